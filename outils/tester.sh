@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds every test with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs them all. Extra arguments go to ctest (for example: -L socle).
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$racine/outils/installer.sh"
+dossier="${MIREVO_CONSTRUCTION_TESTS:-$racine/construction-tests}"
+cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVO_SANITIZERS=ON -DMIREVO_TESTS=ON \
+    -DMIREVO_BANCS=ON >/dev/null
+cmake --build "$dossier" --parallel "$(nproc)"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$racine/outils/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$racine/outils/ubsan.supp"
+cd "$dossier"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

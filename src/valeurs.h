@@ -1,0 +1,56 @@
+// Small readers of the values the server sends, shared by every record's `depuis`.
+// None of them throws on a missing or ill-typed value.
+#pragma once
+
+#include "json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace valeurs {
+
+// Emptiness as the server's data means it: null, false, 0, 0.0, "", [], {}.
+bool vide(const Json& valeur);
+
+// The text form of a value: a string as it is, 12 -> "12", 12.0 -> "12.0", true -> "True",
+// false -> "False", null -> "None"; arrays and objects in one line with ", " and ": ".
+QString texte(const Json& valeur);
+
+// The value of `cle` in an object (null when absent or when `objet` is not an object).
+const Json& champ(const Json& objet, std::string_view cle);
+
+// Text of a key: a string as it is, a number or boolean in its text form, "" when missing/null.
+QString texte_de(const Json& objet, std::string_view cle);
+
+// Whole number: integers as they are, reals truncated towards zero, booleans 0/1,
+// texts holding a whole number (white space around allowed). nullopt otherwise.
+std::optional<long long> entier(const Json& valeur);
+long long entier_ou(const Json& valeur, long long defaut);
+
+// Real number: any number, booleans 0/1, texts holding a number. nullopt otherwise.
+std::optional<double> reel(const Json& valeur);
+double reel_ou(const Json& valeur, double defaut);
+
+// Rounding to the nearest whole number, an exact half to the even one (0.5 -> 0, 1.5 -> 2).
+double arrondi_pair(double x);
+long long arrondi_entier(double x);
+// The same at `decimales` places of the exact binary value.
+double arrondi_pair(double x, int decimales);
+
+// Code points, not UTF-16 units.
+qsizetype longueur(const QString& texte);
+// Order of code points (UTF-16 order differs above U+FFFF).
+int comparer(const QString& a, const QString& b);
+// The first `n` code points.
+QString debut(const QString& texte, qsizetype n);
+
+// The white-space set of the platform's server (Unicode white space, as str.isspace).
+bool blanc(char32_t c);
+// Without white space at either end.
+QString sans_blancs(const QString& texte);
+// The words between runs of white space.
+QStringList mots(const QString& texte);
+
+}  // namespace valeurs

@@ -1,0 +1,36 @@
+#include "soutien.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace soutien {
+
+DossierTemporaire::DossierTemporaire() : chemin_(dir_.path()) {
+    ::chmod(QFile::encodeName(chemin_).constData(), 0700);
+}
+
+void DossierTemporaire::ecrire(const QString& nom, const QByteArray& contenu) const {
+    QFile f(fichier(nom));
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(contenu);
+    }
+}
+
+QByteArray DossierTemporaire::lire(const QString& nom) const {
+    QFile f(fichier(nom));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool DossierTemporaire::existe(const QString& nom) const { return QFile::exists(fichier(nom)); }
+
+int mode(const QString& chemin) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(chemin).constData(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 0777);
+}
+
+}  // namespace soutien

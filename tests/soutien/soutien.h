@@ -1,0 +1,56 @@
+// Test support: a temporary data folder and a fake clock.
+#pragma once
+
+#include "horloge.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace soutien {
+
+// A fresh data folder (0700), removed at the end of the test.
+class DossierTemporaire {
+public:
+    DossierTemporaire();
+    const QString& chemin() const { return chemin_; }
+    QString fichier(const QString& nom) const { return chemin_ + QLatin1Char('/') + nom; }
+    // Writes raw bytes to a file of the folder (for damaged or foreign files).
+    void ecrire(const QString& nom, const QByteArray& contenu) const;
+    QByteArray lire(const QString& nom) const;
+    bool existe(const QString& nom) const;
+
+private:
+    QTemporaryDir dir_;
+    QString chemin_;
+};
+
+// Permission bits of a path (st_mode & 0777), -1 when it does not exist. Checked with stat,
+// because the tests may run as root, who passes every access check.
+int mode(const QString& chemin);
+
+// A clock that only moves when told to; `dormir` moves it forward at once.
+class HorlogeFactice : public horloge::Horloge {
+public:
+    explicit HorlogeFactice(qint64 epoque_ms = 1767225600000 /* 2026-01-01T00:00:00Z */) : epoque_(epoque_ms) {}
+    qint64 epoque_ms() const override { return epoque_.load(); }
+    qint64 monotone_ms() const override { return monotone_.load(); }
+    void dormir(qint64 ms) override { avancer(ms); }
+    void avancer(qint64 ms) {
+        epoque_ += ms;
+        monotone_ += ms;
+        attendu_ += ms;
+    }
+    void poser(qint64 epoque_ms) { epoque_ = epoque_ms; }
+    // Total of the delays slept so far.
+    qint64 attendu_ms() const { return attendu_.load(); }
+
+private:
+    std::atomic<qint64> epoque_;
+    std::atomic<qint64> monotone_{0};
+    std::atomic<qint64> attendu_{0};
+};
+
+}  // namespace soutien
