@@ -7,9 +7,9 @@ bash "$racine/outils/installer.sh"
 dossier="${MIREVO_CONSTRUCTION_TESTS:-$racine/construction-tests}"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVO_SANITIZERS=ON -DMIREVO_TESTS=ON \
     -DMIREVO_BANCS=ON >/dev/null
-cmake --build "$dossier" --parallel "$(nproc)"
+cmake --build "$dossier" --parallel "${MIREVO_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$racine/outils/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$racine/outils/ubsan.supp"
 cd "$dossier"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure --parallel "${MIREVO_JOBS:-$(nproc)}" --timeout 600 "$@"
