@@ -54,3 +54,33 @@ private:
 };
 
 }  // namespace soutien
+
+#include <QIODevice>
+
+namespace soutien {
+
+// A write-only device that accepts `limite` bytes, then fails every write (a full disk).
+class AppareilDefaillant : public QIODevice {
+public:
+    explicit AppareilDefaillant(qint64 limite) : limite_(limite) { open(QIODevice::WriteOnly); }
+    const QByteArray& ecrit() const { return ecrit_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override {
+        const qint64 place = limite_ - ecrit_.size();
+        if (place <= 0) {
+            setErrorString(QStringLiteral("Plus de place sur le disque."));
+            return -1;
+        }
+        const qint64 pris = std::min(place, n);
+        ecrit_.append(data, pris);
+        return pris;
+    }
+
+private:
+    qint64 limite_;
+    QByteArray ecrit_;
+};
+
+}  // namespace soutien
