@@ -323,8 +323,9 @@ QString chemin(const QString& dossier) {
 
 Configuration charger(const QString& dossier) {
     const QString fichier = chemin(dossier);
+    // Only a regular file is read: a folder in its place, or a pipe that would block, is none.
     const QFileInfo info(fichier);
-    if (!info.exists() || info.isDir()) return {};
+    if (!info.isFile()) return {};
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray contenu = f.readAll();

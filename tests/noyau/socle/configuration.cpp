@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,10 +78,13 @@ TEST(Configuration, UnFichierInutilisableDonneLaConfigurationBlancheSansEtreTouc
         EXPECT_EQ(config::charger(tmp.chemin()), config::Configuration{}) << c.quoi;
         EXPECT_EQ(tmp.lire(QStringLiteral("configuration.json")), c.contenu) << c.quoi;
     }
-    // A folder standing where the file should be.
+    // A folder standing where the file should be; a named pipe, which would block a reader.
     soutien::DossierTemporaire tmp;
     tmp.ecrire(QStringLiteral("configuration.json/dedans"), "x");
     EXPECT_EQ(config::charger(tmp.chemin()), config::Configuration{});
+    soutien::DossierTemporaire tube;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tube.fichier(QStringLiteral("configuration.json"))).constData(), 0600), 0);
+    EXPECT_EQ(config::charger(tube.chemin()), config::Configuration{});
 }
 
 TEST(Configuration, LectureTolerante) {
