@@ -374,7 +374,10 @@ QString normaliser_domaine(const QString& saisie) {
     if (t.startsWith(u'[')) {
         // An IPv6 literal in brackets, with an optional port after it: never completed.
         const qsizetype ferme = t.indexOf(u']');
-        nom = ferme > 0 ? t.mid(1, ferme - 1) : QString();
+        if (ferme < 0) return {};
+        nom = t.mid(1, ferme - 1);
+        const QStringView apres = QStringView(t).mid(ferme + 1);
+        if (!url::est_ipv6(nom) || !(apres.isEmpty() || apres.startsWith(u':'))) return {};
     } else if (url::est_ipv6(t)) {
         nom = t;
         t = u'[' + t + u']';

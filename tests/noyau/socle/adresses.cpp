@@ -48,6 +48,9 @@ TEST(Adresses, NormalisationDeCeQueLUtilisateurTape) {
         {"#nord", u("")},
         {"marie@", u("")},
         {":8000", u("")},
+        {"[::1", u("")},
+        {"[nord]", u("")},
+        {"[::1]x", u("")},
     };
     for (const Cas& c : cas) {
         EXPECT_EQ(config::normaliser_domaine(u(c.saisie)), c.adresse) << c.saisie;
