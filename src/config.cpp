@@ -2,7 +2,6 @@
 
 #include "erreurs.h"
 #include "identite.h"
-#include "reglages.h"
 #include "texte.h"
 #include "url.h"
 #include "valeurs.h"
@@ -348,10 +347,6 @@ QString enregistrer(const Configuration& configuration, const QString& dossier) 
 
 // ---------------------------------------------------------------------------------------------
 // Instance addresses.
-
-const QString DOMAINE_DES_ECOLES = QString::fromUtf8(MIREVO_DOMAINE_DES_ECOLES).toLower();
-const QString DEMO_IDENTIFIANT = QString::fromUtf8(MIREVO_DEMO_IDENTIFIANT);
-const QString DEMO_MOT_DE_PASSE = QString::fromUtf8(MIREVO_DEMO_MOT_DE_PASSE);
 
 bool hote_local(const QString& nom) { return HOTES_LOCAUX.contains(texte::minuscules(nom)); }
 
