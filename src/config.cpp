@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,7 +264,9 @@ bool Configuration::poser(std::string_view nom, const Json& v) {
     if (nom == "langue") return texte_(langue);
     if (nom == "fonctions_connues") return liste(fonctions_connues);
     if (nom == "revision_connue") {
-        if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+        const bool trop_grand =
+            v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX);
+        if (v.is_number_integer() && !trop_grand) {
             revision_connue = v.get<qint64>();
             return true;
         }

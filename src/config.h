@@ -45,10 +45,10 @@ inline const QString NOM_FICHIER = QStringLiteral("configuration.json");
 
 // The fields, in the order of the file.
 inline constexpr std::array<std::string_view, 16> CHAMPS = {
-    "instance_url",      "identifiant",    "langue",       "fonctions_connues",
-    "revision_connue",   "ressources_connues", "oauth2_connu", "version_connue",
-    "carnet",            "colonne_repliee", "mode",        "fenetre",
-    "graphiques",        "devise_connue",  "modes_paiement_connus", "regards"};
+    "instance_url", "identifiant", "langue", "fonctions_connues",
+    "revision_connue", "ressources_connues", "oauth2_connu", "version_connue",
+    "carnet", "colonne_repliee", "mode", "fenetre",
+    "graphiques", "devise_connue", "modes_paiement_connus", "regards"};
 
 struct Configuration {
     QString instance_url;                          // scheme, "://", host, optional port; no path
