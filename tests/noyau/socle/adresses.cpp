@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "soutien/impression.h"
+
 namespace {
 
 QString u(const char* texte) { return QString::fromUtf8(texte); }
