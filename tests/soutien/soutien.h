@@ -2,6 +2,7 @@
 #pragma once
 
 #include "horloge.h"
+#include "impression.h"
 
 #include <QByteArray>
 #include <QString>
