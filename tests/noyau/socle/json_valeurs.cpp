@@ -129,8 +129,8 @@ TEST(Erreurs, TextesEtChamps) {
 }
 
 TEST(Couches, LeNoyauNeChargeAucunModuleGraphique) {
-    // The core and its tests link, of Qt, Core only, and QtDBus, which the keyring library needs
-    // on Linux: no other Qt module is mapped into this process.
+    // The core and its tests link, of Qt, Core only: no other Qt module is mapped into this
+    // process (the keyring layer's QtDBus is loaded only by the binaries that use it).
     QFile cartes(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(cartes.open(QIODevice::ReadOnly));
     const QString texte = QString::fromUtf8(cartes.readAll());
@@ -139,6 +139,5 @@ TEST(Couches, LeNoyauNeChargeAucunModuleGraphique) {
     for (auto it = motif.globalMatch(texte); it.hasNext();) modules.insert(it.next().captured(1));
     EXPECT_TRUE(modules.contains(QStringLiteral("Core")));
     modules.remove(QStringLiteral("Core"));
-    modules.remove(QStringLiteral("DBus"));
     EXPECT_TRUE(modules.isEmpty()) << modules.values().join(QStringLiteral(", ")).toStdString();
 }
