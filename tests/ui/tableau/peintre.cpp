@@ -23,7 +23,7 @@ namespace {
 
 // A font and a text whose advance is exactly `avance` pixels, as in the worked examples.
 std::optional<std::pair<QFont, QString>> texte_de_largeur(int avance) {
-    for (const char* mot : {"Payé", "Impayé", "Partiel", "En retard", "Annulée", "Validée", "Refusé", "Brouillon"}) {
+    for (const char* mot : {"Payé", "Impayé", "Partiel", "En retard", "Annulée", "Validée", "Brouillon"}) {
         for (int taille = 6; taille <= 40; ++taille) {
             QFont police(QStringLiteral("DejaVu Sans"));
             police.setPixelSize(taille);
@@ -44,7 +44,8 @@ QColor compose(const QColor& fond, const QColor& dessous) {
 ::testing::AssertionResult proche(const QColor& vu, const QColor& attendu) {
     const int ecart = std::max({std::abs(vu.red() - attendu.red()), std::abs(vu.green() - attendu.green()),
                                 std::abs(vu.blue() - attendu.blue())});
-    if (ecart <= 3) return ::testing::AssertionSuccess();
+    if (ecart <= 3)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "vu " << vu.name().toStdString() << ", attendu "
                                          << attendu.name().toStdString();
 }
@@ -65,13 +66,13 @@ QImage peindre(QTableWidget& t, int rang, int colonne, int largeur = 200, int ha
     return image;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Peintre, LesTroisExemplesDuGalet) {
     const auto mesure = texte_de_largeur(40);
     ASSERT_TRUE(mesure) << "aucun texte de 40 pixels";
     const auto& [police, texte] = *mesure;
-    const QRect cellule(0, 100, 120, 34);  // integer centre 116: the badge spans 106 to 128
+    const QRect cellule(0, 100, 120, 34); // integer centre 116: the badge spans 106 to 128
 
     const Galet aise = tableau::galet_dans(cellule, texte, police);
     EXPECT_EQ(aise.cadre, QRectF(10, 106, 73, 22));
