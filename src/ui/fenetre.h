@@ -1,0 +1,27 @@
+// The main window of the workstation.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class Bandeau;
+class QStackedWidget;
+
+class Fenetre : public QMainWindow {
+    Q_OBJECT
+public:
+    // `dossier`: the data folder (the user's when empty). Does not show itself.
+    explicit Fenetre(const QString& dossier = QString());
+
+    // Says `texte` in the error band at the top of the window, above every page, without
+    // blocking anything; the band's "Fermer" empties and hides it.
+    void signaler(const QString& texte);
+
+    // The error band and the page stack under it.
+    QPointer<Bandeau> bandeau_erreur;
+    QPointer<QStackedWidget> pages;
+
+private:
+    QString dossier_;
+};
