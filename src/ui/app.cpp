@@ -4,7 +4,6 @@
 #include "config.h"
 #include "identite.h"
 #include "journal.h"
-#include "json.h"
 #include "miroir.h"
 #include "ui/chargement.h"
 #include "ui/fenetre.h"
@@ -12,7 +11,6 @@
 #include "ui/occupation.h"
 #include "ui/theme.h"
 
-#include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QList>
@@ -46,16 +44,6 @@ QString lieu_de_l_evenement(const QMetaObject* classe, const QString& nom, QEven
                    QStringLiteral(" adressé à ") + QString::fromUtf8(classe ? classe->className() : "?");
     if (!nom.isEmpty()) lieu += QStringLiteral(" « ") + nom + QStringLiteral(" »");
     return lieu;
-}
-
-// The saved mode, read tolerantly: nothing when the file is missing, unreadable or not JSON.
-QString mode_enregistre() {
-    QFile fichier(config::dossier_donnees() + QStringLiteral("/configuration.json"));
-    if (!fichier.open(QIODevice::ReadOnly)) return {};
-    const std::optional<Json> document = json::lire(fichier.readAll());
-    if (!document || !document->is_object()) return {};
-    const auto mode = document->find("mode");
-    return mode == document->end() ? QString() : json::chaine(*mode);
 }
 
 void charger_les_traductions(QCoreApplication& application) {
@@ -129,7 +117,7 @@ MIREVO_RATTRAPE_LA_SORTIE_DU_FIL bool Application::notify(QObject* destinataire,
 }
 
 QString mode_a_appliquer(const QString& mode) {
-    return theme::MODES.count(mode) != 0 ? mode : QStringLiteral("sombre");
+    return theme::MODES.contient(mode) ? mode : QStringLiteral("sombre");
 }
 
 int main(int argc, char** argv, const Fabrique& fabrique) {
@@ -143,13 +131,14 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
         QCoreApplication::setApplicationName(identite::NOM_APPLICATION);
         QGuiApplication::setApplicationDisplayName(identite::NOM_AFFICHE);
         QGuiApplication::setDesktopFileName(QStringLiteral(MIREVO_IDENTIFIANT_BUREAU));
+        theme::charger_ressources();
         QGuiApplication::setWindowIcon(QIcon(logo::RESSOURCES + QStringLiteral("/mirevo-icone.png")));
         QCoreApplication::setOrganizationName(identite::NOM_AUTEUR);
         QCoreApplication::setApplicationVersion(identite::VERSION);
         charger_les_traductions(application);
 
         // 4. The saved mode, before any window.
-        theme::appliquer(application, mode_a_appliquer(mode_enregistre()));
+        theme::appliquer(application, mode_a_appliquer(config::charger().mode));
 
         // 5, 6. Requests of the window thread run on a worker; long reads let the window breathe.
         api::client::poser_l_attente(occupation::attendre);

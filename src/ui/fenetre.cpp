@@ -8,12 +8,13 @@
 
 Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
     setWindowTitle(identite::NOM_AFFICHE);
+    configuration = config::charger(dossier_);
     resize(1180, 760);
     pages = new QStackedWidget();
     pages->addWidget(new QWidget());
-    bandeau_erreur = new Bandeau(QString(), QStringLiteral("erreur"), QStringLiteral("Fermer"));
+    bandeau_erreur = new widgets::Bandeau(QString(), QStringLiteral("erreur"), QStringLiteral("Fermer"));
     bandeau_erreur->setObjectName(QStringLiteral("bandeau_erreur"));
-    connect(bandeau_erreur, &Bandeau::declenche, this, [this] {
+    connect(bandeau_erreur, &widgets::Bandeau::declenche, this, [this] {
         if (bandeau_erreur) bandeau_erreur->poser(QString(), QStringLiteral("erreur"));
     });
     auto* hote = new QWidget();

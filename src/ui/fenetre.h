@@ -1,11 +1,15 @@
 // The main window of the workstation.
 #pragma once
 
+#include "config.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
+namespace widgets {
 class Bandeau;
+}
 class QStackedWidget;
 
 class Fenetre : public QMainWindow {
@@ -19,8 +23,10 @@ public:
     void signaler(const QString& texte);
 
     // The error band and the page stack under it.
-    QPointer<Bandeau> bandeau_erreur;
+    QPointer<widgets::Bandeau> bandeau_erreur;
     QPointer<QStackedWidget> pages;
+    // The configuration in use, read by the window itself.
+    config::Configuration configuration;
 
 private:
     QString dossier_;

@@ -6,7 +6,7 @@
 namespace logo {
 
 // The packaged resources of the application (logotypes, icon set, the application icon
-// "mirevo-icone.png"), compiled into the program from ressources/ under this prefix.
-inline const QString RESSOURCES = QStringLiteral(":/ressources");
+// "mirevo-icone.png"), compiled into the program from ressources/ at the root of its resources.
+inline const QString RESSOURCES = QStringLiteral(":");
 
 }  // namespace logo

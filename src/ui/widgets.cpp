@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace widgets {
+
 Bandeau::Bandeau(const QString& texte, const QString& ton_, const QString& action, QWidget* parent)
     : QFrame(parent), texte_(new QLabel(this)), bouton_(new QPushButton(action, this)) {
+    setObjectName(QStringLiteral("Bandeau"));
     setFixedHeight(HAUTEUR);
     auto* disposition = new QHBoxLayout(this);
     disposition->setContentsMargins(14, 0, 8, 0);
@@ -29,12 +32,16 @@ void Bandeau::poser(const QString& texte, const QString& ton_) {
     texte_->setToolTip(texte);
     if (ton_ != ton) {
         ton = ton_;
-        const Theme& theme = Theme::actuel();
-        const QColor encre = ton == QLatin1String("erreur") ? theme.erreur : theme.texte_faible;
-        const QColor fond = ton == QLatin1String("erreur") ? theme.erreur_fond : theme.fond_2;
-        setStyleSheet(QStringLiteral("Bandeau { background: %1; border-bottom: 1px solid %2; }"
-                                     " QLabel, QPushButton { color: %3; }")
-                          .arg(fond.name(), theme.bord.name(), encre.name()));
+        const theme::Theme& t = theme::Theme::actuel();
+        const bool erreur = ton == QLatin1String("erreur");
+        const bool alerte = ton == QLatin1String("alerte");
+        const QString encre = erreur ? t.erreur : alerte ? t.alerte : t.texte_faible;
+        const QString fond = erreur ? t.erreur_fond : alerte ? t.alerte_fond : t.fond_3;
+        setStyleSheet(QStringLiteral("QFrame#Bandeau { background: %1; border-bottom: 1px solid %2; }"
+                                     " QLabel, QPushButton { color: %3; background: transparent; border: none; }")
+                          .arg(fond, t.bord, encre));
     }
     setVisible(!texte.isEmpty());
 }
+
+}  // namespace widgets

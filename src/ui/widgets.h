@@ -7,6 +7,8 @@
 class QLabel;
 class QPushButton;
 
+namespace widgets {
+
 // The state band under a header or at the top of the window: one message, one tone, at most
 // one action; built once by its host and rewritten with `poser`, hidden while it says nothing.
 class Bandeau : public QFrame {
@@ -21,6 +23,7 @@ public:
     void poser(const QString& texte, const QString& ton = QStringLiteral("alerte"));
     // The whole message last given to `poser`.
     QString texte() const { return texte_complet_; }
+    // The tone last used to colour the band.
     QString ton;
 
 Q_SIGNALS:
@@ -32,3 +35,5 @@ private:
     QLabel* texte_;
     QPushButton* bouton_;
 };
+
+}  // namespace widgets
