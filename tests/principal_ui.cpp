@@ -7,9 +7,10 @@
 #include "soutien/environnement.h"
 
 int main(int argc, char** argv) {
-    mirevo_tests::preparer_environnement();
-    // Started again by one of its tests as a child process: the scenario, not the tests.
+    // Started again by one of its tests as a child process: the scenario, not the tests, in the
+    // environment the test gave it.
     if (const auto code = soutien::lancer_scenario_enfant(argc, argv)) return *code;
+    mirevo_tests::preparer_environnement();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));

@@ -2,6 +2,7 @@
 // processes whose window fails, or whose slots and threads fail while the loop runs.
 #include "ui/app.h"
 
+#include "config.h"
 #include "erreurs.h"
 #include "journal.h"
 #include "soutien/enfant.h"
@@ -14,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -165,6 +167,13 @@ SCENARIO_ENFANT(fautes_en_marche) {
         QTimer::singleShot(0, &boucle, [&boucle] { QTimer::singleShot(0, &boucle, &QEventLoop::quit); });
         boucle.exec();
 
+        // French for display, Qt's own texts included; new files for their owner only.
+        dire("langue", QLocale().name());
+        dire("annuler", QCoreApplication::translate("QPlatformTheme", "Cancel"));
+        QFile essai(config::dossier_donnees() + QStringLiteral("/essai-du-masque"));
+        if (essai.open(QIODevice::WriteOnly)) essai.close();
+        dire("masque", QString::number(soutien::mode(essai.fileName()), 8));
+
         auto fenetre = std::make_unique<Fenetre>();
         Fenetre* f = fenetre.get();
         patient = chargement::garder(new FilPatient());
@@ -210,12 +219,18 @@ TEST(Demarrage, les_defauts_en_marche_sont_journalises_et_dits_dans_le_bandeau_l
     for (const Cas c : {Cas{true}, Cas{false}}) {
         Poste poste;
         if (!c.journal_possible) poste.racine.ecrire(DONNEES + QStringLiteral("/journal"), "un fichier à sa place");
-        soutien::Enfant enfant(soutien::Enfant::moi_meme(), {QStringLiteral("--enfant=fautes_en_marche")},
-                               soutien::environnement_enfant(poste.racine.chemin()));
+        // A system in English: the program sets French for display itself.
+        QProcessEnvironment env = soutien::environnement_enfant(poste.racine.chemin());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        soutien::Enfant enfant(soutien::Enfant::moi_meme(), {QStringLiteral("--enfant=fautes_en_marche")}, env);
         const soutien::Issue issue = enfant.fin();
         ASSERT_TRUE(issue.termine);
         EXPECT_EQ(issue.signal, 0);
         EXPECT_EQ(issue.code, 0) << issue.erreurs.constData();
+        EXPECT_EQ(dit(issue.sortie, "langue"), QStringLiteral("fr_FR"));
+        EXPECT_EQ(dit(issue.sortie, "annuler"), QStringLiteral("Annuler"));
+        EXPECT_EQ(dit(issue.sortie, "masque"), QStringLiteral("600"));
         EXPECT_EQ(dit(issue.sortie, "départ"), QString());
         EXPECT_EQ(dit(issue.sortie, "créneau"),
                   journal::phrase_du_defaut(QStringLiteral("ErreurApi"), QStringLiteral("500: Panne dans un créneau.")));
