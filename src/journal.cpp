@@ -206,13 +206,18 @@ void filtre(QLoggingCategory* categorie) {
     categorie->setEnabled(QtCriticalMsg, true);
 }
 
+// Set while this thread writes a record: a message that writing would itself raise goes to the
+// previous handler instead of coming back here.
+thread_local bool dans_le_gestionnaire = false;
+
 void gestionnaire(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
     const char* categorie = contexte.category ? contexte.category : "default";
-    if (de_qt(categorie)) {
+    if (de_qt(categorie) || dans_le_gestionnaire) {
         if (gestionnaire_precedent) gestionnaire_precedent(type, contexte, message);
         return;
     }
     if (!a_ecrire(categorie, type)) return;
+    dans_le_gestionnaire = true;
     const QString ligne = horodatage() + QLatin1Char(' ') + QLatin1String(nom_du_niveau(type)) + QLatin1Char(' ') +
                           QString::fromUtf8(categorie) + QStringLiteral(" [") + nom_du_fil() + QStringLiteral("] ") +
                           message;
@@ -223,6 +228,7 @@ void gestionnaire(QtMsgType type, const QMessageLogContext& contexte, const QStr
         std::lock_guard<std::mutex> garde(verrou_ecrivain);
         if (ecrivain) ecrit = ecrivain->ecrire(enregistrement);
     }
+    dans_le_gestionnaire = false;
     if (!ecrit && type != QtInfoMsg && gestionnaire_precedent) gestionnaire_precedent(type, contexte, message);
 }
 

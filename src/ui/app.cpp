@@ -5,6 +5,7 @@
 #include "identite.h"
 #include "journal.h"
 #include "miroir.h"
+#include "reglages.h"
 #include "ui/chargement.h"
 #include "ui/fenetre.h"
 #include "ui/logo.h"
@@ -28,11 +29,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// The application's reverse-domain identifier, a build setting.
-#ifndef MIREVO_IDENTIFIANT_BUREAU
-#define MIREVO_IDENTIFIANT_BUREAU "app.mirevo.Bureau"
-#endif
 
 namespace app {
 
@@ -130,7 +126,7 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
         Application application(argc, argv);
         QCoreApplication::setApplicationName(identite::NOM_APPLICATION);
         QGuiApplication::setApplicationDisplayName(identite::NOM_AFFICHE);
-        QGuiApplication::setDesktopFileName(QStringLiteral(MIREVO_IDENTIFIANT_BUREAU));
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(MIREVO_ID_BUREAU));
         theme::charger_ressources();
         QGuiApplication::setWindowIcon(QIcon(logo::RESSOURCES + QStringLiteral("/mirevo-icone.png")));
         QCoreApplication::setOrganizationName(identite::NOM_AUTEUR);
