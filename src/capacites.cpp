@@ -61,4 +61,17 @@ Capacites depuis_reponse(const Json& charge) {
 
 Capacites instance_ancienne() { return Capacites{}; }
 
+Capacites depuis_configuration(const config::Configuration& configuration) {
+    Capacites c;
+    if (!configuration.fonctions_connues.isEmpty()) {
+        c.fonctions = QSet<QString>(configuration.fonctions_connues.begin(), configuration.fonctions_connues.end());
+    }
+    c.version_instance = configuration.version_connue;
+    const qint64 r = configuration.revision_connue;
+    c.revision = r > INT_MAX ? INT_MAX : (r < INT_MIN ? INT_MIN : static_cast<int>(r));
+    c.ressources = configuration.ressources_connues;
+    c.oauth2 = configuration.oauth2_connu.is_object() ? configuration.oauth2_connu : Json::object();
+    return c;
+}
+
 }  // namespace capacites

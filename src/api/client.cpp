@@ -1,6 +1,8 @@
 #include "api/client.h"
 
 #include "api/oauth.h"
+#include "config.h"
+#include "url.h"
 #include "valeurs.h"
 
 #include <curl/curl.h>
@@ -459,141 +461,7 @@ std::vector<QByteArray> decouper(const std::vector<QByteArray>& morceaux, qint64
 
 namespace {
 
-// An address split by the generic syntax: scheme, authority (network location as written), host
-// (lower case), path, query, fragment. `valide` is false for an unbalanced bracket.
-struct Adresse {
-    bool valide = true;
-    QString schema;
-    bool a_autorite = false;
-    QString autorite;
-    bool a_utilisateur = false;
-    QString hote;
-    QString port;
-    QString chemin;
-    QString requete;
-    QString fragment;
-};
-
-Adresse scinder(QString texte) {
-    Adresse a;
-    qsizetype debut = 0;
-    while (debut < texte.size() && texte[debut].unicode() <= 0x20) ++debut;
-    texte = texte.mid(debut);
-    texte.remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    QString reste = texte;
-    const qsizetype deux_points = texte.indexOf(QLatin1Char(':'));
-    if (deux_points > 0) {
-        const auto lettre = [](QChar c) {
-            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        };
-        bool schema = lettre(texte[0]);
-        for (qsizetype i = 1; schema && i < deux_points; ++i) {
-            const QChar c = texte[i];
-            schema = lettre(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
-                     c == QLatin1Char('-') || c == QLatin1Char('.');
-        }
-        if (schema) {
-            a.schema = texte.left(deux_points).toLower();
-            reste = texte.mid(deux_points + 1);
-        }
-    }
-    if (reste.startsWith(QLatin1String("//"))) {
-        qsizetype fin = 2;
-        while (fin < reste.size() && reste[fin] != QLatin1Char('/') && reste[fin] != QLatin1Char('?') &&
-               reste[fin] != QLatin1Char('#')) {
-            ++fin;
-        }
-        a.a_autorite = true;
-        a.autorite = reste.mid(2, fin - 2);
-        reste = reste.mid(fin);
-    }
-    const qsizetype diese = reste.indexOf(QLatin1Char('#'));
-    if (diese >= 0) {
-        a.fragment = reste.mid(diese + 1);
-        reste = reste.left(diese);
-    }
-    const qsizetype question = reste.indexOf(QLatin1Char('?'));
-    if (question >= 0) {
-        a.requete = reste.mid(question + 1);
-        reste = reste.left(question);
-    }
-    a.chemin = reste;
-
-    QString hote = a.autorite;
-    const qsizetype arobase = hote.lastIndexOf(QLatin1Char('@'));
-    if (arobase >= 0) {
-        a.a_utilisateur = true;
-        hote = hote.mid(arobase + 1);
-    }
-    if (hote.contains(QLatin1Char('[')) || hote.contains(QLatin1Char(']'))) {
-        const qsizetype ferme = hote.indexOf(QLatin1Char(']'));
-        if (!hote.startsWith(QLatin1Char('[')) || ferme < 0 || hote.count(QLatin1Char('[')) != 1 ||
-            hote.count(QLatin1Char(']')) != 1) {
-            a.valide = false;
-            return a;
-        }
-        const QString apres = hote.mid(ferme + 1);
-        if (!apres.isEmpty() && !apres.startsWith(QLatin1Char(':'))) {
-            a.valide = false;
-            return a;
-        }
-        a.port = apres.mid(1);
-        hote = hote.mid(1, ferme - 1);
-    } else {
-        const qsizetype p = hote.indexOf(QLatin1Char(':'));
-        if (p >= 0) {
-            a.port = hote.mid(p + 1);
-            hote = hote.left(p);
-        }
-    }
-    a.hote = hote.toLower();
-    return a;
-}
-
-bool web(const Adresse& a) { return a.schema == QLatin1String("http") || a.schema == QLatin1String("https"); }
-
-const QStringList HOTES_LOCAUX_ = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("10.0.2.2")};
-
-bool sure(const QString& url) {
-    const Adresse a = scinder(url);
-    if (!a.valide || a.hote.isEmpty()) return false;
-    if (a.schema == QLatin1String("https")) return true;
-    return a.schema == QLatin1String("http") && HOTES_LOCAUX_.contains(a.hote);
-}
-
-std::optional<int> port_lu(const QString& port, bool& lisible) {
-    lisible = true;
-    if (port.isEmpty()) return std::nullopt;
-    for (const QChar c : port) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            lisible = false;
-            return std::nullopt;
-        }
-    }
-    const long long n = port.size() > 6 ? 999999 : port.toLongLong();
-    if (n > 65535) {
-        lisible = false;
-        return std::nullopt;
-    }
-    return static_cast<int>(n);
-}
-
-bool origine_commune(const QString& x, const QString& y) {
-    const Adresse a = scinder(x);
-    const Adresse b = scinder(y);
-    if (!a.valide || !b.valide) return false;
-    bool la = true;
-    bool lb = true;
-    const auto pa = port_lu(a.port, la);
-    const auto pb = port_lu(b.port, lb);
-    if (!la || !lb) return false;
-    return a.schema == b.schema && a.hote == b.hote && pa == pb;
-}
-
-QString hote_de(const QString& url) {
-    const Adresse a = scinder(url);
-    return a.valide ? a.hote : QString();
-}
+bool web(const url::Adresse& a) { return a.schema == QLatin1String("http") || a.schema == QLatin1String("https"); }
 
 bool requete_a_cle(const QString& chemin, const QString& cle) {
     const qsizetype q = chemin.indexOf(QLatin1Char('?'));
@@ -783,26 +651,23 @@ QString ClientApi::chemin_suivant(const Json& suivante) const {
     if (!suivante.is_string()) return {};
     const QString texte = json::chaine(suivante);
     if (texte.isEmpty()) return {};
-    QString chemin;
-    QString requete;
-    if (texte.startsWith(QLatin1Char('/')) && !texte.startsWith(QLatin1String("//"))) {
-        const Adresse a = scinder(texte);
-        chemin = a.chemin;
-        requete = a.requete;
-    } else {
-        const Adresse a = scinder(texte);
-        const QString hote_racine = hote_de(racine_);
-        if (!a.valide || !web(a) || a.hote.isEmpty() || a.hote != hote_racine) return {};
-        chemin = a.chemin;
-        requete = a.requete;
+    const url::Adresse a = url::decouper(texte);
+    if (!a.valide) return {};
+    if (!(texte.startsWith(QLatin1Char('/')) && !texte.startsWith(QLatin1String("//")))) {
+        // An absolute address must name the instance's host; its scheme and port play no part,
+        // since only its path is requested, through the root.
+        const QString hote_racine = config::hote(racine_);
+        if (!web(a) || a.hote.isEmpty() || a.hote != hote_racine) return {};
     }
-    QString base = scinder(racine_).chemin;
+    QString chemin = a.chemin;
+    QString base = url::decouper(racine_).chemin;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     if (!base.isEmpty()) {
         if (!chemin.startsWith(base + QLatin1Char('/'))) return {};
         chemin = chemin.mid(base.size());
     }
     if (!chemin.startsWith(QLatin1Char('/'))) return {};
+    const QString requete = a.requete.value_or(QString());
     return requete.isEmpty() ? chemin : chemin + QLatin1Char('?') + requete;
 }
 
@@ -867,18 +732,19 @@ QByteArray ClientApi::telecharger(const QString& chemin, const Params& params) {
 }
 
 Cible ClientApi::adresse_de_telechargement(const QString& adresse) const {
-    const Adresse racine = scinder(racine_);
+    const url::Adresse racine = url::decouper(racine_);
     QString texte = adresse;
     if (texte.startsWith(QLatin1Char('/')) && !texte.startsWith(QLatin1String("//"))) {
         texte = racine.schema + QStringLiteral("://") + racine.autorite + texte;
     }
-    const Adresse a = scinder(texte);
+    const url::Adresse a = url::decouper(texte);
     if (!a.valide || !web(a) || a.hote.isEmpty()) throw ErreurApi(0, QStringLiteral("Adresse d'image refusée."));
     if (a.schema == QLatin1String("http") && racine.schema == QLatin1String("https") && a.hote == racine.hote) {
+        // The same file through the right door: the token never leaves over plain HTTP.
         texte = QStringLiteral("https://") + racine.autorite + a.chemin;
-        if (!a.requete.isEmpty()) texte += QLatin1Char('?') + a.requete;
+        if (a.requete && !a.requete->isEmpty()) texte += QLatin1Char('?') + *a.requete;
     }
-    return Cible{texte, origine_commune(texte, racine_) && sure(texte)};
+    return Cible{texte, config::meme_origine(texte, racine_) && config::adresse_sure(texte)};
 }
 
 QByteArray ClientApi::telecharger_adresse(const QString& adresse) {
@@ -920,8 +786,8 @@ Jetons ClientApi::connecter(const QString& identifiant, const QString& mot_de_pa
 }
 
 Json ClientApi::formulaire(const QString& url, const Params& champs) {
-    const QString hote = hote_de(url);
-    if (!sure(url) || hote.isEmpty() || hote != hote_de(racine_)) {
+    const QString hote = config::hote(url);
+    if (!config::adresse_sure(url) || hote.isEmpty() || hote != config::hote(racine_)) {
         throw ErreurApi(0, QStringLiteral("Adresse d'autorisation refusée : elle n'est pas sur l'établissement, ou "
                                           "pas chiffrée."));
     }
