@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -171,7 +172,7 @@ QByteArray Reponse::entete(const QByteArray& nom) const {
 // --- The transport ---------------------------------------------------------------------------
 
 struct Http::Etat {
-    std::mutex garde;
+    std::timed_mutex garde;
     CURL* curl = nullptr;
     ~Etat() {
         if (curl) curl_easy_cleanup(curl);
@@ -328,6 +329,9 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+#if defined(_WIN32)
+    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(d.connexion * 1000.0));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -373,6 +377,14 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
     }
 }
 
+// One exchange at a time on a handle; a second caller waits for it at most `attente`.
+void echanger_seul(Http& http, Http::Etat& etat, const Requete& requete, const Delais& d, Transfert& t) {
+    const auto attente = std::chrono::milliseconds(static_cast<qint64>(d.attente * 1000.0));
+    std::unique_lock<std::timed_mutex> verrou(etat.garde, attente);
+    if (!verrou.owns_lock()) throw HorsLigne(QStringLiteral("Aucune connexion libre vers l'établissement."));
+    echanger(http, etat, requete, d, t);
+}
+
 }  // namespace
 
 Http::Http(Delais d, Transport t) : delais(d), transport(std::move(t)), etat_(std::make_unique<Etat>()) {}
@@ -380,7 +392,7 @@ Http::Http(Delais d, Transport t) : delais(d), transport(std::move(t)), etat_(st
 Http::~Http() = default;
 
 void Http::fermer() {
-    std::lock_guard verrou(etat_->garde);
+    std::lock_guard<std::timed_mutex> verrou(etat_->garde);
     if (etat_->curl) {
         curl_easy_cleanup(etat_->curl);
         etat_->curl = nullptr;
@@ -392,10 +404,7 @@ Reponse recevoir(Http& http, const QString& methode, const QString& url, qint64 
     Transfert t;
     t.plafond = plafond;
     t.reponse.url = requete.url;
-    {
-        std::lock_guard verrou(http.etat_->garde);
-        echanger(http, *http.etat_, requete, options.delais.value_or(http.delais), t);
-    }
+    echanger_seul(http, *http.etat_, requete, options.delais.value_or(http.delais), t);
     retirer_entetes_de_transport(t.reponse);
     return std::move(t.reponse);
 }
@@ -407,10 +416,7 @@ Reponse recevoir_flux(Http& http, const QString& methode, const QString& url, co
     t.plafond = PLAFOND_JSON;
     t.morceau = &morceau;
     t.reponse.url = requete.url;
-    {
-        std::lock_guard verrou(http.etat_->garde);
-        echanger(http, *http.etat_, requete, options.delais.value_or(http.delais), t);
-    }
+    echanger_seul(http, *http.etat_, requete, options.delais.value_or(http.delais), t);
     retirer_entetes_de_transport(t.reponse);
     return std::move(t.reponse);
 }

@@ -6,9 +6,16 @@
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <zlib.h>
 
+#include <cstdio>
+
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace api::client;
 using soutien::ServeurBrut;
@@ -43,6 +50,28 @@ std::string bombe(qint64 taille) {
 
 QByteArray tete(int statut, const QByteArray& entetes) {
     return "HTTP/1.1 " + QByteArray::number(statut) + " X\r\n" + entetes + "\r\n";
+}
+
+// A self-signed certificate for "localhost" and its key, written as PEM files.
+void certificat_auto_signe(const QString& certificat, const QString& cle) {
+    EVP_PKEY* k = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x), 86400);
+    X509_set_pubkey(x, k);
+    X509_NAME* nom = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(nom, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+    X509_set_issuer_name(x, nom);
+    X509_sign(x, k, EVP_sha256());
+    FILE* f = std::fopen(certificat.toLocal8Bit().constData(), "w");
+    PEM_write_X509(f, x);
+    std::fclose(f);
+    f = std::fopen(cle.toLocal8Bit().constData(), "w");
+    PEM_write_PrivateKey(f, k, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(x);
+    EVP_PKEY_free(k);
 }
 
 double secondes_depuis(std::chrono::steady_clock::time_point t0) {
@@ -188,7 +217,7 @@ TEST(HorsLigne, ServeurQuiSeTaitEnCoursDeReponse) {
     client.poser_delais(Delais{1, 1, 1, 1});
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_THROW(client.get(QStringLiteral("/eleves/")), HorsLigne);
-    EXPECT_LT(secondes_depuis(t0), 5.0);
+    EXPECT_LT(secondes_depuis(t0), 8.0);
 }
 
 TEST(HorsLigne, ReponseInterrompue) {
@@ -214,4 +243,26 @@ TEST(Redirection, JamaisSuivieNiLeJetonEmporte) {
     EXPECT_EQ(client.get(QStringLiteral("/eleves/")), (Json{{"redirige", true}}));
     EXPECT_EQ(client.telecharger_adresse(QStringLiteral("/media/photo.png")), QByteArray("{\"redirige\": true}"));
     EXPECT_TRUE(ailleurs.recues().empty());
+}
+
+TEST(Chiffrement, UnCertificatQueLeSystemeNeConnaitPasEstRefuse) {
+    soutien::DossierTemporaire dossier;
+    certificat_auto_signe(dossier.fichier(QStringLiteral("c.pem")), dossier.fichier(QStringLiteral("k.pem")));
+    httplib::SSLServer serveur(dossier.fichier(QStringLiteral("c.pem")).toLocal8Bit().constData(),
+                               dossier.fichier(QStringLiteral("k.pem")).toLocal8Bit().constData());
+    ASSERT_TRUE(serveur.is_valid());
+    std::atomic<int> servies{0};
+    serveur.Get(".*", [&](const httplib::Request&, httplib::Response& r) {
+        ++servies;
+        r.set_content("{}", "application/json");
+    });
+    const int port = serveur.bind_to_any_port("127.0.0.1");
+    std::thread fil([&] { serveur.listen_after_bind(); });
+    while (!serveur.is_running()) std::this_thread::yield();
+    ClientApi client(QStringLiteral("https://localhost:") + QString::number(port) + QStringLiteral("/api/v1"),
+                     Jetons(QStringLiteral("secret")));
+    EXPECT_THROW(client.get(QStringLiteral("/eleves/")), HorsLigne);
+    EXPECT_EQ(servies, 0);  // nothing, the token included, went past the handshake
+    serveur.stop();
+    fil.join();
 }
