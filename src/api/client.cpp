@@ -43,6 +43,8 @@ void poser_l_attente(Attente fonction) {
     attente_posee() = std::move(fonction);
 }
 
+void attendre_la_requete(const std::function<void()>& requete) { attente_actuelle()(requete); }
+
 Attente attente_actuelle() {
     std::lock_guard verrou(garde_attente());
     if (attente_posee()) return attente_posee();

@@ -64,6 +64,8 @@ void poser_l_attente(Attente fonction);
 void sur_place(const std::function<void()>& fonction);
 // The hook in place now.
 Attente attente_actuelle();
+// Performs `requete` through the hook in place (a failure is carried as the hook carries it).
+void attendre_la_requete(const std::function<void()>& requete);
 
 // Runs `fonction` through the hook in place and returns its result, or throws exactly what it
 // threw, in the caller's thread.
