@@ -39,6 +39,9 @@ TEST(Json, EchappementsDesCaracteresDeControleEtUtf8Invalide) {
     const Json casse = std::string("x\xff" "y");
     EXPECT_EQ(json::compact(casse), "\"x\xEF\xBF\xBDy\"");
     EXPECT_EQ(json::qstring(json::utf8(QStringLiteral("Ça"))), QStringLiteral("Ça"));
+    // A leading U+FEFF is a character of the value, not a mark to drop.
+    EXPECT_EQ(json::qstring("\xEF\xBB\xBF" "a"), QChar(0xFEFF) + QStringLiteral("a"));
+    EXPECT_EQ(json::chaine(*json::lire(std::string_view("\"\\ufeffa\""))), QChar(0xFEFF) + QStringLiteral("a"));
 }
 
 TEST(Valeurs, VideEtFormeTexte) {
