@@ -1,7 +1,5 @@
 #include "canal.h"
 
-#include "reglages.h"
-
 #include <QtGlobal>
 
 #if defined(Q_OS_WIN)
@@ -35,10 +33,6 @@ bool dans_un_paquet_msix() {
 bool dans_le_bac_a_sable_mac() { return !qEnvironmentVariableIsEmpty("APP_SANDBOX_CONTAINER_ID"); }
 
 }  // namespace
-
-const QString ID_STORE = QString::fromUtf8(MIREVO_ID_STORE);
-const QString ID_MAC_APP_STORE = QString::fromUtf8(MIREVO_ID_MAC_APP_STORE);
-const QString LIEN_STORE = QStringLiteral("ms-windows-store://pdp/?productid=") + ID_STORE;
 
 QString canal() {
     if (dans_un_paquet_msix()) return STORE;

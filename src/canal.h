@@ -2,6 +2,8 @@
 // the program themselves, so the workstation sends their users to the store.
 #pragma once
 
+#include "reglages.h"
+
 #include <QString>
 
 namespace canal {
@@ -12,10 +14,10 @@ inline const QString FLATHUB = QStringLiteral("flathub");              // Flathu
 inline const QString DIRECT = QStringLiteral("direct");                // installed by hand
 
 // Store identifiers, fixed when the program is built (MIREVO_ID_STORE, MIREVO_ID_MAC_APP_STORE).
-extern const QString ID_STORE;
-extern const QString ID_MAC_APP_STORE;
+inline const QString ID_STORE = QString::fromUtf8(MIREVO_ID_STORE);
+inline const QString ID_MAC_APP_STORE = QString::fromUtf8(MIREVO_ID_MAC_APP_STORE);
 // Opens the application's page in the Microsoft Store application.
-extern const QString LIEN_STORE;
+inline const QString LIEN_STORE = QStringLiteral("ms-windows-store://pdp/?productid=") + ID_STORE;
 
 // One of the four constants above; the system is read at each call: an MSIX package identity,
 // then APP_SANDBOX_CONTAINER_ID, then FLATPAK_ID (each counted only when not empty).

@@ -2,7 +2,6 @@
 
 #include "erreurs.h"
 #include "identite.h"
-#include "reglages.h"
 #include "texte.h"
 #include "url.h"
 #include "valeurs.h"
@@ -15,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,7 +264,9 @@ bool Configuration::poser(std::string_view nom, const Json& v) {
     if (nom == "langue") return texte_(langue);
     if (nom == "fonctions_connues") return liste(fonctions_connues);
     if (nom == "revision_connue") {
-        if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+        const bool trop_grand =
+            v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX);
+        if (v.is_number_integer() && !trop_grand) {
             revision_connue = v.get<qint64>();
             return true;
         }
@@ -349,10 +351,6 @@ QString enregistrer(const Configuration& configuration, const QString& dossier) 
 // ---------------------------------------------------------------------------------------------
 // Instance addresses.
 
-const QString DOMAINE_DES_ECOLES = QString::fromUtf8(MIREVO_DOMAINE_DES_ECOLES).toLower();
-const QString DEMO_IDENTIFIANT = QString::fromUtf8(MIREVO_DEMO_IDENTIFIANT);
-const QString DEMO_MOT_DE_PASSE = QString::fromUtf8(MIREVO_DEMO_MOT_DE_PASSE);
-
 bool hote_local(const QString& nom) { return HOTES_LOCAUX.contains(texte::minuscules(nom)); }
 
 QString normaliser_domaine(const QString& saisie) {
@@ -374,7 +372,10 @@ QString normaliser_domaine(const QString& saisie) {
     if (t.startsWith(u'[')) {
         // An IPv6 literal in brackets, with an optional port after it: never completed.
         const qsizetype ferme = t.indexOf(u']');
-        nom = ferme > 0 ? t.mid(1, ferme - 1) : QString();
+        if (ferme < 0) return {};
+        nom = t.mid(1, ferme - 1);
+        const QStringView apres = QStringView(t).mid(ferme + 1);
+        if (!url::est_ipv6(nom) || !(apres.isEmpty() || apres.startsWith(u':'))) return {};
     } else if (url::est_ipv6(t)) {
         nom = t;
         t = u'[' + t + u']';

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "json.h"
+#include "reglages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,10 +45,10 @@ inline const QString NOM_FICHIER = QStringLiteral("configuration.json");
 
 // The fields, in the order of the file.
 inline constexpr std::array<std::string_view, 16> CHAMPS = {
-    "instance_url",      "identifiant",    "langue",       "fonctions_connues",
-    "revision_connue",   "ressources_connues", "oauth2_connu", "version_connue",
-    "carnet",            "colonne_repliee", "mode",        "fenetre",
-    "graphiques",        "devise_connue",  "modes_paiement_connus", "regards"};
+    "instance_url", "identifiant", "langue", "fonctions_connues",
+    "revision_connue", "ressources_connues", "oauth2_connu", "version_connue",
+    "carnet", "colonne_repliee", "mode", "fenetre",
+    "graphiques", "devise_connue", "modes_paiement_connus", "regards"};
 
 struct Configuration {
     QString instance_url;                          // scheme, "://", host, optional port; no path
@@ -111,12 +112,12 @@ QByteArray texte_du_fichier(const Configuration& configuration);
 inline const QStringList HOTES_LOCAUX = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
                                          QStringLiteral("::1")};
 // The domain under which the platform hosts school instances; a bare name is completed with it.
-extern const QString DOMAINE_DES_ECOLES;
+inline const QString DOMAINE_DES_ECOLES = QString::fromUtf8(MIREVO_DOMAINE_DES_ECOLES).toLower();
 // The public demonstration instance: DEMO_NOM under DOMAINE_DES_ECOLES, and its account.
 inline const QString DEMO_NOM = QStringLiteral("demo");
-extern const QString DEMO_IDENTIFIANT;
+inline const QString DEMO_IDENTIFIANT = QString::fromUtf8(MIREVO_DEMO_IDENTIFIANT);
 // Set when the program is built (MIREVO_DEMO_MOT_DE_PASSE); empty otherwise.
-extern const QString DEMO_MOT_DE_PASSE;
+inline const QString DEMO_MOT_DE_PASSE = QString::fromUtf8(MIREVO_DEMO_MOT_DE_PASSE);
 
 // What the user typed -> "https://host[:port]" ("http://" for a local host), or "" when nothing
 // usable was typed. Never fails.

@@ -107,7 +107,8 @@ struct Table {
         for (char32_t c = 0; c < LIMITE; ++c) {
             Forme& f = formes[c];
             if (c == SIGMA) continue;
-            const QString nfd = QString(QChar(static_cast<char16_t>(c))).toLower().normalized(QString::NormalizationForm_D);
+            const QString seul(QChar(static_cast<char16_t>(c)));
+            const QString nfd = seul.toLower().normalized(QString::NormalizationForm_D);
             f.simple = true;
             for (QChar u : nfd) {
                 if (u.isSurrogate()) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "soutien/impression.h"
+
 namespace {
 
 QString u(const char* texte) { return QString::fromUtf8(texte); }
@@ -48,6 +50,9 @@ TEST(Adresses, NormalisationDeCeQueLUtilisateurTape) {
         {"#nord", u("")},
         {"marie@", u("")},
         {":8000", u("")},
+        {"[::1", u("")},
+        {"[nord]", u("")},
+        {"[::1]x", u("")},
     };
     for (const Cas& c : cas) {
         EXPECT_EQ(config::normaliser_domaine(u(c.saisie)), c.adresse) << c.saisie;
@@ -170,11 +175,12 @@ TEST(Adresses, DecoupageSelonLaSyntaxeGenerique) {
     // Nothing is percent-decoded; trailing spaces stay.
     EXPECT_EQ(url::decouper(u("https://nord%2Eexample.org ")).hote, u("nord%2eexample.org "));
 
-    for (const char* v6 : {"::", "::1", "1::", "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7::", "::ffff:1.2.3.4", "fe80::1%eth0"}) {
+    for (const char* v6 :
+         {"::", "::1", "1::", "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7::", "::ffff:1.2.3.4", "fe80::1%eth0"}) {
         EXPECT_TRUE(url::est_ipv6(u(v6))) << v6;
     }
-    for (const char* pas : {"", "1", ":1", "1::2::3", "1:2:3:4:5:6:7:8:9", "12345::", "::1.2.3.04", "::1.2.3", "fe80::1%",
-                            "g::1"}) {
+    for (const char* pas :
+         {"", "1", ":1", "1::2::3", "1:2:3:4:5:6:7:8:9", "12345::", "::1.2.3.04", "::1.2.3", "fe80::1%", "g::1"}) {
         EXPECT_FALSE(url::est_ipv6(u(pas))) << pas;
     }
     EXPECT_TRUE(url::decouper(u("https://[v1.fut]")).valide);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "soutien/impression.h"
+
 #include <optional>
 
 TEST(Canal, DetecteDepuisLesDeuxVariablesDEnvironnement) {
@@ -34,7 +36,8 @@ TEST(Canal, LiensDesMagasins) {
     if (canal::ID_MAC_APP_STORE.isEmpty()) {
         EXPECT_EQ(canal::lien_mac_app_store(), QStringLiteral("macappstore://showUpdatesPage"));
     } else {
-        EXPECT_EQ(canal::lien_mac_app_store(), QStringLiteral("macappstore://apps.apple.com/app/id") + canal::ID_MAC_APP_STORE);
+        EXPECT_EQ(canal::lien_mac_app_store(),
+                  QStringLiteral("macappstore://apps.apple.com/app/id") + canal::ID_MAC_APP_STORE);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "soutien/impression.h"
+
 #include <QDir>
 #include <QFile>
 

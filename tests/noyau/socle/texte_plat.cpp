@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "soutien/impression.h"
+
 namespace {
 
 struct Cas {
