@@ -42,7 +42,12 @@ bool dans_l_arbre(const char* nom, const char* racine) {
     return std::strncmp(nom, racine, n) == 0 && (nom[n] == '\0' || nom[n] == '.');
 }
 
-bool retenu_a_warning(const char* nom) { return dans_l_arbre(nom, HTTP) || dans_l_arbre(nom, TROUSSEAU); }
+bool retenu_a_warning(const char* nom) {
+    for (const char* retenu : RETENUS) {
+        if (dans_l_arbre(nom, retenu)) return true;
+    }
+    return false;
+}
 
 bool de_qt(const char* nom) { return std::strcmp(nom, "default") == 0 || dans_l_arbre(nom, "qt"); }
 

@@ -1,7 +1,7 @@
 // The log file, the crash dump and the fault hooks of the workstation.
 //
 // Logging: every module writes through a QLoggingCategory of its own, named after the module
-// under the application's logger ("mirevo_bureau.synchro", "mirevo_bureau.ui.fenetre"), defined
+// under the application's logger ("mirevo_bureau.synchro", "mirevo_bureau.widgets"), defined
 // in its .cpp with MIREVO_CATEGORIE so that, before the log is installed (tests, a start whose
 // log folder cannot be made), only WARNING and above pass:
 //
@@ -10,7 +10,7 @@
 //     journal::erreur(journal_synchro(), QStringLiteral("Synchronisation interrompue."));  // in a catch
 //
 // Once `installer_le_journal` has run: the application's tree writes INFO and above, except the
-// HTTP layer (HTTP) and the keyring layer (TROUSSEAU) and their children, held at WARNING
+// HTTP layer and the keyring layer (RETENUS) and their children, held at WARNING
 // because at INFO they would write every address requested; DEBUG is never written; another
 // library's category writes WARNING and above; Qt's own messages ("qt.*", "default") never reach
 // the file. Headers, tokens, passwords and bodies must never be logged; as a last guard the
@@ -49,10 +49,11 @@ inline const QString NOM_PLANTAGES = QStringLiteral("plantages.log");
 inline constexpr qint64 TAILLE_MAX = 1048576;
 inline constexpr int COPIES = 3;
 
-// Names of the loggers.
+// Names of the loggers: the application's, and those of the HTTP layer (api/client) and of the
+// keyring layer (api/trousseau), under either form of their module's name.
 inline constexpr const char* RACINE = "mirevo_bureau";
-inline constexpr const char* HTTP = "mirevo_bureau.api.client";
-inline constexpr const char* TROUSSEAU = "mirevo_bureau.api.trousseau";
+inline constexpr const char* RETENUS[] = {"mirevo_bureau.client", "mirevo_bureau.api.client",
+                                          "mirevo_bureau.trousseau", "mirevo_bureau.api.trousseau"};
 
 // The application's own logger, "mirevo_bureau".
 const QLoggingCategory& mirevo_bureau();

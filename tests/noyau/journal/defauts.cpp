@@ -237,12 +237,13 @@ SCENARIO_ENFANT(debordement) {
 SCENARIO_ENFANT(abandon) {
     QCoreApplication application(argc, argv);
     journal::installer_le_journal(QString::fromLocal8Bit(argv[1]));
-    std::atomic<bool> fin{false};
-    std::thread attente([&fin] {
+    std::atomic<bool> pret{false};
+    std::thread attente([&pret] {
         ::pthread_setname_np(::pthread_self(), "fil-attente");
-        while (!fin.load()) QThread::msleep(1);
+        pret = true;
+        for (;;) QThread::msleep(1);
     });
-    QThread::msleep(20);
+    while (!pret.load()) QThread::yieldCurrentThread();
     std::abort();
 }
 

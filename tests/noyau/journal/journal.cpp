@@ -17,6 +17,8 @@
 
 MIREVO_CATEGORIE(essai_synchro, "mirevo_bureau.synchro")
 MIREVO_CATEGORIE(essai_http, "mirevo_bureau.api.client")
+MIREVO_CATEGORIE(essai_client, "mirevo_bureau.client")
+MIREVO_CATEGORIE(essai_cle, "mirevo_bureau.trousseau")
 MIREVO_CATEGORIE(essai_http_flux, "mirevo_bureau.api.client.flux")
 MIREVO_CATEGORIE(essai_trousseau, "mirevo_bureau.api.trousseau")
 MIREVO_CATEGORIE(essai_clientele, "mirevo_bureau.api.clientele")
@@ -124,6 +126,8 @@ TEST_F(Journal, niveaux_l_application_a_info_http_et_trousseau_a_warning) {
         {essai_http(), QtWarningMsg, true},              {essai_http_flux(), QtInfoMsg, false},
         {essai_trousseau(), QtInfoMsg, false},           {essai_trousseau(), QtWarningMsg, true},
         {essai_clientele(), QtInfoMsg, true},            {essai_bibliotheque(), QtInfoMsg, false},
+        {essai_client(), QtInfoMsg, false},              {essai_client(), QtCriticalMsg, true},
+        {essai_cle(), QtInfoMsg, false},
         {essai_bibliotheque(), QtWarningMsg, true},      {essai_qt(), QtWarningMsg, false},
     };
     int rang = 0;
@@ -132,6 +136,7 @@ TEST_F(Journal, niveaux_l_application_a_info_http_et_trousseau_a_warning) {
         switch (c.type) {
         case QtDebugMsg: qCDebug(c.categorie).noquote() << marque; break;
         case QtInfoMsg: qCInfo(c.categorie).noquote() << marque; break;
+        case QtCriticalMsg: qCCritical(c.categorie).noquote() << marque; break;
         default: qCWarning(c.categorie).noquote() << marque; break;
         }
     }
