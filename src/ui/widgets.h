@@ -24,6 +24,7 @@
 #include <vector>
 
 class QPainter;
+class QPushButton;
 class QLayout;
 
 namespace widgets {
