@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
