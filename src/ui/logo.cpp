@@ -31,7 +31,7 @@ struct Reception {
     QByteArray corps;
     bool trop = false;
     QElapsedTimer silence;  // since bytes last moved
-    curl_off_t vus = -1;
+    bool recu = false;      // a header or a body byte arrived
 };
 
 bool annonce_trop(const QByteArray& ligne, qint64 plafond) {
@@ -51,6 +51,7 @@ size_t sur_entete(char* donnees, size_t taille, size_t nombre, void* utilisateur
     auto* r = static_cast<Reception*>(utilisateur);
     const size_t n = taille * nombre;
     r->silence.restart();
+    r->recu = true;
     if (annonce_trop(QByteArray(donnees, static_cast<qsizetype>(n)), r->plafond)) {
         r->trop = true;
         return 0;
@@ -62,6 +63,7 @@ size_t sur_donnees(char* donnees, size_t taille, size_t nombre, void* utilisateu
     auto* r = static_cast<Reception*>(utilisateur);
     const size_t n = taille * nombre;
     r->silence.restart();
+    r->recu = true;
     // Counted after decoding: curl hands over the decoded bytes.
     if (r->corps.size() + static_cast<qint64>(n) > r->plafond) {
         r->trop = true;
@@ -69,18 +71,6 @@ size_t sur_donnees(char* donnees, size_t taille, size_t nombre, void* utilisateu
     }
     r->corps.append(donnees, static_cast<qsizetype>(n));
     return n;
-}
-
-// Ends the transfer after `delai_ms` without a byte moving either way.
-int sur_progres(void* utilisateur, curl_off_t, curl_off_t recus, curl_off_t, curl_off_t envoyes) {
-    auto* r = static_cast<Reception*>(utilisateur);
-    const curl_off_t vus = recus + envoyes;
-    if (vus != r->vus) {
-        r->vus = vus;
-        r->silence.restart();
-        return 0;
-    }
-    return r->silence.elapsed() > r->delai_ms ? 1 : 0;
 }
 
 struct Issue {
@@ -112,16 +102,50 @@ Issue telecharger(const QByteArray& url, double delai) {
 #endif
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, delai_ms);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &sur_progres);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &r);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &sur_entete);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &sur_donnees);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &r);
-    const CURLcode rc = curl_easy_perform(c);
+    // Driven step by step so that a silence of `delai` ends the transfer within a tenth of a
+    // second: connecting is bounded by curl, every later silence here.
+    CURLM* pilote = curl_multi_init();
+    if (!pilote) {
+        curl_easy_cleanup(c);
+        return issue;
+    }
+    curl_multi_add_handle(pilote, c);
+    bool abandonne = false;
+    bool relie = false;
+    int actifs = 1;
+    while (actifs > 0) {
+        if (curl_multi_perform(pilote, &actifs) != CURLM_OK) {
+            abandonne = true;
+            break;
+        }
+        if (actifs == 0) break;
+        if (!relie) {
+            curl_off_t pret = 0;
+            curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &pret);
+            if (pret > 0 || r.recu) {
+                relie = true;
+                r.silence.restart();
+            }
+        } else if (r.silence.elapsed() > r.delai_ms) {
+            abandonne = true;
+            break;
+        }
+        curl_multi_poll(pilote, nullptr, 0, 100, nullptr);
+    }
+    CURLcode rc = CURLE_OPERATION_TIMEDOUT;
+    int restants = 0;
+    while (CURLMsg* message = curl_multi_info_read(pilote, &restants)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == c) rc = message->data.result;
+    }
+    if (abandonne) rc = CURLE_OPERATION_TIMEDOUT;
     long statut = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statut);
+    curl_multi_remove_handle(pilote, c);
+    curl_multi_cleanup(pilote);
     curl_easy_cleanup(c);
     if (rc != CURLE_OK || r.trop) return issue;
     issue.statut = statut;
