@@ -9,6 +9,12 @@ namespace tables {
 QList<Ressource> vie_scolaire();
 QList<Ressource> personnes();
 QList<Ressource> annee_et_finances();
+QList<Ressource> etablissement();
+QList<Ressource> paie_et_comptabilite();
+QList<Ressource> universite();
+QList<Ressource> universite_vie();
+QList<std::pair<QString, QList<Graphe>>> graphes();
+QSet<QString> graphes_replies();
 } // namespace tables
 
 namespace {
@@ -46,6 +52,10 @@ const Table& table() {
         t.catalogue += tables::vie_scolaire();
         t.catalogue += tables::personnes();
         t.catalogue += tables::annee_et_finances();
+        t.catalogue += tables::etablissement();
+        t.catalogue += tables::paie_et_comptabilite();
+        t.catalogue += tables::universite();
+        t.catalogue += tables::universite_vie();
         for (const Ressource& r : t.catalogue)
             t.par_nom.insert(r.nom, &r);
         return t;
@@ -153,13 +163,27 @@ const Ressource* trouver(QStringView nom) {
 }
 
 const QHash<QString, QList<Graphe>>& GRAPHES() {
-    static const QHash<QString, QList<Graphe>> graphes;
+    static const QHash<QString, QList<Graphe>> graphes = [] {
+        QHash<QString, QList<Graphe>> h;
+        for (auto& [nom, liste] : tables::graphes())
+            h.insert(nom, liste);
+        return h;
+    }();
     return graphes;
 }
 
 const QSet<QString>& GRAPHES_REPLIES() {
-    static const QSet<QString> replies;
+    static const QSet<QString> replies = tables::graphes_replies();
     return replies;
+}
+
+QStringList noms_des_series() {
+    QStringList noms;
+    for (auto& [nom, liste] : tables::graphes())
+        for (const Graphe& g : liste)
+            if (!noms.contains(g.serie))
+                noms.append(g.serie);
+    return noms;
 }
 
 QList<const Ressource*> disponibles(const QStringList& servies, const Droits& droits) {

@@ -26,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+namespace miroir {
+class Miroir;
+}
+
 namespace ressources {
 
 using Paire = std::pair<QString, QString>; // (code, label), (key, header), (key, label)
@@ -266,6 +270,9 @@ const Ressource* trouver(QStringView nom);
 // Resource name to its charts in display order; the resources whose overview starts folded.
 const QHash<QString, QList<Graphe>>& GRAPHES();
 const QSet<QString>& GRAPHES_REPLIES();
+// The names of the chart series the charts use, each once, in the order of the table: the series
+// module resolves each of them.
+QStringList noms_des_series();
 
 // What the workstation draws for this person on this instance: the served entries readable with
 // `droits`, in catalogue order, each once. Served names the catalogue does not know are dropped.
@@ -293,5 +300,23 @@ QStringList champs_manquants(const Ressource& ressource, const Json& corps);
 using LireReference =
     std::function<std::optional<Json>(const QString& ressource, const QString& cle, const Json& valeur)>;
 void remplir_affichages(const Ressource& ressource, Json& ligne, const LireReference& lire);
+
+// The budget columns the workstation computes from its mirror (`montant_consomme`, the expenses
+// of the budget's school year, of its category for a share; `consommation`, the rate "85 %" or
+// "—"). What the computation reads of the mirror: a row by id (none when absent), and every row
+// of a resource for a school ("" for every school).
+struct LectureMiroir {
+    std::function<std::optional<Json>(const QString& ressource, const QString& identifiant)> lire;
+    std::function<std::vector<Json>(const QString& ressource, const QString& ecole)> lister;
+};
+
+// The rows of `nom` with the computed columns added: `lignes` as given for any other resource,
+// without a mirror or without rows; otherwise one row per row, in order, each either as it was
+// (its school year unknown or without dates) or holding the two computed keys as well. Each
+// year, parent budget and school's documents is read at most once per call. Errors of the mirror
+// reach the caller.
+std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, const LectureMiroir* miroir);
+// The same over the account's mirror.
+std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir::Miroir* miroir);
 
 } // namespace ressources

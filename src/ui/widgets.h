@@ -30,6 +30,7 @@
 #include <vector>
 
 class QPainter;
+class QPushButton;
 class QLayout;
 
 namespace widgets {

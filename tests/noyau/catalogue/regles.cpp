@@ -4,6 +4,8 @@
 #include "ressources.h"
 #include "valeurs.h"
 
+#include "soutien/impression.h"
+
 #include <gtest/gtest.h>
 
 using namespace ressources;
@@ -71,8 +73,9 @@ TEST(Regles, UneRevisionConnueTropBasseRefuseUneInconnueLaisseFaire) {
         bool servie;
     };
     const Cas cas[] = {{45, false}, {46, true}, {47, true}, {0, true}, {-2, true}, {std::nullopt, true}};
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(r.ecriture_servie(c.revision), c.servie) << c.revision.value_or(-999);
+    }
 
     const Capacites vieille{45}, recente{46}, muette{0};
     EXPECT_FALSE(r.ecriture_servie(&vieille));
@@ -81,8 +84,9 @@ TEST(Regles, UneRevisionConnueTropBasseRefuseUneInconnueLaisseFaire) {
     EXPECT_TRUE(r.ecriture_servie(static_cast<const Capacites*>(nullptr)));
 
     const Ressource sans{.nom = "absences"};
-    for (long long revision : {-1LL, 0LL, 1LL, 45LL})
+    for (long long revision : {-1LL, 0LL, 1LL, 45LL}) {
         EXPECT_TRUE(sans.ecriture_servie(revision));
+    }
     // The report cards carry their own threshold.
     EXPECT_FALSE(entree("bulletins").ecriture_servie(38));
     EXPECT_TRUE(entree("bulletins").ecriture_servie(39));
@@ -158,8 +162,9 @@ TEST(Regles, ChoixProposesBornesParLesModesDeLInstance) {
     monnaie::definir();
 
     // Every payment-mode field of these entries is bounded so.
-    for (const char* nom : {"ventes", "encaissements", "pieces-comptables", "depenses-recurrentes"})
+    for (const char* nom : {"ventes", "encaissements", "pieces-comptables", "depenses-recurrentes"}) {
         EXPECT_EQ(entree(nom).champ(u"mode_paiement")->choix_filtre, "modes_paiement") << nom;
+    }
 }
 
 TEST(Regles, ListesDeChoixPartagees) {
@@ -167,8 +172,9 @@ TEST(Regles, ListesDeChoixPartagees) {
     EXPECT_EQ(PAYS.first(), Paire("Mali", "Mali"));
     EXPECT_EQ(PAYS[2], Paire("Côte d'Ivoire", "Côte d'Ivoire"));
     EXPECT_EQ(PAYS.last(), Paire("France", "France"));
-    for (const Paire& p : PAYS)
+    for (const Paire& p : PAYS) {
         EXPECT_EQ(p.first, p.second);
+    }
     EXPECT_EQ(MODES_PAIEMENT, monnaie::TOUS_LES_MODES);
     EXPECT_EQ(MODES_PAIEMENT.size(), 8);
     EXPECT_EQ(MODELES_DE_CYCLES.size(), 5);
@@ -358,4 +364,176 @@ TEST(Regles, GestesSurLaLigneEtSurLaListe) {
     EXPECT_EQ(entree("periodes").action(u"Verrouiller")->role, "danger");
     EXPECT_EQ(entree("periodes").action(u"Déverrouiller")->role, "");
     EXPECT_EQ(entree("bulletins").pdf_groupe, "/ressources/bulletins/pdf/?classe={classe}&periode={periode}");
+}
+
+TEST(Regles, AnneeDUneNouvelleEcoleSelonLeJour) {
+    const Ressource& ecoles = entree("ecoles");
+    const char* cles[] = {"annee_libelle", "annee_date_debut", "annee_date_fin"};
+    const char* fin_aout[] = {"2025-2026", "2025-10-01", "2026-06-30"};
+    const char* septembre[] = {"2026-2027", "2026-10-01", "2027-06-30"};
+    for (int i = 0; i < 3; ++i) {
+        const Champ& c = *ecoles.champ(QString::fromUtf8(cles[i]));
+        EXPECT_TRUE(c.creation_seule) << cles[i];
+        EXPECT_EQ(c.valeur_initiale(QDate(2026, 8, 31)), Json(fin_aout[i])) << cles[i];
+        EXPECT_EQ(c.valeur_initiale(QDate(2026, 9, 1)), Json(septembre[i])) << cles[i];
+    }
+    EXPECT_EQ(ecoles.champ(u"pays")->choix, PAYS);
+    EXPECT_EQ(ecoles.champ(u"pays")->valeur_initiale(), Json("Mali"));
+    EXPECT_EQ(ecoles.champ(u"latitude")->decimales, 7);
+    EXPECT_EQ(entree("ecoles-externes").champ(u"pays")->type, "texte");
+}
+
+TEST(Regles, LaMarqueOffreTousLesModesLesFormulairesCeuxDeLInstance) {
+    monnaie::definir({}, Json::array({Json::array({"especes", "Espèces"})}));
+    const Champ& proposes = *entree("marque").champ(u"modes_paiement");
+    EXPECT_EQ(proposes.type, "refs");
+    EXPECT_EQ(choix_proposes(proposes), MODES_PAIEMENT);
+    EXPECT_EQ(choix_proposes(*entree("encaissements").champ(u"mode_paiement")), Paires({{"especes", "Espèces"}}));
+    monnaie::definir();
+}
+
+TEST(Regles, DefautsDesRubriquesEtDesModelesDePaie) {
+    const Ressource& rubriques = entree("rubriques-paie");
+    const std::pair<const char*, Json> defauts[] = {
+        {"ordre", 10},
+        {"arrondi", "franc"},
+        {"soumis_cotisations", true},
+        {"imposable", true},
+        {"type_bareme", "progressif"},
+        {"periodicite", "annuelle"},
+        {"famille_mode", "aucune"},
+        {"parts_base", "1"},
+        {"parts_max", "5"},
+        {"plafond", nullptr},
+    };
+    for (const auto& [cle, valeur] : defauts) {
+        EXPECT_EQ(rubriques.champ(QString::fromUtf8(cle))->valeur_initiale(), valeur) << cle;
+    }
+    EXPECT_EQ(rubriques.champ(u"taux_salarial")->decimales, 3);
+    EXPECT_EQ(entree("modeles-paie").champ(u"compte_remuneration")->defaut, "661");
+    EXPECT_EQ(entree("modeles-paie").champ(u"compte_net")->defaut, "422");
+    EXPECT_TRUE(entree("modeles-paie").champ(u"est_figee")->lecture_seule);
+    EXPECT_EQ(entree("lmd-seuils-mention").champ(u"echelle")->defaut, "mention");
+    EXPECT_EQ(entree("lmd-seuils-mention").champ(u"ordre")->defaut, 1);
+    EXPECT_EQ(entree("lmd-regles-decision").champ(u"ordre")->defaut, 1);
+    EXPECT_EQ(entree("lmd-rattachements").champ(u"principal")->defaut, true);
+    EXPECT_EQ(entree("lmd-elements").champ(u"obligatoire")->defaut, true);
+}
+
+TEST(Regles, CeQueLesEntreesDeStructureEtDArgentOffrent) {
+    struct Cas {
+        const char* nom;
+        bool creation, modification, suppression, lecture_seule;
+        QStringList envoyes;
+    };
+    const Cas cas[] = {
+        {"marque", false, true, false, false, {}},
+        {"fiches-paie", false, true, false, false, {"primes"}},
+        {"transactions-wave", false, true, false, true, {}},
+        {"lmd-compositions", false, true, false, true, {}},
+        {"lmd-reglements", false, true, true, false, {}},
+        {"lmd-inscriptions-pedagogiques", true, true, true, true, {}},
+        {"cles-site-public", true, true, false, false, {}},
+        {"lmd-decisions-jury",
+         true,
+         true,
+         false,
+         false,
+         {"resultat", "note_retenue", "points_jury", "motif", "erreur_materielle"}},
+        {"lmd-regles-decision", true, true, true, false, {"type_noeud", "ordre", "resultat", "sur_derogation"}},
+        {"comptes-comptables", true, true, false, false, {"intitule", "is_active"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const Ressource& r = entree(c.nom);
+        EXPECT_EQ(r.creation, c.creation);
+        EXPECT_EQ(r.modification, c.modification);
+        EXPECT_EQ(r.suppression, c.suppression);
+        EXPECT_EQ(r.lecture_seule, c.lecture_seule);
+        if (c.nom != std::string("marque") && c.nom != std::string("lmd-reglements")) {
+            EXPECT_EQ(envoyes_en_modification(r), c.envoyes);
+        }
+    }
+    // The journal entry has no generic form: its own window creates it.
+    const Ressource& ecritures = entree("ecritures");
+    EXPECT_TRUE(ecritures.champs.isEmpty());
+    EXPECT_TRUE(ecritures.creation);
+    EXPECT_EQ(ecritures.formulaire_special, "ecriture");
+    EXPECT_TRUE(ecritures.lisible_par(QStringList{"compta_resultats"}));
+    EXPECT_FALSE(ecritures.lisible_par(QStringList{"compta_saisie"}));
+    EXPECT_TRUE(ecritures.modifiable_par(QStringList{"compta_saisie"}));
+    EXPECT_FALSE(entree("journaux").modifiable_par(QStringList{"compta_saisie"}));
+    // Roles are written by their code and listed by their name, for posts and accounts alike.
+    for (const char* nom : {"postes", "comptes"}) {
+        EXPECT_EQ(entree(nom).champ(u"role")->ref_cle, "code") << nom;
+        EXPECT_EQ(entree(nom).champ(u"role")->ref_libelle, "nom") << nom;
+    }
+    // Template writing waits for revision 50, pay writing for 46.
+    for (const char* nom : {"modeles-documents", "images-modeles"}) {
+        EXPECT_FALSE(entree(nom).ecriture_servie(49)) << nom;
+        EXPECT_TRUE(entree(nom).ecriture_servie(50)) << nom;
+        EXPECT_TRUE(entree(nom).ecriture_servie(0)) << nom;
+    }
+    EXPECT_FALSE(entree("rubriques-paie").ecriture_servie(45));
+    EXPECT_TRUE(entree("images-modeles").ordre.isEmpty());
+    EXPECT_EQ(entree("transactions-wave").droits_lecture,
+              QStringList({"compta_resultats", "compta_saisie", "compta_resultats"}));
+}
+
+TEST(Regles, GestesUniversitaires) {
+    const Ressource& pages = entree("lmd-pages-composante");
+    const Action& publier = *pages.action(u"Publier");
+    const Action& retirer = *pages.action(u"Retirer du web");
+    EXPECT_EQ(publier.url, retirer.url);
+    EXPECT_EQ(publier.corps, (std::vector<std::pair<QString, Json>>{{"publiee", true}}));
+    EXPECT_EQ(retirer.corps, (std::vector<std::pair<QString, Json>>{{"publiee", false}}));
+
+    const Ressource& chercheur = entree("lmd-pages-chercheur");
+    EXPECT_TRUE(chercheur.action(u"Ouvrir ma page")->sur_la_liste());
+    EXPECT_EQ(chercheur.action(u"Soumettre à relecture")->role, "");
+    EXPECT_EQ(chercheur.action(u"Renvoyer à l'auteur")->champ, "motif");
+
+    const Action& calculer = *entree("lmd-resultats").action(u"Calculer");
+    EXPECT_TRUE(calculer.sur_la_liste());
+    EXPECT_TRUE(calculer.champs[0].requis);
+    EXPECT_FALSE(calculer.champs[1].requis);
+    EXPECT_EQ(calculer.retour, Paires({{"calcules", "étudiant(s) calculé(s)"}}));
+    EXPECT_EQ(entree("lmd-resultats").pdf, "/ressources/lmd-resultats/{id}/releve/");
+
+    const Action& inscrire = *entree("lmd-inscriptions-pedagogiques").action(u"Inscrire à la maquette");
+    EXPECT_TRUE(inscrire.sur_la_liste());
+    EXPECT_EQ(inscrire.champs[2].type, "refs");
+    EXPECT_FALSE(inscrire.champs[2].requis);
+
+    const Action& copier = *entree("lmd-reglements").action(u"Copier pour l'université");
+    EXPECT_FALSE(copier.sur_la_liste());
+    EXPECT_TRUE(copier.champs[0].requis && copier.champs[1].requis);
+    const Action& recopier = *entree("lmd-maquettes").action(u"Recopier");
+    EXPECT_FALSE(recopier.champs[0].requis || recopier.champs[1].requis);
+
+    const Action& generer = *entree("fiches-paie").action(u"Générer le mois");
+    EXPECT_TRUE(generer.sur_la_liste());
+    EXPECT_EQ(generer.cle_des_lignes, "fiches");
+    EXPECT_TRUE(entree("fiches-paie").action(u"Marquer payée")->permise_a(QStringList{"direction"}));
+
+    // What each person is shown of the university entries.
+    QStringList servies;
+    for (const Ressource& r : CATALOGUE()) {
+        if (r.nom.startsWith("lmd-") || r.nom == "cours-communs" || r.nom == "cles-site-public") {
+            servies.append(r.nom);
+        }
+    }
+    const auto vus = [&](const QStringList& droits) {
+        QStringList caches;
+        const QList<const Ressource*> gardees = disponibles(servies, droits);
+        for (const QString& nom : servies) {
+            if (!gardees.contains(trouver(nom))) {
+                caches.append(nom);
+            }
+        }
+        return caches;
+    };
+    EXPECT_EQ(vus({"familles"}), QStringList({"lmd-resultats", "lmd-jurys", "lmd-decisions-jury", "cles-site-public"}));
+    EXPECT_EQ(vus({"scolarite"}), QStringList({"cles-site-public"}));
+    EXPECT_TRUE(vus({"direction"}).isEmpty());
 }

@@ -1,6 +1,8 @@
 // The whole catalogue checked against itself: names, references, column keys, gestures, rights.
 #include "ressources.h"
 
+#include "soutien/impression.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -46,26 +48,27 @@ bool liste_sans_entree(const QString& nom) {
     return LISTES_SANS_ENTREE.contains(nom);
 }
 
-// Entries of the second half of the catalogue that the first half already names.
-const QSet<QString> A_VENIR = {"roles", "formules-moyenne", "ecoles-externes"};
-
 // A field of a form or of an action's small form.
 void verifier_champ(const QString& ou, const Champ& c) {
     SCOPED_TRACE(s(ou + " / " + c.cle));
     EXPECT_FALSE(c.cle.isEmpty());
     EXPECT_FALSE(c.libelle.isEmpty());
     EXPECT_TRUE(TYPES.contains(c.type)) << s(c.type);
-    if (c.type == "choix")
+    if (c.type == "choix") {
         EXPECT_FALSE(c.choix.isEmpty()) << "un choix sans choix";
-    if (c.type == "refs")
+    }
+    if (c.type == "refs") {
         EXPECT_TRUE(!c.ref.isEmpty() || !c.choix.isEmpty());
-    if (c.type == "ref")
+    }
+    if (c.type == "ref") {
         EXPECT_FALSE(c.ref.isEmpty());
-    if (c.type != "ref" && c.type != "refs")
+    }
+    if (c.type != "ref" && c.type != "refs") {
         EXPECT_TRUE(c.ref.isEmpty()) << "une référence sur un champ " << s(c.type);
+    }
     if (!c.ref.isEmpty()) {
         const Ressource* cible = trouver(c.ref);
-        EXPECT_TRUE(cible || liste_sans_entree(c.ref) || A_VENIR.contains(c.ref)) << "référence inconnue " << s(c.ref);
+        EXPECT_TRUE(cible || liste_sans_entree(c.ref)) << "référence inconnue " << s(c.ref);
         if (cible) {
             EXPECT_TRUE(cles_connues(*cible).contains(c.ref_libelle)) << s(c.ref) << "." << s(c.ref_libelle);
             EXPECT_TRUE(cles_connues(*cible).contains(c.ref_cle)) << s(c.ref) << "." << s(c.ref_cle);
@@ -75,16 +78,18 @@ void verifier_champ(const QString& ou, const Champ& c) {
     }
     EXPECT_TRUE(c.ref_filtre.isEmpty() || c.ref_filtre == "cycles_de_l_ecole") << s(c.ref_filtre);
     EXPECT_TRUE(c.choix_filtre.isEmpty() || c.choix_filtre == "modes_paiement") << s(c.choix_filtre);
-    if (c.choix_filtre == "modes_paiement")
+    if (c.choix_filtre == "modes_paiement") {
         EXPECT_EQ(c.choix, MODES_PAIEMENT);
+    }
     if (c.type == "choix" && c.defaut.is_string()) {
         bool trouve = false;
         for (const Paire& p : c.choix)
             trouve = trouve || p.first == json::chaine(c.defaut);
         EXPECT_TRUE(trouve) << "défaut hors des choix";
     }
-    if (c.type != "decimal")
+    if (c.type != "decimal") {
         EXPECT_EQ(c.decimales, 2);
+    }
     QSet<QString> codes;
     for (const Paire& p : c.choix) {
         EXPECT_FALSE(codes.contains(p.first)) << "choix en double " << s(p.first);
@@ -93,8 +98,9 @@ void verifier_champ(const QString& ou, const Champ& c) {
 }
 
 void verifier_droits(const QString& ou, const QStringList& droits) {
-    for (const QString& d : droits)
+    for (const QString& d : droits) {
         EXPECT_TRUE(DROITS_CONNUS.contains(d)) << s(ou) << " : droit inconnu " << s(d);
+    }
 }
 
 } // namespace
@@ -110,8 +116,9 @@ TEST(Catalogue, LaTableSeTientElleMeme) {
         EXPECT_EQ(PAR_NOM().value(r.nom), &r);
     }
     EXPECT_EQ(PAR_NOM().size(), catalogue.size());
-    for (const QString& liste : LISTES_SANS_ENTREE)
+    for (const QString& liste : LISTES_SANS_ENTREE) {
         EXPECT_FALSE(noms.contains(liste)) << s(liste);
+    }
 
     for (const Ressource& r : catalogue) {
         SCOPED_TRACE(s(r.nom));
@@ -132,8 +139,9 @@ TEST(Catalogue, LaTableSeTientElleMeme) {
         }
         // A read-only resource has nothing to send.
         if (r.lecture_seule)
-            for (const Champ& c : r.champs)
+            for (const Champ& c : r.champs) {
                 EXPECT_TRUE(c.lecture_seule) << s(c.cle);
+            }
 
         // Display columns: distinct, traced to where the server draws them.
         QSet<QString> affichages;
@@ -147,9 +155,10 @@ TEST(Catalogue, LaTableSeTientElleMeme) {
             case Affichage::Origine::reference: {
                 ASSERT_FALSE(a.source.isEmpty());
                 const Ressource* cible = trouver(a.ref);
-                EXPECT_TRUE(cible || A_VENIR.contains(a.ref)) << "référence inconnue " << s(a.ref);
-                if (cible)
+                EXPECT_TRUE(cible || liste_sans_entree(a.ref)) << "référence inconnue " << s(a.ref);
+                if (cible) {
                     EXPECT_TRUE(cles_connues(*cible).contains(a.champ)) << s(a.ref) << "." << s(a.champ);
+                }
                 if (const Champ* source = r.champ(a.source)) {
                     EXPECT_EQ(source->ref, a.ref) << "la source pointe ailleurs";
                     EXPECT_EQ(source->ref_cle, a.ref_cle);
@@ -239,5 +248,45 @@ TEST(Catalogue, LaTableSeTientElleMeme) {
                 verifier_champ(r.nom + " / " + a.libelle, c);
             }
         }
+    }
+}
+
+TEST(Catalogue, LesGraphiquesNommentDesColonnesEtDesSeries) {
+    const QSet<QString> genres = {"barres",   "histogramme",     "repartition", "disque",
+                                  "groupees", "groupees_couche", "empile",      "empile_couche"};
+    qsizetype total = 0;
+    for (auto it = GRAPHES().cbegin(); it != GRAPHES().cend(); ++it) {
+        SCOPED_TRACE(s(it.key()));
+        const Ressource* r = trouver(it.key());
+        ASSERT_TRUE(r) << "des graphiques pour une ressource inconnue";
+        EXPECT_EQ(&r->graphiques(), &it.value());
+        QSet<QString> colonnes;
+        for (const Paire& p : r->colonnes)
+            colonnes.insert(p.first);
+        for (const Graphe& g : it.value()) {
+            SCOPED_TRACE(s(g.titre));
+            ++total;
+            EXPECT_TRUE(genres.contains(g.genre)) << s(g.genre);
+            EXPECT_FALSE(g.titre.isEmpty());
+            EXPECT_TRUE(noms_des_series().contains(g.serie));
+            EXPECT_TRUE(g.mode.isEmpty() || g.mode == "detail" || g.mode == "eleve") << s(g.mode);
+            // In the table's own grouping, a click filters columns the table shows.
+            if (g.mode != "eleve") {
+                for (const QString& c : g.filtre) {
+                    EXPECT_TRUE(colonnes.contains(c)) << "filtre sur " << s(c);
+                }
+                if (!g.filtre_serie.isEmpty()) {
+                    EXPECT_TRUE(colonnes.contains(g.filtre_serie)) << s(g.filtre_serie);
+                }
+            }
+            EXPECT_TRUE(g.filtre_serie.isEmpty() || g.genre.startsWith("empile") || g.genre == "groupees")
+                << "une série à filtrer sans barres empilées ni groupées";
+        }
+    }
+    EXPECT_EQ(GRAPHES().size(), 15);
+    EXPECT_EQ(total, 34);
+    EXPECT_EQ(noms_des_series().size(), 31);
+    for (const QString& nom : GRAPHES_REPLIES()) {
+        EXPECT_TRUE(trouver(nom)) << s(nom);
     }
 }

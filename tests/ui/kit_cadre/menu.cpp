@@ -209,7 +209,7 @@ TEST(Touches, la_touche_d_une_commande_est_sa_premiere) {
     EXPECT_EQ(widgets::touche_de(QStringLiteral("groupe:3")), QStringLiteral("Ctrl+3"));
     EXPECT_EQ(widgets::touche_de(QString()), QString());
     EXPECT_EQ(widgets::touche_de(QStringLiteral("annee")), QString());
-    EXPECT_EQ(raccourcis::RACCOURCIS.size(), 38u);
+    EXPECT_EQ(raccourcis::RACCOURCIS().size(), 38);
     EXPECT_EQ(raccourcis::touche(QStringLiteral("ouvrir")), QStringLiteral("Return"));
     EXPECT_EQ(raccourcis::touche(QStringLiteral("copier")), QStringLiteral("Ctrl+C"));
 }
