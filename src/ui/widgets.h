@@ -25,6 +25,7 @@
 
 class QPainter;
 class QLayout;
+class QPushButton;
 
 namespace widgets {
 
