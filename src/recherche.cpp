@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -156,40 +158,39 @@ void projeter_l_annee(Json& ligne, const QStringList& annees) {
     }
 }
 
-// The row test run inside SQLite, before any row is decoded: whether every word may be found in
-// the folded text of a value written under one of the searched keys, anywhere in the row (the
-// values of the viewed year under `par_annee` included). It may keep a row that does not match
-// (the exact rule is applied to the decoded row afterwards) but never drops one that does. Rows
-// it cannot read without decoding them (escaped characters, a value that is a list, an object or
-// a real number) are kept.
+// The words are looked for in SQL, over the search text of each row: the folded text of every
+// value written under one of the target's searched keys, anywhere in the row's JSON (the values of
+// the years under `par_annee` included, since the viewed year may show them). It holds at least
+// what the exact rule reads, so it never drops a row that matches; the rows it keeps are decoded
+// and the exact rule decides. A row whose JSON cannot be read so without decoding it (an escaped
+// character, a searched value that is a list, an object or a real number) has no search text and
+// is always kept.
 //
-// Its second argument is the pattern: the searched keys separated by spaces, a line break, then
-// the folded words separated by spaces. The compiled pattern is kept by SQLite across the rows of
-// a statement.
-struct Motif {
-    std::vector<std::string> cles; // each key between double quotes
-    std::vector<std::string> mots; // folded, UTF-8
+// Reading the JSON of a whole school at every keystroke costs more than the palette can wait, so
+// the search texts of each table are kept in a temporary table of the connection, taken again
+// whenever the base has changed since they were taken: a commit by another connection
+// (`data_version`), a write on this one (`total_changes`).
+
+constexpr const char* FONCTION_TEXTE = "mirevo_texte_de_recherche";
+constexpr const char* PREFIXE_TEXTES = "mirevo_recherche_";
+
+// The searched keys of a target, each between double quotes, with their searchers. Kept by SQLite
+// across the rows of a statement.
+struct Cles {
+    std::vector<std::string> motifs;
     std::vector<std::boyer_moore_horspool_searcher<std::string::const_iterator>> chercheurs;
 
-    explicit Motif(std::string_view texte) {
-        const std::size_t saut = texte.find('\n');
-        const std::string_view cles_brutes = texte.substr(0, saut);
-        const std::string_view mots_bruts =
-            saut == std::string_view::npos ? std::string_view() : texte.substr(saut + 1);
-        auto couper = [](std::string_view s, auto&& prendre) {
-            std::size_t debut = 0;
-            while (debut <= s.size()) {
-                const std::size_t fin = std::min(s.find(' ', debut), s.size());
-                if (fin > debut)
-                    prendre(s.substr(debut, fin - debut));
-                debut = fin + 1;
-            }
-        };
-        couper(cles_brutes, [this](std::string_view c) { cles.push_back('"' + std::string(c) + '"'); });
-        couper(mots_bruts, [this](std::string_view m) { mots.emplace_back(m); });
-        // The searchers point into `cles`, which no longer changes.
-        for (const std::string& c : cles)
-            chercheurs.emplace_back(c.cbegin(), c.cend());
+    explicit Cles(std::string_view texte) {
+        std::size_t debut = 0;
+        while (debut <= texte.size()) {
+            const std::size_t fin = std::min(texte.find(' ', debut), texte.size());
+            if (fin > debut)
+                motifs.push_back('"' + std::string(texte.substr(debut, fin - debut)) + '"');
+            debut = fin + 1;
+        }
+        // The searchers point into `motifs`, which no longer changes.
+        for (const std::string& m : motifs)
+            chercheurs.emplace_back(m.cbegin(), m.cend());
     }
 };
 
@@ -197,38 +198,34 @@ bool blanc_json(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The folded form of a value's UTF-8 text.
+// Appends the folded form of a value's UTF-8 text.
 void plier(std::string_view brut, std::string& sortie) {
-    sortie.clear();
     const bool ascii =
         std::all_of(brut.begin(), brut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
-        sortie.reserve(brut.size());
         for (char c : brut)
             sortie.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
         return;
     }
     const QByteArray plie = texte::plat(QString::fromUtf8(brut.data(), static_cast<qsizetype>(brut.size()))).toUtf8();
-    sortie.assign(plie.constData(), static_cast<std::size_t>(plie.size()));
+    sortie.append(plie.constData(), static_cast<std::size_t>(plie.size()));
 }
 
-// 1: the row may match; 0: it cannot.
-int candidat(std::string_view charge, const Motif& motif) {
+// The search text of a row, or false when it cannot be read without decoding the row.
+bool texte_de_recherche(std::string_view charge, const Cles& cles, std::string& sortie) {
+    sortie.clear();
     if (charge.find('\\') != std::string_view::npos)
-        return 1;
-    std::vector<char> trouve(motif.mots.size(), 0);
-    std::size_t restants = motif.mots.size();
-    std::string plie;
+        return false;
     const std::size_t n = charge.size();
-    for (std::size_t k = 0; k < motif.cles.size(); ++k) {
+    for (std::size_t k = 0; k < cles.motifs.size(); ++k) {
         std::size_t depart = 0;
         while (depart < n) {
-            const auto a = motif.chercheurs[k](charge.begin() + depart, charge.end()).first;
+            const auto a = cles.chercheurs[k](charge.begin() + static_cast<std::ptrdiff_t>(depart), charge.end()).first;
             if (a == charge.end())
                 break;
             const std::size_t debut = static_cast<std::size_t>(a - charge.begin());
             depart = debut + 1;
-            std::size_t p = debut + motif.cles[k].size();
+            std::size_t p = debut + cles.motifs[k].size();
             while (p < n && blanc_json(charge[p]))
                 ++p;
             if (p >= n || charge[p] != ':')
@@ -243,7 +240,7 @@ int candidat(std::string_view charge, const Motif& motif) {
                 const std::size_t q = charge.find('"', p + 1);
                 valeur = charge.substr(p + 1, q == std::string_view::npos ? std::string_view::npos : q - p - 1);
             } else if (charge[p] == '{' || charge[p] == '[') {
-                return 1;
+                return false;
             } else {
                 std::size_t q = p;
                 while (q < n && charge[q] != ',' && charge[q] != '}' && charge[q] != ']' && !blanc_json(charge[q]))
@@ -251,44 +248,43 @@ int candidat(std::string_view charge, const Motif& motif) {
                 valeur = charge.substr(p, q - p);
                 const bool nombre = !valeur.empty() && (valeur[0] == '-' || (valeur[0] >= '0' && valeur[0] <= '9'));
                 if (nombre && valeur.find_first_of(".eE") != std::string_view::npos)
-                    return 1;
+                    return false;
             }
-            plier(valeur, plie);
-            for (std::size_t m = 0; m < motif.mots.size(); ++m) {
-                if (!trouve[m] && plie.find(motif.mots[m]) != std::string::npos) {
-                    trouve[m] = 1;
-                    if (--restants == 0)
-                        return 1;
-                }
-            }
+            if (!sortie.empty())
+                sortie.push_back(' ');
+            plier(valeur, sortie);
         }
     }
-    return restants == 0 ? 1 : 0;
+    return true;
 }
 
-void sql_candidat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void sql_texte(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* charge = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int longueur = sqlite3_value_bytes(argv[0]);
     if (!charge) {
-        sqlite3_result_int(ctx, 0);
+        sqlite3_result_null(ctx);
         return;
     }
-    auto* motif = static_cast<Motif*>(sqlite3_get_auxdata(ctx, 1));
-    std::unique_ptr<Motif> nouveau;
+    auto* cles = static_cast<Cles*>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<Cles> nouvelles;
     try {
-        if (!motif) {
+        if (!cles) {
             const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-            nouveau = std::make_unique<Motif>(
+            nouvelles = std::make_unique<Cles>(
                 std::string_view(texte ? texte : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[1]))));
-            motif = nouveau.get();
+            cles = nouvelles.get();
         }
-        sqlite3_result_int(ctx, candidat(std::string_view(charge, static_cast<std::size_t>(longueur)), *motif));
+        thread_local std::string tampon;
+        if (texte_de_recherche(std::string_view(charge, static_cast<std::size_t>(longueur)), *cles, tampon))
+            sqlite3_result_text(ctx, tampon.data(), static_cast<int>(tampon.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_result_null(ctx);
     } catch (const std::exception&) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    if (nouveau)
-        sqlite3_set_auxdata(ctx, 1, nouveau.release(), [](void* p) { delete static_cast<Motif*>(p); });
+    if (nouvelles)
+        sqlite3_set_auxdata(ctx, 1, nouvelles.release(), [](void* p) { delete static_cast<Cles*>(p); });
 }
 
 // plat(valeur): the folded text of a value, as every search and sort of the workstation folds.
@@ -317,14 +313,49 @@ void sql_plat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
-constexpr const char* FONCTION_CANDIDAT = "mirevo_recherche_candidat";
+// When the search texts of a table were taken: for which account, in which state of the base.
+struct Empreinte {
+    std::string compte;
+    long long version = -1;
+    long long changements = -1;
+    bool operator==(const Empreinte&) const = default;
+};
 
-bool fonction_presente(sqlite3* base) {
-    sqlite3_stmt* essai = nullptr;
-    const std::string sql = std::string("SELECT ") + FONCTION_CANDIDAT + "(NULL, ''), plat(NULL)";
-    const int rc = sqlite3_prepare_v2(base, sql.c_str(), -1, &essai, nullptr);
-    sqlite3_finalize(essai);
-    return rc == SQLITE_OK;
+// What the search keeps for one connection; it lives as long as the connection.
+struct Connexion {
+    std::map<std::string, Empreinte> textes; // by table
+};
+
+std::mutex& verrou() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<sqlite3*, Connexion*>& connexions() {
+    static std::map<sqlite3*, Connexion*> c;
+    return c;
+}
+
+// Called by SQLite when the connection closes.
+void oublier(void* p) {
+    auto* connexion = static_cast<Connexion*>(p);
+    {
+        const std::lock_guard<std::mutex> garde(verrou());
+        auto& c = connexions();
+        for (auto i = c.begin(); i != c.end(); ++i) {
+            if (i->second == connexion) {
+                c.erase(i);
+                break;
+            }
+        }
+    }
+    delete connexion;
+}
+
+Connexion* connexion_de(sqlite3* base) {
+    const std::lock_guard<std::mutex> garde(verrou());
+    const auto i = connexions().find(base);
+    return i == connexions().end() ? nullptr : i->second;
 }
 
 // A prepared statement, finalised on every road out.
@@ -357,6 +388,7 @@ public:
         return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, colonne)))
                  : std::string_view();
     }
+    long long entier(int colonne) const { return sqlite3_column_int64(stmt_, colonne); }
 
 private:
     sqlite3* base_;
@@ -364,10 +396,39 @@ private:
     int rang_ = 0;
 };
 
+void executer(sqlite3* base, const std::string& sql) {
+    Requete q(base, sql);
+    while (q.suivante()) {
+    }
+}
+
 bool table_existe(sqlite3* base, const std::string& table) {
-    Requete q(base, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    Requete q(base, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?");
     q.lier(table);
     return q.suivante();
+}
+
+std::string guillemets(const std::string& nom) {
+    return '"' + nom + '"';
+}
+
+// Takes again, when the base changed since, the search texts of the account's rows of a table.
+void tenir_les_textes(sqlite3* base, Connexion& connexion, const std::string& table, const Cible& cible,
+                      const Empreinte& maintenant) {
+    Empreinte& prise = connexion.textes[table];
+    if (prise == maintenant)
+        return;
+    prise = Empreinte();
+    const std::string textes = guillemets(PREFIXE_TEXTES + table);
+    executer(base, "DROP TABLE IF EXISTS temp." + textes);
+    Requete q(base, "CREATE TEMP TABLE " + textes + " AS SELECT rowid AS rid, " + FONCTION_TEXTE +
+                        "(charge, ?) AS texte FROM main." + table + " WHERE +compte = ? ORDER BY rowid");
+    q.lier(utf8(cible.cles.join(QLatin1Char(' '))));
+    q.lier(maintenant.compte);
+    q.suivante();
+    // Inside the caller's transaction, what was taken may be rolled back with it.
+    if (sqlite3_get_autocommit(base))
+        prise = maintenant;
 }
 
 std::string marques(qsizetype n) {
@@ -377,24 +438,27 @@ std::string marques(qsizetype n) {
     return m;
 }
 
-// The one statement of the search: the rows of the account in the school and the year viewed that
-// pass the row test, in the order they entered the mirror. The account is compared without its
-// index so that SQLite walks the table in that order rather than the index in identifier order.
-// The school and year conditions are those of the mirror's lists.
-std::string requete(const std::string& table, bool ecole, qsizetype annees) {
-    std::string sql = "SELECT charge FROM " + table + " WHERE +compte = ? AND " + FONCTION_CANDIDAT + "(charge, ?)";
+// The one statement of the search: the rows of the account in the school and the year viewed
+// whose search text holds every word, in the order they entered the mirror. The school and year
+// conditions are those of the mirror's lists.
+std::string requete(const std::string& table, qsizetype mots, bool ecole, qsizetype annees) {
+    std::string sql = "SELECT r.charge FROM temp." + guillemets(PREFIXE_TEXTES + table) + " AS x CROSS JOIN main." +
+                      table + " AS r ON r.rowid = x.rid WHERE (x.texte IS NULL OR (";
+    for (qsizetype i = 0; i < mots; ++i)
+        sql += i ? " AND instr(x.texte, ?) > 0" : "instr(x.texte, ?) > 0";
+    sql += ")) AND r.compte = ?";
     if (ecole)
-        sql += " AND (ecole_id = ? OR (ecole_id IS NULL AND (json_type(charge, '$.ecoles') IS NULL OR EXISTS "
-               "(SELECT 1 FROM json_each(charge, '$.ecoles') WHERE value = ?))))";
+        sql += " AND (r.ecole_id = ? OR (r.ecole_id IS NULL AND (json_type(r.charge, '$.ecoles') IS NULL OR EXISTS "
+               "(SELECT 1 FROM json_each(r.charge, '$.ecoles') WHERE value = ?))))";
     if (annees > 0) {
         const std::string m = marques(annees);
-        sql += " AND (json_extract(charge, '$.annee_scolaire') IN (" + m +
-               ") OR (json_extract(charge, '$.annee_scolaire') IS NULL AND (json_type(charge, '$.annees_scolaires') "
-               "IS NOT 'array' OR json_array_length(charge, '$.annees_scolaires') = 0 OR EXISTS (SELECT 1 FROM "
-               "json_each(charge, '$.annees_scolaires') WHERE value IN (" +
+        sql += " AND (json_extract(r.charge, '$.annee_scolaire') IN (" + m +
+               ") OR (json_extract(r.charge, '$.annee_scolaire') IS NULL AND (json_type(r.charge, "
+               "'$.annees_scolaires') IS NOT 'array' OR json_array_length(r.charge, '$.annees_scolaires') = 0 OR "
+               "EXISTS (SELECT 1 FROM json_each(r.charge, '$.annees_scolaires') WHERE value IN (" +
                m + ")))))";
     }
-    return sql + " ORDER BY rowid";
+    return sql + " ORDER BY x.rowid";
 }
 
 } // namespace
@@ -476,15 +540,24 @@ QList<Resultat> chercher(const Lister& lister, const QString& terme, const QStri
 }
 
 void installer(sqlite3* base) {
-    if (fonction_presente(base))
+    if (connexion_de(base))
         return;
+    auto refus = [base] {
+        return Erreur(QStringLiteral("La recherche n'a pas pu s'installer sur la base locale : ") +
+                      QString::fromUtf8(sqlite3_errmsg(base)) + QLatin1Char('.'));
+    };
     constexpr int drapeaux = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    if (sqlite3_create_function_v2(base, FONCTION_CANDIDAT, 2, drapeaux, nullptr, sql_candidat, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(base, "plat", 1, drapeaux, nullptr, sql_plat, nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
-        throw Erreur(QStringLiteral("La recherche n'a pas pu s'installer sur la base locale : ") +
-                     QString::fromUtf8(sqlite3_errmsg(base)) + QLatin1Char('.'));
+    if (sqlite3_create_function_v2(base, "plat", 1, drapeaux, nullptr, sql_plat, nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        throw refus();
+    // The connection's bookkeeping goes with this function: SQLite hands it back to `oublier` when
+    // the connection closes (or at once, when the function cannot be made).
+    auto* connexion = new Connexion;
+    if (sqlite3_create_function_v2(base, FONCTION_TEXTE, 2, drapeaux, connexion, sql_texte, nullptr, nullptr,
+                                   oublier) != SQLITE_OK)
+        throw refus();
+    const std::lock_guard<std::mutex> garde(verrou());
+    connexions()[base] = connexion;
 }
 
 QList<Resultat> chercher(sqlite3* base, const Portee& portee, const QString& terme, const QStringList& seules) {
@@ -492,17 +565,25 @@ QList<Resultat> chercher(sqlite3* base, const Portee& portee, const QString& ter
     if (!recolte.active())
         return {};
     installer(base);
+    Connexion& connexion = *connexion_de(base);
+    Empreinte maintenant{.compte = utf8(portee.compte), .changements = sqlite3_total_changes64(base)};
+    {
+        Requete version(base, "PRAGMA main.data_version");
+        if (version.suivante())
+            maintenant.version = version.entier(0);
+    }
     const QStringList annees = ensemble(portee.annees);
-    const std::string mots = utf8(recolte.mots().join(QLatin1Char(' ')));
     for (const Cible& cible : CIBLES()) {
         if (!recolte.cherche(cible))
             continue;
         const std::string table = nom_table(cible.ressource);
         if (!table_existe(base, table))
             continue;
-        Requete q(base, requete(table, !portee.ecole.isEmpty(), annees.size()));
-        q.lier(utf8(portee.compte));
-        q.lier(utf8(cible.cles.join(QLatin1Char(' '))) + '\n' + mots);
+        tenir_les_textes(base, connexion, table, cible, maintenant);
+        Requete q(base, requete(table, recolte.mots().size(), !portee.ecole.isEmpty(), annees.size()));
+        for (const QString& m : recolte.mots())
+            q.lier(utf8(m));
+        q.lier(maintenant.compte);
         if (!portee.ecole.isEmpty()) {
             q.lier(utf8(portee.ecole));
             q.lier(utf8(portee.ecole));
@@ -514,7 +595,7 @@ QList<Resultat> chercher(sqlite3* base, const Portee& portee, const QString& ter
         while (q.suivante()) {
             std::optional<Json> ligne = json::lire(q.texte(0));
             if (!ligne)
-                continue;
+                continue; // a damaged row is not a result
             if (!annees.isEmpty())
                 projeter_l_annee(*ligne, annees);
             if (!recolte.offrir(cible, *ligne, trouves))

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@
 #include <vector>
 
 class QPainter;
+class QPushButton;
 class QLayout;
 class QPushButton;
 

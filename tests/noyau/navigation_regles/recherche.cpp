@@ -46,8 +46,8 @@ std::string table_de(const QString& ressource) {
 // A mirror base in memory, with the resource tables as the mirror lays them out.
 class Base {
 public:
-    Base() {
-        if (sqlite3_open(":memory:", &base_) != SQLITE_OK)
+    explicit Base(const QString& fichier = ":memory:") {
+        if (sqlite3_open(fichier.toUtf8().constData(), &base_) != SQLITE_OK)
             throw std::runtime_error("base");
     }
     ~Base() { sqlite3_close(base_); }
@@ -413,5 +413,62 @@ TEST(RechercheMiroir, MemesResultatsQueLaListe) {
             const QList<Resultat> attendu = recherche::chercher(lister, t, seules);
             EXPECT_EQ(chercher(base.get(), {.compte = "c"}, t, seules), attendu) << t.toStdString();
         }
+    }
+}
+
+TEST(RechercheMiroir, LesTextesSuiventLaBase) {
+    // The search texts are kept between searches; any change of the base is seen by the next one.
+    soutien::DossierTemporaire dossier;
+    const QString fichier = dossier.fichier("base-locale.sqlite3");
+    Base fenetre(fichier);
+    fenetre.executer("PRAGMA journal_mode=WAL");
+    fenetre.poser("eleves", {eleve(1, "Awa Traoré"), eleve(2, "Moussa Diarra")});
+    auto ids = [&](const char* terme, const char* compte = "c") {
+        QStringList l;
+        for (const Resultat& r : chercher(fenetre.get(), {.compte = compte}, terme))
+            l.append(r.identifiant);
+        return l;
+    };
+    EXPECT_EQ(ids("awa"), QStringList{"e1"});
+
+    // A write on this connection.
+    fenetre.executer(R"(UPDATE r_eleves SET charge = json_set(charge, '$.nom_complet', 'Awa Keïta') WHERE id = 'e2')");
+    EXPECT_EQ(ids("awa"), (QStringList{"e1", "e2"}));
+    EXPECT_EQ(ids("keita"), QStringList{"e2"});
+
+    // A commit by another connection (the synchronisation's).
+    {
+        Base synchro(fichier);
+        synchro.poser("eleves", {eleve(3, "Awa Cissé")});
+        synchro.executer("DELETE FROM r_eleves WHERE id = 'e1'");
+    }
+    EXPECT_EQ(ids("awa"), (QStringList{"e2", "e3"}));
+
+    // What a rolled-back transaction wrote is not kept.
+    fenetre.executer("BEGIN");
+    fenetre.poser("eleves", {eleve(4, "Awa Sow")});
+    EXPECT_EQ(ids("sow"), QStringList{"e4"});
+    fenetre.executer(
+        R"(UPDATE r_eleves SET charge = json_set(charge, '$.nom_complet', 'Fanta Cissé') WHERE id = 'e3')");
+    EXPECT_EQ(ids("fanta"), QStringList{"e3"});
+    fenetre.executer("ROLLBACK");
+    EXPECT_TRUE(ids("sow").isEmpty());
+    EXPECT_EQ(ids("awa cisse"), QStringList{"e3"});
+
+    // Another account sees its own rows only.
+    fenetre.poser("eleves", {eleve(9, "Awa Kanté")}, "d");
+    EXPECT_EQ(ids("awa", "d"), QStringList{"e9"});
+    EXPECT_EQ(ids("awa"), (QStringList{"e2", "e3"}));
+}
+
+TEST(RechercheMiroir, UneConnexionNeuveNHeritePasDesTextes) {
+    // A connection opened after another was closed, even at the same address, starts afresh.
+    soutien::DossierTemporaire dossier;
+    for (int tour = 0; tour < 3; ++tour) {
+        Base base(dossier.fichier("base-" + QString::number(tour) + ".sqlite3"));
+        base.poser("parents", {{{"id", "p"}, {"nom_complet", "Famille " + std::to_string(tour)}}});
+        const QList<Resultat> r = chercher(base.get(), {.compte = "c"}, "famille");
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].titre, "Famille " + QString::number(tour));
     }
 }
