@@ -27,7 +27,6 @@
 class QPainter;
 class QPushButton;
 class QLayout;
-class QPushButton;
 
 namespace widgets {
 
