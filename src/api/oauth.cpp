@@ -415,7 +415,12 @@ QByteArray ServeurDeRetour::servir(const QByteArray& entete) {
     return reponse_http(200, "OK", PAGE_RETOUR);
 }
 
-const Retour& ServeurDeRetour::attendre(double secondes, const Annulation* annulation) {
+const Retour& ServeurDeRetour::attendre(double secondes, const Annulation* annulation,
+                                        const std::function<void()>& entre_deux) {
+    struct Fermeture {
+        ServeurDeRetour& serveur;
+        ~Fermeture() { serveur.fermer(); }
+    } fermeture{*this};
     const qint64 polls = std::isfinite(secondes) && secondes >= PERIODE_SECONDES
                              ? static_cast<qint64>(std::floor(std::min(secondes, 1e9) / PERIODE_SECONDES))
                              : 0;
@@ -443,11 +448,9 @@ const Retour& ServeurDeRetour::attendre(double secondes, const Annulation* annul
         if (reveil) attentes.push_back(pollfd{annulation->descripteur(), POLLIN, 0});
 
         const int n = ::poll(attentes.data(), static_cast<nfds_t>(attentes.size()), delai);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (n == 0) continue;
+        if (n < 0 && errno != EINTR) break;
+        if (entre_deux) entre_deux();
+        if (n <= 0) continue;
         if (reveil && attentes.back().revents != 0) break;
         // The connections already open first, one request at a time, then the new ones.
         std::vector<size_t> finies;
@@ -461,7 +464,6 @@ const Retour& ServeurDeRetour::attendre(double secondes, const Annulation* annul
         }
         if (accueil && attentes.front().revents != 0 && !retour_.recu()) accepter(horloge_.monotone_ms());
     }
-    fermer();
     return retour_;
 }
 
@@ -479,7 +481,7 @@ void ouvrir_navigateur(const QString& adresse) {
 }
 
 client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QString& client_id, Ouvreur ouvrir,
-                         double attente, const Annulation* annulation) {
+                         double attente, const Annulation* annulation, const std::function<void()>& entre_deux) {
     const Json& entree = valeurs::champ(oauth2, "autoriser");
     const QString adresse = valeurs::vide(entree) ? QString() : valeurs::texte(entree);
     const QString hote = config::hote(adresse);
@@ -503,7 +505,7 @@ client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QS
                 journal::executer_le_fil(QStringLiteral("ouverture du navigateur"), [&] { ouvrir(url); });
             }).detach();
         }
-        retour = serveur.attendre(attente, annulation);
+        retour = serveur.attendre(attente, annulation, entre_deux);
         serveur.fermer();
     }
 

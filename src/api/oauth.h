@@ -142,8 +142,11 @@ public:
 
     // Serves until a code or an error came back, `secondes` ran out (counted in whole polls:
     // none below half a second) or `annulation` was cancelled; then closes the port and returns
-    // the record. Never throws for what a peer sends.
-    const Retour& attendre(double secondes = ATTENTE_SECONDES, const Annulation* annulation = nullptr);
+    // the record. `entre_deux`, when given, runs on this thread between two polls, at least ten
+    // times a second (the window keeps painting, and its cancel button can be pressed). Never
+    // throws for what a peer sends; a failure of `entre_deux` goes through, the port closed.
+    const Retour& attendre(double secondes = ATTENTE_SECONDES, const Annulation* annulation = nullptr,
+                           const std::function<void()>& entre_deux = {});
     // Closes the port and every connection; nothing more after the first call.
     void fermer();
 
@@ -179,8 +182,9 @@ void ouvrir_navigateur(const QString& adresse);
 // The browser sign-in: checks the `autoriser` address (safe and on the host of the client's
 // root), draws the PKCE pair and the state, opens the loopback server, hands the authorization
 // address to `ouvrir` on a detached thread, waits up to `attente` seconds (or until
-// `annulation`), closes the server, judges the return and exchanges the code. The pair is
-// returned, not installed. Failures, each a sentence for the person:
+// `annulation`; `entre_deux` as for ServeurDeRetour::attendre), closes the server, judges the
+// return and exchanges the code. The pair is returned, not installed. Failures, each a sentence
+// for the person:
 // - ErreurApi 0 "Adresse d'autorisation refusée : ..." before anything is opened;
 // - ErreurApi 400 "La réponse ne correspond pas à la demande (state)." for a foreign return;
 // - ErreurApi 400 "L'instance a refusé l'autorisation : <error, 80 characters>";
@@ -189,6 +193,6 @@ void ouvrir_navigateur(const QString& adresse);
 // - the failures of `echanger`.
 client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QString& client_id,
                          Ouvreur ouvrir = ouvrir_navigateur, double attente = ATTENTE_SECONDES,
-                         const Annulation* annulation = nullptr);
+                         const Annulation* annulation = nullptr, const std::function<void()>& entre_deux = {});
 
 }  // namespace api::oauth

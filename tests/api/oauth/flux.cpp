@@ -79,6 +79,18 @@ TEST(Autoriser, SansRetourDuNavigateurOuAnnule) {
         EXPECT_EQ(e.message(), QStringLiteral("La connexion par le navigateur a été annulée."));
     }
     EXPECT_EQ(ouvreur.appels->load(), 1);
+    // The same from the waiting thread itself: what runs between two polls presses "cancel".
+    oauth::Annulation sur_place;
+    int tours = 0;
+    try {
+        oauth::autoriser(client, oauth2, QStringLiteral("c"), Ouvreur().fonction(), 300.0, &sur_place, [&] {
+            if (++tours == 3) sur_place.annuler();
+        });
+        ADD_FAILURE();
+    } catch (const HorsLigne& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("La connexion par le navigateur a été annulée."));
+    }
+    EXPECT_EQ(tours, 3);
 }
 
 TEST(Autoriser, ErreurEtCodeRenvoyesEnsemble) {

@@ -30,6 +30,7 @@ struct Page {
     int statut = 0;
     std::string corps;
     std::string location;
+    std::string cache;  // Cache-Control
 };
 
 inline Page demander(const std::string& methode, const std::string& adresse,
@@ -44,6 +45,7 @@ inline Page demander(const std::string& methode, const std::string& adresse,
         p.statut = r.statut;
         p.corps = r.corps.toStdString();
         p.location = r.entete("Location").toStdString();
+        p.cache = r.entete("Cache-Control").toStdString();
     } catch (const std::exception&) {
     }
     return p;
