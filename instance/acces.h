@@ -18,6 +18,7 @@ namespace instance {
 struct Compte {
     std::string identifiant;
     std::vector<std::string> ecoles;
+    bool acces_total = false; // every school of the instance, those created later included
     bool dans_le_perimetre(const std::string& ecole) const;
 };
 

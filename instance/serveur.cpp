@@ -296,6 +296,11 @@ Reponse Instance::repondre(Requete& r) {
                 compte = acces_->compte(jeton);
             if (!compte)
                 throw refus::non_connecte();
+            if (compte->acces_total) {
+                compte->ecoles.clear();
+                for (const Json& e : lignes_->toutes("ecoles"))
+                    compte->ecoles.push_back(texte_id(e.value("id", Json())));
+            }
             r.compte = &*compte;
         }
         if (!route->sous_verrou)
