@@ -1,0 +1,595 @@
+#include "attente.h"
+
+#include "config.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+
+namespace attente {
+
+namespace {
+
+Q_LOGGING_CATEGORY(journal_base, "mirevo_bureau")
+
+std::atomic<int> delai_verification{10000};
+
+std::mutex verifiees_verrou;
+std::set<QString>& verifiees() {
+    static std::set<QString> ensemble;
+    return ensemble;
+}
+
+// Adds `cle` to the checked paths; false when it was there already (one step under the lock).
+bool a_verifier(const QString& cle) {
+    const std::lock_guard<std::mutex> garde(verifiees_verrou);
+    return verifiees().insert(cle).second;
+}
+
+QString en_texte(std::string_view s) { return json::qstring(s); }
+
+// The folder of `chemin`, created with its missing ancestors; the folder itself 0700.
+void creer_le_dossier(const QString& chemin) {
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    if (QFileInfo(dossier).isDir()) return;
+    const QString parent = QFileInfo(dossier).absolutePath();
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+        throw Erreur(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(parent)));
+    }
+    if (::mkdir(QFile::encodeName(dossier).constData(), config::MODE_DOSSIER) != 0 && errno != EEXIST) {
+        throw Erreur(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(QDir::toNativeSeparators(dossier)));
+    }
+}
+
+// `chemin` absolute with symbolic links resolved: the file's own when it exists, else its
+// folder's followed by its name.
+QString cle_de_verification(const QString& chemin) {
+    const QFileInfo info(chemin);
+    const QString canonique = info.canonicalFilePath();
+    if (!canonique.isEmpty()) return canonique;
+    const QString dossier = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (dossier.isEmpty() ? info.absolutePath() : dossier) + QLatin1Char('/') + info.fileName();
+}
+
+base::Connexion connecter(const QString& chemin) {
+    base::Connexion c(chemin, base::Ouverture{10000, true, false});
+    c.executer("PRAGMA busy_timeout=10000");
+    c.executer("PRAGMA secure_delete=ON");
+    c.executer("PRAGMA journal_mode=WAL");
+    c.executer("PRAGMA synchronous=NORMAL");
+    return c;
+}
+
+void restreindre_les_fichiers(const QString& chemin) {
+    for (const auto suffixe : SUFFIXES) {
+        const QString fichier = chemin + en_texte(suffixe);
+        if (QFileInfo::exists(fichier)) config::restreindre(fichier, config::MODE_FICHIER);
+    }
+}
+
+// ---- the check of a salvaged table definition ----
+
+bool espace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+void sauter_les_espaces(std::string_view s, size_t& i) {
+    while (i < s.size() && espace(s[i])) ++i;
+}
+
+bool mot_cle(std::string_view s, size_t& i, std::string_view mot) {
+    if (s.size() - i < mot.size()) return false;
+    for (size_t k = 0; k < mot.size(); ++k) {
+        const char c = s[i + k];
+        const char m = mot[k];
+        if (c != m && c != static_cast<char>(m + ('a' - 'A'))) return false;
+    }
+    const size_t fin = i + mot.size();
+    if (fin < s.size()) {
+        const auto suivant = static_cast<unsigned char>(s[fin]);
+        if (std::isalnum(suivant) || suivant == '_' || suivant >= 0x80 || suivant == '$') return false;
+    }
+    i = fin;
+    return true;
+}
+
+// The table name at s[i], unquoted; nullopt when it is not a single plain or quoted name.
+std::optional<std::string> nom_de_table(std::string_view s, size_t& i) {
+    if (i >= s.size()) return std::nullopt;
+    const char ouvrant = s[i];
+    char fermant = 0;
+    if (ouvrant == '"' || ouvrant == '\'' || ouvrant == '`') fermant = ouvrant;
+    if (ouvrant == '[') fermant = ']';
+    std::string nom;
+    if (fermant) {
+        ++i;
+        while (i < s.size()) {
+            if (s[i] == fermant) {
+                if (fermant != ']' && i + 1 < s.size() && s[i + 1] == fermant) {
+                    nom += fermant;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return nom;
+            }
+            nom += s[i++];
+        }
+        return std::nullopt;
+    }
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (!(std::isalnum(c) || c == '_' || c >= 0x80 || c == '$')) break;
+        nom += static_cast<char>(c);
+        ++i;
+    }
+    if (nom.empty()) return std::nullopt;
+    return nom;
+}
+
+struct Autorisation {
+    std::string nom;
+    bool refus = false;
+};
+
+int autoriser(void* donnees, int action, const char* a, const char* b, const char* base_, const char*) {
+    auto* autorisation = static_cast<Autorisation*>(donnees);
+    const std::string_view x = a ? a : "";
+    const std::string_view y = b ? b : "";
+    const std::string_view schema = base_ ? base_ : "main";
+    auto refuser = [&] {
+        autorisation->refus = true;
+        return SQLITE_DENY;
+    };
+    if (schema != "main") return refuser();
+    switch (action) {
+    case SQLITE_CREATE_TABLE: return x == autorisation->nom ? SQLITE_OK : refuser();
+    case SQLITE_CREATE_INDEX: return y == autorisation->nom ? SQLITE_OK : refuser();  // the key's own index
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+        return (x == "sqlite_master" || x == "sqlite_schema") ? SQLITE_OK : refuser();
+    case SQLITE_READ:
+        return (x == autorisation->nom || x == "sqlite_master" || x == "sqlite_schema") ? SQLITE_OK : refuser();
+    case SQLITE_FUNCTION: return SQLITE_OK;  // in a CHECK constraint; evaluated only when rows are copied
+    default: return refuser();
+    }
+}
+
+// Executes the salvaged definition of `nom` in the new base, when it is acceptable.
+void creer_depuis_la_definition(base::Connexion& c, std::string_view definition, std::string_view nom) {
+    if (!interne::definition_acceptable(definition, nom)) {
+        throw base::ErreurBase(SQLITE_AUTH, QStringLiteral("définition de table refusée"));
+    }
+    Autorisation autorisation{std::string(nom)};
+    sqlite3_set_authorizer(c.natif(), autoriser, &autorisation);
+    try {
+        base::Requete r = c.preparer_une(definition);
+        if (autorisation.refus) throw base::ErreurBase(SQLITE_AUTH, QStringLiteral("définition de table refusée"));
+        r.executer();
+    } catch (...) {
+        sqlite3_set_authorizer(c.natif(), nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(c.natif(), nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace interne {
+
+void poser_delai_verification_ms(int ms) { delai_verification = ms; }
+
+void oublier_les_verifications() {
+    const std::lock_guard<std::mutex> garde(verifiees_verrou);
+    verifiees().clear();
+}
+
+bool definition_acceptable(std::string_view s, std::string_view nom) {
+    size_t i = 0;
+    sauter_les_espaces(s, i);
+    if (!mot_cle(s, i, "CREATE")) return false;
+    sauter_les_espaces(s, i);
+    if (!mot_cle(s, i, "TABLE")) return false;
+    sauter_les_espaces(s, i);
+    {
+        size_t j = i;
+        if (mot_cle(s, j, "IF")) {
+            sauter_les_espaces(s, j);
+            if (!mot_cle(s, j, "NOT")) return false;
+            sauter_les_espaces(s, j);
+            if (!mot_cle(s, j, "EXISTS")) return false;
+            sauter_les_espaces(s, j);
+            i = j;
+        }
+    }
+    const auto lu = nom_de_table(s, i);
+    if (!lu || *lu != nom) return false;
+    sauter_les_espaces(s, i);
+    // A column list must follow the name: "AS SELECT" and a schema-qualified name are refused.
+    return i < s.size() && s[i] == '(';
+}
+
+bool saine(const QString& chemin) {
+    try {
+        base::Connexion c(chemin, base::Ouverture{delai_verification.load(), false, false, true});
+        base::Requete r = c.preparer("PRAGMA quick_check");
+        if (!r.pas()) return false;
+        return r.qtexte(0).toLower() == QLatin1String("ok");
+    } catch (const base::ErreurBase& e) {
+        if (e.operationnelle()) {
+            const QString detail = e.detail.toLower();
+            return detail.contains(QLatin1String("locked")) || detail.contains(QLatin1String("busy"));
+        }
+        return false;
+    }
+}
+
+void mettre_de_cote_et_sauver(const QString& chemin) {
+    const QString horodatage = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString de_cote = chemin + QStringLiteral(".corrompue-") + horodatage;
+    for (const auto suffixe : SUFFIXES) {
+        const QString source = chemin + en_texte(suffixe);
+        if (!QFileInfo::exists(source)) continue;
+        const QString cible = de_cote + en_texte(suffixe);
+        if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(cible).constData()) != 0) {
+            throw Erreur(QStringLiteral("Impossible de mettre de côté la base locale abîmée « %1 ».")
+                             .arg(QDir::toNativeSeparators(source)));
+        }
+    }
+    qCCritical(journal_base).noquote()
+        << QStringLiteral("Base locale abîmée : mise de côté sous %1, reconstruite.").arg(QFileInfo(de_cote).fileName());
+
+    // The set-aside file is only read: its write-ahead log stays as it was.
+    base::Connexion c(chemin, base::Ouverture{5000, true, false, true});
+    try {
+        {
+            base::Requete attacher = c.preparer_une("ATTACH DATABASE ? AS ancienne");
+            attacher.lier(1, de_cote);
+            attacher.executer();
+        }
+        for (const auto table : TABLES_A_SAUVER) {
+            try {
+                std::string definition;
+                {
+                    base::Requete lire = c.preparer_une(
+                        "SELECT sql FROM ancienne.sqlite_master WHERE type = 'table' AND name = ?");
+                    lire.lier(1, table);
+                    if (lire.pas() && !lire.nul(0)) definition = std::string(lire.texte(0));
+                }
+                if (definition.empty()) continue;
+                creer_depuis_la_definition(c, definition, table);
+                const std::string nom(table);
+                c.executer("INSERT OR IGNORE INTO main." + nom + " SELECT * FROM ancienne." + nom);
+            } catch (const base::ErreurBase&) {
+                qCCritical(journal_base).noquote()
+                    << QStringLiteral("Table %1 illisible dans la base abîmée : non recopiée.").arg(en_texte(table));
+            }
+        }
+        c.executer("DETACH DATABASE ancienne");
+    } catch (const base::ErreurBase&) {
+        // The attachment or the detachment failed: what was copied stays.
+    }
+    c.fermer();
+}
+
+}  // namespace interne
+
+base::Connexion ouvrir_la_base(const QString& chemin) {
+    creer_le_dossier(chemin);
+    const QString cle = cle_de_verification(chemin);
+    if (a_verifier(cle)) {
+        if (QFileInfo::exists(chemin) && !interne::saine(chemin)) interne::mettre_de_cote_et_sauver(chemin);
+    }
+    base::Connexion c = connecter(chemin);
+    restreindre_les_fichiers(chemin);
+    return c;
+}
+
+// ---- Operation ----
+
+double Operation::age_minutes(const horloge::Horloge& h) const { return std::max(0.0, (h.epoque_s() - cree_le) / 60.0); }
+
+// ---- FileDattente ----
+
+namespace {
+
+constexpr std::string_view CREER_ATTENTE =
+    "CREATE TABLE IF NOT EXISTS attente (id TEXT NOT NULL, compte TEXT NOT NULL, cree_le REAL NOT NULL, "
+    "libelle TEXT NOT NULL, methode TEXT NOT NULL, url TEXT NOT NULL, corps TEXT NOT NULL, "
+    "tentatives INTEGER NOT NULL DEFAULT 0, dernier_echec TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id))";
+
+// The whole layout, for rebuilding a table of an older key.
+constexpr std::string_view ATTENTE_COMPLETE =
+    "CREATE TABLE IF NOT EXISTS attente (id TEXT NOT NULL, compte TEXT NOT NULL, cree_le REAL NOT NULL, "
+    "libelle TEXT NOT NULL, methode TEXT NOT NULL, url TEXT NOT NULL, corps TEXT NOT NULL, "
+    "tentatives INTEGER NOT NULL DEFAULT 0, dernier_echec TEXT NOT NULL DEFAULT '', "
+    "ressource TEXT NOT NULL DEFAULT '', objet TEXT NOT NULL DEFAULT '', creation INTEGER NOT NULL DEFAULT 0, "
+    "rang INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))";
+
+constexpr std::string_view CREER_REJETS =
+    "CREATE TABLE IF NOT EXISTS rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
+    "libelle TEXT NOT NULL, raison TEXT NOT NULL, ressource TEXT NOT NULL DEFAULT '', "
+    "objet TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id))";
+
+struct AjoutDeColonne {
+    std::string_view nom;
+    std::string_view declaration;
+};
+constexpr std::array<AjoutDeColonne, 4> COLONNES_AJOUTEES = {{
+    {"ressource", "TEXT NOT NULL DEFAULT ''"},
+    {"objet", "TEXT NOT NULL DEFAULT ''"},
+    {"creation", "INTEGER NOT NULL DEFAULT 0"},
+    {"rang", "INTEGER NOT NULL DEFAULT 0"},
+}};
+
+constexpr std::string_view COLONNES_ATTENTE =
+    "id, compte, cree_le, libelle, methode, url, corps, tentatives, dernier_echec, ressource, objet, creation, rang";
+constexpr std::string_view COLONNES_REJETS = "id, compte, le, libelle, raison, ressource, objet";
+
+struct Colonnes {
+    std::set<std::string> noms;
+    bool compte_dans_la_cle = false;
+};
+
+Colonnes colonnes_de(base::Connexion& c, std::string_view table) {
+    Colonnes resultat;
+    base::Requete r = c.preparer("PRAGMA table_info(" + std::string(table) + ")");
+    const int nom = r.colonne("name");
+    const int pk = r.colonne("pk");
+    while (r.pas()) {
+        const std::string n(r.texte(nom));
+        if (n == "compte" && r.entier(pk) > 0) resultat.compte_dans_la_cle = true;
+        resultat.noms.insert(n);
+    }
+    return resultat;
+}
+
+// Rebuilds a table stored with the identifier as its only key under the key (compte, id).
+void recles(base::Connexion& c, std::string_view table, std::string_view creation, std::string_view colonnes) {
+    const std::string t(table);
+    const std::string neuve = t + "_par_compte";
+    std::string sql(creation);
+    sql.replace(sql.find(t), t.size(), neuve);
+    c.executer("DROP TABLE IF EXISTS " + neuve);
+    c.executer(sql);
+    const std::string liste(colonnes);
+    c.executer("INSERT INTO " + neuve + " (" + liste + ") SELECT " + liste + " FROM " + t + " ORDER BY rowid");
+    c.executer("DROP TABLE " + t);
+    c.executer("ALTER TABLE " + neuve + " RENAME TO " + t);
+}
+
+QString texte_colonne(base::Requete& r, int i) { return i < 0 ? QString() : r.qtexte(i); }
+
+}  // namespace
+
+FileDattente::FileDattente(const QString& dossier, const QString& compte, const horloge::Horloge& horloge)
+    : chemin_(config::dossier_ou_donnees(dossier) + QLatin1Char('/') + NOM_FICHIER),
+      compte_(compte),
+      horloge_(&horloge),
+      connexion_(ouvrir_la_base(chemin_)) {
+    connexion_.executer(CREER_ATTENTE);
+    // The upgrade of an older layout lands whole or not at all: a cut between the new column
+    // and the ranks would leave the queue without its order.
+    connexion_.transaction([&] {
+        const Colonnes avant = colonnes_de(connexion_, "attente");
+        for (const auto& ajout : COLONNES_AJOUTEES) {
+            if (avant.noms.count(std::string(ajout.nom))) continue;
+            connexion_.executer("ALTER TABLE attente ADD COLUMN " + std::string(ajout.nom) + " " +
+                                std::string(ajout.declaration));
+        }
+        if (!avant.noms.count("rang")) {
+            std::vector<long long> lignes;
+            {
+                base::Requete r = connexion_.preparer("SELECT rowid FROM attente ORDER BY cree_le, rowid");
+                while (r.pas()) lignes.push_back(r.entier(0));
+            }
+            base::Requete classer = connexion_.preparer("UPDATE attente SET rang = ? WHERE rowid = ?");
+            long long rang = 0;
+            for (const long long ligne : lignes) {
+                classer.lier(1, ++rang).lier(2, ligne);
+                classer.executer();
+                classer.reinitialiser();
+            }
+        }
+        if (!avant.compte_dans_la_cle) recles(connexion_, "attente", ATTENTE_COMPLETE, COLONNES_ATTENTE);
+    });
+    connexion_.executer(CREER_REJETS);
+    connexion_.transaction([&] {
+        if (!colonnes_de(connexion_, "rejets").compte_dans_la_cle) {
+            recles(connexion_, "rejets", CREER_REJETS, COLONNES_REJETS);
+        }
+    });
+}
+
+QString FileDattente::empiler(const QString& libelle, const QString& methode, const QString& url, const Json& corps,
+                              const QString& identifiant, const QString& ressource, const QString& objet,
+                              bool creation) {
+    const QString id = identifiant.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifiant;
+    const std::string texte = json::compact(corps);
+    base::Requete r = connexion_.preparer(
+        "INSERT INTO attente (id, compte, cree_le, libelle, methode, url, corps, ressource, objet, creation, rang) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, (SELECT COALESCE(MAX(rang), 0) + 1 FROM attente)) "
+        "ON CONFLICT (compte, id) DO UPDATE SET cree_le = excluded.cree_le, libelle = excluded.libelle, "
+        "methode = excluded.methode, url = excluded.url, corps = excluded.corps, ressource = excluded.ressource, "
+        "objet = excluded.objet, creation = excluded.creation, tentatives = 0, dernier_echec = ''");
+    r.lier(1, id).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, libelle).lier(5, methode).lier(6, url);
+    r.lier(7, std::string_view(texte)).lier(8, ressource).lier(9, objet).lier(10, creation);
+    r.executer();
+    return id;
+}
+
+Operation FileDattente::depuis(base::Requete& r) const {
+    Operation op;
+    op.identifiant = r.qtexte("id");
+    op.libelle = r.qtexte("libelle");
+    op.methode = r.qtexte("methode");
+    op.url = r.qtexte("url");
+    op.corps = json::lire(r.texte("corps")).value_or(Json::object());
+    op.cree_le = r.reel("cree_le");
+    op.tentatives = static_cast<int>(r.entier("tentatives"));
+    op.dernier_echec = r.qtexte("dernier_echec");
+    op.ressource = texte_colonne(r, r.colonne("ressource"));
+    op.objet = texte_colonne(r, r.colonne("objet"));
+    const int creation = r.colonne("creation");
+    op.creation = creation >= 0 && r.entier(creation) != 0;
+    return op;
+}
+
+std::vector<Operation> FileDattente::file() {
+    std::vector<Operation> resultat;
+    base::Requete r = connexion_.preparer("SELECT * FROM attente WHERE compte = ? ORDER BY rang, cree_le, rowid");
+    r.lier(1, compte_);
+    while (r.pas()) resultat.push_back(depuis(r));
+    return resultat;
+}
+
+std::optional<Operation> FileDattente::operation(const QString& identifiant) {
+    base::Requete r = connexion_.preparer("SELECT * FROM attente WHERE compte = ? AND id = ?");
+    r.lier(1, compte_).lier(2, identifiant);
+    if (!r.pas()) return std::nullopt;
+    return depuis(r);
+}
+
+std::optional<Operation> FileDattente::creation_en_attente(const QString& objet) {
+    if (objet.isEmpty()) return std::nullopt;
+    base::Requete r = connexion_.preparer(
+        "SELECT * FROM attente WHERE compte = ? AND objet = ? AND creation = 1 ORDER BY rang, rowid LIMIT 1");
+    r.lier(1, compte_).lier(2, objet);
+    if (!r.pas()) return std::nullopt;
+    return depuis(r);
+}
+
+int FileDattente::retirer_objet(const QString& objet) {
+    base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND objet = ?");
+    r.lier(1, compte_).lier(2, objet);
+    r.executer();
+    return static_cast<int>(connexion_.changements());
+}
+
+int FileDattente::nombre() {
+    base::Requete r = connexion_.preparer("SELECT COUNT(*) FROM attente WHERE compte = ?");
+    r.lier(1, compte_);
+    return r.pas() ? static_cast<int>(r.entier(0)) : 0;
+}
+
+QSet<QString> FileDattente::objets_en_attente() {
+    QSet<QString> resultat;
+    base::Requete r = connexion_.preparer("SELECT objet FROM attente WHERE compte = ? AND objet != ''");
+    r.lier(1, compte_);
+    while (r.pas()) resultat.insert(r.qtexte(0));
+    return resultat;
+}
+
+void FileDattente::depiler(const QString& identifiant) {
+    base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ?");
+    r.lier(1, compte_).lier(2, identifiant);
+    r.executer();
+}
+
+void FileDattente::noter_echec(const QString& identifiant, const QString& message) {
+    base::Requete r = connexion_.preparer(
+        "UPDATE attente SET tentatives = tentatives + 1, dernier_echec = ? WHERE compte = ? AND id = ?");
+    r.lier(1, message).lier(2, compte_).lier(3, identifiant);
+    r.executer();
+}
+
+void FileDattente::noter_rejet(const Operation& op, const QString& raison) {
+    connexion_.executer("BEGIN IMMEDIATE");
+    try {
+        {
+            base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ?");
+            r.lier(1, compte_).lier(2, op.identifiant);
+            r.executer();
+        }
+        {
+            base::Requete r = connexion_.preparer(
+                "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT (compte, id) DO UPDATE SET le = excluded.le, libelle = excluded.libelle, "
+                "raison = excluded.raison");
+            r.lier(1, op.identifiant).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, op.libelle);
+            r.lier(5, raison).lier(6, op.ressource).lier(7, op.objet);
+            r.executer();
+        }
+        connexion_.executer("COMMIT");
+    } catch (...) {
+        connexion_.annuler();
+        throw;
+    }
+}
+
+std::vector<Rejet> FileDattente::rejets() {
+    std::vector<Rejet> resultat;
+    base::Requete r = connexion_.preparer("SELECT * FROM rejets WHERE compte = ? ORDER BY le DESC, rowid DESC");
+    r.lier(1, compte_);
+    while (r.pas()) {
+        Rejet rejet;
+        rejet.identifiant = r.qtexte("id");
+        rejet.libelle = r.qtexte("libelle");
+        rejet.raison = r.qtexte("raison");
+        rejet.le = r.reel("le");
+        rejet.ressource = r.qtexte("ressource");
+        rejet.objet = r.qtexte("objet");
+        resultat.push_back(std::move(rejet));
+    }
+    return resultat;
+}
+
+void FileDattente::oublier_rejets() {
+    base::Requete r = connexion_.preparer("DELETE FROM rejets WHERE compte = ?");
+    r.lier(1, compte_);
+    r.executer();
+}
+
+void FileDattente::vider() {
+    for (const char* sql : {"DELETE FROM attente WHERE compte = ?", "DELETE FROM rejets WHERE compte = ?"}) {
+        base::Requete r = connexion_.preparer(sql);
+        r.lier(1, compte_);
+        r.executer();
+    }
+    try {
+        connexion_.executer("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const base::ErreurBase&) {
+        // The deletions stand; the log is folded back at a later checkpoint.
+    }
+}
+
+void FileDattente::migrer_compte(const QString& ancien) {
+    if (ancien.isEmpty() || ancien == compte_) return;
+    // With (account, identifier) as the key, one stable identifier may wait under both keys: the
+    // later version wins and keeps the earlier rank, as a replacement by `empiler` would.
+    connexion_.transaction([&] {
+        auto lancer = [&](std::string_view sql) {
+            base::Requete r = connexion_.preparer(sql);
+            r.lier(1, compte_).lier(2, ancien);
+            r.executer();
+        };
+        lancer("UPDATE attente AS n SET cree_le = o.cree_le, libelle = o.libelle, methode = o.methode, url = o.url, "
+               "corps = o.corps, ressource = o.ressource, objet = o.objet, creation = o.creation, "
+               "tentatives = o.tentatives, dernier_echec = o.dernier_echec "
+               "FROM attente AS o WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.cree_le > n.cree_le");
+        lancer("UPDATE attente AS n SET rang = o.rang FROM attente AS o "
+               "WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.rang < n.rang");
+        lancer("DELETE FROM attente WHERE compte = ?2 AND id IN (SELECT id FROM attente WHERE compte = ?1)");
+        lancer("UPDATE attente SET compte = ?1 WHERE compte = ?2");
+        lancer("UPDATE rejets AS n SET le = o.le, libelle = o.libelle, raison = o.raison FROM rejets AS o "
+               "WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.le > n.le");
+        lancer("DELETE FROM rejets WHERE compte = ?2 AND id IN (SELECT id FROM rejets WHERE compte = ?1)");
+        lancer("UPDATE rejets SET compte = ?1 WHERE compte = ?2");
+    });
+}
+
+void FileDattente::fermer() { connexion_.fermer(); }
+
+}  // namespace attente

@@ -1,0 +1,120 @@
+// The local base file (every connection opens through `ouvrir_la_base`, which sets a damaged file
+// aside and salvages the queue, the refusals and the receipt book) and the write queue of one
+// account with its refusals.
+#pragma once
+
+#include "base.h"
+#include "horloge.h"
+#include "json.h"
+
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace attente {
+
+inline const QString NOM_FICHIER = QStringLiteral("base-locale.sqlite3");
+// The companions of the base file, the base itself first.
+inline constexpr std::array<std::string_view, 3> SUFFIXES = {"", "-wal", "-shm"};
+// The tables salvaged from a damaged base, in this order.
+inline constexpr std::array<std::string_view, 3> TABLES_A_SAUVER = {"attente", "rejets", "carnet_recus"};
+
+// A new connection to the base at `chemin` (created when absent): autocommit, 10 s busy
+// time-out, WAL, synchronous=NORMAL, secure deletion, bound to the calling thread. The first
+// opening of a path in a run checks the file and, when it is damaged, sets it aside under a
+// dated name and builds a new base with what can be read of the salvaged tables.
+// Failures of the file system or of SQLite reach the caller.
+base::Connexion ouvrir_la_base(const QString& chemin);
+
+// What the tests of the opening need to reach.
+namespace interne {
+// Whether the existing file at `chemin` is sound (a base locked by another connection is).
+bool saine(const QString& chemin);
+// Sets the damaged file aside and builds the new base with the salvaged tables.
+void mettre_de_cote_et_sauver(const QString& chemin);
+// Whether `definition` is exactly one CREATE TABLE statement of the table `nom`.
+bool definition_acceptable(std::string_view definition, std::string_view nom);
+// The busy time-out of the soundness check (10 s; lowered by the tests of a locked base).
+void poser_delai_verification_ms(int ms);
+// Forgets which paths were checked in this run.
+void oublier_les_verifications();
+}  // namespace interne
+
+inline constexpr int MAX_TENTATIVES = 5;
+
+// One write waiting for the network.
+struct Operation {
+    QString identifiant;
+    QString libelle;
+    QString methode;
+    QString url;
+    Json corps = Json::object();
+    double cree_le = 0.0;
+    int tentatives = 0;
+    QString dernier_echec;
+    QString ressource;
+    QString objet;
+    bool creation = false;
+
+    // Minutes since `cree_le` by the wall clock, never negative.
+    double age_minutes(const horloge::Horloge& horloge = horloge::systeme()) const;
+    bool epuisee() const { return tentatives >= MAX_TENTATIVES; }
+};
+
+// A write the server refused for good, and why.
+struct Rejet {
+    QString identifiant;
+    QString libelle;
+    QString raison;
+    double le = 0.0;
+    QString ressource;
+    QString objet;
+};
+
+// The queue of one account on this workstation. Its rows are keyed by (account, identifier):
+// two accounts that queue the same stable identifier keep two operations.
+class FileDattente {
+public:
+    // `horloge` dates the queued writes and the refusals (the real clock by default).
+    explicit FileDattente(const QString& dossier, const QString& compte = {},
+                          const horloge::Horloge& horloge = horloge::systeme());
+
+    const QString& chemin() const { return chemin_; }
+    const QString& compte() const { return compte_; }
+
+    // Queues a write, or replaces the account's waiting one with the same identifier (which
+    // keeps its rank); an empty identifier draws a new random one. Returns the identifier.
+    QString empiler(const QString& libelle, const QString& methode, const QString& url, const Json& corps,
+                    const QString& identifiant = {}, const QString& ressource = {}, const QString& objet = {},
+                    bool creation = false);
+
+    std::vector<Operation> file();
+    std::optional<Operation> operation(const QString& identifiant);
+    std::optional<Operation> creation_en_attente(const QString& objet);
+    int retirer_objet(const QString& objet);
+    int nombre();
+    QSet<QString> objets_en_attente();
+    void depiler(const QString& identifiant);
+    void noter_echec(const QString& identifiant, const QString& message);
+    void noter_rejet(const Operation& operation, const QString& raison);
+    std::vector<Rejet> rejets();
+    void oublier_rejets();
+    void vider();
+    void migrer_compte(const QString& ancien);
+    void fermer();
+
+    base::Connexion& connexion() { return connexion_; }
+
+private:
+    Operation depuis(base::Requete& ligne) const;
+    QString chemin_;
+    QString compte_;
+    const horloge::Horloge* horloge_;
+    base::Connexion connexion_;
+};
+
+}  // namespace attente

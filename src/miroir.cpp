@@ -1,0 +1,1338 @@
+#include "miroir.h"
+
+#include "attente.h"
+#include "config.h"
+#include "geo.h"
+#include "valeurs.h"
+
+#include <QChar>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <system_error>
+#include <thread>
+#include <atomic>
+#include <exception>
+#include <set>
+
+namespace miroir {
+
+namespace {
+
+// ---- the JSON of stored rows, written and read without detours ----
+//
+// A page of a pull is written and a list screen reads thousands of rows: these two spend most of
+// their time turning rows into text and back, so they do it in one pass. Anything unusual (an
+// invalid UTF-8 sequence, a deep nesting, a malformed text) goes through the general library,
+// which gives the same result or the same failure.
+
+size_t longueur_utf8(std::string_view s, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    auto suite = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return suite(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!suite(1) || !suite(2)) return 0;
+        const auto d = static_cast<unsigned char>(s[i + 1]);
+        if (c == 0xE0 && d < 0xA0) return 0;  // overlong
+        if (c == 0xED && d >= 0xA0) return 0;  // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!suite(1) || !suite(2) || !suite(3)) return 0;
+        const auto d = static_cast<unsigned char>(s[i + 1]);
+        if (c == 0xF0 && d < 0x90) return 0;
+        if (c == 0xF4 && d >= 0x90) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+constexpr char HEX[] = "0123456789abcdef";
+
+// Bytes that a JSON string cannot hold as they are (controls, quote, backslash), or that start a
+// UTF-8 sequence to be checked.
+constexpr std::array<bool, 256> SPECIAUX = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return t;
+}();
+
+bool ecrire_chaine(std::string& sortie, std::string_view s) {
+    sortie.push_back('"');
+    const char* p = s.data();
+    const char* const fin = p + s.size();
+    const char* debut = p;
+    while (p < fin) {
+        if (!SPECIAUX[static_cast<unsigned char>(*p)]) {
+            ++p;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            const size_t n = longueur_utf8(std::string_view(p, static_cast<size_t>(fin - p)), 0);
+            if (n == 0) return false;
+            p += n;
+            continue;
+        }
+        sortie.append(debut, p);
+        switch (c) {
+        case '"': sortie += "\\\""; break;
+        case '\\': sortie += "\\\\"; break;
+        case '\b': sortie += "\\b"; break;
+        case '\f': sortie += "\\f"; break;
+        case '\n': sortie += "\\n"; break;
+        case '\r': sortie += "\\r"; break;
+        case '\t': sortie += "\\t"; break;
+        default:
+            sortie += "\\u00";
+            sortie.push_back(HEX[c >> 4]);
+            sortie.push_back(HEX[c & 0xF]);
+        }
+        ++p;
+        debut = p;
+    }
+    sortie.append(debut, fin);
+    sortie.push_back('"');
+    return true;
+}
+
+template <class N>
+void ecrire_entier(std::string& sortie, N n) {
+    char tampon[24];
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, n);
+    sortie.append(tampon, r.ptr);
+}
+
+bool ecrire_valeur(std::string& sortie, const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::object: {
+        sortie.push_back('{');
+        bool premier = true;
+        for (const auto& [cle, valeur] : v.get_ref<const Json::object_t&>()) {
+            if (!premier) sortie.push_back(',');
+            premier = false;
+            if (!ecrire_chaine(sortie, cle)) return false;
+            sortie.push_back(':');
+            if (!ecrire_valeur(sortie, valeur)) return false;
+        }
+        sortie.push_back('}');
+        return true;
+    }
+    case Json::value_t::array: {
+        sortie.push_back('[');
+        bool premier = true;
+        for (const auto& e : v.get_ref<const Json::array_t&>()) {
+            if (!premier) sortie.push_back(',');
+            premier = false;
+            if (!ecrire_valeur(sortie, e)) return false;
+        }
+        sortie.push_back(']');
+        return true;
+    }
+    case Json::value_t::string: return ecrire_chaine(sortie, v.get_ref<const std::string&>());
+    case Json::value_t::null: sortie += "null"; return true;
+    case Json::value_t::boolean: sortie += v.get<bool>() ? "true" : "false"; return true;
+    case Json::value_t::number_integer: ecrire_entier(sortie, v.get<long long>()); return true;
+    case Json::value_t::number_unsigned: ecrire_entier(sortie, v.get<unsigned long long>()); return true;
+    default: sortie += v.dump(-1, ' ', false, Json::error_handler_t::replace); return true;
+    }
+}
+
+// The row as JSON text, non-ASCII characters as themselves.
+void ecrire_ligne(const Json& ligne, std::string& sortie) {
+    sortie.clear();
+    sortie.reserve(1024);
+    if (!ecrire_valeur(sortie, ligne)) sortie = ligne.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The top-level values the mirror keeps in its own columns, found in one pass over the row.
+struct ChampsDeLigne {
+    const Json* id = nullptr;
+    const Json* ecole = nullptr;
+    const Json* ecole_id = nullptr;
+    const Json* mise_a_jour = nullptr;
+};
+
+ChampsDeLigne champs_de(const Json& ligne) {
+    ChampsDeLigne c;
+    for (const auto& [cle, valeur] : ligne.get_ref<const Json::object_t&>()) {
+        switch (cle.size()) {
+        case 2:
+            if (cle == "id" && !c.id) c.id = &valeur;
+            break;
+        case 5:
+            if (cle == "ecole" && !c.ecole) c.ecole = &valeur;
+            break;
+        case 8:
+            if (cle == "ecole_id" && !c.ecole_id) c.ecole_id = &valeur;
+            break;
+        case 10:
+            if (cle == "updated_at" && !c.mise_a_jour) c.mise_a_jour = &valeur;
+            break;
+        default: break;
+        }
+    }
+    return c;
+}
+
+// The text form of a value (a string as it is), as UTF-8.
+std::string texte_utf8(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    return json::utf8(valeurs::texte(v));
+}
+
+class Lecteur {
+public:
+    explicit Lecteur(std::string_view texte) : p_(texte.data()), fin_(texte.data() + texte.size()) {}
+
+    bool document(Json& sortie) {
+        espaces();
+        if (!valeur(sortie, 0)) return false;
+        espaces();
+        return p_ == fin_;
+    }
+
+private:
+    static constexpr int PROFONDEUR_MAX = 64;
+
+    void espaces() {
+        while (p_ < fin_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool litteral(std::string_view mot) {
+        if (static_cast<size_t>(fin_ - p_) < mot.size() || std::memcmp(p_, mot.data(), mot.size()) != 0) return false;
+        p_ += mot.size();
+        return true;
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool quatre(unsigned& v) {
+        if (fin_ - p_ < 4) return false;
+        v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int h = hex(p_[k]);
+            if (h < 0) return false;
+            v = (v << 4) | static_cast<unsigned>(h);
+        }
+        p_ += 4;
+        return true;
+    }
+
+    static void coder(std::string& s, unsigned cp) {
+        if (cp < 0x80) {
+            s.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    // At the opening quote.
+    bool chaine(std::string& s) {
+        ++p_;
+        const char* debut = p_;
+        while (p_ < fin_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                s.append(debut, p_);
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const size_t n = longueur_utf8(std::string_view(p_, static_cast<size_t>(fin_ - p_)), 0);
+                if (n == 0) return false;
+                p_ += n;
+                continue;
+            }
+            if (c != '\\') {
+                ++p_;
+                continue;
+            }
+            s.append(debut, p_);
+            ++p_;
+            if (p_ >= fin_) return false;
+            switch (*p_++) {
+            case '"': s.push_back('"'); break;
+            case '\\': s.push_back('\\'); break;
+            case '/': s.push_back('/'); break;
+            case 'b': s.push_back('\b'); break;
+            case 'f': s.push_back('\f'); break;
+            case 'n': s.push_back('\n'); break;
+            case 'r': s.push_back('\r'); break;
+            case 't': s.push_back('\t'); break;
+            case 'u': {
+                unsigned cp = 0;
+                if (!quatre(cp)) return false;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    unsigned bas = 0;
+                    if (fin_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                    p_ += 2;
+                    if (!quatre(bas) || bas < 0xDC00 || bas > 0xDFFF) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (bas - 0xDC00);
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    return false;
+                }
+                coder(s, cp);
+                break;
+            }
+            default: return false;
+            }
+            debut = p_;
+        }
+        return false;
+    }
+
+    bool nombre(Json& sortie) {
+        const char* debut = p_;
+        const bool negatif = *p_ == '-';
+        if (negatif) ++p_;
+        if (p_ >= fin_) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else if (*p_ >= '1' && *p_ <= '9') {
+            while (p_ < fin_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        } else {
+            return false;
+        }
+        bool reel = false;
+        if (p_ < fin_ && *p_ == '.') {
+            reel = true;
+            ++p_;
+            if (p_ >= fin_ || *p_ < '0' || *p_ > '9') return false;
+            while (p_ < fin_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        if (p_ < fin_ && (*p_ == 'e' || *p_ == 'E')) {
+            reel = true;
+            ++p_;
+            if (p_ < fin_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ >= fin_ || *p_ < '0' || *p_ > '9') return false;
+            while (p_ < fin_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        if (!reel) {
+            if (negatif) {
+                long long n = 0;
+                const auto r = std::from_chars(debut, p_, n);
+                if (r.ec == std::errc() && r.ptr == p_) {
+                    sortie = n;
+                    return true;
+                }
+            } else {
+                unsigned long long n = 0;
+                const auto r = std::from_chars(debut, p_, n);
+                if (r.ec == std::errc() && r.ptr == p_) {
+                    sortie = n;
+                    return true;
+                }
+            }
+        }
+        double d = 0;
+        const auto r = std::from_chars(debut, p_, d);
+        if (r.ptr != p_ || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) return false;
+        if (r.ec == std::errc::result_out_of_range) return false;  // left to the library's own rule
+        sortie = d;
+        return true;
+    }
+
+    bool valeur(Json& sortie, int profondeur) {
+        if (p_ >= fin_) return false;
+        switch (*p_) {
+        case '{': {
+            if (profondeur >= PROFONDEUR_MAX) return false;
+            ++p_;
+            sortie = Json(Json::value_t::object);
+            auto& objet = sortie.get_ref<Json::object_t&>();
+            // Growing the members one by one would copy every key at each reallocation (the keys
+            // are constant): room for the usual row at the top, a few members below.
+            objet.reserve(profondeur == 0 ? 40 : 4);
+            espaces();
+            if (p_ < fin_ && *p_ == '}') {
+                ++p_;
+                return true;
+            }
+            while (true) {
+                espaces();
+                if (p_ >= fin_ || *p_ != '"') return false;
+                std::string cle;
+                if (!chaine(cle)) return false;
+                espaces();
+                if (p_ >= fin_ || *p_ != ':') return false;
+                ++p_;
+                espaces();
+                Json v;
+                if (!valeur(v, profondeur + 1)) return false;
+                auto [it, neuf] = objet.emplace(std::move(cle), std::move(v));
+                if (!neuf) it->second = std::move(v);
+                espaces();
+                if (p_ >= fin_) return false;
+                if (*p_ == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (*p_ == '}') {
+                    ++p_;
+                    return true;
+                }
+                return false;
+            }
+        }
+        case '[': {
+            if (profondeur >= PROFONDEUR_MAX) return false;
+            ++p_;
+            sortie = Json(Json::value_t::array);
+            auto& liste = sortie.get_ref<Json::array_t&>();
+            espaces();
+            if (p_ < fin_ && *p_ == ']') {
+                ++p_;
+                return true;
+            }
+            while (true) {
+                espaces();
+                liste.emplace_back();
+                if (!valeur(liste.back(), profondeur + 1)) return false;
+                espaces();
+                if (p_ >= fin_) return false;
+                if (*p_ == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (*p_ == ']') {
+                    ++p_;
+                    return true;
+                }
+                return false;
+            }
+        }
+        case '"': {
+            std::string s;
+            if (!chaine(s)) return false;
+            sortie = std::move(s);
+            return true;
+        }
+        case 't':
+            if (!litteral("true")) return false;
+            sortie = true;
+            return true;
+        case 'f':
+            if (!litteral("false")) return false;
+            sortie = false;
+            return true;
+        case 'n':
+            if (!litteral("null")) return false;
+            sortie = nullptr;
+            return true;
+        default: return nombre(sortie);
+        }
+    }
+
+    const char* p_;
+    const char* fin_;
+};
+
+Json lire_ligne(std::string_view texte) {
+    Json resultat;
+    if (Lecteur(texte).document(resultat)) return resultat;
+    return Json::parse(texte.begin(), texte.end());
+}
+
+// ---- the breathing callback; decoding on several threads ----
+
+constexpr size_t SEUIL_PARALLELE = 1500;
+constexpr size_t FILS_DE_DECODAGE = 4;
+
+std::mutex respiration_verrou;
+std::shared_ptr<const std::function<void()>>& respiration() {
+    static std::shared_ptr<const std::function<void()>> fonction;
+    return fonction;
+}
+
+std::shared_ptr<const std::function<void()>> respiration_courante() {
+    const std::lock_guard<std::mutex> garde(respiration_verrou);
+    return respiration();
+}
+
+// ---- names ----
+
+bool lettre_ou_chiffre(char32_t c) { return QChar::isLetter(c) || QChar::isNumber(c); }
+
+std::string utf8(const QString& s) { return json::utf8(s); }
+
+bool dans(std::string_view x, const auto& liste) { return std::find(liste.begin(), liste.end(), x) != liste.end(); }
+
+const Position* position_de(std::string_view ressource) {
+    for (const auto& p : POSITIONS) {
+        if (p.ressource == ressource) return &p;
+    }
+    return nullptr;
+}
+
+const IndexJson* index_de(std::string_view ressource) {
+    for (const auto& i : INDEX_JSON) {
+        if (i.ressource == ressource) return &i;
+    }
+    return nullptr;
+}
+
+std::string extraction(const std::string& cle) { return "json_extract(charge, '$." + cle + "')"; }
+
+// The year set: texts, empty ones dropped, each once at its first place.
+QStringList ensemble(const QStringList& annees) {
+    QStringList resultat;
+    for (const QString& a : annees) {
+        if (!a.isEmpty() && !resultat.contains(a)) resultat << a;
+    }
+    return resultat;
+}
+
+std::string terme_de_tri(const QString& terme) {
+    QString t = valeurs::sans_blancs(terme);
+    bool descendant = false;
+    while (t.startsWith(QLatin1Char('-'))) {
+        descendant = true;
+        t.remove(0, 1);
+    }
+    const std::string cle = utf8(cle_sure(t));
+    std::string expression = extraction(cle);
+    if (cle == "jour") {
+        std::string cas = "CASE " + expression;
+        for (size_t k = 0; k < ORDRE_DES_JOURS.size(); ++k) {
+            cas += " WHEN '" + std::string(ORDRE_DES_JOURS[k]) + "' THEN " + std::to_string(k);
+        }
+        expression = cas + " ELSE 99 END";
+    }
+    return expression + (descendant ? " DESC" : " ASC");
+}
+
+// Planner statistics for a resource table that has none: the account column alone selects
+// nearly every row, the school a part, the year (which belongs to one school) a smaller part,
+// and the keys of INDEX_JSON a few rows. Without them SQLite would take any index on the account
+// alone and read the whole account.
+constexpr std::string_view STAT_CLE = "1000000 1000000 1";
+constexpr std::string_view STAT_ECOLE = "1000000 1000000 40";
+constexpr std::string_view STAT_ANNEE = "1000000 1000000 20";
+constexpr std::string_view STAT_CLE_JSON = "1000000 1000000 8";
+
+constexpr std::string_view CREER_SYNCHRO =
+    "CREATE TABLE IF NOT EXISTS synchro (compte TEXT NOT NULL, ressource TEXT NOT NULL, depuis TEXT NOT NULL, "
+    "PRIMARY KEY (compte, ressource))";
+constexpr std::string_view CREER_FORME =
+    "CREATE TABLE IF NOT EXISTS forme (compte TEXT PRIMARY KEY, revision INTEGER NOT NULL)";
+constexpr std::string_view CREER_PROFIL =
+    "CREATE TABLE IF NOT EXISTS profil (compte TEXT PRIMARY KEY, charge TEXT NOT NULL)";
+constexpr std::string_view CREER_TIRAGE =
+    "CREATE TABLE IF NOT EXISTS tirage (compte TEXT NOT NULL, ressource TEXT NOT NULL, reprise TEXT NOT NULL, "
+    "horodatage TEXT NOT NULL, generation INTEGER NOT NULL DEFAULT 0, complet INTEGER NOT NULL DEFAULT 0, "
+    "tours INTEGER NOT NULL DEFAULT 1, PRIMARY KEY (compte, ressource))";
+constexpr std::string_view CREER_INSTANTANE =
+    "CREATE TABLE IF NOT EXISTS instantane (compte TEXT PRIMARY KEY, ressource TEXT NOT NULL, apres TEXT NOT NULL, "
+    "horodatage TEXT NOT NULL, generation INTEGER NOT NULL)";
+constexpr std::array<std::string_view, 5> TABLES_DE_SUIVI = {"synchro", "forme", "profil", "tirage", "instantane"};
+
+}  // namespace
+
+// ---- name guards ----
+
+QString nom_table(const QString& ressource) {
+    QString nom = QStringLiteral("r_");
+    for (const char32_t c : ressource.toLower().toUcs4()) {
+        if (lettre_ou_chiffre(c)) {
+            nom += QString::fromUcs4(&c, 1);
+        } else {
+            nom += QLatin1Char('_');
+        }
+    }
+    return nom;
+}
+
+bool nom_sur(const QString& nom) {
+    if (!nom.startsWith(QLatin1String("r_"))) return false;
+    for (const char32_t c : nom.toUcs4()) {
+        if (!lettre_ou_chiffre(c) && c != U'_') return false;
+    }
+    return true;
+}
+
+QString cle_sure(const QString& cle) {
+    QString resultat;
+    for (const char32_t c : cle.toUcs4()) {
+        if (lettre_ou_chiffre(c) || c == U'_' || c == U'.') resultat += QString::fromUcs4(&c, 1);
+    }
+    return resultat;
+}
+
+// ---- breathing and decoding ----
+
+void poser_la_respiration(std::function<void()> fonction) {
+    auto nouvelle = fonction ? std::make_shared<const std::function<void()>>(std::move(fonction)) : nullptr;
+    const std::lock_guard<std::mutex> garde(respiration_verrou);
+    respiration() = std::move(nouvelle);
+}
+
+namespace {
+
+// Decodes `charges`, applying `apres` to each row as it is decoded (on the decoding thread).
+std::vector<Json> relire_et(const std::vector<std::string>& charges, const std::function<void(Json&)>& apres) {
+    const auto respirer = respiration_courante();
+    const size_t n = charges.size();
+    std::vector<Json> lignes(n);
+    const size_t aides_possibles = std::min<size_t>(FILS_DE_DECODAGE, std::thread::hardware_concurrency()) - 1;
+    if (n < SEUIL_PARALLELE || aides_possibles == 0 || aides_possibles > FILS_DE_DECODAGE) {
+        for (size_t i = 0; i < n; ++i) {
+            if (respirer && i % 500 == 499) (*respirer)();
+            lignes[i] = lire_ligne(charges[i]);
+            if (apres) apres(lignes[i]);
+        }
+        return lignes;
+    }
+    // A long read is decoded by a few threads at once, 500 rows at a time. The reading thread
+    // takes its share and still calls the breathing function once per 500 rows.
+    const size_t morceaux = (n + 499) / 500;
+    std::atomic<size_t> suivant{0};
+    std::vector<std::exception_ptr> erreurs(morceaux);
+    auto decoder = [&](size_t k) {
+        try {
+            for (size_t i = k * 500; i < std::min(n, (k + 1) * 500); ++i) {
+                lignes[i] = lire_ligne(charges[i]);
+                if (apres) apres(lignes[i]);
+            }
+        } catch (...) {
+            erreurs[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> aides;
+    for (size_t f = 0; f < aides_possibles && f + 1 < morceaux; ++f) {
+        try {
+            aides.emplace_back([&] {
+                for (size_t k; (k = suivant++) < morceaux;) decoder(k);
+            });
+        } catch (const std::system_error&) {
+            break;  // no more threads: the reading thread does the rest
+        }
+    }
+    size_t respirations = 0;
+    const size_t a_respirer = respirer ? n / 500 : 0;
+    for (size_t k; (k = suivant++) < morceaux;) {
+        if (respirations < a_respirer) {
+            (*respirer)();
+            ++respirations;
+        }
+        decoder(k);
+    }
+    for (std::thread& t : aides) t.join();
+    for (; respirations < a_respirer; ++respirations) (*respirer)();
+    for (const std::exception_ptr& e : erreurs) {
+        if (e) std::rethrow_exception(e);
+    }
+    return lignes;
+}
+
+}  // namespace
+
+std::vector<Json> relire(const std::vector<std::string>& charges) { return relire_et(charges, {}); }
+
+// ---- projection ----
+
+std::optional<QString> ecole_de(const Json& ligne) {
+    for (const char* cle : {"ecole", "ecole_id"}) {
+        const Json& v = valeurs::champ(ligne, cle);
+        if (!valeurs::vide(v)) return valeurs::texte(v);
+    }
+    return std::nullopt;
+}
+
+Json& projeter_l_annee(Json& ligne, const QStringList& annees) {
+    if (!ligne.is_object()) return ligne;
+    const auto it = ligne.find("par_annee");
+    if (it == ligne.end() || !it->is_object() || it->empty()) return ligne;
+    const Json* entree = nullptr;
+    QString choisie;
+    for (const QString& annee : annees) {
+        const auto e = it->find(utf8(annee));
+        if (e != it->end() && e->is_object()) {
+            entree = &*e;
+            choisie = annee;
+            break;
+        }
+    }
+    if (!entree) return ligne;
+    const Json copie = *entree;  // the row changes below; `par_annee` itself may be replaced
+    if (!ligne.contains("classe_courante")) ligne["classe_courante"] = valeurs::champ(ligne, "classe");
+    if (!ligne.contains("classe_nom_courante")) ligne["classe_nom_courante"] = valeurs::champ(ligne, "classe_nom");
+    for (const auto& [cle, valeur] : copie.items()) ligne[cle] = valeur;
+    ligne["annee_projetee"] = utf8(choisie);
+    return ligne;
+}
+
+Json& projeter_la_classe(Json& ligne, const QString& classe) {
+    if (!ligne.is_object()) return ligne;
+    auto texte_classe = [](const Json& objet) {
+        const Json& v = valeurs::champ(objet, "classe");
+        return v.is_null() ? QString() : valeurs::texte(v);
+    };
+    if (texte_classe(ligne) == classe) return ligne;
+    const Json& par_annee = valeurs::champ(ligne, "par_annee");
+    if (!par_annee.is_object()) return ligne;
+    for (const auto& [annee, entree] : par_annee.items()) {
+        if (entree.is_object() && texte_classe(entree) == classe) {
+            return projeter_l_annee(ligne, {json::qstring(annee)});
+        }
+    }
+    return ligne;
+}
+
+// ---- Miroir ----
+
+Miroir::Miroir(const QString& dossier, const QString& compte)
+    : dossier_(config::dossier_ou_donnees(dossier)),
+      chemin_(dossier_ + QLatin1Char('/') + attente::NOM_FICHIER),
+      compte_(compte),
+      compte_utf8_(utf8(compte)),
+      connexion_(attente::ouvrir_la_base(chemin_)) {
+    // The mirror's indexes are read and written at every page of a pull: a larger page cache
+    // spares most of the reads of a big school.
+    connexion_.executer("PRAGMA cache_size=-32768");
+    geo_ = geo::charger(connexion_);
+    if (geo_) geo::initialiser(connexion_);
+    for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE}) {
+        connexion_.executer(sql);
+    }
+}
+
+QString Miroir::table(const QString& ressource) {
+    const QString nom = nom_table(ressource);
+    if (tables_.contains(nom)) return nom;
+    const std::string t = utf8(nom);
+    const std::string r = utf8(ressource);
+    std::vector<std::pair<std::string, std::string_view>> index = {{t + "_ecole", STAT_ECOLE},
+                                                                   {t + "_annee", STAT_ANNEE}};
+    if (const IndexJson* cles = index_de(r)) {
+        for (const auto cle : cles->cles) {
+            if (!cle.empty()) index.emplace_back(t + "_" + std::string(cle), STAT_CLE_JSON);
+        }
+    }
+    const bool position = geo_ && position_de(r);
+
+    // Everything in place already (the usual case): nothing is written, so a first read never
+    // waits for another connection's write.
+    auto prete = [&] {
+        std::set<std::string> noms;
+        {
+            base::Requete q = connexion_.preparer("SELECT name FROM sqlite_master WHERE tbl_name = ?");
+            q.lier(1, std::string_view(t));
+            while (q.pas()) noms.emplace(q.texte(0));
+        }
+        if (!noms.count(t)) return false;
+        for (const auto& [nom_index, stat] : index) {
+            if (!noms.count(nom_index)) return false;
+        }
+        bool generation = false;
+        {
+            base::Requete q = connexion_.preparer("SELECT 1 FROM pragma_table_info(?) WHERE name = 'generation'");
+            q.lier(1, std::string_view(t));
+            generation = q.pas();
+        }
+        if (!generation) return false;
+        {
+            base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'");
+            if (!q.pas()) return false;
+        }
+        {
+            base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_stat1 WHERE tbl = ? LIMIT 1");
+            q.lier(1, std::string_view(t));
+            if (!q.pas()) return false;
+        }
+        if (position) {
+            base::Requete q = connexion_.preparer("SELECT 1 FROM geometry_columns WHERE f_table_name = ?");
+            q.lier(1, std::string_view(t));
+            if (!q.pas()) return false;
+        }
+        return true;
+    };
+    if (!prete()) {
+        connexion_.transaction([&] {
+            connexion_.executer("CREATE TABLE IF NOT EXISTS " + t +
+                                " (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
+                                "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))");
+            bool generation = false;
+            {
+                base::Requete colonnes = connexion_.preparer("PRAGMA table_info(" + t + ")");
+                const int nom_colonne = colonnes.colonne("name");
+                while (colonnes.pas()) generation = generation || colonnes.texte(nom_colonne) == "generation";
+            }
+            if (!generation) connexion_.executer("ALTER TABLE " + t + " ADD COLUMN generation INTEGER");
+            connexion_.executer("CREATE INDEX IF NOT EXISTS " + t + "_ecole ON " + t + " (compte, ecole_id)");
+            connexion_.executer("CREATE INDEX IF NOT EXISTS " + t + "_annee ON " + t + " (compte, " +
+                                extraction("annee_scolaire") + ")");
+            if (const IndexJson* cles = index_de(r)) {
+                for (const auto cle : cles->cles) {
+                    if (cle.empty()) continue;
+                    connexion_.executer("CREATE INDEX IF NOT EXISTS " + t + "_" + std::string(cle) + " ON " + t +
+                                        " (compte, " + extraction(std::string(cle)) + ")");
+                }
+            }
+            if (position) colonne_geometrique(t);
+
+            // Statistics for the planner, once per table (a real ANALYZE replaces them).
+            bool table_stat = false;
+            {
+                base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'");
+                table_stat = q.pas();
+            }
+            if (!table_stat) connexion_.executer("ANALYZE sqlite_schema");  // creates sqlite_stat1
+            bool connues = false;
+            {
+                base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_stat1 WHERE tbl = ? LIMIT 1");
+                q.lier(1, std::string_view(t));
+                connues = q.pas();
+            }
+            if (!connues) {
+                index.emplace_back("sqlite_autoindex_" + t + "_1", STAT_CLE);
+                base::Requete poser =
+                    connexion_.preparer("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)");
+                for (const auto& [nom_index, stat] : index) {
+                    poser.lier(1, std::string_view(t)).lier(2, std::string_view(nom_index)).lier(3, stat);
+                    poser.executer();
+                    poser.reinitialiser();
+                }
+                connexion_.executer("ANALYZE sqlite_schema");  // loads them
+            }
+        });
+    }
+    tables_.insert(nom);
+    return nom;
+}
+
+void Miroir::colonne_geometrique(const std::string& table) {
+    bool presente = false;
+    {
+        base::Requete r = connexion_.preparer("SELECT 1 FROM geometry_columns WHERE f_table_name = ?");
+        r.lier(1, std::string_view(table));
+        presente = r.pas();
+    }
+    if (presente) return;
+    {
+        base::Requete r = connexion_.preparer("SELECT AddGeometryColumn(?, 'position', ?, 'POINT', 'XY')");
+        r.lier(1, std::string_view(table)).lier(2, geo::SRID);
+        r.executer();
+    }
+    base::Requete r = connexion_.preparer("SELECT CreateSpatialIndex(?, 'position')");
+    r.lier(1, std::string_view(table));
+    r.executer();
+}
+
+void Miroir::poser_position(const std::string& table, std::string_view ressource, const std::string& identifiant,
+                            const Json& ligne) {
+    const Position* p = position_de(ressource);
+    if (!geo_ || !p) return;
+    const Json& lat = valeurs::champ(ligne, p->latitude);
+    const Json& lon = valeurs::champ(ligne, p->longitude);
+    if (lat.is_null() || lon.is_null()) return;
+    if (!(lat.is_number() || lat.is_string()) || !(lon.is_number() || lon.is_string())) return;
+    const auto y = valeurs::reel(lat);
+    const auto x = valeurs::reel(lon);
+    if (!x || !y) return;
+    base::Requete r =
+        connexion_.preparer("UPDATE " + table + " SET position = MakePoint(?, ?, ?) WHERE compte = ? AND id = ?");
+    r.lier(1, *x).lier(2, *y).lier(3, geo::SRID).lier_statique(4, compte_utf8_).lier_statique(5, identifiant);
+    r.executer();
+}
+
+std::optional<Json> Miroir::lire(const QString& ressource, const QString& identifiant) {
+    const std::string t = utf8(table(ressource));
+    base::Requete r = connexion_.preparer("SELECT charge FROM " + t + " WHERE compte = ? AND id = ?");
+    r.lier_statique(1, compte_utf8_).lier(2, identifiant);
+    if (!r.pas()) return std::nullopt;
+    return lire_ligne(r.texte(0));
+}
+
+int Miroir::poser(const QString& ressource, const std::vector<Json>& lignes, bool local,
+                  std::optional<long long> generation) {
+    return poser_lignes(ressource, lignes.data(), lignes.data() + lignes.size(), local, generation);
+}
+
+int Miroir::poser(const QString& ressource, const Json& lignes, bool local, std::optional<long long> generation) {
+    if (!lignes.is_array()) {
+        table(ressource);
+        return 0;
+    }
+    const auto& liste = lignes.get_ref<const Json::array_t&>();
+    return poser_lignes(ressource, liste.data(), liste.data() + liste.size(), local, generation);
+}
+
+int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json* fin, bool local,
+                         std::optional<long long> generation) {
+    const std::string t = utf8(table(ressource));
+    struct Valeurs {
+        std::string id;
+        std::optional<std::string> ecole;
+        std::string mise_a_jour;
+        std::string charge;
+    };
+    std::vector<Valeurs> collectees;
+    collectees.reserve(static_cast<size_t>(fin - debut));
+    for (const Json* l = debut; l != fin; ++l) {
+        if (!l->is_object()) continue;
+        const ChampsDeLigne champs = champs_de(*l);
+        if (!champs.id || valeurs::vide(*champs.id)) continue;
+        Valeurs v;
+        v.id = texte_utf8(*champs.id);
+        if (champs.ecole && !valeurs::vide(*champs.ecole)) {
+            v.ecole = texte_utf8(*champs.ecole);
+        } else if (champs.ecole_id && !valeurs::vide(*champs.ecole_id)) {
+            v.ecole = texte_utf8(*champs.ecole_id);
+        }
+        if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) v.mise_a_jour = texte_utf8(*champs.mise_a_jour);
+        ecrire_ligne(*l, v.charge);
+        collectees.push_back(std::move(v));
+    }
+    if (collectees.empty()) return 0;
+
+    // One prepared statement, stepped once per row inside one transaction: with SQLite this is
+    // quicker than statements of many rows, whose VALUES lists are materialised first.
+    const std::string r = utf8(ressource);
+    connexion_.transaction([&] {
+        base::Requete insertion = connexion_.preparer(
+            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (compte, id) DO UPDATE SET ecole_id = excluded.ecole_id, "
+            "updated_at = excluded.updated_at, charge = excluded.charge, local = excluded.local, "
+            "generation = COALESCE(excluded.generation, generation)");
+        insertion.lier_statique(1, compte_utf8_).lier(6, local ? 1LL : 0LL).lier(7, generation);
+        for (const Valeurs& v : collectees) {
+            insertion.lier_statique(2, v.id);
+            if (v.ecole) {
+                insertion.lier_statique(3, *v.ecole);
+            } else {
+                insertion.lier(3, nullptr);
+            }
+            insertion.lier_statique(4, v.mise_a_jour).lier_statique(5, v.charge);
+            insertion.executer();
+            insertion.reinitialiser();
+        }
+        if (geo_ && position_de(r)) {
+            for (const Json* l = debut; l != fin; ++l) {
+                if (!l->is_object()) continue;
+                const Json& id = valeurs::champ(*l, "id");
+                if (valeurs::vide(id)) continue;
+                poser_position(t, r, texte_utf8(id), *l);
+            }
+        }
+    });
+    return static_cast<int>(collectees.size());
+}
+
+Json Miroir::modifier_localement(const QString& ressource, const QString& identifiant, const Json& changements) {
+    Json ligne = lire(ressource, identifiant).value_or(Json::object());
+    if (!ligne.is_object() || ligne.empty()) ligne = Json{{"id", utf8(identifiant)}};
+    if (changements.is_object()) {
+        for (const auto& [cle, valeur] : changements.items()) ligne[cle] = valeur;
+    }
+    poser(ressource, std::vector<Json>{ligne}, true);
+    return ligne;
+}
+
+int Miroir::retirer(const QString& ressource, const QStringList& identifiants) {
+    const std::string t = utf8(table(ressource));
+    return connexion_.transaction([&] {
+        int retires = 0;
+        base::Requete r = connexion_.preparer("DELETE FROM " + t + " WHERE compte = ? AND id = ?");
+        for (const QString& id : identifiants) {
+            r.lier_statique(1, compte_utf8_).lier(2, id);
+            r.executer();
+            r.reinitialiser();
+            retires += static_cast<int>(connexion_.changements());
+        }
+        return retires;
+    });
+}
+
+int Miroir::purger_non_revus(const QString& ressource, long long generation, const QSet<QString>& proteges) {
+    const std::string t = utf8(table(ressource));
+    QStringList a_retirer;
+    {
+        base::Requete r = connexion_.preparer("SELECT id FROM " + t +
+                                              " WHERE compte = ? AND local = 0 AND (generation IS NULL OR "
+                                              "generation != ?)");
+        r.lier_statique(1, compte_utf8_).lier(2, generation);
+        while (r.pas()) {
+            const QString id = r.qtexte(0);
+            if (!proteges.contains(id)) a_retirer << id;
+        }
+    }
+    if (a_retirer.isEmpty()) return 0;
+    return retirer(ressource, a_retirer);
+}
+
+// ---- queries ----
+
+Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
+                                      const QString& ressource) const {
+    Conditions c;
+    c.sql = "compte = ?";
+    c.parametres.emplace_back(compte_utf8_);
+    if (!ecole.isEmpty()) {
+        c.sql += " AND ";
+        c.sql += FILTRE_ECOLE;
+        c.parametres.emplace_back(utf8(ecole));
+        c.parametres.emplace_back(utf8(ecole));
+    }
+    if (!annees.isEmpty()) {
+        std::string marques;
+        for (qsizetype k = 0; k < annees.size(); ++k) marques += k ? ", ?" : "?";
+        std::string filtre_annee(FILTRE_ANNEE);
+        for (size_t pos; (pos = filtre_annee.find("{marques}")) != std::string::npos;) {
+            filtre_annee.replace(pos, 9, marques);
+        }
+        c.sql += " AND " + filtre_annee;
+        for (int fois = 0; fois < 2; ++fois) {
+            for (const QString& a : annees) c.parametres.emplace_back(utf8(a));
+        }
+    }
+    if (filtre.is_object()) {
+        const bool avec_par_annee = dans(utf8(ressource), AVEC_PAR_ANNEE);
+        for (const auto& [cle_brute, valeur] : filtre.items()) {
+            const std::string cle = utf8(cle_sure(json::qstring(cle_brute)));
+            const std::string expression = extraction(cle);
+            if (avec_par_annee && dans(cle, CLES_PAR_ANNEE)) {
+                c.sql += " AND (" + expression + " = ? OR EXISTS (SELECT 1 FROM json_each(charge, '$.par_annee') "
+                         "WHERE json_extract(value, '$." + cle + "') = ?))";
+                c.parametres.push_back(valeur);
+                c.parametres.push_back(valeur);
+            } else {
+                c.sql += " AND " + expression + " = ?";
+                c.parametres.push_back(valeur);
+            }
+        }
+    }
+    return c;
+}
+
+namespace {
+
+void lier_tout(base::Requete& r, const std::vector<Json>& parametres) {
+    int i = 1;
+    for (const Json& p : parametres) r.lier(i++, p);
+}
+
+}  // namespace
+
+std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole, const Json& filtre,
+                                 const QString& ordre, std::optional<long long> limite, const QStringList& annees) {
+    const std::string t = utf8(table(ressource));
+    const QStringList ans = ensemble(annees);
+    const Conditions c = conditions(ecole, filtre, ans, ressource);
+    // First the row numbers in order (the sort then carries a key and a number, not whole rows),
+    // then the rows themselves; both in one read transaction, so that they see the same base.
+    std::string sql = "SELECT rowid FROM " + t + " WHERE " + c.sql;
+    if (ordre.isEmpty()) {
+        sql += " ORDER BY rowid";
+    } else {
+        sql += " ORDER BY ";
+        bool premier = true;
+        for (const QString& terme : ordre.split(QLatin1Char(','))) {
+            if (!premier) sql += ", ";
+            premier = false;
+            sql += terme_de_tri(terme);
+        }
+        sql += ", rowid";
+    }
+    if (limite && *limite >= 0) sql += " LIMIT " + std::to_string(*limite);
+    std::vector<std::string> charges;
+    auto lire_les_lignes = [&] {
+        std::vector<long long> numeros;
+        {
+            base::Requete r = connexion_.preparer(sql);
+            lier_tout(r, c.parametres);
+            while (r.pas()) numeros.push_back(r.entier(0));
+        }
+        if (numeros.empty()) return;
+        // All the rows in one statement (they come in storage order), put back in the order found.
+        std::string liste = "[";
+        std::unordered_map<long long, size_t> place;
+        place.reserve(numeros.size());
+        for (size_t i = 0; i < numeros.size(); ++i) {
+            if (i) liste += ',';
+            liste += std::to_string(numeros[i]);
+            place.emplace(numeros[i], i);
+        }
+        liste += ']';
+        std::vector<std::string> rangees(numeros.size());
+        std::vector<bool> trouvees(numeros.size(), false);
+        base::Requete r = connexion_.preparer("SELECT rowid, charge FROM " + t +
+                                              " WHERE rowid IN (SELECT value FROM json_each(?))");
+        r.lier_statique(1, liste);
+        while (r.pas()) {
+            const auto it = place.find(r.entier(0));
+            if (it == place.end()) continue;
+            rangees[it->second] = std::string(r.texte(1));
+            trouvees[it->second] = true;
+        }
+        charges.reserve(numeros.size());
+        for (size_t i = 0; i < numeros.size(); ++i) {
+            if (trouvees[i]) charges.push_back(std::move(rangees[i]));
+        }
+    };
+    if (connexion_.en_transaction()) {
+        lire_les_lignes();
+    } else {
+        connexion_.executer("BEGIN");
+        try {
+            lire_les_lignes();
+            connexion_.executer("COMMIT");
+        } catch (...) {
+            connexion_.annuler();
+            throw;
+        }
+    }
+    // The projection is made on the decoding threads, row by row.
+    std::function<void(Json&)> projection;
+    if (!ans.isEmpty()) {
+        projection = [&ans](Json& l) { projeter_l_annee(l, ans); };
+    } else if (dans(utf8(ressource), AVEC_PAR_ANNEE) && filtre.is_object()) {
+        const Json& classe = valeurs::champ(filtre, "classe");
+        if (!valeurs::vide(classe)) {
+            projection = [texte = valeurs::texte(classe)](Json& l) { projeter_la_classe(l, texte); };
+        }
+    }
+    return relire_et(charges, projection);
+}
+
+long long Miroir::compter(const QString& ressource, const QString& ecole, const Json& filtre,
+                          const QStringList& annees) {
+    const std::string t = utf8(table(ressource));
+    const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
+    base::Requete r = connexion_.preparer("SELECT COUNT(*) AS n FROM " + t + " WHERE " + c.sql);
+    lier_tout(r, c.parametres);
+    return r.pas() ? r.entier(0) : 0;
+}
+
+std::map<QString, Somme> Miroir::sommer(const QString& ressource, const QString& cle, const QString& par,
+                                        const QString& ecole, const Json& filtre, const QStringList& annees) {
+    const std::string t = utf8(table(ressource));
+    const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
+    const std::string valeur = extraction(utf8(cle_sure(cle)));
+    const std::string groupe = par.isEmpty() ? std::string("''") : extraction(utf8(cle_sure(par)));
+    // The two values are taken out of each row first ("LIMIT -1" keeps SQLite from folding the
+    // inner query back), so that the grouping sorts small records rather than whole rows.
+    base::Requete r = connexion_.preparer("SELECT groupe, TOTAL(CAST(valeur AS REAL)) AS somme, COUNT(*) AS n FROM "
+                                          "(SELECT " + groupe + " AS groupe, " + valeur + " AS valeur FROM " + t +
+                                          " WHERE " + c.sql + " LIMIT -1) GROUP BY groupe");
+    lier_tout(r, c.parametres);
+    std::map<QString, Somme> resultat;
+    while (r.pas()) resultat[r.nul(0) ? QString() : r.qtexte(0)] = Somme{r.reel(1), r.entier(2)};
+    return resultat;
+}
+
+std::vector<Json> Miroir::locaux(const QString& ressource) {
+    const std::string t = utf8(table(ressource));
+    std::vector<std::string> charges;
+    {
+        base::Requete r = connexion_.preparer("SELECT charge FROM " + t + " WHERE compte = ? AND local = 1 ORDER BY rowid");
+        r.lier_statique(1, compte_utf8_);
+        while (r.pas()) charges.emplace_back(r.texte(0));
+    }
+    return relire(charges);
+}
+
+std::optional<long long> Miroir::distance_m(const Json& lat1, const Json& lon1, const Json& lat2, const Json& lon2) {
+    if (geo_) return geo::distance_sql(connexion_, lat1, lon1, lat2, lon2);
+    return geo::distance_m(lat1, lon1, lat2, lon2);
+}
+
+// ---- bookkeeping ----
+
+QString Miroir::depuis(const QString& ressource) {
+    base::Requete r = connexion_.preparer("SELECT depuis FROM synchro WHERE compte = ? AND ressource = ?");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource);
+    return r.pas() ? r.qtexte(0) : QString();
+}
+
+void Miroir::noter_depuis(const QString& ressource, const QString& instant) {
+    base::Requete r = connexion_.preparer(
+        "INSERT INTO synchro (compte, ressource, depuis) VALUES (?, ?, ?) "
+        "ON CONFLICT (compte, ressource) DO UPDATE SET depuis = excluded.depuis");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource).lier(3, instant);
+    r.executer();
+}
+
+void Miroir::oublier_depuis(const QString& ressource) {
+    base::Requete r = connexion_.preparer("DELETE FROM synchro WHERE compte = ? AND ressource = ?");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource);
+    r.executer();
+}
+
+QStringList Miroir::ressources_tirees() {
+    QStringList resultat;
+    base::Requete r =
+        connexion_.preparer("SELECT ressource FROM synchro WHERE compte = ? ORDER BY CAST(ressource AS BLOB)");
+    r.lier_statique(1, compte_utf8_);
+    while (r.pas()) resultat << r.qtexte(0);
+    return resultat;
+}
+
+std::optional<EtatTirage> Miroir::etat_tirage(const QString& ressource) {
+    base::Requete r = connexion_.preparer(
+        "SELECT compte, ressource, reprise, horodatage, generation, complet, tours FROM tirage "
+        "WHERE compte = ? AND ressource = ?");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource);
+    if (!r.pas()) return std::nullopt;
+    return EtatTirage{r.qtexte("compte"),          r.qtexte("ressource"),
+                      r.qtexte("reprise"),         r.qtexte("horodatage"),
+                      r.entier("generation"),      static_cast<int>(r.entier("complet")),
+                      static_cast<int>(r.entier("tours"))};
+}
+
+void Miroir::noter_tirage(const QString& ressource, const QString& reprise, const QString& horodatage,
+                          std::optional<long long> generation, bool complet, int tours) {
+    base::Requete r = connexion_.preparer(
+        "INSERT INTO tirage (compte, ressource, reprise, horodatage, generation, complet, tours) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (compte, ressource) DO UPDATE SET reprise = excluded.reprise, "
+        "horodatage = excluded.horodatage, generation = excluded.generation, complet = excluded.complet, "
+        "tours = excluded.tours");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource).lier(3, reprise).lier(4, horodatage);
+    r.lier(5, generation.value_or(0)).lier(6, complet ? 1LL : 0LL).lier(7, static_cast<long long>(tours));
+    r.executer();
+}
+
+void Miroir::effacer_tirage(const QString& ressource) {
+    base::Requete r = connexion_.preparer("DELETE FROM tirage WHERE compte = ? AND ressource = ?");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource);
+    r.executer();
+}
+
+std::optional<EtatInstantane> Miroir::etat_instantane() {
+    base::Requete r = connexion_.preparer(
+        "SELECT compte, ressource, apres, horodatage, generation FROM instantane WHERE compte = ?");
+    r.lier_statique(1, compte_utf8_);
+    if (!r.pas()) return std::nullopt;
+    return EtatInstantane{r.qtexte("compte"), r.qtexte("ressource"), r.qtexte("apres"), r.qtexte("horodatage"),
+                          r.entier("generation")};
+}
+
+void Miroir::noter_instantane(const QString& ressource, const QString& apres, const QString& horodatage,
+                              long long generation) {
+    base::Requete r = connexion_.preparer(
+        "INSERT INTO instantane (compte, ressource, apres, horodatage, generation) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (compte) DO UPDATE SET ressource = excluded.ressource, apres = excluded.apres, "
+        "horodatage = excluded.horodatage, generation = excluded.generation");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource).lier(3, apres).lier(4, horodatage).lier(5, generation);
+    r.executer();
+}
+
+void Miroir::effacer_instantane() {
+    base::Requete r = connexion_.preparer("DELETE FROM instantane WHERE compte = ?");
+    r.lier_statique(1, compte_utf8_);
+    r.executer();
+}
+
+long long Miroir::revision_tiree() {
+    base::Requete r = connexion_.preparer("SELECT revision FROM forme WHERE compte = ?");
+    r.lier_statique(1, compte_utf8_);
+    return r.pas() ? r.entier(0) : 0;
+}
+
+void Miroir::noter_revision(long long revision) {
+    base::Requete r = connexion_.preparer(
+        "INSERT INTO forme (compte, revision) VALUES (?, ?) ON CONFLICT (compte) DO UPDATE SET revision = "
+        "excluded.revision");
+    r.lier_statique(1, compte_utf8_).lier(2, revision);
+    r.executer();
+}
+
+void Miroir::oublier_les_horodatages() {
+    for (const char* sql : {"DELETE FROM synchro WHERE compte = ?", "DELETE FROM tirage WHERE compte = ?",
+                            "DELETE FROM instantane WHERE compte = ?"}) {
+        base::Requete r = connexion_.preparer(sql);
+        r.lier_statique(1, compte_utf8_);
+        r.executer();
+    }
+}
+
+void Miroir::poser_profil(const Json& moi) {
+    const std::string texte = json::compact(moi);
+    base::Requete r = connexion_.preparer(
+        "INSERT INTO profil (compte, charge) VALUES (?, ?) ON CONFLICT (compte) DO UPDATE SET charge = "
+        "excluded.charge");
+    r.lier_statique(1, compte_utf8_).lier_statique(2, texte);
+    r.executer();
+}
+
+std::optional<Json> Miroir::profil() {
+    base::Requete r = connexion_.preparer("SELECT charge FROM profil WHERE compte = ?");
+    r.lier_statique(1, compte_utf8_);
+    if (!r.pas()) return std::nullopt;
+    const std::string_view texte = r.texte(0);
+    return Json::parse(texte.begin(), texte.end());
+}
+
+// ---- the account as a whole ----
+
+QStringList Miroir::tables_de_ressources() {
+    QStringList resultat;
+    base::Requete r = connexion_.preparer(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'r\\_%' ESCAPE '\\'");
+    while (r.pas()) {
+        const QString nom = r.qtexte(0);
+        if (nom_sur(nom)) resultat << nom;
+    }
+    return resultat;
+}
+
+void Miroir::vider() {
+    std::vector<std::string> tables;
+    for (const QString& t : tables_de_ressources()) tables.push_back(utf8(t));
+    for (const auto t : TABLES_DE_SUIVI) tables.emplace_back(t);
+    for (const std::string& t : tables) {
+        base::Requete r = connexion_.preparer("DELETE FROM " + t + " WHERE compte = ?");
+        r.lier_statique(1, compte_utf8_);
+        r.executer();
+    }
+    try {
+        connexion_.executer("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const base::ErreurBase&) {
+        // The rows are deleted; the log is folded back at a later checkpoint.
+    }
+}
+
+void Miroir::migrer_compte(const QString& ancien) {
+    if (ancien.isEmpty() || ancien == compte_) return;
+    {
+        base::Requete r = connexion_.preparer(
+            "SELECT 1 FROM profil WHERE compte = ?1 UNION SELECT 1 FROM synchro WHERE compte = ?1 LIMIT 1");
+        r.lier_statique(1, compte_utf8_);
+        if (r.pas()) return;
+    }
+    std::vector<std::string> tables;
+    for (const QString& t : tables_de_ressources()) tables.push_back(utf8(t));
+    for (const auto t : TABLES_DE_SUIVI) tables.emplace_back(t);
+    const std::string vieux = utf8(ancien);
+    for (const std::string& t : tables) {
+        base::Requete r = connexion_.preparer("UPDATE OR IGNORE " + t + " SET compte = ? WHERE compte = ?");
+        r.lier_statique(1, compte_utf8_).lier_statique(2, vieux);
+        r.executer();
+    }
+}
+
+void Miroir::fermer() { connexion_.fermer(); }
+
+}  // namespace miroir

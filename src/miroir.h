@@ -1,0 +1,229 @@
+// The school of one account, on this workstation: one table per resource holding each row as the
+// server served it (JSON text) with the few columns needed to find it again; the queries of the
+// screens (filters by school, year and JSON keys, order, cap, counts and sums); the projection of
+// a pupil row onto a school year; the bookkeeping of the pulls; and the account's partition.
+#pragma once
+
+#include "base.h"
+#include "json.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace miroir {
+
+// The most rows a resource list screen draws at once.
+inline constexpr int MAX_LIGNES = 5000;
+
+// The JSON keys indexed per resource, besides the school and the year.
+struct IndexJson {
+    std::string_view ressource;
+    std::array<std::string_view, 2> cles;  // an empty second key when there is one
+};
+inline constexpr std::array<IndexJson, 8> INDEX_JSON = {{
+    {"notes", {"eleve", "evaluation"}},
+    {"inscriptions", {"eleve", "classe"}},
+    {"encaissements", {"inscription", ""}},
+    {"absences", {"eleve", ""}},
+    {"eleves", {"classe", ""}},
+    {"evaluations", {"classe", ""}},
+    {"seances", {"classe", ""}},
+    {"retards", {"eleve", ""}},
+}};
+
+// The resources whose rows carry a position, with their latitude and longitude keys.
+struct Position {
+    std::string_view ressource;
+    std::string_view latitude;
+    std::string_view longitude;
+};
+inline constexpr std::array<Position, 2> POSITIONS = {{
+    {"seances", "latitude_debut", "longitude_debut"},
+    {"ecoles", "latitude", "longitude"},
+}};
+
+// The school condition (the school bound twice) and the year condition ({marques}: one "?" per
+// year, at both places; the years bound twice).
+inline constexpr std::string_view FILTRE_ECOLE =
+    "(ecole_id = ? OR (ecole_id IS NULL AND (json_type(charge, '$.ecoles') IS NULL OR "
+    "EXISTS (SELECT 1 FROM json_each(charge, '$.ecoles') WHERE value = ?))))";
+inline constexpr std::string_view FILTRE_ANNEE =
+    "(json_extract(charge, '$.annee_scolaire') IN ({marques}) OR "
+    "(json_extract(charge, '$.annee_scolaire') IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
+    "OR json_array_length(charge, '$.annees_scolaires') = 0 OR "
+    "EXISTS (SELECT 1 FROM json_each(charge, '$.annees_scolaires') WHERE value IN ({marques})))))";
+// Resources whose rows carry `par_annee`, and the filter keys also matched in every year of it.
+inline constexpr std::array<std::string_view, 1> AVEC_PAR_ANNEE = {"eleves"};
+inline constexpr std::array<std::string_view, 1> CLES_PAR_ANNEE = {"classe"};
+// Keys that sort in a fixed order rather than as texts.
+inline constexpr std::array<std::string_view, 7> ORDRE_DES_JOURS = {"lundi",    "mardi",  "mercredi", "jeudi",
+                                                                   "vendredi", "samedi", "dimanche"};
+
+// ---- name guards: only these names, or the fixed tables above, ever enter SQL text ----
+
+// "r_" followed by the resource name lower-cased, every character other than a letter or a
+// digit (of any script) replaced by "_". Never refuses.
+QString nom_table(const QString& ressource);
+// True when `nom` begins with "r_" and holds only letters, digits and "_".
+bool nom_sur(const QString& nom);
+// `cle` without any character other than a letter, a digit, "_" or ".".
+QString cle_sure(const QString& cle);
+
+// ---- breathing callback, decoding of stored rows ----
+
+// Installs, for the whole process, the function called every 500 decoded rows so that the window
+// can repaint during a long read. It must return at once when it has nothing to do and be safe to
+// call from any thread. An empty function removes it.
+void poser_la_respiration(std::function<void()> fonction);
+// Decodes stored JSON texts into rows, in order, calling the breathing function before the
+// 500th, 1000th... row. A text that is not JSON throws the decoder's error.
+std::vector<Json> relire(const std::vector<std::string>& charges);
+
+// ---- projection of a row onto a school year ----
+
+// Lays the values of the first year of `annees` found in the row's `par_annee` over the row,
+// keeping today's class under `classe_courante` and `classe_nom_courante`; the year shown goes
+// into `annee_projetee`. Unchanged when no such year is found.
+Json& projeter_l_annee(Json& ligne, const QStringList& annees);
+// The row as it was in the first year of `par_annee` in which the pupil was in `classe`;
+// unchanged when that is his class today or no year holds it.
+Json& projeter_la_classe(Json& ligne, const QString& classe);
+// The row's school: the text of the first non-empty of `ecole` and `ecole_id`.
+std::optional<QString> ecole_de(const Json& ligne);
+
+// ---- results ----
+
+struct Somme {
+    double somme = 0.0;
+    long long n = 0;
+};
+
+struct EtatTirage {
+    QString compte;
+    QString ressource;
+    QString reprise;
+    QString horodatage;
+    long long generation = 0;
+    int complet = 0;
+    int tours = 1;
+};
+
+struct EtatInstantane {
+    QString compte;
+    QString ressource;
+    QString apres;
+    QString horodatage;
+    long long generation = 0;
+};
+
+// "L'école d'un compte, sur ce poste." One object per thread: its connection serves only the
+// thread that opened it.
+class Miroir {
+public:
+    explicit Miroir(const QString& dossier, const QString& compte = {});
+
+    const QString& dossier() const { return dossier_; }
+    const QString& chemin() const { return chemin_; }
+    const QString& compte() const { return compte_; }
+    // True when SpatiaLite is loaded on this mirror's connection.
+    bool geo() const { return geo_; }
+    base::Connexion& connexion() { return connexion_; }
+
+    // The resource's table, created and indexed first when this object has not prepared it yet.
+    QString table(const QString& ressource);
+
+    // Runs `corps` as one transaction ("BEGIN IMMEDIATE"); blocks nest, only the outermost
+    // commits, and a failure anywhere undoes the outermost block.
+    template <class F>
+    decltype(auto) transaction(F&& corps) {
+        return connexion_.transaction(std::forward<F>(corps));
+    }
+
+    // ---- rows ----
+    std::optional<Json> lire(const QString& ressource, const QString& identifiant);
+    // Stores or replaces rows (JSON objects with a usable `id`; the others are skipped). Returns
+    // the number of rows written.
+    int poser(const QString& ressource, const std::vector<Json>& lignes, bool local = false,
+              std::optional<long long> generation = std::nullopt);
+    // The same for a JSON array of rows (anything else writes nothing).
+    int poser(const QString& ressource, const Json& lignes, bool local = false,
+              std::optional<long long> generation = std::nullopt);
+    Json modifier_localement(const QString& ressource, const QString& identifiant, const Json& changements);
+    int retirer(const QString& ressource, const QStringList& identifiants);
+    int purger_non_revus(const QString& ressource, long long generation, const QSet<QString>& proteges = {});
+
+    // ---- queries ----
+    // `filtre`: null or a JSON object of key → scalar value, in order. `annees`: the identifiers
+    // of the viewed year (empty: every year). `limite`: none or negative for no cap.
+    std::vector<Json> lister(const QString& ressource, const QString& ecole = {}, const Json& filtre = Json(),
+                             const QString& ordre = {}, std::optional<long long> limite = std::nullopt,
+                             const QStringList& annees = {});
+    long long compter(const QString& ressource, const QString& ecole = {}, const Json& filtre = Json(),
+                      const QStringList& annees = {});
+    std::map<QString, Somme> sommer(const QString& ressource, const QString& cle, const QString& par = {},
+                                    const QString& ecole = {}, const Json& filtre = Json(),
+                                    const QStringList& annees = {});
+    std::vector<Json> locaux(const QString& ressource);
+    std::optional<long long> distance_m(const Json& lat1, const Json& lon1, const Json& lat2, const Json& lon2);
+
+    // ---- bookkeeping of the pulls ----
+    QString depuis(const QString& ressource);
+    void noter_depuis(const QString& ressource, const QString& instant);
+    void oublier_depuis(const QString& ressource);
+    QStringList ressources_tirees();
+    std::optional<EtatTirage> etat_tirage(const QString& ressource);
+    void noter_tirage(const QString& ressource, const QString& reprise, const QString& horodatage,
+                      std::optional<long long> generation, bool complet, int tours);
+    void effacer_tirage(const QString& ressource);
+    std::optional<EtatInstantane> etat_instantane();
+    void noter_instantane(const QString& ressource, const QString& apres, const QString& horodatage,
+                          long long generation);
+    void effacer_instantane();
+    long long revision_tiree();
+    void noter_revision(long long revision);
+    void oublier_les_horodatages();
+    void poser_profil(const Json& moi);
+    std::optional<Json> profil();
+
+    // ---- the account as a whole ----
+    // Every resource table of the base (safe names only), in the catalogue's order.
+    QStringList tables_de_ressources();
+    // Erases everything the account put in the mirror; other accounts' rows stay.
+    void vider();
+    // Moves, once, the rows of the older key `ancien` to this account's key, only when this key
+    // has no `profil` and no `synchro` row yet; a colliding row stays under `ancien`.
+    void migrer_compte(const QString& ancien);
+    void fermer();
+
+private:
+    struct Conditions {
+        std::string sql;
+        std::vector<Json> parametres;
+    };
+    Conditions conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
+                          const QString& ressource) const;
+    void colonne_geometrique(const std::string& table);
+    void poser_position(const std::string& table, std::string_view ressource, const std::string& identifiant,
+                        const Json& ligne);
+    int poser_lignes(const QString& ressource, const Json* debut, const Json* fin, bool local,
+                     std::optional<long long> generation);
+
+    QString dossier_;
+    QString chemin_;
+    QString compte_;
+    std::string compte_utf8_;
+    base::Connexion connexion_;
+    bool geo_ = false;
+    QSet<QString> tables_;
+};
+
+}  // namespace miroir

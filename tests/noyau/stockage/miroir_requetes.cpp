@@ -1,0 +1,224 @@
+// Mirror queries: school, year and JSON-key filters, order and cap, counts and sums, and the
+// projection of pupils onto the viewed year.
+#include "miroir.h"
+#include "soutien/soutien.h"
+
+#include <gtest/gtest.h>
+
+using miroir::Miroir;
+using soutien::DossierTemporaire;
+
+namespace {
+
+const QString COMPTE = QStringLiteral("https://ecole.example|awa");
+
+QStringList ids(const std::vector<Json>& lignes) {
+    QStringList r;
+    for (const Json& l : lignes) r << json::chaine(l["id"]);
+    return r;
+}
+
+class MiroirRequetes : public ::testing::Test {
+protected:
+    DossierTemporaire d;
+    Miroir m{d.chemin(), COMPTE};
+};
+
+}  // namespace
+
+TEST_F(MiroirRequetes, FiltreDeLEcole) {
+    const QString r = QStringLiteral("seances");
+    m.poser(r, std::vector<Json>{
+                   {{"id", "a"}, {"ecole", "s1"}},
+                   {{"id", "b"}, {"ecole", "s2"}},
+                   {{"id", "commun"}},
+                   {{"id", "partage"}, {"ecoles", {"s1", "s3"}}},
+                   {{"id", "autres"}, {"ecoles", {"s2"}}},
+                   {{"id", "aucune"}, {"ecoles", Json::array()}},
+                   {{"id", "nulle"}, {"ecoles", nullptr}},
+               });
+    Miroir autre(d.chemin(), QStringLiteral("autre"));
+    autre.poser(r, std::vector<Json>{{{"id", "etranger"}, {"ecole", "s1"}}});
+
+    EXPECT_EQ(ids(m.lister(r, QStringLiteral("s1"))),
+              QStringList({QStringLiteral("a"), QStringLiteral("commun"), QStringLiteral("partage")}));
+    EXPECT_EQ(m.compter(r, QStringLiteral("s1")), 3);
+    EXPECT_EQ(ids(m.lister(r)).size(), 7);
+    EXPECT_EQ(m.compter(r), 7);
+}
+
+TEST_F(MiroirRequetes, FiltreDeLAnnee) {
+    const QString r = QStringLiteral("classes");
+    m.poser(r, std::vector<Json>{
+                   {{"id", "y1"}, {"annee_scolaire", "2025"}},
+                   {{"id", "y2"}, {"annee_scolaire", "2024"}},
+                   {{"id", "toujours"}},
+                   {{"id", "plusieurs"}, {"annees_scolaires", {"2023", "2025"}}},
+                   {{"id", "vide"}, {"annees_scolaires", Json::array()}},
+                   {{"id", "pas_liste"}, {"annees_scolaires", "2022"}},
+                   {{"id", "hors"}, {"annees_scolaires", {"2022"}}},
+                   {{"id", "prioritaire"}, {"annee_scolaire", "2024"}, {"annees_scolaires", {"2025"}}},
+               });
+    const QStringList attendus = {QStringLiteral("y1"), QStringLiteral("toujours"), QStringLiteral("plusieurs"),
+                                  QStringLiteral("vide"), QStringLiteral("pas_liste")};
+    EXPECT_EQ(ids(m.lister(r, {}, Json(), {}, std::nullopt, {QStringLiteral("2025")})), attendus);
+    EXPECT_EQ(ids(m.lister(r, {}, Json(), {}, std::nullopt, {QStringLiteral("2025"), QStringLiteral("2025")})), attendus);
+    EXPECT_EQ(m.compter(r, {}, Json(), {QStringLiteral("2025")}), 5);
+    // Two identifiers of one viewed year (two schools).
+    EXPECT_EQ(m.compter(r, {}, Json(), {QStringLiteral("2025"), QStringLiteral("2024")}), 7);
+    // No year, an empty list or empty identifiers: every row.
+    EXPECT_EQ(m.compter(r, {}, Json(), {QString(), QString()}), 8);
+    EXPECT_EQ(m.compter(r), 8);
+}
+
+TEST_F(MiroirRequetes, FiltreSurLesClesDuJson) {
+    const QString r = QStringLiteral("evaluations");
+    m.poser(r, std::vector<Json>{
+                   {{"id", "a"}, {"classe", "c1"}, {"note_max", 20}, {"publiee", true}, {"details", {{"type", "DS"}}}},
+                   {{"id", "b"}, {"classe", "c1"}, {"note_max", 20.0}, {"publiee", false}},
+                   {{"id", "c"}, {"classe", "c2"}, {"note_max", "20"}, {"publiee", 1}},
+                   {{"id", "d"}, {"classe", nullptr}},
+               });
+    auto filtrer = [&](const Json& f) { return ids(m.lister(r, {}, f)); };
+    EXPECT_EQ(filtrer({{"classe", "c1"}}), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(filtrer({{"note_max", 20}}), QStringList({QStringLiteral("a"), QStringLiteral("b")}));  // 20 = 20.0
+    EXPECT_EQ(filtrer({{"note_max", "20"}}), QStringList({QStringLiteral("c")}));  // a numeric text is a text
+    EXPECT_EQ(filtrer({{"publiee", true}}), QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(filtrer({{"classe", nullptr}}), QStringList());
+    EXPECT_EQ(filtrer({{"details.type", "DS"}}), QStringList({QStringLiteral("a")}));
+    EXPECT_EQ(filtrer({{"classe", "c1"}, {"publiee", false}}), QStringList({QStringLiteral("b")}));
+    // The unsafe characters of a key are dropped: it cannot change the statement.
+    EXPECT_EQ(filtrer({{"classe') OR ('1'='1", "c2"}}), QStringList());
+    EXPECT_THROW(m.lister(r, {}, Json{{"classe", {"c1", "c2"}}}), base::ErreurBase);
+    EXPECT_THROW(m.lister(r, {}, Json{{"'", "x"}}), base::ErreurBase);  // empty key: "$." is refused by SQLite
+    EXPECT_EQ(m.compter(r, {}, Json{{"classe", "c1"}}), 2);
+}
+
+TEST_F(MiroirRequetes, OrdreEtPlafond) {
+    const QString r = QStringLiteral("creneaux");
+    m.poser(r, std::vector<Json>{
+                   {{"id", "1"}, {"classe_nom", "6e B"}, {"jour", "mardi"}, {"heure_debut", "08:00"}},
+                   {{"id", "2"}, {"classe_nom", "6e A"}, {"jour", "vendredi"}, {"heure_debut", "10:00"}},
+                   {{"id", "3"}, {"classe_nom", "6e A"}, {"jour", "lundi"}, {"heure_debut", "14:00"}},
+                   {{"id", "4"}, {"classe_nom", "6e A"}, {"jour", "lundi"}, {"heure_debut", "08:00"}},
+                   {{"id", "5"}, {"classe_nom", "6e A"}, {"jour", "Lundi"}, {"heure_debut", "07:00"}},
+                   {{"id", "6"}, {"classe_nom", "6e A"}, {"jour", "dimanche"}, {"heure_debut", "07:00"}},
+               });
+    EXPECT_EQ(ids(m.lister(r, {}, Json(), QStringLiteral("classe_nom,jour,heure_debut"))),
+              QStringList({"4", "3", "2", "6", "5", "1"}));
+    EXPECT_EQ(ids(m.lister(r, {}, Json(), QStringLiteral(" -classe_nom , heure_debut"))),
+              QStringList({"1", "5", "6", "4", "2", "3"}));
+    EXPECT_EQ(ids(m.lister(r, {}, Json(), QStringLiteral("--jour"))), QStringList({"5", "6", "2", "1", "3", "4"}));
+    EXPECT_EQ(ids(m.lister(r, {}, Json(), QStringLiteral("heure_debut"), 2)), QStringList({"5", "6"}));
+    EXPECT_EQ(m.lister(r, {}, Json(), {}, 0).size(), 0u);
+    EXPECT_EQ(m.lister(r, {}, Json(), {}, -1).size(), 6u);
+    EXPECT_THROW(m.lister(r, {}, Json(), QStringLiteral("classe_nom,")), base::ErreurBase);
+
+    // Ties in arrival order; a row replaced keeps its place, one removed and stored again comes last.
+    const QString d2 = QStringLiteral("retards");
+    m.poser(d2, std::vector<Json>{{{"id", "x"}, {"date", "2025-10-02"}},
+                                  {{"id", "y"}, {"date", "2025-10-01"}},
+                                  {{"id", "z"}, {"date", "2025-10-02"}},
+                                  {{"id", "w"}}});
+    m.poser(d2, std::vector<Json>{{{"id", "x"}, {"date", "2025-10-02"}, {"v", 2}}});
+    EXPECT_EQ(ids(m.lister(d2, {}, Json(), QStringLiteral("-date"))), QStringList({"x", "z", "y", "w"}));
+    m.retirer(d2, {QStringLiteral("x")});
+    m.poser(d2, std::vector<Json>{{{"id", "x"}, {"date", "2025-10-02"}}});
+    EXPECT_EQ(ids(m.lister(d2, {}, Json(), QStringLiteral("-date"))), QStringList({"z", "x", "y", "w"}));
+    EXPECT_EQ(ids(m.lister(d2, {}, Json(), QStringLiteral("date"))), QStringList({"w", "y", "z", "x"}));
+}
+
+TEST_F(MiroirRequetes, SommesParGroupe) {
+    const QString r = QStringLiteral("encaissements");
+    m.poser(r, std::vector<Json>{
+                   {{"id", "1"}, {"ecole", "s1"}, {"mode", "especes"}, {"montant", 1500}},
+                   {{"id", "2"}, {"ecole", "s1"}, {"mode", "especes"}, {"montant", "2500.5"}},
+                   {{"id", "3"}, {"ecole", "s1"}, {"mode", "cheque"}, {"montant", nullptr}},
+                   {{"id", "4"}, {"ecole", "s1"}, {"montant", "12 FCFA"}},
+                   {{"id", "5"}, {"ecole", "s2"}, {"mode", "especes"}, {"montant", 100}},
+                   {{"id", "6"}, {"ecole", "s1"}, {"mode", 3}, {"montant", true}},
+               });
+    const auto par_mode = m.sommer(r, QStringLiteral("montant"), QStringLiteral("mode"), QStringLiteral("s1"));
+    ASSERT_EQ(par_mode.size(), 4u);
+    EXPECT_DOUBLE_EQ(par_mode.at(QStringLiteral("especes")).somme, 4000.5);
+    EXPECT_EQ(par_mode.at(QStringLiteral("especes")).n, 2);
+    EXPECT_DOUBLE_EQ(par_mode.at(QStringLiteral("cheque")).somme, 0.0);
+    EXPECT_EQ(par_mode.at(QStringLiteral("cheque")).n, 1);
+    EXPECT_DOUBLE_EQ(par_mode.at(QString()).somme, 12.0);
+    EXPECT_DOUBLE_EQ(par_mode.at(QStringLiteral("3")).somme, 1.0);
+
+    const auto total = m.sommer(r, QStringLiteral("montant"));
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_DOUBLE_EQ(total.at(QString()).somme, 4113.5);
+    EXPECT_EQ(total.at(QString()).n, 6);
+    EXPECT_TRUE(m.sommer(r, QStringLiteral("montant"), {}, QStringLiteral("s9")).empty());
+    const auto texte = m.sommer(r, QStringLiteral("mode"), {}, QStringLiteral("s2"));
+    EXPECT_DOUBLE_EQ(texte.at(QString()).somme, 0.0);
+    EXPECT_EQ(texte.at(QString()).n, 1);
+}
+
+TEST_F(MiroirRequetes, UnElevePresenteLaClasseDeLAnneeVue) {
+    const QString r = QStringLiteral("eleves");
+    const Json eleve = {{"id", "e1"},
+                        {"classe", "c-2025"},
+                        {"classe_nom", "5e A"},
+                        {"annee_scolaire", "2025"},
+                        {"annees_scolaires", {"2024", "2025"}},
+                        {"par_annee",
+                         {{"2024", {{"classe", "c-2024"}, {"classe_nom", "6e A"}, {"moyenne", 12.5}}},
+                          {"2025", {{"classe", "c-2025"}, {"classe_nom", "5e A"}}}}}};
+    Json sans_annee = eleve;
+    sans_annee.erase("annee_scolaire");
+    sans_annee["id"] = "e2";
+    m.poser(r, std::vector<Json>{eleve, sans_annee, Json{{"id", "e3"}, {"classe", "c-2024"}}});
+
+    // The viewed year 2024: only the rows of that year, each with that year's class.
+    const auto en_2024 = m.lister(r, {}, Json(), {}, std::nullopt, {QStringLiteral("2024")});
+    ASSERT_EQ(ids(en_2024), QStringList({"e2", "e3"}));
+    EXPECT_EQ(en_2024[0]["classe"], "c-2024");
+    EXPECT_EQ(en_2024[0]["classe_nom"], "6e A");
+    EXPECT_EQ(en_2024[0]["moyenne"], 12.5);
+    EXPECT_EQ(en_2024[0]["classe_courante"], "c-2025");
+    EXPECT_EQ(en_2024[0]["classe_nom_courante"], "5e A");
+    EXPECT_EQ(en_2024[0]["annee_projetee"], "2024");
+    EXPECT_FALSE(en_2024[1].contains("annee_projetee"));
+
+    // A class filter without a year: pupils who were in the class in any year, shown in it.
+    const auto classe = m.lister(r, {}, Json{{"classe", "c-2024"}});
+    ASSERT_EQ(ids(classe), QStringList({"e1", "e2", "e3"}));
+    EXPECT_EQ(classe[0]["classe_nom"], "6e A");
+    EXPECT_EQ(classe[0]["annee_projetee"], "2024");
+    EXPECT_FALSE(classe[2].contains("annee_projetee"));  // his class of today
+    EXPECT_EQ(m.compter(r, {}, Json{{"classe", "c-2024"}}), 3);
+    // On another resource the key alone is compared.
+    m.poser(QStringLiteral("inscriptions"), std::vector<Json>{eleve});
+    EXPECT_EQ(m.compter(QStringLiteral("inscriptions"), {}, Json{{"classe", "c-2024"}}), 0);
+    // What was stored is unchanged.
+    EXPECT_EQ(m.lire(r, QStringLiteral("e1")), eleve);
+}
+
+TEST_F(MiroirRequetes, UneRessourceSansLigneSeLitVide) {
+    EXPECT_TRUE(m.lister(QStringLiteral("bulletins")).empty());
+    EXPECT_EQ(m.compter(QStringLiteral("bulletins")), 0);
+    EXPECT_TRUE(m.sommer(QStringLiteral("bulletins"), QStringLiteral("x")).empty());
+    EXPECT_TRUE(m.locaux(QStringLiteral("bulletins")).empty());
+}
+
+TEST_F(MiroirRequetes, LesIndexServentLesFiltres) {
+    const QString r = QStringLiteral("eleves");
+    m.poser(r, std::vector<Json>{{{"id", "e1"}, {"ecole", "s1"}, {"annee_scolaire", "a1"}, {"classe", "c1"}}});
+    auto plan = [&](const std::string& conditions) {
+        base::Requete q = m.connexion().preparer("EXPLAIN QUERY PLAN SELECT charge FROM r_eleves WHERE " + conditions);
+        QStringList lignes;
+        while (q.pas()) lignes << q.qtexte(3);
+        return lignes.join(QLatin1Char('\n'));
+    };
+    std::string annee(miroir::FILTRE_ANNEE);
+    for (size_t p; (p = annee.find("{marques}")) != std::string::npos;) annee.replace(p, 9, "'a1'");
+    std::string ecole(miroir::FILTRE_ECOLE);
+    for (size_t p; (p = ecole.find('?')) != std::string::npos;) ecole.replace(p, 1, "'s1'");
+    EXPECT_TRUE(plan("compte = 'x' AND " + ecole + " AND " + annee).contains(QStringLiteral("r_eleves_annee")));
+    EXPECT_TRUE(plan("compte = 'x' AND " + ecole).contains(QStringLiteral("r_eleves_ecole")));
+    EXPECT_TRUE(plan("compte = 'x' AND " + annee + " AND json_extract(charge, '$.classe') = 'c1'")
+                    .contains(QStringLiteral("r_eleves_classe")));
+}
