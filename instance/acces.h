@@ -3,7 +3,7 @@
 // is refused). Tokens are random texts; the base keeps only their SHA-256 digest.
 #pragma once
 
-#include "base.h"
+#include "base_sqlite.h"
 #include "json.h"
 #include "temps.h"
 

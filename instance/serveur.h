@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acces.h"
-#include "base.h"
+#include "base_sqlite.h"
 #include "carnets.h"
 #include "lignes.h"
 #include "options.h"
