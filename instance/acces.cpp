@@ -110,6 +110,15 @@ void Acces::poser_compte(const std::string& identifiant, const std::string& mot_
     q.faire();
 }
 
+void Acces::garder_seulement(const std::string& identifiant) {
+    auto c = base_.preparer("DELETE FROM comptes_acces WHERE identifiant <> ?1");
+    c.lier(1, identifiant);
+    c.faire();
+    auto j = base_.preparer("DELETE FROM jetons WHERE compte <> ?1");
+    j.lier(1, identifiant);
+    j.faire();
+}
+
 std::optional<Json> Acces::profil(const std::string& identifiant) {
     auto q = base_.preparer("SELECT profil FROM comptes_acces WHERE identifiant = ?1");
     q.lier(1, identifiant);

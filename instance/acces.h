@@ -31,6 +31,8 @@ public:
     // `utilisateur`, `ecoles`, `droits_effectifs`...).
     void poser_compte(const std::string& identifiant, const std::string& mot_de_passe, const Json& profil);
     std::optional<Json> profil(const std::string& identifiant);
+    // Forgets every other account and its tokens: the settings of a run name the only account.
+    void garder_seulement(const std::string& identifiant);
 
     // {access, refresh} for a right identifier and password; nullopt otherwise.
     std::optional<Json> connecter(const std::string& identifiant, const std::string& mot_de_passe);

@@ -8,6 +8,33 @@ Json liste(const std::string& phrase) {
     return Json::array({phrase});
 }
 
+// Bodies nest at most this deep: deeper ones are refused before they are parsed, so that no
+// walk over them (parse, copy, writing) can run out of stack.
+constexpr int PROFONDEUR_MAX = 64;
+
+bool trop_profond(std::string_view t) {
+    int profondeur = 0;
+    bool chaine = false, echappe = false;
+    for (char c : t) {
+        if (chaine) {
+            if (echappe)
+                echappe = false;
+            else if (c == '\\')
+                echappe = true;
+            else if (c == '"')
+                chaine = false;
+        } else if (c == '"') {
+            chaine = true;
+        } else if (c == '[' || c == '{') {
+            if (++profondeur > PROFONDEUR_MAX)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --profondeur;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string Requete::entete(std::string_view nom) const {
@@ -26,6 +53,9 @@ std::string Requete::segment(std::string_view nom) const {
 }
 
 Json Requete::objet() const {
+    if (trop_profond(corps))
+        throw refus::simple(400, "Le corps de la requête est imbriqué trop profondément.",
+                            Json{{"corps", liste("Un objet JSON d'au plus 64 niveaux est attendu.")}});
     const auto valeur = json::lire(corps);
     if (!valeur)
         throw refus::simple(400, "Le corps de la requête n'est pas du JSON valide.",
@@ -37,6 +67,8 @@ Json Requete::objet() const {
 }
 
 Json Requete::objet_ou_vide() const {
+    if (trop_profond(corps))
+        return Json::object();
     const auto valeur = json::lire(corps);
     return valeur && valeur->is_object() ? *valeur : Json::object();
 }

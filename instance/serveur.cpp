@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* FORMAT = "mirevo-instance/1";
 constexpr std::size_t CORPS_MAX = 16u * 1024 * 1024;
+constexpr std::size_t TRAVAILLEURS = 12;
 
 void ecrire_json(httplib::Response& res, int statut, const Json& corps) {
     res.status = statut;
@@ -169,7 +170,12 @@ void Instance::preparer() {
     Json profil_compte = p && p->is_object() ? *p : Json::object();
     if (profil_compte.contains("utilisateur") && profil_compte["utilisateur"].is_object())
         profil_compte["utilisateur"]["username"] = options_.identifiant;
-    acces_->poser_compte(options_.identifiant, options_.mot_de_passe, profil_compte);
+    {
+        Base::Transaction t(*base_);
+        acces_->garder_seulement(options_.identifiant);
+        acces_->poser_compte(options_.identifiant, options_.mot_de_passe, profil_compte);
+        t.valider();
+    }
 
     routes::decouverte(routeur_, *services_);
     routes::compte(routeur_, *services_);
@@ -177,6 +183,9 @@ void Instance::preparer() {
     routes::carnets(routeur_, *services_);
 
     serveur_ = std::make_unique<httplib::Server>();
+    // Enough workers for the workstation's few kept-alive connections (window, synchronisation,
+    // downloads, thumbnails) and a test's own; each thread is costly under the sanitizers.
+    serveur_->new_task_queue = [] { return new httplib::ThreadPool(TRAVAILLEURS); };
     serveur_->set_payload_max_length(CORPS_MAX);
     serveur_->set_keep_alive_timeout(5);
     const auto gestionnaire = [this](const httplib::Request& req, httplib::Response& res) { traiter(req, res); };

@@ -4,13 +4,18 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <map>
-#include <mutex>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace soutien {
 
@@ -65,45 +70,50 @@ int lancer(QProcess& processus, const QStringList& arguments) {
     }
 }
 
-// Seeding a school takes a while under the sanitizers: each test process seeds each kind of
-// school once, in a base of its own that the instance then leaves, and every instance starts
+// Seeding a school takes a while under the sanitizers, and every test runs in a process of its
+// own: the seeded base of each kind of school (pupils, seed, day, build of the instance) is made
+// once, kept in a user-only folder of the system's temporary folder, and every instance starts
 // on a copy of it.
-class Modeles {
-public:
-    QString base(const OptionsInstance& o) {
-        std::lock_guard<std::mutex> g(verrou_);
-        const QString cle =
-            QStringLiteral("%1-%2").arg(o.eleves).arg(o.graine ? QString::number(*o.graine) : QString());
-        const auto it = bases_.find(cle);
-        if (it != bases_.end())
-            return it->second;
-        const QString chemin = dossier_.filePath(QStringLiteral("modele-%1.sqlite3").arg(bases_.size()));
-        QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"), chemin};
-        if (o.eleves > 0)
-            arguments << QStringLiteral("--eleves") << QString::number(o.eleves);
-        if (o.graine)
-            arguments << QStringLiteral("--graine") << QString::number(*o.graine);
-        QProcess processus;
-        lancer(processus, arguments);
-        processus.terminate();
-        if (!processus.waitForFinished(10000) || processus.exitCode() != 0 || !QFile::exists(chemin)) {
-            processus.kill();
-            processus.waitForFinished(5000);
-            throw Erreur(QStringLiteral("La base modèle de l'instance de démonstration n'a pas pu être faite."));
-        }
-        bases_.emplace(cle, chemin);
+QString base_modele(const OptionsInstance& o) {
+    const QFileInfo binaire(QStringLiteral(MIREVO_INSTANCE_BIN));
+    const QString dossier = QDir::tempPath() + QStringLiteral("/mirevo-instance-modeles-%1").arg(::getuid());
+    QDir().mkpath(dossier);
+    ::chmod(QFile::encodeName(dossier).constData(), 0700);
+    const QString cle = QStringLiteral("%1-%2-%3-%4-%5")
+                            .arg(o.eleves)
+                            .arg(o.graine ? QString::number(*o.graine) : QStringLiteral("g"))
+                            .arg(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate))
+                            .arg(binaire.lastModified().toMSecsSinceEpoch())
+                            .arg(binaire.size());
+    const QString chemin = dossier + QStringLiteral("/") + cle + QStringLiteral(".sqlite3");
+    if (QFile::exists(chemin))
         return chemin;
+
+    // Older models go.
+    for (const QFileInfo& f : QDir(dossier).entryInfoList(QDir::Files))
+        if (f.lastModified().secsTo(QDateTime::currentDateTime()) > 2 * 86400)
+            QFile::remove(f.filePath());
+
+    QTemporaryDir atelier(dossier + QStringLiteral("/atelier-XXXXXX"));
+    const QString provisoire = atelier.filePath(QStringLiteral("modele.sqlite3"));
+    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"), provisoire};
+    if (o.eleves > 0)
+        arguments << QStringLiteral("--eleves") << QString::number(o.eleves);
+    if (o.graine)
+        arguments << QStringLiteral("--graine") << QString::number(*o.graine);
+    QProcess processus;
+    lancer(processus, arguments);
+    processus.terminate();
+    if (!processus.waitForFinished(10000) || processus.exitCode() != 0 || !QFile::exists(provisoire)) {
+        processus.kill();
+        processus.waitForFinished(5000);
+        throw Erreur(QStringLiteral("La base modèle de l'instance de démonstration n'a pas pu être faite."));
     }
-
-private:
-    std::mutex verrou_;
-    QTemporaryDir dossier_;
-    std::map<QString, QString> bases_;
-};
-
-Modeles& modeles() {
-    static Modeles m;
-    return m;
+    // Made whole, then named: another process copies either nothing or all of it.
+    if (::rename(QFile::encodeName(provisoire).constData(), QFile::encodeName(chemin).constData()) != 0 &&
+        !QFile::exists(chemin))
+        throw Erreur(QStringLiteral("La base modèle de l'instance de démonstration n'a pas pu être rangée."));
+    return chemin;
 }
 
 } // namespace
@@ -124,7 +134,7 @@ InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options
     if (options_.graine)
         arguments << QStringLiteral("--graine") << QString::number(*options_.graine);
     if (options_.autres.isEmpty()) {
-        if (!QFile::copy(modeles().base(options_), base()))
+        if (!QFile::copy(base_modele(options_), base()))
             throw Erreur(QStringLiteral("La base de l'instance de démonstration n'a pas pu être copiée."));
         QFile::setPermissions(base(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else {

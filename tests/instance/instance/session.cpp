@@ -18,7 +18,7 @@ QString chemin_de(const Json& suivante) {
     return i < 0 ? QString() : t.mid(i + 7);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Session, ConnexionPagesCreationConflitSuppression) {
     InstanceDemo instance;
@@ -50,10 +50,12 @@ TEST(Session, ConnexionPagesCreationConflitSuppression) {
         ASSERT_TRUE(page.json["results"].is_array());
         ASSERT_TRUE(page.json["horodatage_serveur"].is_string());
         ASSERT_TRUE(page.json["supprimes"].is_object());
-        if (annonce < 0) annonce = page.json["count"].get<long long>();
+        if (annonce < 0)
+            annonce = page.json["count"].get<long long>();
         for (const Json& e : page.json["results"]) {
             EXPECT_TRUE(vus.insert(e["id"].get<std::string>()).second);
-            if (un_eleve.is_null()) un_eleve = e;
+            if (un_eleve.is_null())
+                un_eleve = e;
         }
         chemin = page.json["next"].is_null() ? QString() : chemin_de(page.json["next"]);
         ASSERT_TRUE(page.json["next"].is_null() || !chemin.isEmpty());
@@ -70,8 +72,12 @@ TEST(Session, ConnexionPagesCreationConflitSuppression) {
 
     // A creation with a client id, sent twice (a replay whose answer was lost): one row.
     const std::string id = "0b6c8f7e-0d61-4b0e-9a5e-2f1c3d4e5f60";
-    const Json absence = {{"id", id},       {"classe", un_eleve["classe"]}, {"eleve", un_eleve["id"]},
-                          {"date", "2026-01-12"}, {"type_absence", "retard"}, {"minutes_retard", 10},
+    const Json absence = {{"id", id},
+                          {"classe", un_eleve["classe"]},
+                          {"eleve", un_eleve["id"]},
+                          {"date", "2026-01-12"},
+                          {"type_absence", "retard"},
+                          {"minutes_retard", 10},
                           {"fait_le", "2026-01-12T08:10:00+00:00"}};
     const auto premiere = instance.appeler("POST", "/ressources/absences/", absence, jeton);
     ASSERT_EQ(premiere.statut, 201) << premiere.corps.toStdString();
@@ -86,7 +92,8 @@ TEST(Session, ConnexionPagesCreationConflitSuppression) {
     EXPECT_EQ(seconde.json, premiere.json);
     const auto toutes = instance.appeler("GET", "/ressources/absences/?taille=1000", nullptr, jeton);
     int trouvees = 0;
-    for (const Json& a : toutes.json["results"]) trouvees += a["id"] == id;
+    for (const Json& a : toutes.json["results"])
+        trouvees += a["id"] == id;
     EXPECT_EQ(trouvees, 1);
 
     // An edit on a stale version is refused with the server's row; on the current one it goes.

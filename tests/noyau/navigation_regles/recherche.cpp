@@ -3,6 +3,7 @@
 // two are compared on a generated school.
 #include "recherche.h"
 #include "erreurs.h"
+#include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
 
