@@ -819,7 +819,9 @@ QString Miroir::table(const QString& ressource) {
             }
         });
     }
-    tables_.insert(nom);
+    // Inside a caller's transaction the creation may still be rolled back: the table is then
+    // looked at again at its next use.
+    if (!connexion_.en_transaction()) tables_.insert(nom);
     return nom;
 }
 
