@@ -7,6 +7,9 @@ bash "$racine/outils/installer.sh"
 dossier="${MIREVO_CONSTRUCTION_TESTS:-$racine/construction-tests}"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVO_SANITIZERS=ON -DMIREVO_TESTS=ON \
     -DMIREVO_BANCS=ON >/dev/null
+# Headers that appear between two builds are not always seen by Qt's meta-object scan of an
+# existing build folder: make it scan again (cheap, and only changed files are regenerated).
+find "$dossier" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$dossier" --parallel "${MIREVO_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$racine/outils/lsan.supp:print_suppressions=0"

@@ -1,10 +1,4 @@
 // Process entry of the workstation.
-#include <QCoreApplication>
-#include <QString>
-#include <QTextStream>
+#include "ui/app.h"
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << QStringLiteral("Mirevo Ostrane : la fenêtre arrive dans une prochaine version.\n");
-    return 0;
-}
+int main(int argc, char** argv) { return app::main(argc, argv); }

@@ -1,5 +1,7 @@
 #include "json.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace json {
@@ -10,6 +12,11 @@ std::string utf8(const QString& texte) {
 }
 
 QString qstring(std::string_view texte) {
+    // QString::fromUtf8 drops a leading U+FEFF, which is data here (a value may begin with it).
+    if (texte.size() >= 3 && texte.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decodeur.decode(QByteArrayView(texte.data(), static_cast<qsizetype>(texte.size())));
+    }
     return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size()));
 }
 

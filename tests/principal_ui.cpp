@@ -3,11 +3,15 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "soutien/enfant.h"
 #include "soutien/environnement.h"
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+    // Started again by one of its tests as a child process: the scenario, not the tests, in the
+    // environment the test gave it.
+    if (const auto code = soutien::lancer_scenario_enfant(argc, argv)) return *code;
     mirevo_tests::preparer_environnement();
+    ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     return RUN_ALL_TESTS();

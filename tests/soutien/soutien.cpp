@@ -27,6 +27,23 @@ QByteArray DossierTemporaire::lire(const QString& nom) const {
 
 bool DossierTemporaire::existe(const QString& nom) const { return QFile::exists(fichier(nom)); }
 
+VariablePosee::VariablePosee(const char* nom, std::optional<QByteArray> valeur) : nom_(nom) {
+    if (qEnvironmentVariableIsSet(nom)) avant_ = qgetenv(nom);
+    if (valeur) {
+        qputenv(nom, *valeur);
+    } else {
+        qunsetenv(nom);
+    }
+}
+
+VariablePosee::~VariablePosee() {
+    if (avant_) {
+        qputenv(nom_.constData(), *avant_);
+    } else {
+        qunsetenv(nom_.constData());
+    }
+}
+
 int mode(const QString& chemin) {
     struct stat st {};
     if (::stat(QFile::encodeName(chemin).constData(), &st) != 0) return -1;

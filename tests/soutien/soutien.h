@@ -2,12 +2,14 @@
 #pragma once
 
 #include "horloge.h"
+#include "impression.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <optional>
 
 namespace soutien {
 
@@ -30,6 +32,20 @@ private:
 // Permission bits of a path (st_mode & 0777), -1 when it does not exist. Checked with stat,
 // because the tests may run as root, who passes every access check.
 int mode(const QString& chemin);
+
+// Sets (or, with nullopt, removes) an environment variable for the life of the object, then
+// puts back what was there.
+class VariablePosee {
+public:
+    VariablePosee(const char* nom, std::optional<QByteArray> valeur);
+    ~VariablePosee();
+    VariablePosee(const VariablePosee&) = delete;
+    VariablePosee& operator=(const VariablePosee&) = delete;
+
+private:
+    QByteArray nom_;
+    std::optional<QByteArray> avant_;
+};
 
 // A clock that only moves when told to; `dormir` moves it forward at once.
 class HorlogeFactice : public horloge::Horloge {

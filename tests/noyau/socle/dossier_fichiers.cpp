@@ -33,19 +33,19 @@ TEST(Identite, EntetesNeufsAChaqueAppel) {
 
 TEST(DossierDonnees, CreeEtRestreintLeDossierSousXdgDataHome) {
     soutien::DossierTemporaire tmp;
-    const QByteArray ancien = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.fichier(QStringLiteral("xdg/profond"))));
-    const QString d1 = config::dossier_donnees();
-    EXPECT_EQ(d1, tmp.fichier(QStringLiteral("xdg/profond/Mirevo Bureau")));
-    EXPECT_EQ(soutien::mode(d1), 0700);
-    ::chmod(QFile::encodeName(d1).constData(), 0755);
-    EXPECT_EQ(config::dossier_donnees(), d1);
-    EXPECT_EQ(soutien::mode(d1), 0700);
+    {
+        soutien::VariablePosee xdg("XDG_DATA_HOME", QFile::encodeName(tmp.fichier(QStringLiteral("xdg/profond"))));
+        const QString d1 = config::dossier_donnees();
+        EXPECT_EQ(d1, tmp.fichier(QStringLiteral("xdg/profond/Mirevo Bureau")));
+        EXPECT_EQ(soutien::mode(d1), 0700);
+        ::chmod(QFile::encodeName(d1).constData(), 0755);
+        EXPECT_EQ(config::dossier_donnees(), d1);
+        EXPECT_EQ(soutien::mode(d1), 0700);
+    }
     // A relative XDG_DATA_HOME is ignored: the home folder's default applies.
-    qputenv("XDG_DATA_HOME", "relatif/xdg");
-    qputenv("HOME", QFile::encodeName(tmp.fichier(QStringLiteral("maison"))));
+    soutien::VariablePosee xdg("XDG_DATA_HOME", QByteArray("relatif/xdg"));
+    soutien::VariablePosee maison("HOME", QFile::encodeName(tmp.fichier(QStringLiteral("maison"))));
     EXPECT_EQ(config::dossier_donnees(), tmp.fichier(QStringLiteral("maison/.local/share/Mirevo Bureau")));
-    qputenv("XDG_DATA_HOME", ancien);
 }
 
 TEST(EcritureAtomique, CreeLaChaineDeDossiersEnUtf8Et0600) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "soutien/impression.h"
+
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -37,6 +41,9 @@ TEST(Json, EchappementsDesCaracteresDeControleEtUtf8Invalide) {
     const Json casse = std::string("x\xff" "y");
     EXPECT_EQ(json::compact(casse), "\"x\xEF\xBF\xBDy\"");
     EXPECT_EQ(json::qstring(json::utf8(QStringLiteral("Ça"))), QStringLiteral("Ça"));
+    // A leading U+FEFF is a character of the value, not a mark to drop.
+    EXPECT_EQ(json::qstring("\xEF\xBB\xBF" "a"), QChar(0xFEFF) + QStringLiteral("a"));
+    EXPECT_EQ(json::chaine(*json::lire(std::string_view("\"\\ufeffa\""))), QChar(0xFEFF) + QStringLiteral("a"));
 }
 
 TEST(Valeurs, VideEtFormeTexte) {
@@ -122,11 +129,15 @@ TEST(Erreurs, TextesEtChamps) {
 }
 
 TEST(Couches, LeNoyauNeChargeAucunModuleGraphique) {
-    // The core and its tests link Qt6::Core only: no GUI module is mapped into this process.
+    // The core and its tests link, of Qt, Core only: no other Qt module is mapped into this
+    // process (the keyring layer's QtDBus is loaded only by the binaries that use it).
     QFile cartes(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(cartes.open(QIODevice::ReadOnly));
-    const QByteArray texte = cartes.readAll();
-    EXPECT_TRUE(texte.contains("libQt6Core"));
-    EXPECT_FALSE(texte.contains("libQt6Gui"));
-    EXPECT_FALSE(texte.contains("libQt6Widgets"));
+    const QString texte = QString::fromUtf8(cartes.readAll());
+    QSet<QString> modules;
+    const QRegularExpression motif(QStringLiteral("libQt6([A-Za-z]+)\\.so"));
+    for (auto it = motif.globalMatch(texte); it.hasNext();) modules.insert(it.next().captured(1));
+    EXPECT_TRUE(modules.contains(QStringLiteral("Core")));
+    modules.remove(QStringLiteral("Core"));
+    EXPECT_TRUE(modules.isEmpty()) << modules.values().join(QStringLiteral(", ")).toStdString();
 }

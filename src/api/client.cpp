@@ -1,0 +1,870 @@
+#include "api/client.h"
+
+#include "api/oauth.h"
+#include "config.h"
+#include "url.h"
+#include "valeurs.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+namespace api::client {
+
+// --- Network numbers and the waiting hook ----------------------------------------------------
+
+Delais delais() { return Delais{}; }
+
+Delais delais_flux() {
+    return Delais{DELAI_CONNEXION_SECONDES, DELAI_FLUX_SECONDES, DELAI_FLUX_SECONDES, DELAI_FLUX_SECONDES};
+}
+
+namespace {
+
+std::mutex& garde_attente() {
+    static std::mutex m;
+    return m;
+}
+
+Attente& attente_posee() {
+    static Attente a;
+    return a;
+}
+
+}  // namespace
+
+void sur_place(const std::function<void()>& fonction) { fonction(); }
+
+void poser_l_attente(Attente fonction) {
+    std::lock_guard verrou(garde_attente());
+    attente_posee() = std::move(fonction);
+}
+
+void attendre_la_requete(const std::function<void()>& requete) { attente_actuelle()(requete); }
+
+Attente attente_actuelle() {
+    std::lock_guard verrou(garde_attente());
+    if (attente_posee()) return attente_posee();
+    return Attente(&sur_place);
+}
+
+// --- Encoding, reason phrases ----------------------------------------------------------------
+
+namespace {
+
+void encoder_texte(QByteArray& sortie, const QString& texte) {
+    static const char* const HEX = "0123456789ABCDEF";
+    for (const char c : texte.toUtf8()) {
+        const auto o = static_cast<unsigned char>(c);
+        if ((o >= 'A' && o <= 'Z') || (o >= 'a' && o <= 'z') || (o >= '0' && o <= '9') || o == '-' || o == '.' ||
+            o == '_' || o == '~') {
+            sortie.append(c);
+        } else if (o == ' ') {
+            sortie.append('+');
+        } else {
+            sortie.append('%');
+            sortie.append(HEX[o >> 4]);
+            sortie.append(HEX[o & 0x0F]);
+        }
+    }
+}
+
+struct Phrase {
+    int statut;
+    const char* texte;
+};
+
+constexpr Phrase PHRASES[] = {
+    {100, "Continue"},
+    {101, "Switching Protocols"},
+    {102, "Processing"},
+    {103, "Early Hints"},
+    {200, "OK"},
+    {201, "Created"},
+    {202, "Accepted"},
+    {203, "Non-Authoritative Information"},
+    {204, "No Content"},
+    {205, "Reset Content"},
+    {206, "Partial Content"},
+    {207, "Multi-Status"},
+    {208, "Already Reported"},
+    {226, "IM Used"},
+    {300, "Multiple Choices"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {303, "See Other"},
+    {304, "Not Modified"},
+    {305, "Use Proxy"},
+    {307, "Temporary Redirect"},
+    {308, "Permanent Redirect"},
+    {400, "Bad Request"},
+    {401, "Unauthorized"},
+    {402, "Payment Required"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {409, "Conflict"},
+    {410, "Gone"},
+    {411, "Length Required"},
+    {412, "Precondition Failed"},
+    {413, "Request Entity Too Large"},
+    {414, "Request-URI Too Long"},
+    {415, "Unsupported Media Type"},
+    {416, "Requested Range Not Satisfiable"},
+    {417, "Expectation Failed"},
+    {418, "I'm a Teapot"},
+    {421, "Misdirected Request"},
+    {422, "Unprocessable Entity"},
+    {423, "Locked"},
+    {424, "Failed Dependency"},
+    {425, "Too Early"},
+    {426, "Upgrade Required"},
+    {428, "Precondition Required"},
+    {429, "Too Many Requests"},
+    {431, "Request Header Fields Too Large"},
+    {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+    {505, "HTTP Version Not Supported"},
+    {506, "Variant Also Negotiates"},
+    {507, "Insufficient Storage"},
+    {508, "Loop Detected"},
+    {510, "Not Extended"},
+    {511, "Network Authentication Required"},
+};
+
+bool meme_nom(const QByteArray& a, const char* b) { return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+QByteArray encoder(const Params& champs) {
+    QByteArray sortie;
+    for (const auto& [cle, valeur] : champs) {
+        if (!sortie.isEmpty()) sortie.append('&');
+        encoder_texte(sortie, cle);
+        sortie.append('=');
+        encoder_texte(sortie, valeur);
+    }
+    return sortie;
+}
+
+QString raison(int statut) {
+    for (const Phrase& p : PHRASES) {
+        if (p.statut == statut) return QString::fromLatin1(p.texte);
+    }
+    return QStringLiteral("Réponse inattendue de l'établissement (statut %1).").arg(QString::number(statut));
+}
+
+QByteArray Reponse::entete(const QByteArray& nom) const {
+    for (const auto& [n, v] : entetes) {
+        if (n.compare(nom, Qt::CaseInsensitive) == 0) return v;
+    }
+    return {};
+}
+
+// --- The transport ---------------------------------------------------------------------------
+
+struct Http::Etat {
+    std::timed_mutex garde;
+    CURL* curl = nullptr;
+    ~Etat() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
+namespace {
+
+void initialiser_curl() {
+    static std::once_flag fait;
+    std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What one exchange collects while curl runs it.
+struct Transfert {
+    qint64 plafond = PLAFOND_JSON;
+    const std::function<bool(const char*, size_t)>* morceau = nullptr;  // streaming: chunks go here
+    Reponse reponse;
+    qint64 total = 0;
+    bool trop = false;
+    bool arrete = false;
+    std::exception_ptr echec;
+    bool en_flux() const { return morceau != nullptr && reponse.statut < 400; }
+};
+
+// A Content-Length of decimal digits only that announces more than the cap.
+bool annonce_trop(const QByteArray& valeur, qint64 plafond) {
+    if (valeur.isEmpty()) return false;
+    for (const char c : valeur) {
+        if (c < '0' || c > '9') return false;
+    }
+    qsizetype debut = 0;
+    while (debut < valeur.size() - 1 && valeur[debut] == '0') ++debut;
+    if (valeur.size() - debut > 18) return true;
+    return valeur.mid(debut).toLongLong() > plafond;
+}
+
+size_t sur_entete(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
+    auto* t = static_cast<Transfert*>(utilisateur);
+    const size_t n = taille * nombre;
+    QByteArray ligne(donnees, static_cast<qsizetype>(n));
+    while (!ligne.isEmpty() && (ligne.endsWith('\n') || ligne.endsWith('\r'))) ligne.chop(1);
+    if (ligne.startsWith("HTTP/")) {
+        // A new answer begins (an interim 1xx is followed by the final one).
+        const QList<QByteArray> mots = ligne.split(' ');
+        t->reponse.statut = mots.size() > 1 ? mots[1].toInt() : 0;
+        t->reponse.entetes.clear();
+        return n;
+    }
+    const qsizetype deux_points = ligne.indexOf(':');
+    if (ligne.isEmpty() || deux_points <= 0) return n;
+    QByteArray nom = ligne.left(deux_points).trimmed();
+    QByteArray valeur = ligne.mid(deux_points + 1).trimmed();
+    if (!t->en_flux() && meme_nom(nom, "content-length") && annonce_trop(valeur, t->plafond)) {
+        t->trop = true;
+        return 0;
+    }
+    t->reponse.entetes.emplace_back(std::move(nom), std::move(valeur));
+    return n;
+}
+
+size_t sur_donnees(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
+    auto* t = static_cast<Transfert*>(utilisateur);
+    const size_t n = taille * nombre;
+    if (t->en_flux()) {
+        try {
+            if (!(*t->morceau)(donnees, n)) {
+                t->arrete = true;
+                return 0;
+            }
+        } catch (...) {
+            t->echec = std::current_exception();
+            return 0;
+        }
+        return n;
+    }
+    t->total += static_cast<qint64>(n);
+    if (t->total > t->plafond) {
+        t->trop = true;
+        return 0;
+    }
+    t->reponse.corps.append(donnees, static_cast<qsizetype>(n));
+    return n;
+}
+
+QString avec_requete(const QString& url, const Params& params) {
+    if (params.empty()) return url;
+    return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+           QString::fromLatin1(encoder(params));
+}
+
+// The request as it goes on the wire: full address, headers with the body's type, body.
+Requete preparer(const QString& methode, const QString& url, const Options& options) {
+    Requete r;
+    r.methode = methode;
+    r.url = avec_requete(url, options.params);
+    r.entetes = options.entetes;
+    if (options.json) {
+        r.corps = json::octets(json::compact(*options.json));
+        r.entetes.emplace_back(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    } else if (options.formulaire) {
+        r.corps = encoder(*options.formulaire);
+        r.entetes.emplace_back(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+    }
+    return r;
+}
+
+void retirer_entetes_de_transport(Reponse& r) {
+    std::erase_if(r.entetes, [](const auto& e) {
+        return meme_nom(e.first, "content-encoding") || meme_nom(e.first, "content-length") ||
+               meme_nom(e.first, "transfer-encoding");
+    });
+}
+
+// A replacement transport's answer goes through the same caps as the network's.
+void echanger_remplacant(const Transport& transport, const Requete& requete, Transfert& t) {
+    Reponse r = transport(requete);
+    t.reponse.statut = r.statut;
+    t.reponse.entetes = std::move(r.entetes);
+    if (!t.en_flux() && annonce_trop(t.reponse.entete("Content-Length"), t.plafond)) {
+        throw TropVolumineux(t.plafond);
+    }
+    if (t.en_flux()) {
+        if (!r.corps.isEmpty() && !(*t.morceau)(r.corps.constData(), static_cast<size_t>(r.corps.size()))) {
+            t.arrete = true;
+        }
+        return;
+    }
+    if (r.corps.size() > t.plafond) throw TropVolumineux(t.plafond);
+    t.reponse.corps = std::move(r.corps);
+}
+
+long secondes(double s) { return std::max(1L, static_cast<long>(std::ceil(s))); }
+
+void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais& d, Transfert& t) {
+    if (http.transport) {
+        echanger_remplacant(http.transport, requete, t);
+        return;
+    }
+    initialiser_curl();
+    if (!etat.curl) {
+        etat.curl = curl_easy_init();
+        if (!etat.curl) throw HorsLigne(QStringLiteral("La connexion réseau n'a pas pu être préparée."));
+    }
+    CURL* c = etat.curl;
+    curl_easy_reset(c);  // keeps the open connections
+    char erreur[CURL_ERROR_SIZE] = {0};
+    const QByteArray url = requete.url.toUtf8();
+    const QByteArray methode = requete.methode.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erreur);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+#if defined(_WIN32)
+    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(d.connexion * 1000.0));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, secondes(std::max(d.lecture, d.ecriture)));
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &sur_entete);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &sur_donnees);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+
+    curl_slist* liste = nullptr;
+    for (const auto& [nom, valeur] : requete.entetes) {
+        liste = curl_slist_append(liste, (nom + QStringLiteral(": ") + valeur).toUtf8().constData());
+    }
+    liste = curl_slist_append(liste, "Expect:");
+    const bool sans_corps_type = requete.corps.isEmpty() &&
+                                 std::none_of(requete.entetes.begin(), requete.entetes.end(), [](const auto& e) {
+                                     return e.first.compare(QStringLiteral("Content-Type"), Qt::CaseInsensitive) == 0;
+                                 });
+    if (sans_corps_type) liste = curl_slist_append(liste, "Content-Type:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
+
+    if (methode == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else if (methode == "HEAD") {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else {
+        // Every other verb carries its body, or a Content-Length of 0.
+        if (methode != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, methode.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(requete.corps.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, requete.corps.constData());
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(liste);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    if (t.echec) std::rethrow_exception(t.echec);
+    if (t.trop) throw TropVolumineux(t.plafond);
+    if (t.arrete) return;
+    if (rc != CURLE_OK) {
+        const QString texte = erreur[0] ? QString::fromUtf8(erreur).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
+        throw HorsLigne(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
+    }
+}
+
+// One exchange at a time on a handle; a second caller waits for it at most `attente`.
+void echanger_seul(Http& http, Http::Etat& etat, const Requete& requete, const Delais& d, Transfert& t) {
+    const auto attente = std::chrono::milliseconds(static_cast<qint64>(d.attente * 1000.0));
+    std::unique_lock<std::timed_mutex> verrou(etat.garde, attente);
+    if (!verrou.owns_lock()) throw HorsLigne(QStringLiteral("Aucune connexion libre vers l'établissement."));
+    echanger(http, etat, requete, d, t);
+}
+
+}  // namespace
+
+Http::Http(Delais d, Transport t) : delais(d), transport(std::move(t)), etat_(std::make_unique<Etat>()) {}
+
+Http::~Http() = default;
+
+void Http::fermer() {
+    std::lock_guard<std::timed_mutex> verrou(etat_->garde);
+    if (etat_->curl) {
+        curl_easy_cleanup(etat_->curl);
+        etat_->curl = nullptr;
+    }
+}
+
+Reponse recevoir(Http& http, const QString& methode, const QString& url, qint64 plafond, const Options& options) {
+    const Requete requete = preparer(methode, url, options);
+    Transfert t;
+    t.plafond = plafond;
+    t.reponse.url = requete.url;
+    echanger_seul(http, *http.etat_, requete, options.delais.value_or(http.delais), t);
+    retirer_entetes_de_transport(t.reponse);
+    return std::move(t.reponse);
+}
+
+Reponse recevoir_flux(Http& http, const QString& methode, const QString& url, const Options& options,
+                      const std::function<bool(const char*, size_t)>& morceau) {
+    const Requete requete = preparer(methode, url, options);
+    Transfert t;
+    t.plafond = PLAFOND_JSON;
+    t.morceau = &morceau;
+    t.reponse.url = requete.url;
+    echanger_seul(http, *http.etat_, requete, options.delais.value_or(http.delais), t);
+    retirer_entetes_de_transport(t.reponse);
+    return std::move(t.reponse);
+}
+
+// --- Lines of a stream -----------------------------------------------------------------------
+
+bool Decoupeur::ajouter(const char* octets, size_t n, const std::function<bool(const QByteArray&)>& ligne) {
+    const qsizetype deja = tampon_.size();  // already searched: no line feed before it
+    tampon_.append(octets, static_cast<qsizetype>(n));
+    qsizetype debut = 0;
+    qsizetype depuis = deja;
+    for (;;) {
+        const qsizetype fin = tampon_.indexOf('\n', depuis);
+        if (fin < 0) break;
+        const bool encore = ligne(tampon_.mid(debut, fin - debut));
+        debut = fin + 1;
+        depuis = debut;
+        if (!encore) {
+            tampon_.remove(0, debut);
+            return false;
+        }
+    }
+    tampon_.remove(0, debut);
+    if (tampon_.size() > plafond_) throw TropVolumineux(plafond_);
+    return true;
+}
+
+bool Decoupeur::finir(const std::function<bool(const QByteArray&)>& ligne) {
+    if (tampon_.isEmpty()) return true;
+    const QByteArray derniere = std::move(tampon_);
+    tampon_.clear();
+    return ligne(derniere);
+}
+
+std::vector<QByteArray> decouper(const std::vector<QByteArray>& morceaux, qint64 plafond) {
+    std::vector<QByteArray> lignes;
+    Decoupeur d(plafond);
+    const auto garder = [&](const QByteArray& l) {
+        lignes.push_back(l);
+        return true;
+    };
+    for (const QByteArray& m : morceaux) d.ajouter(m.constData(), static_cast<size_t>(m.size()), garder);
+    d.finir(garder);
+    return lignes;
+}
+
+// --- Addresses -------------------------------------------------------------------------------
+
+namespace {
+
+bool web(const url::Adresse& a) { return a.schema == QLatin1String("http") || a.schema == QLatin1String("https"); }
+
+bool requete_a_cle(const QString& chemin, const QString& cle) {
+    const qsizetype q = chemin.indexOf(QLatin1Char('?'));
+    if (q < 0) return false;
+    const QStringList paires = chemin.mid(q + 1).split(QLatin1Char('&'));
+    return std::any_of(paires.begin(), paires.end(), [&](const QString& p) { return p.section(QLatin1Char('='), 0, 0) == cle; });
+}
+
+bool params_a_cle(const Params& params, const QString& cle) {
+    return std::any_of(params.begin(), params.end(), [&](const auto& p) { return p.first == cle; });
+}
+
+QString texte_detail(const Json& detail) {
+    if (detail.is_string()) return json::chaine(detail);
+    if (detail.is_array()) {
+        QStringList morceaux;
+        for (const Json& e : detail) morceaux << (e.is_string() ? json::chaine(e) : valeurs::texte(e));
+        return morceaux.join(QLatin1Char(' '));
+    }
+    return valeurs::texte(detail);
+}
+
+const QString JWT = QStringLiteral("jwt");
+const QString OAUTH2 = QStringLiteral("oauth2");
+
+}  // namespace
+
+// --- The client ------------------------------------------------------------------------------
+
+struct ClientApi::Session {
+    std::mutex garde;  // guards the pointer only; the pair itself never changes
+    PaireJetons jetons;
+    std::recursive_mutex verrou;  // one refresh at a time for a client and all its copies
+};
+
+struct ClientApi::Rappels {
+    std::mutex garde;
+    std::function<void()> perdue;
+    std::function<void(const Jetons&)> nouveaux;
+
+    std::function<void()> lire_perdue() {
+        std::lock_guard v(garde);
+        return perdue;
+    }
+    std::function<void(const Jetons&)> lire_nouveaux() {
+        std::lock_guard v(garde);
+        return nouveaux;
+    }
+};
+
+namespace {
+
+QString sans_barres_finales(QString racine) {
+    while (racine.endsWith(QLatin1Char('/'))) racine.chop(1);
+    return racine;
+}
+
+}  // namespace
+
+ClientApi::ClientApi(const QString& racine, std::optional<Jetons> jetons, Transport transport)
+    : racine_(sans_barres_finales(racine)),
+      session_(std::make_shared<Session>()),
+      rappels_(std::make_shared<Rappels>()),
+      transport_(std::move(transport)),
+      http_(std::make_unique<Http>(client::delais(), transport_)),
+      delais_flux_(client::delais_flux()) {
+    session_->jetons = std::make_shared<const Jetons>(jetons.value_or(Jetons()));
+}
+
+ClientApi::ClientApi(const QString& racine, std::shared_ptr<Session> session, Transport transport)
+    : racine_(sans_barres_finales(racine)),
+      session_(std::move(session)),
+      rappels_(std::make_shared<Rappels>()),
+      transport_(std::move(transport)),
+      http_(std::make_unique<Http>(client::delais(), transport_)),
+      delais_flux_(client::delais_flux()) {}
+
+ClientApi::~ClientApi() = default;
+ClientApi::ClientApi(ClientApi&&) noexcept = default;
+ClientApi& ClientApi::operator=(ClientApi&&) noexcept = default;
+
+PaireJetons ClientApi::jetons() const {
+    std::lock_guard v(session_->garde);
+    return session_->jetons;
+}
+
+void ClientApi::poser_jetons(Jetons jetons) {
+    auto paire = std::make_shared<const Jetons>(std::move(jetons));
+    std::lock_guard v(session_->garde);
+    session_->jetons = std::move(paire);
+}
+
+void ClientApi::poser_sur_session_perdue(std::function<void()> rappel) {
+    std::lock_guard v(rappels_->garde);
+    rappels_->perdue = std::move(rappel);
+}
+
+void ClientApi::poser_sur_nouveaux_jetons(std::function<void(const Jetons&)> rappel) {
+    std::lock_guard v(rappels_->garde);
+    rappels_->nouveaux = std::move(rappel);
+}
+
+void ClientApi::session_perdue() const {
+    if (auto rappel = rappels_->lire_perdue()) rappel();
+}
+
+ClientApi ClientApi::copie() const {
+    ClientApi c(racine_, session_, transport_);
+    c.http_->delais = http_->delais;
+    c.delais_flux_ = delais_flux_;
+    c.oauth2 = oauth2.is_object() ? oauth2 : Json::object();
+    c.client_id = client_id;
+    const std::shared_ptr<Rappels> source = rappels_;
+    c.rappels_->perdue = [source] {
+        if (auto rappel = source->lire_perdue()) rappel();
+    };
+    c.rappels_->nouveaux = [source](const Jetons& j) {
+        if (auto rappel = source->lire_nouveaux()) rappel(j);
+    };
+    return c;
+}
+
+void ClientApi::poser_delais(const Delais& ordinaires, const Delais& flux) {
+    http_->delais = ordinaires;
+    delais_flux_ = flux;
+}
+
+identite::Entetes ClientApi::entetes(bool avec_jeton) const {
+    identite::Entetes e = identite::entetes();
+    if (avec_jeton) {
+        const PaireJetons paire = jetons();
+        if (paire->presents()) e.emplace_back(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + paire->acces);
+    }
+    return e;
+}
+
+Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel options) {
+    const QString adresse = racine_ + chemin;
+    if (!ecole.isEmpty() && methode == QLatin1String("GET") && !params_a_cle(options.params, QStringLiteral("ecole")) &&
+        !requete_a_cle(chemin, QStringLiteral("ecole"))) {
+        options.params.emplace_back(QStringLiteral("ecole"), ecole);
+    }
+    const PaireJetons utilises = jetons();
+    Options o;
+    o.entetes = entetes(options.avec_jeton);
+    o.params = options.params;
+    o.json = options.json;
+    Reponse reponse = attendre([&] { return recevoir(*http_, methode, adresse, options.plafond, o); });
+    if (reponse.statut == 401 && options.rejouable && options.avec_jeton) {
+        if (rafraichir(utilises)) {
+            options.rejouable = false;
+            return appel(methode, chemin, std::move(options));
+        }
+        session_perdue();
+    }
+    return reponse;
+}
+
+Json ClientApi::corps(const Reponse& reponse) {
+    if (reponse.statut >= 400) {
+        const std::optional<Json> lu = json::lire(reponse.corps);
+        Json corps = lu ? *lu : Json::object();
+        QString message;
+        if (corps.is_object()) {
+            const Json& detail = valeurs::champ(corps, "detail");
+            if (!valeurs::vide(detail)) message = texte_detail(detail);
+        }
+        if (message.isEmpty()) message = raison(reponse.statut);
+        throw ErreurApi(reponse.statut, message, std::move(corps));
+    }
+    if (reponse.statut == 204 || reponse.corps.isEmpty()) return Json();
+    std::optional<Json> lu = json::lire(reponse.corps);
+    if (!lu) throw ReponseIllisible(reponse.statut);
+    return std::move(*lu);
+}
+
+Json ClientApi::get(const QString& chemin, const Params& params, bool avec_jeton) {
+    Appel a;
+    a.params = params;
+    a.avec_jeton = avec_jeton;
+    return corps(appel(QStringLiteral("GET"), chemin, std::move(a)));
+}
+
+// --- Paged reads, streams, downloads, writes -------------------------------------------------
+
+QString ClientApi::chemin_suivant(const Json& suivante) const {
+    if (!suivante.is_string()) return {};
+    const QString texte = json::chaine(suivante);
+    if (texte.isEmpty()) return {};
+    const url::Adresse a = url::decouper(texte);
+    if (!a.valide) return {};
+    if (!(texte.startsWith(QLatin1Char('/')) && !texte.startsWith(QLatin1String("//")))) {
+        // An absolute address must name the instance's host; its scheme and port play no part,
+        // since only its path is requested, through the root.
+        const QString hote_racine = config::hote(racine_);
+        if (!web(a) || a.hote.isEmpty() || a.hote != hote_racine) return {};
+    }
+    QString chemin = a.chemin;
+    QString base = url::decouper(racine_).chemin;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    if (!base.isEmpty()) {
+        if (!chemin.startsWith(base + QLatin1Char('/'))) return {};
+        chemin = chemin.mid(base.size());
+    }
+    if (!chemin.startsWith(QLatin1Char('/'))) return {};
+    const QString requete = a.requete.value_or(QString());
+    return requete.isEmpty() ? chemin : chemin + QLatin1Char('?') + requete;
+}
+
+Json ClientApi::pages(const QString& chemin, const Params& params) {
+    Json reponse = get(chemin, params);
+    Json lignes = Json::array();
+    std::set<QString> vues;
+    // The first page's own path counts as read, so that a `next` pointing back to it stops too.
+    vues.insert(params.empty() ? chemin : avec_requete(chemin, params));
+    for (int page = 1; page <= MAX_PAGES; ++page) {
+        if (!reponse.is_object() || !reponse.contains("results")) {
+            return reponse.is_array() ? reponse : lignes;
+        }
+        const Json& resultats = reponse["results"];
+        if (resultats.is_array()) {
+            for (const Json& ligne : resultats) {
+                if (ligne.is_object()) lignes.push_back(ligne);
+            }
+        }
+        const QString suite = chemin_suivant(valeurs::champ(reponse, "next"));
+        if (suite.isEmpty() || vues.count(suite) || page == MAX_PAGES) return lignes;
+        vues.insert(suite);
+        reponse = corps(appel(QStringLiteral("GET"), suite));
+    }
+    return lignes;
+}
+
+void ClientApi::lignes(const QString& chemin, const Params& params,
+                       const std::function<bool(const QByteArray&)>& ligne, bool rejouable) {
+    const PaireJetons utilises = jetons();
+    Options o;
+    o.entetes = entetes(true);
+    o.params = params;
+    o.delais = delais_flux_;
+    Decoupeur decoupeur(PLAFOND_JSON);
+    bool continuer = true;
+    const Reponse reponse = recevoir_flux(*http_, QStringLiteral("GET"), racine_ + chemin, o, [&](const char* p, size_t n) {
+        continuer = decoupeur.ajouter(p, n, ligne);
+        return continuer;
+    });
+    if (reponse.statut < 400) {
+        if (continuer) decoupeur.finir(ligne);
+        return;
+    }
+    if (reponse.statut == 401 && rejouable) {
+        if (rafraichir(utilises)) {
+            lignes(chemin, params, ligne, false);
+            return;
+        }
+        session_perdue();
+    }
+    corps(reponse);
+}
+
+QByteArray ClientApi::telecharger(const QString& chemin, const Params& params) {
+    Appel a;
+    a.params = params;
+    a.plafond = PLAFOND_PDF;
+    Reponse reponse = appel(QStringLiteral("GET"), chemin, std::move(a));
+    if (reponse.statut >= 400) corps(reponse);
+    return std::move(reponse.corps);
+}
+
+Cible ClientApi::adresse_de_telechargement(const QString& adresse) const {
+    const url::Adresse racine = url::decouper(racine_);
+    QString texte = adresse;
+    if (texte.startsWith(QLatin1Char('/')) && !texte.startsWith(QLatin1String("//"))) {
+        texte = racine.schema + QStringLiteral("://") + racine.autorite + texte;
+    }
+    const url::Adresse a = url::decouper(texte);
+    if (!a.valide || !web(a) || a.hote.isEmpty()) throw ErreurApi(0, QStringLiteral("Adresse d'image refusée."));
+    if (a.schema == QLatin1String("http") && racine.schema == QLatin1String("https") && a.hote == racine.hote) {
+        // The same file through the right door: the token never leaves over plain HTTP.
+        texte = QStringLiteral("https://") + racine.autorite + a.chemin;
+        if (a.requete && !a.requete->isEmpty()) texte += QLatin1Char('?') + *a.requete;
+    }
+    return Cible{texte, config::meme_origine(texte, racine_) && config::adresse_sure(texte)};
+}
+
+QByteArray ClientApi::telecharger_adresse(const QString& adresse) {
+    const Cible cible = adresse_de_telechargement(adresse);
+    Options o;
+    o.entetes = entetes(cible.avec_jeton);
+    Reponse reponse = attendre([&] { return recevoir(*http_, QStringLiteral("GET"), cible.adresse, PLAFOND_IMAGE, o); });
+    if (reponse.statut >= 400) throw ErreurApi(reponse.statut, raison(reponse.statut), Json::object());
+    return std::move(reponse.corps);
+}
+
+Json ClientApi::post(const QString& chemin, const std::optional<Json>& donnees, bool avec_jeton) {
+    Appel a;
+    a.json = donnees;
+    a.avec_jeton = avec_jeton;
+    return corps(appel(QStringLiteral("POST"), chemin, std::move(a)));
+}
+
+Json ClientApi::envoyer(const QString& methode, const QString& chemin, const std::optional<Json>& donnees) {
+    Appel a;
+    a.json = donnees;
+    return corps(appel(methode.toUpper(), chemin, std::move(a)));
+}
+
+// --- Sign-in, refresh, revocation ------------------------------------------------------------
+
+Jetons ClientApi::connecter(const QString& identifiant, const QString& mot_de_passe) {
+    const Json reponse =
+        post(QStringLiteral("/auth/token/"),
+             Json{{"username", json::utf8(identifiant)}, {"password", json::utf8(mot_de_passe)}}, false);
+    if (!reponse.is_object() || valeurs::vide(valeurs::champ(reponse, "access"))) {
+        throw ErreurApi(0, QStringLiteral("Réponse de connexion illisible : pas de jeton."));
+    }
+    const Json& rafraichissement = valeurs::champ(reponse, "refresh");
+    Jetons paire(valeurs::texte(reponse["access"]),
+                 valeurs::vide(rafraichissement) ? QString() : valeurs::texte(rafraichissement), JWT);
+    poser_jetons(paire);
+    return paire;
+}
+
+Json ClientApi::formulaire(const QString& url, const Params& champs) {
+    const QString hote = config::hote(url);
+    if (!config::adresse_sure(url) || hote.isEmpty() || hote != config::hote(racine_)) {
+        throw ErreurApi(0, QStringLiteral("Adresse d'autorisation refusée : elle n'est pas sur l'établissement, ou "
+                                          "pas chiffrée."));
+    }
+    Options o;
+    o.entetes = entetes(false);
+    o.formulaire = champs;
+    const Reponse reponse = attendre([&] { return recevoir(*http_, QStringLiteral("POST"), url, PLAFOND_JSON, o); });
+    return corps(reponse);
+}
+
+std::optional<Jetons> ClientApi::demander_jetons() {
+    const PaireJetons paire = jetons();
+    if (paire->rafraichissement.isEmpty()) return std::nullopt;
+    if (paire->type == OAUTH2 && oauth2.is_object() && !oauth2.empty()) {
+        return api::oauth::rafraichir(*this, oauth2, client_id);
+    }
+    Json reponse;
+    try {
+        reponse = post(QStringLiteral("/auth/token/refresh/"), Json{{"refresh", json::utf8(paire->rafraichissement)}},
+                       false);
+    } catch (const ErreurApi&) {
+        return std::nullopt;  // refused (or unreadable): the sign-in is lost
+    }
+    if (!reponse.is_object() || valeurs::vide(valeurs::champ(reponse, "access"))) return std::nullopt;
+    const Json& tourne = valeurs::champ(reponse, "refresh");
+    return Jetons(valeurs::texte(reponse["access"]),
+                  valeurs::vide(tourne) ? paire->rafraichissement : valeurs::texte(tourne), JWT);
+}
+
+bool ClientApi::rafraichir(PaireJetons perimes) {
+    const PaireJetons avant = perimes ? std::move(perimes) : jetons();
+    std::optional<Jetons> nouvelle;
+    {
+        std::lock_guard verrou(session_->verrou);
+        const PaireJetons actuelle = jetons();
+        if (actuelle != avant) return actuelle->presents();
+        nouvelle = demander_jetons();  // HorsLigne goes through: the pair stays as it is
+        if (!nouvelle) return false;
+        poser_jetons(*nouvelle);
+    }
+    if (auto rappel = rappels_->lire_nouveaux()) {
+        try {
+            rappel(*nouvelle);
+        } catch (...) {
+            // The owner's trouble keeping the pair does not undo the refresh.
+        }
+    }
+    return true;
+}
+
+void ClientApi::revoquer(bool revocation_jwt) {
+    const PaireJetons paire = jetons();
+    if (paire->rafraichissement.isEmpty()) return;
+    try {
+        if (paire->type != OAUTH2) {
+            if (!revocation_jwt) return;
+            post(QStringLiteral("/auth/token/revoquer/"), Json{{"refresh", json::utf8(paire->rafraichissement)}}, false);
+            return;
+        }
+        const QString adresse = oauth2.is_object() ? valeurs::texte_de(oauth2, "revoquer") : QString();
+        if (adresse.isEmpty()) return;
+        formulaire(adresse, {{QStringLiteral("token"), paire->rafraichissement},
+                             {QStringLiteral("token_type_hint"), QStringLiteral("refresh_token")},
+                             {QStringLiteral("client_id"), client_id}});
+    } catch (const ErreurApi&) {
+    } catch (const HorsLigne&) {
+    }
+}
+
+void ClientApi::fermer() { http_->fermer(); }
+
+}  // namespace api::client

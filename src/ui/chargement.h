@@ -1,0 +1,25 @@
+// Background threads of the interface: the registry that keeps every running background thread
+// (first download, synchronisation, thumbnails) alive until it has finished, and the stops that
+// run before whatever carries them is destroyed.
+#pragma once
+
+#include <QPointer>
+#include <QThread>
+
+namespace chargement {
+
+// Keeps `fil`, handed over right after its construction, until it has finished; it is then
+// deleted later on the window thread. Returns `fil`. Window thread only.
+QThread* garder(QThread* fil);
+
+// Whether the thread runs: false for an absent or already destroyed thread.
+bool en_cours(const QPointer<QThread>& fil);
+
+// Asks the thread to stop (an interruption request) and waits for it up to `delai_ms`; nothing
+// for an absent, destroyed or finished thread. A thread that does not stop in time stays kept.
+void arreter(const QPointer<QThread>& fil, int delai_ms = 5000);
+
+// The same, one after the other, for every kept thread. Window thread only.
+void arreter_tous(int delai_ms = 5000);
+
+}  // namespace chargement
