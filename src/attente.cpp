@@ -470,6 +470,8 @@ std::optional<Operation> FileDattente::creation_en_attente(const QString& objet)
 }
 
 int FileDattente::retirer_objet(const QString& objet) {
+    // An empty object would name every operation that touches no row: nothing is removed.
+    if (objet.isEmpty()) return 0;
     base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND objet = ?");
     r.lier(1, compte_).lier(2, objet);
     r.executer();
