@@ -1,6 +1,8 @@
 #include "recherche.h"
 
+#include "base.h"
 #include "erreurs.h"
+#include "miroir.h"
 #include "texte.h"
 #include "valeurs.h"
 
@@ -111,20 +113,6 @@ std::string utf8(const QString& s) {
     return json::utf8(s);
 }
 
-[[noreturn]] void echec(sqlite3* base) {
-    throw Erreur(QStringLiteral("La recherche n'a pas pu lire la base locale : ") +
-                 QString::fromUtf8(sqlite3_errmsg(base)) + QLatin1Char('.'));
-}
-
-// The table of a resource in the mirror: "r_" and the name, every character other than a letter
-// or a digit turned into "_". The targets are fixed names, never input.
-std::string nom_table(const QString& ressource) {
-    std::string nom = "r_";
-    for (QChar c : ressource.toLower())
-        nom += (c.isLetterOrNumber() && c.unicode() < 0x80) ? static_cast<char>(c.unicode()) : '_';
-    return nom;
-}
-
 // The year set: distinct non-empty identifiers, in order.
 QStringList ensemble(const QStringList& annees) {
     QStringList e;
@@ -132,30 +120,6 @@ QStringList ensemble(const QStringList& annees) {
         if (!a.isEmpty() && !e.contains(a))
             e.append(a);
     return e;
-}
-
-// A pupil as he was in the first of the viewed years his history holds: that year's values over
-// the row, today's class kept beside them.
-void projeter_l_annee(Json& ligne, const QStringList& annees) {
-    if (!ligne.is_object())
-        return;
-    const auto par_annee = ligne.find("par_annee");
-    if (par_annee == ligne.end() || !par_annee->is_object() || par_annee->empty())
-        return;
-    for (const QString& annee : annees) {
-        const auto entree = par_annee->find(utf8(annee));
-        if (entree == par_annee->end() || !entree->is_object())
-            continue;
-        const Json valeurs_de_l_annee = *entree;
-        if (!ligne.contains("classe_courante"))
-            ligne["classe_courante"] = ligne.value("classe", Json());
-        if (!ligne.contains("classe_nom_courante"))
-            ligne["classe_nom_courante"] = ligne.value("classe_nom", Json());
-        for (const auto& [cle, valeur] : valeurs_de_l_annee.items())
-            ligne[cle] = valeur;
-        ligne["annee_projetee"] = utf8(annee);
-        return;
-    }
 }
 
 // The words are looked for in SQL, over the search text of each row: the folded text of every
@@ -358,89 +322,44 @@ Connexion* connexion_de(sqlite3* base) {
     return i == connexions().end() ? nullptr : i->second;
 }
 
-// A prepared statement, finalised on every road out.
-class Requete {
-public:
-    Requete(sqlite3* base, const std::string& sql) : base_(base) {
-        if (sqlite3_prepare_v2(base, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            echec(base);
-    }
-    ~Requete() { sqlite3_finalize(stmt_); }
-    Requete(const Requete&) = delete;
-    Requete& operator=(const Requete&) = delete;
-
-    void lier(const std::string& texte) {
-        if (sqlite3_bind_text(stmt_, ++rang_, texte.data(), static_cast<int>(texte.size()), SQLITE_TRANSIENT) !=
-            SQLITE_OK)
-            echec(base_);
-    }
-    // true while a row is there.
-    bool suivante() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            echec(base_);
-        return false;
-    }
-    std::string_view texte(int colonne) const {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, colonne));
-        return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, colonne)))
-                 : std::string_view();
-    }
-    long long entier(int colonne) const { return sqlite3_column_int64(stmt_, colonne); }
-
-private:
-    sqlite3* base_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int rang_ = 0;
-};
-
-void executer(sqlite3* base, const std::string& sql) {
-    Requete q(base, sql);
-    while (q.suivante()) {
-    }
-}
-
-bool table_existe(sqlite3* base, const std::string& table) {
-    Requete q(base, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?");
-    q.lier(table);
-    return q.suivante();
-}
-
 std::string guillemets(const std::string& nom) {
     return '"' + nom + '"';
 }
 
 // Takes again, when the base changed since, the search texts of the account's rows of a table.
-void tenir_les_textes(sqlite3* base, Connexion& connexion, const std::string& table, const Cible& cible,
+void tenir_les_textes(base::Connexion& base, Connexion& connexion, const std::string& table, const Cible& cible,
                       const Empreinte& maintenant) {
     Empreinte& prise = connexion.textes[table];
     if (prise == maintenant)
         return;
     prise = Empreinte();
     const std::string textes = guillemets(PREFIXE_TEXTES + table);
-    executer(base, "DROP TABLE IF EXISTS temp." + textes);
-    Requete q(base, "CREATE TEMP TABLE " + textes + " AS SELECT rowid AS rid, " + FONCTION_TEXTE +
-                        "(charge, ?) AS texte FROM main." + table + " WHERE +compte = ? ORDER BY rowid");
-    q.lier(utf8(cible.cles.join(QLatin1Char(' '))));
-    q.lier(maintenant.compte);
-    q.suivante();
+    base.executer("DROP TABLE IF EXISTS temp." + textes);
+    base::Requete q =
+        base.preparer_une("CREATE TEMP TABLE " + textes + " AS SELECT rowid AS rid, " + FONCTION_TEXTE +
+                          "(charge, ?) AS texte FROM main." + table + " WHERE +compte = ? ORDER BY rowid");
+    q.lier(1, cible.cles.join(QLatin1Char(' ')));
+    q.lier(2, maintenant.compte);
+    q.executer();
     // Inside the caller's transaction, what was taken may be rolled back with it.
-    if (sqlite3_get_autocommit(base))
+    if (!base.en_transaction())
         prise = maintenant;
 }
 
-std::string marques(qsizetype n) {
-    std::string m;
+// `modele` with every "{marques}" replaced by `n` parameters.
+std::string avec_marques(std::string_view modele, qsizetype n) {
+    std::string marques;
     for (qsizetype i = 0; i < n; ++i)
-        m += i ? ", ?" : "?";
-    return m;
+        marques += i ? ", ?" : "?";
+    std::string sql(modele);
+    for (std::size_t pos; (pos = sql.find("{marques}")) != std::string::npos;)
+        sql.replace(pos, 9, marques);
+    return sql;
 }
 
 // The one statement of the search: the rows of the account in the school and the year viewed
 // whose search text holds every word, in the order they entered the mirror. The school and year
-// conditions are those of the mirror's lists.
+// conditions are the mirror's own; their columns are those of the mirror's table (`r`).
 std::string requete(const std::string& table, qsizetype mots, bool ecole, qsizetype annees) {
     std::string sql = "SELECT r.charge FROM temp." + guillemets(PREFIXE_TEXTES + table) + " AS x CROSS JOIN main." +
                       table + " AS r ON r.rowid = x.rid WHERE (x.texte IS NULL OR (";
@@ -448,16 +367,9 @@ std::string requete(const std::string& table, qsizetype mots, bool ecole, qsizet
         sql += i ? " AND instr(x.texte, ?) > 0" : "instr(x.texte, ?) > 0";
     sql += ")) AND r.compte = ?";
     if (ecole)
-        sql += " AND (r.ecole_id = ? OR (r.ecole_id IS NULL AND (json_type(r.charge, '$.ecoles') IS NULL OR EXISTS "
-               "(SELECT 1 FROM json_each(r.charge, '$.ecoles') WHERE value = ?))))";
-    if (annees > 0) {
-        const std::string m = marques(annees);
-        sql += " AND (json_extract(r.charge, '$.annee_scolaire') IN (" + m +
-               ") OR (json_extract(r.charge, '$.annee_scolaire') IS NULL AND (json_type(r.charge, "
-               "'$.annees_scolaires') IS NOT 'array' OR json_array_length(r.charge, '$.annees_scolaires') = 0 OR "
-               "EXISTS (SELECT 1 FROM json_each(r.charge, '$.annees_scolaires') WHERE value IN (" +
-               m + ")))))";
-    }
+        sql += " AND " + std::string(miroir::FILTRE_ECOLE);
+    if (annees > 0)
+        sql += " AND " + avec_marques(miroir::FILTRE_ANNEE, annees);
     return sql + " ORDER BY x.rowid";
 }
 
@@ -560,44 +472,45 @@ void installer(sqlite3* base) {
     connexions()[base] = connexion;
 }
 
-QList<Resultat> chercher(sqlite3* base, const Portee& portee, const QString& terme, const QStringList& seules) {
+QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Portee& portee,
+                         const QStringList& seules) {
     Recolte recolte(terme, seules);
     if (!recolte.active())
         return {};
-    installer(base);
-    Connexion& connexion = *connexion_de(base);
-    Empreinte maintenant{.compte = utf8(portee.compte), .changements = sqlite3_total_changes64(base)};
+    base::Connexion& base = miroir.connexion();
+    installer(base.natif());
+    Connexion& connexion = *connexion_de(base.natif());
+    Empreinte maintenant{.compte = utf8(miroir.compte()), .changements = sqlite3_total_changes64(base.natif())};
     {
-        Requete version(base, "PRAGMA main.data_version");
-        if (version.suivante())
+        base::Requete version = base.preparer("PRAGMA main.data_version");
+        if (version.pas())
             maintenant.version = version.entier(0);
     }
     const QStringList annees = ensemble(portee.annees);
     for (const Cible& cible : CIBLES()) {
         if (!recolte.cherche(cible))
             continue;
-        const std::string table = nom_table(cible.ressource);
-        if (!table_existe(base, table))
-            continue;
+        const std::string table = utf8(miroir.table(cible.ressource));
         tenir_les_textes(base, connexion, table, cible, maintenant);
-        Requete q(base, requete(table, recolte.mots().size(), !portee.ecole.isEmpty(), annees.size()));
+        base::Requete q = base.preparer(requete(table, recolte.mots().size(), !portee.ecole.isEmpty(), annees.size()));
+        int i = 0;
         for (const QString& m : recolte.mots())
-            q.lier(utf8(m));
-        q.lier(maintenant.compte);
+            q.lier(++i, m);
+        q.lier(++i, maintenant.compte);
         if (!portee.ecole.isEmpty()) {
-            q.lier(utf8(portee.ecole));
-            q.lier(utf8(portee.ecole));
+            q.lier(++i, portee.ecole);
+            q.lier(++i, portee.ecole);
         }
         for (int fois = 0; fois < 2 && !annees.isEmpty(); ++fois)
             for (const QString& a : annees)
-                q.lier(utf8(a));
+                q.lier(++i, a);
         int trouves = 0;
-        while (q.suivante()) {
+        while (q.pas()) {
             std::optional<Json> ligne = json::lire(q.texte(0));
             if (!ligne)
                 continue; // a damaged row is not a result
             if (!annees.isEmpty())
-                projeter_l_annee(*ligne, annees);
+                miroir::projeter_l_annee(*ligne, annees);
             if (!recolte.offrir(cible, *ligne, trouves))
                 break;
         }
