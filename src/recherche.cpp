@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,9 +125,10 @@ QStringList ensemble(const QStringList& annees) {
 // value written under one of the target's searched keys, anywhere in the row's JSON (the values of
 // the years under `par_annee` included, since the viewed year may show them). It holds at least
 // what the exact rule reads, so it never drops a row that matches; the rows it keeps are decoded
-// and the exact rule decides. A row whose JSON cannot be read so without decoding it (an escaped
-// character, a searched value that is a list, an object or a real number) has no search text and
-// is always kept.
+// and the exact rule decides. A row whose searched values cannot be read so without decoding it
+// (a value holding an escaped character, a list, an object or a real number) has no search text
+// and is always kept. A key written inside a text value is escaped there, so only real keys are
+// found.
 //
 // Reading the JSON of a whole school at every keystroke costs more than the palette can wait, so
 // the search texts of each table are kept in a temporary table of the connection, taken again
@@ -178,8 +178,6 @@ void plier(std::string_view brut, std::string& sortie) {
 // The search text of a row, or false when it cannot be read without decoding the row.
 bool texte_de_recherche(std::string_view charge, const Cles& cles, std::string& sortie) {
     sortie.clear();
-    if (charge.find('\\') != std::string_view::npos)
-        return false;
     const std::size_t n = charge.size();
     for (std::size_t k = 0; k < cles.motifs.size(); ++k) {
         std::size_t depart = 0;
@@ -201,8 +199,11 @@ bool texte_de_recherche(std::string_view charge, const Cles& cles, std::string& 
                 break;
             std::string_view valeur;
             if (charge[p] == '"') {
-                const std::size_t q = charge.find('"', p + 1);
-                valeur = charge.substr(p + 1, q == std::string_view::npos ? std::string_view::npos : q - p - 1);
+                // A value holding an escape reads otherwise once decoded.
+                const std::size_t q = charge.find_first_of("\"\\", p + 1);
+                if (q == std::string_view::npos || charge[q] == '\\')
+                    return false;
+                valeur = charge.substr(p + 1, q - p - 1);
             } else if (charge[p] == '{' || charge[p] == '[') {
                 return false;
             } else {

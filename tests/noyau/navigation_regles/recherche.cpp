@@ -356,17 +356,23 @@ TEST(RechercheMiroir, MemesResultatsQueLaListe) {
                                            {"reference", i % 4 ? Json("OM-" + std::to_string(i)) : Json()},
                                            {"eleve_nom", nom},
                                            {"montant", (i % 5) * 12500}});
-        lignes["parents"].push_back({{"id", "p" + std::to_string(i)},
-                                     {"nom_complet", (pris(prenoms) + " " + pris(noms)).toStdString()},
-                                     {"telephone", "+223 7" + std::to_string(i)}});
+        // Escapes and key-like texts outside the searched values, now and then inside them.
+        Json parent = {{"id", "p" + std::to_string(i)},
+                       {"nom_complet", (pris(prenoms) + " " + pris(noms)).toStdString()},
+                       {"telephone", "+223 7" + std::to_string(i)},
+                       {"note", i % 3 ? "\"nom_complet\": \"Awa Traoré\"\nà rappeler" : ""}};
+        if (i % 17 == 0)
+            parent["nom_complet"] = parent["nom_complet"].get<std::string>() + " \"Maman\"";
+        lignes["parents"].push_back(parent);
     }
     Ecole ecole(lignes);
     const recherche::Lister lister = [&](const QString& r) {
         const auto i = lignes.find(r);
         return i == lignes.end() ? std::vector<Json>() : i->second;
     };
-    QStringList termes = {"awa",  "traore", "keita awa", "mat-10", "om-1", "5012",    "+223 71", "n'diaye",
-                          "noel", "e j",    "ise",       "ou",     "zz",   "validee", "oumou",   "6e"};
+    QStringList termes = {"awa",     "traore", "keita awa", "mat-10",   "om-1",   "5012", "+223 71",
+                          "n'diaye", "noel",   "e j",       "ise",      "ou",     "zz",   "validee",
+                          "oumou",   "6e",     "maman",     "rappeler", "\"maman"};
     for (int i = 0; i < 10; ++i)
         termes.append(pris(prenoms).left(2 + alea.bounded(3)) + " " + pris(noms).right(3));
     for (const QString& t : termes) {
