@@ -131,7 +131,7 @@ QStringList ensemble(const QStringList& annees) {
 // found.
 //
 // Reading the JSON of a whole school at every keystroke costs more than the palette can wait, so
-// the search texts of each table are kept in a temporary table of the connection, taken again
+// the search texts of each table are kept in temporary tables of the connection, taken again
 // whenever the base has changed since they were taken: a commit by another connection
 // (`data_version`), a write on this one (`total_changes`).
 
@@ -327,7 +327,12 @@ std::string guillemets(const std::string& nom) {
     return '"' + nom + '"';
 }
 
-// Takes again, when the base changed since, the search texts of the account's rows of a table.
+// Rows per block of search texts.
+constexpr int PAR_BLOC = 256;
+
+// Takes again, when the base changed since, the search texts of the account's rows of a table: one
+// text per row, in the order of the rows, and the same texts gathered by blocks of rows, so that
+// most rows are passed over a block at a time.
 void tenir_les_textes(base::Connexion& base, Connexion& connexion, const std::string& table, const Cible& cible,
                       const Empreinte& maintenant) {
     Empreinte& prise = connexion.textes[table];
@@ -335,13 +340,19 @@ void tenir_les_textes(base::Connexion& base, Connexion& connexion, const std::st
         return;
     prise = Empreinte();
     const std::string textes = guillemets(PREFIXE_TEXTES + table);
-    base.executer("DROP TABLE IF EXISTS temp." + textes);
+    const std::string blocs = guillemets(PREFIXE_TEXTES + table + "_blocs");
+    base.executer("DROP TABLE IF EXISTS temp." + textes + "; DROP TABLE IF EXISTS temp." + blocs);
     base::Requete q =
         base.preparer_une("CREATE TEMP TABLE " + textes + " AS SELECT rowid AS rid, " + FONCTION_TEXTE +
                           "(charge, ?) AS texte FROM main." + table + " WHERE +compte = ? ORDER BY rowid");
     q.lier(1, cible.cles.join(QLatin1Char(' ')));
     q.lier(2, maintenant.compte);
     q.executer();
+    // A row without a search text makes its block always searched.
+    base.executer("CREATE TEMP TABLE " + blocs +
+                  " AS SELECT min(rowid) AS debut, max(rowid) AS fin, max(texte IS NULL) AS toujours, "
+                  "group_concat(texte, char(10)) AS texte FROM temp." +
+                  textes + " GROUP BY (rowid - 1) / " + std::to_string(PAR_BLOC) + " ORDER BY 1");
     // Inside the caller's transaction, what was taken may be rolled back with it.
     if (!base.en_transaction())
         prise = maintenant;
@@ -358,20 +369,31 @@ std::string avec_marques(std::string_view modele, qsizetype n) {
     return sql;
 }
 
-// The one statement of the search: the rows of the account in the school and the year viewed
-// whose search text holds every word, in the order they entered the mirror. The school and year
-// conditions are the mirror's own; their columns are those of the mirror's table (`r`).
-std::string requete(const std::string& table, qsizetype mots, bool ecole, qsizetype annees) {
-    std::string sql = "SELECT r.charge FROM temp." + guillemets(PREFIXE_TEXTES + table) + " AS x CROSS JOIN main." +
-                      table + " AS r ON r.rowid = x.rid WHERE (x.texte IS NULL OR (";
-    for (qsizetype i = 0; i < mots; ++i)
-        sql += i ? " AND instr(x.texte, ?) > 0" : "instr(x.texte, ?) > 0";
-    sql += ")) AND r.compte = ?";
+// The rows whose search text holds every word (the words are its parameters), in the order they
+// entered the mirror.
+std::string candidats(const std::string& table, qsizetype mots) {
+    auto tous_les_mots = [mots](const std::string& texte) {
+        std::string t;
+        for (qsizetype i = 1; i <= mots; ++i)
+            t += (i > 1 ? " AND instr(" : "instr(") + texte + ", ?" + std::to_string(i) + ") > 0";
+        return t;
+    };
+    return "SELECT x.rid FROM temp." + guillemets(PREFIXE_TEXTES + table + "_blocs") + " AS b CROSS JOIN temp." +
+           guillemets(PREFIXE_TEXTES + table) + " AS x ON x.rowid BETWEEN b.debut AND b.fin WHERE (b.toujours OR (" +
+           tous_les_mots("b.texte") + ")) AND (x.texte IS NULL OR (" + tous_les_mots("x.texte") +
+           ")) ORDER BY b.rowid, x.rowid";
+}
+
+// One of them, when the account sees it in the school and the year viewed (the mirror's own
+// conditions). Read row by row rather than joined, so that SQLite never walks the whole table to
+// prepare the join.
+std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees) {
+    std::string sql = "SELECT charge FROM main." + table + " WHERE rowid = ? AND compte = ?";
     if (ecole)
         sql += " AND " + std::string(miroir::FILTRE_ECOLE);
     if (annees > 0)
         sql += " AND " + avec_marques(miroir::FILTRE_ANNEE, annees);
-    return sql + " ORDER BY x.rowid";
+    return sql;
 }
 
 } // namespace
@@ -469,6 +491,11 @@ void installer(sqlite3* base) {
     if (sqlite3_create_function_v2(base, FONCTION_TEXTE, 2, drapeaux, connexion, sql_texte, nullptr, nullptr,
                                    oublier) != SQLITE_OK)
         throw refus();
+    // The search texts (about 60 bytes a row) stay in the temporary schema's own cache rather than
+    // going back and forth to its file; the mirror's cache is not touched.
+    char* erreur = nullptr;
+    sqlite3_exec(base, "PRAGMA temp.cache_size = -65536", nullptr, nullptr, &erreur);
+    sqlite3_free(erreur);
     const std::lock_guard<std::mutex> garde(verrou());
     connexions()[base] = connexion;
 }
@@ -493,21 +520,26 @@ QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Por
             continue;
         const std::string table = utf8(miroir.table(cible.ressource));
         tenir_les_textes(base, connexion, table, cible, maintenant);
-        base::Requete q = base.preparer(requete(table, recolte.mots().size(), !portee.ecole.isEmpty(), annees.size()));
-        int i = 0;
-        for (const QString& m : recolte.mots())
-            q.lier(++i, m);
-        q.lier(++i, maintenant.compte);
+        base::Requete trouvees = base.preparer(candidats(table, recolte.mots().size()));
+        for (qsizetype i = 0; i < recolte.mots().size(); ++i)
+            trouvees.lier(static_cast<int>(i + 1), recolte.mots()[i]);
+        base::Requete vue = base.preparer(ligne_vue(table, !portee.ecole.isEmpty(), annees.size()));
+        int i = 1;
+        vue.lier(++i, maintenant.compte);
         if (!portee.ecole.isEmpty()) {
-            q.lier(++i, portee.ecole);
-            q.lier(++i, portee.ecole);
+            vue.lier(++i, portee.ecole);
+            vue.lier(++i, portee.ecole);
         }
         for (int fois = 0; fois < 2 && !annees.isEmpty(); ++fois)
             for (const QString& a : annees)
-                q.lier(++i, a);
+                vue.lier(++i, a);
         int trouves = 0;
-        while (q.pas()) {
-            std::optional<Json> ligne = json::lire(q.texte(0));
+        while (trouvees.pas()) {
+            vue.reinitialiser();
+            vue.lier(1, trouvees.entier(0));
+            if (!vue.pas())
+                continue; // not in the school or the year viewed
+            std::optional<Json> ligne = json::lire(vue.texte(0));
             if (!ligne)
                 continue; // a damaged row is not a result
             if (!annees.isEmpty())
