@@ -14,6 +14,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <system_error>
+#include <thread>
+#include <atomic>
+#include <exception>
 #include <set>
 
 namespace miroir {
@@ -50,23 +55,32 @@ size_t longueur_utf8(std::string_view s, size_t i) {
 
 constexpr char HEX[] = "0123456789abcdef";
 
+// Bytes that a JSON string cannot hold as they are (controls, quote, backslash), or that start a
+// UTF-8 sequence to be checked.
+constexpr std::array<bool, 256> SPECIAUX = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return t;
+}();
+
 bool ecrire_chaine(std::string& sortie, std::string_view s) {
     sortie.push_back('"');
-    size_t debut = 0;
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-            ++i;
+    const char* p = s.data();
+    const char* const fin = p + s.size();
+    const char* debut = p;
+    while (p < fin) {
+        if (!SPECIAUX[static_cast<unsigned char>(*p)]) {
+            ++p;
             continue;
         }
+        const auto c = static_cast<unsigned char>(*p);
         if (c >= 0x80) {
-            const size_t n = longueur_utf8(s, i);
+            const size_t n = longueur_utf8(std::string_view(p, static_cast<size_t>(fin - p)), 0);
             if (n == 0) return false;
-            i += n;
+            p += n;
             continue;
         }
-        sortie.append(s.data() + debut, i - debut);
+        sortie.append(debut, p);
         switch (c) {
         case '"': sortie += "\\\""; break;
         case '\\': sortie += "\\\\"; break;
@@ -80,10 +94,10 @@ bool ecrire_chaine(std::string& sortie, std::string_view s) {
             sortie.push_back(HEX[c >> 4]);
             sortie.push_back(HEX[c & 0xF]);
         }
-        ++i;
-        debut = i;
+        ++p;
+        debut = p;
     }
-    sortie.append(s.data() + debut, s.size() - debut);
+    sortie.append(debut, fin);
     sortie.push_back('"');
     return true;
 }
@@ -133,7 +147,44 @@ bool ecrire_valeur(std::string& sortie, const Json& v) {
 // The row as JSON text, non-ASCII characters as themselves.
 void ecrire_ligne(const Json& ligne, std::string& sortie) {
     sortie.clear();
+    sortie.reserve(1024);
     if (!ecrire_valeur(sortie, ligne)) sortie = ligne.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The top-level values the mirror keeps in its own columns, found in one pass over the row.
+struct ChampsDeLigne {
+    const Json* id = nullptr;
+    const Json* ecole = nullptr;
+    const Json* ecole_id = nullptr;
+    const Json* mise_a_jour = nullptr;
+};
+
+ChampsDeLigne champs_de(const Json& ligne) {
+    ChampsDeLigne c;
+    for (const auto& [cle, valeur] : ligne.get_ref<const Json::object_t&>()) {
+        switch (cle.size()) {
+        case 2:
+            if (cle == "id" && !c.id) c.id = &valeur;
+            break;
+        case 5:
+            if (cle == "ecole" && !c.ecole) c.ecole = &valeur;
+            break;
+        case 8:
+            if (cle == "ecole_id" && !c.ecole_id) c.ecole_id = &valeur;
+            break;
+        case 10:
+            if (cle == "updated_at" && !c.mise_a_jour) c.mise_a_jour = &valeur;
+            break;
+        default: break;
+        }
+    }
+    return c;
+}
+
+// The text form of a value (a string as it is), as UTF-8.
+std::string texte_utf8(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    return json::utf8(valeurs::texte(v));
 }
 
 class Lecteur {
@@ -312,6 +363,9 @@ private:
             ++p_;
             sortie = Json(Json::value_t::object);
             auto& objet = sortie.get_ref<Json::object_t&>();
+            // Growing the members one by one would copy every key at each reallocation (the keys
+            // are constant): room for the usual row at the top, a few members below.
+            objet.reserve(profondeur == 0 ? 40 : 4);
             espaces();
             if (p_ < fin_ && *p_ == '}') {
                 ++p_;
@@ -402,7 +456,10 @@ Json lire_ligne(std::string_view texte) {
     return Json::parse(texte.begin(), texte.end());
 }
 
-// ---- the breathing callback ----
+// ---- the breathing callback; decoding on several threads ----
+
+constexpr size_t SEUIL_PARALLELE = 1500;
+constexpr size_t FILS_DE_DECODAGE = 4;
 
 std::mutex respiration_verrou;
 std::shared_ptr<const std::function<void()>>& respiration() {
@@ -492,10 +549,6 @@ constexpr std::string_view CREER_INSTANTANE =
     "horodatage TEXT NOT NULL, generation INTEGER NOT NULL)";
 constexpr std::array<std::string_view, 5> TABLES_DE_SUIVI = {"synchro", "forme", "profil", "tirage", "instantane"};
 
-// Rows per batched INSERT statement: large batches, then the remainder by tens and ones, so that
-// three statements serve every page size.
-constexpr std::array<int, 3> LOTS = {100, 10, 1};
-
 }  // namespace
 
 // ---- name guards ----
@@ -536,16 +589,67 @@ void poser_la_respiration(std::function<void()> fonction) {
     respiration() = std::move(nouvelle);
 }
 
-std::vector<Json> relire(const std::vector<std::string>& charges) {
+namespace {
+
+// Decodes `charges`, applying `apres` to each row as it is decoded (on the decoding thread).
+std::vector<Json> relire_et(const std::vector<std::string>& charges, const std::function<void(Json&)>& apres) {
     const auto respirer = respiration_courante();
-    std::vector<Json> lignes;
-    lignes.reserve(charges.size());
-    for (size_t i = 0; i < charges.size(); ++i) {
-        if (respirer && i % 500 == 499) (*respirer)();
-        lignes.push_back(lire_ligne(charges[i]));
+    const size_t n = charges.size();
+    std::vector<Json> lignes(n);
+    const size_t aides_possibles = std::min<size_t>(FILS_DE_DECODAGE, std::thread::hardware_concurrency()) - 1;
+    if (n < SEUIL_PARALLELE || aides_possibles == 0 || aides_possibles > FILS_DE_DECODAGE) {
+        for (size_t i = 0; i < n; ++i) {
+            if (respirer && i % 500 == 499) (*respirer)();
+            lignes[i] = lire_ligne(charges[i]);
+            if (apres) apres(lignes[i]);
+        }
+        return lignes;
+    }
+    // A long read is decoded by a few threads at once, 500 rows at a time. The reading thread
+    // takes its share and still calls the breathing function once per 500 rows.
+    const size_t morceaux = (n + 499) / 500;
+    std::atomic<size_t> suivant{0};
+    std::vector<std::exception_ptr> erreurs(morceaux);
+    auto decoder = [&](size_t k) {
+        try {
+            for (size_t i = k * 500; i < std::min(n, (k + 1) * 500); ++i) {
+                lignes[i] = lire_ligne(charges[i]);
+                if (apres) apres(lignes[i]);
+            }
+        } catch (...) {
+            erreurs[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> aides;
+    for (size_t f = 0; f < aides_possibles && f + 1 < morceaux; ++f) {
+        try {
+            aides.emplace_back([&] {
+                for (size_t k; (k = suivant++) < morceaux;) decoder(k);
+            });
+        } catch (const std::system_error&) {
+            break;  // no more threads: the reading thread does the rest
+        }
+    }
+    size_t respirations = 0;
+    const size_t a_respirer = respirer ? n / 500 : 0;
+    for (size_t k; (k = suivant++) < morceaux;) {
+        if (respirations < a_respirer) {
+            (*respirer)();
+            ++respirations;
+        }
+        decoder(k);
+    }
+    for (std::thread& t : aides) t.join();
+    for (; respirations < a_respirer; ++respirations) (*respirer)();
+    for (const std::exception_ptr& e : erreurs) {
+        if (e) std::rethrow_exception(e);
     }
     return lignes;
 }
+
+}  // namespace
+
+std::vector<Json> relire(const std::vector<std::string>& charges) { return relire_et(charges, {}); }
 
 // ---- projection ----
 
@@ -605,6 +709,9 @@ Miroir::Miroir(const QString& dossier, const QString& compte)
       compte_(compte),
       compte_utf8_(utf8(compte)),
       connexion_(attente::ouvrir_la_base(chemin_)) {
+    // The mirror's indexes are read and written at every page of a pull: a larger page cache
+    // spares most of the reads of a big school.
+    connexion_.executer("PRAGMA cache_size=-32768");
     geo_ = geo::charger(connexion_);
     if (geo_) geo::initialiser(connexion_);
     for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE}) {
@@ -786,58 +893,48 @@ int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json
     collectees.reserve(static_cast<size_t>(fin - debut));
     for (const Json* l = debut; l != fin; ++l) {
         if (!l->is_object()) continue;
-        const Json& id = valeurs::champ(*l, "id");
-        if (valeurs::vide(id)) continue;
+        const ChampsDeLigne champs = champs_de(*l);
+        if (!champs.id || valeurs::vide(*champs.id)) continue;
         Valeurs v;
-        v.id = id.is_string() ? id.get<std::string>() : utf8(valeurs::texte(id));
-        if (const auto ecole = ecole_de(*l)) v.ecole = utf8(*ecole);
-        const Json& maj = valeurs::champ(*l, "updated_at");
-        if (!valeurs::vide(maj)) v.mise_a_jour = maj.is_string() ? maj.get<std::string>() : utf8(valeurs::texte(maj));
+        v.id = texte_utf8(*champs.id);
+        if (champs.ecole && !valeurs::vide(*champs.ecole)) {
+            v.ecole = texte_utf8(*champs.ecole);
+        } else if (champs.ecole_id && !valeurs::vide(*champs.ecole_id)) {
+            v.ecole = texte_utf8(*champs.ecole_id);
+        }
+        if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) v.mise_a_jour = texte_utf8(*champs.mise_a_jour);
         ecrire_ligne(*l, v.charge);
-        if (v.id.empty()) continue;
         collectees.push_back(std::move(v));
     }
     if (collectees.empty()) return 0;
 
-    const std::string_view suite =
-        " ON CONFLICT (compte, id) DO UPDATE SET ecole_id = excluded.ecole_id, updated_at = excluded.updated_at, "
-        "charge = excluded.charge, local = excluded.local, "
-        "generation = COALESCE(excluded.generation, generation)";
-    auto instruction = [&](int lot) {
-        std::string sql = "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation) VALUES ";
-        for (int k = 0; k < lot; ++k) sql += k ? ",(?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
-        sql += suite;
-        return sql;
-    };
+    // One prepared statement, stepped once per row inside one transaction: with SQLite this is
+    // quicker than statements of many rows, whose VALUES lists are materialised first.
     const std::string r = utf8(ressource);
     connexion_.transaction([&] {
-        size_t i = 0;
-        for (const int lot : LOTS) {
-            if (collectees.size() - i < static_cast<size_t>(lot)) continue;
-            base::Requete insertion = connexion_.preparer(instruction(lot));
-            while (collectees.size() - i >= static_cast<size_t>(lot)) {
-                for (int k = 0; k < lot; ++k, ++i) {
-                    const Valeurs& v = collectees[i];
-                    const int p = k * 7;
-                    insertion.lier_statique(p + 1, compte_utf8_).lier_statique(p + 2, v.id);
-                    if (v.ecole) {
-                        insertion.lier_statique(p + 3, *v.ecole);
-                    } else {
-                        insertion.lier(p + 3, nullptr);
-                    }
-                    insertion.lier_statique(p + 4, v.mise_a_jour).lier_statique(p + 5, v.charge);
-                    insertion.lier(p + 6, local ? 1LL : 0LL).lier(p + 7, generation);
-                }
-                insertion.executer();
-                insertion.reinitialiser();
+        base::Requete insertion = connexion_.preparer(
+            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (compte, id) DO UPDATE SET ecole_id = excluded.ecole_id, "
+            "updated_at = excluded.updated_at, charge = excluded.charge, local = excluded.local, "
+            "generation = COALESCE(excluded.generation, generation)");
+        insertion.lier_statique(1, compte_utf8_).lier(6, local ? 1LL : 0LL).lier(7, generation);
+        for (const Valeurs& v : collectees) {
+            insertion.lier_statique(2, v.id);
+            if (v.ecole) {
+                insertion.lier_statique(3, *v.ecole);
+            } else {
+                insertion.lier(3, nullptr);
             }
+            insertion.lier_statique(4, v.mise_a_jour).lier_statique(5, v.charge);
+            insertion.executer();
+            insertion.reinitialiser();
         }
         if (geo_ && position_de(r)) {
             for (const Json* l = debut; l != fin; ++l) {
                 if (!l->is_object()) continue;
                 const Json& id = valeurs::champ(*l, "id");
                 if (valeurs::vide(id)) continue;
-                poser_position(t, r, id.is_string() ? id.get<std::string>() : utf8(valeurs::texte(id)), *l);
+                poser_position(t, r, texte_utf8(id), *l);
             }
         }
     });
@@ -944,7 +1041,9 @@ std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole,
     const std::string t = utf8(table(ressource));
     const QStringList ans = ensemble(annees);
     const Conditions c = conditions(ecole, filtre, ans, ressource);
-    std::string sql = "SELECT charge FROM " + t + " WHERE " + c.sql;
+    // First the row numbers in order (the sort then carries a key and a number, not whole rows),
+    // then the rows themselves; both in one read transaction, so that they see the same base.
+    std::string sql = "SELECT rowid FROM " + t + " WHERE " + c.sql;
     if (ordre.isEmpty()) {
         sql += " ORDER BY rowid";
     } else {
@@ -959,22 +1058,63 @@ std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole,
     }
     if (limite && *limite >= 0) sql += " LIMIT " + std::to_string(*limite);
     std::vector<std::string> charges;
-    {
-        base::Requete r = connexion_.preparer(sql);
-        lier_tout(r, c.parametres);
-        while (r.pas()) charges.emplace_back(r.texte(0));
+    auto lire_les_lignes = [&] {
+        std::vector<long long> numeros;
+        {
+            base::Requete r = connexion_.preparer(sql);
+            lier_tout(r, c.parametres);
+            while (r.pas()) numeros.push_back(r.entier(0));
+        }
+        if (numeros.empty()) return;
+        // All the rows in one statement (they come in storage order), put back in the order found.
+        std::string liste = "[";
+        std::unordered_map<long long, size_t> place;
+        place.reserve(numeros.size());
+        for (size_t i = 0; i < numeros.size(); ++i) {
+            if (i) liste += ',';
+            liste += std::to_string(numeros[i]);
+            place.emplace(numeros[i], i);
+        }
+        liste += ']';
+        std::vector<std::string> rangees(numeros.size());
+        std::vector<bool> trouvees(numeros.size(), false);
+        base::Requete r = connexion_.preparer("SELECT rowid, charge FROM " + t +
+                                              " WHERE rowid IN (SELECT value FROM json_each(?))");
+        r.lier_statique(1, liste);
+        while (r.pas()) {
+            const auto it = place.find(r.entier(0));
+            if (it == place.end()) continue;
+            rangees[it->second] = std::string(r.texte(1));
+            trouvees[it->second] = true;
+        }
+        charges.reserve(numeros.size());
+        for (size_t i = 0; i < numeros.size(); ++i) {
+            if (trouvees[i]) charges.push_back(std::move(rangees[i]));
+        }
+    };
+    if (connexion_.en_transaction()) {
+        lire_les_lignes();
+    } else {
+        connexion_.executer("BEGIN");
+        try {
+            lire_les_lignes();
+            connexion_.executer("COMMIT");
+        } catch (...) {
+            connexion_.annuler();
+            throw;
+        }
     }
-    std::vector<Json> lignes = relire(charges);
+    // The projection is made on the decoding threads, row by row.
+    std::function<void(Json&)> projection;
     if (!ans.isEmpty()) {
-        for (Json& l : lignes) projeter_l_annee(l, ans);
+        projection = [&ans](Json& l) { projeter_l_annee(l, ans); };
     } else if (dans(utf8(ressource), AVEC_PAR_ANNEE) && filtre.is_object()) {
         const Json& classe = valeurs::champ(filtre, "classe");
         if (!valeurs::vide(classe)) {
-            const QString texte = valeurs::texte(classe);
-            for (Json& l : lignes) projeter_la_classe(l, texte);
+            projection = [texte = valeurs::texte(classe)](Json& l) { projeter_la_classe(l, texte); };
         }
     }
-    return lignes;
+    return relire_et(charges, projection);
 }
 
 long long Miroir::compter(const QString& ressource, const QString& ecole, const Json& filtre,
@@ -992,9 +1132,11 @@ std::map<QString, Somme> Miroir::sommer(const QString& ressource, const QString&
     const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
     const std::string valeur = extraction(utf8(cle_sure(cle)));
     const std::string groupe = par.isEmpty() ? std::string("''") : extraction(utf8(cle_sure(par)));
-    base::Requete r = connexion_.preparer("SELECT " + groupe + " AS groupe, TOTAL(CAST(" + valeur +
-                                          " AS REAL)) AS somme, COUNT(*) AS n FROM " + t + " WHERE " + c.sql +
-                                          " GROUP BY groupe");
+    // The two values are taken out of each row first ("LIMIT -1" keeps SQLite from folding the
+    // inner query back), so that the grouping sorts small records rather than whole rows.
+    base::Requete r = connexion_.preparer("SELECT groupe, TOTAL(CAST(valeur AS REAL)) AS somme, COUNT(*) AS n FROM "
+                                          "(SELECT " + groupe + " AS groupe, " + valeur + " AS valeur FROM " + t +
+                                          " WHERE " + c.sql + " LIMIT -1) GROUP BY groupe");
     lier_tout(r, c.parametres);
     std::map<QString, Somme> resultat;
     while (r.pas()) resultat[r.nul(0) ? QString() : r.qtexte(0)] = Somme{r.reel(1), r.entier(2)};

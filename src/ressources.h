@@ -26,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+namespace miroir {
+class Miroir;
+}
+
 namespace ressources {
 
 using Paire = std::pair<QString, QString>; // (code, label), (key, header), (key, label)
@@ -292,7 +296,8 @@ QStringList champs_manquants(const Ressource& ressource, const Json& corps);
 
 // Fills the display columns of `ligne` (an object) that come from referenced rows or from choice
 // labels. `lire(ressource, cle, valeur)` returns the referenced row whose `cle` equals `valeur`,
-// or none. Computed columns are left to the caller; a reference that finds no row is left as it is.
+// or none. An empty reference or choice gives null, a code outside the choices shows as it is;
+// computed columns are left to the caller, and a reference that finds no row is left as it is.
 using LireReference =
     std::function<std::optional<Json>(const QString& ressource, const QString& cle, const Json& valeur)>;
 void remplir_affichages(const Ressource& ressource, Json& ligne, const LireReference& lire);
@@ -303,14 +308,16 @@ void remplir_affichages(const Ressource& ressource, Json& ligne, const LireRefer
 // of a resource for a school ("" for every school).
 struct LectureMiroir {
     std::function<std::optional<Json>(const QString& ressource, const QString& identifiant)> lire;
-    std::function<QList<Json>(const QString& ressource, const QString& ecole)> lister;
+    std::function<std::vector<Json>(const QString& ressource, const QString& ecole)> lister;
 };
 
-// The rows of `nom` with the computed columns added: `lignes` itself for any other resource,
+// The rows of `nom` with the computed columns added: `lignes` as given for any other resource,
 // without a mirror or without rows; otherwise one row per row, in order, each either as it was
-// (its school year unknown or without dates) or a copy holding the two computed keys. Each year,
-// parent budget and school's documents is read at most once per call. Errors of the mirror
+// (its school year unknown or without dates) or holding the two computed keys as well. Each
+// year, parent budget and school's documents is read at most once per call. Errors of the mirror
 // reach the caller.
-QList<Json> completer(const QString& nom, const QList<Json>& lignes, const LectureMiroir* miroir);
+std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, const LectureMiroir* miroir);
+// The same over the account's mirror.
+std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir::Miroir* miroir);
 
 } // namespace ressources

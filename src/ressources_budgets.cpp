@@ -2,6 +2,7 @@
 // expense documents of the mirror: an expense entered offline counts at once.
 #include "ressources.h"
 
+#include "miroir.h"
 #include "valeurs.h"
 
 #include <cmath>
@@ -78,7 +79,7 @@ public:
         if (it == pieces_.end())
             it = pieces_
                      .emplace(ecole, miroir_.lister ? miroir_.lister(QStringLiteral("pieces-comptables"), ecole)
-                                                    : QList<Json>())
+                                                    : std::vector<Json>())
                      .first;
         long long total = 0;
         for (const Json& piece : it->second) {
@@ -110,24 +111,20 @@ private:
     const LectureMiroir& miroir_;
     std::map<QString, Json> annees_;
     std::map<QString, Json> budgets_;
-    std::map<QString, QList<Json>> pieces_;
+    std::map<QString, std::vector<Json>> pieces_;
 };
 
 } // namespace
 
-QList<Json> completer(const QString& nom, const QList<Json>& lignes, const LectureMiroir* miroir) {
+std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, const LectureMiroir* miroir) {
     const bool budgets = nom == QLatin1String("budgets");
-    if ((!budgets && nom != QLatin1String("budgets-categorie")) || !miroir || lignes.isEmpty())
+    if ((!budgets && nom != QLatin1String("budgets-categorie")) || !miroir || lignes.empty())
         return lignes;
 
     Consommation calcul(*miroir);
-    QList<Json> resultat;
-    resultat.reserve(lignes.size());
-    for (const Json& ligne : lignes) {
-        if (!ligne.is_object()) {
-            resultat.append(ligne);
+    for (Json& ligne : lignes) {
+        if (!ligne.is_object())
             continue;
-        }
         const Json* budget = &ligne;
         QString categorie;
         Json allocation;
@@ -140,22 +137,28 @@ QList<Json> completer(const QString& nom, const QList<Json>& lignes, const Lectu
         }
         const auto consomme = calcul.depenses(texte_ou_vide(valeurs::champ(*budget, "ecole")),
                                               texte_ou_vide(valeurs::champ(*budget, "annee_scolaire")), categorie);
-        if (!consomme) {
-            resultat.append(ligne);
+        if (!consomme)
             continue;
-        }
         const long long prevu = entier_du_montant(allocation).value_or(0);
         QString taux = QStringLiteral("—");
         if (prevu != 0) {
             const double rapport = static_cast<double>(*consomme) / static_cast<double>(prevu);
             taux = QString::number(valeurs::arrondi_entier(rapport * 100.0)) + QStringLiteral(" %");
         }
-        Json complete = ligne;
-        complete["montant_consomme"] = *consomme;
-        complete["consommation"] = json::utf8(taux);
-        resultat.append(std::move(complete));
+        ligne["montant_consomme"] = *consomme;
+        ligne["consommation"] = json::utf8(taux);
     }
-    return resultat;
+    return lignes;
+}
+
+std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir::Miroir* miroir) {
+    if (!miroir)
+        return completer(nom, std::move(lignes), static_cast<const LectureMiroir*>(nullptr));
+    const LectureMiroir lecture{
+        .lire = [miroir](const QString& ressource, const QString& id) { return miroir->lire(ressource, id); },
+        .lister = [miroir](const QString& ressource, const QString& ecole) { return miroir->lister(ressource, ecole); },
+    };
+    return completer(nom, std::move(lignes), &lecture);
 }
 
 } // namespace ressources

@@ -1,23 +1,27 @@
 #include "ui/colonne.h"
 
+#include "erreurs.h"
+
 #include <QHBoxLayout>
 
 namespace colonne {
 
 QVBoxLayout* colonne_centree(QWidget* parent, int espacement) {
+    if (!parent) throw Erreur(QStringLiteral("La colonne centrée n'a pas d'écran où se poser."));
+    if (parent->layout()) throw Erreur(QStringLiteral("L'écran a déjà sa disposition : la colonne centrée ne peut s'y poser."));
     auto* dehors = new QVBoxLayout(parent);
     dehors->setContentsMargins(24, 24, 24, 24);
-    dehors->addStretch(4);
     auto* rangee = new QHBoxLayout();
     rangee->addStretch(1);
-    auto* porteur = new QWidget(parent);
-    porteur->setFixedWidth(LARGEUR);
-    auto* dedans = new QVBoxLayout(porteur);
+    auto* boite = new QWidget(parent);
+    boite->setFixedWidth(LARGEUR);
+    auto* dedans = new QVBoxLayout(boite);
     dedans->setContentsMargins(0, 0, 0, 0);
     dedans->setSpacing(espacement);
     dedans->setAlignment(Qt::AlignTop);
-    rangee->addWidget(porteur);
+    rangee->addWidget(boite);
     rangee->addStretch(1);
+    dehors->addStretch(4);
     dehors->addLayout(rangee);
     dehors->addStretch(5);
     return dedans;

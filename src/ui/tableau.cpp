@@ -2,6 +2,7 @@
 
 #include "texte.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 #include "valeurs.h"
 
 #include <QAbstractItemModel>
@@ -65,65 +66,6 @@ const QStringList CLES_DECIMALES = {
 };
 
 namespace {
-
-// --- Status pill helpers of the widget kit, in the least form these tables need ---
-namespace kit {
-
-inline constexpr int HAUTEUR_PASTILLE = 22;
-inline constexpr int MARGE_PASTILLE = 9;
-inline constexpr int POINT = 5;
-inline constexpr int ECART_POINT = 11;
-inline constexpr int JEU_PASTILLE = 4;
-
-std::pair<QString, QString> couleurs_du_ton(const QString& ton) {
-    const theme::Theme& t = theme::Theme::actuel();
-    if (ton == QLatin1String("ok"))
-        return {t.ok, t.ok_fond};
-    if (ton == QLatin1String("alerte"))
-        return {t.alerte, t.alerte_fond};
-    if (ton == QLatin1String("erreur"))
-        return {t.erreur, t.erreur_fond};
-    if (ton == QLatin1String("accent"))
-        return {t.accent_doux, t.accent_fond};
-    return {t.texte_faible, t.fond_3};
-}
-
-QFont police_pastille(const QFont& base) {
-    QFont police(base);
-    police.setPointSizeF(9.5);
-    police.setWeight(QFont::DemiBold);
-    return police;
-}
-
-int largeur_pastille(const QString& texte, const QFont& police, bool point = true) {
-    return QFontMetrics(police).horizontalAdvance(texte) + 2 * MARGE_PASTILLE + (point ? ECART_POINT : 0) +
-           JEU_PASTILLE;
-}
-
-void peindre_pastille(QPainter& peintre, const QRectF& cadre, const QString& texte, const QString& ton,
-                      const QFont& police, bool point = true) {
-    const auto [encre, fond] = couleurs_du_ton(ton);
-    const double rayon = cadre.height() / 2.0;
-    peintre.save();
-    peintre.setRenderHint(QPainter::Antialiasing, true);
-    peintre.setPen(Qt::NoPen);
-    peintre.setBrush(theme::couleur(fond));
-    peintre.drawRoundedRect(cadre, rayon, rayon);
-    double x = cadre.left() + MARGE_PASTILLE;
-    const QColor encre_ = theme::couleur(encre);
-    if (point) {
-        peintre.setBrush(encre_);
-        peintre.drawEllipse(QRectF(x, cadre.center().y() - POINT / 2.0, POINT, POINT));
-        x += ECART_POINT;
-    }
-    peintre.setFont(police);
-    peintre.setPen(encre_);
-    peintre.drawText(QRectF(x, cadre.top(), cadre.right() - MARGE_PASTILLE - x, cadre.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, texte);
-    peintre.restore();
-}
-
-} // namespace kit
 
 // --- Reading numbers ---
 
@@ -517,7 +459,7 @@ int lignes_mesurees(const QTableWidget* t) {
 }
 
 int largeur_des_widgets(QTableWidget* t, int colonne) {
-    const QFont police = kit::police_pastille(t->font());
+    const QFont police = widgets::police_pastille(t->font());
     int plancher = 0;
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
         const QTableWidgetItem* item = t->item(rang, colonne);
@@ -527,20 +469,20 @@ int largeur_des_widgets(QTableWidget* t, int colonne) {
         if (declaree != 0) {
             plancher = std::max(plancher, declaree);
         } else if (!item->data(ROLE_TON).toString().isEmpty() && !item->text().isEmpty()) {
-            plancher = std::max(plancher, kit::largeur_pastille(item->text(), police, false) + 2 * MARGE_SERREE);
+            plancher = std::max(plancher, widgets::largeur_pastille(item->text(), police, false) + 2 * MARGE_SERREE);
         }
     }
     return plancher;
 }
 
 int pastille_la_plus_large(QTableWidget* t, int colonne) {
-    const QFont police = kit::police_pastille(t->font());
+    const QFont police = widgets::police_pastille(t->font());
     int large = 0;
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
         const QTableWidgetItem* item = t->item(rang, colonne);
         if (!item || item->data(ROLE_TON).toString().isEmpty() || item->text().isEmpty())
             continue;
-        large = std::max(large, kit::largeur_pastille(item->text(), police));
+        large = std::max(large, widgets::largeur_pastille(item->text(), police));
     }
     return large;
 }
@@ -762,20 +704,20 @@ void aligner_entete(QTableWidget* t, const std::vector<Cellule>& cellules) {
 Galet galet_dans(const QRect& cellule, const QString& texte, const QFont& police, bool serree) {
     const int w = cellule.width();
     const int l = cellule.left();
-    const double haut = cellule.center().y() - kit::HAUTEUR_PASTILLE / 2 + 1;
+    const double haut = cellule.center().y() - widgets::HAUTEUR_PASTILLE / 2 + 1;
     const int place = w - 2 * MARGE_SERREE;
-    const int entiere = kit::largeur_pastille(texte, police, true);
+    const int entiere = widgets::largeur_pastille(texte, police, true);
     if (!serree && entiere + MARGE <= w)
-        return {QRectF(l + MARGE, haut, entiere, kit::HAUTEUR_PASTILLE), texte, true};
+        return {QRectF(l + MARGE, haut, entiere, widgets::HAUTEUR_PASTILLE), texte, true};
     QString montre = texte;
-    int sans_point = kit::largeur_pastille(texte, police, false);
+    int sans_point = widgets::largeur_pastille(texte, police, false);
     if (sans_point > place) {
-        const int vide = kit::largeur_pastille(QString(), police, false);
+        const int vide = widgets::largeur_pastille(QString(), police, false);
         montre = QFontMetrics(police).elidedText(texte, Qt::ElideRight, std::max(0, place - vide));
-        sans_point = std::min(place, kit::largeur_pastille(montre, police, false));
+        sans_point = std::min(place, widgets::largeur_pastille(montre, police, false));
     }
     const int retrait = std::max(MARGE_SERREE, std::min(MARGE, w - sans_point - MARGE_SERREE));
-    return {QRectF(l + retrait, haut, std::max(0, sans_point), kit::HAUTEUR_PASTILLE), montre, false};
+    return {QRectF(l + retrait, haut, std::max(0, sans_point), widgets::HAUTEUR_PASTILLE), montre, false};
 }
 
 PeintreDeCellules::PeintreDeCellules(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -804,12 +746,12 @@ void PeintreDeCellules::peindre_badge(QPainter* peintre, const QStyleOptionViewI
     options.text.clear();
     QStyle* style = options.widget ? options.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &options, peintre, options.widget);
-    const QFont police = kit::police_pastille(options.font);
+    const QFont police = widgets::police_pastille(options.font);
     const bool serree = colonnes_serrees(options.widget).contains(index.column());
     const Galet galet = galet_dans(option.rect, texte, police, serree);
     peintre->save();
     peintre->setClipRect(option.rect);
-    kit::peindre_pastille(*peintre, galet.cadre, galet.texte, ton, police, galet.point);
+    widgets::peindre_pastille(*peintre, galet.cadre, galet.texte, ton, police, galet.point);
     peintre->restore();
 }
 
@@ -820,7 +762,7 @@ void PeintreDeCellules::peindre_avatar(QPainter* peintre, const QStyleOptionView
     options.text.clear();
     QStyle* style = options.widget ? options.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &options, peintre, options.widget);
-    const auto [encre, fond] = kit::couleurs_du_ton(QStringLiteral("accent"));
+    const auto [encre, fond] = widgets::couleurs_du_ton(QStringLiteral("accent"));
     const QRect& cellule = option.rect;
     const QRect rond(cellule.left() + MARGE, cellule.center().y() - COTE_AVATAR / 2, COTE_AVATAR, COTE_AVATAR);
     peintre->save();
@@ -949,7 +891,7 @@ std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
         }
         if (!item->data(ROLE_TON).toString().isEmpty()) {
             fixe = true;
-            largeur = std::max(largeur, kit::largeur_pastille(texte, kit::police_pastille(t->font())));
+            largeur = std::max(largeur, widgets::largeur_pastille(texte, widgets::police_pastille(t->font())));
             continue;
         }
         if (item->data(ROLE_FIXE).toBool())

@@ -1,10 +1,8 @@
 #include "ui/widgets.h"
-#include "ui/theme.h"
-#include <QPushButton>
-#include <QLabel>
 
 #include "commandes.h"
 #include "erreurs.h"
+#include "raccourcis.h"
 #include "ui/logo.h"
 #include "valeurs.h"
 
@@ -14,13 +12,17 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSizePolicy>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace widgets {
@@ -218,22 +220,72 @@ void Pastille::paintEvent(QPaintEvent*) {
 
 // --- Context menu ---
 
-MenuContextuel::MenuContextuel(QWidget* parent) : QMenu(parent) { setObjectName(QStringLiteral("MenuContextuel")); }
+namespace {
 
-QAction* MenuContextuel::geste(const QString& libelle, std::function<void()> fonction) {
-    QString affiche = libelle;
-    affiche.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QAction* entree = addAction(affiche);
-    entree->setProperty("libelle", libelle);
-    connect(entree, &QAction::triggered, this, [fonction = std::move(fonction), libelle]() {
-        if (!fonction) return;
+QString sans_mnemonique(const QString& libelle) {
+    QString texte = libelle;
+    texte.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return texte;
+}
+
+// Connects an entry to its function, called without argument; a failure stays in the slot.
+void brancher(QAction* action, QObject* contexte, std::function<void()> fonction, const QString& libelle) {
+    if (!fonction) return;
+    QObject::connect(action, &QAction::triggered, contexte, [fonction = std::move(fonction), libelle]() {
         try {
             fonction();
         } catch (const std::exception& e) {
             qCWarning(journal_widgets) << "Le geste" << libelle << "a échoué :" << e.what();
+        } catch (...) {
+            qCWarning(journal_widgets) << "Le geste" << libelle << "a échoué.";
         }
     });
-    return entree;
+}
+
+QString libelle_de(const QAction* action) {
+    const QVariant libelle = action->property("libelle");
+    if (libelle.isValid() && !libelle.toString().isEmpty()) return libelle.toString();
+    return action->text();
+}
+
+}  // namespace
+
+MenuContextuel::MenuContextuel(QWidget* parent) : QMenu(parent) { setObjectName(QStringLiteral("MenuContextuel")); }
+
+QAction* MenuContextuel::geste(const QString& libelle, std::function<void()> fonction, const QString& commande,
+                               bool actif, const QString& touche) {
+    const QString cle = touche.isEmpty() ? touche_de(commande) : touche;
+    QString texte = sans_mnemonique(libelle);
+    if (!cle.isEmpty()) texte += QLatin1Char('\t') + cle;
+    QAction* action = addAction(texte);
+    action->setEnabled(actif);
+    action->setProperty("libelle", libelle);
+    brancher(action, this, std::move(fonction), libelle);
+    return action;
+}
+
+QWidgetAction* MenuContextuel::danger(const QString& libelle, std::function<void()> fonction, const QString& commande,
+                                      bool actif) {
+    separer();
+    auto* action = new QWidgetAction(this);
+    action->setText(sans_mnemonique(libelle));
+    action->setProperty("libelle", libelle);
+    action->setProperty("danger", true);
+    auto* ligne = new LigneDanger(action, this, libelle, touche_de(commande));
+    ligne->setEnabled(actif);
+    action->setDefaultWidget(ligne);
+    action->setEnabled(actif);
+    brancher(action, this, std::move(fonction), libelle);
+    addAction(action);
+    return action;
+}
+
+MenuContextuel* MenuContextuel::sous_menu(const QString& titre) {
+    auto* menu = new MenuContextuel(this);
+    menu->setTitle(sans_mnemonique(titre));
+    menu->menuAction()->setProperty("libelle", titre);
+    addMenu(menu);
+    return menu;
 }
 
 void MenuContextuel::separer() {
@@ -242,9 +294,56 @@ void MenuContextuel::separer() {
     addSeparator();
 }
 
+QStringList MenuContextuel::libelles() const {
+    QStringList libelles;
+    for (const QAction* action : actions()) {
+        if (!action->isSeparator()) libelles.append(libelle_de(action));
+    }
+    return libelles;
+}
+
+QAction* MenuContextuel::entree(const QString& debut) const {
+    for (QAction* action : actions()) {
+        if (!action->isSeparator() && libelle_de(action).startsWith(debut, Qt::CaseSensitive)) return action;
+    }
+    return nullptr;
+}
+
 void MenuContextuel::ouvrir(const QPoint& position) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     popup(position);
+}
+
+LigneDanger::LigneDanger(QWidgetAction* action, QMenu* menu, const QString& libelle, const QString& touche)
+    : QFrame(nullptr), action_(action), menu_(menu) {
+    setObjectName(QStringLiteral("LigneDanger"));
+    setAttribute(Qt::WA_Hover, true);
+    const theme::Theme& t = theme::Theme::actuel();
+    setStyleSheet(QStringLiteral("QFrame#LigneDanger { border-radius: 5px; background: transparent; }"
+                                 "QFrame#LigneDanger:hover { background: ") +
+                  t.erreur_fond + QStringLiteral("; }QLabel { color: ") + t.erreur +
+                  QStringLiteral("; background: transparent; }QLabel:disabled { color: ") + t.texte_tenu +
+                  QStringLiteral("; }"));
+    auto* disposition = new QHBoxLayout(this);
+    disposition->setContentsMargins(12, 6, 26, 6);
+    disposition->setSpacing(24);
+    auto* texte = new QLabel(this);
+    texte->setTextFormat(Qt::PlainText);
+    texte->setText(libelle);
+    disposition->addWidget(texte, 1);
+    if (!touche.isEmpty()) {
+        auto* cle = new QLabel(this);
+        cle->setTextFormat(Qt::PlainText);
+        cle->setText(touche);
+        disposition->addWidget(cle);
+    }
+}
+
+void LigneDanger::mouseReleaseEvent(QMouseEvent*) {
+    if (!action_ || !action_->isEnabled()) return;
+    const QPointer<QWidgetAction> action = action_;
+    if (menu_) menu_->close();
+    if (action) action->trigger();
 }
 
 void copier(const QString& texte) {
@@ -504,40 +603,458 @@ void GrilleDeCartes::poser(const QList<QWidget*>& nouvelles) {
     disposer();
 }
 
+// ===== Frame of a screen: colour tokens, key texts, elided label, header, banner, read-only
+// field, status bar, rail =====
+
+QColor couleur(const QString& jeton) {
+    const QColor repli(0, 0, 0, 18);
+    const QString texte = jeton.trimmed();
+    if (texte.startsWith(QLatin1String("rgba(")) && texte.endsWith(QLatin1Char(')'))) {
+        const QStringList morceaux = texte.mid(5, texte.size() - 6).split(QLatin1Char(','));
+        if (morceaux.size() < 3) return repli;
+        const auto lire = [](const QString& morceau, bool& ok) {
+            const double n = morceau.trimmed().toDouble(&ok);
+            if (ok && !std::isfinite(n)) ok = false;
+            return n;
+        };
+        int composantes[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            bool ok = false;
+            const double n = lire(morceaux.at(i), ok);
+            if (!ok || std::fabs(n) > 1e9) return repli;
+            composantes[i] = static_cast<int>(std::trunc(n));
+        }
+        double alpha = 1.0;
+        if (morceaux.size() > 3) {
+            bool ok = false;
+            alpha = lire(morceaux.at(3), ok);
+            if (!ok || std::fabs(alpha) > 1e9) return repli;
+        }
+        // At most 1 is a fraction (so 1 is opaque); above, already out of 255.
+        const int opacite = static_cast<int>(std::trunc(alpha <= 1.0 ? alpha * 255.0 : alpha));
+        return QColor(composantes[0], composantes[1], composantes[2], opacite);
+    }
+    const QColor lue(texte);
+    return lue.isValid() ? lue : repli;
+}
+
+namespace {
+
+// The key names of one chord ("Ctrl++" gives "Ctrl" and "+"): a "+" right after a separator, or
+// at the start, is the plus key itself.
+QStringList noms_de_l_accord(const QString& accord) {
+    QStringList noms;
+    qsizetype debut = 0;
+    while (debut < accord.size()) {
+        const qsizetype plus = accord.indexOf(QLatin1Char('+'), debut + 1);
+        if (plus < 0) {
+            noms.append(accord.mid(debut));
+            break;
+        }
+        noms.append(accord.mid(debut, plus - debut));
+        debut = plus + 1;
+    }
+    return noms;
+}
+
+QString nom_francais(const QString& nom) {
+    for (const auto& [portable, affiche] : NOMS_DES_TOUCHES) {
+        if (portable == nom) return affiche;
+    }
+    return nom;
+}
+
+}  // namespace
+
+QString texte_de_touche(const QString& portable) {
+    if (portable.isEmpty()) return QString();
+#if defined(Q_OS_MACOS)
+    const QString natif = QKeySequence(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+    return natif.isEmpty() ? portable : natif;
+#else
+    // Chords of a sequence are separated by ", " in the portable notation.
+    QStringList accords;
+    for (const QString& accord : portable.split(QStringLiteral(", "))) {
+        QStringList noms = noms_de_l_accord(accord);
+        for (QString& nom : noms) nom = nom_francais(nom);
+        accords.append(noms.join(QLatin1Char('+')));
+    }
+    return accords.join(QStringLiteral(", "));
+#endif
+}
+
+QString touche_de(const QString& commande) { return texte_de_touche(raccourcis::touche(commande)); }
+
+// --- Elided label ---
+
+EtiquetteElidee::EtiquetteElidee(const QString& texte, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    QLabel::setText(texte);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QSize EtiquetteElidee::minimumSizeHint() const {
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height());
+}
+
+void EtiquetteElidee::setText(const QString& texte) {
+    QLabel::setText(texte);
+    infobulle();
+}
+
+bool EtiquetteElidee::coupe() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+
+void EtiquetteElidee::infobulle() { setToolTip(coupe() ? text() : QString()); }
+
+void EtiquetteElidee::resizeEvent(QResizeEvent* evenement) {
+    QLabel::resizeEvent(evenement);
+    infobulle();
+}
+
+void EtiquetteElidee::paintEvent(QPaintEvent* evenement) {
+    if (!coupe()) {
+        QLabel::paintEvent(evenement);
+        return;
+    }
+    const QRect cadre = contentsRect();
+    const QString coupee = fontMetrics().elidedText(text(), Qt::ElideRight, cadre.width());
+    QPainter peintre(this);
+    peintre.setPen(palette().color(foregroundRole()));
+    peintre.drawText(cadre, static_cast<int>(alignment()) | Qt::TextSingleLine, coupee);
+}
+
+// --- Screen header ---
+
+EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("EnTetePage"));
+    setFixedHeight(HAUTEUR);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    actions_ = new QHBoxLayout(this);
+    actions_->setContentsMargins(32, 0, 32, 0);
+    actions_->setSpacing(12);
+    auto* colonne = new QVBoxLayout();
+    colonne->setSpacing(2);
+    titre = new EtiquetteElidee(titre_, this);
+    titre->setObjectName(QStringLiteral("TitrePage"));
+    colonne->addWidget(titre);
+    sous_titre = new EtiquetteElidee(sous_titre_, this);
+    sous_titre->setObjectName(QStringLiteral("SousTitre"));
+    sous_titre->setVisible(!sous_titre_.isEmpty());
+    colonne->addWidget(sous_titre);
+    actions_->addLayout(colonne, 1);
+    rang_outils_ = actions_->count();
+}
+
+void EnTetePage::preciser(const QString& texte) {
+    sous_titre->setText(texte);
+    sous_titre->setVisible(!texte.isEmpty());
+}
+
+void EnTetePage::outil(QWidget* widget) {
+    if (!widget) return;
+    actions_->insertWidget(rang_outils_, widget);
+    widget->setVisible(true);
+}
+
+QPushButton* EnTetePage::action(const QString& texte, const QString& role, const QString& raccourci,
+                                const QIcon& icone) {
+    auto* bouton = new QPushButton(texte, this);
+    if (!role.isEmpty()) bouton->setProperty("role", role);
+    if (!icone.isNull()) {
+        bouton->setIcon(icone);
+        bouton->setIconSize(QSize(15, 15));
+    }
+    if (!raccourci.isEmpty()) {
+        QString cle = touche_de(raccourci);
+        if (cle.isEmpty()) cle = texte_de_touche(raccourci);
+        bouton->setToolTip(texte + QStringLiteral(" — ") + cle);
+        bouton->setProperty("commande", raccourci);
+    }
+    actions_->addWidget(bouton);
+    return bouton;
+}
+
+// --- Banner ---
+
 Bandeau::Bandeau(const QString& texte, const QString& ton_, const QString& action, QWidget* parent)
-    : QFrame(parent), texte_(new QLabel(this)), bouton_(new QPushButton(action, this)) {
-    setObjectName(QStringLiteral("Bandeau"));
+    : QFrame(parent) {
     setFixedHeight(HAUTEUR);
     auto* disposition = new QHBoxLayout(this);
-    disposition->setContentsMargins(14, 0, 8, 0);
-    disposition->setSpacing(10);
+    disposition->setContentsMargins(20, 0, 20, 0);
+    disposition->setSpacing(11);
+    texte_ = new EtiquetteElidee(QString(), this);
     texte_->setTextFormat(Qt::PlainText);
-    texte_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texte_->setStyleSheet(QStringLiteral("background: transparent; font-size: 12px;"));
     disposition->addWidget(texte_, 1);
-    bouton_->setFlat(true);
+    bouton_ = new QPushButton(action, this);
+    bouton_->setProperty("role", QStringLiteral("discret"));
     bouton_->setCursor(Qt::PointingHandCursor);
+    connect(bouton_, &QPushButton::clicked, this, [this] { Q_EMIT declenche(); });
     bouton_->setVisible(!action.isEmpty());
     disposition->addWidget(bouton_);
-    connect(bouton_, &QPushButton::clicked, this, &Bandeau::declenche);
+    ton = QString();
     poser(texte, ton_);
 }
 
 void Bandeau::poser(const QString& texte, const QString& ton_) {
-    texte_complet_ = texte;
-    texte_->setText(texte);
-    texte_->setToolTip(texte);
+    const theme::Theme& t = theme::Theme::actuel();
+    const auto [encre, fond] = couleurs_du_ton(ton_ == QLatin1String("info") ? QStringLiteral("accent") : ton_);
     if (ton_ != ton) {
         ton = ton_;
-        const theme::Theme& t = theme::Theme::actuel();
-        const bool erreur = ton == QLatin1String("erreur");
-        const bool alerte = ton == QLatin1String("alerte");
-        const QString encre = erreur ? t.erreur : alerte ? t.alerte : t.texte_faible;
-        const QString fond = erreur ? t.erreur_fond : alerte ? t.alerte_fond : t.fond_3;
-        setStyleSheet(QStringLiteral("QFrame#Bandeau { background: %1; border-bottom: 1px solid %2; }"
-                                     " QLabel, QPushButton { color: %3; background: transparent; border: none; }")
-                          .arg(fond, t.bord, encre));
+        setStyleSheet(QStringLiteral("QFrame { background: ") + fond +
+                      QStringLiteral("; border: none; border-bottom: 1px solid ") + t.bord + QStringLiteral("; }"));
+        texte_->setStyleSheet(QStringLiteral("background: transparent; font-size: 12px; color: ") + encre +
+                              QLatin1Char(';'));
+        bouton_->setStyleSheet(QStringLiteral("color: ") + encre +
+                               QStringLiteral("; background: transparent; border: none;"));
     }
-    setVisible(!texte.isEmpty());
+    texte_->setText(texte);
+    if (texte.isEmpty()) {
+        hide();
+    } else if (!isWindow()) {
+        show();
+    } else {
+        // Not in its host yet: showing it would open a window of its own. It shows when it
+        // joins its host.
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    }
+}
+
+// --- Read-only field ---
+
+ChampLu::ChampLu(const QString& etiquette_, const QString& valeur_, bool chiffre, QWidget* parent) : QWidget(parent) {
+    const theme::Theme& t = theme::Theme::actuel();
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(7);
+    auto* haut = new QHBoxLayout();
+    haut->setSpacing(8);
+    etiquette = new QLabel(this);
+    etiquette->setTextFormat(Qt::PlainText);
+    etiquette->setText(etiquette_);
+    etiquette->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: ") + t.texte_faible +
+                             QLatin1Char(';'));
+    haut->addWidget(etiquette);
+    marque = new QLabel(QStringLiteral("lecture seule"), this);
+    marque->setObjectName(QStringLiteral("Raccourci"));
+    haut->addWidget(marque);
+    haut->addStretch(1);
+    disposition->addLayout(haut);
+    valeur = new QLabel(this);
+    valeur->setTextFormat(Qt::PlainText);
+    valeur->setText(valeur_);
+    valeur->setFixedHeight(38);
+    valeur->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QString style;
+    if (chiffre) style = QStringLiteral("font-family: ") + theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
+                         QStringLiteral("; ");
+    style += QStringLiteral("font-size: 13px; color: ") + t.texte_tenu + QStringLiteral("; background: ") + t.fond +
+             QStringLiteral("; border: 1px solid ") + t.bord_faible + QStringLiteral("; border-radius: ") +
+             QString::number(t.rayon) + QStringLiteral("px; padding: 0 12px;");
+    valeur->setStyleSheet(style);
+    disposition->addWidget(valeur);
+}
+
+// --- Status bar ---
+
+namespace {
+QLabel* etiquette_de_barre(QWidget* parent, const QString& style) {
+    auto* etiquette = new QLabel(parent);
+    etiquette->setTextFormat(Qt::PlainText);
+    etiquette->setStyleSheet(style);
+    return etiquette;
+}
+}  // namespace
+
+BarreEtat::BarreEtat(const QString& version, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("BarreEtat"));
+    setFixedHeight(HAUTEUR);
+    const theme::Theme& t = theme::Theme::actuel();
+    auto* disposition = new QHBoxLayout(this);
+    disposition->setContentsMargins(14, 0, 14, 0);
+    disposition->setSpacing(0);
+    liaison_ = etiquette_de_barre(this, QStringLiteral("font-size: 11px;"));
+    contexte_ = etiquette_de_barre(this, QStringLiteral("font-size: 11px; color: ") + t.texte_faible + QLatin1Char(';'));
+    file_ = etiquette_de_barre(this, QStringLiteral("font-size: 11px;"));
+    version_ = etiquette_de_barre(this, QStringLiteral("font-family: ") +
+                                            theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
+                                            QStringLiteral("; font-size: 11px; color: ") + t.texte_tenu +
+                                            QLatin1Char(';'));
+    version_->setText(version.isEmpty() ? QString() : QStringLiteral("v") + version);
+    disposition->addWidget(liaison_);
+    disposition->addSpacing(12);
+    disposition->addWidget(contexte_);
+    disposition->addStretch(1);
+    disposition->addWidget(file_);
+    disposition->addSpacing(12);
+    disposition->addWidget(version_);
+    poser_la_minuterie({});
+    liaison(QStringLiteral("en-ligne"), QStringLiteral("En ligne"));
+}
+
+void BarreEtat::poser_la_minuterie(Minuterie minuterie) {
+    if (minuterie) {
+        minuterie_ = std::move(minuterie);
+        return;
+    }
+    minuterie_ = [this](int duree_ms, std::function<void()> fin) { QTimer::singleShot(duree_ms, this, std::move(fin)); };
+}
+
+void BarreEtat::liaison(const QString& etat, const QString& texte) {
+    const theme::Theme& t = theme::Theme::actuel();
+    const QString encre = etat == QLatin1String("en-ligne")     ? t.ok
+                          : etat == QLatin1String("hors-ligne") ? t.alerte
+                                                                : t.erreur;
+    liaison_->setText(QStringLiteral("● ") + texte);
+    liaison_->setStyleSheet(QStringLiteral("font-size: 11px; color: ") + encre + QLatin1Char(';'));
+}
+
+void BarreEtat::contexte(const QString& texte) {
+    contexte_garde_ = texte;
+    contexte_->setText(texte);
+}
+
+void BarreEtat::annoncer(const QString& texte, int duree_ms) {
+    const QString garde = contexte_garde_ ? *contexte_garde_ : contexte_->text();
+    contexte_->setText(texte);
+    const QPointer<BarreEtat> barre(this);
+    minuterie_(duree_ms, [barre, texte, garde] {
+        if (!barre || barre->contexte_->text() != texte) return;
+        barre->contexte_->setText(barre->contexte_garde_ ? *barre->contexte_garde_ : garde);
+    });
+}
+
+void BarreEtat::file(int en_attente, int refusees) {
+    const theme::Theme& t = theme::Theme::actuel();
+    QStringList morceaux;
+    if (en_attente != 0) {
+        morceaux.append(QString::number(en_attente) + QStringLiteral(" écriture") +
+                        (en_attente > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" en attente"));
+    }
+    if (refusees != 0) {
+        const QString s = refusees > 1 ? QStringLiteral("s") : QString();
+        if (en_attente != 0) {
+            morceaux.append(QString::number(refusees) + QStringLiteral(" refusée") + s);
+        } else {
+            morceaux.append(QString::number(refusees) + QStringLiteral(" écriture") + s + QStringLiteral(" refusée") + s);
+        }
+    }
+    file_->setText(morceaux.join(QStringLiteral(" · ")));
+    file_->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500; color: ") +
+                         (refusees != 0 ? t.erreur : t.alerte) + QLatin1Char(';'));
+}
+
+QString BarreEtat::texte() const {
+    QStringList morceaux;
+    for (const QLabel* etiquette : {liaison_, contexte_, file_}) {
+        if (!etiquette->text().isEmpty()) morceaux.append(etiquette->text());
+    }
+    return morceaux.join(QStringLiteral(" · "));
+}
+
+// --- Icon rail ---
+
+Rail::Rail(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("Rail"));
+    setFixedWidth(LARGEUR);
+    v_ = new QVBoxLayout(this);
+    v_->setContentsMargins(0, 8, 0, 8);
+    v_->setSpacing(2);
+    v_->setAlignment(Qt::AlignHCenter);
+    groupe_ = new QButtonGroup(this);
+    groupe_->setExclusive(true);
+}
+
+QPushButton* Rail::fabriquer(const QIcon& icone, const QString& infobulle, bool bas) {
+    if (bas && !ressort_pose_) {
+        v_->addStretch(1);
+        ressort_pose_ = true;
+    }
+    auto* bouton = new QPushButton(this);
+    bouton->setObjectName(QStringLiteral("BoutonRail"));
+    if (!icone.isNull()) {
+        bouton->setIcon(icone);
+        bouton->setIconSize(QSize(19, 19));
+    }
+    bouton->setToolTip(infobulle);
+    bouton->setCursor(Qt::PointingHandCursor);
+    v_->addWidget(bouton, 0, Qt::AlignHCenter);
+    return bouton;
+}
+
+QPushButton* Rail::entree(const QString& cle, const QIcon& icone, const QString& infobulle, bool bas) {
+    QPushButton* bouton = fabriquer(icone, infobulle.isEmpty() ? cle : infobulle, bas);
+    bouton->setCheckable(true);
+    groupe_->addButton(bouton);
+    boutons_.append({cle, bouton});
+    connect(bouton, &QPushButton::clicked, this, [this, cle] { Q_EMIT change(cle); });
+    bouton->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bouton, &QWidget::customContextMenuRequested, this,
+            [this, cle, bouton](const QPoint& position) { Q_EMIT menu_demande(cle, bouton->mapToGlobal(position)); });
+    if (boutons_.size() == 1) bouton->setChecked(true);
+    return bouton;
+}
+
+QPushButton* Rail::outil(const QIcon& icone, const QString& infobulle, bool bas) {
+    return fabriquer(icone, infobulle, bas);
+}
+
+void Rail::choisir(const QString& cle) {
+    if (QPushButton* b = bouton(cle)) {
+        b->setChecked(true);
+        update();
+    }
+}
+
+QStringList Rail::cles() const {
+    QStringList cles;
+    for (const auto& [cle, bouton] : boutons_) cles.append(cle);
+    return cles;
+}
+
+QPushButton* Rail::bouton(const QString& cle) const {
+    for (const auto& [nom, bouton] : boutons_) {
+        if (nom == cle) return bouton;
+    }
+    return nullptr;
+}
+
+QString Rail::active() const {
+    const QAbstractButton* coche = groupe_->checkedButton();
+    if (!coche) return QString();
+    for (const auto& [cle, bouton] : boutons_) {
+        if (bouton == coche) return cle;
+    }
+    return QString();
+}
+
+void Rail::separateur() {
+    auto* ligne = new QFrame(this);
+    ligne->setObjectName(QStringLiteral("Separateur"));
+    ligne->setFixedSize(26, 1);
+    v_->addSpacing(8);
+    v_->addWidget(ligne, 0, Qt::AlignHCenter);
+    v_->addSpacing(8);
+}
+
+std::optional<QRectF> Rail::trait() const {
+    const QAbstractButton* coche = groupe_->checkedButton();
+    if (!coche) return std::nullopt;
+    const qreal y = coche->mapTo(this, QPoint(0, 0)).y() + (coche->height() - 18) / 2.0;
+    return QRectF(0, y, 3, 18);
+}
+
+void Rail::paintEvent(QPaintEvent* evenement) {
+    QFrame::paintEvent(evenement);
+    const std::optional<QRectF> zone = trait();
+    if (!zone) return;
+    const theme::Theme& t = theme::Theme::actuel();
+    QPainter peintre(this);
+    peintre.setRenderHint(QPainter::Antialiasing, true);
+    peintre.setPen(Qt::NoPen);
+    peintre.setBrush(couleur(t.est_sombre() ? t.accent_doux : t.accent));
+    peintre.drawRoundedRect(*zone, 1.5, 1.5);
+    peintre.end();
 }
 
 }  // namespace widgets

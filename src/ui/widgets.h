@@ -5,21 +5,27 @@
 #include "ui/theme.h"
 
 #include <QFont>
+#include <QButtonGroup>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QGridLayout>
 #include <QLabel>
 #include <QList>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWidgetAction>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,8 +35,10 @@ class QLayout;
 
 namespace widgets {
 
-// The one reader of theme colour texts ("#RRGGBB" and "rgba(...)").
-using theme::couleur;
+// A theme colour token as a colour: "rgba(r, g, b, a)" (components truncated, an opacity of at
+// most 1 read as a fraction, above 1 as out of 255, opaque without one) or any colour text Qt
+// reads ("#RRGGBB"). Never fails: an unreadable token gives black at 18 out of 255.
+QColor couleur(const QString& jeton);
 
 // The tones of the kit: how a state reads, never a colour.
 inline const QStringList TONS = {QStringLiteral("ok"), QStringLiteral("alerte"), QStringLiteral("erreur"),
@@ -91,18 +99,52 @@ protected:
     void paintEvent(QPaintEvent* evenement) override;
 };
 
-// --- Context menu (the part the cards need) ---
+// --- Context menu ---
 
+class LigneDanger;
+
+// The one right-click menu of the application. Each entry shows its label as given (an "&" is
+// an ampersand, never a mnemonic) and, at its right, the key of its command as it reads on this
+// system; the erasing entry comes last, after a separator, drawn in red. A separator never comes
+// first nor follows another. Every action it creates carries the label as given in the property
+// "libelle"; the erasing one also carries "danger" = true.
 class MenuContextuel : public QMenu {
     Q_OBJECT
 public:
-    explicit MenuContextuel(QWidget* parent);
-    // An entry showing `libelle` as written (no mnemonic) that calls `fonction` when chosen.
-    QAction* geste(const QString& libelle, std::function<void()> fonction);
+    explicit MenuContextuel(QWidget* parent = nullptr);
+    // An ordinary entry: `touche` (a key text already readable) wins over the key of `commande`;
+    // `fonction` is called without argument when the entry is chosen.
+    QAction* geste(const QString& libelle, std::function<void()> fonction = {}, const QString& commande = QString(),
+                   bool actif = true, const QString& touche = QString());
+    // The erasing entry, after a separator, with the key of `commande`; to be added last.
+    QWidgetAction* danger(const QString& libelle, std::function<void()> fonction = {},
+                          const QString& commande = QString(), bool actif = true);
+    // A sub-menu appended here, for the caller to fill.
+    MenuContextuel* sous_menu(const QString& titre);
     // A separator, unless the menu is empty or already ends with one.
     void separer();
+    // The labels of the entries in order, separators left out (a sub-menu by its title only).
+    QStringList libelles() const;
+    // The first entry whose label begins with `debut` (case-sensitive), nullptr when none does.
+    QAction* entree(const QString& debut) const;
     // Pops the menu up at a global position and returns at once; shows nothing offscreen.
     void ouvrir(const QPoint& position);
+};
+
+// The red line of the erasing entry: the margins of an ordinary entry, the pale error background
+// under the pointer, the label and the key in the error colour. A mouse release over it closes
+// the menu, then triggers the action, when the action is enabled.
+class LigneDanger : public QFrame {
+    Q_OBJECT
+public:
+    LigneDanger(QWidgetAction* action, QMenu* menu, const QString& libelle, const QString& touche);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* evenement) override;
+
+private:
+    QPointer<QWidgetAction> action_;
+    QPointer<QMenu> menu_;
 };
 
 // Puts a text on the clipboard.
@@ -217,8 +259,70 @@ private:
     void disposer();
 };
 
-// The state band under a header or at the top of the window: one message, one tone, at most
-// one action; built once by its host and rewritten with `poser`, hidden while it says nothing.
+// ===== Frame of a screen: elided label, header, banner, read-only field, status bar, rail =====
+
+// The key sequence `portable` ("Ctrl+Shift+S") as it reads on this system: the native symbols on
+// macOS, elsewhere the French key names of NOMS_DES_TOUCHES ("Ctrl+Maj+S"); empty for empty.
+QString texte_de_touche(const QString& portable);
+// The readable first key of a command of the shortcut table; empty when it has none.
+QString touche_de(const QString& commande);
+
+// A label that gives way to the window: when space is short its text is drawn cut with "…" at
+// the right end, and only then its tooltip carries the whole text. `text()` stays whole.
+class EtiquetteElidee : public QLabel {
+    Q_OBJECT
+public:
+    explicit EtiquetteElidee(const QString& texte = QString(), QWidget* parent = nullptr);
+
+    // As narrow as a lone "…".
+    QSize minimumSizeHint() const override;
+    // Sets the text as a label does, then the tooltip.
+    void setText(const QString& texte);
+    // Whether the whole text is wider than the contents rectangle.
+    bool coupe() const;
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override;
+    void paintEvent(QPaintEvent* evenement) override;
+
+private:
+    void infobulle();
+};
+
+// The header of every screen: the title, the subtitle under it (hidden while empty), then the
+// tools and the actions at the right. It never asks for its width.
+class EnTetePage : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int HAUTEUR = 68;
+
+    explicit EnTetePage(const QString& titre, const QString& sous_titre = QString(), QWidget* parent = nullptr);
+
+    // Sets the subtitle; shows it when the text is not empty, hides it when it is.
+    void preciser(const QString& texte);
+    // Places a tool right after the title column, left of the tools placed before it; a widget
+    // placed in another header leaves that one.
+    void outil(QWidget* widget);
+    // Appends an action button after every tool and action. `raccourci` is a command of the
+    // shortcut table or a key sequence in portable notation: its readable key goes in the
+    // tooltip and the command in the property "commande"; `role` goes in the property "role".
+    QPushButton* action(const QString& texte, const QString& role = QString(), const QString& raccourci = QString(),
+                        const QIcon& icone = QIcon());
+
+    // The row of the header: the title column, then the tools, then the actions.
+    QHBoxLayout* rangee() const { return actions_; }
+
+    EtiquetteElidee* titre;
+    EtiquetteElidee* sous_titre;
+
+private:
+    QHBoxLayout* actions_;
+    int rang_outils_;
+};
+
+// The state band under a header or a dialog title: one message, one tone, at most one action;
+// built once by its host and rewritten with `poser`, hidden while it says nothing. Its colours
+// change only when the tone name changes.
 class Bandeau : public QFrame {
     Q_OBJECT
 public:
@@ -227,11 +331,16 @@ public:
     explicit Bandeau(const QString& texte = QString(), const QString& ton = QStringLiteral("alerte"),
                      const QString& action = QString(), QWidget* parent = nullptr);
 
-    // Writes the message in the tone's colours; an empty text hides the band.
+    // Writes the message, colours the band when the tone changed ("info" reads as "accent"),
+    // hides the band for an empty text.
     void poser(const QString& texte, const QString& ton = QStringLiteral("alerte"));
-    // The whole message last given to `poser`.
-    QString texte() const { return texte_complet_; }
-    // The tone last used to colour the band.
+    // The whole message last given to `poser`, never the cut display.
+    QString texte() const { return texte_->text(); }
+
+    EtiquetteElidee* message() const { return texte_; }
+    QPushButton* bouton() const { return bouton_; }
+
+    // The tone name last used to colour the band; empty until the first colouring.
     QString ton;
 
 Q_SIGNALS:
@@ -239,9 +348,106 @@ Q_SIGNALS:
     void declenche();
 
 private:
-    QString texte_complet_;
-    QLabel* texte_;
+    EtiquetteElidee* texte_;
     QPushButton* bouton_;
+};
+
+// A value shown to be read, not changed: its label, a "lecture seule" mark, and the value
+// (selectable with the mouse, plain text), in the figures' font for a figure or a code.
+class ChampLu : public QWidget {
+    Q_OBJECT
+public:
+    ChampLu(const QString& etiquette, const QString& valeur, bool chiffre = false, QWidget* parent = nullptr);
+
+    QLabel* etiquette;
+    QLabel* marque;
+    // The value; a host may change its text later.
+    QLabel* valeur;
+};
+
+// The bar along the bottom of the workspace: the link on the left, the context in the middle
+// (or a short announcement in its place), the write queue and the version on the right.
+class BarreEtat : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int HAUTEUR = 28;
+    static constexpr int DUREE_ANNONCE_MS = 4000;
+
+    // How an announcement's delay is armed: calls `fin` after `duree_ms`, unless the bar is gone.
+    using Minuterie = std::function<void(int duree_ms, std::function<void()> fin)>;
+
+    explicit BarreEtat(const QString& version = QString(), QWidget* parent = nullptr);
+
+    // "● " and `texte`, in the ink of the state: "en-ligne" ok, "hors-ligne" alerte, else erreur.
+    void liaison(const QString& etat, const QString& texte);
+    // The context, shown at once (ending an announcement on show).
+    void contexte(const QString& texte);
+    // `texte` in place of the context for `duree_ms`, after which the context comes back when the
+    // announcement is still the one shown.
+    void annoncer(const QString& texte, int duree_ms = DUREE_ANNONCE_MS);
+    // The counts of waiting and refused writes.
+    void file(int en_attente, int refusees = 0);
+    // The link, the context and the queue, the empty ones left out, joined by " · ".
+    QString texte() const;
+
+    // Replaces the timer of the announcements (tests); an empty one puts the real timer back.
+    void poser_la_minuterie(Minuterie minuterie);
+
+    QLabel* zone_liaison() const { return liaison_; }
+    QLabel* zone_contexte() const { return contexte_; }
+    QLabel* zone_file() const { return file_; }
+    QLabel* zone_version() const { return version_; }
+
+private:
+    QLabel* liaison_;
+    QLabel* contexte_;
+    QLabel* file_;
+    QLabel* version_;
+    std::optional<QString> contexte_garde_;
+    Minuterie minuterie_;
+};
+
+// The first level of navigation: a column of icon buttons along the left edge, entries at the
+// top and bottom, tool buttons, and the accent stroke of the active entry painted by the rail.
+class Rail : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int LARGEUR = 56;
+
+    explicit Rail(QWidget* parent = nullptr);
+
+    // An entry keyed `cle` (tooltip: `infobulle`, else the key); the first one starts checked.
+    QPushButton* entree(const QString& cle, const QIcon& icone = QIcon(), const QString& infobulle = QString(),
+                        bool bas = false);
+    // A tool button: never checked, no key, none of the rail's signals.
+    QPushButton* outil(const QIcon& icone, const QString& infobulle, bool bas = true);
+    // Marks the entry of `cle` active, emitting nothing; an unknown key changes nothing.
+    void choisir(const QString& cle);
+    QStringList cles() const;
+    QPushButton* bouton(const QString& cle) const;
+    // The key of the checked entry, empty when none is.
+    QString active() const;
+    // A thin line at the current end of the rail.
+    void separateur();
+    // Where the accent stroke is painted, in the rail's coordinates; empty without an active entry.
+    std::optional<QRectF> trait() const;
+
+Q_SIGNALS:
+    // The user clicked the entry `cle`.
+    void change(const QString& cle);
+    // The user right-clicked the entry `cle`, at `position` in global coordinates.
+    void menu_demande(const QString& cle, const QPoint& position);
+
+protected:
+    void paintEvent(QPaintEvent* evenement) override;
+
+private:
+    QPushButton* fabriquer(const QIcon& icone, const QString& infobulle, bool bas);
+
+    QVBoxLayout* v_;
+    QButtonGroup* groupe_;
+    QList<std::pair<QString, QPushButton*>> boutons_;
+    bool ressort_pose_ = false;
 };
 
 }  // namespace widgets

@@ -7,6 +7,9 @@
 
 #include <QHash>
 
+#include "miroir.h"
+#include "soutien/soutien.h"
+
 using namespace ressources;
 
 namespace {
@@ -14,7 +17,7 @@ namespace {
 // A mirror in memory that counts its reads.
 struct MiroirFactice {
     QHash<QString, QHash<QString, Json>> lignes; // resource -> id -> row
-    QHash<QString, QList<Json>> pieces;          // school -> documents ("" : every school)
+    QHash<QString, std::vector<Json>> pieces;    // school -> documents ("" : every school)
     QStringList lectures;
 
     LectureMiroir lecture() {
@@ -28,7 +31,7 @@ struct MiroirFactice {
                 .lister =
                     [this](const QString& ressource, const QString& ecole) {
                         lectures.append("lister " + ressource + " " + ecole);
-                        return ressource == "pieces-comptables" ? pieces.value(ecole) : QList<Json>();
+                        return ressource == "pieces-comptables" ? pieces.value(ecole) : std::vector<Json>();
                     }};
     }
 };
@@ -62,8 +65,8 @@ TEST(Budgets, ConsommeEtTauxDUnBudget) {
     const LectureMiroir lecture = m.lecture();
     const Json budget{
         {"id", "b1"}, {"ecole", "e1"}, {"annee_scolaire", "a1"}, {"budget_prevu", 200000}, {"consommation", "ancien"}};
-    const QList<Json> lignes = {budget};
-    const QList<Json> resultat = completer("budgets", lignes, &lecture);
+    const std::vector<Json> lignes = {budget};
+    const std::vector<Json> resultat = completer("budgets", lignes, &lecture);
     ASSERT_EQ(resultat.size(), 1);
     EXPECT_EQ(resultat[0]["montant_consomme"], 170000);
     EXPECT_EQ(resultat[0]["consommation"], "85 %");
@@ -90,7 +93,7 @@ TEST(Budgets, TauxArrondisAuPairEtAllocationsIllisibles) {
         m.lignes["annees-scolaires"]["a1"] = Json{{"date_debut", "2025-09-01"}, {"date_fin", "2026-06-30"}};
         m.pieces["e1"] = {depense("2025-10-01", c.montant)};
         const LectureMiroir lecture = m.lecture();
-        const QList<Json> r = completer(
+        const std::vector<Json> r = completer(
             "budgets", {Json{{"ecole", "e1"}, {"annee_scolaire", "a1"}, {"budget_prevu", c.prevu}}}, &lecture);
         EXPECT_EQ(r[0]["consommation"], c.taux);
         EXPECT_EQ(r[0]["montant_consomme"], c.consomme);
@@ -100,14 +103,14 @@ TEST(Budgets, TauxArrondisAuPairEtAllocationsIllisibles) {
 TEST(Budgets, PartsParCategorieEtLecturesUniques) {
     MiroirFactice m = ecole_e1();
     const LectureMiroir lecture = m.lecture();
-    const QList<Json> parts = {
+    const std::vector<Json> parts = {
         Json{{"budget", "b1"}, {"categorie", 4}, {"montant_prevu", 200000}},
         Json{{"budget", "b1"}, {"categorie", "5"}, {"montant_prevu", "100000"}},
         Json{{"budget", "b1"}, {"montant_prevu", 340000}}, // no category: every expense
         Json{{"budget", "absent"}, {"categorie", 4}},      // parent unknown: unchanged
         Json{{"categorie", 4}},                            // no parent at all: unchanged
     };
-    const QList<Json> r = completer("budgets-categorie", parts, &lecture);
+    const std::vector<Json> r = completer("budgets-categorie", parts, &lecture);
     ASSERT_EQ(r.size(), 5);
     EXPECT_EQ(r[0]["montant_consomme"], 100000);
     EXPECT_EQ(r[0]["consommation"], "50 %");
@@ -126,21 +129,21 @@ TEST(Budgets, PartsParCategorieEtLecturesUniques) {
 TEST(Budgets, SansAnneeUtilisableOuHorsSujet) {
     MiroirFactice m = ecole_e1();
     const LectureMiroir lecture = m.lecture();
-    const QList<Json> budgets = {
+    const std::vector<Json> budgets = {
         Json{{"ecole", "e1"}, {"annee_scolaire", "inconnue"}, {"budget_prevu", 10}},
         Json{{"ecole", "e1"}, {"annee_scolaire", "sans-fin"}, {"budget_prevu", 10}},
     };
-    const QList<Json> r = completer("budgets", budgets, &lecture);
+    const std::vector<Json> r = completer("budgets", budgets, &lecture);
     EXPECT_EQ(r, budgets);
     EXPECT_FALSE(m.lectures.contains("lister pieces-comptables e1")) << "sans année, pas de pièces lues";
 
     // Another resource, no rows, no mirror: the very same list, nothing read.
     m.lectures.clear();
-    const QList<Json> autres = {Json{{"id", 1}}};
-    const QList<Json> meme = completer("classes", autres, &lecture);
-    EXPECT_TRUE(meme.isSharedWith(autres));
-    EXPECT_TRUE(completer("budgets", {}, &lecture).isEmpty());
-    EXPECT_TRUE(completer("budgets", budgets, nullptr).isSharedWith(budgets));
+    const std::vector<Json> autres = {Json{{"id", 1}}};
+    EXPECT_EQ(completer("classes", autres, &lecture), autres);
+    EXPECT_TRUE(completer("budgets", {}, &lecture).empty());
+    EXPECT_EQ(completer("budgets", budgets, static_cast<const LectureMiroir*>(nullptr)), budgets);
+    EXPECT_EQ(completer("budgets", budgets, static_cast<miroir::Miroir*>(nullptr)), budgets);
     EXPECT_TRUE(m.lectures.isEmpty());
 }
 
@@ -150,7 +153,8 @@ TEST(Budgets, UnBudgetSansEcoleSommeToutesLesEcoles) {
     m.pieces[""] = {depense("2025-10-01", 300), depense("2025-11-01", 200)};
     m.pieces["e1"] = {depense("2025-10-01", 300)};
     const LectureMiroir lecture = m.lecture();
-    const QList<Json> r = completer("budgets", {Json{{"annee_scolaire", "a1"}, {"budget_prevu", 1000}}}, &lecture);
+    const std::vector<Json> r =
+        completer("budgets", {Json{{"annee_scolaire", "a1"}, {"budget_prevu", 1000}}}, &lecture);
     EXPECT_EQ(r[0]["montant_consomme"], 500);
     EXPECT_EQ(r[0]["consommation"], "50 %");
     EXPECT_TRUE(m.lectures.contains("lister pieces-comptables "));
@@ -162,4 +166,42 @@ TEST(Budgets, UneErreurDuMiroirRemonte) {
                               },
                               .lister = {}};
     EXPECT_THROW(completer("budgets", {Json{{"annee_scolaire", "a1"}}}, &casse), std::runtime_error);
+}
+
+TEST(Budgets, SurLeMiroirDuCompte) {
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir m(dossier.chemin(), QStringLiteral("https://ecole.example|awa"));
+    m.poser("annees-scolaires",
+            std::vector<Json>{{{"id", "a1"}, {"date_debut", "2025-09-01"}, {"date_fin", "2026-06-30"}}});
+    m.poser("budgets",
+            std::vector<Json>{{{"id", "b1"}, {"ecole", "e1"}, {"annee_scolaire", "a1"}, {"budget_prevu", 1000}}});
+    m.poser("pieces-comptables", std::vector<Json>{{{"id", "p1"},
+                                                    {"ecole", "e1"},
+                                                    {"type_piece", "depense"},
+                                                    {"date", "2025-10-01"},
+                                                    {"montant", 250},
+                                                    {"categorie", 4}},
+                                                   {{"id", "p2"},
+                                                    {"ecole", "e2"},
+                                                    {"type_piece", "depense"},
+                                                    {"date", "2025-10-01"},
+                                                    {"montant", 700},
+                                                    {"categorie", 4}}});
+    // An expense entered offline counts at once.
+    m.poser("pieces-comptables",
+            std::vector<Json>{{{"id", "p3"},
+                               {"ecole", "e1"},
+                               {"type_piece", "depense"},
+                               {"date", "2026-01-10"},
+                               {"montant", 250},
+                               {"categorie", 5}}},
+            true);
+    const std::vector<Json> budgets = completer("budgets", m.lister("budgets"), &m);
+    ASSERT_EQ(budgets.size(), 1u);
+    EXPECT_EQ(budgets[0]["montant_consomme"], 500);
+    EXPECT_EQ(budgets[0]["consommation"], "50 %");
+    const std::vector<Json> parts =
+        completer("budgets-categorie", {Json{{"budget", "b1"}, {"categorie", 4}, {"montant_prevu", 500}}}, &m);
+    EXPECT_EQ(parts[0]["montant_consomme"], 250);
+    EXPECT_EQ(parts[0]["consommation"], "50 %");
 }

@@ -224,3 +224,39 @@ TEST(MiroirEcritures, RelectureFideleAuTexteStocke) {
         EXPECT_THROW(miroir::relire({mauvais}), Json::parse_error) << mauvais;
     }
 }
+
+TEST(MiroirEcritures, UneLongueRelectureGardeLOrdreEtSesRespirations) {
+    std::vector<std::string> charges;
+    for (int i = 0; i < 3200; ++i) charges.push_back("{\"id\":" + std::to_string(i) + ",\"nom\":\"Élève\"}");
+    int appels = 0;
+    miroir::poser_la_respiration([&] { ++appels; });
+    const std::vector<Json> lignes = miroir::relire(charges);
+    ASSERT_EQ(lignes.size(), 3200u);
+    for (int i = 0; i < 3200; ++i) ASSERT_EQ(lignes[static_cast<size_t>(i)]["id"], i);
+    EXPECT_EQ(appels, 6);
+
+    charges[2600] = "{\"id\": tronqué";
+    charges[2900] = "[";
+    EXPECT_THROW(miroir::relire(charges), Json::parse_error);
+    miroir::poser_la_respiration({});
+}
+
+TEST(MiroirEcritures, UneGrandeListeProjeteeResteDansLOrdre) {
+    DossierTemporaire d;
+    Miroir m(d.chemin(), COMPTE);
+    std::vector<Json> eleves;
+    for (int i = 0; i < 2400; ++i) {
+        eleves.push_back(Json{{"id", "e" + std::to_string(i)},
+                              {"nom", "N" + std::to_string(20000 - i)},
+                              {"classe", "c-2025"},
+                              {"par_annee", {{"2024", {{"classe", "c-2024"}}}}}});
+    }
+    m.poser(QStringLiteral("eleves"), eleves);
+    const auto lignes = m.lister(QStringLiteral("eleves"), {}, Json{{"classe", "c-2024"}}, QStringLiteral("nom"), 2000);
+    ASSERT_EQ(lignes.size(), 2000u);
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        ASSERT_EQ(lignes[i]["id"], "e" + std::to_string(2399 - i));
+        ASSERT_EQ(lignes[i]["classe"], "c-2024");
+        ASSERT_EQ(lignes[i]["classe_courante"], "c-2025");
+    }
+}

@@ -1,0 +1,236 @@
+#include "acces.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include "erreurs.h"
+
+namespace instance {
+
+namespace {
+
+constexpr int ITERATIONS = 100000;
+
+std::string hexa(const unsigned char* octets, std::size_t n) {
+    static const char chiffres[] = "0123456789abcdef";
+    std::string t;
+    t.reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        t.push_back(chiffres[octets[i] >> 4]);
+        t.push_back(chiffres[octets[i] & 15]);
+    }
+    return t;
+}
+
+std::string aleatoire_hexa(std::size_t n) {
+    std::vector<unsigned char> octets(n);
+    if (RAND_bytes(octets.data(), static_cast<int>(n)) != 1)
+        throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
+    return hexa(octets.data(), n);
+}
+
+// A token: 32 random bytes in base64url without padding.
+std::string jeton() {
+    unsigned char octets[32];
+    if (RAND_bytes(octets, sizeof octets) != 1)
+        throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string t;
+    std::uint32_t tampon = 0;
+    int bits = 0;
+    for (unsigned char o : octets) {
+        tampon = (tampon << 8) | o;
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            t.push_back(alphabet[(tampon >> bits) & 63]);
+        }
+    }
+    if (bits > 0)
+        t.push_back(alphabet[(tampon << (6 - bits)) & 63]);
+    return t;
+}
+
+std::string empreinte(const std::string& jeton) {
+    unsigned char h[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(jeton.data()), jeton.size(), h);
+    return hexa(h, sizeof h);
+}
+
+std::string deriver(const std::string& mot_de_passe, const std::string& sel, int iterations) {
+    unsigned char cle[32];
+    if (PKCS5_PBKDF2_HMAC(mot_de_passe.data(), static_cast<int>(mot_de_passe.size()),
+                          reinterpret_cast<const unsigned char*>(sel.data()), static_cast<int>(sel.size()), iterations,
+                          EVP_sha256(), sizeof cle, cle) != 1)
+        throw Erreur(QStringLiteral("La dérivation du mot de passe a échoué."));
+    return hexa(cle, sizeof cle);
+}
+
+bool egaux(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+enum Etat : int { ACTIF = 0, UTILISE = 1, REVOQUE = 2 };
+
+} // namespace
+
+bool Compte::dans_le_perimetre(const std::string& ecole) const {
+    for (const std::string& e : ecoles)
+        if (e == ecole)
+            return true;
+    return false;
+}
+
+Acces::Acces(Base& base, Temps& temps, int duree_acces_s) : base_(base), temps_(temps), duree_acces_s_(duree_acces_s) {}
+
+void Acces::creer_tables() {
+    base_.executer(
+        "CREATE TABLE IF NOT EXISTS comptes_acces ("
+        " identifiant TEXT PRIMARY KEY, sel TEXT NOT NULL, empreinte TEXT NOT NULL, iterations INTEGER NOT NULL,"
+        " profil TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS jetons ("
+        " empreinte TEXT PRIMARY KEY, genre TEXT NOT NULL, compte TEXT NOT NULL, famille TEXT NOT NULL,"
+        " expire_us INTEGER NOT NULL, etat INTEGER NOT NULL DEFAULT 0);"
+        "CREATE INDEX IF NOT EXISTS jetons_familles ON jetons (famille);");
+}
+
+void Acces::poser_compte(const std::string& identifiant, const std::string& mot_de_passe, const Json& profil) {
+    const std::string sel = aleatoire_hexa(16);
+    auto q = base_.preparer(
+        "INSERT INTO comptes_acces (identifiant, sel, empreinte, iterations, profil) VALUES (?1, ?2, ?3, ?4, ?5)"
+        " ON CONFLICT (identifiant) DO UPDATE SET sel = excluded.sel, empreinte = excluded.empreinte,"
+        " iterations = excluded.iterations, profil = excluded.profil");
+    q.lier(1, identifiant)
+        .lier(2, sel)
+        .lier(3, deriver(mot_de_passe, sel, ITERATIONS))
+        .lier(4, std::int64_t{ITERATIONS});
+    q.lier(5, json::compact(profil));
+    q.faire();
+}
+
+void Acces::garder_seulement(const std::string& identifiant) {
+    auto c = base_.preparer("DELETE FROM comptes_acces WHERE identifiant <> ?1");
+    c.lier(1, identifiant);
+    c.faire();
+    auto j = base_.preparer("DELETE FROM jetons WHERE compte <> ?1");
+    j.lier(1, identifiant);
+    j.faire();
+}
+
+std::optional<Json> Acces::profil(const std::string& identifiant) {
+    auto q = base_.preparer("SELECT profil FROM comptes_acces WHERE identifiant = ?1");
+    q.lier(1, identifiant);
+    if (!q.pas())
+        return std::nullopt;
+    auto v = json::lire(q.vue(0));
+    if (!v || !v->is_object())
+        return Json::object();
+    return v;
+}
+
+std::optional<Json> Acces::connecter(const std::string& identifiant, const std::string& mot_de_passe) {
+    std::string sel, attendue;
+    std::int64_t iterations = 0;
+    {
+        auto q = base_.preparer("SELECT sel, empreinte, iterations FROM comptes_acces WHERE identifiant = ?1");
+        q.lier(1, identifiant);
+        if (!q.pas())
+            return std::nullopt;
+        sel = q.texte(0);
+        attendue = q.texte(1);
+        iterations = q.entier(2);
+    }
+    if (iterations <= 0 || !egaux(deriver(mot_de_passe, sel, static_cast<int>(iterations)), attendue))
+        return std::nullopt;
+    // Tokens long expired are forgotten at each sign-in.
+    auto n = base_.preparer("DELETE FROM jetons WHERE expire_us < ?1");
+    n.lier(1, temps_.maintenant_us() - 86400LL * 1000000);
+    n.faire();
+    return emettre(identifiant, aleatoire_hexa(16));
+}
+
+Json Acces::emettre(const std::string& identifiant, const std::string& famille) {
+    const std::int64_t maintenant = temps_.maintenant_us();
+    const std::string acces = jeton();
+    const std::string rafraichissement = jeton();
+    auto q = base_.preparer(
+        "INSERT INTO jetons (empreinte, genre, compte, famille, expire_us, etat) VALUES (?1, ?2, ?3, ?4, ?5, 0)");
+    q.lier(1, empreinte(acces)).lier(2, "acces").lier(3, identifiant).lier(4, famille);
+    q.lier(5, maintenant + static_cast<std::int64_t>(duree_acces_s_) * 1000000);
+    q.faire();
+    auto r = base_.preparer(
+        "INSERT INTO jetons (empreinte, genre, compte, famille, expire_us, etat) VALUES (?1, ?2, ?3, ?4, ?5, 0)");
+    r.lier(1, empreinte(rafraichissement)).lier(2, "rafraichissement").lier(3, identifiant).lier(4, famille);
+    r.lier(5, maintenant + DUREE_RAFRAICHISSEMENT_S * 1000000);
+    r.faire();
+    return Json{{"access", acces}, {"refresh", rafraichissement}};
+}
+
+std::optional<Json> Acces::rafraichir(const std::string& rafraichissement) {
+    std::string compte, famille;
+    {
+        auto q = base_.preparer("SELECT compte, famille, expire_us, etat FROM jetons WHERE empreinte = ?1 AND genre = "
+                                "'rafraichissement'");
+        q.lier(1, empreinte(rafraichissement));
+        if (!q.pas())
+            return std::nullopt;
+        if (q.entier(3) != ACTIF || q.entier(2) <= temps_.maintenant_us())
+            return std::nullopt;
+        compte = q.texte(0);
+        famille = q.texte(1);
+    }
+    Base::Transaction t(base_);
+    auto u = base_.preparer("UPDATE jetons SET etat = ?2 WHERE empreinte = ?1 AND etat = 0");
+    u.lier(1, empreinte(rafraichissement)).lier(2, std::int64_t{UTILISE});
+    u.faire();
+    if (base_.changements() != 1)
+        return std::nullopt;
+    Json paire = emettre(compte, famille);
+    t.valider();
+    return paire;
+}
+
+void Acces::revoquer(const std::string& rafraichissement) {
+    std::string famille;
+    {
+        auto q = base_.preparer("SELECT famille FROM jetons WHERE empreinte = ?1 AND genre = 'rafraichissement'");
+        q.lier(1, empreinte(rafraichissement));
+        if (!q.pas())
+            return;
+        famille = q.texte(0);
+    }
+    auto u = base_.preparer("UPDATE jetons SET etat = ?2 WHERE famille = ?1");
+    u.lier(1, famille).lier(2, std::int64_t{REVOQUE});
+    u.faire();
+}
+
+std::optional<Compte> Acces::compte(const std::string& acces) {
+    std::string identifiant;
+    {
+        auto q = base_.preparer("SELECT compte, expire_us, etat FROM jetons WHERE empreinte = ?1 AND genre = 'acces'");
+        q.lier(1, empreinte(acces));
+        if (!q.pas() || q.entier(2) != ACTIF || q.entier(1) <= temps_.maintenant_us())
+            return std::nullopt;
+        identifiant = q.texte(0);
+    }
+    Compte c;
+    c.identifiant = identifiant;
+    const auto p = profil(identifiant);
+    if (!p)
+        return std::nullopt;
+    if (const auto it = p->find("ecoles"); it != p->end() && it->is_array())
+        for (const Json& e : *it)
+            if (e.is_string())
+                c.ecoles.push_back(e.get<std::string>());
+    return c;
+}
+
+void Acces::expirer_les_acces() {
+    auto u = base_.preparer("UPDATE jetons SET expire_us = ?1 WHERE genre = 'acces' AND expire_us > ?1");
+    u.lier(1, temps_.maintenant_us());
+    u.faire();
+}
+
+} // namespace instance

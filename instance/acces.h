@@ -1,0 +1,60 @@
+// Accounts and tokens: the demonstration account's password (kept as a salted PBKDF2 digest),
+// the access tokens that expire, and the refresh tokens that turn once (a spent refresh token
+// is refused). Tokens are random texts; the base keeps only their SHA-256 digest.
+#pragma once
+
+#include "base.h"
+#include "json.h"
+#include "temps.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace instance {
+
+// The signed-in account: its identifier and the schools of its perimeter.
+struct Compte {
+    std::string identifiant;
+    std::vector<std::string> ecoles;
+    bool dans_le_perimetre(const std::string& ecole) const;
+};
+
+class Acces {
+public:
+    Acces(Base& base, Temps& temps, int duree_acces_s);
+
+    void creer_tables();
+
+    // Creates the account, or sets its password and profile (the identity `/moi/` shows:
+    // `utilisateur`, `ecoles`, `droits_effectifs`...).
+    void poser_compte(const std::string& identifiant, const std::string& mot_de_passe, const Json& profil);
+    std::optional<Json> profil(const std::string& identifiant);
+    // Forgets every other account and its tokens: the settings of a run name the only account.
+    void garder_seulement(const std::string& identifiant);
+
+    // {access, refresh} for a right identifier and password; nullopt otherwise.
+    std::optional<Json> connecter(const std::string& identifiant, const std::string& mot_de_passe);
+    // A new pair for a refresh token that is known, unspent, unexpired and unrevoked; the token
+    // given is spent.
+    std::optional<Json> rafraichir(const std::string& rafraichissement);
+    // Revokes the whole sign-in that the refresh token belongs to (an unknown token: nothing).
+    void revoquer(const std::string& rafraichissement);
+    // The account of a valid access token.
+    std::optional<Compte> compte(const std::string& acces);
+
+    // Every access token expires at once (a test of the refresh road).
+    void expirer_les_acces();
+
+    static constexpr std::int64_t DUREE_RAFRAICHISSEMENT_S = 90LL * 86400;
+
+private:
+    Json emettre(const std::string& identifiant, const std::string& famille);
+
+    Base& base_;
+    Temps& temps_;
+    int duree_acces_s_;
+};
+
+} // namespace instance

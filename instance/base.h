@@ -1,0 +1,75 @@
+// The instance's SQLite base: one connection, used by one thread at a time (the server holds a
+// lock around every request), with cached prepared statements and immediate transactions.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace instance {
+
+class Base {
+public:
+    // Opens (and creates) the base file; ":memory:" for a base in memory. A base `provisoire`
+    // is being filled in one go by its only writer: large pages, no journal, no sync (the
+    // caller makes it durable and puts it in place). Throws Erreur.
+    explicit Base(const std::string& chemin, bool provisoire = false);
+    ~Base();
+    Base(const Base&) = delete;
+    Base& operator=(const Base&) = delete;
+
+    // Runs statements that bind nothing. Throws Erreur.
+    void executer(const char* sql);
+
+    // A prepared statement, reset and unbound each time it is taken.
+    class Instruction {
+    public:
+        explicit Instruction(sqlite3_stmt* s, sqlite3* b) : s_(s), b_(b) {}
+        Instruction(Instruction&& autre) noexcept : s_(autre.s_), b_(autre.b_) { autre.s_ = nullptr; }
+        Instruction(const Instruction&) = delete;
+        Instruction& operator=(const Instruction&) = delete;
+        Instruction& operator=(Instruction&&) = delete;
+        // Resets the statement, so that no read stays open between two requests.
+        ~Instruction();
+        Instruction& lier(int i, std::string_view texte);
+        Instruction& lier(int i, std::int64_t n);
+        Instruction& lier_nul(int i);
+        // Next row: true when there is one. Throws Erreur.
+        bool pas();
+        // Runs a statement that returns no row.
+        void faire();
+        std::string texte(int i) const;
+        std::string_view vue(int i) const; // valid until the next step
+        std::int64_t entier(int i) const;
+        bool nul(int i) const;
+
+    private:
+        sqlite3_stmt* s_;
+        sqlite3* b_;
+    };
+
+    Instruction preparer(const std::string& sql);
+    std::int64_t changements() const;
+
+    // BEGIN IMMEDIATE; rolled back unless `valider` was called.
+    class Transaction {
+    public:
+        explicit Transaction(Base& base);
+        ~Transaction();
+        void valider();
+
+    private:
+        Base& base_;
+        bool finie_ = false;
+    };
+
+private:
+    sqlite3* b_ = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+};
+
+} // namespace instance

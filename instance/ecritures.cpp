@@ -1,0 +1,272 @@
+#include "ecritures.h"
+
+#include "carnets.h"
+#include "regles.h"
+#include "routeur.h"
+
+namespace instance {
+
+namespace {
+
+Json liste(const std::string& phrase) {
+    return Json::array({phrase});
+}
+
+const Json& cle(const Json& ligne, const char* nom) {
+    static const Json nul;
+    const auto it = ligne.find(nom);
+    return it == ligne.end() ? nul : *it;
+}
+
+// Keys of a body the instance sets itself.
+bool reservee(std::string_view k) {
+    return k == "id" || k == "updated_at" || k == "si_inchange_depuis";
+}
+
+} // namespace
+
+bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
+    return ressource == "notes" || ressource == "evaluations" || ressource == "absences" ||
+           ressource == "justificatifs-absence" || ressource == "encaissements";
+}
+
+void Ecritures::verifier(const Ressource& r, Json& ligne, const Json* cles, Json& champs, const Resolveur& resoudre) {
+    for (const Champ& c : r.champs) {
+        auto it = ligne.find(c.cle);
+        if (it != ligne.end() && (!cles || cles->contains(c.cle))) {
+            if (const auto plainte = regles::normaliser(c, *it)) {
+                champs[c.cle] = liste(*plainte);
+                continue;
+            }
+            if (!c.cible.empty() && s_.schema.trouver(c.cible)) {
+                const auto absent = [&](const Json& v) {
+                    return v.is_string() && !resoudre(c.cible, c.cle_cible, v.get<std::string>());
+                };
+                if (c.genre == Genre::ref && absent(*it)) {
+                    champs[c.cle] = liste("Aucun élément « " + it->get<std::string>() + " » dans « " + c.cible + " ».");
+                    continue;
+                }
+                if (c.genre == Genre::refs)
+                    for (const Json& e : *it)
+                        if (absent(e)) {
+                            champs[c.cle] =
+                                liste("Aucun élément « " + e.get<std::string>() + " » dans « " + c.cible + " ».");
+                            break;
+                        }
+                if (champs.contains(c.cle))
+                    continue;
+            }
+        }
+        if (c.requis && !c.lecture_seule && (it == ligne.end() || regles::vide(*it)))
+            champs[c.cle] = liste("Ce champ est obligatoire.");
+    }
+}
+
+void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Json& champs, const Resolveur& resoudre) {
+    // A reference of the row that tells a school or a year (the class of an absence...).
+    const auto par_reference = [&](const char* quoi, const std::string& sauf) -> std::string {
+        for (const Champ& c : r.champs) {
+            if (c.genre != Genre::ref || c.systeme || c.cible.empty() || c.cible == sauf || champs.contains(c.cle))
+                continue;
+            const std::string v = texte_id(cle(ligne, c.cle.c_str()));
+            if (v.empty())
+                continue;
+            if (const Json* l = resoudre(c.cible, c.cle_cible, v)) {
+                const std::string t = texte_id(cle(*l, quoi));
+                if (!t.empty())
+                    return t;
+            }
+        }
+        return {};
+    };
+    std::string ecole;
+    if (r.proprietes.par_ecole && !champs.contains("ecole")) {
+        ecole = texte_id(cle(ligne, "ecole"));
+        if (ecole.empty())
+            ecole = par_reference("ecole", "ecoles");
+        if (ecole.empty() && compte.ecoles.size() == 1)
+            ecole = compte.ecoles.front();
+        if (ecole.empty()) {
+            champs["ecole"] = liste("Précisez l'école de cet enregistrement.");
+        } else {
+            if (!compte.dans_le_perimetre(ecole))
+                throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+            if (!resoudre("ecoles", "id", ecole))
+                champs["ecole"] = liste("Aucun élément « " + ecole + " » dans « ecoles ».");
+            else
+                ligne["ecole"] = ecole;
+        }
+    }
+    if (r.proprietes.par_annee && !champs.contains("annee_scolaire")) {
+        std::string annee = texte_id(cle(ligne, "annee_scolaire"));
+        if (annee.empty())
+            annee = par_reference("annee_scolaire", "annees-scolaires");
+        if (annee.empty() && !ecole.empty())
+            for (const Json& a : s_.lignes.toutes("annees-scolaires"))
+                if (texte_id(cle(a, "ecole")) == ecole && cle(a, "est_active") == true) {
+                    annee = texte_id(cle(a, "id"));
+                    break;
+                }
+        if (annee.empty()) {
+            champs["annee_scolaire"] = liste("Aucune année scolaire ouverte pour cette école : précisez l'année.");
+        } else if (const Json* a = resoudre("annees-scolaires", "id", annee); !a) {
+            champs["annee_scolaire"] = liste("Aucun élément « " + annee + " » dans « annees-scolaires ».");
+        } else if (!ecole.empty() && texte_id(cle(*a, "ecole")) != ecole) {
+            champs["annee_scolaire"] = liste("Cette année scolaire n'est pas celle de l'école.");
+        } else {
+            ligne["annee_scolaire"] = annee;
+        }
+    }
+}
+
+void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
+    if (!figee_a_la_cloture(r.nom))
+        return;
+    const std::string annee = texte_id(cle(ligne, "annee_scolaire"));
+    if (annee.empty())
+        return;
+    const Json* a = resoudre("annees-scolaires", "id", annee);
+    if (a && cle(*a, "cloturee") == true)
+        throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
+                                     " est close : on n'y enregistre plus de note, d'absence ni de versement.");
+}
+
+void Ecritures::refuser_si_perime(const Json& ligne, const Json& corps) {
+    const Json& condition = cle(corps, "si_inchange_depuis");
+    if (condition.is_null() || (condition.is_string() && condition.get<std::string>().empty()))
+        return;
+    if (condition == cle(ligne, "updated_at"))
+        return;
+    const std::string phrase = "Cet enregistrement a changé sur le serveur depuis votre dernière lecture.";
+    throw Refus(409, Json{{"erreur", "conflit"}, {"detail", phrase}, {"message", phrase}, {"serveur", ligne}});
+}
+
+std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, const Json& corps) {
+    Json champs = Json::object();
+    std::string id;
+    if (const Json& v = cle(corps, "id"); !v.is_null()) {
+        id = texte_id(v);
+        if (!regles::identifiant_valable(id))
+            throw refus::champs(Json{{"id", liste("L'identifiant doit être un texte de 1 à 64 lettres, chiffres, "
+                                                  "tirets ou soulignés.")}});
+        if (auto l = s_.lignes.lire(r.nom, id))
+            return {200, std::move(*l)};
+    }
+    if (const Json& v = cle(corps, "reference_client"); !v.is_null()) {
+        const std::string reference = texte_id(v);
+        if (reference.empty() || reference.size() > 200)
+            throw refus::champs(Json{{"reference_client", liste("Un texte de 1 à 200 caractères est attendu.")}});
+        if (auto l = s_.lignes.par_reference(r.nom, reference))
+            return {200, std::move(*l)};
+    }
+    if (!r.cree())
+        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se créent pas ici.");
+
+    Json ligne = Json::object();
+    ligne["id"] = id.empty() ? nouvel_identifiant() : id;
+    for (const auto& [k, v] : corps.items()) {
+        if (reservee(k) || affichage::est_affichage(r, k) || (k == "ecole" && !r.proprietes.par_ecole))
+            continue;
+        const Champ* c = r.champ(k);
+        if (c && c->lecture_seule)
+            continue;
+        ligne[k] = v;
+    }
+    for (const Champ& c : r.champs)
+        if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null())
+            ligne[c.cle] = c.defaut;
+    const Resolveur resoudre = s_.resolveur();
+    verifier(r, ligne, nullptr, champs, resoudre);
+    situer(compte, r, ligne, champs, resoudre);
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+    refuser_si_close(r, ligne, resoudre);
+
+    Base::Transaction t(s_.base);
+    if (r.nom == "encaissements") {
+        const std::string ecole = texte_id(cle(ligne, "ecole"));
+        const Json* e = resoudre("ecoles", "id", ecole);
+        s_.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
+    }
+    affichage::completer(r, ligne, resoudre);
+    s_.lignes.ecrire(r.nom, ligne);
+    t.valider();
+    return {201, std::move(ligne)};
+}
+
+const Json& Ecritures::existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon) {
+    tampon = s_.lignes.lire(r.nom, id);
+    if (!tampon)
+        throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
+    return *tampon;
+}
+
+Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps) {
+    std::optional<Json> tampon;
+    existante(r, id, tampon);
+    Json& ligne = *tampon;
+    if (!r.modifie())
+        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se modifient pas ici.");
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    if (!ecole.empty() && r.proprietes.par_ecole && !compte.dans_le_perimetre(ecole))
+        throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+    refuser_si_perime(ligne, corps);
+    const Resolveur resoudre = s_.resolveur();
+    refuser_si_close(r, ligne, resoudre);
+
+    Json cles = Json::object();
+    for (const auto& [k, v] : corps.items()) {
+        if (reservee(k) || affichage::est_affichage(r, k))
+            continue;
+        const Champ* c = r.champ(k);
+        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme))
+            continue;
+        if (c && (c->lecture_seule || c->creation_seule))
+            continue;
+        ligne[k] = v;
+        cles[k] = true;
+    }
+    Json champs = Json::object();
+    verifier(r, ligne, &cles, champs, resoudre);
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+    if (cles.contains("ecole") && r.proprietes.par_ecole) {
+        const std::string nouvelle = texte_id(cle(ligne, "ecole"));
+        if (nouvelle.empty())
+            throw refus::champs(Json{{"ecole", liste("Ce champ est obligatoire.")}});
+        if (!compte.dans_le_perimetre(nouvelle))
+            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+    }
+    Base::Transaction t(s_.base);
+    affichage::completer(r, ligne, resoudre);
+    s_.lignes.ecrire(r.nom, ligne);
+    t.valider();
+    return ligne;
+}
+
+void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps) {
+    std::optional<Json> tampon;
+    const Json& ligne = existante(r, id, tampon);
+    if (!r.supprime())
+        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se suppriment pas.");
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    if (!ecole.empty() && r.proprietes.par_ecole && !compte.dans_le_perimetre(ecole))
+        throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+    refuser_si_perime(ligne, corps);
+    refuser_si_close(r, ligne, s_.resolveur());
+    // A row still referenced stays: deleting it would leave other rows pointing at nothing.
+    for (const Lien& lien : s_.schema.liens_vers(r.nom)) {
+        const std::string valeur = texte_id(cle(ligne, lien.champ->cle_cible.c_str()));
+        if (valeur.empty())
+            continue;
+        if (s_.lignes.reference(lien.source->nom, lien.champ->cle, lien.champ->genre == Genre::refs, valeur,
+                                lien.source == &r ? id : std::string()))
+            throw refus::simple(409, "Cet enregistrement est encore utilisé par « " + lien.source->nom +
+                                         " » : retirez d'abord ce qui s'y rapporte.");
+    }
+    Base::Transaction t(s_.base);
+    s_.lignes.supprimer(r.nom, id);
+    t.valider();
+}
+
+} // namespace instance

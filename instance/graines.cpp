@@ -1,0 +1,961 @@
+#include "graines.h"
+
+#include "carnets.h"
+#include "lignes.h"
+#include "temps.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <random>
+#include <set>
+#include <unordered_map>
+
+namespace instance::graines {
+
+namespace {
+
+const char* const PRENOMS_M[] = {"Moussa", "Amadou",     "Ibrahim",   "Oumar",   "Seydou", "Boubacar", "Mamadou",
+                                 "Adama",  "Souleymane", "Issa",      "Lassana", "Bakary", "Modibo",   "Sidiki",
+                                 "Cheick", "Yacouba",    "Abdoulaye", "Drissa",  "Karim",  "Ousmane",  "Mahamadou",
+                                 "Siaka",  "Tiémoko",    "Fousseyni", "Aliou",   "Bréhima"};
+const char* const PRENOMS_F[] = {"Aminata",    "Fatoumata", "Awa",      "Mariam",   "Kadiatou", "Aïssata",  "Oumou",
+                                 "Djénéba",    "Rokia",     "Hawa",     "Assitan",  "Nana",     "Salimata", "Kadidia",
+                                 "Bintou",     "Fanta",     "Maïmouna", "Safiatou", "Coumba",   "Ramata",   "Adjaratou",
+                                 "Korotoumou", "Tenin",     "Sokona",   "Néné",     "Mariétou"};
+const char* const NOMS[] = {"Traoré", "Diarra",  "Coulibaly", "Keïta",   "Koné",   "Sangaré", "Diallo",
+                            "Touré",  "Cissé",   "Dembélé",   "Sidibé",  "Maïga",  "Doumbia", "Konaté",
+                            "Camara", "Sissoko", "Bagayoko",  "Diakité", "Samaké", "Kanté",   "Sow",
+                            "Fofana", "Guindo",  "Dicko",     "Tangara", "Mariko", "Ballo",   "Dao"};
+const char* const QUARTIERS[] = {"Hamdallaye", "Badalabougou",  "Kalaban Coura",  "Magnambougou", "Lafiabougou",
+                                 "Sébénikoro", "Missira",       "Djicoroni Para", "Niamakoro",    "Sogoniko",
+                                 "Faladié",    "Banankabougou", "Baco Djicoroni", "Sotuba",       "Korofina"};
+const char* const VILLES[] = {"Bamako", "Bamako", "Bamako", "Kati", "Ségou", "Sikasso", "Kayes", "Mopti", "Koulikoro"};
+const char* const PROFESSIONS[] = {"Commerçante", "Enseignant",    "Infirmière",   "Chauffeur", "Couturière",
+                                   "Mécanicien",  "Fonctionnaire", "Agricultrice", "Comptable", "Menuisier"};
+const char* const MOIS_NOMS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                 "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+const char* const JOURS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi"};
+
+class Alea {
+public:
+    explicit Alea(std::uint64_t graine) : g_(graine) {}
+    int entre(int a, int b) { return std::uniform_int_distribution<int>(a, b)(g_); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(g_) < p; }
+    template <std::size_t N> const char* parmi(const char* const (&t)[N]) {
+        return t[entre(0, static_cast<int>(N) - 1)];
+    }
+    // A UUID of version 4 drawn from the seed, so that a seed gives the same school.
+    std::string uuid() {
+        const std::uint64_t a = g_(), b = g_();
+        unsigned char o[16];
+        for (int i = 0; i < 8; ++i) {
+            o[i] = static_cast<unsigned char>(a >> (8 * i));
+            o[8 + i] = static_cast<unsigned char>(b >> (8 * i));
+        }
+        o[6] = static_cast<unsigned char>((o[6] & 0x0f) | 0x40);
+        o[8] = static_cast<unsigned char>((o[8] & 0x3f) | 0x80);
+        static const char chiffres[] = "0123456789abcdef";
+        std::string t;
+        t.reserve(36);
+        for (int i = 0; i < 16; ++i) {
+            if (i == 4 || i == 6 || i == 8 || i == 10)
+                t.push_back('-');
+            t.push_back(chiffres[o[i] >> 4]);
+            t.push_back(chiffres[o[i] & 15]);
+        }
+        return t;
+    }
+    std::string telephone() {
+        std::string t = "+223 " + std::to_string(entre(6, 9)) + std::to_string(entre(0, 9));
+        for (int i = 0; i < 3; ++i) {
+            const int n = entre(0, 99);
+            t += (n < 10 ? " 0" : " ") + std::to_string(n);
+        }
+        return t;
+    }
+
+private:
+    std::mt19937_64 g_;
+};
+
+// Writes the rows of the seed, each completed with its display fields like any other row, and
+// keeps in memory, of the rows that other rows refer to, the keys that references read.
+class Semoir {
+public:
+    explicit Semoir(Services& s) : s_(s) {
+        for (const Ressource* r : s.schema.ordre())
+            for (const Affichage& a : r->affichages)
+                if (const Champ* c = r->champ(a.champ); c && !c->cible.empty()) {
+                    lues_[c->cible].insert(a.lu);
+                    lues_[c->cible].insert(c->cle_cible);
+                }
+        for (const Ressource* r : s.schema.ordre())
+            if (!s.schema.liens_vers(r->nom).empty())
+                for (const char* cle : {"id", "ecole", "annee_scolaire", "nom", "libelle", "cloturee", "sigle"})
+                    lues_[r->nom].insert(cle);
+        resoudre_ = [this](const std::string& ressource, const std::string& cle,
+                           const std::string& valeur) -> const Json* {
+            const auto r = gardees_.find(ressource);
+            if (r == gardees_.end())
+                return nullptr;
+            if (cle == "id") {
+                const auto it = r->second.find(valeur);
+                return it == r->second.end() ? nullptr : &it->second;
+            }
+            for (const auto& [id, ligne] : r->second) {
+                const auto it = ligne.find(cle);
+                if (it != ligne.end() && it->is_string() && it->get_ref<const std::string&>() == valeur)
+                    return &ligne;
+            }
+            return nullptr;
+        };
+    }
+
+    // The row as written (with its display fields), until the next call.
+    const Json& poser(const std::string& ressource, Json ligne) {
+        const Ressource* r = s_.schema.trouver(ressource);
+        affichage::completer(*r, ligne, resoudre_);
+        s_.lignes.inserer(ressource, ligne, s_.temps.estampille());
+        retenir(ressource, ligne);
+        derniere_ = std::move(ligne);
+        return derniere_;
+    }
+
+    // Known to the references before it is written (a row written last).
+    void retenir(const std::string& ressource, const Json& ligne) {
+        if (const auto l = lues_.find(ressource); l != lues_.end()) {
+            Json gardee = Json::object();
+            for (const std::string& cle : l->second)
+                if (const auto it = ligne.find(cle); it != ligne.end())
+                    gardee[cle] = *it;
+            gardees_[ressource][ligne["id"].get<std::string>()] = std::move(gardee);
+        }
+    }
+
+private:
+    Services& s_;
+    std::map<std::string, std::set<std::string>> lues_;
+    std::unordered_map<std::string, std::unordered_map<std::string, Json>> gardees_;
+    Json derniere_;
+    Resolveur resoudre_;
+};
+
+std::string deux(int n) {
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
+std::string date(int a, int m, int j) {
+    return std::to_string(a) + "-" + deux(m) + "-" + deux(j);
+}
+
+// The date `jours` days after a date, in the civil calendar.
+std::string decaler(const std::string& d, int jours) {
+    const auto us = temps::lire(d + "T12:00:00Z");
+    return temps::date(*us + static_cast<std::int64_t>(jours) * 86400LL * 1000000LL);
+}
+
+// A school day (Monday to Friday) at or before the date.
+std::string jour_ouvre(const std::string& d) {
+    std::string j = d;
+    for (int i = 0; i < 3; ++i) {
+        const auto us = *temps::lire(j + "T12:00:00Z");
+        const long long jours = us / (86400LL * 1000000LL);
+        const int semaine = static_cast<int>((jours + 3) % 7); // 0 = Monday (1970-01-01 was a Thursday)
+        if (semaine < 5)
+            break;
+        j = decaler(j, -1);
+    }
+    return j;
+}
+
+struct Niveau {
+    std::string id, nom;
+    int cycle; // 0, 1, 2
+};
+
+struct Classe {
+    std::string id, nom;
+    int niveau; // index in the school's levels
+    int lettre;
+    int effectif = 0;
+};
+
+struct Annee {
+    std::string id, libelle, debut, fin;
+    std::vector<std::string> periodes; // three terms
+    std::vector<std::string> debuts_periodes;
+};
+
+struct Ecole {
+    std::string id, nom, sigle;
+    Json ligne;
+    std::vector<int> niveaux; // indices in the level list
+    Annee precedente, courante;
+    std::vector<Classe> classes_precedentes, classes;
+    std::vector<std::string> enseignants;
+    std::vector<std::string> salles;
+};
+
+struct Cycle {
+    std::string id;
+    int bareme, tarif, inscription;
+};
+
+struct Eleve {
+    std::string id, prenom, nom, parent_nom, parent_lien, parent_tel, quartier;
+    bool fille;
+    int ecole, classe;    // current class
+    int classe_prec = -1; // last year's class in the same school
+    std::string type;     // nouveau, passage, redoublant
+};
+
+// The generation of one school group: each step writes one part, in the order references need.
+class Graine {
+public:
+    Graine(Services& s, const Options& o)
+        : s(s), o(o), a(o.graine.value_or(20260101)), sem(s), nombre_eleves(o.eleves > 0 ? o.eleves : ELEVES_DEMO),
+          aujourdhui(temps::date(s.temps.maintenant_us())), an(std::stoi(aujourdhui.substr(0, 4))),
+          mois(std::stoi(aujourdhui.substr(5, 2))), Y(mois >= 9 ? an : an - 1) {}
+
+    Json semer() {
+        communs();
+        ecoles_et_annees();
+        classes_et_enseignants();
+        familles_et_eleves();
+        ecrire_classes();
+        scolarites_et_paiements();
+        emplois_du_temps_et_notes();
+        absences();
+        return personnel_et_compte();
+    }
+
+private:
+    // The set-up shared by the whole instance: formulas, cycles, levels, streams, subjects, roles, posts, spending
+    // categories, outside schools, the brand and the university vocabularies.
+    void communs() {
+        formule_simple = sem.poser("formules-moyenne", Json{{"id", a.uuid()},
+                                                            {"nom", "Moyenne simple"},
+                                                            {"code", "simple"},
+                                                            {"ordre", 1},
+                                                            {"mode", "plat"},
+                                                            {"poids_controle_continu", 0},
+                                                            {"poids_epreuve", 0},
+                                                            {"description", "Toutes les notes pèsent pareil."}})["id"];
+        formule_blocs =
+            sem.poser("formules-moyenne",
+                      Json{{"id", a.uuid()},
+                           {"nom", "Contrôle continu et composition"},
+                           {"code", "blocs"},
+                           {"ordre", 2},
+                           {"mode", "blocs"},
+                           {"poids_controle_continu", 40},
+                           {"poids_epreuve", 60},
+                           {"description", "Les devoirs comptent pour 40 %, la composition pour 60 %."}})["id"];
+        cycles = {Cycle{a.uuid(), 10, 12500, 15000}, Cycle{a.uuid(), 20, 17500, 20000},
+                  Cycle{a.uuid(), 20, 25000, 25000}};
+        const char* const noms_cycles[] = {"Premier cycle de l'enseignement fondamental",
+                                           "Second cycle de l'enseignement fondamental", "Lycée"};
+        const char* const codes_cycles[] = {"F1", "F2", "LYC"};
+        for (int c = 0; c < 3; ++c)
+            sem.poser("cycles", Json{{"id", cycles[c].id},
+                                     {"nom", noms_cycles[c]},
+                                     {"code", codes_cycles[c]},
+                                     {"ordre", c + 1},
+                                     {"bareme_defaut", std::to_string(cycles[c].bareme) + ".00"},
+                                     {"formule_defaut", c == 0 ? formule_simple : formule_blocs},
+                                     {"enseignant_unique", c == 0},
+                                     {"a_des_filieres", c == 2},
+                                     {"eleves_ont_un_compte", c == 2},
+                                     {"description", ""}});
+        const char* const noms_niveaux[] = {"1re année", "2e année", "3e année", "4e année",  "5e année",  "6e année",
+                                            "7e année",  "8e année", "9e année", "10e année", "11e année", "Terminale"};
+        for (int n = 0; n < 12; ++n) {
+            Niveau nv{a.uuid(), noms_niveaux[n], n < 6 ? 0 : n < 9 ? 1 : 2};
+            sem.poser("niveaux",
+                      Json{{"id", nv.id}, {"nom", nv.nom}, {"ordre", n + 1}, {"cycle", cycles[nv.cycle].id}});
+            niveaux.push_back(nv);
+        }
+        filiere_sciences = sem.poser(
+            "filieres",
+            Json{{"id", a.uuid()}, {"nom", "Sciences exactes"}, {"code", "TSE"}, {"cycle", cycles[2].id}})["id"];
+        sem.poser(
+            "filieres",
+            Json{{"id", a.uuid()}, {"nom", "Sciences expérimentales"}, {"code", "TSEXP"}, {"cycle", cycles[2].id}});
+        sem.poser("filieres",
+                  Json{{"id", a.uuid()}, {"nom", "Lettres et langues"}, {"code", "TLL"}, {"cycle", cycles[2].id}});
+        const char* const noms_matieres[] = {"Français",
+                                             "Mathématiques",
+                                             "Histoire-Géographie",
+                                             "Sciences physiques",
+                                             "Sciences de la vie et de la Terre",
+                                             "Anglais",
+                                             "Éducation physique et sportive",
+                                             "Éducation civique et morale",
+                                             "Bambara",
+                                             "Informatique"};
+        const char* const codes_matieres[] = {"FR", "MATH", "HG", "PC", "SVT", "ANG", "EPS", "ECM", "BAM", "INFO"};
+        for (int m = 0; m < 10; ++m)
+            matieres.push_back(sem.poser(
+                "matieres", Json{{"id", a.uuid()}, {"nom", noms_matieres[m]}, {"code", codes_matieres[m]}})["id"]);
+        struct {
+            const char* nom;
+            const char* code;
+            bool direction, scolarite, vie_scolaire, familles, saisie, recouvrement, resultats;
+        } const roles[] = {{"Promoteur", "promoteur", true, true, true, true, true, true, true},
+                           {"Direction", "direction", true, true, true, true, false, false, true},
+                           {"Secrétariat", "secretariat", false, true, true, true, false, false, false},
+                           {"Comptabilité", "comptable", false, false, false, false, true, true, true},
+                           {"Enseignant", "enseignant", false, false, false, false, false, false, false}};
+        int ordre_role = 0;
+        for (const auto& r : roles)
+            sem.poser("roles", Json{{"id", a.uuid()},
+                                    {"nom", r.nom},
+                                    {"code", r.code},
+                                    {"ordre", ++ordre_role},
+                                    {"description", ""},
+                                    {"acces_360", r.direction},
+                                    {"back_office", true},
+                                    {"direction", r.direction},
+                                    {"scolarite", r.scolarite},
+                                    {"vie_scolaire", r.vie_scolaire},
+                                    {"familles", r.familles},
+                                    {"compta_saisie", r.saisie},
+                                    {"compta_recouvrement", r.recouvrement},
+                                    {"compta_resultats", r.resultats},
+                                    {"espace_famille", false},
+                                    {"espace_eleve", false},
+                                    {"systeme", true}});
+        poste_comptable =
+            sem.poser("postes", Json{{"id", a.uuid()}, {"nom", "Comptable"}, {"role", "comptable"}})["id"];
+        poste_secretaire =
+            sem.poser("postes", Json{{"id", a.uuid()}, {"nom", "Secrétaire"}, {"role", "secretariat"}})["id"];
+        for (const char* c : {"Fournitures", "Entretien et réparations", "Électricité et eau", "Salaires"})
+            sem.poser("categories-depense", Json{{"id", a.uuid()},
+                                                 {"nom", c},
+                                                 {"code", std::string(c).substr(0, 3)},
+                                                 {"type_categorie", "depense"}});
+        for (const char* e : {"Lycée Askia Mohamed", "École fondamentale de Bozola", "Complexe scolaire Le Flamboyant"})
+            sem.poser("ecoles-externes", Json{{"id", a.uuid()}, {"nom", e}, {"ville", "Bamako"}});
+        sem.poser("marque", Json{{"id", a.uuid()},
+                                 {"nom", "Les Baobabs"},
+                                 {"nom_long", "Groupe scolaire Les Baobabs"},
+                                 {"expediteur", "secretariat@lesbaobabs.example"},
+                                 {"couleur_primaire", "#0F6E5A"},
+                                 {"couleur_secondaire", "#E0A526"},
+                                 {"pied_de_page", "Groupe scolaire Les Baobabs — Bamako"},
+                                 {"modes_paiement", Json::array({"especes", "wave", "orange_money", "virement"})}});
+        const std::vector<std::pair<std::string, std::vector<const char*>>> vocabulaires = {
+            {"lmd-types-composante", {"Faculté", "UFR", "Institut", "Département"}},
+            {"lmd-grades", {"Assistant", "Maître-assistant", "Maître de conférences", "Professeur titulaire"}},
+            {"lmd-diplomes", {"Licence", "Master", "Doctorat"}},
+            {"lmd-types-noeud", {"Semestre", "Unité d'enseignement", "Élément constitutif", "Groupe d'options"}},
+            {"lmd-natures-ue", {"Fondamentale", "Méthodologique", "Transversale", "Découverte"}},
+            {"lmd-categories-ue", {"Obligatoire", "Optionnelle"}},
+            {"lmd-types-resultat", {"Admis", "Ajourné", "Admis par compensation", "Exclu"}}};
+        for (const auto& [ressource, libelles] : vocabulaires) {
+            int i = 0;
+            for (const char* l : libelles)
+                sem.poser(ressource, Json{{"id", a.uuid()}, {"libelle", l}, {"code", std::to_string(++i)}});
+        }
+    }
+
+    // The two schools (kept back: written last with their head counts), their two years with three terms each,
+    // holidays and products.
+    void ecoles_et_annees() {
+        ecoles.resize(2);
+        ecoles[0].nom = "Les Baobabs — Hamdallaye";
+        ecoles[0].sigle = "LBH";
+        ecoles[0].niveaux = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        ecoles[1].nom = "Les Baobabs — Kalaban Coura";
+        ecoles[1].sigle = "LBK";
+        ecoles[1].niveaux = {6, 7, 8, 9, 10, 11};
+        const char* const directions[] = {"Mme Fatoumata Diarra", "M. Seydou Coulibaly"};
+        const char* const positions[][2] = {{"12.6392000", "-8.0029000"}, {"12.5655000", "-7.9750000"}};
+        for (int e = 0; e < 2; ++e) {
+            Ecole& ec = ecoles[e];
+            ec.id = a.uuid();
+            Json cycles_ecole = Json::array();
+            std::set<int> vus;
+            for (int n : ec.niveaux)
+                if (vus.insert(niveaux[n].cycle).second)
+                    cycles_ecole.push_back(cycles[niveaux[n].cycle].id);
+            ec.ligne = Json{{"id", ec.id},
+                            {"nom", ec.nom},
+                            {"sigle", ec.sigle},
+                            {"directeur", directions[e]},
+                            {"adresse", e == 0 ? "Rue 340, porte 12" : "Route de Kalaban, près du marché"},
+                            {"quartier", e == 0 ? "Hamdallaye ACI 2000" : "Kalaban Coura"},
+                            {"ville", "Bamako"},
+                            {"pays", "Mali"},
+                            {"telephone", e == 0 ? "+223 20 22 41 17" : "+223 20 28 63 05"},
+                            {"email", e == 0 ? "hamdallaye@lesbaobabs.example" : "kalaban@lesbaobabs.example"},
+                            {"numero_autorisation", e == 0 ? "0457/MEN-SG" : "1183/MEN-SG"},
+                            {"annee_creation", e == 0 ? 2004 : 2012},
+                            {"latitude", positions[e][0]},
+                            {"longitude", positions[e][1]},
+                            {"rayon_presence_m", 150},
+                            {"cycles", cycles_ecole},
+                            {"nb_eleves", 0}};
+            sem.retenir("ecoles", ec.ligne);
+            for (int k = 0; k < 2; ++k) {
+                Annee& an_ = k == 0 ? ec.precedente : ec.courante;
+                const int debut = Y - 1 + k;
+                an_.id = a.uuid();
+                an_.libelle = std::to_string(debut) + "-" + std::to_string(debut + 1);
+                an_.debut = date(debut, 10, 1);
+                an_.fin = date(debut + 1, 6, 30);
+                sem.poser("annees-scolaires", Json{{"id", an_.id},
+                                                   {"libelle", an_.libelle},
+                                                   {"date_debut", an_.debut},
+                                                   {"date_fin", an_.fin},
+                                                   {"est_active", k == 1},
+                                                   {"cloturee", k == 0},
+                                                   {"etat", k == 0 ? "cloturee" : "en_cours"},
+                                                   {"ecole", ec.id}});
+                const std::string bornes[3][2] = {{date(debut, 10, 1), date(debut, 12, 20)},
+                                                  {date(debut + 1, 1, 6), date(debut + 1, 3, 28)},
+                                                  {date(debut + 1, 4, 7), date(debut + 1, 6, 30)}};
+                for (int t = 0; t < 3; ++t) {
+                    const bool active =
+                        k == 1 && aujourdhui >= bornes[t][0] && (t == 2 || aujourdhui < bornes[t + 1][0]);
+                    an_.periodes.push_back(sem.poser("periodes", Json{{"id", a.uuid()},
+                                                                      {"annee_scolaire", an_.id},
+                                                                      {"nom", t == 0   ? "1er trimestre"
+                                                                              : t == 1 ? "2e trimestre"
+                                                                                       : "3e trimestre"},
+                                                                      {"type_periode", "trimestre"},
+                                                                      {"ordre", t + 1},
+                                                                      {"date_debut", bornes[t][0]},
+                                                                      {"date_fin", bornes[t][1]},
+                                                                      {"est_active", active},
+                                                                      {"ecole", ec.id}})["id"]);
+                    an_.debuts_periodes.push_back(bornes[t][0]);
+                }
+                sem.poser("conges", Json{{"id", a.uuid()},
+                                         {"annee_scolaire", an_.id},
+                                         {"nom", "Congés de fin d'année"},
+                                         {"type_conge", "vacances"},
+                                         {"date_debut", date(debut, 12, 21)},
+                                         {"date_fin", date(debut + 1, 1, 5)},
+                                         {"ecole", ec.id}});
+            }
+            for (const auto& [nom, prix] : std::vector<std::pair<const char*, int>>{
+                     {"Tenue scolaire", 7500}, {"Cantine (mois)", 10000}, {"Transport (mois)", 12500}})
+                sem.poser("produits", Json{{"id", a.uuid()},
+                                           {"nom", nom},
+                                           {"type_produit", "service"},
+                                           {"prix_vente", prix},
+                                           {"ecole", ec.id}});
+        }
+    }
+
+    // The classes of both years (one name, one level each) and the teachers of each school.
+    void classes_et_enseignants() {
+        nombre_classes = std::max(4, (nombre_eleves + 24) / 25);
+        classes_a = std::max(1, std::min(nombre_classes - 1, (nombre_classes * 55 + 99) / 100));
+        for (int e = 0; e < 2; ++e) {
+            Ecole& ec = ecoles[e];
+            const int n = e == 0 ? classes_a : nombre_classes - classes_a;
+            const int L = static_cast<int>(ec.niveaux.size());
+            for (int k = 0; k < n; ++k) {
+                Classe c;
+                c.niveau = k % L;
+                c.lettre = k / L;
+                std::string lettre(1, static_cast<char>('A' + c.lettre % 26));
+                if (c.lettre >= 26)
+                    lettre += std::to_string(c.lettre / 26 + 1);
+                c.nom = niveaux[ec.niveaux[c.niveau]].nom + " " + lettre;
+                ec.classes.push_back(c);
+                ec.salles.push_back("Salle " + std::to_string(k + 1));
+            }
+            ec.classes_precedentes = ec.classes;
+            const int T = std::max(3, n + 1);
+            for (int t = 0; t < T; ++t) {
+                const bool femme = a.chance(0.45);
+                const std::string prenom = femme ? a.parmi(PRENOMS_F) : a.parmi(PRENOMS_M);
+                const std::string nom = a.parmi(NOMS);
+                const bool salarie = a.chance(0.6);
+                ec.enseignants.push_back(
+                    sem.poser("enseignants",
+                              Json{{"id", a.uuid()},
+                                   {"prenom", prenom},
+                                   {"nom", nom},
+                                   {"email", "enseignant" + std::to_string(e * 1000 + t + 1) + "@lesbaobabs.example"},
+                                   {"telephone", a.telephone()},
+                                   {"type_contrat", salarie ? "salarie" : "horaire"},
+                                   {"taux_horaire", salarie ? 0 : 2500},
+                                   {"salaire_mensuel", salarie ? 175000 + 5000 * a.entre(0, 10) : 0},
+                                   {"soumis_aux_cotisations", salarie},
+                                   {"fonction", "Enseignant" + std::string(femme ? "e" : "")},
+                                   {"diplome", a.chance(0.5) ? "Licence" : "DEF + diplôme de l'IFM"},
+                                   {"duree_contrat", salarie ? "cdi" : "cdd"},
+                                   {"date_debut_contrat", date(Y - a.entre(0, 8), 10, 1)},
+                                   {"situation_familiale", a.chance(0.7) ? "marie" : "celibataire"},
+                                   {"enfants_a_charge", a.entre(0, 5)},
+                                   {"est_cadre", false},
+                                   {"ecole", ec.id}})["id"]);
+            }
+        }
+    }
+
+    // Families of one to three children, and each pupil's class of this year and of the last.
+    void familles_et_eleves() {
+        eleves.resize(static_cast<std::size_t>(nombre_eleves));
+        // (school, class), the schools interleaved
+        for (std::size_t k = 0; k < std::max(ecoles[0].classes.size(), ecoles[1].classes.size()); ++k)
+            for (int e = 0; e < 2; ++e)
+                if (k < ecoles[e].classes.size())
+                    toutes_classes.emplace_back(e, static_cast<int>(k));
+        for (int i = 0; i < nombre_eleves;) {
+            // A family of one to three children, who share their father's name.
+            const int taille = std::min(nombre_eleves - i, a.chance(0.55) ? 1 : a.chance(0.7) ? 2 : 3);
+            const std::string nom = a.parmi(NOMS);
+            const bool pere = a.chance(0.6);
+            const std::string parent_prenom = pere ? a.parmi(PRENOMS_M) : a.parmi(PRENOMS_F);
+            const std::string quartier = a.parmi(QUARTIERS);
+            const std::string tel = a.telephone();
+            Json enfants = Json::array();
+            for (int j = 0; j < taille; ++j, ++i) {
+                Eleve& el = eleves[static_cast<std::size_t>(i)];
+                el.id = a.uuid();
+                el.fille = a.chance(0.5);
+                el.prenom = el.fille ? a.parmi(PRENOMS_F) : a.parmi(PRENOMS_M);
+                el.nom = nom;
+                el.parent_nom = parent_prenom + " " + nom;
+                el.parent_lien = pere ? "pere" : "mere";
+                el.parent_tel = tel;
+                el.quartier = quartier;
+                const auto [e, c] = toutes_classes[static_cast<std::size_t>(i) % toutes_classes.size()];
+                el.ecole = e;
+                el.classe = c;
+                Ecole& ec = ecoles[e];
+                const Classe& cl = ec.classes[c];
+                ++ec.classes[c].effectif;
+                if (cl.niveau > 0 && !a.chance(0.06)) {
+                    // Last year one level below, in the class of the same letter when there is one.
+                    int meilleur = -1;
+                    for (int p = 0; p < static_cast<int>(ec.classes_precedentes.size()); ++p)
+                        if (ec.classes_precedentes[p].niveau == cl.niveau - 1 &&
+                            (meilleur < 0 || ec.classes_precedentes[p].lettre == cl.lettre))
+                            meilleur = p;
+                    el.classe_prec = meilleur;
+                    el.type = meilleur >= 0 ? "passage" : "nouveau";
+                } else if (cl.niveau > 0) {
+                    el.classe_prec = c;
+                    el.type = "redoublant";
+                } else {
+                    el.type = "nouveau";
+                }
+                if (el.classe_prec >= 0)
+                    ++ec.classes_precedentes[el.classe_prec].effectif;
+                enfants.push_back(el.id);
+            }
+            sem.poser("parents", Json{{"id", a.uuid()},
+                                      {"prenom", parent_prenom},
+                                      {"nom", nom},
+                                      {"email", ""},
+                                      {"telephone", tel},
+                                      {"lien", pere ? "pere" : "mere"},
+                                      {"profession", a.parmi(PROFESSIONS)},
+                                      {"quartier", quartier},
+                                      {"adresse", quartier + std::string(", Bamako")},
+                                      {"enfants", enfants},
+                                      {"ecole", ecoles[eleves[static_cast<std::size_t>(i - 1)].ecole].id}});
+        }
+    }
+
+    // The classes, written now that their head counts are known.
+    void ecrire_classes() {
+        for (int e = 0; e < 2; ++e) {
+            Ecole& ec = ecoles[e];
+            for (int k = 0; k < 2; ++k) {
+                auto& classes = k == 0 ? ec.classes_precedentes : ec.classes;
+                const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
+                for (std::size_t c = 0; c < classes.size(); ++c) {
+                    Classe& cl = classes[c];
+                    const Niveau& nv = niveaux[ec.niveaux[cl.niveau]];
+                    cl.id = a.uuid();
+                    sem.poser("classes", Json{{"id", cl.id},
+                                              {"annee_scolaire", an_.id},
+                                              {"nom", cl.nom},
+                                              {"niveau", nv.id},
+                                              {"filiere", nv.cycle == 2 ? Json(filiere_sciences) : Json()},
+                                              {"capacite", 40},
+                                              {"tarif_mensuel", cycles[nv.cycle].tarif},
+                                              {"frais_inscription", cycles[nv.cycle].inscription},
+                                              {"note_sur", std::to_string(cycles[nv.cycle].bareme) + ".00"},
+                                              {"formule_moyenne", nv.cycle == 0 ? formule_simple : formule_blocs},
+                                              {"professeur_principal", ec.enseignants[c % ec.enseignants.size()]},
+                                              {"salle", ec.salles[c]},
+                                              {"effectif", cl.effectif},
+                                              {"ecole", ec.id}});
+                }
+            }
+        }
+    }
+
+    // Each pupil, his enrolments of both years and their payments.
+    void scolarites_et_paiements() {
+        // Months of the running year already due (October to the current month, June at most).
+        const int mois_ecoules = std::clamp((an - Y) * 12 + mois - 10 + 1, 0, 9);
+        struct Paiement {
+            std::string type;
+            int montant, mois, annee;
+            std::string date;
+        };
+        struct APayer {
+            std::string inscription, annee;
+            std::vector<Paiement> paiements;
+        };
+        std::vector<APayer> a_payer;
+        membres.resize(2);
+        membres_prec.resize(2);
+        for (int e = 0; e < 2; ++e) {
+            membres[e].resize(ecoles[e].classes.size());
+            membres_prec[e].resize(ecoles[e].classes_precedentes.size());
+        }
+        int rang_matricule[2] = {0, 0};
+        for (Eleve& el : eleves) {
+            Ecole& ec = ecoles[el.ecole];
+            const Classe& cl = ec.classes[el.classe];
+            const int niveau = ec.niveaux[cl.niveau];
+            const int naissance = Y - 6 - niveau - (el.type == "redoublant" ? 1 : 0);
+            Json par_annee = Json::object();
+            if (el.classe_prec >= 0) {
+                const Classe& cp = ec.classes_precedentes[el.classe_prec];
+                par_annee[ec.precedente.id] = Json{{"classe", cp.id}, {"classe_nom", cp.nom}};
+            }
+            const std::string annee_entree =
+                el.classe_prec >= 0 ? std::to_string((Y - 1) % 100) : std::to_string(Y % 100);
+            std::string rang = std::to_string(++rang_matricule[el.ecole]);
+            while (rang.size() < 4)
+                rang.insert(rang.begin(), '0');
+            sem.poser("eleves", Json{{"id", el.id},
+                                     {"prenom", el.prenom},
+                                     {"nom", el.nom},
+                                     {"sexe", el.fille ? "F" : "M"},
+                                     {"date_naissance", date(naissance, a.entre(1, 12), a.entre(1, 28))},
+                                     {"lieu_naissance", a.parmi(VILLES)},
+                                     {"nationalite", "Malienne"},
+                                     {"matricule", ec.sigle + "-" + annee_entree + "-" + rang},
+                                     {"classe", cl.id},
+                                     {"photo", ""},
+                                     {"adresse", el.quartier + ", Bamako"},
+                                     {"tuteur_nom", el.parent_nom},
+                                     {"tuteur_lien", el.parent_lien},
+                                     {"tuteur_telephone", el.parent_tel},
+                                     {"tuteur_quartier", el.quartier},
+                                     {"etat", "actif"},
+                                     {"is_active", true},
+                                     {"par_annee", par_annee},
+                                     {"ecole", ec.id}});
+            membres[el.ecole][el.classe].push_back(el.id);
+            // Enrolments of both years, with their payments.
+            for (int k = 0; k < 2; ++k) {
+                if (k == 0 && el.classe_prec < 0)
+                    continue;
+                const Classe& c = k == 0 ? ec.classes_precedentes[el.classe_prec] : cl;
+                const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
+                const Cycle& cy = cycles[niveaux[ec.niveaux[c.niveau]].cycle];
+                const int debut = Y - 1 + k;
+                const int remise = a.chance(0.1) ? cy.tarif : 0;
+                std::vector<Paiement> paiements;
+                const std::string jour_inscription = date(debut, 9, a.entre(10, 30));
+                paiements.push_back({"inscription", cy.inscription, 0, debut, jour_inscription});
+                const int mois_payes = k == 0 ? 1 : std::max(0, std::min(3, mois_ecoules - a.entre(0, 2)));
+                for (int m = 0; m < mois_payes; ++m) {
+                    const int mm = (10 + m - 1) % 12 + 1;
+                    const int aa = mm >= 10 ? debut : debut + 1;
+                    paiements.push_back({"mensualite", cy.tarif, mm, aa, date(aa, mm, a.entre(1, 10))});
+                }
+                int paye = 0;
+                for (const Paiement& p : paiements)
+                    paye += p.montant;
+                const std::string inscription =
+                    sem.poser("inscriptions", Json{{"id", a.uuid()},
+                                                   {"eleve", el.id},
+                                                   {"classe", c.id},
+                                                   {"type_inscription", k == 0 ? "nouveau" : el.type},
+                                                   {"frais_inscription", cy.inscription},
+                                                   {"montant_scolarite", cy.tarif * 9},
+                                                   {"remise", remise},
+                                                   {"motif_remise", remise ? "Fratrie" : ""},
+                                                   {"date_inscription", jour_inscription},
+                                                   {"statut", "validee"},
+                                                   {"montant_paye", paye},
+                                                   {"annee_scolaire", an_.id},
+                                                   {"ecole", ec.id}})["id"];
+                a_payer.push_back({inscription, an_.id, std::move(paiements)});
+                if (k == 0)
+                    membres_prec[el.ecole][el.classe_prec].push_back(el.id);
+            }
+            // The payments follow their enrolment.
+            for (const APayer& ap : a_payer) {
+                for (const Paiement& p : ap.paiements) {
+                    const int tirage = a.entre(0, 99);
+                    Json ligne{{"id", a.uuid()},
+                               {"inscription", ap.inscription},
+                               {"type_paiement", p.type},
+                               {"montant", p.montant},
+                               {"mois", p.mois},
+                               {"annee", p.annee},
+                               {"mode_paiement", tirage < 70   ? "especes"
+                                                 : tirage < 85 ? "wave"
+                                                               : "orange_money"},
+                               {"reference", ""},
+                               {"observation", p.type == "inscription"
+                                                   ? "Frais d'inscription"
+                                                   : "Mensualité de " + std::string(MOIS_NOMS[p.mois - 1])},
+                               {"date_paiement", p.date},
+                               {"statut", "valide"},
+                               {"numero_recu", nullptr},
+                               {"annee_scolaire", ap.annee},
+                               {"ecole", ec.id}};
+                    s.carnets.numeroter(ligne, ec.id, ec.sigle, ligne["id"].get<std::string>());
+                    sem.poser("encaissements", std::move(ligne));
+                }
+            }
+            a_payer.clear();
+        }
+    }
+
+    // The week of each class with its teachers and their assignments, and two marked compositions per class and year.
+    void emplois_du_temps_et_notes() {
+        const int pas_note = 20;
+        for (int e = 0; e < 2; ++e) {
+            Ecole& ec = ecoles[e];
+            const int T = static_cast<int>(ec.enseignants.size());
+            for (std::size_t c = 0; c < ec.classes.size(); ++c) {
+                const Classe& cl = ec.classes[c];
+                std::set<std::pair<int, int>> affectations; // (teacher, subject)
+                for (int slot = 0; slot < 10; ++slot) {
+                    // Teacher (class + slot) modulo a staff larger than the classes: no one is in two
+                    // classes at once.
+                    const int t = (static_cast<int>(c) + slot) % T;
+                    const int m = (static_cast<int>(c) + slot * 3) % static_cast<int>(matieres.size());
+                    affectations.insert({t, m});
+                    sem.poser("creneaux", Json{{"id", a.uuid()},
+                                               {"classe", cl.id},
+                                               {"jour", JOURS[slot / 2]},
+                                               {"heure_debut", slot % 2 == 0 ? "08:00" : "10:15"},
+                                               {"heure_fin", slot % 2 == 0 ? "10:00" : "12:15"},
+                                               {"matiere", matieres[m]},
+                                               {"enseignant", ec.enseignants[t]},
+                                               {"salle", ec.salles[c]},
+                                               {"nature", "cours"},
+                                               {"valable_du", nullptr},
+                                               {"valable_au", nullptr},
+                                               {"annee_scolaire", ec.courante.id},
+                                               {"ecole", ec.id}});
+                }
+                bool principal = true;
+                for (const auto& [t, m] : affectations) {
+                    sem.poser("affectations-enseignant", Json{{"id", a.uuid()},
+                                                              {"enseignant", ec.enseignants[t]},
+                                                              {"classe", cl.id},
+                                                              {"matiere", matieres[m]},
+                                                              {"est_principal", principal},
+                                                              {"annee_scolaire", ec.courante.id},
+                                                              {"ecole", ec.id}});
+                    principal = false;
+                }
+            }
+            // Two compositions per class and year, French and mathematics, marked.
+            for (int k = 0; k < 2; ++k) {
+                const auto& classes = k == 0 ? ec.classes_precedentes : ec.classes;
+                const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
+                const auto& qui = k == 0 ? membres_prec[e] : membres[e];
+                const int periode = k == 0 ? 2 : 0;
+                for (std::size_t c = 0; c < classes.size(); ++c) {
+                    const int bareme = cycles[niveaux[ec.niveaux[classes[c].niveau]].cycle].bareme;
+                    for (int m = 0; m < 2; ++m) {
+                        const std::string jour = jour_ouvre(decaler(an_.debuts_periodes[periode], 45 + m));
+                        const std::string evaluation = sem.poser(
+                            "evaluations",
+                            Json{{"id", a.uuid()},
+                                 {"titre", std::string("Composition de ") + (m == 0 ? "français" : "mathématiques")},
+                                 {"date", jour},
+                                 {"classe", classes[c].id},
+                                 {"matiere", matieres[m]},
+                                 {"periode", an_.periodes[periode]},
+                                 {"bareme", std::to_string(bareme) + ".00"},
+                                 {"statut", "validee"},
+                                 {"nb_saisies", qui[c].size()},
+                                 {"annee_scolaire", an_.id},
+                                 {"ecole", ec.id}})["id"];
+                        for (const std::string& eleve : qui[c]) {
+                            const bool absent = a.chance(0.03);
+                            const int quarts = a.entre(bareme * 4 * 6 / pas_note, bareme * 4 * 19 / pas_note);
+                            const double valeur = quarts / 4.0;
+                            const double sur20 = valeur * 20.0 / bareme;
+                            sem.poser("notes", Json{{"id", a.uuid()},
+                                                    {"evaluation", evaluation},
+                                                    {"eleve", eleve},
+                                                    {"valeur", absent ? Json()
+                                                                      : Json(std::to_string(quarts / 4) + "." +
+                                                                             (quarts % 4 == 0   ? "00"
+                                                                              : quarts % 4 == 1 ? "25"
+                                                                              : quarts % 4 == 2 ? "50"
+                                                                                                : "75"))},
+                                                    {"absent", absent},
+                                                    {"appreciation", absent        ? "Absent"
+                                                                     : sur20 >= 16 ? "Très bien"
+                                                                     : sur20 >= 14 ? "Bien"
+                                                                     : sur20 >= 12 ? "Assez bien"
+                                                                     : sur20 >= 10 ? "Passable"
+                                                                                   : "Insuffisant"},
+                                                    {"annee_scolaire", an_.id},
+                                                    {"ecole", ec.id}});
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Absences of the last weeks of the running year, some justified.
+    void absences() {
+        const std::string debut_absences = std::max(ecoles[0].courante.debut, decaler(aujourdhui, -40));
+        const std::string fin_absences = std::min(aujourdhui, ecoles[0].courante.fin);
+        if (debut_absences <= fin_absences) {
+            const int etendue = static_cast<int>(
+                (*temps::lire(fin_absences + "T00:00:00Z") - *temps::lire(debut_absences + "T00:00:00Z")) /
+                (86400LL * 1000000LL));
+            for (int i = 0; i < nombre_eleves / 5; ++i) {
+                const Eleve& el = eleves[static_cast<std::size_t>(a.entre(0, nombre_eleves - 1))];
+                const Ecole& ec = ecoles[el.ecole];
+                const bool retard = a.chance(0.35);
+                const int etat = a.entre(0, 9);
+                const std::string statut = etat < 5 ? "non_justifiee" : etat < 7 ? "en_attente" : "justifiee";
+                const std::string absence =
+                    sem.poser("absences", Json{{"id", a.uuid()},
+                                               {"classe", ec.classes[el.classe].id},
+                                               {"eleve", el.id},
+                                               {"date", jour_ouvre(decaler(debut_absences, a.entre(0, etendue)))},
+                                               {"type_absence", retard ? "retard" : "absence"},
+                                               {"moment", retard          ? "matin"
+                                                          : a.chance(0.5) ? "journee"
+                                                                          : "apres_midi"},
+                                               {"minutes_retard", retard ? 5 * a.entre(1, 6) : 0},
+                                               {"matiere", nullptr},
+                                               {"commentaire", ""},
+                                               {"statut", statut},
+                                               {"annee_scolaire", ec.courante.id},
+                                               {"ecole", ec.id}})["id"];
+                if (statut != "non_justifiee")
+                    sem.poser(
+                        "justificatifs-absence",
+                        Json{{"id", a.uuid()},
+                             {"absence", absence},
+                             {"motif", a.chance(0.6) ? "Maladie : certificat médical joint." : "Raison familiale."},
+                             {"piece_jointe", ""},
+                             {"statut", statut == "justifiee" ? "accepte" : "en_attente"},
+                             {"annee_scolaire", ec.courante.id},
+                             {"ecole", ec.id}});
+            }
+        }
+    }
+
+    // The office staff, the demonstration account, and the profile /moi/ tells of it.
+    Json personnel_et_compte() {
+        for (int e = 0; e < 2; ++e) {
+            sem.poser("personnel", Json{{"id", a.uuid()},
+                                        {"prenom", a.parmi(PRENOMS_F)},
+                                        {"nom", a.parmi(NOMS)},
+                                        {"poste", poste_secretaire},
+                                        {"telephone", a.telephone()},
+                                        {"salaire_mensuel", 120000},
+                                        {"ecole", ecoles[e].id}});
+            sem.poser("personnel", Json{{"id", a.uuid()},
+                                        {"prenom", a.parmi(PRENOMS_M)},
+                                        {"nom", a.parmi(NOMS)},
+                                        {"poste", poste_comptable},
+                                        {"telephone", a.telephone()},
+                                        {"salaire_mensuel", 185000},
+                                        {"ecole", ecoles[e].id}});
+        }
+        compte_demo = sem.poser("comptes", Json{{"id", a.uuid()},
+                                                {"first_name", "Aïssata"},
+                                                {"last_name", "Konaté"},
+                                                {"email", "direction@lesbaobabs.example"},
+                                                {"telephone", "+223 76 40 12 18"},
+                                                {"role", "promoteur"},
+                                                {"sexe", "F"},
+                                                {"is_active", true},
+                                                {"ecole", ecoles[0].id}})["id"];
+        for (const Ecole& ec : ecoles)
+            sem.poser("affectations-ecole",
+                      Json{{"id", a.uuid()}, {"user", compte_demo}, {"ecole", ec.id}, {"role", "direction"}});
+
+        // The schools are written last, with their head counts.
+        for (Ecole& ec : ecoles) {
+            int effectif = 0;
+            for (const Classe& c : ec.classes)
+                effectif += c.effectif;
+            ec.ligne["nb_eleves"] = effectif;
+            sem.poser("ecoles", ec.ligne);
+        }
+
+        Json navigation = Json::array();
+        const char* const sections[][4] = {
+            {"accueil", "Accueil", "Le point du jour", "maison"},
+            {"direction", "Direction", "Les chiffres de l'établissement", "graphique"},
+            {"ecoles", "Écoles", "Les établissements du groupe", "batiment"},
+            {"classes", "Classes", "Les classes, leurs élèves et leurs notes", "grille"},
+            {"eleves", "Élèves", "Les élèves et leurs dossiers", "eleve"},
+            {"parents", "Parents", "Les familles", "famille"},
+            {"enseignants", "Enseignants", "L'équipe pédagogique", "enseignant"},
+            {"notes", "Notes", "Saisir les notes, et lire les moyennes", "carnet"},
+            {"absences", "Absences", "Absences et retards", "absence"},
+            {"encaissements", "Encaissements", "Les versements des familles", "monnaie"},
+            {"impayes", "Impayés", "Ce qui reste dû", "alerte"},
+            {"finances", "Finances", "Recettes, dépenses, budgets", "billets"},
+            {"configuration", "Configuration", "L'année, les cycles, les matières", "reglages"},
+            {"notifications", "Notifications", "Les messages reçus", "cloche"},
+            {"profil", "Mon profil", "Votre compte, ce poste, cette instance", "personne"}};
+        for (const auto& sct : sections)
+            navigation.push_back(
+                Json{{"code", sct[0]}, {"libelle", sct[1]}, {"description", sct[2]}, {"icone", sct[3]}});
+        return Json{{"utilisateur",
+                     {{"id", compte_demo},
+                      {"username", o.identifiant},
+                      {"first_name", "Aïssata"},
+                      {"last_name", "Konaté"},
+                      {"email", "direction@lesbaobabs.example"},
+                      {"role", "promoteur"},
+                      {"role_display", "Promotrice"}}},
+                    {"enseignant", nullptr},
+                    {"ecoles", Json::array({ecoles[0].id, ecoles[1].id})},
+                    {"acces_total", true},
+                    {"navigation", navigation},
+                    {"droits_effectifs", Json::array({"vie_scolaire", "scolarite", "direction", "familles",
+                                                      "compta_saisie", "compta_recouvrement", "compta_resultats"})}};
+    }
+
+    Services& s;
+    const Options& o;
+    Alea a;
+    Semoir sem;
+    const int nombre_eleves;
+    const std::string aujourdhui;
+    const int an, mois;
+    const int Y; // the school start that is running
+    std::string formule_simple, formule_blocs, filiere_sciences, poste_comptable, poste_secretaire, compte_demo;
+    std::array<Cycle, 3> cycles;
+    std::vector<Niveau> niveaux;
+    std::vector<std::string> matieres;
+    std::vector<Ecole> ecoles;
+    int nombre_classes = 0, classes_a = 0;
+    std::vector<Eleve> eleves;
+    std::vector<std::pair<int, int>> toutes_classes;
+    std::vector<std::vector<std::vector<std::string>>> membres, membres_prec; // pupils of each class
+};
+
+} // namespace
+
+Json semer(Services& s, const Options& o) {
+    return Graine(s, o).semer();
+}
+
+} // namespace instance::graines

@@ -1,0 +1,43 @@
+// The settings of the demo instance, as its command line gives them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace instance {
+
+// The switches that make the instance misbehave on purpose, for the reliability tests.
+struct Pannes {
+    int latence_ms = 0;     // every answer under /api/v1 waits this long
+    double panne_5xx = 0.0; // share of requests answered 503 (0 to 1)
+    double coupure = 0.0;   // share of answers whose connection drops halfway (0 to 1)
+};
+
+struct Options {
+    int port = 8765; // 0: a free port chosen by the system
+    std::string base;
+    std::string identifiant = "demo";
+    std::string mot_de_passe = "demo-mirevo";
+    int eleves = 0; // 0: the demo school; N: a large school of N pupils
+    Pannes pannes;
+    std::optional<std::uint64_t> graine; // the draw of the faults and of the generated school
+    int duree_jeton_s = 900;             // life of an access token
+    std::string version_minimale = "0.1.0";
+    bool pilotage = false; // the control addresses under /pilotage/ (tests only)
+    bool aide = false;
+};
+
+namespace options {
+
+// Reads the arguments (without the program's name). Throws Erreur with a French sentence that
+// names the faulty option.
+Options lire(const std::vector<std::string>& arguments);
+
+// The text `--aide` prints.
+std::string aide();
+
+} // namespace options
+
+} // namespace instance

@@ -1,0 +1,34 @@
+// The groups of addresses of the instance under /api/v1. Each group registers its routes on
+// the router; a later group (the OAuth pages, the snapshot stream, the teacher and office
+// views) is one more function of this kind.
+#pragma once
+
+#include "routeur.h"
+#include "services.h"
+
+#include <string>
+#include <vector>
+
+namespace instance {
+
+// What the instance says of itself in /capacites/ and /marque/.
+inline constexpr int REVISION = 50;
+inline constexpr const char* VERSION_INSTANCE = "2.50.0";
+
+// The functions /capacites/ declares: only those the instance really serves.
+const std::vector<std::string>& fonctions_servies();
+
+namespace routes {
+
+// /marque/, /capacites/, /version-minimale/ (no token).
+void decouverte(Routeur& routeur, Services& services);
+// /auth/token/, /auth/token/refresh/, /auth/token/revoquer/ (no token) and /moi/.
+void compte(Routeur& routeur, Services& services);
+// /ressources/<nom>/ and /ressources/<nom>/<id>/, and the creation of a payment at /encaissements/.
+void ressources(Routeur& routeur, Services& services);
+// POST /carnets/.
+void carnets(Routeur& routeur, Services& services);
+
+} // namespace routes
+
+} // namespace instance

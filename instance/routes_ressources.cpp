@@ -1,0 +1,161 @@
+#include "routes.h"
+
+#include "carnets.h"
+#include "ecritures.h"
+#include "lignes.h"
+
+#include <charconv>
+
+namespace instance {
+
+namespace {
+
+constexpr int TAILLE_PAGE = 100;
+constexpr int TAILLE_MAX = 1000;
+// The server lists at most this many deleted ids; a client that receives as many pulls the
+// resource whole again.
+constexpr int MAX_SUPPRIMES = 1000;
+
+Json liste(const std::string& phrase) {
+    return Json::array({phrase});
+}
+
+std::string encoder(std::string_view t) {
+    static const char chiffres[] = "0123456789ABCDEF";
+    std::string r;
+    for (unsigned char c : t) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            r.push_back(static_cast<char>(c));
+        } else {
+            r.push_back('%');
+            r.push_back(chiffres[c >> 4]);
+            r.push_back(chiffres[c & 15]);
+        }
+    }
+    return r;
+}
+
+long long entier(const Requete& requete, const char* nom, long long defaut, long long min, long long max) {
+    const std::string t = requete.param(nom);
+    if (t.empty())
+        return defaut;
+    long long v = 0;
+    const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || fin != t.data() + t.size() || v < min || v > max)
+        throw refus::champs(Json{{nom, liste("Un nombre entier de " + std::to_string(min) + " à " +
+                                             std::to_string(max) + " est attendu.")}});
+    return v;
+}
+
+const Ressource& ressource(Services& s, const Requete& requete) {
+    const std::string nom = requete.segment("nom");
+    const Ressource* r = s.schema.trouver(nom);
+    if (!r)
+        throw refus::simple(404, "La ressource « " + nom + " » n'existe pas sur cette instance.");
+    return *r;
+}
+
+Reponse lister(Services& s, const Requete& requete) {
+    const Ressource& r = ressource(s, requete);
+    Lignes::Filtre filtre;
+    const std::string depuis = requete.param("modifie_depuis");
+    if (!depuis.empty()) {
+        filtre.depuis_us = temps::lire(depuis);
+        if (!filtre.depuis_us)
+            throw refus::champs(Json{{"modifie_depuis", liste("Un horodatage de l'instance est attendu "
+                                                              "(AAAA-MM-JJTHH:MM:SS.ffffffZ).")}});
+    }
+    const std::string ecole = requete.param("ecole");
+    if (!ecole.empty()) {
+        if (!requete.compte->dans_le_perimetre(ecole))
+            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+        filtre.ecole = ecole;
+    }
+    const long long apres = entier(requete, "apres", 0, 0, 9007199254740991LL);
+    std::string nom_taille = requete.param("taille").empty() ? "page_size" : "taille";
+    const int taille = static_cast<int>(entier(requete, nom_taille.c_str(), TAILLE_PAGE, 1, TAILLE_MAX));
+
+    // Taken before the rows are read: every later change is stamped after it.
+    const std::string horodatage = temps::texte(s.temps.estampille());
+    const Lignes::Page page = s.lignes.page(r.nom, filtre, apres, taille);
+
+    std::string suivante = "null";
+    if (page.apres) {
+        std::string adresse =
+            requete.origine + "/api/v1/ressources/" + r.nom + "/?apres=" + std::to_string(*page.apres);
+        if (!depuis.empty())
+            adresse += "&modifie_depuis=" + encoder(depuis);
+        if (!ecole.empty())
+            adresse += "&ecole=" + encoder(ecole);
+        if (!requete.param(nom_taille).empty())
+            adresse += "&" + nom_taille + "=" + std::to_string(taille);
+        suivante = json::compact(Json(adresse));
+    }
+    Json supprimes = Json::object();
+    if (!page.apres && filtre.depuis_us)
+        supprimes[r.nom] = s.lignes.supprimes(r.nom, filtre, MAX_SUPPRIMES);
+
+    Reponse rep;
+    rep.corps.reserve(page.resultats.size() + 256);
+    rep.corps += "{\"count\":" + std::to_string(page.total) + ",\"next\":" + suivante + ",\"results\":";
+    rep.corps += page.resultats;
+    rep.corps += ",\"horodatage_serveur\":" + json::compact(Json(horodatage));
+    rep.corps += ",\"supprimes\":" + json::compact(supprimes) + "}";
+    return rep;
+}
+
+} // namespace
+
+namespace routes {
+
+void ressources(Routeur& routeur, Services& s) {
+    routeur.ajouter("GET", "/ressources/{nom}/", [&s](Requete& requete) { return lister(s, requete); });
+
+    const auto creer = [&s](const Ressource& r, Requete& requete) {
+        const Json corps = requete.objet();
+        auto [statut, ligne] = Ecritures(s).creer(*requete.compte, r, corps);
+        return Reponse::json(statut, ligne);
+    };
+    routeur.ajouter("POST", "/ressources/{nom}/",
+                    [&s, creer](Requete& requete) { return creer(ressource(s, requete), requete); });
+    routeur.ajouter("POST", "/encaissements/",
+                    [&s, creer](Requete& requete) { return creer(*s.schema.trouver("encaissements"), requete); });
+
+    routeur.ajouter("GET", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
+        const Ressource& r = ressource(s, requete);
+        const std::string id = requete.segment("id");
+        const auto ligne = s.lignes.lire(r.nom, id);
+        if (!ligne)
+            throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
+        const std::string ecole = texte_id(ligne->value("ecole", Json()));
+        if (!ecole.empty() && r.proprietes.par_ecole && !requete.compte->dans_le_perimetre(ecole))
+            throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
+        return Reponse::json(200, *ligne);
+    });
+
+    const auto modifier = [&s](Requete& requete) {
+        const Ressource& r = ressource(s, requete);
+        const Json corps = requete.objet();
+        return Reponse::json(200, Ecritures(s).modifier(*requete.compte, r, requete.segment("id"), corps));
+    };
+    routeur.ajouter("PATCH", "/ressources/{nom}/{id}/", modifier);
+    routeur.ajouter("PUT", "/ressources/{nom}/{id}/", modifier);
+
+    routeur.ajouter("DELETE", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
+        const Ressource& r = ressource(s, requete);
+        Ecritures(s).supprimer(*requete.compte, r, requete.segment("id"), requete.objet_ou_vide());
+        return Reponse::vide(204);
+    });
+}
+
+void carnets(Routeur& routeur, Services& s) {
+    routeur.ajouter("POST", "/carnets/", [&s](Requete& requete) {
+        const Json corps = requete.objet();
+        return Reponse::json(201, s.carnets.ouvrir(*requete.compte, corps));
+    });
+}
+
+} // namespace routes
+
+} // namespace instance

@@ -1,0 +1,167 @@
+#include "routeur.h"
+
+namespace instance {
+
+namespace {
+
+Json liste(const std::string& phrase) {
+    return Json::array({phrase});
+}
+
+// Bodies nest at most this deep: deeper ones are refused before they are parsed, so that no
+// walk over them (parse, copy, writing) can run out of stack.
+constexpr int PROFONDEUR_MAX = 64;
+
+bool trop_profond(std::string_view t) {
+    int profondeur = 0;
+    bool chaine = false, echappe = false;
+    for (char c : t) {
+        if (chaine) {
+            if (echappe)
+                echappe = false;
+            else if (c == '\\')
+                echappe = true;
+            else if (c == '"')
+                chaine = false;
+        } else if (c == '"') {
+            chaine = true;
+        } else if (c == '[' || c == '{') {
+            if (++profondeur > PROFONDEUR_MAX)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --profondeur;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string Requete::entete(std::string_view nom) const {
+    const auto it = entetes.find(nom);
+    return it == entetes.end() ? std::string() : it->second;
+}
+
+std::string Requete::param(std::string_view nom) const {
+    const auto it = params.find(nom);
+    return it == params.end() ? std::string() : it->second;
+}
+
+std::string Requete::segment(std::string_view nom) const {
+    const auto it = segments.find(nom);
+    return it == segments.end() ? std::string() : it->second;
+}
+
+Json Requete::objet() const {
+    if (trop_profond(corps))
+        throw refus::simple(400, "Le corps de la requête est imbriqué trop profondément.",
+                            Json{{"corps", liste("Un objet JSON d'au plus 64 niveaux est attendu.")}});
+    const auto valeur = json::lire(corps);
+    if (!valeur)
+        throw refus::simple(400, "Le corps de la requête n'est pas du JSON valide.",
+                            Json{{"corps", liste("Un objet JSON est attendu.")}});
+    if (!valeur->is_object())
+        throw refus::simple(400, "Le corps de la requête doit être un objet JSON.",
+                            Json{{"corps", liste("Un objet JSON est attendu.")}});
+    return *valeur;
+}
+
+Json Requete::objet_ou_vide() const {
+    if (trop_profond(corps))
+        return Json::object();
+    const auto valeur = json::lire(corps);
+    return valeur && valeur->is_object() ? *valeur : Json::object();
+}
+
+Reponse Reponse::json(int statut, const Json& valeur) {
+    Reponse r;
+    r.statut = statut;
+    r.corps = json::compact(valeur);
+    return r;
+}
+
+Reponse Reponse::vide(int statut) {
+    Reponse r;
+    r.statut = statut;
+    r.type.clear();
+    return r;
+}
+
+Refus::Refus(int s, Json c)
+    : Erreur(c.is_object() ? json::chaine(c.value("detail", Json())) : QString()), statut(s), corps(std::move(c)) {}
+
+namespace refus {
+
+Refus simple(int statut, const std::string& phrase, Json champs) {
+    Json corps = {{"detail", phrase}, {"message", phrase}};
+    if (!champs.is_null())
+        corps["champs"] = std::move(champs);
+    return Refus(statut, std::move(corps));
+}
+
+Refus champs(Json champs) {
+    return simple(400, "Des champs sont à corriger.", std::move(champs));
+}
+
+Refus non_connecte() {
+    Json corps = {{"detail", "Connexion requise : jeton d'accès absent, inconnu ou expiré."},
+                  {"message", "Connexion requise : jeton d'accès absent, inconnu ou expiré."},
+                  {"code", "token_not_valid"}};
+    return Refus(401, std::move(corps));
+}
+
+} // namespace refus
+
+std::vector<std::string> decouper_chemin(std::string_view chemin) {
+    std::vector<std::string> morceaux;
+    std::size_t i = 0;
+    while (i <= chemin.size()) {
+        const std::size_t j = chemin.find('/', i);
+        const std::size_t fin = j == std::string_view::npos ? chemin.size() : j;
+        if (fin > i)
+            morceaux.emplace_back(chemin.substr(i, fin - i));
+        if (j == std::string_view::npos)
+            break;
+        i = j + 1;
+    }
+    return morceaux;
+}
+
+void Routeur::ajouter(std::string methode, std::string_view motif, std::function<Reponse(Requete&)> gestionnaire,
+                      bool publique, bool sous_verrou) {
+    routes_.push_back(
+        Route{std::move(methode), decouper_chemin(motif), std::move(gestionnaire), publique, sous_verrou});
+}
+
+const Route* Routeur::trouver(Requete& requete, std::optional<Reponse>& refus) const {
+    const std::vector<std::string> morceaux = decouper_chemin(requete.chemin);
+    bool adresse_connue = false;
+    for (const Route& r : routes_) {
+        if (r.segments.size() != morceaux.size())
+            continue;
+        std::map<std::string, std::string, std::less<>> variables;
+        bool ok = true;
+        for (std::size_t i = 0; i < morceaux.size() && ok; ++i) {
+            const std::string& s = r.segments[i];
+            if (s.size() > 2 && s.front() == '{' && s.back() == '}')
+                variables[s.substr(1, s.size() - 2)] = morceaux[i];
+            else
+                ok = s == morceaux[i];
+        }
+        if (!ok)
+            continue;
+        adresse_connue = true;
+        if (r.methode != requete.methode)
+            continue;
+        requete.segments = std::move(variables);
+        return &r;
+    }
+    if (adresse_connue)
+        refus =
+            Reponse::json(405, refus::simple(405, "La méthode " + requete.methode + " n'est pas permise ici.").corps);
+    else
+        refus = Reponse::json(404, refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin).corps);
+    return nullptr;
+}
+
+} // namespace instance

@@ -1,0 +1,338 @@
+#include "serveur.h"
+
+#include "config.h"
+#include "graines.h"
+#include "routes.h"
+#include "valeurs.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include <unistd.h>
+
+namespace instance {
+
+namespace {
+
+constexpr const char* FORMAT = "mirevo-instance/1";
+constexpr std::size_t CORPS_MAX = 16u * 1024 * 1024;
+constexpr std::size_t TRAVAILLEURS = 12;
+
+void ecrire_json(httplib::Response& res, int statut, const Json& corps) {
+    res.status = statut;
+    res.set_content(json::compact(corps), "application/json");
+}
+
+bool commence(const std::string& t, const char* prefixe) {
+    return t.rfind(prefixe, 0) == 0;
+}
+
+// The host the client named, when it is a plain host and port; the loopback address otherwise.
+std::string origine(const httplib::Request& req, int port) {
+    const std::string hote = req.get_header_value("Host");
+    bool sur = !hote.empty() && hote.size() < 256;
+    for (char c : hote)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ':' ||
+              c == '-' || c == '[' || c == ']'))
+            sur = false;
+    return "http://" + (sur ? hote : "127.0.0.1:" + std::to_string(port));
+}
+
+std::string jeton_porteur(const Requete& r) {
+    const std::string a = r.entete("authorization");
+    if (a.size() > 7 && (a.compare(0, 7, "Bearer ") == 0 || a.compare(0, 7, "bearer ") == 0))
+        return a.substr(7);
+    return {};
+}
+
+} // namespace
+
+Instance::Instance(Options options, const horloge::Horloge& horloge)
+    : options_(std::move(options)), temps_(horloge), perturbateur_(options_.pannes, options_.graine) {}
+
+Instance::~Instance() {
+    arreter();
+    if (fil_.joinable())
+        fil_.join();
+}
+
+void Instance::brancher(const std::string& chemin, bool provisoire) {
+    base_ = std::make_unique<Base>(chemin, provisoire);
+    config::restreindre(json::qstring(chemin), config::MODE_FICHIER);
+    lignes_ = std::make_unique<Lignes>(*base_, temps_);
+    acces_ = std::make_unique<Acces>(*base_, temps_, options_.duree_jeton_s);
+    carnets_ = std::make_unique<Carnets>(*base_, *lignes_, temps_);
+    services_ =
+        std::make_unique<Services>(Services{options_, temps_, *base_, Schema::demo(), *lignes_, *acces_, *carnets_});
+}
+
+void Instance::debrancher() {
+    services_.reset();
+    carnets_.reset();
+    acces_.reset();
+    lignes_.reset();
+    base_.reset();
+}
+
+void Instance::creer_les_tables(bool index) {
+    base_->executer("CREATE TABLE IF NOT EXISTS meta (cle TEXT PRIMARY KEY, valeur TEXT NOT NULL)");
+    lignes_->creer_tables(index);
+    acces_->creer_tables();
+    carnets_->creer_tables();
+}
+
+void Instance::semer() {
+    base_->executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM carnets; DELETE FROM recus;");
+    const std::string profil = json::compact(graines::semer(*services_, options_));
+    auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2)");
+    q.lier(1, std::string_view(FORMAT)).lier(2, profil);
+    q.faire();
+}
+
+void Instance::creer_la_base() {
+    const std::string provisoire = options_.base + ".graine";
+    std::filesystem::remove(provisoire);
+    try {
+        brancher(provisoire, true);
+        creer_les_tables(false);
+        {
+            Base::Transaction t(*base_);
+            semer();
+            lignes_->creer_tables(true);
+            t.valider();
+        }
+        base_->executer("PRAGMA journal_mode=WAL;");
+        debrancher();
+        // On disk before it takes the base's name.
+        if (FILE* f = std::fopen(provisoire.c_str(), "rb+")) {
+            ::fsync(fileno(f));
+            std::fclose(f);
+        }
+        std::filesystem::rename(provisoire, options_.base);
+    } catch (...) {
+        debrancher();
+        std::error_code ignore;
+        std::filesystem::remove(provisoire, ignore);
+        throw;
+    }
+}
+
+void Instance::preparer() {
+    if (!std::filesystem::exists(options_.base))
+        creer_la_base();
+    brancher(options_.base);
+
+    // A file that is already a base of something else is left alone.
+    bool a_des_tables = false, des_notres = false;
+    {
+        auto q = base_->preparer("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (q.pas()) {
+            a_des_tables = true;
+            if (q.vue(0) == "meta")
+                des_notres = true;
+        }
+    }
+    if (a_des_tables && !des_notres)
+        throw Erreur(QStringLiteral("Le fichier %1 est une base d'autre chose que l'instance de démonstration.")
+                         .arg(json::qstring(options_.base)));
+    creer_les_tables();
+    std::string format, profil;
+    {
+        auto q = base_->preparer("SELECT cle, valeur FROM meta");
+        while (q.pas()) {
+            if (q.vue(0) == "format")
+                format = q.texte(1);
+            if (q.vue(0) == "profil")
+                profil = q.texte(1);
+        }
+    }
+    if (!format.empty() && format != FORMAT)
+        throw Erreur(QStringLiteral("La base %1 est d'un autre format (%2).")
+                         .arg(json::qstring(options_.base), json::qstring(format)));
+    temps_.au_moins(lignes_->derniere_estampille());
+    if (format.empty()) {
+        // An empty file given as the base: seeded in place, in one transaction (its rows are
+        // inserted, so the old ones go first).
+        Base::Transaction t(*base_);
+        base_->executer("DROP INDEX IF EXISTS lignes_ids; DELETE FROM lignes;");
+        semer();
+        lignes_->creer_tables(true);
+        t.valider();
+        auto q = base_->preparer("SELECT valeur FROM meta WHERE cle = 'profil'");
+        if (q.pas())
+            profil = q.texte(0);
+    }
+    auto p = json::lire(profil);
+    Json profil_compte = p && p->is_object() ? *p : Json::object();
+    if (profil_compte.contains("utilisateur") && profil_compte["utilisateur"].is_object())
+        profil_compte["utilisateur"]["username"] = options_.identifiant;
+    {
+        Base::Transaction t(*base_);
+        acces_->garder_seulement(options_.identifiant);
+        acces_->poser_compte(options_.identifiant, options_.mot_de_passe, profil_compte);
+        t.valider();
+    }
+
+    routes::decouverte(routeur_, *services_);
+    routes::compte(routeur_, *services_);
+    routes::ressources(routeur_, *services_);
+    routes::carnets(routeur_, *services_);
+
+    serveur_ = std::make_unique<httplib::Server>();
+    // Enough workers for the workstation's few kept-alive connections (window, synchronisation,
+    // downloads, thumbnails) and a test's own; each thread is costly under the sanitizers.
+    serveur_->new_task_queue = [] { return new httplib::ThreadPool(TRAVAILLEURS); };
+    serveur_->set_payload_max_length(CORPS_MAX);
+    serveur_->set_keep_alive_timeout(5);
+    const auto gestionnaire = [this](const httplib::Request& req, httplib::Response& res) { traiter(req, res); };
+    serveur_->Get(".*", gestionnaire);
+    serveur_->Post(".*", gestionnaire);
+    serveur_->Put(".*", gestionnaire);
+    serveur_->Patch(".*", gestionnaire);
+    serveur_->Delete(".*", gestionnaire);
+    serveur_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        ecrire_json(res, 500, refus::simple(500, "Erreur interne de l'instance.").corps);
+    });
+    if (options_.port == 0) {
+        port_ = serveur_->bind_to_any_port("127.0.0.1");
+        if (port_ <= 0)
+            throw Erreur(QStringLiteral("Aucun port libre sur 127.0.0.1."));
+    } else {
+        if (!serveur_->bind_to_port("127.0.0.1", options_.port))
+            throw Erreur(QStringLiteral("Le port %1 de 127.0.0.1 est déjà pris.").arg(options_.port));
+        port_ = options_.port;
+    }
+}
+
+void Instance::servir() {
+    if (serveur_)
+        serveur_->listen_after_bind();
+}
+
+void Instance::arreter() {
+    if (serveur_)
+        serveur_->stop();
+}
+
+void Instance::demarrer() {
+    preparer();
+    fil_ = std::thread([this] { servir(); });
+    // The listening socket is bound already: requests wait in its queue until the loop runs.
+    for (int i = 0; i < 5000 && !serveur_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Instance::traiter(const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/sante/" || req.path == "/sante") {
+        ecrire_json(res, 200, Json{{"etat", "pret"}});
+    } else if (commence(req.path, "/api/v1/") || req.path == "/api/v1") {
+        api(req, res);
+    } else if (options_.pilotage && commence(req.path, "/pilotage/")) {
+        pilotage(req, res);
+    } else {
+        ecrire_json(res, 404, refus::simple(404, "Adresse inconnue de l'instance : " + req.path).corps);
+    }
+}
+
+void Instance::api(const httplib::Request& req, httplib::Response& res) {
+    const Pannes pannes = perturbateur_.lire();
+    if (pannes.latence_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(pannes.latence_ms));
+    if (perturbateur_.tirer(pannes.panne_5xx)) {
+        ecrire_json(res, 503, refus::simple(503, "L'instance est momentanément indisponible (panne simulée).").corps);
+        return;
+    }
+    Requete r;
+    r.methode = req.method;
+    r.chemin = req.path.size() > 7 ? req.path.substr(7) : "/";
+    for (const auto& [k, v] : req.params)
+        r.params.emplace(k, v);
+    for (const auto& [k, v] : req.headers) {
+        std::string nom = k;
+        for (char& c : nom)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        r.entetes.emplace(std::move(nom), v);
+    }
+    r.corps = req.body;
+    r.origine = origine(req, port_);
+    const Reponse rep = repondre(r);
+
+    for (const auto& [k, v] : rep.entetes)
+        res.set_header(k, v);
+    res.status = rep.statut;
+    if (!perturbateur_.tirer(pannes.coupure)) {
+        if (!rep.type.empty())
+            res.set_content(rep.corps, rep.type);
+        return;
+    }
+    // The connection drops halfway through the body: the client sees a truncated answer.
+    auto corps = std::make_shared<std::string>(rep.corps.empty() ? std::string("{}") : rep.corps);
+    if (rep.corps.empty())
+        res.status = 200;
+    const std::size_t moitie = corps->size() / 2;
+    res.set_content_provider(corps->size(), rep.type.empty() ? "application/json" : rep.type,
+                             [corps, moitie](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset < moitie)
+                                     sink.write(corps->data() + offset, moitie - offset);
+                                 return false;
+                             });
+}
+
+Reponse Instance::repondre(Requete& r) {
+    std::optional<Reponse> refus_route;
+    const Route* route = routeur_.trouver(r, refus_route);
+    if (!route)
+        return *refus_route;
+    try {
+        std::unique_lock<std::mutex> verrou(verrou_);
+        std::optional<Compte> compte;
+        if (!route->publique) {
+            const std::string jeton = jeton_porteur(r);
+            if (!jeton.empty())
+                compte = acces_->compte(jeton);
+            if (!compte)
+                throw refus::non_connecte();
+            r.compte = &*compte;
+        }
+        if (!route->sous_verrou)
+            verrou.unlock();
+        return route->gestionnaire(r);
+    } catch (const Refus& e) {
+        Reponse rep = Reponse::json(e.statut, e.corps);
+        if (e.statut == 401)
+            rep.entetes.emplace_back("WWW-Authenticate", "Bearer");
+        return rep;
+    } catch (const std::exception& e) {
+        std::cerr << "mirevo-instance : " << r.methode << ' ' << r.chemin << " : " << e.what() << std::endl;
+        return Reponse::json(500, refus::simple(500, "Erreur interne de l'instance.").corps);
+    }
+}
+
+void Instance::pilotage(const httplib::Request& req, httplib::Response& res) {
+    const auto corps = json::lire(req.body);
+    const Json c = corps && corps->is_object() ? *corps : Json::object();
+    if (req.method == "POST" && (req.path == "/pilotage/horloge/")) {
+        temps_.avancer_ms(valeurs::entier_ou(valeurs::champ(c, "avancer_ms"), 0));
+        ecrire_json(res, 200, Json{{"maintenant", temps::texte(temps_.maintenant_us())}});
+    } else if (req.method == "POST" && req.path == "/pilotage/pannes/") {
+        Pannes p;
+        p.latence_ms =
+            static_cast<int>(std::clamp(valeurs::entier_ou(valeurs::champ(c, "latence_ms"), 0), 0LL, 600000LL));
+        p.panne_5xx = std::clamp(valeurs::reel_ou(valeurs::champ(c, "panne_5xx"), 0.0), 0.0, 1.0);
+        p.coupure = std::clamp(valeurs::reel_ou(valeurs::champ(c, "coupure"), 0.0), 0.0, 1.0);
+        perturbateur_.poser(p);
+        ecrire_json(res, 200, Json{{"latence_ms", p.latence_ms}, {"panne_5xx", p.panne_5xx}, {"coupure", p.coupure}});
+    } else if (req.method == "POST" && req.path == "/pilotage/jetons/expirer/") {
+        std::lock_guard<std::mutex> g(verrou_);
+        acces_->expirer_les_acces();
+        ecrire_json(res, 200, Json{{"ok", true}});
+    } else {
+        ecrire_json(res, 404, refus::simple(404, "Adresse de pilotage inconnue : " + req.path).corps);
+    }
+}
+
+} // namespace instance

@@ -1,0 +1,87 @@
+// The demo instance as a whole: its base (created and seeded when new), its stores, its routes,
+// the fault switches, and the HTTP server on 127.0.0.1.
+#pragma once
+
+#include "acces.h"
+#include "base.h"
+#include "carnets.h"
+#include "lignes.h"
+#include "options.h"
+#include "pannes.h"
+#include "routeur.h"
+#include "schema.h"
+#include "services.h"
+#include "temps.h"
+
+#include "horloge.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace instance {
+
+class Instance {
+public:
+    explicit Instance(Options options, const horloge::Horloge& horloge = horloge::systeme());
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // Opens the base (a new one is created and seeded) and binds the port. Throws Erreur.
+    void preparer();
+    // The port listened to (known after `preparer`).
+    int port() const { return port_; }
+    // Serves until `arreter` (blocks the calling thread).
+    void servir();
+    // Stops serving; may be called from any thread.
+    void arreter();
+
+    // For tests in the same process: `preparer`, then `servir` on a thread of its own.
+    void demarrer();
+
+    Temps& temps() { return temps_; }
+    Perturbateur& perturbateur() { return perturbateur_; }
+    // Runs `f` under the instance's lock, with its services.
+    template <class F> auto sous_verrou(F&& f) {
+        std::lock_guard<std::mutex> g(verrou_);
+        return f(*services_);
+    }
+
+private:
+    void traiter(const httplib::Request& req, httplib::Response& res);
+    void api(const httplib::Request& req, httplib::Response& res);
+    void pilotage(const httplib::Request& req, httplib::Response& res);
+    Reponse repondre(Requete& requete);
+    // Opens a base file and builds the stores and services on it.
+    void brancher(const std::string& chemin, bool provisoire = false);
+    void debrancher();
+    void creer_les_tables(bool index = true);
+    // Fills the base it is plugged on (inside a transaction of the caller).
+    void semer();
+    // A new base is seeded in a file of its own, quickly and without a journal, then put in
+    // place in one rename: a cut leaves no half-made base.
+    void creer_la_base();
+
+    Options options_;
+    Temps temps_;
+    Perturbateur perturbateur_;
+    std::unique_ptr<Base> base_;
+    std::unique_ptr<Lignes> lignes_;
+    std::unique_ptr<Acces> acces_;
+    std::unique_ptr<Carnets> carnets_;
+    std::unique_ptr<Services> services_;
+    Routeur routeur_;
+    std::unique_ptr<httplib::Server> serveur_;
+    std::mutex verrou_;
+    int port_ = 0;
+    std::thread fil_;
+};
+
+} // namespace instance

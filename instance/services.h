@@ -1,0 +1,36 @@
+// What the handlers of the instance share: settings, clock, base, resource table and stores.
+// Every handler runs under the instance's lock unless its route says otherwise.
+#pragma once
+
+#include "acces.h"
+#include "affichage.h"
+#include "base.h"
+#include "lignes.h"
+#include "options.h"
+#include "schema.h"
+#include "temps.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace instance {
+
+class Carnets;
+
+struct Services {
+    const Options& options;
+    Temps& temps;
+    Base& base;
+    const Schema& schema;
+    Lignes& lignes;
+    Acces& acces;
+    Carnets& carnets;
+
+    // A finder of referenced rows backed by the base, which remembers what it read for the
+    // time of one request.
+    Resolveur resolveur();
+};
+
+} // namespace instance

@@ -1,0 +1,240 @@
+#include "instance_demo.h"
+
+#include "erreurs.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace soutien {
+
+namespace {
+
+constexpr int DELAI_DEMARRAGE_MS = 60000;
+
+httplib::Client client(int port) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(5, 0);
+    c.set_read_timeout(60, 0);
+    c.set_write_timeout(30, 0);
+    return c;
+}
+
+// Starts the instance and returns its port once its health address answers. Throws Erreur.
+int lancer(QProcess& processus, const QStringList& arguments) {
+    processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    processus.start(QStringLiteral(MIREVO_INSTANCE_BIN), arguments);
+    if (!processus.waitForStarted(10000))
+        throw Erreur(QStringLiteral("L'instance de démonstration ne démarre pas : %1").arg(processus.errorString()));
+    const auto abandonner = [&](const QString& raison) {
+        processus.kill();
+        processus.waitForFinished(5000);
+        throw Erreur(raison);
+    };
+    // The port is announced on the first line; then the health address must answer.
+    const QDeadlineTimer echeance(DELAI_DEMARRAGE_MS);
+    static const QRegularExpression annonce(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray sortie;
+    int port = 0;
+    while (port == 0) {
+        if (processus.state() == QProcess::NotRunning)
+            throw Erreur(QStringLiteral("L'instance de démonstration s'est arrêtée au démarrage (code %1).")
+                             .arg(processus.exitCode()));
+        if (echeance.hasExpired())
+            abandonner(QStringLiteral("L'instance de démonstration n'a pas annoncé son port à temps."));
+        processus.waitForReadyRead(100);
+        sortie += processus.readAllStandardOutput();
+        const auto m = annonce.match(QString::fromUtf8(sortie));
+        if (m.hasMatch())
+            port = m.captured(1).toInt();
+    }
+    for (int essai = 0;; ++essai) {
+        auto c = client(port);
+        c.set_connection_timeout(1, 0);
+        if (auto r = c.Get("/sante/"); r && r->status == 200)
+            return port;
+        if (processus.state() == QProcess::NotRunning || echeance.hasExpired())
+            abandonner(QStringLiteral("L'instance de démonstration ne répond pas sur le port %1.").arg(port));
+        processus.waitForFinished(std::min(50, 5 + essai * 5));
+    }
+}
+
+// Seeding a school takes a while under the sanitizers, and every test runs in a process of its
+// own: the seeded base of each kind of school (pupils, seed, day, build of the instance) is made
+// once, kept in a user-only folder of the system's temporary folder, and every instance starts
+// on a copy of it.
+QString base_modele(const OptionsInstance& o) {
+    const QFileInfo binaire(QStringLiteral(MIREVO_INSTANCE_BIN));
+    const QString dossier = QDir::tempPath() + QStringLiteral("/mirevo-instance-modeles-%1").arg(::getuid());
+    QDir().mkpath(dossier);
+    ::chmod(QFile::encodeName(dossier).constData(), 0700);
+    const QString cle = QStringLiteral("%1-%2-%3-%4-%5")
+                            .arg(o.eleves)
+                            .arg(o.graine ? QString::number(*o.graine) : QStringLiteral("g"))
+                            .arg(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate))
+                            .arg(binaire.lastModified().toMSecsSinceEpoch())
+                            .arg(binaire.size());
+    const QString chemin = dossier + QStringLiteral("/") + cle + QStringLiteral(".sqlite3");
+    if (QFile::exists(chemin))
+        return chemin;
+
+    // Older models go.
+    for (const QFileInfo& f : QDir(dossier).entryInfoList(QDir::Files))
+        if (f.lastModified().secsTo(QDateTime::currentDateTime()) > 2 * 86400)
+            QFile::remove(f.filePath());
+
+    QTemporaryDir atelier(dossier + QStringLiteral("/atelier-XXXXXX"));
+    const QString provisoire = atelier.filePath(QStringLiteral("modele.sqlite3"));
+    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"), provisoire};
+    if (o.eleves > 0)
+        arguments << QStringLiteral("--eleves") << QString::number(o.eleves);
+    if (o.graine)
+        arguments << QStringLiteral("--graine") << QString::number(*o.graine);
+    QProcess processus;
+    lancer(processus, arguments);
+    processus.terminate();
+    if (!processus.waitForFinished(10000) || processus.exitCode() != 0 || !QFile::exists(provisoire)) {
+        processus.kill();
+        processus.waitForFinished(5000);
+        throw Erreur(QStringLiteral("La base modèle de l'instance de démonstration n'a pas pu être faite."));
+    }
+    // Made whole, then named: another process copies either nothing or all of it.
+    if (::rename(QFile::encodeName(provisoire).constData(), QFile::encodeName(chemin).constData()) != 0 &&
+        !QFile::exists(chemin))
+        throw Erreur(QStringLiteral("La base modèle de l'instance de démonstration n'a pas pu être rangée."));
+    return chemin;
+}
+
+} // namespace
+
+InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options)) {
+    QStringList arguments = {
+        QStringLiteral("--port"),        QStringLiteral("0"),  QStringLiteral("--base"),         base(),
+        QStringLiteral("--identifiant"), options_.identifiant, QStringLiteral("--mot-de-passe"), options_.mot_de_passe,
+        QStringLiteral("--pilotage")};
+    if (options_.duree_jeton_s > 0)
+        arguments << QStringLiteral("--duree-jeton") << QString::number(options_.duree_jeton_s);
+    if (options_.latence_ms > 0)
+        arguments << QStringLiteral("--latence") << QString::number(options_.latence_ms);
+    if (options_.panne_5xx > 0)
+        arguments << QStringLiteral("--panne-5xx") << QString::number(options_.panne_5xx, 'g', 17);
+    if (options_.coupure > 0)
+        arguments << QStringLiteral("--coupure") << QString::number(options_.coupure, 'g', 17);
+    if (options_.graine)
+        arguments << QStringLiteral("--graine") << QString::number(*options_.graine);
+    if (options_.autres.isEmpty()) {
+        if (!QFile::copy(base_modele(options_), base()))
+            throw Erreur(QStringLiteral("La base de l'instance de démonstration n'a pas pu être copiée."));
+        QFile::setPermissions(base(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else {
+        if (options_.eleves > 0)
+            arguments << QStringLiteral("--eleves") << QString::number(options_.eleves);
+        arguments << options_.autres;
+    }
+    port_ = lancer(processus_, arguments);
+}
+
+InstanceDemo::~InstanceDemo() {
+    if (processus_.state() != QProcess::NotRunning)
+        arreter();
+}
+
+QString InstanceDemo::adresse() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QString InstanceDemo::racine_api() const {
+    return adresse() + QStringLiteral("/api/v1");
+}
+
+QString InstanceDemo::base() const {
+    return dossier_.fichier(QStringLiteral("instance.sqlite3"));
+}
+
+InstanceDemo::Reponse InstanceDemo::appeler(const QString& methode, const QString& chemin, const Json& corps,
+                                            const QString& jeton) const {
+    auto c = client(port_);
+    httplib::Headers entetes = {{"X-Client", "bureau"}, {"X-Client-Version", "0.26.0"}};
+    if (!jeton.isEmpty())
+        entetes.emplace("Authorization", "Bearer " + jeton.toStdString());
+    const std::string chemin_complet = "/api/v1" + chemin.toStdString();
+    const std::string texte = corps.is_null() ? std::string() : json::compact(corps);
+    const std::string verbe = methode.toUpper().toStdString();
+    httplib::Result r = [&] {
+        if (verbe == "GET")
+            return c.Get(chemin_complet.c_str(), entetes);
+        if (verbe == "POST")
+            return c.Post(chemin_complet.c_str(), entetes, texte, "application/json");
+        if (verbe == "PATCH")
+            return c.Patch(chemin_complet.c_str(), entetes, texte, "application/json");
+        if (verbe == "PUT")
+            return c.Put(chemin_complet.c_str(), entetes, texte, "application/json");
+        return c.Delete(chemin_complet.c_str(), entetes, texte, "application/json");
+    }();
+    Reponse rep;
+    if (!r)
+        return rep;
+    rep.statut = r->status;
+    rep.corps = QByteArray::fromStdString(r->body);
+    if (auto v = json::lire(rep.corps))
+        rep.json = std::move(*v);
+    return rep;
+}
+
+Json InstanceDemo::connexion() const {
+    const Reponse r =
+        appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
+                Json{{"username", json::utf8(options_.identifiant)}, {"password", json::utf8(options_.mot_de_passe)}});
+    if (r.statut != 200 || !r.json.is_object() || !r.json.contains("access"))
+        throw Erreur(QStringLiteral("Connexion à l'instance de démonstration refusée (statut %1).").arg(r.statut));
+    return r.json;
+}
+
+QString InstanceDemo::jeton() const {
+    return json::chaine(connexion()["access"]);
+}
+
+void InstanceDemo::piloter(const QString& chemin, const Json& corps) const {
+    auto c = client(port_);
+    const auto r = c.Post(chemin.toStdString().c_str(), json::compact(corps), "application/json");
+    if (!r || r->status != 200)
+        throw Erreur(QStringLiteral("L'instance de démonstration refuse la commande %1.").arg(chemin));
+}
+
+void InstanceDemo::poser_pannes(int latence_ms, double panne_5xx, double coupure) const {
+    piloter(QStringLiteral("/pilotage/pannes/"),
+            Json{{"latence_ms", latence_ms}, {"panne_5xx", panne_5xx}, {"coupure", coupure}});
+}
+
+void InstanceDemo::avancer_horloge(qint64 ms) const {
+    piloter(QStringLiteral("/pilotage/horloge/"), Json{{"avancer_ms", ms}});
+}
+
+void InstanceDemo::expirer_les_jetons() const {
+    piloter(QStringLiteral("/pilotage/jetons/expirer/"), Json::object());
+}
+
+int InstanceDemo::arreter() {
+    if (processus_.state() == QProcess::NotRunning)
+        return processus_.exitStatus() == QProcess::NormalExit ? processus_.exitCode() : -1;
+    processus_.terminate();
+    if (!processus_.waitForFinished(10000)) {
+        processus_.kill();
+        processus_.waitForFinished(5000);
+        return -1;
+    }
+    return processus_.exitStatus() == QProcess::NormalExit ? processus_.exitCode() : -1;
+}
+
+} // namespace soutien

@@ -1,0 +1,80 @@
+// A demo instance for one test: `mirevo-instance` started on a free port of 127.0.0.1 with a
+// fresh base in a temporary folder, ready when the constructor returns (its health address
+// answers), stopped by the destructor. Its control addresses are open, so that a test can
+// switch faults on and off, move the instance's clock forward or expire the access tokens.
+#pragma once
+
+#include "json.h"
+#include "soutien.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace soutien {
+
+struct OptionsInstance {
+    QString identifiant = QStringLiteral("demo");
+    QString mot_de_passe = QStringLiteral("demo-mirevo");
+    int eleves = 0;        // 0: the demo school (240 pupils); N: a school of N pupils
+    int duree_jeton_s = 0; // 0: the instance's default (900 s)
+    int latence_ms = 0;    // faults from the start (they can be changed later)
+    double panne_5xx = 0.0;
+    double coupure = 0.0;
+    std::optional<quint64> graine;
+    QStringList autres; // any other argument of the command line
+};
+
+class InstanceDemo {
+public:
+    // Throws Erreur when the instance does not start or does not answer within 60 seconds.
+    explicit InstanceDemo(OptionsInstance options = {});
+    ~InstanceDemo();
+    InstanceDemo(const InstanceDemo&) = delete;
+    InstanceDemo& operator=(const InstanceDemo&) = delete;
+
+    int port() const { return port_; }
+    QString adresse() const;    // "http://127.0.0.1:<port>"
+    QString racine_api() const; // adresse() + "/api/v1"
+    const QString& identifiant() const { return options_.identifiant; }
+    const QString& mot_de_passe() const { return options_.mot_de_passe; }
+    QString base() const; // the instance's SQLite file
+
+    // One request under /api/v1 (`chemin` such as "/ressources/eleves/?taille=5"), with a JSON
+    // body unless `corps` is null, and the bearer token when given. `statut` 0: no answer.
+    struct Reponse {
+        int statut = 0;
+        QByteArray corps;
+        Json json; // the body decoded, null when it is not JSON
+    };
+    Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr,
+                    const QString& jeton = {}) const;
+    // Signs in with the demonstration account: {access, refresh}. Throws Erreur on failure.
+    Json connexion() const;
+    // The access token of a new sign-in.
+    QString jeton() const;
+
+    // The fault switches from now on.
+    void poser_pannes(int latence_ms, double panne_5xx, double coupure) const;
+    // The instance's clock jumps forward (tokens expire without waiting).
+    void avancer_horloge(qint64 ms) const;
+    // Every access token issued so far expires now.
+    void expirer_les_jetons() const;
+
+    // Stops the instance (SIGTERM, then SIGKILL after 10 s) and returns its exit code (-1 when
+    // it crashed or had to be killed). Called by the destructor when still running.
+    int arreter();
+
+private:
+    void piloter(const QString& chemin, const Json& corps) const;
+
+    DossierTemporaire dossier_;
+    OptionsInstance options_;
+    QProcess processus_;
+    int port_ = 0;
+};
+
+} // namespace soutien
