@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "ressources.h"
+
 #include <algorithm>
 #include <set>
 
@@ -1231,8 +1233,39 @@ Schema::Schema(std::vector<Ressource> ressources) : ressources_(std::move(ressou
     }
 }
 
+namespace {
+
+// The display fields the workstation's catalogue draws from a referenced row or from a choice
+// label take the catalogue's definition; those it leaves to the server stay as the table says.
+std::vector<Ressource> selon_le_catalogue(std::vector<Ressource> ressources) {
+    for (Ressource& r : ressources) {
+        const ressources::Ressource* entree = ressources::trouver(QString::fromStdString(r.nom));
+        if (!entree)
+            continue;
+        for (const ressources::Affichage& a : entree->affichages) {
+            if (a.origine == ressources::Affichage::Origine::serveur)
+                continue;
+            const Champ* source = r.champ(a.source.toStdString());
+            const bool reference = a.origine == ressources::Affichage::Origine::reference;
+            if (!source || (reference ? source->genre != Genre::ref : source->genre != Genre::choix))
+                continue;
+            const Affichage voulu{a.cle.toStdString(), a.source.toStdString(),
+                                  reference ? a.champ.toStdString() : std::string()};
+            const auto meme = std::find_if(r.affichages.begin(), r.affichages.end(),
+                                           [&](const Affichage& x) { return x.cle == voulu.cle; });
+            if (meme == r.affichages.end())
+                r.affichages.push_back(voulu);
+            else
+                *meme = voulu;
+        }
+    }
+    return ressources;
+}
+
+} // namespace
+
 const Schema& Schema::demo() {
-    static const Schema s(table());
+    static const Schema s(selon_le_catalogue(table()));
     return s;
 }
 
