@@ -419,12 +419,13 @@ QString FileDattente::empiler(const QString& libelle, const QString& methode, co
     const QString id = identifiant.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifiant;
     const std::string texte = json::compact(corps);
     base::Requete r = connexion_.preparer(
-        "INSERT INTO attente (id, compte, cree_le, libelle, methode, url, corps, ressource, objet, creation, rang) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, (SELECT COALESCE(MAX(rang), 0) + 1 FROM attente)) "
+        "INSERT INTO attente (id, compte, cree_le, libelle, methode, url, corps, ressource, objet, creation, rang, "
+        "version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, (SELECT COALESCE(MAX(rang), 0) + 1 FROM attente), "
+        "random()) "
         "ON CONFLICT (compte, id) DO UPDATE SET cree_le = excluded.cree_le, libelle = excluded.libelle, "
         "methode = excluded.methode, url = excluded.url, corps = excluded.corps, ressource = excluded.ressource, "
         "objet = excluded.objet, creation = excluded.creation, tentatives = 0, dernier_echec = '', "
-        "version = attente.version + 1");
+        "version = excluded.version");
     r.lier(1, id).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, libelle).lier(5, methode).lier(6, url);
     r.lier(7, std::string_view(texte)).lier(8, ressource).lier(9, objet).lier(10, creation);
     r.executer();
@@ -589,7 +590,7 @@ void FileDattente::migrer_compte(const QString& ancien) {
         };
         lancer("UPDATE attente AS n SET cree_le = o.cree_le, libelle = o.libelle, methode = o.methode, url = o.url, "
                "corps = o.corps, ressource = o.ressource, objet = o.objet, creation = o.creation, "
-               "tentatives = o.tentatives, dernier_echec = o.dernier_echec, version = n.version + 1 "
+               "tentatives = o.tentatives, dernier_echec = o.dernier_echec, version = random() "
                "FROM attente AS o WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.cree_le > n.cree_le");
         lancer("UPDATE attente AS n SET rang = o.rang FROM attente AS o "
                "WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.rang < n.rang");

@@ -59,8 +59,9 @@ struct Operation {
     QString ressource;
     QString objet;
     bool creation = false;
-    // 0 when first queued, one more at each replacement under the same identifier: tells the
-    // version that was sent from a newer gesture queued while the request was under way.
+    // A fresh random tag each time the operation is stored or replaced: tells the version that
+    // was sent from a newer gesture queued under the same identifier while the request was under
+    // way (even one queued after the sent version had left the queue).
     long long version = 0;
 
     // Minutes since `cree_le` by the wall clock, never negative.

@@ -345,11 +345,16 @@ TEST(Envoi, SeuleLaVersionEnvoyeeQuitteLaFile) {
                                            QStringLiteral("modif:v"));
         const long long v0 = b.file.operation(id)->version;
         b.file.empiler(QStringLiteral("l"), QStringLiteral("PATCH"), QStringLiteral("/u/"), {{"a", 2}}, id);
-        EXPECT_EQ(b.file.operation(id)->version, v0 + 1);
+        const long long v1 = b.file.operation(id)->version;
+        EXPECT_NE(v1, v0);
         EXPECT_FALSE(b.file.depiler(id, v0));
         EXPECT_TRUE(b.file.operation(id));
-        EXPECT_TRUE(b.file.depiler(id, v0 + 1));
+        EXPECT_TRUE(b.file.depiler(id, v1));
         EXPECT_FALSE(b.file.operation(id));
+        // Gone, then queued afresh under the same identifier: another version still.
+        b.file.empiler(QStringLiteral("l"), QStringLiteral("PATCH"), QStringLiteral("/u/"), {{"a", 3}}, id);
+        EXPECT_NE(b.file.operation(id)->version, v1);
+        EXPECT_FALSE(b.file.depiler(id, v1));
     }
 
     // A waiting edit goes out merged; while the request is under way the window queues the same
@@ -367,6 +372,23 @@ TEST(Envoi, SeuleLaVersionEnvoyeeQuitteLaFile) {
         const auto reste = b.file.operation(QStringLiteral("modif:r5"));
         ASSERT_TRUE(reste);
         EXPECT_EQ(reste->corps, Json({{"tel", "77"}}));
+    }
+
+    // The replay sent the waiting version meanwhile and a new gesture was queued afresh under the
+    // same identifier: that one is not the version this write superseded, and it stays.
+    {
+        Banc b;
+        b.serveur.couper();
+        b.poser(patch(QStringLiteral("modif:r9"), {{"nom", "Awa"}}));
+        b.serveur.repondre = [&](const ecriture_tests::Recue&) {
+            b.file.depiler(QStringLiteral("modif:r9"));
+            b.file.empiler(QStringLiteral("Modifier"), QStringLiteral("PATCH"), QStringLiteral("/u/"), {{"tel", "79"}},
+                           QStringLiteral("modif:r9"));
+            return FauxServeur::json(200, Json::object());
+        };
+        b.poser(patch(QStringLiteral("modif:r9"), {{"classe", "c1"}}));
+        ASSERT_TRUE(b.file.operation(QStringLiteral("modif:r9")));
+        EXPECT_EQ(b.file.operation(QStringLiteral("modif:r9"))->corps, Json({{"tel", "79"}}));
     }
 
     // The same when nothing waited before the request and a gesture was queued during it.
