@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "lignes.h"
+#include "oauth.h"
 
 namespace instance {
 
@@ -49,7 +50,7 @@ void decouverte(Routeur& routeur, Services& s) {
 
     routeur.ajouter(
         "GET", "/capacites/",
-        [&s](Requete&) {
+        [&s](Requete& requete) {
             Json ressources = Json::array();
             for (const Ressource* r : s.schema.ordre())
                 ressources.push_back(r->nom);
@@ -59,7 +60,7 @@ void decouverte(Routeur& routeur, Services& s) {
                                            {"revision", REVISION},
                                            {"fonctions", fonctions_servies()},
                                            {"ressources", ressources},
-                                           {"oauth2", Json::object()}});
+                                           {"oauth2", oauth::description(requete.origine)}});
         },
         true);
 
