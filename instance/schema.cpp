@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "ressources.h"
+
 #include <algorithm>
 #include <set>
 
@@ -193,7 +195,7 @@ std::vector<Ressource> table() {
           },
           {{"classe_nom", "classe", "nom"},
            {"matiere_nom", "matiere", "nom"},
-           {"enseignant_nom", "enseignant", "nom"},
+           {"enseignant_nom", "enseignant", "nom_complet"},
            {"statut_display", "statut", ""},
            {"statut_display", "statut", ""}}),
         R("evaluations", {.par_annee = true, .lecture_seule = true},
@@ -218,7 +220,7 @@ std::vector<Ressource> table() {
               f("valeur", G::decimal, 0),
               f("absent", G::booleen, 0),
           },
-          {{"eleve_nom", "eleve", "nom"}}),
+          {{"eleve_nom", "eleve", "nom_complet"}}),
         R("bulletins", {.par_annee = true, .creation = false, .suppression = false},
           {
               f("eleve_nom", G::texte, LECTURE),
@@ -232,7 +234,7 @@ std::vector<Ressource> table() {
               ref("classe", "classes", REQUIS),
               ref("periode", "periodes", REQUIS),
           },
-          {{"periode_nom", "periode", "nom"}, {"classe_nom", "classe", "nom"}}),
+          {{"periode_nom", "periode", "nom"}, {"classe_nom", "classe", "nom"}, {"eleve_nom", "eleve", "nom_complet"}}),
         R("eleves", {},
           {
               f("prenom", G::texte, REQUIS),
@@ -402,9 +404,8 @@ std::vector<Ressource> table() {
           },
           {{"classe_nom", "classe", "nom"},
            {"scenario_libelle", "scenario", ""},
-           {"creneau_libelle", "creneau", "nom"},
            {"matiere_nom", "matiere", "nom"},
-           {"enseignant_nom", "enseignant", "nom"}}),
+           {"enseignant_nom", "enseignant", "nom_complet"}}),
         R("remplacements", {},
           {
               ref("absent", "enseignants", REQUIS),
@@ -414,7 +415,9 @@ std::vector<Ressource> table() {
               f("date_fin", G::date, REQUIS),
               f("motif", G::texte, 0),
           },
-          {{"absent_nom", "absent", "nom"}, {"remplacant_nom", "remplacant", "nom"}, {"classe_nom", "classe", "nom"}}),
+          {{"absent_nom", "absent", "nom_complet"},
+           {"remplacant_nom", "remplacant", "nom_complet"},
+           {"classe_nom", "classe", "nom"}}),
         R("annees-scolaires", {.suppression = false},
           {
               f("libelle", G::texte, REQUIS),
@@ -686,7 +689,7 @@ std::vector<Ressource> table() {
               f("toute_ecole", G::booleen, 0),
               f("est_actif", G::booleen, 0),
           },
-          {}),
+          {{"surveillant_nom", "user", "nom_complet"}}),
         R("comptes", {.suppression = false},
           {
               f("first_name", G::texte, REQUIS),
@@ -714,7 +717,7 @@ std::vector<Ressource> table() {
                     REQUIS),
               f("est_actif", G::booleen, 0),
           },
-          {{"ecole_nom", "ecole", "nom"}, {"role_libelle", "role", ""}}),
+          {{"ecole_nom", "ecole", "nom"}, {"role_libelle", "role", ""}, {"utilisateur_nom", "user", "nom_complet"}}),
         R("roles", {.par_ecole = false},
           {
               f("nom", G::texte, REQUIS),
@@ -868,13 +871,17 @@ std::vector<Ressource> table() {
                      {"paie", "Paie"},
                      {"od", "Opérations diverses"}},
                     REQUIS),
+              ref("compte", "comptes-comptables", 0),
           },
-          {{"type_libelle", "type_journal", ""}}),
+          {{"type_libelle", "type_journal", ""}, {"compte_numero", "compte", "numero"}}),
         R("ecritures", {.par_annee = true},
           {
+              ref("journal", "journaux", 0),
               choix("statut", {{"brouillon", "Brouillon"}, {"validee", "Validée"}}, 0, "brouillon"),
           },
-          {{"statut_libelle", "statut", ""}, {"annee_libelle", "annee_scolaire", "libelle"}}),
+          {{"statut_libelle", "statut", ""},
+           {"annee_libelle", "annee_scolaire", "libelle"},
+           {"journal_code", "journal", "code"}}),
         R("budgets", {.par_annee = true},
           {
               ref("annee_scolaire", "annees-scolaires", REQUIS),
@@ -994,7 +1001,7 @@ std::vector<Ressource> table() {
               f("note_eliminatoire", G::decimal, 0),
               f("groupe_compensation", G::texte, 0),
           },
-          {}),
+          {{"type_code", "type_noeud", "code"}}),
         R("lmd-epreuves", {.par_annee = true},
           {
               ref("noeud", "lmd-elements", REQUIS | CREATION),
@@ -1068,7 +1075,7 @@ std::vector<Ressource> table() {
               ref("resultat", "lmd-types-resultat", REQUIS),
               f("sur_derogation", G::booleen, 0),
           },
-          {}),
+          {{"resultat_code", "resultat", "code"}, {"type_noeud_code", "type_noeud", "code"}}),
         R("lmd-compositions", {.par_ecole = false, .creation = false, .suppression = false, .lecture_seule = true},
           {
               ref("parent", "lmd-elements", LECTURE),
@@ -1089,8 +1096,21 @@ std::vector<Ressource> table() {
               refs("noeuds", "lmd-elements", 0),
           },
           {}),
-        R("lmd-inscriptions-pedagogiques", {.lecture_seule = true}, {}, {}),
-        R("lmd-resultats", {.lecture_seule = true}, {}, {}),
+        R("lmd-inscriptions-pedagogiques", {.lecture_seule = true},
+          {
+              ref("inscription", "inscriptions", 0),
+              ref("noeud", "lmd-elements", 0),
+          },
+          {{"inscription_nom", "inscription", "eleve_nom"}, {"noeud_code", "noeud", "code"}}),
+        R("lmd-resultats", {.lecture_seule = true},
+          {
+              ref("inscription", "inscriptions", 0),
+              ref("noeud", "lmd-elements", 0),
+              ref("resultat", "lmd-types-resultat", 0),
+          },
+          {{"eleve_nom", "inscription", "eleve_nom"},
+           {"noeud_intitule", "noeud", "intitule"},
+           {"resultat_code", "resultat", "code"}}),
         R("lmd-jurys", {.par_annee = true},
           {
               ref("version", "lmd-maquettes", REQUIS | CREATION),
@@ -1101,7 +1121,7 @@ std::vector<Ressource> table() {
               refs("membres", "enseignants", 0),
               f("quorum", G::entier, 0),
           },
-          {}),
+          {{"noeud_intitule", "noeud", "intitule"}}),
         R("lmd-decisions-jury", {.par_annee = true, .suppression = false},
           {
               ref("jury", "lmd-jurys", REQUIS | CREATION),
@@ -1123,8 +1143,9 @@ std::vector<Ressource> table() {
               f("orcid", G::texte, 0),
               f("google_scholar", G::texte, 0),
               f("email_public", G::booleen, 0),
+              ref("enseignant", "enseignants", 0),
           },
-          {}),
+          {{"enseignant_nom", "enseignant", "nom_complet"}}),
         R("lmd-pages-composante", {.suppression = false},
           {
               ref("composante", "lmd-composantes", REQUIS | CREATION),
@@ -1212,8 +1233,39 @@ Schema::Schema(std::vector<Ressource> ressources) : ressources_(std::move(ressou
     }
 }
 
+namespace {
+
+// The display fields the workstation's catalogue draws from a referenced row or from a choice
+// label take the catalogue's definition; those it leaves to the server stay as the table says.
+std::vector<Ressource> selon_le_catalogue(std::vector<Ressource> ressources) {
+    for (Ressource& r : ressources) {
+        const ressources::Ressource* entree = ressources::trouver(QString::fromStdString(r.nom));
+        if (!entree)
+            continue;
+        for (const ressources::Affichage& a : entree->affichages) {
+            if (a.origine == ressources::Affichage::Origine::serveur)
+                continue;
+            const Champ* source = r.champ(a.source.toStdString());
+            const bool reference = a.origine == ressources::Affichage::Origine::reference;
+            if (!source || (reference ? source->genre != Genre::ref : source->genre != Genre::choix))
+                continue;
+            const Affichage voulu{a.cle.toStdString(), a.source.toStdString(),
+                                  reference ? a.champ.toStdString() : std::string()};
+            const auto meme = std::find_if(r.affichages.begin(), r.affichages.end(),
+                                           [&](const Affichage& x) { return x.cle == voulu.cle; });
+            if (meme == r.affichages.end())
+                r.affichages.push_back(voulu);
+            else
+                *meme = voulu;
+        }
+    }
+    return ressources;
+}
+
+} // namespace
+
 const Schema& Schema::demo() {
-    static const Schema s(table());
+    static const Schema s(selon_le_catalogue(table()));
     return s;
 }
 

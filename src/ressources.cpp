@@ -241,7 +241,7 @@ void remplir_affichages(const Ressource& ressource, Json& ligne, const LireRefer
             if (valeur.is_array() || valeur.is_object())
                 break;
             if (valeur.is_null() || (valeur.is_string() && valeur.get_ref<const std::string&>().empty())) {
-                ligne[cle] = "";
+                ligne[cle] = nullptr;
                 break;
             }
             if (!lire)
@@ -250,7 +250,7 @@ void remplir_affichages(const Ressource& ressource, Json& ligne, const LireRefer
             if (!reference)
                 break;
             const Json& montre = valeurs::champ(*reference, json::utf8(a.champ));
-            ligne[cle] = montre.is_null() ? Json("") : montre;
+            ligne[cle] = montre;
             break;
         }
         case Affichage::Origine::choix: {
@@ -263,7 +263,7 @@ void remplir_affichages(const Ressource& ressource, Json& ligne, const LireRefer
                         libelle = p.second;
                         break;
                     }
-            ligne[cle] = json::utf8(libelle);
+            ligne[cle] = libelle.isEmpty() ? Json() : Json(json::utf8(libelle));
             break;
         }
         case Affichage::Origine::serveur:

@@ -296,7 +296,8 @@ QStringList champs_manquants(const Ressource& ressource, const Json& corps);
 
 // Fills the display columns of `ligne` (an object) that come from referenced rows or from choice
 // labels. `lire(ressource, cle, valeur)` returns the referenced row whose `cle` equals `valeur`,
-// or none. Computed columns are left to the caller; a reference that finds no row is left as it is.
+// or none. An empty reference or choice gives null, a code outside the choices shows as it is;
+// computed columns are left to the caller, and a reference that finds no row is left as it is.
 using LireReference =
     std::function<std::optional<Json>(const QString& ressource, const QString& cle, const Json& valeur)>;
 void remplir_affichages(const Ressource& ressource, Json& ligne, const LireReference& lire);

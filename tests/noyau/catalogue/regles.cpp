@@ -232,8 +232,8 @@ TEST(Regles, AffichagesRemplisDesLignesReferenceesEtDesChoix) {
     Json inconnu{{"eleve", "e99"}, {"eleve_nom", "Ancien nom"}, {"classe", nullptr}, {"classe_nom", "6e A"}};
     remplir_affichages(entree("absences"), inconnu, lire);
     EXPECT_EQ(inconnu["eleve_nom"], "Ancien nom");
-    EXPECT_EQ(inconnu["classe_nom"], "");
-    EXPECT_EQ(inconnu["type_libelle"], "") << "pas de type, pas de libellé";
+    EXPECT_TRUE(inconnu["classe_nom"].is_null());
+    EXPECT_TRUE(inconnu["type_libelle"].is_null()) << "pas de type, pas de libellé";
 
     // A value outside the choices shows as it is; a row that is not an object is left alone.
     Json tiers{{"type_absence", "inconnu"}};
