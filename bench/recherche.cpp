@@ -1,13 +1,14 @@
 // The search across the school at every keystroke: one search of a two-word term across every
 // kind, on the mirror of a school of 10000 pupils, against a bare count(*) of the same tables
-// measured in the same run. The school is generated here with the shape of the mirror's rows:
-// one table per resource, the row's JSON in `charge`, the mirror's columns and indexes.
+// measured in the same run. The school is generated here, in the shape of the demo instance's
+// rows, and stored by the mirror itself.
 //
 // Three searches: a name found among pupils, families and enrolments; two words found nowhere
 // (every row of every kind is examined); and the first search after the base changed, which takes
 // the search texts of every table again.
 #include "recherche.h"
 #include "json.h"
+#include "miroir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 
 #include <iostream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -27,43 +29,26 @@ namespace {
 constexpr int ELEVES = 10000;
 const std::string COMPTE = "3f9c2a1e@demo.mirevo.app";
 
-void executer(sqlite3* base, const std::string& sql) {
-    char* erreur = nullptr;
-    if (sqlite3_exec(base, sql.c_str(), nullptr, nullptr, &erreur) != SQLITE_OK) {
-        const std::string m = erreur ? erreur : "?";
-        sqlite3_free(erreur);
-        throw std::runtime_error(m);
-    }
-}
-
-std::string table_de(const std::string& ressource) {
-    std::string t = "r_" + ressource;
-    for (char& c : t)
-        if (c == '-')
-            c = '_';
-    return t;
+std::string table_de(const QString& ressource) {
+    return miroir::nom_table(ressource).toStdString();
 }
 
 class Ecole {
 public:
     Ecole() : alea_(20260115) {
-        const std::string chemin = dossier_.filePath("base-locale.sqlite3").toStdString();
-        if (sqlite3_open(chemin.c_str(), &base_) != SQLITE_OK)
-            throw std::runtime_error("base");
-        executer(base_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON");
-        executer(base_, "BEGIN");
+        miroir_ = std::make_unique<miroir::Miroir>(dossier_.path(), QString::fromStdString(COMPTE));
         generer();
-        executer(base_, "COMMIT");
-        recherche::installer(base_);
+        // The search's functions are there before the measures.
+        recherche::installer(base());
     }
-    ~Ecole() { sqlite3_close(base_); }
-    sqlite3* base() const { return base_; }
+    miroir::Miroir& m() { return *miroir_; }
+    sqlite3* base() const { return miroir_->connexion().natif(); }
     const std::map<std::string, int>& tailles() const { return tailles_; }
     QStringList annees_en_cours() const { return {"a-2025-s1", "a-2025-s2"}; }
 
 private:
     QTemporaryDir dossier_;
-    sqlite3* base_ = nullptr;
+    std::unique_ptr<miroir::Miroir> miroir_;
     QRandomGenerator alea_;
     std::map<std::string, int> tailles_;
     int serie_ = 0;
@@ -112,39 +97,7 @@ private:
     }
 
     void poser(const std::string& ressource, const std::vector<Json>& lignes) {
-        const std::string t = table_de(ressource);
-        executer(base_, "CREATE TABLE IF NOT EXISTS " + t +
-                            " (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, charge TEXT NOT "
-                            "NULL, local INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))");
-        executer(base_, "ALTER TABLE " + t + " ADD COLUMN generation INTEGER");
-        executer(base_, "CREATE INDEX IF NOT EXISTS " + t + "_ecole ON " + t + " (compte, ecole_id)");
-        executer(base_, "CREATE INDEX IF NOT EXISTS " + t + "_annee ON " + t +
-                            " (compte, json_extract(charge, '$.annee_scolaire'))");
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            base_,
-            ("INSERT INTO " + t +
-             " (compte, id, ecole_id, updated_at, charge, local, generation) VALUES (?, ?, ?, ?, ?, 0, 1)")
-                .c_str(),
-            -1, &st, nullptr);
-        for (const Json& l : lignes) {
-            const std::string id = l["id"].get<std::string>();
-            const std::string ecole = l.value("ecole", std::string());
-            const std::string maj = l.value("updated_at", std::string());
-            const std::string charge = json::compact(l);
-            sqlite3_bind_text(st, 1, COMPTE.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-            if (ecole.empty())
-                sqlite3_bind_null(st, 3);
-            else
-                sqlite3_bind_text(st, 3, ecole.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 4, maj.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 5, charge.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                throw std::runtime_error(sqlite3_errmsg(base_));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
+        miroir_->poser(QString::fromStdString(ressource), lignes, false, 1);
         tailles_[ressource] = static_cast<int>(lignes.size());
     }
 
@@ -206,6 +159,7 @@ private:
             const Json& classe = classes[static_cast<std::size_t>(alea_.bounded(static_cast<int>(classes.size())))];
             const std::string ecole = classe["ecole"];
             const QString prenom = pris(prenoms), nom = pris(noms);
+            const Json& famille = parents[static_cast<std::size_t>(i * 2 / 3) % parents.size()];
             Json e = commun(ecole);
             const std::string id = e["id"];
             const bool fille = i % 2;
@@ -222,13 +176,13 @@ private:
                       {"classe_nom", classe["nom"]},
                       {"photo", "/media/eleves/" + id + ".jpg"},
                       {"adresse", pris(quartiers).toStdString() + ", rue " + std::to_string(alea_.bounded(1, 500))},
-                      {"tuteur_nom", parents[static_cast<std::size_t>(i * 2 / 3)]["nom_complet"]},
+                      {"tuteur_nom", famille["nom_complet"]},
                       {"tuteur_lien", "pere"},
-                      {"tuteur_telephone", parents[static_cast<std::size_t>(i * 2 / 3)]["telephone"]},
+                      {"tuteur_telephone", famille["telephone"]},
                       {"tuteur_quartier", pris(quartiers).toStdString()},
                       {"etat", "scolarite"},
                       {"etat_libelle", "Scolarisé"},
-                      {"parents", {parents[static_cast<std::size_t>(i * 2 / 3)]["id"]}},
+                      {"parents", {famille["id"]}},
                       {"par_annee",
                        {{"a-2024-s1", {{"classe", "c-ancienne"}, {"classe_nom", "Ancienne classe"}}},
                         {annees_en_cours()[ecole == ecoles_ids[0] ? 0 : 1].toStdString(),
@@ -362,7 +316,7 @@ void BM_count(benchmark::State& state) {
     Ecole& e = ecole();
     std::vector<std::string> sql;
     for (const recherche::Cible& c : recherche::CIBLES())
-        sql.push_back("SELECT count(*) FROM " + table_de(c.ressource.toStdString()));
+        sql.push_back("SELECT count(*) FROM " + table_de(c.ressource));
     long long total = 0;
     for (auto _ : state) {
         total = 0;
@@ -380,10 +334,10 @@ void BM_count(benchmark::State& state) {
 
 void chercher(benchmark::State& state, const char* terme) {
     Ecole& e = ecole();
-    const recherche::Portee portee{.compte = QString::fromStdString(COMPTE), .annees = e.annees_en_cours()};
+    const recherche::Portee portee{.annees = e.annees_en_cours()};
     qsizetype trouves = 0;
     for (auto _ : state) {
-        const QList<recherche::Resultat> r = recherche::chercher(e.base(), portee, QString::fromUtf8(terme));
+        const QList<recherche::Resultat> r = recherche::chercher(e.m(), QString::fromUtf8(terme), portee);
         trouves = r.size();
         benchmark::DoNotOptimize(trouves);
     }
@@ -404,13 +358,13 @@ void BM_recherche_absente(benchmark::State& state) {
 // every table are taken again before the words are looked for.
 void BM_recherche_apres_un_changement(benchmark::State& state) {
     Ecole& e = ecole();
-    const recherche::Portee portee{.compte = QString::fromStdString(COMPTE), .annees = e.annees_en_cours()};
+    const recherche::Portee portee{.annees = e.annees_en_cours()};
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        executer(e.base(), "UPDATE r_eleves SET local = " + std::to_string(++n % 2) + " WHERE rowid = 1");
+        e.m().connexion().executer("UPDATE r_eleves SET local = " + std::to_string(++n % 2) + " WHERE rowid = 1");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(recherche::chercher(e.base(), portee, QStringLiteral("aminata traore")));
+        benchmark::DoNotOptimize(recherche::chercher(e.m(), QStringLiteral("aminata traore"), portee));
     }
 }
 

@@ -220,6 +220,7 @@ std::optional<Compte> Acces::compte(const std::string& acces) {
     const auto p = profil(identifiant);
     if (!p)
         return std::nullopt;
+    c.acces_total = p->value("acces_total", Json()) == true;
     if (const auto it = p->find("ecoles"); it != p->end() && it->is_array())
         for (const Json& e : *it)
             if (e.is_string())

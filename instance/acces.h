@@ -3,7 +3,7 @@
 // is refused). Tokens are random texts; the base keeps only their SHA-256 digest.
 #pragma once
 
-#include "base.h"
+#include "base_sqlite.h"
 #include "json.h"
 #include "temps.h"
 
@@ -18,6 +18,7 @@ namespace instance {
 struct Compte {
     std::string identifiant;
     std::vector<std::string> ecoles;
+    bool acces_total = false; // every school of the instance, those created later included
     bool dans_le_perimetre(const std::string& ecole) const;
 };
 

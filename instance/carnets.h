@@ -5,7 +5,7 @@
 #pragma once
 
 #include "acces.h"
-#include "base.h"
+#include "base_sqlite.h"
 #include "json.h"
 #include "lignes.h"
 #include "temps.h"

@@ -1,6 +1,6 @@
 #include "ecritures.h"
 
-#include "carnets.h"
+#include "metier.h"
 #include "regles.h"
 #include "routeur.h"
 
@@ -183,13 +183,10 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     refuser_si_close(r, ligne, resoudre);
 
     Base::Transaction t(s_.base);
-    if (r.nom == "encaissements") {
-        const std::string ecole = texte_id(cle(ligne, "ecole"));
-        const Json* e = resoudre("ecoles", "id", ecole);
-        s_.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
-    }
+    metier::avant_creation(s_, compte, r, ligne, resoudre);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
+    metier::apres_creation(s_, r, ligne, resoudre);
     t.valider();
     return {201, std::move(ligne)};
 }

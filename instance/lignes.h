@@ -4,7 +4,7 @@
 // learns of them.
 #pragma once
 
-#include "base.h"
+#include "base_sqlite.h"
 #include "json.h"
 #include "schema.h"
 #include "temps.h"

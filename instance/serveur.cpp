@@ -214,6 +214,11 @@ void Instance::servir() {
 }
 
 void Instance::arreter() {
+    {
+        std::lock_guard<std::mutex> g(verrou_attente_);
+        arret_ = true;
+    }
+    attente_.notify_all();
     if (serveur_)
         serveur_->stop();
 }
@@ -228,7 +233,7 @@ void Instance::demarrer() {
 
 void Instance::traiter(const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/sante/" || req.path == "/sante") {
-        ecrire_json(res, 200, Json{{"etat", "pret"}});
+        ecrire_json(res, 200, Json{{"etat", "pret"}, {"en_cours", en_cours_.load()}});
     } else if (commence(req.path, "/api/v1/") || req.path == "/api/v1") {
         api(req, res);
     } else if (options_.pilotage && commence(req.path, "/pilotage/")) {
@@ -239,9 +244,17 @@ void Instance::traiter(const httplib::Request& req, httplib::Response& res) {
 }
 
 void Instance::api(const httplib::Request& req, httplib::Response& res) {
+    struct EnCours {
+        std::atomic<int>& n;
+        explicit EnCours(std::atomic<int>& compteur) : n(compteur) { ++n; }
+        ~EnCours() { --n; }
+    } en_cours(en_cours_);
     const Pannes pannes = perturbateur_.lire();
-    if (pannes.latence_ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(pannes.latence_ms));
+    if (pannes.latence_ms > 0) {
+        // A stop does not wait for the simulated latency.
+        std::unique_lock<std::mutex> g(verrou_attente_);
+        attente_.wait_for(g, std::chrono::milliseconds(pannes.latence_ms), [this] { return arret_; });
+    }
     if (perturbateur_.tirer(pannes.panne_5xx)) {
         ecrire_json(res, 503, refus::simple(503, "L'instance est momentanément indisponible (panne simulée).").corps);
         return;
@@ -296,6 +309,11 @@ Reponse Instance::repondre(Requete& r) {
                 compte = acces_->compte(jeton);
             if (!compte)
                 throw refus::non_connecte();
+            if (compte->acces_total) {
+                compte->ecoles.clear();
+                for (const Json& e : lignes_->toutes("ecoles"))
+                    compte->ecoles.push_back(texte_id(e.value("id", Json())));
+            }
             r.compte = &*compte;
         }
         if (!route->sous_verrou)

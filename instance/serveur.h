@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acces.h"
-#include "base.h"
+#include "base_sqlite.h"
 #include "carnets.h"
 #include "lignes.h"
 #include "options.h"
@@ -15,6 +15,8 @@
 
 #include "horloge.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -82,6 +84,10 @@ private:
     std::mutex verrou_;
     int port_ = 0;
     std::thread fil_;
+    std::mutex verrou_attente_;
+    std::condition_variable attente_;
+    bool arret_ = false;
+    std::atomic<int> en_cours_{0}; // API requests being answered (the health address tells it)
 };
 
 } // namespace instance

@@ -4,7 +4,7 @@
 
 #include "acces.h"
 #include "affichage.h"
-#include "base.h"
+#include "base_sqlite.h"
 #include "lignes.h"
 #include "options.h"
 #include "schema.h"

@@ -1,12 +1,12 @@
 #include "attente.h"
 
 #include "config.h"
+#include "journal.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -23,8 +23,6 @@
 namespace attente {
 
 namespace {
-
-Q_LOGGING_CATEGORY(journal_base, "mirevo_bureau")
 
 std::atomic<int> delai_verification{10000};
 
@@ -248,8 +246,8 @@ void mettre_de_cote_et_sauver(const QString& chemin) {
                              .arg(QDir::toNativeSeparators(source)));
         }
     }
-    qCCritical(journal_base).noquote()
-        << QStringLiteral("Base locale abîmée : mise de côté sous %1, reconstruite.").arg(QFileInfo(de_cote).fileName());
+    journal::erreur(journal::mirevo_bureau(), QStringLiteral("Base locale abîmée : mise de côté sous %1, reconstruite.")
+                                                  .arg(QFileInfo(de_cote).fileName()));
 
     // The set-aside file is only read: its write-ahead log stays as it was.
     base::Connexion c(chemin, base::Ouverture{5000, true, false, true});
@@ -273,8 +271,8 @@ void mettre_de_cote_et_sauver(const QString& chemin) {
                 const std::string nom(table);
                 c.executer("INSERT OR IGNORE INTO main." + nom + " SELECT * FROM ancienne." + nom);
             } catch (const base::ErreurBase&) {
-                qCCritical(journal_base).noquote()
-                    << QStringLiteral("Table %1 illisible dans la base abîmée : non recopiée.").arg(en_texte(table));
+                journal::erreur(journal::mirevo_bureau(),
+                                QStringLiteral("Table %1 illisible dans la base abîmée : non recopiée.").arg(en_texte(table)));
             }
         }
         c.executer("DETACH DATABASE ancienne");
@@ -472,6 +470,8 @@ std::optional<Operation> FileDattente::creation_en_attente(const QString& objet)
 }
 
 int FileDattente::retirer_objet(const QString& objet) {
+    // An empty object would name every operation that touches no row: nothing is removed.
+    if (objet.isEmpty()) return 0;
     base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND objet = ?");
     r.lier(1, compte_).lier(2, objet);
     r.executer();

@@ -710,8 +710,10 @@ Miroir::Miroir(const QString& dossier, const QString& compte)
       compte_utf8_(utf8(compte)),
       connexion_(attente::ouvrir_la_base(chemin_)) {
     // The mirror's indexes are read and written at every page of a pull: a larger page cache
-    // spares most of the reads of a big school.
+    // spares most of the reads of a big school, and a longer log between two checkpoints spares
+    // most of the disk flushes of a first download (the log is still folded back at 32 MiB).
     connexion_.executer("PRAGMA cache_size=-32768");
+    connexion_.executer("PRAGMA wal_autocheckpoint=8000");
     geo_ = geo::charger(connexion_);
     if (geo_) geo::initialiser(connexion_);
     for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE}) {
@@ -819,7 +821,9 @@ QString Miroir::table(const QString& ressource) {
             }
         });
     }
-    tables_.insert(nom);
+    // Inside a caller's transaction the creation may still be rolled back: the table is then
+    // looked at again at its next use.
+    if (!connexion_.en_transaction()) tables_.insert(nom);
     return nom;
 }
 

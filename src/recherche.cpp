@@ -1,6 +1,8 @@
 #include "recherche.h"
 
+#include "base.h"
 #include "erreurs.h"
+#include "miroir.h"
 #include "texte.h"
 #include "valeurs.h"
 
@@ -9,7 +11,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,20 +112,6 @@ std::string utf8(const QString& s) {
     return json::utf8(s);
 }
 
-[[noreturn]] void echec(sqlite3* base) {
-    throw Erreur(QStringLiteral("La recherche n'a pas pu lire la base locale : ") +
-                 QString::fromUtf8(sqlite3_errmsg(base)) + QLatin1Char('.'));
-}
-
-// The table of a resource in the mirror: "r_" and the name, every character other than a letter
-// or a digit turned into "_". The targets are fixed names, never input.
-std::string nom_table(const QString& ressource) {
-    std::string nom = "r_";
-    for (QChar c : ressource.toLower())
-        nom += (c.isLetterOrNumber() && c.unicode() < 0x80) ? static_cast<char>(c.unicode()) : '_';
-    return nom;
-}
-
 // The year set: distinct non-empty identifiers, in order.
 QStringList ensemble(const QStringList& annees) {
     QStringList e;
@@ -134,40 +121,17 @@ QStringList ensemble(const QStringList& annees) {
     return e;
 }
 
-// A pupil as he was in the first of the viewed years his history holds: that year's values over
-// the row, today's class kept beside them.
-void projeter_l_annee(Json& ligne, const QStringList& annees) {
-    if (!ligne.is_object())
-        return;
-    const auto par_annee = ligne.find("par_annee");
-    if (par_annee == ligne.end() || !par_annee->is_object() || par_annee->empty())
-        return;
-    for (const QString& annee : annees) {
-        const auto entree = par_annee->find(utf8(annee));
-        if (entree == par_annee->end() || !entree->is_object())
-            continue;
-        const Json valeurs_de_l_annee = *entree;
-        if (!ligne.contains("classe_courante"))
-            ligne["classe_courante"] = ligne.value("classe", Json());
-        if (!ligne.contains("classe_nom_courante"))
-            ligne["classe_nom_courante"] = ligne.value("classe_nom", Json());
-        for (const auto& [cle, valeur] : valeurs_de_l_annee.items())
-            ligne[cle] = valeur;
-        ligne["annee_projetee"] = utf8(annee);
-        return;
-    }
-}
-
 // The words are looked for in SQL, over the search text of each row: the folded text of every
 // value written under one of the target's searched keys, anywhere in the row's JSON (the values of
 // the years under `par_annee` included, since the viewed year may show them). It holds at least
 // what the exact rule reads, so it never drops a row that matches; the rows it keeps are decoded
-// and the exact rule decides. A row whose JSON cannot be read so without decoding it (an escaped
-// character, a searched value that is a list, an object or a real number) has no search text and
-// is always kept.
+// and the exact rule decides. A row whose searched values cannot be read so without decoding it
+// (a value holding an escaped character, a list, an object or a real number) has no search text
+// and is always kept. A key written inside a text value is escaped there, so only real keys are
+// found.
 //
 // Reading the JSON of a whole school at every keystroke costs more than the palette can wait, so
-// the search texts of each table are kept in a temporary table of the connection, taken again
+// the search texts of each table are kept in temporary tables of the connection, taken again
 // whenever the base has changed since they were taken: a commit by another connection
 // (`data_version`), a write on this one (`total_changes`).
 
@@ -214,8 +178,6 @@ void plier(std::string_view brut, std::string& sortie) {
 // The search text of a row, or false when it cannot be read without decoding the row.
 bool texte_de_recherche(std::string_view charge, const Cles& cles, std::string& sortie) {
     sortie.clear();
-    if (charge.find('\\') != std::string_view::npos)
-        return false;
     const std::size_t n = charge.size();
     for (std::size_t k = 0; k < cles.motifs.size(); ++k) {
         std::size_t depart = 0;
@@ -237,8 +199,11 @@ bool texte_de_recherche(std::string_view charge, const Cles& cles, std::string& 
                 break;
             std::string_view valeur;
             if (charge[p] == '"') {
-                const std::size_t q = charge.find('"', p + 1);
-                valeur = charge.substr(p + 1, q == std::string_view::npos ? std::string_view::npos : q - p - 1);
+                // A value holding an escape reads otherwise once decoded.
+                const std::size_t q = charge.find_first_of("\"\\", p + 1);
+                if (q == std::string_view::npos || charge[q] == '\\')
+                    return false;
+                valeur = charge.substr(p + 1, q - p - 1);
             } else if (charge[p] == '{' || charge[p] == '[') {
                 return false;
             } else {
@@ -358,107 +323,77 @@ Connexion* connexion_de(sqlite3* base) {
     return i == connexions().end() ? nullptr : i->second;
 }
 
-// A prepared statement, finalised on every road out.
-class Requete {
-public:
-    Requete(sqlite3* base, const std::string& sql) : base_(base) {
-        if (sqlite3_prepare_v2(base, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            echec(base);
-    }
-    ~Requete() { sqlite3_finalize(stmt_); }
-    Requete(const Requete&) = delete;
-    Requete& operator=(const Requete&) = delete;
-
-    void lier(const std::string& texte) {
-        if (sqlite3_bind_text(stmt_, ++rang_, texte.data(), static_cast<int>(texte.size()), SQLITE_TRANSIENT) !=
-            SQLITE_OK)
-            echec(base_);
-    }
-    // true while a row is there.
-    bool suivante() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            echec(base_);
-        return false;
-    }
-    std::string_view texte(int colonne) const {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, colonne));
-        return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, colonne)))
-                 : std::string_view();
-    }
-    long long entier(int colonne) const { return sqlite3_column_int64(stmt_, colonne); }
-
-private:
-    sqlite3* base_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int rang_ = 0;
-};
-
-void executer(sqlite3* base, const std::string& sql) {
-    Requete q(base, sql);
-    while (q.suivante()) {
-    }
-}
-
-bool table_existe(sqlite3* base, const std::string& table) {
-    Requete q(base, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?");
-    q.lier(table);
-    return q.suivante();
-}
-
 std::string guillemets(const std::string& nom) {
     return '"' + nom + '"';
 }
 
-// Takes again, when the base changed since, the search texts of the account's rows of a table.
-void tenir_les_textes(sqlite3* base, Connexion& connexion, const std::string& table, const Cible& cible,
+// Rows per block of search texts.
+constexpr int PAR_BLOC = 256;
+
+// Takes again, when the base changed since, the search texts of the account's rows of a table: one
+// text per row, in the order of the rows, and the same texts gathered by blocks of rows, so that
+// most rows are passed over a block at a time.
+void tenir_les_textes(base::Connexion& base, Connexion& connexion, const std::string& table, const Cible& cible,
                       const Empreinte& maintenant) {
     Empreinte& prise = connexion.textes[table];
     if (prise == maintenant)
         return;
     prise = Empreinte();
     const std::string textes = guillemets(PREFIXE_TEXTES + table);
-    executer(base, "DROP TABLE IF EXISTS temp." + textes);
-    Requete q(base, "CREATE TEMP TABLE " + textes + " AS SELECT rowid AS rid, " + FONCTION_TEXTE +
-                        "(charge, ?) AS texte FROM main." + table + " WHERE +compte = ? ORDER BY rowid");
-    q.lier(utf8(cible.cles.join(QLatin1Char(' '))));
-    q.lier(maintenant.compte);
-    q.suivante();
+    const std::string blocs = guillemets(PREFIXE_TEXTES + table + "_blocs");
+    base.executer("DROP TABLE IF EXISTS temp." + textes + "; DROP TABLE IF EXISTS temp." + blocs);
+    base::Requete q =
+        base.preparer_une("CREATE TEMP TABLE " + textes + " AS SELECT rowid AS rid, " + FONCTION_TEXTE +
+                          "(charge, ?) AS texte FROM main." + table + " WHERE +compte = ? ORDER BY rowid");
+    q.lier(1, cible.cles.join(QLatin1Char(' ')));
+    q.lier(2, maintenant.compte);
+    q.executer();
+    // A row without a search text makes its block always searched.
+    base.executer("CREATE TEMP TABLE " + blocs +
+                  " AS SELECT min(rowid) AS debut, max(rowid) AS fin, max(texte IS NULL) AS toujours, "
+                  "group_concat(texte, char(10)) AS texte FROM temp." +
+                  textes + " GROUP BY (rowid - 1) / " + std::to_string(PAR_BLOC) + " ORDER BY 1");
     // Inside the caller's transaction, what was taken may be rolled back with it.
-    if (sqlite3_get_autocommit(base))
+    if (!base.en_transaction())
         prise = maintenant;
 }
 
-std::string marques(qsizetype n) {
-    std::string m;
+// `modele` with every "{marques}" replaced by `n` parameters.
+std::string avec_marques(std::string_view modele, qsizetype n) {
+    std::string marques;
     for (qsizetype i = 0; i < n; ++i)
-        m += i ? ", ?" : "?";
-    return m;
+        marques += i ? ", ?" : "?";
+    std::string sql(modele);
+    for (std::size_t pos; (pos = sql.find("{marques}")) != std::string::npos;)
+        sql.replace(pos, 9, marques);
+    return sql;
 }
 
-// The one statement of the search: the rows of the account in the school and the year viewed
-// whose search text holds every word, in the order they entered the mirror. The school and year
-// conditions are those of the mirror's lists.
-std::string requete(const std::string& table, qsizetype mots, bool ecole, qsizetype annees) {
-    std::string sql = "SELECT r.charge FROM temp." + guillemets(PREFIXE_TEXTES + table) + " AS x CROSS JOIN main." +
-                      table + " AS r ON r.rowid = x.rid WHERE (x.texte IS NULL OR (";
-    for (qsizetype i = 0; i < mots; ++i)
-        sql += i ? " AND instr(x.texte, ?) > 0" : "instr(x.texte, ?) > 0";
-    sql += ")) AND r.compte = ?";
+// The rows whose search text holds every word (the words are its parameters), in the order they
+// entered the mirror.
+std::string candidats(const std::string& table, qsizetype mots) {
+    auto tous_les_mots = [mots](const std::string& texte) {
+        std::string t;
+        for (qsizetype i = 1; i <= mots; ++i)
+            t += (i > 1 ? " AND instr(" : "instr(") + texte + ", ?" + std::to_string(i) + ") > 0";
+        return t;
+    };
+    return "SELECT x.rid FROM temp." + guillemets(PREFIXE_TEXTES + table + "_blocs") + " AS b CROSS JOIN temp." +
+           guillemets(PREFIXE_TEXTES + table) + " AS x ON x.rowid BETWEEN b.debut AND b.fin WHERE (b.toujours OR (" +
+           tous_les_mots("b.texte") + ")) AND (x.texte IS NULL OR (" + tous_les_mots("x.texte") +
+           ")) ORDER BY b.rowid, x.rowid";
+}
+
+// One of them, when the account sees it in the school and the year viewed (the mirror's own
+// conditions). Read row by row rather than joined, so that SQLite never walks the whole table to
+// prepare the join.
+std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees) {
+    std::string sql = "SELECT charge FROM main." + table + " WHERE rowid = ? AND compte = ?";
     if (ecole)
-        sql += " AND (r.ecole_id = ? OR (r.ecole_id IS NULL AND (json_type(r.charge, '$.ecoles') IS NULL OR EXISTS "
-               "(SELECT 1 FROM json_each(r.charge, '$.ecoles') WHERE value = ?))))";
-    if (annees > 0) {
-        const std::string m = marques(annees);
-        sql += " AND (json_extract(r.charge, '$.annee_scolaire') IN (" + m +
-               ") OR (json_extract(r.charge, '$.annee_scolaire') IS NULL AND (json_type(r.charge, "
-               "'$.annees_scolaires') IS NOT 'array' OR json_array_length(r.charge, '$.annees_scolaires') = 0 OR "
-               "EXISTS (SELECT 1 FROM json_each(r.charge, '$.annees_scolaires') WHERE value IN (" +
-               m + ")))))";
-    }
-    return sql + " ORDER BY x.rowid";
+        sql += " AND " + std::string(miroir::FILTRE_ECOLE);
+    if (annees > 0)
+        sql += " AND " + avec_marques(miroir::FILTRE_ANNEE, annees);
+    return sql;
 }
 
 } // namespace
@@ -556,48 +491,59 @@ void installer(sqlite3* base) {
     if (sqlite3_create_function_v2(base, FONCTION_TEXTE, 2, drapeaux, connexion, sql_texte, nullptr, nullptr,
                                    oublier) != SQLITE_OK)
         throw refus();
+    // The search texts (about 60 bytes a row) stay in the temporary schema's own cache rather than
+    // going back and forth to its file; the mirror's cache is not touched.
+    char* erreur = nullptr;
+    sqlite3_exec(base, "PRAGMA temp.cache_size = -65536", nullptr, nullptr, &erreur);
+    sqlite3_free(erreur);
     const std::lock_guard<std::mutex> garde(verrou());
     connexions()[base] = connexion;
 }
 
-QList<Resultat> chercher(sqlite3* base, const Portee& portee, const QString& terme, const QStringList& seules) {
+QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Portee& portee,
+                         const QStringList& seules) {
     Recolte recolte(terme, seules);
     if (!recolte.active())
         return {};
-    installer(base);
-    Connexion& connexion = *connexion_de(base);
-    Empreinte maintenant{.compte = utf8(portee.compte), .changements = sqlite3_total_changes64(base)};
+    base::Connexion& base = miroir.connexion();
+    installer(base.natif());
+    Connexion& connexion = *connexion_de(base.natif());
+    Empreinte maintenant{.compte = utf8(miroir.compte()), .changements = sqlite3_total_changes64(base.natif())};
     {
-        Requete version(base, "PRAGMA main.data_version");
-        if (version.suivante())
+        base::Requete version = base.preparer("PRAGMA main.data_version");
+        if (version.pas())
             maintenant.version = version.entier(0);
     }
     const QStringList annees = ensemble(portee.annees);
     for (const Cible& cible : CIBLES()) {
         if (!recolte.cherche(cible))
             continue;
-        const std::string table = nom_table(cible.ressource);
-        if (!table_existe(base, table))
-            continue;
+        const std::string table = utf8(miroir.table(cible.ressource));
         tenir_les_textes(base, connexion, table, cible, maintenant);
-        Requete q(base, requete(table, recolte.mots().size(), !portee.ecole.isEmpty(), annees.size()));
-        for (const QString& m : recolte.mots())
-            q.lier(utf8(m));
-        q.lier(maintenant.compte);
+        base::Requete trouvees = base.preparer(candidats(table, recolte.mots().size()));
+        for (qsizetype i = 0; i < recolte.mots().size(); ++i)
+            trouvees.lier(static_cast<int>(i + 1), recolte.mots()[i]);
+        base::Requete vue = base.preparer(ligne_vue(table, !portee.ecole.isEmpty(), annees.size()));
+        int i = 1;
+        vue.lier(++i, maintenant.compte);
         if (!portee.ecole.isEmpty()) {
-            q.lier(utf8(portee.ecole));
-            q.lier(utf8(portee.ecole));
+            vue.lier(++i, portee.ecole);
+            vue.lier(++i, portee.ecole);
         }
         for (int fois = 0; fois < 2 && !annees.isEmpty(); ++fois)
             for (const QString& a : annees)
-                q.lier(utf8(a));
+                vue.lier(++i, a);
         int trouves = 0;
-        while (q.suivante()) {
-            std::optional<Json> ligne = json::lire(q.texte(0));
+        while (trouvees.pas()) {
+            vue.reinitialiser();
+            vue.lier(1, trouvees.entier(0));
+            if (!vue.pas())
+                continue; // not in the school or the year viewed
+            std::optional<Json> ligne = json::lire(vue.texte(0));
             if (!ligne)
                 continue; // a damaged row is not a result
             if (!annees.isEmpty())
-                projeter_l_annee(*ligne, annees);
+                miroir::projeter_l_annee(*ligne, annees);
             if (!recolte.offrir(cible, *ligne, trouves))
                 break;
         }

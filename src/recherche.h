@@ -4,8 +4,8 @@
 // so that a name typed without its accents or capitals finds the stored one.
 //
 // Two roads apply the same rules: `chercher` over a function that lists a resource's rows, and
-// `chercher` over the mirror's base, where SQLite itself folds and tests the searched values so
-// that the rows of a whole school are not read into memory at every keystroke.
+// `chercher` over the mirror, where SQLite itself looks for the words in the folded searched
+// values, so that the rows of a whole school are not read into memory at every keystroke.
 #pragma once
 
 #include "json.h"
@@ -20,6 +20,10 @@
 #include <vector>
 
 struct sqlite3;
+
+namespace miroir {
+class Miroir;
+}
 
 namespace recherche {
 
@@ -69,23 +73,23 @@ using Lister = std::function<std::vector<Json>(const QString& ressource)>;
 // `lister` is not called. What `lister` throws reaches the caller.
 QList<Resultat> chercher(const Lister& lister, const QString& terme, const QStringList& seules = {});
 
-// What the mirror's rows are read for: the account, the school being viewed ("" for the whole
-// scope) and the identifiers of the year being viewed (empty: every year).
+// What the mirror's rows are read for: the school being viewed ("" for the whole scope) and the
+// identifiers of the year being viewed (empty: every year).
 struct Portee {
-    QString compte{};
     QString ecole{};
     QStringList annees{};
 };
 
 // Registers on a connection the SQL functions the search uses: `plat(valeur)`, the folded text
-// of a value, and the row test of the search. Idempotent; fails with a French sentence
-// (`Erreur`) when SQLite refuses them.
+// of a value, and the search text of a row. Idempotent; fails with a French sentence (`Erreur`)
+// when SQLite refuses them.
 void installer(sqlite3* base);
 
-// The same search over the mirror's tables of the base (one table `r_<name>` per resource, the
-// row's JSON in `charge`), for the rows the account sees in that school and year, with pupils
-// shown as they were in the viewed year. A resource never stored has no rows. Fails with
-// `Erreur` when the base cannot be read.
-QList<Resultat> chercher(sqlite3* base, const Portee& portee, const QString& terme, const QStringList& seules = {});
+// The same search over the mirror of the account, for the rows it sees in that school and year,
+// pupils shown as they were in the viewed year. The words are looked for by SQLite in the folded
+// search texts of the rows, which the connection keeps between searches and takes again when the
+// base has changed. The base's failures reach the caller.
+QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Portee& portee = {},
+                         const QStringList& seules = {});
 
 } // namespace recherche

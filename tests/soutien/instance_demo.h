@@ -64,6 +64,9 @@ public:
     void avancer_horloge(qint64 ms) const;
     // Every access token issued so far expires now.
     void expirer_les_jetons() const;
+    // The API requests the instance is answering now (to wait, by polling, for one to be held
+    // by a simulated latency).
+    int requetes_en_cours() const;
 
     // Stops the instance (SIGTERM, then SIGKILL after 10 s) and returns its exit code (-1 when
     // it crashed or had to be killed). Called by the destructor when still running.

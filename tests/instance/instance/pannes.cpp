@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QThread>
+
+#include <thread>
+
 using soutien::InstanceDemo;
 using soutien::OptionsInstance;
 
@@ -41,4 +45,21 @@ TEST(Pannes, Panne5xxEtCoupures) {
     EXPECT_GT(echecs, 0);
     EXPECT_LT(echecs, 40);
     EXPECT_EQ(instance.arreter(), 0);
+}
+
+TEST(Pannes, LaLatenceNeRetientPasLArret) {
+    OptionsInstance o;
+    o.latence_ms = 600000;
+    InstanceDemo instance(o);
+    InstanceDemo::Reponse reponse;
+    reponse.statut = -1;
+    std::thread requete([&] { reponse = instance.appeler("GET", "/marque/"); });
+    // The request is held by the latency...
+    for (int i = 0; i < 2000 && instance.requetes_en_cours() < 1; ++i)
+        QThread::msleep(5);
+    EXPECT_EQ(instance.requetes_en_cours(), 1);
+    // ...and the instance still stops at once, cleanly; the held request ends with it.
+    EXPECT_EQ(instance.arreter(), 0);
+    requete.join();
+    EXPECT_NE(reponse.statut, -1);
 }

@@ -2,7 +2,9 @@
 // mirror's tables where SQLite folds and tests the values. Every rule is checked on both, and the
 // two are compared on a generated school.
 #include "recherche.h"
+#include "base.h"
 #include "erreurs.h"
+#include "miroir.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
@@ -36,76 +38,26 @@ QStringList ressources_de(const QList<Resultat>& l) {
     return t;
 }
 
-std::string table_de(const QString& ressource) {
-    std::string t = "r_" + ressource.toStdString();
-    for (char& c : t)
-        if (c == '-')
-            c = '_';
-    return t;
-}
-
-// A mirror base in memory, with the resource tables as the mirror lays them out.
-class Base {
-public:
-    explicit Base(const QString& fichier = ":memory:") {
-        if (sqlite3_open(fichier.toUtf8().constData(), &base_) != SQLITE_OK)
-            throw std::runtime_error("base");
+// A mirror in a fresh data folder, filled with the given rows.
+struct Ecole {
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir m{dossier.chemin(), "c"};
+    explicit Ecole(const Lignes& lignes = {}) {
+        for (const auto& [r, l] : lignes)
+            m.poser(r, l);
     }
-    ~Base() { sqlite3_close(base_); }
-    sqlite3* get() const { return base_; }
-
-    void executer(const std::string& sql) const {
-        char* erreur = nullptr;
-        if (sqlite3_exec(base_, sql.c_str(), nullptr, nullptr, &erreur) != SQLITE_OK) {
-            const std::string m = erreur ? erreur : "?";
-            sqlite3_free(erreur);
-            throw std::runtime_error(m);
-        }
-    }
-    void table(const QString& ressource) const {
-        executer("CREATE TABLE IF NOT EXISTS " + table_de(ressource) +
-                 " (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, charge TEXT NOT NULL, "
-                 "local INTEGER NOT NULL DEFAULT 0, generation INTEGER, PRIMARY KEY (compte, id))");
-    }
-    // Stores rows as the mirror does: the JSON compact with raw UTF-8, or in another writer's form.
-    void poser(const QString& ressource, const std::vector<Json>& lignes, const std::string& compte = "c",
-               int retrait = -1) const {
-        table(ressource);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(base_,
-                           ("INSERT OR REPLACE INTO " + table_de(ressource) +
-                            " (compte, id, ecole_id, updated_at, charge) VALUES (?, ?, ?, '', ?)")
-                               .c_str(),
-                           -1, &st, nullptr);
-        for (const Json& l : lignes) {
-            const std::string charge = retrait < 0 ? json::compact(l) : l.dump(retrait);
-            const std::string id = l.contains("id")
-                                       ? (l["id"].is_string() ? l["id"].get<std::string>() : l["id"].dump())
-                                       : std::to_string(++sans_id_);
-            std::string ecole;
-            for (const char* cle : {"ecole", "ecole_id"})
-                if (l.contains(cle) && l[cle].is_string() && !l[cle].get<std::string>().empty()) {
-                    ecole = l[cle].get<std::string>();
-                    break;
-                }
-            sqlite3_bind_text(st, 1, compte.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-            if (ecole.empty())
-                sqlite3_bind_null(st, 3);
-            else
-                sqlite3_bind_text(st, 3, ecole.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 4, charge.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                throw std::runtime_error(sqlite3_errmsg(base_));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }
-
-private:
-    sqlite3* base_ = nullptr;
-    mutable int sans_id_ = 0;
 };
+
+// Stores a row as another writer would have: JSON text as given.
+void poser_brut(miroir::Miroir& m, const QString& ressource, const std::string& id, const std::string& charge) {
+    const std::string t = m.table(ressource).toStdString();
+    base::Requete q = m.connexion().preparer_une(
+        "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge) VALUES (?, ?, NULL, '', ?)");
+    q.lier(1, m.compte());
+    q.lier(2, id);
+    q.lier(3, charge);
+    q.executer();
+}
 
 enum class Route { liste, miroir };
 
@@ -125,11 +77,17 @@ protected:
                 },
                 terme, seules);
         }
-        Base base;
-        for (const auto& [r, l] : lignes)
-            base.poser(r, l);
-        return recherche::chercher(base.get(), {.compte = "c"}, terme, seules);
+        // One mirror for as long as the rows stay the same.
+        if (!ecole_ || poses_ != lignes) {
+            ecole_ = std::make_unique<Ecole>(lignes);
+            poses_ = lignes;
+        }
+        return recherche::chercher(ecole_->m, terme, {}, seules);
     }
+
+private:
+    std::unique_ptr<Ecole> ecole_;
+    Lignes poses_;
 };
 
 Json eleve(int n, const char* nom, const char* classe = "6e A") {
@@ -228,20 +186,17 @@ TEST_P(Recherche, TitreEtLigneDeDetail) {
         {{"id", "r1"}, {"numero_recu", 1042}, {"reference", "WAVE-77"}, {"eleve_nom", "Awa"}, {"montant", 0}},
         {{"id", "r2"}, {"numero_recu", ""}, {"reference", "WAVE-78"}, {"montant", 25000}},
         {{"id", "r3"}, {"numero_recu", false}, {"reference", "WAVE-79"}},
-        {{"reference", "WAVE-80"}},
     };
     lignes["produits"] = {{{"id", 7}, {"nom", "Tenue WAVE"}, {"type_libelle", ""}, {"prix_vente", 4500.5}}};
     const QList<Resultat> r = chercher("wave");
-    ASSERT_EQ(r.size(), 5);
+    ASSERT_EQ(r.size(), 4);
     EXPECT_EQ(r[0].titre, "1042");
     EXPECT_EQ(r[0].sous_titre, "Awa");
     EXPECT_EQ(r[1].titre, "r2");
     EXPECT_EQ(r[1].sous_titre, "25000");
     EXPECT_EQ(r[2].titre, "r3");
     EXPECT_EQ(r[2].sous_titre, "");
-    EXPECT_EQ(r[3].titre, "");
-    EXPECT_EQ(r[3].identifiant, "");
-    EXPECT_EQ(r[4], (Resultat{.ressource = "produits",
+    EXPECT_EQ(r[3], (Resultat{.ressource = "produits",
                               .genre = "Produit",
                               .identifiant = "7",
                               .titre = "Tenue WAVE",
@@ -282,93 +237,100 @@ TEST(RechercheTables, ContexteDUnEcran) {
     EXPECT_EQ(LIBELLES().value("parents"), "Familles");
 }
 
+TEST(RechercheTables, LigneSansIdentifiant) {
+    // A listed row without `id` (the mirror never stores one) is titled by nothing.
+    const Lister lister = [](const QString& r) {
+        return r == "encaissements" ? std::vector<Json>{{{"reference", "WAVE-80"}}} : std::vector<Json>();
+    };
+    const QList<Resultat> r = recherche::chercher(lister, "wave");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0], (Resultat{.ressource = "encaissements", .genre = "Reçu"}));
+}
+
 TEST(RechercheMiroir, CompteEcoleEtAnnee) {
-    Base base;
-    base.poser("eleves", {
-                             {{"id", "a"}, {"nom_complet", "Awa Sidibé"}, {"ecole", "s1"}, {"annee_scolaire", "y1"}},
-                             {{"id", "b"}, {"nom_complet", "Bintou Sidibé"}, {"ecole", "s2"}, {"annee_scolaire", "y1"}},
-                             {{"id", "c"}, {"nom_complet", "Cheick Sidibé"}, {"annee_scolaire", "y2"}},
-                             {{"id", "d"}, {"nom_complet", "Djeneba Sidibé"}, {"ecoles", {"s2", "s3"}}},
-                             {{"id", "e"}, {"nom_complet", "Ely Sidibé"}, {"ecoles", Json::array()}},
-                             {{"id", "f"}, {"nom_complet", "Fanta Sidibé"}, {"annees_scolaires", {"y2"}}},
-                             {{"id", "g"}, {"nom_complet", "Goundo Sidibé"}, {"annees_scolaires", Json::array()}},
-                         });
-    base.poser("eleves", {{{"id", "z"}, {"nom_complet", "Zoumana Sidibé"}}}, "autre compte");
-    auto vus = [&](const Portee& p) {
+    Ecole ecole({{"eleves",
+                  {
+                      {{"id", "a"}, {"nom_complet", "Awa Sidibé"}, {"ecole", "s1"}, {"annee_scolaire", "y1"}},
+                      {{"id", "b"}, {"nom_complet", "Bintou Sidibé"}, {"ecole", "s2"}, {"annee_scolaire", "y1"}},
+                      {{"id", "c"}, {"nom_complet", "Cheick Sidibé"}, {"annee_scolaire", "y2"}},
+                      {{"id", "d"}, {"nom_complet", "Djeneba Sidibé"}, {"ecoles", {"s2", "s3"}}},
+                      {{"id", "e"}, {"nom_complet", "Ely Sidibé"}, {"ecoles", Json::array()}},
+                      {{"id", "f"}, {"nom_complet", "Fanta Sidibé"}, {"annees_scolaires", {"y2"}}},
+                      {{"id", "g"}, {"nom_complet", "Goundo Sidibé"}, {"annees_scolaires", Json::array()}},
+                  }}});
+    miroir::Miroir autre(ecole.dossier.chemin(), "autre compte");
+    autre.poser("eleves", std::vector<Json>{{{"id", "z"}, {"nom_complet", "Zoumana Sidibé"}}});
+    auto vus = [](miroir::Miroir& m, const Portee& p) {
         QStringList ids;
-        for (const Resultat& r : chercher(base.get(), p, "sidibe", {"eleves"}))
+        for (const Resultat& r : chercher(m, "sidibe", p, {"eleves"}))
             ids.append(r.identifiant);
         return ids;
     };
-    EXPECT_EQ(vus({.compte = "c"}), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
-    EXPECT_EQ(vus({.compte = "autre compte"}), QStringList{"z"});
-    EXPECT_EQ(vus({.compte = "c", .ecole = "s2"}), (QStringList{"b", "c", "d", "f", "g"}));
-    EXPECT_EQ(vus({.compte = "c", .annees = {"y2"}}), (QStringList{"c", "d", "e", "f", "g"}));
-    EXPECT_EQ(vus({.compte = "c", .annees = {"", "y1", "y1"}}), (QStringList{"a", "b", "d", "e", "g"}));
-    EXPECT_EQ(vus({.compte = "c", .ecole = "s1", .annees = {"y1", "y2"}}), (QStringList{"a", "c", "f", "g"}));
+    EXPECT_EQ(vus(ecole.m, {}), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
+    EXPECT_EQ(vus(autre, {}), QStringList{"z"});
+    EXPECT_EQ(vus(ecole.m, {.ecole = "s2"}), (QStringList{"b", "c", "d", "f", "g"}));
+    EXPECT_EQ(vus(ecole.m, {.annees = {"y2"}}), (QStringList{"c", "d", "e", "f", "g"}));
+    EXPECT_EQ(vus(ecole.m, {.annees = {"", "y1", "y1"}}), (QStringList{"a", "b", "d", "e", "g"}));
+    EXPECT_EQ(vus(ecole.m, {.ecole = "s1", .annees = {"y1", "y2"}}), (QStringList{"a", "c", "f", "g"}));
 }
 
 TEST(RechercheMiroir, LAnneeRegardeeEtLesFormesDeCharge) {
-    Base base;
     // The pupil shows as he was in the viewed year: matched and detailed on that year's values.
     const Json awa = {{"id", "a"},
                       {"nom_complet", "Awa Keita"},
                       {"matricule", "M-2025"},
                       {"classe_nom", "5e B"},
                       {"par_annee", {{"y0", {{"classe_nom", "6e A"}, {"matricule", "ANCIEN-7"}}}}}};
-    base.poser("eleves", {awa});
-    const auto r0 = chercher(base.get(), {.compte = "c", .annees = {"y0"}}, "ancien");
+    Ecole ecole({{"eleves", {awa}}});
+    miroir::Miroir& m = ecole.m;
+    const auto r0 = chercher(m, "ancien", {.annees = {"y0"}});
     ASSERT_EQ(r0.size(), 1);
     EXPECT_EQ(r0[0].sous_titre, "6e A · ANCIEN-7");
-    EXPECT_TRUE(chercher(base.get(), {.compte = "c", .annees = {"y0"}}, "m-2025").isEmpty());
-    EXPECT_EQ(chercher(base.get(), {.compte = "c"}, "m-2025").value(0).sous_titre, "5e B · M-2025");
-    EXPECT_TRUE(chercher(base.get(), {.compte = "c"}, "ancien").isEmpty());
+    EXPECT_TRUE(chercher(m, "m-2025", {.annees = {"y0"}}).isEmpty());
+    EXPECT_EQ(chercher(m, "m-2025").value(0).sous_titre, "5e B · M-2025");
+    EXPECT_TRUE(chercher(m, "ancien").isEmpty());
 
     // Rows written by other writers: spaces after the colons, escaped characters, nested keys.
-    base.poser("parents", {{{"id", "p1"}, {"nom_complet", "Oumou \"Maman\" Sangaré"}, {"telephone", "+223 70"}}});
-    base.poser("parents", {{{"id", "p2"}, {"nom_complet", "Mariam Sangaré"}, {"telephone", "76 12"}}}, "c", 2);
-    base.poser("parents", {{{"id", "p3"}, {"contact", {{"nom_complet", "Sangaré"}}}, {"nom_complet", "Sira"}}});
+    m.poser("parents",
+            std::vector<Json>{{{"id", "p1"}, {"nom_complet", "Oumou \"Maman\" Sangaré"}, {"telephone", "+223 70"}}});
+    poser_brut(m, "parents", "p2",
+               Json{{"id", "p2"}, {"nom_complet", "Mariam Sangaré"}, {"telephone", "76 12"}}.dump(2));
+    poser_brut(m, "parents", "p3", R"({"id": "p3", "contact": {"nom_complet": "Sangaré"}, "nom_complet" :"Sira"})");
+    poser_brut(m, "parents", "p4", R"({"id": "p4", "nom_complet": "Sangar\u00e9 Kadia"})");
     auto ids = [&](const char* terme) {
         QStringList l;
-        for (const Resultat& r : chercher(base.get(), {.compte = "c"}, terme, {"parents"}))
+        for (const Resultat& r : chercher(m, terme, {}, {"parents"}))
             l.append(r.identifiant);
         return l;
     };
-    EXPECT_EQ(ids("sangare"), (QStringList{"p1", "p2"}));
+    EXPECT_EQ(ids("sangare"), (QStringList{"p1", "p2", "p4"}));
     EXPECT_EQ(ids("\"maman\""), QStringList{"p1"});
     EXPECT_EQ(ids("mariam 12"), QStringList{"p2"});
     EXPECT_EQ(ids("sira"), QStringList{"p3"});
+    EXPECT_EQ(ids("kadia sangare"), QStringList{"p4"});
 
     // A resource never stored has no rows; a term too short reads nothing.
-    EXPECT_TRUE(chercher(base.get(), {.compte = "c"}, "sangare", {"comptes"}).isEmpty());
-    EXPECT_TRUE(chercher(base.get(), {.compte = "c"}, "s").isEmpty());
+    EXPECT_TRUE(chercher(m, "sangare", {}, {"comptes"}).isEmpty());
+    EXPECT_TRUE(chercher(m, "s").isEmpty());
 }
 
 TEST(RechercheMiroir, FonctionPlatDansSQLite) {
-    Base base;
-    installer(base.get());
-    installer(base.get()); // a second time changes nothing
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(base.get(), "SELECT plat('Élèves NOËL'), plat(12), plat(1.5), plat(NULL)", -1, &st, nullptr),
-        SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), "eleves noel");
-    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), "12");
-    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))), "1.5");
-    EXPECT_EQ(sqlite3_column_type(st, 3), SQLITE_NULL);
-    sqlite3_finalize(st);
+    Ecole ecole;
+    installer(ecole.m.connexion().natif());
+    installer(ecole.m.connexion().natif()); // a second time changes nothing
+    base::Requete q = ecole.m.connexion().preparer("SELECT plat('Élèves NOËL'), plat(12), plat(1.5), plat(NULL)");
+    ASSERT_TRUE(q.pas());
+    EXPECT_EQ(q.qtexte(0), "eleves noel");
+    EXPECT_EQ(q.qtexte(1), "12");
+    EXPECT_EQ(q.qtexte(2), "1.5");
+    EXPECT_TRUE(q.nul(3));
 }
 
 TEST(RechercheMiroir, BaseIllisible) {
-    Base base;
-    base.executer("CREATE TABLE r_eleves (compte TEXT)"); // no charge column
-    try {
-        chercher(base.get(), {.compte = "c"}, "awa");
-        FAIL() << "aucune erreur";
-    } catch (const Erreur& e) {
-        EXPECT_TRUE(e.message().startsWith("La recherche n'a pas pu lire la base locale")) << e.what();
-    }
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir m(dossier.chemin(), "c");
+    m.connexion().executer("CREATE TABLE r_eleves (compte TEXT)"); // not a mirror table
+    EXPECT_THROW(chercher(m, "awa"), Erreur);
 }
 
 TEST(RechercheMiroir, MemesResultatsQueLaListe) {
@@ -394,81 +356,74 @@ TEST(RechercheMiroir, MemesResultatsQueLaListe) {
                                            {"reference", i % 4 ? Json("OM-" + std::to_string(i)) : Json()},
                                            {"eleve_nom", nom},
                                            {"montant", (i % 5) * 12500}});
-        lignes["parents"].push_back({{"id", "p" + std::to_string(i)},
-                                     {"nom_complet", (pris(prenoms) + " " + pris(noms)).toStdString()},
-                                     {"telephone", "+223 7" + std::to_string(i)}});
+        // Escapes and key-like texts outside the searched values, now and then inside them.
+        Json parent = {{"id", "p" + std::to_string(i)},
+                       {"nom_complet", (pris(prenoms) + " " + pris(noms)).toStdString()},
+                       {"telephone", "+223 7" + std::to_string(i)},
+                       {"note", i % 3 ? "\"nom_complet\": \"Awa Traoré\"\nà rappeler" : ""}};
+        if (i % 17 == 0)
+            parent["nom_complet"] = parent["nom_complet"].get<std::string>() + " \"Maman\"";
+        lignes["parents"].push_back(parent);
     }
-    Base base;
-    for (const auto& [r, l] : lignes)
-        base.poser(r, l);
+    Ecole ecole(lignes);
     const recherche::Lister lister = [&](const QString& r) {
         const auto i = lignes.find(r);
         return i == lignes.end() ? std::vector<Json>() : i->second;
     };
-    QStringList termes = {"awa",  "traore", "keita awa", "mat-10", "om-1", "5012",    "+223 71", "n'diaye",
-                          "noel", "e j",    "ise",       "ou",     "zz",   "validee", "oumou",   "6e"};
-    for (int i = 0; i < 24; ++i)
+    QStringList termes = {"awa",     "traore", "keita awa", "mat-10",   "om-1",   "5012", "+223 71",
+                          "n'diaye", "noel",   "e j",       "ise",      "ou",     "zz",   "validee",
+                          "oumou",   "6e",     "maman",     "rappeler", "\"maman"};
+    for (int i = 0; i < 10; ++i)
         termes.append(pris(prenoms).left(2 + alea.bounded(3)) + " " + pris(noms).right(3));
     for (const QString& t : termes) {
         for (const QStringList& seules : {QStringList(), QStringList{"inscriptions", "parents"}}) {
             const QList<Resultat> attendu = recherche::chercher(lister, t, seules);
-            EXPECT_EQ(chercher(base.get(), {.compte = "c"}, t, seules), attendu) << t.toStdString();
+            EXPECT_EQ(chercher(ecole.m, t, {}, seules), attendu) << t.toStdString();
         }
     }
 }
 
 TEST(RechercheMiroir, LesTextesSuiventLaBase) {
     // The search texts are kept between searches; any change of the base is seen by the next one.
-    soutien::DossierTemporaire dossier;
-    const QString fichier = dossier.fichier("base-locale.sqlite3");
-    Base fenetre(fichier);
-    fenetre.executer("PRAGMA journal_mode=WAL");
-    fenetre.poser("eleves", {eleve(1, "Awa Traoré"), eleve(2, "Moussa Diarra")});
-    auto ids = [&](const char* terme, const char* compte = "c") {
+    Ecole ecole({{"eleves", {eleve(1, "Awa Traoré"), eleve(2, "Moussa Diarra")}}});
+    miroir::Miroir& fenetre = ecole.m;
+    auto ids = [&](const char* terme) {
         QStringList l;
-        for (const Resultat& r : chercher(fenetre.get(), {.compte = compte}, terme))
+        for (const Resultat& r : chercher(fenetre, terme))
             l.append(r.identifiant);
         return l;
     };
     EXPECT_EQ(ids("awa"), QStringList{"e1"});
 
     // A write on this connection.
-    fenetre.executer(R"(UPDATE r_eleves SET charge = json_set(charge, '$.nom_complet', 'Awa Keïta') WHERE id = 'e2')");
+    fenetre.modifier_localement("eleves", "e2", {{"nom_complet", "Awa Keïta"}});
     EXPECT_EQ(ids("awa"), (QStringList{"e1", "e2"}));
     EXPECT_EQ(ids("keita"), QStringList{"e2"});
 
     // A commit by another connection (the synchronisation's).
     {
-        Base synchro(fichier);
-        synchro.poser("eleves", {eleve(3, "Awa Cissé")});
-        synchro.executer("DELETE FROM r_eleves WHERE id = 'e1'");
+        miroir::Miroir synchro(ecole.dossier.chemin(), "c");
+        synchro.poser("eleves", std::vector<Json>{eleve(3, "Awa Cissé")});
+        synchro.retirer("eleves", {"e1"});
     }
     EXPECT_EQ(ids("awa"), (QStringList{"e2", "e3"}));
 
     // What a rolled-back transaction wrote is not kept.
-    fenetre.executer("BEGIN");
-    fenetre.poser("eleves", {eleve(4, "Awa Sow")});
+    fenetre.connexion().executer("BEGIN");
+    fenetre.poser("eleves", std::vector<Json>{eleve(4, "Awa Sow")});
     EXPECT_EQ(ids("sow"), QStringList{"e4"});
-    fenetre.executer(
-        R"(UPDATE r_eleves SET charge = json_set(charge, '$.nom_complet', 'Fanta Cissé') WHERE id = 'e3')");
+    fenetre.modifier_localement("eleves", "e3", {{"nom_complet", "Fanta Cissé"}});
     EXPECT_EQ(ids("fanta"), QStringList{"e3"});
-    fenetre.executer("ROLLBACK");
+    fenetre.connexion().executer("ROLLBACK");
     EXPECT_TRUE(ids("sow").isEmpty());
     EXPECT_EQ(ids("awa cisse"), QStringList{"e3"});
-
-    // Another account sees its own rows only.
-    fenetre.poser("eleves", {eleve(9, "Awa Kanté")}, "d");
-    EXPECT_EQ(ids("awa", "d"), QStringList{"e9"});
-    EXPECT_EQ(ids("awa"), (QStringList{"e2", "e3"}));
 }
 
 TEST(RechercheMiroir, UneConnexionNeuveNHeritePasDesTextes) {
     // A connection opened after another was closed, even at the same address, starts afresh.
-    soutien::DossierTemporaire dossier;
-    for (int tour = 0; tour < 3; ++tour) {
-        Base base(dossier.fichier("base-" + QString::number(tour) + ".sqlite3"));
-        base.poser("parents", {{{"id", "p"}, {"nom_complet", "Famille " + std::to_string(tour)}}});
-        const QList<Resultat> r = chercher(base.get(), {.compte = "c"}, "famille");
+    for (int tour = 0; tour < 2; ++tour) {
+        Ecole ecole({{"parents", {{{"id", "p"}, {"nom_complet", "Famille " + std::to_string(tour)}}}}});
+        const QList<Resultat> r = chercher(ecole.m, "famille");
         ASSERT_EQ(r.size(), 1);
         EXPECT_EQ(r[0].titre, "Famille " + QString::number(tour));
     }

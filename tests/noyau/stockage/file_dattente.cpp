@@ -139,6 +139,8 @@ TEST(FileDattente, CreationsEtObjetsEnAttente) {
     EXPECT_FALSE(f.creation_en_attente(QStringLiteral("e2")));
     EXPECT_FALSE(f.creation_en_attente(QString()));
     EXPECT_EQ(f.objets_en_attente(), QSet<QString>({QStringLiteral("e1"), QStringLiteral("e2")}));
+    EXPECT_EQ(f.retirer_objet(QString()), 0);  // would otherwise take the operation without object
+    EXPECT_EQ(f.nombre(), 5);
     EXPECT_EQ(f.retirer_objet(QStringLiteral("e1")), 3);
     EXPECT_EQ(f.retirer_objet(QStringLiteral("e1")), 0);
     EXPECT_EQ(f.nombre(), 2);

@@ -260,3 +260,15 @@ TEST(MiroirEcritures, UneGrandeListeProjeteeResteDansLOrdre) {
         ASSERT_EQ(lignes[i]["classe_courante"], "c-2025");
     }
 }
+
+TEST(MiroirEcritures, UneTableCreeeDansUnBlocAnnuleEstRecreee) {
+    DossierTemporaire d;
+    Miroir m(d.chemin(), COMPTE);
+    EXPECT_THROW(m.transaction([&] {
+        m.poser(QStringLiteral("notes"), std::vector<Json>{{{"id", "n1"}}});
+        throw std::runtime_error("coupure");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(m.poser(QStringLiteral("notes"), std::vector<Json>{{{"id", "n2"}}}), 1);
+    EXPECT_EQ(m.compter(QStringLiteral("notes")), 1);
+}

@@ -1,4 +1,4 @@
-#include "base.h"
+#include "base_sqlite.h"
 
 #include "erreurs.h"
 #include "json.h"
