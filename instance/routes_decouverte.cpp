@@ -74,8 +74,8 @@ void decouverte(Routeur& routeur, Services& s) {
                                             {{"plateforme", "bureau"},
                                              {"libelle", "Poste de travail"},
                                              {"min_version", s.options.version_minimale},
-                                             {"url_telechargement", "https://mirevo.app/telecharger/"},
-                                             {"message", ""}}}});
+                                             {"url_telechargement", s.options.url_telechargement},
+                                             {"message", s.options.message_version}}}});
         },
         true);
 }
