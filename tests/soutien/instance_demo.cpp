@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -76,7 +77,13 @@ int lancer(QProcess& processus, const QStringList& arguments) {
 // on a copy of it.
 QString base_modele(const OptionsInstance& o) {
     const QFileInfo binaire(QStringLiteral(MIREVO_INSTANCE_BIN));
-    const QString dossier = QDir::tempPath() + QStringLiteral("/mirevo-instance-modeles-%1").arg(::getuid());
+    // One folder per build of the instance (several work trees may share the machine).
+    const QString empreinte = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(binaire.absoluteFilePath()), QCryptographicHash::Sha256)
+            .toHex()
+            .left(12));
+    const QString dossier =
+        QDir::tempPath() + QStringLiteral("/mirevo-instance-modeles-%1-%2").arg(::getuid()).arg(empreinte);
     QDir().mkpath(dossier);
     ::chmod(QFile::encodeName(dossier).constData(), 0700);
     const QString cle = QStringLiteral("%1-%2-%3-%4-%5")
@@ -89,9 +96,11 @@ QString base_modele(const OptionsInstance& o) {
     if (QFile::exists(chemin))
         return chemin;
 
-    // Older models go.
+    // Models of another build of the instance, or older than two days, go.
+    const QString construction =
+        QStringLiteral("-%1-%2.sqlite3").arg(binaire.lastModified().toMSecsSinceEpoch()).arg(binaire.size());
     for (const QFileInfo& f : QDir(dossier).entryInfoList(QDir::Files))
-        if (f.lastModified().secsTo(QDateTime::currentDateTime()) > 2 * 86400)
+        if (!f.fileName().endsWith(construction) || f.lastModified().secsTo(QDateTime::currentDateTime()) > 2 * 86400)
             QFile::remove(f.filePath());
 
     QTemporaryDir atelier(dossier + QStringLiteral("/atelier-XXXXXX"));
