@@ -76,6 +76,10 @@ Options lire(const std::vector<std::string>& arguments) {
             o.duree_jeton_s = static_cast<int>(entier(a, valeur(), 1, 31 * 86400));
         } else if (a == "--version-minimale") {
             o.version_minimale = valeur();
+        } else if (a == "--url-telechargement") {
+            o.url_telechargement = valeur();
+        } else if (a == "--message-version") {
+            o.message_version = valeur();
         } else if (a == "--pilotage") {
             o.pilotage = true;
         } else {
@@ -94,11 +98,13 @@ std::string aide() {
            "\n"
            "  --port P              port d'écoute (8765 ; 0 : un port libre, annoncé au démarrage)\n"
            "  --base FICHIER        base SQLite de l'instance ; un fichier neuf est rempli de l'école de démo\n"
-           "  --identifiant ID      identifiant du compte de démonstration (demo)\n"
-           "  --mot-de-passe MDP    mot de passe du compte de démonstration (demo-mirevo)\n"
+           "  --identifiant ID      identifiant du compte de démonstration (" MIREVO_DEMO_IDENTIFIANT ")\n"
+           "  --mot-de-passe MDP    mot de passe du compte de démonstration (" MIREVO_DEMO_MOT_DE_PASSE ")\n"
            "  --eleves N            à la création de la base : une grande école de N élèves\n"
            "  --duree-jeton S       durée de vie d'un jeton d'accès, en secondes (900)\n"
            "  --version-minimale V  version minimale du poste de travail exigée (0.1.0)\n"
+           "  --url-telechargement URL  adresse de téléchargement annoncée avec la version minimale\n"
+           "  --message-version TEXTE   message annoncé avec la version minimale (aucun)\n"
            "  --latence MS          chaque réponse sous /api/v1 attend MS millisecondes\n"
            "  --panne-5xx PART      part des requêtes répondues 503 (de 0 à 1)\n"
            "  --coupure PART        part des réponses dont la connexion tombe à mi-chemin (de 0 à 1)\n"

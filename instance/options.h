@@ -1,6 +1,8 @@
 // The settings of the demo instance, as its command line gives them.
 #pragma once
 
+#include "reglages.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,13 +20,16 @@ struct Pannes {
 struct Options {
     int port = 8765; // 0: a free port chosen by the system
     std::string base;
-    std::string identifiant = "demo";
-    std::string mot_de_passe = "demo-mirevo";
+    // The demonstration account, a build setting shared with the workstation.
+    std::string identifiant = MIREVO_DEMO_IDENTIFIANT;
+    std::string mot_de_passe = MIREVO_DEMO_MOT_DE_PASSE;
     int eleves = 0; // 0: the demo school; N: a large school of N pupils
     Pannes pannes;
     std::optional<std::uint64_t> graine; // the draw of the faults and of the generated school
     int duree_jeton_s = 900;             // life of an access token
     std::string version_minimale = "0.1.0";
+    std::string url_telechargement = "https://mirevo.app/telecharger/"; // given with the minimum
+    std::string message_version;                                        // idem; empty: none
     bool pilotage = false; // the control addresses under /pilotage/ (tests only)
     bool aide = false;
 };

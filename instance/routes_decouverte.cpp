@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "lignes.h"
+#include "oauth.h"
 
 namespace instance {
 
@@ -49,7 +50,7 @@ void decouverte(Routeur& routeur, Services& s) {
 
     routeur.ajouter(
         "GET", "/capacites/",
-        [&s](Requete&) {
+        [&s](Requete& requete) {
             Json ressources = Json::array();
             for (const Ressource* r : s.schema.ordre())
                 ressources.push_back(r->nom);
@@ -59,7 +60,7 @@ void decouverte(Routeur& routeur, Services& s) {
                                            {"revision", REVISION},
                                            {"fonctions", fonctions_servies()},
                                            {"ressources", ressources},
-                                           {"oauth2", Json::object()}});
+                                           {"oauth2", oauth::description(requete.origine)}});
         },
         true);
 
@@ -73,8 +74,8 @@ void decouverte(Routeur& routeur, Services& s) {
                                             {{"plateforme", "bureau"},
                                              {"libelle", "Poste de travail"},
                                              {"min_version", s.options.version_minimale},
-                                             {"url_telechargement", "https://mirevo.app/telecharger/"},
-                                             {"message", ""}}}});
+                                             {"url_telechargement", s.options.url_telechargement},
+                                             {"message", s.options.message_version}}}});
         },
         true);
 }

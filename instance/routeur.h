@@ -24,6 +24,7 @@ struct Requete {
     std::map<std::string, std::string, std::less<>> entetes; // names in lower case
     std::string corps;
     std::string origine; // "http://host:port", for the absolute addresses of `next`
+    std::string cible;   // the request target as sent (path and query, still encoded)
     // Filled by the router: the named segments of the route ({nom}, {id}) and the signed-in account.
     std::map<std::string, std::string, std::less<>> segments;
     const Compte* compte = nullptr;

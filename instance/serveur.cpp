@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "graines.h"
+#include "oauth.h"
 #include "routes.h"
 #include "valeurs.h"
 
@@ -181,6 +182,7 @@ void Instance::preparer() {
     routes::compte(routeur_, *services_);
     routes::ressources(routeur_, *services_);
     routes::carnets(routeur_, *services_);
+    oauth::routes(routeur_oauth_, *services_);
 
     serveur_ = std::make_unique<httplib::Server>();
     // Enough workers for the workstation's few kept-alive connections (window, synchronisation,
@@ -235,7 +237,9 @@ void Instance::traiter(const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/sante/" || req.path == "/sante") {
         ecrire_json(res, 200, Json{{"etat", "pret"}, {"en_cours", en_cours_.load()}});
     } else if (commence(req.path, "/api/v1/") || req.path == "/api/v1") {
-        api(req, res);
+        api(req, res, routeur_, 7);
+    } else if (commence(req.path, "/oauth/")) {
+        api(req, res, routeur_oauth_, 0);
     } else if (options_.pilotage && commence(req.path, "/pilotage/")) {
         pilotage(req, res);
     } else {
@@ -243,7 +247,7 @@ void Instance::traiter(const httplib::Request& req, httplib::Response& res) {
     }
 }
 
-void Instance::api(const httplib::Request& req, httplib::Response& res) {
+void Instance::api(const httplib::Request& req, httplib::Response& res, const Routeur& routeur, std::size_t prefixe) {
     struct EnCours {
         std::atomic<int>& n;
         explicit EnCours(std::atomic<int>& compteur) : n(compteur) { ++n; }
@@ -261,7 +265,7 @@ void Instance::api(const httplib::Request& req, httplib::Response& res) {
     }
     Requete r;
     r.methode = req.method;
-    r.chemin = req.path.size() > 7 ? req.path.substr(7) : "/";
+    r.chemin = req.path.size() > prefixe ? req.path.substr(prefixe) : "/";
     for (const auto& [k, v] : req.params)
         r.params.emplace(k, v);
     for (const auto& [k, v] : req.headers) {
@@ -271,8 +275,9 @@ void Instance::api(const httplib::Request& req, httplib::Response& res) {
         r.entetes.emplace(std::move(nom), v);
     }
     r.corps = req.body;
+    r.cible = req.target;
     r.origine = origine(req, port_);
-    const Reponse rep = repondre(r);
+    const Reponse rep = repondre(r, routeur);
 
     for (const auto& [k, v] : rep.entetes)
         res.set_header(k, v);
@@ -295,9 +300,9 @@ void Instance::api(const httplib::Request& req, httplib::Response& res) {
                              });
 }
 
-Reponse Instance::repondre(Requete& r) {
+Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
     std::optional<Reponse> refus_route;
-    const Route* route = routeur_.trouver(r, refus_route);
+    const Route* route = routeur.trouver(r, refus_route);
     if (!route)
         return *refus_route;
     try {

@@ -58,9 +58,10 @@ public:
 
 private:
     void traiter(const httplib::Request& req, httplib::Response& res);
-    void api(const httplib::Request& req, httplib::Response& res);
+    // A request under `prefixe` ("/api/v1" or the OAuth pages' ""), answered by `routeur`.
+    void api(const httplib::Request& req, httplib::Response& res, const Routeur& routeur, std::size_t prefixe);
     void pilotage(const httplib::Request& req, httplib::Response& res);
-    Reponse repondre(Requete& requete);
+    Reponse repondre(Requete& requete, const Routeur& routeur);
     // Opens a base file and builds the stores and services on it.
     void brancher(const std::string& chemin, bool provisoire = false);
     void debrancher();
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<Carnets> carnets_;
     std::unique_ptr<Services> services_;
     Routeur routeur_;
+    Routeur routeur_oauth_; // /oauth/..., outside /api/v1
     std::unique_ptr<httplib::Server> serveur_;
     std::mutex verrou_;
     int port_ = 0;

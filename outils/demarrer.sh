@@ -11,4 +11,5 @@ base="${MIREVO_BASE_DEMO:-$racine/construction/demo.sqlite3}"
 instance=$!
 trap 'kill "$instance" 2>/dev/null || true' EXIT
 echo "Instance de démonstration : http://127.0.0.1:$port"
+echo "Sur l'écran « Votre établissement », saisissez : 127.0.0.1:$port"
 "$dossier/mirevo-bureau" "$@"

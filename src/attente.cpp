@@ -314,7 +314,7 @@ constexpr std::string_view ATTENTE_COMPLETE =
     "libelle TEXT NOT NULL, methode TEXT NOT NULL, url TEXT NOT NULL, corps TEXT NOT NULL, "
     "tentatives INTEGER NOT NULL DEFAULT 0, dernier_echec TEXT NOT NULL DEFAULT '', "
     "ressource TEXT NOT NULL DEFAULT '', objet TEXT NOT NULL DEFAULT '', creation INTEGER NOT NULL DEFAULT 0, "
-    "rang INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))";
+    "rang INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))";
 
 constexpr std::string_view CREER_REJETS =
     "CREATE TABLE IF NOT EXISTS rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
@@ -325,15 +325,17 @@ struct AjoutDeColonne {
     std::string_view nom;
     std::string_view declaration;
 };
-constexpr std::array<AjoutDeColonne, 4> COLONNES_AJOUTEES = {{
+constexpr std::array<AjoutDeColonne, 5> COLONNES_AJOUTEES = {{
     {"ressource", "TEXT NOT NULL DEFAULT ''"},
     {"objet", "TEXT NOT NULL DEFAULT ''"},
     {"creation", "INTEGER NOT NULL DEFAULT 0"},
     {"rang", "INTEGER NOT NULL DEFAULT 0"},
+    {"version", "INTEGER NOT NULL DEFAULT 0"},
 }};
 
 constexpr std::string_view COLONNES_ATTENTE =
-    "id, compte, cree_le, libelle, methode, url, corps, tentatives, dernier_echec, ressource, objet, creation, rang";
+    "id, compte, cree_le, libelle, methode, url, corps, tentatives, dernier_echec, ressource, objet, creation, rang, "
+    "version";
 constexpr std::string_view COLONNES_REJETS = "id, compte, le, libelle, raison, ressource, objet";
 
 struct Colonnes {
@@ -417,11 +419,13 @@ QString FileDattente::empiler(const QString& libelle, const QString& methode, co
     const QString id = identifiant.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identifiant;
     const std::string texte = json::compact(corps);
     base::Requete r = connexion_.preparer(
-        "INSERT INTO attente (id, compte, cree_le, libelle, methode, url, corps, ressource, objet, creation, rang) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, (SELECT COALESCE(MAX(rang), 0) + 1 FROM attente)) "
+        "INSERT INTO attente (id, compte, cree_le, libelle, methode, url, corps, ressource, objet, creation, rang, "
+        "version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, (SELECT COALESCE(MAX(rang), 0) + 1 FROM attente), "
+        "random()) "
         "ON CONFLICT (compte, id) DO UPDATE SET cree_le = excluded.cree_le, libelle = excluded.libelle, "
         "methode = excluded.methode, url = excluded.url, corps = excluded.corps, ressource = excluded.ressource, "
-        "objet = excluded.objet, creation = excluded.creation, tentatives = 0, dernier_echec = ''");
+        "objet = excluded.objet, creation = excluded.creation, tentatives = 0, dernier_echec = '', "
+        "version = excluded.version");
     r.lier(1, id).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, libelle).lier(5, methode).lier(6, url);
     r.lier(7, std::string_view(texte)).lier(8, ressource).lier(9, objet).lier(10, creation);
     r.executer();
@@ -442,6 +446,8 @@ Operation FileDattente::depuis(base::Requete& r) const {
     op.objet = texte_colonne(r, r.colonne("objet"));
     const int creation = r.colonne("creation");
     op.creation = creation >= 0 && r.entier(creation) != 0;
+    const int version = r.colonne("version");
+    op.version = version >= 0 ? r.entier(version) : 0;
     return op;
 }
 
@@ -496,6 +502,13 @@ void FileDattente::depiler(const QString& identifiant) {
     base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ?");
     r.lier(1, compte_).lier(2, identifiant);
     r.executer();
+}
+
+bool FileDattente::depiler(const QString& identifiant, long long version) {
+    base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
+    r.lier(1, compte_).lier(2, identifiant).lier(3, version);
+    r.executer();
+    return connexion_.changements() > 0;
 }
 
 void FileDattente::noter_echec(const QString& identifiant, const QString& message) {
@@ -577,7 +590,7 @@ void FileDattente::migrer_compte(const QString& ancien) {
         };
         lancer("UPDATE attente AS n SET cree_le = o.cree_le, libelle = o.libelle, methode = o.methode, url = o.url, "
                "corps = o.corps, ressource = o.ressource, objet = o.objet, creation = o.creation, "
-               "tentatives = o.tentatives, dernier_echec = o.dernier_echec "
+               "tentatives = o.tentatives, dernier_echec = o.dernier_echec, version = random() "
                "FROM attente AS o WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.cree_le > n.cree_le");
         lancer("UPDATE attente AS n SET rang = o.rang FROM attente AS o "
                "WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.rang < n.rang");

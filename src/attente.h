@@ -59,6 +59,10 @@ struct Operation {
     QString ressource;
     QString objet;
     bool creation = false;
+    // A fresh random tag each time the operation is stored or replaced: tells the version that
+    // was sent from a newer gesture queued under the same identifier while the request was under
+    // way (even one queued after the sent version had left the queue).
+    long long version = 0;
 
     // Minutes since `cree_le` by the wall clock, never negative.
     double age_minutes(const horloge::Horloge& horloge = horloge::systeme()) const;
@@ -99,6 +103,9 @@ public:
     int nombre();
     QSet<QString> objets_en_attente();
     void depiler(const QString& identifiant);
+    // Deletes the operation only while it is still at `version` (the one that was sent); a newer
+    // version queued meanwhile stays. True when it was deleted.
+    bool depiler(const QString& identifiant, long long version);
     void noter_echec(const QString& identifiant, const QString& message);
     void noter_rejet(const Operation& operation, const QString& raison);
     std::vector<Rejet> rejets();

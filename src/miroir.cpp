@@ -144,11 +144,14 @@ bool ecrire_valeur(std::string& sortie, const Json& v) {
     }
 }
 
-// The row as JSON text, non-ASCII characters as themselves.
-void ecrire_ligne(const Json& ligne, std::string& sortie) {
+// The row as JSON text, non-ASCII characters as themselves. False when the general library had
+// to write it (some text was not valid UTF-8 and was mended on the way).
+bool ecrire_ligne(const Json& ligne, std::string& sortie) {
     sortie.clear();
     sortie.reserve(1024);
-    if (!ecrire_valeur(sortie, ligne)) sortie = ligne.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (ecrire_valeur(sortie, ligne)) return true;
+    sortie = ligne.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return false;
 }
 
 // The top-level values the mirror keeps in its own columns, found in one pass over the row.
@@ -496,6 +499,47 @@ const IndexJson* index_de(std::string_view ressource) {
 
 std::string extraction(const std::string& cle) { return "json_extract(charge, '$." + cle + "')"; }
 
+// The keys a resource keeps in plain columns, in a fixed order (see COLONNE_ANNEE).
+std::vector<std::string_view> cles_en_colonnes(std::string_view ressource) {
+    std::vector<std::string_view> cles = {"annee_scolaire"};
+    auto ajouter = [&](std::string_view cle) {
+        if (!cle.empty() && std::find(cles.begin(), cles.end(), cle) == cles.end()) cles.push_back(cle);
+    };
+    if (const IndexJson* i = index_de(ressource)) {
+        for (const auto cle : i->cles) ajouter(cle);
+    }
+    for (const auto& t : CLES_DE_TRI) {
+        if (t.ressource == ressource) ajouter(t.cle);
+    }
+    return cles;
+}
+
+std::string colonne_de(std::string_view cle) { return "j_" + std::string(cle); }
+
+// The value of a top-level key of a row: its plain column when the resource keeps one, the
+// JSON function otherwise.
+std::string valeur_de(std::string_view ressource, const std::string& cle) {
+    for (const auto c : cles_en_colonnes(ressource)) {
+        if (c == cle) return colonne_de(c);
+    }
+    return extraction(cle);
+}
+
+// How a key's column is filled for one row: the value bound as it is, or (for a list, an object,
+// a real, an integer beyond SQLite's own, a text holding a NUL, or a row the general library
+// wrote) SQLite's own reading of the stored text, so that both stay exactly the same.
+bool par_sqlite(const Json* v) {
+    if (!v) return false;
+    switch (v->type()) {
+    case Json::value_t::null:
+    case Json::value_t::boolean: return false;
+    case Json::value_t::number_integer: return v->get<long long>() == INT64_MIN;
+    case Json::value_t::number_unsigned: return v->get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX);
+    case Json::value_t::string: return v->get_ref<const std::string&>().find('\0') != std::string::npos;
+    default: return true;
+    }
+}
+
 // The year set: texts, empty ones dropped, each once at its first place.
 QStringList ensemble(const QStringList& annees) {
     QStringList resultat;
@@ -505,7 +549,7 @@ QStringList ensemble(const QStringList& annees) {
     return resultat;
 }
 
-std::string terme_de_tri(const QString& terme) {
+std::string terme_de_tri(std::string_view ressource, const QString& terme) {
     QString t = valeurs::sans_blancs(terme);
     bool descendant = false;
     while (t.startsWith(QLatin1Char('-'))) {
@@ -513,7 +557,7 @@ std::string terme_de_tri(const QString& terme) {
         t.remove(0, 1);
     }
     const std::string cle = utf8(cle_sure(t));
-    std::string expression = extraction(cle);
+    std::string expression = valeur_de(ressource, cle);
     if (cle == "jour") {
         std::string cas = "CASE " + expression;
         for (size_t k = 0; k < ORDRE_DES_JOURS.size(); ++k) {
@@ -726,35 +770,57 @@ QString Miroir::table(const QString& ressource) {
     if (tables_.contains(nom)) return nom;
     const std::string t = utf8(nom);
     const std::string r = utf8(ressource);
-    std::vector<std::pair<std::string, std::string_view>> index = {{t + "_ecole", STAT_ECOLE},
-                                                                   {t + "_annee", STAT_ANNEE}};
-    if (const IndexJson* cles = index_de(r)) {
-        for (const auto cle : cles->cles) {
-            if (!cle.empty()) index.emplace_back(t + "_" + std::string(cle), STAT_CLE_JSON);
+    const std::vector<std::string_view> cles = cles_en_colonnes(r);
+    // Each index with its plain columns after the account, and its planner statistics.
+    struct Index {
+        std::string nom;
+        std::string colonnes;
+        std::string_view stat;
+    };
+    // The year's index also holds the school and the catalogue's sort key: a list screen's
+    // filter and order are then read from it alone, without the rows.
+    std::string annee = std::string(COLONNE_ANNEE) + ", ecole_id";
+    for (const auto& tri : CLES_DE_TRI) {
+        if (tri.ressource == r) annee += ", " + colonne_de(tri.cle);
+    }
+    std::vector<Index> index = {{t + "_ecole", "ecole_id", STAT_ECOLE}, {t + "_annee", annee, STAT_ANNEE}};
+    if (const IndexJson* ci = index_de(r)) {
+        for (const auto cle : ci->cles) {
+            if (!cle.empty()) index.push_back({t + "_" + std::string(cle), colonne_de(cle), STAT_CLE_JSON});
         }
     }
     const bool position = geo_ && position_de(r);
 
+    // What the base holds already: the table's columns, and each index's definition.
+    std::set<std::string> colonnes_presentes;
+    std::map<std::string, std::string> definitions;
+    auto relever = [&] {
+        colonnes_presentes.clear();
+        definitions.clear();
+        {
+            base::Requete q = connexion_.preparer("SELECT name, sql FROM sqlite_master WHERE tbl_name = ?");
+            q.lier(1, std::string_view(t));
+            while (q.pas()) definitions.emplace(std::string(q.texte(0)), q.nul(1) ? std::string() : std::string(q.texte(1)));
+        }
+        base::Requete q = connexion_.preparer("SELECT name FROM pragma_table_info(?)");
+        q.lier(1, std::string_view(t));
+        while (q.pas()) colonnes_presentes.emplace(q.texte(0));
+    };
+    auto definition = [&](const Index& i) {
+        return "CREATE INDEX " + i.nom + " ON " + t + " (compte, " + i.colonnes + ")";
+    };
     // Everything in place already (the usual case): nothing is written, so a first read never
     // waits for another connection's write.
     auto prete = [&] {
-        std::set<std::string> noms;
-        {
-            base::Requete q = connexion_.preparer("SELECT name FROM sqlite_master WHERE tbl_name = ?");
-            q.lier(1, std::string_view(t));
-            while (q.pas()) noms.emplace(q.texte(0));
+        relever();
+        if (!definitions.count(t) || !colonnes_presentes.count("generation")) return false;
+        for (const auto cle : cles) {
+            if (!colonnes_presentes.count(colonne_de(cle))) return false;
         }
-        if (!noms.count(t)) return false;
-        for (const auto& [nom_index, stat] : index) {
-            if (!noms.count(nom_index)) return false;
+        for (const Index& i : index) {
+            const auto it = definitions.find(i.nom);
+            if (it == definitions.end() || it->second != definition(i)) return false;
         }
-        bool generation = false;
-        {
-            base::Requete q = connexion_.preparer("SELECT 1 FROM pragma_table_info(?) WHERE name = 'generation'");
-            q.lier(1, std::string_view(t));
-            generation = q.pas();
-        }
-        if (!generation) return false;
         {
             base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'");
             if (!q.pas()) return false;
@@ -776,22 +842,26 @@ QString Miroir::table(const QString& ressource) {
             connexion_.executer("CREATE TABLE IF NOT EXISTS " + t +
                                 " (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
                                 "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))");
-            bool generation = false;
-            {
-                base::Requete colonnes = connexion_.preparer("PRAGMA table_info(" + t + ")");
-                const int nom_colonne = colonnes.colonne("name");
-                while (colonnes.pas()) generation = generation || colonnes.texte(nom_colonne) == "generation";
+            relever();
+            if (!colonnes_presentes.count("generation")) {
+                connexion_.executer("ALTER TABLE " + t + " ADD COLUMN generation INTEGER");
             }
-            if (!generation) connexion_.executer("ALTER TABLE " + t + " ADD COLUMN generation INTEGER");
-            connexion_.executer("CREATE INDEX IF NOT EXISTS " + t + "_ecole ON " + t + " (compte, ecole_id)");
-            connexion_.executer("CREATE INDEX IF NOT EXISTS " + t + "_annee ON " + t + " (compte, " +
-                                extraction("annee_scolaire") + ")");
-            if (const IndexJson* cles = index_de(r)) {
-                for (const auto cle : cles->cles) {
-                    if (cle.empty()) continue;
-                    connexion_.executer("CREATE INDEX IF NOT EXISTS " + t + "_" + std::string(cle) + " ON " + t +
-                                        " (compte, " + extraction(std::string(cle)) + ")");
-                }
+            // The key columns (without a type, so that a value keeps its own), filled from the rows
+            // an older base already holds.
+            std::string remplir;
+            for (const auto cle : cles) {
+                const std::string c = colonne_de(cle);
+                if (colonnes_presentes.count(c)) continue;
+                connexion_.executer("ALTER TABLE " + t + " ADD COLUMN " + c);
+                remplir += (remplir.empty() ? "" : ", ") + c + " = " + extraction(std::string(cle));
+            }
+            if (!remplir.empty()) connexion_.executer("UPDATE " + t + " SET " + remplir);
+            // An index of an older base (on the JSON text itself) is built again on the columns.
+            for (const Index& i : index) {
+                const auto it = definitions.find(i.nom);
+                if (it != definitions.end() && it->second == definition(i)) continue;
+                if (it != definitions.end()) connexion_.executer("DROP INDEX " + i.nom);
+                connexion_.executer(definition(i));
             }
             if (position) colonne_geometrique(t);
 
@@ -802,21 +872,21 @@ QString Miroir::table(const QString& ressource) {
                 table_stat = q.pas();
             }
             if (!table_stat) connexion_.executer("ANALYZE sqlite_schema");  // creates sqlite_stat1
-            bool connues = false;
-            {
-                base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_stat1 WHERE tbl = ? LIMIT 1");
-                q.lier(1, std::string_view(t));
-                connues = q.pas();
-            }
-            if (!connues) {
-                index.emplace_back("sqlite_autoindex_" + t + "_1", STAT_CLE);
-                base::Requete poser =
-                    connexion_.preparer("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)");
-                for (const auto& [nom_index, stat] : index) {
-                    poser.lier(1, std::string_view(t)).lier(2, std::string_view(nom_index)).lier(3, stat);
-                    poser.executer();
-                    poser.reinitialiser();
+            // Each index without statistics gets them (an index built again has lost its own).
+            index.push_back({"sqlite_autoindex_" + t + "_1", {}, STAT_CLE});
+            bool posees = false;
+            for (const Index& i : index) {
+                {
+                    base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_stat1 WHERE tbl = ? AND idx = ?");
+                    q.lier(1, std::string_view(t)).lier(2, std::string_view(i.nom));
+                    if (q.pas()) continue;
                 }
+                base::Requete poser = connexion_.preparer("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)");
+                poser.lier(1, std::string_view(t)).lier(2, std::string_view(i.nom)).lier(3, i.stat);
+                poser.executer();
+                posees = true;
+            }
+            if (posees) {
                 connexion_.executer("ANALYZE sqlite_schema");  // loads them
             }
         });
@@ -892,7 +962,11 @@ int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json
         std::optional<std::string> ecole;
         std::string mise_a_jour;
         std::string charge;
+        std::vector<const Json*> cles;  // per key column: the value, or null when the key is absent
+        std::vector<char> par_sqlite;   // per key column: taken by SQLite from the stored text
     };
+    const std::string r = utf8(ressource);
+    const std::vector<std::string_view> cles = cles_en_colonnes(r);
     std::vector<Valeurs> collectees;
     collectees.reserve(static_cast<size_t>(fin - debut));
     for (const Json* l = debut; l != fin; ++l) {
@@ -907,22 +981,54 @@ int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json
             v.ecole = texte_utf8(*champs.ecole_id);
         }
         if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) v.mise_a_jour = texte_utf8(*champs.mise_a_jour);
-        ecrire_ligne(*l, v.charge);
+        const bool telle_quelle = ecrire_ligne(*l, v.charge);
+        v.cles.assign(cles.size(), nullptr);
+        v.par_sqlite.assign(cles.size(), telle_quelle ? 0 : 1);
+        const auto& objet = l->get_ref<const Json::object_t&>();
+        for (size_t k = 0; k < cles.size(); ++k) {
+            const auto it = objet.find(std::string(cles[k]));
+            if (it == objet.end()) continue;
+            v.cles[k] = &it->second;
+            if (par_sqlite(v.cles[k])) v.par_sqlite[k] = 1;
+        }
         collectees.push_back(std::move(v));
     }
     if (collectees.empty()) return 0;
 
     // One prepared statement, stepped once per row inside one transaction: with SQLite this is
     // quicker than statements of many rows, whose VALUES lists are materialised first.
-    const std::string r = utf8(ressource);
+    // Each key column: the value bound (?8, ?10...), or, when its flag (?9, ?11...) says so,
+    // SQLite's own reading of the stored text.
+    std::string noms_cles;
+    std::string valeurs_cles;
+    std::string mises_a_jour;
+    for (size_t k = 0; k < cles.size(); ++k) {
+        const std::string c = colonne_de(cles[k]);
+        noms_cles += ", " + c;
+        valeurs_cles += ", CASE WHEN ?" + std::to_string(9 + 2 * k) + " THEN " + "json_extract(?5, '$." +
+                        std::string(cles[k]) + "') ELSE ?" + std::to_string(8 + 2 * k) + " END";
+        mises_a_jour += ", " + c + " = excluded." + c;
+    }
     connexion_.transaction([&] {
         base::Requete insertion = connexion_.preparer(
-            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (compte, id) DO UPDATE SET ecole_id = excluded.ecole_id, "
+            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation" + noms_cles +
+            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7" + valeurs_cles +
+            ") ON CONFLICT (compte, id) DO UPDATE SET ecole_id = excluded.ecole_id, "
             "updated_at = excluded.updated_at, charge = excluded.charge, local = excluded.local, "
-            "generation = COALESCE(excluded.generation, generation)");
+            "generation = COALESCE(excluded.generation, generation)" + mises_a_jour);
         insertion.lier_statique(1, compte_utf8_).lier(6, local ? 1LL : 0LL).lier(7, generation);
         for (const Valeurs& v : collectees) {
+            for (size_t k = 0; k < cles.size(); ++k) {
+                const int i = static_cast<int>(8 + 2 * k);
+                if (v.par_sqlite[k] || !v.cles[k]) {
+                    insertion.lier(i, nullptr);
+                } else if (v.cles[k]->is_string()) {
+                    insertion.lier_statique(i, v.cles[k]->get_ref<const std::string&>());
+                } else {
+                    insertion.lier(i, *v.cles[k]);
+                }
+                insertion.lier(i + 1, static_cast<long long>(v.par_sqlite[k]));
+            }
             insertion.lier_statique(2, v.id);
             if (v.ecole) {
                 insertion.lier_statique(3, *v.ecole);
@@ -1016,7 +1122,7 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
         const bool avec_par_annee = dans(utf8(ressource), AVEC_PAR_ANNEE);
         for (const auto& [cle_brute, valeur] : filtre.items()) {
             const std::string cle = utf8(cle_sure(json::qstring(cle_brute)));
-            const std::string expression = extraction(cle);
+            const std::string expression = valeur_de(utf8(ressource), cle);
             if (avec_par_annee && dans(cle, CLES_PAR_ANNEE)) {
                 c.sql += " AND (" + expression + " = ? OR EXISTS (SELECT 1 FROM json_each(charge, '$.par_annee') "
                          "WHERE json_extract(value, '$." + cle + "') = ?))";
@@ -1044,6 +1150,7 @@ std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole,
                                  const QString& ordre, std::optional<long long> limite, const QStringList& annees) {
     const std::string t = utf8(table(ressource));
     const QStringList ans = ensemble(annees);
+    const std::string r = utf8(ressource);
     const Conditions c = conditions(ecole, filtre, ans, ressource);
     // First the row numbers in order (the sort then carries a key and a number, not whole rows),
     // then the rows themselves; both in one read transaction, so that they see the same base.
@@ -1056,7 +1163,7 @@ std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole,
         for (const QString& terme : ordre.split(QLatin1Char(','))) {
             if (!premier) sql += ", ";
             premier = false;
-            sql += terme_de_tri(terme);
+            sql += terme_de_tri(r, terme);
         }
         sql += ", rowid";
     }
@@ -1134,8 +1241,9 @@ std::map<QString, Somme> Miroir::sommer(const QString& ressource, const QString&
                                         const QString& ecole, const Json& filtre, const QStringList& annees) {
     const std::string t = utf8(table(ressource));
     const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
-    const std::string valeur = extraction(utf8(cle_sure(cle)));
-    const std::string groupe = par.isEmpty() ? std::string("''") : extraction(utf8(cle_sure(par)));
+    const std::string nom_ressource = utf8(ressource);
+    const std::string valeur = valeur_de(nom_ressource, utf8(cle_sure(cle)));
+    const std::string groupe = par.isEmpty() ? std::string("''") : valeur_de(nom_ressource, utf8(cle_sure(par)));
     // The two values are taken out of each row first ("LIMIT -1" keeps SQLite from folding the
     // inner query back), so that the grouping sorts small records rather than whole rows.
     base::Requete r = connexion_.preparer("SELECT groupe, TOTAL(CAST(valeur AS REAL)) AS somme, COUNT(*) AS n FROM "

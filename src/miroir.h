@@ -40,6 +40,18 @@ inline constexpr std::array<IndexJson, 8> INDEX_JSON = {{
     {"retards", {"eleve", ""}},
 }};
 
+// The catalogue's sort key of the resources listed in bulk.
+struct CleDeTri {
+    std::string_view ressource;
+    std::string_view cle;
+};
+inline constexpr std::array<CleDeTri, 1> CLES_DE_TRI = {{{"eleves", "nom"}}};
+// Besides the school, each resource table keeps in plain columns, named "j_" and the key, the
+// top-level values the queries filter and sort on: the year ("annee_scolaire"), the keys of
+// INDEX_JSON and the sort key above. They are taken from the row once, when it is written, and
+// hold exactly what json_extract(charge, '$.<key>') gives, so that a query may use either.
+inline constexpr std::string_view COLONNE_ANNEE = "j_annee_scolaire";
+
 // The resources whose rows carry a position, with their latitude and longitude keys.
 struct Position {
     std::string_view ressource;
@@ -57,8 +69,8 @@ inline constexpr std::string_view FILTRE_ECOLE =
     "(ecole_id = ? OR (ecole_id IS NULL AND (json_type(charge, '$.ecoles') IS NULL OR "
     "EXISTS (SELECT 1 FROM json_each(charge, '$.ecoles') WHERE value = ?))))";
 inline constexpr std::string_view FILTRE_ANNEE =
-    "(json_extract(charge, '$.annee_scolaire') IN ({marques}) OR "
-    "(json_extract(charge, '$.annee_scolaire') IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
+    "(j_annee_scolaire IN ({marques}) OR "
+    "(j_annee_scolaire IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
     "OR json_array_length(charge, '$.annees_scolaires') = 0 OR "
     "EXISTS (SELECT 1 FROM json_each(charge, '$.annees_scolaires') WHERE value IN ({marques})))))";
 // Resources whose rows carry `par_annee`, and the filter keys also matched in every year of it.

@@ -4,6 +4,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
 namespace monnaie {
 
 namespace {
@@ -59,6 +64,46 @@ void definir(const QString& symbole, const Json& modes) {
 
 QString symbole() {
     return symbole_courant;
+}
+
+QString symbole_long() {
+    return symbole_courant == QStringLiteral("F") ? QStringLiteral("F CFA") : symbole_courant;
+}
+
+QString unite() {
+    return QStringLiteral(" ") + symbole_courant;
+}
+
+QString francs(const Json& valeur) {
+    long long entier = 0;
+    if (valeur.is_number_integer()) {
+        entier = valeur.is_number_unsigned()
+                     ? static_cast<long long>(std::min<std::uint64_t>(valeur.get<std::uint64_t>(), LLONG_MAX))
+                     : valeur.get<long long>();
+    } else if (valeur.is_number_float()) {
+        const double d = std::trunc(valeur.get<double>());
+        if (std::isfinite(d))
+            entier = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
+    }
+    const bool negatif = entier < 0;
+    // The magnitude as unsigned, so that LLONG_MIN has one too.
+    unsigned long long reste = negatif ? 0ULL - static_cast<unsigned long long>(entier)
+                                       : static_cast<unsigned long long>(entier);
+    QString chiffres = QString::number(reste);
+    QString groupe;
+    for (qsizetype i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0)
+            groupe += QLatin1Char(' ');
+        groupe += chiffres[i];
+    }
+    return (negatif ? QStringLiteral("-") : QString()) + groupe + QLatin1Char(' ') + symbole_courant;
+}
+
+Json modes_connus() {
+    Json liste = Json::array();
+    for (const auto& mode : modes_courants)
+        liste.push_back(Json::array({json::utf8(mode.first), json::utf8(mode.second)}));
+    return liste;
 }
 
 Modes modes_proposes(const QString& courant) {

@@ -31,8 +31,17 @@ inline const Modes TOUS_LES_MODES = {
 // configuration keeps them). Empty or absent values give the defaults ("F", six modes).
 void definir(const QString& symbole = {}, const Json& modes = Json());
 
-// The current currency symbol ("F" until the instance declares one).
+// The current currency symbol ("F" until the instance declares one); never empty or padded.
 QString symbole();
+// The symbol a document writes: "F CFA" for exactly "F", the symbol itself otherwise.
+QString symbole_long();
+// The unit of a money chart: a space, then the symbol (" F").
+QString unite();
+// A whole amount followed by the symbol: "125 000 F". Null or a non-number gives 0; a fraction
+// is truncated toward zero; digits are grouped by three with plain spaces.
+QString francs(const Json& valeur);
+// The current modes as [[code, label], ...], the form the configuration keeps.
+Json modes_connus();
 
 // The modes a payment form proposes; a `courant` code outside them is appended, so that a
 // reopened row keeps its mode.

@@ -8,6 +8,7 @@
 // http and https only. Caps are counted on decoded bytes.
 #pragma once
 
+#include "annees.h"
 #include "erreurs.h"
 #include "identite.h"
 #include "json.h"
@@ -251,6 +252,9 @@ public:
     // The school chosen in the workspace (empty: the user's whole scope); every GET of the road
     // carries it as `ecole`, unless the caller gave one.
     QString ecole;
+    // The school year viewed in the workspace (none: no year filter); read through `annees`.
+    // A copy for another thread starts without one.
+    std::optional<annees::AnneeRegardee> annee;
     // The OAuth description and client identifier the instance declares (set by the window).
     Json oauth2 = Json::object();
     QString client_id;

@@ -18,6 +18,11 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShortcut>
+#include <QTableView>
+#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QAbstractItemModel>
 #include <QSizePolicy>
 #include <QTimer>
 
@@ -1055,6 +1060,316 @@ void Rail::paintEvent(QPaintEvent* evenement) {
     peintre.setBrush(couleur(t.est_sombre() ? t.accent_doux : t.accent));
     peintre.drawRoundedRect(*zone, 1.5, 1.5);
     peintre.end();
+}
+
+
+// ===== Table gestures: selection, copy, keyboard and right-click =====
+
+namespace {
+
+constexpr const char* PROPRIETE_DERNIER_MENU = "dernier_menu";
+
+// One cell as one line of text: what the item shows (the model's display value where the cell
+// holds no item), every run of white space written as one ordinary space, none at either end.
+QString cellule_texte(const QTableView* tableau, int rang, int colonne) {
+    QString texte;
+    const auto* table = qobject_cast<const QTableWidget*>(tableau);
+    if (const QTableWidgetItem* element = table ? table->item(rang, colonne) : nullptr) {
+        texte = element->text();
+    } else if (const QAbstractItemModel* modele = tableau->model()) {
+        texte = modele->index(rang, colonne).data(Qt::DisplayRole).toString();
+    }
+    texte.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return valeurs::mots(texte).join(QLatin1Char(' '));
+}
+
+// A column title without the leading marks of a filtered column ("● ").
+QString titre_de_colonne(const QTableView* tableau, int colonne) {
+    QString titre;
+    if (const auto* table = qobject_cast<const QTableWidget*>(tableau)) {
+        if (const QTableWidgetItem* element = table->horizontalHeaderItem(colonne)) titre = element->text();
+    } else if (const QAbstractItemModel* modele = tableau->model()) {
+        titre = modele->headerData(colonne, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    qsizetype debut = 0;
+    while (debut < titre.size() && (titre[debut] == QChar(0x25CF) || titre[debut] == QLatin1Char(' '))) ++debut;
+    return titre.mid(debut);
+}
+
+// A text for a menu label: whole up to `borne` characters, else its first `borne` - 1 and "…".
+QString court(const QString& texte, int borne = 32) {
+    if (valeurs::longueur(texte) <= borne) return texte;
+    return valeurs::debut(texte, borne - 1) + QChar(0x2026);
+}
+
+// The keyboard's way to the right-click menu: the table's menu request at the centre of the
+// current cell, else of the first chosen row's first cell, else of the viewport.
+void menu_au_clavier(QTableView* tableau) {
+    QModelIndex index = tableau->currentIndex();
+    if (!index.isValid()) {
+        const QList<int> rangs = lignes_choisies(tableau);
+        if (!rangs.isEmpty() && tableau->model()) index = tableau->model()->index(rangs.first(), 0);
+    }
+    const QRect zone = index.isValid() ? tableau->visualRect(index) : tableau->viewport()->rect();
+    Q_EMIT tableau->customContextMenuRequested(zone.center());
+}
+
+}  // namespace
+
+QList<int> lignes_choisies(const QTableView* tableau) {
+    QList<int> rangs;
+    const QItemSelectionModel* selection = tableau ? tableau->selectionModel() : nullptr;
+    if (!selection) return rangs;
+    for (const QModelIndex& index : selection->selectedIndexes()) {
+        if (tableau->isRowHidden(index.row()) || tableau->isColumnHidden(index.column())) continue;
+        rangs << index.row();
+    }
+    std::sort(rangs.begin(), rangs.end());
+    rangs.erase(std::unique(rangs.begin(), rangs.end()), rangs.end());
+    return rangs;
+}
+
+std::pair<int, int> choisir_sous_la_souris(QTableView* tableau, const QPoint& position) {
+    const QModelIndex index = tableau->indexAt(position);
+    if (!index.isValid()) return {-1, -1};
+    QItemSelectionModel* selection = tableau->selectionModel();
+    if (!selection) return {index.row(), index.column()};
+    if (!lignes_choisies(tableau).contains(index.row())) {
+        // The row replaces the selection and becomes current whatever keys are held: the view's
+        // own row selection would extend it with Shift (Shift+F10) or toggle it with Ctrl.
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    return {index.row(), index.column()};
+}
+
+QList<int> colonnes_visibles(const QTableView* tableau) {
+    QList<int> colonnes;
+    const int nombre = tableau->model() ? tableau->model()->columnCount() : 0;
+    for (int c = 0; c < nombre; ++c) {
+        if (!tableau->isColumnHidden(c)) colonnes << c;
+    }
+    return colonnes;
+}
+
+QString tsv(const QTableView* tableau, const std::optional<QList<int>>& rangs, bool entetes) {
+    const QList<int> colonnes = colonnes_visibles(tableau);
+    const QList<int> lignes = rangs ? *rangs : lignes_choisies(tableau);
+    QStringList sortie;
+    if (entetes) {
+        QStringList titres;
+        for (int c : colonnes) titres << titre_de_colonne(tableau, c);
+        sortie << titres.join(QLatin1Char('\t'));
+    }
+    for (int r : lignes) {
+        QStringList champs;
+        for (int c : colonnes) champs << cellule_texte(tableau, r, c);
+        sortie << champs.join(QLatin1Char('\t'));
+    }
+    return sortie.join(QLatin1Char('\n'));
+}
+
+void ajouter_la_copie(MenuContextuel* menu, QTableView* tableau, int rang, int colonne) {
+    if (rang < 0) return;
+    const QList<int> choisies = lignes_choisies(tableau);
+    const QPointer<QTableView> table = tableau;
+    menu->separer();
+    if (colonne >= 0) {
+        const QString texte = cellule_texte(tableau, rang, colonne);
+        if (!texte.isEmpty()) {
+            menu->geste(QStringLiteral("Copier « ") + court(texte) + QStringLiteral(" »"),
+                        [texte]() { copier(texte); });
+        }
+    }
+    if (choisies.size() > 1) {
+        menu->geste(QStringLiteral("Copier les ") + QString::number(choisies.size()) + QStringLiteral(" lignes"),
+                    [table]() {
+                        if (table) copier(tsv(table));
+                    },
+                    QStringLiteral("copier"));
+    } else {
+        menu->geste(QStringLiteral("Copier la ligne"),
+                    [table, rang]() {
+                        if (table) copier(tsv(table, QList<int>{rang}));
+                    },
+                    QStringLiteral("copier"));
+    }
+    const QList<int> avec_titres = choisies.isEmpty() ? QList<int>{rang} : choisies;
+    menu->geste(QStringLiteral("Copier avec les titres de colonnes"), [table, avec_titres]() {
+        if (table) copier(tsv(table, avec_titres, true));
+    });
+}
+
+void clavier_du_tableau(QTableView* tableau, std::function<void()> ouvrir, std::function<void(const QPoint&)> menu) {
+    const QPointer<QTableView> table = tableau;
+    const auto raccourci = [tableau](const QKeySequence& sequence, std::function<void()> action) {
+        auto* touche = new QShortcut(sequence, tableau);
+        touche->setContext(Qt::WidgetShortcut);
+        QObject::connect(touche, &QShortcut::activated, tableau, std::move(action));
+    };
+    if (ouvrir) {
+        const auto entree = [table, ouvrir]() {
+            if (table && !lignes_choisies(table).isEmpty()) ouvrir();
+        };
+        raccourci(QKeySequence(QStringLiteral("Return")), entree);
+        raccourci(QKeySequence(QStringLiteral("Enter")), entree);
+    }
+    const QList<QKeySequence> copies = QKeySequence::keyBindings(QKeySequence::Copy);
+    if (!copies.isEmpty()) {
+        raccourci(copies.first(), [table]() {
+            if (table && !lignes_choisies(table).isEmpty()) copier(tsv(table));
+        });
+    }
+    if (menu) {
+        tableau->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(tableau, &QWidget::customContextMenuRequested, tableau, std::move(menu));
+        raccourci(QKeySequence(QStringLiteral("Shift+F10")), [table]() {
+            if (table) menu_au_clavier(table);
+        });
+    }
+}
+
+void tableau_de_lecture(QTableView* tableau, std::function<void(int)> suivre, std::function<bool(int)> mene,
+                        std::function<void(MenuContextuel*, int)> gestes) {
+    const QPointer<QTableView> table = tableau;
+    const auto ouvrir = [table, suivre, mene]() {
+        if (!table || !suivre) return;
+        const QList<int> rangs = lignes_choisies(table);
+        if (rangs.isEmpty()) return;
+        if (!mene || mene(rangs.first())) suivre(rangs.first());
+    };
+    const auto menu = [table, suivre, mene, gestes](const QPoint& position) {
+        if (!table) return;
+        const auto [rang, colonne] = choisir_sous_la_souris(table, position);
+        auto* menu_ = new MenuContextuel(table);
+        if (rang >= 0 && suivre && (!mene || mene(rang))) {
+            const int cible = rang;
+            menu_->geste(QStringLiteral("Ouvrir"), [suivre, cible]() { suivre(cible); }, QStringLiteral("ouvrir"));
+        }
+        if (rang >= 0 && gestes) gestes(menu_, rang);
+        ajouter_la_copie(menu_, table, rang, colonne);
+        // The previous menu is closed by now (a new right click dismisses a pop-up), and is never
+        // shown again.
+        if (MenuContextuel* ancien = dernier_menu(table)) ancien->deleteLater();
+        table->setProperty(PROPRIETE_DERNIER_MENU, QVariant::fromValue(QPointer<MenuContextuel>(menu_)));
+        if (!menu_->actions().isEmpty()) menu_->ouvrir(table->viewport()->mapToGlobal(position));
+    };
+    clavier_du_tableau(tableau, ouvrir, menu);
+}
+
+MenuContextuel* dernier_menu(const QTableView* tableau) {
+    return tableau->property(PROPRIETE_DERNIER_MENU).value<QPointer<MenuContextuel>>().data();
+}
+
+// ===== Flow layout and list toolbar =====
+
+DispositionFluide::DispositionFluide(QWidget* parent, int espacement) : QLayout(parent), espacement_(espacement) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+DispositionFluide::~DispositionFluide() {
+    while (QLayoutItem* element = takeAt(0)) delete element;
+}
+
+void DispositionFluide::addItem(QLayoutItem* element) { elements_.append(element); }
+
+int DispositionFluide::count() const { return static_cast<int>(elements_.size()); }
+
+QLayoutItem* DispositionFluide::itemAt(int rang) const {
+    return rang >= 0 && rang < count() ? elements_.at(rang) : nullptr;
+}
+
+QLayoutItem* DispositionFluide::takeAt(int rang) {
+    if (rang < 0 || rang >= count()) return nullptr;
+    return elements_.takeAt(rang);
+}
+
+Qt::Orientations DispositionFluide::expandingDirections() const { return {}; }
+
+bool DispositionFluide::hasHeightForWidth() const { return true; }
+
+int DispositionFluide::heightForWidth(int largeur) const { return ranger(QRect(0, 0, largeur, 0), true); }
+
+void DispositionFluide::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    ranger(rect, false);
+}
+
+QSize DispositionFluide::sizeHint() const { return minimumSize(); }
+
+QSize DispositionFluide::minimumSize() const {
+    QSize taille;
+    for (const QLayoutItem* element : elements_) {
+        if (element->widget() && element->widget()->isHidden()) continue;
+        taille = taille.expandedTo(element->minimumSize());
+    }
+    return taille;
+}
+
+int DispositionFluide::ranger(const QRect& rect, bool essai) const {
+    struct Ligne {
+        QList<QLayoutItem*> elements;
+        int largeur = 0;
+    };
+    QList<Ligne> lignes;
+    Ligne courante;
+    for (QLayoutItem* element : elements_) {
+        if (element->widget() && element->widget()->isHidden()) continue;
+        const int l = element->sizeHint().width();
+        int ajout = courante.elements.isEmpty() ? l : l + espacement_;
+        if (!courante.elements.isEmpty() && courante.largeur + ajout > rect.width()) {
+            lignes << courante;
+            courante = Ligne{};
+            ajout = l;
+        }
+        courante.elements << element;
+        courante.largeur += ajout;
+    }
+    if (!courante.elements.isEmpty()) lignes << courante;
+    if (lignes.isEmpty()) return 0;
+
+    int y = rect.top();
+    for (const Ligne& ligne : lignes) {
+        int hauteur = 0;
+        for (const QLayoutItem* element : ligne.elements) hauteur = std::max(hauteur, element->sizeHint().height());
+        int x = rect.left() + std::max(0, rect.width() - ligne.largeur);
+        for (QLayoutItem* element : ligne.elements) {
+            const QSize taille = element->sizeHint();
+            if (!essai) {
+                element->setGeometry(
+                    QRectF(x, y + (hauteur - taille.height()) / 2.0, taille.width(), taille.height()).toRect());
+            }
+            x += taille.width() + espacement_;
+        }
+        y += hauteur + espacement_;
+    }
+    return std::max(0, y - rect.top() - espacement_);
+}
+
+BarreOutils::BarreOutils(QWidget* parent) : QWidget(parent) {
+    rangee = new QHBoxLayout(this);
+    rangee->setContentsMargins(0, 0, 0, 0);
+    rangee->setSpacing(8);
+    gauche_ = new QHBoxLayout();
+    gauche_->setSpacing(8);
+    rangee->addLayout(gauche_, 0);
+    droite = new QWidget(this);
+    flux_ = new DispositionFluide(droite);
+    droite->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    rangee->addWidget(droite, 1, Qt::AlignTop);
+}
+
+void BarreOutils::setSpacing(int espacement) { gauche_->setSpacing(espacement); }
+
+void BarreOutils::addStretch(int) { a_droite_ = true; }
+
+void BarreOutils::addWidget(QWidget* widget, int) {
+    if (a_droite_) {
+        flux_->addWidget(widget);
+    } else {
+        gauche_->addWidget(widget);
+    }
 }
 
 }  // namespace widgets

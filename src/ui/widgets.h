@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QList>
@@ -32,6 +33,8 @@
 class QPainter;
 class QPushButton;
 class QLayout;
+class QLayoutItem;
+class QTableView;
 
 namespace widgets {
 
@@ -448,6 +451,113 @@ private:
     QButtonGroup* groupe_;
     QList<std::pair<QString, QPushButton*>> boutons_;
     bool ressort_pose_ = false;
+};
+
+
+// ===== Table gestures: selection, copy, keyboard and right-click =====
+//
+// Every table of the workstation chooses, copies and answers the keys in the same way. Rows and
+// columns are the model's numbers: a moved section keeps its number, and the copy follows it.
+
+// The chosen rows: the rows of the selected cells the view shows (a cell in a hidden row or
+// column does not count), ascending, each once.
+QList<int> lignes_choisies(const QTableView* tableau);
+
+// What a right click does to the selection, at `position` in the viewport's coordinates: a row
+// outside the selection becomes the whole selection; a row of the selection keeps it (only the
+// current cell moves). Returns the touched (row, column), (-1, -1) off the cells, where nothing
+// changes.
+std::pair<int, int> choisir_sous_la_souris(QTableView* tableau, const QPoint& position);
+
+// The columns the view does not hide, in ascending order.
+QList<int> colonnes_visibles(const QTableView* tableau);
+
+// Rows as text a spreadsheet pastes: one line per row (line feeds between, none after the last),
+// visible columns only, separated by tabs; every run of white space inside a cell becomes one
+// space. `rangs` in the order given (twice gives two lines), the chosen rows when absent; with
+// `entetes`, a first line of column titles without their leading filter marks.
+QString tsv(const QTableView* tableau, const std::optional<QList<int>>& rangs = std::nullopt, bool entetes = false);
+
+// The copy trio of a right-click menu, after a separator: the touched cell (when it holds text
+// and `colonne` >= 0), the touched row or the chosen rows, and the same with the column titles.
+// Nothing at all when `rang` is negative.
+void ajouter_la_copie(MenuContextuel* menu, QTableView* tableau, int rang, int colonne);
+
+// The keyboard of a table, bound on the table itself (it acts only while the table has the
+// focus): Enter and the keypad's Enter call `ouvrir` when a row is chosen, the copy key copies
+// the chosen rows, and with `menu`: the right click, the menu key and Shift+F10 call `menu` with
+// a point in the viewport's coordinates. Applied once, right after the table is built.
+void clavier_du_tableau(QTableView* tableau, std::function<void()> ouvrir = {},
+                        std::function<void(const QPoint&)> menu = {});
+
+// The keyboard and right-click menu of a table one only reads: Enter follows the first chosen
+// row, the menu offers "Ouvrir" (when `suivre` is given and `mene` accepts the row), the record's
+// own `gestes`, then the copy trio. `mene` absent accepts every row.
+void tableau_de_lecture(QTableView* tableau, std::function<void(int)> suivre = {},
+                        std::function<bool(int)> mene = {},
+                        std::function<void(MenuContextuel*, int)> gestes = {});
+
+// The menu built by the last right click on a read-only table (shown or not: a click outside the
+// rows leaves an empty one here), until the next right click; nullptr before the first.
+MenuContextuel* dernier_menu(const QTableView* tableau);
+
+// ===== Flow layout and list toolbar =====
+
+// Places its items left to right and wraps them onto new lines, each line flush right, every
+// item at its preferred size; hidden widgets take no room. It has a height for each width and
+// asks for no more width than its widest item.
+class DispositionFluide : public QLayout {
+public:
+    explicit DispositionFluide(QWidget* parent = nullptr, int espacement = 8);
+    ~DispositionFluide() override;
+
+    void addItem(QLayoutItem* element) override;
+    int count() const override;
+    QLayoutItem* itemAt(int rang) const override;
+    QLayoutItem* takeAt(int rang) override;
+    Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int largeur) const override;
+    void setGeometry(const QRect& rect) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+
+    // The gap between neighbours of a line and between lines.
+    int espacement() const { return espacement_; }
+
+private:
+    // Breaks the visible items into lines and, unless `essai`, places them; the total height.
+    int ranger(const QRect& rect, bool essai) const;
+
+    QList<QLayoutItem*> elements_;
+    int espacement_;
+};
+
+// The toolbar of a list screen, used like a horizontal box: what is added before `addStretch`
+// goes to the left part, what is added after it into the right part, which flows onto further
+// right-aligned lines when space runs out, so the bar grows in height instead of in width.
+class BarreOutils : public QWidget {
+public:
+    explicit BarreOutils(QWidget* parent = nullptr);
+
+    // Spacing of the left part only.
+    void setSpacing(int espacement);
+    // From now on, widgets go to the right part; the factor is ignored.
+    void addStretch(int facteur = 1);
+    // To the left part, or to the right part after `addStretch`; the factor is ignored.
+    void addWidget(QWidget* widget, int etirement = 0);
+
+    QHBoxLayout* gauche() const { return gauche_; }
+    DispositionFluide* flux() const { return flux_; }
+    // The inner widget holding the right part.
+    QWidget* droite;
+    // The bar's own row: the left part, then `droite`.
+    QHBoxLayout* rangee;
+
+private:
+    QHBoxLayout* gauche_;
+    DispositionFluide* flux_;
+    bool a_droite_ = false;
 };
 
 }  // namespace widgets

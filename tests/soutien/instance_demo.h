@@ -4,6 +4,7 @@
 // switch faults on and off, move the instance's clock forward or expire the access tokens.
 #pragma once
 
+#include "config.h"
 #include "json.h"
 #include "soutien.h"
 
@@ -17,8 +18,8 @@
 namespace soutien {
 
 struct OptionsInstance {
-    QString identifiant = QStringLiteral("demo");
-    QString mot_de_passe = QStringLiteral("demo-mirevo");
+    QString identifiant = config::DEMO_IDENTIFIANT; // the build's demonstration account
+    QString mot_de_passe = config::DEMO_MOT_DE_PASSE;
     int eleves = 0;        // 0: the demo school (240 pupils); N: a school of N pupils
     int duree_jeton_s = 0; // 0: the instance's default (900 s)
     int latence_ms = 0;    // faults from the start (they can be changed later)

@@ -97,8 +97,8 @@ TEST_F(SansSpatiaLite, LeMiroirMesureAlorsALaMain) {
     EXPECT_EQ(sans.poser(QStringLiteral("seances"),
                          std::vector<Json>{{{"id", "s1"}, {"latitude_debut", 48.85}, {"longitude_debut", 2.35}}}),
               1);
-    EXPECT_EQ(soutien::valeur_brute(sans.chemin(), "SELECT COUNT(*) FROM pragma_table_info('r_seances')"),
-              QStringLiteral("7"));
+    EXPECT_EQ(soutien::valeur_brute(sans.chemin(), "SELECT COUNT(*) FROM pragma_table_info('r_seances') WHERE name = 'position'"),
+              QStringLiteral("0"));
     EXPECT_EQ(sans.lister(QStringLiteral("seances")).size(), 1u);
 }
 
@@ -112,7 +112,7 @@ TEST_F(SansSpatiaLite, UneTableCreeeSansExtensionGagneSaColonneEnsuite) {
     ASSERT_TRUE(avec.geo());
     avec.poser(QStringLiteral("ecoles"), std::vector<Json>{{{"id", "e1"}, {"latitude", 12.6392}, {"longitude", -8.0029}}});
     EXPECT_EQ(soutien::valeur_brute(avec.chemin(), "SELECT group_concat(name, ' ') FROM pragma_table_info('r_ecoles')"),
-              QStringLiteral("compte id ecole_id updated_at charge local generation position"));
+              QStringLiteral("compte id ecole_id updated_at charge local generation j_annee_scolaire position"));
     EXPECT_EQ(avec.lister(QStringLiteral("ecoles")).size(), 2u);
 }
 

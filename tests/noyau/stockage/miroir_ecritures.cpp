@@ -27,9 +27,10 @@ TEST(MiroirEcritures, UneTableParRessourceAvecSesIndex) {
                       "AND tbl_name = 'r_notes' AND sql IS NOT NULL ORDER BY name)"),
               QStringLiteral("r_notes_annee r_notes_ecole r_notes_eleve r_notes_evaluation"));
     EXPECT_EQ(brut(m, "SELECT group_concat(name, ' ') FROM pragma_table_info('r_notes')"),
-              QStringLiteral("compte id ecole_id updated_at charge local generation"));
+              QStringLiteral("compte id ecole_id updated_at charge local generation j_annee_scolaire j_eleve "
+                             "j_evaluation"));
     EXPECT_EQ(brut(m, "SELECT sql FROM sqlite_master WHERE name = 'r_notes_eleve'"),
-              QStringLiteral("CREATE INDEX r_notes_eleve ON r_notes (compte, json_extract(charge, '$.eleve'))"));
+              QStringLiteral("CREATE INDEX r_notes_eleve ON r_notes (compte, j_eleve)"));
     EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM r_notes"), QStringLiteral("0"));
     m.lister(QStringLiteral("justificatifs-absence"));
     EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'r_justificatifs_absence%'"),
@@ -42,6 +43,65 @@ TEST(MiroirEcritures, UneTableParRessourceAvecSesIndex) {
     Miroir autre(d.chemin(), COMPTE);
     autre.poser(QStringLiteral("vieux"), std::vector<Json>{{{"id", "v1"}}}, false, 7);
     EXPECT_EQ(brut(m, "SELECT generation FROM r_vieux"), QStringLiteral("7"));
+}
+
+TEST(MiroirEcritures, UneTableAncienneGagneSesColonnesDeCles) {
+    DossierTemporaire d;
+    QString chemin;
+    {
+        Miroir m(d.chemin(), COMPTE);
+        chemin = m.chemin();
+    }
+    // A table of an older base: its indexes on the JSON text, no key columns, rows already in.
+    const std::string compte = json::utf8(COMPTE);
+    soutien::sql_brut(
+        chemin,
+        "CREATE TABLE r_eleves (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
+        "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, generation INTEGER, PRIMARY KEY (compte, id));"
+        "CREATE INDEX r_eleves_ecole ON r_eleves (compte, ecole_id);"
+        "CREATE INDEX r_eleves_annee ON r_eleves (compte, json_extract(charge, '$.annee_scolaire'));"
+        "CREATE INDEX r_eleves_classe ON r_eleves (compte, json_extract(charge, '$.classe'));"
+        "INSERT INTO r_eleves (compte, id, ecole_id, charge) VALUES ('" + compte + "', 'e1', 's1', "
+        "'{\"id\":\"e1\",\"annee_scolaire\":\"a1\",\"classe\":\"c1\",\"nom\":\"Sow\"}'), ('" + compte +
+        "', 'e2', 's1', '{\"id\":\"e2\",\"annee_scolaire\":\"a1\",\"classe\":\"c1\",\"nom\":\"Ba\"}'), ('" +
+        compte + "', 'e3', 's1', '{\"id\":\"e3\",\"annee_scolaire\":\"a2\",\"classe\":\"c1\",\"nom\":\"Ba\"}')");
+    Miroir m(d.chemin(), COMPTE);
+    std::vector<std::string> ids;
+    for (const Json& l : m.lister(QStringLiteral("eleves"), QStringLiteral("s1"), Json{{"classe", "c1"}},
+                                  QStringLiteral("nom"), std::nullopt, {QStringLiteral("a1")})) {
+        ids.push_back(l.at("id").get<std::string>());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"e2", "e1"}));
+    EXPECT_EQ(m.compter(QStringLiteral("eleves"), QStringLiteral("s1"), Json{{"classe", "c1"}}), 3);
+    EXPECT_EQ(brut(m, "SELECT sql FROM sqlite_master WHERE name = 'r_eleves_classe'"),
+              QStringLiteral("CREATE INDEX r_eleves_classe ON r_eleves (compte, j_classe)"));
+    EXPECT_EQ(brut(m, "SELECT group_concat(j_annee_scolaire || j_classe || j_nom, ' ') FROM r_eleves"),
+              QStringLiteral("a1c1Sow a1c1Ba a2c1Ba"));
+    EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'r_eleves' AND idx = 'r_eleves_classe'"),
+              QStringLiteral("1"));
+}
+
+TEST(MiroirEcritures, LesColonnesDeClesTiennentCeQueLitSQLite) {
+    DossierTemporaire d;
+    Miroir m(d.chemin(), COMPTE);
+    const std::vector<Json> annees = {"a1",     2025,  -3,    2025.5,  1e300, true,       false,
+                                      nullptr,  Json::object(), Json{{"x", 1}}, Json{1, "b"},
+                                      18446744073709551615ULL, std::string("a\0b", 3), "Élève ✓"};
+    std::vector<Json> lignes;
+    for (size_t i = 0; i < annees.size(); ++i) {
+        lignes.push_back(Json{{"id", "e" + std::to_string(i)}, {"annee_scolaire", annees[i]}, {"classe", annees[i]},
+                              {"nom", annees[i]}});
+    }
+    lignes.push_back(Json{{"id", "sans"}});
+    lignes.push_back(Json{{"id", "abime"}, {"nom", std::string("\xff\xfe")}, {"classe", "c\xc3"}});
+    m.poser(QStringLiteral("eleves"), lignes);
+    EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM r_eleves WHERE "
+                      "j_annee_scolaire IS json_extract(charge, '$.annee_scolaire') AND "
+                      "typeof(j_annee_scolaire) = typeof(json_extract(charge, '$.annee_scolaire')) AND "
+                      "j_classe IS json_extract(charge, '$.classe') AND "
+                      "typeof(j_classe) = typeof(json_extract(charge, '$.classe')) AND "
+                      "j_nom IS json_extract(charge, '$.nom') AND typeof(j_nom) = typeof(json_extract(charge, '$.nom'))"),
+              QString::number(lignes.size()));
 }
 
 TEST(MiroirEcritures, PoserRemplaceEtCompte) {

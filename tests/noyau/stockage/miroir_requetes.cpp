@@ -219,6 +219,6 @@ TEST_F(MiroirRequetes, LesIndexServentLesFiltres) {
     for (size_t p; (p = ecole.find('?')) != std::string::npos;) ecole.replace(p, 1, "'s1'");
     EXPECT_TRUE(plan("compte = 'x' AND " + ecole + " AND " + annee).contains(QStringLiteral("r_eleves_annee")));
     EXPECT_TRUE(plan("compte = 'x' AND " + ecole).contains(QStringLiteral("r_eleves_ecole")));
-    EXPECT_TRUE(plan("compte = 'x' AND " + annee + " AND json_extract(charge, '$.classe') = 'c1'")
+    EXPECT_TRUE(plan("compte = 'x' AND " + annee + " AND j_classe = 'c1'")
                     .contains(QStringLiteral("r_eleves_classe")));
 }

@@ -1,0 +1,157 @@
+#include "api/envoi.h"
+
+#include "api/client.h"
+#include "erreurs.h"
+
+#include <utility>
+
+namespace api::envoi {
+
+namespace {
+
+const QString VERBE_PATCH = QStringLiteral("PATCH");
+const QString VERBE_PUT = QStringLiteral("PUT");
+const QString VERBE_DELETE = QStringLiteral("DELETE");
+
+QString chiffres(long long n, int largeur) { return QStringLiteral("%1").arg(n, largeur, 10, QLatin1Char('0')); }
+
+Resultat envoye(std::optional<Json> charge = std::nullopt) { return Resultat{true, false, std::move(charge)}; }
+Resultat differe() { return Resultat{false, true, std::nullopt}; }
+
+const Json& objet_ou_vide(const Json& corps) {
+    static const Json vide = Json::object();
+    return corps.is_object() ? corps : vide;
+}
+
+// Every member of `dessous` but the keys `sans_dessous`, then every member of `dessus` but the
+// keys `sans_dessus` over them (a shared key takes `dessus`'s value and keeps its place).
+Json superposer(const Json& dessous, const Json& dessus, const QStringList& sans_dessous = {},
+                const QStringList& sans_dessus = {}) {
+    Json resultat = Json::object();
+    for (const auto& [cle, valeur] : objet_ou_vide(dessous).items()) {
+        if (!sans_dessous.contains(json::qstring(cle))) resultat[cle] = valeur;
+    }
+    for (const auto& [cle, valeur] : objet_ou_vide(dessus).items()) {
+        if (!sans_dessus.contains(json::qstring(cle))) resultat[cle] = valeur;
+    }
+    return resultat;
+}
+
+// The school stamp is added when the body's `ecole` is absent, null, empty text, zero or false.
+bool sans_ecole(const Json& corps) {
+    const auto it = corps.find("ecole");
+    if (it == corps.end() || it->is_null()) return true;
+    if (it->is_string()) return it->get_ref<const std::string&>().empty();
+    if (it->is_boolean()) return !it->get<bool>();
+    if (it->is_number()) return it->get<double>() == 0.0;
+    return false;
+}
+
+Json estampiller(const Json& corps, const client::ClientApi& client, const horloge::Horloge& horloge) {
+    Json resultat = Json::object();
+    resultat[json::utf8(CHAMP_GESTE)] = json::utf8(moment(QDateTime::fromMSecsSinceEpoch(horloge.epoque_ms())));
+    for (const auto& [cle, valeur] : corps.items()) resultat[cle] = valeur;
+    if (!client.ecole.isEmpty() && sans_ecole(resultat)) resultat["ecole"] = json::utf8(client.ecole);
+    return resultat;
+}
+
+bool meme_version(const std::optional<attente::Operation>& a, const std::optional<attente::Operation>& b) {
+    if (!a || !b) return !a && !b;
+    return a->version == b->version;
+}
+
+}  // namespace
+
+QString Resultat::libelle() const {
+    return envoye ? QStringLiteral("Enregistré.")
+                  : QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
+}
+
+QString moment(const QDateTime& instant) {
+    const QDateTime local = instant.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    QString texte = chiffres(d.year(), 4) + QLatin1Char('-') + chiffres(d.month(), 2) + QLatin1Char('-') +
+                    chiffres(d.day(), 2) + QLatin1Char('T') + chiffres(t.hour(), 2) + QLatin1Char(':') +
+                    chiffres(t.minute(), 2) + QLatin1Char(':') + chiffres(t.second(), 2);
+    if (t.msec() != 0) texte += QLatin1Char('.') + chiffres(t.msec() * 1000LL, 6);
+    const int decalage = local.offsetFromUtc();
+    const int minutes = (decalage < 0 ? -decalage : decalage) / 60;
+    texte += (decalage < 0 ? QLatin1Char('-') : QLatin1Char('+')) + chiffres(minutes / 60, 2) + QLatin1Char(':') +
+             chiffres(minutes % 60, 2);
+    return texte;
+}
+
+Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Geste& geste) {
+    const horloge::Horloge& horloge = geste.horloge ? *geste.horloge : horloge::systeme();
+    const QString methode = geste.methode.toUpper();
+    const Json& corps = objet_ou_vide(geste.corps);
+
+    // A record created here and never sent: the server does not know it yet, so an edit goes
+    // into the waiting creation and a deletion cancels it. Neither touches the network, even when
+    // it is up: the creation may be waiting behind the record it refers to.
+    const bool modification = methode == VERBE_PATCH || methode == VERBE_PUT || methode == VERBE_DELETE;
+    if (!geste.objet.isEmpty() && !geste.creation && modification) {
+        if (const auto naissance = file.creation_en_attente(geste.objet)) {
+            if (methode == VERBE_DELETE) {
+                file.retirer_objet(geste.objet);
+                return envoye();
+            }
+            // The creation stays a POST at its rank, with its own stamps unless the edit brings some.
+            file.empiler(naissance->libelle, naissance->methode, naissance->url,
+                         superposer(naissance->corps, corps, {}, HORS_FUSION), naissance->identifiant,
+                         naissance->ressource.isEmpty() ? geste.ressource : naissance->ressource, naissance->objet,
+                         true);
+            return differe();
+        }
+    }
+
+    // The version waiting under this identifier before anything is sent: the one this write
+    // supersedes, and the only one it may remove.
+    const std::optional<attente::Operation> attendue =
+        geste.identifiant.isEmpty() ? std::nullopt : file.operation(geste.identifiant);
+
+    // An edit waiting under the same identifier: the write that goes carries both corrections.
+    Json a_envoyer = corps;
+    if (methode == VERBE_PATCH && attendue && attendue->methode.toUpper() == VERBE_PATCH) {
+        a_envoyer = superposer(attendue->corps, corps, {CHAMP_GESTE});  // the new gesture's moment
+    }
+
+    // The stamps.
+    const Json estampille = estampiller(a_envoyer, client, horloge);
+
+    // Send. A refusal (ErreurApi of any status) goes to the caller as it is, the queue
+    // untouched, even when the waiting edit was merged into the refused body.
+    if (geste.essayer) {
+        try {
+            Json reponse = client.envoyer(geste.methode, geste.url, estampille);
+            // Accepted: the waiting version it supersedes goes, and only that one. A gesture
+            // queued again while the request was under way is newer than what was sent and stays.
+            if (attendue) file.depiler(attendue->identifiant, attendue->version);
+            if (reponse.is_object() || reponse.is_array()) return envoye(std::move(reponse));
+            return envoye();
+        } catch (const HorsLigne&) {
+            // No answer at all: queued below.
+        }
+    }
+
+    // No answer, or not tried: queued, replacing the waiting version in place. When a newer
+    // gesture was queued under the same identifier while the request was under way, it is not
+    // overwritten by this older one: two edits keep both sets of fields, the newer winning.
+    if (geste.essayer && !geste.identifiant.isEmpty()) {
+        const std::optional<attente::Operation> maintenant = file.operation(geste.identifiant);
+        if (maintenant && !meme_version(attendue, maintenant)) {
+            if (methode == VERBE_PATCH && maintenant->methode.toUpper() == VERBE_PATCH) {
+                file.empiler(maintenant->libelle, maintenant->methode, maintenant->url,
+                             superposer(estampille, maintenant->corps), maintenant->identifiant,
+                             maintenant->ressource, maintenant->objet, maintenant->creation);
+            }
+            return differe();
+        }
+    }
+    file.empiler(geste.libelle, geste.methode, geste.url, estampille, geste.identifiant, geste.ressource, geste.objet,
+                 geste.creation);
+    return differe();
+}
+
+}  // namespace api::envoi

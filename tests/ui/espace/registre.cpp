@@ -1,0 +1,88 @@
+// The registry of menu screens, its merge rule, the placeholder of a screen not built yet, and
+// the gesture tables.
+#include "ui/espace.h"
+
+#include "api/client.h"
+#include "capacites.h"
+
+#include <QLabel>
+#include "ui/widgets.h"
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using espace::Registre;
+
+TEST(Registre, vingt_quatre_codes_les_onze_propres_puis_les_treize_de_l_etablissement) {
+    const QStringList attendus = {
+        "accueil",       "classes",  "emploi_du_temps", "notes",       "appel",       "grand_livre",
+        "cahier",        "equipe",   "paie",            "profil",      "passage_annee",
+        "encaissements", "impayes",  "finances",        "rentabilite", "eleves",      "parents",
+        "direction",     "ecoles",   "enseignants",     "absences",    "configuration",
+        "administration", "notifications"};
+    EXPECT_EQ(espace::codes_du_registre(), attendus);
+    EXPECT_EQ(espace::fabrique_de(QStringLiteral("r:eleves")), nullptr);
+    EXPECT_EQ(espace::fabrique_de(QStringLiteral("inconnu")), nullptr);
+}
+
+TEST(Registre, sur_un_conflit_l_etablissement_gagne_et_garde_la_place) {
+    int propre = 0, etablissement = 0;
+    auto compter = [](int& n) {
+        return [&n](api::client::ClientApi*, const capacites::Capacites*, cache::Cache*) -> ecran::EcranMetier* {
+            ++n;
+            return nullptr;
+        };
+    };
+    const Registre propres = {{"a", compter(propre)}, {"b", compter(propre)}};
+    const Registre autres = {{"c", compter(etablissement)}, {"a", compter(etablissement)}};
+    const Registre r = espace::fusionner(propres, autres);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r.at(0).first, QStringLiteral("a"));
+    EXPECT_EQ(r.at(1).first, QStringLiteral("b"));
+    EXPECT_EQ(r.at(2).first, QStringLiteral("c"));
+    r.at(0).second(nullptr, nullptr, nullptr);
+    EXPECT_EQ(etablissement, 1);
+    EXPECT_EQ(propre, 0);
+}
+
+TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
+    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
+    capacites::Capacites capacites;
+    for (const QString& code : espace::codes_du_registre()) {
+        SCOPED_TRACE(code.toStdString());
+        const espace::Fabrique* fabrique = espace::fabrique_de(code);
+        ASSERT_NE(fabrique, nullptr);
+        std::unique_ptr<ecran::EcranMetier> ecran((*fabrique)(&client, &capacites, nullptr));
+        ASSERT_NE(ecran, nullptr);
+        EXPECT_EQ(ecran->parent(), nullptr);
+        EXPECT_FALSE(ecran->titre().isEmpty());
+        bool dit = false;
+        for (auto* etiquette : ecran->contenu->findChildren<QLabel*>())
+            dit = dit || etiquette->text() == espace::EcranAVenir::PHRASE;
+        EXPECT_TRUE(dit);
+        ecran->charger();
+        EXPECT_TRUE(ecran->servi.has_value());
+        EXPECT_TRUE(ecran->bandeau->isHidden());
+    }
+    std::unique_ptr<ecran::EcranMetier> eleves((*espace::fabrique_de(QStringLiteral("eleves")))(&client, &capacites, nullptr));
+    EXPECT_EQ(eleves->titre(), QStringLiteral("Élèves"));
+}
+
+TEST(Registre, tables_des_gestes) {
+    const auto trouver = [](const auto& table, const QString& mot) {
+        for (const auto& [cle, valeur] : table)
+            if (cle == mot) return valeur;
+        return decltype(table.first().second){};
+    };
+    EXPECT_EQ(trouver(espace::BOUTONS_DES_GESTES(), QStringLiteral("pdf")),
+              (QStringList{"bouton_pdf", "bouton_pdf_groupe", "bouton_imprimer", "bouton_recu"}));
+    EXPECT_EQ(trouver(espace::LIBELLES_DES_GESTES(), QStringLiteral("pdf")),
+              (QStringList{"PDF", "Imprimer", "Voir le reçu", "Voir la fiche PDF", "Aperçu"}));
+    EXPECT_TRUE(trouver(espace::BOUTONS_DES_GESTES(), QStringLiteral("chercher")).isEmpty());
+    EXPECT_EQ(espace::ABSENTS().size(), 9);
+    EXPECT_EQ(trouver(espace::ABSENTS(), QStringLiteral("chercher")), QStringLiteral("Pas de recherche sur cet écran"));
+}
+
+}  // namespace
