@@ -53,12 +53,6 @@ std::string jeton() {
     return t;
 }
 
-std::string empreinte(const std::string& jeton) {
-    unsigned char h[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(jeton.data()), jeton.size(), h);
-    return hexa(h, sizeof h);
-}
-
 std::string deriver(const std::string& mot_de_passe, const std::string& sel, int iterations) {
     unsigned char cle[32];
     if (PKCS5_PBKDF2_HMAC(mot_de_passe.data(), static_cast<int>(mot_de_passe.size()),
@@ -75,6 +69,13 @@ bool egaux(const std::string& a, const std::string& b) {
 enum Etat : int { ACTIF = 0, UTILISE = 1, REVOQUE = 2 };
 
 } // namespace
+
+std::string empreinte(const std::string& texte) {
+    unsigned char h[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(texte.data()), texte.size(), h);
+    return hexa(h, sizeof h);
+}
+
 
 bool Compte::dans_le_perimetre(const std::string& ecole) const {
     for (const std::string& e : ecoles)

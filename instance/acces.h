@@ -14,6 +14,9 @@
 
 namespace instance {
 
+// The SHA-256 of a text in lower-case hexadecimal: how tokens and codes are kept.
+std::string empreinte(const std::string& texte);
+
 // The signed-in account: its identifier and the schools of its perimeter.
 struct Compte {
     std::string identifiant;

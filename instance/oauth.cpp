@@ -1,5 +1,7 @@
 #include "oauth.h"
 
+#include "acces.h"
+
 #include "erreurs.h"
 #include "lignes.h"
 
@@ -22,17 +24,6 @@ constexpr std::size_t DEMANDES_MAX = 1000;
 
 const char* const PHRASE_CODE = "Code d'autorisation inconnu, expiré ou déjà utilisé.";
 const char* const PHRASE_RAFRAICHISSEMENT = "Jeton de rafraîchissement inconnu, expiré, révoqué ou déjà utilisé.";
-
-std::string hexa(const unsigned char* octets, std::size_t n) {
-    static const char chiffres[] = "0123456789abcdef";
-    std::string t;
-    t.reserve(n * 2);
-    for (std::size_t i = 0; i < n; ++i) {
-        t.push_back(chiffres[octets[i] >> 4]);
-        t.push_back(chiffres[octets[i] & 15]);
-    }
-    return t;
-}
 
 std::string base64url(const unsigned char* octets, std::size_t n) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -57,12 +48,6 @@ std::string aleatoire(std::size_t n) {
     if (RAND_bytes(octets.data(), static_cast<int>(n)) != 1)
         throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
     return base64url(octets.data(), n);
-}
-
-std::string empreinte(const std::string& texte) {
-    unsigned char h[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(texte.data()), texte.size(), h);
-    return hexa(h, sizeof h);
 }
 
 // The S256 challenge of a verifier: base64url of its SHA-256, without padding.

@@ -12,6 +12,14 @@
 
 namespace tableur {
 
+QString texte_du_reel(double x) {
+    char tampon[64];
+    auto fin = std::to_chars(tampon, tampon + sizeof tampon, x).ptr;
+    std::string s(tampon, fin);
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return QString::fromStdString(s);
+}
+
 namespace {
 
 const QString NS_M = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
@@ -29,18 +37,11 @@ QString echappe(QString t) {
     return t;
 }
 
-QString reel(double x) {
-    char tampon[64];
-    auto fin = std::to_chars(tampon, tampon + sizeof tampon, x).ptr;
-    std::string s(tampon, fin);
-    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-    return QString::fromStdString(s);
-}
 
 // The plain text of a number, or no value when `valeur` is not a number.
 std::optional<QString> nombre(const Valeur& valeur) {
     if (auto e = std::get_if<long long>(&valeur)) return QString::number(*e);
-    if (auto d = std::get_if<double>(&valeur)) return reel(*d);
+    if (auto d = std::get_if<double>(&valeur)) return texte_du_reel(*d);
     if (auto m = std::get_if<Decimal>(&valeur)) return m->texte();
     return std::nullopt;
 }

@@ -17,6 +17,9 @@
 
 namespace tableur {
 
+// The shortest text that reads back as `x`, with ".0" on a whole value (12 -> "12.0").
+QString texte_du_reel(double x);
+
 // A cell value: nothing, a text, a boolean, an integer, a floating value, an exact decimal, a date
 // or a date-time.
 using Valeur = std::variant<std::monostate, QString, bool, long long, double, Decimal, QDate, QDateTime>;

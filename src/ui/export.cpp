@@ -8,6 +8,7 @@
 #include "config.h"
 #include "erreurs.h"
 #include "json.h"
+#include "tableur.h"
 #include "valeurs.h"
 
 namespace export_ {
@@ -64,17 +65,10 @@ QString enregistrement(const QStringList& champs, QChar separateur) {
     return sortie.join(separateur) + QStringLiteral("\r\n");
 }
 
-QString reel(double x) {
-    char tampon[64];
-    auto fin = std::to_chars(tampon, tampon + sizeof tampon, x).ptr;
-    std::string s(tampon, fin);
-    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-    return QString::fromStdString(s);
-}
 
 QString texte_tsv(const tableur::Valeur& v) {
     if (auto e = std::get_if<long long>(&v)) return QString::number(*e);
-    if (auto d = std::get_if<double>(&v)) return reel(*d);
+    if (auto d = std::get_if<double>(&v)) return tableur::texte_du_reel(*d);
     return std::get<QString>(v);
 }
 
