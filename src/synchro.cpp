@@ -1,6 +1,8 @@
 #include "synchro.h"
 
 #include "decimal.h"
+#include "instantane.h"
+#include "journal.h"
 #include "valeurs.h"
 
 #include <optional>
@@ -136,6 +138,33 @@ bool meme_valeur(const Json& a, const Json& b) {
     const auto y = nombre(b);
     if (x && y) return *x == *y;
     return texte_de_comparaison(a) == texte_de_comparaison(b);
+}
+
+// ---- One whole synchronisation ----
+
+namespace {
+
+MIREVO_CATEGORIE(journal_course, "mirevo_bureau.synchro")
+
+}  // namespace
+
+bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+                    Rapport& rapport, const Proteges& proteges, const Progression& progression, const Arret& arret,
+                    std::function<void()> essentiel) {
+    try {
+        return instantane::charger(client, miroir, ressources, rapport, proteges, progression, arret,
+                                   std::move(essentiel));
+    } catch (const ErreurApi& e) {
+        if (e.statut == 401) {
+            rapport.session_a_renouveler = true;
+            return false;
+        }
+        qCWarning(journal_course).noquote() << QStringLiteral("Instantané refusé (%1) : tirage par pages.").arg(e.statut);
+        return true;
+    } catch (const instantane::FluxIllisible&) {
+        journal::erreur(journal_course(), QStringLiteral("Instantané illisible : tirage par pages."));
+        return true;
+    }
 }
 
 }  // namespace synchro

@@ -12,9 +12,11 @@
 // not a refusal.
 #pragma once
 
+#include "api/client.h"
 #include "attente.h"
 #include "erreurs.h"
 #include "json.h"
+#include "miroir.h"
 
 #include <QSet>
 #include <QString>
@@ -112,5 +114,16 @@ bool deja_applique(const Json& envoye, const Json& serveur);
 // different when either is a boolean; otherwise equal numbers when both read as numbers (150 and
 // "150.00"); otherwise equal texts, null counting as "". Never fails.
 bool meme_valeur(const Json& a, const Json& b);
+
+// ---- One whole synchronisation ----
+
+// The first fill through the snapshot stream of what has no time-stamp yet (instantane::charger).
+// True: the paged pull may follow (nothing was missing, the stream went to its end, or the
+// instance refused it or sent what cannot be read: the pages then take every resource still
+// without a time-stamp). False: no pull may follow, because the sign-in ended (a 401, noted in
+// `rapport`) or `arret` stopped the stream (the next run resumes it). HorsLigne goes through.
+bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+                    Rapport& rapport, const Proteges& proteges = {}, const Progression& progression = {},
+                    const Arret& arret = {}, std::function<void()> essentiel = {});
 
 }  // namespace synchro
