@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 
+#include <chrono>
+#include <deque>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,6 +35,29 @@ bool vrai(const Json& message, std::string_view cle) {
 bool present(const Json& message, std::string_view cle) { return message.find(cle) != message.end(); }
 
 QSet<QString> lire(const synchro::Proteges& proteges) { return proteges ? proteges() : QSet<QString>(); }
+
+// Lines at least this long are decoded on a worker thread; shorter ones where they are stored.
+constexpr qsizetype DECODAGE_A_PART = 65536;
+// Lines decoded ahead of the one being stored, at most: bounds the memory held to a few batches.
+constexpr size_t EN_AVANCE = 3;
+
+// One line of the stream, decoded.
+struct Lue {
+    enum Defaut { aucun, pas_json, pas_objet };
+    Json message;
+    Defaut defaut = aucun;
+};
+
+Lue lire_ligne(const QByteArray& ligne) {
+    Lue lue;
+    lue.message = Json::parse(ligne.constBegin(), ligne.constEnd(), nullptr, false);
+    if (lue.message.is_discarded()) {
+        lue.defaut = Lue::pas_json;
+    } else if (!lue.message.is_object()) {
+        lue.defaut = Lue::pas_objet;
+    }
+    return lue;
+}
 
 // The state of one run: what the stream said so far and where the rest goes.
 class Rangement {
@@ -234,12 +260,12 @@ bool charger(api::client::ClientApi& client, miroir::Miroir& miroir, const QStri
     bool fin = false;
     bool arrete = false;
     long long numero = 0;
-    client.lignes(CHEMIN, rangement.parametres(manquantes), [&](const QByteArray& ligne) {
+    // Stores the next message, in the stream's order; false once nothing more must be read.
+    const auto traiter = [&](Lue lue) {
         ++numero;
-        Json message = Json::parse(ligne.constBegin(), ligne.constEnd(), nullptr, false);
-        if (message.is_discarded()) illisible(numero, QStringLiteral("ce n'est pas un texte JSON."));
-        if (!message.is_object()) illisible(numero, QStringLiteral("ce n'est pas un objet JSON."));
-        if (rangement.ranger(message, numero)) {
+        if (lue.defaut == Lue::pas_json) illisible(numero, QStringLiteral("ce n'est pas un texte JSON."));
+        if (lue.defaut == Lue::pas_objet) illisible(numero, QStringLiteral("ce n'est pas un objet JSON."));
+        if (rangement.ranger(lue.message, numero)) {
             fin = true;
             return false;
         }
@@ -249,7 +275,36 @@ bool charger(api::client::ClientApi& client, miroir::Miroir& miroir, const QStri
             return false;
         }
         return true;
-    });
+    };
+    // A large line is decoded on a worker thread while the batches before it are stored, a few
+    // lines ahead at most; messages are still stored one after the other, in order.
+    std::deque<std::future<Lue>> a_ranger;
+    const auto suivante = [&] {
+        Lue lue = a_ranger.front().get();
+        a_ranger.pop_front();
+        return lue;
+    };
+    const auto prete = [](const std::future<Lue>& f) {
+        return f.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+    };
+    try {
+        client.lignes(CHEMIN, rangement.parametres(manquantes), [&](const QByteArray& ligne) {
+            a_ranger.push_back(std::async(ligne.size() < DECODAGE_A_PART ? std::launch::deferred : std::launch::async,
+                                          [ligne] { return lire_ligne(ligne); }));
+            while (!a_ranger.empty() && (a_ranger.size() > EN_AVANCE || prete(a_ranger.front()))) {
+                if (!traiter(suivante())) return false;
+            }
+            return true;
+        });
+    } catch (const HorsLigne&) {
+        // What arrived whole before the cut is stored, so that the next run resumes after it.
+        while (!fin && !arrete && !a_ranger.empty() && traiter(suivante())) {
+        }
+        if (fin) return true;
+        throw;
+    }
+    while (!fin && !arrete && !a_ranger.empty() && traiter(suivante())) {
+    }
     if (fin) return true;
     if (arrete) return false;
     throw HorsLigne(FIN_PREMATUREE);
