@@ -511,6 +511,18 @@ bool FileDattente::depiler(const QString& identifiant, long long version) {
     return connexion_.changements() > 0;
 }
 
+bool FileDattente::changer_en_modification(const QString& identifiant, long long version, const QString& methode,
+                                           const QString& url, const Json& corps) {
+    const std::string texte = json::compact(corps);
+    base::Requete r = connexion_.preparer(
+        "UPDATE attente SET methode = ?, url = ?, corps = ?, creation = 0, version = random() "
+        "WHERE compte = ? AND id = ? AND version = ?");
+    r.lier(1, methode).lier(2, url).lier(3, std::string_view(texte)).lier(4, compte_).lier(5, identifiant);
+    r.lier(6, version);
+    r.executer();
+    return connexion_.changements() > 0;
+}
+
 void FileDattente::noter_echec(const QString& identifiant, const QString& message) {
     base::Requete r = connexion_.preparer(
         "UPDATE attente SET tentatives = tentatives + 1, dernier_echec = ? WHERE compte = ? AND id = ?");
@@ -522,8 +534,10 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison) {
     connexion_.executer("BEGIN IMMEDIATE");
     try {
         {
-            base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ?");
-            r.lier(1, compte_).lier(2, op.identifiant);
+            // Only the version that was refused: a gesture queued again under this identifier
+            // while the request was under way stays, for the next replay.
+            base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
+            r.lier(1, compte_).lier(2, op.identifiant).lier(3, op.version);
             r.executer();
         }
         {

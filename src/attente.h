@@ -106,7 +106,14 @@ public:
     // Deletes the operation only while it is still at `version` (the one that was sent); a newer
     // version queued meanwhile stays. True when it was deleted.
     bool depiler(const QString& identifiant, long long version);
+    // What is left of a creation the server accepted (a gesture folded into it during the
+    // request) becomes an edit of the created row, at its rank: only while it is still at
+    // `version`. True when it was changed.
+    bool changer_en_modification(const QString& identifiant, long long version, const QString& methode,
+                                 const QString& url, const Json& corps);
     void noter_echec(const QString& identifiant, const QString& message);
+    // Records the refusal and removes the operation, only at the version that was refused (a
+    // newer one queued under the same identifier meanwhile stays), in one transaction.
     void noter_rejet(const Operation& operation, const QString& raison);
     std::vector<Rejet> rejets();
     void oublier_rejets();
