@@ -225,6 +225,25 @@ void suite_de_la_creation(attente::FileDattente& file, miroir::Miroir* miroir, c
                  envoyee.ressource, envoyee.objet, false);
 }
 
+// What a creation's answer does not carry of what was sent: the server already had the row
+// (an earlier delivery whose answer was lost) and answered it as it was, without the gestures
+// folded into the waiting creation since. The fields it holds with another value, as an edit.
+Json ecart_de_la_creation(const attente::Operation& envoyee, const Json& reponse) {
+    Json ecart = Json::object();
+    if (!envoyee.corps.is_object() || !reponse.is_object()) return ecart;
+    for (const auto& [cle, valeur] : envoyee.corps.items()) {
+        const QString nom = json::qstring(cle);
+        if (HORS_COMPARAISON.contains(nom) || CREATION_SEULE.contains(nom) || nom == api::envoi::CHAMP_GESTE) continue;
+        const auto it = reponse.find(cle);
+        if (it != reponse.end() && !meme_valeur(valeur, *it)) ecart[cle] = valeur;
+    }
+    if (!ecart.empty()) {
+        const auto geste = envoyee.corps.find(json::utf8(api::envoi::CHAMP_GESTE));
+        if (geste != envoyee.corps.end()) ecart[json::utf8(api::envoi::CHAMP_GESTE)] = *geste;
+    }
+    return ecart;
+}
+
 QString ligne_d_erreur(const attente::Operation& op, const ErreurApi& e) {
     const QString statut = e.statut == 0 ? QStringLiteral("réponse illisible") : QString::number(e.statut);
     return op.libelle + QStringLiteral(" : ") + e.message() + QStringLiteral(" (") + statut +
@@ -343,10 +362,16 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
             if (op.creation) suite_de_la_creation(file, miroir, op);
             continue;
         }
-        if (miroir && !op.ressource.isEmpty() && reponse.is_object() && texte_id(reponse) == op.objet &&
-            !op.objet.isEmpty()) {
-            miroir->poser(op.ressource, std::vector<Json>{reponse});
+        const bool la_ligne = reponse.is_object() && !op.objet.isEmpty() && texte_id(reponse) == op.objet;
+        if (la_ligne && op.creation) {
+            const Json ecart = ecart_de_la_creation(op, reponse);
+            if (!ecart.empty()) {
+                // The row keeps what was typed until the edit goes.
+                file.empiler(op.libelle, VERBE_PATCH, chemin_du_cree(op), ecart, {}, op.ressource, op.objet, false);
+                continue;
+            }
         }
+        if (miroir && !op.ressource.isEmpty() && la_ligne) miroir->poser(op.ressource, std::vector<Json>{reponse});
     }
     rapport.restantes = file.nombre();
     return rapport;

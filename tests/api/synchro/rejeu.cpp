@@ -306,6 +306,34 @@ TEST(Rejeu, GestesPendantLaRequete) {
     EXPECT_TRUE(p.ligne_serveur(QStringLiteral("m-eph")).is_null());
     EXPECT_FALSE(p.miroir.lire(MATIERES, QStringLiteral("m-eph")));
 
+    // The answer of a creation lost on its way back, then an edit folded into the creation still
+    // waiting: sent again, the creation is answered with the row as the server first had it, so
+    // what the edit changed goes next as an edit.
+    p.creer(QStringLiteral("m-perdu"), matiere("Perdue", "P1"));
+    p.relais.pendant = [&](const Requete& q) {
+        if (est_post(q)) p.instance.poser_pannes(0, 0, 1.0);
+    };
+    p.relais.ensuite = [&](const Requete&, const Reponse*) { p.instance.poser_pannes(0, 0, 0); };
+    r = synchro::rejouer(p.client, p.file, &p.miroir);
+    p.relais.pendant = nullptr;
+    p.relais.ensuite = nullptr;
+    EXPECT_TRUE(r.hors_ligne);
+    EXPECT_EQ(p.ligne_serveur(QStringLiteral("m-perdu")).value("nom", ""), "Perdue");
+    p.modifier(QStringLiteral("m-perdu"), Json{{"nom", "Retrouvée"}});
+    ASSERT_EQ(p.file.nombre(), 1);
+    EXPECT_TRUE(p.file.file()[0].creation);
+    r = synchro::rejouer(p.client, p.file, &p.miroir);
+    EXPECT_EQ(r.envoyees, 1);
+    ASSERT_EQ(p.file.nombre(), 1);
+    EXPECT_EQ(p.file.file()[0].methode, QStringLiteral("PATCH"));
+    EXPECT_EQ(p.file.file()[0].corps.value("nom", ""), "Retrouvée");
+    EXPECT_FALSE(p.file.file()[0].corps.contains("code"));
+    EXPECT_TRUE(p.locale(QStringLiteral("m-perdu")));
+    synchro::rejouer(p.client, p.file, &p.miroir);
+    EXPECT_EQ(p.file.nombre(), 0);
+    EXPECT_EQ(p.ligne_serveur(QStringLiteral("m-perdu")).value("nom", ""), "Retrouvée");
+    EXPECT_EQ(p.miroir.lire(MATIERES, QStringLiteral("m-perdu")), p.ligne_serveur(QStringLiteral("m-perdu")));
+
     // A refused edit with a newer edit queued during its request: the refusal is recorded, the
     // newer version stays queued and the row keeps what was typed; refused in its turn, the row
     // is put back.

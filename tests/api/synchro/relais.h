@@ -37,6 +37,9 @@ public:
     std::function<std::optional<Reponse>(const Requete&)> remplacer;
     // Reworks the instance's answer before the client reads it.
     std::function<void(const Requete&, Reponse&)> retoucher;
+    // Called once the instance received the request: with its answer, or with none when the
+    // answer was lost on the way back (the instance handled the request all the same).
+    std::function<void(const Requete&, const Reponse*)> ensuite;
 
     api::client::Transport transport() {
         return [this](const Requete& r) { return relayer(r); };
@@ -85,7 +88,14 @@ private:
                 options.json = *j;
             }
         }
-        Reponse rep = api::client::recevoir(http_, r.methode, r.url, api::client::PLAFOND_JSON, options);
+        Reponse rep;
+        try {
+            rep = api::client::recevoir(http_, r.methode, r.url, api::client::PLAFOND_JSON, options);
+        } catch (const HorsLigne&) {
+            if (ensuite) ensuite(r, nullptr);
+            throw;
+        }
+        if (ensuite) ensuite(r, &rep);
         if (retoucher) retoucher(r, rep);
         return rep;
     }
