@@ -57,8 +57,8 @@ public:
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), COMPTE);
         miroir->poser_profil(moi);
         miroir->poser(QStringLiteral("eleves"),
-                      Json::parse(R"([{"id": 11, "nom": "Ba", "prenom": "Awa", "ecole": 1},
-                                      {"id": 22, "nom": "Sy", "prenom": "Omar", "ecole": 2}])"));
+                      Json::parse(R"([{"id": 11, "nom": "Ba", "nom_complet": "Awa Ba", "ecole": 1},
+                                      {"id": 22, "nom": "Sy", "nom_complet": "Omar Sy", "ecole": 2}])"));
         miroir->poser(QStringLiteral("cycles"), Json::parse(R"([{"id": 5, "nom": "Licence", "organisation": "lmd"}])"));
         miroir->poser(QStringLiteral("ecoles"), Json::parse(R"([{"id": 1, "nom": "Lycée Senghor", "cycles": []},
                                                                 {"id": 2, "nom": "Université", "cycles": ["5"]}])"));
