@@ -138,4 +138,22 @@ bool meme_valeur(const Json& a, const Json& b) {
     return texte_de_comparaison(a) == texte_de_comparaison(b);
 }
 
+namespace {
+[[noreturn]] void pas_encore() { throw Erreur(QStringLiteral("La synchronisation n'est pas encore construite sur ce poste.")); }
+}  // namespace
+
+Rapport rejouer(api::client::ClientApi&, attente::FileDattente&, miroir::Miroir*, const Arret&) { pas_encore(); }
+Rapport tirer(api::client::ClientApi&, miroir::Miroir&, const QStringList&, Rapport*, const Proteges&,
+              const Progression&, long long, const Arret&) {
+    pas_encore();
+}
+bool par_instantane(api::client::ClientApi&, miroir::Miroir&, const QStringList&, Rapport&, const Proteges&,
+                    const Progression&, const Arret&, std::function<void()>) {
+    pas_encore();
+}
+Rapport synchroniser(api::client::ClientApi&, attente::FileDattente&, miroir::Miroir&, const QStringList&, long long,
+                     const Progression&, const Arret&, bool) {
+    pas_encore();
+}
+
 }  // namespace synchro

@@ -12,7 +12,9 @@
 // not a refusal.
 #pragma once
 
+#include "api/client.h"
 #include "attente.h"
+#include "miroir.h"
 #include "erreurs.h"
 #include "json.h"
 
@@ -112,5 +114,20 @@ bool deja_applique(const Json& envoye, const Json& serveur);
 // different when either is a boolean; otherwise equal numbers when both read as numbers (150 and
 // "150.00"); otherwise equal texts, null counting as "". Never fails.
 bool meme_valeur(const Json& a, const Json& b);
+
+// ---- Replay, pull, snapshot and one whole synchronisation ----
+// Placeholders until the replay and the pulls land: each throws Erreur.
+
+Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir = nullptr,
+                const Arret& arret = {});
+Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+              Rapport* rapport = nullptr, const Proteges& proteges = {}, const Progression& progression = {},
+              long long revision = 0, const Arret& arret = {});
+bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+                    Rapport& rapport, const Proteges& proteges = {}, const Progression& progression = {},
+                    const Arret& arret = {}, std::function<void()> essentiel = {});
+Rapport synchroniser(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir,
+                     const QStringList& ressources, long long revision = 0, const Progression& progression = {},
+                     const Arret& arret = {}, bool flux = false);
 
 }  // namespace synchro
