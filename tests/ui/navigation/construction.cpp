@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +110,29 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->code_courant(), code);
     EXPECT_FALSE(espace->_rejeu_en_cours);
     EXPECT_TRUE(espace->_etait_en_ligne);
+}
+
+// What the screens say reaches the workspace; each key is bound once, or no shortcut would fire.
+TEST(Construction, les_signaux_des_ecrans_et_les_touches_sont_branches) {
+    Banc banc;
+    banc.remplir();
+    auto espace = banc.construire();
+    auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
+    ASSERT_NE(eleves, nullptr);
+    Q_EMIT eleves->ouvrir_ressource(QStringLiteral("eleves"), {{QStringLiteral("_voir"), QStringLiteral("11")}});
+    EXPECT_EQ(espace->ecran_courant(), eleves);
+    EXPECT_EQ(eleves->courant, QStringLiteral("11"));
+    Q_EMIT eleves->reseau(false, QStringLiteral("pas de réponse"));
+    EXPECT_FALSE(espace->_etait_en_ligne);
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne · pas de réponse")));
+
+    QList<QKeySequence> touches;
+    for (QShortcut* r : espace->raccourcis) {
+        EXPECT_FALSE(touches.contains(r->key())) << r->key().toString().toStdString();
+        touches.append(r->key());
+    }
+    EXPECT_TRUE(touches.contains(QKeySequence(QStringLiteral("Ctrl+B"))));
+    EXPECT_TRUE(touches.contains(QKeySequence(QStringLiteral("Alt+Left"))));
 }
 
 // Without a person nothing is said: no rights, no school settled, the fallback menu.
