@@ -135,6 +135,25 @@ TEST(Construction, les_signaux_des_ecrans_et_les_touches_sont_branches) {
     EXPECT_TRUE(touches.contains(QKeySequence(QStringLiteral("Alt+Left"))));
 }
 
+// With a choice of schools, the school remembered for the account is viewed again when it is one
+// of the person's; an empty remembered view leaves the client as it is.
+TEST(Construction, le_regard_retenu_choisit_l_ecole) {
+    struct Cas {
+        const char* regard;
+        const char* ecole;
+    };
+    for (const Cas& c : {Cas{"2", "2"}, Cas{"9", ""}, Cas{"", ""}}) {
+        SCOPED_TRACE(c.regard);
+        Banc banc;
+        Json moi = profil();
+        moi["ecoles"] = Json::parse(R"([{"id": "1", "nom": "Lycée Senghor"}, {"id": "2", "nom": "Université"}])");
+        banc.remplir(true, moi);
+        auto espace = banc.construire({.regard = {QString::fromLatin1(c.regard), QString()}});
+        EXPECT_EQ(banc.client->ecole, QString::fromLatin1(c.ecole));
+        EXPECT_EQ(espace->_regard_retenu.first, QString::fromLatin1(c.regard));
+    }
+}
+
 // Without a person nothing is said: no rights, no school settled, the fallback menu.
 TEST(Construction, sans_personne_l_espace_se_bati_quand_meme) {
     Banc banc;
