@@ -3,6 +3,7 @@
 // mirror).
 #include "banc.h"
 
+#include "ui/modale.h"
 #include "ui/ressource.h"
 #include "ui/widgets.h"
 
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,7 +211,46 @@ TEST(Construction, l_apercu_de_paie_suit_la_revision_et_le_droit) {
             for (auto* b : fiches->entete->findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("Aperçu du mois…")) apercu = b;
         EXPECT_EQ(apercu != nullptr, c.offert);
+        if (!apercu) continue;
+        // Each click opens its own page over the screen, into the history.
+        const qsizetype etapes = espace->historique.size();
+        apercu->click();
+        QWidget* premiere = espace->ecran_courant();
+        apercu->click();
+        EXPECT_EQ(espace->historique.size(), etapes + 2);
+        EXPECT_NE(espace->ecran_courant(), premiere);
+        EXPECT_NE(qobject_cast<modale::Page*>(premiere), nullptr);
     }
+}
+
+// A download handed over is the running synchronisation from the start.
+TEST(Construction, un_chargement_remis_est_la_synchro_en_cours) {
+    Banc banc;
+    banc.remplir();
+    QThread chargement;
+    auto espace = banc.construire({.chargement = &chargement});
+    EXPECT_TRUE(espace->_rejeu_en_cours);
+    EXPECT_EQ(espace->_fil_synchro, &chargement);
+}
+
+// A navigation of sections this workstation cannot draw, no roll call, no mirror: the rail holds
+// its five tools alone and nothing opens.
+TEST(Construction, sans_aucune_entree_rien_ne_s_ouvre) {
+    Banc banc;
+    banc.capacites.fonctions.clear();
+    Json moi = profil();
+    moi["navigation"] = Json::parse(R"([{"code": "inconnue", "libelle": "Inconnue"}])");
+    banc.remplir(false, moi);
+    auto espace = banc.construire();
+    EXPECT_TRUE(espace->entrees.isEmpty());
+    EXPECT_TRUE(espace->ecrans.isEmpty());
+    EXPECT_TRUE(espace->groupes.isEmpty());
+    EXPECT_TRUE(espace->rail->cles().isEmpty());
+    EXPECT_EQ(espace->rail->findChildren<QPushButton*>().size(), 5);
+    EXPECT_TRUE(espace->volet->codes().isEmpty());
+    EXPECT_EQ(espace->pages->count(), 0);
+    EXPECT_TRUE(espace->historique.isEmpty());
+    EXPECT_EQ(espace->position, -1);
 }
 
 }  // namespace
