@@ -31,9 +31,8 @@ Reponse reponse(int statut, const QByteArray& corps) {
 }  // namespace
 
 TEST(Tirage, RepriseApresCoupureCommeSansCoupure) {
-    soutien::OptionsInstance options;
-    options.autres = {QStringLiteral("--taille-page"), QStringLiteral("10")};
-    Poste p(options);
+    Poste p;
+    p.instance.poser_taille_page(10);
     const int total = static_cast<int>(p.serveur_entier(ELEVES).size());
     ASSERT_GT(total, 60);
 
