@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -618,5 +620,57 @@ void FileDattente::migrer_compte(const QString& ancien) {
 }
 
 void FileDattente::fermer() { connexion_.fermer(); }
+
+// ---- One replay at a time ----
+
+namespace {
+
+struct Tours {
+    std::mutex garde;
+    std::condition_variable libere;
+    QSet<QString> pris;
+};
+
+Tours& tours() {
+    static Tours t;
+    return t;
+}
+
+// The account's key in the process: the base file as the file system knows it (two spellings of
+// one path are one queue) and the account key.
+QString cle_du_tour(const FileDattente& file) {
+    const QFileInfo info(file.chemin());
+    const QString fichier = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return fichier + QChar(u'\x1f') + file.compte();
+}
+
+}  // namespace
+
+TourDeRejeu::TourDeRejeu(const FileDattente& file, const std::function<bool()>& arret) : cle_(cle_du_tour(file)) {
+    Tours& t = tours();
+    std::unique_lock verrou(t.garde);
+    while (t.pris.contains(cle_)) {
+        if (arret && arret()) return;
+        t.libere.wait_for(verrou, std::chrono::milliseconds(50));
+    }
+    t.pris.insert(cle_);
+    pris_ = true;
+}
+
+TourDeRejeu::~TourDeRejeu() {
+    if (!pris_) return;
+    Tours& t = tours();
+    {
+        std::lock_guard verrou(t.garde);
+        t.pris.remove(cle_);
+    }
+    t.libere.notify_all();
+}
+
+bool TourDeRejeu::occupe(const FileDattente& file) {
+    Tours& t = tours();
+    std::lock_guard verrou(t.garde);
+    return t.pris.contains(cle_du_tour(file));
+}
 
 }  // namespace attente

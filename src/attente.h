@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,30 @@ private:
     QString compte_;
     const horloge::Horloge* horloge_;
     base::Connexion connexion_;
+};
+
+// One replay of an account's queue at a time in the whole process. Whoever replays a queue holds
+// its account's turn (the base file and the account key) from its first read of the queue to its
+// last write, so that two synchronisations of one account (two workspaces after a mode switch, a
+// thread that outlived its stop beside a new one) never send the same write twice: the second
+// waits for the first, then finds only what is still queued.
+class TourDeRejeu {
+public:
+    // Takes the turn of the queue's account, waiting while another holds it. `arret` is asked
+    // while waiting (every 50 ms); once it is true the wait ends without the turn.
+    explicit TourDeRejeu(const FileDattente& file, const std::function<bool()>& arret = {});
+    ~TourDeRejeu();
+    TourDeRejeu(const TourDeRejeu&) = delete;
+    TourDeRejeu& operator=(const TourDeRejeu&) = delete;
+
+    // Whether the turn is held (false only when the wait was stopped).
+    bool pris() const { return pris_; }
+    // Whether some replay of that account holds the turn now.
+    static bool occupe(const FileDattente& file);
+
+private:
+    QString cle_;
+    bool pris_ = false;
 };
 
 }  // namespace attente

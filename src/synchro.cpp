@@ -605,4 +605,19 @@ Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStr
     return rapport;
 }
 
+// ---- One whole synchronisation ----
+namespace {
+[[noreturn]] void pas_encore() { throw Erreur(QStringLiteral("La synchronisation n'est pas encore construite sur ce poste.")); }
+}  // namespace
+
+
+bool par_instantane(api::client::ClientApi&, miroir::Miroir&, const QStringList&, Rapport&, const Proteges&,
+                    const Progression&, const Arret&, std::function<void()>) {
+    pas_encore();
+}
+Rapport synchroniser(api::client::ClientApi&, attente::FileDattente&, miroir::Miroir&, const QStringList&, long long,
+                     const Progression&, const Arret&, bool) {
+    pas_encore();
+}
+
 }  // namespace synchro

@@ -12,7 +12,9 @@
 // not a refusal.
 #pragma once
 
+#include "api/client.h"
 #include "attente.h"
+#include "miroir.h"
 #include "erreurs.h"
 #include "json.h"
 
@@ -191,5 +193,14 @@ bool fiable(const Json& annonce, const QSet<QString>& distincts);
 // Whether the page's deleted ids may have been cut short by the server's bound.
 bool tronques(const Json& charge);
 }  // namespace interne
+
+// ---- One whole synchronisation ----
+// Placeholders until the snapshot fill lands: each throws Erreur.
+bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+                    Rapport& rapport, const Proteges& proteges = {}, const Progression& progression = {},
+                    const Arret& arret = {}, std::function<void()> essentiel = {});
+Rapport synchroniser(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir,
+                     const QStringList& ressources, long long revision = 0, const Progression& progression = {},
+                     const Arret& arret = {}, bool flux = false);
 
 }  // namespace synchro

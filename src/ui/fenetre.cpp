@@ -10,6 +10,8 @@
 #include "valeurs.h"
 #include "../verrou.h"  // the unlock-code rules, beside this folder
 #include "version.h"
+#include "api/oauth.h"
+#include "api/trousseau.h"
 #include "ui/chargement.h"
 #include "ui/connexion.h"
 #include "ui/occupation.h"
@@ -121,26 +123,6 @@ Json liste(const QStringList& textes) {
     for (const QString& texte : textes)
         tableau.push_back(json::utf8(texte));
     return tableau;
-}
-
-// The OAuth endpoints an instance declares survive only when each declared one is on the
-// instance's own host and in HTTPS (HTTP towards a local host excepted); otherwise none does,
-// and the password stays the way in.
-Json adresses_oauth_sures(const Json& oauth2, const QString& instance_url) {
-    if (!oauth2.is_object())
-        return Json::object();
-    const QString hote = config::hote(instance_url);
-    for (const char* cle : {"autoriser", "jeton", "revoquer"}) {
-        const Json valeur = valeurs::champ(oauth2, cle);
-        if (valeurs::vide(valeur))
-            continue;
-        if (!valeur.is_string())
-            return Json::object();
-        const QString url = json::qstring(valeur.get<std::string>());
-        if (hote.isEmpty() || !config::adresse_sure(url) || config::hote(url) != hote)
-            return Json::object();
-    }
-    return oauth2;
 }
 
 }  // namespace
@@ -255,6 +237,7 @@ QString Fenetre::_migrer(const QString& identifiant) {
         return cle;
     const QString dossier = _dossier();
     verrou::migrer(dossier, identifiant, cle);
+    api::trousseau::migrer(identifiant, cle);
     cache::migrer(dossier, identifiant, cle);
     {
         miroir::Miroir miroir(dossier, cle);
@@ -329,7 +312,9 @@ void Fenetre::_ouvrir_connexion() {
     en_ligne = !capacites.version_instance.isEmpty();
     if (!en_ligne)
         capacites = capacites::depuis_configuration(configuration);
-    capacites.oauth2 = adresses_oauth_sures(capacites.oauth2, configuration.instance_url);
+    // The OAuth endpoints survive only when each declared one is safe and on the instance's own
+    // host; otherwise none does, and the password stays the way in.
+    capacites.oauth2 = api::oauth::adresses_sures(capacites.oauth2, configuration.instance_url);
     if (en_ligne) {
         _relire_la_monnaie();
         _enregistrer_reglages(Json{{"fonctions_connues", liste(trie(capacites.fonctions))},

@@ -113,7 +113,7 @@ TEST(Fenetre, RattachementPuisConnexionRefuseePuisAcceptee) {
     ASSERT_NE(connexion, nullptr);
     EXPECT_EQ(fenetre.pages->count(), 1);  // the attachment screen is gone
     EXPECT_EQ(connexion->sous_titre->text(), json::qstring(marque["nom"].get<std::string>()));
-    EXPECT_TRUE(connexion->bouton_navigateur->isHidden());
+    EXPECT_FALSE(connexion->bouton_navigateur->isHidden());  // the instance serves OAuth on its host
 
     int connectes = 0;
     QObject::connect(connexion, &EcranConnexion::connecte, [&] { ++connectes; });
