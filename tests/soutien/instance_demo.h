@@ -60,6 +60,8 @@ public:
 
     // The fault switches from now on.
     void poser_pannes(int latence_ms, double panne_5xx, double coupure) const;
+    // The rows of a list page when the request names no size (100 at the start).
+    void poser_taille_page(int lignes) const;
     // The instance's clock jumps forward (tokens expire without waiting).
     void avancer_horloge(qint64 ms) const;
     // Every access token issued so far expires now.
