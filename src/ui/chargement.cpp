@@ -46,4 +46,6 @@ void arreter_tous(int delai_ms) {
     }
 }
 
+QList<QPointer<QThread>> gardes() { return vivants(); }
+
 }  // namespace chargement

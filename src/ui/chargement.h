@@ -3,6 +3,7 @@
 // run before whatever carries them is destroyed.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QThread>
 
@@ -21,5 +22,8 @@ void arreter(const QPointer<QThread>& fil, int delai_ms = 5000);
 
 // The same, one after the other, for every kept thread. Window thread only.
 void arreter_tous(int delai_ms = 5000);
+
+// The threads kept now (some may have finished and wait for their release).
+QList<QPointer<QThread>> gardes();
 
 }  // namespace chargement
