@@ -260,7 +260,7 @@ void Fenetre::_afficher(QWidget* widget) {
     pages->setCurrentWidget(widget);
     for (int i = pages->count() - 1; i >= 0; --i) {
         QWidget* page = pages->widget(i);
-        if (page == widget || page->inherits("Espace"))
+        if (page == widget || qobject_cast<espace::Espace*>(page))
             continue;
         if (page->metaObject()->indexOfMethod("arreter()") >= 0)
             QMetaObject::invokeMethod(page, "arreter", Qt::DirectConnection);
@@ -476,6 +476,7 @@ void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identi
     const bool existe = verrou::existe(dossier, cle);
     if (!existe || verrou::a_renouveler(dossier, cle)) {
         ui::verrou::OptionsVerrou options;
+        options.horloge = horloge_verrou;
         options.nom = identifiant;
         options.secret = _jeton_courant();
         if (existe)
@@ -494,6 +495,7 @@ void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identi
     const QString jeton = _jeton_courant();
     if (!jeton.isEmpty() && verrou::a_durcir(dossier, cle)) {
         ui::verrou::OptionsVerrou options;
+        options.horloge = horloge_verrou;
         options.nom = identifiant;
         options.courant = jeton;
         options.raison = QStringLiteral("Le code de ce poste est protégé à l'ancienne. Saisissez-le une fois : il sera "
@@ -672,6 +674,7 @@ void Fenetre::_ouvrir_verrou() {
     const QString identifiant = configuration.identifiant;
     const QString cle = configuration.cle_compte(identifiant);
     ui::verrou::OptionsVerrou options;
+    options.horloge = horloge_verrou;
     options.nom = identifiant;
     const QString garde = api::trousseau::lire(cle);
     if (verrou::est_scelle(garde)) {
@@ -722,6 +725,7 @@ void Fenetre::_verrouiller() {
         return;
     }
     ui::verrou::OptionsVerrou options;
+    options.horloge = horloge_verrou;
     options.nom = identifiant;
     options.raison = QStringLiteral("Poste verrouillé. Saisissez le code de ") + (identifiant.isEmpty() ? cle : identifiant) +
                      QStringLiteral(" pour reprendre là où vous en étiez.");
@@ -844,7 +848,7 @@ void Fenetre::_oublier_le_compte() {
         client_id_revocation = client->client_id;
         desarmer_le_client();
     }
-    chargement::arreter_tous();
+    chargement::arreter_tous(attente_des_fils_ms);
     if (a_revoquer && !a_revoquer->rafraichissement.isEmpty()) {
         api::client::ClientApi revocation(client->racine(), *a_revoquer);
         revocation.oauth2 = oauth2_revocation;
@@ -942,6 +946,7 @@ void Fenetre::afficher_verrou_de_changement(const QString& cle) {
         return;
     }
     ui::verrou::OptionsVerrou options;
+    options.horloge = horloge_verrou;
     options.nom = identifiant;
     options.raison = QStringLiteral("Des saisies faites sans réseau attendent d'être envoyées. Saisissez le code de ") +
                      (identifiant.isEmpty() ? cle : identifiant) +

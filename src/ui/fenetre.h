@@ -12,6 +12,7 @@
 #include "api/instance.h"
 #include "capacites.h"
 #include "config.h"
+#include "horloge.h"
 #include "json.h"
 
 #include <QByteArray>
@@ -165,6 +166,10 @@ public:
     std::unique_ptr<cache::Cache> cache;
     QString compte;
     bool en_ligne = false;
+    // The clock the unlock screens count their attempts by (the system's when none).
+    const horloge::Horloge* horloge_verrou = nullptr;
+    // How long forgetting an account waits for each background thread to stop.
+    int attente_des_fils_ms = 5000;
     bool _session_perdue_dite = false;
     bool _session_a_redemander = false;
 
