@@ -74,6 +74,8 @@ Options lire(const std::vector<std::string>& arguments) {
             o.graine = static_cast<std::uint64_t>(entier(a, valeur(), 0, 9007199254740991LL));
         } else if (a == "--duree-jeton") {
             o.duree_jeton_s = static_cast<int>(entier(a, valeur(), 1, 31 * 86400));
+        } else if (a == "--taille-page") {
+            o.taille_page = static_cast<int>(entier(a, valeur(), 1, 1000));
         } else if (a == "--version-minimale") {
             o.version_minimale = valeur();
         } else if (a == "--url-telechargement") {
@@ -102,6 +104,7 @@ std::string aide() {
            "  --mot-de-passe MDP    mot de passe du compte de démonstration (" MIREVO_DEMO_MOT_DE_PASSE ")\n"
            "  --eleves N            à la création de la base : une grande école de N élèves\n"
            "  --duree-jeton S       durée de vie d'un jeton d'accès, en secondes (900)\n"
+           "  --taille-page N       lignes d'une page de liste quand la requête n'en demande pas (100)\n"
            "  --version-minimale V  version minimale du poste de travail exigée (0.1.0)\n"
            "  --url-telechargement URL  adresse de téléchargement annoncée avec la version minimale\n"
            "  --message-version TEXTE   message annoncé avec la version minimale (aucun)\n"

@@ -27,6 +27,7 @@ struct Options {
     Pannes pannes;
     std::optional<std::uint64_t> graine; // the draw of the faults and of the generated school
     int duree_jeton_s = 900;             // life of an access token
+    int taille_page = 100;               // rows of a list page when the request names no size
     std::string version_minimale = "0.1.0";
     std::string url_telechargement = "https://mirevo.app/telecharger/"; // given with the minimum
     std::string message_version;                                        // idem; empty: none
