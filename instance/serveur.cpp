@@ -191,6 +191,9 @@ void Instance::preparer() {
     serveur_->new_task_queue = [] { return new httplib::ThreadPool(TRAVAILLEURS); };
     serveur_->set_payload_max_length(CORPS_MAX);
     serveur_->set_keep_alive_timeout(5);
+    // Answers leave at once: otherwise the small writes of one answer wait for the client's
+    // delayed acknowledgement on a kept-alive connection (some 40 ms per request).
+    serveur_->set_tcp_nodelay(true);
     const auto gestionnaire = [this](const httplib::Request& req, httplib::Response& res) { traiter(req, res); };
     serveur_->Get(".*", gestionnaire);
     serveur_->Post(".*", gestionnaire);
@@ -376,6 +379,11 @@ void Instance::pilotage(const httplib::Request& req, httplib::Response& res) {
                          {"coupure", p.coupure},
                          {"coupure_flux_lignes", p.coupure_flux_lignes},
                          {"coupure_flux_ressource", p.coupure_flux_ressource}});
+    } else if (req.method == "POST" && req.path == "/pilotage/pages/") {
+        std::lock_guard<std::mutex> g(verrou_);
+        options_.taille_page =
+            static_cast<int>(std::clamp(valeurs::entier_ou(valeurs::champ(c, "taille"), 100), 1LL, 1000LL));
+        ecrire_json(res, 200, Json{{"taille", options_.taille_page}});
     } else if (req.method == "POST" && req.path == "/pilotage/jetons/expirer/") {
         std::lock_guard<std::mutex> g(verrou_);
         acces_->expirer_les_acces();

@@ -566,6 +566,11 @@ Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStr
         } catch (const HorsLigne&) {
             rapport.hors_ligne = true;
             throw;
+        } catch (const ReponseIllisible& e) {
+            // A body that is not JSON where a page was expected.
+            rapport.erreurs << ressource + QStringLiteral(" : réponse illisible (") + e.message() + QLatin1Char(')');
+            ::journal::erreur(journal(), QStringLiteral("Tirage de %1 : réponse illisible.").arg(ressource));
+            continue;
         } catch (const ErreurApi& e) {
             if (e.statut == 401) {
                 rapport.session_a_renouveler = true;
