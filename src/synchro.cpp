@@ -332,6 +332,9 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
             reponse = api::client::ClientApi::corps(brute);
             statut = brute.statut;
         } catch (const HorsLigne&) {
+            // Not an attempt; only the mark that the server may have it, which a deletion of the
+            // record before the next replay needs.
+            file.noter_sans_reponse(op.identifiant, op.version);
             rapport.hors_ligne = true;
             rapport.restantes = n - rang;
             return rapport;
