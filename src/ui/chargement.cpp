@@ -404,4 +404,6 @@ void EcranPremierChargement::_boutons(bool visibles) {
     bouton_entrer->setVisible(visibles);
 }
 
+QList<QPointer<QThread>> gardes() { return vivants(); }
+
 }  // namespace chargement

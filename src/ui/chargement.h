@@ -13,6 +13,7 @@
 #include "journal.h"
 #include "synchro.h"
 
+#include <QList>
 #include <QMetaType>
 #include <QPointer>
 #include <QString>
@@ -193,5 +194,8 @@ public:
     void _sur_fini(bool complet, int ressources, int lignes, const QString& message);
     void _boutons(bool visibles);
 };
+
+// The threads kept now (some may have finished and wait for their release).
+QList<QPointer<QThread>> gardes();
 
 }  // namespace chargement

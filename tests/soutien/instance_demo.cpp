@@ -230,6 +230,11 @@ void InstanceDemo::poser_taille_page(int lignes) const {
     piloter(QStringLiteral("/pilotage/pages/"), Json{{"taille", lignes}});
 }
 
+void InstanceDemo::couper_l_instantane(int lignes, const QString& ressource) const {
+    piloter(QStringLiteral("/pilotage/pannes/"),
+            Json{{"coupure_flux_lignes", lignes}, {"coupure_flux_ressource", json::utf8(ressource)}});
+}
+
 void InstanceDemo::avancer_horloge(qint64 ms) const {
     piloter(QStringLiteral("/pilotage/horloge/"), Json{{"avancer_ms", ms}});
 }

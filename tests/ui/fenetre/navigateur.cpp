@@ -11,6 +11,7 @@
 #include "ui/connexion.h"
 #include "ui/fenetre.h"
 #include "ui/occupation.h"
+#include "ui/verrou.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -33,17 +34,12 @@ struct Poste {
     InstanceDemo instance;
     DossierTemporaire dossier;
     std::unique_ptr<Fenetre> fenetre;
-    QStringList ouverts;  // the account keys the window opened
 
     Poste() {
         config::Configuration c;
         c.instance_url = instance.adresse();
         config::enregistrer(c, dossier.chemin());
         fenetre = std::make_unique<Fenetre>(dossier.chemin());
-        fenetre->suite_de_l_ouverture = [this](Fenetre&, const QString& cle) -> QWidget* {
-            ouverts << cle;
-            return nullptr;
-        };
         fenetre->show();
     }
     EcranConnexion* ecran() const { return qobject_cast<EcranConnexion*>(fenetre->pages->currentWidget()); }
@@ -83,7 +79,12 @@ TEST(ConnexionNavigateur, LeNavigateurOuvreLeCompteAvecDesJetonsOAuth) {
     EXPECT_EQ(vu.consentement.statut, 302);
 
     ASSERT_EQ(connectes, QStringList{identifiant});
-    EXPECT_EQ(poste.ouverts, QStringList{cle});
+    // A first sign-in on this workstation: the unlock code is asked for, the token to seal in hand.
+    auto* code = qobject_cast<ui::verrou::EcranVerrou*>(poste.fenetre->pages->currentWidget());
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->mode, QStringLiteral("definir"));
+    EXPECT_EQ(code->compte, cle);
+    EXPECT_TRUE(code->secret.contains(QStringLiteral("\"t\":\"oauth2\"")));
     EXPECT_EQ(poste.fenetre->configuration.identifiant, identifiant);
     const api::client::PaireJetons paire = poste.fenetre->client->jetons();
     EXPECT_EQ(paire->type, QStringLiteral("oauth2"));
@@ -110,7 +111,7 @@ TEST(ConnexionNavigateur, RefusDansLeNavigateur) {
     EXPECT_EQ(ecran->message->text(), QStringLiteral("L'instance a refusé l'autorisation : access_denied"));
     EXPECT_TRUE(ecran->bouton_navigateur->isEnabled());
     EXPECT_EQ(connectes, 0);
-    EXPECT_TRUE(poste.ouverts.isEmpty());
+    EXPECT_EQ(poste.ecran(), ecran);
     EXPECT_FALSE(poste.fenetre->client->jetons()->presents());
 }
 
@@ -161,5 +162,5 @@ TEST(ConnexionNavigateur, AnnulerLAttenteSousLeVoile) {
     // The close asked during the wait was put off, then made once the wait was over.
     QCoreApplication::processEvents();
     EXPECT_FALSE(poste.fenetre->isVisible());
-    EXPECT_TRUE(poste.ouverts.isEmpty());
+    EXPECT_EQ(poste.ecran(), ecran);
 }
