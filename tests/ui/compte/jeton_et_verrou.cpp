@@ -29,9 +29,10 @@ Json descelle(const QString& scelle, const QByteArray& cle) {
 }  // namespace
 
 TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     const QString cle = poste.cle();
     poste.trousseau.magasin->poser(cle + api::trousseau::SUFFIXE_TYPE, QStringLiteral("jwt"));
     poste.connecter();
@@ -49,7 +50,7 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
         lu.fermer();
     }
     poste.taper(CODE);
-    ASSERT_NE(poste.espace(), nullptr);
+    ASSERT_TRUE(poste.attendre_l_espace());
     EXPECT_EQ(fenetre.compte, cle);
     const std::optional<QByteArray> scellement = fenetre.cle_scellement();
     ASSERT_TRUE(scellement);
@@ -95,15 +96,15 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
 }
 
 TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.connecter();
     auto* definition = page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(definition, nullptr);
     definition->secondaire->click();  // "Plus tard"
-    laisser_passer();
-    ASSERT_NE(poste.espace(), nullptr);
+    ASSERT_TRUE(poste.attendre_l_espace());
     EXPECT_FALSE(fenetre.cle_scellement());
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
     // Rotations are then not kept.
@@ -115,9 +116,10 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
 }
 
 TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const QString cle = poste.cle();
     espace::Espace* espace = poste.espace();
@@ -155,9 +157,10 @@ TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
 }
 
 TEST(Verrou, OuvertureHorsLigneParLeCodeAvecLeJetonDescelle) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const QString rafraichissement = poste.fenetre->client->jetons()->rafraichissement;
     poste.fenetre.reset();
@@ -165,6 +168,8 @@ TEST(Verrou, OuvertureHorsLigneParLeCodeAvecLeJetonDescelle) {
     instance.arreter();
 
     Fenetre& fenetre = poste.ouvrir();
+
+    poste.deja_tire();
     EXPECT_FALSE(fenetre.en_ligne);
     auto* ecran = page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(ecran, nullptr);
@@ -182,7 +187,7 @@ TEST(Verrou, OuvertureHorsLigneParLeCodeAvecLeJetonDescelle) {
 
 TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
     // The clear token of an older version and its type entry reach the screen as token text.
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     const QString cle = poste.cle();
     const QString dossier = poste.dossier.chemin();
@@ -207,6 +212,7 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
         else
             poste.trousseau.magasin->poser(cle + api::trousseau::SUFFIXE_TYPE, cas.type);
         Fenetre& fenetre = poste.ouvrir();
+        poste.deja_tire();
         auto* ecran = page<ui::verrou::EcranVerrou>(fenetre);
         ASSERT_NE(ecran, nullptr);
         const Json clair = json::lire(ecran->clair.toUtf8()).value_or(Json());
@@ -227,9 +233,10 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
 }
 
 TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const QString cle = poste.cle();
     fenetre.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"), QStringLiteral("/ressources/paiements/"),
