@@ -70,6 +70,10 @@ Options lire(const std::vector<std::string>& arguments) {
             o.pannes.panne_5xx = part(a, valeur());
         } else if (a == "--coupure") {
             o.pannes.coupure = part(a, valeur());
+        } else if (a == "--coupure-flux") {
+            o.pannes.coupure_flux_lignes = static_cast<int>(entier(a, valeur(), 0, 100000000));
+        } else if (a == "--lot-instantane") {
+            o.lot_instantane = static_cast<int>(entier(a, valeur(), 1, 10000));
         } else if (a == "--graine") {
             o.graine = static_cast<std::uint64_t>(entier(a, valeur(), 0, 9007199254740991LL));
         } else if (a == "--duree-jeton") {
@@ -111,6 +115,8 @@ std::string aide() {
            "  --latence MS          chaque réponse sous /api/v1 attend MS millisecondes\n"
            "  --panne-5xx PART      part des requêtes répondues 503 (de 0 à 1)\n"
            "  --coupure PART        part des réponses dont la connexion tombe à mi-chemin (de 0 à 1)\n"
+           "  --coupure-flux N      le flux de l'instantané s'interrompt après N lignes (0 : jamais)\n"
+           "  --lot-instantane N    lignes par lot du flux de l'instantané (500)\n"
            "  --graine N            graine du tirage des pannes et de l'école générée\n"
            "  --pilotage            ouvre les adresses de pilotage des tests sous /pilotage/\n"
            "  --aide                cette aide\n";

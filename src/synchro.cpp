@@ -4,6 +4,7 @@
 #include "api/envoi.h"
 #include "decimal.h"
 #include "horloge.h"
+#include "instantane.h"
 #include "journal.h"
 #include "miroir.h"
 #include "valeurs.h"
@@ -565,6 +566,11 @@ Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStr
         } catch (const HorsLigne&) {
             rapport.hors_ligne = true;
             throw;
+        } catch (const ReponseIllisible& e) {
+            // A body that is not JSON where a page was expected.
+            rapport.erreurs << ressource + QStringLiteral(" : réponse illisible (") + e.message() + QLatin1Char(')');
+            ::journal::erreur(journal(), QStringLiteral("Tirage de %1 : réponse illisible.").arg(ressource));
+            continue;
         } catch (const ErreurApi& e) {
             if (e.statut == 401) {
                 rapport.session_a_renouveler = true;
@@ -601,18 +607,42 @@ Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStr
 }
 
 // ---- One whole synchronisation ----
-namespace {
-[[noreturn]] void pas_encore() { throw Erreur(QStringLiteral("La synchronisation n'est pas encore construite sur ce poste.")); }
-}  // namespace
 
-
-bool par_instantane(api::client::ClientApi&, miroir::Miroir&, const QStringList&, Rapport&, const Proteges&,
-                    const Progression&, const Arret&, std::function<void()>) {
-    pas_encore();
+bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+                    Rapport& rapport, const Proteges& proteges, const Progression& progression, const Arret& arret,
+                    std::function<void()> essentiel) {
+    try {
+        return instantane::charger(client, miroir, ressources, rapport, proteges, progression, arret,
+                                   std::move(essentiel));
+    } catch (const ErreurApi& e) {
+        if (e.statut == 401) {
+            rapport.session_a_renouveler = true;
+            return false;
+        }
+        qCWarning(journal).noquote() << QStringLiteral("Instantané refusé (%1) : tirage par pages.").arg(e.statut);
+        return true;
+    } catch (const instantane::FluxIllisible&) {
+        ::journal::erreur(journal(), QStringLiteral("Instantané illisible : tirage par pages."));
+        return true;
+    }
 }
-Rapport synchroniser(api::client::ClientApi&, attente::FileDattente&, miroir::Miroir&, const QStringList&, long long,
-                     const Progression&, const Arret&, bool) {
-    pas_encore();
+
+Rapport synchroniser(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir,
+                     const QStringList& ressources, long long revision, const Progression& progression,
+                     const Arret& arret, bool flux) {
+    Rapport rapport = rejouer(client, file, &miroir, arret);
+    if (rapport.session_a_renouveler) return rapport;
+    // Nothing went through and the network was missing: pulling would only meet it again.
+    if (rapport.restantes > 0 && rapport.hors_ligne && !rapport.a_travaille()) return rapport;
+    // Asked again at each batch and each page: the window keeps queuing writes meanwhile.
+    const Proteges proteges = [&file] { return file.objets_en_attente(); };
+    try {
+        if (flux && !par_instantane(client, miroir, ressources, rapport, proteges, progression, arret)) return rapport;
+        tirer(client, miroir, ressources, &rapport, proteges, progression, revision, arret);
+    } catch (const HorsLigne&) {
+        rapport.hors_ligne = true;
+    }
+    return rapport;
 }
 
 }  // namespace synchro

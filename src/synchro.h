@@ -195,10 +195,22 @@ bool tronques(const Json& charge);
 }  // namespace interne
 
 // ---- One whole synchronisation ----
-// Placeholders until the snapshot fill lands: each throws Erreur.
+
+// The first fill through the snapshot stream of what has no time-stamp yet (instantane::charger).
+// True: the paged pull may follow (nothing was missing, the stream went to its end, or the
+// instance refused it or sent what cannot be read: the pages then take every resource still
+// without a time-stamp). False: no pull may follow, because the sign-in ended (a 401, noted in
+// `rapport`) or `arret` stopped the stream (the next run resumes it). HorsLigne goes through.
 bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
                     Rapport& rapport, const Proteges& proteges = {}, const Progression& progression = {},
                     const Arret& arret = {}, std::function<void()> essentiel = {});
+
+// One synchronisation of the account, push then pull: the queue is replayed first; unless the
+// sign-in ended, or operations still wait after the network was missing from the start, the
+// snapshot fills what was never pulled (when `flux`: the instance serves it), then the changes of
+// every resource are pulled, the rows that waiting writes touch protected throughout. A network
+// lost during the snapshot or the pull sets `hors_ligne` and ends the run (never HorsLigne);
+// any other failure (the local base...) reaches the caller. One report for the whole run.
 Rapport synchroniser(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir,
                      const QStringList& ressources, long long revision = 0, const Progression& progression = {},
                      const Arret& arret = {}, bool flux = false);

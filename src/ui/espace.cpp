@@ -1098,10 +1098,15 @@ void Espace::resizeEvent(QResizeEvent* evenement) {
 void Espace::_basculer_repli() {
     replie = !replie;
     _appliquer_repli();
-    // A fresh read keeps what others wrote to the file meanwhile.
-    config::Configuration configuration = config::charger(dossier_);
-    configuration.colonne_repliee = replie;
-    config::enregistrer(configuration, dossier_);
+    // A fresh read keeps what others wrote to the file meanwhile. The fold stays applied when
+    // the disk refuses it; only the next launch will not know it.
+    try {
+        config::Configuration configuration = config::charger(dossier_);
+        configuration.colonne_repliee = replie;
+        config::enregistrer(configuration, dossier_);
+    } catch (const Erreur& e) {
+        if (barre) barre->annoncer(QStringLiteral("Le choix du volet n'a pas pu être gardé : ") + e.message());
+    }
 }
 
 // ---- School and year (the selectors complete these) ----------------------------------------
@@ -1154,7 +1159,11 @@ void Espace::revenir_a_l_annee_ouverte() {
 // ---- Commands (the command dispatcher completes these) -------------------------------------
 
 void Espace::_brancher_les_raccourcis() {
-    auto brancher_touche = [this](const QKeySequence& touche, const QString& commande) {
+    QList<QKeySequence> prises;
+    auto brancher_touche = [this, &prises](const QKeySequence& touche, const QString& commande) {
+        // Two shortcuts on one key would both stay silent: the first one keeps it.
+        if (touche.isEmpty() || prises.contains(touche)) return;
+        prises.append(touche);
         auto* raccourci = new QShortcut(touche, this);
         raccourci->setContext(Qt::WidgetWithChildrenShortcut);
         connect(raccourci, &QShortcut::activated, this, [this, commande] { executer(commande); });
@@ -1162,8 +1171,11 @@ void Espace::_brancher_les_raccourcis() {
     };
     for (const auto& [touche, commande] : raccourcis::a_brancher())
         brancher_touche(QKeySequence(touche, QKeySequence::PortableText), commande);
-    brancher_touche(QKeySequence(QKeySequence::Back), QStringLiteral("precedent"));
-    brancher_touche(QKeySequence(QKeySequence::Forward), QStringLiteral("suivant"));
+    // The platform's own Back and Forward keys, where the table does not already hold them.
+    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Back))
+        brancher_touche(touche, QStringLiteral("precedent"));
+    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
+        brancher_touche(touche, QStringLiteral("suivant"));
 }
 
 bool Espace::executer(const QString& commande) {

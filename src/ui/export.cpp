@@ -14,7 +14,11 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include "config.h"
 #include "erreurs.h"
@@ -142,6 +146,34 @@ QByteArray yaml_de(const QStringList& tetes, const QList<QList<tableur::Valeur>>
         throw Erreur(QStringLiteral("Le tableau ne peut pas être écrit en YAML : %1.")
                          .arg(QString::fromStdString(sortie.GetLastError())));
     return QByteArray(sortie.c_str(), static_cast<qsizetype>(sortie.size())) + '\n';
+}
+
+// What Qt's reader of web pages leaves out of the style, set on the table itself: the cells'
+// padding (4 points above and below, 5 at the sides, in the document's pixels, 96 to the inch),
+// and numbers kept on one line, never broken at their thousands spaces.
+void mettre_en_page(QTextDocument& document, const QSet<int>& nombres) {
+    const qreal point = 96.0 / 72.0;
+    QTextBlockFormat insecable;
+    insecable.setNonBreakableLines(true);
+    for (QTextFrame* cadre : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(cadre);
+        if (!table) continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cellule = table->cellAt(r, c);
+                QTextTableCellFormat f = cellule.format().toTableCellFormat();
+                f.setTopPadding(4 * point);
+                f.setBottomPadding(4 * point);
+                f.setLeftPadding(5 * point);
+                f.setRightPadding(5 * point);
+                cellule.setFormat(f);
+                if (!nombres.contains(c)) continue;
+                QTextCursor curseur = cellule.firstCursorPosition();
+                curseur.setPosition(cellule.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                curseur.mergeBlockFormat(insecable);
+            }
+        }
+    }
 }
 
 const FormatTableur* format_de_code(const QString& code) {
@@ -306,6 +338,7 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
                     const QStringList& entetes, const Lignes& lignes, const Nombres& nombres) {
     QTextDocument document;
     document.setHtml(html_du_tableau(titre, sous_titre, entetes, lignes, nombres));
+    mettre_en_page(document, nombres.value_or(QSet<int>()));
     // Printed beside, in a folder of our own, then put in place in one step: the printer says
     // nothing when it cannot write, and a half-printed file must never stand under the name.
     QTemporaryDir dossier;

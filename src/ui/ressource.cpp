@@ -32,7 +32,9 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
 void EcranRessource::peupler(const ecran::Demande& demande) {
     lignes.clear();
     if (miroir) {
-        const std::optional<QStringList> annees_vues = client ? annees::ids(*client) : std::nullopt;
+        // A child page is a history: read over every year, whatever year is viewed.
+        const bool enfant = filtre_parent.is_object() && !filtre_parent.empty();
+        const std::optional<QStringList> annees_vues = client && !enfant ? annees::ids(*client) : std::nullopt;
         lignes = miroir->lister(ressource.nom, ressource.par_ecole ? demande.ecole : QString(), filtre_parent,
                                 ressource.ordre, miroir::MAX_LIGNES, annees_vues.value_or(QStringList()));
     }

@@ -39,6 +39,8 @@ struct Poste {
     attente::FileDattente file{dossier.chemin(), COMPTE};
     miroir::Miroir miroir{dossier.chemin(), COMPTE};
     QString jeton;
+    // Dates the gestures (the real clock when none).
+    const horloge::Horloge* horloge = nullptr;
 
     // ---- gestures made on the workstation, as a screen makes them: the mirror row first ----
 
@@ -55,7 +57,8 @@ struct Poste {
                                   .ressource = MATIERES,
                                   .objet = id,
                                   .creation = true,
-                                  .essayer = essayer});
+                                  .essayer = essayer,
+                                  .horloge = horloge});
     }
     api::envoi::Resultat modifier(const QString& id, const Json& champs, bool essayer = false) {
         miroir.modifier_localement(MATIERES, id, champs);
@@ -67,7 +70,8 @@ struct Poste {
                                   .identifiant = QStringLiteral("modif:") + id,
                                   .ressource = MATIERES,
                                   .objet = id,
-                                  .essayer = essayer});
+                                  .essayer = essayer,
+                                  .horloge = horloge});
     }
     api::envoi::Resultat supprimer(const QString& id, const Json& corps = Json::object(), bool essayer = false) {
         miroir.retirer(MATIERES, {id});
@@ -79,7 +83,8 @@ struct Poste {
                                   .identifiant = QStringLiteral("suppr:") + id,
                                   .ressource = MATIERES,
                                   .objet = id,
-                                  .essayer = essayer});
+                                  .essayer = essayer,
+                                  .horloge = horloge});
     }
 
     static QString chemin(const QString& id) {

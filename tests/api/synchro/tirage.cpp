@@ -31,9 +31,8 @@ Reponse reponse(int statut, const QByteArray& corps) {
 }  // namespace
 
 TEST(Tirage, RepriseApresCoupureCommeSansCoupure) {
-    soutien::OptionsInstance options;
-    options.autres = {QStringLiteral("--taille-page"), QStringLiteral("10")};
-    Poste p(options);
+    Poste p;
+    p.instance.poser_taille_page(10);
     const int total = static_cast<int>(p.serveur_entier(ELEVES).size());
     ASSERT_GT(total, 60);
 
@@ -214,10 +213,19 @@ TEST(Tirage, UneRessourceEnEchecNArretePasLesAutres) {
     };
     p.miroir.vider();
     r = synchro::tirer(p.client, p.miroir, {ELEVES, MATIERES}, nullptr, {}, {}, 7);
-    p.relais.remplacer = nullptr;
     EXPECT_EQ(r.erreurs, (QStringList{QStringLiteral("eleves : réponse illisible (page de liste attendue)")}));
     EXPECT_EQ(r.ressources, 1);
     EXPECT_EQ(journal2.erreurs_contenant(QStringLiteral("Tirage de eleves : réponse illisible.")), 1);
+    // A body that is not JSON at all: unreadable too.
+    p.relais.remplacer = [](const Requete& q) -> std::optional<Reponse> {
+        if (get_de(q, MATIERES)) return reponse(200, "<html>Portail</html>");
+        return std::nullopt;
+    };
+    const synchro::Rapport r_html = synchro::tirer(p.client, p.miroir, {MATIERES});
+    p.relais.remplacer = nullptr;
+    ASSERT_EQ(r_html.erreurs.size(), 1);
+    EXPECT_TRUE(r_html.erreurs[0].startsWith(QStringLiteral("matieres : réponse illisible ("))) << r_html.erreurs[0].toStdString();
+    EXPECT_EQ(journal2.erreurs_contenant(QStringLiteral("Tirage de matieres : réponse illisible.")), 1);
     EXPECT_EQ(p.miroir.lister(ELEVES).size(), 100u);  // the first page stays, with its cursor
     EXPECT_TRUE(p.miroir.etat_tirage(ELEVES));
 

@@ -3,12 +3,15 @@
 // mirror).
 #include "banc.h"
 
+#include "ui/modale.h"
 #include "ui/ressource.h"
 #include "ui/widgets.h"
 
 #include <QBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +114,48 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_TRUE(espace->_etait_en_ligne);
 }
 
+// What the screens say reaches the workspace; each key is bound once, or no shortcut would fire.
+TEST(Construction, les_signaux_des_ecrans_et_les_touches_sont_branches) {
+    Banc banc;
+    banc.remplir();
+    auto espace = banc.construire();
+    auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
+    ASSERT_NE(eleves, nullptr);
+    Q_EMIT eleves->ouvrir_ressource(QStringLiteral("eleves"), {{QStringLiteral("_voir"), QStringLiteral("11")}});
+    EXPECT_EQ(espace->ecran_courant(), eleves);
+    EXPECT_EQ(eleves->courant, QStringLiteral("11"));
+    Q_EMIT eleves->reseau(false, QStringLiteral("pas de réponse"));
+    EXPECT_FALSE(espace->_etait_en_ligne);
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne · pas de réponse")));
+
+    QList<QKeySequence> touches;
+    for (QShortcut* r : espace->raccourcis) {
+        EXPECT_FALSE(touches.contains(r->key())) << r->key().toString().toStdString();
+        touches.append(r->key());
+    }
+    EXPECT_TRUE(touches.contains(QKeySequence(QStringLiteral("Ctrl+B"))));
+    EXPECT_TRUE(touches.contains(QKeySequence(QStringLiteral("Alt+Left"))));
+}
+
+// With a choice of schools, the school remembered for the account is viewed again when it is one
+// of the person's; an empty remembered view leaves the client as it is.
+TEST(Construction, le_regard_retenu_choisit_l_ecole) {
+    struct Cas {
+        const char* regard;
+        const char* ecole;
+    };
+    for (const Cas& c : {Cas{"2", "2"}, Cas{"9", ""}, Cas{"", ""}}) {
+        SCOPED_TRACE(c.regard);
+        Banc banc;
+        Json moi = profil();
+        moi["ecoles"] = Json::parse(R"([{"id": "1", "nom": "Lycée Senghor"}, {"id": "2", "nom": "Université"}])");
+        banc.remplir(true, moi);
+        auto espace = banc.construire({.regard = {QString::fromLatin1(c.regard), QString()}});
+        EXPECT_EQ(banc.client->ecole, QString::fromLatin1(c.ecole));
+        EXPECT_EQ(espace->_regard_retenu.first, QString::fromLatin1(c.regard));
+    }
+}
+
 // Without a person nothing is said: no rights, no school settled, the fallback menu.
 TEST(Construction, sans_personne_l_espace_se_bati_quand_meme) {
     Banc banc;
@@ -166,7 +211,46 @@ TEST(Construction, l_apercu_de_paie_suit_la_revision_et_le_droit) {
             for (auto* b : fiches->entete->findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("Aperçu du mois…")) apercu = b;
         EXPECT_EQ(apercu != nullptr, c.offert);
+        if (!apercu) continue;
+        // Each click opens its own page over the screen, into the history.
+        const qsizetype etapes = espace->historique.size();
+        apercu->click();
+        QWidget* premiere = espace->ecran_courant();
+        apercu->click();
+        EXPECT_EQ(espace->historique.size(), etapes + 2);
+        EXPECT_NE(espace->ecran_courant(), premiere);
+        EXPECT_NE(qobject_cast<modale::Page*>(premiere), nullptr);
     }
+}
+
+// A download handed over is the running synchronisation from the start.
+TEST(Construction, un_chargement_remis_est_la_synchro_en_cours) {
+    Banc banc;
+    banc.remplir();
+    QThread chargement;
+    auto espace = banc.construire({.chargement = &chargement});
+    EXPECT_TRUE(espace->_rejeu_en_cours);
+    EXPECT_EQ(espace->_fil_synchro, &chargement);
+}
+
+// A navigation of sections this workstation cannot draw, no roll call, no mirror: the rail holds
+// its five tools alone and nothing opens.
+TEST(Construction, sans_aucune_entree_rien_ne_s_ouvre) {
+    Banc banc;
+    banc.capacites.fonctions.clear();
+    Json moi = profil();
+    moi["navigation"] = Json::parse(R"([{"code": "inconnue", "libelle": "Inconnue"}])");
+    banc.remplir(false, moi);
+    auto espace = banc.construire();
+    EXPECT_TRUE(espace->entrees.isEmpty());
+    EXPECT_TRUE(espace->ecrans.isEmpty());
+    EXPECT_TRUE(espace->groupes.isEmpty());
+    EXPECT_TRUE(espace->rail->cles().isEmpty());
+    EXPECT_EQ(espace->rail->findChildren<QPushButton*>().size(), 5);
+    EXPECT_TRUE(espace->volet->codes().isEmpty());
+    EXPECT_EQ(espace->pages->count(), 0);
+    EXPECT_TRUE(espace->historique.isEmpty());
+    EXPECT_EQ(espace->position, -1);
 }
 
 }  // namespace

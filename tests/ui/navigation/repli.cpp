@@ -5,7 +5,9 @@
 #include "config.h"
 #include "ui/widgets.h"
 
+#include <QDir>
 #include <QPushButton>
+#include <QShortcut>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,13 +78,21 @@ TEST_F(Repli, replie_par_choix_il_reste_cache_et_le_choix_survit) {
 TEST_F(Repli, la_commande_bascule_le_choix_meme_a_l_etroit) {
     ouvrir();
     largeur(700);
-    EXPECT_TRUE(espace->executer(QStringLiteral("repli")));
+    QShortcut* ctrl_b = nullptr;
+    for (QShortcut* r : espace->raccourcis)
+        if (r->key() == QKeySequence(QStringLiteral("Ctrl+B"))) ctrl_b = r;
+    ASSERT_NE(ctrl_b, nullptr);
+    Q_EMIT ctrl_b->activated();
     EXPECT_TRUE(espace->replie);
     EXPECT_TRUE(choix_stocke());
     EXPECT_FALSE(volet_montre());
     EXPECT_EQ(espace->bouton_repli->text(), QStringLiteral("»"));
     EXPECT_EQ(espace->bouton_repli->toolTip(), infobulle(true));
     EXPECT_FALSE(espace->bouton_repli->isEnabled());
+    EXPECT_TRUE(espace->executer(QStringLiteral("repli")));
+    EXPECT_FALSE(espace->replie);
+    EXPECT_FALSE(choix_stocke());
+    EXPECT_FALSE(volet_montre());
 }
 
 // The fold rewrites a fresh read of the file: the keys written meanwhile by others survive.
@@ -96,6 +106,21 @@ TEST_F(Repli, le_repli_garde_les_autres_cles_du_fichier) {
     EXPECT_TRUE(relue.colonne_repliee);
     EXPECT_EQ(relue.identifiant, QStringLiteral("amina"));
     EXPECT_EQ(soutien::mode(config::chemin(banc.dossier.chemin())), 0600);
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that refuses the file: the fold still applies, and the bar says it was not kept.
+TEST_F(Repli, un_disque_qui_refuse_n_empeche_pas_le_repli) {
+    ouvrir();
+    ASSERT_TRUE(QDir(banc.dossier.chemin()).mkdir(QStringLiteral("configuration.json")));
+    espace->_basculer_repli();
+    EXPECT_TRUE(espace->replie);
+    EXPECT_FALSE(volet_montre());
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Le choix du volet n'a pas pu être gardé : ")))
+        << espace->barre->texte().toStdString();
 }
 
 }  // namespace
