@@ -6,6 +6,7 @@
 #include "canal.h"
 #include "erreurs.h"
 #include "identite.h"
+#include "instantane.h"
 #include "miroir.h"
 #include "monnaie.h"
 #include "valeurs.h"
@@ -394,9 +395,6 @@ QPointer<QThread> fil_suivi(espace::Espace* espace) {
     return espace ? espace->_fil_synchro : QPointer<QThread>();
 }
 
-// The function by which an instance says it serves the one-stream snapshot.
-const QString FONCTION_INSTANTANE = QStringLiteral("instantane");
-
 // The names an account's entries may be kept under: its key and, for older versions, the bare
 // identifier; each once, none empty.
 QStringList noms_du_compte(const QString& cle, const QString& identifiant) {
@@ -617,7 +615,7 @@ void Fenetre::_ouvrir_espace(const QString& identifiant) {
     if (_premier_chargement_necessaire(identifiant)) {
         auto* ecran = new chargement::EcranPremierChargement(client.get(), _dossier(), identifiant, capacites.ressources,
                                                              nullptr, capacites.revision,
-                                                             capacites.sert(FONCTION_INSTANTANE));
+                                                             capacites.sert(instantane::FONCTION));
         QPointer<chargement::EcranPremierChargement> garde(ecran);
         connect(ecran, &chargement::EcranPremierChargement::termine, this, [this, garde, identifiant] {
             // The download still running (the large tables) goes on under the workspace.

@@ -4,6 +4,7 @@
 #include "json.h"
 #include "miroir.h"
 #include "soutien_compte.h"
+#include "valeurs.h"
 #include "verrou.h"
 
 #include <QPushButton>
@@ -239,8 +240,14 @@ TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
     poste.deja_tire();
     poste.entrer_avec_un_code();
     const QString cle = poste.cle();
-    fenetre.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"), QStringLiteral("/ressources/paiements/"),
-                          Json{{"montant", 1000}});
+    // A pupil's edit waits in the queue.
+    const QString jeton = instance.jeton();
+    const Json liste = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton).json;
+    ASSERT_TRUE(liste.is_object() && !liste["results"].empty());
+    const QString eleve = valeurs::texte(liste["results"][0]["id"]);
+    const QString chemin = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");
+    fenetre.file->empiler(QStringLiteral("Modifier l'élève"), QStringLiteral("PATCH"), chemin,
+                          Json{{"lieu_naissance", "Kindia"}}, QString(), QStringLiteral("eleves"), eleve);
     const QMap<QString, QString> trousseau = poste.trousseau.magasin->entrees();
 
     // Lost by a request of a background copy, several times: told once.
@@ -270,12 +277,14 @@ TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
     ASSERT_TRUE(fenetre.file);
     EXPECT_EQ(fenetre.file->nombre(), 1);
 
-    // Signed in again: the old workspace goes, the same account's write still waits.
+    // Signed in again: the old workspace goes, and the new one's synchronisation sends the
+    // write that waited.
     poste.connecter();
-    ASSERT_NE(poste.espace(), nullptr);
-    laisser_passer();
+    ASSERT_TRUE(poste.attendre_l_espace());
     EXPECT_EQ(poste.espaces(), 1);
-    EXPECT_EQ(fenetre.file->nombre(), 1);
+    EXPECT_EQ(fenetre.file->nombre(), 0);
+    const Json lu = instance.appeler(QStringLiteral("GET"), chemin, nullptr, instance.jeton()).json;
+    EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]), QStringLiteral("Kindia"));
     // A loss reported by a copy of the disarmed client is ignored.
     try {
         copie.get(QStringLiteral("/moi/"));
