@@ -253,6 +253,33 @@ Lignes::Page Lignes::page(std::string_view ressource, const Filtre& filtre, std:
     return p;
 }
 
+Lignes::Lot Lignes::suite(std::string_view ressource, std::int64_t apres, int taille) {
+    Lot l;
+    l.dernier = apres;
+    auto q = base_.preparer("SELECT rid, charge FROM lignes WHERE ressource = ?1 AND rid > ?2 ORDER BY rid LIMIT ?3");
+    q.lier(1, ressource).lier(2, apres).lier(3, static_cast<std::int64_t>(taille) + 1);
+    l.resultats.push_back('[');
+    while (q.pas()) {
+        if (l.nombre == taille) {
+            l.encore = true;
+            break;
+        }
+        if (l.nombre > 0)
+            l.resultats.push_back(',');
+        l.resultats.append(q.vue(1));
+        l.dernier = q.entier(0);
+        ++l.nombre;
+    }
+    l.resultats.push_back(']');
+    return l;
+}
+
+std::int64_t Lignes::compter(std::string_view ressource, std::int64_t apres) {
+    auto q = base_.preparer("SELECT count(*) FROM lignes WHERE ressource = ?1 AND rid > ?2");
+    q.lier(1, ressource).lier(2, apres);
+    return q.pas() ? q.entier(0) : 0;
+}
+
 std::vector<std::string> Lignes::supprimes(std::string_view ressource, const Filtre& filtre, int max) {
     std::vector<std::string> ids;
     std::string sql = "SELECT id FROM supprimes WHERE ressource = ?1 AND supprime_us >= ?2";

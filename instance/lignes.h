@@ -56,6 +56,17 @@ public:
         std::optional<std::int64_t> apres; // cursor of the next page, none on the last
     };
     Page page(std::string_view ressource, const Filtre& filtre, std::int64_t apres, int taille);
+    struct Lot {
+        std::string resultats;    // the JSON array of the rows, as stored
+        std::int64_t nombre = 0;  // rows in this batch
+        std::int64_t dernier = 0; // cursor of the batch's last row (the one given when empty)
+        bool encore = false;      // rows remain after it
+    };
+    // The rows of a resource after the cursor `apres`, `taille` at most, in the order of the
+    // pages, without filter.
+    Lot suite(std::string_view ressource, std::int64_t apres, int taille);
+    // How many rows of the resource lie after the cursor `apres`.
+    std::int64_t compter(std::string_view ressource, std::int64_t apres = 0);
     // The ids deleted since `depuis_us` (of the school and of no school), `max` at most.
     std::vector<std::string> supprimes(std::string_view ressource, const Filtre& filtre, int max);
 

@@ -70,10 +70,16 @@ Options lire(const std::vector<std::string>& arguments) {
             o.pannes.panne_5xx = part(a, valeur());
         } else if (a == "--coupure") {
             o.pannes.coupure = part(a, valeur());
+        } else if (a == "--coupure-flux") {
+            o.pannes.coupure_flux_lignes = static_cast<int>(entier(a, valeur(), 0, 100000000));
+        } else if (a == "--lot-instantane") {
+            o.lot_instantane = static_cast<int>(entier(a, valeur(), 1, 10000));
         } else if (a == "--graine") {
             o.graine = static_cast<std::uint64_t>(entier(a, valeur(), 0, 9007199254740991LL));
         } else if (a == "--duree-jeton") {
             o.duree_jeton_s = static_cast<int>(entier(a, valeur(), 1, 31 * 86400));
+        } else if (a == "--taille-page") {
+            o.taille_page = static_cast<int>(entier(a, valeur(), 1, 1000));
         } else if (a == "--version-minimale") {
             o.version_minimale = valeur();
         } else if (a == "--url-telechargement") {
@@ -102,12 +108,15 @@ std::string aide() {
            "  --mot-de-passe MDP    mot de passe du compte de démonstration (" MIREVO_DEMO_MOT_DE_PASSE ")\n"
            "  --eleves N            à la création de la base : une grande école de N élèves\n"
            "  --duree-jeton S       durée de vie d'un jeton d'accès, en secondes (900)\n"
+           "  --taille-page N       lignes d'une page de liste quand la requête n'en demande pas (100)\n"
            "  --version-minimale V  version minimale du poste de travail exigée (0.1.0)\n"
            "  --url-telechargement URL  adresse de téléchargement annoncée avec la version minimale\n"
            "  --message-version TEXTE   message annoncé avec la version minimale (aucun)\n"
            "  --latence MS          chaque réponse sous /api/v1 attend MS millisecondes\n"
            "  --panne-5xx PART      part des requêtes répondues 503 (de 0 à 1)\n"
            "  --coupure PART        part des réponses dont la connexion tombe à mi-chemin (de 0 à 1)\n"
+           "  --coupure-flux N      le flux de l'instantané s'interrompt après N lignes (0 : jamais)\n"
+           "  --lot-instantane N    lignes par lot du flux de l'instantané (500)\n"
            "  --graine N            graine du tirage des pannes et de l'école générée\n"
            "  --pilotage            ouvre les adresses de pilotage des tests sous /pilotage/\n"
            "  --aide                cette aide\n";

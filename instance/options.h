@@ -15,6 +15,10 @@ struct Pannes {
     int latence_ms = 0;     // every answer under /api/v1 waits this long
     double panne_5xx = 0.0; // share of requests answered 503 (0 to 1)
     double coupure = 0.0;   // share of answers whose connection drops halfway (0 to 1)
+    // The snapshot stream drops its connection after this many lines (0: never), or right after
+    // the first batch of this resource (empty: never), before its end message.
+    int coupure_flux_lignes = 0;
+    std::string coupure_flux_ressource;
 };
 
 struct Options {
@@ -27,6 +31,8 @@ struct Options {
     Pannes pannes;
     std::optional<std::uint64_t> graine; // the draw of the faults and of the generated school
     int duree_jeton_s = 900;             // life of an access token
+    int lot_instantane = 500;            // rows per batch of the snapshot stream
+    int taille_page = 100;               // rows of a list page when the request names no size
     std::string version_minimale = "0.1.0";
     std::string url_telechargement = "https://mirevo.app/telecharger/"; // given with the minimum
     std::string message_version;                                        // idem; empty: none

@@ -1,5 +1,7 @@
 #include "regles.h"
 
+#include "temps.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -19,20 +21,10 @@ std::string_view rogner(std::string_view t) {
     return t;
 }
 
-bool chiffres(std::string_view t, std::size_t debut, std::size_t n, int& v) {
-    if (debut + n > t.size())
-        return false;
-    for (std::size_t i = debut; i < debut + n; ++i)
-        if (t[i] < '0' || t[i] > '9')
-            return false;
-    std::from_chars(t.data() + debut, t.data() + debut + n, v);
-    return true;
-}
-
 bool date_valable(std::string_view t) {
     int a, m, j;
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !chiffres(t, 0, 4, a) || !chiffres(t, 5, 2, m) ||
-        !chiffres(t, 8, 2, j))
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !temps::lire_chiffres(t, 0, 4, a) ||
+        !temps::lire_chiffres(t, 5, 2, m) || !temps::lire_chiffres(t, 8, 2, j))
         return false;
     static const int jours[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m < 1 || m > 12 || j < 1)
@@ -43,9 +35,10 @@ bool date_valable(std::string_view t) {
 
 bool heure_valable(std::string_view t) {
     int h, m, s = 0;
-    if ((t.size() != 5 && t.size() != 8) || t[2] != ':' || !chiffres(t, 0, 2, h) || !chiffres(t, 3, 2, m))
+    if ((t.size() != 5 && t.size() != 8) || t[2] != ':' || !temps::lire_chiffres(t, 0, 2, h) ||
+        !temps::lire_chiffres(t, 3, 2, m))
         return false;
-    if (t.size() == 8 && (t[5] != ':' || !chiffres(t, 6, 2, s)))
+    if (t.size() == 8 && (t[5] != ':' || !temps::lire_chiffres(t, 6, 2, s)))
         return false;
     return h <= 23 && m <= 59 && s <= 59;
 }

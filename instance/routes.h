@@ -28,6 +28,8 @@ void compte(Routeur& routeur, Services& services);
 void ressources(Routeur& routeur, Services& services);
 // POST /carnets/.
 void carnets(Routeur& routeur, Services& services);
+// GET /instantane/: the snapshot stream of the first fill.
+void instantane(Routeur& routeur, Services& services);
 
 } // namespace routes
 

@@ -10,7 +10,6 @@ namespace instance {
 
 namespace {
 
-constexpr int TAILLE_PAGE = 100;
 constexpr int TAILLE_MAX = 1000;
 // The server lists at most this many deleted ids; a client that receives as many pulls the
 // resource whole again.
@@ -74,7 +73,7 @@ Reponse lister(Services& s, const Requete& requete) {
     }
     const long long apres = entier(requete, "apres", 0, 0, 9007199254740991LL);
     std::string nom_taille = requete.param("taille").empty() ? "page_size" : "taille";
-    const int taille = static_cast<int>(entier(requete, nom_taille.c_str(), TAILLE_PAGE, 1, TAILLE_MAX));
+    const int taille = static_cast<int>(entier(requete, nom_taille.c_str(), s.options.taille_page, 1, TAILLE_MAX));
 
     // Taken before the rows are read: every later change is stamped after it.
     const std::string horodatage = temps::texte(s.temps.estampille());

@@ -43,6 +43,12 @@ struct Reponse {
     std::string corps;
     std::string type = "application/json";
     std::vector<std::pair<std::string, std::string>> entetes;
+    // A body written while it goes out (a line stream), instead of `corps`: called once the
+    // status and headers are sent, outside the instance's lock (it takes the lock itself for each
+    // step), with a writer of whole lines (each ending with "\n") that answers false once the
+    // connection is gone. It returns false when the connection must drop before the body's end.
+    using Ecrivain = std::function<bool(std::string_view)>;
+    std::function<bool(const Ecrivain&)> flux;
 
     static Reponse json(int statut, const Json& valeur);
     static Reponse vide(int statut = 204);

@@ -67,8 +67,8 @@ void Instance::brancher(const std::string& chemin, bool provisoire) {
     lignes_ = std::make_unique<Lignes>(*base_, temps_);
     acces_ = std::make_unique<Acces>(*base_, temps_, options_.duree_jeton_s);
     carnets_ = std::make_unique<Carnets>(*base_, *lignes_, temps_);
-    services_ =
-        std::make_unique<Services>(Services{options_, temps_, *base_, Schema::demo(), *lignes_, *acces_, *carnets_});
+    services_ = std::make_unique<Services>(
+        Services{options_, temps_, *base_, Schema::demo(), *lignes_, *acces_, *carnets_, verrou_, perturbateur_});
 }
 
 void Instance::debrancher() {
@@ -182,6 +182,7 @@ void Instance::preparer() {
     routes::compte(routeur_, *services_);
     routes::ressources(routeur_, *services_);
     routes::carnets(routeur_, *services_);
+    routes::instantane(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
     serveur_ = std::make_unique<httplib::Server>();
@@ -190,6 +191,9 @@ void Instance::preparer() {
     serveur_->new_task_queue = [] { return new httplib::ThreadPool(TRAVAILLEURS); };
     serveur_->set_payload_max_length(CORPS_MAX);
     serveur_->set_keep_alive_timeout(5);
+    // Answers leave at once: otherwise the small writes of one answer wait for the client's
+    // delayed acknowledgement on a kept-alive connection (some 40 ms per request).
+    serveur_->set_tcp_nodelay(true);
     const auto gestionnaire = [this](const httplib::Request& req, httplib::Response& res) { traiter(req, res); };
     serveur_->Get(".*", gestionnaire);
     serveur_->Post(".*", gestionnaire);
@@ -282,6 +286,23 @@ void Instance::api(const httplib::Request& req, httplib::Response& res, const Ro
     for (const auto& [k, v] : rep.entetes)
         res.set_header(k, v);
     res.status = rep.statut;
+    if (rep.flux) {
+        // A drawn cut lets the first line of the stream through, then drops the connection.
+        const bool coupe = perturbateur_.tirer(pannes.coupure);
+        res.set_chunked_content_provider(rep.type, [flux = rep.flux, coupe](std::size_t, httplib::DataSink& sink) {
+            int lignes = 0;
+            const bool entier = flux([&](std::string_view ligne) {
+                if (coupe && lignes++ == 1)
+                    return false;
+                return sink.write(ligne.data(), ligne.size());
+            });
+            if (!entier || (coupe && lignes > 1))
+                return false; // no final chunk: the client sees a transfer broken midway
+            sink.done();
+            return true;
+        });
+        return;
+    }
     if (!perturbateur_.tirer(pannes.coupure)) {
         if (!rep.type.empty())
             res.set_content(rep.corps, rep.type);
@@ -347,8 +368,22 @@ void Instance::pilotage(const httplib::Request& req, httplib::Response& res) {
             static_cast<int>(std::clamp(valeurs::entier_ou(valeurs::champ(c, "latence_ms"), 0), 0LL, 600000LL));
         p.panne_5xx = std::clamp(valeurs::reel_ou(valeurs::champ(c, "panne_5xx"), 0.0), 0.0, 1.0);
         p.coupure = std::clamp(valeurs::reel_ou(valeurs::champ(c, "coupure"), 0.0), 0.0, 1.0);
+        p.coupure_flux_lignes = static_cast<int>(
+            std::clamp(valeurs::entier_ou(valeurs::champ(c, "coupure_flux_lignes"), 0), 0LL, 100000000LL));
+        if (const Json& r = valeurs::champ(c, "coupure_flux_ressource"); r.is_string())
+            p.coupure_flux_ressource = r.get<std::string>();
         perturbateur_.poser(p);
-        ecrire_json(res, 200, Json{{"latence_ms", p.latence_ms}, {"panne_5xx", p.panne_5xx}, {"coupure", p.coupure}});
+        ecrire_json(res, 200,
+                    Json{{"latence_ms", p.latence_ms},
+                         {"panne_5xx", p.panne_5xx},
+                         {"coupure", p.coupure},
+                         {"coupure_flux_lignes", p.coupure_flux_lignes},
+                         {"coupure_flux_ressource", p.coupure_flux_ressource}});
+    } else if (req.method == "POST" && req.path == "/pilotage/pages/") {
+        std::lock_guard<std::mutex> g(verrou_);
+        options_.taille_page =
+            static_cast<int>(std::clamp(valeurs::entier_ou(valeurs::champ(c, "taille"), 100), 1LL, 1000LL));
+        ecrire_json(res, 200, Json{{"taille", options_.taille_page}});
     } else if (req.method == "POST" && req.path == "/pilotage/jetons/expirer/") {
         std::lock_guard<std::mutex> g(verrou_);
         acces_->expirer_les_acces();

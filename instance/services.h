@@ -7,11 +7,13 @@
 #include "base_sqlite.h"
 #include "lignes.h"
 #include "options.h"
+#include "pannes.h"
 #include "schema.h"
 #include "temps.h"
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,11 @@ struct Services {
     Lignes& lignes;
     Acces& acces;
     Carnets& carnets;
+    // The instance's lock, for a streamed answer that reads the base step by step after its
+    // handler has returned.
+    std::mutex& verrou;
+    // The fault switches (a stream reads its own cuts there).
+    Perturbateur& perturbateur;
 
     // A finder of referenced rows backed by the base, which remembers what it read for the
     // time of one request.

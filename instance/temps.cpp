@@ -38,16 +38,6 @@ void chiffres(std::string& s, std::int64_t v, int largeur) {
     s.append(tampon, fin);
 }
 
-bool nombre(std::string_view t, std::size_t debut, std::size_t n, int& v) {
-    if (debut + n > t.size())
-        return false;
-    for (std::size_t i = debut; i < debut + n; ++i)
-        if (t[i] < '0' || t[i] > '9')
-            return false;
-    std::from_chars(t.data() + debut, t.data() + debut + n, v);
-    return true;
-}
-
 constexpr std::int64_t US_PAR_JOUR = 86400LL * 1000000LL;
 
 } // namespace
@@ -107,15 +97,25 @@ std::string texte(std::int64_t us) {
     return t;
 }
 
+bool lire_chiffres(std::string_view t, std::size_t debut, std::size_t n, int& v) {
+    if (debut > t.size() || n > t.size() - debut)
+        return false;
+    for (std::size_t i = debut; i < debut + n; ++i)
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+    std::from_chars(t.data() + debut, t.data() + debut + n, v);
+    return true;
+}
+
 std::string date(std::int64_t us) {
     return texte(us).substr(0, 10);
 }
 
 std::optional<std::int64_t> lire(std::string_view t) {
     int a, m, j, h, mi, s;
-    if (!nombre(t, 0, 4, a) || t.size() < 19 || t[4] != '-' || !nombre(t, 5, 2, m) || t[7] != '-' ||
-        !nombre(t, 8, 2, j) || (t[10] != 'T' && t[10] != ' ') || !nombre(t, 11, 2, h) || t[13] != ':' ||
-        !nombre(t, 14, 2, mi) || t[16] != ':' || !nombre(t, 17, 2, s))
+    if (!lire_chiffres(t, 0, 4, a) || t.size() < 19 || t[4] != '-' || !lire_chiffres(t, 5, 2, m) || t[7] != '-' ||
+        !lire_chiffres(t, 8, 2, j) || (t[10] != 'T' && t[10] != ' ') || !lire_chiffres(t, 11, 2, h) || t[13] != ':' ||
+        !lire_chiffres(t, 14, 2, mi) || t[16] != ':' || !lire_chiffres(t, 17, 2, s))
         return std::nullopt;
     if (m < 1 || m > 12 || j < 1 || j > 31 || h > 23 || mi > 59 || s > 59)
         return std::nullopt;
@@ -140,8 +140,8 @@ std::optional<std::int64_t> lire(std::string_view t) {
         ++i;
     } else if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
         int dh, dm;
-        if (!nombre(t, i + 1, 2, dh) || i + 3 >= t.size() || t[i + 3] != ':' || !nombre(t, i + 4, 2, dm) || dh > 23 ||
-            dm > 59)
+        if (!lire_chiffres(t, i + 1, 2, dh) || i + 3 >= t.size() || t[i + 3] != ':' ||
+            !lire_chiffres(t, i + 4, 2, dm) || dh > 23 || dm > 59)
             return std::nullopt;
         decalage_s = (t[i] == '+' ? 1 : -1) * (dh * 3600 + dm * 60);
         i += 6;

@@ -42,6 +42,9 @@ std::string texte(std::int64_t us);
 std::optional<std::int64_t> lire(std::string_view texte);
 // "YYYY-MM-DD" of a time, in UTC.
 std::string date(std::int64_t us);
+// Reads the `n` characters of `t` from `debut` as a number of fixed width into `v`: false, `v`
+// untouched, when one of them is not a digit or `t` is too short.
+bool lire_chiffres(std::string_view t, std::size_t debut, std::size_t n, int& v);
 
 } // namespace temps
 

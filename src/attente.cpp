@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -511,6 +513,18 @@ bool FileDattente::depiler(const QString& identifiant, long long version) {
     return connexion_.changements() > 0;
 }
 
+bool FileDattente::changer_en_modification(const QString& identifiant, long long version, const QString& methode,
+                                           const QString& url, const Json& corps) {
+    const std::string texte = json::compact(corps);
+    base::Requete r = connexion_.preparer(
+        "UPDATE attente SET methode = ?, url = ?, corps = ?, creation = 0, version = random() "
+        "WHERE compte = ? AND id = ? AND version = ?");
+    r.lier(1, methode).lier(2, url).lier(3, std::string_view(texte)).lier(4, compte_).lier(5, identifiant);
+    r.lier(6, version);
+    r.executer();
+    return connexion_.changements() > 0;
+}
+
 void FileDattente::noter_echec(const QString& identifiant, const QString& message) {
     base::Requete r = connexion_.preparer(
         "UPDATE attente SET tentatives = tentatives + 1, dernier_echec = ? WHERE compte = ? AND id = ?");
@@ -522,8 +536,10 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison) {
     connexion_.executer("BEGIN IMMEDIATE");
     try {
         {
-            base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ?");
-            r.lier(1, compte_).lier(2, op.identifiant);
+            // Only the version that was refused: a gesture queued again under this identifier
+            // while the request was under way stays, for the next replay.
+            base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
+            r.lier(1, compte_).lier(2, op.identifiant).lier(3, op.version);
             r.executer();
         }
         {
@@ -604,5 +620,57 @@ void FileDattente::migrer_compte(const QString& ancien) {
 }
 
 void FileDattente::fermer() { connexion_.fermer(); }
+
+// ---- One replay at a time ----
+
+namespace {
+
+struct Tours {
+    std::mutex garde;
+    std::condition_variable libere;
+    QSet<QString> pris;
+};
+
+Tours& tours() {
+    static Tours t;
+    return t;
+}
+
+// The account's key in the process: the base file as the file system knows it (two spellings of
+// one path are one queue) and the account key.
+QString cle_du_tour(const FileDattente& file) {
+    const QFileInfo info(file.chemin());
+    const QString fichier = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return fichier + QChar(u'\x1f') + file.compte();
+}
+
+}  // namespace
+
+TourDeRejeu::TourDeRejeu(const FileDattente& file, const std::function<bool()>& arret) : cle_(cle_du_tour(file)) {
+    Tours& t = tours();
+    std::unique_lock verrou(t.garde);
+    while (t.pris.contains(cle_)) {
+        if (arret && arret()) return;
+        t.libere.wait_for(verrou, std::chrono::milliseconds(50));
+    }
+    t.pris.insert(cle_);
+    pris_ = true;
+}
+
+TourDeRejeu::~TourDeRejeu() {
+    if (!pris_) return;
+    Tours& t = tours();
+    {
+        std::lock_guard verrou(t.garde);
+        t.pris.remove(cle_);
+    }
+    t.libere.notify_all();
+}
+
+bool TourDeRejeu::occupe(const FileDattente& file) {
+    Tours& t = tours();
+    std::lock_guard verrou(t.garde);
+    return t.pris.contains(cle_du_tour(file));
+}
 
 }  // namespace attente

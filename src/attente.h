@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -106,7 +107,14 @@ public:
     // Deletes the operation only while it is still at `version` (the one that was sent); a newer
     // version queued meanwhile stays. True when it was deleted.
     bool depiler(const QString& identifiant, long long version);
+    // What is left of a creation the server accepted (a gesture folded into it during the
+    // request) becomes an edit of the created row, at its rank: only while it is still at
+    // `version`. True when it was changed.
+    bool changer_en_modification(const QString& identifiant, long long version, const QString& methode,
+                                 const QString& url, const Json& corps);
     void noter_echec(const QString& identifiant, const QString& message);
+    // Records the refusal and removes the operation, only at the version that was refused (a
+    // newer one queued under the same identifier meanwhile stays), in one transaction.
     void noter_rejet(const Operation& operation, const QString& raison);
     std::vector<Rejet> rejets();
     void oublier_rejets();
@@ -122,6 +130,30 @@ private:
     QString compte_;
     const horloge::Horloge* horloge_;
     base::Connexion connexion_;
+};
+
+// One replay of an account's queue at a time in the whole process. Whoever replays a queue holds
+// its account's turn (the base file and the account key) from its first read of the queue to its
+// last write, so that two synchronisations of one account (two workspaces after a mode switch, a
+// thread that outlived its stop beside a new one) never send the same write twice: the second
+// waits for the first, then finds only what is still queued.
+class TourDeRejeu {
+public:
+    // Takes the turn of the queue's account, waiting while another holds it. `arret` is asked
+    // while waiting (every 50 ms); once it is true the wait ends without the turn.
+    explicit TourDeRejeu(const FileDattente& file, const std::function<bool()>& arret = {});
+    ~TourDeRejeu();
+    TourDeRejeu(const TourDeRejeu&) = delete;
+    TourDeRejeu& operator=(const TourDeRejeu&) = delete;
+
+    // Whether the turn is held (false only when the wait was stopped).
+    bool pris() const { return pris_; }
+    // Whether some replay of that account holds the turn now.
+    static bool occupe(const FileDattente& file);
+
+private:
+    QString cle_;
+    bool pris_ = false;
 };
 
 }  // namespace attente

@@ -1,12 +1,26 @@
 #include "synchro.h"
 
+#include "api/client.h"
+#include "api/envoi.h"
 #include "decimal.h"
+#include "horloge.h"
+#include "instantane.h"
+#include "journal.h"
+#include "miroir.h"
 #include "valeurs.h"
 
+#include <QDateTime>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace synchro {
+
+MIREVO_CATEGORIE(journal, "mirevo_bureau.synchro")
 
 namespace {
 
@@ -136,6 +150,499 @@ bool meme_valeur(const Json& a, const Json& b) {
     const auto y = nombre(b);
     if (x && y) return *x == *y;
     return texte_de_comparaison(a) == texte_de_comparaison(b);
+}
+
+// ---- Replay of the queue ----
+
+namespace {
+
+const QString VERBE_PATCH = QStringLiteral("PATCH");
+const QString VERBE_DELETE = QStringLiteral("DELETE");
+
+// One path segment, percent-encoded: an identifier never reaches another address of the API.
+QString segment(const QString& texte) { return QString::fromLatin1(QUrl::toPercentEncoding(texte)); }
+
+// The path of one row under the API root.
+QString chemin_de_ligne(const QString& ressource, const QString& objet) {
+    return PREFIXE_RESSOURCES + segment(ressource) + QLatin1Char('/') + segment(objet) + QLatin1Char('/');
+}
+
+// The path of the created row: the row of its resource, or the creation's path followed by its id.
+QString chemin_du_cree(const attente::Operation& op) {
+    if (!op.ressource.isEmpty()) return chemin_de_ligne(op.ressource, op.objet);
+    QString url = op.url;
+    if (!url.endsWith(QLatin1Char('/'))) url += QLatin1Char('/');
+    return url + segment(op.objet) + QLatin1Char('/');
+}
+
+QString texte_id(const Json& ligne) { return valeurs::texte_de(ligne, "id"); }
+
+// A row the server served: an object whose id is not empty.
+bool ligne_servie(const Json& v) { return v.is_object() && !texte_id(v).isEmpty(); }
+
+// Keys a creation carries that an edit of the created row never sends again.
+const QSet<QString> CREATION_SEULE = {QStringLiteral("id"), QStringLiteral("reference_client")};
+
+// What a creation accepted by the server left behind in the queue. A gesture folded into the
+// creation during the request (an edit) is still queued as a creation: it goes as an edit of the
+// created row with the fields that differ from what was sent, or leaves the queue when nothing
+// differs. A deletion made here during the request cancelled the waiting creation, which the
+// server has all the same: the deletion of the created row is queued.
+void suite_de_la_creation(attente::FileDattente& file, miroir::Miroir* miroir, const attente::Operation& envoyee) {
+    if (envoyee.objet.isEmpty()) return;
+    const std::optional<attente::Operation> reste = file.operation(envoyee.identifiant);
+    if (reste) {
+        if (!reste->creation) return;
+        Json difference = Json::object();
+        bool nouveau = false;
+        const Json avant = envoyee.corps.is_object() ? envoyee.corps : Json::object();
+        const Json corps = reste->corps.is_object() ? reste->corps : Json::object();
+        for (const auto& [cle, valeur] : corps.items()) {
+            const QString nom = json::qstring(cle);
+            if (CREATION_SEULE.contains(nom)) continue;
+            const auto it = avant.find(cle);
+            const bool change = it == avant.end() || !meme_valeur(valeur, *it);
+            if (nom == api::envoi::CHAMP_GESTE) {
+                difference[cle] = valeur;  // the moment of the folded gesture
+                continue;
+            }
+            if (!change) continue;
+            difference[cle] = valeur;
+            nouveau = true;
+        }
+        if (!nouveau) {
+            file.depiler(reste->identifiant, reste->version);
+            return;
+        }
+        file.changer_en_modification(reste->identifiant, reste->version, VERBE_PATCH, chemin_du_cree(envoyee),
+                                     difference);
+        return;
+    }
+    if (!miroir || envoyee.ressource.isEmpty()) return;
+    if (miroir->lire(envoyee.ressource, envoyee.objet)) return;
+    Json corps = Json::object();
+    corps[json::utf8(api::envoi::CHAMP_GESTE)] = json::utf8(api::envoi::moment(QDateTime::currentDateTime()));
+    file.empiler(QStringLiteral("Suppression : ") + envoyee.libelle, VERBE_DELETE, chemin_du_cree(envoyee), corps, {},
+                 envoyee.ressource, envoyee.objet, false);
+}
+
+// What a creation's answer does not carry of what was sent: the server already had the row
+// (an earlier delivery whose answer was lost) and answered it as it was, without the gestures
+// folded into the waiting creation since. The fields it holds with another value, as an edit.
+Json ecart_de_la_creation(const attente::Operation& envoyee, const Json& reponse) {
+    Json ecart = Json::object();
+    if (!envoyee.corps.is_object() || !reponse.is_object()) return ecart;
+    for (const auto& [cle, valeur] : envoyee.corps.items()) {
+        const QString nom = json::qstring(cle);
+        if (HORS_COMPARAISON.contains(nom) || CREATION_SEULE.contains(nom) || nom == api::envoi::CHAMP_GESTE) continue;
+        const auto it = reponse.find(cle);
+        if (it != reponse.end() && !meme_valeur(valeur, *it)) ecart[cle] = valeur;
+    }
+    if (!ecart.empty()) {
+        const auto geste = envoyee.corps.find(json::utf8(api::envoi::CHAMP_GESTE));
+        if (geste != envoyee.corps.end()) ecart[json::utf8(api::envoi::CHAMP_GESTE)] = *geste;
+    }
+    return ecart;
+}
+
+QString ligne_d_erreur(const attente::Operation& op, const ErreurApi& e) {
+    const QString statut = e.statut == 0 ? QStringLiteral("réponse illisible") : QString::number(e.statut);
+    return op.libelle + QStringLiteral(" : ") + e.message() + QStringLiteral(" (") + statut +
+           QStringLiteral(") — retentée à la prochaine synchronisation");
+}
+
+}  // namespace
+
+SansEcole::SansEcole(api::client::ClientApi& client) : client_(client), ecole_(client.ecole) { client_.ecole.clear(); }
+
+SansEcole::~SansEcole() { client_.ecole = ecole_; }
+
+QString raison(const ErreurApi& erreur) {
+    const Json& corps = erreur.corps;
+    const Json& message_corps = valeurs::champ(corps, "message");
+    QString message = message_corps.is_null() ? QString() : valeurs::texte(message_corps);
+    if (message.isEmpty()) message = erreur.message();
+    const Json& champs = valeurs::champ(corps, "champs");
+    if (!champs.is_object()) return message;
+    QStringList pieces;
+    for (const auto& [cle, valeur] : champs.items()) {
+        QString plainte;
+        if (valeur.is_array()) {
+            QStringList textes;
+            for (const Json& v : valeur) textes << valeurs::texte(v);
+            plainte = textes.join(QLatin1Char(' '));
+        } else {
+            plainte = valeurs::texte(valeur);
+        }
+        pieces << json::qstring(cle) + QStringLiteral(" : ") + plainte;
+    }
+    if (pieces.isEmpty()) return message;
+    return message + QStringLiteral(" — ") + pieces.join(QStringLiteral("; "));
+}
+
+void reparer(api::client::ClientApi& client, miroir::Miroir* miroir, const attente::Operation& operation) {
+    if (!miroir || operation.ressource.isEmpty() || operation.objet.isEmpty()) return;
+    if (operation.creation) {
+        miroir->retirer(operation.ressource, {operation.objet});
+        return;
+    }
+    Json reponse;
+    try {
+        SansEcole sans_ecole(client);
+        reponse = client.get(chemin_de_ligne(operation.ressource, operation.objet));
+    } catch (const HorsLigne&) {
+        return;  // the row keeps its mark; the next pull brings the server's version
+    } catch (const ErreurApi& e) {
+        if (e.statut == 404) miroir->retirer(operation.ressource, {operation.objet});
+        return;
+    }
+    if (ligne_servie(reponse)) miroir->poser(operation.ressource, std::vector<Json>{reponse});
+}
+
+void abandonner(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
+                const attente::Operation& operation, const QString& raison, Rapport& rapport) {
+    // A gesture queued under the same identifier during the request is what the row shows now:
+    // the repair would undo it. It is replayed next time and decides the row.
+    const std::optional<attente::Operation> maintenant = file.operation(operation.identifiant);
+    const bool remplacee = maintenant && maintenant->version != operation.version;
+    if (!remplacee) reparer(client, miroir, operation);
+    file.noter_rejet(operation, raison);
+    ++rapport.abandonnees;
+    rapport.messages << operation.libelle + QStringLiteral(" : ") + raison;
+}
+
+Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
+                const Arret& arret) {
+    Rapport rapport;
+    const std::vector<attente::Operation> operations = file.file();
+    const int n = static_cast<int>(operations.size());
+    for (int rang = 0; rang < n; ++rang) {
+        const attente::Operation& op = operations[static_cast<size_t>(rang)];
+        if (arret && arret()) {
+            rapport.restantes = n - rang;
+            return rapport;
+        }
+        Json reponse;
+        try {
+            reponse = client.envoyer(op.methode, op.url, op.corps);
+        } catch (const HorsLigne&) {
+            rapport.hors_ligne = true;
+            rapport.restantes = n - rang;
+            return rapport;
+        } catch (const ErreurApi& e) {
+            const Verdict verdict = issue(op, e);
+            if (verdict == REUSSI) {
+                const bool parti = file.depiler(op.identifiant, op.version);
+                ++rapport.envoyees;
+                const Json& serveur = valeurs::champ(e.corps, "serveur");
+                if (parti && miroir && !op.ressource.isEmpty() && ligne_servie(serveur)) {
+                    miroir->poser(op.ressource, std::vector<Json>{serveur});
+                }
+                continue;
+            }
+            if (verdict == REFUS) {
+                abandonner(client, file, miroir, op, raison(e), rapport);
+                continue;
+            }
+            file.noter_echec(op.identifiant, e.message());
+            if (verdict == SESSION) {
+                rapport.session_a_renouveler = true;
+            } else {
+                rapport.erreurs << ligne_d_erreur(op, e);
+            }
+            qCWarning(journal).noquote()
+                << QStringLiteral("Rejeu arrêté sur « %1 » : statut %2.").arg(op.libelle, QString::number(e.statut));
+            rapport.restantes = n - rang;
+            return rapport;
+        }
+        // Accepted. Only the version that went leaves the queue; a newer gesture stays, and the
+        // row it touches keeps its local version until that gesture goes too.
+        const bool parti = file.depiler(op.identifiant, op.version);
+        ++rapport.envoyees;
+        if (!parti) {
+            if (op.creation) suite_de_la_creation(file, miroir, op);
+            continue;
+        }
+        const bool la_ligne = reponse.is_object() && !op.objet.isEmpty() && texte_id(reponse) == op.objet;
+        if (la_ligne && op.creation) {
+            const Json ecart = ecart_de_la_creation(op, reponse);
+            if (!ecart.empty()) {
+                // The row keeps what was typed until the edit goes.
+                file.empiler(op.libelle, VERBE_PATCH, chemin_du_cree(op), ecart, {}, op.ressource, op.objet, false);
+                continue;
+            }
+        }
+        if (miroir && !op.ressource.isEmpty() && la_ligne) miroir->poser(op.ressource, std::vector<Json>{reponse});
+    }
+    rapport.restantes = file.nombre();
+    return rapport;
+}
+
+// ---- Paged pull of changes ----
+
+namespace interne {
+
+bool fiable(const Json& annonce, const QSet<QString>& distincts) {
+    if (!annonce.is_number_integer() || annonce.is_boolean()) return false;
+    if (annonce.is_number_unsigned()) return static_cast<unsigned long long>(distincts.size()) >= annonce.get<unsigned long long>();
+    return static_cast<long long>(distincts.size()) >= annonce.get<long long>();
+}
+
+bool tronques(const Json& charge) {
+    const Json& supprimes = valeurs::champ(charge, "supprimes");
+    if (!supprimes.is_object()) return false;
+    size_t total = 0;
+    for (const auto& [cle, valeur] : supprimes.items()) {
+        if (valeur.is_array()) total += valeur.size();
+    }
+    return total >= static_cast<size_t>(MAX_SUPPRIMES_SERVEUR);
+}
+
+}  // namespace interne
+
+namespace {
+
+// An answer that is not a page of the list where one was expected.
+class PageIllisible : public std::runtime_error {
+public:
+    PageIllisible() : std::runtime_error("page de liste attendue") {}
+};
+
+struct Bilan {
+    int recues = 0;
+    int retirees = 0;
+    bool fini = false;
+};
+
+using Avancer = std::function<void(int)>;
+
+QSet<QString> lire_proteges(const Proteges& proteges) { return proteges ? proteges() : QSet<QString>(); }
+
+// A complete pull's generation: the clock in milliseconds, always above the last one handed out
+// in this process, so that two pulls never share one.
+long long nouvelle_generation() {
+    static std::atomic<long long> derniere{0};
+    long long voulue = horloge::systeme().epoque_ms();
+    long long vue = derniere.load();
+    while (true) {
+        const long long prise = std::max(voulue, vue + 1);
+        if (derniere.compare_exchange_weak(vue, prise)) return prise;
+    }
+}
+
+int retirer_les_supprimes(miroir::Miroir& miroir, const QString& ressource, const Json& charge,
+                          const QSet<QString>& protegees) {
+    const Json& supprimes = valeurs::champ(charge, "supprimes");
+    if (!supprimes.is_object()) return 0;
+    int total = 0;
+    for (const auto& [cle, valeur] : supprimes.items()) {
+        if (!valeur.is_array()) continue;
+        QStringList ids;
+        for (const Json& id : valeur) {
+            if (!(id.is_string() || id.is_number())) continue;
+            const QString texte = valeurs::texte(id);
+            if (!texte.isEmpty() && !protegees.contains(texte)) ids << texte;
+        }
+        if (!ids.isEmpty()) total += miroir.retirer(ressource, ids);
+    }
+    return total;
+}
+
+Bilan tirer_pages(api::client::ClientApi& client, miroir::Miroir& miroir, const QString& ressource,
+                  const Proteges& proteges, const Avancer& avancer, const Arret& arret) {
+    const QString premier = PREFIXE_RESSOURCES + segment(ressource) + QLatin1Char('/');
+    if (avancer) avancer(0);
+
+    Json reponse;
+    QString horodatage;
+    long long generation = 0;
+    bool complet = false;
+    int tours = 1;
+    bool repris = false;
+    if (const auto etat = miroir.etat_tirage(ressource); etat && !etat->reprise.isEmpty()) {
+        try {
+            reponse = client.get(etat->reprise);
+            repris = true;
+            horodatage = etat->horodatage;
+            generation = etat->generation;
+            complet = etat->complet != 0;
+            tours = etat->tours + 1;
+        } catch (const ErreurApi& e) {
+            // The server no longer knows the resume point: kept, the cursor would meet the same
+            // refusal at every run and the resource would never be pulled again. It goes, and the
+            // resource is pulled from its since point.
+            if (!e.est_rejet()) throw;
+            miroir.effacer_tirage(ressource);
+        }
+    }
+    if (!repris) {
+        const QString depuis = miroir.depuis(ressource);
+        api::client::Params params;
+        if (!depuis.isEmpty()) params.emplace_back(QStringLiteral("modifie_depuis"), depuis);
+        reponse = client.get(premier, params);
+        if (!reponse.is_object()) return {0, 0, true};
+        const Json& h = valeurs::champ(reponse, "horodatage_serveur");
+        horodatage = h.is_null() ? QString() : valeurs::texte(h);
+        complet = depuis.isEmpty();
+        generation = complet ? nouvelle_generation() : 0;
+        tours = 1;
+    }
+
+    const Json annonce = reponse.is_object() ? valeurs::champ(reponse, "count") : Json();
+    QSet<QString> distincts;
+    QSet<QString> vues;
+    int recues = 0;
+    int retirees = 0;
+    for (int page = 1;; ++page) {
+        if (!reponse.is_object()) throw PageIllisible();
+        const QSet<QString> protegees = lire_proteges(proteges);
+        std::vector<Json> lignes;
+        const Json& resultats = valeurs::champ(reponse, "results");
+        if (resultats.is_array()) {
+            for (const Json& l : resultats) {
+                if (!l.is_object()) continue;
+                const QString id = texte_id(l);
+                if (!id.isEmpty()) distincts.insert(id);
+                if (!protegees.contains(id)) lignes.push_back(l);
+            }
+        }
+        QString suivante = client.chemin_suivant(valeurs::champ(reponse, "next"));
+        if (vues.contains(suivante)) suivante.clear();
+        const bool derniere = suivante.isEmpty();
+
+        miroir.transaction([&] {
+            recues += miroir.poser(ressource, lignes, false,
+                                   complet ? std::optional<long long>(generation) : std::nullopt);
+            if (derniere) {
+                retirees += retirer_les_supprimes(miroir, ressource, reponse, protegees);
+                if (complet && tours == 1 && interne::fiable(annonce, distincts)) {
+                    retirees += miroir.purger_non_revus(ressource, generation, protegees);
+                }
+                miroir.effacer_tirage(ressource);
+                if (interne::tronques(reponse)) {
+                    miroir.oublier_depuis(ressource);
+                } else if (!horodatage.isEmpty()) {
+                    miroir.noter_depuis(ressource, horodatage);
+                }
+            } else {
+                miroir.noter_tirage(ressource, suivante, horodatage, generation, complet, tours);
+            }
+        });
+        if (avancer) avancer(recues);
+        if (derniere) return {recues, retirees, true};
+        if (page >= MAX_PAGES || (arret && arret())) return {recues, retirees, false};
+        vues.insert(suivante);
+        reponse = client.get(suivante);
+    }
+}
+
+Bilan tirer_une(api::client::ClientApi& client, miroir::Miroir& miroir, const QString& ressource,
+                const Proteges& proteges, const Avancer& avancer, const Arret& arret) {
+    SansEcole sans_ecole(client);
+    return tirer_pages(client, miroir, ressource, proteges, avancer, arret);
+}
+
+}  // namespace
+
+Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+              Rapport* rapport_donne, const Proteges& proteges, const Progression& progression, long long revision,
+              const Arret& arret) {
+    Rapport propre;
+    Rapport& rapport = rapport_donne ? *rapport_donne : propre;
+    const int total = static_cast<int>(ressources.size());
+    for (int i = 0; i < total; ++i) {
+        const QString& ressource = ressources[i];
+        const int rang = i + 1;
+        if (arret && arret()) {
+            rapport.inacheves << ressource;
+            continue;
+        }
+        const Avancer avancer = [&](int recues_page) {
+            if (progression) progression(Avancement{rang, total, ressource, rapport.tirees + recues_page});
+        };
+        Bilan bilan;
+        try {
+            bilan = tirer_une(client, miroir, ressource, proteges, avancer, arret);
+        } catch (const HorsLigne&) {
+            rapport.hors_ligne = true;
+            throw;
+        } catch (const ReponseIllisible& e) {
+            // A body that is not JSON where a page was expected.
+            rapport.erreurs << ressource + QStringLiteral(" : réponse illisible (") + e.message() + QLatin1Char(')');
+            ::journal::erreur(journal(), QStringLiteral("Tirage de %1 : réponse illisible.").arg(ressource));
+            continue;
+        } catch (const ErreurApi& e) {
+            if (e.statut == 401) {
+                rapport.session_a_renouveler = true;
+                qCWarning(journal).noquote() << QStringLiteral("Tirage arrêté : session à renouveler.");
+                return rapport;
+            }
+            if (!e.est_rejet()) {
+                rapport.erreurs << ressource + QStringLiteral(" : ") + e.message() + QStringLiteral(" (") +
+                                       QString::number(e.statut) + QLatin1Char(')');
+                qCWarning(journal).noquote()
+                    << QStringLiteral("Tirage de %1 : statut %2.").arg(ressource, QString::number(e.statut));
+            }
+            continue;
+        } catch (const PageIllisible& e) {
+            rapport.erreurs << ressource + QStringLiteral(" : réponse illisible (") + QString::fromUtf8(e.what()) +
+                                   QLatin1Char(')');
+            ::journal::erreur(journal(), QStringLiteral("Tirage de %1 : réponse illisible.").arg(ressource));
+            continue;
+        } catch (const nlohmann::json::exception& e) {
+            rapport.erreurs << ressource + QStringLiteral(" : réponse illisible (") + QString::fromUtf8(e.what()) +
+                                   QLatin1Char(')');
+            ::journal::erreur(journal(), QStringLiteral("Tirage de %1 : réponse illisible.").arg(ressource));
+            continue;
+        }
+        rapport.tirees += bilan.recues;
+        rapport.retirees += bilan.retirees;
+        ++rapport.ressources;
+        if (!bilan.fini) rapport.inacheves << ressource;
+    }
+    if (revision != 0 && rapport.erreurs.isEmpty() && rapport.inacheves.isEmpty() && !rapport.session_a_renouveler) {
+        miroir.noter_revision(revision);
+    }
+    return rapport;
+}
+
+// ---- One whole synchronisation ----
+
+bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+                    Rapport& rapport, const Proteges& proteges, const Progression& progression, const Arret& arret,
+                    std::function<void()> essentiel) {
+    try {
+        return instantane::charger(client, miroir, ressources, rapport, proteges, progression, arret,
+                                   std::move(essentiel));
+    } catch (const ErreurApi& e) {
+        if (e.statut == 401) {
+            rapport.session_a_renouveler = true;
+            return false;
+        }
+        qCWarning(journal).noquote() << QStringLiteral("Instantané refusé (%1) : tirage par pages.").arg(e.statut);
+        return true;
+    } catch (const instantane::FluxIllisible&) {
+        ::journal::erreur(journal(), QStringLiteral("Instantané illisible : tirage par pages."));
+        return true;
+    }
+}
+
+Rapport synchroniser(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir,
+                     const QStringList& ressources, long long revision, const Progression& progression,
+                     const Arret& arret, bool flux) {
+    Rapport rapport = rejouer(client, file, &miroir, arret);
+    if (rapport.session_a_renouveler) return rapport;
+    // Nothing went through and the network was missing: pulling would only meet it again.
+    if (rapport.restantes > 0 && rapport.hors_ligne && !rapport.a_travaille()) return rapport;
+    // Asked again at each batch and each page: the window keeps queuing writes meanwhile.
+    const Proteges proteges = [&file] { return file.objets_en_attente(); };
+    try {
+        if (flux && !par_instantane(client, miroir, ressources, rapport, proteges, progression, arret)) return rapport;
+        tirer(client, miroir, ressources, &rapport, proteges, progression, revision, arret);
+    } catch (const HorsLigne&) {
+        rapport.hors_ligne = true;
+    }
+    return rapport;
 }
 
 }  // namespace synchro

@@ -12,10 +12,13 @@
 // not a refusal.
 #pragma once
 
+#include "api/client.h"
 #include "attente.h"
+#include "miroir.h"
 #include "erreurs.h"
 #include "json.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,7 +26,17 @@
 #include <functional>
 #include <string_view>
 
+namespace api::client {
+class ClientApi;
+}
+namespace miroir {
+class Miroir;
+}
+
 namespace synchro {
+
+// The component's logger, "mirevo_bureau.synchro".
+const QLoggingCategory& journal();
 
 // ---- Verdicts ----
 
@@ -112,5 +125,94 @@ bool deja_applique(const Json& envoye, const Json& serveur);
 // different when either is a boolean; otherwise equal numbers when both read as numbers (150 and
 // "150.00"); otherwise equal texts, null counting as "". Never fails.
 bool meme_valeur(const Json& a, const Json& b);
+
+// ---- Replay of the queue ----
+
+// Sends the account's waiting writes in their order, as far as the network and the server allow:
+// an accepted write (or one found already applied) leaves the queue and its answer becomes the
+// mirror row; a definitive refusal repairs the mirror row and moves the write to the refusals;
+// the first write that must wait (no answer, ended sign-in, "not now") stops the replay, kept
+// as it was. `arret` is asked before each write. Only the version of a write that was sent
+// leaves the queue: a gesture folded into it during the request waits for the next replay (a
+// creation's remainder then goes as an edit of the created row). Failures other than the two
+// API kinds (the local base...) reach the caller; what was done before them stays done.
+Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir = nullptr,
+                const Arret& arret = {});
+
+// The reason kept for a definitive refusal: the body's `message` (else the failure's own), then
+// " — " and "field : complaint" pieces joined by "; " when the body names fields in `champs`.
+QString raison(const ErreurApi& erreur);
+
+// Gives up a refused operation: repairs the mirror (unless a newer gesture was queued under its
+// identifier meanwhile, whose row the next replay decides), then records the refusal and removes
+// the sent version from the queue, and counts and words it in `rapport`.
+void abandonner(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
+                const attente::Operation& operation, const QString& raison, Rapport& rapport);
+
+// Puts the mirror row of a refused operation back in the server's state: a refused creation is
+// erased; any other gesture re-reads the row from the server (over the whole scope) and its
+// version replaces the local one, or the row goes when the server answers 404. No answer, or any
+// other status, leaves the row as it is. Never raises either API failure kind.
+void reparer(api::client::ClientApi& client, miroir::Miroir* miroir, const attente::Operation& operation);
+
+// For its lifetime the client carries no school: the mirror holds the whole scope, so the pull
+// and the repair's re-read are never narrowed to the school the screens chose. The school is
+// put back on leaving, also through a failure.
+class SansEcole {
+public:
+    explicit SansEcole(api::client::ClientApi& client);
+    ~SansEcole();
+    SansEcole(const SansEcole&) = delete;
+    SansEcole& operator=(const SansEcole&) = delete;
+
+private:
+    api::client::ClientApi& client_;
+    QString ecole_;
+};
+
+// ---- Paged pull of changes ----
+
+// Brings the mirror up to date with the instance, resource by resource in the given order, each
+// from its own since point and page by page (one transaction per page; a cut leaves a resume
+// cursor). Rows of `proteges` (asked again at every page) are never written, removed nor purged.
+// A complete pull purges what it did not see again only when it ran in one go and saw as many
+// distinct ids as announced. Fills `rapport` in place when one is given (so that it stays filled
+// when HorsLigne goes up, after `hors_ligne` was set) and returns it. A 401 stops the pull; any
+// other status or an unreadable answer skips the resource (noted unless a refusal). `revision`
+// is recorded when the whole report is clean. A resumed page refused with a 4xx drops its cursor
+// and the resource is pulled from its since point instead. Local base failures go up unchanged.
+Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+              Rapport* rapport = nullptr, const Proteges& proteges = {}, const Progression& progression = {},
+              long long revision = 0, const Arret& arret = {});
+
+// What the pull's tests reach.
+namespace interne {
+// Whether a complete pull saw as many distinct ids as the first page announced (`annonce` must
+// be a JSON integer, not a boolean).
+bool fiable(const Json& annonce, const QSet<QString>& distincts);
+// Whether the page's deleted ids may have been cut short by the server's bound.
+bool tronques(const Json& charge);
+}  // namespace interne
+
+// ---- One whole synchronisation ----
+
+// The first fill through the snapshot stream of what has no time-stamp yet (instantane::charger).
+// True: the paged pull may follow (nothing was missing, the stream went to its end, or the
+// instance refused it or sent what cannot be read: the pages then take every resource still
+// without a time-stamp). False: no pull may follow, because the sign-in ended (a 401, noted in
+// `rapport`) or `arret` stopped the stream (the next run resumes it). HorsLigne goes through.
+bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
+                    Rapport& rapport, const Proteges& proteges = {}, const Progression& progression = {},
+                    const Arret& arret = {}, std::function<void()> essentiel = {});
+
+// One synchronisation of the account, push then pull: the queue is replayed first; unless the
+// sign-in ended, or operations still wait after the network was missing from the start, the
+// snapshot fills what was never pulled (when `flux`: the instance serves it), then the changes of
+// every resource are pulled, the rows that waiting writes touch protected throughout. A network
+// lost during the snapshot or the pull sets `hors_ligne` and ends the run (never HorsLigne);
+// any other failure (the local base...) reaches the caller. One report for the whole run.
+Rapport synchroniser(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir,
+                     const QStringList& ressources, long long revision = 0, const Progression& progression = {},
+                     const Arret& arret = {}, bool flux = false);
 
 }  // namespace synchro

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cmath>
 
+#include <QHash>
+
 #include "erreurs.h"
 #include "valeurs.h"
 
@@ -30,11 +32,35 @@ const QString DECLARATION = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-
 constexpr int STYLE_TEXTE = 3;
 constexpr int STYLE_AIDE = 4;
 
-QString echappe(QString t) {
-    t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    t.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    t.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    return t;
+// A character that an XML 1.0 document cannot hold, even as a reference.
+bool interdit_en_xml(char16_t u) {
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
+}
+
+// Escaped for XML text: the three markup characters, a carriage return as a reference (a parser
+// would turn it into a line feed), and the characters XML cannot hold, or a lone half of a
+// surrogate pair, left out, so that every part stays well-formed.
+QString echappe(const QString& t) {
+    QString sortie;
+    sortie.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+            sortie += c;
+            sortie += t[++i];
+            continue;
+        }
+        if (c.isSurrogate() || interdit_en_xml(u)) continue;
+        switch (u) {
+        case u'&': sortie += QLatin1String("&amp;"); break;
+        case u'<': sortie += QLatin1String("&lt;"); break;
+        case u'>': sortie += QLatin1String("&gt;"); break;
+        case u'\r': sortie += QLatin1String("&#13;"); break;
+        default: sortie += c;
+        }
+    }
+    return sortie;
 }
 
 
@@ -95,12 +121,19 @@ struct Archive {
     }
 };
 
+// One member of an archive.
+struct Entree {
+    QByteArray nom;
+    QByteArray octets;
+    bool comprimee = true;
+};
+
 [[noreturn]] void echec_zip(const char* cause) {
     throw Erreur(QStringLiteral("Impossible de composer le classeur : %1.").arg(QString::fromUtf8(cause)));
 }
 
-void ajouter(zip_t* zip, const char* nom, const QString& texte) {
-    const QByteArray octets = texte.toUtf8();
+void ajouter(zip_t* zip, const Entree& entree) {
+    const QByteArray& octets = entree.octets;
     void* copie = std::malloc(static_cast<size_t>(std::max<qsizetype>(octets.size(), 1)));
     if (!copie) echec_zip("mémoire insuffisante");
     std::memcpy(copie, octets.constData(), static_cast<size_t>(octets.size()));
@@ -109,13 +142,36 @@ void ajouter(zip_t* zip, const char* nom, const QString& texte) {
         std::free(copie);
         echec_zip(zip_strerror(zip));
     }
-    const zip_int64_t i = zip_file_add(zip, nom, s, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t i = zip_file_add(zip, entree.nom.constData(), s, ZIP_FL_ENC_UTF_8);
     if (i < 0) {
         zip_source_free(s);
         echec_zip(zip_strerror(zip));
     }
-    if (zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0) < 0)
+    if (zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), entree.comprimee ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) < 0)
         echec_zip(zip_strerror(zip));
+}
+
+// The ZIP archive of `entrees`, in their order, built in memory.
+QByteArray archive(const QList<Entree>& entrees) {
+    Archive a;
+    zip_error_t erreur;
+    zip_error_init(&erreur);
+    a.source = zip_source_buffer_create(nullptr, 0, 0, &erreur);
+    if (!a.source) echec_zip(zip_error_strerror(&erreur));
+    a.zip = zip_open_from_source(a.source, ZIP_TRUNCATE, &erreur);
+    if (!a.zip) echec_zip(zip_error_strerror(&erreur));
+    zip_source_keep(a.source);
+    for (const Entree& e : entrees) ajouter(a.zip, e);
+    if (zip_close(a.zip) < 0) echec_zip(zip_strerror(a.zip));
+    a.zip = nullptr;
+    if (zip_source_open(a.source) < 0) echec_zip(zip_error_strerror(zip_source_error(a.source)));
+    QByteArray octets;
+    char tampon[65536];
+    zip_int64_t lus;
+    while ((lus = zip_source_read(a.source, tampon, sizeof tampon)) > 0) octets.append(tampon, lus);
+    zip_source_close(a.source);
+    if (lus < 0) echec_zip(zip_error_strerror(zip_source_error(a.source)));
+    return octets;
 }
 
 }  // namespace
@@ -280,33 +336,454 @@ QByteArray ecrire_xlsx(const QList<FeuilleEcrite>& feuilles) {
     const QString paquet = DECLARATION + QStringLiteral("<Relationships xmlns=\"") + NS_PR
         + QStringLiteral(R"("><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
 
-    Archive a;
-    zip_error_t erreur;
-    zip_error_init(&erreur);
-    a.source = zip_source_buffer_create(nullptr, 0, 0, &erreur);
-    if (!a.source) echec_zip(zip_error_strerror(&erreur));
-    a.zip = zip_open_from_source(a.source, ZIP_TRUNCATE, &erreur);
-    if (!a.zip) echec_zip(zip_error_strerror(&erreur));
-    zip_source_keep(a.source);
-    ajouter(a.zip, "[Content_Types].xml", types);
-    ajouter(a.zip, "_rels/.rels", paquet);
-    ajouter(a.zip, "xl/workbook.xml", classeur);
-    ajouter(a.zip, "xl/_rels/workbook.xml.rels", liens);
-    ajouter(a.zip, "xl/styles.xml", STYLES);
-    for (qsizetype i = 1; i <= n; ++i) {
-        const QByteArray nom = "xl/worksheets/sheet" + QByteArray::number(i) + ".xml";
-        ajouter(a.zip, nom.constData(), feuille_xml(feuilles[i - 1], i == 1));
+    QList<Entree> entrees = {{"[Content_Types].xml", types.toUtf8()},
+                             {"_rels/.rels", paquet.toUtf8()},
+                             {"xl/workbook.xml", classeur.toUtf8()},
+                             {"xl/_rels/workbook.xml.rels", liens.toUtf8()},
+                             {"xl/styles.xml", STYLES.toUtf8()}};
+    for (qsizetype i = 1; i <= n; ++i)
+        entrees.append({"xl/worksheets/sheet" + QByteArray::number(i) + ".xml",
+                        feuille_xml(feuilles[i - 1], i == 1).toUtf8()});
+    return archive(entrees);
+}
+
+// ---- Simple sheets: OpenDocument and Excel 97-2003 ---------------------------------------
+
+namespace {
+
+// A cell of a simple sheet: nothing, a number or a text.
+struct Simple {
+    enum Sorte { Vide, Entier, Reel, Texte } sorte = Vide;
+    long long entier = 0;
+    double reel = 0;
+    QString texte;
+};
+
+Simple simple(const Valeur& v) {
+    Simple c;
+    if (auto e = std::get_if<long long>(&v)) {
+        c.sorte = Simple::Entier;
+        c.entier = *e;
+    } else if (auto d = std::get_if<double>(&v); d && std::isfinite(*d)) {
+        c.sorte = Simple::Reel;
+        c.reel = *d;
+    } else if (auto m = std::get_if<Decimal>(&v)) {
+        const std::string t = m->texte().toStdString();
+        double x = 0;
+        if (std::from_chars(t.data(), t.data() + t.size(), x).ec == std::errc() && std::isfinite(x)) {
+            c.sorte = Simple::Reel;
+            c.reel = x;
+        }
     }
-    if (zip_close(a.zip) < 0) echec_zip(zip_strerror(a.zip));
-    a.zip = nullptr;
-    if (zip_source_open(a.source) < 0) echec_zip(zip_error_strerror(zip_source_error(a.source)));
-    QByteArray octets;
-    char tampon[65536];
-    zip_int64_t lus;
-    while ((lus = zip_source_read(a.source, tampon, sizeof tampon)) > 0) octets.append(tampon, lus);
-    zip_source_close(a.source);
-    if (lus < 0) echec_zip(zip_error_strerror(zip_source_error(a.source)));
-    return octets;
+    if (c.sorte != Simple::Vide) return c;
+    c.texte = std::holds_alternative<bool>(v) ? texte(v) : texte_brut(v);
+    if (auto d = std::get_if<double>(&v)) c.texte = texte(*d);
+    if (!c.texte.isEmpty()) c.sorte = Simple::Texte;
+    return c;
+}
+
+QString texte_du_nombre(const Simple& c) {
+    return c.sorte == Simple::Entier ? QString::number(c.entier) : texte_du_reel(c.reel);
+}
+
+// The paragraphs of an OpenDocument cell: one per line, runs of spaces and tabs kept.
+QString paragraphes_ods(const QString& brut) {
+    QString t = brut;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString sortie;
+    for (const QString& ligne : t.split(QLatin1Char('\n'))) {
+        sortie += QLatin1String("<text:p>");
+        qsizetype i = 0;
+        while (i < ligne.size()) {
+            if (ligne[i] == u' ') {
+                qsizetype j = i;
+                while (j < ligne.size() && ligne[j] == u' ') ++j;
+                qsizetype n = j - i;
+                // One space between two words is kept as it stands; any other run is counted.
+                if (i > 0 && j < ligne.size()) {
+                    sortie += QLatin1Char(' ');
+                    --n;
+                }
+                if (n > 0) sortie += QStringLiteral("<text:s text:c=\"") + QString::number(n) + QStringLiteral("\"/>");
+                i = j;
+            } else if (ligne[i] == u'\t') {
+                sortie += QLatin1String("<text:tab/>");
+                ++i;
+            } else {
+                qsizetype j = i;
+                while (j < ligne.size() && ligne[j] != u' ' && ligne[j] != u'\t') ++j;
+                sortie += echappe(ligne.mid(i, j - i));
+                i = j;
+            }
+        }
+        sortie += QLatin1String("</text:p>");
+    }
+    return sortie;
+}
+
+const QByteArray MIME_ODS = "application/vnd.oasis.opendocument.spreadsheet";
+
+// Appends little-endian values to a byte buffer.
+struct Flux {
+    QByteArray o;
+    void u8(unsigned v) { o.append(static_cast<char>(v & 0xFF)); }
+    void u16(unsigned v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void f64(double x) {
+        quint64 bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        u32(static_cast<quint32>(bits));
+        u32(static_cast<quint32>(bits >> 32));
+    }
+    void utf16(const QString& t) {
+        for (QChar c : t) u16(c.unicode());
+    }
+    void ici(qsizetype position, quint32 v) {
+        for (int k = 0; k < 4; ++k) o[position + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    }
+};
+
+constexpr qsizetype DONNEES_MAX = 8224;  // the most data one BIFF8 record holds
+constexpr int XF_CELLULE = 15;           // the cell format after the fifteen style formats
+constexpr int TEXTE_MAX = 32767;         // the longest text of a cell
+
+void enregistrer(Flux& flux, unsigned type, const QByteArray& donnees) {
+    flux.u16(type);
+    flux.u16(static_cast<unsigned>(donnees.size()));
+    flux.o += donnees;
+}
+
+QByteArray bof(unsigned sorte) {
+    Flux f;
+    f.u16(0x0600);
+    f.u16(sorte);
+    f.u16(0x0DBB);
+    f.u16(0x07CC);
+    f.u32(0);
+    f.u32(0x00000006);
+    return f.o;
+}
+
+QByteArray police() {
+    Flux f;
+    f.u16(200);     // 10 points, in twentieths
+    f.u16(0);
+    f.u16(0x7FFF);  // the window text colour
+    f.u16(400);     // normal weight
+    f.u16(0);
+    f.u8(0);
+    f.u8(0);
+    f.u8(0);
+    f.u8(0);
+    f.u8(5);
+    f.u8(0);
+    f.o += "Arial";
+    return f.o;
+}
+
+QByteArray format_de_cellule(bool style) {
+    Flux f;
+    f.u16(0);                          // font
+    f.u16(0);                          // number format: General
+    f.u16(style ? 0xFFF5 : 0x0001);    // locked; a style format has no parent
+    f.u8(0x20);                        // aligned at the bottom
+    f.u8(0);
+    f.u8(0);
+    f.u8(style ? 0 : 0xF8);
+    f.u32(0);
+    f.u32(0);
+    f.u16(0x20C0);                     // default pattern colours
+    return f.o;
+}
+
+// The shared strings and their index, split over CONTINUE records as BIFF8 asks.
+struct TableDesTextes {
+    QStringList textes;
+    QHash<QString, quint32> rang;
+    quint32 total = 0;
+
+    quint32 indice(const QString& t) {
+        ++total;
+        auto it = rang.constFind(t);
+        if (it != rang.constEnd()) return *it;
+        const auto i = static_cast<quint32>(textes.size());
+        rang.insert(t, i);
+        textes << t;
+        return i;
+    }
+
+    // Appends SST, its CONTINUE records and EXTSST to `flux`.
+    void ecrire(Flux& flux) const {
+        QList<QByteArray> corps(1);
+        Flux tete;
+        tete.u32(total);
+        tete.u32(static_cast<quint32>(textes.size()));
+        corps[0] = tete.o;
+        const qsizetype seau = std::max<qsizetype>(8, (textes.size() + 127) / 128);
+        QList<std::pair<qsizetype, qsizetype>> reperes;  // record, offset in its data
+        for (qsizetype i = 0; i < textes.size(); ++i) {
+            const QString& t = textes[i];
+            if (corps.last().size() + 5 > DONNEES_MAX) corps.append(QByteArray());
+            if (i % seau == 0) reperes.append({corps.size() - 1, corps.last().size()});
+            Flux en_tete;
+            en_tete.u16(static_cast<unsigned>(t.size()));
+            en_tete.u8(0x01);  // UTF-16
+            corps.last() += en_tete.o;
+            qsizetype fait = 0;
+            while (fait < t.size()) {
+                qsizetype place = (DONNEES_MAX - corps.last().size()) / 2;
+                if (place == 0) {
+                    corps.append(QByteArray(1, '\x01'));  // the string goes on, still in UTF-16
+                    place = (DONNEES_MAX - 1) / 2;
+                }
+                qsizetype n = std::min(place, t.size() - fait);
+                // A pair of surrogates stays in one record, for readers that decode record by record.
+                if (n > 1 && fait + n < t.size() && t[fait + n - 1].isHighSurrogate()) --n;
+                Flux morceau;
+                morceau.utf16(t.mid(fait, n));
+                corps.last() += morceau.o;
+                fait += n;
+            }
+        }
+        QList<qsizetype> debuts;
+        for (qsizetype k = 0; k < corps.size(); ++k) {
+            debuts << flux.o.size();
+            enregistrer(flux, k == 0 ? 0x00FC : 0x003C, corps[k]);
+        }
+        Flux ext;
+        ext.u16(static_cast<unsigned>(seau));
+        for (const auto& [k, decalage] : reperes) {
+            ext.u32(static_cast<quint32>(debuts[k] + 4 + decalage));
+            ext.u16(static_cast<unsigned>(4 + decalage));
+            ext.u16(0);
+        }
+        enregistrer(flux, 0x00FF, ext.o);
+    }
+};
+
+constexpr quint32 LIBRE = 0xFFFFFFFF;
+constexpr quint32 FIN_DE_CHAINE = 0xFFFFFFFE;
+constexpr quint32 SECTEUR_FAT = 0xFFFFFFFD;
+constexpr quint32 SECTEUR_DIFAT = 0xFFFFFFFC;
+constexpr qsizetype SECTEUR = 512;
+
+void entree_du_repertoire(Flux& f, const QString& nom, unsigned sorte, quint32 enfant, quint32 debut, quint32 taille) {
+    const qsizetype depart = f.o.size();
+    f.utf16(nom);
+    f.u16(0);
+    f.o.append(QByteArray(64 - (f.o.size() - depart), '\0'));
+    f.u16(nom.isEmpty() ? 0 : static_cast<unsigned>((nom.size() + 1) * 2));
+    f.u8(sorte);
+    f.u8(nom.isEmpty() ? 0 : 1);  // black
+    f.u32(LIBRE);
+    f.u32(LIBRE);
+    f.u32(enfant);
+    f.o.append(QByteArray(16 + 4 + 8 + 8, '\0'));
+    f.u32(debut);
+    f.u32(taille);
+    f.u32(0);
+}
+
+// The compound file holding one stream named "Workbook", in 512-byte sectors.
+QByteArray fichier_compose(QByteArray flux) {
+    // Short streams would go to the mini stream: the workbook is padded to the cut-off instead.
+    if (flux.size() < 4096) flux.append(QByteArray(4096 - flux.size(), '\0'));
+    const qsizetype taille = flux.size();
+    flux.append(QByteArray((SECTEUR - taille % SECTEUR) % SECTEUR, '\0'));
+    const qsizetype w = flux.size() / SECTEUR;
+    if (taille > 0x7FFFFFFF) throw Erreur(QStringLiteral("Le classeur Excel 97-2003 serait trop volumineux."));
+    qsizetype fat = 1, difat = 0;
+    for (;;) {
+        const qsizetype secteurs = w + 1 + fat + difat;
+        const qsizetype f2 = (secteurs + 127) / 128;
+        const qsizetype d2 = f2 > 109 ? (f2 - 109 + 126) / 127 : 0;
+        if (f2 == fat && d2 == difat) break;
+        fat = f2;
+        difat = d2;
+    }
+    const auto premier_flux = static_cast<quint32>(fat + difat);
+    const auto repertoire = static_cast<quint32>(fat + difat + w);
+    QList<quint32> table(fat * 128, LIBRE);
+    for (qsizetype i = 0; i < fat; ++i) table[i] = SECTEUR_FAT;
+    for (qsizetype i = fat; i < fat + difat; ++i) table[i] = SECTEUR_DIFAT;
+    for (qsizetype i = 0; i < w; ++i) table[premier_flux + i] = i + 1 < w ? premier_flux + static_cast<quint32>(i) + 1 : FIN_DE_CHAINE;
+    table[repertoire] = FIN_DE_CHAINE;
+
+    Flux f;
+    f.o = QByteArray::fromHex("D0CF11E0A1B11AE1");
+    f.o.append(QByteArray(16, '\0'));
+    f.u16(0x003E);
+    f.u16(0x0003);
+    f.u16(0xFFFE);
+    f.u16(9);
+    f.u16(6);
+    f.o.append(QByteArray(6, '\0'));
+    f.u32(0);
+    f.u32(static_cast<quint32>(fat));
+    f.u32(repertoire);
+    f.u32(0);
+    f.u32(4096);
+    f.u32(FIN_DE_CHAINE);
+    f.u32(0);
+    f.u32(difat ? static_cast<quint32>(fat) : FIN_DE_CHAINE);
+    f.u32(static_cast<quint32>(difat));
+    for (qsizetype i = 0; i < 109; ++i) f.u32(i < fat ? static_cast<quint32>(i) : LIBRE);
+    for (quint32 v : table) f.u32(v);
+    for (qsizetype d = 0; d < difat; ++d) {
+        for (qsizetype k = 0; k < 127; ++k) {
+            const qsizetype i = 109 + d * 127 + k;
+            f.u32(i < fat ? static_cast<quint32>(i) : LIBRE);
+        }
+        f.u32(d + 1 < difat ? static_cast<quint32>(fat + d + 1) : FIN_DE_CHAINE);
+    }
+    f.o += flux;
+    entree_du_repertoire(f, QStringLiteral("Root Entry"), 5, 1, FIN_DE_CHAINE, 0);
+    entree_du_repertoire(f, QStringLiteral("Workbook"), 2, LIBRE, premier_flux, static_cast<quint32>(taille));
+    entree_du_repertoire(f, QString(), 0, LIBRE, 0, 0);
+    entree_du_repertoire(f, QString(), 0, LIBRE, 0, 0);
+    return f.o;
+}
+
+}  // namespace
+
+QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes) {
+    qsizetype colonnes = 0;
+    for (const auto& l : lignes) colonnes = std::max(colonnes, l.size());
+    QString contenu = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+        R"(office:version="1.2"><office:body><office:spreadsheet><table:table table:name=")");
+    contenu += attr(nom.isEmpty() ? QStringLiteral("Feuille") : nom) + QStringLiteral("\">");
+    if (colonnes > 0)
+        contenu += QStringLiteral("<table:table-column table:number-columns-repeated=\"") + QString::number(colonnes) +
+                   QStringLiteral("\"/>");
+    for (const auto& ligne : lignes) {
+        contenu += QLatin1String("<table:table-row>");
+        for (const Valeur& v : ligne) {
+            const Simple c = simple(v);
+            if (c.sorte == Simple::Vide) {
+                contenu += QLatin1String("<table:table-cell/>");
+            } else if (c.sorte == Simple::Texte) {
+                contenu += QLatin1String("<table:table-cell office:value-type=\"string\">") + paragraphes_ods(c.texte) +
+                           QLatin1String("</table:table-cell>");
+            } else {
+                const QString n = texte_du_nombre(c);
+                contenu += QLatin1String("<table:table-cell office:value-type=\"float\" office:value=\"") + n +
+                           QLatin1String("\"><text:p>") + n + QLatin1String("</text:p></table:table-cell>");
+            }
+        }
+        if (ligne.isEmpty()) contenu += QLatin1String("<table:table-cell/>");
+        contenu += QLatin1String("</table:table-row>");
+    }
+    if (lignes.isEmpty()) contenu += QLatin1String("<table:table-row><table:table-cell/></table:table-row>");
+    contenu += QLatin1String("</table:table></office:spreadsheet></office:body></office:document-content>");
+
+    const QByteArray manifeste =
+        R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">)"
+        R"(<manifest:file-entry manifest:full-path="/" manifest:version="1.2" manifest:media-type=")" + MIME_ODS + R"("/>)"
+        R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>)"
+        R"(<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)"
+        R"(<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/></manifest:manifest>)";
+    const QByteArray styles =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" office:version="1.2"/>)";
+    const QByteArray meta =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-meta xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0" office:version="1.2"><office:meta><meta:generator>Mirevo</meta:generator></office:meta></office:document-meta>)";
+    // The media type first and stored as it is, so that it can be read at a fixed place.
+    return archive({{"mimetype", MIME_ODS, false},
+                    {"content.xml", contenu.toUtf8()},
+                    {"styles.xml", styles},
+                    {"meta.xml", meta},
+                    {"META-INF/manifest.xml", manifeste}});
+}
+
+QByteArray ecrire_xls(const QString& nom, const QList<QList<Valeur>>& lignes) {
+    qsizetype colonnes = 0;
+    for (const auto& l : lignes) colonnes = std::max(colonnes, l.size());
+    if (lignes.size() > 65536 || colonnes > 256)
+        throw Erreur(QStringLiteral("Un classeur Excel 97-2003 tient au plus 65 536 lignes et 256 colonnes : "
+                                    "choisissez le format Excel (.xlsx)."));
+    QString feuille = nom.isEmpty() ? QStringLiteral("Feuille") : nom.left(31);
+    if (feuille.back().isHighSurrogate()) feuille.chop(1);
+
+    // The sheet's own stream, its strings gathered on the way.
+    TableDesTextes textes;
+    Flux cellules;
+    for (qsizetype r = 0; r < lignes.size(); ++r) {
+        for (qsizetype c = 0; c < lignes[r].size(); ++c) {
+            const Simple s = simple(lignes[r][c]);
+            Flux d;
+            d.u16(static_cast<unsigned>(r));
+            d.u16(static_cast<unsigned>(c));
+            d.u16(XF_CELLULE);
+            if (s.sorte == Simple::Vide) continue;
+            if (s.sorte == Simple::Texte) {
+                QString t = s.texte.left(TEXTE_MAX);
+                if (t.size() == TEXTE_MAX && t.back().isHighSurrogate()) t.chop(1);
+                d.u32(textes.indice(t));
+                enregistrer(cellules, 0x00FD, d.o);  // LABELSST
+            } else if (s.sorte == Simple::Entier && s.entier >= -(1LL << 29) && s.entier < (1LL << 29)) {
+                d.u32(static_cast<quint32>((static_cast<quint64>(s.entier) << 2) | 0x02));
+                enregistrer(cellules, 0x027E, d.o);  // RK, a whole number
+            } else {
+                d.f64(s.sorte == Simple::Entier ? static_cast<double>(s.entier) : s.reel);
+                enregistrer(cellules, 0x0203, d.o);  // NUMBER
+            }
+        }
+    }
+    Flux feuille_flux;
+    enregistrer(feuille_flux, 0x0809, bof(0x0010));
+    Flux dimensions;
+    dimensions.u32(0);
+    dimensions.u32(static_cast<quint32>(lignes.size()));
+    dimensions.u16(0);
+    dimensions.u16(static_cast<unsigned>(colonnes));
+    dimensions.u16(0);
+    enregistrer(feuille_flux, 0x0200, dimensions.o);
+    feuille_flux.o += cellules.o;
+    Flux fenetre2;
+    fenetre2.u16(0x06B6);
+    fenetre2.u16(0);
+    fenetre2.u16(0);
+    fenetre2.u32(0x40);
+    fenetre2.u16(0);
+    fenetre2.u16(0);
+    fenetre2.u32(0);
+    enregistrer(feuille_flux, 0x023E, fenetre2.o);
+    enregistrer(feuille_flux, 0x000A, QByteArray());
+
+    // The workbook globals, then the sheet.
+    Flux g;
+    enregistrer(g, 0x0809, bof(0x0005));
+    enregistrer(g, 0x0042, QByteArray::fromHex("B004"));  // CODEPAGE: UTF-16
+    Flux fenetre1;
+    for (unsigned v : {0u, 0u, 0x4000u, 0x2000u, 0x0038u, 0u, 0u, 1u, 0x0258u}) fenetre1.u16(v);
+    enregistrer(g, 0x003D, fenetre1.o);
+    enregistrer(g, 0x0022, QByteArray(2, '\0'));  // DATEMODE: 1900
+    for (int i = 0; i < 4; ++i) enregistrer(g, 0x0031, police());
+    for (int i = 0; i < XF_CELLULE; ++i) enregistrer(g, 0x00E0, format_de_cellule(true));
+    enregistrer(g, 0x00E0, format_de_cellule(false));
+    enregistrer(g, 0x0293, QByteArray::fromHex("008000FF"));  // STYLE: Normal
+    Flux feuille_globale;
+    feuille_globale.u32(0);  // where the sheet's stream starts, set below
+    feuille_globale.u8(0);
+    feuille_globale.u8(0);
+    feuille_globale.u8(static_cast<unsigned>(feuille.size()));
+    feuille_globale.u8(0x01);
+    feuille_globale.utf16(feuille);
+    const qsizetype position = g.o.size() + 4;
+    enregistrer(g, 0x0085, feuille_globale.o);
+    textes.ecrire(g);
+    enregistrer(g, 0x000A, QByteArray());
+    g.ici(position, static_cast<quint32>(g.o.size()));
+    return fichier_compose(g.o + feuille_flux.o);
 }
 
 }  // namespace tableur

@@ -56,6 +56,13 @@ QString feuille_xml(const FeuilleEcrite& feuille, bool active);
 // cannot be built; never returns partial bytes.
 QByteArray ecrire_xlsx(const QList<FeuilleEcrite>& feuilles);
 
+// An OpenDocument spreadsheet of one sheet named `nom`: numbers as numeric cells, every other
+// value as a text cell. Throws Erreur when the archive cannot be built.
+QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes);
+// An Excel 97-2003 workbook (BIFF8 in a compound file) of one sheet named `nom`, the same cells.
+// Throws Erreur beyond 65,536 rows or 256 columns, which the format cannot hold.
+QByteArray ecrire_xls(const QString& nom, const QList<QList<Valeur>>& lignes);
+
 // The cell-format index of a style name (0 when unknown).
 int indice_de_style(const QString& nom);
 // The complete styles part.

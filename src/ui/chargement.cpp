@@ -1,11 +1,28 @@
 #include "ui/chargement.h"
 
+#include "attente.h"
+#include "miroir.h"
+#include "ressources.h"
+#include "ui/colonne.h"
+
 #include <QDeadlineTimer>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QList>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+#include <typeinfo>
 
 namespace chargement {
 
 namespace {
+
+MIREVO_CATEGORIE(journal_synchro, "mirevo_bureau.synchro")
 
 // Membership is the owning reference: a kept thread is never destroyed while it runs.
 QList<QPointer<QThread>>& vivants() {
@@ -19,7 +36,50 @@ void liberer(QThread* fil) {
     fil->deleteLater();
 }
 
+// The text of the failure being handled (inside a catch block only).
+QString texte_de_l_echec() {
+    try {
+        throw;
+    } catch (const Erreur& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("défaut inconnu");
+    }
+}
+
+// Logs at error level, with the failure being handled and its stack; never throws.
+void consigner(const QString& ligne) noexcept {
+    try {
+        journal::erreur(journal_synchro(), ligne);
+    } catch (...) {
+    }
+}
+
+// "1 234 lignes reçues" in the system locale's number format; no plural at 0 and 1.
+QString lignes_recues(int lignes) {
+    const QString s = lignes > 1 ? QStringLiteral("s") : QString();
+    return QLocale::system().toString(lignes) + QStringLiteral(" ligne") + s + QStringLiteral(" reçue") + s;
+}
+
+QString ressources_en_clair(int ressources) {
+    return QString::number(ressources) + QStringLiteral(" ressource") +
+           (ressources > 1 ? QStringLiteral("s") : QString());
+}
+
 }  // namespace
+
+QString libelle_de(const QString& ressource) {
+    if (const ressources::Ressource* entree = ressources::trouver(ressource)) return entree->titre;
+    QString texte = ressource;
+    texte.replace(QLatin1Char('-'), QLatin1Char(' '));
+    texte = texte.toLower();
+    if (!texte.isEmpty()) texte[0] = texte[0].toUpper();
+    return texte;
+}
+
+// ---- The registry --------------------------------------------------------------------------
 
 QThread* garder(QThread* fil) {
     if (!fil) return fil;
@@ -45,5 +105,305 @@ void arreter_tous(int delai_ms) {
         if (fil && fil->isFinished()) liberer(fil);
     }
 }
+
+// ---- The first download --------------------------------------------------------------------
+
+Telechargement::Telechargement(const api::client::ClientApi& client, const QString& dossier, const QString& compte,
+                               const QStringList& ressources, QObject* parent, int revision, bool flux,
+                               horloge::Horloge& horloge)
+    : journal::FilSurveille(parent),
+      client(client.copie()),
+      dossier(dossier),
+      revision(revision),
+      compte(compte),
+      ressources(ressources),
+      flux(flux),
+      horloge_(horloge) {
+    setObjectName(QStringLiteral("premier chargement"));
+}
+
+void Telechargement::repris() { repris_ = true; }
+
+void Telechargement::executer() {
+    synchro::Rapport rapport;
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<miroir::Miroir> miroir;
+    // Mirror, then queue, then the client copy: the thread holds no connection while it waits.
+    auto fermer = [&] {
+        try {
+            if (miroir) miroir->fermer();
+        } catch (...) {
+        }
+        try {
+            if (file) file->fermer();
+        } catch (...) {
+        }
+        try {
+            client.fermer();
+        } catch (...) {
+        }
+    };
+    try {
+        file = std::make_unique<attente::FileDattente>(dossier, compte);
+        miroir = std::make_unique<miroir::Miroir>(dossier, compte);
+    } catch (...) {
+        const QString texte = texte_de_l_echec();
+        consigner(QStringLiteral("Premier chargement : miroir illisible."));
+        miroir.reset();
+        fermer();
+        conclure(false, rapport, QStringLiteral("La base de ce poste ne s'ouvre pas : ") + texte);
+        return;
+    }
+
+    QString message;
+    try {
+        charger(*miroir, *file, rapport);
+    } catch (const HorsLigne&) {
+        rapport.hors_ligne = true;
+        message = QStringLiteral("Le réseau est tombé pendant le téléchargement.");
+    } catch (...) {
+        message = QStringLiteral("Le téléchargement s'est interrompu : ") + texte_de_l_echec();
+        consigner(QStringLiteral("Premier chargement interrompu."));
+        rapport.erreurs << message;
+    }
+    fermer();
+
+    if (message.isEmpty() && rapport.session_a_renouveler) {
+        message = QStringLiteral("La session a expiré pendant le téléchargement.");
+    } else if (message.isEmpty() && (!rapport.erreurs.isEmpty() || !rapport.inacheves.isEmpty())) {
+        const QStringList& liste = rapport.erreurs.isEmpty() ? rapport.inacheves : rapport.erreurs;
+        message = QStringLiteral("Une partie n'a pas pu venir (") + liste.mid(0, 3).join(QStringLiteral("; ")) +
+                  QStringLiteral(").");
+    }
+    conclure(message.isEmpty(), rapport, message);
+}
+
+void Telechargement::charger(miroir::Miroir& miroir, attente::FileDattente& file, synchro::Rapport& rapport) {
+    // Asked again at every page: the user may queue writes while the thread pulls.
+    const synchro::Proteges proteges = [&file] { return file.objets_en_attente(); };
+    const synchro::Progression progression = [this](const synchro::Avancement& a) { sur_avancement(a); };
+    const synchro::Arret arret = [this] { return isInterruptionRequested(); };
+    if (flux) {
+        if (!synchro::par_instantane(client, miroir, ressources, rapport, proteges, progression, arret,
+                                     [this] { sur_essentiel(); })) {
+            return;
+        }
+    }
+    QStringList a_tirer = ressources;
+    for (int tour = 0; tour < MAX_TOURS; ++tour) {
+        rapport.inacheves = QStringList();
+        synchro::tirer(client, miroir, a_tirer, &rapport, proteges, progression, revision, arret);
+        if (rapport.inacheves.isEmpty() || isInterruptionRequested() || rapport.session_a_renouveler) break;
+        a_tirer = rapport.inacheves;
+    }
+}
+
+void Telechargement::sur_essentiel() {
+    essentiel_dit_ = true;
+    Q_EMIT essentiel();
+}
+
+void Telechargement::sur_avancement(const synchro::Avancement& a) {
+    Q_EMIT avance(a.rang, a.total, a.ressource, a.lignes);
+}
+
+void Telechargement::conclure(bool complet, const synchro::Rapport& rapport, const QString& message) {
+    attendre_la_reprise();
+    Q_EMIT fini(complet, rapport.ressources, rapport.tirees, message);
+    Q_EMIT bilan(rapport);
+}
+
+void Telechargement::attendre_la_reprise() {
+    if (!essentiel_dit_) return;
+    const qint64 fin = horloge_.monotone_ms() + static_cast<qint64>(ATTENTE_DE_LA_REPRISE_SECONDES * 1000.0);
+    for (;;) {
+        if (repris_) return;
+        if (isInterruptionRequested() || horloge_.monotone_ms() >= fin) return;
+        horloge_.dormir(100);
+    }
+}
+
+// ---- The everyday synchronisation ----------------------------------------------------------
+
+Synchronisation::Synchronisation(const api::client::ClientApi& client, const QString& dossier, const QString& compte,
+                                 const QStringList& ressources, QObject* parent, int revision, bool flux)
+    : journal::FilSurveille(parent),
+      client(client.copie()),
+      dossier(dossier),
+      compte(compte),
+      ressources(ressources),
+      revision(revision),
+      flux(flux) {
+    setObjectName(QStringLiteral("synchronisation"));
+}
+
+void Synchronisation::sur_avancement(const synchro::Avancement& a) {
+    Q_EMIT avance(a.rang, a.total, a.ressource, a.lignes);
+}
+
+void Synchronisation::executer() {
+    synchro::Rapport rapport;
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<miroir::Miroir> miroir;
+    try {
+        file = std::make_unique<attente::FileDattente>(dossier, compte);
+        const synchro::Arret arret = [this] { return isInterruptionRequested(); };
+        // One replay of this account at a time in the process: another synchronisation still
+        // running (a workspace rebuilt, a thread that outlived its stop) is waited for.
+        const attente::TourDeRejeu tour(*file, arret);
+        if (tour.pris()) {
+            if (!ressources.isEmpty()) {
+                miroir = std::make_unique<miroir::Miroir>(dossier, compte);
+                rapport = synchro::synchroniser(
+                    client, *file, *miroir, ressources, revision,
+                    [this](const synchro::Avancement& a) { sur_avancement(a); }, arret, flux);
+            } else if (file->nombre() > 0) {
+                rapport = synchro::rejouer(client, *file, nullptr, arret);
+            }
+        }
+    } catch (...) {
+        const QString texte = texte_de_l_echec();
+        consigner(QStringLiteral("Synchronisation interrompue."));
+        rapport = synchro::Rapport();
+        rapport.erreurs << QStringLiteral("Synchronisation interrompue : ") + texte;
+    }
+    try {
+        if (miroir) miroir->fermer();
+    } catch (...) {
+    }
+    try {
+        if (file) file->fermer();
+    } catch (...) {
+    }
+    try {
+        client.fermer();
+    } catch (...) {
+    }
+    Q_EMIT fini(rapport);
+}
+
+// ---- The first-download screen -------------------------------------------------------------
+
+EcranPremierChargement::EcranPremierChargement(api::client::ClientApi* client, const QString& dossier,
+                                               const QString& compte, const QStringList& ressources, QWidget* parent,
+                                               int revision, bool flux)
+    : QWidget(parent),
+      client(client),
+      dossier(dossier),
+      compte(compte),
+      ressources(ressources),
+      revision(revision),
+      flux(flux) {
+    QVBoxLayout* colonne = colonne::colonne_centree(this);
+
+    auto* titre = new QLabel(QStringLiteral("Première ouverture"), this);
+    titre->setObjectName(QStringLiteral("TitrePage"));
+    titre->setAlignment(Qt::AlignCenter);
+    colonne->addWidget(titre);
+
+    auto* sous_titre = new QLabel(
+        QStringLiteral("Le poste télécharge votre école pour pouvoir travailler sans réseau. Vous entrerez dès que "
+                       "l'essentiel sera là, et le reste continuera pendant que vous travaillez."),
+        this);
+    sous_titre->setObjectName(QStringLiteral("SousTitre"));
+    sous_titre->setWordWrap(true);
+    sous_titre->setAlignment(Qt::AlignCenter);
+    colonne->addWidget(sous_titre);
+
+    barre = new QProgressBar(this);
+    barre->setRange(0, std::max<int>(static_cast<int>(ressources.size()), 1));
+    barre->setValue(0);
+    barre->setTextVisible(false);
+    barre->setFixedHeight(6);
+    colonne->addWidget(barre);
+
+    etape = new QLabel(QStringLiteral("Préparation…"), this);
+    etape->setAlignment(Qt::AlignCenter);
+    colonne->addWidget(etape);
+
+    compteur = new QLabel(this);
+    compteur->setObjectName(QStringLiteral("SousTitre"));
+    compteur->setAlignment(Qt::AlignCenter);
+    colonne->addWidget(compteur);
+
+    message = new QLabel(this);
+    message->setProperty("role", QStringLiteral("erreur"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    colonne->addWidget(message);
+
+    auto* rangee = new QHBoxLayout();
+    bouton_reessayer = new QPushButton(QStringLiteral("Réessayer"), this);
+    bouton_reessayer->setProperty("role", QStringLiteral("principal"));
+    bouton_entrer = new QPushButton(QStringLiteral("Entrer avec ce qui est déjà là"), this);
+    rangee->addWidget(bouton_reessayer);
+    rangee->addWidget(bouton_entrer);
+    colonne->addLayout(rangee);
+
+    connect(bouton_reessayer, &QPushButton::clicked, this, [this] { demarrer(); });
+    connect(bouton_entrer, &QPushButton::clicked, this, [this] { Q_EMIT termine(); });
+    _boutons(false);
+}
+
+void EcranPremierChargement::demarrer() {
+    if (en_cours(QPointer<QThread>(fil.data()))) return;
+    message->clear();
+    _boutons(false);
+    etape->setText(QStringLiteral("Préparation…"));
+    auto* nouveau = garder(new Telechargement(*client, dossier, compte, ressources, nullptr, revision, flux));
+    fil = nouveau;
+    connect(nouveau, &Telechargement::avance, this, &EcranPremierChargement::_sur_avance);
+    connect(nouveau, &Telechargement::essentiel, this, &EcranPremierChargement::_sur_essentiel);
+    connect(nouveau, &Telechargement::fini, this, &EcranPremierChargement::_sur_fini);
+    nouveau->start();
+}
+
+void EcranPremierChargement::arreter() { chargement::arreter(QPointer<QThread>(fil.data())); }
+
+Telechargement* EcranPremierChargement::confier_le_fil() {
+    if (!_en_avance || fil.isNull()) return nullptr;
+    Telechargement* confie = fil.data();
+    fil.clear();
+    disconnect(confie, &Telechargement::avance, this, &EcranPremierChargement::_sur_avance);
+    disconnect(confie, &Telechargement::fini, this, &EcranPremierChargement::_sur_fini);
+    return confie;
+}
+
+void EcranPremierChargement::_sur_essentiel() {
+    _en_avance = true;
+    Q_EMIT termine();
+}
+
+void EcranPremierChargement::_sur_avance(int rang, int total, const QString& ressource, int lignes) {
+    barre->setRange(0, std::max(total, 1));
+    barre->setValue(rang - 1);
+    etape->setText(libelle_de(ressource) + QStringLiteral(" · ") + QString::number(rang) + QStringLiteral(" sur ") +
+                   QString::number(total));
+    compteur->setText(lignes_recues(lignes));
+}
+
+void EcranPremierChargement::_sur_fini(bool complet, int ressources_tirees, int lignes, const QString& texte) {
+    if (complet) {
+        barre->setValue(barre->maximum());
+        etape->setText(QStringLiteral("Terminé."));
+        compteur->setText(lignes_recues(lignes) + QStringLiteral(" · ") + ressources_en_clair(ressources_tirees));
+        Q_EMIT termine();
+        return;
+    }
+    etape->setText(QStringLiteral("Interrompu."));
+    message->setText(texte + QStringLiteral(" Ce qui est déjà descendu est gardé (") +
+                     ressources_en_clair(ressources_tirees) +
+                     QStringLiteral(") ; le reste viendra à la prochaine synchronisation. Vous pouvez réessayer "
+                                    "maintenant, ou entrer avec ce qui est là — les tableaux seront incomplets "
+                                    "jusque-là."));
+    _boutons(true);
+}
+
+void EcranPremierChargement::_boutons(bool visibles) {
+    bouton_reessayer->setVisible(visibles);
+    bouton_entrer->setVisible(visibles);
+}
+
+QList<QPointer<QThread>> gardes() { return vivants(); }
 
 }  // namespace chargement

@@ -2,12 +2,17 @@
 
 #include "config.h"
 #include "erreurs.h"
+#include "valeurs.h"
 #include "ui/colonne.h"
 #include "ui/logo.h"
 #include "ui/occupation.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace ui::connexion {
@@ -22,6 +27,60 @@ QLabel* etiquette(const QString& texte, const QString& nom_objet) {
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
+}
+
+// During the wait for the browser, installed over the busy scope's own filter (so it sees every
+// event first): a press of the veil's "Annuler", Escape, or a close of a window cancels the wait.
+// It lets every event go on to the busy scope, which eats the input and puts the close off
+// until the wait has ended.
+class GuetDAnnulation : public QObject {
+public:
+    GuetDAnnulation(api::oauth::Annulation& annulation, QPushButton* bouton)
+        : annulation_(annulation), bouton_(bouton) {
+        qApp->installEventFilter(this);
+    }
+    ~GuetDAnnulation() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        switch (evenement->type()) {
+        case QEvent::MouseButtonRelease:
+            if (bouton_ && objet->isWidgetType() &&
+                (objet == bouton_ || bouton_->isAncestorOf(static_cast<QWidget*>(objet))))
+                annulation_.annuler();
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape)
+                annulation_.annuler();
+            break;
+        case QEvent::Close:
+            if (objet->isWidgetType() && static_cast<QWidget*>(objet)->isWindow())
+                annulation_.annuler();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    api::oauth::Annulation& annulation_;
+    QPointer<QPushButton> bouton_;
+};
+
+// The veil's "Annuler", under its plate; nullptr when no veil is up (a window not shown).
+QPushButton* bouton_d_annulation(api::oauth::Annulation& annulation) {
+    occupation::Voile* voile = occupation::voile_courant();
+    if (!voile)
+        return nullptr;
+    auto* bouton = new QPushButton(QStringLiteral("Annuler"), voile);
+    bouton->setObjectName(QStringLiteral("AnnulerAttente"));
+    bouton->adjustSize();
+    const QRectF plaque = voile->plaque();
+    bouton->move(int(plaque.center().x()) - bouton->width() / 2, int(plaque.bottom()) + 12);
+    bouton->show();
+    QObject::connect(bouton, &QPushButton::clicked, bouton, [&annulation] { annulation.annuler(); });
+    return bouton;
 }
 
 }  // namespace
@@ -66,6 +125,7 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
 
     connect(mot_de_passe, &QLineEdit::returnPressed, this, &EcranConnexion::entrer);
     connect(bouton, &QPushButton::clicked, this, &EcranConnexion::entrer);
+    connect(bouton_navigateur, &QPushButton::clicked, this, &EcranConnexion::entrer_par_le_navigateur);
     connect(bouton_changer, &QPushButton::clicked, this, &EcranConnexion::changer);
 }
 
@@ -77,16 +137,9 @@ void EcranConnexion::proposer_la_demo() {
     aide_demo->show();
 }
 
-bool EcranConnexion::navigateur_disponible() {
-    // The loopback browser sign-in is not part of this build yet: the password stays the way in.
-    return false;
-}
-
 void EcranConnexion::proposer_oauth(const Json& oauth2_, const QString& client_id_) {
     oauth2 = oauth2_;
     client_id = client_id_;
-    if (!navigateur_disponible())
-        return;
     bouton_navigateur->show();
     bouton_navigateur->setProperty("role", QStringLiteral("principal"));
     bouton->setProperty("role", QString());
@@ -127,6 +180,74 @@ void EcranConnexion::entrer() {
     }
     if (reussi)
         Q_EMIT connecte(&client, nom);
+}
+
+void EcranConnexion::entrer_par_le_navigateur() {
+    if (!bouton_navigateur->isEnabled())
+        return;
+    bouton_navigateur->setEnabled(false);
+    message->setText(ATTENTE_NAVIGATEUR);
+    repaint();
+    QPointer<EcranConnexion> moi(this);
+    std::optional<api::client::Jetons> paire;
+    {
+        struct Rallumer {
+            QPointer<EcranConnexion> ecran;
+            ~Rallumer() {
+                if (ecran) ecran->bouton_navigateur->setEnabled(true);
+            }
+        } rallumer{moi};
+        api::oauth::Annulation annulation;
+        try {
+            occupation::occupe(this, ATTENTE_NAVIGATEUR, true, [&] {
+                QPointer<QPushButton> annuler = bouton_d_annulation(annulation);
+                struct Retirer {
+                    QPointer<QPushButton>& b;
+                    ~Retirer() { delete b.data(); }
+                } retirer{annuler};
+                GuetDAnnulation guet(annulation, annuler);
+                // Between two polls of the loopback port the window lives: it paints, runs its
+                // timers and queued calls (a rotated token kept, a fault said), and the guard
+                // above hears the cancel; the busy scope eats the rest of the input.
+                paire = api::oauth::autoriser(client, oauth2, client_id, ouvreur, attente, &annulation,
+                                              [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+            });
+        } catch (const ErreurApi& e) {
+            if (moi)
+                message->setText(e.message().isEmpty() ? QStringLiteral("L'autorisation a échoué.") : e.message());
+            return;
+        } catch (const HorsLigne& e) {
+            if (moi)
+                message->setText(annulation.annulee() ? e.message()
+                                     : QStringLiteral("Pas de réponse : ") + e.message());
+            return;
+        }
+    }
+    if (!moi)
+        return;
+    client.poser_jetons(*paire);
+    client.oauth2 = oauth2;
+    client.client_id = client_id;
+    QString nom;
+    try {
+        const Json moi_lu = client.get(QStringLiteral("/moi/"));
+        const Json& utilisateur = moi_lu.is_object() ? valeurs::champ(moi_lu, "utilisateur") : moi_lu;
+        if (utilisateur.is_object()) {
+            const Json& username = valeurs::champ(utilisateur, "username");
+            if (!valeurs::vide(username))
+                nom = valeurs::texte(username);
+        }
+    } catch (const ErreurApi&) {
+    } catch (const HorsLigne&) {
+    }
+    if (!moi)
+        return;
+    if (nom.isEmpty()) {
+        message->setText(QStringLiteral("Connecté, mais l'instance n'a pas dit qui vous êtes."));
+        return;
+    }
+    message->clear();
+    Q_EMIT connecte(&client, nom);
 }
 
 }  // namespace ui::connexion

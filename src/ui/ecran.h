@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -102,6 +103,10 @@ public:
     // Whether this screen's class declares the optional signal `signature` (normalised form, one
     // of SIGNAUX_OPTIONNELS).
     bool declare(const QString& signature) const;
+    // A screen that shows one class at a time: its class chooser, and the identifiers of its
+    // classes in the chooser's order. None and empty for the others.
+    virtual QComboBox* choix_classe() const { return nullptr; }
+    virtual QStringList classes() const { return {}; }
 
     // --- The load life cycle ---
 

@@ -1,10 +1,33 @@
 #include "ui/espace.h"
 
+#include "api/client.h"
+#include "api/instance.h"
+#include "attente.h"
+#include "config.h"
+#include "erreurs.h"
+#include "identite.h"
+#include "miroir.h"
+#include "raccourcis.h"
+#include "recherche.h"
+#include "ressources.h"
 #include "ui/logo.h"
 #include "ui/modale.h"
+#include "ui/occupation.h"
+#include "ui/recherche.h"
+#include "ui/ressource.h"
+#include "ui/selecteur.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
+#include "valeurs.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMetaMethod>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -350,9 +373,452 @@ void PileDesEcrans::_placer(int) {
     flottant->raise();
 }
 
-// ---- Espace --------------------------------------------------------------------------------
+// ---- Espace: construction ------------------------------------------------------------------
+
+namespace {
+
+const QString PAS_DE_MIROIR_POUR_CHERCHER = QStringLiteral(
+    "La recherche lit les données de l'école sur ce poste, et elles n'y sont pas encore : reconnectez-vous une fois "
+    "avec le réseau pour les tirer. La palette propose en attendant les commandes du poste.");
+const QString LIGNE_ABSENTE = QStringLiteral(
+    "Cette ligne n'est pas dans ce que ce poste montre de l'école regardée — changez d'école, ou synchronisez.");
+const QString ECRAN_FERME = QStringLiteral("Cet écran n'est pas ouvert à votre rôle sur ce poste.");
+constexpr int MAX_RECENTS = 12;
+constexpr int REVISION_APERCU = 38;
+
+QString prefixe() { return QString::fromLatin1(menu::PREFIXE_RESSOURCE); }
+
+// The rights of the person as the menu rules read them: none without a person or without rights.
+ressources::Droits droits_du_menu(const std::optional<api::enseignant::Compte>& compte) {
+    if (!compte || !compte->droits) return std::nullopt;
+    QStringList droits(compte->droits->cbegin(), compte->droits->cend());
+    droits.sort();
+    return droits;
+}
+
+// A rail tool: no icon, the text and tooltip given.
+QPushButton* outil(widgets::Rail* rail, const QString& texte, const QString& infobulle) {
+    QPushButton* bouton = rail->outil(QIcon(), infobulle, true);
+    bouton->setText(texte);
+    return bouton;
+}
+
+}  // namespace
 
 Espace::Espace(QWidget* parent) : QWidget(parent) {}
+
+Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
+               const api::instance::Marque* marque_, cache::Cache* cache_, attente::FileDattente* file_,
+               miroir::Miroir* miroir_, QWidget* parent, OptionsEspace options)
+    : QWidget(parent),
+      client(client_),
+      _regard_retenu(std::move(options.regard)),
+      _retenir(std::move(options.retenir)),
+      capacites(capacites_),
+      marque(marque_),
+      cache(cache_),
+      miroir(miroir_),
+      file(file_),
+      dossier_(std::move(options.dossier)) {
+    setObjectName(QStringLiteral("Espace"));
+
+    // The synchronisation state: a handed-over download is the running synchronisation.
+    _etait_en_ligne = false;
+    _dernier_rapport.reset();
+    _rejeu_en_cours = options.chargement != nullptr;
+    _fil_synchro = options.chargement;
+    recents.clear();
+    usages.clear();
+
+    // The person; any failure leaves the workspace without one, silently.
+    try {
+        if (client) compte = api::enseignant::qui_suis_je(*client, cache).first;
+    } catch (...) {
+        compte.reset();
+    }
+
+    // School then year: the year read depends on the school settled first.
+    selecteur = _fabriquer_selecteur();
+    selecteur_annee = _fabriquer_selecteur_annee();
+    bandeau_annee = new widgets::Bandeau(QString(), QStringLiteral("alerte"),
+                                         QStringLiteral("Revenir à l'année ouverte"), this);
+    bandeau_annee->setObjectName(QStringLiteral("bandeau_annee"));
+    connect(bandeau_annee, &widgets::Bandeau::declenche, this, &Espace::revenir_a_l_annee_ouverte);
+    _dire_l_annee();
+
+    replie = config::charger(dossier_).colonne_repliee;
+    _largeur.reset();
+
+    pages = new PileDesEcrans(this);
+    bouton_flottant = _poser_le_bouton_de_recherche();
+
+    historique.clear();
+    position = -1;
+    _dans_l_historique = false;
+
+    cachees.clear();
+    entrees = _entrees();
+
+    // Every screen now, none loaded: each loads when first opened.
+    ecrans.clear();
+    const QList<menu::Entree> toutes = entrees + cachees;
+    for (const menu::Entree& entree : toutes) {
+        if (ecrans.contains(entree.code)) continue;
+        occupation::respirer();
+        const Fabrique fabrique_ = _ecran_pour(entree.code);
+        if (!fabrique_)
+            throw Erreur(QStringLiteral("Ce poste ne sait pas dessiner l'écran « %1 ».").arg(entree.code));
+        ecran::EcranMetier* e = fabrique_(client, capacites, cache);
+        e->file = file;
+        e->miroir = miroir;
+        if (compte)
+            e->droits = compte->droits;
+        else
+            e->droits.reset();
+        brancher(e);
+        pages->addWidget(e);
+        ecrans.insert(entree.code, e);
+    }
+    QSet<QString> ouvrables;
+    for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) ouvrables.insert(it.key());
+    for (ecran::EcranMetier* e : std::as_const(ecrans))
+        if (e->veut_les_codes_ouvrables()) e->poser_codes_ouvrables(ouvrables);
+
+    _brancher_l_apercu_de_paie();
+
+    groupes = menu::grouper(_visibles());
+
+    // The rail: one entry per group, then the five tools at the bottom.
+    rail = new widgets::Rail(this);
+    const theme::Theme& theme_ = theme::Theme::actuel();
+    for (qsizetype r = 0; r < groupes.size(); ++r) {
+        const menu::Groupe& g = groupes.at(r).first;
+        const QString touche = widgets::touche_de(QStringLiteral("groupe:") + QString::number(r + 1));
+        const QString infobulle =
+            touche.isEmpty() ? g.libelle : g.libelle + QStringLiteral(" (") + touche + QStringLiteral(")");
+        rail->entree(g.cle, logo::icone_rail(g.fichier_icone(), theme_.texte_faible, theme_.texte), infobulle, g.bas);
+    }
+    connect(rail, &widgets::Rail::change, this, &Espace::_sur_groupe);
+    connect(rail, &widgets::Rail::menu_demande, this, &Espace::_menu_du_rail);
+
+    bouton_repli = outil(rail, QString(), QString());
+    connect(bouton_repli, &QPushButton::clicked, this, &Espace::_basculer_repli);
+    bouton_synchro =
+        outil(rail, QStringLiteral("⟳"),
+              QStringLiteral("Synchroniser maintenant (") + widgets::touche_de(QStringLiteral("synchroniser")) +
+                  QStringLiteral(")"));
+    connect(bouton_synchro, &QPushButton::clicked, this, &Espace::_synchroniser_maintenant);
+    bouton_recherche = outil(rail, QStringLiteral("⌕"),
+                             QStringLiteral("Rechercher ou commander (") +
+                                 widgets::touche_de(QStringLiteral("palette")) + QStringLiteral(")"));
+    connect(bouton_recherche, &QPushButton::clicked, this, [this] { rechercher(); });
+    bouton_aide = outil(rail, QStringLiteral("?"),
+                        QStringLiteral("Raccourcis clavier et clic droit (") +
+                            widgets::touche_de(QStringLiteral("aide")) + QStringLiteral(")"));
+    connect(bouton_aide, &QPushButton::clicked, this, &Espace::aide);
+    const QString vers = theme_.est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre");
+    bouton_mode = outil(rail, vers == QStringLiteral("clair") ? QStringLiteral("☀") : QStringLiteral("☾"),
+                        QStringLiteral("Passer en mode ") + vers + QStringLiteral(" (") +
+                            widgets::touche_de(QStringLiteral("mode")) + QStringLiteral(")"));
+    connect(bouton_mode, &QPushButton::clicked, this, [this, vers] { Q_EMIT mode_demande(vers); });
+
+    volet = new Volet(this);
+    connect(volet, &Volet::ouvre, this, &Espace::_ouvrir);
+    volet->liste->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(volet->liste, &QWidget::customContextMenuRequested, this, &Espace::_menu_du_volet);
+
+    barre = new widgets::BarreEtat(identite::VERSION, this);
+    _dire_l_ecole(_nom_de_l_ecole_regardee());
+
+    auto* colonnes = new QHBoxLayout;
+    colonnes->setContentsMargins(0, 0, 0, 0);
+    colonnes->setSpacing(0);
+    colonnes->addWidget(rail);
+    colonnes->addWidget(volet);
+
+    fil = new FilAriane(this);
+    connect(fil, &FilAriane::precedent, this, &Espace::precedent);
+    connect(fil, &FilAriane::suivant, this, &Espace::suivant);
+    connect(fil, &FilAriane::aller, this, &Espace::aller_au_rang);
+    fil->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fil, &QWidget::customContextMenuRequested, this, &Espace::_menu_du_fil);
+    auto* droite = new QVBoxLayout;
+    droite->setContentsMargins(0, 0, 0, 0);
+    droite->setSpacing(0);
+    droite->addWidget(fil);
+    droite->addWidget(bandeau_annee);
+    droite->addWidget(pages, 1);
+    colonnes->addLayout(droite, 1);
+
+    _brancher_les_raccourcis();
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    racine->setSpacing(0);
+    racine->addLayout(colonnes, 1);
+    racine->addWidget(barre);
+
+    _appliquer_repli();
+    // The link is declared up: the first synchronisation is asked for (or noted to follow the
+    // download), before the download is followed.
+    _sur_reseau(true, QString());
+    if (options.chargement) _suivre_le_chargement(options.chargement);
+    if (!groupes.isEmpty()) _sur_groupe(groupes.first().first.cle);
+}
+
+Espace::~Espace() = default;
+
+void Espace::brancher(ecran::EcranMetier* e) {
+    connect(e, &ecran::EcranMetier::reseau, this, &Espace::_sur_reseau);
+    // The optional signals, only those the screen's class declares, in this order.
+    const QMetaObject* meta = e->metaObject();
+    const QMetaObject* moi = metaObject();
+    auto relier = [&](const char* signal, const char* cible, bool est_un_signal) {
+        if (!e->declare(QString::fromLatin1(signal))) return;
+        const QMetaMethod source = meta->method(meta->indexOfSignal(signal));
+        const int rang = est_un_signal ? moi->indexOfSignal(cible) : moi->indexOfSlot(cible);
+        connect(e, source, this, moi->method(rang));
+    };
+    relier("deconnexion()", "deconnexion()", true);
+    relier("file_changee()", "_rafraichir_file()", false);
+    relier("ouvrir_ressource(QString,QVariantMap)", "_ouvrir_ressource_avec(QString,QVariantMap)", false);
+    relier("ouvrir_entree(QString)", "aller_a(QString)", false);
+}
+
+void Espace::_brancher_l_apercu_de_paie() {
+    ecran::EcranMetier* fiches = ecrans.value(prefixe() + QStringLiteral("fiches-paie"));
+    if (!fiches) return;
+    if (!capacites || !capacites->au_moins_revision(REVISION_APERCU)) return;
+    if (compte && compte->droits && !compte->droits->contains(QStringLiteral("compta_resultats"))) return;
+    QPushButton* bouton = fiches->entete->action(QStringLiteral("Aperçu du mois…"), QStringLiteral("discret"));
+    bouton->setToolTip(QStringLiteral("Masse salariale, charges patronales et fiches à générer, avant de générer"));
+    connect(bouton, &QPushButton::clicked, this, [this, fiches] {
+        // The payroll preview comes with the pay screens; its page opens all the same.
+        auto* page = new modale::Page(QStringLiteral("Aperçu du mois"), QString(), fiches);
+        page->corps->addWidget(ecran::EcranMetier::discret(EcranAVenir::PHRASE));
+        page->open();
+        occupation::occupe(this, QStringLiteral("Calcul de la paie…"), [] {});
+    });
+}
+
+// ---- Entries and grouping ------------------------------------------------------------------
+
+QList<menu::Entree> Espace::_entrees() {
+    const QList<menu::Rubrique> navigation = compte ? compte->navigation : QList<menu::Rubrique>();
+    const bool enseignant = compte && compte->est_enseignant;
+    const ressources::Droits droits = droits_du_menu(compte);
+    const capacites::Capacites* c = capacites;
+    const menu::Sert sert = [c](const QString& fonction) { return c && c->sert(fonction); };
+
+    QList<menu::Entree> liste = menu::entrees_pour(navigation, sert, enseignant, codes_du_registre());
+    liste += menu::entree_appel(sert, droits, enseignant);
+    if (!miroir) return liste;
+
+    const QStringList servies = capacites ? capacites->ressources : QStringList();
+    liste += menu::entrees_ressources(servies, droits);
+    liste += menu::entree_grand_livre(servies, droits);
+    liste += menu::entree_cahier(servies, droits);
+    liste += menu::entree_equipe(servies, droits);
+    liste = menu::sans_les_doublons(liste);
+    const QList<menu::Entree> gardees = menu::sans_les_sous_pages(liste);
+    QSet<QString> codes;
+    for (const menu::Entree& e : gardees) codes.insert(e.code);
+    cachees.clear();
+    for (const menu::Entree& e : liste)
+        if (!codes.contains(e.code)) cachees.append(e);
+    return gardees;
+}
+
+bool Espace::est_universitaire() {
+    if (!miroir) return true;
+    QSet<QString> lmd;
+    for (const Json& cycle : miroir->lister(QStringLiteral("cycles")))
+        if (valeurs::texte_de(cycle, "organisation") == QStringLiteral("lmd"))
+            lmd.insert(valeurs::texte(valeurs::champ(cycle, "id")));
+    if (lmd.isEmpty()) return false;
+    const QString regardee = client ? client->ecole : QString();
+    for (const Json& ecole : miroir->lister(QStringLiteral("ecoles"))) {
+        if (!regardee.isEmpty() && valeurs::texte(valeurs::champ(ecole, "id")) != regardee) continue;
+        const Json& cycles = valeurs::champ(ecole, "cycles");
+        if (!cycles.is_array()) continue;
+        for (const Json& cycle : cycles)
+            if (lmd.contains(valeurs::texte(cycle))) return true;
+    }
+    return false;
+}
+
+QList<menu::Entree> Espace::_visibles() { return est_universitaire() ? entrees : menu::sans_l_universite(entrees); }
+
+void Espace::_regrouper_le_volet() {
+    groupes = menu::grouper(_visibles());
+    const QString active = rail ? rail->active() : QString();
+    const GroupeEtEntrees* trouve = nullptr;
+    for (const GroupeEtEntrees& paire : std::as_const(groupes)) {
+        if (paire.first.cle == active) {
+            trouve = &paire;
+            break;
+        }
+    }
+    if (!trouve || !volet) return;
+    const QString code = code_courant();
+    volet->remplir(trouve->first, trouve->second);
+    bool listee = false;
+    for (const menu::Entree& e : trouve->second) listee = listee || e.code == code;
+    if (listee) {
+        const bool bloque = volet->liste->blockSignals(true);
+        volet->choisir(code);
+        volet->liste->blockSignals(bloque);
+        return;
+    }
+    if (!trouve->second.isEmpty() && menu::codes_universite().contains(code)) aller_a(trouve->second.first().code);
+}
+
+// ---- Opening screens and the history -------------------------------------------------------
+
+Fabrique Espace::_ecran_pour(const QString& code) const {
+    if (code.startsWith(prefixe())) {
+        const ressources::Ressource* r = ressources::PAR_NOM().value(code.mid(prefixe().size()), nullptr);
+        return r ? ressource::fabriquer(*r) : Fabrique();
+    }
+    if (code == QStringLiteral("emploi_du_temps") && capacites &&
+        capacites->ressources.contains(QStringLiteral("creneaux"))) {
+        // The agenda of the time slots, until its module is on this workstation.
+        return a_venir(code, QStringLiteral("Emploi du temps"));
+    }
+    const Fabrique* f = fabrique_de(code);
+    return f ? *f : Fabrique();
+}
+
+void Espace::_sur_groupe(const QString& cle) {
+    for (const GroupeEtEntrees& paire : std::as_const(groupes)) {
+        if (paire.first.cle != cle) continue;
+        const GroupeEtEntrees choisi = paire;  // the panel's signal may regroup
+        if (rail) rail->choisir(cle);
+        if (!volet) return;
+        volet->remplir(choisi.first, choisi.second);
+        if (!choisi.second.isEmpty()) volet->choisir(choisi.second.first().code);
+        return;
+    }
+}
+
+void Espace::_ouvrir(const QString& code) {
+    ecran::EcranMetier* e = ecrans.value(code);
+    if (!e) return;
+    const QString texte = QStringLiteral("Ouverture — ") + _libelle_de(code).second + QStringLiteral("…");
+    occupation::occupe(this, texte, [&] {
+        _montrer_l_ecran(e, code);
+        e->charger();
+    });
+}
+
+void Espace::_montrer_l_ecran(ecran::EcranMetier* e, const QString& code) {
+    pages->setCurrentWidget(e);
+    if (!_dans_l_historique) _noter(Etape{e, code});
+    recents.removeAll(code);
+    recents.prepend(code);
+    while (recents.size() > MAX_RECENTS) recents.removeLast();
+    _dessiner_le_fil();
+    if (selecteur_annee) e->entete->outil(selecteur_annee);
+    if (selecteur) e->entete->outil(selecteur);
+}
+
+void Espace::aller_a(const QString& code) {
+    if (!ecrans.contains(code)) return;
+    for (const GroupeEtEntrees& paire : std::as_const(groupes)) {
+        bool dedans = false;
+        for (const menu::Entree& e : paire.second) dedans = dedans || e.code == code;
+        if (!dedans) continue;
+        const GroupeEtEntrees choisi = paire;
+        if (rail) rail->choisir(choisi.first.cle);
+        if (volet) {
+            volet->remplir(choisi.first, choisi.second);
+            volet->choisir(code);
+        }
+        break;
+    }
+    _ouvrir(code);
+}
+
+void Espace::_noter(const Etape& etape) {
+    const int longueur = static_cast<int>(historique.size());
+    const bool courante = position >= 0 && position < longueur;
+    if (courante && historique.at(position).widget == etape.widget) return;
+    const int garder = courante ? position + 1 : 0;
+    const QList<Etape> tombees = historique.mid(garder);
+    historique = historique.mid(0, garder);
+    historique.append(etape);
+    position = static_cast<int>(historique.size()) - 1;
+    for (const Etape& t : tombees) {
+        if (!t.code.isEmpty() || !t.widget) continue;
+        bool encore = false;
+        for (const Etape& reste : std::as_const(historique)) encore = encore || reste.widget == t.widget;
+        if (encore) continue;
+        if (auto* page = qobject_cast<modale::Page*>(t.widget.data()))
+            page->reject();
+        else if (auto* dialogue = qobject_cast<QDialog*>(t.widget.data()))
+            dialogue->reject();
+    }
+}
+
+void Espace::empiler(modale::Page* page) { empiler(static_cast<QWidget*>(page)); }
+
+void Espace::retirer_la_page(modale::Page* page) { retirer_la_page(static_cast<QWidget*>(page)); }
+
+void Espace::empiler(QWidget* page) {
+    if (!page || !pages) return;
+    if (pages->indexOf(page) < 0) pages->addWidget(page);
+    pages->setCurrentWidget(page);
+    _noter(Etape{page});
+    _dessiner_le_fil();
+    page->setFocus();
+}
+
+void Espace::retirer_la_page(QWidget* page) {
+    if (!page) return;
+    const int longueur = static_cast<int>(historique.size());
+    const bool etait_courante = position >= 0 && position < longueur && historique.at(position).widget == page;
+    int avant = 0;
+    for (int i = 0; i <= position && i < longueur; ++i)
+        if (historique.at(i).widget != page) ++avant;
+    historique.removeIf([page](const Etape& e) { return e.widget == page; });
+    position = std::min(avant - 1, static_cast<int>(historique.size()) - 1);
+    if (pages && pages->indexOf(page) >= 0) pages->removeWidget(page);
+    page->hide();
+    if (etait_courante && position >= 0)
+        _montrer(historique.at(position));
+    else
+        _dessiner_le_fil();
+}
+
+void Espace::precedent() {
+    if (position > 0) aller_au_rang(position - 1);
+}
+
+void Espace::suivant() {
+    if (position < static_cast<int>(historique.size()) - 1) aller_au_rang(position + 1);
+}
+
+void Espace::aller_au_rang(int rang) {
+    if (rang < 0 || rang >= historique.size() || rang == position) return;
+    position = rang;
+    _montrer(historique.at(rang));
+}
+
+void Espace::_montrer(const Etape etape) {
+    _dans_l_historique = true;
+    struct Remise {
+        bool& drapeau;
+        ~Remise() { drapeau = false; }
+    } remise{_dans_l_historique};
+    if (!etape.code.isEmpty()) {
+        aller_a(etape.code);
+    } else if (etape.widget && pages && pages->indexOf(etape.widget) >= 0) {
+        pages->setCurrentWidget(etape.widget);
+    }
+    // Drawn in every case: a step whose code has no screen here still moves the path.
+    _dessiner_le_fil();
+}
+
+// ---- The breadcrumb path -------------------------------------------------------------------
 
 std::pair<QString, QString> Espace::_libelle_de(const QString& code) const {
     QStringList vus;
@@ -360,8 +826,8 @@ std::pair<QString, QString> Espace::_libelle_de(const QString& code) const {
 }
 
 std::pair<QString, QString> Espace::libelle_de(const QString& code, QStringList& vus) const {
-    for (const auto& [groupe, entrees] : groupes)
-        for (const menu::Entree& entree : entrees)
+    for (const auto& [groupe, entrees_] : groupes)
+        for (const menu::Entree& entree : entrees_)
             if (entree.code == code) return {groupe.libelle, entree.libelle};
     const menu::Entree* cachee = nullptr;
     for (const menu::Entree& entree : cachees) {
@@ -371,12 +837,11 @@ std::pair<QString, QString> Espace::libelle_de(const QString& code, QStringList&
         }
     }
     if (!cachee) return {QString(), code};
-    const QString prefixe = QString::fromLatin1(menu::PREFIXE_RESSOURCE);
-    const QString nom = code.mid(prefixe.size());
+    const QString nom = code.mid(prefixe().size());
     QString parent;
     for (const auto& [enfant, pere] : menu::SOUS_PAGES()) {
         if (enfant == nom) {
-            parent = prefixe + pere;
+            parent = prefixe() + pere;
             break;
         }
     }
@@ -397,9 +862,9 @@ void Espace::_dessiner_le_fil() {
         const Etape& etape_racine = historique.at(racine);
         int premier = racine;
         if (!etape_racine.code.isEmpty()) {
-            const auto [groupe, ecran] = _libelle_de(etape_racine.code);
-            if (!groupe.isEmpty() && groupe != ecran) chemin.append({groupe, -1});
-            chemin.append({ecran, racine});
+            const auto [groupe, ecran_] = _libelle_de(etape_racine.code);
+            if (!groupe.isEmpty() && groupe != ecran_) chemin.append({groupe, -1});
+            chemin.append({ecran_, racine});
             premier = racine + 1;
         }
         for (int i = premier; i <= position; ++i) {
@@ -415,32 +880,6 @@ void Espace::_dessiner_le_fil() {
     fil->poser(chemin, position > 0, position < longueur - 1);
 }
 
-void Espace::montrer_l_etape() {
-    if (pages && position >= 0 && position < historique.size()) {
-        QWidget* w = historique.at(position).widget;
-        if (w && pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
-    }
-    _dessiner_le_fil();
-}
-
-void Espace::precedent() {
-    if (position <= 0) return;
-    --position;
-    montrer_l_etape();
-}
-
-void Espace::suivant() {
-    if (position + 1 >= historique.size()) return;
-    ++position;
-    montrer_l_etape();
-}
-
-void Espace::aller_au_rang(int rang) {
-    if (rang < 0 || rang >= historique.size() || rang == position) return;
-    position = rang;
-    montrer_l_etape();
-}
-
 void Espace::mousePressEvent(QMouseEvent* evenement) {
     if (evenement->button() == Qt::BackButton) {
         precedent();
@@ -451,6 +890,404 @@ void Espace::mousePressEvent(QMouseEvent* evenement) {
         return;
     }
     QWidget::mousePressEvent(evenement);
+}
+
+// ---- Search and opening rows ---------------------------------------------------------------
+
+QPushButton* Espace::_poser_le_bouton_de_recherche() {
+    auto* bouton = new QPushButton(pages);
+    bouton->setObjectName(QStringLiteral("BoutonRecherche"));
+    const QPixmap dessin = logo::icone(QStringLiteral("search"), QStringLiteral("#FFFFFF"), 22);
+    if (!dessin.isNull()) {
+        bouton->setIcon(QIcon(dessin));
+        bouton->setIconSize(QSize(22, 22));
+    } else {
+        bouton->setText(QStringLiteral("⌕"));
+    }
+    bouton->setToolTip(QStringLiteral("Rechercher (") + widgets::touche_de(QStringLiteral("palette")) +
+                       QStringLiteral(")"));
+    bouton->setAccessibleName(QStringLiteral("Rechercher"));
+    bouton->setCursor(Qt::PointingHandCursor);
+    connect(bouton, &QPushButton::clicked, this, &Espace::_sur_bouton_flottant);
+    pages->poser_flottant(bouton);
+    return bouton;
+}
+
+void Espace::_sur_bouton_flottant() { rechercher(QString(), contexte_courant()); }
+
+QString Espace::contexte_courant() const {
+    QString code = code_courant();
+    QWidget* temoin = nullptr;
+    if (auto* page = qobject_cast<modale::Page*>(ecran_courant())) temoin = page->origine;
+    while (code.isEmpty() && temoin) {
+        for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) {
+            if (it.value() == temoin) {
+                code = it.key();
+                break;
+            }
+        }
+        temoin = temoin->parentWidget();
+    }
+    return ::recherche::contexte_de(code, prefixe());
+}
+
+void Espace::rechercher(const QString& texte, const QString& contexte) {
+    if (!miroir) _dire_sur_l_ecran(PAS_DE_MIROIR_POUR_CHERCHER, QStringLiteral("alerte"));
+    const QList<commandes::Commande> toutes = commandes();
+    auto [recentes, frequentes] = commandes::suggestions(toutes, recents, usages, code_courant());
+    ui::recherche::OptionsPalette options{.commandes = toutes,
+                                          .recents = recentes,
+                                          .frequentes = frequentes,
+                                          .texte = texte,
+                                          .annees = client ? annees::ids(*client) : std::nullopt,
+                                          .contexte = contexte};
+    auto* nouvelle = new ui::recherche::PaletteRecherche(miroir, client ? client->ecole : QString(), this,
+                                                         std::move(options));
+    nouvelle->setAttribute(Qt::WA_DeleteOnClose);
+    connect(nouvelle, &ui::recherche::PaletteRecherche::ouvre, this, &Espace::ouvrir_la_ligne);
+    connect(nouvelle, &ui::recherche::PaletteRecherche::commande, this, [this](const QString& c) { executer(c); });
+    palette = nouvelle;
+    nouvelle->open();
+}
+
+void Espace::_dire_sur_l_ecran(const QString& texte, const QString& ton) {
+    QWidget* w = ecran_courant();
+    if (auto* e = qobject_cast<ecran::EcranMetier*>(w)) {
+        e->dire(texte, ton);
+        return;
+    }
+    if (auto* page = qobject_cast<modale::Page*>(w)) {
+        page->dire(texte, ton);
+        return;
+    }
+    if (barre) barre->setToolTip(texte);
+}
+
+void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
+    const QString code = prefixe() + nom;
+    ecran::EcranMetier* e = ecrans.value(code);
+    if (!e) {
+        _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
+        return;
+    }
+    aller_a(code);
+    auto* r = qobject_cast<ressource::EcranRessource*>(e);
+    if (!r) return;
+    r->charger();
+    r->_selectionner(identifiant);
+    if (r->courant != identifiant) {
+        r->dire(LIGNE_ABSENTE, QStringLiteral("alerte"));
+        return;
+    }
+    if (!r->ressource.fiche.isEmpty()) r->ouvrir_fiche();
+}
+
+QString Espace::_pourquoi_pas(const QString& nom) const {
+    const ressources::Ressource* r = ressources::PAR_NOM().value(nom, nullptr);
+    const QString titre = r ? r->titre : nom;
+    return QStringLiteral("« ") + titre +
+           (miroir ? QStringLiteral(" » n'est pas ouvert à votre rôle sur ce poste.")
+                   : QStringLiteral(" » s'ouvre depuis les données de l'école sur ce poste, qui ne sont pas encore là."));
+}
+
+bool Espace::sait_ouvrir(const QString& nom, const QVariantMap& defauts) const {
+    const QString entree = defauts.value(QStringLiteral("_entree")).toString();
+    if (!entree.isEmpty()) return ecrans.contains(entree);
+    return ecrans.contains(prefixe() + nom);
+}
+
+void Espace::_ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts) {
+    const QVariantMap d = defauts;
+    const QString entree = d.value(QStringLiteral("_entree")).toString();
+    if (!entree.isEmpty()) {
+        aller_a_la_classe(entree, d.value(QStringLiteral("classe")).toString());
+        return;
+    }
+    const QString voir = d.value(QStringLiteral("_voir")).toString();
+    if (!voir.isEmpty()) {
+        ouvrir_la_ligne(nom, voir);
+        return;
+    }
+    const QString code = prefixe() + nom;
+    ecran::EcranMetier* e = ecrans.value(code);
+    if (!e) {
+        _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
+        return;
+    }
+    const QVariant filtre = d.value(QStringLiteral("_filtre"));
+    if (filtre.metaType().id() == QMetaType::QVariantMap) {
+        _ouvrir_la_liste(e, nom, filtre.toMap(), d.value(QStringLiteral("_titre")).toString());
+        return;
+    }
+    aller_a(code);
+    if (auto* r = qobject_cast<ressource::EcranRessource*>(e)) r->nouveau(d);
+}
+
+void Espace::_ouvrir_la_liste(ecran::EcranMetier* e, const QString& nom, const QVariantMap& filtre,
+                              const QString& titre) {
+    const ressources::Ressource* r = ressources::PAR_NOM().value(nom, nullptr);
+    if (filtre.isEmpty() || !r || !e) return;
+    // A dictionary of one pair in practice; of several, the first is kept.
+    const QString champ = filtre.firstKey();
+    const QString valeur = filtre.first().toString();
+    occupation::occupe(this, QStringLiteral("Ouverture — ") + r->titre + QStringLiteral("…"), true, [&] {
+        Json ligne = Json::object();
+        ligne["id"] = valeur.toStdString();
+        ligne["nom"] = (titre.isEmpty() ? QStringLiteral("—") : titre).toStdString();
+        auto* page = new ressource::PageDesEnfants(e, *r, champ, ligne);
+        page->open();
+    });
+}
+
+void Espace::aller_a_la_classe(const QString& code, const QString& classe) {
+    if (!ecrans.contains(code)) {
+        _dire_sur_l_ecran(ECRAN_FERME, QStringLiteral("alerte"));
+        return;
+    }
+    aller_a(code);
+    if (!classe.isEmpty()) choisir_la_classe(ecrans.value(code), classe);
+}
+
+bool choisir_la_classe(QWidget* ecran_, const QString& classe) {
+    auto* e = qobject_cast<ecran::EcranMetier*>(ecran_);
+    QComboBox* choix = e ? e->choix_classe() : nullptr;
+    if (!choix) return false;
+    int i = -1;
+    for (int n = 0; n < choix->count(); ++n) {
+        const QVariant donnee = choix->itemData(n);
+        if (donnee.isValid() && donnee.toString() == classe) {
+            i = n;
+            break;
+        }
+    }
+    if (i < 0) i = static_cast<int>(e->classes().indexOf(classe));
+    if (i < 0) return false;
+    choix->setCurrentIndex(i);
+    return true;
+}
+
+QWidget* Espace::ecran_courant() const { return pages ? pages->currentWidget() : nullptr; }
+
+QString Espace::code_courant() const {
+    QWidget* w = ecran_courant();
+    if (!w) return {};
+    for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it)
+        if (it.value() == w) return it.key();
+    return {};
+}
+
+// ---- The fold of the panel -----------------------------------------------------------------
+
+void Espace::_appliquer_repli() {
+    const bool etroit = _largeur && *_largeur < LARGEUR_ETROITE;
+    if (volet) volet->setVisible(!replie && !etroit);
+    if (!bouton_repli) return;
+    const QString touche = QStringLiteral(" (") + widgets::touche_de(QStringLiteral("repli")) + QStringLiteral(")");
+    bouton_repli->setText(replie ? QStringLiteral("»") : QStringLiteral("«"));
+    bouton_repli->setToolTip((replie ? QStringLiteral("Afficher le volet") : QStringLiteral("Réduire le volet")) +
+                             touche);
+    bouton_repli->setEnabled(!etroit);
+}
+
+void Espace::resizeEvent(QResizeEvent* evenement) {
+    QWidget::resizeEvent(evenement);
+    _largeur = evenement->size().width();
+    _appliquer_repli();
+}
+
+void Espace::_basculer_repli() {
+    replie = !replie;
+    _appliquer_repli();
+    // A fresh read keeps what others wrote to the file meanwhile. The fold stays applied when
+    // the disk refuses it; only the next launch will not know it.
+    try {
+        config::Configuration configuration = config::charger(dossier_);
+        configuration.colonne_repliee = replie;
+        config::enregistrer(configuration, dossier_);
+    } catch (const Erreur& e) {
+        if (barre) barre->annoncer(QStringLiteral("Le choix du volet n'a pas pu être gardé : ") + e.message());
+    }
+}
+
+// ---- School and year (the selectors complete these) ----------------------------------------
+
+selecteur::Selecteur* Espace::_fabriquer_selecteur() {
+    // Settles the viewed school; the selector itself comes with the school selector.
+    if (!compte || !client) return nullptr;
+    if (!compte->choix_ecole) {
+        if (const auto unique = compte->ecole_unique()) client->ecole = unique->id;
+        return nullptr;
+    }
+    if (client->ecole.isEmpty() && !_regard_retenu.first.isEmpty()) {
+        for (const api::enseignant::Ecole& e : compte->ecoles)
+            if (e.id == _regard_retenu.first) client->ecole = e.id;
+    }
+    return nullptr;
+}
+
+selecteur::Selecteur* Espace::_fabriquer_selecteur_annee() {
+    // The years offered and the year selector come with the year selector.
+    return nullptr;
+}
+
+void Espace::_dire_l_annee() {
+    if (!bandeau_annee) return;
+    const bool archive = client && client->annee && client->annee->archive();
+    bandeau_annee->poser(archive ? client->annee->etiquette() : QString(), QStringLiteral("alerte"));
+}
+
+QString Espace::_nom_de_l_ecole_regardee() const {
+    if (!compte || !client) return {};
+    for (const api::enseignant::Ecole& e : compte->ecoles)
+        if (e.id == client->ecole) return e.nom;
+    return {};
+}
+
+void Espace::_dire_l_ecole(const QString& nom) {
+    if (!barre) return;
+    QStringList morceaux;
+    if (marque && !marque->nom.isEmpty()) morceaux.append(marque->nom);
+    morceaux.append(nom.isEmpty() ? TOUT_LE_PERIMETRE : nom);
+    if (selecteur_annee && client && client->annee) morceaux.append(client->annee->libelle_court());
+    barre->contexte(morceaux.join(QStringLiteral(" · ")));
+}
+
+void Espace::revenir_a_l_annee_ouverte() {
+    // Completed by the year selector.
+}
+
+// ---- Commands (the command dispatcher completes these) -------------------------------------
+
+void Espace::_brancher_les_raccourcis() {
+    QList<QKeySequence> prises;
+    auto brancher_touche = [this, &prises](const QKeySequence& touche, const QString& commande) {
+        // Two shortcuts on one key would both stay silent: the first one keeps it.
+        if (touche.isEmpty() || prises.contains(touche)) return;
+        prises.append(touche);
+        auto* raccourci = new QShortcut(touche, this);
+        raccourci->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(raccourci, &QShortcut::activated, this, [this, commande] { executer(commande); });
+        raccourcis.append(raccourci);
+    };
+    for (const auto& [touche, commande] : raccourcis::a_brancher())
+        brancher_touche(QKeySequence(touche, QKeySequence::PortableText), commande);
+    // The platform's own Back and Forward keys, where the table does not already hold them.
+    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Back))
+        brancher_touche(touche, QStringLiteral("precedent"));
+    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
+        brancher_touche(touche, QStringLiteral("suivant"));
+}
+
+bool Espace::executer(const QString& commande) {
+    const QString cle = commandes::cle_d_usage(commande);
+    bool compte_ = false;
+    for (auto& [c, n] : usages) {
+        if (c == cle) {
+            ++n;
+            compte_ = true;
+        }
+    }
+    if (!compte_) usages.append({cle, 1});
+    if (commande == QStringLiteral("precedent")) {
+        precedent();
+        return true;
+    }
+    if (commande == QStringLiteral("suivant")) {
+        suivant();
+        return true;
+    }
+    if (commande == QStringLiteral("repli")) {
+        _basculer_repli();
+        return true;
+    }
+    if (commande == QStringLiteral("palette")) {
+        rechercher();
+        return true;
+    }
+    if (commande == QStringLiteral("synchroniser")) {
+        _synchroniser_maintenant();
+        return true;
+    }
+    if (commande == QStringLiteral("verrouiller")) {
+        Q_EMIT verrouiller();
+        return true;
+    }
+    if (commande == QStringLiteral("mode")) {
+        Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
+        return true;
+    }
+    if (commande.startsWith(QStringLiteral("aller:"))) {
+        const QString code = commande.mid(6);
+        if (!ecrans.contains(code)) return false;
+        aller_a(code);
+        return true;
+    }
+    if (commande.startsWith(QStringLiteral("groupe:"))) {
+        bool ok = false;
+        const int rang = commande.mid(7).toInt(&ok);
+        if (!ok || rang < 1 || rang > groupes.size()) return false;
+        _sur_groupe(groupes.at(rang - 1).first.cle);
+        return true;
+    }
+    if (commande.startsWith(QStringLiteral("ligne:"))) {
+        const QString reste = commande.mid(6);
+        const qsizetype deux_points = reste.indexOf(QLatin1Char(':'));
+        if (deux_points <= 0) return false;
+        ouvrir_la_ligne(reste.left(deux_points), reste.mid(deux_points + 1));
+        return true;
+    }
+    return false;
+}
+
+QList<commandes::Commande> Espace::commandes() const {
+    commandes::Contexte contexte;
+    for (const auto& [groupe, entrees_] : groupes)
+        for (const menu::Entree& e : entrees_)
+            contexte.entrees.append({.code = e.code, .libelle = e.libelle, .groupe = groupe.libelle});
+    contexte.code_courant = code_courant();
+    contexte.sombre = theme::Theme::actuel().est_sombre();
+    contexte.replie = replie;
+    contexte.choix_ecole = selecteur != nullptr;
+    contexte.synchronisable = file != nullptr;
+    return commandes::construire(contexte);
+}
+
+void Espace::aide() {
+    // The shortcut page comes with the command palette's windows.
+}
+
+void Espace::_menu_du_rail(const QString&, const QPoint&) {
+    // The rail's right-click menu comes with the command dispatcher.
+}
+
+void Espace::_menu_du_volet(const QPoint&) {
+    // The panel's right-click menu comes with the command dispatcher.
+}
+
+void Espace::_menu_du_fil(const QPoint&) {
+    // The breadcrumb's history menu comes with the command dispatcher.
+}
+
+// ---- Synchronisation and network state ------------------------------------------------------
+// The least the construction needs; the workspace's synchronisation control completes these
+// bodies (the timer, the replay, the anti-bounce delay, the download's progress and end).
+
+void Espace::_sur_reseau(bool en_ligne, const QString& detail) {
+    _etait_en_ligne = en_ligne;
+    if (barre && !_rejeu_en_cours)
+        barre->liaison(en_ligne ? QStringLiteral("en-ligne") : QStringLiteral("hors-ligne"),
+                       en_ligne ? QStringLiteral("En ligne")
+                                : QStringLiteral("Hors ligne · ") +
+                                      (detail.isEmpty() ? QStringLiteral("données de la dernière connexion") : detail));
+    _rafraichir_file();
+}
+
+void Espace::_suivre_le_chargement(QThread* chargement) { _fil_synchro = chargement; }
+
+void Espace::_synchroniser_maintenant() {}
+
+void Espace::_rafraichir_file() {
+    if (file && barre) barre->file(file->nombre(), static_cast<int>(file->rejets().size()));
 }
 
 }  // namespace espace

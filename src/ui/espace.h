@@ -5,11 +5,18 @@
 // The panel, the bar and the stack only draw and report by signals; the workspace decides.
 #pragma once
 
+#include "annees.h"
+#include "api/enseignant.h"
+#include "commandes.h"
+#include "json.h"
 #include "menu.h"
+#include "synchro.h"
 #include "ui/ecran.h"
+#include "ui/modale.h"
 
 #include <QFrame>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QString>
@@ -17,12 +24,32 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QShortcut;
+class QThread;
+class QTimer;
+
+namespace api::instance {
+struct Marque;
+}
+namespace widgets {
+class Bandeau;
+class BarreEtat;
+class Rail;
+}
+namespace selecteur {
+class Selecteur;
+}
+namespace ui::recherche {
+class PaletteRecherche;
+}
 
 namespace espace {
 
@@ -185,28 +212,179 @@ private:
 // A rail group with its entries in panel order.
 using GroupeEtEntrees = std::pair<menu::Groupe, QList<menu::Entree>>;
 
-class Espace : public QWidget {
+// Keeps, for the next launch, the school viewed (none: the whole scope) and the year label.
+using Retenir = std::function<void(const std::optional<QString>& ecole, const QString& annee)>;
+
+// Sets the class that a menu screen shows: the first item of its class chooser whose data is
+// `classe`, else the rank of the record of that identifier among its classes. False when the
+// screen has no chooser or does not list the class.
+bool choisir_la_classe(QWidget* ecran, const QString& classe);
+
+// What the window hands over besides the shared stores.
+struct OptionsEspace {
+    // The school and year label this account viewed last; either may be empty.
+    std::pair<QString, QString> regard{};
+    Retenir retenir{};
+    // A first download still running, which the workspace takes as its synchronisation.
+    QThread* chargement = nullptr;
+    // The data folder whose configuration holds the fold of the panel (empty: the user's).
+    QString dossier{};
+};
+
+// The three-column shell of one open account: the icon rail, the context panel, the work column
+// (breadcrumb bar, archive banner, stack of screens and pages) and the status bar. It builds
+// every menu screen once, opens each on demand and keeps the history of what was shown, like a
+// browser. It shares the window's stores; it owns none of them.
+class Espace : public QWidget, public modale::Navigateur {
     Q_OBJECT
 public:
-    explicit Espace(QWidget* parent = nullptr);
 
+    // Builds the whole workspace, screens included, and opens the first group's first screen.
+    Espace(api::client::ClientApi* client, const capacites::Capacites* capacites,
+           const api::instance::Marque* marque, cache::Cache* cache = nullptr, attente::FileDattente* file = nullptr,
+           miroir::Miroir* miroir = nullptr, QWidget* parent = nullptr, OptionsEspace options = {});
+    // A bare shell with none of its parts: the fields are set by whoever uses it.
+    explicit Espace(QWidget* parent = nullptr);
+    ~Espace() override;
+
+    // ---- The stores (shared, not owned) ----
+    api::client::ClientApi* client = nullptr;
+    std::pair<QString, QString> _regard_retenu{};
+    Retenir _retenir{};
+    const capacites::Capacites* capacites = nullptr;
+    const api::instance::Marque* marque = nullptr;
+    cache::Cache* cache = nullptr;
+    miroir::Miroir* miroir = nullptr;
+    attente::FileDattente* file = nullptr;
+
+    // ---- The synchronisation state ----
+    bool _etait_en_ligne = false;
+    std::optional<synchro::Rapport> _dernier_rapport{};
+    bool _rejeu_en_cours = false;
+    QPointer<QThread> _fil_synchro{};
+    QTimer* _minuteur_synchro = nullptr;
+    bool _synchro_a_refaire = false;
+    bool _synchro_reportee = false;
+    std::optional<qint64> _derniere_synchro{};  // monotonic milliseconds
+
+    // ---- The palette's memory ----
+    QStringList recents{};
+    commandes::Usages usages{};
+    QPointer<ui::recherche::PaletteRecherche> palette{};
+
+    // ---- The person and what is viewed ----
+    std::optional<api::enseignant::Compte> compte{};
+    selecteur::Selecteur* selecteur = nullptr;
+    selecteur::Selecteur* selecteur_annee = nullptr;
+    std::vector<Json> _lignes_annees{};
+    QList<annees::AnneeRegardee> _annees_proposees{};
+    widgets::Bandeau* bandeau_annee = nullptr;
+
+    // ---- The fold of the panel ----
+    bool replie = false;
+    std::optional<int> _largeur{};
+
+    // ---- Screens and history ----
+    PileDesEcrans* pages = nullptr;
+    QPushButton* bouton_flottant = nullptr;
+    QList<Etape> historique{};
+    int position = -1;
+    bool _dans_l_historique = false;
+    QList<menu::Entree> cachees{};
+    QList<menu::Entree> entrees{};
+    QMap<QString, ecran::EcranMetier*> ecrans{};
+    QList<GroupeEtEntrees> groupes{};
+
+    // ---- The frame ----
+    widgets::Rail* rail = nullptr;
+    QPushButton* bouton_repli = nullptr;
+    QPushButton* bouton_synchro = nullptr;
+    QPushButton* bouton_recherche = nullptr;
+    QPushButton* bouton_aide = nullptr;
+    QPushButton* bouton_mode = nullptr;
+    Volet* volet = nullptr;
+    widgets::BarreEtat* barre = nullptr;
+    FilAriane* fil = nullptr;
+    QList<QShortcut*> raccourcis{};
+
+    // ---- Construction ----
+    void _brancher_l_apercu_de_paie();
+
+    // ---- Entries and grouping ----
+    QList<menu::Entree> _entrees();
+    bool est_universitaire();
+    QList<menu::Entree> _visibles();
+    void _regrouper_le_volet();
+
+    // ---- Opening screens and the history ----
+    // The factory of a menu code's screen; nullptr for a code none of the rules resolves.
+    Fabrique _ecran_pour(const QString& code) const;
+    void _sur_groupe(const QString& cle);
+    void _ouvrir(const QString& code);
+    void _montrer_l_ecran(ecran::EcranMetier* ecran, const QString& code);
+    void _noter(const Etape& etape);
+    void empiler(modale::Page* page) override;
+    void retirer_la_page(modale::Page* page) override;
+    void empiler(QWidget* page);
+    void retirer_la_page(QWidget* page);
+    void precedent();
+    void suivant();
+    void aller_au_rang(int rang);
+    void _montrer(const Etape etape);
+
+    // ---- The breadcrumb path ----
     // The (group label, screen label) of a menu code: its panel entry, else its hidden entry
     // with the group of its parent resource; ("", code) for a code found nowhere.
     std::pair<QString, QString> _libelle_de(const QString& code) const;
     // Rebuilds the whole path from the history and hands it to the bar.
     void _dessiner_le_fil();
 
-    // The history moves of the bar's arrows, its links and the mouse's side buttons.
-    void precedent();
-    void suivant();
-    void aller_au_rang(int rang);
+    // ---- Search and opening rows ----
+    QPushButton* _poser_le_bouton_de_recherche();
+    void _sur_bouton_flottant();
+    QString contexte_courant() const;
+    void rechercher(const QString& texte = QString(), const QString& contexte = QString());
+    void _dire_sur_l_ecran(const QString& texte, const QString& ton = QStringLiteral("alerte"));
+    void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
+    QString _pourquoi_pas(const QString& nom) const;
+    bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const;
+    void _ouvrir_la_liste(ecran::EcranMetier* ecran, const QString& nom, const QVariantMap& filtre,
+                          const QString& titre);
+    void aller_a_la_classe(const QString& code, const QString& classe);
+    QWidget* ecran_courant() const;
+    QString code_courant() const;
 
-    QList<GroupeEtEntrees> groupes;
-    QList<menu::Entree> cachees;
-    QList<Etape> historique;
-    int position = -1;
-    FilAriane* fil = nullptr;
-    PileDesEcrans* pages = nullptr;
+    // ---- The fold of the panel ----
+    void _appliquer_repli();
+    void _basculer_repli();
+
+    // ---- Synchronisation and network state (completed by the synchronisation control) ----
+    void _sur_reseau(bool en_ligne, const QString& detail);
+    void _suivre_le_chargement(QThread* chargement);
+    void _synchroniser_maintenant();
+
+    // ---- School and year (completed by the selectors) ----
+    selecteur::Selecteur* _fabriquer_selecteur();
+    selecteur::Selecteur* _fabriquer_selecteur_annee();
+    void _dire_l_annee();
+    QString _nom_de_l_ecole_regardee() const;
+    void _dire_l_ecole(const QString& nom);
+    void revenir_a_l_annee_ouverte();
+
+    // ---- Commands (completed by the command dispatcher) ----
+    void _brancher_les_raccourcis();
+    bool executer(const QString& commande);
+    QList<commandes::Commande> commandes() const;
+    void aide();
+    void _menu_du_rail(const QString& cle, const QPoint& position);
+    void _menu_du_volet(const QPoint& position);
+    void _menu_du_fil(const QPoint& position);
+
+public Q_SLOTS:
+    // The targets of the screens' optional signals.
+    void aller_a(const QString& code);
+    void _ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts);
+    void _rafraichir_file();
 
 Q_SIGNALS:
     void deconnexion();
@@ -215,10 +393,13 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* evenement) override;
+    void resizeEvent(QResizeEvent* evenement) override;
 
 private:
     std::pair<QString, QString> libelle_de(const QString& code, QStringList& vus) const;
-    void montrer_l_etape();
+    void brancher(ecran::EcranMetier* ecran);
+
+    QString dossier_;
 };
 
 }  // namespace espace

@@ -3,12 +3,29 @@
 #include <charconv>
 #include <cmath>
 
+#include <yaml-cpp/yaml.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include "config.h"
 #include "erreurs.h"
 #include "json.h"
 #include "tableur.h"
+#include "ui/ecran.h"
+#include "ui/modale.h"
 #include "valeurs.h"
 
 namespace export_ {
@@ -94,16 +111,83 @@ QString nom_de_feuille(const QString& titre) {
     return nom;
 }
 
-// Writes the whole file in one step; a failure names the file and its cause.
+// Writes the whole file in one step, user-only; a failure names the file and its cause.
 void ecrire(const QString& chemin, const QByteArray& octets) {
     try {
         config::ecrire_atomique(chemin, octets);
     } catch (const Erreur& e) {
-        throw Erreur(QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(" : ") + e.message());
+        throw EcritureImpossible(chemin, e.message());
     }
 }
 
+// A number cell goes out as a plain scalar, which reads back as a number; every text is
+// double-quoted, so that "12", "oui" or "null" in a text column stays a text.
+void scalaire_yaml(YAML::Emitter& sortie, const tableur::Valeur& v) {
+    if (std::holds_alternative<long long>(v) || std::holds_alternative<double>(v))
+        sortie << json::utf8(texte_tsv(v));
+    else
+        sortie << YAML::DoubleQuoted << json::utf8(std::get<QString>(v));
+}
+
+QByteArray yaml_de(const QStringList& tetes, const QList<QList<tableur::Valeur>>& rangs) {
+    YAML::Emitter sortie;
+    sortie.SetOutputCharset(YAML::EmitNonAscii);
+    sortie << YAML::BeginSeq;
+    for (const auto& rang : rangs) {
+        sortie << YAML::BeginMap;
+        for (int c = 0; c < rang.size(); ++c) {
+            sortie << YAML::Key << YAML::DoubleQuoted << json::utf8(tetes[c]) << YAML::Value;
+            scalaire_yaml(sortie, rang[c]);
+        }
+        sortie << YAML::EndMap;
+    }
+    sortie << YAML::EndSeq;
+    if (!sortie.good())
+        throw Erreur(QStringLiteral("Le tableau ne peut pas être écrit en YAML : %1.")
+                         .arg(QString::fromStdString(sortie.GetLastError())));
+    return QByteArray(sortie.c_str(), static_cast<qsizetype>(sortie.size())) + '\n';
+}
+
+// What Qt's reader of web pages leaves out of the style, set on the table itself: the cells'
+// padding (4 points above and below, 5 at the sides, in the document's pixels, 96 to the inch),
+// and numbers kept on one line, never broken at their thousands spaces.
+void mettre_en_page(QTextDocument& document, const QSet<int>& nombres) {
+    const qreal point = 96.0 / 72.0;
+    QTextBlockFormat insecable;
+    insecable.setNonBreakableLines(true);
+    for (QTextFrame* cadre : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(cadre);
+        if (!table) continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cellule = table->cellAt(r, c);
+                QTextTableCellFormat f = cellule.format().toTableCellFormat();
+                f.setTopPadding(4 * point);
+                f.setBottomPadding(4 * point);
+                f.setLeftPadding(5 * point);
+                f.setRightPadding(5 * point);
+                cellule.setFormat(f);
+                if (!nombres.contains(c)) continue;
+                QTextCursor curseur = cellule.firstCursorPosition();
+                curseur.setPosition(cellule.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                curseur.mergeBlockFormat(insecable);
+            }
+        }
+    }
+}
+
+const FormatTableur* format_de_code(const QString& code) {
+    for (const FormatTableur& f : FORMATS_TABLEUR)
+        if (code == QLatin1String(f.code)) return &f;
+    return nullptr;
+}
+
 }  // namespace
+
+EcritureImpossible::EcritureImpossible(const QString& chemin_, const QString& cause)
+    : Erreur(QStringLiteral("Impossible d'écrire ") + chemin_ + QStringLiteral(" : ") + cause +
+             (cause.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."))),
+      chemin(chemin_) {}
 
 bool est_un_nombre(const QString& texte) {
     const QString t = nettoye(texte);
@@ -172,14 +256,17 @@ QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes,
         }
         rangs << rang;
     }
-    if (format_ == u"xlsx") {
+    if (format_ == u"xlsx" || format_ == u"ods" || format_ == u"xls") {
         tableur::FeuilleEcrite f;
         f.nom = nom_de_feuille(titre);
         QList<tableur::Valeur> tete;
         for (const QString& e : tetes) tete << e;
         f.lignes << tete << rangs;
+        if (format_ == u"ods") return tableur::ecrire_ods(f.nom, f.lignes);
+        if (format_ == u"xls") return tableur::ecrire_xls(f.nom, f.lignes);
         return tableur::ecrire_xlsx({f});
     }
+    if (format_ == u"yaml") return yaml_de(tetes, rangs);
     if (format_ == u"tsv") {
         QString texte = enregistrement(tetes, u'\t');
         for (const auto& rang : rangs) {
@@ -245,6 +332,109 @@ QString html_du_tableau(const QString& titre, const QString& sous_titre, const Q
     }
     p << QStringLiteral("</tbody></table></body></html>");
     return p.join(QString());
+}
+
+void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre,
+                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres) {
+    QTextDocument document;
+    document.setHtml(html_du_tableau(titre, sous_titre, entetes, lignes, nombres));
+    mettre_en_page(document, nombres.value_or(QSet<int>()));
+    // Printed beside, in a folder of our own, then put in place in one step: the printer says
+    // nothing when it cannot write, and a half-printed file must never stand under the name.
+    QTemporaryDir dossier;
+    if (!dossier.isValid())
+        throw EcritureImpossible(chemin, QStringLiteral("aucun dossier temporaire n'est disponible pour composer le PDF"));
+    const QString provisoire = dossier.filePath(QStringLiteral("export.pdf"));
+    {
+        QPrinter imprimante(QPrinter::HighResolution);
+        imprimante.setOutputFormat(QPrinter::PdfFormat);
+        imprimante.setOutputFileName(provisoire);
+        const auto orientation =
+            entetes.size() > COLONNES_EN_PORTRAIT ? QPageLayout::Landscape : QPageLayout::Portrait;
+        imprimante.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(12, 12, 12, 12),
+                                             QPageLayout::Millimeter));
+        document.print(&imprimante);
+    }
+    QFile imprime(provisoire);
+    if (!imprime.open(QIODevice::ReadOnly) || imprime.size() == 0)
+        throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+    const QByteArray octets = imprime.readAll();
+    if (!octets.startsWith("%PDF"))
+        throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+    ecrire(chemin, octets);
+}
+
+// ---- The export gesture of a screen ----
+
+QString filtres_de_tous_les_formats() {
+    QStringList filtres = {FILTRE_CSV, FILTRE_PDF};
+    for (const FormatTableur& f : FORMATS_TABLEUR)
+        filtres << QString::fromUtf8(f.libelle) + QStringLiteral(" (*.") + QLatin1String(f.extension) + QLatin1Char(')');
+    return filtres.join(QStringLiteral(";;"));
+}
+
+QString format_choisi(const QString& cible, const QString& filtre) {
+    for (const FormatTableur& f : FORMATS_TABLEUR)
+        if (filtre.startsWith(QString::fromUtf8(f.libelle))) return QLatin1String(f.code);
+    const QString extension = QFileInfo(cible).suffix().toLower();
+    if (filtre.startsWith(QLatin1String("PDF")) || extension == u"pdf") return QStringLiteral("pdf");
+    for (const FormatTableur& f : FORMATS_TABLEUR)
+        if (extension == QLatin1String(f.extension)) return QLatin1String(f.code);
+    return QStringLiteral("csv");
+}
+
+QString extension_du_format(const QString& format_) {
+    if (const FormatTableur* f = format_de_code(format_)) return QLatin1String(f->extension);
+    return format_;
+}
+
+QString avec_extension(const QString& cible, const QString& extension) {
+    const qsizetype barre = cible.lastIndexOf(QLatin1Char('/'));
+    const qsizetype debut_du_nom = barre + 1;
+    qsizetype point = cible.lastIndexOf(QLatin1Char('.'));
+    // The dots a name begins with (".profil") do not start an extension.
+    qsizetype premier = debut_du_nom;
+    while (premier < cible.size() && cible[premier] == u'.') ++premier;
+    if (point < premier) point = -1;
+    const QString souche = point < 0 ? cible : cible.left(point);
+    return souche + QLatin1Char('.') + extension;
+}
+
+QString dans_les_documents(const QString& nom, const QString& extension) {
+    return QDir::homePath() + QStringLiteral("/Documents/") + nom + QLatin1Char('.') + extension;
+}
+
+CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& t,
+                          const QString& unite) {
+    try {
+        if (format_ == u"csv")
+            csv_du_tableau(cible, t.entetes, t.lignes, t.nombres);
+        else if (format_ == u"pdf")
+            pdf_du_tableau(cible, t.titre, t.sous_titre, t.entetes, t.lignes, t.nombres);
+        else
+            tableur_du_tableau(cible, format_, t.entetes, t.lignes, t.nombres, t.titre);
+    } catch (const EcritureImpossible& e) {
+        return {e.message(), QStringLiteral("erreur")};
+    }
+    const qsizetype n = t.lignes.size();
+    return {QStringLiteral("Exporté : ") + cible + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') + unite +
+                (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(")."),
+            QStringLiteral("info")};
+}
+
+std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demande) {
+    const auto [chemin, filtre] =
+        modale::fichier_et_filtre_a_enregistrer(parent, demande.titre_du_dialogue, demande.chemin_propose, demande.filtres);
+    if (chemin.isEmpty()) return std::nullopt;
+    const QString format_ = demande.format ? demande.format(chemin, filtre) : format_choisi(chemin, filtre);
+    const QString cible = avec_extension(chemin, extension_du_format(format_));
+    // The table is read now that the dialog has closed: what the screen shows at this moment.
+    return exporter_vers(cible, format_, demande.tableau ? demande.tableau() : TableauAffiche{}, demande.unite);
+}
+
+void exporter_et_dire(ecran::EcranMetier* ecran, const DemandeExport& demande) {
+    if (const auto compte_rendu = exporter(static_cast<QWidget*>(ecran), demande))
+        ecran->dire(compte_rendu->texte, compte_rendu->ton);
 }
 
 }  // namespace export_

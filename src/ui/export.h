@@ -1,7 +1,9 @@
 #pragma once
 // Export of a displayed table to a file, as the screen shows it: CSV, the table formats of
-// FORMATS_TABLEUR, and PDF. Every file is written in one step (a failed export leaves any
-// earlier file of that name untouched) and every failure throws Erreur with a French sentence.
+// FORMATS_TABLEUR, and PDF; and the export gesture of a screen (save dialog, format, banner).
+// Every file is written in one step (a failed export leaves any earlier file of that name
+// untouched) and every failure throws Erreur with a French sentence: EcritureImpossible when
+// the file itself could not be written.
 
 #include <QList>
 #include <QSet>
@@ -9,9 +11,17 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
+#include "erreurs.h"
 #include "tableur.h"
+
+class QWidget;
+
+namespace ecran {
+class EcranMetier;
+}
 
 namespace export_ {
 
@@ -36,6 +46,14 @@ inline constexpr std::array<FormatTableur, 7> FORMATS_TABLEUR = {{
 using Lignes = QList<QStringList>;
 using Nombres = std::optional<QSet<int>>;
 
+// The file chosen for an export could not be created or written: "Impossible d'écrire <chemin>
+// : <cause>". The screens show it in their banner; any other failure is not theirs to catch.
+class EcritureImpossible : public Erreur {
+public:
+    EcritureImpossible(const QString& chemin, const QString& cause);
+    QString chemin;
+};
+
 // The text is a plain decimal number that a spreadsheet must add (spaces and a decimal comma allowed).
 bool est_un_nombre(const QString& texte);
 // The text made inert (an apostrophe in front) when a spreadsheet would read it as a formula.
@@ -54,8 +72,71 @@ void tableur_du_tableau(const QString& chemin, const QString& format_, const QSt
 QString html_du_tableau(const QString& titre, const QString& sous_titre, const QStringList& entetes,
                         const Lignes& lignes, const Nombres& nombres = std::nullopt);
 
+// The PDF of the table: the web page laid out by Qt on A4 with 12 mm margins, in landscape beyond
+// COLONNES_EN_PORTRAIT headers. Needs the running application.
+void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre,
+                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres = std::nullopt);
+
 // The bytes of a format of FORMATS_TABLEUR (what tableur_du_tableau writes).
 QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes, const Lignes& lignes,
                              const Nombres& nombres = std::nullopt, const QString& titre = QString());
+
+// ---- The export gesture of a screen ----
+
+inline const QString FILTRE_CSV = QStringLiteral("Tableur CSV (*.csv)");
+inline const QString FILTRE_PDF = QStringLiteral("PDF (*.pdf)");
+
+// The filters of an export offering every form: CSV, PDF, then each row of FORMATS_TABLEUR as
+// its label and its extension pattern ("Excel (.xlsx) (*.xlsx)"), joined by ";;".
+QString filtres_de_tous_les_formats();
+// The format of an export ("csv", "pdf" or a code of FORMATS_TABLEUR), first rule that applies:
+// the table format whose label begins the filter; "pdf" for a filter beginning with "PDF" or a
+// file ending in ".pdf" (any case); the table format of the file's extension; else "csv".
+QString format_choisi(const QString& cible, const QString& filtre);
+// The extension of a format code, without its dot.
+QString extension_du_format(const QString& format_);
+// `cible` with its last extension replaced by `extension` (without dot), or given it when the
+// file name has none.
+QString avec_extension(const QString& cible, const QString& extension);
+// The proposed path of an export: the user's "Documents" folder, `nom` and `extension`.
+QString dans_les_documents(const QString& nom, const QString& extension);
+
+// What a screen exports, read when the dialog has closed.
+struct TableauAffiche {
+    QStringList entetes;
+    Lignes lignes;
+    Nombres nombres;
+    QString titre;       // PDF heading, sheet name
+    QString sous_titre;  // PDF line under the heading
+};
+
+// What the banner says after an export: the sentence and its tone ("info" or "erreur").
+struct CompteRendu {
+    QString texte;
+    QString ton;
+};
+
+// Writes `tableau` in `format_` to `cible` (which already carries the format's extension): on
+// success "Exporté : <cible> (<n> <unité>[s]).", tone "info"; when the file cannot be written, the
+// failure's sentence, tone "erreur". Any other failure goes on to the caller.
+CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& tableau,
+                          const QString& unite = QStringLiteral("ligne"));
+
+// The export gesture as a screen offers it.
+struct DemandeExport {
+    QString titre_du_dialogue = QStringLiteral("Exporter le tableau");
+    QString chemin_propose;
+    QString filtres = filtres_de_tous_les_formats();
+    // The format of the chosen file and filter.
+    std::function<QString(const QString& cible, const QString& filtre)> format = format_choisi;
+    std::function<TableauAffiche()> tableau;
+    QString unite = QStringLiteral("ligne");
+};
+
+// Asks for the file through the modal seam, gives it the format's extension, writes it: the
+// banner's report, or none when the person cancelled (nothing is written then).
+std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demande);
+// The same, said in the screen's banner.
+void exporter_et_dire(ecran::EcranMetier* ecran, const DemandeExport& demande);
 
 }  // namespace export_

@@ -10,8 +10,12 @@
 #include "valeurs.h"
 #include "../verrou.h"  // the unlock-code rules, beside this folder
 #include "version.h"
+#include "api/oauth.h"
+#include "api/trousseau.h"
 #include "ui/chargement.h"
 #include "ui/connexion.h"
+#include "ui/espace.h"
+#include "ui/modale.h"
 #include "ui/occupation.h"
 #include "ui/rattachement.h"
 #include "ui/theme.h"
@@ -20,6 +24,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,8 +115,6 @@ void EcranMiseAJour::_ouvrir(const QString&) {
 
 namespace {
 
-const QString PAGE_A_VENIR = QStringLiteral("L'espace de travail arrive dans une prochaine version de Mirevo Ostrane.");
-
 QStringList trie(const QSet<QString>& ensemble) {
     QStringList liste(ensemble.begin(), ensemble.end());
     std::sort(liste.begin(), liste.end());
@@ -121,26 +126,6 @@ Json liste(const QStringList& textes) {
     for (const QString& texte : textes)
         tableau.push_back(json::utf8(texte));
     return tableau;
-}
-
-// The OAuth endpoints an instance declares survive only when each declared one is on the
-// instance's own host and in HTTPS (HTTP towards a local host excepted); otherwise none does,
-// and the password stays the way in.
-Json adresses_oauth_sures(const Json& oauth2, const QString& instance_url) {
-    if (!oauth2.is_object())
-        return Json::object();
-    const QString hote = config::hote(instance_url);
-    for (const char* cle : {"autoriser", "jeton", "revoquer"}) {
-        const Json valeur = valeurs::champ(oauth2, cle);
-        if (valeurs::vide(valeur))
-            continue;
-        if (!valeur.is_string())
-            return Json::object();
-        const QString url = json::qstring(valeur.get<std::string>());
-        if (hote.isEmpty() || !config::adresse_sure(url) || config::hote(url) != hote)
-            return Json::object();
-    }
-    return oauth2;
 }
 
 }  // namespace
@@ -166,26 +151,20 @@ Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
     disposition->addWidget(bandeau_erreur);
     disposition->addWidget(pages, 1);
     setCentralWidget(hote);
-    suite_de_l_ouverture = [](Fenetre&, const QString&) -> QWidget* {
-        auto* page = new QWidget();
-        auto* colonne = new QVBoxLayout(page);
-        colonne->addStretch(1);
-        QLabel* texte = new QLabel(PAGE_A_VENIR);
-        texte->setTextFormat(Qt::PlainText);
-        texte->setObjectName(QStringLiteral("SousTitre"));
-        texte->setAlignment(Qt::AlignCenter);
-        texte->setWordWrap(true);
-        colonne->addWidget(texte);
-        colonne->addStretch(1);
-        return page;
-    };
+    connect(this, &Fenetre::session_perdue, this, &Fenetre::_sur_session_perdue, Qt::QueuedConnection);
     if (configuration.est_rattache())
         _ouvrir_connexion();
     else
         _ouvrir_rattachement();
 }
 
-Fenetre::~Fenetre() = default;
+Fenetre::~Fenetre() {
+    // A rotation or a loss reported late by a thread finds no account, no key and no window.
+    std::lock_guard garde(scellement_->garde);
+    scellement_->cle.reset();
+    scellement_->compte.clear();
+    scellement_->vivante = false;
+}
 
 void Fenetre::signaler(const QString& texte) {
     if (bandeau_erreur) bandeau_erreur->poser(texte, QStringLiteral("erreur"));
@@ -255,6 +234,7 @@ QString Fenetre::_migrer(const QString& identifiant) {
         return cle;
     const QString dossier = _dossier();
     verrou::migrer(dossier, identifiant, cle);
+    api::trousseau::migrer(identifiant, cle);
     cache::migrer(dossier, identifiant, cle);
     {
         miroir::Miroir miroir(dossier, cle);
@@ -280,7 +260,7 @@ void Fenetre::_afficher(QWidget* widget) {
     pages->setCurrentWidget(widget);
     for (int i = pages->count() - 1; i >= 0; --i) {
         QWidget* page = pages->widget(i);
-        if (page == widget || page->inherits("Espace"))
+        if (page == widget || qobject_cast<espace::Espace*>(page))
             continue;
         if (page->metaObject()->indexOfMethod("arreter()") >= 0)
             QMetaObject::invokeMethod(page, "arreter", Qt::DirectConnection);
@@ -329,7 +309,9 @@ void Fenetre::_ouvrir_connexion() {
     en_ligne = !capacites.version_instance.isEmpty();
     if (!en_ligne)
         capacites = capacites::depuis_configuration(configuration);
-    capacites.oauth2 = adresses_oauth_sures(capacites.oauth2, configuration.instance_url);
+    // The OAuth endpoints survive only when each declared one is safe and on the instance's own
+    // host; otherwise none does, and the password stays the way in.
+    capacites.oauth2 = api::oauth::adresses_sures(capacites.oauth2, configuration.instance_url);
     if (en_ligne) {
         _relire_la_monnaie();
         _enregistrer_reglages(Json{{"fonctions_connues", liste(trie(capacites.fonctions))},
@@ -377,6 +359,302 @@ void Fenetre::_ecran_de_connexion(const QString& message) {
     _afficher(ecran);
 }
 
+namespace {
+
+// The token text of a pair: {"r": the refresh token, "t": its type}. Only ever in memory.
+QString texte_de_jeton(const QString& rafraichissement, const QString& type) {
+    return json::qstring(json::compact(Json{{"r", json::utf8(rafraichissement)}, {"t", json::utf8(type)}}));
+}
+
+// Keeps an object alive as long as a widget: what a workspace leaving the window may still
+// refer to until its deferred deletion (closed stores, the read cache).
+template <class T>
+class Garde : public QObject {
+public:
+    Garde(std::unique_ptr<T> objet, QObject* parent) : QObject(parent), objet_(std::move(objet)) {}
+
+private:
+    std::unique_ptr<T> objet_;
+};
+
+template <class T>
+void confier(std::unique_ptr<T>& objet, QObject* porteur) {
+    if (!objet) return;
+    if (porteur)
+        new Garde<T>(std::move(objet), porteur);
+    objet.reset();
+}
+
+// The thread a workspace follows (its synchronisation or a handed-over first download).
+QPointer<QThread> fil_suivi(espace::Espace* espace) {
+    if (!espace) return {};
+    return espace->property("fil_synchro").value<QThread*>();
+}
+
+// The names an account's entries may be kept under: its key and, for older versions, the bare
+// identifier; each once, none empty.
+QStringList noms_du_compte(const QString& cle, const QString& identifiant) {
+    QStringList noms;
+    for (const QString& nom : {cle, identifiant})
+        if (!nom.isEmpty() && !noms.contains(nom)) noms << nom;
+    return noms;
+}
+
+// The account's own folders of PDF copies and thumbnails.
+void effacer_les_dossiers(const QString& dossier, const QString& cle) {
+    const QString empreinte = config::empreinte_du_compte(cle);
+    for (const char* sous : {"documents", "images"})
+        QDir(QDir(dossier).filePath(QString::fromLatin1(sous) + QLatin1Char('/') + empreinte)).removeRecursively();
+}
+
+// What a background thread may have written for the account after it was erased, erased again
+// once that thread has ended: the queue, the mirror rows, the read cache and the folders.
+void effacer_encore(const QString& dossier, const QString& cle) {
+    try {
+        attente::FileDattente file(dossier, cle);
+        struct Fermer {
+            attente::FileDattente& f;
+            ~Fermer() { f.fermer(); }
+        } fermer{file};
+        file.vider();
+    } catch (const std::exception&) {
+    }
+    try {
+        miroir::Miroir miroir(dossier, cle);
+        struct Fermer {
+            miroir::Miroir& m;
+            ~Fermer() { m.fermer(); }
+        } fermer{miroir};
+        miroir.vider();
+    } catch (const std::exception&) {
+    }
+    try {
+        cache::Cache(dossier, cle).vider();
+    } catch (const std::exception&) {
+    }
+    effacer_les_dossiers(dossier, cle);
+}
+
+}  // namespace
+
+espace::Espace* Fenetre::espace_visible() const {
+    return pages ? qobject_cast<espace::Espace*>(pages->currentWidget()) : nullptr;
+}
+
+QList<espace::Espace*> Fenetre::espaces() const {
+    QList<espace::Espace*> liste;
+    if (!pages) return liste;
+    for (int i = 0; i < pages->count(); ++i)
+        if (auto* e = qobject_cast<espace::Espace*>(pages->widget(i))) liste << e;
+    return liste;
+}
+
+// ---- Sign-in completion and the unlock-code follow-up ---------------------------------------
+
+void Fenetre::_sur_connexion(api::client::ClientApi* client_recu, const QString& identifiant) {
+    occupation::occupe(this, TEXTE_CONNEXION, true, [&] { _apres_la_connexion(client_recu, identifiant); });
+}
+
+void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identifiant) {
+    // The sign-in screen was given the window's own client: it now holds the new pair.
+    const QString cle = _migrer(identifiant);
+    _enregistrer_reglages(Json{{"identifiant", json::utf8(identifiant)}});
+    poser_cle_scellement(std::nullopt);
+    const QString dossier = _dossier();
+    try {
+        miroir::Miroir profil(dossier, cle);
+        struct Fermer {
+            miroir::Miroir& m;
+            ~Fermer() { m.fermer(); }
+        } fermer{profil};
+        const Json moi = client->get(QStringLiteral("/moi/"));
+        if (moi.is_object()) profil.poser_profil(moi);
+    } catch (const std::exception&) {
+        // The profile kept at an earlier sign-in stays; the opening goes on.
+    }
+
+    const bool existe = verrou::existe(dossier, cle);
+    if (!existe || verrou::a_renouveler(dossier, cle)) {
+        ui::verrou::OptionsVerrou options;
+        options.horloge = horloge_verrou;
+        options.nom = identifiant;
+        options.secret = _jeton_courant();
+        if (existe)
+            options.raison = QStringLiteral("Le code de ce poste vient d'une version précédente. Choisissez-en un "
+                                            "nouveau — ") +
+                             QString::number(verrou::LONGUEUR_MIN) +
+                             QStringLiteral(" chiffres au moins, ou une phrase de passe — pour continuer à ouvrir ce "
+                                            "poste sans réseau.");
+        auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("definir"), nullptr, options);
+        connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
+                [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
+        connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, ecran, cle] { _apres_le_code(ecran, cle); });
+        _afficher(ecran);
+        return;
+    }
+    const QString jeton = _jeton_courant();
+    if (!jeton.isEmpty() && verrou::a_durcir(dossier, cle)) {
+        ui::verrou::OptionsVerrou options;
+        options.horloge = horloge_verrou;
+        options.nom = identifiant;
+        options.courant = jeton;
+        options.raison = QStringLiteral("Le code de ce poste est protégé à l'ancienne. Saisissez-le une fois : il sera "
+                                        "rechiffré, plus solidement, sans changer.");
+        auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("durcir"), nullptr, options);
+        connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
+                [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
+        connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, cle](const QString&, const QByteArray& cle_) {
+            _apres_le_durcissement(cle, cle_.isNull() ? std::nullopt : std::optional<QByteArray>(cle_));
+        });
+        connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, cle] { _ouvrir_espace(cle); });
+        connect(ecran, &ui::verrou::EcranVerrou::epuise, this,
+                [this, cle] { _apres_le_durcissement(cle, std::nullopt, true); });
+        _afficher(ecran);
+        return;
+    }
+    _ouvrir_espace(cle);
+}
+
+void Fenetre::_apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle) {
+    poser_cle_scellement(ecran ? ecran->cle_scellement : std::nullopt);
+    _ouvrir_espace(cle);
+}
+
+void Fenetre::_apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement,
+                                     bool epuise) {
+    if (epuise) {
+        api::trousseau::effacer(cle);
+        api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
+        poser_cle_scellement(std::nullopt);
+    } else {
+        poser_cle_scellement(cle_scellement);
+    }
+    _ouvrir_espace(cle);
+}
+
+// ---- The sealed refresh token ---------------------------------------------------------------
+
+QString Fenetre::_jeton_courant() const {
+    if (!client) return {};
+    const api::client::PaireJetons paire = client->jetons();
+    if (paire->rafraichissement.isEmpty()) return {};
+    return texte_de_jeton(paire->rafraichissement, paire->type);
+}
+
+void Fenetre::_ranger_le_scelle(const QString& cle, const QString& scelle) {
+    api::trousseau::enregistrer(cle, scelle);
+    api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
+}
+
+std::optional<QByteArray> Fenetre::cle_scellement() const {
+    std::lock_guard garde(scellement_->garde);
+    return scellement_->cle;
+}
+
+void Fenetre::poser_cle_scellement(const std::optional<QByteArray>& cle) {
+    std::lock_guard garde(scellement_->garde);
+    scellement_->cle = cle;
+}
+
+void Fenetre::_garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte) {
+    resceller(*scellement_, jetons, du_compte);
+}
+
+void Fenetre::resceller(Scellement& etat, const api::client::Jetons& jetons, const QString& du_compte) {
+    if (jetons.rafraichissement.isEmpty() || du_compte.isEmpty()) return;
+    try {
+        QByteArray cle;
+        {
+            std::lock_guard garde(etat.garde);
+            if (!etat.cle || etat.compte != du_compte) return;
+            cle = *etat.cle;
+        }
+        // Sealing and the keyring run outside the guard: a keyring call from a thread is carried
+        // to the window's thread, which may be waiting for the guard meanwhile.
+        const QString scelle = verrou::sceller_avec(cle, texte_de_jeton(jetons.rafraichissement, jetons.type));
+        api::trousseau::enregistrer(du_compte, scelle);
+        bool toujours = false;
+        {
+            std::lock_guard garde(etat.garde);
+            toujours = etat.cle && etat.compte == du_compte;
+        }
+        // Forgotten while the entry was being written: what this rotation wrote goes too.
+        if (!toujours && api::trousseau::lire(du_compte) == scelle) api::trousseau::effacer(du_compte);
+    } catch (const std::exception&) {
+        // A token that cannot be sealed is not kept; the session goes on in memory.
+    }
+}
+
+// ---- The workspace --------------------------------------------------------------------------
+
+bool Fenetre::_premier_chargement_necessaire(const QString& identifiant) {
+    if (capacites.ressources.isEmpty()) return false;
+    miroir::Miroir lu(_dossier(), identifiant);
+    struct Fermer {
+        miroir::Miroir& m;
+        ~Fermer() { m.fermer(); }
+    } fermer{lu};
+    if (!lu.ressources_tirees().isEmpty()) {
+        const long long tiree = lu.revision_tiree();
+        for (const int seuil : {capacites::REVISION_ECOLE_SUR_CHAQUE_LIGNE, capacites::REVISION_ANNEE_SUR_CHAQUE_LIGNE}) {
+            if (tiree < seuil && capacites.revision >= seuil) {
+                // Rows of an older shape: every resource comes back whole, the rows stay readable.
+                lu.oublier_les_horodatages();
+                break;
+            }
+        }
+    }
+    return lu.ressources_tirees().isEmpty();
+}
+
+void Fenetre::_ouvrir_espace(const QString& identifiant) {
+    _premier_chargement_necessaire(identifiant);
+    _ouvrir_espace_pret(identifiant);
+}
+
+void Fenetre::_ouvrir_espace_pret(const QString& identifiant, QThread* chargement) {
+    occupation::occupe(this, TEXTE_OUVERTURE, true, [&] {
+        occupation::dire(TEXTE_OUVERTURE);
+        _batir_l_espace(identifiant, chargement);
+    });
+}
+
+void Fenetre::_batir_l_espace(const QString& identifiant, QThread*) {
+    const QString dossier = _dossier();
+    compte = identifiant;
+    _session_perdue_dite = false;
+    _session_a_redemander = false;
+    _fermer_la_session_precedente();
+    _effacer_l_heritage();
+    cache = std::make_unique<cache::Cache>(dossier, identifiant);
+    file = std::make_unique<attente::FileDattente>(dossier, identifiant);
+    miroir = std::make_unique<miroir::Miroir>(dossier, identifiant);
+    {
+        std::lock_guard garde(scellement_->garde);
+        scellement_->compte = identifiant;
+    }
+    session_armee_ = true;
+    std::shared_ptr<Scellement> etat = scellement_;
+    client->poser_sur_session_perdue([etat, fenetre = this] {
+        std::lock_guard garde(etat->garde);
+        if (etat->vivante) Q_EMIT fenetre->session_perdue();
+    });
+    client->poser_sur_nouveaux_jetons(
+        [etat, identifiant](const api::client::Jetons& jetons) { resceller(*etat, jetons, identifiant); });
+    auto* espace = new espace::Espace();
+    connecter_l_espace(espace);
+    _afficher(espace);
+    if (_session_a_redemander) _sur_session_perdue();
+}
+
+void Fenetre::connecter_l_espace(espace::Espace* espace) {
+    connect(espace, &espace::Espace::deconnexion, this, &Fenetre::_sur_deconnexion);
+    connect(espace, &espace::Espace::mode_demande, this, &Fenetre::_changer_de_mode);
+    connect(espace, &espace::Espace::verrouiller, this, &Fenetre::_verrouiller);
+}
+
+// ---- Offline opening and the lock -----------------------------------------------------------
+
 bool Fenetre::_peut_ouvrir_sans_reseau() {
     if (configuration.identifiant.isEmpty())
         return false;
@@ -384,43 +662,317 @@ bool Fenetre::_peut_ouvrir_sans_reseau() {
     const QString dossier = _dossier();
     if (!verrou::existe(dossier, cle))
         return false;
-    miroir::Miroir miroir(dossier, cle);
+    miroir::Miroir lu(dossier, cle);
     struct Fermer {
         miroir::Miroir& m;
         ~Fermer() { m.fermer(); }
-    } fermer{miroir};
-    return miroir.profil().has_value();
+    } fermer{lu};
+    return lu.profil().has_value();
 }
 
 void Fenetre::_ouvrir_verrou() {
-    const QString cle = configuration.cle_compte(configuration.identifiant);
+    const QString identifiant = configuration.identifiant;
+    const QString cle = configuration.cle_compte(identifiant);
     ui::verrou::OptionsVerrou options;
-    options.nom = configuration.identifiant;
+    options.horloge = horloge_verrou;
+    options.nom = identifiant;
+    const QString garde = api::trousseau::lire(cle);
+    if (verrou::est_scelle(garde)) {
+        options.scelle = garde;
+    } else if (!garde.isEmpty()) {
+        // A token an older version kept in the clear: sealed by the screen once the code is good.
+        QString type = api::trousseau::lire(cle + api::trousseau::SUFFIXE_TYPE);
+        if (type.isEmpty()) type = QStringLiteral("jwt");
+        options.clair = texte_de_jeton(garde, type);
+    }
     auto* ecran = new ui::verrou::EcranVerrou(_dossier(), cle, QStringLiteral("saisir"), nullptr, options);
-    connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, cle](const QString&, const QByteArray&) {
-        ouvrir_le_compte(cle);
+    connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, cle](const QString& secret, const QByteArray& cle_) {
+        _sur_verrou_ouvert(cle, secret, cle_.isNull() ? std::nullopt : std::optional<QByteArray>(cle_));
     });
-    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { _ecran_de_connexion(); });
-    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this] { _ecran_de_connexion(); });
+    connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
+            [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
+    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { _sur_verrou_epuise(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { _ouvrir_connexion_forcee(); });
     _afficher(ecran);
 }
 
-void Fenetre::_sur_connexion(api::client::ClientApi*, const QString& identifiant) {
-    // The sign-in screen was given the window's own client: it now holds the new tokens.
-    occupation::occupe(this, QStringLiteral("Mot de passe accepté — ouverture de votre espace…"), true, [&] {
-        const QString cle = _migrer(identifiant);
-        _enregistrer_reglages(Json{{"identifiant", json::utf8(identifiant)}});
-        ouvrir_le_compte(cle);
-    });
+void Fenetre::_sur_verrou_ouvert(const QString& cle, const QString& secret,
+                                 const std::optional<QByteArray>& cle_scellement) {
+    poser_cle_scellement(cle_scellement);
+    Json contenu = Json::object();
+    if (!secret.isEmpty())
+        if (const auto lu = json::lire(secret.toUtf8()); lu && lu->is_object()) contenu = *lu;
+    const Json& r = valeurs::champ(contenu, "r");
+    const Json& t = valeurs::champ(contenu, "t");
+    const QString rafraichissement = valeurs::vide(r) ? QString() : valeurs::texte(r);
+    const QString type = valeurs::vide(t) ? QStringLiteral("jwt") : valeurs::texte(t);
+    remplacer_le_client();
+    // No access token: the first request that reaches the instance refreshes with this one.
+    client->poser_jetons(api::client::Jetons(QString(), rafraichissement, type));
+    client->oauth2 = capacites.oauth2;
+    client->client_id = capacites.client_oauth2();
+    _ouvrir_espace(cle);
 }
 
-void Fenetre::ouvrir_le_compte(const QString& cle) {
-    compte = cle;
-    if (QWidget* suite = suite_de_l_ouverture ? suite_de_l_ouverture(*this, cle) : nullptr)
-        _afficher(suite);
+void Fenetre::_verrouiller() {
+    espace::Espace* espace = espace_visible();
+    if (!espace) return;
+    const QString identifiant = configuration.identifiant;
+    const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(identifiant);
+    const QString dossier = _dossier();
+    if (cle.isEmpty() || !verrou::existe(dossier, cle)) {
+        if (auto* barre = espace->findChild<widgets::BarreEtat*>()) barre->annoncer(PAS_DE_CODE, 6000);
+        return;
+    }
+    ui::verrou::OptionsVerrou options;
+    options.horloge = horloge_verrou;
+    options.nom = identifiant;
+    options.raison = QStringLiteral("Poste verrouillé. Saisissez le code de ") + (identifiant.isEmpty() ? cle : identifiant) +
+                     QStringLiteral(" pour reprendre là où vous en étiez.");
+    options.courant = _jeton_courant();
+    auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("saisir"), nullptr, options);
+    espace->setProperty("verrouille", true);
+    QPointer<espace::Espace> garde(espace);
+    QPointer<ui::verrou::EcranVerrou> verrou_(ecran);
+    connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, garde, verrou_](const QString&, const QByteArray& cle_) {
+        // The session is still open in memory: only the key is taken, when one is given.
+        if (!cle_.isNull()) poser_cle_scellement(cle_);
+        if (garde) {
+            garde->setProperty("verrouille", false);
+            pages->setCurrentWidget(garde);
+        }
+        if (verrou_) {
+            pages->removeWidget(verrou_);
+            verrou_->deleteLater();
+        }
+    });
+    connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
+            [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
+    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { _sur_verrou_epuise(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { _ouvrir_connexion_forcee(); });
+    pages->addWidget(ecran);
+    pages->setCurrentWidget(ecran);
+    ecran->code->setFocus();
+}
+
+void Fenetre::_sur_verrou_epuise(const QString& cle) {
+    api::trousseau::effacer(cle);
+    api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
+    _ouvrir_connexion_forcee(TROP_D_ESSAIS);
+}
+
+void Fenetre::desarmer_le_client() {
+    session_armee_ = false;
+    if (!client) return;
+    // Shared with every copy on a thread: they lose the session at once and can no longer
+    // report a loss or a rotated pair to the window.
+    client->poser_sur_session_perdue({});
+    client->poser_sur_nouveaux_jetons({});
+    client->poser_jetons(api::client::Jetons());
+    client->oauth2 = Json::object();
+    client->ecole.clear();
+}
+
+void Fenetre::remplacer_le_client() {
+    if (client) {
+        client->fermer();
+        clients_retires_.push_back(std::move(client));
+    }
+    client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
+}
+
+void Fenetre::_ouvrir_connexion_forcee(const QString& message) {
+    desarmer_le_client();
+    remplacer_le_client();
+    _ecran_de_connexion(message);
+}
+
+// ---- Session loss and theme switch ----------------------------------------------------------
+
+void Fenetre::_sur_session_perdue() {
+    if (_session_perdue_dite) return;
+    if (!client || !session_armee_) return;
+    if (!espace_visible()) {
+        _session_a_redemander = true;
+        return;
+    }
+    _session_perdue_dite = true;
+    _session_a_redemander = false;
+    // Nothing is closed here: a replay or a write may still be on the stack beneath.
+    _ouvrir_connexion_forcee(SESSION_PERDUE);
+}
+
+void Fenetre::_changer_de_mode(const QString& mode) {
+    espace::Espace* ancien = espace_visible();
+    if (!ancien) return;
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application) return;
+    occupation::occupe(this, QStringLiteral("Passage en mode ") + mode + QStringLiteral("…"), true,
+                       [&] { _changer_de_mode_sans_voile(ancien, *application, mode); });
+}
+
+void Fenetre::_changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode) {
+    theme::appliquer(application, mode, marque.couleur_primaire);
+    _enregistrer_reglages(Json{{"mode", json::utf8(mode)}});
+    // Two synchronisations never replay the queue at once: the old workspace's is awaited
+    // before the new workspace starts its own.
+    chargement::arreter(fil_suivi(ancien));
+    auto* nouveau = new espace::Espace();
+    connecter_l_espace(nouveau);
+    _afficher(nouveau);
+    pages->removeWidget(ancien);
+    ancien->deleteLater();
+}
+
+// ---- Logout, change of school, forgetting the account ---------------------------------------
+
+void Fenetre::_oublier_le_compte() {
+    const QString dossier = _dossier();
+    const QString identifiant = configuration.identifiant;
+    const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(identifiant);
+
+    // Before anything else, nothing running elsewhere may still act for the account: the key
+    // and the account the rotations check go, and the client's callbacks and shared pair are
+    // emptied, so that a thread still running can neither pull nor replay nor store a token.
+    {
+        std::lock_guard garde(scellement_->garde);
+        scellement_->cle.reset();
+        scellement_->compte.clear();
+    }
+    std::optional<api::client::Jetons> a_revoquer;
+    Json oauth2_revocation;
+    QString client_id_revocation;
+    if (client) {
+        a_revoquer = *client->jetons();
+        oauth2_revocation = client->oauth2;
+        client_id_revocation = client->client_id;
+        desarmer_le_client();
+    }
+    chargement::arreter_tous(attente_des_fils_ms);
+    if (a_revoquer && !a_revoquer->rafraichissement.isEmpty()) {
+        api::client::ClientApi revocation(client->racine(), *a_revoquer);
+        revocation.oauth2 = oauth2_revocation;
+        revocation.client_id = client_id_revocation;
+        revocation.revoquer(capacites.sert(QStringLiteral("revocation_jwt")));
+    }
+
+    if (file) {
+        file->vider();
+        file->fermer();
+        confier(file, espaces().isEmpty() ? nullptr : espaces().constLast());
+    } else if (!cle.isEmpty()) {
+        attente::FileDattente ouverte(dossier, cle);
+        struct Fermer {
+            attente::FileDattente& f;
+            ~Fermer() { f.fermer(); }
+        } fermer{ouverte};
+        ouverte.vider();
+    }
+    if (miroir) {
+        miroir->vider();
+        miroir->fermer();
+        confier(miroir, espaces().isEmpty() ? nullptr : espaces().constLast());
+    } else if (!cle.isEmpty()) {
+        miroir::Miroir ouvert(dossier, cle);
+        struct Fermer {
+            miroir::Miroir& m;
+            ~Fermer() { m.fermer(); }
+        } fermer{ouvert};
+        ouvert.vider();
+    }
+    if (!cle.isEmpty()) {
+        cache::Cache(dossier, cle).vider();
+        if (cache) cache->vider();
+        effacer_les_dossiers(dossier, cle);
+    }
+    for (const QString& nom : noms_du_compte(cle, identifiant)) {
+        api::trousseau::effacer(nom);
+        api::trousseau::effacer(nom + api::trousseau::SUFFIXE_TYPE);
+        verrou::effacer(dossier, nom);
+    }
+    _effacer_l_heritage();
+    compte.clear();
+
+    // A thread that outlived its stop may still write what it had in hand: once it has ended,
+    // the account's local data is erased again, unless the same account was opened since.
+    if (!cle.isEmpty())
+        for (const QPointer<QThread>& fil : chargement::gardes()) {
+            if (!chargement::en_cours(fil)) continue;
+            connect(fil.data(), &QThread::finished, this, [this, dossier, cle] {
+                if (compte != cle) effacer_encore(dossier, cle);
+            });
+        }
+}
+
+void Fenetre::_sur_deconnexion() {
+    _oublier_le_compte();
+    _enregistrer_reglages(Json{{"identifiant", ""}});
+    _ouvrir_connexion_forcee();
+    _fermer_la_session_precedente();
 }
 
 void Fenetre::_changer_d_etablissement() {
+    const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(configuration.identifiant);
+    bool verrouille = false;
+    for (espace::Espace* espace : espaces())
+        verrouille = verrouille || espace->property("verrouille").toBool();
+    // Behind a lock, whoever stands at the screen must prove to be the account's person before
+    // its waiting writes can be thrown away.
+    if (verrouille && attentes_du_compte(cle) > 0) {
+        afficher_verrou_de_changement(cle);
+        return;
+    }
+    changer_d_etablissement_confirme(cle);
+}
+
+int Fenetre::attentes_du_compte(const QString& cle) {
+    if (cle.isEmpty()) return 0;
+    if (file && file->compte() == cle) return file->nombre();
+    attente::FileDattente ouverte(_dossier(), cle);
+    struct Fermer {
+        attente::FileDattente& f;
+        ~Fermer() { f.fermer(); }
+    } fermer{ouverte};
+    return ouverte.nombre();
+}
+
+void Fenetre::afficher_verrou_de_changement(const QString& cle) {
+    const QString dossier = _dossier();
+    const QString identifiant = configuration.identifiant;
+    if (!verrou::existe(dossier, cle)) {
+        _ecran_de_connexion(QStringLiteral("Des saisies faites sans réseau attendent sur ce poste verrouillé, dont le code "
+                                           "a été effacé : connectez-vous pour les envoyer avant de changer "
+                                           "d'établissement."));
+        return;
+    }
+    ui::verrou::OptionsVerrou options;
+    options.horloge = horloge_verrou;
+    options.nom = identifiant;
+    options.raison = QStringLiteral("Des saisies faites sans réseau attendent d'être envoyées. Saisissez le code de ") +
+                     (identifiant.isEmpty() ? cle : identifiant) +
+                     QStringLiteral(" pour changer d'établissement.");
+    auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("saisir"), nullptr, options);
+    connect(ecran, &ui::verrou::EcranVerrou::ouvert, this,
+            [this, cle](const QString&, const QByteArray&) { changer_d_etablissement_confirme(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
+            [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
+    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { _sur_verrou_epuise(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { _ecran_de_connexion(); });
+    _afficher(ecran);
+}
+
+void Fenetre::changer_d_etablissement_confirme(const QString& cle) {
+    const int attentes = attentes_du_compte(cle);
+    if (attentes > 0 &&
+        !modale::confirmer(this, QStringLiteral("Changer d'établissement"),
+                           QString::number(attentes) +
+                               QStringLiteral(" saisie(s) faite(s) sans réseau n'ont pas encore été envoyées à "
+                                              "l'établissement. Elles seront perdues."),
+                           QStringLiteral("Changer quand même"), QStringLiteral("danger"))) {
+        if (!qobject_cast<ui::connexion::EcranConnexion*>(pages->currentWidget())) _ecran_de_connexion();
+        return;
+    }
+    _oublier_le_compte();
     _enregistrer_reglages(Json{{"instance_url", ""},
                                {"identifiant", ""},
                                {"fonctions_connues", Json::array()},
@@ -439,4 +991,44 @@ void Fenetre::_changer_d_etablissement() {
         }
     }
     _ouvrir_rattachement();
+    _fermer_la_session_precedente();
+}
+
+// ---- Closing the previous workspace, sweeping legacy copies ---------------------------------
+
+void Fenetre::_fermer_la_session_precedente() {
+    const QList<espace::Espace*> ouverts = espaces();
+    for (espace::Espace* espace : ouverts) chargement::arreter(fil_suivi(espace));
+    espace::Espace* porteur = ouverts.isEmpty() ? nullptr : ouverts.constLast();
+    if (file) {
+        try {
+            file->fermer();
+        } catch (const std::exception&) {
+        }
+        confier(file, porteur);
+    }
+    if (miroir) {
+        try {
+            miroir->fermer();
+        } catch (const std::exception&) {
+        }
+        confier(miroir, porteur);
+    }
+    // The read cache goes with its workspace.
+    if (porteur) confier(cache, porteur);
+    for (auto it = ouverts.crbegin(); it != ouverts.crend(); ++it) {
+        chargement::arreter(fil_suivi(*it));
+        pages->removeWidget(*it);
+        (*it)->deleteLater();
+    }
+}
+
+void Fenetre::_effacer_l_heritage() {
+    const QDir racine(_dossier());
+    for (const char* sous : {"documents", "images"}) {
+        const QDir dossier(racine.filePath(QString::fromLatin1(sous)));
+        if (!dossier.exists()) continue;
+        for (const QFileInfo& entree : dossier.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(entree.filePath());
+    }
 }

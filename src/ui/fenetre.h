@@ -12,8 +12,11 @@
 #include "api/instance.h"
 #include "capacites.h"
 #include "config.h"
+#include "horloge.h"
 #include "json.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
@@ -22,12 +25,32 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace widgets {
 class Bandeau;
 }
+namespace espace {
+class Espace;
+}
+namespace attente {
+class FileDattente;
+}
+namespace miroir {
+class Miroir;
+}
+namespace cache {
+class Cache;
+}
+namespace ui::verrou {
+class EcranVerrou;
+}
+class QApplication;
 class QLabel;
 class QStackedWidget;
+class QThread;
 
 namespace fenetre {
 
@@ -81,14 +104,53 @@ public:
     void _relire_la_monnaie();
     void _ouvrir_connexion();
     void _ecran_de_connexion(const QString& message = {});
+
+    // After an online sign-in: the account key, the profile for offline starts, the follow-up of
+    // the unlock code (define, renew, harden), then the workspace.
+    void _sur_connexion(api::client::ClientApi* client, const QString& identifiant);
+    void _apres_la_connexion(api::client::ClientApi* client, const QString& identifiant);
+    void _apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle);
+    void _apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement,
+                                bool epuise = false);
+
+    // The refresh token, sealed in the keyring. The token text {"r": refresh, "t": type} of the
+    // window's client ("" without a refresh token); the storing of a sealed text; the resealing
+    // of a rotated pair, on whatever thread refreshed it, for the account the client was handed
+    // to (`du_compte`): nothing once that account is no longer the open one.
+    QString _jeton_courant() const;
+    void _ranger_le_scelle(const QString& cle, const QString& scelle);
+    void _garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte);
+    // The session's sealing key (none: rotated tokens are not kept).
+    std::optional<QByteArray> cle_scellement() const;
+    void poser_cle_scellement(const std::optional<QByteArray>& cle);
+
+    // The workspace: the first-load decision, then the build over the account's stores.
+    bool _premier_chargement_necessaire(const QString& identifiant);
+    void _ouvrir_espace(const QString& identifiant);
+    void _ouvrir_espace_pret(const QString& identifiant, QThread* chargement = nullptr);
+    void _batir_l_espace(const QString& identifiant, QThread* chargement = nullptr);
+
+    // Offline opening and the lock.
     bool _peut_ouvrir_sans_reseau();
     void _ouvrir_verrou();
-    void _sur_connexion(api::client::ClientApi* client, const QString& identifiant);
-    void _changer_d_etablissement();
+    void _sur_verrou_ouvert(const QString& cle, const QString& secret, const std::optional<QByteArray>& cle_scellement);
+    void _verrouiller();
+    void _sur_verrou_epuise(const QString& cle);
+    void _ouvrir_connexion_forcee(const QString& message = {});
 
-    // What follows a sign-in or an offline opening (the workspace) is plugged here; by default a
-    // page says it comes in a later version. Called with the account key.
-    std::function<QWidget*(Fenetre&, const QString& compte)> suite_de_l_ouverture;
+    // A lost session, told once per workspace; the switch of light and dark modes.
+    void _sur_session_perdue();
+    void _changer_de_mode(const QString& mode);
+    void _changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode);
+
+    // Logout, change of school, and the erasure both end in.
+    void _sur_deconnexion();
+    void _changer_d_etablissement();
+    void _oublier_le_compte();
+
+    // What a previous workspace held open, and the copies older versions kept for all accounts.
+    void _fermer_la_session_precedente();
+    void _effacer_l_heritage();
 
     // The error band and the page stack under it.
     QPointer<widgets::Bandeau> bandeau_erreur;
@@ -98,8 +160,29 @@ public:
     api::instance::Marque marque;
     capacites::Capacites capacites;
     std::unique_ptr<api::client::ClientApi> client;
+    // The open account's stores on the window thread (none outside a workspace).
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<miroir::Miroir> miroir;
+    std::unique_ptr<cache::Cache> cache;
     QString compte;
     bool en_ligne = false;
+    // The clock the unlock screens count their attempts by (the system's when none).
+    const horloge::Horloge* horloge_verrou = nullptr;
+    // How long forgetting an account waits for each background thread to stop.
+    int attente_des_fils_ms = 5000;
+    bool _session_perdue_dite = false;
+    bool _session_a_redemander = false;
+
+    // Messages of the account's life.
+    static inline const QString TEXTE_CONNEXION = QStringLiteral("Mot de passe accepté — ouverture de votre espace…");
+    static inline const QString TEXTE_OUVERTURE = QStringLiteral("Ouverture de votre espace…");
+    static inline const QString TROP_D_ESSAIS = QStringLiteral(
+        "Trop d'essais : le code de ce poste a été effacé. Connectez-vous à l'établissement pour en choisir un nouveau.");
+    static inline const QString SESSION_PERDUE =
+        QStringLiteral("Votre session a expiré, ou ce poste a été ouvert par son code : reconnectez-vous pour "
+                       "synchroniser. Ce qui attend sur ce poste est gardé.");
+    static inline const QString PAS_DE_CODE = QStringLiteral(
+        "Pas de code sur ce poste : il se pose à la connexion, et c'est lui qui rouvre un poste verrouillé.");
 
 Q_SIGNALS:
     void session_perdue();
@@ -108,7 +191,31 @@ protected:
     void closeEvent(QCloseEvent* evenement) override;
 
 private:
+    // What the resealing of rotated tokens reads on another thread: the sealing key and the
+    // open account, under one guard. Shared with the client's callback, so that a rotation
+    // reported after the window is gone finds it still there, and empty.
+    struct Scellement {
+        mutable std::mutex garde;
+        std::optional<QByteArray> cle;
+        QString compte;
+        bool vivante = true;
+    };
+    static void resceller(Scellement& etat, const api::client::Jetons& jetons, const QString& du_compte);
+
     void placer();
-    void ouvrir_le_compte(const QString& cle);
+    espace::Espace* espace_visible() const;
+    QList<espace::Espace*> espaces() const;
+    // The window's client goes; a new one on the instance's root takes its place. The old one,
+    // disarmed, stays alive as long as the window: a hidden workspace may still refer to it.
+    void remplacer_le_client();
+    void desarmer_le_client();
+    void connecter_l_espace(espace::Espace* espace);
+    void afficher_verrou_de_changement(const QString& cle);
+    void changer_d_etablissement_confirme(const QString& cle);
+    // The writes waiting in the account's queue (the open one, or one opened to count).
+    int attentes_du_compte(const QString& cle);
     QString dossier_;
+    bool session_armee_ = false;  // the client's loss callback is set (a workspace's session is live)
+    std::shared_ptr<Scellement> scellement_ = std::make_shared<Scellement>();
+    std::vector<std::unique_ptr<api::client::ClientApi>> clients_retires_;
 };

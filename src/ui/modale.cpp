@@ -337,6 +337,17 @@ QString fichier_a_enregistrer(QWidget* parent, const QString& titre, const QStri
     return QFileDialog::getSaveFileName(parent, titre, chemin, filtre);
 }
 
+std::pair<QString, QString> fichier_et_filtre_a_enregistrer(QWidget* parent, const QString& titre,
+                                                            const QString& chemin, const QString& filtres) {
+    if (guichet().fichier_et_filtre_a_enregistrer)
+        return guichet().fichier_et_filtre_a_enregistrer(parent, titre, chemin, filtres);
+    if (guichet().fichier_a_enregistrer)
+        return {guichet().fichier_a_enregistrer(parent, titre, chemin, filtres), QString()};
+    QString choisi;
+    const QString fichier = QFileDialog::getSaveFileName(parent, titre, chemin, filtres, &choisi);
+    return {fichier, choisi};
+}
+
 std::optional<QString> saisir_texte(QWidget* parent, const QString& titre, const QString& libelle,
                                     const QString& texte) {
     if (guichet().saisir_texte)

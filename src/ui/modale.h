@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QHBoxLayout;
 class QKeyEvent;
@@ -178,6 +179,11 @@ struct Guichet {
         fichier_a_ouvrir = {};
     std::function<QString(QWidget* parent, const QString& titre, const QString& chemin, const QString& filtre)>
         fichier_a_enregistrer = {};
+    // A file to write and the filter the person chose in `filtres` (";;" between them); an empty
+    // path when the person cancelled. When empty, `fichier_a_enregistrer` answers, with no filter.
+    std::function<std::pair<QString, QString>(QWidget* parent, const QString& titre, const QString& chemin,
+                                              const QString& filtres)>
+        fichier_et_filtre_a_enregistrer = {};
     // A line of text, or none when the person cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& titre, const QString& libelle,
                                          const QString& texte)>
@@ -204,6 +210,9 @@ private:
 int executer(QDialog& dialogue);
 QString fichier_a_ouvrir(QWidget* parent, const QString& titre, const QString& dossier, const QString& filtre);
 QString fichier_a_enregistrer(QWidget* parent, const QString& titre, const QString& chemin, const QString& filtre);
+// The chosen path and the chosen filter's text.
+std::pair<QString, QString> fichier_et_filtre_a_enregistrer(QWidget* parent, const QString& titre,
+                                                            const QString& chemin, const QString& filtres);
 std::optional<QString> saisir_texte(QWidget* parent, const QString& titre, const QString& libelle,
                                     const QString& texte = QString());
 QColor choisir_couleur(QWidget* parent, const QString& titre, const QColor& initiale);

@@ -226,6 +226,15 @@ void InstanceDemo::poser_pannes(int latence_ms, double panne_5xx, double coupure
             Json{{"latence_ms", latence_ms}, {"panne_5xx", panne_5xx}, {"coupure", coupure}});
 }
 
+void InstanceDemo::poser_taille_page(int lignes) const {
+    piloter(QStringLiteral("/pilotage/pages/"), Json{{"taille", lignes}});
+}
+
+void InstanceDemo::couper_l_instantane(int lignes, const QString& ressource) const {
+    piloter(QStringLiteral("/pilotage/pannes/"),
+            Json{{"coupure_flux_lignes", lignes}, {"coupure_flux_ressource", json::utf8(ressource)}});
+}
+
 void InstanceDemo::avancer_horloge(qint64 ms) const {
     piloter(QStringLiteral("/pilotage/horloge/"), Json{{"avancer_ms", ms}});
 }

@@ -60,6 +60,11 @@ public:
 
     // The fault switches from now on.
     void poser_pannes(int latence_ms, double panne_5xx, double coupure) const;
+    // The rows of a list page when the request names no size (100 at the start).
+    void poser_taille_page(int lignes) const;
+    // From now on the snapshot stream drops its connection after `lignes` lines (0: never), or
+    // right after the first batch of `ressource` (empty: never); the other switches go off.
+    void couper_l_instantane(int lignes, const QString& ressource = {}) const;
     // The instance's clock jumps forward (tokens expire without waiting).
     void avancer_horloge(qint64 ms) const;
     // Every access token issued so far expires now.

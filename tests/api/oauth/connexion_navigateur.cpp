@@ -4,7 +4,7 @@
 #include "api/client.h"
 #include "api/instance.h"
 #include "api/oauth.h"
-#include "navigateur.h"
+#include "soutien/navigateur.h"
 #include "soutien/instance_demo.h"
 
 #include <gtest/gtest.h>

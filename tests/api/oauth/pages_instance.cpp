@@ -3,7 +3,7 @@
 // limit, and the token endpoint's refusals.
 #include "api/client.h"
 #include "api/oauth.h"
-#include "navigateur.h"
+#include "soutien/navigateur.h"
 #include "soutien/instance_demo.h"
 
 #include <gtest/gtest.h>

@@ -35,6 +35,10 @@ TEST(ExportXlsx, LettresEtCellules) {
     EXPECT_EQ(cellule_xml(r, QStringLiteral("a\tb"), 0),
               QStringLiteral("<c r=\"B3\" t=\"inlineStr\"><is><t>a\tb</t></is></c>"));
     EXPECT_TRUE(cellule_xml(r, QStringLiteral("a\nb"), 0).contains(QStringLiteral("xml:space=\"preserve\"")));
+    // A character XML cannot hold is left out, a carriage return kept as a reference: the sheet
+    // stays well-formed and the text reads back whole.
+    EXPECT_EQ(cellule_xml(r, QStringLiteral("a\u0001b\rc\uFFFF"), 0),
+              QStringLiteral("<c r=\"B3\" t=\"inlineStr\"><is><t>ab&#13;c</t></is></c>"));
     EXPECT_EQ(tableur::attr(QStringLiteral("\"a&b\"\n")), QStringLiteral("&quot;a&amp;b&quot;&#10;"));
 }
 

@@ -113,7 +113,7 @@ TEST(Fenetre, RattachementPuisConnexionRefuseePuisAcceptee) {
     ASSERT_NE(connexion, nullptr);
     EXPECT_EQ(fenetre.pages->count(), 1);  // the attachment screen is gone
     EXPECT_EQ(connexion->sous_titre->text(), json::qstring(marque["nom"].get<std::string>()));
-    EXPECT_TRUE(connexion->bouton_navigateur->isHidden());
+    EXPECT_FALSE(connexion->bouton_navigateur->isHidden());  // the instance serves OAuth on its host
 
     int connectes = 0;
     QObject::connect(connexion, &EcranConnexion::connecte, [&] { ++connectes; });
@@ -137,10 +137,12 @@ TEST(Fenetre, RattachementPuisConnexionRefuseePuisAcceptee) {
     EXPECT_EQ(connectes, 1);
     EXPECT_TRUE(fenetre.client->jetons()->presents());
     EXPECT_EQ(config::charger(dossier.chemin()).identifiant, instance.identifiant());
-    EXPECT_EQ(fenetre.compte, QStringLiteral("127.0.0.1:") + QString::number(instance.port()) + QLatin1Char('|') +
-                                  instance.identifiant());
-    EXPECT_EQ(page<EcranConnexion>(fenetre), nullptr);
-    EXPECT_TRUE(contient(textes(fenetre.pages->currentWidget()), QStringLiteral("L'espace de travail arrive")));
+    // No code on this workstation yet: the unlock code is asked for, under the account key.
+    auto* code = page<ui::verrou::EcranVerrou>(fenetre);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->compte, QStringLiteral("127.0.0.1:") + QString::number(instance.port()) + QLatin1Char('|') +
+                                instance.identifiant());
+    EXPECT_EQ(fenetre.pages->count(), 1);
 }
 
 TEST(Fenetre, VersionMinimaleAuDessusDeLaNotreMontreLaMiseAJourSansLienEnClair) {

@@ -1,0 +1,169 @@
+// The first fill of a school of 5000 pupils (`mirevo-instance --eleves 5000`) over loopback: the
+// snapshot stream read line by line into a fresh mirror. Baseline of the same run: the same rows
+// (resource, id and the JSON text the mirror stored) written by bare prepared INSERTs into a table
+// without index, on the mirror's own connection (same base, same settings), one transaction per
+// 500 rows as the stream commits its batches.
+// Counters: `lignes_par_s` (the stream), `lignes_par_s_brut` (the baseline), `ratio` (target at
+// least 0.40) and `pic_mo`, the process's peak resident memory during the fill (target under
+// 300 MB; the peak is reset before each fill).
+#include "api/client.h"
+#include "base.h"
+#include "capacites.h"
+#include "config.h"
+#include "instantane.h"
+#include "miroir.h"
+#include "synchro.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ELEVES = 5000;
+constexpr int LOT = 500;
+
+// The instance of the same build on a new base of a large school, for the whole run.
+class Instance {
+public:
+    Instance() {
+        processus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processus_.start(QStringLiteral(MIREVO_INSTANCE_BIN),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
+                          dossier_.filePath(QStringLiteral("instance.sqlite3")), QStringLiteral("--eleves"),
+                          QString::number(ELEVES)});
+        static const QRegularExpression annonce(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
+        QByteArray sortie;
+        while (port_ == 0 && processus_.state() != QProcess::NotRunning) {
+            processus_.waitForReadyRead(100);
+            sortie += processus_.readAllStandardOutput();
+            const auto m = annonce.match(QString::fromUtf8(sortie));
+            if (m.hasMatch()) port_ = m.captured(1).toInt();
+        }
+    }
+    ~Instance() {
+        processus_.terminate();
+        if (!processus_.waitForFinished(10000)) processus_.kill();
+    }
+    bool pret() const { return port_ != 0; }
+    QString racine() const { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port_); }
+
+private:
+    QTemporaryDir dossier_;
+    QProcess processus_;
+    int port_ = 0;
+};
+
+// The peak resident size of the process, in MB (VmHWM), and its reset to the current size.
+double pic_mo() {
+    std::ifstream f("/proc/self/status");
+    std::string ligne;
+    while (std::getline(f, ligne)) {
+        if (ligne.rfind("VmHWM:", 0) == 0) return std::stod(ligne.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+void remettre_le_pic() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+}
+
+struct Stockee {
+    std::string ressource;
+    std::string id;
+    std::string charge;
+};
+
+std::vector<Stockee> lignes_stockees(miroir::Miroir& m, const QStringList& ressources) {
+    std::vector<Stockee> lignes;
+    for (const QString& r : ressources) {
+        base::Requete q =
+            m.connexion().preparer("SELECT id, charge FROM " + m.table(r).toStdString() + " ORDER BY rowid");
+        while (q.pas()) lignes.push_back({r.toStdString(), std::string(q.texte(0)), std::string(q.texte(1))});
+    }
+    return lignes;
+}
+
+void BM_PremierRemplissageParInstantane(benchmark::State& state) {
+    static Instance instance;
+    if (!instance.pret()) {
+        state.SkipWithError("L'instance de démonstration n'a pas démarré.");
+        return;
+    }
+    api::client::ClientApi client(instance.racine());
+    client.connecter(config::DEMO_IDENTIFIANT, config::DEMO_MOT_DE_PASSE);
+    const QStringList ressources =
+        capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false)).ressources;
+
+    double t_flux = 0;
+    double t_brut = 0;
+    double pic = 0;
+    long long lignes = 0;
+    for (auto _ : state) {
+        QTemporaryDir dossier;
+        miroir::Miroir m(dossier.path(), QStringLiteral("127.0.0.1|direction"));
+        remettre_le_pic();
+        synchro::Rapport rapport;
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool fini = instantane::charger(client, m, ressources, rapport);
+        const auto t1 = std::chrono::steady_clock::now();
+        pic = std::max(pic, pic_mo());
+        if (!fini || rapport.tirees == 0) {
+            state.SkipWithError("Le flux n'est pas allé au bout.");
+            return;
+        }
+        lignes = rapport.tirees;
+        t_flux += std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+
+        // The baseline: the same texts, bare, on the same connection.
+        const std::vector<Stockee> stockees = lignes_stockees(m, ressources);
+        base::Connexion& brute = m.connexion();
+        brute.executer("CREATE TABLE brute (ressource TEXT, id TEXT, charge TEXT)");
+        const auto t2 = std::chrono::steady_clock::now();
+        for (size_t debut = 0; debut < stockees.size(); debut += LOT) {
+            brute.transaction([&] {
+                base::Requete insertion = brute.preparer("INSERT INTO brute (ressource, id, charge) VALUES (?, ?, ?)");
+                for (size_t i = debut; i < std::min(stockees.size(), debut + LOT); ++i) {
+                    insertion.lier_statique(1, stockees[i].ressource)
+                        .lier_statique(2, stockees[i].id)
+                        .lier_statique(3, stockees[i].charge);
+                    insertion.executer();
+                    insertion.reinitialiser();
+                }
+            });
+        }
+        const auto t3 = std::chrono::steady_clock::now();
+        t_brut += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double n = static_cast<double>(lignes) * static_cast<double>(state.iterations());
+    state.counters["lignes"] = static_cast<double>(lignes);
+    state.counters["lignes_par_s"] = n / t_flux;
+    state.counters["lignes_par_s_brut"] = n / t_brut;
+    state.counters["ratio"] = t_brut / t_flux;
+    state.counters["objectif"] = 0.40;
+    state.counters["pic_mo"] = pic;
+    state.counters["plafond_mo"] = 300;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PremierRemplissageParInstantane)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

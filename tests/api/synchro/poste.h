@@ -1,0 +1,135 @@
+// One workstation against one demo instance, for the synchronisation tests: the client goes
+// through a relay (cuts, gestures during a request, answers reworked), with the account's queue
+// and mirror in a temporary folder, and a second door to the instance for the changes other
+// people make on the server meanwhile.
+#pragma once
+
+#include "relais.h"
+
+#include "api/client.h"
+#include "api/envoi.h"
+#include "attente.h"
+#include "miroir.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
+#include "synchro.h"
+#include "valeurs.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace soutien_synchro {
+
+inline const QString COMPTE = QStringLiteral("127.0.0.1|demo");
+inline const QString MATIERES = QStringLiteral("matieres");
+
+struct Poste {
+    explicit Poste(soutien::OptionsInstance options = {}) : instance(std::move(options)) {
+        client.connecter(instance.identifiant(), instance.mot_de_passe());
+        jeton = instance.jeton();
+    }
+
+    soutien::InstanceDemo instance;
+    soutien::DossierTemporaire dossier;
+    Relais relais;
+    api::client::ClientApi client{instance.racine_api(), std::nullopt, relais.transport()};
+    attente::FileDattente file{dossier.chemin(), COMPTE};
+    miroir::Miroir miroir{dossier.chemin(), COMPTE};
+    QString jeton;
+    // Dates the gestures (the real clock when none).
+    const horloge::Horloge* horloge = nullptr;
+
+    // ---- gestures made on the workstation, as a screen makes them: the mirror row first ----
+
+    api::envoi::Resultat creer(const QString& id, const Json& champs, bool essayer = false) {
+        Json ligne = champs;
+        ligne["id"] = json::utf8(id);
+        miroir.poser(MATIERES, std::vector<Json>{ligne}, true);
+        return api::envoi::poser(client, file,
+                                 {.libelle = QStringLiteral("Nouvelle matière ") + id,
+                                  .methode = QStringLiteral("POST"),
+                                  .url = synchro::PREFIXE_RESSOURCES + MATIERES + QLatin1Char('/'),
+                                  .corps = ligne,
+                                  .identifiant = QStringLiteral("creer:") + id,
+                                  .ressource = MATIERES,
+                                  .objet = id,
+                                  .creation = true,
+                                  .essayer = essayer,
+                                  .horloge = horloge});
+    }
+    api::envoi::Resultat modifier(const QString& id, const Json& champs, bool essayer = false) {
+        miroir.modifier_localement(MATIERES, id, champs);
+        return api::envoi::poser(client, file,
+                                 {.libelle = QStringLiteral("Matière modifiée ") + id,
+                                  .methode = QStringLiteral("PATCH"),
+                                  .url = chemin(id),
+                                  .corps = champs,
+                                  .identifiant = QStringLiteral("modif:") + id,
+                                  .ressource = MATIERES,
+                                  .objet = id,
+                                  .essayer = essayer,
+                                  .horloge = horloge});
+    }
+    api::envoi::Resultat supprimer(const QString& id, const Json& corps = Json::object(), bool essayer = false) {
+        miroir.retirer(MATIERES, {id});
+        return api::envoi::poser(client, file,
+                                 {.libelle = QStringLiteral("Matière supprimée ") + id,
+                                  .methode = QStringLiteral("DELETE"),
+                                  .url = chemin(id),
+                                  .corps = corps,
+                                  .identifiant = QStringLiteral("suppr:") + id,
+                                  .ressource = MATIERES,
+                                  .objet = id,
+                                  .essayer = essayer,
+                                  .horloge = horloge});
+    }
+
+    static QString chemin(const QString& id) {
+        return synchro::PREFIXE_RESSOURCES + MATIERES + QLatin1Char('/') + id + QLatin1Char('/');
+    }
+
+    // ---- the server's side ----
+
+    soutien::InstanceDemo::Reponse serveur(const QString& methode, const QString& chemin_api,
+                                           const Json& corps = nullptr) const {
+        return instance.appeler(methode, chemin_api, corps, jeton);
+    }
+    // The row as the server has it, null when it has none.
+    Json ligne_serveur(const QString& id, const QString& ressource = MATIERES) const {
+        const auto r = instance.appeler(QStringLiteral("GET"),
+                                        synchro::PREFIXE_RESSOURCES + ressource + QLatin1Char('/') + id + QLatin1Char('/'),
+                                        nullptr, jeton);
+        return r.statut == 200 ? r.json : Json();
+    }
+    // Every row of the resource on the server, by id.
+    std::map<QString, Json> serveur_entier(const QString& ressource = MATIERES) const {
+        std::map<QString, Json> r;
+        QString chemin_api = synchro::PREFIXE_RESSOURCES + ressource + QStringLiteral("/?taille=1000");
+        const auto rep = instance.appeler(QStringLiteral("GET"), chemin_api, nullptr, jeton);
+        for (const Json& l : rep.json["results"]) r[json::qstring(l["id"].get<std::string>())] = l;
+        return r;
+    }
+    // Every mirror row of the resource, by id.
+    std::map<QString, Json> miroir_entier(const QString& ressource = MATIERES) {
+        std::map<QString, Json> r;
+        for (const Json& l : miroir.lister(ressource)) r[json::qstring(l["id"].get<std::string>())] = l;
+        return r;
+    }
+    bool locale(const QString& id, const QString& ressource = MATIERES) {
+        for (const Json& l : miroir.locaux(ressource)) {
+            if (valeurs::texte_de(l, "id") == id) return true;
+        }
+        return false;
+    }
+};
+
+inline QStringList identifiants(const std::vector<attente::Operation>& ops) {
+    QStringList r;
+    for (const auto& op : ops) r << op.identifiant;
+    return r;
+}
+
+}  // namespace soutien_synchro

@@ -1,0 +1,112 @@
+// A workstation for the account's life: a data folder attached to a demo instance, an in-memory
+// keyring, a movable clock for the unlock screens, and the gestures of a person at the window
+// (sign in, define or type the code, lock).
+#pragma once
+
+#include "api/client.h"
+#include "api/trousseau.h"
+#include "config.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
+#include "soutien/trousseau_memoire.h"
+#include "ui/connexion.h"
+#include "ui/espace.h"
+#include "ui/fenetre.h"
+#include "ui/verrou.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace essai {
+
+inline const QString CODE = QStringLiteral("48153926");
+
+template <class T>
+T* page(Fenetre& fenetre) {
+    return qobject_cast<T*>(fenetre.pages->currentWidget());
+}
+
+// Runs what was queued (signals across threads, deferred deletions).
+inline void laisser_passer() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+struct Poste {
+    soutien::TrousseauDeTest trousseau;
+    soutien::DossierTemporaire dossier;
+    soutien::HorlogeFactice horloge;
+    QString adresse;
+    QString identifiant;
+    QString mot_de_passe;
+    std::unique_ptr<Fenetre> fenetre;
+
+    explicit Poste(const soutien::InstanceDemo& instance)
+        : adresse(instance.adresse()), identifiant(instance.identifiant()), mot_de_passe(instance.mot_de_passe()) {
+        config::Configuration c;
+        c.instance_url = adresse;
+        config::enregistrer(c, dossier.chemin());
+    }
+    ~Poste() {
+        if (fenetre) fenetre->close();
+        fenetre.reset();
+        laisser_passer();
+    }
+
+    // A new window on the folder (the start order runs).
+    Fenetre& ouvrir() {
+        fenetre.reset();
+        laisser_passer();
+        fenetre = std::make_unique<Fenetre>(dossier.chemin());
+        fenetre->horloge_verrou = &horloge;
+        fenetre->attente_des_fils_ms = 200;
+        fenetre->show();
+        return *fenetre;
+    }
+    QString cle() const { return config::charger(dossier.chemin()).cle_compte(identifiant); }
+
+    // Password sign-in on the sign-in screen shown.
+    void connecter() {
+        auto* ecran = page<ui::connexion::EcranConnexion>(*fenetre);
+        ASSERT_NE(ecran, nullptr);
+        ecran->identifiant->setText(identifiant);
+        ecran->mot_de_passe->setText(mot_de_passe);
+        ecran->entrer();
+        laisser_passer();
+    }
+    // Types `code` on the unlock screen shown.
+    void taper(const QString& code) {
+        auto* ecran = page<ui::verrou::EcranVerrou>(*fenetre);
+        ASSERT_NE(ecran, nullptr);
+        horloge.avancer(3600 * 1000);  // past any wait between two attempts
+        ecran->code->setText(code);
+        ecran->valider();
+        laisser_passer();
+    }
+    // Sign-in, then the first code: the workspace is shown.
+    void entrer_avec_un_code() {
+        connecter();
+        taper(CODE);
+        ASSERT_NE(page<espace::Espace>(*fenetre), nullptr);
+    }
+    espace::Espace* espace() const { return page<espace::Espace>(*fenetre); }
+    int espaces() const {
+        int n = 0;
+        for (int i = 0; i < fenetre->pages->count(); ++i)
+            n += qobject_cast<espace::Espace*>(fenetre->pages->widget(i)) != nullptr;
+        return n;
+    }
+    QString message_de_connexion() const {
+        auto* ecran = page<ui::connexion::EcranConnexion>(*fenetre);
+        return ecran ? ecran->message->text() : QStringLiteral("<pas d'écran de connexion>");
+    }
+};
+
+}  // namespace essai
