@@ -5,6 +5,7 @@
 
 #include "soutien/enfant.h"
 #include "soutien/environnement.h"
+#include "ui/chargement.h"
 
 int main(int argc, char** argv) {
     // Started again by one of its tests as a child process: the scenario, not the tests, in the
@@ -14,5 +15,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    return RUN_ALL_TESTS();
+    const int code = RUN_ALL_TESTS();
+    // As the application does when it quits: no background thread outlives the process's end.
+    chargement::arreter_tous();
+    return code;
 }

@@ -1268,26 +1268,4 @@ void Espace::_menu_du_fil(const QPoint&) {
     // The breadcrumb's history menu comes with the command dispatcher.
 }
 
-// ---- Synchronisation and network state ------------------------------------------------------
-// The least the construction needs; the workspace's synchronisation control completes these
-// bodies (the timer, the replay, the anti-bounce delay, the download's progress and end).
-
-void Espace::_sur_reseau(bool en_ligne, const QString& detail) {
-    _etait_en_ligne = en_ligne;
-    if (barre && !_rejeu_en_cours)
-        barre->liaison(en_ligne ? QStringLiteral("en-ligne") : QStringLiteral("hors-ligne"),
-                       en_ligne ? QStringLiteral("En ligne")
-                                : QStringLiteral("Hors ligne · ") +
-                                      (detail.isEmpty() ? QStringLiteral("données de la dernière connexion") : detail));
-    _rafraichir_file();
-}
-
-void Espace::_suivre_le_chargement(QThread* chargement) { _fil_synchro = chargement; }
-
-void Espace::_synchroniser_maintenant() {}
-
-void Espace::_rafraichir_file() {
-    if (file && barre) barre->file(file->nombre(), static_cast<int>(file->rejets().size()));
-}
-
 }  // namespace espace

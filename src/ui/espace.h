@@ -8,6 +8,7 @@
 #include "annees.h"
 #include "api/enseignant.h"
 #include "commandes.h"
+#include "horloge.h"
 #include "json.h"
 #include "menu.h"
 #include "synchro.h"
@@ -220,6 +221,19 @@ using Retenir = std::function<void(const std::optional<QString>& ecole, const QS
 // screen has no chooser or does not list the class.
 bool choisir_la_classe(QWidget* ecran, const QString& classe);
 
+// ==== Synchronisation control and network state (bodies in espace_synchro.cpp) ====
+
+// Arms a single shot: calls `fin` after `ms` milliseconds, unless `contexte` is gone by then.
+using Minuterie = std::function<void(QObject* contexte, int ms, std::function<void()> fin)>;
+// The clock of the 20-second gap between two starts and the arming of postponed starts, taken by
+// every workspace at its construction. Tests put a fake clock and a recording arming here before
+// they build a workspace; nullptr and an empty function put the real ones back.
+void poser_le_temps(horloge::Horloge* horloge, Minuterie minuterie);
+horloge::Horloge* horloge_du_temps();
+Minuterie minuterie_du_temps();
+
+// ==== End of the synchronisation block ====
+
 // What the window hands over besides the shared stores.
 struct OptionsEspace {
     // The school and year label this account viewed last; either may be empty.
@@ -358,10 +372,32 @@ public:
     void _appliquer_repli();
     void _basculer_repli();
 
-    // ---- Synchronisation and network state (completed by the synchronisation control) ----
+    // ==== Synchronisation control and network state (bodies in espace_synchro.cpp) ====
+    // The link state as last reported: by a screen's load, or by the end of a synchronisation. A
+    // return to online asks for a synchronisation; the periodic timer is made at the first call.
     void _sur_reseau(bool en_ligne, const QString& detail);
+    // Follows a first download handed over still running: its progress, then its report as the
+    // end of a synchronisation; then tells it that the workspace listens.
     void _suivre_le_chargement(QThread* chargement);
+    // The rail button and the command: a forced synchronisation, at once.
     void _synchroniser_maintenant();
+    // Asks for a synchronisation now: noted while a followed thread runs (redone at its end);
+    // unforced, postponed (never lost) when the last start is less than 20 s old.
+    void _rejouer(bool force = false);
+    // The postponed request: made only when still online.
+    void _rejouer_reporte();
+    // Creates and starts the periodic timer once.
+    void _minuteur_de_synchro();
+    // A tick of the periodic timer: an unforced request, online only.
+    void _tic_de_synchro();
+    void _sur_avance_chargement(int rang, int total, const QString& ressource, int lignes);
+    void _sur_avance_synchro(int rang, int total, const QString& ressource, int lignes);
+    // The end of a synchronisation or of the followed download: the outcome in one line, the rail
+    // button back, the open screen reloaded when something changed, the counters, a noted request.
+    void _sur_fin_synchro(const synchro::Rapport& rapport);
+    horloge::Horloge* _horloge = horloge_du_temps();
+    Minuterie _minuterie = minuterie_du_temps();
+    // ==== End of the synchronisation block ====
 
     // ---- School and year (completed by the selectors) ----
     selecteur::Selecteur* _fabriquer_selecteur();

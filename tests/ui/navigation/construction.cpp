@@ -8,6 +8,8 @@
 #include "ui/widgets.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
@@ -67,8 +69,10 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->rail->bouton(premier.cle)->toolTip(),
               touche1.isEmpty() ? premier.libelle : premier.libelle + " (" + touche1 + ")");
     EXPECT_EQ(espace->bouton_synchro->text(), QStringLiteral("⟳"));
-    EXPECT_EQ(espace->bouton_synchro->toolTip(),
-              "Synchroniser maintenant (" + widgets::touche_de(QStringLiteral("synchroniser")) + ")");
+    // Built over a mirror for an instance that declares resources: the first synchronisation
+    // has started, the button waits for its end.
+    EXPECT_FALSE(espace->bouton_synchro->isEnabled());
+    EXPECT_EQ(espace->bouton_synchro->toolTip(), QStringLiteral("Synchronisation en cours…"));
     EXPECT_EQ(espace->bouton_recherche->text(), QStringLiteral("⌕"));
     EXPECT_EQ(espace->bouton_recherche->toolTip(),
               "Rechercher ou commander (" + widgets::touche_de(QStringLiteral("palette")) + ")");
@@ -110,7 +114,7 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->historique.first().widget, espace->ecrans.value(code));
     EXPECT_EQ(espace->recents, QStringList{code});
     EXPECT_EQ(espace->code_courant(), code);
-    EXPECT_FALSE(espace->_rejeu_en_cours);
+    EXPECT_TRUE(espace->_rejeu_en_cours);
     EXPECT_TRUE(espace->_etait_en_ligne);
 }
 
@@ -124,6 +128,11 @@ TEST(Construction, les_signaux_des_ecrans_et_les_touches_sont_branches) {
     Q_EMIT eleves->ouvrir_ressource(QStringLiteral("eleves"), {{QStringLiteral("_voir"), QStringLiteral("11")}});
     EXPECT_EQ(espace->ecran_courant(), eleves);
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
+    // The first synchronisation, started at construction, ends first (no answer); while it runs
+    // the link keeps its progress text.
+    for (QDeadlineTimer fin(20000); espace->_rejeu_en_cours && !fin.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(espace->_rejeu_en_cours);
     Q_EMIT eleves->reseau(false, QStringLiteral("pas de réponse"));
     EXPECT_FALSE(espace->_etait_en_ligne);
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne · pas de réponse")));
@@ -228,9 +237,13 @@ TEST(Construction, un_chargement_remis_est_la_synchro_en_cours) {
     Banc banc;
     banc.remplir();
     QThread chargement;
+    chargement.start();  // still running when handed over: the first request is only noted
     auto espace = banc.construire({.chargement = &chargement});
     EXPECT_TRUE(espace->_rejeu_en_cours);
     EXPECT_EQ(espace->_fil_synchro, &chargement);
+    EXPECT_TRUE(espace->_synchro_a_refaire);
+    chargement.quit();
+    chargement.wait();
 }
 
 // A navigation of sections this workstation cannot draw, no roll call, no mirror: the rail holds
