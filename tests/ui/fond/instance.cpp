@@ -221,4 +221,44 @@ TEST(Synchronisation, DeuxEspacesDUnMemeCompteNeRejouentJamaisEnMemeTemps) {
     EXPECT_EQ(salles(), avant + N);
 }
 
+TEST(Registre, ArreterTousFinitChaqueFilDansSonAttente) {
+    Connecte poste;
+    // A synchronisation waiting for the account's replay turn, held here by another replay.
+    attente::FileDattente file(poste.dossier.chemin(), COMPTE);
+    file.empiler(QStringLiteral("Nouvelle salle"), QStringLiteral("POST"), QStringLiteral("/ressources/salles/"),
+                 Json{{"nom", "Salle"}});
+    std::optional<attente::TourDeRejeu> tour;
+    tour.emplace(file);
+    auto* synchronisation = chargement::garder(
+        new chargement::Synchronisation(poste.client, poste.dossier.chemin(), COMPTE, {}));
+    std::optional<synchro::Rapport> rapport;
+    QObject::connect(synchronisation, &chargement::Synchronisation::fini,
+                     [&](const synchro::Rapport& r) { rapport = r; });
+    const QPointer<QThread> s = synchronisation;
+    synchronisation->start();
+
+    // A first download past its essential moment, waiting (on the real clock) for a workspace.
+    auto* telechargement = chargement::garder(new Telechargement(poste.client, poste.dossier.chemin(), COMPTE,
+                                                                 poste.capacites.ressources, nullptr,
+                                                                 poste.capacites.revision, true));
+    bool essentiel = false;
+    bool fini = false;
+    QObject::connect(telechargement, &Telechargement::essentiel, [&] { essentiel = true; });
+    QObject::connect(telechargement, &Telechargement::fini, [&] { fini = true; });
+    const QPointer<QThread> t = telechargement;
+    telechargement->start();
+    ASSERT_TRUE(fond::attendre_que([&] { return essentiel; }));
+    EXPECT_TRUE(chargement::en_cours(s));
+    EXPECT_TRUE(chargement::en_cours(t));
+
+    // Both end within their waits: the first gives up its turn's wait, the second its 60 s.
+    chargement::arreter_tous();
+    EXPECT_TRUE(s.isNull() || s->isFinished());
+    EXPECT_TRUE(t.isNull() || t->isFinished());
+    ASSERT_TRUE(fond::attendre_que([&] { return rapport.has_value() && fini; }));
+    EXPECT_EQ(rapport->envoyees, 0);
+    EXPECT_TRUE(rapport->erreurs.isEmpty());
+    EXPECT_EQ(file.nombre(), 1);  // nothing was sent beside the replay that holds the turn
+}
+
 }  // namespace
