@@ -1,10 +1,12 @@
 #include "ui/fenetre.h"
 
 #include "attente.h"
+#include "annees.h"
 #include "cache.h"
 #include "canal.h"
 #include "erreurs.h"
 #include "identite.h"
+#include "instantane.h"
 #include "miroir.h"
 #include "monnaie.h"
 #include "valeurs.h"
@@ -262,7 +264,10 @@ void Fenetre::_afficher(QWidget* widget) {
         QWidget* page = pages->widget(i);
         if (page == widget || qobject_cast<espace::Espace*>(page))
             continue;
-        if (page->metaObject()->indexOfMethod("arreter()") >= 0)
+        // A screen that carries a thread stops it before it goes.
+        if (auto* premier = qobject_cast<chargement::EcranPremierChargement*>(page))
+            premier->arreter();
+        else if (page->metaObject()->indexOfMethod("arreter()") >= 0)
             QMetaObject::invokeMethod(page, "arreter", Qt::DirectConnection);
         pages->removeWidget(page);
         page->deleteLater();
@@ -387,8 +392,7 @@ void confier(std::unique_ptr<T>& objet, QObject* porteur) {
 
 // The thread a workspace follows (its synchronisation or a handed-over first download).
 QPointer<QThread> fil_suivi(espace::Espace* espace) {
-    if (!espace) return {};
-    return espace->property("fil_synchro").value<QThread*>();
+    return espace ? espace->_fil_synchro : QPointer<QThread>();
 }
 
 // The names an account's entries may be kept under: its key and, for older versions, the bare
@@ -608,7 +612,20 @@ bool Fenetre::_premier_chargement_necessaire(const QString& identifiant) {
 }
 
 void Fenetre::_ouvrir_espace(const QString& identifiant) {
-    _premier_chargement_necessaire(identifiant);
+    if (_premier_chargement_necessaire(identifiant)) {
+        auto* ecran = new chargement::EcranPremierChargement(client.get(), _dossier(), identifiant, capacites.ressources,
+                                                             nullptr, capacites.revision,
+                                                             capacites.sert(instantane::FONCTION));
+        QPointer<chargement::EcranPremierChargement> garde(ecran);
+        connect(ecran, &chargement::EcranPremierChargement::termine, this, [this, garde, identifiant] {
+            // The download still running (the large tables) goes on under the workspace.
+            QThread* fil = garde ? garde->confier_le_fil() : nullptr;
+            _ouvrir_espace_pret(identifiant, fil);
+        });
+        _afficher(ecran);
+        ecran->demarrer();
+        return;
+    }
     _ouvrir_espace_pret(identifiant);
 }
 
@@ -619,7 +636,7 @@ void Fenetre::_ouvrir_espace_pret(const QString& identifiant, QThread* chargemen
     });
 }
 
-void Fenetre::_batir_l_espace(const QString& identifiant, QThread*) {
+void Fenetre::_batir_l_espace(const QString& identifiant, QThread* chargement) {
     const QString dossier = _dossier();
     compte = identifiant;
     _session_perdue_dite = false;
@@ -641,7 +658,15 @@ void Fenetre::_batir_l_espace(const QString& identifiant, QThread*) {
     });
     client->poser_sur_nouveaux_jetons(
         [etat, identifiant](const api::client::Jetons& jetons) { resceller(*etat, jetons, identifiant); });
-    auto* espace = new espace::Espace();
+    espace::OptionsEspace options;
+    options.regard = annees::retenu(configuration.regards, identifiant);
+    options.retenir = [this, identifiant](const std::optional<QString>& ecole, const QString& annee) {
+        _retenir_le_regard(identifiant, ecole.value_or(QString()), annee);
+    };
+    options.chargement = chargement;
+    options.dossier = _dossier();
+    auto* espace = new espace::Espace(client.get(), &capacites, &marque, cache.get(), file.get(), miroir.get(), nullptr,
+                                      options);
     connecter_l_espace(espace);
     _afficher(espace);
     if (_session_a_redemander) _sur_session_perdue();
@@ -814,12 +839,26 @@ void Fenetre::_changer_de_mode(const QString& mode) {
 void Fenetre::_changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode) {
     theme::appliquer(application, mode, marque.couleur_primaire);
     _enregistrer_reglages(Json{{"mode", json::utf8(mode)}});
-    // Two synchronisations never replay the queue at once: the old workspace's is awaited
-    // before the new workspace starts its own.
-    chargement::arreter(fil_suivi(ancien));
-    auto* nouveau = new espace::Espace();
+    // A first download still running goes on under the new workspace. Any other thread the old
+    // one follows (its synchronisation) is awaited here, so that two never replay the queue at
+    // once: the new workspace starts its own right after it is built.
+    const QPointer<QThread> fil = fil_suivi(ancien);
+    QThread* donne = nullptr;
+    if (chargement::en_cours(fil) && qobject_cast<chargement::Telechargement*>(fil.data()))
+        donne = fil.data();
+    else
+        chargement::arreter(fil);
+    const QString code = ancien->code_courant();
+    espace::OptionsEspace options;
+    options.retenir = ancien->_retenir;
+    options.chargement = donne;
+    options.dossier = _dossier();
+    auto* nouveau = new espace::Espace(client.get(), &capacites, &marque, ancien->cache, file.get(), miroir.get(),
+                                       nullptr, options);
     connecter_l_espace(nouveau);
     _afficher(nouveau);
+    if (!code.isEmpty()) nouveau->aller_a(code);
+    // The switch was asked from inside the old workspace: it goes once control is back.
     pages->removeWidget(ancien);
     ancien->deleteLater();
 }

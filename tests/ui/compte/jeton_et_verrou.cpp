@@ -4,6 +4,7 @@
 #include "json.h"
 #include "miroir.h"
 #include "soutien_compte.h"
+#include "valeurs.h"
 #include "verrou.h"
 
 #include <QPushButton>
@@ -29,9 +30,10 @@ Json descelle(const QString& scelle, const QByteArray& cle) {
 }  // namespace
 
 TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     const QString cle = poste.cle();
     poste.trousseau.magasin->poser(cle + api::trousseau::SUFFIXE_TYPE, QStringLiteral("jwt"));
     poste.connecter();
@@ -49,7 +51,7 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
         lu.fermer();
     }
     poste.taper(CODE);
-    ASSERT_NE(poste.espace(), nullptr);
+    ASSERT_TRUE(poste.attendre_l_espace());
     EXPECT_EQ(fenetre.compte, cle);
     const std::optional<QByteArray> scellement = fenetre.cle_scellement();
     ASSERT_TRUE(scellement);
@@ -95,15 +97,15 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
 }
 
 TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.connecter();
     auto* definition = page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(definition, nullptr);
     definition->secondaire->click();  // "Plus tard"
-    laisser_passer();
-    ASSERT_NE(poste.espace(), nullptr);
+    ASSERT_TRUE(poste.attendre_l_espace());
     EXPECT_FALSE(fenetre.cle_scellement());
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
     // Rotations are then not kept.
@@ -115,9 +117,10 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
 }
 
 TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const QString cle = poste.cle();
     espace::Espace* espace = poste.espace();
@@ -155,9 +158,10 @@ TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
 }
 
 TEST(Verrou, OuvertureHorsLigneParLeCodeAvecLeJetonDescelle) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const QString rafraichissement = poste.fenetre->client->jetons()->rafraichissement;
     poste.fenetre.reset();
@@ -165,6 +169,8 @@ TEST(Verrou, OuvertureHorsLigneParLeCodeAvecLeJetonDescelle) {
     instance.arreter();
 
     Fenetre& fenetre = poste.ouvrir();
+
+    poste.deja_tire();
     EXPECT_FALSE(fenetre.en_ligne);
     auto* ecran = page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(ecran, nullptr);
@@ -182,7 +188,7 @@ TEST(Verrou, OuvertureHorsLigneParLeCodeAvecLeJetonDescelle) {
 
 TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
     // The clear token of an older version and its type entry reach the screen as token text.
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     const QString cle = poste.cle();
     const QString dossier = poste.dossier.chemin();
@@ -207,6 +213,7 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
         else
             poste.trousseau.magasin->poser(cle + api::trousseau::SUFFIXE_TYPE, cas.type);
         Fenetre& fenetre = poste.ouvrir();
+        poste.deja_tire();
         auto* ecran = page<ui::verrou::EcranVerrou>(fenetre);
         ASSERT_NE(ecran, nullptr);
         const Json clair = json::lire(ecran->clair.toUtf8()).value_or(Json());
@@ -227,13 +234,20 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
 }
 
 TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const QString cle = poste.cle();
-    fenetre.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"), QStringLiteral("/ressources/paiements/"),
-                          Json{{"montant", 1000}});
+    // A pupil's edit waits in the queue.
+    const QString jeton = instance.jeton();
+    const Json liste = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton).json;
+    ASSERT_TRUE(liste.is_object() && !liste["results"].empty());
+    const QString eleve = valeurs::texte(liste["results"][0]["id"]);
+    const QString chemin = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");
+    fenetre.file->empiler(QStringLiteral("Modifier l'élève"), QStringLiteral("PATCH"), chemin,
+                          Json{{"lieu_naissance", "Kindia"}}, QString(), QStringLiteral("eleves"), eleve);
     const QMap<QString, QString> trousseau = poste.trousseau.magasin->entrees();
 
     // Lost by a request of a background copy, several times: told once.
@@ -263,12 +277,14 @@ TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
     ASSERT_TRUE(fenetre.file);
     EXPECT_EQ(fenetre.file->nombre(), 1);
 
-    // Signed in again: the old workspace goes, the same account's write still waits.
+    // Signed in again: the old workspace goes, and the new one's synchronisation sends the
+    // write that waited.
     poste.connecter();
-    ASSERT_NE(poste.espace(), nullptr);
-    laisser_passer();
+    ASSERT_TRUE(poste.attendre_l_espace());
     EXPECT_EQ(poste.espaces(), 1);
-    EXPECT_EQ(fenetre.file->nombre(), 1);
+    EXPECT_EQ(fenetre.file->nombre(), 0);
+    const Json lu = instance.appeler(QStringLiteral("GET"), chemin, nullptr, instance.jeton()).json;
+    EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]), QStringLiteral("Kindia"));
     // A loss reported by a copy of the disarmed client is ignored.
     try {
         copie.get(QStringLiteral("/moi/"));

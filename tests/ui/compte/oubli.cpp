@@ -95,9 +95,10 @@ void semer_le_compte(Poste& poste, const Traces& traces) {
 TEST(Oubli, DeconnexionEnLigneEtHorsLigneEffaceLeCompteEtRienDUnAutre) {
     for (const bool hors_ligne : {false, true}) {
         SCOPED_TRACE(hors_ligne);
-        InstanceDemo instance;
+        InstanceDemo instance(essai::petite_ecole());
         Poste poste(instance);
         Fenetre& fenetre = poste.ouvrir();
+        poste.deja_tire();
         poste.entrer_avec_un_code();
         const QString dossier = poste.dossier.chemin();
         const Traces notre{dossier, poste.cle()};
@@ -155,9 +156,10 @@ TEST(Oubli, DeconnexionEnLigneEtHorsLigneEffaceLeCompteEtRienDUnAutre) {
 }
 
 TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const Traces notre{poste.dossier.chemin(), poste.cle()};
     semer_le_compte(poste, notre);
@@ -198,9 +200,10 @@ TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
 }
 
 TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const Traces notre{poste.dossier.chemin(), poste.cle()};
     semer_le_compte(poste, notre);
@@ -259,9 +262,10 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
 }
 
 TEST(Oubli, UnFilQuiSurvitASonArretEstEfface) {
-    InstanceDemo instance;
+    InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
+    poste.deja_tire();
     poste.entrer_avec_un_code();
     const Traces notre{poste.dossier.chemin(), poste.cle()};
     // A background thread that does not hear the stop, then writes what it had in hand.

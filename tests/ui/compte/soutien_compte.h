@@ -6,15 +6,19 @@
 #include "api/client.h"
 #include "api/trousseau.h"
 #include "config.h"
+#include "miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
+#include "ui/chargement.h"
 #include "ui/connexion.h"
 #include "ui/espace.h"
 #include "ui/fenetre.h"
 #include "ui/verrou.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -25,6 +29,13 @@
 namespace essai {
 
 inline const QString CODE = QStringLiteral("48153926");
+
+// A small school: its first download stays short.
+inline soutien::OptionsInstance petite_ecole() {
+    soutien::OptionsInstance options;
+    options.eleves = 12;
+    return options;
+}
 
 template <class T>
 T* page(Fenetre& fenetre) {
@@ -72,6 +83,16 @@ struct Poste {
     }
     QString cle() const { return config::charger(dossier.chemin()).cle_compte(identifiant); }
 
+    // Makes the account's mirror look pulled already (every resource the instance declares, the
+    // instance's row shape), so that signing in opens the workspace without the first download.
+    void deja_tire() {
+        miroir::Miroir m(dossier.chemin(), cle());
+        for (const QString& ressource : fenetre->capacites.ressources)
+            m.noter_depuis(ressource, QStringLiteral("2100-01-01T00:00:00Z"));
+        m.noter_revision(fenetre->capacites.revision);
+        m.fermer();
+    }
+
     // Password sign-in on the sign-in screen shown.
     void connecter() {
         auto* ecran = page<ui::connexion::EcranConnexion>(*fenetre);
@@ -90,11 +111,36 @@ struct Poste {
         ecran->valider();
         laisser_passer();
     }
-    // Sign-in, then the first code: the workspace is shown.
+    // Lets the first download run until the workspace is shown (at most 60 s); false when it
+    // stopped short of it.
+    bool attendre_l_espace() {
+        QDeadlineTimer limite(60000);
+        while (!page<espace::Espace>(*fenetre) && !limite.hasExpired()) {
+            auto* premier = page<chargement::EcranPremierChargement>(*fenetre);
+            if (!premier) break;
+            if (premier->bouton_entrer->isVisible()) return false;  // interrupted
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        laisser_passer();
+        if (!page<espace::Espace>(*fenetre)) return false;
+        attendre_la_synchro();
+        return true;
+    }
+    // Lets the synchronisation the workspace follows (its first one, the end of a download) end.
+    void attendre_la_synchro() {
+        QDeadlineTimer limite(60000);
+        for (;;) {
+            espace::Espace* e = page<espace::Espace>(*fenetre);
+            if (!e || !chargement::en_cours(e->_fil_synchro) || limite.hasExpired()) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        laisser_passer();
+    }
+    // Sign-in, then the first code: the workspace is shown, after the first download.
     void entrer_avec_un_code() {
         connecter();
         taper(CODE);
-        ASSERT_NE(page<espace::Espace>(*fenetre), nullptr);
+        ASSERT_TRUE(attendre_l_espace());
     }
     espace::Espace* espace() const { return page<espace::Espace>(*fenetre); }
     int espaces() const {

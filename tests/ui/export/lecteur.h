@@ -22,15 +22,20 @@ struct Cellule {
     int style = 0;
 };
 
-inline QStringList entrees(const QByteArray& octets) {
-    QStringList noms;
+// The archive held in `octets` (which must outlive it), opened for reading; null when it is not one.
+inline zip_t* ouvrir(const QByteArray& octets) {
     zip_error_t e;
     zip_source_t* s = zip_source_buffer_create(octets.constData(), static_cast<zip_uint64_t>(octets.size()), 0, &e);
+    if (!s) return nullptr;
     zip_t* z = zip_open_from_source(s, ZIP_RDONLY, &e);
-    if (!z) {
-        zip_source_free(s);
-        return noms;
-    }
+    if (!z) zip_source_free(s);
+    return z;
+}
+
+inline QStringList entrees(const QByteArray& octets) {
+    QStringList noms;
+    zip_t* z = ouvrir(octets);
+    if (!z) return noms;
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
         noms << QString::fromUtf8(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
     zip_discard(z);
@@ -39,13 +44,8 @@ inline QStringList entrees(const QByteArray& octets) {
 
 inline QByteArray entree(const QByteArray& octets, const char* nom) {
     QByteArray sortie;
-    zip_error_t e;
-    zip_source_t* s = zip_source_buffer_create(octets.constData(), static_cast<zip_uint64_t>(octets.size()), 0, &e);
-    zip_t* z = zip_open_from_source(s, ZIP_RDONLY, &e);
-    if (!z) {
-        zip_source_free(s);
-        return sortie;
-    }
+    zip_t* z = ouvrir(octets);
+    if (!z) return sortie;
     if (zip_file_t* f = zip_fopen(z, nom, 0)) {
         char tampon[4096];
         zip_int64_t n;
@@ -79,13 +79,8 @@ inline QList<Cellule> cellules(const QByteArray& xml) {
 // The compression method of each entry, in archive order.
 inline QList<int> methodes(const QByteArray& octets) {
     QList<int> sortie;
-    zip_error_t e;
-    zip_source_t* s = zip_source_buffer_create(octets.constData(), static_cast<zip_uint64_t>(octets.size()), 0, &e);
-    zip_t* z = zip_open_from_source(s, ZIP_RDONLY, &e);
-    if (!z) {
-        zip_source_free(s);
-        return sortie;
-    }
+    zip_t* z = ouvrir(octets);
+    if (!z) return sortie;
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
         zip_stat_t st;
         zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
