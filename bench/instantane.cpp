@@ -5,7 +5,10 @@
 // 500 rows as the stream commits its batches.
 // Counters: `lignes_par_s` (the stream), `lignes_par_s_brut` (the baseline), `ratio` (target at
 // least 0.40) and `pic_mo`, the process's peak resident memory during the fill (target under
-// 300 MB; the peak is reset before each fill).
+// 300 MB; the peak is reset before each fill). For the reading of the figures, the same rows,
+// already decoded, are also written through the mirror alone into a fresh one, batch by batch
+// (`lignes_par_s_miroir`): the ceiling the mirror's writes set, and `part_du_flux`, the share of
+// the fill's time that is not the mirror's own work.
 #include "api/client.h"
 #include "base.h"
 #include "capacites.h"
@@ -23,10 +26,13 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -74,6 +80,7 @@ double pic_mo() {
     return 0;
 }
 void remettre_le_pic() {
+    ::malloc_trim(0);  // what the previous iteration freed goes back to the system first
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
 }
@@ -107,6 +114,7 @@ void BM_PremierRemplissageParInstantane(benchmark::State& state) {
 
     double t_flux = 0;
     double t_brut = 0;
+    double t_miroir = 0;
     double pic = 0;
     long long lignes = 0;
     for (auto _ : state) {
@@ -145,12 +153,30 @@ void BM_PremierRemplissageParInstantane(benchmark::State& state) {
         }
         const auto t3 = std::chrono::steady_clock::now();
         t_brut += std::chrono::duration<double>(t3 - t2).count();
+
+        // The mirror alone: the same rows, decoded, into a fresh mirror in batches.
+        std::vector<std::pair<QString, std::vector<Json>>> decodees;
+        for (const QString& r : ressources) decodees.emplace_back(r, m.lister(r));
+        QTemporaryDir autre;
+        miroir::Miroir seul(autre.path(), QStringLiteral("127.0.0.1|direction"));
+        const auto t4 = std::chrono::steady_clock::now();
+        for (const auto& [r, rangees] : decodees) {
+            for (size_t debut = 0; debut < rangees.size(); debut += LOT) {
+                const std::vector<Json> lot(rangees.begin() + static_cast<std::ptrdiff_t>(debut),
+                                            rangees.begin() + static_cast<std::ptrdiff_t>(std::min(rangees.size(), debut + LOT)));
+                seul.transaction([&] { seul.poser(r, lot, false, 1); });
+            }
+        }
+        const auto t5 = std::chrono::steady_clock::now();
+        t_miroir += std::chrono::duration<double>(t5 - t4).count();
     }
     const double n = static_cast<double>(lignes) * static_cast<double>(state.iterations());
     state.counters["lignes"] = static_cast<double>(lignes);
     state.counters["lignes_par_s"] = n / t_flux;
     state.counters["lignes_par_s_brut"] = n / t_brut;
     state.counters["ratio"] = t_brut / t_flux;
+    state.counters["lignes_par_s_miroir"] = n / t_miroir;
+    state.counters["part_du_flux"] = (t_flux - t_miroir) / t_flux;
     state.counters["objectif"] = 0.40;
     state.counters["pic_mo"] = pic;
     state.counters["plafond_mo"] = 300;

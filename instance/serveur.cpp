@@ -289,18 +289,25 @@ void Instance::api(const httplib::Request& req, httplib::Response& res, const Ro
     if (rep.flux) {
         // A drawn cut lets the first line of the stream through, then drops the connection.
         const bool coupe = perturbateur_.tirer(pannes.coupure);
-        res.set_chunked_content_provider(rep.type, [flux = rep.flux, coupe](std::size_t, httplib::DataSink& sink) {
-            int lignes = 0;
-            const bool entier = flux([&](std::string_view ligne) {
-                if (coupe && lignes++ == 1)
-                    return false;
-                return sink.write(ligne.data(), ligne.size());
+        res.set_chunked_content_provider(
+            rep.type, [this, flux = rep.flux, coupe](std::size_t, httplib::DataSink& sink) {
+                int lignes = 0;
+                const bool entier = flux([&](std::string_view ligne) {
+                    if (coupe && lignes++ == 1)
+                        return false;
+                    {
+                        // A stop of the instance does not wait for the end of a long stream.
+                        std::lock_guard<std::mutex> g(verrou_attente_);
+                        if (arret_)
+                            return false;
+                    }
+                    return sink.write(ligne.data(), ligne.size());
+                });
+                if (!entier || (coupe && lignes > 1))
+                    return false; // no final chunk: the client sees a transfer broken midway
+                sink.done();
+                return true;
             });
-            if (!entier || (coupe && lignes > 1))
-                return false; // no final chunk: the client sees a transfer broken midway
-            sink.done();
-            return true;
-        });
         return;
     }
     if (!perturbateur_.tirer(pannes.coupure)) {

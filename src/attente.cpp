@@ -316,7 +316,8 @@ constexpr std::string_view ATTENTE_COMPLETE =
     "libelle TEXT NOT NULL, methode TEXT NOT NULL, url TEXT NOT NULL, corps TEXT NOT NULL, "
     "tentatives INTEGER NOT NULL DEFAULT 0, dernier_echec TEXT NOT NULL DEFAULT '', "
     "ressource TEXT NOT NULL DEFAULT '', objet TEXT NOT NULL DEFAULT '', creation INTEGER NOT NULL DEFAULT 0, "
-    "rang INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))";
+    "rang INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL DEFAULT 0, partie INTEGER NOT NULL DEFAULT 0, "
+    "PRIMARY KEY (compte, id))";
 
 constexpr std::string_view CREER_REJETS =
     "CREATE TABLE IF NOT EXISTS rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
@@ -327,17 +328,18 @@ struct AjoutDeColonne {
     std::string_view nom;
     std::string_view declaration;
 };
-constexpr std::array<AjoutDeColonne, 5> COLONNES_AJOUTEES = {{
+constexpr std::array<AjoutDeColonne, 6> COLONNES_AJOUTEES = {{
     {"ressource", "TEXT NOT NULL DEFAULT ''"},
     {"objet", "TEXT NOT NULL DEFAULT ''"},
     {"creation", "INTEGER NOT NULL DEFAULT 0"},
     {"rang", "INTEGER NOT NULL DEFAULT 0"},
     {"version", "INTEGER NOT NULL DEFAULT 0"},
+    {"partie", "INTEGER NOT NULL DEFAULT 0"},
 }};
 
 constexpr std::string_view COLONNES_ATTENTE =
     "id, compte, cree_le, libelle, methode, url, corps, tentatives, dernier_echec, ressource, objet, creation, rang, "
-    "version";
+    "version, partie";
 constexpr std::string_view COLONNES_REJETS = "id, compte, le, libelle, raison, ressource, objet";
 
 struct Colonnes {
@@ -450,6 +452,8 @@ Operation FileDattente::depuis(base::Requete& r) const {
     op.creation = creation >= 0 && r.entier(creation) != 0;
     const int version = r.colonne("version");
     op.version = version >= 0 ? r.entier(version) : 0;
+    const int partie = r.colonne("partie");
+    op.partie = partie >= 0 && r.entier(partie) != 0;
     return op;
 }
 
@@ -523,6 +527,13 @@ bool FileDattente::changer_en_modification(const QString& identifiant, long long
     r.lier(6, version);
     r.executer();
     return connexion_.changements() > 0;
+}
+
+void FileDattente::noter_sans_reponse(const QString& identifiant, long long version) {
+    base::Requete r =
+        connexion_.preparer("UPDATE attente SET partie = 1 WHERE compte = ? AND id = ? AND version = ? AND partie = 0");
+    r.lier(1, compte_).lier(2, identifiant).lier(3, version);
+    r.executer();
 }
 
 void FileDattente::noter_echec(const QString& identifiant, const QString& message) {

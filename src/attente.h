@@ -64,6 +64,9 @@ struct Operation {
     // was sent from a newer gesture queued under the same identifier while the request was under
     // way (even one queued after the sent version had left the queue).
     long long version = 0;
+    // Sent at least once without any answer: the server may have it (kept through the gestures
+    // folded into it).
+    bool partie = false;
 
     // Minutes since `cree_le` by the wall clock, never negative.
     double age_minutes(const horloge::Horloge& horloge = horloge::systeme()) const;
@@ -113,6 +116,8 @@ public:
     bool changer_en_modification(const QString& identifiant, long long version, const QString& methode,
                                  const QString& url, const Json& corps);
     void noter_echec(const QString& identifiant, const QString& message);
+    // The operation at `version` went without any answer (not an attempt: nothing is counted).
+    void noter_sans_reponse(const QString& identifiant, long long version);
     // Records the refusal and removes the operation, only at the version that was refused (a
     // newer one queued under the same identifier meanwhile stays), in one transaction.
     void noter_rejet(const Operation& operation, const QString& raison);

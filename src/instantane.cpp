@@ -1,6 +1,5 @@
 #include "instantane.h"
 
-#include "journal.h"
 #include "valeurs.h"
 
 #include <QDateTime>
@@ -16,9 +15,6 @@
 namespace instantane {
 
 namespace {
-
-// The snapshot writes in the synchronisation's log.
-MIREVO_CATEGORIE(journal_instantane, "mirevo_bureau.synchro")
 
 const QString FIN_PREMATUREE = QStringLiteral("Le téléchargement s'est arrêté avant la fin.");
 
@@ -104,7 +100,7 @@ public:
             finir(nom(message));
         } else if (present(message, "echec")) {
             const QString r = nom(message);
-            qCWarning(journal_instantane).noquote()
+            qCWarning(synchro::journal).noquote()
                 << QStringLiteral("Instantané : %1 n'a pas pu être lue (%2).")
                        .arg(r, valeurs::texte(valeurs::champ(message, "echec")));
             miroir_.effacer_instantane();

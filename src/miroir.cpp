@@ -162,8 +162,11 @@ struct ChampsDeLigne {
     const Json* mise_a_jour = nullptr;
 };
 
-ChampsDeLigne champs_de(const Json& ligne) {
+// The same pass finds the values of the key columns (`cles`), null when the row lacks the key.
+ChampsDeLigne champs_de(const Json& ligne, const std::vector<std::string_view>& cles,
+                        std::vector<const Json*>& valeurs) {
     ChampsDeLigne c;
+    std::fill(valeurs.begin(), valeurs.end(), nullptr);
     for (const auto& [cle, valeur] : ligne.get_ref<const Json::object_t&>()) {
         switch (cle.size()) {
         case 2:
@@ -179,6 +182,12 @@ ChampsDeLigne champs_de(const Json& ligne) {
             if (cle == "updated_at" && !c.mise_a_jour) c.mise_a_jour = &valeur;
             break;
         default: break;
+        }
+        for (size_t k = 0; k < cles.size(); ++k) {
+            if (cles[k].size() == cle.size() && cles[k] == cle) {
+                if (!valeurs[k]) valeurs[k] = &valeur;
+                break;
+            }
         }
     }
     return c;
@@ -591,6 +600,25 @@ constexpr std::string_view CREER_TIRAGE =
 constexpr std::string_view CREER_INSTANTANE =
     "CREATE TABLE IF NOT EXISTS instantane (compte TEXT PRIMARY KEY, ressource TEXT NOT NULL, apres TEXT NOT NULL, "
     "horodatage TEXT NOT NULL, generation INTEGER NOT NULL)";
+// The number of each account key in the resource tables; a number once given is never taken back
+// (another connection of the same account may hold it), so `vider` leaves this table alone.
+constexpr std::string_view CREER_NUMEROS =
+    "CREATE TABLE IF NOT EXISTS numeros_de_compte (numero INTEGER PRIMARY KEY, compte TEXT NOT NULL UNIQUE)";
+
+long long numero_de_compte(base::Connexion& c, const std::string& compte) {
+    for (int fois = 0; fois < 2; ++fois) {
+        {
+            base::Requete r = c.preparer("SELECT numero FROM numeros_de_compte WHERE compte = ?");
+            r.lier_statique(1, compte);
+            if (r.pas()) return r.entier(0);
+        }
+        base::Requete r = c.preparer("INSERT OR IGNORE INTO numeros_de_compte (compte) VALUES (?)");
+        r.lier_statique(1, compte);
+        r.executer();
+    }
+    throw base::ErreurBase(SQLITE_ERROR, QStringLiteral("no account number"));
+}
+
 constexpr std::array<std::string_view, 5> TABLES_DE_SUIVI = {"synchro", "forme", "profil", "tirage", "instantane"};
 
 }  // namespace
@@ -760,9 +788,10 @@ Miroir::Miroir(const QString& dossier, const QString& compte)
     connexion_.executer("PRAGMA wal_autocheckpoint=8000");
     geo_ = geo::charger(connexion_);
     if (geo_) geo::initialiser(connexion_);
-    for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE}) {
+    for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE, CREER_NUMEROS}) {
         connexion_.executer(sql);
     }
+    numero_ = numero_de_compte(connexion_, compte_utf8_);
 }
 
 QString Miroir::table(const QString& ressource) {
@@ -771,11 +800,12 @@ QString Miroir::table(const QString& ressource) {
     const std::string t = utf8(nom);
     const std::string r = utf8(ressource);
     const std::vector<std::string_view> cles = cles_en_colonnes(r);
-    // Each index with its plain columns after the account, and its planner statistics.
+    // Each index with its plain columns after the account's number, and its planner statistics.
     struct Index {
         std::string nom;
         std::string colonnes;
         std::string_view stat;
+        bool unique = false;
     };
     // The year's index also holds the school and the catalogue's sort key: a list screen's
     // filter and order are then read from it alone, without the rows.
@@ -783,13 +813,22 @@ QString Miroir::table(const QString& ressource) {
     for (const auto& tri : CLES_DE_TRI) {
         if (tri.ressource == r) annee += ", " + colonne_de(tri.cle);
     }
-    std::vector<Index> index = {{t + "_ecole", "ecole_id", STAT_ECOLE}, {t + "_annee", annee, STAT_ANNEE}};
+    std::vector<Index> index = {{t + "_cle", "id", STAT_CLE, true},
+                                {t + "_ecole", "ecole_id", STAT_ECOLE},
+                                {t + "_annee", annee, STAT_ANNEE}};
     if (const IndexJson* ci = index_de(r)) {
         for (const auto cle : ci->cles) {
             if (!cle.empty()) index.push_back({t + "_" + std::string(cle), colonne_de(cle), STAT_CLE_JSON});
         }
     }
     const bool position = geo_ && position_de(r);
+    const std::string compte_n(COLONNE_COMPTE);
+    // The columns of a table made now: the row, its bookkeeping, the account's number and the keys.
+    std::string colonnes_neuves =
+        "compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, charge TEXT NOT NULL, "
+        "local INTEGER NOT NULL DEFAULT 0, generation INTEGER, " + compte_n + " INTEGER NOT NULL";
+    for (const auto cle : cles) colonnes_neuves += ", " + colonne_de(cle);
+    const std::string cle_ancienne = "sqlite_autoindex_" + t + "_1";
 
     // What the base holds already: the table's columns, and each index's definition.
     std::set<std::string> colonnes_presentes;
@@ -807,13 +846,21 @@ QString Miroir::table(const QString& ressource) {
         while (q.pas()) colonnes_presentes.emplace(q.texte(0));
     };
     auto definition = [&](const Index& i) {
-        return "CREATE INDEX " + i.nom + " ON " + t + " (compte, " + i.colonnes + ")";
+        return std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + i.nom + " ON " + t + " (" +
+               compte_n + ", " + i.colonnes + ")";
     };
+    // A table of an older base keyed by the account's text is copied into the present form, its
+    // rows keeping their numbers (hence their order); a table with a position column keeps its
+    // old key beside the new one, its spatial index being tied to it.
+    auto a_refaire = [&] { return definitions.count(cle_ancienne) && !colonnes_presentes.count("position"); };
     // Everything in place already (the usual case): nothing is written, so a first read never
     // waits for another connection's write.
     auto prete = [&] {
         relever();
-        if (!definitions.count(t) || !colonnes_presentes.count("generation")) return false;
+        if (!definitions.count(t) || a_refaire() || !colonnes_presentes.count("generation") ||
+            !colonnes_presentes.count(compte_n)) {
+            return false;
+        }
         for (const auto cle : cles) {
             if (!colonnes_presentes.count(colonne_de(cle))) return false;
         }
@@ -839,12 +886,38 @@ QString Miroir::table(const QString& ressource) {
     };
     if (!prete()) {
         connexion_.transaction([&] {
-            connexion_.executer("CREATE TABLE IF NOT EXISTS " + t +
-                                " (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
-                                "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id))");
+            connexion_.executer("CREATE TABLE IF NOT EXISTS " + t + " (" + colonnes_neuves + ")");
             relever();
+            const std::string numero_du_compte = "(SELECT numero FROM numeros_de_compte AS n WHERE n.compte = " + t +
+                                                 ".compte)";
+            if (a_refaire() || !colonnes_presentes.count(compte_n)) {
+                connexion_.executer("INSERT OR IGNORE INTO numeros_de_compte (compte) SELECT DISTINCT compte FROM " + t);
+            }
+            if (a_refaire()) {
+                const std::string neuve = t + "__neuve";
+                connexion_.executer("DROP TABLE IF EXISTS " + neuve);
+                connexion_.executer("CREATE TABLE " + neuve + " (" + colonnes_neuves + ")");
+                std::string cibles = "rowid, compte, id, ecole_id, updated_at, charge, local, generation, " + compte_n;
+                std::string sources = "rowid, compte, id, ecole_id, updated_at, charge, local, " +
+                                      std::string(colonnes_presentes.count("generation") ? "generation" : "NULL") +
+                                      ", " + numero_du_compte;
+                for (const auto cle : cles) {
+                    const std::string c = colonne_de(cle);
+                    cibles += ", " + c;
+                    sources += ", " + (colonnes_presentes.count(c) ? c : extraction(std::string(cle)));
+                }
+                connexion_.executer("INSERT INTO " + neuve + " (" + cibles + ") SELECT " + sources + " FROM " + t +
+                                    " ORDER BY rowid");
+                connexion_.executer("DROP TABLE " + t);
+                connexion_.executer("ALTER TABLE " + neuve + " RENAME TO " + t);
+                relever();
+            }
             if (!colonnes_presentes.count("generation")) {
                 connexion_.executer("ALTER TABLE " + t + " ADD COLUMN generation INTEGER");
+            }
+            if (!colonnes_presentes.count(compte_n)) {
+                connexion_.executer("ALTER TABLE " + t + " ADD COLUMN " + compte_n + " INTEGER");
+                connexion_.executer("UPDATE " + t + " SET " + compte_n + " = " + numero_du_compte);
             }
             // The key columns (without a type, so that a value keeps its own), filled from the rows
             // an older base already holds.
@@ -856,7 +929,7 @@ QString Miroir::table(const QString& ressource) {
                 remplir += (remplir.empty() ? "" : ", ") + c + " = " + extraction(std::string(cle));
             }
             if (!remplir.empty()) connexion_.executer("UPDATE " + t + " SET " + remplir);
-            // An index of an older base (on the JSON text itself) is built again on the columns.
+            // An index of an older base (on the JSON text, or on the account's text) is built again.
             for (const Index& i : index) {
                 const auto it = definitions.find(i.nom);
                 if (it != definitions.end() && it->second == definition(i)) continue;
@@ -873,7 +946,7 @@ QString Miroir::table(const QString& ressource) {
             }
             if (!table_stat) connexion_.executer("ANALYZE sqlite_schema");  // creates sqlite_stat1
             // Each index without statistics gets them (an index built again has lost its own).
-            index.push_back({"sqlite_autoindex_" + t + "_1", {}, STAT_CLE});
+            if (definitions.count(cle_ancienne)) index.push_back({cle_ancienne, {}, STAT_CLE});
             bool posees = false;
             for (const Index& i : index) {
                 {
@@ -927,15 +1000,15 @@ void Miroir::poser_position(const std::string& table, std::string_view ressource
     const auto x = valeurs::reel(lon);
     if (!x || !y) return;
     base::Requete r =
-        connexion_.preparer("UPDATE " + table + " SET position = MakePoint(?, ?, ?) WHERE compte = ? AND id = ?");
-    r.lier(1, *x).lier(2, *y).lier(3, geo::SRID).lier_statique(4, compte_utf8_).lier_statique(5, identifiant);
+        connexion_.preparer("UPDATE " + table + " SET position = MakePoint(?, ?, ?) WHERE n_compte = ? AND id = ?");
+    r.lier(1, *x).lier(2, *y).lier(3, geo::SRID).lier(4, numero_).lier_statique(5, identifiant);
     r.executer();
 }
 
 std::optional<Json> Miroir::lire(const QString& ressource, const QString& identifiant) {
     const std::string t = utf8(table(ressource));
-    base::Requete r = connexion_.preparer("SELECT charge FROM " + t + " WHERE compte = ? AND id = ?");
-    r.lier_statique(1, compte_utf8_).lier(2, identifiant);
+    base::Requete r = connexion_.preparer("SELECT charge FROM " + t + " WHERE n_compte = ? AND id = ?");
+    r.lier(1, numero_).lier(2, identifiant);
     if (!r.pas()) return std::nullopt;
     return lire_ligne(r.texte(0));
 }
@@ -957,87 +1030,137 @@ int Miroir::poser(const QString& ressource, const Json& lignes, bool local, std:
 int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json* fin, bool local,
                          std::optional<long long> generation) {
     const std::string t = utf8(table(ressource));
-    struct Valeurs {
-        std::string id;
-        std::optional<std::string> ecole;
-        std::string mise_a_jour;
-        std::string charge;
-        std::vector<const Json*> cles;  // per key column: the value, or null when the key is absent
-        std::vector<char> par_sqlite;   // per key column: taken by SQLite from the stored text
-    };
     const std::string r = utf8(ressource);
     const std::vector<std::string_view> cles = cles_en_colonnes(r);
-    std::vector<Valeurs> collectees;
-    collectees.reserve(static_cast<size_t>(fin - debut));
-    for (const Json* l = debut; l != fin; ++l) {
-        if (!l->is_object()) continue;
-        const ChampsDeLigne champs = champs_de(*l);
-        if (!champs.id || valeurs::vide(*champs.id)) continue;
-        Valeurs v;
-        v.id = texte_utf8(*champs.id);
-        if (champs.ecole && !valeurs::vide(*champs.ecole)) {
-            v.ecole = texte_utf8(*champs.ecole);
-        } else if (champs.ecole_id && !valeurs::vide(*champs.ecole_id)) {
-            v.ecole = texte_utf8(*champs.ecole_id);
-        }
-        if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) v.mise_a_jour = texte_utf8(*champs.mise_a_jour);
-        const bool telle_quelle = ecrire_ligne(*l, v.charge);
-        v.cles.assign(cles.size(), nullptr);
-        v.par_sqlite.assign(cles.size(), telle_quelle ? 0 : 1);
-        const auto& objet = l->get_ref<const Json::object_t&>();
-        for (size_t k = 0; k < cles.size(); ++k) {
-            const auto it = objet.find(std::string(cles[k]));
-            if (it == objet.end()) continue;
-            v.cles[k] = &it->second;
-            if (par_sqlite(v.cles[k])) v.par_sqlite[k] = 1;
-        }
-        collectees.push_back(std::move(v));
+    std::vector<const Json*> valeurs_cles(cles.size());  // per key column: the value, or null when absent
+    auto utilisable = [](const ChampsDeLigne& c) { return c.id && !valeurs::vide(*c.id); };
+    // Nothing to write: no transaction is opened.
+    const Json* premier = debut;
+    for (; premier != fin; ++premier) {
+        if (premier->is_object() && utilisable(champs_de(*premier, cles, valeurs_cles))) break;
     }
-    if (collectees.empty()) return 0;
+    if (premier == fin) return 0;
 
-    // One prepared statement, stepped once per row inside one transaction: with SQLite this is
-    // quicker than statements of many rows, whose VALUES lists are materialised first.
-    // Each key column: the value bound (?8, ?10...), or, when its flag (?9, ?11...) says so,
-    // SQLite's own reading of the stored text.
-    std::string noms_cles;
-    std::string valeurs_cles;
-    std::string mises_a_jour;
-    for (size_t k = 0; k < cles.size(); ++k) {
-        const std::string c = colonne_de(cles[k]);
-        noms_cles += ", " + c;
-        valeurs_cles += ", CASE WHEN ?" + std::to_string(9 + 2 * k) + " THEN " + "json_extract(?5, '$." +
-                        std::string(cles[k]) + "') ELSE ?" + std::to_string(8 + 2 * k) + " END";
-        mises_a_jour += ", " + c + " = excluded." + c;
-    }
+    // Prepared statements, stepped once per row inside one transaction: with SQLite this is quicker
+    // than statements of many rows, whose VALUES lists are materialised first. Each row is bound
+    // from the JSON object itself and from one text buffer used again for every row.
+    // Parameters: ?1 the account, ?2 the id, ?3 the school, ?4 updated_at, ?5 the text, ?6 local,
+    // ?7 the generation, ?8 the account's number, then the key columns' values (?9, ?10...). Each
+    // statement has a second form for the rare row whose key values are left to SQLite's own
+    // reading of the stored text (json_extract on ?5); the first form never parses the text.
+    struct Instructions {
+        std::string insertion, recherche, mise_a_jour;
+    };
+    auto instructions = [&](bool par_le_texte) {
+        std::string noms;
+        std::string valeurs_sql;
+        std::string affectations;
+        std::string inchangees;
+        for (size_t k = 0; k < cles.size(); ++k) {
+            const std::string c = colonne_de(cles[k]);
+            const std::string valeur = par_le_texte ? "json_extract(?5, '$." + std::string(cles[k]) + "')"
+                                                    : "?" + std::to_string(9 + k);
+            noms += ", " + c;
+            valeurs_sql += ", " + valeur;
+            affectations += ", " + c + " = " + valeur;
+            inchangees += " AND " + c + " IS " + valeur + " AND typeof(" + c + ") = typeof(" + valeur + ")";
+        }
+        return Instructions{
+            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation, n_compte" + noms +
+                ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8" + valeurs_sql + ") ON CONFLICT (n_compte, id) DO NOTHING",
+            "SELECT rowid, ecole_id IS ?3" + inchangees + " FROM " + t + " WHERE n_compte = ?8 AND id = ?2",
+            "UPDATE " + t + " SET ecole_id = ?3, updated_at = ?4, charge = ?5, local = ?6, "
+                "generation = COALESCE(?7, generation)" + affectations + " WHERE n_compte = ?8 AND id = ?2"};
+    };
+    int ecrites = 0;
     connexion_.transaction([&] {
-        base::Requete insertion = connexion_.preparer(
-            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation" + noms_cles +
-            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7" + valeurs_cles +
-            ") ON CONFLICT (compte, id) DO UPDATE SET ecole_id = excluded.ecole_id, "
-            "updated_at = excluded.updated_at, charge = excluded.charge, local = excluded.local, "
-            "generation = COALESCE(excluded.generation, generation)" + mises_a_jour);
-        insertion.lier_statique(1, compte_utf8_).lier(6, local ? 1LL : 0LL).lier(7, generation);
-        for (const Valeurs& v : collectees) {
-            for (size_t k = 0; k < cles.size(); ++k) {
-                const int i = static_cast<int>(8 + 2 * k);
-                if (v.par_sqlite[k] || !v.cles[k]) {
-                    insertion.lier(i, nullptr);
-                } else if (v.cles[k]->is_string()) {
-                    insertion.lier_statique(i, v.cles[k]->get_ref<const std::string&>());
+        struct Requetes {
+            base::Requete insertion, recherche, mise_a_jour;
+        };
+        auto preparer = [&](const Instructions& i) {
+            return Requetes{connexion_.preparer(i.insertion), connexion_.preparer(i.recherche),
+                            connexion_.preparer(i.mise_a_jour)};
+        };
+        Requetes directes = preparer(instructions(false));
+        std::optional<Requetes> par_le_texte;
+        // A row already stored whose school and key columns stay as they are (a page pulled again,
+        // a row changed in its other values) is rewritten in place: no index is touched.
+        base::Requete reecriture = connexion_.preparer(
+            "UPDATE " + t + " SET updated_at = ?2, charge = ?3, local = ?4, generation = COALESCE(?5, generation) "
+            "WHERE rowid = ?1");
+        const long long drapeau_local = local ? 1 : 0;
+        std::string charge;
+        charge.reserve(2048);
+        std::string id_texte;
+        std::string ecole_texte;
+        std::string maj_texte;
+        // A value's text, the string itself when it is one.
+        auto texte = [](const Json& v, std::string& tampon) -> std::string_view {
+            if (v.is_string()) return v.get_ref<const std::string&>();
+            tampon = texte_utf8(v);
+            return tampon;
+        };
+        for (const Json* l = premier; l != fin; ++l) {
+            if (!l->is_object()) continue;
+            const ChampsDeLigne champs = champs_de(*l, cles, valeurs_cles);
+            if (!utilisable(champs)) continue;
+            const std::string_view id = texte(*champs.id, id_texte);
+            std::optional<std::string_view> ecole;
+            if (champs.ecole && !valeurs::vide(*champs.ecole)) {
+                ecole = texte(*champs.ecole, ecole_texte);
+            } else if (champs.ecole_id && !valeurs::vide(*champs.ecole_id)) {
+                ecole = texte(*champs.ecole_id, ecole_texte);
+            }
+            std::string_view mise_a_jour;
+            if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) {
+                mise_a_jour = texte(*champs.mise_a_jour, maj_texte);
+            }
+            bool lu_par_sqlite = !ecrire_ligne(*l, charge);
+            for (size_t k = 0; k < cles.size() && !lu_par_sqlite; ++k) lu_par_sqlite = par_sqlite(valeurs_cles[k]);
+            if (lu_par_sqlite && !par_le_texte) par_le_texte.emplace(preparer(instructions(true)));
+            Requetes& q = lu_par_sqlite ? *par_le_texte : directes;
+            auto lier = [&](base::Requete& q) {
+                q.lier_statique(1, compte_utf8_).lier_statique(2, id);
+                if (ecole) {
+                    q.lier_statique(3, *ecole);
                 } else {
-                    insertion.lier(i, *v.cles[k]);
+                    q.lier(3, nullptr);
                 }
-                insertion.lier(i + 1, static_cast<long long>(v.par_sqlite[k]));
-            }
-            insertion.lier_statique(2, v.id);
-            if (v.ecole) {
-                insertion.lier_statique(3, *v.ecole);
+                q.lier_statique(4, mise_a_jour).lier_statique(5, charge);
+                q.lier(6, drapeau_local).lier(7, generation).lier(8, numero_);
+                if (lu_par_sqlite) return;
+                for (size_t k = 0; k < cles.size(); ++k) {
+                    const int i = static_cast<int>(9 + k);
+                    const Json* v = valeurs_cles[k];
+                    if (!v) {
+                        q.lier(i, nullptr);
+                    } else if (v->is_string()) {
+                        q.lier_statique(i, v->get_ref<const std::string&>());
+                    } else {
+                        q.lier(i, *v);
+                    }
+                }
+            };
+            ++ecrites;
+            lier(q.insertion);
+            q.insertion.executer();
+            q.insertion.reinitialiser();
+            if (connexion_.changements() > 0) continue;
+            // Stored already.
+            std::optional<long long> en_place;
+            lier(q.recherche);
+            if (q.recherche.pas() && q.recherche.entier(1) != 0) en_place = q.recherche.entier(0);
+            q.recherche.reinitialiser();
+            if (en_place) {
+                reecriture.lier(1, *en_place).lier_statique(2, mise_a_jour).lier_statique(3, charge);
+                reecriture.lier(4, drapeau_local).lier(5, generation);
+                reecriture.executer();
+                reecriture.reinitialiser();
             } else {
-                insertion.lier(3, nullptr);
+                lier(q.mise_a_jour);
+                q.mise_a_jour.executer();
+                q.mise_a_jour.reinitialiser();
             }
-            insertion.lier_statique(4, v.mise_a_jour).lier_statique(5, v.charge);
-            insertion.executer();
-            insertion.reinitialiser();
         }
         if (geo_ && position_de(r)) {
             for (const Json* l = debut; l != fin; ++l) {
@@ -1048,7 +1171,7 @@ int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json
             }
         }
     });
-    return static_cast<int>(collectees.size());
+    return ecrites;
 }
 
 Json Miroir::modifier_localement(const QString& ressource, const QString& identifiant, const Json& changements) {
@@ -1065,9 +1188,9 @@ int Miroir::retirer(const QString& ressource, const QStringList& identifiants) {
     const std::string t = utf8(table(ressource));
     return connexion_.transaction([&] {
         int retires = 0;
-        base::Requete r = connexion_.preparer("DELETE FROM " + t + " WHERE compte = ? AND id = ?");
+        base::Requete r = connexion_.preparer("DELETE FROM " + t + " WHERE n_compte = ? AND id = ?");
         for (const QString& id : identifiants) {
-            r.lier_statique(1, compte_utf8_).lier(2, id);
+            r.lier(1, numero_).lier(2, id);
             r.executer();
             r.reinitialiser();
             retires += static_cast<int>(connexion_.changements());
@@ -1081,9 +1204,9 @@ int Miroir::purger_non_revus(const QString& ressource, long long generation, con
     QStringList a_retirer;
     {
         base::Requete r = connexion_.preparer("SELECT id FROM " + t +
-                                              " WHERE compte = ? AND local = 0 AND (generation IS NULL OR "
+                                              " WHERE n_compte = ? AND local = 0 AND (generation IS NULL OR "
                                               "generation != ?)");
-        r.lier_statique(1, compte_utf8_).lier(2, generation);
+        r.lier(1, numero_).lier(2, generation);
         while (r.pas()) {
             const QString id = r.qtexte(0);
             if (!proteges.contains(id)) a_retirer << id;
@@ -1098,8 +1221,8 @@ int Miroir::purger_non_revus(const QString& ressource, long long generation, con
 Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
                                       const QString& ressource) const {
     Conditions c;
-    c.sql = "compte = ?";
-    c.parametres.emplace_back(compte_utf8_);
+    c.sql = "n_compte = ?";
+    c.parametres.emplace_back(numero_);
     if (!ecole.isEmpty()) {
         c.sql += " AND ";
         c.sql += FILTRE_ECOLE;
@@ -1259,8 +1382,9 @@ std::vector<Json> Miroir::locaux(const QString& ressource) {
     const std::string t = utf8(table(ressource));
     std::vector<std::string> charges;
     {
-        base::Requete r = connexion_.preparer("SELECT charge FROM " + t + " WHERE compte = ? AND local = 1 ORDER BY rowid");
-        r.lier_statique(1, compte_utf8_);
+        base::Requete r =
+            connexion_.preparer("SELECT charge FROM " + t + " WHERE n_compte = ? AND local = 1 ORDER BY rowid");
+        r.lier(1, numero_);
         while (r.pas()) charges.emplace_back(r.texte(0));
     }
     return relire(charges);
@@ -1439,8 +1563,17 @@ void Miroir::migrer_compte(const QString& ancien) {
     for (const auto t : TABLES_DE_SUIVI) tables.emplace_back(t);
     const std::string vieux = utf8(ancien);
     for (const std::string& t : tables) {
-        base::Requete r = connexion_.preparer("UPDATE OR IGNORE " + t + " SET compte = ? WHERE compte = ?");
+        // A resource table also moves the account's number, on which its unique key stands.
+        bool numerotee = false;
+        {
+            base::Requete q = connexion_.preparer("SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+            q.lier(1, std::string_view(t)).lier(2, COLONNE_COMPTE);
+            numerotee = q.pas();
+        }
+        base::Requete r = connexion_.preparer("UPDATE OR IGNORE " + t + " SET compte = ?1" +
+                                              (numerotee ? ", n_compte = ?3" : "") + " WHERE compte = ?2");
         r.lier_statique(1, compte_utf8_).lier_statique(2, vieux);
+        if (numerotee) r.lier(3, numero_);
         r.executer();
     }
 }

@@ -51,6 +51,11 @@ inline constexpr std::array<CleDeTri, 1> CLES_DE_TRI = {{{"eleves", "nom"}}};
 // INDEX_JSON and the sort key above. They are taken from the row once, when it is written, and
 // hold exactly what json_extract(charge, '$.<key>') gives, so that a query may use either.
 inline constexpr std::string_view COLONNE_ANNEE = "j_annee_scolaire";
+// Every resource table also keeps the account as a small number (`n_compte`, given once per
+// account key by the table `numeros_de_compte` and never taken back): the unique key of a row is
+// (n_compte, id) and every index begins with it, so that the indexes stay small and quick to
+// write. The account key itself stays in `compte`.
+inline constexpr std::string_view COLONNE_COMPTE = "n_compte";
 
 // The resources whose rows carry a position, with their latitude and longitude keys.
 struct Position {
@@ -234,6 +239,7 @@ private:
     QString compte_;
     std::string compte_utf8_;
     base::Connexion connexion_;
+    long long numero_ = 0;  // the account's number in the resource tables
     bool geo_ = false;
     QSet<QString> tables_;
 };

@@ -226,9 +226,9 @@ void suite_de_la_creation(attente::FileDattente& file, miroir::Miroir* miroir, c
                  envoyee.ressource, envoyee.objet, false);
 }
 
-// What a creation's answer does not carry of what was sent: the server already had the row
-// (an earlier delivery whose answer was lost) and answered it as it was, without the gestures
-// folded into the waiting creation since. The fields it holds with another value, as an edit.
+// What the answer to a creation that the server already had (200: an earlier delivery whose
+// answer was lost) does not carry of what was sent this time: the gestures folded into the
+// waiting creation since. The fields it holds with another value, as an edit.
 Json ecart_de_la_creation(const attente::Operation& envoyee, const Json& reponse) {
     Json ecart = Json::object();
     if (!envoyee.corps.is_object() || !reponse.is_object()) return ecart;
@@ -323,9 +323,19 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
             return rapport;
         }
         Json reponse;
+        int statut = 0;
         try {
-            reponse = client.envoyer(op.methode, op.url, op.corps);
+            // As ClientApi::envoyer does, keeping the status: a creation answered 200 was there
+            // already.
+            api::client::Appel appel;
+            appel.json = op.corps;
+            const api::client::Reponse brute = client.appel(op.methode.toUpper(), op.url, std::move(appel));
+            reponse = api::client::ClientApi::corps(brute);
+            statut = brute.statut;
         } catch (const HorsLigne&) {
+            // Not an attempt; only the mark that the server may have it, which a deletion of the
+            // record before the next replay needs.
+            file.noter_sans_reponse(op.identifiant, op.version);
             rapport.hors_ligne = true;
             rapport.restantes = n - rang;
             return rapport;
@@ -364,7 +374,7 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
             continue;
         }
         const bool la_ligne = reponse.is_object() && !op.objet.isEmpty() && texte_id(reponse) == op.objet;
-        if (la_ligne && op.creation) {
+        if (la_ligne && op.creation && statut == 200) {
             const Json ecart = ecart_de_la_creation(op, reponse);
             if (!ecart.empty()) {
                 // The row keeps what was typed until the edit goes.

@@ -1,8 +1,9 @@
-// Synchronisation: the queue replayed when the network returns, then the changes of every
-// resource pulled into the mirror. This file holds what those loops rest on: the verdict on what
-// the server said of one replayed write, the proof that a refused edit had in fact gone through,
-// the report of one synchronisation with its sentence, the progress record of a pull, and the
-// constants and parameter types of the loops.
+// Synchronisation: the queue replayed when the network returns (`rejouer`, with the repair of
+// the mirror after a definitive refusal), then the changes of every resource pulled into the
+// mirror page by page (`tirer`). Beside them: the verdict on what the server said of one
+// replayed write, the proof that a refused edit had in fact gone through, the report of one
+// synchronisation with its sentence, the progress record of a pull, and the constants and
+// parameter types of the loops.
 //
 // The replay policy the verdicts serve: gestures go in the order they were made and the replay
 // stops at the first one that does not pass; only a definitive refusal (a 4xx saying the request

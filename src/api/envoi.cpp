@@ -95,7 +95,12 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
         if (const auto naissance = file.creation_en_attente(geste.objet)) {
             if (methode == VERBE_DELETE) {
                 file.retirer_objet(geste.objet);
-                return envoye();
+                if (!naissance->partie) return envoye();
+                // The creation went once without an answer: the server may have the record. Its
+                // deletion is queued (a 404 at the replay says the server never had it: done).
+                file.empiler(geste.libelle, geste.methode, geste.url, estampiller(corps, client, horloge),
+                             geste.identifiant, geste.ressource, geste.objet, false);
+                return differe();
             }
             // The creation stays a POST at its rank, with its own stamps unless the edit brings some.
             file.empiler(naissance->libelle, naissance->methode, naissance->url,

@@ -206,3 +206,61 @@ TEST(PremierRemplissage, SessionTermineeOuInstanceSansInstantane) {
     }
     for (const QString& r : ressources) EXPECT_TRUE(m.depuis(r).isEmpty());
 }
+
+TEST(PremierRemplissage, LeFluxDeLInstanceDeDemonstration) {
+    InstanceDemo instance;
+    const QString jeton = instance.jeton();
+    const auto lignes = [&](const QString& requete) {
+        const InstanceDemo::Reponse r = instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?") + requete, nullptr, jeton);
+        EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+        std::vector<Json> messages;
+        for (const QByteArray& l : r.corps.split('\n')) {
+            if (!l.isEmpty()) messages.push_back(json::lire(l).value_or(Json()));
+        }
+        return messages;
+    };
+    // The plan from the smallest to the largest; unknown and repeated names left out.
+    const std::vector<Json> tout = lignes(QStringLiteral("ressources=encaissements,inconnue,ecoles,encaissements"));
+    ASSERT_GE(tout.size(), 4u);
+    ASSERT_EQ(tout.front()["plan"].size(), 2u);
+    EXPECT_EQ(tout.front()["plan"][0]["ressource"], "ecoles");
+    EXPECT_EQ(tout.front()["plan"][1]["ressource"], "encaissements");
+    const long long total = tout.front()["plan"][1]["lignes"].get<long long>();
+    EXPECT_GT(total, 1000);  // three batches of 500
+    EXPECT_EQ(tout.back(), (Json{{"fin", true}}));
+    std::string curseur;
+    for (const Json& m : tout) {
+        if (m.value("ressource", "") == "encaissements" && m.contains("apres") && curseur.empty()) curseur = m["apres"];
+    }
+    ASSERT_FALSE(curseur.empty());
+
+    // Resumed after the first batch: the plan and the batches hold only what follows it.
+    const std::vector<Json> suite =
+        lignes(QStringLiteral("ressources=encaissements&reprise=encaissements&apres=") + QString::fromStdString(curseur));
+    EXPECT_EQ(suite.front()["plan"][0]["lignes"], total - 500);
+    size_t envoyees = 0;
+    for (const Json& m : suite) {
+        if (m.contains("lignes") && m["lignes"].is_array()) envoyees += m["lignes"].size();
+    }
+    EXPECT_EQ(static_cast<long long>(envoyees), total - 500);
+
+    const struct {
+        const char* requete;
+        int statut;
+        const char* champ;
+        bool jeton;
+    } refus[] = {
+        {"ressources=", 400, "ressources", true},
+        {"ressources=eleves&reprise=eleves&apres=dix", 400, "apres", true},
+        {"ressources=eleves", 401, "", false},
+    };
+    for (const auto& r : refus) {
+        SCOPED_TRACE(r.requete);
+        const InstanceDemo::Reponse rep = instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?") + QString::fromUtf8(r.requete),
+                                                           nullptr, r.jeton ? jeton : QString());
+        EXPECT_EQ(rep.statut, r.statut);
+        if (*r.champ) {
+            EXPECT_TRUE(rep.json["champs"].contains(r.champ)) << rep.corps.toStdString();
+        }
+    }
+}

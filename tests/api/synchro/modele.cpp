@@ -32,7 +32,6 @@ struct Modele {
     std::map<QString, Champs> serveur;    // what the server must hold of the rows of the run
     QSet<QString> refusees;               // operations whose refusal reached the workstation
     std::map<std::string, int> repondues; // writes (verb, address, body) that got an answer
-    QSet<QString> creations_perdues;      // rows whose creation reached the server unanswered
 };
 
 class Scenario {
@@ -137,9 +136,6 @@ private:
     void supprimer() {
         const auto id = visible();
         if (!id) return;
-        // Deleting a record whose creation waits drops the creation unsent: the write road
-        // takes it that the server never saw it, which an answer lost on its way back belies.
-        if (modele_.creations_perdues.contains(*id) && p_.file.creation_en_attente(*id)) return;
         p_.supprimer(*id);
     }
 
@@ -214,7 +210,6 @@ private:
                 attendu = valable(c) ? 2 : 4;
                 if (attendu == 2) modele_.serveur[id] = c;
             }
-            if (!rep && attendu == 2) modele_.creations_perdues.insert(id);
         } else {
             const QString id = reste.left(reste.size() - 1);
             auto it = modele_.serveur.find(id);

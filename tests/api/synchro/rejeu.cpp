@@ -334,6 +334,41 @@ TEST(Rejeu, GestesPendantLaRequete) {
     EXPECT_EQ(p.ligne_serveur(QStringLiteral("m-perdu")).value("nom", ""), "Retrouvée");
     EXPECT_EQ(p.miroir.lire(MATIERES, QStringLiteral("m-perdu")), p.ligne_serveur(QStringLiteral("m-perdu")));
 
+    // Deleted here after its creation went without an answer: the server may have the record,
+    // so the deletion is queued, whether the creation reached it or not.
+    for (const bool recue : {true, false}) {
+        SCOPED_TRACE(recue);
+        const QString id = recue ? QStringLiteral("m-recue") : QStringLiteral("m-pas-recue");
+        p.creer(id, matiere("Partie", "PA"));
+        if (recue) {
+            p.relais.pendant = [&](const Requete& q) {
+                if (est_post(q)) p.instance.poser_pannes(0, 0, 1.0);
+            };
+            p.relais.ensuite = [&](const Requete&, const Reponse*) { p.instance.poser_pannes(0, 0, 0); };
+        } else {
+            p.relais.couper = [](const Requete& q) { return est_post(q); };
+        }
+        r = synchro::rejouer(p.client, p.file, &p.miroir);
+        p.relais.pendant = nullptr;
+        p.relais.ensuite = nullptr;
+        p.relais.couper = nullptr;
+        EXPECT_TRUE(r.hors_ligne);
+        EXPECT_EQ(p.file.operation(QStringLiteral("creer:") + id)->tentatives, 0);
+        EXPECT_EQ(p.ligne_serveur(id).is_null(), !recue);
+        EXPECT_TRUE(p.supprimer(id).differe);
+        ASSERT_EQ(p.file.nombre(), 1);
+        EXPECT_EQ(p.file.file()[0].methode, QStringLiteral("DELETE"));
+        r = synchro::rejouer(p.client, p.file, &p.miroir);
+        EXPECT_EQ(r.envoyees, 1);
+        EXPECT_EQ(p.file.nombre(), 0);
+        EXPECT_TRUE(p.ligne_serveur(id).is_null());
+        EXPECT_FALSE(p.miroir.lire(MATIERES, id));
+    }
+    // Never sent: the deletion simply cancels the creation.
+    p.creer(QStringLiteral("m-jamais"), matiere("Jamais", "J"));
+    EXPECT_TRUE(p.supprimer(QStringLiteral("m-jamais")).envoye);
+    EXPECT_EQ(p.file.nombre(), 0);
+
     // A refused edit with a newer edit queued during its request: the refusal is recorded, the
     // newer version stays queued and the row keeps what was typed; refused in its turn, the row
     // is put back.

@@ -52,7 +52,8 @@ struct Ecole {
 void poser_brut(miroir::Miroir& m, const QString& ressource, const std::string& id, const std::string& charge) {
     const std::string t = m.table(ressource).toStdString();
     base::Requete q = m.connexion().preparer_une(
-        "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge) VALUES (?, ?, NULL, '', ?)");
+        "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, n_compte) VALUES (?1, ?2, NULL, '', ?3, "
+        "(SELECT numero FROM numeros_de_compte WHERE compte = ?1))");
     q.lier(1, m.compte());
     q.lier(2, id);
     q.lier(3, charge);

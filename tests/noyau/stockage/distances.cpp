@@ -112,7 +112,7 @@ TEST_F(SansSpatiaLite, UneTableCreeeSansExtensionGagneSaColonneEnsuite) {
     ASSERT_TRUE(avec.geo());
     avec.poser(QStringLiteral("ecoles"), std::vector<Json>{{{"id", "e1"}, {"latitude", 12.6392}, {"longitude", -8.0029}}});
     EXPECT_EQ(soutien::valeur_brute(avec.chemin(), "SELECT group_concat(name, ' ') FROM pragma_table_info('r_ecoles')"),
-              QStringLiteral("compte id ecole_id updated_at charge local generation j_annee_scolaire position"));
+              QStringLiteral("compte id ecole_id updated_at charge local generation n_compte j_annee_scolaire position"));
     EXPECT_EQ(avec.lister(QStringLiteral("ecoles")).size(), 2u);
 }
 
@@ -158,3 +158,26 @@ TEST(Distances, PositionDesSeancesEtDesEcoles) {
               QStringLiteral("1"));
 }
 
+
+TEST(Distances, UneTableAncienneAvecPositionGardeSaCleEtGagneLaNouvelle) {
+    DossierTemporaire d;
+    miroir::Miroir m(d.chemin(), QStringLiteral("A"));
+    ASSERT_TRUE(m.geo());
+    // A table of an older base keyed by the account's text, with its position column already.
+    m.connexion().executer(
+        "CREATE TABLE r_seances (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
+        "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, generation INTEGER, PRIMARY KEY (compte, id));"
+        "INSERT INTO r_seances (compte, id, charge) VALUES ('A', 's1', '{\"id\":\"s1\"}');"
+        "SELECT AddGeometryColumn('r_seances', 'position', 4326, 'POINT', 'XY');"
+        "SELECT CreateSpatialIndex('r_seances', 'position');");
+    m.poser(QStringLiteral("seances"),
+            std::vector<Json>{{{"id", "s1"}, {"classe", "c1"}, {"latitude_debut", 48.85}, {"longitude_debut", 2.35}},
+                              {{"id", "s2"}, {"classe", "c1"}}});
+    EXPECT_EQ(m.compter(QStringLiteral("seances"), {}, Json{{"classe", "c1"}}), 2);
+    base::Requete x = m.connexion().preparer("SELECT IFNULL(ST_X(position), 'aucun') FROM r_seances WHERE id = 's1'");
+    ASSERT_TRUE(x.pas());
+    EXPECT_EQ(x.qtexte(0), QStringLiteral("2.35"));
+    EXPECT_EQ(soutien::valeur_brute(m.chemin(), "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'r_seances' AND "
+                                                "(sql IS NULL OR name = 'r_seances_cle')"),
+              QStringLiteral("2"));  // both keys
+}

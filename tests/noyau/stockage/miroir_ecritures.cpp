@@ -25,16 +25,18 @@ TEST(MiroirEcritures, UneTableParRessourceAvecSesIndex) {
     EXPECT_EQ(m.poser(QStringLiteral("notes"), std::vector<Json>{}), 0);
     EXPECT_EQ(brut(m, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
                       "AND tbl_name = 'r_notes' AND sql IS NOT NULL ORDER BY name)"),
-              QStringLiteral("r_notes_annee r_notes_ecole r_notes_eleve r_notes_evaluation"));
+              QStringLiteral("r_notes_annee r_notes_cle r_notes_ecole r_notes_eleve r_notes_evaluation"));
     EXPECT_EQ(brut(m, "SELECT group_concat(name, ' ') FROM pragma_table_info('r_notes')"),
-              QStringLiteral("compte id ecole_id updated_at charge local generation j_annee_scolaire j_eleve "
-                             "j_evaluation"));
+              QStringLiteral("compte id ecole_id updated_at charge local generation n_compte j_annee_scolaire "
+                             "j_eleve j_evaluation"));
     EXPECT_EQ(brut(m, "SELECT sql FROM sqlite_master WHERE name = 'r_notes_eleve'"),
-              QStringLiteral("CREATE INDEX r_notes_eleve ON r_notes (compte, j_eleve)"));
+              QStringLiteral("CREATE INDEX r_notes_eleve ON r_notes (n_compte, j_eleve)"));
+    EXPECT_EQ(brut(m, "SELECT sql FROM sqlite_master WHERE name = 'r_notes_cle'"),
+              QStringLiteral("CREATE UNIQUE INDEX r_notes_cle ON r_notes (n_compte, id)"));
     EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM r_notes"), QStringLiteral("0"));
     m.lister(QStringLiteral("justificatifs-absence"));
     EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'r_justificatifs_absence%'"),
-              QStringLiteral("3"));  // the table and its two common indexes
+              QStringLiteral("4"));  // the table, its key and its two common indexes
 
     // An older table without `generation` gains it.
     soutien::sql_brut(m.chemin(),
@@ -74,7 +76,7 @@ TEST(MiroirEcritures, UneTableAncienneGagneSesColonnesDeCles) {
     EXPECT_EQ(ids, (std::vector<std::string>{"e2", "e1"}));
     EXPECT_EQ(m.compter(QStringLiteral("eleves"), QStringLiteral("s1"), Json{{"classe", "c1"}}), 3);
     EXPECT_EQ(brut(m, "SELECT sql FROM sqlite_master WHERE name = 'r_eleves_classe'"),
-              QStringLiteral("CREATE INDEX r_eleves_classe ON r_eleves (compte, j_classe)"));
+              QStringLiteral("CREATE INDEX r_eleves_classe ON r_eleves (n_compte, j_classe)"));
     EXPECT_EQ(brut(m, "SELECT group_concat(j_annee_scolaire || j_classe || j_nom, ' ') FROM r_eleves"),
               QStringLiteral("a1c1Sow a1c1Ba a2c1Ba"));
     EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'r_eleves' AND idx = 'r_eleves_classe'"),
@@ -94,14 +96,100 @@ TEST(MiroirEcritures, LesColonnesDeClesTiennentCeQueLitSQLite) {
     }
     lignes.push_back(Json{{"id", "sans"}});
     lignes.push_back(Json{{"id", "abime"}, {"nom", std::string("\xff\xfe")}, {"classe", "c\xc3"}});
+    const std::string fideles = "SELECT COUNT(*) FROM r_eleves WHERE "
+                                "j_annee_scolaire IS json_extract(charge, '$.annee_scolaire') AND "
+                                "typeof(j_annee_scolaire) = typeof(json_extract(charge, '$.annee_scolaire')) AND "
+                                "j_classe IS json_extract(charge, '$.classe') AND "
+                                "typeof(j_classe) = typeof(json_extract(charge, '$.classe')) AND "
+                                "j_nom IS json_extract(charge, '$.nom') AND "
+                                "typeof(j_nom) = typeof(json_extract(charge, '$.nom'))";
     m.poser(QStringLiteral("eleves"), lignes);
-    EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM r_eleves WHERE "
-                      "j_annee_scolaire IS json_extract(charge, '$.annee_scolaire') AND "
-                      "typeof(j_annee_scolaire) = typeof(json_extract(charge, '$.annee_scolaire')) AND "
-                      "j_classe IS json_extract(charge, '$.classe') AND "
-                      "typeof(j_classe) = typeof(json_extract(charge, '$.classe')) AND "
-                      "j_nom IS json_extract(charge, '$.nom') AND typeof(j_nom) = typeof(json_extract(charge, '$.nom'))"),
-              QString::number(lignes.size()));
+    EXPECT_EQ(brut(m, fideles), QString::number(lignes.size()));
+    // Written again as they are (rewritten in place), then each with the next row's values (2025
+    // after 2025.5, true after 1...: the same value for SQLite, not the same type).
+    const QString rangs = brut(m, "SELECT group_concat(rowid || id, ' ') FROM r_eleves");
+    m.poser(QStringLiteral("eleves"), lignes);
+    EXPECT_EQ(brut(m, fideles), QString::number(lignes.size()));
+    for (size_t i = 0; i + 1 < annees.size(); ++i) {
+        lignes[i]["annee_scolaire"] = lignes[i]["classe"] = lignes[i]["nom"] = annees[i + 1];
+    }
+    m.poser(QStringLiteral("eleves"), lignes);
+    EXPECT_EQ(brut(m, fideles), QString::number(lignes.size()));
+    EXPECT_EQ(brut(m, "SELECT group_concat(rowid || id, ' ') FROM r_eleves"), rangs);
+    EXPECT_EQ(m.compter(QStringLiteral("eleves"), {}, Json{{"classe", 2025}}), 1);
+}
+
+TEST(MiroirEcritures, UneLigneReecriteGardeSaPlaceEtSuitSesCles) {
+    DossierTemporaire d;
+    Miroir m(d.chemin(), COMPTE);
+    const QString r = QStringLiteral("eleves");
+    m.poser(r, std::vector<Json>{{{"id", "e1"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Sow"}},
+                                 {{"id", "e2"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Ba"}}},
+            false, 3);
+    // The same keys, other values, no generation: rewritten where it stands, the generation kept.
+    m.poser(r, std::vector<Json>{{{"id", "e1"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Sow"},
+                                  {"updated_at", "t2"}, {"telephone", "76"}}},
+            true);
+    EXPECT_EQ(brut(m, "SELECT group_concat(id || ',' || local || ',' || generation || ',' || updated_at, ' ') "
+                      "FROM r_eleves"),
+              QStringLiteral("e1,1,3,t2 e2,0,3,"));
+    EXPECT_EQ(m.lire(r, QStringLiteral("e1"))->at("telephone"), "76");
+    // Another school and class: the row moves in every index, not in the order of arrival.
+    m.poser(r, std::vector<Json>{{{"id", "e1"}, {"ecole", "s2"}, {"classe", "c2"}, {"nom", "Sow"}}}, false, 4);
+    EXPECT_EQ(m.compter(r, QStringLiteral("s1"), Json{{"classe", "c1"}}), 1);
+    EXPECT_EQ(m.compter(r, QStringLiteral("s2"), Json{{"classe", "c2"}}), 1);
+    EXPECT_EQ(brut(m, "SELECT group_concat(id || ',' || local || ',' || generation, ' ') FROM r_eleves"),
+              QStringLiteral("e1,0,4 e2,0,3"));
+    // One call holding one id twice: the later row stays, both are counted.
+    EXPECT_EQ(m.poser(r, std::vector<Json>{{{"id", "e3"}, {"nom", "A"}}, {{"id", "e3"}, {"nom", "B"}}}), 2);
+    EXPECT_EQ(m.lire(r, QStringLiteral("e3"))->at("nom"), "B");
+    EXPECT_EQ(brut(m, "SELECT j_nom FROM r_eleves WHERE id = 'e3'"), QStringLiteral("B"));
+}
+
+TEST(MiroirEcritures, UneTableCleeParLeTexteDuCompteEstRecopiee) {
+    DossierTemporaire d;
+    const QString autre = QStringLiteral("https://ecole.example|binta");
+    const std::string a = json::utf8(COMPTE);
+    const std::string b = json::utf8(autre);
+    QString chemin;
+    {
+        Miroir m(d.chemin(), autre);
+        chemin = m.chemin();
+    }
+    // A table of an older base: keyed by the account's text, two accounts, a local row.
+    soutien::sql_brut(
+        chemin,
+        "CREATE TABLE r_eleves (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
+        "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, generation INTEGER, j_annee_scolaire, j_classe, "
+        "PRIMARY KEY (compte, id));"
+        "CREATE INDEX r_eleves_ecole ON r_eleves (compte, ecole_id);"
+        "INSERT INTO r_eleves (compte, id, ecole_id, charge, j_classe) VALUES "
+        "('" + a + "', 'e2', 's1', '{\"id\":\"e2\",\"classe\":\"c1\"}', 'c1'), "
+        "('" + b + "', 'e1', 's1', '{\"id\":\"e1\",\"classe\":\"c1\"}', 'c1');"
+        "INSERT INTO r_eleves (compte, id, ecole_id, charge, local, generation, j_classe) VALUES "
+        "('" + a + "', 'e1', 's1', '{\"id\":\"e1\",\"classe\":\"c2\",\"nom\":\"Sow\"}', 1, 4, 'c2')");
+    Miroir m(d.chemin(), COMPTE);
+    std::vector<std::string> ids;
+    for (const Json& l : m.lister(QStringLiteral("eleves"), QStringLiteral("s1"))) ids.push_back(l.at("id"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"e2", "e1"}));  // still in the order they came
+    EXPECT_EQ(m.locaux(QStringLiteral("eleves")).size(), 1u);
+    EXPECT_EQ(m.compter(QStringLiteral("eleves"), {}, Json{{"classe", "c2"}}), 1);
+    EXPECT_EQ(brut(m, "SELECT group_concat(id || ',' || local || ',' || IFNULL(generation, '-') || ',' || "
+                      "IFNULL(j_nom, '-'), ' ') FROM r_eleves"),
+              QStringLiteral("e2,0,-,- e1,0,-,- e1,1,4,Sow"));  // the missing column filled from the text
+    EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'r_eleves' AND sql IS NULL"),
+              QStringLiteral("0"));  // the old key is gone
+    EXPECT_EQ(brut(m, "SELECT COUNT(DISTINCT n_compte) FROM r_eleves"), QStringLiteral("2"));
+    EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM r_eleves AS r JOIN numeros_de_compte AS n ON n.numero = r.n_compte "
+                      "WHERE n.compte = r.compte"),
+              QStringLiteral("3"));
+    // Each account goes on writing its own rows under the new key.
+    Miroir mb(d.chemin(), autre);
+    mb.poser(QStringLiteral("eleves"), std::vector<Json>{{{"id", "e1"}, {"classe", "c3"}}});
+    EXPECT_EQ(mb.compter(QStringLiteral("eleves")), 1);
+    EXPECT_EQ(mb.lire(QStringLiteral("eleves"), QStringLiteral("e1"))->at("classe"), "c3");
+    EXPECT_EQ(m.lire(QStringLiteral("eleves"), QStringLiteral("e1"))->at("classe"), "c2");
+    EXPECT_EQ(m.compter(QStringLiteral("eleves")), 2);
 }
 
 TEST(MiroirEcritures, PoserRemplaceEtCompte) {

@@ -217,8 +217,8 @@ TEST_F(MiroirRequetes, LesIndexServentLesFiltres) {
     for (size_t p; (p = annee.find("{marques}")) != std::string::npos;) annee.replace(p, 9, "'a1'");
     std::string ecole(miroir::FILTRE_ECOLE);
     for (size_t p; (p = ecole.find('?')) != std::string::npos;) ecole.replace(p, 1, "'s1'");
-    EXPECT_TRUE(plan("compte = 'x' AND " + ecole + " AND " + annee).contains(QStringLiteral("r_eleves_annee")));
-    EXPECT_TRUE(plan("compte = 'x' AND " + ecole).contains(QStringLiteral("r_eleves_ecole")));
-    EXPECT_TRUE(plan("compte = 'x' AND " + annee + " AND j_classe = 'c1'")
+    EXPECT_TRUE(plan("n_compte = 1 AND " + ecole + " AND " + annee).contains(QStringLiteral("r_eleves_annee")));
+    EXPECT_TRUE(plan("n_compte = 1 AND " + ecole).contains(QStringLiteral("r_eleves_ecole")));
+    EXPECT_TRUE(plan("n_compte = 1 AND " + annee + " AND j_classe = 'c1'")
                     .contains(QStringLiteral("r_eleves_classe")));
 }
