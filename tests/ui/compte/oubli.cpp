@@ -249,7 +249,9 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     // The person signs in, defines a code again, locks, and the right code lets the change go.
     poste.connecter();
     poste.taper(CODE);
-    ASSERT_NE(poste.espace(), nullptr);
+    ASSERT_TRUE(poste.attendre_l_espace());  // its synchronisation sent the write that waited
+    fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
+                          Json{{"eleve", "e1"}});
     fenetre._verrouiller();
     page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
     laisser_passer();
