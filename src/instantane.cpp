@@ -5,11 +5,15 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace instantane {
@@ -106,10 +110,19 @@ public:
                 << QStringLiteral("Instantané : %1 n'a pas pu être lue (%2).")
                        .arg(r, valeurs::texte(valeurs::champ(message, "echec")));
             miroir_.effacer_instantane();
-            if (r == ressource_) termine_ = true;
+            if (r == ressource_) {
+                termine_ = true;
+                retablir();
+            }
             ressource_rangee(r);
         }
         return false;
+    }
+
+    // Builds the indexes a fill left aside, when the stream stops before its resource's end.
+    void retablir() {
+        if (sans_index_.isEmpty()) return;
+        miroir_.retablir_les_index(std::exchange(sans_index_, QString()));
     }
 
 private:
@@ -160,6 +173,9 @@ private:
             generation_ = QDateTime::currentMSecsSinceEpoch();
             miroir_.noter_instantane(r, QString(), horodatage_, generation_);
         }
+        // A table filled from empty gets its secondary indexes once, at the resource's end.
+        retablir();
+        if (miroir_.differer_les_index(r)) sans_index_ = r;
         avancer(r);
     }
 
@@ -190,11 +206,13 @@ private:
     void finir(const QString& r) {
         verifier_en_cours(r);
         miroir_.transaction([&] {
+            if (sans_index_ == r) miroir_.retablir_les_index(r);
             rapport_.retirees += miroir_.purger_non_revus(r, generation_, lire(proteges_));
             miroir_.effacer_tirage(r);
             miroir_.effacer_instantane();
             miroir_.noter_depuis(r, horodatage_);
         });
+        sans_index_.clear();
         termine_ = true;
         rapport_.ressources += 1;
         ressource_rangee(r);
@@ -234,7 +252,112 @@ private:
     std::map<QString, int> rangs_;
     std::set<QString> attendues_;
     long long numero_ = 0;
+    QString sans_index_;  // the resource whose table is being filled without its secondary indexes
 };
+
+// Reads the stream into `rangement`; true at its end, false when `arret` stopped it.
+bool remplir(api::client::ClientApi& client, const QStringList& manquantes, synchro::Rapport& rapport,
+             const synchro::Arret& arret, Rangement& rangement) {
+    bool fin = false;
+    bool arrete = false;
+    long long numero = 0;
+    // Stores the next message, in the stream's order; false once nothing more must be read.
+    const auto traiter = [&](Lue lue) {
+        ++numero;
+        if (lue.defaut == Lue::pas_json) illisible(numero, QStringLiteral("ce n'est pas un texte JSON."));
+        if (lue.defaut == Lue::pas_objet) illisible(numero, QStringLiteral("ce n'est pas un objet JSON."));
+        if (rangement.ranger(lue.message, numero)) {
+            fin = true;
+            return false;
+        }
+        if (arret && arret()) {
+            rapport.inacheves << (rangement.ressource().isEmpty() ? manquantes.first() : rangement.ressource());
+            arrete = true;
+            return false;
+        }
+        return true;
+    };
+    // The stream is read on a thread of its own while the messages before are stored, so that the
+    // network and the mirror's writes overlap; the client is used by that thread alone until it
+    // ends. Lines wait in a short queue (a few lines, a few MB, or one line alone when larger),
+    // each large one decoded on a worker thread as it arrives; messages are still stored one
+    // after the other, in order.
+    struct File {
+        std::mutex verrou;
+        std::condition_variable change;
+        std::deque<std::pair<std::future<Lue>, qsizetype>> lignes;
+        qsizetype octets = 0;    // bytes of the lines waiting
+        bool assez = false;      // nothing more is wanted
+        bool close = false;      // the reading ended
+        bool coupure = false;    // it ended on a cut of the network
+        std::exception_ptr erreur;
+    } file;
+    const api::client::Params params = rangement.parametres(manquantes);
+    std::thread lecteur([&] {
+        try {
+            client.lignes(CHEMIN, params, [&](const QByteArray& ligne) {
+                std::future<Lue> lue =
+                    std::async(ligne.size() < DECODAGE_A_PART ? std::launch::deferred : std::launch::async,
+                               [ligne] { return lire_ligne(ligne); });
+                std::unique_lock<std::mutex> garde(file.verrou);
+                file.change.wait(garde, [&] {
+                    return file.assez || file.lignes.empty() ||
+                           (file.lignes.size() < EN_AVANCE && file.octets + ligne.size() <= OCTETS_EN_AVANCE);
+                });
+                if (file.assez) return false;
+                file.lignes.emplace_back(std::move(lue), ligne.size());
+                file.octets += ligne.size();
+                file.change.notify_all();
+                return true;
+            });
+        } catch (const HorsLigne&) {
+            const std::lock_guard<std::mutex> garde(file.verrou);
+            file.erreur = std::current_exception();
+            file.coupure = true;
+        } catch (...) {
+            const std::lock_guard<std::mutex> garde(file.verrou);
+            file.erreur = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> garde(file.verrou);
+        file.close = true;
+        file.change.notify_all();
+    });
+    // Whatever ends the storing (the end, a stop, a failure), the reading stops and its thread is
+    // joined before the state it uses goes.
+    const auto arreter_la_lecture = [&] {
+        {
+            const std::lock_guard<std::mutex> garde(file.verrou);
+            file.assez = true;
+        }
+        file.change.notify_all();
+        if (lecteur.joinable()) lecteur.join();
+    };
+    struct Garde {
+        const std::function<void()> fin;
+        ~Garde() { fin(); }
+    } garde_lecture{arreter_la_lecture};
+    for (;;) {
+        std::future<Lue> suivante;
+        {
+            std::unique_lock<std::mutex> garde(file.verrou);
+            file.change.wait(garde, [&] { return !file.lignes.empty() || file.close; });
+            // A failure other than a cut drops what waits; after a cut, what arrived whole is
+            // stored, so that the next run resumes after it.
+            if (file.lignes.empty() || (file.erreur && !file.coupure)) break;
+            suivante = std::move(file.lignes.front().first);
+            file.octets -= file.lignes.front().second;
+            file.lignes.pop_front();
+        }
+        file.change.notify_all();
+        if (!traiter(suivante.get())) break;
+    }
+    arreter_la_lecture();
+    if (file.erreur && !file.coupure) std::rethrow_exception(file.erreur);
+    if (fin) return true;
+    if (arrete) return false;
+    if (file.erreur) std::rethrow_exception(file.erreur);
+    throw HorsLigne(FIN_PREMATUREE);
+}
 
 }  // namespace
 
@@ -255,62 +378,20 @@ bool charger(api::client::ClientApi& client, miroir::Miroir& miroir, const QStri
         return true;
     }
     Rangement rangement(miroir, rapport, proteges, progression, std::move(essentiel));
-    bool fin = false;
-    bool arrete = false;
-    long long numero = 0;
-    // Stores the next message, in the stream's order; false once nothing more must be read.
-    const auto traiter = [&](Lue lue) {
-        ++numero;
-        if (lue.defaut == Lue::pas_json) illisible(numero, QStringLiteral("ce n'est pas un texte JSON."));
-        if (lue.defaut == Lue::pas_objet) illisible(numero, QStringLiteral("ce n'est pas un objet JSON."));
-        if (rangement.ranger(lue.message, numero)) {
-            fin = true;
-            return false;
-        }
-        if (arret && arret()) {
-            rapport.inacheves << (rangement.ressource().isEmpty() ? manquantes.first() : rangement.ressource());
-            arrete = true;
-            return false;
-        }
-        return true;
-    };
-    // A large line is decoded on a worker thread while the batches before it are stored, a few
-    // lines ahead at most; messages are still stored one after the other, in order.
-    std::deque<std::pair<std::future<Lue>, qsizetype>> a_ranger;
-    qsizetype en_avance = 0;  // bytes of the lines waiting in `a_ranger`
-    const auto suivante = [&] {
-        Lue lue = a_ranger.front().first.get();
-        en_avance -= a_ranger.front().second;
-        a_ranger.pop_front();
-        return lue;
-    };
-    const auto prete = [](const std::future<Lue>& f) {
-        return f.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
-    };
     try {
-        client.lignes(CHEMIN, rangement.parametres(manquantes), [&](const QByteArray& ligne) {
-            a_ranger.emplace_back(std::async(ligne.size() < DECODAGE_A_PART ? std::launch::deferred : std::launch::async,
-                                             [ligne] { return lire_ligne(ligne); }),
-                                  ligne.size());
-            en_avance += ligne.size();
-            while (!a_ranger.empty() && (a_ranger.size() > EN_AVANCE || prete(a_ranger.front().first) ||
-                                         (a_ranger.size() > 1 && en_avance > OCTETS_EN_AVANCE))) {
-                if (!traiter(suivante())) return false;
-            }
-            return true;
-        });
-    } catch (const HorsLigne&) {
-        // What arrived whole before the cut is stored, so that the next run resumes after it.
-        while (!fin && !arrete && !a_ranger.empty() && traiter(suivante())) {
+        const bool fini = remplir(client, manquantes, rapport, arret, rangement);
+        rangement.retablir();
+        return fini;
+    } catch (...) {
+        try {
+            rangement.retablir();
+        } catch (const std::exception& e) {
+            // The next use of the table builds them.
+            qCWarning(synchro::journal).noquote() << QStringLiteral("Instantané : index non rebâtis (%1).")
+                                                         .arg(QString::fromUtf8(e.what()));
         }
-        if (fin) return true;
         throw;
     }
-    while (!fin && !arrete && !a_ranger.empty() && traiter(suivante())) {
-    }
-    if (fin) return true;
-    if (arrete) return false;
-    throw HorsLigne(FIN_PREMATUREE);
 }
 
 }  // namespace instantane

@@ -970,6 +970,31 @@ QString Miroir::table(const QString& ressource) {
     return nom;
 }
 
+bool Miroir::differer_les_index(const QString& ressource) {
+    const std::string t = utf8(table(ressource));
+    const std::string r = utf8(ressource);
+    std::vector<std::string> secondaires = {t + "_ecole", t + "_annee"};
+    if (const IndexJson* ci = index_de(r)) {
+        for (const auto cle : ci->cles) {
+            if (!cle.empty()) secondaires.push_back(t + "_" + std::string(cle));
+        }
+    }
+    return connexion_.transaction([&] {
+        {
+            base::Requete q = connexion_.preparer("SELECT 1 FROM " + t + " LIMIT 1");
+            if (q.pas()) return false;
+        }
+        for (const std::string& i : secondaires) connexion_.executer("DROP INDEX IF EXISTS " + i);
+        return true;
+    });
+}
+
+void Miroir::retablir_les_index(const QString& ressource) {
+    // The table is looked at again: every index missing is built, with its statistics.
+    tables_.remove(nom_table(ressource));
+    table(ressource);
+}
+
 void Miroir::colonne_geometrique(const std::string& table) {
     bool presente = false;
     {

@@ -165,6 +165,15 @@ public:
         return connexion_.transaction(std::forward<F>(corps));
     }
 
+    // ---- first fill ----
+    // When the resource's table holds no row at all (of any account: the tables are shared), drops
+    // its secondary indexes so that a first fill writes the rows and the unique key (account, id)
+    // alone; true when it did. `retablir_les_index` builds them again, once, over every row (the
+    // fill's end, a cut, a stop). Should neither come (a crash), the next mirror object to use
+    // the table builds them at its first use, as it does for any index missing.
+    bool differer_les_index(const QString& ressource);
+    void retablir_les_index(const QString& ressource);
+
     // ---- rows ----
     std::optional<Json> lire(const QString& ressource, const QString& identifiant);
     // Stores or replaces rows (JSON objects with a usable `id`; the others are skipped). Returns

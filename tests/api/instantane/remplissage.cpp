@@ -145,6 +145,12 @@ TEST(PremierRemplissage, UnFluxCoupeReprendApresSonDernierLot) {
         }
         if (point) {
             EXPECT_TRUE(m.depuis(point->ressource).isEmpty());
+            // The table filled from empty got back, at the cut, the indexes left aside meanwhile.
+            const std::string t = m.table(point->ressource).toStdString();
+            base::Requete q = m.connexion().preparer("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('" +
+                                                     t + "_cle', '" + t + "_ecole', '" + t + "_annee')");
+            ASSERT_TRUE(q.pas());
+            EXPECT_EQ(q.entier(0), 3);
         }
 
         instance.couper_l_instantane(0);

@@ -222,3 +222,56 @@ TEST_F(MiroirRequetes, LesIndexServentLesFiltres) {
     EXPECT_TRUE(plan("n_compte = 1 AND " + annee + " AND j_classe = 'c1'")
                     .contains(QStringLiteral("r_eleves_classe")));
 }
+
+TEST_F(MiroirRequetes, LesIndexLaissesDeCoteParUnPremierRemplissageRevienent) {
+    const QString r = QStringLiteral("eleves");
+    auto index = [](Miroir& x) {
+        base::Requete q = x.connexion().preparer(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'r_eleves' ORDER BY name");
+        QStringList noms;
+        while (q.pas()) noms << q.qtexte(0);
+        return noms;
+    };
+    auto plan = [](Miroir& x) {
+        base::Requete q = x.connexion().preparer(
+            "EXPLAIN QUERY PLAN SELECT charge FROM r_eleves WHERE n_compte = 1 AND j_classe = 'c1'");
+        QStringList lignes;
+        while (q.pas()) lignes << q.qtexte(3);
+        return lignes.join(QLatin1Char('\n'));
+    };
+    m.table(r);
+    const QStringList tous = index(m);
+    ASSERT_EQ(tous, QStringList({"r_eleves_annee", "r_eleves_classe", "r_eleves_cle", "r_eleves_ecole"}));
+    const std::vector<Json> lignes = {{{"id", "e1"}, {"ecole", "s1"}, {"classe", "c1"}},
+                                      {{"id", "e2"}, {"ecole", "s1"}, {"classe", "c2"}}};
+
+    // A table without any row keeps its unique key alone: rows written twice are still stored once.
+    ASSERT_TRUE(m.differer_les_index(r));
+    EXPECT_EQ(index(m), QStringList({"r_eleves_cle"}));
+    m.poser(r, lignes);
+    m.poser(r, lignes);
+    EXPECT_EQ(m.compter(r), 2);
+    EXPECT_EQ(m.compter(r, {}, Json{{"classe", "c1"}}), 1);  // read right without them
+    {
+        // Cut off before they were built again (a crash): the next mirror object on the base
+        // builds them at its first use, with their statistics, and the filters use them.
+        Miroir suivant(d.chemin(), COMPTE);
+        EXPECT_EQ(suivant.compter(r, {}, Json{{"classe", "c1"}}), 1);
+        EXPECT_EQ(index(suivant), tous);
+        EXPECT_TRUE(plan(suivant).contains(QStringLiteral("r_eleves_classe"))) << plan(suivant).toStdString();
+    }
+    // The tables are shared between accounts: one holding rows, of any account, keeps them all.
+    Miroir autre(d.chemin(), QStringLiteral("https://ecole.example|binta"));
+    EXPECT_FALSE(autre.differer_les_index(r));
+    EXPECT_EQ(index(autre), tous);
+
+    // Built again on the same object, at the end of a fill.
+    m.vider();
+    autre.vider();
+    ASSERT_TRUE(m.differer_les_index(r));
+    m.poser(r, lignes);
+    m.retablir_les_index(r);
+    EXPECT_EQ(index(m), tous);
+    EXPECT_TRUE(plan(m).contains(QStringLiteral("r_eleves_classe"))) << plan(m).toStdString();
+    EXPECT_EQ(m.compter(r, {}, Json{{"classe", "c2"}}), 1);
+}
