@@ -746,7 +746,7 @@ void Fenetre::_verrouiller() {
     const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(identifiant);
     const QString dossier = _dossier();
     if (cle.isEmpty() || !verrou::existe(dossier, cle)) {
-        if (auto* barre = espace->findChild<widgets::BarreEtat*>()) barre->annoncer(PAS_DE_CODE, 6000);
+        if (espace->barre) espace->barre->annoncer(PAS_DE_CODE, 6000);
         return;
     }
     ui::verrou::OptionsVerrou options;
