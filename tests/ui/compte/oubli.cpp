@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -250,6 +252,12 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     poste.connecter();
     poste.taper(CODE);
     ASSERT_NE(poste.espace(), nullptr);
+    // Online, the workspace's first synchronisation replays what waited; one write waits again.
+    for (QDeadlineTimer fin(20000); poste.espace()->_rejeu_en_cours && !fin.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(poste.espace()->_rejeu_en_cours);
+    fenetre.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"), QStringLiteral("/ressources/paiements/"),
+                          Json{{"montant", 1000}});
     fenetre._verrouiller();
     page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
     laisser_passer();
