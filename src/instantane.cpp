@@ -34,8 +34,10 @@ QSet<QString> lire(const synchro::Proteges& proteges) { return proteges ? proteg
 
 // Lines at least this long are decoded on a worker thread; shorter ones where they are stored.
 constexpr qsizetype DECODAGE_A_PART = 65536;
-// Lines decoded ahead of the one being stored, at most: bounds the memory held to a few batches.
+// Lines decoded ahead of the one being stored, at most, and their bytes: the memory held stays
+// that of a few batches, and of one line alone when a line is larger.
 constexpr size_t EN_AVANCE = 3;
+constexpr qsizetype OCTETS_EN_AVANCE = 8 * 1024 * 1024;
 
 // One line of the stream, decoded.
 struct Lue {
@@ -274,9 +276,11 @@ bool charger(api::client::ClientApi& client, miroir::Miroir& miroir, const QStri
     };
     // A large line is decoded on a worker thread while the batches before it are stored, a few
     // lines ahead at most; messages are still stored one after the other, in order.
-    std::deque<std::future<Lue>> a_ranger;
+    std::deque<std::pair<std::future<Lue>, qsizetype>> a_ranger;
+    qsizetype en_avance = 0;  // bytes of the lines waiting in `a_ranger`
     const auto suivante = [&] {
-        Lue lue = a_ranger.front().get();
+        Lue lue = a_ranger.front().first.get();
+        en_avance -= a_ranger.front().second;
         a_ranger.pop_front();
         return lue;
     };
@@ -285,9 +289,12 @@ bool charger(api::client::ClientApi& client, miroir::Miroir& miroir, const QStri
     };
     try {
         client.lignes(CHEMIN, rangement.parametres(manquantes), [&](const QByteArray& ligne) {
-            a_ranger.push_back(std::async(ligne.size() < DECODAGE_A_PART ? std::launch::deferred : std::launch::async,
-                                          [ligne] { return lire_ligne(ligne); }));
-            while (!a_ranger.empty() && (a_ranger.size() > EN_AVANCE || prete(a_ranger.front()))) {
+            a_ranger.emplace_back(std::async(ligne.size() < DECODAGE_A_PART ? std::launch::deferred : std::launch::async,
+                                             [ligne] { return lire_ligne(ligne); }),
+                                  ligne.size());
+            en_avance += ligne.size();
+            while (!a_ranger.empty() && (a_ranger.size() > EN_AVANCE || prete(a_ranger.front().first) ||
+                                         (a_ranger.size() > 1 && en_avance > OCTETS_EN_AVANCE))) {
                 if (!traiter(suivante())) return false;
             }
             return true;

@@ -3,6 +3,7 @@
 // fixed time zone.
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <ctime>
@@ -10,7 +11,10 @@
 namespace mirevo_tests {
 
 inline void preparer_environnement() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless a picture is to be taken under a (virtual) X server.
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("MIREVO_TESTS_PLATEFORME")
+                                   ? QByteArray("offscreen")
+                                   : qgetenv("MIREVO_TESTS_PLATEFORME"));
     qputenv("LC_ALL", "fr_FR.UTF-8");
     qputenv("LANG", "fr_FR.UTF-8");
     qputenv("TZ", "Europe/Paris");

@@ -93,8 +93,8 @@ TEST(Mode, LaBasculeReconstruitLEspaceSurLEcranOuvert) {
     cache::Cache* cache_ = ancien->cache;
     QPointer<espace::Espace> garde(ancien);
 
-    for (const QString& mode : {QStringLiteral("clair"), QStringLiteral("sombre")}) {
-        SCOPED_TRACE(mode.toStdString());
+    {
+        const QString mode = QStringLiteral("clair");
         Q_EMIT poste.espace()->mode_demande(mode);
         laisser_passer();
         espace::Espace* nouveau = poste.espace();

@@ -16,8 +16,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -251,13 +249,9 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     // The person signs in, defines a code again, locks, and the right code lets the change go.
     poste.connecter();
     poste.taper(CODE);
-    ASSERT_NE(poste.espace(), nullptr);
-    // Online, the workspace's first synchronisation replays what waited; one write waits again.
-    for (QDeadlineTimer fin(20000); poste.espace()->_rejeu_en_cours && !fin.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_FALSE(poste.espace()->_rejeu_en_cours);
-    fenetre.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"), QStringLiteral("/ressources/paiements/"),
-                          Json{{"montant", 1000}});
+    ASSERT_TRUE(poste.attendre_l_espace());  // its synchronisation sent the write that waited
+    fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
+                          Json{{"eleve", "e1"}});
     fenetre._verrouiller();
     page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
     laisser_passer();

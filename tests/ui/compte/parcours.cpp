@@ -1,0 +1,122 @@
+// The whole road of a new workstation against the demo instance: attach, sign in, define the
+// code, the first download of the demo school, the workspace; the instance goes away (every
+// connection cut), the status bar says offline, lock and unlock with the code; the instance
+// comes back and the workspace synchronises again. With MIREVO_CAPTURE_ESPACE set, the window is
+// saved there as a picture right after the first download.
+#include "attente.h"
+#include "json.h"
+#include "miroir.h"
+#include "soutien_compte.h"
+#include "ui/chargement.h"
+#include "ui/rattachement.h"
+#include "ui/widgets.h"
+#include "valeurs.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+using essai::CODE;
+using essai::laisser_passer;
+using essai::page;
+using soutien::InstanceDemo;
+
+namespace {
+
+// Turns the event loop until `condition` holds (at most 60 s).
+template <class F>
+bool attendre(F&& condition) {
+    QDeadlineTimer limite(60000);
+    while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    laisser_passer();
+    return condition();
+}
+
+}  // namespace
+
+TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
+    InstanceDemo instance;  // the demo school
+    soutien::TrousseauDeTest trousseau;
+    soutien::DossierTemporaire dossier;
+    Fenetre fenetre(dossier.chemin());
+    fenetre.resize(1280, 800);
+    fenetre.show();
+
+    // Attach.
+    auto* rattachement = page<ui::rattachement::EcranRattachement>(fenetre);
+    ASSERT_NE(rattachement, nullptr);
+    rattachement->champ->setText(QStringLiteral("127.0.0.1:") + QString::number(instance.port()));
+    rattachement->verifier();
+    auto* connexion = page<ui::connexion::EcranConnexion>(fenetre);
+    ASSERT_NE(connexion, nullptr);
+
+    // Sign in, define the code.
+    connexion->identifiant->setText(instance.identifiant());
+    connexion->mot_de_passe->setText(instance.mot_de_passe());
+    connexion->entrer();
+    auto* code = page<ui::verrou::EcranVerrou>(fenetre);
+    ASSERT_NE(code, nullptr);
+    code->code->setText(CODE);
+    code->valider();
+
+    // The first download of the whole school, then the workspace.
+    auto* premier = page<chargement::EcranPremierChargement>(fenetre);
+    ASSERT_NE(premier, nullptr);
+    ASSERT_TRUE(attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
+    espace::Espace* espace = page<espace::Espace>(fenetre);
+    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
+    {
+        miroir::Miroir lu(dossier.chemin(), fenetre.compte);
+        EXPECT_GT(lu.compter(QStringLiteral("eleves")), 200);
+        EXPECT_FALSE(lu.ressources_tirees().isEmpty());
+        lu.fermer();
+    }
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
+    // A screen whose module is not on this workstation yet says so.
+    QString a_venir;
+    for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend() && a_venir.isEmpty(); ++it)
+        if (qobject_cast<espace::EcranAVenir*>(it.value())) a_venir = it.key();
+    ASSERT_FALSE(a_venir.isEmpty());
+    espace->aller_a(a_venir);
+    laisser_passer();
+    QStringList textes;
+    for (QLabel* label : espace->ecrans.value(a_venir)->findChildren<QLabel*>()) textes << label->text();
+    EXPECT_TRUE(textes.contains(espace::EcranAVenir::PHRASE));
+    espace->aller_a(espace->entrees.constFirst().code);
+    laisser_passer();
+    if (const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_ESPACE"); !capture.isEmpty()) {
+        EXPECT_TRUE(fenetre.grab().save(capture, "PNG"));
+    }
+
+    // The instance goes away: the next synchronisation finds nobody, the status bar says so.
+    instance.poser_pannes(0, 0.0, 1.0);
+    espace->_synchroniser_maintenant();
+    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne")));
+
+    // Lock and unlock with the code: the same workspace comes back.
+    fenetre._verrouiller();
+    auto* verrou_ = page<ui::verrou::EcranVerrou>(fenetre);
+    ASSERT_NE(verrou_, nullptr);
+    verrou_->code->setText(CODE);
+    verrou_->valider();
+    laisser_passer();
+    EXPECT_EQ(page<espace::Espace>(fenetre), espace);
+
+    // Back online: a write made meanwhile goes, and the status bar says the workspace is up to date.
+    instance.poser_pannes(0, 0.0, 0.0);
+    const QString jeton = instance.jeton();
+    const Json liste =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton).json;
+    ASSERT_TRUE(liste.is_object() && !liste["results"].empty());
+    const QString eleve = valeurs::texte(liste["results"][0]["id"]);
+    const QString chemin = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");
+    fenetre.file->empiler(QStringLiteral("Modifier l'élève"), QStringLiteral("PATCH"), chemin,
+                          Json{{"lieu_naissance", "Labé"}}, QString(), QStringLiteral("eleves"), eleve);
+    espace->_synchroniser_maintenant();
+    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
+    EXPECT_EQ(fenetre.file->nombre(), 0);
+    const Json lu = instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
+    EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]), QStringLiteral("Labé"));
+}
