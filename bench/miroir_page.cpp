@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTemporaryDir>
@@ -132,11 +131,3 @@ void BM_PageDansLeMiroir(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PageDansLeMiroir)->UseManualTime()->Iterations(PAGES)->Repetitions(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
