@@ -4,6 +4,7 @@
 #include "json.h"
 #include "miroir.h"
 #include "soutien_compte.h"
+#include "ui/widgets.h"
 #include "valeurs.h"
 #include "verrou.h"
 
@@ -111,9 +112,10 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
     // Rotations are then not kept.
     ASSERT_TRUE(fenetre.client->rafraichir());
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
-    // No code: the lock does not lock.
+    // No code: the lock does not lock, and the status bar says why.
     fenetre._verrouiller();
-    EXPECT_NE(poste.espace(), nullptr);
+    ASSERT_NE(poste.espace(), nullptr);
+    EXPECT_TRUE(poste.espace()->barre->texte().contains(Fenetre::PAS_DE_CODE));
 }
 
 TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
