@@ -36,6 +36,23 @@ void liberer(QThread* fil) {
     fil->deleteLater();
 }
 
+// A thread's stores and client copy closed at its end, mirror first; a failure to close is
+// not the thread's outcome and is let go.
+void fermer_en_silence(miroir::Miroir* miroir, attente::FileDattente* file, api::client::ClientApi& client) {
+    try {
+        if (miroir) miroir->fermer();
+    } catch (...) {
+    }
+    try {
+        if (file) file->fermer();
+    } catch (...) {
+    }
+    try {
+        client.fermer();
+    } catch (...) {
+    }
+}
+
 // The text of the failure being handled (inside a catch block only).
 QString texte_de_l_echec() {
     try {
@@ -129,20 +146,7 @@ void Telechargement::executer() {
     std::unique_ptr<attente::FileDattente> file;
     std::unique_ptr<miroir::Miroir> miroir;
     // Mirror, then queue, then the client copy: the thread holds no connection while it waits.
-    auto fermer = [&] {
-        try {
-            if (miroir) miroir->fermer();
-        } catch (...) {
-        }
-        try {
-            if (file) file->fermer();
-        } catch (...) {
-        }
-        try {
-            client.fermer();
-        } catch (...) {
-        }
-    };
+    auto fermer = [&] { fermer_en_silence(miroir.get(), file.get(), client); };
     try {
         file = std::make_unique<attente::FileDattente>(dossier, compte);
         miroir = std::make_unique<miroir::Miroir>(dossier, compte);
@@ -267,18 +271,7 @@ void Synchronisation::executer() {
         rapport = synchro::Rapport();
         rapport.erreurs << QStringLiteral("Synchronisation interrompue : ") + texte;
     }
-    try {
-        if (miroir) miroir->fermer();
-    } catch (...) {
-    }
-    try {
-        if (file) file->fermer();
-    } catch (...) {
-    }
-    try {
-        client.fermer();
-    } catch (...) {
-    }
+    fermer_en_silence(miroir.get(), file.get(), client);
     Q_EMIT fini(rapport);
 }
 

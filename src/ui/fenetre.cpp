@@ -390,6 +390,26 @@ void confier(std::unique_ptr<T>& objet, QObject* porteur) {
     objet.reset();
 }
 
+// Empties the account's store (the queue or the mirror): the open one, which then goes with
+// `porteur` (a hidden workspace may still point to it), or else the one on disk for `cle`,
+// opened only for that and closed even through a failure.
+template <class T>
+void vider_le_magasin(std::unique_ptr<T>& ouvert, QObject* porteur, const QString& dossier, const QString& cle) {
+    if (ouvert) {
+        ouvert->vider();
+        ouvert->fermer();
+        confier(ouvert, porteur);
+        return;
+    }
+    if (cle.isEmpty()) return;
+    T magasin(dossier, cle);
+    struct Fermer {
+        T& m;
+        ~Fermer() { m.fermer(); }
+    } fermer{magasin};
+    magasin.vider();
+}
+
 // The thread a workspace follows (its synchronisation or a handed-over first download).
 QPointer<QThread> fil_suivi(espace::Espace* espace) {
     return espace ? espace->_fil_synchro : QPointer<QThread>();
@@ -895,30 +915,9 @@ void Fenetre::_oublier_le_compte() {
         revocation.revoquer(capacites.sert(QStringLiteral("revocation_jwt")));
     }
 
-    if (file) {
-        file->vider();
-        file->fermer();
-        confier(file, espaces().isEmpty() ? nullptr : espaces().constLast());
-    } else if (!cle.isEmpty()) {
-        attente::FileDattente ouverte(dossier, cle);
-        struct Fermer {
-            attente::FileDattente& f;
-            ~Fermer() { f.fermer(); }
-        } fermer{ouverte};
-        ouverte.vider();
-    }
-    if (miroir) {
-        miroir->vider();
-        miroir->fermer();
-        confier(miroir, espaces().isEmpty() ? nullptr : espaces().constLast());
-    } else if (!cle.isEmpty()) {
-        miroir::Miroir ouvert(dossier, cle);
-        struct Fermer {
-            miroir::Miroir& m;
-            ~Fermer() { m.fermer(); }
-        } fermer{ouvert};
-        ouvert.vider();
-    }
+    QObject* porteur = espaces().isEmpty() ? nullptr : espaces().constLast();
+    vider_le_magasin(file, porteur, dossier, cle);
+    vider_le_magasin(miroir, porteur, dossier, cle);
     if (!cle.isEmpty()) {
         cache::Cache(dossier, cle).vider();
         if (cache) cache->vider();
