@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -128,6 +129,7 @@ QString base_modele(const OptionsInstance& o) {
 } // namespace
 
 InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options)) {
+    // The port first: a restart names the one chosen by the system.
     QStringList arguments = {
         QStringLiteral("--port"),        QStringLiteral("0"),  QStringLiteral("--base"),         base(),
         QStringLiteral("--identifiant"), options_.identifiant, QStringLiteral("--mot-de-passe"), options_.mot_de_passe,
@@ -151,6 +153,7 @@ InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options
             arguments << QStringLiteral("--eleves") << QString::number(options_.eleves);
         arguments << options_.autres;
     }
+    arguments_ = arguments.mid(2);
     port_ = lancer(processus_, arguments);
 }
 
@@ -262,6 +265,32 @@ int InstanceDemo::arreter() {
         return -1;
     }
     return processus_.exitStatus() == QProcess::NormalExit ? processus_.exitCode() : -1;
+}
+
+void InstanceDemo::redemarrer() {
+    arreter();
+    // The listening socket binds with address reuse; should the port still be held for a
+    // moment (another process took it meanwhile), a few more tries within a short time.
+    const QStringList arguments = QStringList{QStringLiteral("--port"), QString::number(port_)} + arguments_;
+    const QDeadlineTimer echeance(3000);
+    for (;;) {
+        int port = 0;
+        try {
+            port = lancer(processus_, arguments);
+        } catch (const Erreur&) {
+            if (processus_.state() != QProcess::NotRunning || echeance.hasExpired())
+                throw;
+            QThread::msleep(100);
+            continue;
+        }
+        if (port != port_) {
+            arreter();
+            throw Erreur(QStringLiteral("L'instance de démonstration est revenue sur le port %1 au lieu du %2.")
+                             .arg(port)
+                             .arg(port_));
+        }
+        return;
+    }
 }
 
 } // namespace soutien

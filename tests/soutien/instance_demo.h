@@ -1,6 +1,7 @@
 // A demo instance for one test: `mirevo-instance` started on a free port of 127.0.0.1 with a
 // fresh base in a temporary folder, ready when the constructor returns (its health address
-// answers), stopped by the destructor. Its control addresses are open, so that a test can
+// answers), stopped by the destructor; it can be stopped and started again on the same port and
+// the same base. Its control addresses are open, so that a test can
 // switch faults on and off, move the instance's clock forward or expire the access tokens.
 #pragma once
 
@@ -76,6 +77,11 @@ public:
     // Stops the instance (SIGTERM, then SIGKILL after 10 s) and returns its exit code (-1 when
     // it crashed or had to be killed). Called by the destructor when still running.
     int arreter();
+    // Stops the instance when it runs, then starts it again with the same command line on the
+    // same port and the same base (rows, accounts and tokens kept), ready when it returns. The
+    // switches set since the start (faults, page size, clock) are those of the command line
+    // again. Throws Erreur when it does not come back within 60 seconds.
+    void redemarrer();
 
 private:
     void piloter(const QString& chemin, const Json& corps) const;
@@ -83,6 +89,7 @@ private:
     DossierTemporaire dossier_;
     OptionsInstance options_;
     QProcess processus_;
+    QStringList arguments_; // the command line of the start, but the port
     int port_ = 0;
 };
 

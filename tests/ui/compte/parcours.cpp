@@ -1,7 +1,7 @@
 // The whole road of a new workstation against the demo instance: attach, sign in, define the
-// code, the first download of the demo school, the workspace; the instance goes away (every
-// connection cut), the status bar says offline, lock and unlock with the code; the instance
-// comes back and the workspace synchronises again. With MIREVO_CAPTURE_ESPACE set, the window is
+// code, the first download of the demo school, the workspace; the instance stops, the status bar
+// says offline, lock and unlock with the code, a write is queued; the instance starts again on the
+// same port and base, and the workspace synchronises again (the write reaches the server). With MIREVO_CAPTURE_ESPACE set, the window is
 // saved there as a picture right after the first download.
 #include "attente.h"
 #include "json.h"
@@ -88,13 +88,22 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
         EXPECT_TRUE(fenetre.grab().save(capture, "PNG"));
     }
 
-    // The instance goes away: the next synchronisation finds nobody, the status bar says so.
-    instance.poser_pannes(0, 0.0, 1.0);
+    // A pupil of the school, for the write made while the instance is away.
+    const Json liste = instance
+                           .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr,
+                                    instance.jeton())
+                           .json;
+    ASSERT_TRUE(liste.is_object() && !liste["results"].empty());
+    const QString eleve = valeurs::texte(liste["results"][0]["id"]);
+    const QString chemin = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");
+
+    // The instance stops: the next synchronisation finds nobody, the status bar says so.
+    ASSERT_EQ(instance.arreter(), 0);
     espace->_synchroniser_maintenant();
     ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne")));
 
-    // Lock and unlock with the code: the same workspace comes back.
+    // Lock and unlock with the code while it is away: the same workspace comes back.
     fenetre._verrouiller();
     auto* verrou_ = page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(verrou_, nullptr);
@@ -103,20 +112,19 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     laisser_passer();
     EXPECT_EQ(page<espace::Espace>(fenetre), espace);
 
-    // Back online: a write made meanwhile goes, and the status bar says the workspace is up to date.
-    instance.poser_pannes(0, 0.0, 0.0);
-    const QString jeton = instance.jeton();
-    const Json liste =
-        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton).json;
-    ASSERT_TRUE(liste.is_object() && !liste["results"].empty());
-    const QString eleve = valeurs::texte(liste["results"][0]["id"]);
-    const QString chemin = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");
+    // A write made offline waits in the queue.
     fenetre.file->empiler(QStringLiteral("Modifier l'élève"), QStringLiteral("PATCH"), chemin,
                           Json{{"lieu_naissance", "Labé"}}, QString(), QStringLiteral("eleves"), eleve);
+    laisser_passer();
+    EXPECT_EQ(fenetre.file->nombre(), 1);
+
+    // The instance starts again on the same port and base: the write goes, the status bar says
+    // the workspace is up to date.
+    instance.redemarrer();
     espace->_synchroniser_maintenant();
     ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
     EXPECT_EQ(fenetre.file->nombre(), 0);
-    const Json lu = instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
+    const Json lu = instance.appeler(QStringLiteral("GET"), chemin, nullptr, instance.jeton()).json;
     EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]), QStringLiteral("Labé"));
 }
