@@ -76,9 +76,7 @@ TEST(PremierChargement, FormeDesLignesAncienneOublieLesHorodatages) {
 TEST(Mode, LaBasculeReconstruitLEspaceSurLEcranOuvert) {
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(application, nullptr);
     theme::appliquer(*application, QStringLiteral("sombre"));

@@ -121,9 +121,7 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
 TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
     const QString cle = poste.cle();
     espace::Espace* espace = poste.espace();
     fenetre.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"), QStringLiteral("/ressources/paiements/"),
@@ -238,9 +236,7 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
 TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
     const QString cle = poste.cle();
     // A pupil's edit waits in the queue.
     const QString jeton = instance.jeton();

@@ -158,9 +158,7 @@ TEST(Oubli, DeconnexionEnLigneEtHorsLigneEffaceLeCompteEtRienDUnAutre) {
 TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
     const Traces notre{poste.dossier.chemin(), poste.cle()};
     semer_le_compte(poste, notre);
     fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
@@ -202,9 +200,7 @@ TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
 TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
     const Traces notre{poste.dossier.chemin(), poste.cle()};
     semer_le_compte(poste, notre);
     int questions = 0;
@@ -266,9 +262,7 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
 TEST(Oubli, UnFilQuiSurvitASonArretEstEfface) {
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
     const Traces notre{poste.dossier.chemin(), poste.cle()};
     // A background thread that does not hear the stop, then writes what it had in hand.
     std::atomic<bool> relache{false};

@@ -142,6 +142,13 @@ struct Poste {
         taper(CODE);
         ASSERT_TRUE(attendre_l_espace());
     }
+    // A new window on an account already pulled, signed in with its first code: the workspace.
+    Fenetre& ouvrir_avec_un_code() {
+        Fenetre& f = ouvrir();
+        deja_tire();
+        entrer_avec_un_code();
+        return f;
+    }
     espace::Espace* espace() const { return page<espace::Espace>(*fenetre); }
     int espaces() const {
         int n = 0;
