@@ -113,10 +113,22 @@ void ServeurBrut::attendre_arret() {
 }
 
 int port_ferme() {
-    int port = 0;
-    const int s = ecouter(port);
-    ::close(s);
-    return port;
+    // Bound without SO_REUSEADDR and never listening: a connection is refused, and no other
+    // socket of the machine (an instance started by a test running beside this one) can take
+    // the port while the process lives. A port bound then closed could be handed out again.
+    static std::mutex garde;
+    static std::vector<int> gardees;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    const std::lock_guard verrou(garde);
+    gardees.push_back(s);
+    return ntohs(a.sin_port);
 }
 
 }  // namespace soutien

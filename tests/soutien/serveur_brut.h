@@ -46,7 +46,7 @@ private:
     std::vector<std::thread> travaux_;
 };
 
-// A port on 127.0.0.1 where nothing listens (bound, then closed).
+// A port on 127.0.0.1 where nothing listens, kept so for the rest of the process.
 int port_ferme();
 
 }  // namespace soutien
