@@ -12,10 +12,14 @@ namespace soutien {
 
 namespace {
 
-int ecouter(int& port) {
+// A TCP socket bound to a free port of 127.0.0.1, not listening yet; `reutiliser` sets
+// SO_REUSEADDR.
+int lier(int& port, bool reutiliser) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    int oui = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+    if (reutiliser) {
+        int oui = 1;
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -26,6 +30,8 @@ int ecouter(int& port) {
     port = ntohs(a.sin_port);
     return s;
 }
+
+int ecouter(int& port) { return lier(port, true); }
 
 // The request head, and as much of its body as Content-Length announces.
 QByteArray lire_requete(int s) {
@@ -118,17 +124,11 @@ int port_ferme() {
     // the port while the process lives. A port bound then closed could be handed out again.
     static std::mutex garde;
     static std::vector<int> gardees;
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    int port = 0;
+    const int s = lier(port, false);
     const std::lock_guard verrou(garde);
     gardees.push_back(s);
-    return ntohs(a.sin_port);
+    return port;
 }
 
 }  // namespace soutien
