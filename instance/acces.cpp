@@ -36,21 +36,7 @@ std::string jeton() {
     unsigned char octets[32];
     if (RAND_bytes(octets, sizeof octets) != 1)
         throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string t;
-    std::uint32_t tampon = 0;
-    int bits = 0;
-    for (unsigned char o : octets) {
-        tampon = (tampon << 8) | o;
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            t.push_back(alphabet[(tampon >> bits) & 63]);
-        }
-    }
-    if (bits > 0)
-        t.push_back(alphabet[(tampon << (6 - bits)) & 63]);
-    return t;
+    return base64url(octets, sizeof octets);
 }
 
 std::string deriver(const std::string& mot_de_passe, const std::string& sel, int iterations) {
@@ -69,6 +55,24 @@ bool egaux(const std::string& a, const std::string& b) {
 enum Etat : int { ACTIF = 0, UTILISE = 1, REVOQUE = 2 };
 
 } // namespace
+
+std::string base64url(const unsigned char* octets, std::size_t n) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string t;
+    std::uint32_t tampon = 0;
+    int bits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        tampon = (tampon << 8) | octets[i];
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            t.push_back(alphabet[(tampon >> bits) & 63]);
+        }
+    }
+    if (bits > 0)
+        t.push_back(alphabet[(tampon << (6 - bits)) & 63]);
+    return t;
+}
 
 std::string empreinte(const std::string& texte) {
     unsigned char h[SHA256_DIGEST_LENGTH];

@@ -14,6 +14,9 @@
 
 namespace instance {
 
+// Bytes in base64url without padding: how tokens and PKCE challenges are written.
+std::string base64url(const unsigned char* octets, std::size_t n);
+
 // The SHA-256 of a text in lower-case hexadecimal: how tokens and codes are kept.
 std::string empreinte(const std::string& texte);
 

@@ -25,24 +25,6 @@ constexpr std::size_t DEMANDES_MAX = 1000;
 const char* const PHRASE_CODE = "Code d'autorisation inconnu, expiré ou déjà utilisé.";
 const char* const PHRASE_RAFRAICHISSEMENT = "Jeton de rafraîchissement inconnu, expiré, révoqué ou déjà utilisé.";
 
-std::string base64url(const unsigned char* octets, std::size_t n) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string t;
-    std::uint32_t tampon = 0;
-    int bits = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        tampon = (tampon << 8) | octets[i];
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            t.push_back(alphabet[(tampon >> bits) & 63]);
-        }
-    }
-    if (bits > 0)
-        t.push_back(alphabet[(tampon << (6 - bits)) & 63]);
-    return t;
-}
-
 std::string aleatoire(std::size_t n) {
     std::vector<unsigned char> octets(n);
     if (RAND_bytes(octets.data(), static_cast<int>(n)) != 1)
