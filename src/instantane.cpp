@@ -37,17 +37,23 @@ bool present(const Json& message, std::string_view cle) { return message.find(cl
 QSet<QString> lire(const synchro::Proteges& proteges) { return proteges ? proteges() : QSet<QString>(); }
 
 // Lines at least this long are decoded on a worker thread; shorter ones where they are stored.
-constexpr qsizetype DECODAGE_A_PART = 65536;
+constexpr qsizetype DECODAGE_A_PART = 4096;
+// A table filled from empty is filled without its indexes, built once at its end, when the plan
+// announces more rows than this for it (or does not announce it): below, dropping and building
+// them again costs more than it spares.
+constexpr long long SANS_INDEX_DES = 500;
 // Lines decoded ahead of the one being stored, at most, and their bytes: the memory held stays
 // that of a few batches, and of one line alone when a line is larger.
-constexpr size_t EN_AVANCE = 3;
+constexpr size_t EN_AVANCE = 8;
 constexpr qsizetype OCTETS_EN_AVANCE = 8 * 1024 * 1024;
 
-// One line of the stream, decoded.
+// One line of the stream, decoded. The rows of a batch are prepared for the mirror where the line
+// is decoded, and their JSON let go there: `lignes` is then null in the message.
 struct Lue {
     enum Defaut { aucun, pas_json, pas_objet };
     Json message;
     Defaut defaut = aucun;
+    std::optional<std::vector<miroir::LignePreparee>> preparees;
 };
 
 Lue lire_ligne(const QByteArray& ligne) {
@@ -57,6 +63,15 @@ Lue lire_ligne(const QByteArray& ligne) {
         lue.defaut = Lue::pas_json;
     } else if (!lue.message.is_object()) {
         lue.defaut = Lue::pas_objet;
+    } else if (!vrai(lue.message, "fin") && !present(lue.message, "plan") && !present(lue.message, "horodatage")) {
+        // A batch (the kinds are told apart in the order `ranger` tests them).
+        const auto lignes = lue.message.find("lignes");
+        const auto ressource = lue.message.find("ressource");
+        if (lignes != lue.message.end() && lignes->is_array() && ressource != lue.message.end() &&
+            ressource->is_string()) {
+            lue.preparees = miroir::preparer(json::qstring(ressource->get_ref<const std::string&>()), *lignes);
+            *lignes = nullptr;
+        }
     }
     return lue;
 }
@@ -86,8 +101,9 @@ public:
         return p;
     }
 
-    // Stores one message; true when it ended the stream. `numero` names the line in a failure.
-    bool ranger(const Json& message, long long numero) {
+    // Stores one message; true when it ended the stream. `numero` names the line in a failure;
+    // `preparees`, when given, holds the rows of a batch already prepared.
+    bool ranger(const Json& message, long long numero, std::vector<miroir::LignePreparee>* preparees = nullptr) {
         numero_ = numero;
         if (vrai(message, "fin")) {
             essentiel_atteint();
@@ -101,7 +117,7 @@ public:
             const QString r = nom(message);
             const auto apres = message.find("apres");
             if (apres == message.end()) illisible(numero_, QStringLiteral("le lot de « %1 » n'a pas de curseur.").arg(r));
-            poser(r, valeurs::champ(message, "lignes"), valeurs::texte(*apres));
+            poser(r, valeurs::champ(message, "lignes"), valeurs::texte(*apres), preparees);
         } else if (vrai(message, "fini")) {
             finir(nom(message));
         } else if (present(message, "echec")) {
@@ -143,6 +159,7 @@ private:
     void lire_le_plan(const Json& plan) {
         if (!plan.is_array()) illisible(numero_, QStringLiteral("le plan n'est pas une liste."));
         std::map<QString, int> rangs;
+        std::map<QString, double> annoncees;
         std::set<QString> attendues;
         int position = 0;
         for (const Json& entree : plan) {
@@ -153,9 +170,11 @@ private:
                 illisible(numero_, QStringLiteral("une entrée du plan n'annonce pas son nombre de lignes."));
             const QString r = nom(entree);
             rangs[r] = position;
+            annoncees[r] = lignes->get<double>();
             if (lignes->get<double>() <= static_cast<double>(SEUIL_ESSENTIEL)) attendues.insert(r);
         }
         rangs_ = std::move(rangs);
+        annoncees_ = std::move(annoncees);
         attendues_ = std::move(attendues);
         if (attendues_.empty()) essentiel_atteint();
     }
@@ -173,31 +192,33 @@ private:
             generation_ = QDateTime::currentMSecsSinceEpoch();
             miroir_.noter_instantane(r, QString(), horodatage_, generation_);
         }
-        // A table filled from empty gets its secondary indexes once, at the resource's end.
+        // A table filled from empty gets its indexes once, at the resource's end.
         retablir();
-        if (miroir_.differer_les_index(r)) sans_index_ = r;
+        const auto annonce = annoncees_.find(r);
+        if ((annonce == annoncees_.end() || annonce->second > static_cast<double>(SANS_INDEX_DES)) &&
+            miroir_.differer_les_index(r)) {
+            sans_index_ = r;
+        }
         avancer(r);
     }
 
-    void poser(const QString& r, const Json& lignes, const QString& apres) {
+    void poser(const QString& r, const Json& lignes, const QString& apres,
+               std::vector<miroir::LignePreparee>* preparees) {
         verifier_en_cours(r);
-        if (!lignes.is_array()) illisible(numero_, QStringLiteral("les lignes de « %1 » ne sont pas une liste.").arg(r));
+        // The rows the mirror stores: objects with an identifier.
+        std::vector<miroir::LignePreparee> ici;
+        if (!preparees) {
+            if (!lignes.is_array()) illisible(numero_, QStringLiteral("les lignes de « %1 » ne sont pas une liste.").arg(r));
+            ici = miroir::preparer(r, lignes);
+            preparees = &ici;
+        }
         const QSet<QString> proteges = lire(proteges_);
-        std::vector<Json> gardees;
-        const bool filtrer = !proteges.isEmpty();
-        if (filtrer) {
-            gardees.reserve(lignes.size());
-            for (const Json& ligne : lignes) {
-                if (!ligne.is_object()) continue;
-                const auto id = ligne.find("id");
-                if (id != ligne.end() && !id->is_null() && proteges.contains(valeurs::texte(*id))) continue;
-                gardees.push_back(ligne);
-            }
+        if (!proteges.isEmpty()) {
+            std::erase_if(*preparees,
+                          [&](const miroir::LignePreparee& l) { return proteges.contains(QString::fromStdString(l.id)); });
         }
         miroir_.transaction([&] {
-            // The mirror skips what is not an object and rows without an identifier.
-            rapport_.tirees += filtrer ? miroir_.poser(r, gardees, false, generation_)
-                                       : miroir_.poser(r, lignes, false, generation_);
+            rapport_.tirees += miroir_.poser_preparees(r, *preparees, false, generation_);
             miroir_.noter_instantane(r, apres, horodatage_, generation_);
         });
         avancer(r);
@@ -206,8 +227,8 @@ private:
     void finir(const QString& r) {
         verifier_en_cours(r);
         miroir_.transaction([&] {
-            if (sans_index_ == r) miroir_.retablir_les_index(r);
             rapport_.retirees += miroir_.purger_non_revus(r, generation_, lire(proteges_));
+            if (sans_index_ == r) miroir_.retablir_les_index(r);
             miroir_.effacer_tirage(r);
             miroir_.effacer_instantane();
             miroir_.noter_depuis(r, horodatage_);
@@ -250,9 +271,10 @@ private:
     QString horodatage_;
     long long generation_ = 0;
     std::map<QString, int> rangs_;
+    std::map<QString, double> annoncees_;  // the rows the plan announces per resource
     std::set<QString> attendues_;
     long long numero_ = 0;
-    QString sans_index_;  // the resource whose table is being filled without its secondary indexes
+    QString sans_index_;  // the resource whose table is being filled without its indexes
 };
 
 // Reads the stream into `rangement`; true at its end, false when `arret` stopped it.
@@ -262,11 +284,11 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
     bool arrete = false;
     long long numero = 0;
     // Stores the next message, in the stream's order; false once nothing more must be read.
-    const auto traiter = [&](Lue lue) {
+    const auto traiter = [&](Lue& lue) {
         ++numero;
         if (lue.defaut == Lue::pas_json) illisible(numero, QStringLiteral("ce n'est pas un texte JSON."));
         if (lue.defaut == Lue::pas_objet) illisible(numero, QStringLiteral("ce n'est pas un objet JSON."));
-        if (rangement.ranger(lue.message, numero)) {
+        if (rangement.ranger(lue.message, numero, lue.preparees ? &*lue.preparees : nullptr)) {
             fin = true;
             return false;
         }
@@ -280,8 +302,9 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
     // The stream is read on a thread of its own while the messages before are stored, so that the
     // network and the mirror's writes overlap; the client is used by that thread alone until it
     // ends. Lines wait in a short queue (a few lines, a few MB, or one line alone when larger),
-    // each large one decoded on a worker thread as it arrives; messages are still stored one
-    // after the other, in order.
+    // each but the smallest decoded on a worker thread as it arrives, with the rows of a batch
+    // made ready for the mirror there; messages are still stored one after the other, in order,
+    // and the reading thread frees those stored.
     struct File {
         std::mutex verrou;
         std::condition_variable change;
@@ -291,11 +314,19 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
         bool close = false;      // the reading ended
         bool coupure = false;    // it ended on a cut of the network
         std::exception_ptr erreur;
+        // Messages stored, let go by the reading thread (freeing a batch's rows takes time).
+        std::vector<Lue> rangees;
     } file;
     const api::client::Params params = rangement.parametres(manquantes);
     std::thread lecteur([&] {
         try {
             client.lignes(CHEMIN, params, [&](const QByteArray& ligne) {
+                std::vector<Lue> rangees;
+                {
+                    const std::lock_guard<std::mutex> garde(file.verrou);
+                    rangees.swap(file.rangees);
+                }
+                rangees.clear();
                 std::future<Lue> lue =
                     std::async(ligne.size() < DECODAGE_A_PART ? std::launch::deferred : std::launch::async,
                                [ligne] { return lire_ligne(ligne); });
@@ -349,7 +380,13 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
             file.lignes.pop_front();
         }
         file.change.notify_all();
-        if (!traiter(suivante.get())) break;
+        Lue lue = suivante.get();
+        const bool suite = traiter(lue);
+        {
+            const std::lock_guard<std::mutex> garde(file.verrou);
+            file.rangees.push_back(std::move(lue));
+        }
+        if (!suite) break;
     }
     arreter_la_lecture();
     if (file.erreur && !file.coupure) std::rethrow_exception(file.erreur);

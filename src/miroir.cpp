@@ -934,7 +934,11 @@ QString Miroir::table(const QString& ressource) {
                 const auto it = definitions.find(i.nom);
                 if (it != definitions.end() && it->second == definition(i)) continue;
                 if (it != definitions.end()) connexion_.executer("DROP INDEX " + i.nom);
-                connexion_.executer(definition(i));
+                if (i.unique) {
+                    creer_la_cle(t, definition(i));
+                } else {
+                    connexion_.executer(definition(i));
+                }
             }
             if (position) colonne_geometrique(t);
 
@@ -970,29 +974,56 @@ QString Miroir::table(const QString& ressource) {
     return nom;
 }
 
+void Miroir::creer_la_cle(const std::string& table, const std::string& definition) {
+    try {
+        connexion_.executer(definition);
+        return;
+    } catch (const base::ErreurBase& e) {
+        if (e.code_primaire() != SQLITE_CONSTRAINT) throw;
+    }
+    // A fill without the key cut short by a crash may have stored an identifier twice: the row
+    // stored last stays.
+    connexion_.executer("DELETE FROM " + table + " WHERE rowid NOT IN (SELECT max(rowid) FROM " + table +
+                        " GROUP BY " + std::string(COLONNE_COMPTE) + ", id)");
+    connexion_.executer(definition);
+}
+
 bool Miroir::differer_les_index(const QString& ressource) {
     const std::string t = utf8(table(ressource));
     const std::string r = utf8(ressource);
-    std::vector<std::string> secondaires = {t + "_ecole", t + "_annee"};
+    std::vector<std::string> index = {t + "_ecole", t + "_annee"};
     if (const IndexJson* ci = index_de(r)) {
         for (const auto cle : ci->cles) {
-            if (!cle.empty()) secondaires.push_back(t + "_" + std::string(cle));
+            if (!cle.empty()) index.push_back(t + "_" + std::string(cle));
         }
     }
-    return connexion_.transaction([&] {
+    const bool differe = connexion_.transaction([&] {
         {
             base::Requete q = connexion_.preparer("SELECT 1 FROM " + t + " LIMIT 1");
             if (q.pas()) return false;
         }
-        for (const std::string& i : secondaires) connexion_.executer("DROP INDEX IF EXISTS " + i);
+        // A table of an older base that keeps its first key beside the position column keeps
+        // the unique key too (the old one would refuse a row stored twice).
+        bool cle_ancienne = false;
+        {
+            base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE name = ?");
+            q.lier(1, "sqlite_autoindex_" + t + "_1");
+            cle_ancienne = q.pas();
+        }
+        if (!cle_ancienne) index.push_back(t + "_cle");
+        for (const std::string& i : index) connexion_.executer("DROP INDEX IF EXISTS " + i);
+        if (!cle_ancienne) sans_cle_[t] = SansCle();
         return true;
     });
+    return differe;
 }
 
 void Miroir::retablir_les_index(const QString& ressource) {
     // The table is looked at again: every index missing is built, with its statistics.
-    tables_.remove(nom_table(ressource));
+    const QString nom = nom_table(ressource);
+    tables_.remove(nom);
     table(ressource);
+    sans_cle_.erase(utf8(nom));
 }
 
 void Miroir::colonne_geometrique(const std::string& table) {
@@ -1013,23 +1044,6 @@ void Miroir::colonne_geometrique(const std::string& table) {
     r.executer();
 }
 
-void Miroir::poser_position(const std::string& table, std::string_view ressource, const std::string& identifiant,
-                            const Json& ligne) {
-    const Position* p = position_de(ressource);
-    if (!geo_ || !p) return;
-    const Json& lat = valeurs::champ(ligne, p->latitude);
-    const Json& lon = valeurs::champ(ligne, p->longitude);
-    if (lat.is_null() || lon.is_null()) return;
-    if (!(lat.is_number() || lat.is_string()) || !(lon.is_number() || lon.is_string())) return;
-    const auto y = valeurs::reel(lat);
-    const auto x = valeurs::reel(lon);
-    if (!x || !y) return;
-    base::Requete r =
-        connexion_.preparer("UPDATE " + table + " SET position = MakePoint(?, ?, ?) WHERE n_compte = ? AND id = ?");
-    r.lier(1, *x).lier(2, *y).lier(3, geo::SRID).lier(4, numero_).lier_statique(5, identifiant);
-    r.executer();
-}
-
 std::optional<Json> Miroir::lire(const QString& ressource, const QString& identifiant) {
     const std::string t = utf8(table(ressource));
     base::Requete r = connexion_.preparer("SELECT charge FROM " + t + " WHERE n_compte = ? AND id = ?");
@@ -1038,43 +1052,96 @@ std::optional<Json> Miroir::lire(const QString& ressource, const QString& identi
     return lire_ligne(r.texte(0));
 }
 
+namespace {
+
+// The row's position (longitude, latitude) when its resource carries one and both values read as
+// numbers.
+std::optional<std::pair<double, double>> coordonnees(const Position& p, const Json& ligne) {
+    const Json& lat = valeurs::champ(ligne, p.latitude);
+    const Json& lon = valeurs::champ(ligne, p.longitude);
+    if (lat.is_null() || lon.is_null()) return std::nullopt;
+    if (!(lat.is_number() || lat.is_string()) || !(lon.is_number() || lon.is_string())) return std::nullopt;
+    const auto y = valeurs::reel(lat);
+    const auto x = valeurs::reel(lon);
+    if (!x || !y) return std::nullopt;
+    return std::make_pair(*x, *y);
+}
+
+std::vector<LignePreparee> preparer_lignes(std::string_view r, const Json* debut, const Json* fin) {
+    const std::vector<std::string_view> cles = cles_en_colonnes(r);
+    const Position* position = position_de(r);
+    std::vector<const Json*> valeurs_cles(cles.size());  // per key column: the value, or null when absent
+    std::vector<LignePreparee> preparees;
+    preparees.reserve(static_cast<size_t>(fin - debut));
+    // A value's text, the string itself when it is one.
+    auto texte = [](const Json& v) { return v.is_string() ? v.get_ref<const std::string&>() : texte_utf8(v); };
+    for (const Json* l = debut; l != fin; ++l) {
+        if (!l->is_object()) continue;
+        const ChampsDeLigne champs = champs_de(*l, cles, valeurs_cles);
+        if (!champs.id || valeurs::vide(*champs.id)) continue;
+        LignePreparee& p = preparees.emplace_back();
+        p.id = texte(*champs.id);
+        if (champs.ecole && !valeurs::vide(*champs.ecole)) {
+            p.ecole = texte(*champs.ecole);
+        } else if (champs.ecole_id && !valeurs::vide(*champs.ecole_id)) {
+            p.ecole = texte(*champs.ecole_id);
+        }
+        if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) p.mise_a_jour = texte(*champs.mise_a_jour);
+        p.par_sqlite = !ecrire_ligne(*l, p.charge);
+        for (size_t k = 0; k < cles.size() && !p.par_sqlite; ++k) p.par_sqlite = par_sqlite(valeurs_cles[k]);
+        if (!p.par_sqlite) {
+            p.cles.reserve(cles.size());
+            for (const Json* v : valeurs_cles) p.cles.push_back(v ? *v : Json());
+        }
+        if (position) p.position = coordonnees(*position, *l);
+    }
+    return preparees;
+}
+
+}  // namespace
+
+std::vector<LignePreparee> preparer(const QString& ressource, const Json& lignes) {
+    if (!lignes.is_array()) return {};
+    const auto& liste = lignes.get_ref<const Json::array_t&>();
+    return preparer_lignes(utf8(ressource), liste.data(), liste.data() + liste.size());
+}
+
 int Miroir::poser(const QString& ressource, const std::vector<Json>& lignes, bool local,
                   std::optional<long long> generation) {
-    return poser_lignes(ressource, lignes.data(), lignes.data() + lignes.size(), local, generation);
+    return poser_preparees(ressource, preparer_lignes(utf8(ressource), lignes.data(), lignes.data() + lignes.size()),
+                           local, generation);
 }
 
 int Miroir::poser(const QString& ressource, const Json& lignes, bool local, std::optional<long long> generation) {
-    if (!lignes.is_array()) {
-        table(ressource);
-        return 0;
-    }
-    const auto& liste = lignes.get_ref<const Json::array_t&>();
-    return poser_lignes(ressource, liste.data(), liste.data() + liste.size(), local, generation);
+    return poser_preparees(ressource, preparer(ressource, lignes), local, generation);
 }
 
-int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json* fin, bool local,
-                         std::optional<long long> generation) {
-    const std::string t = utf8(table(ressource));
+bool Miroir::cle_presente(const std::string& table) {
+    base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+    q.lier(1, table + "_cle");
+    return q.pas();
+}
+
+int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePreparee>& lignes, bool local,
+                            std::optional<long long> generation) {
+    const QString nom = table(ressource);
+    // Nothing to write: no transaction is opened.
+    if (lignes.empty()) return 0;
+    const std::string t = utf8(nom);
     const std::string r = utf8(ressource);
     const std::vector<std::string_view> cles = cles_en_colonnes(r);
-    std::vector<const Json*> valeurs_cles(cles.size());  // per key column: the value, or null when absent
-    auto utilisable = [](const ChampsDeLigne& c) { return c.id && !valeurs::vide(*c.id); };
-    // Nothing to write: no transaction is opened.
-    const Json* premier = debut;
-    for (; premier != fin; ++premier) {
-        if (premier->is_object() && utilisable(champs_de(*premier, cles, valeurs_cles))) break;
-    }
-    if (premier == fin) return 0;
+    const size_t n_cles = cles.size();
 
     // Prepared statements, stepped once per row inside one transaction: with SQLite this is quicker
-    // than statements of many rows, whose VALUES lists are materialised first. Each row is bound
-    // from the JSON object itself and from one text buffer used again for every row.
+    // than statements of many rows, whose VALUES lists are materialised first.
     // Parameters: ?1 the account, ?2 the id, ?3 the school, ?4 updated_at, ?5 the text, ?6 local,
-    // ?7 the generation, ?8 the account's number, then the key columns' values (?9, ?10...). Each
-    // statement has a second form for the rare row whose key values are left to SQLite's own
-    // reading of the stored text (json_extract on ?5); the first form never parses the text.
+    // ?7 the generation, ?8 the account's number, then the key columns' values (?9, ?10...), then
+    // the rowid of a row this object knows it stored. Each statement has a second form for the
+    // rare row whose key values are left to SQLite's own reading of the stored text
+    // (json_extract on ?5); the first form never parses the text.
+    const int p_rowid = static_cast<int>(9 + n_cles);
     struct Instructions {
-        std::string insertion, recherche, mise_a_jour;
+        std::string insertion, ajout, recherche, mise_a_jour, remplacement;
     };
     auto instructions = [&](bool par_le_texte) {
         std::string noms;
@@ -1090,109 +1157,148 @@ int Miroir::poser_lignes(const QString& ressource, const Json* debut, const Json
             affectations += ", " + c + " = " + valeur;
             inchangees += " AND " + c + " IS " + valeur + " AND typeof(" + c + ") = typeof(" + valeur + ")";
         }
+        const std::string ajout = "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation, n_compte" +
+                                  noms + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8" + valeurs_sql + ")";
+        const std::string mise_a_jour = "UPDATE " + t + " SET ecole_id = ?3, updated_at = ?4, charge = ?5, local = ?6, "
+                                        "generation = COALESCE(?7, generation)" + affectations;
         return Instructions{
-            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation, n_compte" + noms +
-                ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8" + valeurs_sql + ") ON CONFLICT (n_compte, id) DO NOTHING",
+            ajout + " ON CONFLICT (n_compte, id) DO NOTHING", ajout,
             "SELECT rowid, ecole_id IS ?3" + inchangees + " FROM " + t + " WHERE n_compte = ?8 AND id = ?2",
-            "UPDATE " + t + " SET ecole_id = ?3, updated_at = ?4, charge = ?5, local = ?6, "
-                "generation = COALESCE(?7, generation)" + affectations + " WHERE n_compte = ?8 AND id = ?2"};
+            mise_a_jour + " WHERE n_compte = ?8 AND id = ?2",
+            mise_a_jour + " WHERE rowid = ?" + std::to_string(p_rowid) + " AND n_compte = ?8 AND id = ?2"};
     };
+    const bool avec_position = geo_ && position_de(r);
     int ecrites = 0;
     connexion_.transaction([&] {
+        // A table left without its unique key: by this object, for a first fill, the rows are only
+        // appended; by another (a fill under way elsewhere, or cut short by a crash), its indexes
+        // are built first, inside this transaction.
+        std::unordered_map<std::string, long long>* ajoutees = nullptr;
+        const auto sans_cle = sans_cle_.find(t);
+        if (!cle_presente(t)) {
+            if (sans_cle != sans_cle_.end()) {
+                SansCle& etat = sans_cle->second;
+                ajoutees = &etat.rangees;
+                if (local || !generation || (etat.generation && *etat.generation != *generation)) {
+                    etat.melee = true;
+                } else {
+                    etat.generation = generation;
+                }
+            } else {
+                tables_.remove(nom);
+                table(ressource);
+            }
+        } else if (sans_cle != sans_cle_.end()) {
+            sans_cle_.erase(sans_cle);  // built again by another connection
+        }
         struct Requetes {
-            base::Requete insertion, recherche, mise_a_jour;
+            std::optional<base::Requete> insertion, recherche, mise_a_jour;
         };
-        auto preparer = [&](const Instructions& i) {
-            return Requetes{connexion_.preparer(i.insertion), connexion_.preparer(i.recherche),
-                            connexion_.preparer(i.mise_a_jour)};
+        auto preparer_requetes = [&](const Instructions& i) {
+            Requetes q;
+            if (ajoutees) {
+                q.insertion.emplace(connexion_.preparer(i.ajout));
+                q.mise_a_jour.emplace(connexion_.preparer(i.remplacement));
+            } else {
+                q.insertion.emplace(connexion_.preparer(i.insertion));
+                q.recherche.emplace(connexion_.preparer(i.recherche));
+                q.mise_a_jour.emplace(connexion_.preparer(i.mise_a_jour));
+            }
+            return q;
         };
-        Requetes directes = preparer(instructions(false));
+        Requetes directes = preparer_requetes(instructions(false));
         std::optional<Requetes> par_le_texte;
         // A row already stored whose school and key columns stay as they are (a page pulled again,
         // a row changed in its other values) is rewritten in place: no index is touched.
-        base::Requete reecriture = connexion_.preparer(
-            "UPDATE " + t + " SET updated_at = ?2, charge = ?3, local = ?4, generation = COALESCE(?5, generation) "
-            "WHERE rowid = ?1");
+        std::optional<base::Requete> reecriture;
+        if (!ajoutees) {
+            reecriture.emplace(connexion_.preparer(
+                "UPDATE " + t + " SET updated_at = ?2, charge = ?3, local = ?4, generation = COALESCE(?5, generation) "
+                "WHERE rowid = ?1"));
+        }
+        std::optional<base::Requete> position;
+        if (avec_position) {
+            position.emplace(connexion_.preparer(ajoutees ? "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE rowid = ?"
+                                                          : "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE n_compte = ? AND id = ?"));
+        }
         const long long drapeau_local = local ? 1 : 0;
-        std::string charge;
-        charge.reserve(2048);
-        std::string id_texte;
-        std::string ecole_texte;
-        std::string maj_texte;
-        // A value's text, the string itself when it is one.
-        auto texte = [](const Json& v, std::string& tampon) -> std::string_view {
-            if (v.is_string()) return v.get_ref<const std::string&>();
-            tampon = texte_utf8(v);
-            return tampon;
-        };
-        for (const Json* l = premier; l != fin; ++l) {
-            if (!l->is_object()) continue;
-            const ChampsDeLigne champs = champs_de(*l, cles, valeurs_cles);
-            if (!utilisable(champs)) continue;
-            const std::string_view id = texte(*champs.id, id_texte);
-            std::optional<std::string_view> ecole;
-            if (champs.ecole && !valeurs::vide(*champs.ecole)) {
-                ecole = texte(*champs.ecole, ecole_texte);
-            } else if (champs.ecole_id && !valeurs::vide(*champs.ecole_id)) {
-                ecole = texte(*champs.ecole_id, ecole_texte);
-            }
-            std::string_view mise_a_jour;
-            if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) {
-                mise_a_jour = texte(*champs.mise_a_jour, maj_texte);
-            }
-            bool lu_par_sqlite = !ecrire_ligne(*l, charge);
-            for (size_t k = 0; k < cles.size() && !lu_par_sqlite; ++k) lu_par_sqlite = par_sqlite(valeurs_cles[k]);
-            if (lu_par_sqlite && !par_le_texte) par_le_texte.emplace(preparer(instructions(true)));
-            Requetes& q = lu_par_sqlite ? *par_le_texte : directes;
+        for (const LignePreparee& l : lignes) {
+            if (l.par_sqlite && !par_le_texte) par_le_texte.emplace(preparer_requetes(instructions(true)));
+            Requetes& q = l.par_sqlite ? *par_le_texte : directes;
             auto lier = [&](base::Requete& q) {
-                q.lier_statique(1, compte_utf8_).lier_statique(2, id);
-                if (ecole) {
-                    q.lier_statique(3, *ecole);
+                q.lier_statique(1, compte_utf8_).lier_statique(2, l.id);
+                if (l.ecole) {
+                    q.lier_statique(3, *l.ecole);
                 } else {
                     q.lier(3, nullptr);
                 }
-                q.lier_statique(4, mise_a_jour).lier_statique(5, charge);
+                q.lier_statique(4, l.mise_a_jour).lier_statique(5, l.charge);
                 q.lier(6, drapeau_local).lier(7, generation).lier(8, numero_);
-                if (lu_par_sqlite) return;
-                for (size_t k = 0; k < cles.size(); ++k) {
+                if (l.par_sqlite) return;
+                for (size_t k = 0; k < l.cles.size(); ++k) {
                     const int i = static_cast<int>(9 + k);
-                    const Json* v = valeurs_cles[k];
-                    if (!v) {
-                        q.lier(i, nullptr);
-                    } else if (v->is_string()) {
-                        q.lier_statique(i, v->get_ref<const std::string&>());
+                    const Json& v = l.cles[k];
+                    if (v.is_string()) {
+                        q.lier_statique(i, v.get_ref<const std::string&>());
                     } else {
-                        q.lier(i, *v);
+                        q.lier(i, v);
                     }
                 }
             };
             ++ecrites;
-            lier(q.insertion);
-            q.insertion.executer();
-            q.insertion.reinitialiser();
+            if (ajoutees) {
+                // The row this object stored under this identifier, when it is still there, is
+                // replaced; otherwise the row is appended.
+                const auto [connue, nouvelle] = ajoutees->try_emplace(l.id, 0);
+                bool remplacee = false;
+                if (!nouvelle) {
+                    lier(*q.mise_a_jour);
+                    q.mise_a_jour->lier(p_rowid, connue->second);
+                    q.mise_a_jour->executer();
+                    q.mise_a_jour->reinitialiser();
+                    remplacee = connexion_.changements() > 0;
+                }
+                if (!remplacee) {
+                    lier(*q.insertion);
+                    q.insertion->executer();
+                    q.insertion->reinitialiser();
+                    connue->second = connexion_.dernier_rowid();
+                }
+                if (position && l.position) {
+                    position->lier(1, l.position->first).lier(2, l.position->second).lier(3, geo::SRID);
+                    position->lier(4, connue->second);
+                    position->executer();
+                    position->reinitialiser();
+                }
+                continue;
+            }
+            lier(*q.insertion);
+            q.insertion->executer();
+            q.insertion->reinitialiser();
             if (connexion_.changements() > 0) continue;
             // Stored already.
             std::optional<long long> en_place;
-            lier(q.recherche);
-            if (q.recherche.pas() && q.recherche.entier(1) != 0) en_place = q.recherche.entier(0);
-            q.recherche.reinitialiser();
+            lier(*q.recherche);
+            if (q.recherche->pas() && q.recherche->entier(1) != 0) en_place = q.recherche->entier(0);
+            q.recherche->reinitialiser();
             if (en_place) {
-                reecriture.lier(1, *en_place).lier_statique(2, mise_a_jour).lier_statique(3, charge);
-                reecriture.lier(4, drapeau_local).lier(5, generation);
-                reecriture.executer();
-                reecriture.reinitialiser();
+                reecriture->lier(1, *en_place).lier_statique(2, l.mise_a_jour).lier_statique(3, l.charge);
+                reecriture->lier(4, drapeau_local).lier(5, generation);
+                reecriture->executer();
+                reecriture->reinitialiser();
             } else {
-                lier(q.mise_a_jour);
-                q.mise_a_jour.executer();
-                q.mise_a_jour.reinitialiser();
+                lier(*q.mise_a_jour);
+                q.mise_a_jour->executer();
+                q.mise_a_jour->reinitialiser();
             }
         }
-        if (geo_ && position_de(r)) {
-            for (const Json* l = debut; l != fin; ++l) {
-                if (!l->is_object()) continue;
-                const Json& id = valeurs::champ(*l, "id");
-                if (valeurs::vide(id)) continue;
-                poser_position(t, r, texte_utf8(id), *l);
+        if (position && !ajoutees) {
+            for (const LignePreparee& l : lignes) {
+                if (!l.position) continue;
+                position->lier(1, l.position->first).lier(2, l.position->second).lier(3, geo::SRID);
+                position->lier(4, numero_).lier_statique(5, l.id);
+                position->executer();
+                position->reinitialiser();
             }
         }
     });
@@ -1226,6 +1332,15 @@ int Miroir::retirer(const QString& ressource, const QStringList& identifiants) {
 
 int Miroir::purger_non_revus(const QString& ressource, long long generation, const QSet<QString>& proteges) {
     const std::string t = utf8(table(ressource));
+    const auto sans_cle = sans_cle_.find(t);
+    if (sans_cle != sans_cle_.end() && !cle_presente(t)) {
+        // Filled from empty by this object alone (any other writer would have built the key):
+        // when every row went in with this generation and as not local, none is to remove.
+        const SansCle& etat = sans_cle->second;
+        if (!etat.melee && (!etat.generation || *etat.generation == generation)) return 0;
+        // Otherwise the identifiers are looked up one by one: the indexes come first.
+        retablir_les_index(ressource);
+    }
     QStringList a_retirer;
     {
         base::Requete r = connexion_.preparer("SELECT id FROM " + t +

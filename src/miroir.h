@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace miroir {
@@ -142,6 +144,22 @@ struct EtatInstantane {
     long long generation = 0;
 };
 
+// A row taken apart for storing: what the columns of its table receive. Made once per row by
+// `preparer`, on any thread, so that the thread that writes only binds and steps.
+struct LignePreparee {
+    std::string id;
+    std::optional<std::string> ecole;
+    std::string mise_a_jour;
+    std::string charge;       // the row as JSON text, exactly as `poser` stores it
+    std::vector<Json> cles;   // the key columns' values, in their order (null when absent)
+    bool par_sqlite = false;  // the key columns are left to SQLite's own reading of `charge`
+    std::optional<std::pair<double, double>> position;  // longitude and latitude, when usable
+};
+
+// The rows of `lignes` (a JSON array: anything else gives none) that `poser` would store, in
+// order: objects with a usable `id`. Uses no connection: safe on any thread.
+std::vector<LignePreparee> preparer(const QString& ressource, const Json& lignes);
+
 // "L'école d'un compte, sur ce poste." One object per thread: its connection serves only the
 // thread that opened it.
 class Miroir {
@@ -167,10 +185,13 @@ public:
 
     // ---- first fill ----
     // When the resource's table holds no row at all (of any account: the tables are shared), drops
-    // its secondary indexes so that a first fill writes the rows and the unique key (account, id)
-    // alone; true when it did. `retablir_les_index` builds them again, once, over every row (the
-    // fill's end, a cut, a stop). Should neither come (a crash), the next mirror object to use
-    // the table builds them at its first use, as it does for any index missing.
+    // its indexes, its unique key (account, id) included, so that a first fill only appends rows;
+    // true when it did. Until `retablir_les_index`, this object keeps in memory where each row
+    // it stored went, so that a row written twice is still stored once. `retablir_les_index`
+    // builds them again, once, over every row (the fill's end, a cut, a stop). Should neither
+    // come (a crash), the next mirror object to use the table builds them at its first use, as it
+    // does for any index missing, keeping of any identifier stored twice the row stored last.
+    // Another connection that writes into the table meanwhile builds them first.
     bool differer_les_index(const QString& ressource);
     void retablir_les_index(const QString& ressource);
 
@@ -183,6 +204,9 @@ public:
     // The same for a JSON array of rows (anything else writes nothing).
     int poser(const QString& ressource, const Json& lignes, bool local = false,
               std::optional<long long> generation = std::nullopt);
+    // The same for rows already prepared (`preparer`).
+    int poser_preparees(const QString& ressource, const std::vector<LignePreparee>& lignes, bool local = false,
+                        std::optional<long long> generation = std::nullopt);
     Json modifier_localement(const QString& ressource, const QString& identifiant, const Json& changements);
     int retirer(const QString& ressource, const QStringList& identifiants);
     int purger_non_revus(const QString& ressource, long long generation, const QSet<QString>& proteges = {});
@@ -238,10 +262,8 @@ private:
     Conditions conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
                           const QString& ressource) const;
     void colonne_geometrique(const std::string& table);
-    void poser_position(const std::string& table, std::string_view ressource, const std::string& identifiant,
-                        const Json& ligne);
-    int poser_lignes(const QString& ressource, const Json* debut, const Json* fin, bool local,
-                     std::optional<long long> generation);
+    bool cle_presente(const std::string& table);
+    void creer_la_cle(const std::string& table, const std::string& definition);
 
     QString dossier_;
     QString chemin_;
@@ -251,6 +273,14 @@ private:
     long long numero_ = 0;  // the account's number in the resource tables
     bool geo_ = false;
     QSet<QString> tables_;
+    // A table this object fills without its unique key: each identifier stored, and its rowid;
+    // and the one generation every row went in with as not local (none yet), unless `melee`.
+    struct SansCle {
+        std::unordered_map<std::string, long long> rangees;
+        std::optional<long long> generation;
+        bool melee = false;
+    };
+    std::map<std::string, SansCle> sans_cle_;
 };
 
 }  // namespace miroir

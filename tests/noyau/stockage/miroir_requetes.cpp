@@ -245,9 +245,9 @@ TEST_F(MiroirRequetes, LesIndexLaissesDeCoteParUnPremierRemplissageRevienent) {
     const std::vector<Json> lignes = {{{"id", "e1"}, {"ecole", "s1"}, {"classe", "c1"}},
                                       {{"id", "e2"}, {"ecole", "s1"}, {"classe", "c2"}}};
 
-    // A table without any row keeps its unique key alone: rows written twice are still stored once.
+    // A table without any row loses even its unique key: rows written twice are still stored once.
     ASSERT_TRUE(m.differer_les_index(r));
-    EXPECT_EQ(index(m), QStringList({"r_eleves_cle"}));
+    EXPECT_EQ(index(m), QStringList());
     m.poser(r, lignes);
     m.poser(r, lignes);
     EXPECT_EQ(m.compter(r), 2);
