@@ -1117,9 +1117,19 @@ int Miroir::poser(const QString& ressource, const Json& lignes, bool local, std:
 }
 
 bool Miroir::cle_presente(const std::string& table) {
+    // The catalogue is read again only when its version changed (any connection's DDL changes it).
+    long long version = 0;
+    {
+        base::Requete q = connexion_.preparer("PRAGMA schema_version");
+        if (q.pas()) version = q.entier(0);
+    }
+    const auto connue = cles_vues_.find(table);
+    if (connue != cles_vues_.end() && connue->second.first == version) return connue->second.second;
     base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
     q.lier(1, table + "_cle");
-    return q.pas();
+    const bool presente = q.pas();
+    cles_vues_[table] = {version, presente};
+    return presente;
 }
 
 int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePreparee>& lignes, bool local,

@@ -275,6 +275,9 @@ private:
     QSet<QString> tables_;
     // A table this object fills without its unique key: each identifier stored, and its rowid;
     // and the one generation every row went in with as not local (none yet), unless `melee`.
+    // Per table: the catalogue's version when its unique key was last looked for, and whether it
+    // was there.
+    std::map<std::string, std::pair<long long, bool>> cles_vues_;
     struct SansCle {
         std::unordered_map<std::string, long long> rangees;
         std::optional<long long> generation;
