@@ -821,10 +821,11 @@ namespace {
 // Rows decoded as they are read: the reading thread hands over runs of texts with the places their
 // rows take in the result, and a few threads decode them meanwhile (a short read is decoded by the
 // reading thread alone). `apres` is applied to each row on the thread that decodes it. The reading
-// thread calls the breathing function once per full run of 500 rows it hands over.
+// thread calls the breathing function once per 500 rows it hands over.
 class Decodage {
 public:
-    static constexpr size_t PAR_MORCEAU = 500;
+    static constexpr size_t PAR_MORCEAU = 100;  // small runs: the threads finish close together
+    static constexpr size_t PAR_RESPIRATION = 500;
 
     struct Morceau {
         std::vector<size_t> places;
@@ -865,9 +866,13 @@ public:
     Decodage& operator=(const Decodage&) = delete;
     ~Decodage() { arreter(); }
 
-    // A full run is worth one breath.
+    // One breath per 500 rows handed over.
     void donner(Morceau morceau) {
-        if (respirer_ && morceau.places.size() >= PAR_MORCEAU) (*respirer_)();
+        if (respirer_) {
+            const size_t avant = donnees_ / PAR_RESPIRATION;
+            donnees_ += morceau.places.size();
+            for (size_t k = avant; k < donnees_ / PAR_RESPIRATION; ++k) (*respirer_)();
+        }
         if (aides_.empty()) {
             decoder(morceau);
             return;
@@ -944,6 +949,7 @@ private:
     }
 
     std::vector<Json> lignes_;
+    size_t donnees_ = 0;
     std::deque<bool> presentes_;  // not vector<bool>: threads write neighbouring elements
     std::function<void(Json&)> apres_;
     std::shared_ptr<const std::function<void()>> respirer_;
