@@ -80,6 +80,17 @@ inline constexpr std::string_view FILTRE_ANNEE =
     "(j_annee_scolaire IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
     "OR json_array_length(charge, '$.annees_scolaires') = 0 OR "
     "EXISTS (SELECT 1 FROM json_each(charge, '$.annees_scolaires') WHERE value IN ({marques})))))";
+// The same two conditions cut at their OR, for queries made of disjoint parts that each follow an
+// index: the row's own column, then the rows without it (the school bound once; the years once).
+inline constexpr std::string_view ECOLE_PAR_LA_COLONNE = "ecole_id = ?";
+inline constexpr std::string_view ECOLE_PAR_LA_LIGNE =
+    "ecole_id IS NULL AND (json_type(charge, '$.ecoles') IS NULL OR "
+    "EXISTS (SELECT 1 FROM json_each(charge, '$.ecoles') WHERE value = ?))";
+inline constexpr std::string_view ANNEE_PAR_LA_COLONNE = "j_annee_scolaire IN ({marques})";
+inline constexpr std::string_view ANNEE_PAR_LA_LIGNE =
+    "j_annee_scolaire IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
+    "OR json_array_length(charge, '$.annees_scolaires') = 0 OR "
+    "EXISTS (SELECT 1 FROM json_each(charge, '$.annees_scolaires') WHERE value IN ({marques})))";
 // Resources whose rows carry `par_annee`, and the filter keys also matched in every year of it.
 inline constexpr std::array<std::string_view, 1> AVEC_PAR_ANNEE = {"eleves"};
 inline constexpr std::array<std::string_view, 1> CLES_PAR_ANNEE = {"classe"};
@@ -255,9 +266,17 @@ public:
     void fermer();
 
 private:
+    // The conditions as disjoint parts whose union is the whole selection: the row of a school and
+    // year found by the columns, and the rarer rows that name them in their JSON. Each part can
+    // then follow an index on its own (an OR across the two would read every candidate row).
     struct Conditions {
-        std::string sql;
-        std::vector<Json> parametres;
+        struct Partie {
+            std::string sql;
+            std::vector<Json> parametres;
+        };
+        std::vector<Partie> parties;
+        // The parts' parameters, in the parts' order.
+        std::vector<Json> tous_les_parametres() const;
     };
     Conditions conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
                           const QString& ressource) const;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using miroir::Miroir;
 using soutien::DossierTemporaire;
 
@@ -155,6 +158,117 @@ TEST_F(MiroirRequetes, SommesParGroupe) {
     const auto texte = m.sommer(r, QStringLiteral("mode"), {}, QStringLiteral("s2"));
     EXPECT_DOUBLE_EQ(texte.at(QString()).somme, 0.0);
     EXPECT_EQ(texte.at(QString()).n, 1);
+}
+
+// Every kind of school (its column, an `ecoles` list, none) crossed with every kind of year (its
+// column, an `annees_scolaires` list, none): a school and a year together select exactly the rows
+// each filter selects alone, in the same order, counted and summed alike.
+TEST_F(MiroirRequetes, EcoleEtAnneeEnsemble) {
+    const QString r = QStringLiteral("classes");
+    struct Sorte {
+        const char* nom;
+        Json ecole;  // the row's school keys
+        bool dans_s1;
+    };
+    const std::vector<Sorte> ecoles = {{"c1", {{"ecole", "s1"}}, true},
+                                       {"c2", {{"ecole", "s2"}}, false},
+                                       {"l1", {{"ecoles", {"s3", "s1"}}}, true},
+                                       {"l2", {{"ecoles", {"s2"}}}, false},
+                                       {"t", Json::object(), true}};
+    const std::vector<Sorte> annees = {{"a25", {{"annee_scolaire", "2025"}}, true},
+                                       {"a24", {{"annee_scolaire", "2024"}}, false},
+                                       {"L25", {{"annees_scolaires", {"2023", "2025"}}}, true},
+                                       {"L24", {{"annees_scolaires", {"2024"}}}, false},
+                                       {"T", Json::object(), true}};
+    std::vector<Json> lignes;
+    QStringList attendus;  // in arrival order
+    int n = 0;
+    for (int tour = 0; tour < 2; ++tour) {
+        for (const Sorte& e : ecoles) {
+            for (const Sorte& a : annees) {
+                Json l = {{"id", std::string(e.nom) + "-" + a.nom + "-" + std::to_string(tour)},
+                          {"nom", std::string(1, static_cast<char>('z' - n % 7))},
+                          {"effectif", n}};
+                l.update(e.ecole);
+                l.update(a.ecole);
+                if (e.dans_s1 && a.dans_s1) attendus << json::chaine(l["id"]);
+                lignes.push_back(std::move(l));
+                ++n;
+            }
+        }
+    }
+    m.poser(r, lignes);
+    const QString s1 = QStringLiteral("s1");
+    const QStringList an = {QStringLiteral("2025")};
+    EXPECT_EQ(ids(m.lister(r, s1, Json(), {}, std::nullopt, an)), attendus);
+    EXPECT_EQ(m.compter(r, s1, Json(), an), attendus.size());
+    // The same rows in the order of a key, ties in arrival order, whatever the part that found them.
+    auto par_nom = [&](bool descendant) {
+        QStringList tries = attendus;
+        std::map<QString, std::string> nom;
+        for (const Json& l : lignes) nom[json::chaine(l["id"])] = l["nom"].get<std::string>();
+        std::stable_sort(tries.begin(), tries.end(), [&](const QString& x, const QString& y) {
+            return descendant ? nom[x] > nom[y] : nom[x] < nom[y];
+        });
+        return tries;
+    };
+    EXPECT_EQ(ids(m.lister(r, s1, Json(), QStringLiteral("nom"), std::nullopt, an)), par_nom(false));
+    EXPECT_EQ(ids(m.lister(r, s1, Json(), QStringLiteral("-nom"), std::nullopt, an)), par_nom(true));
+    EXPECT_EQ(ids(m.lister(r, s1, Json(), QStringLiteral("nom"), 5, an)), par_nom(false).mid(0, 5));
+    // A JSON filter applies to every part.
+    const QString premier = attendus.front();
+    EXPECT_EQ(ids(m.lister(r, s1, Json{{"id", premier.toStdString()}}, {}, std::nullopt, an)), QStringList{premier});
+    const auto somme = m.sommer(r, QStringLiteral("effectif"), {}, s1, Json(), an);
+    double attendu = 0;
+    for (const Json& l : lignes) {
+        if (attendus.contains(json::chaine(l["id"]))) attendu += l["effectif"].get<double>();
+    }
+    ASSERT_EQ(somme.size(), 1u);
+    EXPECT_DOUBLE_EQ(somme.at(QString()).somme, attendu);
+    EXPECT_EQ(somme.at(QString()).n, attendus.size());
+}
+
+// The sums read plain values without SQLite's parser: every kind of value, as a group and as a
+// summed value, gives what json_extract gives.
+TEST_F(MiroirRequetes, LesSommesLisentLesValeursCommeSQLite) {
+    const QString r = QStringLiteral("paiements");
+    const std::vector<Json> valeurs = {"classe A", "ligne\nnouvelle", "guillemet \" dedans", "barre \\", "é accentué",
+                                       "", "12", 12, -7, 0, 123456789012345678LL, 1234567890123456789LL,
+                                       12.5, 1e3, -0.25, true, false, nullptr, Json{{"x", 1}},
+                                       Json::array({1, "a"}), Json::array()};
+    std::vector<Json> lignes;
+    for (size_t i = 0; i < valeurs.size(); ++i) {
+        for (size_t j = 0; j < valeurs.size(); j += 4) {
+            lignes.push_back({{"id", std::to_string(i) + "-" + std::to_string(j)},
+                              {"avant", {{"g", "leurre"}, {"v", 99}}},
+                              {"g", valeurs[i]},
+                              {"v", valeurs[(i + j) % valeurs.size()]}});
+        }
+        lignes.push_back({{"id", "sans-" + std::to_string(i)}, {"g", valeurs[i]}});
+    }
+    m.poser(r, lignes);
+    // Texts the mirror does not write itself: spaces, a key written twice, an escaped key.
+    base::Connexion& c = m.connexion();
+    int k = 0;
+    for (const char* texte : {R"( { "g" : "premier" , "g" : "second" , "v" : 5 } )",
+                              R"({"\u0067":"echappee","v":"7"})", R"({"g":"exposant","v":2E2})",
+                              R"({"g":"entier long","v":-12345678901234567890})", R"(["g","v"])", R"("texte")"}) {
+        base::Requete q = c.preparer("INSERT INTO r_paiements (compte, id, charge, n_compte) "
+                                     "SELECT compte, ?, ?, n_compte FROM r_paiements LIMIT 1");
+        q.lier(1, "brut-" + std::to_string(k++)).lier(2, std::string(texte));
+        q.executer();
+    }
+    std::map<QString, miroir::Somme> attendu;
+    base::Requete q = c.preparer("SELECT json_extract(charge, '$.g'), TOTAL(CAST(json_extract(charge, '$.v') AS REAL)), "
+                                 "COUNT(*) FROM r_paiements GROUP BY 1");
+    while (q.pas()) attendu[q.nul(0) ? QString() : q.qtexte(0)] = miroir::Somme{q.reel(1), q.entier(2)};
+    const auto obtenu = m.sommer(r, QStringLiteral("v"), QStringLiteral("g"));
+    ASSERT_EQ(obtenu.size(), attendu.size());
+    for (const auto& [groupe, s] : attendu) {
+        ASSERT_TRUE(obtenu.count(groupe)) << groupe.toStdString();
+        EXPECT_DOUBLE_EQ(obtenu.at(groupe).somme, s.somme) << groupe.toStdString();
+        EXPECT_EQ(obtenu.at(groupe).n, s.n) << groupe.toStdString();
+    }
 }
 
 TEST_F(MiroirRequetes, UnElevePresenteLaClasseDeLAnneeVue) {
