@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 namespace {
@@ -79,7 +80,14 @@ double pic_mo() {
     return 0;
 }
 void remettre_le_pic() {
-    ::malloc_trim(0);  // what the previous iteration freed goes back to the system first
+    // What the previous iteration freed goes back to the system first: with glibc's allocator,
+    // and with jemalloc's when the process runs on it (its freed pages otherwise stay resident
+    // for a while and would count in the next fill's peak).
+    ::malloc_trim(0);
+    using Mallctl = int (*)(const char*, void*, size_t*, void*, size_t);
+    if (const auto mallctl = reinterpret_cast<Mallctl>(::dlsym(RTLD_DEFAULT, "mallctl"))) {
+        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);  // 4096: every arena
+    }
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
 }
