@@ -292,11 +292,11 @@ private:
     long long numero_ = 0;  // the account's number in the resource tables
     bool geo_ = false;
     QSet<QString> tables_;
-    // A table this object fills without its unique key: each identifier stored, and its rowid;
-    // and the one generation every row went in with as not local (none yet), unless `melee`.
     // Per table: the catalogue's version when its unique key was last looked for, and whether it
     // was there.
     std::map<std::string, std::pair<long long, bool>> cles_vues_;
+    // A table this object fills without its unique key: each identifier stored, and its rowid;
+    // and the one generation every row went in with as not local (none yet), unless `melee`.
     struct SansCle {
         std::unordered_map<std::string, long long> rangees;
         std::optional<long long> generation;
