@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -75,6 +76,62 @@ Lue lire_ligne(const QByteArray& ligne) {
     }
     return lue;
 }
+
+// A few threads that decode lines, kept for the whole reading (one thread per line would cost
+// its start, and a fresh allocation cache, each time).
+class Decodeurs {
+public:
+    explicit Decodeurs(size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            try {
+                fils_.emplace_back([this] { travailler(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads; with none, lines are decoded where they are stored
+            }
+        }
+    }
+    ~Decodeurs() {
+        {
+            const std::lock_guard<std::mutex> garde(verrou_);
+            fini_ = true;
+        }
+        reveil_.notify_all();
+        for (std::thread& f : fils_) f.join();
+    }
+    // The line decoded by one of the threads, or, without any, when it is asked for.
+    std::future<Lue> decoder(const QByteArray& ligne) {
+        if (fils_.empty()) return std::async(std::launch::deferred, [ligne] { return lire_ligne(ligne); });
+        std::packaged_task<Lue()> tache([ligne] { return lire_ligne(ligne); });
+        std::future<Lue> lue = tache.get_future();
+        {
+            const std::lock_guard<std::mutex> garde(verrou_);
+            taches_.push_back(std::move(tache));
+        }
+        reveil_.notify_one();
+        return lue;
+    }
+
+private:
+    void travailler() {
+        for (;;) {
+            std::packaged_task<Lue()> tache;
+            {
+                std::unique_lock<std::mutex> garde(verrou_);
+                reveil_.wait(garde, [this] { return fini_ || !taches_.empty(); });
+                if (fini_) return;
+                tache = std::move(taches_.front());
+                taches_.pop_front();
+            }
+            tache();  // a failure goes into its future
+        }
+    }
+
+    std::mutex verrou_;
+    std::condition_variable reveil_;
+    std::deque<std::packaged_task<Lue()>> taches_;
+    bool fini_ = false;
+    std::vector<std::thread> fils_;
+};
 
 // The state of one run: what the stream said so far and where the rest goes.
 class Rangement {
@@ -318,6 +375,8 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
         std::vector<Lue> rangees;
     } file;
     const api::client::Params params = rangement.parametres(manquantes);
+    // Declared before the reading thread: they outlive it.
+    Decodeurs decodeurs(EN_AVANCE);
     std::thread lecteur([&] {
         try {
             client.lignes(CHEMIN, params, [&](const QByteArray& ligne) {
@@ -327,9 +386,9 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
                     rangees.swap(file.rangees);
                 }
                 rangees.clear();
-                std::future<Lue> lue =
-                    std::async(ligne.size() < DECODAGE_A_PART ? std::launch::deferred : std::launch::async,
-                               [ligne] { return lire_ligne(ligne); });
+                std::future<Lue> lue = ligne.size() < DECODAGE_A_PART
+                                           ? std::async(std::launch::deferred, [ligne] { return lire_ligne(ligne); })
+                                           : decodeurs.decoder(ligne);
                 std::unique_lock<std::mutex> garde(file.verrou);
                 file.change.wait(garde, [&] {
                     return file.assez || file.lignes.empty() ||
