@@ -657,9 +657,9 @@ void sql_valeur(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // A key's value for a sum: the quick reading first, SQLite's own when it cannot say. A dotted key
-// (a path into nested objects) is left to SQLite.
+// (a path into nested objects) is left to SQLite, and so is an empty one (SQLite refuses its path).
 std::string extraction_rapide(const std::string& cle) {
-    if (cle.find('.') != std::string::npos) return extraction(cle);
+    if (cle.empty() || cle.find('.') != std::string::npos) return extraction(cle);
     return "coalesce(" + std::string(FONCTION_VALEUR) + "(charge, '" + cle + "'), " + extraction(cle) + ")";
 }
 

@@ -262,6 +262,15 @@ TEST_F(MiroirRequetes, LesSommesLisentLesValeursCommeSQLite) {
     base::Requete q = c.preparer("SELECT json_extract(charge, '$.g'), TOTAL(CAST(json_extract(charge, '$.v') AS REAL)), "
                                  "COUNT(*) FROM r_paiements GROUP BY 1");
     while (q.pas()) attendu[q.nul(0) ? QString() : q.qtexte(0)] = miroir::Somme{q.reel(1), q.entier(2)};
+    // A key left empty is refused by SQLite, even where a row has a key "" of a plain value.
+    m.poser(r, std::vector<Json>{{{"id", "vide"}, {"ecole", "seule"}, {"", 3}, {"v", 1}}});
+    const QString seule = QStringLiteral("seule");
+    EXPECT_THROW(m.sommer(r, QStringLiteral("%"), QStringLiteral("g"), seule), base::ErreurBase);
+    EXPECT_THROW(m.sommer(r, QStringLiteral("v"), QStringLiteral("%"), seule), base::ErreurBase);
+    {
+        base::Requete q = c.preparer("DELETE FROM r_paiements WHERE id = 'vide'");
+        q.executer();
+    }
     const auto obtenu = m.sommer(r, QStringLiteral("v"), QStringLiteral("g"));
     ASSERT_EQ(obtenu.size(), attendu.size());
     for (const auto& [groupe, s] : attendu) {
