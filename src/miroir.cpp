@@ -1634,6 +1634,14 @@ int Miroir::purger_non_revus(const QString& ressource, long long generation, con
 
 // ---- queries ----
 
+std::string avec_marques(std::string_view modele, size_t n) {
+    std::string marques;
+    for (size_t k = 0; k < n; ++k) marques += k ? ", ?" : "?";
+    std::string sql(modele);
+    for (size_t pos; (pos = sql.find("{marques}")) != std::string::npos;) sql.replace(pos, 9, marques);
+    return sql;
+}
+
 Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
                                       const QString& ressource) const {
     using Partie = Conditions::Partie;
@@ -1659,13 +1667,6 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     const Json e(utf8(ecole));
     std::vector<Json> ans;
     for (const QString& a : annees) ans.emplace_back(utf8(a));
-    std::string marques;
-    for (size_t k = 0; k < ans.size(); ++k) marques += k ? ", ?" : "?";
-    auto avec_marques = [&](std::string_view modele) {
-        std::string sql(modele);
-        for (size_t pos; (pos = sql.find("{marques}")) != std::string::npos;) sql.replace(pos, 9, marques);
-        return sql;
-    };
     // The school's two parts, the years' two parts (or one part without condition).
     std::vector<Partie> ecoles;
     if (ecole.isEmpty()) {
@@ -1678,8 +1679,8 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     if (ans.empty()) {
         periodes.push_back({});
     } else {
-        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_COLONNE), ans});
-        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_LIGNE), ans});
+        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_COLONNE, ans.size()), ans});
+        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_LIGNE, ans.size()), ans});
     }
     Conditions c;
     auto ajouter = [&](const Partie& pe, const Partie& pa) {
@@ -1694,7 +1695,7 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     for (const Partie& pe : ecoles) ajouter(pe, periodes.front());
     if (periodes.size() > 1) {
         Partie toute_l_ecole;
-        if (!ecole.isEmpty()) toute_l_ecole = {" AND " + std::string(FILTRE_ECOLE), {e, e}};
+        if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}};
         ajouter(toute_l_ecole, periodes.back());
     }
     return c;

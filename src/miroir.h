@@ -70,18 +70,9 @@ inline constexpr std::array<Position, 2> POSITIONS = {{
     {"ecoles", "latitude", "longitude"},
 }};
 
-// The school condition (the school bound twice) and the year condition ({marques}: one "?" per
-// year, at both places; the years bound twice).
-inline constexpr std::string_view FILTRE_ECOLE =
-    "(ecole_id = ? OR (ecole_id IS NULL AND (json_type(charge, '$.ecoles') IS NULL OR "
-    "EXISTS (SELECT 1 FROM json_each(charge, '$.ecoles') WHERE value = ?))))";
-inline constexpr std::string_view FILTRE_ANNEE =
-    "(j_annee_scolaire IN ({marques}) OR "
-    "(j_annee_scolaire IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
-    "OR json_array_length(charge, '$.annees_scolaires') = 0 OR "
-    "EXISTS (SELECT 1 FROM json_each(charge, '$.annees_scolaires') WHERE value IN ({marques})))))";
-// The same two conditions cut at their OR, for queries made of disjoint parts that each follow an
-// index: the row's own column, then the rows without it (the school bound once; the years once).
+// Each of the school and year conditions in two parts, for queries made of disjoint parts that each
+// follow an index: the row's own column, then the rows without it (the school bound once; the
+// years once, {marques} standing for one "?" per year).
 inline constexpr std::string_view ECOLE_PAR_LA_COLONNE = "ecole_id = ?";
 inline constexpr std::string_view ECOLE_PAR_LA_LIGNE =
     "ecole_id IS NULL AND (json_type(charge, '$.ecoles') IS NULL OR "
@@ -91,6 +82,14 @@ inline constexpr std::string_view ANNEE_PAR_LA_LIGNE =
     "j_annee_scolaire IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
     "OR json_array_length(charge, '$.annees_scolaires') = 0 OR "
     "EXISTS (SELECT 1 FROM json_each(charge, '$.annees_scolaires') WHERE value IN ({marques})))";
+// The whole school condition (the school bound twice) and the whole year condition (the years
+// bound twice): the two parts joined.
+inline const std::string FILTRE_ECOLE =
+    "(" + std::string(ECOLE_PAR_LA_COLONNE) + " OR (" + std::string(ECOLE_PAR_LA_LIGNE) + "))";
+inline const std::string FILTRE_ANNEE =
+    "(" + std::string(ANNEE_PAR_LA_COLONNE) + " OR (" + std::string(ANNEE_PAR_LA_LIGNE) + "))";
+// `modele` with each {marques} replaced by `n` "?" separated by ", ".
+std::string avec_marques(std::string_view modele, size_t n);
 // Resources whose rows carry `par_annee`, and the filter keys also matched in every year of it.
 inline constexpr std::array<std::string_view, 1> AVEC_PAR_ANNEE = {"eleves"};
 inline constexpr std::array<std::string_view, 1> CLES_PAR_ANNEE = {"classe"};

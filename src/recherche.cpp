@@ -358,17 +358,6 @@ void tenir_les_textes(base::Connexion& base, Connexion& connexion, const std::st
         prise = maintenant;
 }
 
-// `modele` with every "{marques}" replaced by `n` parameters.
-std::string avec_marques(std::string_view modele, qsizetype n) {
-    std::string marques;
-    for (qsizetype i = 0; i < n; ++i)
-        marques += i ? ", ?" : "?";
-    std::string sql(modele);
-    for (std::size_t pos; (pos = sql.find("{marques}")) != std::string::npos;)
-        sql.replace(pos, 9, marques);
-    return sql;
-}
-
 // The rows whose search text holds every word (the words are its parameters), in the order they
 // entered the mirror.
 std::string candidats(const std::string& table, qsizetype mots) {
@@ -390,9 +379,9 @@ std::string candidats(const std::string& table, qsizetype mots) {
 std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees) {
     std::string sql = "SELECT charge FROM main." + table + " WHERE rowid = ? AND compte = ?";
     if (ecole)
-        sql += " AND " + std::string(miroir::FILTRE_ECOLE);
+        sql += " AND " + miroir::FILTRE_ECOLE;
     if (annees > 0)
-        sql += " AND " + avec_marques(miroir::FILTRE_ANNEE, annees);
+        sql += " AND " + miroir::avec_marques(miroir::FILTRE_ANNEE, static_cast<size_t>(annees));
     return sql;
 }
 
