@@ -67,6 +67,7 @@ TEST(BaseLocale, NouvelleBaseEnWalEtReserveeALUtilisateur) {
     EXPECT_EQ(premier_texte(c, "PRAGMA synchronous"), QStringLiteral("1"));  // NORMAL
     EXPECT_EQ(premier_texte(c, "PRAGMA busy_timeout"), QStringLiteral("10000"));
     EXPECT_EQ(premier_texte(c, "PRAGMA secure_delete"), QStringLiteral("1"));
+    EXPECT_EQ(premier_texte(c, "PRAGMA page_size"), QStringLiteral("16384"));
     EXPECT_FALSE(c.en_transaction());
 
     base::Connexion seconde = attente::ouvrir_la_base(chemin);  // modes are set again at every opening
@@ -120,6 +121,22 @@ TEST(BaseLocale, UnFichierQuiNestPasUneBaseEstMisDeCote) {
     EXPECT_EQ(file.nombre(), 0);
     file.empiler(QStringLiteral("Essai"), QStringLiteral("POST"), QStringLiteral("/x/"), Json::object());
     EXPECT_EQ(file.nombre(), 1);
+    EXPECT_EQ(soutien::valeur_brute(chemin, "PRAGMA page_size"), QStringLiteral("16384"));  // made anew
+}
+
+// A base made before the pages grew keeps its own size, and its rows.
+TEST(BaseLocale, UneBaseExistanteGardeLaTailleDeSesPages) {
+    DossierTemporaire d;
+    const QString chemin = base_garnie(d);
+    const QString avant = soutien::valeur_brute(chemin, "PRAGMA page_size");
+    ASSERT_NE(avant, QStringLiteral("16384"));
+
+    attente::FileDattente file(d.chemin(), QStringLiteral("A"));
+    file.empiler(QStringLiteral("Essai"), QStringLiteral("POST"), QStringLiteral("/x/"), Json::object());
+
+    EXPECT_TRUE(mis_de_cote(d).isEmpty());
+    EXPECT_EQ(file.nombre(), 3);
+    EXPECT_EQ(soutien::valeur_brute(chemin, "PRAGMA page_size"), avant);
 }
 
 TEST(BaseLocale, UneSeuleVerificationParCheminEtParExecution) {
