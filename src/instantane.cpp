@@ -35,6 +35,19 @@ bool vrai(const Json& message, std::string_view cle) {
 
 bool present(const Json& message, std::string_view cle) { return message.find(cle) != message.end(); }
 
+// What a message of the stream is, told apart in this order (a message that looks like several
+// kinds is the first of them).
+enum class Sorte { fin, plan, debut, lot, fini, echec, autre };
+Sorte sorte_de(const Json& message) {
+    if (vrai(message, "fin")) return Sorte::fin;
+    if (present(message, "plan")) return Sorte::plan;
+    if (present(message, "horodatage")) return Sorte::debut;
+    if (present(message, "lignes")) return Sorte::lot;
+    if (vrai(message, "fini")) return Sorte::fini;
+    if (present(message, "echec")) return Sorte::echec;
+    return Sorte::autre;
+}
+
 QSet<QString> lire(const synchro::Proteges& proteges) { return proteges ? proteges() : QSet<QString>(); }
 
 // Lines at least this long are decoded on a worker thread; shorter ones where they are stored.
@@ -64,12 +77,10 @@ Lue lire_ligne(const QByteArray& ligne) {
         lue.defaut = Lue::pas_json;
     } else if (!lue.message.is_object()) {
         lue.defaut = Lue::pas_objet;
-    } else if (!vrai(lue.message, "fin") && !present(lue.message, "plan") && !present(lue.message, "horodatage")) {
-        // A batch (the kinds are told apart in the order `ranger` tests them).
+    } else if (sorte_de(lue.message) == Sorte::lot) {
         const auto lignes = lue.message.find("lignes");
         const auto ressource = lue.message.find("ressource");
-        if (lignes != lue.message.end() && lignes->is_array() && ressource != lue.message.end() &&
-            ressource->is_string()) {
+        if (lignes->is_array() && ressource != lue.message.end() && ressource->is_string()) {
             lue.preparees = miroir::preparer(json::qstring(ressource->get_ref<const std::string&>()), *lignes);
             *lignes = nullptr;
         }
@@ -162,22 +173,23 @@ public:
     // `preparees`, when given, holds the rows of a batch already prepared.
     bool ranger(const Json& message, long long numero, std::vector<miroir::LignePreparee>* preparees = nullptr) {
         numero_ = numero;
-        if (vrai(message, "fin")) {
+        const Sorte sorte = sorte_de(message);
+        if (sorte == Sorte::fin) {
             essentiel_atteint();
             return true;
         }
-        if (present(message, "plan")) {
+        if (sorte == Sorte::plan) {
             lire_le_plan(valeurs::champ(message, "plan"));
-        } else if (present(message, "horodatage")) {
+        } else if (sorte == Sorte::debut) {
             commencer(nom(message), valeurs::texte(valeurs::champ(message, "horodatage")));
-        } else if (present(message, "lignes")) {
+        } else if (sorte == Sorte::lot) {
             const QString r = nom(message);
             const auto apres = message.find("apres");
             if (apres == message.end()) illisible(numero_, QStringLiteral("le lot de « %1 » n'a pas de curseur.").arg(r));
             poser(r, valeurs::champ(message, "lignes"), valeurs::texte(*apres), preparees);
-        } else if (vrai(message, "fini")) {
+        } else if (sorte == Sorte::fini) {
             finir(nom(message));
-        } else if (present(message, "echec")) {
+        } else if (sorte == Sorte::echec) {
             const QString r = nom(message);
             qCWarning(synchro::journal).noquote()
                 << QStringLiteral("Instantané : %1 n'a pas pu être lue (%2).")
