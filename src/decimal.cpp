@@ -84,6 +84,14 @@ Decimal Decimal::depuis_parties(i128 coefficient, int exposant) {
     return d;
 }
 
+std::optional<Decimal> Decimal::lire_plein(QStringView texte) {
+    const auto d = lire(texte);
+    if (!d || d->coefficient_ == 0) return d;
+    if (d->exposant_ < -CHIFFRES_MAX) return std::nullopt;
+    if (d->exposant_ > 0 && nombre_de_chiffres(d->coefficient_) + d->exposant_ > CHIFFRES_MAX) return std::nullopt;
+    return d;
+}
+
 std::optional<Decimal> Decimal::lire(QStringView texte) {
     qsizetype i = 0;
     const qsizetype n = texte.size();
@@ -236,7 +244,14 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
     i128 ca = a.coefficient_, cb = b.coefficient_;
     int ea = a.exposant_, eb = b.exposant_;
     aligner(ca, ea, cb, eb);
-    return Decimal::depuis_parties(ca + cb, ea);
+    i128 somme = 0;
+    // Two values of 38 digits can overflow: give up their last digit rather than wrap.
+    while (__builtin_add_overflow(ca, cb, &somme)) {
+        ca = diviser_puissance(ca, 1, Arrondi::PairLePlusProche);
+        cb = diviser_puissance(cb, 1, Arrondi::PairLePlusProche);
+        ++ea;
+    }
+    return Decimal::depuis_parties(somme, ea);
 }
 
 Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }

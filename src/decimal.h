@@ -24,6 +24,9 @@ public:
     // White space around is not accepted here; callers trim. nullopt when it is not a number
     // or does not fit in 38 digits.
     static std::optional<Decimal> lire(QStringView texte);
+    // As `lire`, for values whose whole part holds in 38 digits and with at most 38 decimals, so
+    // that they can be written in plain notation and summed: "1e3" reads, "1e40" does not.
+    static std::optional<Decimal> lire_plein(QStringView texte);
     // From a binary real, through its shortest round-trip text (0.1 -> 0.1).
     static std::optional<Decimal> depuis_reel(double x);
 
