@@ -1,0 +1,146 @@
+// The chart series over a school's year of mirror rows: 100,000 payments summed per month and
+// stacked per month by payment mode, 100,000 absences stacked per day by kind and counted per
+// weekday. Target: under 100 ms each. Baseline of the same run: reading those rows from the
+// mirror (the list a screen reads before it counts them).
+#include "miroir.h"
+#include "series.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int LIGNES = 100000;
+const QDate AUJOURDHUI(2026, 6, 15);
+
+std::string horodatage(QRandomGenerator& hasard, int jours_avant) {
+    const QDate d = AUJOURDHUI.addDays(-jours_avant);
+    const auto deux = [](quint32 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    const QString t = d.toString(Qt::ISODate) + QLatin1Char('T') + deux(hasard.bounded(24)) + QLatin1Char(':') +
+                      deux(hasard.bounded(60)) + QLatin1Char(':') + deux(hasard.bounded(60)) + QLatin1Char('.') +
+                      QStringLiteral("%1").arg(hasard.bounded(1000000), 6, 10, QLatin1Char('0')) +
+                      (hasard.bounded(2) == 0 ? QStringLiteral("Z") : QStringLiteral("+00:00"));
+    return t.toStdString();
+}
+
+struct Annee {
+    QTemporaryDir dossier;
+    std::unique_ptr<miroir::Miroir> m;
+
+    Annee() {
+        QRandomGenerator hasard(2026);
+        m = std::make_unique<miroir::Miroir>(dossier.path(), QStringLiteral("https://reseau-demo.example|comptable"));
+        static const char* modes[] = {"Espèces", "Wave", "Orange Money", "Moov Money", "Virement", "Chèque",
+                                      "MTN Mobile Money", "Free Money"};
+        static const char* types[] = {"Absence", "Retard", "Exclusion", "Dispense", "Sortie anticipée", "Malade",
+                                      "Convocation"};
+        std::vector<Json> page;
+        for (int i = 0; i < LIGNES; ++i) {
+            const int mode = static_cast<int>(hasard.bounded(8));
+            page.push_back(Json{{"id", "enc-" + std::to_string(i)},
+                                {"ecole", "ecole-1"},
+                                {"reference", "REC-LMB-2025-P001-" + std::to_string(100000 + i)},
+                                {"inscription", "ins-" + std::to_string(i % 20000)},
+                                {"eleve_nom", "Aïssata Traoré"},
+                                {"classe_nom", "6e A"},
+                                {"date_paiement", horodatage(hasard, static_cast<int>(hasard.bounded(400)))},
+                                {"montant", 5000 * (1 + static_cast<int>(hasard.bounded(30)))},
+                                {"mode", modes[mode]},
+                                {"mode_libelle", modes[mode]},
+                                {"statut", "paye"},
+                                {"created_at", "2025-09-01T08:12:44.123456Z"}});
+            if (page.size() == 500) {
+                m->poser(QStringLiteral("encaissements"), page, false, 1);
+                page.clear();
+            }
+        }
+        for (int i = 0; i < LIGNES; ++i) {
+            const int type = static_cast<int>(hasard.bounded(7));
+            page.push_back(Json{{"id", "abs-" + std::to_string(i)},
+                                {"ecole", "ecole-1"},
+                                {"eleve", "el-" + std::to_string(i % 20000)},
+                                {"eleve_nom", "Moussa Diallo"},
+                                {"date", AUJOURDHUI.addDays(-static_cast<int>(hasard.bounded(300)))
+                                             .toString(Qt::ISODate)
+                                             .toStdString()},
+                                {"heures", 1 + static_cast<int>(hasard.bounded(4))},
+                                {"type", types[type]},
+                                {"type_libelle", types[type]},
+                                {"justifiee", hasard.bounded(2) == 0},
+                                {"created_at", horodatage(hasard, static_cast<int>(hasard.bounded(300)))}});
+            if (page.size() == 500) {
+                m->poser(QStringLiteral("absences"), page, false, 1);
+                page.clear();
+            }
+        }
+    }
+};
+
+Annee& annee() {
+    static Annee a;
+    return a;
+}
+
+template <class F>
+void mesurer(benchmark::State& state, const QString& ressource, F&& calcul) {
+    Annee& a = annee();
+    double total = 0, total_base = 0;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<Json> lignes = a.m->lister(ressource);
+        const auto t1 = std::chrono::steady_clock::now();
+        n = calcul(lignes);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        total += ms;
+        total_base += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ms"] = total / iterations;
+    state.counters["ms_lecture_miroir"] = total_base / iterations;
+    state.counters["ratio"] = total / total_base;  // the series' time over the mirror's read of its rows
+    state.counters["objectif_ms"] = 100;
+    state.counters["resultat"] = static_cast<double>(n);
+}
+
+void BM_ParMoisMontants(benchmark::State& state) {
+    mesurer(state, QStringLiteral("encaissements"), [](const std::vector<Json>& lignes) {
+        return series::par_mois(lignes, QStringLiteral("date_paiement"), QStringLiteral("montant"), 12, AUJOURDHUI).size();
+    });
+}
+
+void BM_ParMoisEmpileParMode(benchmark::State& state) {
+    mesurer(state, QStringLiteral("encaissements"), [](const std::vector<Json>& lignes) {
+        return series::par_mois_empile(lignes, QStringLiteral("date_paiement"), QStringLiteral("mode_libelle"), {}, 12,
+                                       AUJOURDHUI)
+            .barres.size();
+    });
+}
+
+void BM_ParJourEmpileParType(benchmark::State& state) {
+    mesurer(state, QStringLiteral("absences"), [](const std::vector<Json>& lignes) {
+        return series::par_jour_empile(lignes, QStringLiteral("date"), QStringLiteral("type_libelle"), 14, AUJOURDHUI)
+            .barres.size();
+    });
+}
+
+void BM_ParJourDeSemaine(benchmark::State& state) {
+    mesurer(state, QStringLiteral("absences"), [](const std::vector<Json>& lignes) {
+        return series::par_jour_de_semaine(lignes, QStringLiteral("date")).size();
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParMoisMontants)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParMoisEmpileParMode)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParJourEmpileParType)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParJourDeSemaine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
