@@ -1,7 +1,8 @@
 // The chart series over a school's year of mirror rows: 100,000 payments summed per month and
 // stacked per month by payment mode, 100,000 absences stacked per day by kind and counted per
-// weekday. Target: under 100 ms each. Baseline of the same run: reading those rows from the
-// mirror (the list a screen reads before it counts them).
+// weekday, the collection schedule of a year of 20,000 enrolments and those payments, the
+// treasury over 20,000 journal lines. Target: under 100 ms each. Baseline of the same run:
+// reading those rows from the mirror (the list a screen reads before it counts them).
 #include "miroir.h"
 #include "series.h"
 
@@ -54,6 +55,9 @@ struct Annee {
                                 {"mode", modes[mode]},
                                 {"mode_libelle", modes[mode]},
                                 {"statut", "paye"},
+                                {"type_paiement", i % 10 == 0 ? "inscription" : "scolarite"},
+                                {"mois", 1 + (i % 12)},
+                                {"annee", (i % 12) >= 8 ? 2025 : 2026},
                                 {"created_at", "2025-09-01T08:12:44.123456Z"}});
             if (page.size() == 500) {
                 m->poser(QStringLiteral("encaissements"), page, false, 1);
@@ -79,6 +83,38 @@ struct Annee {
                 page.clear();
             }
         }
+        for (int i = 0; i < 20000; ++i) {
+            page.push_back(Json{{"id", "ins-" + std::to_string(i)},
+                                {"ecole", "ecole-1"},
+                                {"eleve", "el-" + std::to_string(i)},
+                                {"annee_scolaire", "an-2025"},
+                                {"statut", i % 17 == 0 ? "en_attente" : "validee"},
+                                {"frais_inscription", 25000},
+                                {"montant_scolarite", 250000 + 5000 * (i % 7)},
+                                {"remise", i % 5 == 0 ? 25000 : 0}});
+            if (page.size() == 500) {
+                m->poser(QStringLiteral("inscriptions"), page, false, 1);
+                page.clear();
+            }
+        }
+        static const char* comptes[] = {"521100", "571000", "411100", "706100", "622000", "601000"};
+        for (int i = 0; i < 10000; ++i) {
+            const std::string a = comptes[i % 6], b = comptes[(i + 3) % 6];
+            const int montant = 1000 * (1 + static_cast<int>(hasard.bounded(200)));
+            page.push_back(Json{{"id", "ecr-" + std::to_string(i)},
+                                {"ecole", "ecole-1"},
+                                {"statut", i % 23 == 0 ? "brouillard" : "validee"},
+                                {"date", AUJOURDHUI.addDays(-static_cast<int>(hasard.bounded(700)))
+                                             .toString(Qt::ISODate)
+                                             .toStdString()},
+                                {"libelle", "Écriture " + std::to_string(i)},
+                                {"lignes", Json::array({Json{{"compte_numero", a}, {"debit", montant}, {"credit", 0}},
+                                                        Json{{"compte_numero", b}, {"debit", 0}, {"credit", montant}}})}});
+            if (page.size() == 500) {
+                m->poser(QStringLiteral("ecritures"), page, false, 1);
+                page.clear();
+            }
+        }
     }
 };
 
@@ -88,15 +124,16 @@ Annee& annee() {
 }
 
 template <class F>
-void mesurer(benchmark::State& state, const QString& ressource, F&& calcul) {
+void mesurer(benchmark::State& state, const QString& ressource, F&& calcul, const QString& autre = {}) {
     Annee& a = annee();
     double total = 0, total_base = 0;
     std::size_t n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const std::vector<Json> lignes = a.m->lister(ressource);
+        const std::vector<Json> autres = autre.isEmpty() ? std::vector<Json>() : a.m->lister(autre);
         const auto t1 = std::chrono::steady_clock::now();
-        n = calcul(lignes);
+        n = calcul(lignes, autres);
         const auto t2 = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
         total += ms;
@@ -112,13 +149,13 @@ void mesurer(benchmark::State& state, const QString& ressource, F&& calcul) {
 }
 
 void BM_ParMoisMontants(benchmark::State& state) {
-    mesurer(state, QStringLiteral("encaissements"), [](const std::vector<Json>& lignes) {
+    mesurer(state, QStringLiteral("encaissements"), [](const std::vector<Json>& lignes, const std::vector<Json>&) {
         return series::par_mois(lignes, QStringLiteral("date_paiement"), QStringLiteral("montant"), 12, AUJOURDHUI).size();
     });
 }
 
 void BM_ParMoisEmpileParMode(benchmark::State& state) {
-    mesurer(state, QStringLiteral("encaissements"), [](const std::vector<Json>& lignes) {
+    mesurer(state, QStringLiteral("encaissements"), [](const std::vector<Json>& lignes, const std::vector<Json>&) {
         return series::par_mois_empile(lignes, QStringLiteral("date_paiement"), QStringLiteral("mode_libelle"), {}, 12,
                                        AUJOURDHUI)
             .barres.size();
@@ -126,20 +163,38 @@ void BM_ParMoisEmpileParMode(benchmark::State& state) {
 }
 
 void BM_ParJourEmpileParType(benchmark::State& state) {
-    mesurer(state, QStringLiteral("absences"), [](const std::vector<Json>& lignes) {
+    mesurer(state, QStringLiteral("absences"), [](const std::vector<Json>& lignes, const std::vector<Json>&) {
         return series::par_jour_empile(lignes, QStringLiteral("date"), QStringLiteral("type_libelle"), 14, AUJOURDHUI)
             .barres.size();
     });
 }
 
 void BM_ParJourDeSemaine(benchmark::State& state) {
-    mesurer(state, QStringLiteral("absences"), [](const std::vector<Json>& lignes) {
+    mesurer(state, QStringLiteral("absences"), [](const std::vector<Json>& lignes, const std::vector<Json>&) {
         return series::par_jour_de_semaine(lignes, QStringLiteral("date")).size();
+    });
+}
+
+void BM_RecouvrementDUneAnnee(benchmark::State& state) {
+    const Json annee_scolaire{{"id", "an-2025"}, {"date_debut", "2025-09-01"}, {"date_fin", "2026-06-30"}};
+    mesurer(
+        state, QStringLiteral("inscriptions"),
+        [&](const std::vector<Json>& inscriptions, const std::vector<Json>& encaissements) {
+            return series::recouvrement_par_mois(inscriptions, encaissements, annee_scolaire, AUJOURDHUI).size();
+        },
+        QStringLiteral("encaissements"));
+}
+
+void BM_TresorerieCumulee(benchmark::State& state) {
+    mesurer(state, QStringLiteral("ecritures"), [](const std::vector<Json>& lignes, const std::vector<Json>&) {
+        return series::tresorerie_cumulee(lignes, 12, AUJOURDHUI).libelles.size();
     });
 }
 
 }  // namespace
 
+BENCHMARK(BM_RecouvrementDUneAnnee)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TresorerieCumulee)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParMoisMontants)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParMoisEmpileParMode)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParJourEmpileParType)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "series.h"
 
+#include "grand_livre.h"
+#include "monnaie.h"
 #include "valeurs.h"
 
 #include <QSet>
@@ -8,8 +10,10 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace series {
 
@@ -139,6 +143,59 @@ std::optional<QDate> date_de_texte(std::string_view t) {
         if (const auto jour = jour_d_un_instant(t)) return jour;
     return date_iso(t.substr(0, std::min<std::size_t>(10, t.size())));
 }
+
+// A decimal number written with a point: an optional sign, digits with at most one point, an
+// optional exponent, blanks around ignored; nothing else (no comma, no group spaces, no unit,
+// no words for infinity).
+std::optional<double> nombre_de_texte(const std::string& brut) {
+    const auto ascii_plein = [](char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; };
+    // Blanks around are rare: the Unicode trimming only when an end is not a plain character.
+    const bool net = !brut.empty() && ascii_plein(brut.front()) && ascii_plein(brut.back());
+    const std::string t = net ? brut : json::utf8(valeurs::sans_blancs(json::qstring(brut)));
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t debut_nombre = (!t.empty() && t[0] == '+') ? 1 : 0;
+    std::size_t chiffres_vus = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') ++chiffres_vus;
+        else if (t[i] == '.' && !point) point = true;
+        else break;
+    }
+    if (chiffres_vus == 0) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t exp = 0;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++exp;
+        if (exp == 0) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    double x = 0.0;
+    const auto r = std::from_chars(t.data() + debut_nombre, t.data() + t.size(), x);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(x)) return std::nullopt;
+    return x;
+}
+
+// A number that may be missing (absent, null, "") or unreadable, as marks and scales are read:
+// none when missing, and `illisible` set when it does not read.
+struct NombreLu {
+    std::optional<double> valeur;
+    bool illisible = false;
+};
+
+NombreLu nombre_lu(const Json& v) {
+    if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) return {};
+    if (v.is_boolean()) return {v.get<bool>() ? 1.0 : 0.0, false};
+    if (v.is_number()) return {v.get<double>(), false};
+    if (v.is_string()) {
+        if (const auto x = nombre_de_texte(v.get_ref<const std::string&>())) return {*x, false};
+    }
+    return {std::nullopt, true};
+}
+
+// The text of a value, empty for any empty value (null, false, 0, "").
+QString texte_plein(const Json& v) { return valeurs::vide(v) ? QString() : valeurs::texte(v); }
 
 QString libelle_jour(const QDate& d) {
     return QStringLiteral("%1/%2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
@@ -400,32 +457,7 @@ double _nombre(const Json& valeur) {
     if (valeur.is_boolean()) return 1.0;
     if (valeur.is_number()) return valeur.get<double>();
     if (!valeur.is_string()) return 0.0;
-    const std::string t = json::utf8(valeurs::sans_blancs(json::chaine(valeur)));
-    // An optional sign, digits with at most one point, an optional exponent: nothing else
-    // (no comma, no group spaces, no unit, no words for infinity).
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    const std::size_t debut_nombre = t[0] == '+' ? 1 : 0;
-    std::size_t chiffres_vus = 0;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9') ++chiffres_vus;
-        else if (t[i] == '.' && !point) point = true;
-        else break;
-    }
-    if (chiffres_vus == 0) return 0.0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        std::size_t exp = 0;
-        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++exp;
-        if (exp == 0) return 0.0;
-    }
-    if (i != t.size()) return 0.0;
-    double x = 0.0;
-    const auto r = std::from_chars(t.data() + debut_nombre, t.data() + t.size(), x);
-    if (r.ec != std::errc() || !std::isfinite(x)) return 0.0;
-    return x;
+    return nombre_de_texte(valeur.get_ref<const std::string&>()).value_or(0.0);
 }
 
 QString _texte(const Json& valeur) {
@@ -791,6 +823,616 @@ Donnees croise(const Lignes& lignes, const QString& cle, const QString& cle_seri
         return std::nullopt;
     };
     d.classer_serie = classeur_de_serie(cle_serie);
+    return d;
+}
+
+// ---- marks on 20 ----
+
+QString _court(double nombre) {
+    char tampon[64];
+    if (std::isfinite(nombre) && nombre == std::trunc(nombre)) {
+        if (nombre == 0.0) return QStringLiteral("0");
+        const auto r = std::to_chars(tampon, tampon + sizeof tampon, nombre, std::chars_format::fixed, 0);
+        return QString::fromLatin1(tampon, r.ptr - tampon);
+    }
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, nombre, std::chars_format::general, 6);
+    return QString::fromLatin1(tampon, r.ptr - tampon).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+Couples histogramme(const std::vector<std::optional<double>>& valeurs_, const std::vector<double>& bornes) {
+    Couples classes;
+    if (bornes.size() < 2) return classes;
+    for (std::size_t i = 0; i + 1 < bornes.size(); ++i)
+        classes.emplace_back(_court(bornes[i]) + QChar(0x2013) + _court(bornes[i + 1]), 0.0);
+    for (const auto& v : valeurs_) {
+        if (!v) continue;
+        for (std::size_t i = 0; i + 1 < bornes.size(); ++i) {
+            const bool derniere = i + 2 == bornes.size();
+            if (bornes[i] <= *v && (*v < bornes[i + 1] || (derniere && *v == bornes[i + 1]))) {
+                classes[i].second += 1.0;
+                break;
+            }
+        }
+    }
+    return classes;
+}
+
+std::optional<QString> classe_d_histogramme(std::optional<double> valeur, const std::vector<double>& bornes) {
+    if (!valeur) return std::nullopt;
+    for (const auto& [libelle, compte] : histogramme({valeur}, bornes))
+        if (compte != 0.0) return libelle;
+    return std::nullopt;
+}
+
+std::optional<double> sur_20(const Json& valeur, const Json& bareme) {
+    const NombreLu note = nombre_lu(valeur), sur = nombre_lu(bareme);
+    if (note.illisible || sur.illisible || !note.valeur || !sur.valeur || *sur.valeur == 0.0) return std::nullopt;
+    return *note.valeur / *sur.valeur * 20;
+}
+
+std::vector<double> notes_sur_20(const Lignes& notes, const Lignes& evaluations) {
+    QHash<QString, Json> baremes;
+    for (const Json& e : evaluations) baremes.insert(valeurs::texte_de(e, "id"), valeurs::champ(e, "bareme"));
+    static const Json VINGT = 20;
+    std::vector<double> sur_vingt;
+    for (const Json& n : notes) {
+        if (!valeurs::vide(valeurs::champ(n, "absent"))) continue;
+        const QString cle = texte_plein(valeurs::champ(n, "evaluation"));
+        const auto b = baremes.constFind(cle);
+        const auto note = sur_20(valeurs::champ(n, "valeur"), b == baremes.cend() ? VINGT : *b);
+        if (note) sur_vingt.push_back(*note);
+    }
+    return sur_vingt;
+}
+
+namespace {
+
+// Per group (in code-point order), what `ajouter` gathered of the readable values of a key.
+template <class Etat, class Ajouter, class Resultat>
+Couples par_groupe(const Lignes& lignes, const QString& cle, const QString& cle_valeur, int maximum, Ajouter ajouter,
+                   Resultat resultat) {
+    const std::string c = cle8(cle), v = cle8(cle_valeur);
+    std::map<QString, Etat, bool (*)(const QString&, const QString&)> groupes(
+        [](const QString& a, const QString& b) { return valeurs::comparer(a, b) < 0; });
+    for (const Json& l : lignes) {
+        const NombreLu lu = nombre_lu(lire(l, v));
+        if (!lu.valeur) continue;
+        ajouter(groupes[_texte(lire(l, c))], *lu.valeur);
+    }
+    Couples paires;
+    const int n = std::max(0, std::min(maximum, MAX_BARRES));
+    for (const auto& [libelle, etat] : groupes) {
+        if (static_cast<int>(paires.size()) >= n) break;
+        paires.emplace_back(libelle, resultat(etat));
+    }
+    return paires;
+}
+
+}  // namespace
+
+Couples moyenne_par(const Lignes& lignes, const QString& cle, const QString& cle_valeur, int maximum) {
+    return par_groupe<std::pair<double, int>>(
+        lignes, cle, cle_valeur, maximum,
+        [](std::pair<double, int>& g, double x) {
+            g.first += x;
+            ++g.second;
+        },
+        [](const std::pair<double, int>& g) { return valeurs::arrondi_pair(g.first / g.second, 2); });
+}
+
+Couples taux_reussite(const Lignes& lignes, const QString& cle, const QString& cle_valeur, double seuil, int maximum) {
+    return par_groupe<std::pair<int, int>>(
+        lignes, cle, cle_valeur, maximum,
+        [seuil](std::pair<int, int>& g, double x) {
+            if (x >= seuil) ++g.first;
+            ++g.second;
+        },
+        [](const std::pair<int, int>& g) {
+            return valeurs::arrondi_pair(static_cast<double>(g.first) / g.second * 100);
+        });
+}
+
+// ---- arrears ----
+
+const std::vector<Tranche> TRANCHES = {
+    {0, 30, QStringLiteral("0–30 j")},
+    {31, 60, QStringLiteral("31–60 j")},
+    {61, 90, QStringLiteral("61–90 j")},
+    {91, std::nullopt, QStringLiteral("> 90 j")},
+};
+
+QString tranche_de(const Json& jours) {
+    const double entier = std::trunc(_nombre(jours));
+    for (const Tranche& t : TRANCHES)
+        if (!t.haut || *t.haut >= entier) return t.libelle;
+    return TRANCHES.back().libelle;
+}
+
+Couples par_tranche(const Lignes& lignes, const QString& cle_jours, const QString& cle_valeur) {
+    Couples bandes;
+    for (const Tranche& t : TRANCHES) bandes.emplace_back(t.libelle, 0.0);
+    const std::string j = cle8(cle_jours), v = cle8(cle_valeur);
+    for (const Json& l : lignes) {
+        const QString bande = tranche_de(lire(l, j));
+        for (auto& [libelle, total] : bandes)
+            if (libelle == bande) total += poids(l, v);
+    }
+    return bandes;
+}
+
+Couples reste_par(const Lignes& lignes, const QString& cle, const QStringList& cles_attendu, const QString& cle_paye,
+                  int maximum) {
+    const std::string c = cle8(cle), p = cle8(cle_paye);
+    std::vector<std::string> attendus;
+    for (const QString& a : cles_attendu) attendus.push_back(cle8(a));
+    Totaux totaux;
+    for (const Json& l : lignes) {
+        double attendu = 0.0;
+        for (const std::string& a : attendus) attendu += _nombre(lire(l, a));
+        totaux.ajouter(_texte(lire(l, c)), std::max(0.0, attendu - _nombre(lire(l, p))));
+    }
+    Couples dus;
+    for (const auto& e : totaux.entrees())
+        if (e.second != 0.0) dus.push_back(e);
+    std::stable_sort(dus.begin(), dus.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const auto n = static_cast<std::size_t>(std::max(0, std::min(maximum, MAX_BARRES)));
+    if (dus.size() > n) dus.resize(n);
+    return dus;
+}
+
+// ---- receipts, expenses and budgets ----
+
+namespace {
+
+Lignes de_type(const Lignes& lignes, const char* type) {
+    Lignes gardees;
+    for (const Json& l : lignes) {
+        const Json& t = valeurs::champ(l, "type_piece");
+        if (t.is_string() && t.get_ref<const std::string&>() == type) gardees.push_back(l);
+    }
+    return gardees;
+}
+
+// The month classifier of a window: the label of the row's month, or none.
+Classeur classeur_de_mois(const std::vector<CleMois>& fenetre, const std::string& cle_date) {
+    auto labels = std::make_shared<QHash<int, QString>>();
+    for (const auto& [a, m] : fenetre) labels->insert(cle_mois(a, m), libelle_mois(a, m));
+    return [labels, cle_date](const Json& ligne) -> std::optional<QString> {
+        const auto jour = _date_de(lire(ligne, cle_date));
+        if (!jour) return std::nullopt;
+        const auto l = labels->constFind(cle_mois(jour->year(), jour->month()));
+        if (l == labels->cend()) return std::nullopt;
+        return *l;
+    };
+}
+
+}  // namespace
+
+std::vector<RecettesDepenses> recettes_depenses(const Lignes& lignes, int mois, std::optional<QDate> aujourdhui) {
+    const Couples recettes = par_mois(de_type(lignes, "recette"), QStringLiteral("date"), QStringLiteral("montant"),
+                                      mois, aujourdhui);
+    const Couples depenses = par_mois(de_type(lignes, "depense"), QStringLiteral("date"), QStringLiteral("montant"),
+                                      mois, aujourdhui);
+    std::vector<RecettesDepenses> triples;
+    for (std::size_t i = 0; i < recettes.size(); ++i)
+        triples.push_back({recettes[i].first, recettes[i].second, depenses[i].second});
+    return triples;
+}
+
+Donnees solde_cumule(const Lignes& pieces, int mois, std::optional<QDate> aujourdhui) {
+    const auto triples = recettes_depenses(pieces, mois, aujourdhui);
+    Donnees d;
+    Serie recettes{QStringLiteral("Recettes"), {}, QStringLiteral("ok")};
+    Serie depenses{QStringLiteral("Dépenses"), {}, QStringLiteral("erreur")};
+    std::vector<double> ecarts;
+    for (const auto& t : triples) {
+        d.libelles << t.libelle;
+        recettes.valeurs.push_back(t.recettes);
+        depenses.valeurs.push_back(t.depenses);
+        ecarts.push_back(t.recettes - t.depenses);
+    }
+    d.barres = {std::move(recettes), std::move(depenses)};
+    d.courbes = {Serie{QStringLiteral("Solde cumulé"), cumul(ecarts, 0.0), QStringLiteral("accent")}};
+    d.unite = monnaie::unite();
+    if (std::min(mois, MAX_BARRES) >= 1)
+        d.classer = classeur_de_mois(_mois_glissants(std::min(mois, MAX_BARRES), aujourd_hui(aujourdhui)), "date");
+    else
+        d.classer = [](const Json&) -> std::optional<QString> { return std::nullopt; };
+    d.classer_serie = [](const Json& ligne) -> std::optional<QString> {
+        const QString type = texte_plein(valeurs::champ(ligne, "type_piece"));
+        if (type == QLatin1String("recette")) return QStringLiteral("Recettes");
+        if (type == QLatin1String("depense")) return QStringLiteral("Dépenses");
+        return std::nullopt;
+    };
+    return d;
+}
+
+Donnees budget_realise(const Lignes& parts, const QString& cle, const QString& cle_prevu, const QString& cle_consomme) {
+    const std::string c = cle8(cle), p = cle8(cle_prevu), k = cle8(cle_consomme);
+    QStringList libelles;
+    std::vector<std::pair<double, double>> sommes;
+    QHash<QString, std::size_t> index;
+    for (const Json& l : parts) {
+        const QString libelle = _texte(lire(l, c));
+        auto i = index.constFind(libelle);
+        if (i == index.cend()) {
+            i = index.insert(libelle, sommes.size());
+            libelles << libelle;
+            sommes.emplace_back(0.0, 0.0);
+        }
+        sommes[*i].first += _nombre(lire(l, p));
+        sommes[*i].second += _nombre(lire(l, k));
+    }
+    std::vector<std::size_t> ordre(sommes.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+    std::stable_sort(ordre.begin(), ordre.end(),
+                     [&](std::size_t a, std::size_t b) { return sommes[a].first > sommes[b].first; });
+    if (ordre.size() > static_cast<std::size_t>(MAX_COUCHEES)) ordre.resize(MAX_COUCHEES);
+    Donnees d;
+    Serie prevu{QStringLiteral("Prévu"), {}, QStringLiteral("faible")};
+    Serie realise{QStringLiteral("Réalisé"), {}, QStringLiteral("accent")};
+    auto gardes = std::make_shared<QSet<QString>>();
+    for (std::size_t i : ordre) {
+        d.libelles << libelles[static_cast<qsizetype>(i)];
+        gardes->insert(d.libelles.back());
+        prevu.valeurs.push_back(sommes[i].first);
+        realise.valeurs.push_back(sommes[i].second);
+    }
+    d.barres = {std::move(prevu), std::move(realise)};
+    d.unite = monnaie::unite();
+    d.classer = [gardes, c](const Json& ligne) -> std::optional<QString> {
+        QString t = _texte(lire(ligne, c));
+        if (gardes->contains(t)) return t;
+        return std::nullopt;
+    };
+    return d;
+}
+
+Couples consomme_reste(const Lignes& budgets, const QString& cle_prevu, const QString& cle_consomme) {
+    const std::string p = cle8(cle_prevu), k = cle8(cle_consomme);
+    double prevu = 0.0, consomme = 0.0;
+    for (const Json& b : budgets) prevu += _nombre(lire(b, p));
+    for (const Json& b : budgets) consomme += _nombre(lire(b, k));
+    return {{QStringLiteral("Consommé"), consomme}, {QStringLiteral("Reste"), std::max(0.0, prevu - consomme)}};
+}
+
+// ---- series by year and month fields ----
+
+Donnees par_annee_mois(const Lignes& lignes, const std::vector<CleSomme>& valeurs_, const std::vector<CleSomme>& courbes,
+                       int mois, std::optional<QDate> aujourdhui, const QString& cle_annee, const QString& cle_mois_) {
+    const std::string ka = cle8(cle_annee), km = cle8(cle_mois_);
+    // The month of a row: its year (not 0) and its month (1 to 12), both truncated.
+    auto mois_de = [ka, km](const Json& l) -> std::optional<CleMois> {
+        const double a = std::trunc(_nombre(lire(l, ka))), m = std::trunc(_nombre(lire(l, km)));
+        if (a == 0.0 || !(std::fabs(a) <= 999999) || m < 1 || m > 12) return std::nullopt;
+        return CleMois{static_cast<int>(a), static_cast<int>(m)};
+    };
+    std::optional<CleMois> premier, dernier;
+    for (const Json& l : lignes) {
+        const auto m = mois_de(l);
+        if (!m) continue;
+        if (!premier || *m < *premier) premier = m;
+        if (!dernier || *m > *dernier) dernier = m;
+    }
+    const QDate ancre = dernier ? QDate(dernier->first, dernier->second, 1) : aujourd_hui(aujourdhui);
+    std::vector<CleMois> fenetre = _mois_glissants(std::min(mois, MAX_BARRES), ancre);
+    if (premier) {
+        std::vector<CleMois> depuis_premier;
+        for (const CleMois& m : fenetre)
+            if (!(m < *premier)) depuis_premier.push_back(m);
+        if (!depuis_premier.empty()) fenetre = std::move(depuis_premier);
+    }
+    auto rang = std::make_shared<QHash<int, qsizetype>>();
+    Donnees d;
+    for (const auto& [a, m] : fenetre) {
+        rang->insert(cle_mois(a, m), d.libelles.size());
+        d.libelles << libelle_mois(a, m);
+    }
+    auto serie = [&](const CleSomme& t) {
+        const std::string k = cle8(t.cle);
+        Serie s{t.nom, std::vector<double>(fenetre.size(), 0.0), t.ton};
+        for (const Json& l : lignes) {
+            const auto m = mois_de(l);
+            if (!m) continue;
+            const auto r = rang->constFind(cle_mois(m->first, m->second));
+            if (r != rang->cend()) s.valeurs[static_cast<std::size_t>(*r)] += _nombre(lire(l, k));
+        }
+        return s;
+    };
+    for (const CleSomme& t : valeurs_) d.barres.push_back(serie(t));
+    for (const CleSomme& t : courbes) d.courbes.push_back(serie(t));
+    d.unite = monnaie::unite();
+    const QStringList libelles = d.libelles;
+    d.classer = [rang, libelles, mois_de](const Json& ligne) -> std::optional<QString> {
+        const auto m = mois_de(ligne);
+        if (!m) return std::nullopt;
+        const auto r = rang->constFind(cle_mois(m->first, m->second));
+        if (r == rang->cend()) return std::nullopt;
+        return libelles[*r];
+    };
+    return d;
+}
+
+// ---- ledger series ----
+
+const std::vector<std::pair<QString, QString>> CLASSES_COMPTABLES = {
+    {QStringLiteral("1"), QStringLiteral("1 · Capitaux")},  {QStringLiteral("2"), QStringLiteral("2 · Immobilisations")},
+    {QStringLiteral("3"), QStringLiteral("3 · Stocks")},    {QStringLiteral("4"), QStringLiteral("4 · Tiers")},
+    {QStringLiteral("5"), QStringLiteral("5 · Trésorerie")}, {QStringLiteral("6"), QStringLiteral("6 · Charges")},
+    {QStringLiteral("7"), QStringLiteral("7 · Produits")},  {QStringLiteral("8"), QStringLiteral("8 · Autres")},
+};
+
+QString classe_du_compte(const Json& numero) {
+    const QString premier = valeurs::sans_blancs(texte_plein(numero)).left(1);
+    for (const auto& [cle, libelle] : CLASSES_COMPTABLES)
+        if (cle == premier) return libelle;
+    return TIRET;
+}
+
+void _lignes_d_ecriture(const Lignes& ecritures, const std::function<void(const Json&, const Json&)>& faire) {
+    for (const Json& e : ecritures) {
+        if (!grand_livre::au_livre(e)) continue;
+        const Json& lignes = valeurs::champ(e, "lignes");
+        if (!lignes.is_array()) continue;
+        for (const Json& l : lignes)
+            if (l.is_object()) faire(e, l);
+    }
+}
+
+Couples soldes_par_classe(const Lignes& ecritures) {
+    std::map<QString, double, bool (*)(const QString&, const QString&)> soldes(
+        [](const QString& a, const QString& b) { return valeurs::comparer(a, b) < 0; });
+    _lignes_d_ecriture(ecritures, [&](const Json&, const Json& l) {
+        double& solde = soldes[classe_du_compte(valeurs::champ(l, "compte_numero"))];
+        solde += _nombre(valeurs::champ(l, "debit"));
+        solde -= _nombre(valeurs::champ(l, "credit"));
+    });
+    return Couples(soldes.begin(), soldes.end());
+}
+
+Donnees tresorerie_cumulee(const Lignes& ecritures, int mois, std::optional<QDate> aujourdhui, const QString& prefixe) {
+    const auto fenetre = _mois_glissants(std::min(mois, MAX_BARRES), aujourd_hui(aujourdhui));
+    QHash<int, std::size_t> rang;
+    Donnees d;
+    for (const auto& [a, m] : fenetre) {
+        rang.insert(cle_mois(a, m), rang.size());
+        d.libelles << libelle_mois(a, m);
+    }
+    const int premier = cle_mois(fenetre.front().first, fenetre.front().second);
+    std::vector<double> entrees(fenetre.size(), 0.0), sorties(fenetre.size(), 0.0);
+    double avant = 0.0;
+    _lignes_d_ecriture(ecritures, [&](const Json& e, const Json& l) {
+        if (!texte_plein(valeurs::champ(l, "compte_numero")).startsWith(prefixe)) return;
+        const auto jour = _date_de(valeurs::champ(e, "date"));
+        if (!jour) return;
+        const int cle = cle_mois(jour->year(), jour->month());
+        const double debit = _nombre(valeurs::champ(l, "debit")), credit = _nombre(valeurs::champ(l, "credit"));
+        if (const auto r = rang.constFind(cle); r != rang.cend()) {
+            entrees[*r] += debit;
+            sorties[*r] += credit;
+        } else if (cle < premier) {
+            avant += debit - credit;
+        }
+    });
+    std::vector<double> nets(fenetre.size());
+    for (std::size_t i = 0; i < nets.size(); ++i) nets[i] = entrees[i] - sorties[i];
+    d.barres = {Serie{QStringLiteral("Entrées"), entrees, QStringLiteral("ok")},
+                Serie{QStringLiteral("Sorties"), sorties, QStringLiteral("erreur")}};
+    d.courbes = {Serie{QStringLiteral("Solde"), cumul(nets, avant), QStringLiteral("accent")}};
+    d.unite = monnaie::unite();
+    d.classer = classeur_de_mois(fenetre, "date");
+    return d;
+}
+
+Couples solde_progressif(const Lignes& lignes, const QString& cle_date, const QString& cle_debit,
+                         const QString& cle_credit, int maximum) {
+    const std::string kd = cle8(cle_date), kdb = cle8(cle_debit), kc = cle8(cle_credit);
+    std::map<QDate, double> nets;
+    for (const Json& l : lignes) {
+        const auto jour = _date_de(lire(l, kd));
+        if (!jour) continue;
+        double& net = nets[*jour];
+        net += _nombre(lire(l, kdb));
+        net -= _nombre(lire(l, kc));
+    }
+    Couples soldes;
+    double courant = 0.0;
+    for (const auto& [jour, net] : nets) {
+        courant += net;
+        soldes.emplace_back(libelle_jour(jour) + QLatin1Char('/') + QString::number(jour.year()).mid(2), courant);
+    }
+    const auto n = static_cast<std::size_t>(std::max(0, maximum));
+    if (soldes.size() > n) soldes.erase(soldes.begin(), soldes.end() - static_cast<std::ptrdiff_t>(n));
+    return soldes;
+}
+
+// ---- collection schedule ----
+
+std::vector<MoisFacture> mois_de_scolarite(const Json& annee) {
+    const auto debut = _date_de(valeurs::champ(annee, "date_debut"));
+    const auto fin = _date_de(valeurs::champ(annee, "date_fin"));
+    std::vector<MoisFacture> facture;
+    if (!debut || !fin) return facture;
+    int a = debut->year(), m = debut->month();
+    while (std::pair(a, m) <= std::pair(fin->year(), fin->month())) {
+        facture.emplace_back(m, a);
+        if (++m == 13) {
+            m = 1;
+            ++a;
+        }
+    }
+    return facture;
+}
+
+std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Lignes& encaissements, const Json& annee,
+                                            std::optional<QDate> aujourdhui) {
+    const QDate jour = aujourd_hui(aujourdhui);
+    const QString id_annee = texte_plein(valeurs::champ(annee, "id"));
+    // Texts compared as their UTF-8 bytes: a year's payments are read a hundred thousand at a time.
+    const auto est = [](const Json& v, std::string_view texte) {
+        return v.is_string() && v.get_ref<const std::string&>() == texte;
+    };
+    const auto octets = [](const Json& v) {
+        if (v.is_string()) return v.get_ref<const std::string&>();
+        return json::utf8(texte_plein(v));
+    };
+    std::vector<const Json*> validees;
+    std::unordered_set<std::string> identifiants;
+    for (const Json& i : inscriptions) {
+        if (!est(valeurs::champ(i, "statut"), "validee")) continue;
+        if (texte_plein(valeurs::champ(i, "annee_scolaire")) != id_annee) continue;
+        validees.push_back(&i);
+        // An enrolment without identifier receives no payment.
+        std::string id = octets(valeurs::champ(i, "id"));
+        if (!id.empty()) identifiants.insert(std::move(id));
+    }
+    const auto mois = mois_de_scolarite(annee);
+    std::vector<Echeance> echeances;
+    if (mois.empty()) return echeances;
+
+    double frais = 0.0, scolarite = 0.0;
+    for (const Json* i : validees) {
+        frais += _nombre(valeurs::champ(*i, "frais_inscription"));
+        scolarite += _nombre(valeurs::champ(*i, "montant_scolarite")) - _nombre(valeurs::champ(*i, "remise"));
+    }
+    // The floor of the quotient, exact on whole totals: -10 over three months is -4 a month.
+    const auto n = static_cast<long long>(mois.size());
+    double par_mois_ = std::floor(scolarite / static_cast<double>(n));
+    if (scolarite == std::trunc(scolarite) && std::fabs(scolarite) < 9e15) {
+        const auto total = static_cast<long long>(scolarite);
+        long long q = total / n;
+        if (total % n != 0 && total < 0) --q;
+        par_mois_ = static_cast<double>(q);
+    }
+
+    double inscription = 0.0;
+    std::map<std::pair<long long, long long>, double> par_echeance;  // (month, year)
+    for (const Json& p : encaissements) {
+        if (!est(valeurs::champ(p, "statut"), "paye")) continue;
+        const Json& ins = valeurs::champ(p, "inscription");
+        if (valeurs::vide(ins) || !identifiants.contains(octets(ins))) continue;
+        const double montant = _nombre(valeurs::champ(p, "montant"));
+        if (est(valeurs::champ(p, "type_paiement"), "inscription")) {
+            inscription += montant;
+            continue;
+        }
+        const double m = std::trunc(_nombre(valeurs::champ(p, "mois"))), a = std::trunc(_nombre(valeurs::champ(p, "annee")));
+        if (std::fabs(m) > 1e9 || std::fabs(a) > 1e9) continue;
+        par_echeance[{static_cast<long long>(m), static_cast<long long>(a)}] += montant;
+    }
+    auto echeance = [](QString libelle, double attendu, double encaisse, bool echu) {
+        long long taux = 0;
+        if (attendu != 0.0) taux = static_cast<long long>(valeurs::arrondi_pair(encaisse / attendu * 100));
+        else if (encaisse != 0.0) taux = 100;
+        return Echeance{std::move(libelle), attendu, encaisse, taux, echu};
+    };
+    echeances.push_back(echeance(QStringLiteral("Inscription"), frais, inscription, true));
+    for (const auto& [m, a] : mois) {
+        const auto trouve = par_echeance.find({m, a});
+        const double encaisse = trouve == par_echeance.end() ? 0.0 : trouve->second;
+        const bool echu = std::pair(a, m) <= std::pair(jour.year(), jour.month());
+        echeances.push_back(echeance(libelle_mois(a, m), par_mois_, encaisse, echu));
+    }
+    return echeances;
+}
+
+// ---- planned and done teaching hours ----
+
+namespace {
+
+// "H:M" with one or two digits each, in the first five characters, nothing after the minute.
+std::optional<int> minutes_du_jour(const Json& valeur) {
+    const QString t = valeurs::debut(texte_plein(valeur), 5);
+    const qsizetype deux_points = t.indexOf(QLatin1Char(':'));
+    if (deux_points < 1 || deux_points > 2) return std::nullopt;
+    const qsizetype chiffres_minute = t.size() - deux_points - 1;
+    if (chiffres_minute < 1 || chiffres_minute > 2) return std::nullopt;
+    int h = 0, m = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i == deux_points) continue;
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return std::nullopt;
+        (i < deux_points ? h : m) = (i < deux_points ? h : m) * 10 + (t[i].unicode() - u'0');
+    }
+    if (h > 23 || m > 59) return std::nullopt;
+    return h * 60 + m;
+}
+
+struct Conge {
+    QDate debut;
+    QDate fin;
+};
+
+std::vector<Conge> conges_lus(const Lignes& conges) {
+    std::vector<Conge> lus;
+    for (const Json& c : conges) {
+        const auto debut = _date_de(valeurs::champ(c, "date_debut"));
+        if (!debut) continue;
+        const auto fin = _date_de(valeurs::champ(c, "date_fin"));
+        lus.push_back({*debut, fin ? *fin : *debut});
+    }
+    return lus;
+}
+
+}  // namespace
+
+double _heures_du_creneau(const Json& creneau) {
+    const auto debut = minutes_du_jour(valeurs::champ(creneau, "heure_debut"));
+    const auto fin = minutes_du_jour(valeurs::champ(creneau, "heure_fin"));
+    if (!debut || !fin) return 0.0;
+    return std::max(0.0, (*fin - *debut) * 60 / 3600.0);
+}
+
+QSet<QDate> _jours_de_conge(const Lignes& conges) {
+    QSet<QDate> jours;
+    for (const Conge& c : conges_lus(conges))
+        for (QDate d = c.debut; d <= c.fin; d = d.addDays(1)) jours.insert(d);
+    return jours;
+}
+
+Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, const Lignes& conges, const Json& annee,
+                              int semaines, std::optional<QDate> aujourdhui) {
+    const QDate jour = aujourd_hui(aujourdhui);
+    const int n = std::max(0, std::min(semaines, MAX_BARRES));
+    const QDate premier = _lundi(jour).addDays(-7LL * (n - 1));
+    // Leave is tested day by day against its intervals: a leave row running for years costs
+    // nothing more than a short one.
+    const auto pris = conges_lus(conges);
+    auto en_conge = [&pris](const QDate& d) {
+        return std::any_of(pris.begin(), pris.end(), [&d](const Conge& c) { return c.debut <= d && d <= c.fin; });
+    };
+    const auto debut_annee = _date_de(valeurs::champ(annee, "date_debut"));
+    const auto fin_annee = _date_de(valeurs::champ(annee, "date_fin"));
+
+    double par_jour[7] = {};
+    for (const Json& c : creneaux) {
+        const auto j = JOURS_SEMAINE.constFind(texte_plein(valeurs::champ(c, "jour")).toLower());
+        if (j != JOURS_SEMAINE.cend()) par_jour[*j] += _heures_du_creneau(c);
+    }
+    Donnees d;
+    std::vector<double> prevues(static_cast<std::size_t>(n), 0.0), faites(static_cast<std::size_t>(n), 0.0);
+    for (int s = 0; s < n; ++s) {
+        const QDate lundi = premier.addDays(7LL * s);
+        d.libelles << libelle_jour(lundi);
+        for (int k = 0; k < 7; ++k) {
+            const QDate jr = lundi.addDays(k);
+            if (jr > jour || en_conge(jr) || (debut_annee && jr < *debut_annee) || (fin_annee && jr > *fin_annee)) continue;
+            prevues[static_cast<std::size_t>(s)] += par_jour[k];
+        }
+    }
+    for (const Json& l : seances) {
+        const QString statut = texte_plein(valeurs::champ(l, "statut"));
+        if (statut != QLatin1String("termine") && statut != QLatin1String("valide")) continue;
+        const auto date = _date_de(valeurs::champ(l, "date"));
+        if (!date || n == 0) continue;
+        const qint64 ecart = premier.daysTo(_lundi(*date));
+        if (ecart < 0 || ecart / 7 >= n) continue;
+        faites[static_cast<std::size_t>(ecart / 7)] += _nombre(valeurs::champ(l, "duree_heures"));
+    }
+    for (double& h : prevues) h = valeurs::arrondi_pair(h, 1);
+    for (double& h : faites) h = valeurs::arrondi_pair(h, 1);
+    d.barres = {Serie{QStringLiteral("Prévues"), prevues, QStringLiteral("faible")},
+                Serie{QStringLiteral("Faites"), faites, QStringLiteral("accent")}};
+    d.unite = QStringLiteral(" h");
     return d;
 }
 

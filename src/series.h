@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -170,5 +171,121 @@ Donnees sommes_par(const Lignes& lignes, const QString& cle, const std::vector<C
 using Ordre = std::function<double(const QString&)>;
 Donnees croise(const Lignes& lignes, const QString& cle, const QString& cle_serie, const QString& cle_valeur = {},
                int maximum = 10, int series_max = 6, Ordre ordre = {});
+
+// ---- marks on 20 ----
+
+// The ten classes of width 2 on 20.
+inline const std::vector<double> BORNES_SUR_20 = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
+// Counts per class [a, b[, the last one closed: a 20 counts in 18–20. None values are skipped.
+Couples histogramme(const std::vector<std::optional<double>>& valeurs, const std::vector<double>& bornes = BORNES_SUR_20);
+// A bound in a class label: "2", "1,5".
+QString _court(double nombre);
+// The label of the class a value falls in, or none: what a click on a bar compares.
+std::optional<QString> classe_d_histogramme(std::optional<double> valeur,
+                                            const std::vector<double>& bornes = BORNES_SUR_20);
+// A mark brought to 20 by its scale; none without a mark, without a scale or with a scale of 0.
+std::optional<double> sur_20(const Json& valeur, const Json& bareme);
+// The marks of notes on 20, each by the scale of its evaluation; the absent have none.
+std::vector<double> notes_sur_20(const Lignes& notes, const Lignes& evaluations);
+// Average per group, to two decimals, groups in code-point order.
+Couples moyenne_par(const Lignes& lignes, const QString& cle, const QString& cle_valeur, int maximum = MAX_BARRES);
+// Share in whole per cent of the values of each group that reach `seuil`.
+Couples taux_reussite(const Lignes& lignes, const QString& cle, const QString& cle_valeur, double seuil = 10.0,
+                      int maximum = MAX_BARRES);
+
+// ---- arrears ----
+
+struct Tranche {
+    int bas;
+    std::optional<int> haut;  // inclusive; none for the last band
+    QString libelle;
+};
+extern const std::vector<Tranche> TRANCHES;
+// The band of a delay in days; a negative, absent or unreadable delay is in the first.
+QString tranche_de(const Json& jours);
+// The four bands always, in order: the count of rows or the sum of `cle_valeur`.
+Couples par_tranche(const Lignes& lignes, const QString& cle_jours = QStringLiteral("jours_retard"),
+                    const QString& cle_valeur = {});
+// What remains due per group, never negative for a row, paid-up groups left out, largest first.
+Couples reste_par(const Lignes& lignes, const QString& cle, const QStringList& cles_attendu, const QString& cle_paye,
+                  int maximum = MAX_BARRES);
+
+// ---- receipts, expenses and budgets ----
+
+struct RecettesDepenses {
+    QString libelle;
+    double recettes = 0;
+    double depenses = 0;
+};
+// Per month of the window, the receipts and the expenses of the accounting vouchers.
+std::vector<RecettesDepenses> recettes_depenses(const Lignes& lignes, int mois = 12,
+                                                std::optional<QDate> aujourdhui = std::nullopt);
+// The same as two bar series, with the balance since the start of the window as a curve.
+Donnees solde_cumule(const Lignes& pieces, int mois = 12, std::optional<QDate> aujourdhui = std::nullopt);
+// Planned beside spent, per category: the ten largest planned.
+Donnees budget_realise(const Lignes& parts, const QString& cle = QStringLiteral("categorie_nom"),
+                       const QString& cle_prevu = QStringLiteral("montant_prevu"),
+                       const QString& cle_consomme = QStringLiteral("montant_consomme"));
+// ("Consommé", consumed), ("Reste", what remains, never negative).
+Couples consomme_reste(const Lignes& budgets, const QString& cle_prevu = QStringLiteral("budget_prevu"),
+                       const QString& cle_consomme = QStringLiteral("montant_consomme"));
+
+// ---- series by year and month fields ----
+
+// Rows whose period is a year field and a month field (payslips): a window ending at the latest
+// month present, one series per summed key.
+Donnees par_annee_mois(const Lignes& lignes, const std::vector<CleSomme>& valeurs,
+                       const std::vector<CleSomme>& courbes = {}, int mois = 12,
+                       std::optional<QDate> aujourdhui = std::nullopt, const QString& cle_annee = QStringLiteral("annee"),
+                       const QString& cle_mois = QStringLiteral("mois"));
+
+// ---- ledger series ----
+
+// First character of an account number to its class label.
+extern const std::vector<std::pair<QString, QString>> CLASSES_COMPTABLES;
+// "5 · Trésorerie" for 571, "—" for a number without class.
+QString classe_du_compte(const Json& numero);
+// Each line (an object) of each posted entry, with its entry, in order.
+void _lignes_d_ecriture(const Lignes& ecritures, const std::function<void(const Json& ecriture, const Json& ligne)>& faire);
+// Debit minus credit per class of accounts, classes in label order, "—" last.
+Couples soldes_par_classe(const Lignes& ecritures);
+// Inflows and outflows of the treasury accounts per month, and the balance counted from
+// everything before the window.
+Donnees tresorerie_cumulee(const Lignes& ecritures, int mois = 12, std::optional<QDate> aujourdhui = std::nullopt,
+                           const QString& prefixe = QStringLiteral("5"));
+// The balance after each day with movements ("05/09/26"), the last `maximum` days.
+Couples solde_progressif(const Lignes& lignes, const QString& cle_date = QStringLiteral("date"),
+                         const QString& cle_debit = QStringLiteral("debit"),
+                         const QString& cle_credit = QStringLiteral("credit"), int maximum = 60);
+
+// ---- collection schedule ----
+
+// (month, civil year).
+using MoisFacture = std::pair<int, int>;
+// The billed months of a school year, its start month to its end month.
+std::vector<MoisFacture> mois_de_scolarite(const Json& annee);
+
+struct Echeance {
+    QString libelle;  // "Inscription", or the month's label
+    double attendu = 0;
+    double encaisse = 0;
+    long long taux = 0;  // per cent, not bounded
+    bool echu = false;
+};
+// Registration fees, then each billed month: expected, collected, rate, due.
+std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Lignes& encaissements, const Json& annee,
+                                            std::optional<QDate> aujourdhui = std::nullopt);
+
+// ---- planned and done teaching hours ----
+
+// The length of a weekly slot in hours, never negative; 0 when a time does not read.
+double _heures_du_creneau(const Json& creneau);
+// Every day some leave covers.
+QSet<QDate> _jours_de_conge(const Lignes& conges);
+// Per week, the hours the timetable planned on the days that have come (outside leave, inside
+// the year) beside the hours of finished or validated lessons.
+Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, const Lignes& conges = {},
+                              const Json& annee = Json(), int semaines = 12,
+                              std::optional<QDate> aujourdhui = std::nullopt);
 
 }  // namespace series
