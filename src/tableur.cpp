@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cmath>
+#include <array>
 
 #include <QHash>
 
@@ -31,6 +32,9 @@ const QString DECLARATION = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-
 
 constexpr int STYLE_TEXTE = 3;
 constexpr int STYLE_AIDE = 4;
+// The number formats of dates and date-times, the first two indices left to a workbook's own.
+constexpr int FORMAT_DATE = 164;
+constexpr int FORMAT_DATE_HEURE = 165;
 
 // A character that an XML 1.0 document cannot hold, even as a reference.
 bool interdit_en_xml(char16_t u) {
@@ -76,16 +80,69 @@ QString date(const QDate& d) {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+// A date-time as day/month/year and its time, to the minute, or to the second when it has some.
+QString date_et_heure(const QDateTime& dt) {
+    if (!dt.isValid()) return {};
+    const QTime h = dt.time();
+    return date(dt.date()) + QLatin1Char(' ') +
+           h.toString(h.second() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+}
+
+// A floating value that no cell can hold as a number.
+bool non_fini(const Valeur& valeur) {
+    const auto* d = std::get_if<double>(&valeur);
+    return d && !std::isfinite(*d);
+}
+
+// The text of a value in a text cell: a date-time keeps its time, a value that is not finite
+// gives nothing, a text longer than a cell holds is cut.
 QString texte_brut(const Valeur& valeur) {
-    if (auto t = std::get_if<QString>(&valeur)) return *t;
+    if (auto t = std::get_if<QString>(&valeur)) return coupe_au_maximum(*t);
+    if (non_fini(valeur)) return {};
     if (auto n = nombre(valeur)) return *n;
     if (auto d = std::get_if<QDate>(&valeur)) return date(*d);
-    if (auto dt = std::get_if<QDateTime>(&valeur)) return date(dt->date());
+    if (auto dt = std::get_if<QDateTime>(&valeur)) return date_et_heure(*dt);
     return {};
+}
+
+// The date serial numbers of the 1900 system count right only from 1 March 1900 (the spreadsheet
+// programs count a 29 February 1900 that never was): earlier days go out as text.
+const QDate PREMIER_JOUR_DES_SERIES(1900, 3, 1);
+const QDate ORIGINE_DES_SERIES(1899, 12, 30);
+
+// A date or a date-time as a serial number of days (the time as the fraction of its day), with
+// whether it carries a time; no value for anything else, and for a day the serials miscount.
+std::optional<std::pair<double, bool>> serie(const Valeur& valeur) {
+    QDate jour;
+    qint64 ms = 0;
+    bool heure = false;
+    if (auto d = std::get_if<QDate>(&valeur)) {
+        jour = *d;
+    } else if (auto dt = std::get_if<QDateTime>(&valeur); dt && dt->isValid()) {
+        jour = dt->date();
+        ms = dt->time().msecsSinceStartOfDay();
+        heure = true;
+    } else {
+        return std::nullopt;
+    }
+    if (!jour.isValid() || jour < PREMIER_JOUR_DES_SERIES || jour.year() > 9999) return std::nullopt;
+    return std::pair{static_cast<double>(ORIGINE_DES_SERIES.daysTo(jour)) + static_cast<double>(ms) / 86400000.0, heure};
+}
+
+// The plain text of a serial: the day's number, and its fraction when it has one.
+QString texte_de_serie(double x) {
+    if (x == std::trunc(x)) return QString::number(static_cast<long long>(x));
+    return texte_du_reel(x);
 }
 
 QString plage(int colonne) {
     return lettres(colonne) + QStringLiteral("2:") + lettres(colonne) + QString::number(LIGNES_MAX + 1);
+}
+
+// What a column must show of a cell: its clean text, and a date-time's time too.
+QString texte_de_largeur(const Valeur& v) {
+    if (auto dt = std::get_if<QDateTime>(&v)) return date_et_heure(*dt);
+    return texte(v);
 }
 
 double largeur(const FeuilleEcrite& f, int i) {
@@ -94,18 +151,52 @@ double largeur(const FeuilleEcrite& f, int i) {
     const auto n = std::min<qsizetype>(f.lignes.size(), 200);
     for (qsizetype r = 0; r < n; ++r)
         if (i < f.lignes[r].size())
-            plus_large = std::max(plus_large, valeurs::longueur(texte(f.lignes[r][i])) + 2);
+            plus_large = std::max(plus_large, valeurs::longueur(texte_de_largeur(f.lignes[r][i])) + 2);
     return static_cast<double>(std::min<qsizetype>(plus_large, 60));
+}
+
+// The nine cell formats of the named styles, each given as its number format and the rest of
+// its attributes; the same nine again with the date format, then with the date-time format, so
+// that a date keeps the look of its row.
+struct FormatDeCellule {
+    int nombre;
+    const char* reste;        // font, fill, border, parent and what is applied
+    const char* alignement;   // the alignment element, or nothing
+};
+constexpr std::array<FormatDeCellule, STYLES_NOMMES> FORMATS_NOMMES = {{
+    {0, R"( fontId="0" fillId="0" borderId="0" xfId="0")", ""},
+    {49, R"( fontId="1" fillId="2" borderId="0" xfId="0" applyFont="1" applyFill="1" applyNumberFormat="1")", ""},
+    {49, R"( fontId="2" fillId="0" borderId="0" xfId="0" applyFont="1" applyNumberFormat="1")", ""},
+    {49, R"( fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1")", ""},
+    {0, R"( fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1")", R"(<alignment vertical="top" wrapText="1"/>)"},
+    {0, R"( fontId="3" fillId="0" borderId="0" xfId="0" applyFont="1")", ""},
+    {0, R"( fontId="4" fillId="3" borderId="0" xfId="0" applyFont="1" applyFill="1")", ""},
+    {0, R"( fontId="5" fillId="4" borderId="0" xfId="0" applyFont="1" applyFill="1")", ""},
+    {0, R"( fontId="0" fillId="5" borderId="0" xfId="0" applyFill="1")", ""},
+}};
+
+QString format_xml(const FormatDeCellule& f, std::optional<int> date) {
+    QString x = QStringLiteral("<xf numFmtId=\"") + QString::number(date.value_or(f.nombre)) + QLatin1Char('"');
+    x += QLatin1String(f.reste);
+    if (date && !QLatin1String(f.reste).contains(QLatin1String("applyNumberFormat"))) x += QStringLiteral(" applyNumberFormat=\"1\"");
+    if (*f.alignement) return x + QLatin1Char('>') + QLatin1String(f.alignement) + QStringLiteral("</xf>");
+    return x + QStringLiteral("/>");
 }
 
 const QString STYLES = [] {
     QString s = DECLARATION + QStringLiteral("<styleSheet xmlns=\"") + NS_M + QStringLiteral("\">");
-    s += QStringLiteral(R"(<numFmts count="0"/>)");
+    s += QStringLiteral("<numFmts count=\"2\"><numFmt numFmtId=\"") + QString::number(FORMAT_DATE) +
+         QStringLiteral("\" formatCode=\"dd/mm/yyyy\"/><numFmt numFmtId=\"") + QString::number(FORMAT_DATE_HEURE) +
+         QStringLiteral("\" formatCode=\"dd/mm/yyyy hh:mm\"/></numFmts>");
     s += QStringLiteral(R"(<fonts count="6"><font><sz val="11"/><name val="Calibri"/></font><font><b/><sz val="11"/><color rgb="FF1F1F3A"/><name val="Calibri"/></font><font><i/><sz val="11"/><color rgb="FF8A8A99"/><name val="Calibri"/></font><font><b/><sz val="13"/><color rgb="FF3B2E8C"/><name val="Calibri"/></font><font><sz val="11"/><color rgb="FFB3261E"/><name val="Calibri"/></font><font><sz val="11"/><color rgb="FF1B6E43"/><name val="Calibri"/></font></fonts>)");
     s += QStringLiteral(R"(<fills count="6"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill><fill><patternFill patternType="solid"><fgColor rgb="FFE9E6F7"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFFCE8E6"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFE6F4EA"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFFEF3E0"/><bgColor indexed="64"/></patternFill></fill></fills>)");
     s += QStringLiteral(R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)");
     s += QStringLiteral(R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)");
-    s += QStringLiteral(R"(<cellXfs count="9"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/><xf numFmtId="49" fontId="1" fillId="2" borderId="0" xfId="0" applyFont="1" applyFill="1" applyNumberFormat="1"/><xf numFmtId="49" fontId="2" fillId="0" borderId="0" xfId="0" applyFont="1" applyNumberFormat="1"/><xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1"><alignment vertical="top" wrapText="1"/></xf><xf numFmtId="0" fontId="3" fillId="0" borderId="0" xfId="0" applyFont="1"/><xf numFmtId="0" fontId="4" fillId="3" borderId="0" xfId="0" applyFont="1" applyFill="1"/><xf numFmtId="0" fontId="5" fillId="4" borderId="0" xfId="0" applyFont="1" applyFill="1"/><xf numFmtId="0" fontId="0" fillId="5" borderId="0" xfId="0" applyFill="1"/></cellXfs>)");
+    s += QStringLiteral("<cellXfs count=\"") + QString::number(3 * STYLES_NOMMES) + QStringLiteral("\">");
+    for (const auto& f : FORMATS_NOMMES) s += format_xml(f, std::nullopt);
+    for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_DATE);
+    for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_DATE_HEURE);
+    s += QStringLiteral("</cellXfs>");
     s += QStringLiteral(R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)");
     s += QStringLiteral("</styleSheet>");
     return s;
@@ -186,8 +277,21 @@ int indice_de_style(const QString& nom) {
 
 const QString& styles_xml() { return STYLES; }
 
+QString coupe_au_maximum(const QString& t) {
+    if (t.size() <= TEXTE_MAX) return t;
+    QString c = t.left(TEXTE_MAX);
+    if (c.back().isHighSurrogate()) c.chop(1);
+    return c;
+}
+
+bool trop_long(const Valeur& valeur) {
+    const auto* t = std::get_if<QString>(&valeur);
+    return t && t->size() > TEXTE_MAX;
+}
+
 QString texte(const Valeur& valeur) {
     if (std::holds_alternative<std::monostate>(valeur)) return {};
+    if (auto dt = std::get_if<QDateTime>(&valeur)) return dt->isValid() ? date(dt->date()) : QString();
     if (auto b = std::get_if<bool>(&valeur)) return *b ? QStringLiteral("oui") : QStringLiteral("non");
     if (auto d = std::get_if<double>(&valeur)) {
         if (std::isnan(*d)) return {};
@@ -236,10 +340,17 @@ QString cellule_xml(const QString& reference, const Valeur& valeur, int style) {
     QString debut = QStringLiteral("<c r=\"") + reference + QLatin1Char('"');
     if (style != 0) debut += QStringLiteral(" s=\"") + QString::number(style) + QLatin1Char('"');
     const auto* t = std::get_if<QString>(&valeur);
-    if (std::holds_alternative<std::monostate>(valeur) || (t && t->isEmpty()))
+    // Nothing, an empty text, and a number that is not finite (no cell can hold it) are empty.
+    if (std::holds_alternative<std::monostate>(valeur) || (t && t->isEmpty()) || non_fini(valeur))
         return style == 0 ? QString() : debut + QStringLiteral("/>");
     if (auto b = std::get_if<bool>(&valeur))
         return debut + QStringLiteral(" t=\"b\"><v>") + (*b ? QLatin1Char('1') : QLatin1Char('0')) +
+               QStringLiteral("</v></c>");
+    // A date is its serial number under a date format that keeps the row's look; in a text cell
+    // it stays the text the person reads.
+    if (const auto s = serie(valeur); s && style != STYLE_TEXTE && style >= 0 && style < STYLES_NOMMES)
+        return QStringLiteral("<c r=\"") + reference + QStringLiteral("\" s=\"") +
+               QString::number(indice_de_date(style, s->second)) + QStringLiteral("\"><v>") + texte_de_serie(s->first) +
                QStringLiteral("</v></c>");
     const auto n = nombre(valeur);
     if (n && style != STYLE_TEXTE) return debut + QStringLiteral("><v>") + *n + QStringLiteral("</v></c>");
@@ -351,12 +462,15 @@ QByteArray ecrire_xlsx(const QList<FeuilleEcrite>& feuilles) {
 
 namespace {
 
-// A cell of a simple sheet: nothing, a number or a text.
+// A cell of a simple sheet: nothing, a number, a boolean, a day, a day and its time, or a text.
 struct Simple {
-    enum Sorte { Vide, Entier, Reel, Texte } sorte = Vide;
+    enum Sorte { Vide, Entier, Reel, Booleen, Jour, Instant, Texte } sorte = Vide;
     long long entier = 0;
     double reel = 0;
-    QString texte;
+    bool booleen = false;
+    QDate jour;
+    QTime heure;
+    QString texte;  // a text's own; for a day, what the cell shows
 };
 
 Simple simple(const Valeur& v) {
@@ -364,7 +478,8 @@ Simple simple(const Valeur& v) {
     if (auto e = std::get_if<long long>(&v)) {
         c.sorte = Simple::Entier;
         c.entier = *e;
-    } else if (auto d = std::get_if<double>(&v); d && std::isfinite(*d)) {
+    } else if (auto d = std::get_if<double>(&v)) {
+        if (!std::isfinite(*d)) return c;  // no cell holds it: an empty cell
         c.sorte = Simple::Reel;
         c.reel = *d;
     } else if (auto m = std::get_if<Decimal>(&v)) {
@@ -374,10 +489,21 @@ Simple simple(const Valeur& v) {
             c.sorte = Simple::Reel;
             c.reel = x;
         }
+    } else if (auto b = std::get_if<bool>(&v)) {
+        c.sorte = Simple::Booleen;
+        c.booleen = *b;
+    } else if (auto j = std::get_if<QDate>(&v); j && j->isValid() && j->year() >= 1 && j->year() <= 9999) {
+        c.sorte = Simple::Jour;
+        c.jour = *j;
+    } else if (auto dt = std::get_if<QDateTime>(&v);
+               dt && dt->isValid() && dt->date().year() >= 1 && dt->date().year() <= 9999) {
+        c.sorte = Simple::Instant;
+        c.jour = dt->date();
+        c.heure = dt->time();
     }
+    if (c.sorte == Simple::Jour || c.sorte == Simple::Instant) c.texte = texte_brut(v);
     if (c.sorte != Simple::Vide) return c;
-    c.texte = std::holds_alternative<bool>(v) ? texte(v) : texte_brut(v);
-    if (auto d = std::get_if<double>(&v)) c.texte = texte(*d);
+    c.texte = texte_brut(v);
     if (!c.texte.isEmpty()) c.sorte = Simple::Texte;
     return c;
 }
@@ -452,7 +578,10 @@ struct Flux {
 
 constexpr qsizetype DONNEES_MAX = 8224;  // the most data one BIFF8 record holds
 constexpr int XF_CELLULE = 15;           // the cell format after the fifteen style formats
-constexpr int TEXTE_MAX = 32767;         // the longest text of a cell
+constexpr int XF_DATE = 16;              // a cell under the date format
+constexpr int XF_DATE_HEURE = 17;        // a cell under the date-time format
+constexpr unsigned FORMAT_JOUR = 164;    // the workbook's own number formats
+constexpr unsigned FORMAT_JOUR_HEURE = 165;
 
 void enregistrer(Flux& flux, unsigned type, const QByteArray& donnees) {
     flux.u16(type);
@@ -488,15 +617,16 @@ QByteArray police() {
     return f.o;
 }
 
-QByteArray format_de_cellule(bool style) {
+QByteArray format_de_cellule(bool style, unsigned format_nombre = 0) {
     Flux f;
     f.u16(0);                          // font
-    f.u16(0);                          // number format: General
+    f.u16(format_nombre);              // number format: General, or one of the workbook's
     f.u16(style ? 0xFFF5 : 0x0001);    // locked; a style format has no parent
     f.u8(0x20);                        // aligned at the bottom
     f.u8(0);
     f.u8(0);
-    f.u8(style ? 0 : 0xF8);
+    // The attributes the cell sets apart from its style; its number format too when it has one.
+    f.u8(style ? 0 : (format_nombre ? 0xFC : 0xF8));
     f.u32(0);
     f.u32(0);
     f.u16(0x20C0);                     // default pattern colours
@@ -656,10 +786,23 @@ QByteArray fichier_compose(QByteArray flux) {
 QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes) {
     qsizetype colonnes = 0;
     for (const auto& l : lignes) colonnes = std::max(colonnes, l.size());
+    // Three data styles (day/month/year, the same with hours and minutes, a boolean) and the
+    // cell styles that carry them.
     QString contenu = QStringLiteral(
         R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" )"
         R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
-        R"(office:version="1.2"><office:body><office:spreadsheet><table:table table:name=")");
+        R"(office:version="1.2"><office:automatic-styles>)"
+        R"(<number:date-style style:name="N1"><number:day number:style="long"/><number:text>/</number:text><number:month number:style="long"/>)"
+        R"(<number:text>/</number:text><number:year number:style="long"/></number:date-style>)"
+        R"(<number:date-style style:name="N2"><number:day number:style="long"/><number:text>/</number:text><number:month number:style="long"/>)"
+        R"(<number:text>/</number:text><number:year number:style="long"/><number:text> </number:text><number:hours number:style="long"/>)"
+        R"(<number:text>:</number:text><number:minutes number:style="long"/></number:date-style>)"
+        R"(<number:boolean-style style:name="N3"><number:boolean/></number:boolean-style>)"
+        R"(<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>)"
+        R"(<style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>)"
+        R"(<style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>)"
+        R"(</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=")");
     contenu += attr(nom.isEmpty() ? QStringLiteral("Feuille") : nom) + QStringLiteral("\">");
     if (colonnes > 0)
         contenu += QStringLiteral("<table:table-column table:number-columns-repeated=\"") + QString::number(colonnes) +
@@ -668,15 +811,37 @@ QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes) {
         contenu += QLatin1String("<table:table-row>");
         for (const Valeur& v : ligne) {
             const Simple c = simple(v);
-            if (c.sorte == Simple::Vide) {
+            switch (c.sorte) {
+            case Simple::Vide:
                 contenu += QLatin1String("<table:table-cell/>");
-            } else if (c.sorte == Simple::Texte) {
+                break;
+            case Simple::Texte:
                 contenu += QLatin1String("<table:table-cell office:value-type=\"string\">") + paragraphes_ods(c.texte) +
                            QLatin1String("</table:table-cell>");
-            } else {
+                break;
+            case Simple::Booleen:
+                contenu += QLatin1String("<table:table-cell table:style-name=\"ce3\" office:value-type=\"boolean\" office:boolean-value=\"") +
+                           QLatin1String(c.booleen ? "true\"><text:p>VRAI" : "false\"><text:p>FAUX") +
+                           QLatin1String("</text:p></table:table-cell>");
+                break;
+            case Simple::Jour:
+            case Simple::Instant: {
+                const bool heure = c.sorte == Simple::Instant;
+                QString valeur = c.jour.toString(Qt::ISODate);
+                if (heure)
+                    valeur += QLatin1Char('T') + c.heure.toString(c.heure.msec() ? QStringLiteral("HH:mm:ss.zzz")
+                                                                                 : QStringLiteral("HH:mm:ss"));
+                contenu += QLatin1String("<table:table-cell table:style-name=\"") + QLatin1String(heure ? "ce2" : "ce1") +
+                           QLatin1String("\" office:value-type=\"date\" office:date-value=\"") + valeur +
+                           QLatin1String("\"><text:p>") + c.texte + QLatin1String("</text:p></table:table-cell>");
+                break;
+            }
+            case Simple::Entier:
+            case Simple::Reel: {
                 const QString n = texte_du_nombre(c);
                 contenu += QLatin1String("<table:table-cell office:value-type=\"float\" office:value=\"") + n +
                            QLatin1String("\"><text:p>") + n + QLatin1String("</text:p></table:table-cell>");
+            }
             }
         }
         if (ligne.isEmpty()) contenu += QLatin1String("<table:table-cell/>");
@@ -724,10 +889,20 @@ QByteArray ecrire_xls(const QString& nom, const QList<QList<Valeur>>& lignes) {
             d.u16(static_cast<unsigned>(c));
             d.u16(XF_CELLULE);
             if (s.sorte == Simple::Vide) continue;
-            if (s.sorte == Simple::Texte) {
-                QString t = s.texte.left(TEXTE_MAX);
-                if (t.size() == TEXTE_MAX && t.back().isHighSurrogate()) t.chop(1);
-                d.u32(textes.indice(t));
+            const auto jours = (s.sorte == Simple::Jour || s.sorte == Simple::Instant) ? serie(lignes[r][c]) : std::nullopt;
+            if (s.sorte == Simple::Booleen) {
+                d.u8(s.booleen ? 1 : 0);
+                d.u8(0);  // a boolean, not an error
+                enregistrer(cellules, 0x0205, d.o);  // BOOLERR
+            } else if (jours) {
+                Flux j;
+                j.u16(static_cast<unsigned>(r));
+                j.u16(static_cast<unsigned>(c));
+                j.u16(jours->second ? XF_DATE_HEURE : XF_DATE);
+                j.f64(jours->first);
+                enregistrer(cellules, 0x0203, j.o);  // NUMBER, under a date format
+            } else if (s.sorte == Simple::Texte || s.sorte == Simple::Jour || s.sorte == Simple::Instant) {
+                d.u32(textes.indice(s.texte));
                 enregistrer(cellules, 0x00FD, d.o);  // LABELSST
             } else if (s.sorte == Simple::Entier && s.entier >= -(1LL << 29) && s.entier < (1LL << 29)) {
                 d.u32(static_cast<quint32>((static_cast<quint64>(s.entier) << 2) | 0x02));
@@ -768,8 +943,19 @@ QByteArray ecrire_xls(const QString& nom, const QList<QList<Valeur>>& lignes) {
     enregistrer(g, 0x003D, fenetre1.o);
     enregistrer(g, 0x0022, QByteArray(2, '\0'));  // DATEMODE: 1900
     for (int i = 0; i < 4; ++i) enregistrer(g, 0x0031, police());
+    for (const auto& [indice, code] : {std::pair{FORMAT_JOUR, QStringLiteral("dd/mm/yyyy")},
+                                       std::pair{FORMAT_JOUR_HEURE, QStringLiteral("dd/mm/yyyy hh:mm")}}) {
+        Flux format;
+        format.u16(indice);
+        format.u16(static_cast<unsigned>(code.size()));
+        format.u8(0x01);
+        format.utf16(code);
+        enregistrer(g, 0x041E, format.o);  // FORMAT
+    }
     for (int i = 0; i < XF_CELLULE; ++i) enregistrer(g, 0x00E0, format_de_cellule(true));
     enregistrer(g, 0x00E0, format_de_cellule(false));
+    enregistrer(g, 0x00E0, format_de_cellule(false, FORMAT_JOUR));
+    enregistrer(g, 0x00E0, format_de_cellule(false, FORMAT_JOUR_HEURE));
     enregistrer(g, 0x0293, QByteArray::fromHex("008000FF"));  // STYLE: Normal
     Flux feuille_globale;
     feuille_globale.u32(0);  // where the sheet's stream starts, set below

@@ -40,6 +40,19 @@ struct FeuilleEcrite {
     bool retour_a_la_ligne = false;
 };
 
+// The longest text a cell of a workbook holds, in UTF-16 code units (xlsx, xls and ods alike).
+inline constexpr int TEXTE_MAX = 32767;
+// `texte` cut to TEXTE_MAX, never between the two halves of a character outside the basic plane.
+QString coupe_au_maximum(const QString& texte);
+// The value is a text that a workbook cell cannot hold whole.
+bool trop_long(const Valeur& valeur);
+
+// The number of named cell styles (entete, exemple, texte...), each also given with the date and
+// the date-time number formats.
+inline constexpr int STYLES_NOMMES = 9;
+// The cell-format index of a date (or a date-time) shown with the look of the named style `style`.
+constexpr int indice_de_date(int style, bool heure) { return style + (heure ? 2 : 1) * STYLES_NOMMES; }
+
 // The clean text of a cell value (never fails).
 QString texte(const Valeur& valeur);
 
@@ -56,10 +69,13 @@ QString feuille_xml(const FeuilleEcrite& feuille, bool active);
 // cannot be built; never returns partial bytes.
 QByteArray ecrire_xlsx(const QList<FeuilleEcrite>& feuilles);
 
-// An OpenDocument spreadsheet of one sheet named `nom`: numbers as numeric cells, every other
-// value as a text cell. Throws Erreur when the archive cannot be built.
+// An OpenDocument spreadsheet of one sheet named `nom`: numbers, booleans, dates and date-times
+// as cells of their type (with a day/month/year style), every other value as a text cell; a
+// number that is not finite is an empty cell, a text longer than TEXTE_MAX is cut. Throws Erreur
+// when the archive cannot be built.
 QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes);
-// An Excel 97-2003 workbook (BIFF8 in a compound file) of one sheet named `nom`, the same cells.
+// An Excel 97-2003 workbook (BIFF8 in a compound file) of one sheet named `nom`, the same cells:
+// booleans as boolean cells, dates and date-times as numbers under a date format.
 // Throws Erreur beyond 65,536 rows or 256 columns, which the format cannot hold.
 QByteArray ecrire_xls(const QString& nom, const QList<QList<Valeur>>& lignes);
 

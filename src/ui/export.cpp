@@ -8,17 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
+#include <QTextLayout>
+
+#include <limits>
+#include <vector>
 
 #include "config.h"
 #include "erreurs.h"
@@ -26,6 +28,8 @@
 #include "tableur.h"
 #include "ui/ecran.h"
 #include "ui/modale.h"
+#include "ui/occupation.h"
+#include "ui/theme.h"
 #include "valeurs.h"
 
 namespace export_ {
@@ -54,9 +58,12 @@ const QRegularExpression& nombre_avec_exposant() {
     return e;
 }
 
-bool ouvert_par_un_tableur(const QString& format_) {
-    return format_ == u"xlsx" || format_ == u"xls" || format_ == u"ods" || format_ == u"tsv";
-}
+// The table formats in which a spreadsheet evaluates a cell from its text: tab-separated text and
+// the web page (which spreadsheets open as a sheet). A workbook's text cell never becomes a
+// formula, and JSON and YAML are not opened by a spreadsheet.
+bool evalue_depuis_le_texte(const QString& format_) { return format_ == u"tsv" || format_ == u"html"; }
+
+bool classeur(const QString& format_) { return format_ == u"xlsx" || format_ == u"xls" || format_ == u"ods"; }
 
 void verifier_largeurs(const QStringList& entetes, const Lignes& lignes) {
     for (qsizetype i = 0; i < lignes.size(); ++i)
@@ -83,10 +90,30 @@ QString enregistrement(const QStringList& champs, QChar separateur) {
 }
 
 
+// A real number in plain notation, never with an exponent (which a spreadsheet may not read back
+// as the same number): the shortest decimals that read back as `x`.
+QString reel_en_clair(double x) {
+    char tampon[400];
+    const auto fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed).ptr;
+    return QString::fromLatin1(tampon, fin - tampon);
+}
+
 QString texte_tsv(const tableur::Valeur& v) {
     if (auto e = std::get_if<long long>(&v)) return QString::number(*e);
-    if (auto d = std::get_if<double>(&v)) return tableur::texte_du_reel(*d);
+    if (auto d = std::get_if<double>(&v)) return reel_en_clair(*d);
     return std::get<QString>(v);
+}
+
+// A real number as YAML 1.1 and 1.2 readers both take for a number: a decimal point always, before
+// the exponent too (1e-07 is a text to a YAML 1.1 reader, 1.0e-07 a number), the exponent signed.
+QString reel_yaml(double x) {
+    char tampon[64];
+    const auto fin = std::to_chars(tampon, tampon + sizeof tampon, x).ptr;
+    std::string s(tampon, fin);
+    const auto e = s.find('e');
+    const std::string mantisse = s.substr(0, e);
+    if (mantisse.find('.') == std::string::npos) s.insert(e == std::string::npos ? s.size() : e, ".0");
+    return QString::fromStdString(s);
 }
 
 Json json_de(const tableur::Valeur& v) {
@@ -123,8 +150,10 @@ void ecrire(const QString& chemin, const QByteArray& octets) {
 // A number cell goes out as a plain scalar, which reads back as a number; every text is
 // double-quoted, so that "12", "oui" or "null" in a text column stays a text.
 void scalaire_yaml(YAML::Emitter& sortie, const tableur::Valeur& v) {
-    if (std::holds_alternative<long long>(v) || std::holds_alternative<double>(v))
-        sortie << json::utf8(texte_tsv(v));
+    if (auto e = std::get_if<long long>(&v))
+        sortie << json::utf8(QString::number(*e));
+    else if (auto d = std::get_if<double>(&v))
+        sortie << json::utf8(reel_yaml(*d));
     else
         sortie << YAML::DoubleQuoted << json::utf8(std::get<QString>(v));
 }
@@ -146,34 +175,6 @@ QByteArray yaml_de(const QStringList& tetes, const QList<QList<tableur::Valeur>>
         throw Erreur(QStringLiteral("Le tableau ne peut pas être écrit en YAML : %1.")
                          .arg(QString::fromStdString(sortie.GetLastError())));
     return QByteArray(sortie.c_str(), static_cast<qsizetype>(sortie.size())) + '\n';
-}
-
-// What Qt's reader of web pages leaves out of the style, set on the table itself: the cells'
-// padding (4 points above and below, 5 at the sides, in the document's pixels, 96 to the inch),
-// and numbers kept on one line, never broken at their thousands spaces.
-void mettre_en_page(QTextDocument& document, const QSet<int>& nombres) {
-    const qreal point = 96.0 / 72.0;
-    QTextBlockFormat insecable;
-    insecable.setNonBreakableLines(true);
-    for (QTextFrame* cadre : document.rootFrame()->childFrames()) {
-        auto* table = qobject_cast<QTextTable*>(cadre);
-        if (!table) continue;
-        for (int r = 0; r < table->rows(); ++r) {
-            for (int c = 0; c < table->columns(); ++c) {
-                QTextTableCell cellule = table->cellAt(r, c);
-                QTextTableCellFormat f = cellule.format().toTableCellFormat();
-                f.setTopPadding(4 * point);
-                f.setBottomPadding(4 * point);
-                f.setLeftPadding(5 * point);
-                f.setRightPadding(5 * point);
-                cellule.setFormat(f);
-                if (!nombres.contains(c)) continue;
-                QTextCursor curseur = cellule.firstCursorPosition();
-                curseur.setPosition(cellule.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                curseur.mergeBlockFormat(insecable);
-            }
-        }
-    }
 }
 
 const FormatTableur* format_de_code(const QString& code) {
@@ -240,7 +241,7 @@ void csv_du_tableau(const QString& chemin, const QStringList& entetes, const Lig
 
 QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes, const Lignes& lignes,
                              const Nombres& nombres, const QString& titre) {
-    const bool sur = ouvert_par_un_tableur(format_);
+    const bool sur = evalue_depuis_le_texte(format_);
     auto neutre = [sur](const QString& t) { return sur ? cellule_sure(t) : t; };
     const QSet<int> colonnes = nombres.value_or(QSet<int>());
     verifier_largeurs(entetes, lignes);
@@ -256,7 +257,7 @@ QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes,
         }
         rangs << rang;
     }
-    if (format_ == u"xlsx" || format_ == u"ods" || format_ == u"xls") {
+    if (classeur(format_)) {
         tableur::FeuilleEcrite f;
         f.nom = nom_de_feuille(titre);
         QList<tableur::Valeur> tete;
@@ -334,27 +335,331 @@ QString html_du_tableau(const QString& titre, const QString& sous_titre, const Q
     return p.join(QString());
 }
 
+namespace {
+
+// The fixed print colours of a table on paper, independent of the screen theme.
+const QColor ENCRE(0x11, 0x11, 0x11);
+const QColor ENCRE_DOUCE(0x55, 0x55, 0x55);
+const QColor FILET(0xCC, 0xCC, 0xCC);
+
+// The page of a PDF table and what it is drawn with. Lengths are in the writer's device units;
+// `pt` converts points to them.
+struct Page {
+    qreal pt = 1;
+    qreal largeur = 0;  // the printable width and height
+    qreal hauteur = 0;
+    QFont titre, corps, entete, chiffres, entete_chiffres;
+    qreal marge_v = 0, marge_h = 0;  // a cell's padding: 4 points above and below, 5 at the sides
+};
+
+QFont police(const QString& nom, QFont::StyleHint repli, qreal points, QPaintDevice* support) {
+    QFont f(theme::familles(nom).value(0, nom), -1);
+    f.setFamilies(theme::familles(nom));
+    f.setStyleHint(repli);
+    f.setPointSizeF(points);
+    f.setKerning(true);
+    // Metrics as the paper has them: the writer's resolution, not the screen's.
+    return QFont(f, support);
+}
+
+// A cell text as a text layout reads it: its line breaks as line separators.
+QString lignes_de(const QString& texte) {
+    QString t = texte;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return t;
+}
+
+// The widest line of `texte`.
+qreal avance(const QFontMetricsF& m, const QString& texte) {
+    if (!texte.contains(QLatin1Char('\n')) && !texte.contains(QLatin1Char('\r'))) return m.horizontalAdvance(texte);
+    qreal plus = 0;
+    for (const QString& ligne : lignes_de(texte).split(QChar::LineSeparator)) plus = std::max(plus, m.horizontalAdvance(ligne));
+    return plus;
+}
+
+// The column widths: each column's widest text when they all fit, the spare width shared in
+// proportion; otherwise the number columns (never broken) keep theirs and the others share what is
+// left, the narrow ones whole and the wide ones in proportion to their width.
+std::vector<qreal> largeurs_des_colonnes(const std::vector<qreal>& voulues, const QSet<int>& nombres, qreal largeur) {
+    const auto n = voulues.size();
+    std::vector<qreal> l = voulues;
+    if (n == 0) return l;
+    qreal somme = 0;
+    for (qreal v : voulues) somme += v;
+    if (somme <= largeur) {
+        for (qreal& v : l) v += (largeur - somme) * (somme > 0 ? v / somme : 1.0 / n);
+        return l;
+    }
+    qreal reste = largeur;
+    std::vector<size_t> libres;
+    for (size_t c = 0; c < n; ++c) {
+        if (nombres.contains(static_cast<int>(c))) reste -= voulues[c];
+        else libres.push_back(c);
+    }
+    if (reste <= 0 || libres.empty()) {
+        for (qreal& v : l) v = v * largeur / somme;
+        return l;
+    }
+    // Water filling: a column narrower than its fair share keeps its width.
+    bool change = true;
+    while (change && !libres.empty()) {
+        change = false;
+        const qreal part = reste / static_cast<qreal>(libres.size());
+        for (auto it = libres.begin(); it != libres.end();) {
+            if (voulues[*it] <= part) {
+                reste -= voulues[*it];
+                it = libres.erase(it);
+                change = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    qreal larges = 0;
+    for (size_t c : libres) larges += voulues[c];
+    for (size_t c : libres) l[c] = reste * voulues[c] / larges;
+    return l;
+}
+
+// One cell of the row being laid out: a single line drawn at once, or a wrapped layout.
+struct CelluleMiseEnPage {
+    std::unique_ptr<QTextLayout> mise_en_page;
+    qreal hauteur = 0;
+};
+
+}  // namespace
+
+ExportAnnule::ExportAnnule() : Erreur(EXPORT_ANNULE) {}
+
+qsizetype textes_trop_longs(const QStringList& entetes, const Lignes& lignes) {
+    qsizetype n = 0;
+    for (const QString& e : entetes) n += e.size() > tableur::TEXTE_MAX;
+    for (const QStringList& ligne : lignes)
+        for (const QString& c : ligne) n += c.size() > tableur::TEXTE_MAX;
+    return n;
+}
+
 void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre,
-                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres) {
-    QTextDocument document;
-    document.setHtml(html_du_tableau(titre, sous_titre, entetes, lignes, nombres));
-    mettre_en_page(document, nombres.value_or(QSet<int>()));
-    // Printed beside, in a folder of our own, then put in place in one step: the printer says
-    // nothing when it cannot write, and a half-printed file must never stand under the name.
+                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres_,
+                    occupation::Avancement* avancement) {
+    const QSet<int> nombres = nombres_.value_or(QSet<int>());
+    const auto colonnes = static_cast<int>(entetes.size());
+    const auto rangs = static_cast<qint64>(lignes.size());
+    // Two passes over the rows: measuring, then drawing.
+    if (avancement) avancement->poser_total(2 * rangs + 1);
+    auto voir_si_annule = [avancement] {
+        if (avancement && avancement->annule()) throw ExportAnnule();
+    };
+
+    // Printed beside, in a folder of our own, then put in place in one step: a half-printed or
+    // cancelled file must never stand under the name.
     QTemporaryDir dossier;
     if (!dossier.isValid())
         throw EcritureImpossible(chemin, QStringLiteral("aucun dossier temporaire n'est disponible pour composer le PDF"));
     const QString provisoire = dossier.filePath(QStringLiteral("export.pdf"));
     {
-        QPrinter imprimante(QPrinter::HighResolution);
-        imprimante.setOutputFormat(QPrinter::PdfFormat);
-        imprimante.setOutputFileName(provisoire);
-        const auto orientation =
-            entetes.size() > COLONNES_EN_PORTRAIT ? QPageLayout::Landscape : QPageLayout::Portrait;
-        imprimante.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(12, 12, 12, 12),
-                                             QPageLayout::Millimeter));
-        document.print(&imprimante);
+        QPdfWriter sortie(provisoire);
+        sortie.setResolution(1200);
+        sortie.setCreator(QStringLiteral("Mirevo"));
+        sortie.setTitle(titre);
+        const auto orientation = colonnes > COLONNES_EN_PORTRAIT ? QPageLayout::Landscape : QPageLayout::Portrait;
+        sortie.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(12, 12, 12, 12),
+                                         QPageLayout::Millimeter));
+        QPainter peintre;
+        if (!peintre.begin(&sortie))
+            throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+
+        Page p;
+        p.pt = sortie.resolution() / 72.0;
+        const QRect zone = sortie.pageLayout().paintRectPixels(sortie.resolution());
+        p.largeur = zone.width();
+        p.hauteur = zone.height();
+        const QString sans = QStringLiteral("IBM Plex Sans");
+        const QString mono = QStringLiteral("IBM Plex Mono");
+        p.titre = police(sans, QFont::SansSerif, 14, &sortie);
+        p.titre.setBold(true);
+        p.corps = police(sans, QFont::SansSerif, 9, &sortie);
+        p.chiffres = police(mono, QFont::Monospace, 9, &sortie);
+        p.entete = police(sans, QFont::SansSerif, 8, &sortie);
+        p.entete_chiffres = police(mono, QFont::Monospace, 8, &sortie);
+        p.marge_v = 4 * p.pt;
+        p.marge_h = 5 * p.pt;
+        const QFontMetricsF m_corps(p.corps), m_chiffres(p.chiffres), m_entete(p.entete), m_entete_chiffres(p.entete_chiffres);
+        auto metriques = [&](int c, bool tete) -> const QFontMetricsF& {
+            if (tete) return nombres.contains(c) ? m_entete_chiffres : m_entete;
+            return nombres.contains(c) ? m_chiffres : m_corps;
+        };
+        auto police_de = [&](int c, bool tete) -> const QFont& {
+            if (tete) return nombres.contains(c) ? p.entete_chiffres : p.entete;
+            return nombres.contains(c) ? p.chiffres : p.corps;
+        };
+
+        // First pass: the width of every text, kept for the second pass.
+        QStringList tetes;
+        for (const QString& e : entetes) tetes << e.toUpper();
+        std::vector<qreal> voulues(static_cast<size_t>(colonnes), 0);
+        std::vector<float> avances(static_cast<size_t>(rangs * colonnes), 0);
+        for (int c = 0; c < colonnes; ++c) voulues[c] = avance(metriques(c, true), tetes[c]);
+        for (qint64 r = 0; r < rangs; ++r) {
+            const QStringList& ligne = lignes[r];
+            for (int c = 0; c < colonnes && c < ligne.size(); ++c) {
+                const qreal a = avance(metriques(c, false), ligne[c]);
+                avances[static_cast<size_t>(r * colonnes + c)] = static_cast<float>(a);
+                voulues[c] = std::max(voulues[c], a);
+            }
+            if (avancement) {
+                avancement->poser_fait(r + 1);
+                voir_si_annule();
+            }
+        }
+        for (qreal& v : voulues) v += 2 * p.marge_h + p.pt;  // a point of slack against rounding
+        const std::vector<qreal> largeurs = largeurs_des_colonnes(voulues, nombres, p.largeur);
+        std::vector<qreal> gauches(static_cast<size_t>(colonnes) + 1, 0);
+        for (int c = 0; c < colonnes; ++c) gauches[c + 1] = gauches[c] + largeurs[c];
+        const qreal largeur_table = gauches[colonnes];
+
+        // Lays out the cells of a row: a text that fits on one line is drawn as it is, any other
+        // is wrapped within its column (at a word, or anywhere in a word too long for it).
+        auto disposer = [&](const QStringList& textes, bool tete, const float* mesures,
+                            std::vector<CelluleMiseEnPage>& cellules) {
+            qreal haut = 0;
+            cellules.resize(static_cast<size_t>(colonnes));
+            for (int c = 0; c < colonnes; ++c) {
+                CelluleMiseEnPage& cellule = cellules[c];
+                cellule.mise_en_page.reset();
+                const QString texte = textes.value(c);
+                const QFontMetricsF& m = metriques(c, tete);
+                const qreal interieur = largeurs[c] - 2 * p.marge_h;
+                const qreal a = mesures ? mesures[c] : avance(m, texte);
+                const bool simple = a <= interieur && !texte.contains(QLatin1Char('\n')) && !texte.contains(QLatin1Char('\r'));
+                if (simple) {
+                    cellule.hauteur = m.height();
+                } else {
+                    auto mise = std::make_unique<QTextLayout>(lignes_de(texte), police_de(c, tete), &sortie);
+                    QTextOption option(nombres.contains(c) ? Qt::AlignRight : Qt::AlignLeft);
+                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    mise->setTextOption(option);
+                    mise->setCacheEnabled(true);
+                    mise->beginLayout();
+                    qreal y = 0;
+                    for (QTextLine ligne = mise->createLine(); ligne.isValid(); ligne = mise->createLine()) {
+                        ligne.setLineWidth(interieur);
+                        ligne.setPosition(QPointF(0, y));
+                        y += ligne.height();
+                    }
+                    mise->endLayout();
+                    cellule.hauteur = y;
+                    cellule.mise_en_page = std::move(mise);
+                }
+                haut = std::max(haut, cellule.hauteur);
+            }
+            return haut + 2 * p.marge_v;
+        };
+        // Draws the part of a laid-out row from `de` to `a` (counted from the row's top) with that
+        // part's top at `y`: the lines of text whose top falls in it, and the rule under the row
+        // when its end does.
+        auto dessiner = [&](const QStringList& textes, bool tete, const float* mesures,
+                            const std::vector<CelluleMiseEnPage>& cellules, qreal y, qreal hauteur, qreal de = 0,
+                            qreal a = std::numeric_limits<qreal>::max()) {
+            peintre.setPen(tete ? ENCRE_DOUCE : ENCRE);
+            const qreal haut = y - de;  // where the row's top would be
+            for (int c = 0; c < colonnes; ++c) {
+                const CelluleMiseEnPage& cellule = cellules[c];
+                const qreal x = gauches[c] + p.marge_h;
+                if (cellule.mise_en_page) {
+                    const QTextLayout& mise = *cellule.mise_en_page;
+                    for (int i = 0; i < mise.lineCount(); ++i) {
+                        const QTextLine ligne = mise.lineAt(i);
+                        const qreal dessus = p.marge_v + ligne.y();
+                        if (dessus >= de && dessus < a) ligne.draw(&peintre, QPointF(x, haut + p.marge_v));
+                    }
+                    continue;
+                }
+                const QString texte = textes.value(c);
+                if (texte.isEmpty() || p.marge_v < de || p.marge_v >= a) continue;
+                peintre.setFont(police_de(c, tete));
+                const QFontMetricsF& m = metriques(c, tete);
+                qreal gauche = x;
+                if (nombres.contains(c)) gauche = gauches[c + 1] - p.marge_h - (mesures ? mesures[c] : avance(m, texte));
+                peintre.drawText(QPointF(gauche, haut + p.marge_v + m.ascent()), texte);
+            }
+            if (hauteur > a) return;
+            peintre.setPen(QPen(tete ? ENCRE : FILET, (tete ? 1.5 : 0.5) * p.pt));
+            const qreal bas = haut + hauteur;
+            peintre.drawLine(QPointF(0, bas), QPointF(largeur_table, bas));
+        };
+
+        // The heading, on the first page only.
+        qreal y = 0;
+        peintre.setPen(ENCRE);
+        peintre.setFont(p.titre);
+        const QRectF place_titre = peintre.boundingRect(QRectF(0, 0, p.largeur, p.hauteur), Qt::TextWordWrap, titre);
+        peintre.drawText(QRectF(0, 0, p.largeur, place_titre.height()), Qt::TextWordWrap, titre);
+        y += place_titre.height() + 2 * p.pt;
+        peintre.setPen(ENCRE_DOUCE);
+        peintre.setFont(p.corps);
+        if (!sous_titre.isEmpty()) {
+            const QRectF place = peintre.boundingRect(QRectF(0, y, p.largeur, p.hauteur), Qt::TextWordWrap, sous_titre);
+            peintre.drawText(QRectF(0, y, p.largeur, place.height()), Qt::TextWordWrap, sous_titre);
+            y += place.height();
+        } else {
+            y += m_corps.height();
+        }
+        y += 10 * p.pt;
+
+        std::vector<CelluleMiseEnPage> tete_cellules, cellules;
+        const qreal hauteur_tete = disposer(tetes, true, nullptr, tete_cellules);
+        dessiner(tetes, true, nullptr, tete_cellules, y, hauteur_tete);
+        y += hauteur_tete;
+        bool rangee_sur_la_page = false;
+        auto nouvelle_page = [&] {
+            if (!sortie.newPage())
+                throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+            dessiner(tetes, true, nullptr, tete_cellules, 0, hauteur_tete);
+            y = hauteur_tete;
+            rangee_sur_la_page = false;
+        };
+
+        // Second pass: each row whole on a page, a new page with its header when it does not fit.
+        for (qint64 r = 0; r < rangs; ++r) {
+            const QStringList& ligne = lignes[r];
+            const float* mesures = avances.data() + r * colonnes;
+            const qreal hauteur = disposer(ligne, false, ligne.size() >= colonnes ? mesures : nullptr, cellules);
+            if (y + hauteur > p.hauteur && rangee_sur_la_page) nouvelle_page();
+            if (y + hauteur <= p.hauteur) {
+                dessiner(ligne, false, ligne.size() >= colonnes ? mesures : nullptr, cellules, y, hauteur);
+                y += hauteur;
+            } else {
+                // Taller than a page: drawn over as many pages as it takes, each showing the next
+                // slice of it under the header, cut between whole lines of text.
+                const qreal ligne_de_texte = m_corps.lineSpacing();
+                qreal montre = 0;
+                for (;;) {
+                    qreal tranche = p.hauteur - y;
+                    if (hauteur - montre > tranche)
+                        tranche = std::max(ligne_de_texte, std::floor((tranche - p.marge_v) / ligne_de_texte) * ligne_de_texte);
+                    dessiner(ligne, false, nullptr, cellules, y, hauteur, montre, montre + tranche);
+                    if (montre + tranche >= hauteur) {
+                        y += hauteur - montre;
+                        break;
+                    }
+                    montre += tranche;
+                    voir_si_annule();
+                    nouvelle_page();
+                }
+            }
+            rangee_sur_la_page = true;
+            if (avancement) {
+                avancement->poser_fait(rangs + r + 1);
+                voir_si_annule();
+            }
+        }
+        if (!peintre.end())
+            throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
     }
+    voir_si_annule();
     QFile imprime(provisoire);
     if (!imprime.open(QIODevice::ReadOnly) || imprime.size() == 0)
         throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
@@ -362,6 +667,7 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
     if (!octets.startsWith("%PDF"))
         throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
     ecrire(chemin, octets);
+    if (avancement) avancement->poser_fait(2 * rangs + 1);
 }
 
 // ---- The export gesture of a screen ----
@@ -405,21 +711,32 @@ QString dans_les_documents(const QString& nom, const QString& extension) {
 }
 
 CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& t,
-                          const QString& unite) {
+                          const QString& unite, QWidget* fenetre) {
     try {
-        if (format_ == u"csv")
+        if (format_ == u"csv") {
             csv_du_tableau(cible, t.entetes, t.lignes, t.nombres);
-        else if (format_ == u"pdf")
-            pdf_du_tableau(cible, t.titre, t.sous_titre, t.entetes, t.lignes, t.nombres);
-        else
+        } else if (format_ == u"pdf") {
+            occupation::travailler_a_cote(fenetre, MISE_EN_PAGE_PDF, [&](occupation::Avancement& avancement) {
+                pdf_du_tableau(cible, t.titre, t.sous_titre, t.entetes, t.lignes, t.nombres, &avancement);
+            });
+        } else {
             tableur_du_tableau(cible, format_, t.entetes, t.lignes, t.nombres, t.titre);
+        }
     } catch (const EcritureImpossible& e) {
         return {e.message(), QStringLiteral("erreur")};
+    } catch (const ExportAnnule& e) {
+        return {e.message(), QStringLiteral("info")};
     }
     const qsizetype n = t.lignes.size();
-    return {QStringLiteral("Exporté : ") + cible + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') + unite +
-                (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(")."),
-            QStringLiteral("info")};
+    QString texte = QStringLiteral("Exporté : ") + cible + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') +
+                    unite + (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(").");
+    if (classeur(format_)) {
+        if (const qsizetype coupes = textes_trop_longs(t.entetes, t.lignes); coupes > 0)
+            texte += (coupes > 1 ? QStringLiteral(" %1 textes ont été coupés").arg(coupes)
+                                 : QStringLiteral(" 1 texte a été coupé")) +
+                     QStringLiteral(" à 32 767 caractères, le plus long que tient une cellule de classeur.");
+    }
+    return {texte, QStringLiteral("info")};
 }
 
 std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demande) {
@@ -429,7 +746,7 @@ std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demand
     const QString format_ = demande.format ? demande.format(chemin, filtre) : format_choisi(chemin, filtre);
     const QString cible = avec_extension(chemin, extension_du_format(format_));
     // The table is read now that the dialog has closed: what the screen shows at this moment.
-    return exporter_vers(cible, format_, demande.tableau ? demande.tableau() : TableauAffiche{}, demande.unite);
+    return exporter_vers(cible, format_, demande.tableau ? demande.tableau() : TableauAffiche{}, demande.unite, parent);
 }
 
 void exporter_et_dire(ecran::EcranMetier* ecran, const DemandeExport& demande) {

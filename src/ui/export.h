@@ -1,6 +1,9 @@
 #pragma once
 // Export of a displayed table to a file, as the screen shows it: CSV, the table formats of
 // FORMATS_TABLEUR, and PDF; and the export gesture of a screen (save dialog, format, banner).
+// Where a spreadsheet evaluates a cell from its text (CSV, TSV, a web page opened by a
+// spreadsheet), formula-like texts are made inert; workbook text cells (xlsx, xls, ods) can never
+// become formulas and are written as they are.
 // Every file is written in one step (a failed export leaves any earlier file of that name
 // untouched) and every failure throws Erreur with a French sentence: EcritureImpossible when
 // the file itself could not be written.
@@ -21,6 +24,10 @@ class QWidget;
 
 namespace ecran {
 class EcranMetier;
+}
+
+namespace occupation {
+class Avancement;
 }
 
 namespace export_ {
@@ -72,10 +79,25 @@ void tableur_du_tableau(const QString& chemin, const QString& format_, const QSt
 QString html_du_tableau(const QString& titre, const QString& sous_titre, const QStringList& entetes,
                         const Lignes& lignes, const Nombres& nombres = std::nullopt);
 
-// The PDF of the table: the web page laid out by Qt on A4 with 12 mm margins, in landscape beyond
-// COLONNES_EN_PORTRAIT headers. Needs the running application.
+// The export stopped because the person cancelled it: nothing was written.
+class ExportAnnule : public Erreur {
+public:
+    ExportAnnule();
+};
+
+// The PDF of the table, laid out page by page with a painter of its own on A4 with 12 mm margins,
+// in landscape beyond COLONNES_EN_PORTRAIT headers: the heading and its subtitle on the first
+// page, the header row at the top of every page, each row whole on one page (a row taller than a
+// page goes on over the next ones), texts wrapped within their column, number columns
+// right-aligned in fixed-pitch figures. Its time grows with the rows only. Any thread (it touches
+// no widget); `avancement`, when given, is told the rows done and ends the work with ExportAnnule
+// as soon as it is cancelled, leaving no file. The file is put in place in one step.
 void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre,
-                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres = std::nullopt);
+                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres = std::nullopt,
+                    occupation::Avancement* avancement = nullptr);
+
+// How many texts of the table (headers included) a workbook cell cannot hold whole, and cuts.
+qsizetype textes_trop_longs(const QStringList& entetes, const Lignes& lignes);
 
 // The bytes of a format of FORMATS_TABLEUR (what tableur_du_tableau writes).
 QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes, const Lignes& lignes,
@@ -116,11 +138,20 @@ struct CompteRendu {
     QString ton;
 };
 
+// The sentence of a PDF being laid out, on the veil.
+inline const QString MISE_EN_PAGE_PDF = QStringLiteral("Mise en page du PDF…");
+// What the banner says when the person cancelled the PDF.
+inline const QString EXPORT_ANNULE = QStringLiteral("Export annulé : aucun fichier n'a été écrit.");
+
 // Writes `tableau` in `format_` to `cible` (which already carries the format's extension): on
-// success "Exporté : <cible> (<n> <unité>[s]).", tone "info"; when the file cannot be written, the
-// failure's sentence, tone "erreur". Any other failure goes on to the caller.
+// success "Exporté : <cible> (<n> <unité>[s]).", tone "info", followed in a workbook (xlsx, xls,
+// ods) by the sentence of the texts cut to the longest a cell holds when there are any; when the
+// file cannot be written, the failure's sentence, tone "erreur"; when the person cancelled the
+// PDF, EXPORT_ANNULE, tone "info". The PDF is laid out beside the window of `fenetre` (nullptr:
+// the active window) under its veil, with its progress and "Annuler". Any other failure goes on
+// to the caller.
 CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& tableau,
-                          const QString& unite = QStringLiteral("ligne"));
+                          const QString& unite = QStringLiteral("ligne"), QWidget* fenetre = nullptr);
 
 // The export gesture as a screen offers it.
 struct DemandeExport {

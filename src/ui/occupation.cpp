@@ -13,8 +13,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
+#include <QWindow>
 #include <QTimer>
 
 #include <algorithm>
@@ -142,6 +146,58 @@ void attendre_en_vivant(QCoreApplication* application, const Boite& boite) {
     fermer_plus_tard(mangeur.a_fermer);
 }
 
+// The eater of a work beside the window: the same, except that the veil's cancel button gets the
+// mouse (at the window, where the press arrives first, and at the button itself), and that
+// Escape cancels.
+class MangeurSaufAnnuler : public MangeurDeSaisies {
+public:
+    MangeurSaufAnnuler(QPushButton* bouton, Avancement& avancement) : bouton_(bouton), avancement_(avancement) {}
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        const QEvent::Type type = evenement->type();
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+            avancement_.annuler();
+            return true;
+        }
+        if (bouton_ && bouton_->isVisible() &&
+            (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+             type == QEvent::MouseButtonDblClick)) {
+            if (objet == bouton_.data()) return false;
+            if (objet->isWindowType() && static_cast<QWindow*>(objet) == bouton_->window()->windowHandle()) {
+                const QPointF ici = static_cast<QMouseEvent*>(evenement)->position();
+                const QRect ou(bouton_->mapTo(bouton_->window(), QPoint(0, 0)), bouton_->size());
+                if (ou.contains(ici.toPoint())) return false;
+            }
+        }
+        return MangeurDeSaisies::eventFilter(objet, evenement);
+    }
+
+private:
+    QPointer<QPushButton> bouton_;
+    Avancement& avancement_;
+};
+
+// How a work beside the window ended, written by the worker before it sets `fini`.
+struct FinDuTravail {
+    std::exception_ptr erreur;
+    std::atomic<bool> fini{false};
+};
+
+MIREVO_RATTRAPE_LA_SORTIE_DU_FIL void executer_le_travail(const std::function<void(Avancement&)>& travail,
+                                                          Avancement& avancement, FinDuTravail& fin) {
+    journal::PileDeSecours pile;
+    try {
+        travail(avancement);
+    } catch (const abi::__forced_unwind&) {
+        fin.fini.store(true);
+        throw;  // the thread's own quiet end
+    } catch (...) {
+        fin.erreur = std::current_exception();
+    }
+    fin.fini.store(true);
+}
+
 // Counts one scope for its whole life, whatever way the work ends.
 struct Compte {
     Compte() { ++profondeur_; }
@@ -178,9 +234,20 @@ QFont police_du_voile(const QFont& base) {
 }
 }  // namespace
 
+std::optional<double> Avancement::part() const {
+    const qint64 n = total();
+    if (n <= 0) return std::nullopt;
+    return std::clamp(static_cast<double>(fait()) / static_cast<double>(n), 0.0, 1.0);
+}
+
+namespace {
+// The least width of a plate that shows a progress bar.
+constexpr qreal LARGEUR_AVEC_AVANCEMENT = 280;
+}  // namespace
+
 QRectF Voile::plaque() const {
     const qreal t = QFontMetricsF(police_du_voile(font())).horizontalAdvance(texte);
-    const qreal largeur = t + 64;
+    const qreal largeur = avancement ? std::max(t + 64, LARGEUR_AVEC_AVANCEMENT) : t + 64;
     const qreal x = (width() - largeur) / 2.0;
     const qreal y = plein ? (height() - 44) / 2.0 : height() - 44.0 - 44.0;
     return QRectF(x, y, largeur, 44);
@@ -211,7 +278,20 @@ void Voile::paintEvent(QPaintEvent*) {
     peintre.drawArc(anneau, angle * 16, -110 * 16);
     peintre.setFont(police);
     peintre.setPen(widgets::couleur(t.texte));
-    peintre.drawText(QRectF(cadre.x() + 42, cadre.y(), avance + 8, 44), Qt::AlignLeft | Qt::AlignVCenter, texte);
+    if (!avancement) {
+        peintre.drawText(QRectF(cadre.x() + 42, cadre.y(), avance + 8, 44), Qt::AlignLeft | Qt::AlignVCenter, texte);
+        return;
+    }
+    // With a progress bar: the sentence a little higher, the bar along the plate under it.
+    peintre.drawText(QRectF(cadre.x() + 42, cadre.y(), avance + 8, 36), Qt::AlignLeft | Qt::AlignVCenter, texte);
+    const QRectF piste(cadre.x() + 42, cadre.y() + 32, cadre.width() - 42 - 22, 3);
+    peintre.setPen(Qt::NoPen);
+    peintre.setBrush(widgets::couleur(t.bord));
+    peintre.drawRoundedRect(piste, 1.5, 1.5);
+    if (const auto part = avancement->part(); part && *part > 0) {
+        peintre.setBrush(widgets::couleur(t.accent));
+        peintre.drawRoundedRect(QRectF(piste.x(), piste.y(), piste.width() * *part, piste.height()), 1.5, 1.5);
+    }
 }
 
 // --- Busy scope ---
@@ -273,6 +353,72 @@ void dire(const QString& texte) {
     voile->texte = texte;
     voile->update();
     respirer();
+}
+
+// --- Work beside the window ---
+
+void travailler_a_cote(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail) {
+    Avancement avancement;
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || !sur_le_fil_de_la_fenetre(application)) {
+        travail(avancement);
+        return;
+    }
+    QWidget* fenetre = widget ? widget->window() : QApplication::activeWindow();
+    QPointer<Voile> voile;
+    QPointer<QPushButton> bouton;
+    if (fenetre && fenetre->isVisible()) {
+        voile = new Voile(fenetre, texte, true);
+        voile->avancement = &avancement;
+        bouton = new QPushButton(ANNULER, voile);
+        bouton->setObjectName(QStringLiteral("annuler_le_travail"));
+        bouton->setProperty("role", QStringLiteral("discret"));
+        QObject::connect(bouton, &QPushButton::clicked, bouton, [&avancement] { avancement.annuler(); });
+        bouton->adjustSize();
+        const QRectF cadre = voile->plaque();
+        bouton->move(qRound(cadre.center().x() - bouton->width() / 2.0), qRound(cadre.bottom() + 12));
+        voile->show();
+        voile->raise();
+        voile->repaint();
+    }
+    const bool sans_voile_courant = voile && !voile_courant_;
+    if (sans_voile_courant) voile_courant_ = voile;
+    MangeurSaufAnnuler mangeur(bouton, avancement);
+    application->installEventFilter(&mangeur);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+
+    FinDuTravail fin;
+    {
+        Compte compte;
+        std::unique_ptr<QThread> ouvrier(
+            QThread::create([&travail, &avancement, &fin] { executer_le_travail(travail, avancement, fin); }));
+        ouvrier->setObjectName(QStringLiteral("mirevo-travail"));
+        ouvrier->start();
+        QEventLoop boucle;
+        QTimer suivi;
+        suivi.setInterval(SUIVI_MS);
+        QObject::connect(&suivi, &QTimer::timeout, &boucle, [&fin, &boucle, voile] {
+            if (fin.fini.load()) boucle.quit();
+            else if (voile) voile->update();
+        });
+        suivi.start();
+        if (!fin.fini.load()) boucle.exec();
+        suivi.stop();
+        // The loop returns early only when the application quits: the work, which refers to the
+        // caller's data, is asked to stop and must end before this returns.
+        if (!fin.fini.load()) avancement.annuler();
+        ouvrier->wait();
+    }
+    application->removeEventFilter(&mangeur);
+    QGuiApplication::restoreOverrideCursor();
+    if (sans_voile_courant) voile_courant_ = nullptr;
+    if (voile) {
+        voile->avancement = nullptr;
+        voile->hide();
+        voile->deleteLater();
+    }
+    fermer_plus_tard(mangeur.a_fermer);
+    if (fin.erreur) std::rethrow_exception(fin.erreur);
 }
 
 // --- Network wait ---

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <concepts>
 #include <functional>
 #include <optional>
@@ -33,6 +34,8 @@
 class QTimer;
 
 namespace occupation {
+
+class Avancement;
 
 // How long the window thread first blocks on the worker before it turns a local event loop.
 inline constexpr int SANS_BOUCLE_MS = 30;
@@ -76,6 +79,9 @@ public:
     QRectF plaque() const;
     // One step of the arc, clockwise, and a repaint request.
     void tourner();
+    // The progress of a work beside the window, shown as a bar on the plate; none for a veil
+    // without progress. Set by `travailler_a_cote`, which outlives the veil's use of it.
+    const Avancement* avancement = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* evenement) override;
@@ -120,6 +126,43 @@ auto occupe(QWidget* widget, F&& travail) {
 
 // Replaces the sentence of the current veil and lets it show; nothing at all without one.
 void dire(const QString& texte);
+
+// What a piece of work done beside the window tells of its progress, and how it learns that the
+// person cancelled it. Written by the work, read by the window thread; every member is atomic.
+class Avancement {
+public:
+    // The count of steps the work will take (0: unknown), and the count done so far.
+    void poser_total(qint64 total) { total_.store(total); }
+    void poser_fait(qint64 fait) { fait_.store(fait); }
+    qint64 total() const { return total_.load(); }
+    qint64 fait() const { return fait_.load(); }
+    // The part done, from 0 to 1, or no value while the total is unknown.
+    std::optional<double> part() const;
+    // Asked by "Annuler" (or by the program); the work checks it between its steps.
+    void annuler() { annule_.store(true); }
+    bool annule() const { return annule_.load(); }
+
+private:
+    std::atomic<qint64> total_{0};
+    std::atomic<qint64> fait_{0};
+    std::atomic<bool> annule_{false};
+};
+
+// The button of a veil that cancels the work beside the window.
+inline const QString ANNULER = QStringLiteral("Annuler");
+// Period at which the window thread looks at a work beside it (progress painted, end seen).
+inline constexpr int SUIVI_MS = 30;
+
+// Runs `travail` on a worker thread named "mirevo-travail" while the window thread turns a local
+// event loop under the full veil of `widget`'s window (nullptr: the active window): the veil
+// shows `texte`, a bar of the work's progress and an "Annuler" button, which asks the work to
+// stop through its `Avancement`; every other input is thrown away and window closes are put off
+// until the end, as in a busy scope; Escape cancels too. A work that sees `annule` ends by a
+// failure of its own, which, like any failure of the work, reaches the caller unchanged once the
+// veil is down. The window counts as busy meanwhile (a busy scope opened by the window thread
+// only counts, a network wait shows no pill) and `dire` rewrites the veil's sentence. Without an
+// application, or off the window thread, the work runs in place. The work must not touch a widget.
+void travailler_a_cote(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail);
 
 // Runs `fonction` (one request) and lets its failure out unchanged, the very same object. On the
 // window thread with an application: on a worker thread named "mirevo-requete"; when it has not

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using tableur::Valeur;
 
 namespace {
@@ -28,8 +30,19 @@ TEST(ExportXlsx, LettresEtCellules) {
     EXPECT_EQ(cellule_xml(r, 12.0, 0), QStringLiteral("<c r=\"B3\"><v>12.0</v></c>"));
     EXPECT_EQ(cellule_xml(r, -0.1, 0), QStringLiteral("<c r=\"B3\"><v>-0.1</v></c>"));
     EXPECT_EQ(cellule_xml(r, *Decimal::lire(u"12.50"), 0), QStringLiteral("<c r=\"B3\"><v>12.50</v></c>"));
+    // A date-time is its serial number, its time as the fraction of the day, under the date-time
+    // format; in a text cell, the text a person reads, its time kept.
     EXPECT_EQ(cellule_xml(r, QDateTime(QDate(2014, 3, 12), QTime(8, 30)), 0),
-              QStringLiteral("<c r=\"B3\" t=\"inlineStr\"><is><t>12/03/2014</t></is></c>"));
+              QStringLiteral("<c r=\"B3\" s=\"18\"><v>41710.354166666664</v></c>"));
+    EXPECT_EQ(cellule_xml(r, QDate(2014, 3, 12), 0), QStringLiteral("<c r=\"B3\" s=\"9\"><v>41710</v></c>"));
+    EXPECT_EQ(cellule_xml(r, QDateTime(QDate(2014, 3, 12), QTime(8, 30)), 3),
+              QStringLiteral("<c r=\"B3\" s=\"3\" t=\"inlineStr\"><is><t>12/03/2014 08:30</t></is></c>"));
+    // Before 1 March 1900 the serials miscount: the day goes out as text.
+    EXPECT_EQ(cellule_xml(r, QDate(1900, 2, 28), 0),
+              QStringLiteral("<c r=\"B3\" t=\"inlineStr\"><is><t>28/02/1900</t></is></c>"));
+    // A number that is not finite has no number form: an empty cell.
+    EXPECT_EQ(cellule_xml(r, std::nan(""), 0), QString());
+    EXPECT_EQ(cellule_xml(r, -HUGE_VAL, 3), QStringLiteral("<c r=\"B3\" s=\"3\"/>"));
     EXPECT_EQ(cellule_xml(r, QStringLiteral(" a&<\"b"), 0),
               QStringLiteral("<c r=\"B3\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a&amp;&lt;\"b</t></is></c>"));
     EXPECT_EQ(cellule_xml(r, QStringLiteral("a\tb"), 0),
@@ -127,9 +140,10 @@ TEST(ExportXlsx, TableauRelu) {
     };
     const QList<Attendu> attendus = {
         {"A1", "inlineStr", QStringLiteral("Nom")},        {"B1", "inlineStr", QStringLiteral("Montant")},
-        {"A2", "inlineStr", QStringLiteral("'=HYPERLINK(1)")}, {"B2", "n", QStringLiteral("125000")},
+        // A workbook's text cell never becomes a formula: written as it is.
+        {"A2", "inlineStr", QStringLiteral("=HYPERLINK(1)")}, {"B2", "n", QStringLiteral("125000")},
         {"A3", "inlineStr", QStringLiteral("Zoé")},        {"B3", "n", QStringLiteral("12.5")},
-        {"A4", "inlineStr", QStringLiteral("x")},          {"B4", "inlineStr", QStringLiteral("'-")},
+        {"A4", "inlineStr", QStringLiteral("x")},          {"B4", "inlineStr", QStringLiteral("-")},
     };
     for (int i = 0; i < attendus.size(); ++i) {
         EXPECT_EQ(cellules[i].reference, QLatin1String(attendus[i].reference));

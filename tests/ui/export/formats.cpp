@@ -45,10 +45,11 @@ struct Attendu {
 QList<QList<Attendu>> attendus() {
     using A = Attendu;
     return {
-        {{A::Texte, QStringLiteral("Nom")}, {A::Texte, QStringLiteral("'=Note")}, {A::Texte, QStringLiteral("Montant")}},
-        {{A::Texte, QStringLiteral("'=HYPERLINK(1)")}, {A::Texte, QStringLiteral("  deux  espaces\tet tab ")}, {A::Entier, {}, 125000}},
+        // Workbook text cells never become formulas: every text as it was written.
+        {{A::Texte, QStringLiteral("Nom")}, {A::Texte, QStringLiteral("=Note")}, {A::Texte, QStringLiteral("Montant")}},
+        {{A::Texte, QStringLiteral("=HYPERLINK(1)")}, {A::Texte, QStringLiteral("  deux  espaces\tet tab ")}, {A::Entier, {}, 125000}},
         {{A::Texte, QStringLiteral("Zoé")}, {A::Texte, QStringLiteral("l1\nl2")}, {A::Reel, {}, 12.5}},
-        {{A::Texte, QStringLiteral("x")}, {A::Vide, {}}, {A::Texte, QStringLiteral("'-")}},
+        {{A::Texte, QStringLiteral("x")}, {A::Vide, {}}, {A::Texte, QStringLiteral("-")}},
         {{A::Texte, QStringLiteral("007")}, {A::Texte, QStringLiteral("12")}, {A::Entier, {}, 7}},
     };
 }
