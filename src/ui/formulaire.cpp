@@ -363,7 +363,7 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
 
     for (const Champ& champ : ressource.champs) {
         QWidget* w = _widget_pour(champ);
-        saisies.push_back(Saisie{champ.cle, w, sorte_de(w)});
+        saisies.push_back(Saisie{champ.cle, champ.type, w, sorte_de(w)});
         _blocs.emplace_back(_bloc(champ, w), PLEINE_LARGEUR.contains(champ.type));
     }
 

@@ -171,9 +171,10 @@ enum class Sorte {
 // number field is a line edit, the optional date a date field, the selector a list).
 Sorte sorte_de(const QWidget* widget);
 
-// One field's input widget, with its sort kept beside it.
+// One field's input widget, with the field's kind and the widget's sort kept beside it.
 struct Saisie {
     QString cle;
+    QString type;
     QWidget* widget = nullptr;
     Sorte sorte = Sorte::aucune;
 };

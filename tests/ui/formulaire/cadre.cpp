@@ -2,6 +2,8 @@
 // blocks laid two by two or one by one, the titles, and the school and year choosers.
 #include "soutien_formulaire.h"
 
+#include "api/client.h"
+#include "ui/ecran.h"
 #include "ui/nombre.h"
 #include "ui/photo.h"
 #include "ui/selecteur.h"
@@ -79,6 +81,7 @@ void verifier_le_formulaire(const Ressource& r, const QString& ou) {
                                      .toStdString();
         const formulaire::Saisie& s = f.saisies.at(static_cast<size_t>(i));
         EXPECT_EQ(s.cle, champ.cle) << quoi;
+        EXPECT_EQ(s.type, champ.type) << quoi;
         const Attendu a = attendu_pour(champ.type);
         EXPECT_TRUE(a.classe(s.widget)) << quoi << " : " << s.widget->metaObject()->className();
         EXPECT_EQ(s.sorte, a.sorte) << quoi;
@@ -420,4 +423,30 @@ TEST(Cadre, DefautsDUneCreation) {
     FormulaireRessource modification(r, nullptr, QString(), Json{{"id", "1"}}, nullptr, defauts);
     for (const Champ& c : r.champs)
         EXPECT_TRUE(modification._lire_valeur(c).is_null()) << c.cle.toStdString();
+}
+
+namespace {
+
+struct EcranDEssai : ecran::EcranMetier {
+    using ecran::EcranMetier::EcranMetier;
+    void peupler(const ecran::Demande&) override {}
+};
+
+} // namespace
+
+TEST(Cadre, LAnneeRegardeeVientDuClientDeLEcranQuiOuvre) {
+    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
+    EcranDEssai ecran_(QStringLiteral("Élèves"), &client, nullptr);
+    // No year on the client: no year filter.
+    EXPECT_EQ(FormulaireRessource(eleves(), nullptr, QString(), Json(), &ecran_).annee_regardee, std::nullopt);
+    annees::AnneeRegardee archive;
+    archive.libelle = QStringLiteral("2023-2024");
+    archive.ids = {QStringLiteral("a1"), QStringLiteral("a2")};
+    archive.par_ecole = {{QStringLiteral("e1"), QStringLiteral("a1")}, {QStringLiteral("e2"), QStringLiteral("a2")}};
+    client.annee = archive;
+    EXPECT_EQ(FormulaireRessource(eleves(), nullptr, QString(), Json(), &ecran_).annee_regardee, archive);
+    // A parent that is no screen, or none, has no client.
+    QWidget autre;
+    EXPECT_EQ(FormulaireRessource(eleves(), nullptr, QString(), Json(), &autre).annee_regardee, std::nullopt);
+    EXPECT_EQ(FormulaireRessource(eleves(), nullptr).annee_regardee, std::nullopt);
 }
