@@ -254,8 +254,7 @@ void ChoixMultiples::dire_ce_qui_manque() {
 
 namespace {
 
-template <class T>
-bool est(const QWidget* widget) {
+template <class T> bool est(const QWidget* widget) {
     return qobject_cast<const T*>(widget) != nullptr;
 }
 
@@ -342,10 +341,10 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
             choix_ecole->addItem(nom.isEmpty() ? id : nom, id);
         }
         connect(choix_ecole, &QComboBox::currentIndexChanged, this, [this] { _sur_ecole(); });
-        _blocs.emplace_back(_bloc(Champ{.cle = QStringLiteral("ecole"), .libelle = QStringLiteral("École"),
-                                        .requis = true},
-                                  choix_ecole),
-                            true);
+        _blocs.emplace_back(
+            _bloc(Champ{.cle = QStringLiteral("ecole"), .libelle = QStringLiteral("École"), .requis = true},
+                  choix_ecole),
+            true);
     }
 
     // A year bounding the lists, when the resource refers to yearly rows without a year field.

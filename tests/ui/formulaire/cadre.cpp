@@ -32,8 +32,7 @@ using namespace soutien_formulaire;
 
 namespace {
 
-template <class T>
-bool exactement(const QWidget* w) {
+template <class T> bool exactement(const QWidget* w) {
     return w && w->metaObject() == &T::staticMetaObject;
 }
 
@@ -76,9 +75,9 @@ void verifier_le_formulaire(const Ressource& r, const QString& ou) {
     ASSERT_EQ(f.saisies.size(), static_cast<size_t>(r.champs.size())) << ou.toStdString();
     for (qsizetype i = 0; i < r.champs.size(); ++i) {
         const Champ& champ = r.champs.at(i);
-        const std::string quoi = (ou + QStringLiteral(" / ") + champ.cle + QStringLiteral(" (") + champ.type +
-                                  QStringLiteral(")"))
-                                     .toStdString();
+        const std::string quoi =
+            (ou + QStringLiteral(" / ") + champ.cle + QStringLiteral(" (") + champ.type + QStringLiteral(")"))
+                .toStdString();
         const formulaire::Saisie& s = f.saisies.at(static_cast<size_t>(i));
         EXPECT_EQ(s.cle, champ.cle) << quoi;
         EXPECT_EQ(s.type, champ.type) << quoi;
@@ -88,8 +87,8 @@ void verifier_le_formulaire(const Ressource& r, const QString& ou) {
         EXPECT_EQ(etiquette_de(s.widget), champ.requis ? champ.libelle + QStringLiteral(" *") : champ.libelle) << quoi;
         if (champ.type == QLatin1String("choix")) {
             auto* liste = static_cast<QComboBox*>(s.widget);
-            const bool choisir = champ.requis && champ.defaut.is_null() &&
-                                 champ.defaut_calcule == ressources::Calcul::aucun;
+            const bool choisir =
+                champ.requis && champ.defaut.is_null() && champ.defaut_calcule == ressources::Calcul::aucun;
             const auto proposes = ressources::choix_proposes(champ);
             ASSERT_EQ(liste->count(), proposes.size() + (choisir ? 1 : 0)) << quoi;
             if (choisir) {
@@ -161,7 +160,8 @@ TEST(Cadre, ReglagesDesWidgetsSelonLeChamp) {
         FormulaireRessource::_widget_pour(Champ{.cle = "d", .type = "date_facultative"}));
     EXPECT_EQ(facultative->valeur(), std::nullopt);
     delete facultative;
-    auto* long_ = static_cast<QPlainTextEdit*>(FormulaireRessource::_widget_pour(Champ{.cle = "c", .type = "texte_long"}));
+    auto* long_ =
+        static_cast<QPlainTextEdit*>(FormulaireRessource::_widget_pour(Champ{.cle = "c", .type = "texte_long"}));
     EXPECT_EQ(long_->height(), 72);
     EXPECT_EQ(long_->minimumHeight(), 72);
     delete long_;
@@ -196,8 +196,8 @@ TEST(Cadre, ReglagesDesWidgetsSelonLeChamp) {
         EXPECT_EQ(liste->currentIndex(), 0);
         delete liste;
     }
-    auto* vide = static_cast<QComboBox*>(
-        FormulaireRessource::_widget_pour(Champ{.cle = "c", .type = "choix", .requis = true}));
+    auto* vide =
+        static_cast<QComboBox*>(FormulaireRessource::_widget_pour(Champ{.cle = "c", .type = "choix", .requis = true}));
     EXPECT_EQ(vide->count(), 1);
     delete vide;
     // Read-only: a line edit is made read-only here; any other kind is only disabled by the form.
@@ -273,14 +273,15 @@ TEST(Cadre, LaLargeurDe520GardeDeuxColonnes) {
     hote.setAttribute(Qt::WA_DontShowOnScreen);
     hote.resize(1000, 800);
     hote.show();
-    auto* f = new FormulaireRessource(ressource_de({demi("a"), demi("b"), demi("c")}), nullptr, QString(), Json(), &hote);
+    auto* f =
+        new FormulaireRessource(ressource_de({demi("a"), demi("b"), demi("c")}), nullptr, QString(), Json(), &hote);
     f->show();
     for (const auto& [largeur, colonnes, place_de_b] :
          std::initializer_list<std::tuple<int, int, Place>>{{700, 2, {0, 1, 1, 1}},
-                                                           {520, 2, {0, 1, 1, 1}},
-                                                           {519, 1, {1, 0, 1, 1}},
-                                                           {300, 1, {1, 0, 1, 1}},
-                                                           {520, 2, {0, 1, 1, 1}}}) {
+                                                            {520, 2, {0, 1, 1, 1}},
+                                                            {519, 1, {1, 0, 1, 1}},
+                                                            {300, 1, {1, 0, 1, 1}},
+                                                            {520, 2, {0, 1, 1, 1}}}) {
         f->resize(largeur, 600);
         ASSERT_EQ(f->width(), largeur);
         EXPECT_EQ(f->_colonnes, colonnes) << largeur;
@@ -399,10 +400,10 @@ TEST(Cadre, ChoixDeLEcoleEtDeLAnneeDesListes) {
     EXPECT_EQ(classe._annee_du_formulaire_champ()->ref, QStringLiteral("annees-scolaires"));
     EXPECT_EQ(classe.choix_annee, nullptr);
     // Without a reference to yearly rows, none either.
-    EXPECT_EQ(FormulaireRessource(ressource_de({demi("a"), Champ{.cle = "e", .type = "ref", .ref = "eleves"}}),
-                                  &trois.miroir)
-                  .choix_annee,
-              nullptr);
+    EXPECT_EQ(
+        FormulaireRessource(ressource_de({demi("a"), Champ{.cle = "e", .type = "ref", .ref = "eleves"}}), &trois.miroir)
+            .choix_annee,
+        nullptr);
     EXPECT_NE(FormulaireRessource(ressource_de({Champ{.cle = "c", .type = "refs", .ref = "classes"}}), &trois.miroir)
                   .choix_annee,
               nullptr);

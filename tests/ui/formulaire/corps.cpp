@@ -60,22 +60,22 @@ TEST(Corps, LaPhotoNePartQuAvecUnNouveauFichier) {
     QStringList cles;
     for (auto it = corps.begin(); it != corps.end(); ++it)
         cles << QString::fromStdString(it.key());
-    EXPECT_EQ(cles, (QStringList{"prenom", "nom", "sexe", "date_naissance", "lieu_naissance", "nationalite", "matricule",
-                                 "classe", "photo_base64", "adresse", "tuteur_nom", "tuteur_lien", "tuteur_telephone",
-                                 "tuteur_quartier"}));
+    EXPECT_EQ(cles, (QStringList{"prenom", "nom", "sexe", "date_naissance", "lieu_naissance", "nationalite",
+                                 "matricule", "classe", "photo_base64", "adresse", "tuteur_nom", "tuteur_lien",
+                                 "tuteur_telephone", "tuteur_quartier"}));
 }
 
 TEST(Corps, ChampsDeCreationEtChampsEnLectureSeule) {
-    const Ressource r = ressource_de({Champ{.cle = "nom", .libelle = "Nom"},
-                                      Champ{.cle = "code", .libelle = "Code", .requis = true, .creation_seule = true},
-                                      Champ{.cle = "solde", .libelle = "Solde", .type = "entier", .lecture_seule = true}});
+    const Ressource r =
+        ressource_de({Champ{.cle = "nom", .libelle = "Nom"},
+                      Champ{.cle = "code", .libelle = "Code", .requis = true, .creation_seule = true},
+                      Champ{.cle = "solde", .libelle = "Solde", .type = "entier", .lecture_seule = true}});
     struct Cas {
         Json ligne;
         bool code_envoye;
     };
-    for (const Cas& c : std::initializer_list<Cas>{{Json(), true},
-                                                   {{{"id", ""}, {"solde", 10}}, true},
-                                                   {{{"id", "9"}, {"solde", 10}}, false}}) {
+    for (const Cas& c : std::initializer_list<Cas>{
+             {Json(), true}, {{{"id", ""}, {"solde", 10}}, true}, {{{"id", "9"}, {"solde", 10}}, false}}) {
         FormulaireRessource f(r, nullptr, QString(), c.ligne);
         const Json corps = f.corps_du_formulaire();
         EXPECT_EQ(corps.contains("code"), c.code_envoye) << c.ligne.dump();
@@ -143,7 +143,8 @@ TEST(Corps, LesValeursVidesDesChampsRequis) {
     EXPECT_TRUE(corps["t"].is_null());
     EXPECT_EQ(corps["l"], Json(""));
     EXPECT_TRUE(corps["o"].is_null());
-    EXPECT_EQ(f.manquants(corps), (QStringList{"Ligne", "Long", "Case", "Plusieurs", "Référence", "Entier", "Décimal"}));
+    EXPECT_EQ(f.manquants(corps),
+              (QStringList{"Ligne", "Long", "Case", "Plusieurs", "Référence", "Entier", "Décimal"}));
     // A whole number 0 is entered, as is a decimal 0.
     f._poser_valeur(r.champs[5], 0);
     f._poser_valeur(r.champs[6], 0);
@@ -209,11 +210,11 @@ TEST(Corps, AnnulerRejetteLaPage) {
 
 TEST(Corps, UneLigneLocaleAttendLeReseau) {
     const Ressource& r = eleves();
-    for (const auto& [ligne, attend] : std::initializer_list<std::pair<Json, bool>>{
-             {Json(), false},
-             {{{"id", "p1"}}, false},
-             {{{"id", "p1"}, {"_local", false}}, false},
-             {{{"id", "p1"}, {"_local", true}}, true}}) {
+    for (const auto& [ligne, attend] :
+         std::initializer_list<std::pair<Json, bool>>{{Json(), false},
+                                                      {{{"id", "p1"}}, false},
+                                                      {{{"id", "p1"}, {"_local", false}}, false},
+                                                      {{{"id", "p1"}, {"_local", true}}, true}}) {
         FormulaireRessource f(r, nullptr, QString(), ligne);
         EXPECT_EQ(f.etat->isHidden(), !attend) << ligne.dump();
         EXPECT_EQ(f.etat->text(),

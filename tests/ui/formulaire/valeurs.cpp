@@ -146,10 +146,10 @@ TEST(Valeurs, UnChoixQueLaListeNeProposePlus) {
 }
 
 TEST(Valeurs, CreationAPresPoser) {
-    const ressources::Ressource r =
-        ressource_de({Champ{.cle = "photo", .type = "photo"}, Champ{.cle = "rs", .type = "refs", .choix = {{"1", "Un"}}},
-                      Champ{.cle = "b", .type = "bool"}, Champ{.cle = "h", .type = "heure"},
-                      Champ{.cle = "df", .type = "date_facultative"}, Champ{.cle = "t"}});
+    const ressources::Ressource r = ressource_de({Champ{.cle = "photo", .type = "photo"},
+                                                  Champ{.cle = "rs", .type = "refs", .choix = {{"1", "Un"}}},
+                                                  Champ{.cle = "b", .type = "bool"}, Champ{.cle = "h", .type = "heure"},
+                                                  Champ{.cle = "df", .type = "date_facultative"}, Champ{.cle = "t"}});
     FormulaireRessource f(r, nullptr);
     EXPECT_EQ(f._lire_valeur(r.champs[0]), Json());
     EXPECT_EQ(f._lire_valeur(r.champs[1]), Json::array());
@@ -164,21 +164,21 @@ TEST(Valeurs, TexteEtDateDUneValeurStockee) {
              {true, "Oui"}, {false, "Non"}, {nullptr, ""}, {0, "0"}, {12.5, "12.5"}, {"été", "été"}, {1500, "1500"}})
         EXPECT_EQ(_texte(valeur), QString::fromUtf8(texte)) << valeur.dump();
     const QDate rentree(2025, 9, 1);
-    for (const auto& [valeur, jour] : std::initializer_list<std::pair<Json, std::optional<QDate>>>{
-             {"2025-09-01T23:30:00.123456+02:00", rentree},
-             {"2025-09-01T23:30:00Z", rentree},
-             {"2025-09-01", rentree},
-             {"2025-09-01 08:15", rentree},
-             {"2025-09-01T08:15:30", rentree},
-             {"", std::nullopt},
-             {nullptr, std::nullopt},
-             {false, std::nullopt},
-             {0, std::nullopt},
-             {"01/09/2025", std::nullopt},
-             {"2025-02-30", std::nullopt},
-             {"2025-09-01T25:00", std::nullopt},
-             {"2025-9-1", std::nullopt},
-             {"20250901", std::nullopt}})
+    for (const auto& [valeur, jour] :
+         std::initializer_list<std::pair<Json, std::optional<QDate>>>{{"2025-09-01T23:30:00.123456+02:00", rentree},
+                                                                      {"2025-09-01T23:30:00Z", rentree},
+                                                                      {"2025-09-01", rentree},
+                                                                      {"2025-09-01 08:15", rentree},
+                                                                      {"2025-09-01T08:15:30", rentree},
+                                                                      {"", std::nullopt},
+                                                                      {nullptr, std::nullopt},
+                                                                      {false, std::nullopt},
+                                                                      {0, std::nullopt},
+                                                                      {"01/09/2025", std::nullopt},
+                                                                      {"2025-02-30", std::nullopt},
+                                                                      {"2025-09-01T25:00", std::nullopt},
+                                                                      {"2025-9-1", std::nullopt},
+                                                                      {"20250901", std::nullopt}})
         EXPECT_EQ(_date(valeur), jour) << valeur.dump();
 }
 
@@ -222,7 +222,8 @@ TEST(Valeurs, DateFacultativeVideOuDatee) {
     }
     // One press of Delete or Backspace empties it, whichever section holds the cursor.
     for (const int touche : {int(Qt::Key_Delete), int(Qt::Key_Backspace)})
-        for (const auto section : {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection, QDateTimeEdit::YearSection}) {
+        for (const auto section :
+             {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection, QDateTimeEdit::YearSection}) {
             d.poser(QDate(2025, 9, 1));
             d.setCurrentSection(section);
             presser(&d, touche);
@@ -312,9 +313,8 @@ TEST(Valeurs, LesChampsVerrouillesSelonLaSorteEtLeMode) {
         Json ligne;
         bool creation_active;
     };
-    for (const Cas& c : std::initializer_list<Cas>{{Json(), true},
-                                                   {{{"id", ""}, {"libre", "x"}}, true},
-                                                   {{{"id", "7"}, {"libre", "x"}}, false}}) {
+    for (const Cas& c : std::initializer_list<Cas>{
+             {Json(), true}, {{{"id", ""}, {"libre", "x"}}, true}, {{{"id", "7"}, {"libre", "x"}}, false}}) {
         FormulaireRessource f(r, nullptr, QString(), c.ligne);
         EXPECT_TRUE(f.widget("libre")->isEnabled());
         EXPECT_EQ(f.widget("creation")->isEnabled(), c.creation_active);
