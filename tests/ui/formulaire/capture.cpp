@@ -1,0 +1,48 @@
+// A picture of the form of a new pupil, as a person opening it sees it: with MIREVO_CAPTURE_FORMULAIRE
+// set, the picture goes there (under a virtual X server, for the README), otherwise into a
+// temporary folder.
+#include "soutien_formulaire.h"
+
+#include "ui/selecteur.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using formulaire::FormulaireRessource;
+using namespace soutien_formulaire;
+
+TEST(Capture, FormulaireDUnNouvelEleve) {
+    soutien::DossierTemporaire temporaire;
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_FORMULAIRE");
+    const QString chemin = demande.isEmpty() ? temporaire.fichier(QStringLiteral("formulaire.png")) : demande;
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    const theme::Theme& t = theme::appliquer(app, QStringLiteral("sombre"));
+    MiroirDEcoles m(trois_ecoles());
+    auto* f = new FormulaireRessource(eleves(), &m.miroir);
+    f->choix_ecole->setCurrentIndex(f->choix_ecole->findData(QStringLiteral("e1")));
+    static_cast<QLineEdit*>(f->widget("prenom"))->setText(QStringLiteral("Aminata"));
+    static_cast<QLineEdit*>(f->widget("nom"))->setText(QStringLiteral("Coulibaly"));
+    static_cast<QLineEdit*>(f->widget("lieu_naissance"))->setText(QStringLiteral("Ségou"));
+    f->valider();
+    f->open();
+    f->resize(720, 980);
+    QCoreApplication::processEvents();
+    const QImage image = f->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 720 * image.devicePixelRatio());
+    EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
+    EXPECT_EQ(f->_colonnes, 2);
+    // The page's own background, in the corner, away from every field.
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(t.fond));
+    EXPECT_TRUE(f->bandeau->isVisible());
+    f->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
