@@ -1310,7 +1310,9 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
     for (const Json& p : encaissements) {
         if (!est(valeurs::champ(p, "statut"), "paye")) continue;
         const Json& ins = valeurs::champ(p, "inscription");
-        if (valeurs::vide(ins) || !identifiants.contains(octets(ins))) continue;
+        if (valeurs::vide(ins)) continue;
+        if (ins.is_string() ? !identifiants.contains(ins.get_ref<const std::string&>()) : !identifiants.contains(octets(ins)))
+            continue;
         const double montant = _nombre(valeurs::champ(p, "montant"));
         if (est(valeurs::champ(p, "type_paiement"), "inscription")) {
             inscription += montant;
