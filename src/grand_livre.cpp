@@ -12,11 +12,7 @@ namespace {
 
 bool sens_debit(const QString& type_compte) { return DEBITEURS.contains(type_compte); }
 
-// Text of a key, empty when it is absent, null or empty.
-QString texte_plein(const Json& objet, std::string_view cle) {
-    const Json& v = valeurs::champ(objet, cle);
-    return valeurs::vide(v) ? QString() : valeurs::texte(v);
-}
+QString texte_plein(const Json& objet, std::string_view cle) { return valeurs::texte_ou_vide(objet, cle); }
 
 // The first key of the objects given that is present and not empty, as text.
 QString premier(std::initializer_list<std::pair<const Json*, std::string_view>> sources) {

@@ -194,8 +194,7 @@ NombreLu nombre_lu(const Json& v) {
     return {std::nullopt, true};
 }
 
-// The text of a value, empty for any empty value (null, false, 0, "").
-QString texte_plein(const Json& v) { return valeurs::vide(v) ? QString() : valeurs::texte(v); }
+QString texte_plein(const Json& v) { return valeurs::texte_ou_vide(v); }
 
 QString libelle_jour(const QDate& d) {
     return QStringLiteral("%1/%2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
@@ -472,9 +471,7 @@ QString _texte(const Json& valeur) {
 Lignes sans_annules(const Lignes& lignes) {
     Lignes gardees;
     for (const Json& l : lignes) {
-        const Json& statut = valeurs::champ(l, "statut");
-        const QString t = valeurs::vide(statut) ? QString() : valeurs::texte(statut);
-        if (!STATUTS_ANNULES.contains(t)) gardees.push_back(l);
+        if (!STATUTS_ANNULES.contains(valeurs::texte_ou_vide(l, "statut"))) gardees.push_back(l);
     }
     return gardees;
 }
@@ -537,10 +534,7 @@ std::optional<Json> annee_active(const Lignes& annees) {
     for (const Json& a : annees)
         if (!valeurs::vide(valeurs::champ(a, "est_active"))) return a;
     const Json* meilleure = &annees.front();
-    auto debut = [](const Json& a) {
-        const Json& d = valeurs::champ(a, "date_debut");
-        return valeurs::vide(d) ? QString() : valeurs::texte(d);
-    };
+    auto debut = [](const Json& a) { return valeurs::texte_ou_vide(a, "date_debut"); };
     QString plus_grand = debut(*meilleure);
     for (const Json& a : annees) {
         const QString d = debut(a);

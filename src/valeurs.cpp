@@ -54,6 +54,10 @@ QString texte_de(const Json& objet, std::string_view cle) {
     return v.is_null() ? QString() : texte(v);
 }
 
+QString texte_ou_vide(const Json& valeur) { return vide(valeur) ? QString() : texte(valeur); }
+
+QString texte_ou_vide(const Json& objet, std::string_view cle) { return texte_ou_vide(champ(objet, cle)); }
+
 namespace {
 
 std::string_view rogner(std::string_view s) {

@@ -23,6 +23,10 @@ const Json& champ(const Json& objet, std::string_view cle);
 
 // Text of a key: a string as it is, a number or boolean in its text form, "" when missing/null.
 QString texte_de(const Json& objet, std::string_view cle);
+// The text form of a value, "" for any empty value (null, false, 0, "", [], {}): how rules read
+// identifiers and names, so that the number 12 equals the text "12".
+QString texte_ou_vide(const Json& valeur);
+QString texte_ou_vide(const Json& objet, std::string_view cle);
 
 // Whole number: integers as they are, reals truncated towards zero, booleans 0/1,
 // texts holding a whole number (white space around allowed). nullopt otherwise.
