@@ -646,7 +646,7 @@ private:
                                      {"nationalite", "Malienne"},
                                      {"matricule", ec.sigle + "-" + annee_entree + "-" + rang},
                                      {"classe", cl.id},
-                                     {"photo", rang_matricule[el.ecole] <= PHOTOS_PAR_ECOLE
+                                     {"photo", rang_matricule[el.ecole] % UN_ELEVE_SUR == 1
                                                    ? "/api/v1/ressources/eleves/" + el.id + "/photo/"
                                                    : std::string()},
                                      {"adresse", el.quartier + ", Bamako"},

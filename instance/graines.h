@@ -19,8 +19,8 @@ Json semer(Services& services, const Options& options);
 
 // The number of pupils of the demo school when `--eleves` is not given.
 inline constexpr int ELEVES_DEMO = 240;
-// Pupils of each school seeded with a photo (the first by registration number).
-inline constexpr int PHOTOS_PAR_ECOLE = 6;
+// One pupil in this many has a photo (by registration number: the 1st, the 9th, the 17th...).
+inline constexpr int UN_ELEVE_SUR = 8;
 
 // The role accounts seeded beside the demonstration account; their identifiers and their
 // password are build settings, like the demonstration account's.

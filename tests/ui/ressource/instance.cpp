@@ -12,9 +12,11 @@
 #include "soutien/instance_demo.h"
 #include "synchro.h"
 #include "ui/tableau.h"
+#include "ui/theme.h"
 #include "valeurs.h"
 
 #include <QDeadlineTimer>
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
@@ -29,12 +31,11 @@ using soutien::InstanceDemo;
 
 namespace {
 
-// The role accounts the demo instance seeds (build settings), and its pupils with a photo per school.
+// The role accounts the demo instance seeds (build settings).
 const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
 const QString VIE_SCOLAIRE = QString::fromUtf8(MIREVO_VIE_SCOLAIRE_IDENTIFIANT);
 const QString ACCUEIL = QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT);
 const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
-constexpr int PHOTOS_PAR_ECOLE = 6;
 
 struct Connecte {
     std::unique_ptr<api::client::ClientApi> client;
@@ -149,7 +150,9 @@ TEST(Instance, photos_des_eleves_et_logos_des_ecoles) {
         ++avec_photo;
         if (photo.isEmpty()) photo = valeurs::texte_de(e, "photo");
     }
-    EXPECT_EQ(avec_photo, 2 * PHOTOS_PAR_ECOLE);
+    // A few pupils of each school, not all.
+    EXPECT_GT(avec_photo, 10);
+    EXPECT_LT(avec_photo, static_cast<int>(eleves["results"].size()) / 4);
     ASSERT_FALSE(photo.isEmpty());
     const QImage image = QImage::fromData(direction.client->telecharger_adresse(photo));
     EXPECT_FALSE(image.isNull());
@@ -316,6 +319,7 @@ TEST(Instance, image_de_l_ecran_des_eleves) {
     const Connecte direction = connecter(instance, instance.identifiant(), instance.mot_de_passe());
     synchro::tirer(*direction.client, *banc.miroir, {QStringLiteral("eleves"), QStringLiteral("classes")});
     direction.client->ecole = direction.compte.ecoles.value(0).id;
+    theme::appliquer(*qApp, QStringLiteral("sombre"));
     auto eleves = banc.ecran(QStringLiteral("eleves"), direction.client.get());
     eleves->droits = direction.compte.droits;
     eleves->resize(1280, 800);
@@ -323,7 +327,10 @@ TEST(Instance, image_de_l_ecran_des_eleves) {
     eleves->charger();
     // Every photo of the school arrives from the instance, and reaches its cells.
     const int attendues = static_cast<int>(eleves->_cellules_d_image.size());
-    EXPECT_EQ(attendues, PHOTOS_PAR_ECOLE);
+    int photos = 0;
+    for (const Json& l : eleves->toutes) photos += valeurs::texte_de(l, "photo").isEmpty() ? 0 : 1;
+    EXPECT_EQ(attendues, photos);
+    EXPECT_GT(photos, 5);
     QDeadlineTimer limite(30000);
     const auto avec_icone = [&] {
         int n = 0;
