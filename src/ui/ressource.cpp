@@ -621,10 +621,22 @@ void EcranRessource::_dessiner_tableau() {
         QTableWidget* t;
         ~Remise() { t->setUpdatesEnabled(true); }
     } remise{tableau};
+    // The widths are fitted below, from the first rows: the header must not size its sections to
+    // their whole content first, column after column, over thousands of rows.
+    if (!tableau->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool())
+        tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const bool bloque = tableau->blockSignals(true);
     tableau->clearContents();
     tableau->setRowCount(static_cast<int>(lignes.size()));
     tableau->blockSignals(bloque);
+    // The cells are written without a signal each: the view learns of them all at once below.
+    QAbstractItemModel* modele = tableau->model();
+    struct Silence {
+        QAbstractItemModel* m;
+        bool avant;
+        ~Silence() { m->blockSignals(avant); }
+    };
+    std::optional<Silence> silence{Silence{modele, modele->blockSignals(true)}};
     std::vector<tableau::Cellule> premiere;
     QStringList a_chercher;
     _cellules_d_image.clear();
@@ -656,6 +668,10 @@ void EcranRessource::_dessiner_tableau() {
         if (valeurs::champ(ligne, "_local") == true)
             if (QTableWidgetItem* item = tableau->item(r, 0)) item->setToolTip(A_ENVOYER);
     }
+    silence.reset();
+    if (!lignes.empty() && !cols.isEmpty())
+        Q_EMIT modele->dataChanged(modele->index(0, 0),
+                                   modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
     if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
     if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
     _masquer_les_vignettes_vides();
