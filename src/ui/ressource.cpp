@@ -625,10 +625,10 @@ void EcranRessource::_dessiner_tableau() {
     // their whole content first, column after column, over thousands of rows.
     if (!tableau->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool())
         tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const bool bloque = tableau->blockSignals(true);
+    // A new drawing chooses no row: the selection state follows through the table's signal.
+    tableau->clearSelection();
     tableau->clearContents();
     tableau->setRowCount(static_cast<int>(lignes.size()));
-    tableau->blockSignals(bloque);
     // The cells are written without a signal each: the view learns of them all at once below.
     QAbstractItemModel* modele = tableau->model();
     struct Silence {

@@ -302,3 +302,19 @@ TEST(Droits, regles_du_catalogue_selon_la_personne) {
     absences->recherche->setText(QStringLiteral("nom0000"));
     EXPECT_EQ(essai_ressource::sous_titre(*absences), QStringLiteral("10 élèves sur 27"));
 }
+
+// A new drawing chooses no row, and the selection state follows.
+TEST(Droits, un_nouveau_dessin_ne_choisit_rien) {
+    Banc banc;
+    banc.eleves(5, 10);
+    auto e = banc.ecran(QStringLiteral("eleves"));
+    e->charger();
+    e->_selectionner(QStringLiteral("e00002"));
+    ASSERT_EQ(e->courant, QStringLiteral("e00002"));
+    EXPECT_TRUE(e->bouton_modifier->isEnabled());
+    e->recharger();
+    EXPECT_TRUE(e->courant.isEmpty());
+    EXPECT_TRUE(e->courants.isEmpty());
+    EXPECT_TRUE(e->tableau->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_FALSE(e->bouton_modifier->isEnabled());
+}

@@ -5,6 +5,9 @@
 
 #include "ui/tableau.h"
 
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -151,4 +154,88 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
     e->recherche->setText(QStringLiteral("zlocal"));
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     EXPECT_EQ(sous_titre(*e), QStringLiteral("3 lignes sur 23 · 3 à envoyer"));
+}
+
+// The marks one row per pupil: the weighted means on 20 as the table shows them, and the period
+// chooser filled from the mirror's periods, left alone when they did not change.
+TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
+    Banc banc;
+    banc.eleves(3, 10);
+    banc.poser(QStringLiteral("periodes"),
+               {Json{{"id", "p2"}, {"nom", "Trimestre 2"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}},
+                Json{{"id", "p1"}, {"nom", "Trimestre 1"}, {"ordre", 1}, {"annee_libelle", ""}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("evaluations"),
+               {Json{{"id", "v1"}, {"periode", "p1"}, {"bareme", 10}, {"coefficient", 2}, {"date", "2025-10-01"},
+                     {"classe_nom", "6e A"}, {"ecole", "E1"}},
+                Json{{"id", "v2"}, {"periode", "p2"}, {"bareme", 20}, {"coefficient", 1}, {"date", "2026-01-12"},
+                     {"classe_nom", "6e A"}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("notes"),
+               {Json{{"id", "n1"}, {"eleve", "e00000"}, {"evaluation", "v1"}, {"valeur", 8}, {"ecole", "E1"}},
+                Json{{"id", "n2"}, {"eleve", "e00000"}, {"evaluation", "v2"}, {"valeur", 12}, {"ecole", "E1"}},
+                Json{{"id", "n3"}, {"eleve", "e00001"}, {"evaluation", "v2"}, {"valeur", "10"}, {"ecole", "E1"}},
+                Json{{"id", "n4"}, {"eleve", "e00002"}, {"evaluation", "v2"}, {"absent", true}, {"ecole", "E1"}}});
+    auto e = banc.ecran(QStringLiteral("notes"));
+    e->charger();
+    ASSERT_EQ(e->tableau->rowCount(), 3);
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("3 élèves"));
+    QStringList moyennes;
+    for (int r = 0; r < 3; ++r) moyennes << e->tableau->item(r, 4)->text();
+    moyennes.sort();
+    EXPECT_EQ(moyennes, (QStringList{QStringLiteral("10,00"), QStringLiteral("14,67"), QStringLiteral("—")}));
+    // The chooser: the whole year, then the periods in their order; a period without a year label
+    // reads as its name alone.
+    ASSERT_EQ(e->choix_periode->count(), 3);
+    EXPECT_EQ(e->choix_periode->itemText(1), QStringLiteral("Trimestre 1"));
+    EXPECT_EQ(e->choix_periode->itemText(2), QStringLiteral("Trimestre 2 · 2025-2026"));
+    EXPECT_EQ(e->choix_periode->itemData(2).toString(), QStringLiteral("p2"));
+    // Another load with the same periods keeps the chooser as it is; a period chosen that
+    // disappears brings the whole year back.
+    e->periode_du_releve = QStringLiteral("p2");
+    e->choix_periode->blockSignals(true);
+    e->choix_periode->setCurrentIndex(2);
+    e->choix_periode->blockSignals(false);
+    e->recharger();
+    EXPECT_EQ(e->choix_periode->currentIndex(), 2);
+    EXPECT_EQ(e->toutes.size(), 3u);  // the three pupils have a mark or an absence in p2
+    banc.poser(QStringLiteral("periodes"),
+               {Json{{"id", "p2"}, {"nom", "Semestre"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}}});
+    e->recharger();
+    EXPECT_EQ(e->choix_periode->itemText(2), QStringLiteral("Semestre · 2025-2026"));
+    EXPECT_EQ(e->choix_periode->currentIndex(), 2);
+    miroir::Miroir& m = *banc.miroir;
+    m.retirer(QStringLiteral("periodes"), {QStringLiteral("p2")});
+    e->recharger();
+    EXPECT_EQ(e->choix_periode->currentIndex(), 0);
+    EXPECT_TRUE(e->periode_du_releve.isEmpty());
+}
+
+// Typing filters once the person pauses; a text set by the program filters at once.
+TEST(Lecture, la_frappe_attend_une_pause) {
+    Banc banc;
+    banc.eleves(40, 100);
+    auto e = banc.ecran(QStringLiteral("eleves"));
+    e->show();
+    e->activateWindow();
+    e->recherche->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    e->charger();
+    ASSERT_EQ(e->lignes.size(), 40u);
+    if (!e->recherche->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    for (const QString& t : {QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("nom"), QStringLiteral("nom0"),
+                             QStringLiteral("nom00003")})
+        e->recherche->setText(t);
+    EXPECT_EQ(e->lignes.size(), 40u);
+    EXPECT_TRUE(e->_minuteur_recherche->isActive());
+    EXPECT_EQ(e->_minuteur_recherche->interval(), 200);
+    EXPECT_TRUE(e->_minuteur_recherche->isSingleShot());
+    for (QDeadlineTimer fin(10000); e->_minuteur_recherche->isActive() && !fin.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(e->lignes.size(), 1u);
+    // Away from the box, a text put there filters at once and stops a pending pass.
+    e->recherche->setText(QStringLiteral("nom0001"));
+    EXPECT_TRUE(e->_minuteur_recherche->isActive());
+    e->tableau->setFocus(Qt::OtherFocusReason);
+    e->recherche->setText(QStringLiteral("nom0002"));
+    EXPECT_FALSE(e->_minuteur_recherche->isActive());
+    EXPECT_EQ(e->lignes.size(), 10u);
 }
