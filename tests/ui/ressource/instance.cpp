@@ -117,6 +117,20 @@ TEST(Instance, comptes_de_role_moi_et_compte_de_pilotage) {
     for (const Json& e : eleves["results"]) {
         EXPECT_EQ(valeurs::texte_de(e, "ecole"), vie.compte.ecoles[0].id);
     }
+    // And so does his snapshot stream.
+    const auto flux = instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?ressources=eleves"), nullptr,
+                                       jeton_de(instance, VIE_SCOLAIRE, MDP_ROLES));
+    ASSERT_EQ(flux.statut, 200);
+    int recus = 0;
+    for (const QByteArray& ligne : flux.corps.split('\n')) {
+        const auto message = json::lire(ligne);
+        if (!message || !message->contains("lignes")) continue;
+        for (const Json& e : (*message)["lignes"]) {
+            ++recus;
+            EXPECT_EQ(valeurs::texte_de(e, "ecole"), vie.compte.ecoles[0].id);
+        }
+    }
+    EXPECT_EQ(recus, static_cast<int>(eleves["results"].size()));
     // An account made for a test: its rights, its schools, its /moi/.
     const QString ecole = vie.compte.ecoles[0].id;
     instance.creer_compte(Json{{"identifiant", "essai-notes"}, {"mot_de_passe", "m0t-de-passe"},
