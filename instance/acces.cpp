@@ -1,11 +1,14 @@
 #include "acces.h"
 
+#include <algorithm>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include "erreurs.h"
+#include "ressources.h"
 
 namespace instance {
 
@@ -88,6 +91,24 @@ bool Compte::dans_le_perimetre(const std::string& ecole) const {
     return false;
 }
 
+bool Compte::peut_lire(std::string_view ressource) const {
+    if (!droits)
+        return true;
+    const ressources::Ressource* r = ressources::trouver(QString::fromUtf8(ressource.data(), ressource.size()));
+    if (!r || r->droits_lecture.isEmpty())
+        return true;
+    for (const std::string& d : *droits)
+        if (r->droits_lecture.contains(QString::fromStdString(d)))
+            return true;
+    return false;
+}
+
+std::string lecture_refusee(std::string_view ressource) {
+    const ressources::Ressource* r = ressources::trouver(QString::fromUtf8(ressource.data(), ressource.size()));
+    const std::string titre = r ? r->titre.toStdString() : std::string(ressource);
+    return "Vos droits ne vous permettent pas de lire « " + titre + " ».";
+}
+
 Acces::Acces(Base& base, Temps& temps, int duree_acces_s) : base_(base), temps_(temps), duree_acces_s_(duree_acces_s) {}
 
 void Acces::creer_tables() {
@@ -116,12 +137,25 @@ void Acces::poser_compte(const std::string& identifiant, const std::string& mot_
 }
 
 void Acces::garder_seulement(const std::string& identifiant) {
-    auto c = base_.preparer("DELETE FROM comptes_acces WHERE identifiant <> ?1");
-    c.lier(1, identifiant);
-    c.faire();
-    auto j = base_.preparer("DELETE FROM jetons WHERE compte <> ?1");
-    j.lier(1, identifiant);
-    j.faire();
+    garder_seulement(std::vector<std::string>{identifiant});
+}
+
+void Acces::garder_seulement(const std::vector<std::string>& identifiants) {
+    std::vector<std::string> partants;
+    {
+        auto q = base_.preparer("SELECT identifiant FROM comptes_acces");
+        while (q.pas())
+            if (std::find(identifiants.begin(), identifiants.end(), q.texte(0)) == identifiants.end())
+                partants.push_back(q.texte(0));
+    }
+    for (const std::string& p : partants) {
+        auto c = base_.preparer("DELETE FROM comptes_acces WHERE identifiant = ?1");
+        c.lier(1, p);
+        c.faire();
+        auto j = base_.preparer("DELETE FROM jetons WHERE compte = ?1");
+        j.lier(1, p);
+        j.faire();
+    }
 }
 
 std::optional<Json> Acces::profil(const std::string& identifiant) {
@@ -230,6 +264,12 @@ std::optional<Compte> Acces::compte(const std::string& acces) {
         for (const Json& e : *it)
             if (e.is_string())
                 c.ecoles.push_back(e.get<std::string>());
+    if (const auto it = p->find("droits_effectifs"); it != p->end() && it->is_array()) {
+        c.droits.emplace();
+        for (const Json& d : *it)
+            if (d.is_string())
+                c.droits->push_back(d.get<std::string>());
+    }
     return c;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,22 @@ std::string base64url(const unsigned char* octets, std::size_t n);
 // The SHA-256 of a text in lower-case hexadecimal: how tokens and codes are kept.
 std::string empreinte(const std::string& texte);
 
-// The signed-in account: its identifier and the schools of its perimeter.
+// The signed-in account: its identifier, the schools of its perimeter and its rights.
 struct Compte {
     std::string identifiant;
     std::vector<std::string> ecoles;
     bool acces_total = false; // every school of the instance, those created later included
+    // The right codes of its profile (`droits_effectifs`); none when the profile names none,
+    // which withholds nothing.
+    std::optional<std::vector<std::string>> droits;
     bool dans_le_perimetre(const std::string& ecole) const;
+    // Whether the catalogue's reading rights of `ressource` let it read that list: a resource
+    // the catalogue does not know, or that names no reading right, is read by everyone.
+    bool peut_lire(std::string_view ressource) const;
 };
+
+// The sentence of a read refused for lack of rights.
+std::string lecture_refusee(std::string_view ressource);
 
 class Acces {
 public:
@@ -40,6 +50,8 @@ public:
     std::optional<Json> profil(const std::string& identifiant);
     // Forgets every other account and its tokens: the settings of a run name the only account.
     void garder_seulement(const std::string& identifiant);
+    // The same for the accounts a run names (the demonstration account and the role accounts).
+    void garder_seulement(const std::vector<std::string>& identifiants);
 
     // {access, refresh} for a right identifier and password; nullopt otherwise.
     std::optional<Json> connecter(const std::string& identifiant, const std::string& mot_de_passe);

@@ -1,8 +1,11 @@
 #include "graines.h"
 
+#include "acces.h"
 #include "carnets.h"
 #include "lignes.h"
+#include "routeur.h"
 #include "temps.h"
+#include "valeurs.h"
 
 #include <algorithm>
 #include <array>
@@ -396,6 +399,9 @@ private:
                             {"longitude", positions[e][1]},
                             {"rayon_presence_m", 150},
                             {"cycles", cycles_ecole},
+                            // The second school's logo was replaced on the web and its old
+                            // address answers 404, as happens on a real instance.
+                            {"logo", "/api/v1/ressources/ecoles/" + ec.id + (e == 0 ? "/logo/" : "/logo-2019/")},
                             {"nb_eleves", 0}};
             sem.retenir("ecoles", ec.ligne);
             for (int k = 0; k < 2; ++k) {
@@ -640,7 +646,9 @@ private:
                                      {"nationalite", "Malienne"},
                                      {"matricule", ec.sigle + "-" + annee_entree + "-" + rang},
                                      {"classe", cl.id},
-                                     {"photo", ""},
+                                     {"photo", rang_matricule[el.ecole] % UN_ELEVE_SUR == 1
+                                                   ? "/api/v1/ressources/eleves/" + el.id + "/photo/"
+                                                   : std::string()},
                                      {"adresse", el.quartier + ", Bamako"},
                                      {"tuteur_nom", el.parent_nom},
                                      {"tuteur_lien", el.parent_lien},
@@ -956,6 +964,122 @@ private:
 
 Json semer(Services& s, const Options& o) {
     return Graine(s, o).semer();
+}
+
+namespace {
+
+Json profil_de(const std::string& identifiant, const std::string& prenom, const std::string& nom,
+               const std::string& role, const std::string& role_affiche, const Json& ecoles, bool acces_total,
+               const Json& droits, const Json& navigation) {
+    return Json{{"utilisateur",
+                 {{"id", empreinte("compte:" + identifiant).substr(0, 32)},
+                  {"username", identifiant},
+                  {"first_name", prenom},
+                  {"last_name", nom},
+                  {"email", identifiant + "@lesbaobabs.example"},
+                  {"role", role},
+                  {"role_display", role_affiche}}},
+                {"enseignant", nullptr},
+                {"ecoles", ecoles},
+                {"acces_total", acces_total},
+                {"navigation", navigation},
+                {"droits_effectifs", droits}};
+}
+
+// The schools of the base, in the order they were seeded.
+std::vector<std::string> ecoles_de_la_base(Services& s) {
+    std::vector<std::string> ids;
+    for (const Json& e : s.lignes.toutes("ecoles"))
+        if (const std::string id = texte_id(e.value("id", Json())); !id.empty())
+            ids.push_back(id);
+    return ids;
+}
+
+Json liste_de(const std::vector<std::string>& textes) {
+    Json l = Json::array();
+    for (const std::string& t : textes)
+        l.push_back(t);
+    return l;
+}
+
+// The sections of the demonstration account's menu, which every account is shown.
+Json navigation_de_la_base(Services& s) {
+    auto q = s.base.preparer("SELECT valeur FROM meta WHERE cle = 'profil'");
+    if (!q.pas())
+        return Json::array();
+    const auto p = json::lire(q.texte(0));
+    return p && p->is_object() && p->contains("navigation") ? (*p)["navigation"] : Json::array();
+}
+
+} // namespace
+
+std::vector<CompteDeRole> comptes_de_role(Services& s) {
+    const std::vector<std::string> ecoles = ecoles_de_la_base(s);
+    const Json navigation = navigation_de_la_base(s);
+    const Json toutes = liste_de(ecoles);
+    const Json premiere = ecoles.empty() ? Json::array() : Json::array({ecoles.front()});
+    return {
+        {COMPTABLE, MOT_DE_PASSE_ROLES,
+         profil_de(COMPTABLE, "Moussa", "Traoré", "comptable", "Comptable", toutes, false,
+                   Json::array({"compta_saisie", "compta_recouvrement", "compta_resultats"}), navigation)},
+        {VIE_SCOLAIRE, MOT_DE_PASSE_ROLES,
+         profil_de(VIE_SCOLAIRE, "Fatoumata", "Coulibaly", "vie_scolaire", "Conseillère d'éducation", premiere, false,
+                   Json::array({"vie_scolaire"}), navigation)},
+        {ACCUEIL, MOT_DE_PASSE_ROLES,
+         profil_de(ACCUEIL, "Kadiatou", "Sangaré", "accueil", "Accueil des familles", toutes, false,
+                   Json::array({"familles"}), navigation)},
+    };
+}
+
+void poser_les_comptes(Services& s, const Options& o, const Json& profil_demo) {
+    std::vector<std::string> gardes = {o.identifiant};
+    const std::vector<CompteDeRole> roles = comptes_de_role(s);
+    for (const CompteDeRole& c : roles)
+        if (c.identifiant != o.identifiant && !c.identifiant.empty())
+            gardes.push_back(c.identifiant);
+    s.acces.garder_seulement(gardes);
+    s.acces.poser_compte(o.identifiant, o.mot_de_passe, profil_demo);
+    for (const CompteDeRole& c : roles)
+        if (c.identifiant != o.identifiant && !c.identifiant.empty())
+            s.acces.poser_compte(c.identifiant, c.mot_de_passe, c.profil);
+}
+
+Json compte_de_pilotage(Services& s, const Json& corps) {
+    const auto texte = [&](const char* cle) {
+        const Json& v = valeurs::champ(corps, cle);
+        return v.is_string() ? v.get<std::string>() : std::string();
+    };
+    const std::string identifiant = texte("identifiant");
+    const std::string mot_de_passe = texte("mot_de_passe");
+    Json champs = Json::object();
+    if (identifiant.empty())
+        champs["identifiant"] = Json::array({"Ce champ est obligatoire."});
+    if (mot_de_passe.empty())
+        champs["mot_de_passe"] = Json::array({"Ce champ est obligatoire."});
+    const Json& droits = valeurs::champ(corps, "droits");
+    if (!droits.is_null() && !droits.is_array())
+        champs["droits"] = Json::array({"Une liste de codes de droits est attendue."});
+    const Json& ecoles = valeurs::champ(corps, "ecoles");
+    if (!ecoles.is_null() && !ecoles.is_array())
+        champs["ecoles"] = Json::array({"Une liste d'identifiants d'écoles est attendue."});
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+    const std::vector<std::string> de_la_base = ecoles_de_la_base(s);
+    Json perimetre = ecoles.is_array() ? Json::array() : liste_de(de_la_base);
+    if (ecoles.is_array()) {
+        for (const Json& e : ecoles) {
+            const std::string id = texte_id(e);
+            if (std::find(de_la_base.begin(), de_la_base.end(), id) == de_la_base.end())
+                throw refus::champs(Json{{"ecoles", Json::array({"L'école « " + id + " » n'existe pas."})}});
+            perimetre.push_back(id);
+        }
+    }
+    Json profil = profil_de(identifiant, "Compte", "de test", "test", "Compte de test", perimetre,
+                            valeurs::champ(corps, "acces_total") == true, droits, navigation_de_la_base(s));
+    if (droits.is_null())
+        profil.erase("droits_effectifs");
+    s.acces.poser_compte(identifiant, mot_de_passe, profil);
+    return profil;
 }
 
 } // namespace instance::graines

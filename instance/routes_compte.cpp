@@ -88,7 +88,7 @@ void compte(Routeur& routeur, Services& s) {
                                        {"choix_ecole", ecoles.size() > 1},
                                        {"acces_total", valeur("acces_total", false)},
                                        {"navigation", valeur("navigation", Json::array())},
-                                       {"droits_effectifs", valeur("droits_effectifs", Json::array())}});
+                                       {"droits_effectifs", valeur("droits_effectifs", nullptr)}});
     });
 }
 

@@ -44,6 +44,20 @@ std::vector<std::string> noms(std::string_view texte) {
     return resultat;
 }
 
+// The rows of a batch (a JSON array) that belong to one of `ecoles` or to no school.
+std::string dans_le_perimetre(const std::string& resultats, const std::vector<std::string>& ecoles) {
+    const auto lignes = json::lire(resultats);
+    if (!lignes || !lignes->is_array())
+        return resultats;
+    Json gardees = Json::array();
+    for (const Json& l : *lignes) {
+        const std::string ecole = l.is_object() ? texte_id(l.value("ecole", Json())) : std::string();
+        if (ecole.empty() || std::find(ecoles.begin(), ecoles.end(), ecole) != ecoles.end())
+            gardees.push_back(l);
+    }
+    return json::compact(gardees);
+}
+
 std::string texte_json(const std::string& t) {
     return json::compact(Json(t));
 }
@@ -67,7 +81,8 @@ Reponse instantane(Services& s, const Requete& requete) {
     std::vector<Entree> plan;
     std::set<std::string, std::less<>> vus;
     for (std::string& nom : noms(demandees)) {
-        if (!s.schema.trouver(nom) || !vus.insert(nom).second)
+        // What the account's rights do not let it read is left out as well.
+        if (!s.schema.trouver(nom) || !requete.compte->peut_lire(nom) || !vus.insert(nom).second)
             continue;
         Entree e;
         e.depart = nom == reprise ? apres : 0;
@@ -90,8 +105,12 @@ Reponse instantane(Services& s, const Requete& requete) {
     const int taille = std::max(1, s.options.lot_instantane);
     Reponse rep;
     rep.type = "application/x-ndjson";
-    rep.flux = [&s, plan = std::move(plan), ligne_plan = std::move(ligne_plan), pannes,
-                taille](const Reponse::Ecrivain& ecrire) -> bool {
+    // An account of some schools only receives their rows and the rows of no school.
+    std::optional<std::vector<std::string>> perimetre;
+    if (!requete.compte->acces_total)
+        perimetre = requete.compte->ecoles;
+    rep.flux = [&s, plan = std::move(plan), ligne_plan = std::move(ligne_plan), pannes, taille,
+                perimetre = std::move(perimetre)](const Reponse::Ecrivain& ecrire) -> bool {
         int envoyees = 0;
         const auto envoyer = [&](const std::string& ligne) {
             if (pannes.coupure_flux_lignes > 0 && envoyees >= pannes.coupure_flux_lignes)
@@ -128,6 +147,8 @@ Reponse instantane(Services& s, const Requete& requete) {
                     if (lot.nombre == 0)
                         break;
                     curseur = lot.dernier;
+                    if (perimetre)
+                        lot.resultats = dans_le_perimetre(lot.resultats, *perimetre);
                     std::string ligne;
                     ligne.reserve(lot.resultats.size() + nom.size() + 64);
                     ligne += "{\"ressource\":";

@@ -2,9 +2,12 @@
 
 #include "carnets.h"
 #include "ecritures.h"
+#include "acces.h"
 #include "lignes.h"
 
 #include <charconv>
+#include <cstdint>
+#include <string>
 
 namespace instance {
 
@@ -55,8 +58,16 @@ const Ressource& ressource(Services& s, const Requete& requete) {
     return *r;
 }
 
-Reponse lister(Services& s, const Requete& requete) {
+// The resource of the request, which the account's rights must let it read.
+const Ressource& lisible(Services& s, const Requete& requete) {
     const Ressource& r = ressource(s, requete);
+    if (!requete.compte->peut_lire(r.nom))
+        throw refus::simple(403, lecture_refusee(r.nom));
+    return r;
+}
+
+Reponse lister(Services& s, const Requete& requete) {
+    const Ressource& r = lisible(s, requete);
     Lignes::Filtre filtre;
     const std::string depuis = requete.param("modifie_depuis");
     if (!depuis.empty()) {
@@ -70,6 +81,9 @@ Reponse lister(Services& s, const Requete& requete) {
         if (!requete.compte->dans_le_perimetre(ecole))
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
         filtre.ecole = ecole;
+    } else if (!requete.compte->acces_total && requete.compte->ecoles.size() == 1) {
+        // An account of one school reads that school's rows (and those of no school) only.
+        filtre.ecole = requete.compte->ecoles.front();
     }
     const long long apres = entier(requete, "apres", 0, 0, 9007199254740991LL);
     std::string nom_taille = requete.param("taille").empty() ? "page_size" : "taille";
@@ -104,6 +118,63 @@ Reponse lister(Services& s, const Requete& requete) {
     return rep;
 }
 
+// A picture of `cote` × `cote` pixels drawn from a row (a disc on a tinted ground, the tint taken
+// from the row's identifier), as a 24-bit BMP, which every image reader knows.
+std::string image_de(const std::string& graine, int cote = 64) {
+    const std::string h = empreinte(graine);
+    const auto octet = [&h](int i) { return static_cast<unsigned char>(std::stoi(h.substr(2 * i, 2), nullptr, 16)); };
+    const unsigned char fond[3] = {octet(0), octet(1), octet(2)};
+    const unsigned char disque[3] = {static_cast<unsigned char>(255 - fond[0] / 3),
+                                     static_cast<unsigned char>(255 - fond[1] / 3),
+                                     static_cast<unsigned char>(255 - fond[2] / 3)};
+    const int ligne = (cote * 3 + 3) / 4 * 4;
+    const std::uint32_t taille = 54 + static_cast<std::uint32_t>(ligne * cote);
+    std::string b(taille, '\0');
+    const auto ecrire = [&b](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    ecrire(2, taille, 4);
+    ecrire(10, 54, 4);
+    ecrire(14, 40, 4);
+    ecrire(18, static_cast<std::uint32_t>(cote), 4);
+    ecrire(22, static_cast<std::uint32_t>(cote), 4);
+    ecrire(26, 1, 2);
+    ecrire(28, 24, 2);
+    ecrire(34, static_cast<std::uint32_t>(ligne * cote), 4);
+    const double centre = (cote - 1) / 2.0, rayon = cote * 0.34;
+    for (int y = 0; y < cote; ++y)
+        for (int x = 0; x < cote; ++x) {
+            const bool dedans = (x - centre) * (x - centre) + (y - centre) * (y - centre) <= rayon * rayon;
+            const unsigned char* c = dedans ? disque : fond;
+            const std::size_t at = 54 + static_cast<std::size_t>(y * ligne + x * 3);
+            b[at] = static_cast<char>(c[2]); // blue, green, red
+            b[at + 1] = static_cast<char>(c[1]);
+            b[at + 2] = static_cast<char>(c[0]);
+        }
+    return b;
+}
+
+// GET /ressources/<nom>/<id>/<fichier>/: the picture a row names under its key `fichier` (a
+// pupil's photo, a school's logo) when that key holds this very address; 404 otherwise.
+Reponse fichier(Services& s, const Requete& requete) {
+    const Ressource& r = lisible(s, requete);
+    const std::string id = requete.segment("id");
+    const std::string nom_fichier = requete.segment("fichier");
+    const auto ligne = s.lignes.lire(r.nom, id);
+    const std::string adresse = "/api/v1/ressources/" + r.nom + "/" + id + "/" + nom_fichier + "/";
+    const std::string ecole = ligne ? texte_id(ligne->value("ecole", Json())) : std::string();
+    if (!ligne || (!ecole.empty() && r.proprietes.par_ecole && !requete.compte->dans_le_perimetre(ecole)) ||
+        !ligne->contains(nom_fichier) || (*ligne)[nom_fichier] != adresse)
+        throw refus::simple(404, "Aucun fichier « " + nom_fichier + " » pour « " + id + " » dans « " + r.nom + " ».");
+    Reponse rep;
+    rep.corps = image_de(r.nom + "/" + id + "/" + texte_id(ligne->value("nom", Json())));
+    rep.type = "image/bmp";
+    return rep;
+}
+
 } // namespace
 
 namespace routes {
@@ -122,7 +193,7 @@ void ressources(Routeur& routeur, Services& s) {
                     [&s, creer](Requete& requete) { return creer(*s.schema.trouver("encaissements"), requete); });
 
     routeur.ajouter("GET", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
-        const Ressource& r = ressource(s, requete);
+        const Ressource& r = lisible(s, requete);
         const std::string id = requete.segment("id");
         const auto ligne = s.lignes.lire(r.nom, id);
         if (!ligne)
@@ -132,6 +203,9 @@ void ressources(Routeur& routeur, Services& s) {
             throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
         return Reponse::json(200, *ligne);
     });
+
+    routeur.ajouter("GET", "/ressources/{nom}/{id}/{fichier}/",
+                    [&s](Requete& requete) { return fichier(s, requete); });
 
     const auto modifier = [&s](Requete& requete) {
         const Ressource& r = ressource(s, requete);

@@ -173,8 +173,7 @@ void Instance::preparer() {
         profil_compte["utilisateur"]["username"] = options_.identifiant;
     {
         Base::Transaction t(*base_);
-        acces_->garder_seulement(options_.identifiant);
-        acces_->poser_compte(options_.identifiant, options_.mot_de_passe, profil_compte);
+        graines::poser_les_comptes(*services_, options_, profil_compte);
         t.valider();
     }
 
@@ -391,6 +390,13 @@ void Instance::pilotage(const httplib::Request& req, httplib::Response& res) {
         options_.taille_page =
             static_cast<int>(std::clamp(valeurs::entier_ou(valeurs::champ(c, "taille"), 100), 1LL, 1000LL));
         ecrire_json(res, 200, Json{{"taille", options_.taille_page}});
+    } else if (req.method == "POST" && req.path == "/pilotage/comptes/") {
+        std::lock_guard<std::mutex> g(verrou_);
+        try {
+            ecrire_json(res, 200, graines::compte_de_pilotage(*services_, c));
+        } catch (const Refus& e) {
+            ecrire_json(res, e.statut, e.corps);
+        }
     } else if (req.method == "POST" && req.path == "/pilotage/jetons/expirer/") {
         std::lock_guard<std::mutex> g(verrou_);
         acces_->expirer_les_acces();

@@ -2,81 +2,872 @@
 
 #include "annees.h"
 #include "api/client.h"
+#include "capacites.h"
+#include "config.h"
+#include "menu.h"
 #include "miroir.h"
+#include "regroupement.h"
+#include "texte.h"
+#include "ui/filtre.h"
+#include "ui/tableau.h"
+#include "ui/vignettes.h"
 #include "ui/widgets.h"
 #include "valeurs.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringMatcher>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <set>
 
 namespace ressource {
 
+namespace {
+
+const Json NUL = Json();
+
+// "Toute l'année": the first item of the period chooser, whose data is the empty text.
+const QString TOUTE_L_ANNEE = QStringLiteral("Toute l'année");
+
+QPushButton* bouton_de_barre(widgets::BarreOutils* barre, const QString& nom, const QString& texte,
+                             const QString& role = QString(), const QString& infobulle = QString()) {
+    auto* b = new QPushButton(texte, barre);
+    b->setObjectName(nom);
+    if (!role.isEmpty()) b->setProperty("role", role);
+    if (!infobulle.isEmpty()) b->setToolTip(infobulle);
+    barre->addWidget(b);
+    return b;
+}
+
+// The rights of the screen as the catalogue's tests take them.
+ressources::Droits droits_du_catalogue(const std::optional<QSet<QString>>& droits) {
+    if (!droits) return std::nullopt;
+    QStringList liste(droits->cbegin(), droits->cend());
+    liste.sort();
+    return liste;
+}
+
+// The search text of one value: empty for none, an empty text, zero, false or an empty list.
+void ajouter_au_texte(QString& texte, const Json& valeur) {
+    if (!texte.isEmpty()) texte.append(QLatin1Char(' '));
+    if (valeurs::vide(valeur)) return;
+    if (valeur.is_string()) {
+        texte.append(QString::fromUtf8(valeur.get_ref<const std::string&>()));
+        return;
+    }
+    texte.append(valeurs::texte(valeur));
+}
+
+// A text that reads whole as a number in machine notation (ASCII digits, a point, an exponent,
+// blanks around): "nan" and "inf" stay texts, a decimal comma too.
+std::optional<double> nombre_machine(const std::string& t) {
+    static const QRegularExpression motif(
+        QStringLiteral("\\A\\s*[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\s*\\z"));
+    const QString q = QString::fromUtf8(t);
+    if (!motif.match(q).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = q.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+}  // namespace
+
+// ---- Stand-ins of the map and of the chart row ----------------------------------------------
+
+CarteGeo::CarteGeo(const QString& dossier, bool selectionnable_, QWidget* parent)
+    : QWidget(parent), selectionnable(selectionnable_) {
+    setObjectName(QStringLiteral("CarteGeo"));
+    toile.dossier = dossier;
+}
+
+Rangee::Rangee(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("RangeeGraphiques"));
+    disposition = new QHBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(14);
+}
+
+// ---- Small functions of the component --------------------------------------------------------
+
+bool CleDeTri::operator<(const CleDeTri& autre) const {
+    if (groupe != autre.groupe) return groupe < autre.groupe;
+    if (groupe == 0) return nombre < autre.nombre;
+    return valeurs::comparer(texte, autre.texte) < 0;
+}
+
+bool CleDeTri::operator==(const CleDeTri& autre) const {
+    return groupe == autre.groupe && (groupe == 0 ? nombre == autre.nombre : texte == autre.texte);
+}
+
+CleDeTri _cle_de_tri(const Json& valeur) {
+    if (valeur.is_null() || (valeur.is_string() && valeur.get_ref<const std::string&>().empty())) return {};
+    if (valeur.is_boolean()) return {1, 0.0, valeur.get<bool>() ? QStringLiteral("1") : QStringLiteral("0")};
+    if (valeur.is_number()) return {0, valeur.get<double>(), QString()};
+    if (valeur.is_string())
+        if (const auto n = nombre_machine(valeur.get_ref<const std::string&>())) return {0, *n, QString()};
+    return {1, 0.0, texte::plat(valeur)};
+}
+
+QString _texte(const Json& valeur) {
+    if (valeur.is_null()) return QString();
+    if (valeur.is_boolean()) return valeur.get<bool>() ? QStringLiteral("oui") : QStringLiteral("non");
+    if (valeur.is_string()) return QString::fromUtf8(valeur.get_ref<const std::string&>());
+    return valeurs::texte(valeur);
+}
+
+namespace {
+QString& dossier_de_configuration() {
+    static QString dossier;
+    return dossier;
+}
+}  // namespace
+
+void poser_le_dossier_de_configuration(const QString& dossier) { dossier_de_configuration() = dossier; }
+
+bool _vue_d_ensemble_ouverte(const ressources::Ressource& r) {
+    const QString dossier = dossier_de_configuration();
+    try {
+        const config::Configuration c = config::charger(dossier);
+        if (c.graphiques.is_object()) {
+            const auto it = c.graphiques.find(r.nom.toStdString());
+            if (it != c.graphiques.end() && !it->is_null()) return !valeurs::vide(*it);
+        }
+    } catch (...) {
+    }
+    return r.graphiques_ouverts();
+}
+
+void _garder_la_vue_d_ensemble(const QString& nom, bool ouverte) {
+    const QString dossier = dossier_de_configuration();
+    try {
+        config::Configuration c = config::charger(dossier);
+        Json graphiques = c.graphiques.is_object() ? c.graphiques : Json::object();
+        const auto it = graphiques.find(nom.toStdString());
+        if (it != graphiques.end() && it->is_boolean() && it->get<bool>() == ouverte) return;
+        graphiques[nom.toStdString()] = ouverte;
+        c.graphiques = graphiques;
+        config::enregistrer(c, dossier);
+    } catch (...) {
+        // The choice is simply not remembered.
+    }
+}
+
+// ---- Construction ----------------------------------------------------------------------------
+
 EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::client::ClientApi* client,
                                const capacites::Capacites* capacites, cache::Cache* cache, QWidget* parent)
-    : EcranMetier(ressource_.titre, client, capacites, cache, parent), ressource(ressource_) {
-    table = new QTableWidget(0, static_cast<int>(ressource.colonnes.size()), this);
-    table->setObjectName(QStringLiteral("TableRessource"));
-    QStringList entetes;
-    for (const auto& colonne : ressource.colonnes) entetes.append(colonne.second);
-    table->setHorizontalHeaderLabels(entetes);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->hide();
-    connect(table, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
-    corps->addWidget(table, 1);
+    : EcranMetier(ressource_.titre, client, capacites, cache, parent),
+      ressource(ressource_),
+      regroupable(regroupement::COLONNES().contains(ressource_.nom)),
+      par_eleve(regroupable) {
+    // The sort from the first key of the catalogue's order.
+    {
+        const QString premier = ressource.ordre.section(QLatin1Char(','), 0, 0);
+        QString cle = premier;
+        while (cle.startsWith(QLatin1Char('-'))) cle.remove(0, 1);
+        tri = {cle.trimmed(), premier.startsWith(QLatin1Char('-'))};
+    }
+    _minuteur_recherche = new QTimer(this);
+    _minuteur_recherche->setSingleShot(true);
+    _minuteur_recherche->setInterval(200);
+    for (const ressources::Champ& champ : ressource.champs) _types.insert(champ.cle, champ.type);
+
+    bouton_nouveau = entete->action(QStringLiteral("Nouveau"), QStringLiteral("principal"), QStringLiteral("nouveau"));
+    bouton_nouveau->setObjectName(QStringLiteral("bouton_nouveau"));
+    bouton_nouveau->setProperty("infobulle_nouveau", bouton_nouveau->toolTip());
+    connect(bouton_nouveau, &QPushButton::clicked, this, [this] { nouveau(); });
+
+    barre = new widgets::BarreOutils(contenu);
+    barre->setSpacing(8);
+    recherche = new QLineEdit(barre);
+    recherche->setObjectName(QStringLiteral("recherche"));
+    recherche->setPlaceholderText(QStringLiteral("Rechercher…"));
+    recherche->setClearButtonEnabled(true);
+    recherche->setMaximumWidth(320);
+    recherche->setMinimumWidth(220);
+    connect(_minuteur_recherche, &QTimer::timeout, this, [this] { _filtrer(recherche->text()); });
+    connect(recherche, &QLineEdit::textChanged, this, &EcranRessource::_sur_recherche);
+    barre->addWidget(recherche, 1);
+
+    if (regroupable) {
+        if (ressource.nom == QLatin1String("notes")) {
+            choix_periode = new QComboBox(barre);
+            choix_periode->setObjectName(QStringLiteral("choix_periode"));
+            choix_periode->setMinimumWidth(170);
+            choix_periode->addItem(TOUTE_L_ANNEE, QString());
+            connect(choix_periode, &QComboBox::currentIndexChanged, this, &EcranRessource::_sur_periode);
+            barre->addWidget(choix_periode);
+        }
+        bouton_detail = bouton_de_barre(barre, QStringLiteral("bouton_detail"), QStringLiteral("Toutes les lignes"),
+                                        QStringLiteral("discret"),
+                                        QStringLiteral("Une ligne par élève, ou le détail ligne à ligne"));
+        bouton_detail->setCheckable(true);
+        connect(bouton_detail, &QPushButton::toggled, this, &EcranRessource::_basculer_le_detail);
+    }
+    barre->addStretch();
+    if (regroupable) {
+        bouton_fiche_eleve = bouton_de_barre(barre, QStringLiteral("bouton_fiche_eleve"),
+                                             QStringLiteral("Ouvrir la fiche de l'élève"), QStringLiteral("principal"));
+        connect(bouton_fiche_eleve, &QPushButton::clicked, this, [this] { _ouvrir_la_fiche_de_l_eleve(); });
+    }
+    if (!ressource.fiche.isEmpty()) {
+        bouton_fiche = bouton_de_barre(barre, QStringLiteral("bouton_fiche"), QStringLiteral("Ouvrir la fiche"),
+                                       QStringLiteral("principal"));
+        connect(bouton_fiche, &QPushButton::clicked, this, [this] { ouvrir_fiche(); });
+    }
+    bouton_modifier = bouton_de_barre(barre, QStringLiteral("bouton_modifier"), QStringLiteral("Modifier"));
+    connect(bouton_modifier, &QPushButton::clicked, this, [this] { modifier(); });
+    for (const QString& nom : menu::enfants_de(ressource.nom)) {
+        const ressources::Ressource* enfant = ressources::PAR_NOM().value(nom, nullptr);
+        if (!enfant) continue;
+        QPushButton* b = bouton_de_barre(barre, QStringLiteral("bouton_enfant_") + nom,
+                                         enfant->titre + QStringLiteral(" ›"), QString(),
+                                         enfant->titre + QStringLiteral(" de la ligne choisie"));
+        connect(b, &QPushButton::clicked, this, [this, nom] { ouvrir_les_enfants(nom); });
+        b->hide();
+        boutons_enfants.append({nom, b});
+    }
+    for (const ressources::Action& action : ressource.actions) {
+        QPushButton* b = bouton_de_barre(barre, QStringLiteral("bouton_action"), action.libelle, action.role);
+        const ressources::Action* a = &action;
+        connect(b, &QPushButton::clicked, this, [this, a] { decider(*a); });
+        boutons_actions.append({a, b});
+    }
+    if (ressource.nom == QLatin1String("bulletins")) {
+        bouton_conseil = bouton_de_barre(
+            barre, QStringLiteral("bouton_conseil"), QStringLiteral("Conseil de classe"), QString(),
+            QStringLiteral("Toute une classe : appréciations et décisions du conseil, sur une seule page"));
+        connect(bouton_conseil, &QPushButton::clicked, this, [this] { ouvrir_le_conseil(); });
+    }
+    bouton_supprimer =
+        bouton_de_barre(barre, QStringLiteral("bouton_supprimer"), QStringLiteral("Supprimer"), QStringLiteral("danger"));
+    connect(bouton_supprimer, &QPushButton::clicked, this, [this] { supprimer(); });
+    if (!ressource.pdf.isEmpty()) {
+        bouton_pdf = bouton_de_barre(barre, QStringLiteral("bouton_pdf"), QStringLiteral("PDF"), QString(),
+                                     QStringLiteral("Voir, enregistrer ou imprimer le document"));
+        connect(bouton_pdf, &QPushButton::clicked, this, [this] { ouvrir_pdf(); });
+    }
+    if (!ressource.pdf_groupe.isEmpty()) {
+        bouton_pdf_groupe = bouton_de_barre(
+            barre, QStringLiteral("bouton_pdf_groupe"),
+            ressource.pdf_groupe_libelle.isEmpty() ? QStringLiteral("PDF du groupe") : ressource.pdf_groupe_libelle);
+        connect(bouton_pdf_groupe, &QPushButton::clicked, this, [this] { ouvrir_pdf_du_groupe(); });
+    }
+    if (ressource.import_csv) {
+        bouton_importer = bouton_de_barre(
+            barre, QStringLiteral("bouton_importer"), QStringLiteral("Importer…"), QStringLiteral("discret"),
+            QStringLiteral("Une liste depuis Excel ou un CSV — le modèle du web, ou votre propre fichier"));
+        connect(bouton_importer, &QPushButton::clicked, this, [this] { importer(); });
+    }
+    bouton_exporter = bouton_de_barre(barre, QStringLiteral("bouton_exporter"), QStringLiteral("Exporter…"),
+                                      QStringLiteral("discret"),
+                                      QStringLiteral("Le tableau tel qu'il est affiché, en CSV ou en PDF"));
+    connect(bouton_exporter, &QPushButton::clicked, this, [this] { exporter(); });
+
+    const bool graphiques = !ressource.graphiques().isEmpty();
+    if (graphiques) {
+        bouton_tout_voir = entete->action(QStringLiteral("Retirer les filtres"), QStringLiteral("discret"));
+        bouton_tout_voir->setObjectName(QStringLiteral("bouton_tout_voir"));
+        bouton_tout_voir->setToolTip(QStringLiteral("Le tableau entier, sans filtre de colonne"));
+        connect(bouton_tout_voir, &QPushButton::clicked, this, [this] { retirer_les_filtres(); });
+        bouton_tout_voir->hide();
+        bouton_graphique = entete->action(QStringLiteral("Vue d'ensemble"), QStringLiteral("discret"));
+        bouton_graphique->setObjectName(QStringLiteral("bouton_graphique"));
+        bouton_graphique->setCheckable(true);
+        bouton_graphique->setToolTip(
+            QStringLiteral("Les graphiques au-dessus du tableau ; un clic sur une barre filtre le tableau"));
+        bouton_graphique->setChecked(_vue_d_ensemble_ouverte(ressource));
+        connect(bouton_graphique, &QPushButton::toggled, this, &EcranRessource::_montrer_graphique);
+    }
+    if (ressource.carte) {
+        bouton_carte = bouton_de_barre(barre, QStringLiteral("bouton_carte"), QStringLiteral("Carte"),
+                                       QStringLiteral("discret"));
+        bouton_carte->setCheckable(true);
+        bouton_carte->setChecked(true);
+        connect(bouton_carte, &QPushButton::toggled, this, &EcranRessource::_montrer_carte);
+    }
+    corps->addWidget(barre);
+
+    if (ressource.carte) {
+        carte_positions = new CarteGeo(QString(), false, contenu);
+        carte_positions->setFixedHeight(360);
+        connect(carte_positions, &CarteGeo::point_clique, this, &EcranRessource::_selectionner);
+        corps->addWidget(carte_positions);
+    }
+    if (graphiques) {
+        carte_graphique = new Rangee(contenu);
+        _rangee_graphiques = carte_graphique->disposition;
+        carte_graphique->setVisible(bouton_graphique->isChecked());
+        if (carte_positions)
+            corps->insertWidget(corps->indexOf(carte_positions), carte_graphique);
+        else
+            corps->addWidget(carte_graphique);
+    }
+
+    tableau = new QTableWidget(contenu);
+    table = tableau;
+    tableau->setObjectName(QStringLiteral("TableRessource"));
+    QStringList titres;
+    for (const auto& [cle, titre] : colonnes()) titres << titre;
+    tableau::habiller(tableau, titres, _colonne_etiree());
+    connect(tableau, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
+    connect(tableau, &QTableWidget::doubleClicked, this, [this] { _double_clic(); });
+    widgets::clavier_du_tableau(
+        tableau, [this] { _double_clic(); }, [this](const QPoint& p) { _sur_clic_droit(p); });
+    tableau->horizontalHeader()->setSectionsClickable(true);
+    connect(tableau->horizontalHeader(), &QHeaderView::sectionClicked, this, &EcranRessource::_ouvrir_filtre);
+    tableau->horizontalHeader()->setSortIndicatorShown(true);
+    tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    corps->addWidget(tableau, 1);
+
+    _appliquer_droits();
+}
+
+const ressources::Paires& EcranRessource::colonnes() const {
+    if (par_eleve) {
+        const auto& table_ = regroupement::COLONNES();
+        const auto it = table_.constFind(ressource.nom);
+        if (it != table_.cend()) return it.value();
+    }
+    return ressource.colonnes;
+}
+
+QAbstractButton* EcranRessource::bouton(const QString& nom) const {
+    for (QPushButton* b : {bouton_nouveau, bouton_modifier, bouton_supprimer, bouton_fiche, bouton_fiche_eleve,
+                           bouton_pdf, bouton_pdf_groupe, bouton_exporter, bouton_importer, bouton_graphique,
+                           bouton_detail, bouton_conseil, bouton_carte, bouton_tout_voir})
+        if (b && b->objectName() == nom) return b;
+    return nullptr;
+}
+
+QLineEdit* EcranRessource::champ_de_recherche() const { return recherche; }
+
+// ---- Reading the mirror ----------------------------------------------------------------------
+
+std::optional<QStringList> EcranRessource::_annees() const {
+    if (filtre_parent.is_object() && !filtre_parent.empty()) return std::nullopt;
+    if (!client) return std::nullopt;
+    return annees::ids(*client);
+}
+
+QString EcranRessource::ecole_lue(const QString& ecole) const { return ressource.par_ecole ? ecole : QString(); }
+
+std::vector<Json> EcranRessource::lister(const QString& nom, const QString& ecole, const Json& filtre,
+                                         const QString& ordre, std::optional<long long> limite) {
+    ++lectures.lister;
+    return miroir->lister(nom, ecole, filtre, ordre, limite, _annees().value_or(QStringList()));
 }
 
 void EcranRessource::peupler(const ecran::Demande& demande) {
-    lignes.clear();
-    if (miroir) {
-        // A child page is a history: read over every year, whatever year is viewed.
-        const bool enfant = filtre_parent.is_object() && !filtre_parent.empty();
-        const std::optional<QStringList> annees_vues = client && !enfant ? annees::ids(*client) : std::nullopt;
-        lignes = miroir->lister(ressource.nom, ressource.par_ecole ? demande.ecole : QString(), filtre_parent,
-                                ressource.ordre, miroir::MAX_LIGNES, annees_vues.value_or(QStringList()));
+    demande_chargee_ = demande;
+    textes_toutes_prets_ = textes_completes_prets_ = false;
+    if (!miroir) {
+        toutes.clear();
+        lignes.clear();
+        tableau->setRowCount(0);
+        preciser(SANS_MIROIR);
+        return;
     }
-    const bool bloque = table->blockSignals(true);
-    table->clearContents();
-    table->setRowCount(static_cast<int>(lignes.size()));
-    for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
-        for (int c = 0; c < static_cast<int>(ressource.colonnes.size()); ++c) {
-            const std::string cle = ressource.colonnes.at(c).first.toStdString();
-            table->setItem(r, c, new QTableWidgetItem(valeurs::texte_de(lignes.at(static_cast<size_t>(r)), cle)));
+    if (par_eleve) {
+        toutes = _par_eleve(demande);
+        _filtrer(recherche->text());
+        _appliquer_droits();
+        return;
+    }
+    const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+    const QString ecole = ecole_lue(demande.ecole);
+    ++lectures.compter;
+    _total = miroir->compter(ressource.nom, ecole, filtre, _annees().value_or(QStringList()));
+    _toutes_completes.reset();
+    toutes = _avec_les_libelles(lister(ressource.nom, ecole, filtre, ressource.ordre, miroir::MAX_LIGNES));
+    if (carte_positions) carte_positions->toile.dossier = miroir->dossier();
+    _autres.clear();
+    _filtrer(recherche->text());
+    _appliquer_droits();
+}
+
+std::vector<Json> EcranRessource::_par_eleve(const ecran::Demande& demande) {
+    const QString ecole = ecole_lue(demande.ecole);
+    const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+    const std::vector<Json> eleves = lister(QStringLiteral("eleves"), ecole, Json(), QString(), std::nullopt);
+    if (ressource.nom == QLatin1String("notes")) {
+        _remplir_les_periodes(ecole);
+        const std::vector<Json> notes = lister(QStringLiteral("notes"), ecole, filtre, QString(), std::nullopt);
+        const std::vector<Json> evaluations =
+            lister(QStringLiteral("evaluations"), ecole, Json(), QString(), std::nullopt);
+        return regroupement::releve_par_eleve(notes, evaluations, eleves, periode_du_releve);
+    }
+    return regroupement::absences_par_eleve(lister(ressource.nom, ecole, filtre, QString(), std::nullopt), eleves);
+}
+
+void EcranRessource::_remplir_les_periodes(const QString& ecole) {
+    if (!choix_periode || !miroir) return;
+    const std::vector<Json> periodes =
+        lister(QStringLiteral("periodes"), ecole, Json(), QStringLiteral("ordre"), std::nullopt);
+    std::vector<std::pair<QString, QString>> voulus;
+    static const QRegularExpression bords(QStringLiteral("\\A[\\s·]+|[\\s·]+\\z"));
+    for (const Json& p : periodes) {
+        QString libelle = valeurs::texte_de(p, "nom") + QStringLiteral(" · ") + valeurs::texte_de(p, "annee_libelle");
+        libelle.remove(bords);
+        voulus.emplace_back(valeurs::texte_de(p, "id"), libelle);
+    }
+    std::vector<std::pair<QString, QString>> presents;
+    for (int i = 1; i < choix_periode->count(); ++i)
+        presents.emplace_back(choix_periode->itemData(i).toString(), choix_periode->itemText(i));
+    if (voulus == presents) return;
+    const bool bloque = choix_periode->blockSignals(true);
+    choix_periode->clear();
+    choix_periode->addItem(TOUTE_L_ANNEE, QString());
+    for (const auto& [id, libelle] : voulus) choix_periode->addItem(libelle, id);
+    const int rang = periode_du_releve.isEmpty() ? -1 : choix_periode->findData(periode_du_releve);
+    if (rang > 0) {
+        choix_periode->setCurrentIndex(rang);
+    } else {
+        choix_periode->setCurrentIndex(0);
+        periode_du_releve.clear();
+    }
+    choix_periode->blockSignals(bloque);
+}
+
+std::vector<Json> EcranRessource::_avec_les_libelles(std::vector<Json> lignes_) {
+    lignes_ = ressources::completer(ressource.nom, std::move(lignes_), miroir);
+    // The stems to complete: columns "<stem>_nom" whose stem is a reference field by `id`.
+    struct Tige {
+        std::string tige;
+        std::string cle;
+        QString ref;
+        std::string ref_libelle;
+    };
+    std::vector<Tige> tiges;
+    for (const auto& [cle, titre] : colonnes()) {
+        if (!cle.endsWith(QLatin1String("_nom"))) continue;
+        const QString tige = cle.left(cle.size() - 4);
+        const ressources::Champ* champ = ressource.champ(tige);
+        if (!champ || champ->type != QLatin1String("ref") || champ->ref_cle != QLatin1String("id")) continue;
+        tiges.push_back({tige.toStdString(), cle.toStdString(), champ->ref, champ->ref_libelle.toStdString()});
+    }
+    if (tiges.empty() || !miroir) return lignes_;
+    std::map<std::pair<QString, QString>, QString> lus;
+    for (Json& ligne : lignes_) {
+        if (!ligne.is_object()) continue;
+        for (const Tige& t : tiges) {
+            const Json& deja = valeurs::champ(ligne, t.cle);
+            if (!deja.is_null() && !valeurs::texte_de(ligne, t.cle).isEmpty()) continue;
+            const QString identifiant = valeurs::texte_de(ligne, t.tige);
+            if (identifiant.isEmpty()) continue;
+            const std::pair<QString, QString> cle{t.ref, identifiant};
+            auto it = lus.find(cle);
+            if (it == lus.end()) {
+                ++lectures.lire;
+                const std::optional<Json> lue = miroir->lire(t.ref, identifiant);
+                QString libelle = lue ? _texte(valeurs::champ(*lue, t.ref_libelle)) : QString();
+                if (libelle.isEmpty()) libelle = valeurs::debut(identifiant, 8);
+                it = lus.emplace(cle, libelle).first;
+            }
+            // The row is the caller's copy: it gains the label, its reference stays as it is.
+            ligne[t.cle] = it->second.toStdString();
         }
     }
-    table->blockSignals(bloque);
-    _sur_selection();
+    return lignes_;
+}
+
+std::vector<Json> EcranRessource::_autres_lignes(const QString& nom) {
+    const auto it = _autres.find(nom);
+    if (it != _autres.end()) return it->second;
+    std::vector<Json> lues;
+    if (miroir) lues = lister(nom, ecole_lue(demande_chargee_.ecole), Json(), QString(), std::nullopt);
+    return _autres.emplace(nom, std::move(lues)).first->second;
+}
+
+const std::vector<Json>& EcranRessource::_toutes() {
+    if (!_toutes_completes) {
+        if (!miroir) return toutes;
+        const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+        _toutes_completes = _avec_les_libelles(
+            lister(ressource.nom, ecole_lue(demande_chargee_.ecole), filtre, ressource.ordre, std::nullopt));
+        textes_completes_prets_ = false;
+    }
+    return *_toutes_completes;
+}
+
+bool EcranRessource::_tronque() const {
+    return !par_eleve && _total > static_cast<long long>(toutes.size());
+}
+
+// ---- Search and filter -----------------------------------------------------------------------
+
+const std::vector<QString>& EcranRessource::textes_de(const std::vector<Json>& source) {
+    const bool completes = _toutes_completes && &source == &*_toutes_completes;
+    std::vector<QString>& textes = completes ? textes_completes_ : textes_toutes_;
+    bool& prets = completes ? textes_completes_prets_ : textes_toutes_prets_;
+    if (prets && textes.size() == source.size()) return textes;
+    std::vector<std::string> cles;
+    for (const auto& [cle, titre] : colonnes()) cles.push_back(cle.toStdString());
+    textes.assign(source.size(), QString());
+    QString tampon;
+    for (size_t i = 0; i < source.size(); ++i) {
+        tampon.clear();
+        for (const std::string& cle : cles) ajouter_au_texte(tampon, valeurs::champ(source[i], cle));
+        textes[i] = texte::plat(tampon);
+    }
+    prets = true;
+    return textes;
+}
+
+void EcranRessource::_sur_recherche(const QString& texte_) {
+    if (recherche->hasFocus()) {
+        _minuteur_recherche->start();
+        return;
+    }
+    _filtrer(texte_);
+}
+
+void EcranRessource::_filtrer(const QString& texte_) {
+    _minuteur_recherche->stop();
+    const QStringList mots = valeurs::mots(texte::plat(texte_));
+    if (mots.isEmpty()) {
+        lignes = toutes;
+    } else {
+        const std::vector<Json>& source = _tronque() ? _toutes() : toutes;
+        const std::vector<QString>& textes = textes_de(source);
+        std::vector<QStringMatcher> chercheurs;
+        for (const QString& m : mots) chercheurs.emplace_back(m);
+        lignes.clear();
+        for (size_t i = 0; i < source.size() && lignes.size() < static_cast<size_t>(miroir::MAX_LIGNES); ++i) {
+            bool garde = true;
+            for (const QStringMatcher& c : chercheurs) {
+                if (c.indexIn(textes[i]) < 0) {
+                    garde = false;
+                    break;
+                }
+            }
+            if (garde) lignes.push_back(source[i]);
+        }
+    }
+    if (!filtres.empty()) {
+        std::vector<Json> gardees;
+        for (Json& l : lignes) {
+            bool garde = true;
+            for (const auto& [cle, valeurs_] : filtres) {
+                if (!valeurs_.contains(_valeur_affichee(cle, l))) {
+                    garde = false;
+                    break;
+                }
+            }
+            if (garde) gardees.push_back(std::move(l));
+        }
+        lignes = std::move(gardees);
+    }
+    _trier();
+    _dessiner_tableau();
+    _dessiner_carte();
+    _dessiner_graphique();
+
+    const long long n = static_cast<long long>(lignes.size());
+    QString ligne = QString::number(n) + QLatin1Char(' ') + (par_eleve ? QStringLiteral("élève") : QStringLiteral("ligne"));
+    if (n > 1) ligne += QLatin1Char('s');
+    const bool coupe = _tronque();
+    const long long tout = coupe ? _total : static_cast<long long>(toutes.size());
+    if (n != tout) ligne += QStringLiteral(" sur ") + QString::number(tout);
+    if (coupe && mots.isEmpty()) ligne += QStringLiteral(" — cherchez pour voir les autres");
+    long long locales = 0;
+    for (const Json& l : toutes)
+        if (valeurs::champ(l, "_local") == true) ++locales;
+    if (locales > 0) ligne += QStringLiteral(" · ") + QString::number(locales) + QStringLiteral(" à envoyer");
+    preciser(ligne);
+}
+
+QString EcranRessource::_valeur_affichee(const QString& cle, const Json& ligne) const {
+    const QString t = tableau::cellule_pour(cle, valeurs::champ(ligne, cle.toStdString()), _types.value(cle)).texte;
+    return t.isEmpty() ? filtre::VIDE : t;
+}
+
+void EcranRessource::_trier() {
+    if (tri.first.isEmpty() || lignes.size() < 2) return;
+    const std::string cle =
+        par_eleve && tri.first == QLatin1String("moyenne") ? std::string("_moyenne") : tri.first.toStdString();
+    std::vector<std::pair<CleDeTri, size_t>> cles;
+    cles.reserve(lignes.size());
+    for (size_t i = 0; i < lignes.size(); ++i) cles.emplace_back(_cle_de_tri(valeurs::champ(lignes[i], cle)), i);
+    const bool descendant = tri.second;
+    std::stable_sort(cles.begin(), cles.end(), [descendant](const auto& a, const auto& b) {
+        return descendant ? b.first < a.first : a.first < b.first;
+    });
+    std::vector<Json> triees;
+    triees.reserve(lignes.size());
+    for (const auto& [k, i] : cles) triees.push_back(std::move(lignes[i]));
+    lignes = std::move(triees);
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+void EcranRessource::_dessiner_tableau() {
+    const ressources::Paires& cols = colonnes();
+    const std::string libelle = ressource.libelle_ligne.toStdString();
+    tableau->setUpdatesEnabled(false);
+    struct Remise {
+        QTableWidget* t;
+        ~Remise() { t->setUpdatesEnabled(true); }
+    } remise{tableau};
+    // The widths are fitted below, from the first rows: the header must not size its sections to
+    // their whole content first, column after column, over thousands of rows.
+    if (!tableau->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool())
+        tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A new drawing chooses no row: the selection state follows through the table's signal.
+    tableau->clearSelection();
+    tableau->clearContents();
+    tableau->setRowCount(static_cast<int>(lignes.size()));
+    // The cells are written without a signal each: the view learns of them all at once below.
+    QAbstractItemModel* modele = tableau->model();
+    struct Silence {
+        QAbstractItemModel* m;
+        bool avant;
+        ~Silence() { m->blockSignals(avant); }
+    };
+    std::optional<Silence> silence{Silence{modele, modele->blockSignals(true)}};
+    std::vector<tableau::Cellule> premiere;
+    QStringList a_chercher;
+    _cellules_d_image.clear();
+    std::vector<std::string> cles;
+    std::vector<QString> types;
+    for (const auto& [cle, titre] : cols) {
+        cles.push_back(cle.toStdString());
+        types.push_back(_types.value(cle));
+    }
+    for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
+        const Json& ligne = lignes[static_cast<size_t>(r)];
+        const Json& valeur_nom = valeurs::champ(ligne, libelle);
+        const QString nom = valeurs::vide(valeur_nom) ? QString() : _texte(valeur_nom);
+        for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+            const tableau::Cellule cellule =
+                tableau::cellule_pour(cols[c].first, valeurs::champ(ligne, cles[static_cast<size_t>(c)]),
+                                      types[static_cast<size_t>(c)], cols[c].first == ressource.libelle_ligne, nom);
+            tableau::poser_cellule(tableau, r, c, cellule);
+            if (!cellule.image.isEmpty()) {
+                _cellules_d_image[cellule.image].append({r, c});
+                if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule.image)) {
+                    if (QTableWidgetItem* item = tableau->item(r, c)) item->setIcon(QIcon(*p));
+                } else {
+                    a_chercher << cellule.image;
+                }
+            }
+            if (r == 0) premiere.push_back(cellule);
+        }
+        if (valeurs::champ(ligne, "_local") == true)
+            if (QTableWidgetItem* item = tableau->item(r, 0)) item->setToolTip(A_ENVOYER);
+    }
+    silence.reset();
+    if (!lignes.empty() && !cols.isEmpty())
+        Q_EMIT modele->dataChanged(modele->index(0, 0),
+                                   modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
+    if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
+    if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
+    _masquer_les_vignettes_vides();
+    _ajuster();
+}
+
+vignettes::Vignettes* EcranRessource::_vignettes() {
+    if (!vignettes) {
+        QString dossier, compte;
+        if (miroir) {
+            dossier = miroir->dossier();
+            compte = miroir->compte();
+        } else {
+            auto* provisoire = new QTemporaryDir();
+            dossier = provisoire->path();
+            // The folder lives as long as the screen.
+            connect(this, &QObject::destroyed, [provisoire] { delete provisoire; });
+        }
+        vignettes = new vignettes::Vignettes(client, dossier, this, compte);
+        connect(vignettes, &vignettes::Vignettes::prete, this, &EcranRessource::_sur_vignette);
+    }
+    return vignettes;
+}
+
+void EcranRessource::_sur_vignette(const QString& adresse, const QPixmap& pixmap) {
+    const QIcon icone(pixmap);
+    for (const auto& [r, c] : _cellules_d_image.value(adresse)) {
+        QTableWidgetItem* item = tableau->item(r, c);
+        if (item && item->data(tableau::ROLE_IMAGE).toString() == adresse) item->setIcon(icone);
+    }
+}
+
+int EcranRessource::_colonne_etiree() const {
+    const ressources::Paires& cols = colonnes();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].first == ressource.libelle_ligne) return c;
+    return 0;
+}
+
+void EcranRessource::_masquer_les_vignettes_vides() {
+    const ressources::Paires& cols = colonnes();
+    for (int c = 0; c < cols.size(); ++c) {
+        const QString& cle = cols[c].first;
+        if (cle != QLatin1String("photo") && cle != QLatin1String("logo") && cle != QLatin1String("favicon") &&
+            _types.value(cle) != QLatin1String("photo"))
+            continue;
+        const std::string k = cle.toStdString();
+        const bool rempli = std::any_of(toutes.cbegin(), toutes.cend(),
+                                        [&k](const Json& l) { return !valeurs::vide(valeurs::champ(l, k)); });
+        tableau->setColumnHidden(c, !rempli);
+        if (rempli) tableau->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
+    }
+}
+
+void EcranRessource::_ajuster() {
+    if (tableau->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool()) return;
+    tableau::ajuster(tableau, _colonne_etiree());
+}
+
+void EcranRessource::resizeEvent(QResizeEvent* evenement) {
+    EcranMetier::resizeEvent(evenement);
+    if (tableau && tableau->rowCount() > 0) _ajuster();
+}
+
+// ---- Rights and selection --------------------------------------------------------------------
+
+QString EcranRessource::figee_par_l_annee() const {
+    if (filtre_parent.is_object() && !filtre_parent.empty()) return QString();
+    if (!annees::FIGEES_A_LA_CLOTURE.contains(ressource.nom)) return QString();
+    return client ? annees::lecture_seule(*client) : QString();
+}
+
+void EcranRessource::_appliquer_droits() {
+    const ressources::Ressource& r = ressource;
+    const ressources::Droits d = droits_du_catalogue(droits);
+    bool peut_creer = r.modifiable_par(d) && !r.lecture_seule && r.ecriture_servie(capacites);
+    const QString fige = peut_creer ? figee_par_l_annee() : QString();
+    peut_creer = peut_creer && fige.isEmpty();
+    const bool peut = peut_creer && !par_eleve;
+    const bool choisi = !courant.isEmpty();
+    const bool plusieurs = courants.size() > 1;
+    const QString compte = QStringLiteral(" (") + QString::number(courants.size()) + QLatin1Char(')');
+
+    if (bouton_fiche_eleve) {
+        bouton_fiche_eleve->setVisible(par_eleve);
+        bouton_fiche_eleve->setEnabled(choisi && courants.size() == 1);
+    }
+    bouton_nouveau->setVisible((peut_creer || !fige.isEmpty()) && r.creation);
+    bouton_nouveau->setEnabled(fige.isEmpty());
+    bouton_nouveau->setToolTip(!fige.isEmpty() ? fige : bouton_nouveau->property("infobulle_nouveau").toString());
+    if (bouton_importer) bouton_importer->setVisible(peut && r.creation);
+    bouton_modifier->setVisible(peut && !r.champs.isEmpty() && r.modification);
+    bouton_modifier->setEnabled(choisi && !plusieurs);
+    bouton_supprimer->setVisible(peut && r.suppression);
+    bouton_supprimer->setEnabled(choisi);
+    bouton_supprimer->setText(plusieurs ? QStringLiteral("Supprimer") + compte : QStringLiteral("Supprimer"));
+    for (const auto& [action, b] : std::as_const(boutons_actions)) {
+        b->setVisible(action->permise_a(d) && !par_eleve && fige.isEmpty());
+        b->setEnabled(choisi || action->sur_la_liste());
+        b->setText(plusieurs && !action->sur_la_liste() ? action->libelle + compte : action->libelle);
+    }
+    if (bouton_conseil) bouton_conseil->setVisible(peut_creer && !par_eleve);
+    for (QPushButton* b : {bouton_pdf, bouton_pdf_groupe, bouton_fiche}) {
+        if (!b) continue;
+        b->setVisible(!par_eleve);
+        b->setEnabled(choisi && !plusieurs);
+    }
+    if (!boutons_enfants.isEmpty()) {
+        QSet<QString> lisibles;
+        for (const ressources::Ressource* e :
+             ressources::disponibles(capacites ? capacites->ressources : QStringList(), d))
+            lisibles.insert(e->nom);
+        for (const auto& [nom, b] : std::as_const(boutons_enfants)) {
+            b->setVisible(lisibles.contains(nom) && !par_eleve);
+            b->setEnabled(choisi && !plusieurs);
+        }
+    }
+}
+
+void EcranRessource::_sur_selection() {
+    std::set<int> rangs;
+    if (QItemSelectionModel* s = tableau->selectionModel())
+        for (const QModelIndex& i : s->selectedIndexes()) rangs.insert(i.row());
+    courants.clear();
+    for (int r : rangs)
+        if (r >= 0 && r < static_cast<int>(lignes.size()))
+            courants << valeurs::texte_de(lignes[static_cast<size_t>(r)], "id");
+    courant = courants.isEmpty() ? QString() : courants.first();
+    if (carte_positions && !courant.isEmpty()) carte_positions->eclairer(courant);
+    _appliquer_droits();
+}
+
+const Json* EcranRessource::ligne_courante() const {
+    if (courant.isEmpty()) return nullptr;
+    for (const Json& l : lignes)
+        if (valeurs::texte_de(l, "id") == courant) return &l;
+    return nullptr;
 }
 
 void EcranRessource::_selectionner(const QString& identifiant) {
     for (size_t r = 0; r < lignes.size(); ++r) {
-        if (valeurs::texte_de(lignes.at(r), "id") == identifiant && !identifiant.isEmpty()) {
-            table->selectRow(static_cast<int>(r));
+        if (valeurs::texte_de(lignes[r], "id") == identifiant) {
+            tableau->clearSelection();
+            tableau->selectRow(static_cast<int>(r));
             return;
         }
     }
-    table->clearSelection();
+    tableau->clearSelection();
+    // A selection already empty emits nothing: the state still follows.
+    _sur_selection();
 }
 
-void EcranRessource::_sur_selection() {
-    const QList<QTableWidgetSelectionRange> plages = table->selectedRanges();
-    const int rang = plages.isEmpty() ? -1 : plages.first().topRow();
-    courant = rang >= 0 && rang < static_cast<int>(lignes.size())
-                  ? valeurs::texte_de(lignes.at(static_cast<size_t>(rang)), "id")
-                  : QString();
-}
+// ---- Gestures of later modules: wired, and nothing yet -----------------------------------------
 
+void EcranRessource::_sur_periode(int) {}
+void EcranRessource::_basculer_le_detail(bool) {}
+void EcranRessource::_ouvrir_la_fiche_de_l_eleve() {}
+void EcranRessource::_double_clic() {}
+void EcranRessource::_ouvrir_filtre(int) {}
+void EcranRessource::retirer_les_filtres() {}
+void EcranRessource::_montrer_graphique(bool visible) {
+    if (carte_graphique) carte_graphique->setVisible(visible);
+    _garder_la_vue_d_ensemble(ressource.nom, visible);
+    if (visible) _dessiner_graphique();
+}
+void EcranRessource::_montrer_carte(bool) {}
+void EcranRessource::_dessiner_carte() {}
+void EcranRessource::_dessiner_graphique() {}
+void EcranRessource::_sur_clic_droit(const QPoint& position) { menu_contextuel(position); }
+void EcranRessource::menu_contextuel(const QPoint&) {}
 void EcranRessource::ouvrir_fiche() {}
-
 void EcranRessource::nouveau(const QVariantMap&) {}
+void EcranRessource::modifier() {}
+void EcranRessource::ouvrir_les_enfants(const QString&) {}
+void EcranRessource::decider(const ressources::Action&) {}
+bool EcranRessource::ouvrir_le_conseil() { return false; }
+void EcranRessource::supprimer() {}
+void EcranRessource::ouvrir_pdf() {}
+void EcranRessource::ouvrir_pdf_du_groupe() {}
+void EcranRessource::importer() {}
+void EcranRessource::exporter() {}
+
+// ---- Factory and child pages -----------------------------------------------------------------
+
+QString nom_d_ecran(const ressources::Ressource& r) {
+    QString nom = r.nom;
+    nom.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return QStringLiteral("Ecran_") + nom;
+}
 
 espace::Fabrique fabriquer(const ressources::Ressource& ressource) {
     const ressources::Ressource* r = &ressource;
     return [r](api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache) {
-        return static_cast<ecran::EcranMetier*>(new EcranRessource(*r, client, capacites, cache));
+        auto* e = new EcranRessource(*r, client, capacites, cache);
+        e->setObjectName(nom_d_ecran(*r));
+        return static_cast<ecran::EcranMetier*>(e);
     };
 }
 
@@ -86,7 +877,7 @@ QString libelle_de_la_ligne(const ressources::Ressource* parent, const Json& lig
     for (const QString& cle : {parent ? parent->libelle_ligne : QString(), QStringLiteral("nom"),
                                QStringLiteral("libelle")}) {
         if (cle.isEmpty()) continue;
-        const QString v = valeurs::texte_de(ligne, cle.toStdString());
+        const QString v = _texte(valeurs::champ(ligne, cle.toStdString()));
         if (!v.isEmpty()) return v;
     }
     return QStringLiteral("—");
@@ -104,6 +895,7 @@ PageDesEnfants::PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressource
            QString(), parent_ecran, LARGEUR_PAGE) {
     if (titre) titre->hide();
     ecran = new EcranRessource(enfant, parent_ecran->client, parent_ecran->capacites, parent_ecran->cache, this);
+    ecran->setObjectName(nom_d_ecran(enfant));
     ecran->file = parent_ecran->file;
     ecran->miroir = parent_ecran->miroir;
     ecran->droits = parent_ecran->droits;

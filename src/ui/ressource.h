@@ -1,7 +1,9 @@
-// The screen of one catalogue resource, read from the mirror only: its rows as a table, the
-// selection of one row by identifier, and the page of the rows that belong to one row of another
-// resource. This is the least the workspace needs of it; the gestures, the form, the record
-// windows and the writing come with the resource screen proper.
+// The screen of every catalogue resource: a full-width table read from the mirror only, a search
+// box and a toolbar above it, the per-pupil view of the marks and absences, the rights that show
+// or hide the write controls, and the selection of rows. The catalogue says the columns and the
+// fields; the screen draws them. Its writing half (form, saving, deletion, actions, exports,
+// record windows, the row menu), the column filter and sort choices, the charts and the map come
+// with their own modules: their handlers are wired here and do nothing until then.
 #pragma once
 
 #include "json.h"
@@ -10,14 +12,92 @@
 #include "ui/espace.h"
 #include "ui/modale.h"
 
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
 class QTableWidget;
+class QTimer;
+
+namespace widgets {
+class BarreOutils;
+}
+namespace vignettes {
+class Vignettes;
+}
 
 namespace ressource {
+
+// Path prefix of the catalogue resources in the instance's API.
+inline const QString PREFIXE = QStringLiteral("/ressources/");
+// The height no chart of the overview row exceeds.
+inline constexpr int HAUTEUR_ENSEMBLE = 290;
+// What the first cell of a row waiting in the queue says.
+inline const QString A_ENVOYER = QStringLiteral("À envoyer au retour du réseau.");
+inline const QString SANS_MIROIR = QStringLiteral("Le miroir n'est pas ouvert.");
+
+// Stand-in of the map widget of the maps module, with the members this screen uses: its canvas
+// and the data folder below which it keeps its tiles, the point it lights, and the click on a
+// point. It draws nothing yet.
+class CarteGeo : public QWidget {
+    Q_OBJECT
+public:
+    struct Toile {
+        QString dossier;
+    };
+    explicit CarteGeo(const QString& dossier = {}, bool selectionnable = false, QWidget* parent = nullptr);
+    // Marks the point of that identifier and centres the view on it.
+    void eclairer(const QString& identifiant) { eclaire = identifiant; }
+
+    Toile toile;
+    bool selectionnable;
+    QString eclaire;
+
+Q_SIGNALS:
+    void point_clique(const QString& identifiant);
+};
+
+// Stand-in of the chart row of the chart toolkit: a row of cards laid out by `disposition` (no
+// margins, spacing 14).
+class Rangee : public QWidget {
+    Q_OBJECT
+public:
+    explicit Rangee(QWidget* parent = nullptr);
+    QHBoxLayout* disposition;
+};
+
+// The sort key of a cell value: numbers (group 0) by value, then texts and truth values (group 1)
+// in folded order, then the empty (group 2).
+struct CleDeTri {
+    int groupe = 2;
+    double nombre = 0.0;
+    QString texte{};
+    bool operator<(const CleDeTri& autre) const;
+    bool operator==(const CleDeTri& autre) const;
+};
+CleDeTri _cle_de_tri(const Json& valeur);
+// The display text of a value in sentences and titles: none is empty, truth values "oui" and "non",
+// anything else its plain text form.
+QString _texte(const Json& valeur);
+// Whether the overview of the resource starts unfolded (the person's remembered choice in the
+// configuration, else the catalogue's default), and remembering that choice (written only when it
+// changes; a configuration that cannot be read or written is passed over in silence).
+bool _vue_d_ensemble_ouverte(const ressources::Ressource& ressource);
+void _garder_la_vue_d_ensemble(const QString& nom, bool ouverte);
+// The folder of the configuration those two read and write: the data folder unless set (tests).
+void poser_le_dossier_de_configuration(const QString& dossier);
 
 class EcranRessource : public ecran::EcranMetier {
     Q_OBJECT
@@ -25,22 +105,123 @@ public:
     EcranRessource(const ressources::Ressource& ressource, api::client::ClientApi* client,
                    const capacites::Capacites* capacites, cache::Cache* cache = nullptr, QWidget* parent = nullptr);
 
-    // Selects the table row of the first shown row whose `id`, as text, is `identifiant`; clears
-    // the selection when no shown row has it.
+    // The (key, header) pairs of the table: the per-pupil ones while `par_eleve`, the catalogue's otherwise.
+    const ressources::Paires& colonnes() const;
+
+    // --- Reading the mirror ---
+    // The years to read; none means every year (a child page reads a whole history).
+    std::optional<QStringList> _annees() const;
+    std::vector<Json> _par_eleve(const ecran::Demande& demande);
+    void _remplir_les_periodes(const QString& ecole);
+    std::vector<Json> _avec_les_libelles(std::vector<Json> lignes);
+    std::vector<Json> _autres_lignes(const QString& nom);
+    const std::vector<Json>& _toutes();
+    bool _tronque() const;
+
+    // --- Search, sort and drawing ---
+    void _sur_recherche(const QString& texte);
+    void _filtrer(const QString& texte);
+    void _trier();
+    QString _valeur_affichee(const QString& cle, const Json& ligne) const;
+    void _dessiner_tableau();
+    vignettes::Vignettes* _vignettes();
+    void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
+    int _colonne_etiree() const;
+    void _masquer_les_vignettes_vides();
+    void _ajuster();
+
+    // --- Rights and selection ---
+    void _appliquer_droits();
+    QString figee_par_l_annee() const;
+    const Json* ligne_courante() const;
+    // Selects the first shown row whose `id`, as text, is `identifiant`; clears the selection
+    // when no shown row has it.
     void _selectionner(const QString& identifiant);
-    // The record window of the selected row; nothing without one or when the resource has none.
+
+    // --- Handlers of the gestures that come with their own modules (nothing yet) ---
+    void _sur_periode(int rang);
+    void _basculer_le_detail(bool detail);
+    void _ouvrir_la_fiche_de_l_eleve();
+    void _double_clic();
+    void _ouvrir_filtre(int colonne);
+    void retirer_les_filtres();
+    void _montrer_graphique(bool visible);
+    void _montrer_carte(bool visible);
+    void _dessiner_carte();
+    void _dessiner_graphique();
+    void _sur_clic_droit(const QPoint& position);
+    virtual void menu_contextuel(const QPoint& position);
     virtual void ouvrir_fiche();
-    // The creation form, filled from `defauts`; not on this workstation yet.
     virtual void nouveau(const QVariantMap& defauts = {});
+    virtual void modifier();
+    virtual void ouvrir_les_enfants(const QString& enfant);
+    virtual void decider(const ressources::Action& action);
+    virtual bool ouvrir_le_conseil();
+    virtual void supprimer();
+    virtual void ouvrir_pdf();
+    virtual void ouvrir_pdf_du_groupe();
+    virtual void importer();
+    virtual void exporter();
+
+    QAbstractButton* bouton(const QString& nom) const override;
+    QLineEdit* champ_de_recherche() const override;
 
     const ressources::Ressource& ressource;
-    // Only the rows whose keys hold these values (a page of sub-pages); null: every row.
-    Json filtre_parent;
-    // The rows shown, in table order.
+    const bool regroupable;
+    bool par_eleve;
+    QString periode_du_releve;
+
+    std::vector<Json> toutes;
     std::vector<Json> lignes;
-    QTableWidget* table;
-    // The identifier of the selected row; empty when none is.
     QString courant;
+    QStringList courants;
+    std::map<QString, QSet<QString>> filtres;
+    std::pair<QString, bool> tri;
+    QWidget* formulaire = nullptr;
+    QWidget* fiche = nullptr;
+    vignettes::Vignettes* vignettes = nullptr;
+    long long _total = 0;
+    std::optional<std::vector<Json>> _toutes_completes;
+    QTimer* _minuteur_recherche;
+    QHash<QString, QString> _types;
+    QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
+    bool _lot_hors_ligne = false;
+    // Only the rows whose keys hold these values (a page of sub-pages); an empty object: every row.
+    Json filtre_parent = Json::object();
+    std::map<QString, std::vector<Json>> _autres;
+
+    QPushButton* bouton_nouveau;
+    QLineEdit* recherche;
+    QComboBox* choix_periode = nullptr;
+    QPushButton* bouton_detail = nullptr;
+    QPushButton* bouton_fiche_eleve = nullptr;
+    QPushButton* bouton_fiche = nullptr;
+    QPushButton* bouton_modifier;
+    QList<std::pair<QString, QPushButton*>> boutons_enfants;
+    QList<std::pair<const ressources::Action*, QPushButton*>> boutons_actions;
+    QPushButton* bouton_conseil = nullptr;
+    QPushButton* bouton_supprimer;
+    QPushButton* bouton_pdf = nullptr;
+    QPushButton* bouton_pdf_groupe = nullptr;
+    QPushButton* bouton_importer = nullptr;
+    QPushButton* bouton_exporter;
+    QPushButton* bouton_graphique = nullptr;
+    QPushButton* bouton_tout_voir = nullptr;
+    QPushButton* bouton_carte = nullptr;
+    CarteGeo* carte_positions = nullptr;
+    Rangee* carte_graphique = nullptr;
+    QHBoxLayout* _rangee_graphiques = nullptr;
+    widgets::BarreOutils* barre;
+    QTableWidget* tableau;
+    QTableWidget* table;  // the same table, under its older name
+    // The identifiers of the selected rows' table rows are read through `lignes`.
+
+    // What the screen asked of the mirror since it was built: reads of lists, counts and single rows.
+    struct Lectures {
+        int lister = 0;
+        int compter = 0;
+        int lire = 0;
+    } lectures;
 
 Q_SIGNALS:
     void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
@@ -48,10 +229,26 @@ Q_SIGNALS:
 protected:
     void peupler(const ecran::Demande& demande) override;
     void _sur_selection() override;
+    void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    // The folded search texts of a list of rows, computed once per load and kept beside it.
+    const std::vector<QString>& textes_de(const std::vector<Json>& source);
+    std::vector<Json> lister(const QString& nom, const QString& ecole, const Json& filtre, const QString& ordre,
+                             std::optional<long long> limite);
+    QString ecole_lue(const QString& ecole) const;
+
+    ecran::Demande demande_chargee_;
+    std::vector<QString> textes_toutes_;
+    std::vector<QString> textes_completes_;
+    bool textes_toutes_prets_ = false;
+    bool textes_completes_prets_ = false;
 };
 
-// The screen factory of a catalogue resource.
+// The screen factory of a catalogue resource; each screen it makes is named "Ecran_" followed by
+// the resource's name with every "-" replaced by "_".
 espace::Fabrique fabriquer(const ressources::Ressource& ressource);
+QString nom_d_ecran(const ressources::Ressource& ressource);
 
 // The rows of `enfant` that belong to one row of `parent_ecran`'s resource, as a page over the
 // current view; its inner screen loads at once.

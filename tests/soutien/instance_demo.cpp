@@ -224,6 +224,14 @@ void InstanceDemo::piloter(const QString& chemin, const Json& corps) const {
         throw Erreur(QStringLiteral("L'instance de démonstration refuse la commande %1.").arg(chemin));
 }
 
+Json InstanceDemo::creer_compte(const Json& corps) const {
+    auto c = client(port_);
+    const auto r = c.Post("/pilotage/comptes/", json::compact(corps), "application/json");
+    if (!r || r->status != 200)
+        throw Erreur(QStringLiteral("L'instance de démonstration refuse le compte demandé."));
+    return json::lire(r->body).value_or(Json());
+}
+
 void InstanceDemo::poser_pannes(int latence_ms, double panne_5xx, double coupure) const {
     piloter(QStringLiteral("/pilotage/pannes/"),
             Json{{"latence_ms", latence_ms}, {"panne_5xx", panne_5xx}, {"coupure", coupure}});

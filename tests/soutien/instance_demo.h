@@ -70,6 +70,9 @@ public:
     void avancer_horloge(qint64 ms) const;
     // Every access token issued so far expires now.
     void expirer_les_jetons() const;
+    // Makes an account at /pilotage/comptes/ ({"identifiant", "mot_de_passe", "droits" (absent:
+    // none declared), "ecoles" (absent: every school)}) and returns its profile.
+    Json creer_compte(const Json& corps) const;
     // The API requests the instance is answering now (to wait, by polling, for one to be held
     // by a simulated latency).
     int requetes_en_cours() const;

@@ -1,0 +1,241 @@
+// Reading the mirror into the resource screen: the cap and the count, the count line, the
+// search over the whole resource of a cut table read once per load, the labels of references
+// read once per referenced row, the marks of waiting rows, the photo column, no mirror.
+#include "banc.h"
+
+#include "ui/tableau.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using essai_ressource::Banc;
+using essai_ressource::sous_titre;
+
+TEST(Lecture, douze_mille_eleves_coupes_a_cinq_mille_et_la_recherche_au_dela) {
+    Banc banc;
+    banc.eleves(12000, 11000);
+    auto e = banc.ecran(QStringLiteral("eleves"));
+    e->charger();
+    EXPECT_EQ(e->_total, 12000);
+    ASSERT_EQ(e->toutes.size(), 5000u);
+    EXPECT_TRUE(e->_tronque());
+    EXPECT_EQ(e->toutes.front()["nom"], "Nom00000");  // the catalogue's order
+    EXPECT_EQ(e->tableau->rowCount(), 5000);
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("5000 lignes sur 12000 — cherchez pour voir les autres"));
+    const int lus = e->lectures.lister;
+
+    // « 6e a »: two words, found in the class label the mirror gave, beyond the first 5000 rows.
+    e->recherche->setText(QStringLiteral("6e a"));
+    EXPECT_EQ(e->lignes.size(), 1000u);
+    EXPECT_EQ(e->lignes.front()["nom"], "Nom11000");
+    EXPECT_EQ(e->lignes.front()["classe_nom"], "6e A");
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("1000 lignes sur 12000"));
+    EXPECT_EQ(e->lectures.lister, lus + 1);
+    // Another search of the same load reads nothing more; no match says « 0 ligne ».
+    e->recherche->setText(QStringLiteral("NOM1100"));
+    EXPECT_EQ(e->lignes.size(), 10u);
+    e->recherche->setText(QStringLiteral("zzz"));
+    EXPECT_TRUE(e->lignes.empty());
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("0 ligne sur 12000"));
+    EXPECT_EQ(e->lectures.lister, lus + 1);
+    // A reload keeps the search and reads the whole resource once more.
+    e->recherche->setText(QStringLiteral("6e   A "));
+    e->recharger();
+    EXPECT_EQ(e->lignes.size(), 1000u);
+    EXPECT_EQ(e->lectures.lister, lus + 3);
+    // A blank search is no search.
+    e->recherche->setText(QStringLiteral("   "));
+    EXPECT_EQ(e->lignes.size(), 5000u);
+}
+
+TEST(Lecture, cinq_mille_lignes_ne_sont_pas_coupees_et_les_mots_comptent) {
+    Banc banc;
+    banc.eleves(5000, 4999);
+    auto e = banc.ecran(QStringLiteral("eleves"));
+    e->charger();
+    EXPECT_FALSE(e->_tronque());
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("5000 lignes"));
+    struct Cas {
+        const char* texte;
+        size_t n;
+        const char* ligne;
+    };
+    for (const Cas& c : {Cas{"nom04999", 1, "1 ligne sur 5000"}, Cas{"6e a", 1, "1 ligne sur 5000"},
+                         Cas{"awa nom0499", 10, "10 lignes sur 5000"}, Cas{"2013-04-01", 556, "556 lignes sur 5000"},
+                         Cas{"01/04/2013", 0, "0 ligne sur 5000"}, Cas{"FÉMININ nom0000", 10, "10 lignes sur 5000"}}) {
+        e->recherche->setText(QString::fromUtf8(c.texte));
+        EXPECT_EQ(e->lignes.size(), c.n) << c.texte;
+        EXPECT_EQ(sous_titre(*e), QString::fromUtf8(c.ligne)) << c.texte;
+    }
+}
+
+TEST(Lecture, sans_miroir_le_sous_titre_le_dit) {
+    Banc banc;
+    auto e = banc.ecran(QStringLiteral("eleves"), nullptr, false);
+    e->charger();
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("Le miroir n'est pas ouvert."));
+    EXPECT_TRUE(e->toutes.empty());
+    EXPECT_EQ(e->tableau->rowCount(), 0);
+    EXPECT_TRUE(e->servi.has_value());
+    EXPECT_TRUE(e->bandeau->texte().isEmpty());
+}
+
+TEST(Lecture, libelles_lus_une_fois_par_ligne_citee) {
+    Banc banc;
+    std::vector<Json> eleves;
+    for (int i = 0; i < 300; ++i)
+        eleves.push_back(Json{{"id", "e" + std::to_string(i)}, {"nom", "N" + std::to_string(1000 + i)},
+                              {"classe", "c1"}, {"ecole", "E1"}});
+    eleves.push_back(Json{{"id", "x1"}, {"nom", "X1"}, {"classe", "9b3f0c2d-5e6a-4b7c-8d9e-0f1a2b3c4d5e"}});
+    eleves.push_back(Json{{"id", "x2"}, {"nom", "X2"}, {"classe", "c1"}, {"classe_nom", "Gardée"}});
+    eleves.push_back(Json{{"id", "x3"}, {"nom", "X3"}, {"classe", ""}});
+    eleves.push_back(Json{{"id", "x4"}, {"nom", "X4"}, {"classe", "c3"}});
+    banc.poser(QStringLiteral("classes"), {Json{{"id", "c1"}, {"nom", "6e A"}}, Json{{"id", "c3"}, {"nom", ""}}});
+    banc.poser(QStringLiteral("eleves"), eleves);
+    auto e = banc.ecran(QStringLiteral("eleves"));
+    e->charger();
+    ASSERT_EQ(e->toutes.size(), 304u);
+    // c1, the missing class and c3: three reads for 302 rows citing them.
+    EXPECT_EQ(e->lectures.lire, 3);
+    for (const Json& l : e->toutes) {
+        const std::string id = l["id"];
+        if (id == "x1") {
+            EXPECT_EQ(l["classe_nom"], "9b3f0c2d");
+            EXPECT_EQ(l["classe"], "9b3f0c2d-5e6a-4b7c-8d9e-0f1a2b3c4d5e");
+        } else if (id == "x2") {
+            EXPECT_EQ(l["classe_nom"], "Gardée");
+        } else if (id == "x3") {
+            EXPECT_FALSE(l.contains("classe_nom"));
+        } else if (id == "x4") {
+            EXPECT_EQ(l["classe_nom"], "c3");
+        } else {
+            EXPECT_EQ(l["classe_nom"], "6e A") << id;
+        }
+    }
+    // The label is drawn in its column; the reference is never shown raw.
+    const int colonne = 3;
+    ASSERT_EQ(e->colonnes().at(colonne).first, QStringLiteral("classe_nom"));
+    EXPECT_EQ(e->tableau->item(0, colonne)->text(), QStringLiteral("6e A"));
+}
+
+TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
+    Banc banc;
+    banc.eleves(20, 30);
+    std::vector<Json> locales;
+    for (int i = 0; i < 3; ++i)
+        locales.push_back(Json{{"id", "l" + std::to_string(i)}, {"nom", "Zlocal" + std::to_string(i)},
+                               {"nom_complet", "Awa Zlocal" + std::to_string(i)},
+                               {"classe", "c2"}, {"_local", true}, {"ecole", "E1"}});
+    banc.poser(QStringLiteral("eleves"), locales, true);
+    auto e = banc.ecran(QStringLiteral("eleves"));
+    e->charger();
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("23 lignes · 3 à envoyer"));
+    ASSERT_EQ(e->tableau->rowCount(), 23);
+    for (int r = 0; r < 23; ++r) {
+        const bool local = e->lignes[static_cast<size_t>(r)].value("_local", false);
+        EXPECT_EQ(e->tableau->item(r, 0)->toolTip(), local ? ressource::A_ENVOYER : QString()) << r;
+        EXPECT_TRUE(e->tableau->item(r, 1)->toolTip().isEmpty());
+    }
+    // No row has a photo: the column is hidden; one photo shows it, resizable by hand.
+    EXPECT_TRUE(e->tableau->isColumnHidden(0));
+    banc.poser(QStringLiteral("eleves"),
+               {Json{{"id", "e00003"}, {"nom", "Nom00003"}, {"classe", "c2"}, {"photo", "/x/photo.png"}, {"ecole", "E1"}}});
+    e->recharger();
+    EXPECT_FALSE(e->tableau->isColumnHidden(0));
+    EXPECT_EQ(e->tableau->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    ASSERT_EQ(e->_cellules_d_image.size(), 1);
+    EXPECT_EQ(e->_cellules_d_image.value(QStringLiteral("/x/photo.png")).size(), 1);
+    // A search leaving only rows without a photo keeps the column.
+    e->recherche->setText(QStringLiteral("zlocal"));
+    EXPECT_FALSE(e->tableau->isColumnHidden(0));
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("3 lignes sur 23 · 3 à envoyer"));
+}
+
+// The marks one row per pupil: the weighted means on 20 as the table shows them, and the period
+// chooser filled from the mirror's periods, left alone when they did not change.
+TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
+    Banc banc;
+    banc.eleves(3, 10);
+    banc.poser(QStringLiteral("periodes"),
+               {Json{{"id", "p2"}, {"nom", "Trimestre 2"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}},
+                Json{{"id", "p1"}, {"nom", "Trimestre 1"}, {"ordre", 1}, {"annee_libelle", ""}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("evaluations"),
+               {Json{{"id", "v1"}, {"periode", "p1"}, {"bareme", 10}, {"coefficient", 2}, {"date", "2025-10-01"},
+                     {"classe_nom", "6e A"}, {"ecole", "E1"}},
+                Json{{"id", "v2"}, {"periode", "p2"}, {"bareme", 20}, {"coefficient", 1}, {"date", "2026-01-12"},
+                     {"classe_nom", "6e A"}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("notes"),
+               {Json{{"id", "n1"}, {"eleve", "e00000"}, {"evaluation", "v1"}, {"valeur", 8}, {"ecole", "E1"}},
+                Json{{"id", "n2"}, {"eleve", "e00000"}, {"evaluation", "v2"}, {"valeur", 12}, {"ecole", "E1"}},
+                Json{{"id", "n3"}, {"eleve", "e00001"}, {"evaluation", "v2"}, {"valeur", "10"}, {"ecole", "E1"}},
+                Json{{"id", "n4"}, {"eleve", "e00002"}, {"evaluation", "v2"}, {"absent", true}, {"ecole", "E1"}}});
+    auto e = banc.ecran(QStringLiteral("notes"));
+    e->charger();
+    ASSERT_EQ(e->tableau->rowCount(), 3);
+    EXPECT_EQ(sous_titre(*e), QStringLiteral("3 élèves"));
+    QStringList moyennes;
+    for (int r = 0; r < 3; ++r) moyennes << e->tableau->item(r, 4)->text();
+    moyennes.sort();
+    EXPECT_EQ(moyennes, (QStringList{QStringLiteral("10,00"), QStringLiteral("14,67"), QStringLiteral("—")}));
+    // The chooser: the whole year, then the periods in their order; a period without a year label
+    // reads as its name alone.
+    ASSERT_EQ(e->choix_periode->count(), 3);
+    EXPECT_EQ(e->choix_periode->itemText(1), QStringLiteral("Trimestre 1"));
+    EXPECT_EQ(e->choix_periode->itemText(2), QStringLiteral("Trimestre 2 · 2025-2026"));
+    EXPECT_EQ(e->choix_periode->itemData(2).toString(), QStringLiteral("p2"));
+    // Another load with the same periods keeps the chooser as it is; a period chosen that
+    // disappears brings the whole year back.
+    e->periode_du_releve = QStringLiteral("p2");
+    e->choix_periode->blockSignals(true);
+    e->choix_periode->setCurrentIndex(2);
+    e->choix_periode->blockSignals(false);
+    e->recharger();
+    EXPECT_EQ(e->choix_periode->currentIndex(), 2);
+    EXPECT_EQ(e->toutes.size(), 3u);  // the three pupils have a mark or an absence in p2
+    banc.poser(QStringLiteral("periodes"),
+               {Json{{"id", "p2"}, {"nom", "Semestre"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}}});
+    e->recharger();
+    EXPECT_EQ(e->choix_periode->itemText(2), QStringLiteral("Semestre · 2025-2026"));
+    EXPECT_EQ(e->choix_periode->currentIndex(), 2);
+    miroir::Miroir& m = *banc.miroir;
+    m.retirer(QStringLiteral("periodes"), {QStringLiteral("p2")});
+    e->recharger();
+    EXPECT_EQ(e->choix_periode->currentIndex(), 0);
+    EXPECT_TRUE(e->periode_du_releve.isEmpty());
+}
+
+// Typing filters once the person pauses; a text set by the program filters at once.
+TEST(Lecture, la_frappe_attend_une_pause) {
+    Banc banc;
+    banc.eleves(40, 100);
+    auto e = banc.ecran(QStringLiteral("eleves"));
+    e->show();
+    e->activateWindow();
+    e->recherche->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    e->charger();
+    ASSERT_EQ(e->lignes.size(), 40u);
+    if (!e->recherche->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    for (const QString& t : {QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("nom"), QStringLiteral("nom0"),
+                             QStringLiteral("nom00003")})
+        e->recherche->setText(t);
+    EXPECT_EQ(e->lignes.size(), 40u);
+    EXPECT_TRUE(e->_minuteur_recherche->isActive());
+    EXPECT_EQ(e->_minuteur_recherche->interval(), 200);
+    EXPECT_TRUE(e->_minuteur_recherche->isSingleShot());
+    for (QDeadlineTimer fin(10000); e->_minuteur_recherche->isActive() && !fin.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(e->lignes.size(), 1u);
+    // Away from the box, a text put there filters at once and stops a pending pass.
+    e->recherche->setText(QStringLiteral("nom0001"));
+    EXPECT_TRUE(e->_minuteur_recherche->isActive());
+    e->tableau->setFocus(Qt::OtherFocusReason);
+    e->recherche->setText(QStringLiteral("nom0002"));
+    EXPECT_FALSE(e->_minuteur_recherche->isActive());
+    EXPECT_EQ(e->lignes.size(), 10u);
+}
