@@ -88,6 +88,11 @@ void Tentatives::succes(const std::string& identifiant, const std::string& adres
     adresses_.erase(cle(adresse));
 }
 
+std::size_t Tentatives::cles() {
+    std::lock_guard<std::mutex> g(verrou_);
+    return identifiants_.size() + adresses_.size();
+}
+
 std::string Tentatives::phrase(std::int64_t secondes) {
     const std::int64_t minutes = std::max<std::int64_t>((secondes + 59) / 60, 1);
     return "Trop d'essais de connexion manqués : réessayez dans " + std::to_string(minutes) +

@@ -40,6 +40,9 @@ public:
     // The refusal's sentence for a wait of `secondes`.
     static std::string phrase(std::int64_t secondes);
 
+    // Keys remembered, of both kinds (the bound on memory).
+    std::size_t cles();
+
 private:
     struct Fiche {
         std::deque<std::int64_t> echecs; // times (µs) of the failures within the window
