@@ -223,6 +223,11 @@ thread_local Courant* courant = nullptr;
 
 Serveur::Serveur(Delais delais) : delais_(delais) {}
 
+void Serveur::elargir_la_file() {
+    if (svr_sock_ != INVALID_SOCKET)
+        ::listen(svr_sock_, FILE_D_ATTENTE);
+}
+
 void Serveur::entete_lue() {
     if (courant)
         courant->flux->commencer_corps();

@@ -30,6 +30,8 @@ struct Delais {
 inline constexpr std::size_t ENTETE_MAX = 64 * 1024;
 // Connections served at once; any further one is answered 503 and closed at once.
 inline constexpr int CONNEXIONS_MAX = 256;
+// Connections waiting to be accepted.
+inline constexpr int FILE_D_ATTENTE = 1024;
 
 class Serveur : public httplib::Server {
 public:
@@ -42,6 +44,10 @@ public:
     static void fermer_apres();
     // Whether the body being read ran past its deadline.
     static bool corps_expire();
+
+    // Once bound: the queue of connections not yet accepted is widened (the library's holds five:
+    // a burst of clients beyond it waits for the retransmissions of their handshake, seconds).
+    void elargir_la_file();
 
     // Connections being served.
     int connexions() const { return ouvertes_.load(); }

@@ -263,6 +263,7 @@ void Instance::preparer() {
             throw Erreur(QStringLiteral("Le port %1 de 127.0.0.1 est déjà pris.").arg(options_.port));
         port_ = options_.port;
     }
+    serveur_->elargir_la_file();
 }
 
 void Instance::servir() {
