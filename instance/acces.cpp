@@ -10,6 +10,11 @@
 #include "erreurs.h"
 #include "ressources.h"
 
+#include <algorithm>
+#include <iostream>
+#include <semaphore>
+#include <thread>
+
 namespace instance {
 
 namespace {
@@ -170,19 +175,43 @@ std::optional<Json> Acces::profil(const std::string& identifiant) {
 }
 
 std::optional<Json> Acces::connecter(const std::string& identifiant, const std::string& mot_de_passe) {
-    std::string sel, attendue;
-    std::int64_t iterations = 0;
-    {
-        auto q = base_.preparer("SELECT sel, empreinte, iterations FROM comptes_acces WHERE identifiant = ?1");
-        q.lier(1, identifiant);
-        if (!q.pas())
-            return std::nullopt;
-        sel = q.texte(0);
-        attendue = q.texte(1);
-        iterations = q.entier(2);
-    }
-    if (iterations <= 0 || !egaux(deriver(mot_de_passe, sel, static_cast<int>(iterations)), attendue))
+    if (!verifier(empreinte_du_compte(identifiant), mot_de_passe))
         return std::nullopt;
+    return ouvrir_session(identifiant);
+}
+
+std::optional<Acces::Empreinte> Acces::empreinte_du_compte(const std::string& identifiant) {
+    auto q = base_.preparer("SELECT sel, empreinte, iterations FROM comptes_acces WHERE identifiant = ?1");
+    q.lier(1, identifiant);
+    if (!q.pas())
+        return std::nullopt;
+    Empreinte e;
+    e.sel = q.texte(0);
+    e.attendue = q.texte(1);
+    e.iterations = static_cast<int>(std::clamp<std::int64_t>(q.entier(2), 0, 100000000));
+    return e;
+}
+
+bool Acces::verifier(const std::optional<Empreinte>& empreinte, const std::string& mot_de_passe) {
+    // Derivations at once: enough for a few honest sign-ins together, few enough that a crowd of
+    // guessers leaves the processors to the other requests.
+    static std::counting_semaphore<64> places(
+        static_cast<std::ptrdiff_t>(std::clamp(std::thread::hardware_concurrency() / 4, 2u, 8u)));
+    static const std::string sel_fictif = aleatoire_hexa(16);
+    places.acquire();
+    struct Rendre {
+        ~Rendre() { places.release(); }
+    } rendre;
+    if (!empreinte) {
+        (void)deriver(mot_de_passe, sel_fictif, ITERATIONS);
+        return false;
+    }
+    if (empreinte->iterations <= 0)
+        return false;
+    return egaux(deriver(mot_de_passe, empreinte->sel, empreinte->iterations), empreinte->attendue);
+}
+
+Json Acces::ouvrir_session(const std::string& identifiant) {
     // Tokens long expired are forgotten at each sign-in.
     auto n = base_.preparer("DELETE FROM jetons WHERE expire_us < ?1");
     n.lier(1, temps_.maintenant_us() - 86400LL * 1000000);
@@ -209,17 +238,30 @@ Json Acces::emettre(const std::string& identifiant, const std::string& famille) 
 
 std::optional<Json> Acces::rafraichir(const std::string& rafraichissement) {
     std::string compte, famille;
+    std::int64_t etat = 0, expire_us = 0;
     {
         auto q = base_.preparer("SELECT compte, famille, expire_us, etat FROM jetons WHERE empreinte = ?1 AND genre = "
                                 "'rafraichissement'");
         q.lier(1, empreinte(rafraichissement));
         if (!q.pas())
             return std::nullopt;
-        if (q.entier(3) != ACTIF || q.entier(2) <= temps_.maintenant_us())
-            return std::nullopt;
         compte = q.texte(0);
         famille = q.texte(1);
+        expire_us = q.entier(2);
+        etat = q.entier(3);
     }
+    if (etat == UTILISE) {
+        auto u = base_.preparer("UPDATE jetons SET etat = ?2 WHERE famille = ?1 AND etat <> ?2");
+        u.lier(1, famille).lier(2, std::int64_t{REVOQUE});
+        u.faire();
+        // Neither the token nor its family's key: the account, and what was ended.
+        std::cerr << "mirevo-instance : un jeton de rafraîchissement déjà tourné a été présenté de nouveau ; la "
+                     "session de « "
+                  << compte << " » est révoquée (" << base_.changements() << " jetons)." << std::endl;
+        return std::nullopt;
+    }
+    if (etat != ACTIF || expire_us <= temps_.maintenant_us())
+        return std::nullopt;
     Base::Transaction t(base_);
     auto u = base_.preparer("UPDATE jetons SET etat = ?2 WHERE empreinte = ?1 AND etat = 0");
     u.lier(1, empreinte(rafraichissement)).lier(2, std::int64_t{UTILISE});

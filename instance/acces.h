@@ -53,10 +53,29 @@ public:
     // The same for the accounts a run names (the demonstration account and the role accounts).
     void garder_seulement(const std::vector<std::string>& identifiants);
 
-    // {access, refresh} for a right identifier and password; nullopt otherwise.
+    // {access, refresh} for a right identifier and password; nullopt otherwise. The whole of it
+    // under the caller's lock: a sign-in served to clients goes through `empreinte_du_compte` under it,
+    // `verifier` outside the lock and `ouvrir_session` instead.
     std::optional<Json> connecter(const std::string& identifiant, const std::string& mot_de_passe);
+
+    // What checks an account's password: its salt, digest and iterations.
+    struct Empreinte {
+        std::string sel, attendue;
+        int iterations = 0;
+    };
+    // The account's (nullopt: no such account). Reads the base: under the lock.
+    std::optional<Empreinte> empreinte_du_compte(const std::string& identifiant);
+    // Whether the password matches: the costly derivation, without the base, to run outside the
+    // lock. A few run at once at most, the others wait. An unknown account (nullopt) costs the
+    // same derivation and gives false, so that time tells nothing of which accounts exist.
+    static bool verifier(const std::optional<Empreinte>& empreinte, const std::string& mot_de_passe);
+    // A new sign-in of the account: {access, refresh}. Under the lock.
+    Json ouvrir_session(const std::string& identifiant);
+
     // A new pair for a refresh token that is known, unspent, unexpired and unrevoked; the token
-    // given is spent.
+    // given is spent. A token already spent that comes again is a stolen copy or its owner after
+    // the thief: the whole sign-in it belongs to (every token issued from the same sign-in) is
+    // revoked, and the fact is logged.
     std::optional<Json> rafraichir(const std::string& rafraichissement);
     // Revokes the whole sign-in that the refresh token belongs to (an unknown token: nothing).
     void revoquer(const std::string& rafraichissement);

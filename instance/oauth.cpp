@@ -4,6 +4,7 @@
 
 #include "erreurs.h"
 #include "lignes.h"
+#include "tentatives.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -225,7 +226,7 @@ struct Code {
     bool utilise = false;
 };
 
-// What the handlers share; they all run under the instance's lock.
+// What the handlers share, read and written under the instance's lock.
 struct Etat {
     Services& s;
     std::map<std::string, Demande> demandes; // by page identifier
@@ -387,36 +388,69 @@ Reponse autoriser_get(Etat& e, const Champs& r) {
     return page_de_connexion(e.s, id, d, "");
 }
 
-Reponse autoriser_post(Etat& e, const Champs& r) {
-    e.purger();
-    const auto it = e.demandes.find(champ(r, "demande"));
-    if (it == e.demandes.end())
+// The consent step. The page is found under the lock, the password checked outside it (with the
+// brake on guessing), and the page found again under the lock to conclude.
+Reponse autoriser_post(Etat& e, const Champs& r, const std::string& adresse) {
+    const std::string id = champ(r, "demande");
+    const std::string decision = champ(r, "decision");
+    const auto inconnue = [&] {
         return page_d_erreur(e.s, 400,
                              "Cette demande de connexion est inconnue ou a expiré ; recommencez depuis le poste.");
-    Demande& d = it->second;
-    const auto retour = [&](std::vector<std::pair<std::string, std::string>> champs) {
-        if (!d.state.empty())
-            champs.emplace_back("state", d.state);
-        Reponse rep = rediriger(d.redirect_uri, champs);
+    };
+    // Sends the browser back to the workstation; the page is over.
+    const auto retour = [&](std::map<std::string, Demande>::iterator it,
+                            std::vector<std::pair<std::string, std::string>> champs) {
+        if (!it->second.state.empty())
+            champs.emplace_back("state", it->second.state);
+        Reponse rep = rediriger(it->second.redirect_uri, champs);
         e.demandes.erase(it);
         return rep;
     };
-    const std::string decision = champ(r, "decision");
-    if (decision == "refuser")
-        return retour({{"error", "access_denied"}, {"error_description", "La connexion a été refusée."}});
-    if (decision != "autoriser")
-        return page_de_connexion(e.s, it->first, d, "Choisissez « Autoriser » ou « Refuser ».");
-    const auto paire = e.s.acces.connecter(champ(r, "identifiant"), champ(r, "mot_de_passe"));
+    {
+        std::lock_guard<std::mutex> g(e.s.verrou);
+        e.purger();
+        const auto it = e.demandes.find(id);
+        if (it == e.demandes.end())
+            return inconnue();
+        if (decision == "refuser")
+            return retour(it, {{"error", "access_denied"}, {"error_description", "La connexion a été refusée."}});
+        if (decision != "autoriser")
+            return page_de_connexion(e.s, it->first, it->second, "Choisissez « Autoriser » ou « Refuser ».");
+    }
+    std::optional<Json> paire;
+    std::optional<Refus> frein;
+    try {
+        paire = tentatives::connecter(e.s, champ(r, "identifiant"), champ(r, "mot_de_passe"), adresse);
+    } catch (const Refus& f) {
+        frein = f;
+    }
+    std::lock_guard<std::mutex> g(e.s.verrou);
+    e.purger();
+    const auto it = e.demandes.find(id);
+    if (it == e.demandes.end()) {
+        // Ended meanwhile (expired, or concluded by another submission): so is this sign-in.
+        if (paire)
+            e.s.acces.revoquer(paire->value("refresh", ""));
+        return inconnue();
+    }
+    Demande& d = it->second;
+    if (frein) {
+        Reponse p = page_de_connexion(e.s, it->first, d, frein->corps.value("detail", std::string()));
+        p.statut = frein->statut;
+        for (const auto& entete : frein->entetes)
+            p.entetes.push_back(entete);
+        return p;
+    }
     if (!paire) {
         if (++d.essais >= ESSAIS_MAX)
-            return retour({{"error", "access_denied"},
-                           {"error_description", "Trop d'essais de mot de passe : la connexion est refusée."}});
+            return retour(it, {{"error", "access_denied"},
+                               {"error_description", "Trop d'essais de mot de passe : la connexion est refusée."}});
         return page_de_connexion(e.s, it->first, d, "Identifiant ou mot de passe incorrect.");
     }
     const std::string code = aleatoire(32);
     e.codes.emplace(empreinte(code), Code{d.client_id, d.redirect_uri, d.portees, d.challenge, *paire,
                                           e.s.temps.maintenant_us() + DUREE_CODE_S * US, false});
-    return retour({{"code", code}});
+    return retour(it, {{"code", code}});
 }
 
 Reponse jeton_par_code(Etat& e, const Champs& r) {
@@ -484,7 +518,8 @@ void routes(Routeur& routeur, Services& s) {
     routeur.ajouter(
         "GET", "/oauth/autoriser/", [etat](Requete& r) { return autoriser_get(*etat, requete_de(r)); }, true);
     routeur.ajouter(
-        "POST", "/oauth/autoriser/", [etat](Requete& r) { return autoriser_post(*etat, corps_de(r)); }, true);
+        "POST", "/oauth/autoriser/", [etat](Requete& r) { return autoriser_post(*etat, corps_de(r), r.adresse); }, true,
+        false); // takes the lock itself, around the password's derivation
 
     routeur.ajouter(
         "POST", "/oauth/jeton/",

@@ -3,7 +3,14 @@
 #include "erreurs.h"
 #include "json.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace instance {
 
@@ -33,12 +40,58 @@ double part(const std::string& option, const std::string& texte) {
     return v;
 }
 
+// The password a file holds: its first line. The file must be the user's own, readable by
+// nobody else (0600 or less), and short.
+std::string mot_de_passe_du_fichier(const std::string& option, const std::string& chemin) {
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        refuser(option, QStringLiteral("le fichier %1 ne s'ouvre pas (%2).")
+                            .arg(json::qstring(chemin), QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat etat {};
+    const bool lu = ::fstat(fd, &etat) == 0;
+    std::string texte;
+    if (lu && S_ISREG(etat.st_mode) && (etat.st_mode & 077) == 0 && etat.st_uid == ::geteuid() &&
+        etat.st_size <= 4096) {
+        char tampon[4097];
+        ssize_t n = 0;
+        while ((n = ::read(fd, tampon, sizeof tampon)) > 0 && texte.size() <= 4096)
+            texte.append(tampon, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!lu || !S_ISREG(etat.st_mode))
+        refuser(option, QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(json::qstring(chemin)));
+    if (etat.st_uid != ::geteuid())
+        refuser(option, QStringLiteral("le fichier %1 n'appartient pas à l'utilisateur qui lance l'instance.")
+                            .arg(json::qstring(chemin)));
+    if ((etat.st_mode & 077) != 0)
+        refuser(option, QStringLiteral("le fichier %1 est lisible par d'autres (droits %2) : réservez-le à son "
+                                       "propriétaire (chmod 600).")
+                            .arg(json::qstring(chemin))
+                            .arg(static_cast<int>(etat.st_mode & 0777), 4, 8, QLatin1Char('0')));
+    if (etat.st_size > 4096 || texte.size() > 4096)
+        refuser(option, QStringLiteral("le fichier %1 est trop long pour un mot de passe.").arg(json::qstring(chemin)));
+    const std::size_t fin = texte.find_first_of("\r\n");
+    if (fin != std::string::npos)
+        texte.resize(fin);
+    if (texte.empty())
+        refuser(option, QStringLiteral("le fichier %1 ne contient pas de mot de passe.").arg(json::qstring(chemin)));
+    return texte;
+}
+
 } // namespace
 
 namespace options {
 
 Options lire(const std::vector<std::string>& arguments) {
     Options o;
+    std::string source_mot_de_passe; // the option that gave it
+    const auto poser_mot_de_passe = [&](const std::string& option, std::string valeur) {
+        if (!source_mot_de_passe.empty() && source_mot_de_passe != option)
+            refuser(option, QStringLiteral("le mot de passe est déjà donné par %1 ; choisissez l'une des deux.")
+                                .arg(json::qstring(source_mot_de_passe)));
+        source_mot_de_passe = option;
+        o.mot_de_passe = std::move(valeur);
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         const auto valeur = [&]() -> std::string {
@@ -59,9 +112,18 @@ Options lire(const std::vector<std::string>& arguments) {
             if (o.identifiant.empty())
                 refuser(a, QStringLiteral("l'identifiant est vide."));
         } else if (a == "--mot-de-passe") {
-            o.mot_de_passe = valeur();
+            poser_mot_de_passe(a, valeur());
             if (o.mot_de_passe.empty())
                 refuser(a, QStringLiteral("le mot de passe est vide."));
+        } else if (a == "--mot-de-passe-fichier") {
+            const std::string chemin = valeur();
+            poser_mot_de_passe(a, mot_de_passe_du_fichier(a, chemin));
+        } else if (a == "--delai-entete") {
+            o.delai_entete_s = static_cast<int>(entier(a, valeur(), 1, 3600));
+        } else if (a == "--delai-corps") {
+            o.delai_corps_s = static_cast<int>(entier(a, valeur(), 1, 3600));
+        } else if (a == "--delai-inactif") {
+            o.delai_inactif_s = static_cast<int>(entier(a, valeur(), 1, 3600));
         } else if (a == "--eleves") {
             o.eleves = static_cast<int>(entier(a, valeur(), 0, 1000000));
         } else if (a == "--latence") {
@@ -93,6 +155,10 @@ Options lire(const std::vector<std::string>& arguments) {
                 QStringLiteral("Option inconnue : %1 (mirevo-instance --aide les liste).").arg(json::qstring(a)));
         }
     }
+    if (source_mot_de_passe.empty()) {
+        if (const char* v = std::getenv(VARIABLE_MOT_DE_PASSE); v && *v)
+            o.mot_de_passe = v;
+    }
     if (!o.aide && o.base.empty())
         throw Erreur(QStringLiteral("Précisez la base de données avec --base FICHIER (un fichier neuf est rempli "
                                     "d'une école de démonstration)."));
@@ -105,7 +171,10 @@ std::string aide() {
            "  --port P              port d'écoute (8765 ; 0 : un port libre, annoncé au démarrage)\n"
            "  --base FICHIER        base SQLite de l'instance ; un fichier neuf est rempli de l'école de démo\n"
            "  --identifiant ID      identifiant du compte de démonstration (" MIREVO_DEMO_IDENTIFIANT ")\n"
-           "  --mot-de-passe MDP    mot de passe du compte de démonstration (" MIREVO_DEMO_MOT_DE_PASSE ")\n"
+           "  --mot-de-passe MDP    mot de passe du compte de démonstration (" MIREVO_DEMO_MOT_DE_PASSE ") ;\n"
+           "                        visible dans la liste des processus : préférez l'une des deux suivantes\n"
+           "  --mot-de-passe-fichier FICHIER  le mot de passe est la première ligne de FICHIER (droits 0600)\n"
+           "                        (ou la variable d'environnement MIREVO_DEMO_MOT_DE_PASSE)\n"
            "  --eleves N            à la création de la base : une grande école de N élèves\n"
            "  --duree-jeton S       durée de vie d'un jeton d'accès, en secondes (900)\n"
            "  --taille-page N       lignes d'une page de liste quand la requête n'en demande pas (100)\n"
@@ -118,6 +187,9 @@ std::string aide() {
            "  --coupure-flux N      le flux de l'instantané s'interrompt après N lignes (0 : jamais)\n"
            "  --lot-instantane N    lignes par lot du flux de l'instantané (500)\n"
            "  --graine N            graine du tirage des pannes et de l'école générée\n"
+           "  --delai-entete S      délai d'une requête pour envoyer son en-tête, en secondes (10)\n"
+           "  --delai-corps S       délai d'une requête pour envoyer son corps, en secondes (30)\n"
+           "  --delai-inactif S     une connexion gardée ouverte sans requête est fermée après S secondes (5)\n"
            "  --pilotage            ouvre les adresses de pilotage des tests sous /pilotage/\n"
            "  --aide                cette aide\n";
 }

@@ -37,13 +37,21 @@ struct Options {
     std::string url_telechargement = "https://mirevo.app/telecharger/"; // given with the minimum
     std::string message_version;                                        // idem; empty: none
     bool pilotage = false; // the control addresses under /pilotage/ (tests only)
+    // Deadlines of a connection, in seconds: a request's head, its body, a kept-alive silence.
+    int delai_entete_s = 10;
+    int delai_corps_s = 30;
+    int delai_inactif_s = 5;
     bool aide = false;
 };
 
 namespace options {
 
-// Reads the arguments (without the program's name). Throws Erreur with a French sentence that
-// names the faulty option.
+// The environment variable that may give the demonstration account's password (out of the
+// process list, as `--mot-de-passe-fichier` does).
+inline constexpr const char* VARIABLE_MOT_DE_PASSE = "MIREVO_DEMO_MOT_DE_PASSE";
+
+// Reads the arguments (without the program's name), and the password's environment variable when
+// no option gives it. Throws Erreur with a French sentence that names the faulty option.
 Options lire(const std::vector<std::string>& arguments);
 
 // The text `--aide` prints.

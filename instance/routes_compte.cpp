@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "lignes.h"
+#include "tentatives.h"
 
 namespace instance {
 
@@ -34,12 +35,12 @@ void compte(Routeur& routeur, Services& s) {
             const std::string mot_de_passe = exiger(corps, "password", champs);
             if (!champs.empty())
                 throw refus::champs(std::move(champs));
-            const auto paire = s.acces.connecter(identifiant, mot_de_passe);
+            const auto paire = tentatives::connecter(s, identifiant, mot_de_passe, requete.adresse);
             if (!paire)
                 throw refus::simple(401, "Identifiant ou mot de passe incorrect.");
             return Reponse::json(200, *paire);
         },
-        true);
+        true, false); // the password's derivation runs outside the lock, which it takes for the base
 
     routeur.ajouter(
         "POST", "/auth/token/refresh/",

@@ -1,5 +1,9 @@
 #include "routeur.h"
 
+#include "tentatives.h"
+
+#include <algorithm>
+
 namespace instance {
 
 namespace {
@@ -8,13 +12,17 @@ Json liste(const std::string& phrase) {
     return Json::array({phrase});
 }
 
-// Bodies nest at most this deep: deeper ones are refused before they are parsed, so that no
-// walk over them (parse, copy, writing) can run out of stack.
-constexpr int PROFONDEUR_MAX = 64;
+struct Mesure {
+    int profondeur = 0;      // the deepest nesting
+    std::size_t valeurs = 0; // values (an upper bound: separators and openings)
+};
 
-bool trop_profond(std::string_view t) {
+// One pass over the text, strings skipped: nothing is allocated.
+Mesure mesurer(std::string_view t) {
+    Mesure m;
     int profondeur = 0;
     bool chaine = false, echappe = false;
+    m.valeurs = t.empty() ? 0 : 1;
     for (char c : t) {
         if (chaine) {
             if (echappe)
@@ -26,13 +34,15 @@ bool trop_profond(std::string_view t) {
         } else if (c == '"') {
             chaine = true;
         } else if (c == '[' || c == '{') {
-            if (++profondeur > PROFONDEUR_MAX)
-                return true;
+            ++m.valeurs;
+            m.profondeur = std::max(m.profondeur, ++profondeur);
         } else if (c == ']' || c == '}') {
             --profondeur;
+        } else if (c == ',') {
+            ++m.valeurs;
         }
     }
-    return false;
+    return m;
 }
 
 } // namespace
@@ -52,25 +62,54 @@ std::string Requete::segment(std::string_view nom) const {
     return it == segments.end() ? std::string() : it->second;
 }
 
+void Requete::lire_corps() {
+    if (lu_ != Lu::non)
+        return;
+    const std::size_t debut = corps.find_first_not_of(" \t\r\n");
+    if (debut == std::string::npos) {
+        lu_ = Lu::illisible;
+        return;
+    }
+    const Mesure m = mesurer(corps);
+    if (m.profondeur > PROFONDEUR_MAX) {
+        lu_ = Lu::trop_profond;
+        return;
+    }
+    if (m.valeurs > VALEURS_MAX_FIXES + corps.size() / VALEUR_PAR_OCTETS) {
+        lu_ = Lu::trop_de_valeurs;
+        return;
+    }
+    auto valeur = json::lire(corps);
+    if (!valeur) {
+        lu_ = Lu::illisible;
+        return;
+    }
+    valeur_ = std::make_shared<const Json>(std::move(*valeur));
+    lu_ = Lu::json;
+}
+
 Json Requete::objet() const {
-    if (trop_profond(corps))
+    if (lu_ == Lu::non)
+        const_cast<Requete*>(this)->lire_corps();
+    if (lu_ == Lu::trop_profond)
         throw refus::simple(400, "Le corps de la requête est imbriqué trop profondément.",
                             Json{{"corps", liste("Un objet JSON d'au plus 64 niveaux est attendu.")}});
-    const auto valeur = json::lire(corps);
-    if (!valeur)
+    if (lu_ == Lu::trop_de_valeurs)
+        throw refus::simple(413, "Le corps de la requête compte trop de valeurs pour sa taille.",
+                            Json{{"corps", liste("Un objet JSON de taille raisonnable est attendu.")}});
+    if (lu_ != Lu::json)
         throw refus::simple(400, "Le corps de la requête n'est pas du JSON valide.",
                             Json{{"corps", liste("Un objet JSON est attendu.")}});
-    if (!valeur->is_object())
+    if (!valeur_->is_object())
         throw refus::simple(400, "Le corps de la requête doit être un objet JSON.",
                             Json{{"corps", liste("Un objet JSON est attendu.")}});
-    return *valeur;
+    return *valeur_;
 }
 
 Json Requete::objet_ou_vide() const {
-    if (trop_profond(corps))
-        return Json::object();
-    const auto valeur = json::lire(corps);
-    return valeur && valeur->is_object() ? *valeur : Json::object();
+    if (lu_ == Lu::non)
+        const_cast<Requete*>(this)->lire_corps();
+    return lu_ == Lu::json && valeur_->is_object() ? *valeur_ : Json::object();
 }
 
 Reponse Reponse::json(int statut, const Json& valeur) {
@@ -110,6 +149,12 @@ Refus non_connecte() {
     return Refus(401, std::move(corps));
 }
 
+Refus trop_d_essais(std::int64_t secondes) {
+    Refus r = simple(429, Tentatives::phrase(secondes));
+    r.entetes.emplace_back("Retry-After", std::to_string(secondes));
+    return r;
+}
+
 } // namespace refus
 
 std::vector<std::string> decouper_chemin(std::string_view chemin) {
@@ -128,9 +173,9 @@ std::vector<std::string> decouper_chemin(std::string_view chemin) {
 }
 
 void Routeur::ajouter(std::string methode, std::string_view motif, std::function<Reponse(Requete&)> gestionnaire,
-                      bool publique, bool sous_verrou) {
+                      bool publique, bool sous_verrou, std::size_t corps_max) {
     routes_.push_back(
-        Route{std::move(methode), decouper_chemin(motif), std::move(gestionnaire), publique, sous_verrou});
+        Route{std::move(methode), decouper_chemin(motif), std::move(gestionnaire), publique, sous_verrou, corps_max});
 }
 
 const Route* Routeur::trouver(Requete& requete, std::optional<Reponse>& refus) const {

@@ -3,11 +3,13 @@
 #include "config.h"
 #include "graines.h"
 #include "oauth.h"
+#include "reseau.h"
 #include "routes.h"
 #include "valeurs.h"
 
 #include <httplib.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +22,11 @@ namespace instance {
 namespace {
 
 constexpr const char* FORMAT = "mirevo-instance/1";
-constexpr std::size_t CORPS_MAX = 16u * 1024 * 1024;
-constexpr std::size_t TRAVAILLEURS = 12;
+// Bodies of the control addresses (tests only).
+constexpr std::size_t CORPS_PILOTAGE_MAX = 64 * 1024;
+// Workers kept waiting for the next connections, and how long an idle one beyond them stays.
+constexpr std::size_t OUVRIERS_PRETS = 8;
+constexpr auto REPOS_OUVRIER = std::chrono::seconds(30);
 
 void ecrire_json(httplib::Response& res, int statut, const Json& corps) {
     res.status = statut;
@@ -30,17 +35,6 @@ void ecrire_json(httplib::Response& res, int statut, const Json& corps) {
 
 bool commence(const std::string& t, const char* prefixe) {
     return t.rfind(prefixe, 0) == 0;
-}
-
-// The host the client named, when it is a plain host and port; the loopback address otherwise.
-std::string origine(const httplib::Request& req, int port) {
-    const std::string hote = req.get_header_value("Host");
-    bool sur = !hote.empty() && hote.size() < 256;
-    for (char c : hote)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ':' ||
-              c == '-' || c == '[' || c == ']'))
-            sur = false;
-    return "http://" + (sur ? hote : "127.0.0.1:" + std::to_string(port));
 }
 
 std::string jeton_porteur(const Requete& r) {
@@ -53,7 +47,8 @@ std::string jeton_porteur(const Requete& r) {
 } // namespace
 
 Instance::Instance(Options options, const horloge::Horloge& horloge)
-    : options_(std::move(options)), temps_(horloge), perturbateur_(options_.pannes, options_.graine) {}
+    : options_(std::move(options)), temps_(horloge), perturbateur_(options_.pannes, options_.graine),
+      tentatives_(temps_) {}
 
 Instance::~Instance() {
     arreter();
@@ -67,8 +62,8 @@ void Instance::brancher(const std::string& chemin, bool provisoire) {
     lignes_ = std::make_unique<Lignes>(*base_, temps_);
     acces_ = std::make_unique<Acces>(*base_, temps_, options_.duree_jeton_s);
     carnets_ = std::make_unique<Carnets>(*base_, *lignes_, temps_);
-    services_ = std::make_unique<Services>(
-        Services{options_, temps_, *base_, Schema::demo(), *lignes_, *acces_, *carnets_, verrou_, perturbateur_});
+    services_ = std::make_unique<Services>(Services{options_, temps_, *base_, Schema::demo(), *lignes_, *acces_,
+                                                    *carnets_, verrou_, perturbateur_, tentatives_});
 }
 
 void Instance::debrancher() {
@@ -184,21 +179,77 @@ void Instance::preparer() {
     routes::instantane(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
-    serveur_ = std::make_unique<httplib::Server>();
-    // Enough workers for the workstation's few kept-alive connections (window, synchronisation,
-    // downloads, thumbnails) and a test's own; each thread is costly under the sanitizers.
-    serveur_->new_task_queue = [] { return new httplib::ThreadPool(TRAVAILLEURS); };
+    reseau::Delais delais;
+    delais.entete_ms = options_.delai_entete_s * 1000;
+    delais.corps_ms = options_.delai_corps_s * 1000;
+    delais.inactif_ms = options_.delai_inactif_s * 1000;
+    serveur_ = std::make_unique<reseau::Serveur>(delais);
+    // A worker per connection being served, so that slow or silent clients keep nobody waiting;
+    // the connections beyond the bound are refused at once.
+    serveur_->new_task_queue = [] {
+        return new reseau::Ouvriers(OUVRIERS_PRETS, reseau::CONNEXIONS_MAX + OUVRIERS_PRETS, REPOS_OUVRIER);
+    };
     serveur_->set_payload_max_length(CORPS_MAX);
-    serveur_->set_keep_alive_timeout(5);
+    serveur_->set_keep_alive_timeout(options_.delai_inactif_s);
     // Answers leave at once: otherwise the small writes of one answer wait for the client's
     // delayed acknowledgement on a kept-alive connection (some 40 ms per request).
     serveur_->set_tcp_nodelay(true);
-    const auto gestionnaire = [this](const httplib::Request& req, httplib::Response& res) { traiter(req, res); };
-    serveur_->Get(".*", gestionnaire);
-    serveur_->Post(".*", gestionnaire);
-    serveur_->Put(".*", gestionnaire);
-    serveur_->Patch(".*", gestionnaire);
-    serveur_->Delete(".*", gestionnaire);
+    // The checks of the head come before any byte of the body is read, and before the
+    // "100 Continue" a client may wait for.
+    serveur_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return avant(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                               : httplib::Server::HandlerResponse::Handled;
+    });
+    serveur_->set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (avant(req, res))
+            return 100;
+        // This refusal goes out without the framing of an ordinary answer: it is given here.
+        res.set_header("Content-Length", std::to_string(res.body.size()));
+        res.set_header("Connection", "close");
+        return res.status;
+    });
+    const auto sans_corps = [this](const httplib::Request& req, httplib::Response& res) { traiter(req, {}, res); };
+    // A body is read here, against its route's cap, whatever its framing (length or chunks).
+    const auto avec_corps = [this](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& lecteur) {
+        const std::size_t max = plafond(req);
+        std::string corps;
+        // A length announced is within the cap (checked before): the body takes its room once.
+        if (req.has_header("Content-Length"))
+            corps.reserve(
+                std::min<std::size_t>(max, std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10)));
+        bool trop = false;
+        const bool lu = lecteur([&](const char* octets, std::size_t n) {
+            if (n > max - corps.size()) {
+                trop = true;
+                return false;
+            }
+            corps.append(octets, n);
+            return true;
+        });
+        if (!lu) {
+            reseau::Serveur::fermer_apres();
+            if (trop)
+                ecrire_json(
+                    res, 413,
+                    refus::simple(413, "Le corps de la requête dépasse la taille que cette adresse accepte.").corps);
+            else if (reseau::Serveur::corps_expire())
+                ecrire_json(res, 408, refus::simple(408, "Le corps de la requête n'est pas arrivé à temps.").corps);
+            else
+                ecrire_json(res, 400, refus::simple(400, "Le corps de la requête est incomplet.").corps);
+            return;
+        }
+        traiter(req, std::move(corps), res);
+    };
+    serveur_->Get(".*", sans_corps);
+    serveur_->Post(".*", sans_corps);
+    serveur_->Put(".*", sans_corps);
+    serveur_->Patch(".*", sans_corps);
+    serveur_->Delete(".*", sans_corps);
+    serveur_->Post(".*", avec_corps);
+    serveur_->Put(".*", avec_corps);
+    serveur_->Patch(".*", avec_corps);
+    serveur_->Delete(".*", avec_corps);
     serveur_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         ecrire_json(res, 500, refus::simple(500, "Erreur interne de l'instance.").corps);
     });
@@ -211,6 +262,7 @@ void Instance::preparer() {
             throw Erreur(QStringLiteral("Le port %1 de 127.0.0.1 est déjà pris.").arg(options_.port));
         port_ = options_.port;
     }
+    serveur_->elargir_la_file();
 }
 
 void Instance::servir() {
@@ -236,21 +288,123 @@ void Instance::demarrer() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void Instance::traiter(const httplib::Request& req, httplib::Response& res) {
+bool Instance::avant(const httplib::Request& req, httplib::Response& res) {
+    reseau::Serveur::entete_lue();
+    const bool longueur = req.has_header("Content-Length");
+    const bool morceaux = req.has_header("Transfer-Encoding");
+    const bool corps = morceaux || (longueur && req.get_header_value("Content-Length") != "0");
+    const auto refuser = [&](int statut, const std::string& phrase) {
+        // A body announced and not read: the connection cannot carry another request.
+        if (corps)
+            reseau::Serveur::fermer_apres();
+        ecrire_json(res, statut, refus::simple(statut, phrase).corps);
+        return false;
+    };
+    if (!req.has_header("Host") || req.get_header_value_count("Host") > 1)
+        return refuser(400, "La requête doit nommer un seul hôte (en-tête Host).");
+    if (!origine(req))
+        return refuser(421, "Cette instance ne répond pas sous ce nom d'hôte.");
+    const bool ecriture =
+        req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
+    if (ecriture && !longueur && !morceaux) {
+        // Neither length nor chunks: no body (the reader would otherwise wait for the end of the
+        // connection). The request is the server's own object, handed here read-only.
+        const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+    }
+    if (!corps)
+        return true;
+    if (longueur && morceaux)
+        return refuser(400, "La longueur du corps est annoncée de deux façons.");
+    if (!ecriture)
+        return refuser(400, "Une requête " + req.method + " ne porte pas de corps.");
+    if (morceaux && req.get_header_value("Transfer-Encoding") != "chunked")
+        return refuser(400, "Seul le découpage « chunked » du corps est servi.");
+    if (const std::string codage = req.get_header_value("Content-Encoding"); !codage.empty() && codage != "identity")
+        return refuser(415, "Un corps compressé n'est pas accepté.");
+    if (req.get_header_value("Content-Type").rfind("multipart/", 0) == 0)
+        return refuser(415, "Un corps en plusieurs parties n'est pas accepté.");
+    if (longueur) {
+        const std::string texte = req.get_header_value("Content-Length");
+        std::uint64_t n = 0;
+        const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), n);
+        if (ec != std::errc() || fin != texte.data() + texte.size() || req.get_header_value_count("Content-Length") > 1)
+            return refuser(400, "La longueur annoncée du corps est illisible.");
+        if (n > plafond(req))
+            return refuser(413, "Le corps de la requête dépasse la taille que cette adresse accepte.");
+    }
+    // A large body is read only for a client signed in.
+    if (const Route* route = route_de(req); route && !route->publique) {
+        const std::string a = req.get_header_value("Authorization");
+        bool connu = false;
+        if (a.size() > 7 && (a.compare(0, 7, "Bearer ") == 0 || a.compare(0, 7, "bearer ") == 0)) {
+            std::lock_guard<std::mutex> g(verrou_);
+            connu = acces_->compte(a.substr(7)).has_value();
+        }
+        if (!connu) {
+            reseau::Serveur::fermer_apres();
+            ecrire_json(res, 401, refus::non_connecte().corps);
+            res.set_header("WWW-Authenticate", "Bearer");
+            return false;
+        }
+    }
+    return true;
+}
+
+const Route* Instance::route_de(const httplib::Request& req) const {
+    const auto de = [&](const Routeur& routeur, std::size_t prefixe) {
+        Requete r;
+        r.methode = req.method;
+        r.chemin = req.path.size() > prefixe ? req.path.substr(prefixe) : "/";
+        std::optional<Reponse> refus_route;
+        return routeur.trouver(r, refus_route);
+    };
+    if (commence(req.path, "/api/v1/") || req.path == "/api/v1")
+        return de(routeur_, 7);
+    if (commence(req.path, "/oauth/"))
+        return de(routeur_oauth_, 0);
+    return nullptr;
+}
+
+std::size_t Instance::plafond(const httplib::Request& req) const {
+    if (options_.pilotage && commence(req.path, "/pilotage/"))
+        return CORPS_PILOTAGE_MAX;
+    const Route* route = route_de(req);
+    return route ? route->plafond() : CORPS_PUBLIC_MAX;
+}
+
+std::optional<std::string> Instance::origine(const httplib::Request& req) const {
+    std::string hote = req.get_header_value("Host");
+    for (char& c : hote)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view nom = hote;
+    if (const std::size_t deux_points = hote.rfind(':'); deux_points != std::string::npos) {
+        if (std::string_view(hote).substr(deux_points + 1) != std::to_string(port_))
+            return std::nullopt;
+        nom = nom.substr(0, deux_points);
+    }
+    // The written name is the instance's own text, chosen by the request, never copied from it.
+    for (const char* propre : {"127.0.0.1", "localhost"})
+        if (nom == propre)
+            return std::string("http://") + propre + ":" + std::to_string(port_);
+    return std::nullopt;
+}
+
+void Instance::traiter(const httplib::Request& req, std::string corps, httplib::Response& res) {
     if (req.path == "/sante/" || req.path == "/sante") {
         ecrire_json(res, 200, Json{{"etat", "pret"}, {"en_cours", en_cours_.load()}});
     } else if (commence(req.path, "/api/v1/") || req.path == "/api/v1") {
-        api(req, res, routeur_, 7);
+        api(req, std::move(corps), res, routeur_, 7);
     } else if (commence(req.path, "/oauth/")) {
-        api(req, res, routeur_oauth_, 0);
+        api(req, std::move(corps), res, routeur_oauth_, 0);
     } else if (options_.pilotage && commence(req.path, "/pilotage/")) {
-        pilotage(req, res);
+        pilotage(req, corps, res);
     } else {
         ecrire_json(res, 404, refus::simple(404, "Adresse inconnue de l'instance : " + req.path).corps);
     }
 }
 
-void Instance::api(const httplib::Request& req, httplib::Response& res, const Routeur& routeur, std::size_t prefixe) {
+void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::Response& res, const Routeur& routeur,
+                   std::size_t prefixe) {
     struct EnCours {
         std::atomic<int>& n;
         explicit EnCours(std::atomic<int>& compteur) : n(compteur) { ++n; }
@@ -277,9 +431,10 @@ void Instance::api(const httplib::Request& req, httplib::Response& res, const Ro
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         r.entetes.emplace(std::move(nom), v);
     }
-    r.corps = req.body;
+    r.corps = std::move(corps_lu);
     r.cible = req.target;
-    r.origine = origine(req, port_);
+    r.origine = origine(req).value_or("http://127.0.0.1:" + std::to_string(port_));
+    r.adresse = req.remote_addr;
     const Reponse rep = repondre(r, routeur);
 
     for (const auto& [k, v] : rep.entetes)
@@ -333,26 +488,31 @@ Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
     if (!route)
         return *refus_route;
     try {
-        std::unique_lock<std::mutex> verrou(verrou_);
         std::optional<Compte> compte;
         if (!route->publique) {
             const std::string jeton = jeton_porteur(r);
-            if (!jeton.empty())
+            if (!jeton.empty()) {
+                std::lock_guard<std::mutex> verrou(verrou_);
                 compte = acces_->compte(jeton);
+                if (compte && compte->acces_total) {
+                    compte->ecoles.clear();
+                    for (const Json& e : lignes_->toutes("ecoles"))
+                        compte->ecoles.push_back(texte_id(e.value("id", Json())));
+                }
+            }
             if (!compte)
                 throw refus::non_connecte();
-            if (compte->acces_total) {
-                compte->ecoles.clear();
-                for (const Json& e : lignes_->toutes("ecoles"))
-                    compte->ecoles.push_back(texte_id(e.value("id", Json())));
-            }
             r.compte = &*compte;
         }
+        // The body is parsed outside the lock, once the account is known.
+        r.lire_corps();
         if (!route->sous_verrou)
-            verrou.unlock();
+            return route->gestionnaire(r);
+        std::lock_guard<std::mutex> verrou(verrou_);
         return route->gestionnaire(r);
     } catch (const Refus& e) {
         Reponse rep = Reponse::json(e.statut, e.corps);
+        rep.entetes = e.entetes;
         if (e.statut == 401)
             rep.entetes.emplace_back("WWW-Authenticate", "Bearer");
         return rep;
@@ -362,8 +522,8 @@ Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
     }
 }
 
-void Instance::pilotage(const httplib::Request& req, httplib::Response& res) {
-    const auto corps = json::lire(req.body);
+void Instance::pilotage(const httplib::Request& req, const std::string& texte, httplib::Response& res) {
+    const auto corps = json::lire(texte);
     const Json c = corps && corps->is_object() ? *corps : Json::object();
     if (req.method == "POST" && (req.path == "/pilotage/horloge/")) {
         temps_.avancer_ms(valeurs::entier_ou(valeurs::champ(c, "avancer_ms"), 0));

@@ -12,6 +12,7 @@
 #include "schema.h"
 #include "services.h"
 #include "temps.h"
+#include "tentatives.h"
 
 #include "horloge.h"
 
@@ -19,13 +20,18 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
+
+namespace instance::reseau {
+class Serveur;
+} // namespace instance::reseau
 
 namespace instance {
 
@@ -57,10 +63,21 @@ public:
     }
 
 private:
-    void traiter(const httplib::Request& req, httplib::Response& res);
+    // Once a request's head is read, before its body: its `Host` is the instance's own and the
+    // body it announces fits its route. False with the refusal in `res` otherwise.
+    bool avant(const httplib::Request& req, httplib::Response& res);
+    // The route of a request under /api/v1 or /oauth/ (nullptr: none).
+    const Route* route_de(const httplib::Request& req) const;
+    // The largest body the request's route reads.
+    std::size_t plafond(const httplib::Request& req) const;
+    // "http://<name>:<port>" of the instance, under the name of its own address the request's
+    // `Host` gives (127.0.0.1 or localhost); nullopt for any other `Host`.
+    std::optional<std::string> origine(const httplib::Request& req) const;
+    void traiter(const httplib::Request& req, std::string corps, httplib::Response& res);
     // A request under `prefixe` ("/api/v1" or the OAuth pages' ""), answered by `routeur`.
-    void api(const httplib::Request& req, httplib::Response& res, const Routeur& routeur, std::size_t prefixe);
-    void pilotage(const httplib::Request& req, httplib::Response& res);
+    void api(const httplib::Request& req, std::string corps, httplib::Response& res, const Routeur& routeur,
+             std::size_t prefixe);
+    void pilotage(const httplib::Request& req, const std::string& corps, httplib::Response& res);
     Reponse repondre(Requete& requete, const Routeur& routeur);
     // Opens a base file and builds the stores and services on it.
     void brancher(const std::string& chemin, bool provisoire = false);
@@ -75,6 +92,7 @@ private:
     Options options_;
     Temps temps_;
     Perturbateur perturbateur_;
+    Tentatives tentatives_;
     std::unique_ptr<Base> base_;
     std::unique_ptr<Lignes> lignes_;
     std::unique_ptr<Acces> acces_;
@@ -82,7 +100,7 @@ private:
     std::unique_ptr<Services> services_;
     Routeur routeur_;
     Routeur routeur_oauth_; // /oauth/..., outside /api/v1
-    std::unique_ptr<httplib::Server> serveur_;
+    std::unique_ptr<reseau::Serveur> serveur_;
     std::mutex verrou_;
     int port_ = 0;
     std::thread fil_;

@@ -10,6 +10,7 @@
 #include "pannes.h"
 #include "schema.h"
 #include "temps.h"
+#include "tentatives.h"
 
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ struct Services {
     std::mutex& verrou;
     // The fault switches (a stream reads its own cuts there).
     Perturbateur& perturbateur;
+    // The brake on password guessing (its own lock).
+    Tentatives& tentatives;
 
     // A finder of referenced rows backed by the base, which remembers what it read for the
     // time of one request.

@@ -39,6 +39,8 @@ public:
     InstanceDemo& operator=(const InstanceDemo&) = delete;
 
     int port() const { return port_; }
+    // The instance's process (0 when it is not running).
+    qint64 pid() const { return processus_.processId(); }
     QString adresse() const;    // "http://127.0.0.1:<port>"
     QString racine_api() const; // adresse() + "/api/v1"
     const QString& identifiant() const { return options_.identifiant; }

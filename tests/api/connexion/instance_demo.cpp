@@ -57,13 +57,16 @@ TEST(InstanceDemo, RafraichissementAvecRotation) {
     const client::PaireJetons seconde = client.jetons();
     EXPECT_NE(seconde->acces, premiere.acces);
     EXPECT_NE(seconde->rafraichissement, premiere.rafraichissement);
-    // The spent refresh token is refused from now on: a client still holding it loses its sign-in.
-    ClientApi attarde(instance.racine_api(), premiere);
-    EXPECT_FALSE(attarde.rafraichir());
     // After the access tokens expire, a request is refreshed and replayed once.
     instance.expirer_les_jetons();
     EXPECT_TRUE(client.get(QStringLiteral("/moi/")).contains("utilisateur"));
     EXPECT_NE(client.jetons(), seconde);
+    // The spent refresh token is refused from now on: a client still holding it loses its
+    // sign-in, and since it may be a stolen copy, so does the client it was rotated for.
+    ClientApi attarde(instance.racine_api(), premiere);
+    EXPECT_FALSE(attarde.rafraichir());
+    instance.expirer_les_jetons();
+    EXPECT_THROW(client.get(QStringLiteral("/moi/")), ErreurApi);
 }
 
 TEST(InstanceDemo, RevocationSeulementQuandLInstanceLaSert) {

@@ -67,9 +67,7 @@ TEST(ConnexionNavigateur, ConnexionRafraichissementEtRevocation) {
     EXPECT_NE(seconde->acces, paire.acces);
     EXPECT_NE(seconde->rafraichissement, paire.rafraichissement);
     EXPECT_EQ(seconde->portees, paire.portees);
-    // The spent refresh token gets nothing any more, nor does another client's identifier.
-    ClientApi attarde(cx.instance.racine_api(), paire);
-    EXPECT_FALSE(oauth::rafraichir(attarde, cx.oauth2, cx.client_id));
+    // Another client's identifier gets nothing.
     ClientApi intrus(cx.instance.racine_api(), *seconde);
     EXPECT_FALSE(oauth::rafraichir(intrus, cx.oauth2, QStringLiteral("mirevo-mobile")));
     // A revocation sent under another client's identifier is ignored...
@@ -87,6 +85,17 @@ TEST(ConnexionNavigateur, ConnexionRafraichissementEtRevocation) {
     } catch (const ErreurApi& e) {
         EXPECT_EQ(e.statut, 401);
     }
+
+    // A spent refresh token gets nothing any more; since it may be a stolen copy, it also ends the
+    // sign-in it was rotated in.
+    Navigateur nav2 = cx.navigateur(Navigateur::Geste::autoriser);
+    const client::Jetons neuve = oauth::autoriser(cx.client, cx.oauth2, cx.client_id, nav2.ouvreur(), 30.0);
+    nav2.attendre();
+    cx.client.poser_jetons(neuve);
+    ASSERT_TRUE(cx.client.rafraichir());
+    ClientApi attarde(cx.instance.racine_api(), neuve);
+    EXPECT_FALSE(oauth::rafraichir(attarde, cx.oauth2, cx.client_id));
+    EXPECT_FALSE(oauth::rafraichir(cx.client, cx.oauth2, cx.client_id));
 }
 
 TEST(ConnexionNavigateur, RetourEtrangerIgnoreEtRefusDansLeNavigateur) {

@@ -47,15 +47,17 @@ TEST(Redemarrage, MemePortMemeBaseLignesEtComptesGardes) {
     EXPECT_EQ(valeurs::texte(instance.appeler("GET", chemin_matiere, nullptr, acces).json["nom"]),
               QStringLiteral("Latin"));
     EXPECT_EQ(instance.appeler("GET", "/ressources/eleves/?taille=1", nullptr, acces).json["count"], eleves);
-    // The spent refresh token stays spent, the live one turns; the account of the options signs in.
-    EXPECT_EQ(instance.appeler("POST", "/auth/token/refresh/", Json{{"refresh", premiere["refresh"]}}).statut, 401);
+    // The live refresh token turns, the spent one stays spent (and, used again, ends its sign-in);
+    // the account of the options signs in.
     EXPECT_EQ(instance.appeler("POST", "/auth/token/refresh/", Json{{"refresh", tournee.json["refresh"]}}).statut,
               200);
-    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, instance.jeton()).json["utilisateur"]["username"],
-              "direction");
+    EXPECT_EQ(instance.appeler("POST", "/auth/token/refresh/", Json{{"refresh", premiere["refresh"]}}).statut, 401);
+    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, acces).statut, 401);
+    const QString autre = instance.jeton();
+    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, autre).json["utilisateur"]["username"], "direction");
 
     // A restart of a running instance stops it first; a second one in a row finds the port again.
     instance.redemarrer();
     EXPECT_EQ(instance.port(), port);
-    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, acces).statut, 200);
+    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, autre).statut, 200);
 }

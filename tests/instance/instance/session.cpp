@@ -31,12 +31,14 @@ TEST(Session, ConnexionPagesCreationConflitSuppression) {
     ASSERT_EQ(rafraichi.statut, 200);
     EXPECT_NE(rafraichi.json["access"], paire["access"]);
     EXPECT_NE(rafraichi.json["refresh"], paire["refresh"]);
+    // The access token of the first pair still works until it expires.
+    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, json::chaine(paire["access"])).statut, 200);
+    // The spent refresh token, used again, is refused and ends its sign-in: a new one goes on.
     const auto reutilise = instance.appeler("POST", "/auth/token/refresh/", Json{{"refresh", paire["refresh"]}});
     EXPECT_EQ(reutilise.statut, 401);
     EXPECT_TRUE(reutilise.json["detail"].is_string());
-    const QString jeton = json::chaine(rafraichi.json["access"]);
-    // The access token of the first pair still works until it expires.
-    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, json::chaine(paire["access"])).statut, 200);
+    EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, json::chaine(rafraichi.json["access"])).statut, 401);
+    const QString jeton = instance.jeton();
 
     // Every pupil, page after page, each once.
     std::set<std::string> vus;

@@ -1,0 +1,90 @@
+// The instance's HTTP server under load: every connection is read against deadlines (its first
+// request's head from the connection, a kept-alive connection's silence, a head once begun, a
+// body once its head is read), with a bound on the head's size, and is closed past them; each
+// connection is served by a worker of a pool that grows with the connections up to a bound, so
+// that slow or silent clients never keep the others waiting.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace instance::reseau {
+
+struct Delais {
+    int entete_ms = 10000;   // a request's head, from its first byte (from the connection for the first)
+    int corps_ms = 30000;    // a request's body, from the end of its head
+    int inactif_ms = 5000;   // a kept-alive connection waiting for its next request
+    int ecriture_ms = 10000; // one write of an answer that the client does not take
+};
+
+// The head of a request (request line and header fields) is refused beyond this size.
+inline constexpr std::size_t ENTETE_MAX = 64 * 1024;
+// Connections served at once; any further one is answered 503 and closed at once.
+inline constexpr int CONNEXIONS_MAX = 256;
+// Connections waiting to be accepted.
+inline constexpr int FILE_D_ATTENTE = 1024;
+
+class Serveur : public httplib::Server {
+public:
+    explicit Serveur(Delais delais);
+
+    // For the handlers, on the thread serving the request:
+    // the head is read; the body's deadline starts now.
+    static void entete_lue();
+    // The connection closes after this answer (its body was left unread, or refused).
+    static void fermer_apres();
+    // Whether the body being read ran past its deadline.
+    static bool corps_expire();
+
+    // Once bound: the queue of connections not yet accepted is widened (the library's holds five:
+    // a burst of clients beyond it waits for the retransmissions of their handshake, seconds).
+    void elargir_la_file();
+
+    // Connections being served.
+    int connexions() const { return ouvertes_.load(); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+
+    Delais delais_;
+    std::atomic<int> ouvertes_{0};
+};
+
+// The workers: a job (a connection) goes to an idle worker, or to a new one while there are
+// fewer than `max`; beyond, it waits in line. Idle workers beyond `min` leave after `repos`.
+class Ouvriers final : public httplib::TaskQueue {
+public:
+    Ouvriers(std::size_t min, std::size_t max, std::chrono::milliseconds repos);
+    ~Ouvriers() override;
+    Ouvriers(const Ouvriers&) = delete;
+    Ouvriers& operator=(const Ouvriers&) = delete;
+
+    void enqueue(std::function<void()> tache) override;
+    void shutdown() override;
+
+private:
+    void lancer();
+    void travailler(std::list<std::thread>::iterator moi);
+    void joindre_les_finis();
+
+    const std::size_t min_, max_;
+    const std::chrono::milliseconds repos_;
+    std::mutex verrou_;
+    std::condition_variable reveil_;
+    std::deque<std::function<void()>> taches_;
+    std::list<std::thread> fils_;  // the workers running
+    std::list<std::thread> finis_; // workers that left, to join
+    std::size_t libres_ = 0;
+    bool arret_ = false;
+};
+
+} // namespace instance::reseau
