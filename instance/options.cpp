@@ -88,6 +88,8 @@ Options lire(const std::vector<std::string>& arguments) {
             o.message_version = valeur();
         } else if (a == "--pilotage") {
             o.pilotage = true;
+        } else if (a == "--annoncer-demo") {
+            o.annoncer_demo = true;
         } else {
             throw Erreur(
                 QStringLiteral("Option inconnue : %1 (mirevo-instance --aide les liste).").arg(json::qstring(a)));
@@ -119,6 +121,7 @@ std::string aide() {
            "  --lot-instantane N    lignes par lot du flux de l'instantané (500)\n"
            "  --graine N            graine du tirage des pannes et de l'école générée\n"
            "  --pilotage            ouvre les adresses de pilotage des tests sous /pilotage/\n"
+           "  --annoncer-demo       la marque annonce à tous le compte de démonstration (identifiant et mot de passe)\n"
            "  --aide                cette aide\n";
 }
 

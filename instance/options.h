@@ -37,6 +37,7 @@ struct Options {
     std::string url_telechargement = "https://mirevo.app/telecharger/"; // given with the minimum
     std::string message_version;                                        // idem; empty: none
     bool pilotage = false; // the control addresses under /pilotage/ (tests only)
+    bool annoncer_demo = false; // /marque/ declares the demonstration account to everyone
     bool aide = false;
 };
 
