@@ -6,6 +6,7 @@
 #include "ui/colonne.h"
 #include "ui/logo.h"
 #include "ui/occupation.h"
+#include "ui/theme.h"
 #include "url.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -102,6 +105,9 @@ QPushButton* bouton_du_voile(const QString& texte, const QString& nom, int rang)
         return nullptr;
     auto* bouton = new QPushButton(texte, voile);
     bouton->setObjectName(nom);
+    // Over the dimmed screen the button keeps the plate's own ground, so that it reads alone.
+    bouton->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + theme::Theme::actuel().fond_2 +
+                          QStringLiteral("; }"));
     bouton->adjustSize();
     const QRectF plaque = voile->plaque();
     bouton->move(int(plaque.center().x()) - bouton->width() / 2, int(plaque.bottom()) + 12 + rang * (bouton->height() + 8));
@@ -131,7 +137,21 @@ QLineEdit* adresse_du_voile(const QString& adresse, int rang) {
 EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& nom_etablissement,
                                const std::optional<api::instance::Marque>& marque, QWidget* parent)
     : QWidget(parent), client(client_) {
-    QVBoxLayout* colonne = colonne::colonne_centree(this);
+    // The column scrolls rather than squeezes: at the smallest window, with a long message and
+    // the address to copy, no widget is ever pressed under its height or over its neighbour.
+    auto* defilement = new QScrollArea(this);
+    defilement->setObjectName(QStringLiteral("DefilementConnexion"));
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    auto* contenu = new QWidget();
+    contenu->setObjectName(QStringLiteral("ContenuConnexion"));
+    defilement->setWidget(contenu);
+    defilement->viewport()->setAutoFillBackground(false);
+    contenu->setAutoFillBackground(false);
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    racine->addWidget(defilement);
+    QVBoxLayout* colonne = colonne::colonne_centree(contenu);
     marque_visuelle = logo::logo(marque);
     colonne->addWidget(marque_visuelle, 0, Qt::AlignHCenter);
     colonne->addWidget(etiquette(QStringLiteral("Connexion"), QStringLiteral("TitrePage")));
@@ -160,9 +180,12 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
 
     message = etiquette(QString(), QString());
     message->setProperty("role", QStringLiteral("erreur"));
-    // An address offered to copy can be selected with the mouse.
-    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     colonne->addWidget(message);
+    adresse_navigateur = new QLineEdit();
+    adresse_navigateur->setObjectName(QStringLiteral("AdresseACopier"));
+    adresse_navigateur->setReadOnly(true);
+    adresse_navigateur->hide();
+    colonne->addWidget(adresse_navigateur);
 
     bouton_changer = new QPushButton(QStringLiteral("Changer d'établissement"));
     bouton_changer->setProperty("role", QStringLiteral("discret"));
@@ -248,6 +271,8 @@ void EcranConnexion::entrer_par_le_navigateur() {
     bouton_navigateur->setEnabled(false);
     message->setText(ATTENTE_NAVIGATEUR);
     adresse_a_copier.clear();
+    adresse_navigateur->clear();
+    adresse_navigateur->hide();
     repaint();
     QPointer<EcranConnexion> moi(this);
     std::optional<api::client::Jetons> paire;
@@ -278,7 +303,10 @@ void EcranConnexion::entrer_par_le_navigateur() {
                 const auto sans_navigateur = [&, moi](const QString& adresse) {
                     if (!moi) return;
                     adresse_a_copier = adresse;
-                    message->setText(SANS_NAVIGATEUR_MESSAGE + adresse);
+                    message->setText(SANS_NAVIGATEUR_MESSAGE);
+                    adresse_navigateur->setText(adresse);
+                    adresse_navigateur->setCursorPosition(0);
+                    adresse_navigateur->show();
                     occupation::dire(SANS_NAVIGATEUR);
                     QPushButton* copier = bouton_du_voile(QStringLiteral("Copier l'adresse"),
                                                           QStringLiteral("CopierAdresse"), 1);
@@ -303,7 +331,7 @@ void EcranConnexion::entrer_par_le_navigateur() {
             if (moi) {
                 QString texte = annulation.annulee() ? e.message() : QStringLiteral("Pas de réponse : ") + e.message();
                 // The address stays offered once the wait is over.
-                if (!adresse_a_copier.isEmpty()) texte += QLatin1Char(' ') + SANS_NAVIGATEUR_MESSAGE + adresse_a_copier;
+                if (!adresse_a_copier.isEmpty()) texte += QLatin1Char(' ') + SANS_NAVIGATEUR_MESSAGE;
                 message->setText(texte);
             }
             return;

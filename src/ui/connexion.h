@@ -56,8 +56,8 @@ public:
     static inline const QString SANS_NAVIGATEUR =
         QStringLiteral("Aucun navigateur ne s'ouvre : copiez l'adresse dans un navigateur de ce poste");
     static inline const QString SANS_NAVIGATEUR_MESSAGE = QStringLiteral(
-        "Aucun navigateur n'a pu être ouvert sur ce poste. Ouvrez cette adresse dans un navigateur de ce poste "
-        "pour vous connecter : ");
+        "Aucun navigateur n'a pu être ouvert sur ce poste. Ouvrez l'adresse ci-dessous dans un navigateur de ce "
+        "poste pour vous connecter.");
     // The sentence of a password attempt without answer; the window may give a truer one (a
     // local copy to download again) in `phrase_hors_ligne`.
     static inline const QString INJOIGNABLE = QStringLiteral(
@@ -79,6 +79,9 @@ public:
     QLabel* aide_demo;
     QPushButton* bouton_changer;
     QLabel* message;
+    // The authorization address when no browser opened: read-only, to select and copy; hidden
+    // otherwise.
+    QLineEdit* adresse_navigateur;
 
 Q_SIGNALS:
     // A sign-in succeeded: the same client as `client`, now holding its tokens, and the

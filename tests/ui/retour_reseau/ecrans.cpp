@@ -338,7 +338,11 @@ TEST(RetourReseau, AnnulerFinitLAttenteDuNavigateurEtSansNavigateurLAdresseEstOf
     ASSERT_FALSE(ecran->adresse_a_copier.isEmpty());
     EXPECT_TRUE(ecran->adresse_a_copier.startsWith(instance.adresse()));
     EXPECT_EQ(copiee, ecran->adresse_a_copier);
-    EXPECT_TRUE(ecran->message->text().endsWith(EcranConnexion::SANS_NAVIGATEUR_MESSAGE + ecran->adresse_a_copier));
+    EXPECT_TRUE(ecran->message->text().endsWith(EcranConnexion::SANS_NAVIGATEUR_MESSAGE));
+    // Once the wait is over the address stays on the screen, whole, to select and copy.
+    EXPECT_FALSE(ecran->adresse_navigateur->isHidden());
+    EXPECT_EQ(ecran->adresse_navigateur->text(), ecran->adresse_a_copier);
+    EXPECT_TRUE(ecran->adresse_navigateur->isReadOnly());
     EXPECT_EQ(fenetre.findChild<QPushButton*>(QStringLiteral("CopierAdresse")), nullptr);
 }
 
@@ -349,22 +353,31 @@ TEST(RetourReseau, LesBoutonsDeConnexionNeSeChevauchentJamais) {
     auto* ecran = page<EcranConnexion>(fenetre);
     ASSERT_NE(ecran, nullptr);
     ASSERT_FALSE(ecran->bouton_navigateur->isHidden());
-    ecran->message->setText(EcranConnexion::INJOIGNABLE);  // the longest sentence it shows
+    ecran->message->setText(EcranConnexion::INJOIGNABLE + QLatin1Char(' ') + EcranConnexion::SANS_NAVIGATEUR_MESSAGE);
+    ecran->adresse_navigateur->setText(QStringLiteral("http://127.0.0.1/oauth/autoriser/?client_id=x"));
+    ecran->adresse_navigateur->show();
+    ecran->aide_demo->setText(QStringLiteral("Compte de démonstration : demo / demo-mirevo. Appuyez sur « Se connecter »."));
+    ecran->aide_demo->show();
     for (const int largeur : {fenetre::TAILLE_MINIMALE.width(), 800, 1100, 1600}) {
         for (const int hauteur : {fenetre::TAILLE_MINIMALE.height(), 720}) {
             SCOPED_TRACE(QStringLiteral("%1x%2").arg(largeur).arg(hauteur).toStdString());
             fenetre.resize(largeur, hauteur);
             laisser_passer();
             QList<QWidget*> visibles;
-            for (QWidget* w : std::initializer_list<QWidget*>{ecran->identifiant, ecran->mot_de_passe, ecran->bouton,
-                                                              ecran->bouton_navigateur, ecran->message, ecran->bouton_changer})
+            for (QWidget* w : std::initializer_list<QWidget*>{ecran->marque_visuelle, ecran->sous_titre, ecran->identifiant,
+                                                              ecran->mot_de_passe, ecran->aide_demo, ecran->bouton,
+                                                              ecran->bouton_navigateur, ecran->message,
+                                                              ecran->adresse_navigateur, ecran->bouton_changer})
                 if (w->isVisible()) visibles << w;
             for (int i = 0; i < visibles.size(); ++i)
                 for (int j = i + 1; j < visibles.size(); ++j) {
                     const QRect a(visibles[i]->mapTo(ecran, QPoint(0, 0)), visibles[i]->size());
                     const QRect b(visibles[j]->mapTo(ecran, QPoint(0, 0)), visibles[j]->size());
                     EXPECT_FALSE(a.intersects(b)) << visibles[i]->metaObject()->className() << " " << i << "/" << j;
-                    EXPECT_GE(visibles[i]->height(), visibles[i]->minimumSizeHint().height());
+                    // Nothing pressed under the height its text needs at its width.
+                    QWidget* w = visibles[i];
+                    const int voulue = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->minimumSizeHint().height();
+                    EXPECT_GE(w->height(), voulue) << w->metaObject()->className() << " " << i;
                 }
         }
     }
