@@ -3,6 +3,7 @@
 #include "attente.h"
 #include "annees.h"
 #include "cache.h"
+#include "compte_fr.h"
 #include "canal.h"
 #include "erreurs.h"
 #include "identite.h"
@@ -378,7 +379,7 @@ bool Fenetre::dire_les_mises_de_cote() {
         if (QDir(QFileInfo(mise.base).absolutePath()).canonicalPath() != dossier) continue;
         une = true;
         if (bandeau_erreur)
-            bandeau_erreur->poser(BASE_REFAITE.arg(mise.ecritures_gardees), QStringLiteral("alerte"));
+            bandeau_erreur->poser(BASE_REFAITE.arg(compte_fr::entier(mise.ecritures_gardees)), QStringLiteral("alerte"));
     }
     return une;
 }

@@ -89,7 +89,7 @@ TEST(RetourReseau, BaseAbimeeDiteUneFoisEnLigneEtSaVraieCauseHorsLigne) {
         if (!en_ligne) instance.arreter();
 
         Fenetre& fenetre = poste.ouvrir();
-        const QString phrase = Fenetre::BASE_REFAITE.arg(2);
+        const QString phrase = Fenetre::BASE_REFAITE.arg(QStringLiteral("2"));
         EXPECT_EQ(phrase, QStringLiteral("La base locale était abîmée : elle a été mise de côté et refaite ; 2 écritures "
                                          "en attente ont été gardées."));
         auto* connexion = page<EcranConnexion>(fenetre);
