@@ -150,6 +150,8 @@ Options lire(const std::vector<std::string>& arguments) {
             o.message_version = valeur();
         } else if (a == "--pilotage") {
             o.pilotage = true;
+        } else if (a == "--annoncer-demo") {
+            o.annoncer_demo = true;
         } else {
             throw Erreur(
                 QStringLiteral("Option inconnue : %1 (mirevo-instance --aide les liste).").arg(json::qstring(a)));
@@ -191,6 +193,7 @@ std::string aide() {
            "  --delai-corps S       délai d'une requête pour envoyer son corps, en secondes (30)\n"
            "  --delai-inactif S     une connexion gardée ouverte sans requête est fermée après S secondes (5)\n"
            "  --pilotage            ouvre les adresses de pilotage des tests sous /pilotage/\n"
+           "  --annoncer-demo       la marque annonce à tous le compte de démonstration (identifiant et mot de passe)\n"
            "  --aide                cette aide\n";
 }
 

@@ -41,6 +41,7 @@ struct Options {
     int delai_entete_s = 10;
     int delai_corps_s = 30;
     int delai_inactif_s = 5;
+    bool annoncer_demo = false; // /marque/ declares the demonstration account to everyone
     bool aide = false;
 };
 

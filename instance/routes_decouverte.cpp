@@ -36,7 +36,7 @@ void decouverte(Routeur& routeur, Services& s) {
                         modes.push_back(
                             Json{{"code", code},
                                  {"libelle", schema::libelle(schema::modes_de_paiement(), code.get<std::string>())}});
-            return Reponse::json(200, Json{{"nom", texte(m, "nom", "Mirevo")},
+            Json corps = Json{{"nom", texte(m, "nom", "Mirevo")},
                                            {"nom_long", texte(m, "nom_long")},
                                            {"logo", texte(m, "logo")},
                                            {"couleur_primaire", texte(m, "couleur_primaire")},
@@ -44,7 +44,12 @@ void decouverte(Routeur& routeur, Services& s) {
                                            {"devise", texte(m, "devise", "XOF")},
                                            {"symbole_devise", texte(m, "symbole_devise", "F")},
                                            {"modes_paiement", modes},
-                                           {"version_instance", VERSION_INSTANCE}});
+                                           {"version_instance", VERSION_INSTANCE}};
+            // A public demonstration says its account to everyone, so that the sign-in screen
+            // can offer it.
+            if (s.options.annoncer_demo)
+                corps["compte_demo"] = Json{{"identifiant", s.options.identifiant}, {"mot_de_passe", s.options.mot_de_passe}};
+            return Reponse::json(200, corps);
         },
         true);
 

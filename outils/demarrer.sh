@@ -7,16 +7,33 @@ bash "$racine/outils/construire.sh"
 dossier="${MIREVO_CONSTRUCTION:-$racine/construction}"
 port="${MIREVO_PORT:-8765}"
 base="${MIREVO_BASE_DEMO:-$racine/construction/demo.sqlite3}"
+# The demonstration account is a build setting, shared by the workstation and the instance.
+reglage() { sed -n "s/^$1:STRING=//p" "$dossier/CMakeCache.txt" 2>/dev/null | head -n 1; }
+identifiant="$(reglage MIREVO_DEMO_IDENTIFIANT)"
+mot_de_passe="${MIREVO_DEMO_MOT_DE_PASSE:-$(reglage MIREVO_DEMO_MOT_DE_PASSE)}"
 # Another password for the demo account goes through the environment (MIREVO_DEMO_MOT_DE_PASSE,
 # which the instance reads) or a file readable by its owner only (MIREVO_DEMO_MOT_DE_PASSE_FICHIER),
 # never through the command line, which every user of the machine can read.
-arguments=(--port "$port" --base "$base")
+# --annoncer-demo: the instance offers its account, which the sign-in screen then writes in.
+arguments=(--port "$port" --base "$base" --annoncer-demo)
 if [[ -n "${MIREVO_DEMO_MOT_DE_PASSE_FICHIER:-}" ]]; then
     arguments+=(--mot-de-passe-fichier "$MIREVO_DEMO_MOT_DE_PASSE_FICHIER")
+    mot_de_passe="(celui du fichier $MIREVO_DEMO_MOT_DE_PASSE_FICHIER)"
 fi
 "$dossier/instance/mirevo-instance" "${arguments[@]}" &
 instance=$!
 trap 'kill "$instance" 2>/dev/null || true' EXIT
-echo "Instance de démonstration : http://127.0.0.1:$port"
-echo "Sur l'écran « Votre établissement », saisissez : 127.0.0.1:$port"
+cat <<FIN
+Instance de démonstration : http://127.0.0.1:$port
+Compte de démonstration   : ${identifiant:-demo} / ${mot_de_passe:-demo-mirevo}
+
+Dans la fenêtre qui s'ouvre :
+  1. « Votre établissement » : saisissez 127.0.0.1:$port, puis « Continuer ».
+  2. « Connexion » : le compte de démonstration est déjà écrit ; appuyez sur « Se connecter ».
+  3. « Code de déverrouillage » : choisissez un code (6 chiffres au moins), qui rouvrira le poste sans
+     réseau, ou « Plus tard ».
+  4. « Première ouverture » : l'école se télécharge, puis l'espace de travail s'ouvre.
+Arrêter l'instance (Ctrl+C ici après la fermeture de la fenêtre, ou en fermant la fenêtre) : la
+barre d'état passe « Hors ligne » ; relancée, elle repasse « En ligne » d'elle-même.
+FIN
 "$dossier/mirevo-bureau" "$@"

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "journal.h"
+#include "mise_de_cote.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -41,6 +43,20 @@ bool a_verifier(const QString& cle) {
 }
 
 QString en_texte(std::string_view s) { return json::qstring(s); }
+
+std::mutex mises_de_cote_verrou;
+std::vector<MiseDeCote>& mises_de_cote() {
+    static std::vector<MiseDeCote> liste;
+    return liste;
+}
+
+void noter_la_mise_de_cote(MiseDeCote mise) {
+    const std::lock_guard<std::mutex> garde(mises_de_cote_verrou);
+    mises_de_cote().push_back(std::move(mise));
+}
+
+const QString MARQUE_DE_COTE = QStringLiteral(".corrompue-");
+const QString FORMAT_DE_COTE = QStringLiteral("yyyyMMdd-HHmmss");
 
 // The folder of `chemin`, created with its missing ancestors; the folder itself 0700.
 void creer_le_dossier(const QString& chemin) {
@@ -194,7 +210,42 @@ void creer_depuis_la_definition(base::Connexion& c, std::string_view definition,
 
 }  // namespace
 
+std::vector<MiseDeCote> prendre_les_mises_de_cote() {
+    const std::lock_guard<std::mutex> garde(mises_de_cote_verrou);
+    std::vector<MiseDeCote> prises;
+    prises.swap(mises_de_cote());
+    return prises;
+}
+
 namespace interne {
+
+void elaguer_les_copies(const QString& chemin, const QDateTime& maintenant) {
+    const QFileInfo base(chemin);
+    const QDir dossier = base.absoluteDir();
+    const QString debut = base.fileName() + MARQUE_DE_COTE;
+    // Each set-aside by its date, with the files that make it (the copy and its companions).
+    std::map<QDateTime, QStringList> copies;
+    for (const QString& nom : dossier.entryList({debut + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        QString date = nom.mid(debut.size());
+        for (const auto suffixe : SUFFIXES) {
+            const QString s = en_texte(suffixe);
+            if (!s.isEmpty() && date.endsWith(s)) {
+                date.chop(s.size());
+                break;
+            }
+        }
+        const QDateTime quand = QDateTime::fromString(date, FORMAT_DE_COTE);
+        if (!quand.isValid()) continue;
+        copies[quand].append(dossier.filePath(nom));
+    }
+    if (copies.empty()) return;
+    const QDateTime limite = maintenant.addDays(-GARDE_JOURS);
+    const QDateTime derniere = copies.rbegin()->first;
+    for (const auto& [quand, fichiers] : copies) {
+        if (quand == derniere && quand >= limite) continue;
+        for (const QString& fichier : fichiers) QFile::remove(fichier);
+    }
+}
 
 void poser_delai_verification_ms(int ms) { delai_verification = ms; }
 
@@ -289,7 +340,19 @@ void mettre_de_cote_et_sauver(const QString& chemin) {
     } catch (const base::ErreurBase&) {
         // The attachment or the detachment failed: what was copied stays.
     }
+    int gardees = 0;
+    try {
+        base::Requete compter = c.preparer_une(
+            "SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'attente'");
+        if (compter.pas() && compter.entier(0) > 0) {
+            base::Requete lignes = c.preparer_une("SELECT count(*) FROM main.attente");
+            if (lignes.pas()) gardees = static_cast<int>(lignes.entier(0));
+        }
+    } catch (const base::ErreurBase&) {
+        // Nothing countable: nothing is said to be kept.
+    }
     c.fermer();
+    noter_la_mise_de_cote(MiseDeCote{chemin, de_cote, gardees});
 }
 
 }  // namespace interne
@@ -299,6 +362,11 @@ base::Connexion ouvrir_la_base(const QString& chemin) {
     const QString cle = cle_de_verification(chemin);
     if (a_verifier(cle)) {
         if (QFileInfo::exists(chemin) && !interne::saine(chemin)) interne::mettre_de_cote_et_sauver(chemin);
+        try {
+            interne::elaguer_les_copies(chemin, QDateTime::currentDateTime());
+        } catch (const std::exception&) {
+            // Old copies that cannot be listed or removed wait for the next run.
+        }
     }
     base::Connexion c = connecter(chemin);
     restreindre_les_fichiers(chemin);

@@ -1,5 +1,7 @@
 #include "synchro.h"
 
+#include "compte_fr.h"
+
 #include "api/client.h"
 #include "api/envoi.h"
 #include "decimal.h"
@@ -86,7 +88,7 @@ std::optional<Decimal> nombre(const Json& v) {
 QString texte_de_comparaison(const Json& v) { return v.is_null() ? QString() : valeurs::texte(v); }
 
 QString morceau(int n, const QString& mot, bool pluriel_possible = true) {
-    return QString::number(n) + QLatin1Char(' ') + mot + (pluriel_possible && n > 1 ? QStringLiteral("s") : QString());
+    return compte_fr::entier(n) + QLatin1Char(' ') + mot + (pluriel_possible && n > 1 ? QStringLiteral("s") : QString());
 }
 
 }  // namespace

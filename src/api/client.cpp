@@ -1,5 +1,6 @@
 #include "api/client.h"
 
+#include "api/liaison.h"
 #include "api/oauth.h"
 #include "config.h"
 #include "url.h"
@@ -37,6 +38,47 @@ Attente& attente_posee() {
 }  // namespace
 
 void sur_place(const std::function<void()>& fonction) { fonction(); }
+
+// --- Who hears whether requests reach the instance -------------------------------------------
+
+namespace {
+
+struct Observateurs {
+    std::mutex garde;
+    int dernier = 0;
+    std::vector<std::pair<int, ObservateurDeLiaison>> liste;
+};
+
+Observateurs& observateurs() {
+    static Observateurs o;
+    return o;
+}
+
+}  // namespace
+
+int observer_la_liaison(ObservateurDeLiaison observateur) {
+    Observateurs& o = observateurs();
+    std::lock_guard garde(o.garde);
+    o.liste.emplace_back(++o.dernier, std::move(observateur));
+    return o.dernier;
+}
+
+void ne_plus_observer(int numero) {
+    Observateurs& o = observateurs();
+    std::lock_guard garde(o.garde);
+    std::erase_if(o.liste, [numero](const auto& paire) { return paire.first == numero; });
+}
+
+void dire_la_liaison(const ClientApi* client, bool repondu) {
+    std::vector<ObservateurDeLiaison> a_appeler;
+    {
+        Observateurs& o = observateurs();
+        std::lock_guard garde(o.garde);
+        for (const auto& paire : o.liste) a_appeler.push_back(paire.second);
+    }
+    for (const ObservateurDeLiaison& observateur : a_appeler)
+        if (observateur) observateur(client, repondu);
+}
 
 void poser_l_attente(Attente fonction) {
     std::lock_guard verrou(garde_attente());
@@ -617,7 +659,15 @@ Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel op
     o.entetes = entetes(options.avec_jeton);
     o.params = options.params;
     o.json = options.json;
-    Reponse reponse = attendre([&] { return recevoir(*http_, methode, adresse, options.plafond, o); });
+    std::optional<Reponse> recue;
+    try {
+        recue.emplace(attendre([&] { return recevoir(*http_, methode, adresse, options.plafond, o); }));
+    } catch (const HorsLigne&) {
+        dire_la_liaison(this, false);
+        throw;
+    }
+    dire_la_liaison(this, true);
+    Reponse reponse = std::move(*recue);
     if (reponse.statut == 401 && options.rejouable && options.avec_jeton) {
         if (rafraichir(utilises)) {
             options.rejouable = false;

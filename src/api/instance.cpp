@@ -37,6 +37,15 @@ Marque resoudre_marque(client::ClientApi& client) {
     m.devise = texte_ou(reponse, "devise", m.devise);
     m.symbole_devise = texte_ou(reponse, "symbole_devise", m.symbole_devise);
     m.version_instance = texte_ou(reponse, "version_instance");
+    if (const Json& demo = valeurs::champ(reponse, "compte_demo"); demo.is_object()) {
+        const QString identifiant = texte_ou(demo, "identifiant");
+        const QString mot_de_passe = texte_ou(demo, "mot_de_passe");
+        // Both or neither: half an account is no offer.
+        if (!identifiant.isEmpty() && !mot_de_passe.isEmpty()) {
+            m.demo_identifiant = identifiant;
+            m.demo_mot_de_passe = mot_de_passe;
+        }
+    }
     const Json& modes = valeurs::champ(reponse, "modes_paiement");
     if (modes.is_array()) {
         for (const Json& mode : modes) {

@@ -27,6 +27,10 @@ struct Marque {
     QString symbole_devise = QStringLiteral("F");
     std::vector<Json> modes_paiement;  // objects with a non-empty `code`, whole, in the order served
     QString version_instance;
+    // The demonstration account the instance offers to everyone (`compte_demo` of its answer:
+    // an identifier and a password), empty when it declares none.
+    QString demo_identifiant;
+    QString demo_mot_de_passe;
 
     bool operator==(const Marque&) const = default;
 };

@@ -5,11 +5,14 @@
 #include "valeurs.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cerrno>
 #include <cmath>
 #include <thread>
@@ -472,16 +475,32 @@ const Retour& ServeurDeRetour::attendre(double secondes, const Annulation* annul
 void ouvrir_navigateur(const QString& adresse) {
     if (!config::adresse_sure(adresse)) return;
 #if defined(Q_OS_MACOS)
-    QProcess::startDetached(QStringLiteral("open"), {adresse});
+    const QString programme = QStringLiteral("open");
+    const QStringList arguments = {adresse};
 #elif defined(Q_OS_WIN)
-    QProcess::startDetached(QStringLiteral("rundll32"), {QStringLiteral("url.dll,FileProtocolHandler"), adresse});
+    const QString programme = QStringLiteral("rundll32");
+    const QStringList arguments = {QStringLiteral("url.dll,FileProtocolHandler"), adresse};
 #else
-    QProcess::startDetached(QStringLiteral("xdg-open"), {adresse});
+    const QString programme = QStringLiteral("xdg-open");
+    const QStringList arguments = {adresse};
 #endif
+    if (QStandardPaths::findExecutable(programme).isEmpty()) throw HorsLigne(SANS_NAVIGATEUR);
+    QProcess ouvreur;
+    ouvreur.setProcessChannelMode(QProcess::ForwardedChannels);
+    ouvreur.start(programme, arguments);
+    if (!ouvreur.waitForStarted(5000)) throw HorsLigne(SANS_NAVIGATEUR);
+    if (ouvreur.waitForFinished(5000)) {
+        if (ouvreur.exitStatus() != QProcess::NormalExit || ouvreur.exitCode() != 0) throw HorsLigne(SANS_NAVIGATEUR);
+        return;
+    }
+    // Still running: a browser kept in the foreground by the opener. This thread is never
+    // waited for, and the process is not killed.
+    ouvreur.waitForFinished(-1);
 }
 
 client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QString& client_id, Ouvreur ouvrir,
-                         double attente, const Annulation* annulation, const std::function<void()>& entre_deux) {
+                         double attente, const Annulation* annulation, const std::function<void()>& entre_deux,
+                         const std::function<void(const QString&)>& sans_navigateur) {
     const Json& entree = valeurs::champ(oauth2, "autoriser");
     const QString adresse = valeurs::vide(entree) ? QString() : valeurs::texte(entree);
     const QString hote = config::hote(adresse);
@@ -497,15 +516,34 @@ client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QS
         ServeurDeRetour serveur(state);  // closed on every way out of this block
         redirect_uri = serveur.redirect_uri();
         const QString url = url_autorisation(oauth2, client_id, redirect_uri, pkce.challenge, state);
+        // Set by the opener's thread when no browser could be opened; read between two polls.
+        auto echec = std::make_shared<std::atomic<bool>>(false);
         if (ouvrir) {
             // The opener may block (a browser that starts, a test playing the person): it gets
-            // a thread of its own, never joined, whose failure goes to the process's fault hook.
-            std::thread([ouvrir = std::move(ouvrir), url] {
+            // a thread of its own, never joined. Its failure is logged and told to the wait.
+            std::thread([ouvrir = std::move(ouvrir), url, echec] {
                 ::pthread_setname_np(::pthread_self(), "mirevo-navigat");
-                journal::executer_le_fil(QStringLiteral("ouverture du navigateur"), [&] { ouvrir(url); });
+                journal::executer_le_fil(QStringLiteral("ouverture du navigateur"), [&] {
+                    try {
+                        ouvrir(url);
+                    } catch (const std::exception& e) {
+                        echec->store(true);
+                        journal::erreur(journal::mirevo_bureau(),
+                                        QStringLiteral("Ouverture du navigateur impossible : ") +
+                                            QString::fromUtf8(e.what()));
+                    }
+                });
             }).detach();
         }
-        retour = serveur.attendre(attente, annulation, entre_deux);
+        bool echec_dit = false;
+        const std::function<void()> entre = [&] {
+            if (!echec_dit && echec->load()) {
+                echec_dit = true;
+                if (sans_navigateur) sans_navigateur(url);
+            }
+            if (entre_deux) entre_deux();
+        };
+        retour = serveur.attendre(attente, annulation, entre);
         serveur.fermer();
     }
 

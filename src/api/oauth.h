@@ -172,11 +172,16 @@ private:
 
 // --- The whole sign-in -----------------------------------------------------------------------
 
-// Opens an address in the browser. It runs on a thread of its own, never waited for.
+// Opens an address in the browser. It runs on a thread of its own, never waited for; it throws
+// when no browser can be opened (the sign-in then says so at once and offers the address).
 using Ouvreur = std::function<void(const QString&)>;
 
-// The system's default browser (xdg-open, open, or the URL handler of Windows), as a detached
-// process; its success is not known.
+// The sentence of an opener that could not open any browser.
+inline const QString SANS_NAVIGATEUR = QStringLiteral("Aucun navigateur n'a pu être ouvert sur ce poste.");
+
+// The system's default browser (xdg-open, open, or the URL handler of Windows). Throws HorsLigne
+// (SANS_NAVIGATEUR) when the opener cannot be started or says at once that it failed; an opener
+// still running after a few seconds is taken for a browser in the foreground and left to it.
 void ouvrir_navigateur(const QString& adresse);
 
 // The browser sign-in: checks the `autoriser` address (safe and on the host of the client's
@@ -191,8 +196,12 @@ void ouvrir_navigateur(const QString& adresse);
 // - HorsLigne "Aucune réponse du navigateur dans le délai." when nothing came back, or
 //   "La connexion par le navigateur a été annulée." after `annulation`;
 // - the failures of `echanger`.
+// When the opener throws, `sans_navigateur` is called once with the authorization address, on
+// the calling thread, between two polls, and the wait goes on: the person may open the address
+// by hand in a browser of this computer.
 client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QString& client_id,
                          Ouvreur ouvrir = ouvrir_navigateur, double attente = ATTENTE_SECONDES,
-                         const Annulation* annulation = nullptr, const std::function<void()>& entre_deux = {});
+                         const Annulation* annulation = nullptr, const std::function<void()>& entre_deux = {},
+                         const std::function<void(const QString&)>& sans_navigateur = {});
 
 }  // namespace api::oauth

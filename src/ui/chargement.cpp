@@ -1,6 +1,7 @@
 #include "ui/chargement.h"
 
 #include "attente.h"
+#include "compte_fr.h"
 #include "miroir.h"
 #include "ressources.h"
 #include "ui/colonne.h"
@@ -74,21 +75,42 @@ void consigner(const QString& ligne) noexcept {
     }
 }
 
-// "1 234 lignes reçues" in the system locale's number format; no plural at 0 and 1.
+// "1 234 lignes reçues", grouped the French way; no plural at 0 and 1.
 QString lignes_recues(int lignes) {
     const QString s = lignes > 1 ? QStringLiteral("s") : QString();
-    return QLocale::system().toString(lignes) + QStringLiteral(" ligne") + s + QStringLiteral(" reçue") + s;
+    return compte_fr::entier(lignes) + QStringLiteral(" ligne") + s + QStringLiteral(" reçue") + s;
 }
 
 QString ressources_en_clair(int ressources) {
-    return QString::number(ressources) + QStringLiteral(" ressource") +
+    return compte_fr::entier(ressources) + QStringLiteral(" ressource") +
            (ressources > 1 ? QStringLiteral("s") : QString());
+}
+
+}  // namespace
+
+namespace {
+
+// The titles of the reference lists an instance serves beside the catalogue (the university's
+// fixed vocabularies): rows that screens only choose from, never list.
+const QList<std::pair<QString, QString>>& TITRES_DES_LISTES() {
+    static const QList<std::pair<QString, QString>> titres = {
+        {QStringLiteral("lmd-categories-ue"), QStringLiteral("Catégories d'UE (LMD)")},
+        {QStringLiteral("lmd-diplomes"), QStringLiteral("Diplômes (LMD)")},
+        {QStringLiteral("lmd-grades"), QStringLiteral("Grades (LMD)")},
+        {QStringLiteral("lmd-natures-ue"), QStringLiteral("Natures d'UE (LMD)")},
+        {QStringLiteral("lmd-types-composante"), QStringLiteral("Types de composante (LMD)")},
+        {QStringLiteral("lmd-types-noeud"), QStringLiteral("Types de nœud (LMD)")},
+        {QStringLiteral("lmd-types-resultat"), QStringLiteral("Types de résultat (LMD)")},
+    };
+    return titres;
 }
 
 }  // namespace
 
 QString libelle_de(const QString& ressource) {
     if (const ressources::Ressource* entree = ressources::trouver(ressource)) return entree->titre;
+    for (const auto& [nom, titre] : TITRES_DES_LISTES())
+        if (nom == ressource) return titre;
     QString texte = ressource;
     texte.replace(QLatin1Char('-'), QLatin1Char(' '));
     texte = texte.toLower();

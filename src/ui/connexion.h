@@ -20,6 +20,11 @@ class QPushButton;
 
 namespace ui::connexion {
 
+// The port on which the README's run command serves the demo instance on this computer.
+inline constexpr int PORT_DEMO_LOCALE = 8765;
+// Whether `url` is that local demo instance (a loopback host, that port).
+bool est_demo_locale(const QString& url);
+
 class EcranConnexion : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +32,10 @@ public:
     EcranConnexion(api::client::ClientApi& client, const QString& nom_etablissement = {},
                    const std::optional<api::instance::Marque>& marque = std::nullopt, QWidget* parent = nullptr);
 
-    // Writes the demonstration account in the fields and shows its help line.
+    // Writes the demonstration account in the fields and shows its help line: the public
+    // demonstration's, or the one an instance declares (or the local demo instance's).
     void proposer_la_demo();
+    void proposer_la_demo(const QString& identifiant_demo, const QString& mot_de_passe_demo);
     // Makes the system browser the main way in; the password fields keep working.
     void proposer_oauth(const Json& oauth2, const QString& client_id);
 
@@ -45,6 +52,20 @@ public:
     double attente = api::oauth::ATTENTE_SECONDES;
     // The sentence of the wait, on the veil and in `message`.
     static inline const QString ATTENTE_NAVIGATEUR = QStringLiteral("Terminez la connexion dans votre navigateur…");
+    // When no browser opens: said at once on the veil, and the address to copy beside it.
+    static inline const QString SANS_NAVIGATEUR =
+        QStringLiteral("Aucun navigateur ne s'ouvre : copiez l'adresse dans un navigateur de ce poste");
+    static inline const QString SANS_NAVIGATEUR_MESSAGE = QStringLiteral(
+        "Aucun navigateur n'a pu être ouvert sur ce poste. Ouvrez l'adresse ci-dessous dans un navigateur de ce "
+        "poste pour vous connecter.");
+    // The sentence of a password attempt without answer; the window may give a truer one (a
+    // local copy to download again) in `phrase_hors_ligne`.
+    static inline const QString INJOIGNABLE = QStringLiteral(
+        "Établissement injoignable. La première connexion demande une connexion internet ; les suivantes "
+        "fonctionneront hors ligne.");
+    QString phrase_hors_ligne;
+    // The authorization address offered to copy when no browser opened; empty otherwise.
+    QString adresse_a_copier;
 
     api::client::ClientApi& client;
     QLabel* marque_visuelle;
@@ -58,6 +79,9 @@ public:
     QLabel* aide_demo;
     QPushButton* bouton_changer;
     QLabel* message;
+    // The authorization address when no browser opened: read-only, to select and copy; hidden
+    // otherwise.
+    QLineEdit* adresse_navigateur;
 
 Q_SIGNALS:
     // A sign-in succeeded: the same client as `client`, now holding its tokens, and the

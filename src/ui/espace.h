@@ -231,6 +231,10 @@ using Minuterie = std::function<void(QObject* contexte, int ms, std::function<vo
 void poser_le_temps(horloge::Horloge* horloge, Minuterie minuterie);
 horloge::Horloge* horloge_du_temps();
 Minuterie minuterie_du_temps();
+// The arming of the offline probe's single shots, apart from the anti-bounce's, taken by every
+// workspace at its construction; an empty function puts the real one back.
+void poser_la_minuterie_de_sonde(Minuterie minuterie);
+Minuterie minuterie_de_sonde();
 
 // ==== End of the synchronisation block ====
 
@@ -397,6 +401,31 @@ public:
     void _sur_fin_synchro(const synchro::Rapport& rapport);
     horloge::Horloge* _horloge = horloge_du_temps();
     Minuterie _minuterie = minuterie_du_temps();
+
+    // ---- The link followed both ways (bodies in espace_reseau.cpp) ----
+    // Sets the link state; a change is one line in the log. Offline, the probe starts (first
+    // delay); online, a pending probe is dropped.
+    void _poser_liaison(bool en_ligne);
+    // A request of the workspace's own client reached the instance or got no answer.
+    void _sur_liaison(bool repondu);
+    // Listens to the client's requests and to the system's reachability signal, once.
+    void _ecouter_la_liaison();
+    // Arms the next probe after `_delai_sonde_ms`; a later arming or a return online cancels it.
+    void _armer_la_sonde();
+    // Asks the instance, on a thread of its own, whether it answers (nothing when online, or
+    // while a probe is out).
+    void _sonder();
+    // The probe's answer: online (and a synchronisation, under the anti-bounce) at the first
+    // answer; otherwise the next probe, twice as late, at most a minute.
+    void _sur_sonde(bool repondu);
+    // The system says the network changed: the probe starts again from its first delay.
+    void _sur_joignabilite();
+    Minuterie _minuterie_sonde = minuterie_de_sonde();
+    int _delai_sonde_ms = 0;
+    int _generation_sonde = 0;
+    QPointer<QThread> _fil_sonde{};
+    bool _liaison_ecoutee = false;
+    bool _joignabilite_systeme = false;
     // ==== End of the synchronisation block ====
 
     // ---- School and year (completed by the selectors) ----

@@ -7,7 +7,9 @@
 
 #include "attente.h"
 #include "capacites.h"
+#include "compte_fr.h"
 #include "instantane.h"
+#include "journal.h"
 #include "miroir.h"
 #include "ui/chargement.h"
 #include "ui/widgets.h"
@@ -36,6 +38,24 @@ void minuterie_qt(QObject* contexte, int ms, std::function<void()> fin) {
     QTimer::singleShot(ms, contexte, std::move(fin));
 }
 
+MIREVO_CATEGORIE(journal_synchro, "mirevo_bureau.synchro")
+
+// One log line for a synchronisation that did not end well: no answer, a sign-in to renew, or
+// failures worth retrying.
+void consigner_l_echec(const synchro::Rapport& rapport, const QString& libelle) {
+    QString cause;
+    if (rapport.session_a_renouveler)
+        cause = QStringLiteral("session à renouveler");
+    else if (rapport.hors_ligne)
+        cause = QStringLiteral("pas de réponse de l'établissement");
+    else if (!rapport.erreurs.isEmpty())
+        cause = rapport.erreurs.constFirst();
+    else
+        return;
+    qCWarning(journal_synchro).noquote() << QStringLiteral("Synchronisation échouée : ") + cause +
+                                                (libelle.isEmpty() ? QString() : QStringLiteral(" (") + libelle + QLatin1Char(')'));
+}
+
 QString infobulle_de_synchro() {
     return QStringLiteral("Synchroniser maintenant (") + widgets::touche_de(QStringLiteral("synchroniser")) +
            QStringLiteral(")");
@@ -56,7 +76,8 @@ Minuterie minuterie_du_temps() { return temps().minuterie ? temps().minuterie : 
 
 void Espace::_sur_reseau(bool en_ligne, const QString& detail) {
     const bool revenu = en_ligne && !_etait_en_ligne;
-    _etait_en_ligne = en_ligne;
+    _ecouter_la_liaison();
+    _poser_liaison(en_ligne);
     _minuteur_de_synchro();
     if (revenu) _rejouer();
     if (_rejeu_en_cours) {
@@ -176,15 +197,15 @@ void Espace::_sur_avance_chargement(int, int, const QString& ressource, int lign
     if (barre)
         barre->liaison(QStringLiteral("en-ligne"), QStringLiteral("Chargement de vos données · ") +
                                                        chargement::libelle_de(ressource) + QStringLiteral(" · ") +
-                                                       QLocale::system().toString(lignes) + QStringLiteral(" lignes"));
+                                                       compte_fr::entier(lignes) + QStringLiteral(" lignes"));
 }
 
 void Espace::_sur_avance_synchro(int rang, int total, const QString& ressource, int) {
     if (barre)
         barre->liaison(QStringLiteral("en-ligne"), QStringLiteral("Synchronisation · ") +
                                                        chargement::libelle_de(ressource) + QLatin1Char(' ') +
-                                                       QString::number(rang) + QLatin1Char('/') +
-                                                       QString::number(total));
+                                                       compte_fr::entier(rang) + QLatin1Char('/') +
+                                                       compte_fr::entier(total));
 }
 
 void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
@@ -208,16 +229,19 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
         barre->setToolTip((rapport.messages + rapport.erreurs).join(QLatin1Char('\n')));
 
     const QString libelle = rapport.libelle();
+    consigner_l_echec(rapport, libelle);
     const QString separe = libelle.isEmpty() ? QString() : QStringLiteral(" · ") + libelle;
     if (rapport.session_a_renouveler) {
         if (barre)
             barre->liaison(QStringLiteral("hors-ligne"),
                            QStringLiteral("Session expirée · reconnectez-vous pour synchroniser") + separe);
-    } else if (rapport.hors_ligne && !rapport.a_travaille()) {
+    } else if (rapport.hors_ligne) {
+        // The network went, before or during the run: the workstation is offline now, whatever
+        // was done before the cut, and the probe watches for its return.
         if (barre)
             barre->liaison(QStringLiteral("hors-ligne"),
                            QStringLiteral("Hors ligne · ") + (libelle.isEmpty() ? QStringLiteral("la file attend") : libelle));
-        _etait_en_ligne = false;
+        _poser_liaison(false);
     } else if (!rapport.erreurs.isEmpty()) {
         if (barre)
             barre->liaison(QStringLiteral("en-ligne"),
@@ -226,7 +250,7 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
         if (barre)
             barre->liaison(QStringLiteral("en-ligne"),
                            QStringLiteral("En ligne · ") + (libelle.isEmpty() ? QStringLiteral("à jour") : libelle));
-        _etait_en_ligne = true;
+        _poser_liaison(true);
     }
 
     if (rapport.tirees != 0 || rapport.retirees != 0 || rapport.envoyees != 0 || rapport.abandonnees != 0) {

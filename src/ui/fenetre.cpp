@@ -3,11 +3,13 @@
 #include "attente.h"
 #include "annees.h"
 #include "cache.h"
+#include "compte_fr.h"
 #include "canal.h"
 #include "erreurs.h"
 #include "identite.h"
 #include "instantane.h"
 #include "miroir.h"
+#include "mise_de_cote.h"
 #include "monnaie.h"
 #include "valeurs.h"
 #include "../verrou.h"  // the unlock-code rules, beside this folder
@@ -17,6 +19,7 @@
 #include "ui/chargement.h"
 #include "ui/connexion.h"
 #include "ui/espace.h"
+#include "ui/marque_retenue.h"
 #include "ui/modale.h"
 #include "ui/occupation.h"
 #include "ui/rattachement.h"
@@ -138,6 +141,8 @@ Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
     configuration = config::charger(dossier_);
     placer();
     marque = ui::rattachement::marque_vide();
+    // The brand kept at the last start: the school's name and accent from the first frame.
+    if (auto retenue = marque_retenue::depuis(configuration)) marque = *retenue;
     monnaie::definir(configuration.devise_connue, configuration.modes_paiement_connus);
     capacites = capacites::instance_ancienne();
     pages = new QStackedWidget();
@@ -154,6 +159,7 @@ Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
     disposition->addWidget(pages, 1);
     setCentralWidget(hote);
     connect(this, &Fenetre::session_perdue, this, &Fenetre::_sur_session_perdue, Qt::QueuedConnection);
+    if (configuration.est_rattache()) appliquer_l_accent();
     if (configuration.est_rattache())
         _ouvrir_connexion();
     else
@@ -283,6 +289,7 @@ void Fenetre::_ouvrir_rattachement() {
 void Fenetre::_sur_rattachement(const QString& url, const api::instance::Marque& marque_lue) {
     _enregistrer_reglages(Json{{"instance_url", json::utf8(url)}});
     marque = marque_lue;
+    retenir_la_marque();
     _retenir_la_monnaie(marque);
     _ouvrir_connexion();
 }
@@ -300,7 +307,12 @@ void Fenetre::_relire_la_monnaie() {
     if (!client)
         return;
     try {
-        _retenir_la_monnaie(api::instance::resoudre_marque(*client));
+        const api::instance::Marque lue = api::instance::resoudre_marque(*client);
+        // The brand is refreshed with the currency: what is shown at the next start is what
+        // the instance says now.
+        marque = lue;
+        retenir_la_marque();
+        _retenir_la_monnaie(lue);
     } catch (const api::instance::PasUneInstance&) {
     } catch (const HorsLigne&) {
     } catch (const ErreurApi&) {
@@ -333,19 +345,43 @@ void Fenetre::_ouvrir_connexion() {
         _afficher(new fenetre::EcranMiseAJour(texte, exigence->url_telechargement, configuration.instance_url));
         return;
     }
-    if (!marque.couleur_primaire.isEmpty())
-        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            try {
-                theme::appliquer(*application, theme::Theme::actuel().mode, marque.couleur_primaire);
-            } catch (const ValeurRefusee&) {
-                // A colour the theme refuses leaves the product's own accent.
-            }
-        }
-    if (!en_ligne && _peut_ouvrir_sans_reseau()) {
+    appliquer_l_accent();
+    const bool sans_reseau = !en_ligne && _peut_ouvrir_sans_reseau();
+    // The offline decision opened the base first: a damaged one was set aside just now.
+    const bool refaite = dire_les_mises_de_cote();
+    if (sans_reseau) {
         _ouvrir_verrou();
         return;
     }
-    _ecran_de_connexion();
+    _ecran_de_connexion(!en_ligne && refaite ? BASE_REFAITE_HORS_LIGNE : QString());
+}
+
+void Fenetre::appliquer_l_accent() {
+    if (marque.couleur_primaire.isEmpty()) return;
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application) return;
+    try {
+        theme::appliquer(*application, theme::Theme::actuel().mode, marque.couleur_primaire);
+    } catch (const ValeurRefusee&) {
+        // A colour the theme refuses leaves the product's own accent.
+    }
+}
+
+void Fenetre::retenir_la_marque() {
+    _enregistrer_reglages(Json{{marque_retenue::CLE, marque_retenue::vers_json(marque)}});
+}
+
+bool Fenetre::dire_les_mises_de_cote() {
+    const QString dossier = QDir(_dossier()).canonicalPath();
+    bool une = false;
+    for (const attente::MiseDeCote& mise : attente::prendre_les_mises_de_cote()) {
+        // Another folder's base (tests run several windows) is not this window's business.
+        if (QDir(QFileInfo(mise.base).absolutePath()).canonicalPath() != dossier) continue;
+        une = true;
+        if (bandeau_erreur)
+            bandeau_erreur->poser(BASE_REFAITE.arg(compte_fr::entier(mise.ecritures_gardees)), QStringLiteral("alerte"));
+    }
+    return une;
 }
 
 void Fenetre::_ecran_de_connexion(const QString& message) {
@@ -357,10 +393,17 @@ void Fenetre::_ecran_de_connexion(const QString& message) {
     connect(ecran, &ui::connexion::EcranConnexion::changer, this, &Fenetre::_changer_d_etablissement);
     if (config::est_demo(configuration.instance_url))
         ecran->proposer_la_demo();
+    else if (!marque.demo_identifiant.isEmpty())
+        ecran->proposer_la_demo(marque.demo_identifiant, marque.demo_mot_de_passe);
+    else if (ui::connexion::est_demo_locale(configuration.instance_url))
+        ecran->proposer_la_demo(config::DEMO_IDENTIFIANT, config::DEMO_MOT_DE_PASSE);
     else if (capacites.sert_oauth2())
         ecran->proposer_oauth(capacites.oauth2, capacites.client_oauth2());
-    if (!message.isEmpty())
+    if (!message.isEmpty()) {
         ecran->message->setText(message);
+        // Offline after a rebuilt base, a password attempt says the same cause, not a first sign-in.
+        if (message == BASE_REFAITE_HORS_LIGNE) ecran->phrase_hors_ligne = message;
+    }
     _afficher(ecran);
 }
 
@@ -482,6 +525,7 @@ void Fenetre::_sur_connexion(api::client::ClientApi* client_recu, const QString&
 void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identifiant) {
     // The sign-in screen was given the window's own client: it now holds the new pair.
     const QString cle = _migrer(identifiant);
+    dire_les_mises_de_cote();
     _enregistrer_reglages(Json{{"identifiant", json::utf8(identifiant)}});
     poser_cle_scellement(std::nullopt);
     const QString dossier = _dossier();
@@ -666,6 +710,7 @@ void Fenetre::_batir_l_espace(const QString& identifiant, QThread* chargement) {
     cache = std::make_unique<cache::Cache>(dossier, identifiant);
     file = std::make_unique<attente::FileDattente>(dossier, identifiant);
     miroir = std::make_unique<miroir::Miroir>(dossier, identifiant);
+    dire_les_mises_de_cote();
     {
         std::lock_guard garde(scellement_->garde);
         scellement_->compte = identifiant;
@@ -1019,7 +1064,8 @@ void Fenetre::changer_d_etablissement_confirme(const QString& cle) {
                                {"oauth2_connu", Json::object()},
                                {"version_connue", ""},
                                {"devise_connue", ""},
-                               {"modes_paiement_connus", Json::array()}});
+                               {"modes_paiement_connus", Json::array()},
+                               {marque_retenue::CLE, Json::object()}});
     marque = ui::rattachement::marque_vide();
     monnaie::definir();
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {

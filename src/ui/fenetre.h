@@ -181,6 +181,13 @@ public:
     static inline const QString SESSION_PERDUE =
         QStringLiteral("Votre session a expiré, ou ce poste a été ouvert par son code : reconnectez-vous pour "
                        "synchroniser. Ce qui attend sur ce poste est gardé.");
+    // A damaged local base set aside, told once in the band; offline, why the sign-in is asked.
+    static inline const QString BASE_REFAITE = QStringLiteral(
+        "La base locale était abîmée : elle a été mise de côté et refaite ; %1 écritures en attente ont été gardées.");
+    static inline const QString BASE_REFAITE_HORS_LIGNE = QStringLiteral(
+        "La base locale de ce poste était abîmée : elle a été mise de côté et refaite, sans la copie de "
+        "l'établissement. Cette copie doit être téléchargée à nouveau, ce qui demande une connexion à "
+        "l'établissement : connectez-vous dès que le réseau revient.");
     static inline const QString PAS_DE_CODE = QStringLiteral(
         "Pas de code sur ce poste : il se pose à la connexion, et c'est lui qui rouvre un poste verrouillé.");
 
@@ -203,6 +210,13 @@ private:
     static void resceller(Scellement& etat, const api::client::Jetons& jetons, const QString& du_compte);
 
     void placer();
+    // The school's accent (of `marque`) over the theme of the current mode; nothing without one.
+    void appliquer_l_accent();
+    // Keeps `marque` with the configuration, for the next start.
+    void retenir_la_marque();
+    // Tells, once, in the band, each set-aside of a base of this window's data folder made since
+    // the last call; true when there was one.
+    bool dire_les_mises_de_cote();
     espace::Espace* espace_visible() const;
     QList<espace::Espace*> espaces() const;
     // The window's client goes; a new one on the instance's root takes its place. The old one,

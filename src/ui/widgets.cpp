@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include "commandes.h"
+#include "compte_fr.h"
 #include "erreurs.h"
 #include "raccourcis.h"
 #include "ui/logo.h"
@@ -933,15 +934,15 @@ void BarreEtat::file(int en_attente, int refusees) {
     const theme::Theme& t = theme::Theme::actuel();
     QStringList morceaux;
     if (en_attente != 0) {
-        morceaux.append(QString::number(en_attente) + QStringLiteral(" écriture") +
+        morceaux.append(compte_fr::entier(en_attente) + QStringLiteral(" écriture") +
                         (en_attente > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" en attente"));
     }
     if (refusees != 0) {
         const QString s = refusees > 1 ? QStringLiteral("s") : QString();
         if (en_attente != 0) {
-            morceaux.append(QString::number(refusees) + QStringLiteral(" refusée") + s);
+            morceaux.append(compte_fr::entier(refusees) + QStringLiteral(" refusée") + s);
         } else {
-            morceaux.append(QString::number(refusees) + QStringLiteral(" écriture") + s + QStringLiteral(" refusée") + s);
+            morceaux.append(compte_fr::entier(refusees) + QStringLiteral(" écriture") + s + QStringLiteral(" refusée") + s);
         }
     }
     file_->setText(morceaux.join(QStringLiteral(" · ")));

@@ -163,7 +163,7 @@ TEST(Rapport, Phrases) {
              r.tirees = 1200;
              r.abandonnees = 2;
          }),
-         "2 refusées · 1200 reçues", true},
+         "2 refusées · 1\u202F200 reçues", true},  // thousands grouped the French way
         {"une ressource sans ligne", rapport([](Rapport& r) { r.ressources = 1; }), "0 reçue", true},
         {"session seule", rapport([](Rapport& r) { r.session_a_renouveler = true; }), "session à renouveler", false},
     };
