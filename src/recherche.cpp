@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -258,15 +259,73 @@ std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees) {
     return sql;
 }
 
-// The matching text of a row (the rule's step 7) in UTF-8.
+// The folded forms of the code points below U+0370 (ASCII, Latin and its extensions, the combining
+// marks), made once by `texte::plat` itself. A text made of these alone folds as its characters
+// fold one by one: their lower-case mappings need no context, and the only marks among them are
+// non-spacing ones, which folding drops wherever canonical ordering would have put them.
+constexpr char32_t PLIS_CONNUS = 0x370;
+
+const std::array<std::string, PLIS_CONNUS>& plis() {
+    static const std::array<std::string, PLIS_CONNUS> table = [] {
+        std::array<std::string, PLIS_CONNUS> t;
+        for (char32_t c = 0; c < PLIS_CONNUS; ++c)
+            t[c] = texte::plat(QString::fromUcs4(&c, 1)).toUtf8().toStdString();
+        return t;
+    }();
+    return table;
+}
+
+// Appends the folded form of a UTF-8 text made only of those code points; false, with `sortie`
+// as it was, for any other text (another script, an invalid sequence), which `texte::plat` folds.
+bool plier_vite(std::string_view s, std::string& sortie) {
+    const std::size_t avant = sortie.size();
+    const auto& table = plis();
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            sortie.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xCD && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            const char32_t cp = (static_cast<char32_t>(c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+            if (cp < PLIS_CONNUS) {
+                sortie += table[cp];
+                i += 2;
+                continue;
+            }
+        }
+        sortie.resize(avant);
+        return false;
+    }
+    return true;
+}
+
+// The matching text of a row (the rule's step 7) in UTF-8, the values of `annee` laid over the
+// row's when given.
 void corpus(const Cible& cible, const Json& ligne, const Json* annee, std::string& sortie) {
+    auto valeur = [&](const QString& cle) -> const Json& {
+        const std::string c = utf8(cle);
+        return annee && annee->contains(c) ? valeurs::champ(*annee, c) : valeurs::champ(ligne, c);
+    };
+    const std::size_t avant = sortie.size();
+    bool vite = true;
+    for (qsizetype k = 0; k < cible.cles.size() && vite; ++k) {
+        if (k > 0)
+            sortie.push_back(' ');
+        const Json& v = valeur(cible.cles[k]);
+        if (valeurs::vide(v))
+            continue;
+        vite = v.is_string() ? plier_vite(v.get_ref<const std::string&>(), sortie)
+                             : plier_vite(utf8(valeurs::texte(v)), sortie);
+    }
+    if (vite)
+        return;
+    sortie.resize(avant);
     QStringList valeurs_cherchees;
     for (const QString& cle : cible.cles) {
-        const std::string c = utf8(cle);
-        if (annee && annee->contains(c))
-            valeurs_cherchees.append(en_texte(*annee, cle));
-        else
-            valeurs_cherchees.append(en_texte(ligne, cle));
+        const Json& v = valeur(cle);
+        valeurs_cherchees.append(valeurs::vide(v) ? QString() : valeurs::texte(v));
     }
     sortie += texte::plat(valeurs_cherchees.join(QLatin1Char(' '))).toUtf8().toStdString();
 }

@@ -6,6 +6,8 @@
 #include "miroir.h"
 #include "recherche.h"
 #include "soutien/soutien.h"
+#include "texte.h"
+#include "valeurs.h"
 
 #include <gtest/gtest.h>
 
@@ -281,4 +283,34 @@ TEST(TextesDeRecherche, SeulesLesCiblesOntDesTextes) {
     EXPECT_FALSE(m.tables_de_ressources().contains(QStringLiteral("recherche_r_eleves")));
     m.vider();
     EXPECT_EQ(compter(m, "SELECT count(*) FROM recherche_r_eleves"), 0);
+}
+
+TEST(TextesDeRecherche, LeTexteEstLeTextePlieDeLaRegle) {
+    // The text of a row is its searched values joined by a space and folded as `texte::plat`
+    // folds, whatever the script, for values of every kind; then one line per year.
+    const recherche::Cible& parents = recherche::CIBLES()[1];  // nom_complet, telephone
+    ASSERT_EQ(parents.ressource, QStringLiteral("parents"));
+    const std::vector<Json> valeurs = {
+        "Awa TRAORÉ",       "Aïssata Keïta",   "ŒUVRE Straße",      "İstanbul",        "e\u0301le\u0300ve",
+        "ΟΔΟΣ ΣΟΦΟΣ",       "Ивановa",         "N'Diaye-Koné 😀",   "ﬁ²",              "ǅemal ǈ",
+        "\t tab ",          "",                12,                  12.5,              -3,
+        true,               false,             nullptr,             Json::array({1}),  Json{{"a", "B"}},
+        "\xC3",             "\xCD\xB0\xCE\x86"};
+    for (const Json& nom : valeurs) {
+        for (const Json& telephone : {Json("+223 76 12"), Json("ÉTÉ"), Json(0), Json("Σ")}) {
+            SCOPED_TRACE(nom.dump(-1, ' ', false, Json::error_handler_t::replace) + " / " + telephone.dump());
+            const Json ligne = {{"id", "p"}, {"nom_complet", nom}, {"telephone", telephone}};
+            auto forme = [](const Json& v) { return valeurs::vide(v) ? QString() : valeurs::texte(v); };
+            const std::string attendu =
+                texte::plat(forme(nom) + QLatin1Char(' ') + forme(telephone)).toUtf8().toStdString();
+            EXPECT_EQ(recherche::texte_de_recherche(parents, ligne), attendu);
+        }
+    }
+    // A pupil: the row as it stands, then each year of `par_annee` as that year shows it.
+    const recherche::Cible& eleves = recherche::CIBLES()[0];  // nom_complet, matricule
+    const Json eleve = {{"id", "e"},
+                        {"nom_complet", "Awa Sidibé"},
+                        {"matricule", "M-1"},
+                        {"par_annee", {{"y0", {{"matricule", "ANCIEN"}}}, {"y1", "pas un objet"}, {"y2", {{"nom_complet", "Awa S."}}}}}};
+    EXPECT_EQ(recherche::texte_de_recherche(eleves, eleve), "awa sidibe m-1\nawa sidibe ancien\nawa s. m-1");
 }
