@@ -197,7 +197,9 @@ double secondes(const std::function<void()>& f) {
 }
 
 // New pages (0) or pages pulled again unchanged (1). The three writers take turns in a rotating
-// order, so that none always follows another's checkpoint.
+// order, and the log is folded back into the base before each of them, outside the measure: a
+// checkpoint (tens of milliseconds for the log of a few pages) would otherwise fall on whichever
+// writer's commit found the log full, the others' writes included.
 void BM_PageDansLeMiroir(benchmark::State& state) {
     const bool de_nouveau = state.range(0) != 0;
     Banc banc;
@@ -216,6 +218,7 @@ void BM_PageDansLeMiroir(benchmark::State& state) {
         const size_t p = page % PAGES;
         double ici = 0;
         for (int tour = 0; tour < 3; ++tour) {
+            banc.m->connexion().executer("PRAGMA wal_checkpoint(RESTART)");
             switch ((page + static_cast<size_t>(tour)) % 3) {
             case 0: ici = secondes([&] { banc.miroir(p); }); t_miroir += ici; break;
             case 1: t_plafond += secondes([&] { banc.plafond(p, de_nouveau); }); break;
