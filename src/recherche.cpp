@@ -303,17 +303,23 @@ bool plier_vite(std::string_view s, std::string& sortie) {
 
 // The matching text of a row (the rule's step 7) in UTF-8, the values of `annee` laid over the
 // row's when given.
-void corpus(const Cible& cible, const Json& ligne, const Json* annee, std::string& sortie) {
-    auto valeur = [&](const QString& cle) -> const Json& {
-        const std::string c = utf8(cle);
-        return annee && annee->contains(c) ? valeurs::champ(*annee, c) : valeurs::champ(ligne, c);
+void corpus(const Cible& cible, const std::vector<std::string>& cles, const Json& ligne, const Json* annee,
+            std::string& sortie) {
+    auto valeur = [&](qsizetype k) -> const Json& {
+        const std::string& c = cles[static_cast<std::size_t>(k)];
+        if (annee) {
+            const auto i = annee->find(c);
+            if (i != annee->end())
+                return *i;
+        }
+        return valeurs::champ(ligne, c);
     };
     const std::size_t avant = sortie.size();
     bool vite = true;
     for (qsizetype k = 0; k < cible.cles.size() && vite; ++k) {
         if (k > 0)
             sortie.push_back(' ');
-        const Json& v = valeur(cible.cles[k]);
+        const Json& v = valeur(k);
         if (valeurs::vide(v))
             continue;
         vite = v.is_string() ? plier_vite(v.get_ref<const std::string&>(), sortie)
@@ -323,8 +329,8 @@ void corpus(const Cible& cible, const Json& ligne, const Json* annee, std::strin
         return;
     sortie.resize(avant);
     QStringList valeurs_cherchees;
-    for (const QString& cle : cible.cles) {
-        const Json& v = valeur(cle);
+    for (qsizetype k = 0; k < cible.cles.size(); ++k) {
+        const Json& v = valeur(k);
         valeurs_cherchees.append(valeurs::vide(v) ? QString() : valeurs::texte(v));
     }
     sortie += texte::plat(valeurs_cherchees.join(QLatin1Char(' '))).toUtf8().toStdString();
@@ -425,7 +431,29 @@ std::string texte_de_recherche(const Cible& cible, const Json& ligne) {
     std::string texte;
     if (!ligne.is_object())
         return texte;
-    corpus(cible, ligne, nullptr, texte);
+    // The searched keys in UTF-8, made once per target of the table.
+    static const std::vector<std::vector<std::string>> cles_des_cibles = [] {
+        std::vector<std::vector<std::string>> t;
+        for (const Cible& c : CIBLES()) {
+            std::vector<std::string> cles;
+            for (const QString& cle : c.cles)
+                cles.push_back(utf8(cle));
+            t.push_back(std::move(cles));
+        }
+        return t;
+    }();
+    std::vector<std::string> autres;
+    const std::vector<std::string>* cles = &autres;
+    const Cible* premiere = CIBLES().data();
+    const Cible* apres = premiere + CIBLES().size();
+    const std::less<const Cible*> avant;
+    if (!avant(&cible, premiere) && avant(&cible, apres)) {
+        cles = &cles_des_cibles[static_cast<std::size_t>(&cible - premiere)];
+    } else {
+        for (const QString& cle : cible.cles)
+            autres.push_back(utf8(cle));
+    }
+    corpus(cible, *cles, ligne, nullptr, texte);
     // The row as each year of its `par_annee` shows it (any of them may be the viewed year).
     const auto par_annee = ligne.find("par_annee");
     if (par_annee != ligne.end() && par_annee->is_object()) {
@@ -433,7 +461,7 @@ std::string texte_de_recherche(const Cible& cible, const Json& ligne) {
             if (!entree.is_object())
                 continue;
             texte.push_back('\n');
-            corpus(cible, ligne, &entree, texte);
+            corpus(cible, *cles, ligne, &entree, texte);
         }
     }
     return texte;
