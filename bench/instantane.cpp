@@ -5,10 +5,13 @@
 // 500 rows as the stream commits its batches.
 // Counters: `lignes_par_s` (the stream), `lignes_par_s_brut` (the baseline), `ratio` (target at
 // least 0.40) and `pic_mo`, the process's peak resident memory during the fill (target under
-// 300 MB; the peak is reset before each fill). For the reading of the figures, the same rows,
-// already decoded, are also written through the mirror alone into a fresh one, batch by batch
-// (`lignes_par_s_miroir`): the ceiling the mirror's writes set, and `part_du_flux`, the share of
-// the fill's time that is not the mirror's own work.
+// 300 MB; the peak is reset before each fill). For the reading of the figures, the mirror's own
+// writes of the fill are measured alone on the same rows: into a fresh mirror, each resource as the
+// fill writes it (the indexes of a large table put off until its end, batches of 500 rows of one
+// generation each in its transaction, the purge and the indexes built again at the end), the rows
+// prepared beforehand as the fill's decoding threads prepare them (`lignes_par_s_ecriture`); and
+// `part_hors_ecriture`, the share of the fill's time spent elsewhere than in those writes (waiting
+// for the stream, reading and decoding it where they do not overlap the writes).
 #include "api/client.h"
 #include "base.h"
 #include "capacites.h"
@@ -161,18 +164,27 @@ void BM_PremierRemplissageParInstantane(benchmark::State& state) {
         const auto t3 = std::chrono::steady_clock::now();
         t_brut += std::chrono::duration<double>(t3 - t2).count();
 
-        // The mirror alone: the same rows, decoded, into a fresh mirror in batches.
-        std::vector<std::pair<QString, std::vector<Json>>> decodees;
-        for (const QString& r : ressources) decodees.emplace_back(r, m.lister(r));
+        // The mirror's writes alone: the same rows, prepared beforehand, written as the fill writes.
+        std::vector<std::pair<QString, std::vector<std::vector<miroir::LignePreparee>>>> preparees;
+        for (const QString& r : ressources) {
+            const std::vector<Json> rangees = m.lister(r);
+            auto& lots = preparees.emplace_back(r, std::vector<std::vector<miroir::LignePreparee>>()).second;
+            for (size_t debut = 0; debut < rangees.size(); debut += LOT) {
+                const Json lot(std::vector<Json>(rangees.begin() + static_cast<std::ptrdiff_t>(debut),
+                                                 rangees.begin() + static_cast<std::ptrdiff_t>(std::min(rangees.size(), debut + LOT))));
+                lots.push_back(miroir::preparer(r, lot));
+            }
+        }
         QTemporaryDir autre;
         miroir::Miroir seul(autre.path(), QStringLiteral("127.0.0.1|direction"));
         const auto t4 = std::chrono::steady_clock::now();
-        for (const auto& [r, rangees] : decodees) {
-            for (size_t debut = 0; debut < rangees.size(); debut += LOT) {
-                const std::vector<Json> lot(rangees.begin() + static_cast<std::ptrdiff_t>(debut),
-                                            rangees.begin() + static_cast<std::ptrdiff_t>(std::min(rangees.size(), debut + LOT)));
-                seul.transaction([&] { seul.poser(r, lot, false, 1); });
-            }
+        for (const auto& [r, lots] : preparees) {
+            const bool differe = lots.size() > 1 && seul.differer_les_index(r);
+            for (const auto& lot : lots) seul.transaction([&] { seul.poser_preparees(r, lot, false, 1); });
+            seul.transaction([&] {
+                seul.purger_non_revus(r, 1);
+                if (differe) seul.retablir_les_index(r);
+            });
         }
         const auto t5 = std::chrono::steady_clock::now();
         t_miroir += std::chrono::duration<double>(t5 - t4).count();
@@ -182,8 +194,8 @@ void BM_PremierRemplissageParInstantane(benchmark::State& state) {
     state.counters["lignes_par_s"] = n / t_flux;
     state.counters["lignes_par_s_brut"] = n / t_brut;
     state.counters["ratio"] = t_brut / t_flux;
-    state.counters["lignes_par_s_miroir"] = n / t_miroir;
-    state.counters["part_du_flux"] = (t_flux - t_miroir) / t_flux;
+    state.counters["lignes_par_s_ecriture"] = n / t_miroir;
+    state.counters["part_hors_ecriture"] = (t_flux - t_miroir) / t_flux;
     state.counters["objectif"] = 0.40;
     state.counters["pic_mo"] = pic;
     state.counters["plafond_mo"] = 300;

@@ -4,8 +4,16 @@
 // same run. The instance's rows, as it serves them, are stored by the mirror itself.
 //
 // Three searches: a pupil's name, found among pupils, families and enrolments; two words found
-// nowhere (every row of every kind is examined); and the first search after the base changed,
-// which takes the search texts of every table again.
+// nowhere (every search text of every kind is examined); and the first search after a
+// synchronisation (another connection of the same base) changed 500 of the 10,000 pupils in one
+// page: the search texts are kept up to date by the writes, so it costs what any search costs
+// (target: under 30 ms).
+//
+// Then the memory the search takes on a school of 20,000 pupils: the process's resident size
+// before the first search, after it, and once the mirror is closed (`mo_avant`, `mo_apres`,
+// `mo_apres_fermeture`); what the search added (`mo_de_la_recherche`, of which
+// `mo_anonymes_de_la_recherche` is allocated memory rather than the base's mapped pages). Target:
+// a few tens of MB at most, given back at closing.
 #include "recherche.h"
 #include "base.h"
 #include "json.h"
@@ -18,23 +26,30 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <dlfcn.h>
+#include <malloc.h>
 
 namespace {
 
 constexpr int ELEVES = 10000;
+constexpr int ELEVES_MEMOIRE = 20000;
 const QString COMPTE = QStringLiteral("3f9c2a1e@demo.mirevo.app");
 
 class Ecole {
 public:
-    Ecole() {
+    explicit Ecole(int eleves = ELEVES) {
         const QString base_instance = dossier_.filePath(QStringLiteral("instance.sqlite3"));
-        semer(base_instance);
+        semer(base_instance, eleves);
         miroir_ = std::make_unique<miroir::Miroir>(dossier_.path(), COMPTE);
         copier(base_instance);
         recherche::installer(miroir_->connexion().natif());
@@ -43,6 +58,9 @@ public:
     const std::map<QString, std::size_t>& tailles() const { return tailles_; }
     const QStringList& annees_en_cours() const { return annees_; }
     const QString& nom_d_eleve() const { return nom_; }
+    QString dossier() const { return dossier_.path(); }
+    const std::vector<Json>& eleves() const { return eleves_; }
+    void fermer() { miroir_.reset(); }
 
 private:
     QTemporaryDir dossier_;
@@ -50,14 +68,15 @@ private:
     std::map<QString, std::size_t> tailles_;
     QStringList annees_;
     QString nom_;
+    std::vector<Json> eleves_;
 
     // The instance fills a new base before it listens; it is stopped as soon as it listens.
-    static void semer(const QString& fichier) {
+    static void semer(const QString& fichier, int eleves) {
         QProcess instance;
         instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         instance.start(QStringLiteral(MIREVO_INSTANCE_BIN),
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"), fichier,
-                        QStringLiteral("--eleves"), QString::number(ELEVES)});
+                        QStringLiteral("--eleves"), QString::number(eleves)});
         if (!instance.waitForStarted(10000))
             throw std::runtime_error("mirevo-instance ne démarre pas");
         QByteArray sortie;
@@ -91,6 +110,7 @@ private:
         if (eleves.empty())
             throw std::runtime_error("pas d'élèves");
         nom_ = json::qstring(eleves[eleves.size() / 2].value("nom_complet", std::string()));
+        eleves_ = eleves;
     }
 };
 
@@ -140,17 +160,80 @@ void BM_recherche_absente(benchmark::State& state) {
     chercher(state, QStringLiteral("zorro bamako"));
 }
 
-// The first search after the base changed (a form saved, a synchronisation): the search texts of
-// every table are taken again before the words are looked for.
-void BM_recherche_apres_un_changement(benchmark::State& state) {
+// The first search after a synchronisation changed 500 pupils: their names and classes, in one
+// page written by the synchronisation's own connection, outside the measure.
+void BM_recherche_apres_une_synchro(benchmark::State& state) {
     Ecole& e = ecole();
     const recherche::Portee portee{.annees = e.annees_en_cours()};
-    int n = 0;
+    miroir::Miroir synchro(e.dossier(), COMPTE);
+    std::vector<Json> page(e.eleves().begin(), e.eleves().begin() + 500);
+    int tour = 0;
+    qsizetype trouves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        e.m().connexion().executer("UPDATE r_eleves SET local = " + std::to_string(++n % 2) + " WHERE rowid = 1");
+        ++tour;
+        for (Json& l : page) {
+            l["nom_complet"] = l.value("prenom", std::string()) + " " + l.value("nom", std::string()) + " " +
+                               std::to_string(tour);
+            l["classe_nom"] = tour % 2 ? "6e B" : "6e A";
+        }
+        synchro.transaction([&] { synchro.poser(QStringLiteral("eleves"), page); });
         state.ResumeTiming();
-        benchmark::DoNotOptimize(recherche::chercher(e.m(), e.nom_d_eleve(), portee));
+        trouves = recherche::chercher(e.m(), e.nom_d_eleve(), portee).size();
+        benchmark::DoNotOptimize(trouves);
+    }
+    state.counters["resultats"] = static_cast<double>(trouves);
+    state.counters["objectif_ms"] = 30;
+}
+
+// The process's resident size in MB: all of it (`VmRSS`), or only its anonymous memory (`RssAnon`:
+// what it allocated, without the base file's pages it maps).
+double residant_mo(const std::string& champ = "VmRSS:") {
+    std::ifstream f("/proc/self/status");
+    std::string ligne;
+    while (std::getline(f, ligne))
+        if (ligne.rfind(champ, 0) == 0)
+            return std::stod(ligne.substr(champ.size())) / 1024.0;
+    return 0;
+}
+
+// Freed memory goes back to the system (glibc's allocator, or jemalloc's when the process runs on
+// it), so that the resident sizes count what is kept, not what is waiting to be returned.
+void rendre_la_memoire_liberee() {
+    // jemalloc's own threads give back what its arenas let go within a quarter of a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ::malloc_trim(0);
+    using Mallctl = int (*)(const char*, void*, size_t*, void*, size_t);
+    if (const auto mallctl = reinterpret_cast<Mallctl>(::dlsym(RTLD_DEFAULT, "mallctl")))
+        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0); // 4096: every arena
+}
+
+// What the first search of a school of 20,000 pupils costs in memory, and what closing gives back.
+void BM_memoire_d_une_grande_ecole(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grande = std::make_unique<Ecole>(ELEVES_MEMOIRE);
+        const recherche::Portee portee{.annees = grande->annees_en_cours()};
+        const QString nom = grande->nom_d_eleve();
+        rendre_la_memoire_liberee();
+        const double avant = residant_mo();
+        const double anonymes_avant = residant_mo("RssAnon:");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(recherche::chercher(grande->m(), nom, portee));
+        state.PauseTiming();
+        rendre_la_memoire_liberee();
+        const double apres = residant_mo();
+        const double anonymes_apres = residant_mo("RssAnon:");
+        grande->fermer();
+        rendre_la_memoire_liberee();
+        const double ferme = residant_mo();
+        grande.reset();
+        state.counters["mo_avant"] = avant;
+        state.counters["mo_apres"] = apres;
+        state.counters["mo_apres_fermeture"] = ferme;
+        state.counters["mo_de_la_recherche"] = apres - avant;
+        state.counters["mo_anonymes_de_la_recherche"] = anonymes_apres - anonymes_avant;
+        state.ResumeTiming();
     }
 }
 
@@ -159,7 +242,8 @@ void BM_recherche_apres_un_changement(benchmark::State& state) {
 BENCHMARK(BM_count)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_recherche_nom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_recherche_absente)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_recherche_apres_un_changement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_recherche_apres_une_synchro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_memoire_d_une_grande_ecole)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -174,7 +258,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "en tout : " << total << " lignes ; terme cherché : « " << ecole().nom_d_eleve().toStdString()
               << " »\n";
-    // Each search is printed beside the count(*) of the same tables, with the ratio of the two.
+    // Each search of the school of 10,000 pupils is printed beside the count(*) of the same tables,
+    // with the ratio of the two.
     struct Rapport : benchmark::ConsoleReporter {
         double compte = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
@@ -183,7 +268,7 @@ int main(int argc, char** argv) {
                 const double ms = r.GetAdjustedRealTime();
                 if (r.benchmark_name().find("count") != std::string::npos) {
                     compte = ms;
-                } else if (compte > 0) {
+                } else if (compte > 0 && r.benchmark_name().find("memoire") == std::string::npos) {
                     GetOutputStream() << "  " << r.benchmark_name() << " : " << ms << " ms, count(*) : " << compte
                                       << " ms, rapport " << ms / compte << "\n";
                 }

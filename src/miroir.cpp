@@ -3,6 +3,7 @@
 #include "attente.h"
 #include "config.h"
 #include "geo.h"
+#include "recherche.h"
 #include "valeurs.h"
 
 #include <QChar>
@@ -774,6 +775,13 @@ long long numero_de_compte(base::Connexion& c, const std::string& compte) {
     throw base::ErreurBase(SQLITE_ERROR, QStringLiteral("no account number"));
 }
 
+// Per table of rows: the form its search texts were made in (`recherche::regle`), and a mark drawn
+// again at random by every write of texts (a rolled-back write leaves the mark it found).
+constexpr std::string_view CREER_REGLES =
+    "CREATE TABLE IF NOT EXISTS regles_de_recherche (nom TEXT PRIMARY KEY, regle TEXT NOT NULL, "
+    "version INTEGER NOT NULL DEFAULT 0)";
+constexpr std::string_view CHANGER_LA_VERSION = "UPDATE regles_de_recherche SET version = random() WHERE nom = ?";
+
 constexpr std::array<std::string_view, 5> TABLES_DE_SUIVI = {"synchro", "forme", "profil", "tirage", "instantane"};
 
 }  // namespace
@@ -1054,7 +1062,8 @@ Miroir::Miroir(const QString& dossier, const QString& compte)
     }
     geo_ = geo::charger(connexion_);
     if (geo_) geo::initialiser(connexion_);
-    for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE, CREER_NUMEROS}) {
+    for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE, CREER_NUMEROS,
+                           CREER_REGLES}) {
         connexion_.executer(sql);
     }
     numero_ = numero_de_compte(connexion_, compte_utf8_);
@@ -1088,6 +1097,25 @@ QString Miroir::table(const QString& ressource) {
         }
     }
     const bool position = geo_ && position_de(r);
+    // The search texts of the table's rows, when the search reads it: their table, and the two
+    // triggers by which the base takes a text away with its row, or when a writer that keeps no
+    // texts changes the row's JSON.
+    const recherche::Cible* cible = recherche::cible_de_la_table(nom);
+    const std::string textes = cible ? std::string(PREFIXE_TEXTES) + t : std::string();
+    const std::string regle = cible ? recherche::regle(*cible) : std::string();
+    std::vector<std::pair<std::string, std::string>> declencheurs;
+    if (cible) {
+        declencheurs = {{textes + "_change", "CREATE TRIGGER " + textes + "_change AFTER UPDATE OF charge ON " + t +
+                                                 " WHEN new.charge IS NOT old.charge BEGIN DELETE FROM " + textes +
+                                                 " WHERE rid = new.rowid; END"},
+                        {textes + "_retrait", "CREATE TRIGGER " + textes + "_retrait AFTER DELETE ON " + t +
+                                                  " BEGIN DELETE FROM " + textes + " WHERE rid = old.rowid; END"}};
+    }
+    auto regle_tenue = [&] {
+        base::Requete q = connexion_.preparer("SELECT regle FROM regles_de_recherche WHERE nom = ?");
+        q.lier(1, std::string_view(t));
+        return q.pas() && q.texte(0) == regle;
+    };
     const std::string compte_n(COLONNE_COMPTE);
     // The columns of a table made now: the row, its bookkeeping, the account's number and the keys.
     std::string colonnes_neuves =
@@ -1148,6 +1176,15 @@ QString Miroir::table(const QString& ressource) {
             q.lier(1, std::string_view(t));
             if (!q.pas()) return false;
         }
+        if (cible) {
+            for (const auto& [nom_d, sql] : declencheurs) {
+                const auto it = definitions.find(nom_d);
+                if (it == definitions.end() || it->second != sql) return false;
+            }
+            base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+            q.lier(1, std::string_view(textes));
+            if (!q.pas() || !regle_tenue()) return false;
+        }
         return true;
     };
     if (!prete()) {
@@ -1207,6 +1244,26 @@ QString Miroir::table(const QString& ressource) {
                 }
             }
             if (position) colonne_geometrique(t);
+            if (cible) {
+                // An older base has no texts, or texts of another form: they are all made again.
+                connexion_.executer("CREATE TABLE IF NOT EXISTS " + textes +
+                                    " (rid INTEGER PRIMARY KEY, texte TEXT NOT NULL)");
+                for (const auto& [nom_d, sql] : declencheurs) {
+                    const auto it = definitions.find(nom_d);
+                    if (it != definitions.end() && it->second == sql) continue;
+                    connexion_.executer("DROP TRIGGER IF EXISTS " + nom_d);
+                    connexion_.executer(sql);
+                }
+                const bool tenue = regle_tenue();
+                completer_les_textes(t, textes, !tenue);
+                if (!tenue) {
+                    base::Requete q = connexion_.preparer(
+                        "INSERT INTO regles_de_recherche (nom, regle, version) VALUES (?, ?, random()) "
+                        "ON CONFLICT (nom) DO UPDATE SET regle = excluded.regle, version = excluded.version");
+                    q.lier(1, std::string_view(t)).lier(2, std::string_view(regle));
+                    q.executer();
+                }
+            }
 
             // Statistics for the planner, once per table (a real ANALYZE replaces them).
             bool table_stat = false;
@@ -1252,6 +1309,60 @@ void Miroir::creer_la_cle(const std::string& table, const std::string& definitio
     connexion_.executer("DELETE FROM " + table + " WHERE rowid NOT IN (SELECT max(rowid) FROM " + table +
                         " GROUP BY " + std::string(COLONNE_COMPTE) + ", id)");
     connexion_.executer(definition);
+}
+
+long long Miroir::version_des_textes(const QString& ressource) {
+    const std::string t = utf8(table(ressource));
+    base::Requete q = connexion_.preparer("SELECT version FROM regles_de_recherche WHERE nom = ?");
+    q.lier(1, std::string_view(t));
+    return q.pas() ? q.entier(0) : 0;
+}
+
+QString Miroir::textes(const QString& ressource) {
+    const QString nom = table(ressource);
+    if (!recherche::cible_de_la_table(nom)) return {};
+    const std::string t = utf8(nom);
+    const std::string x = std::string(PREFIXE_TEXTES) + t;
+    completer_les_textes(t, x, false);
+    return QString::fromStdString(x);
+}
+
+void Miroir::completer_les_textes(const std::string& table, const std::string& textes, bool tous) {
+    const recherche::Cible* cible = recherche::cible_de_la_table(QString::fromStdString(table));
+    if (!cible) return;
+    if (!tous) {
+        // Each row has its text, or a writer that keeps none has been there: its rows lack one.
+        base::Requete q = connexion_.preparer("SELECT (SELECT count(*) FROM " + table + ") = (SELECT count(*) FROM " +
+                                              textes + ")");
+        if (q.pas() && q.entier(0) != 0) return;
+    }
+    connexion_.transaction([&] {
+        connexion_.executer(tous ? "DELETE FROM " + textes
+                                 : "DELETE FROM " + textes + " WHERE rid NOT IN (SELECT rowid FROM " + table + ")");
+        std::vector<std::pair<long long, std::string>> faits;
+        {
+            base::Requete q = connexion_.preparer("SELECT rowid, charge FROM " + table + " WHERE rowid NOT IN (SELECT rid FROM " +
+                                                  textes + ")");
+            while (q.pas()) {
+                std::string texte;
+                try {
+                    texte = recherche::texte_de_recherche(*cible, lire_ligne(q.texte(1)));
+                } catch (const Json::exception&) {
+                    // A damaged row is never a result: it is found by no word.
+                }
+                faits.emplace_back(q.entier(0), std::move(texte));
+            }
+        }
+        base::Requete insertion = connexion_.preparer("INSERT INTO " + textes + " (rid, texte) VALUES (?, ?)");
+        for (const auto& [rid, texte] : faits) {
+            insertion.lier(1, rid).lier_statique(2, texte);
+            insertion.executer();
+            insertion.reinitialiser();
+        }
+        base::Requete version = connexion_.preparer(CHANGER_LA_VERSION);
+        version.lier(1, std::string_view(table));
+        version.executer();
+    });
 }
 
 bool Miroir::differer_les_index(const QString& ressource) {
@@ -1336,6 +1447,7 @@ std::optional<std::pair<double, double>> coordonnees(const Position& p, const Js
 std::vector<LignePreparee> preparer_lignes(std::string_view r, const Json* debut, const Json* fin) {
     const std::vector<std::string_view> cles = cles_en_colonnes(r);
     const Position* position = position_de(r);
+    const recherche::Cible* cible = recherche::cible_de_la_table(nom_table(QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size()))));
     std::vector<const Json*> valeurs_cles(cles.size());  // per key column: the value, or null when absent
     std::vector<LignePreparee> preparees;
     preparees.reserve(static_cast<size_t>(fin - debut));
@@ -1360,6 +1472,7 @@ std::vector<LignePreparee> preparer_lignes(std::string_view r, const Json* debut
             for (const Json* v : valeurs_cles) p.cles.push_back(v ? *v : Json());
         }
         if (position) p.position = coordonnees(*position, *l);
+        if (cible) p.texte = recherche::texte_de_recherche(*cible, *l);
     }
     return preparees;
 }
@@ -1439,7 +1552,7 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
                                         "generation = COALESCE(?7, generation)" + affectations;
         return Instructions{
             ajout + " ON CONFLICT (n_compte, id) DO NOTHING", ajout,
-            "SELECT rowid, ecole_id IS ?3" + inchangees + " FROM " + t + " WHERE n_compte = ?8 AND id = ?2",
+            "SELECT rowid, ecole_id IS ?3" + inchangees + ", charge IS ?5 FROM " + t + " WHERE n_compte = ?8 AND id = ?2",
             mise_a_jour + " WHERE n_compte = ?8 AND id = ?2",
             mise_a_jour + " WHERE rowid = ?" + std::to_string(p_rowid) + " AND n_compte = ?8 AND id = ?2"};
     };
@@ -1497,6 +1610,20 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
             position.emplace(connexion_.preparer(ajoutees ? "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE rowid = ?"
                                                           : "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE n_compte = ? AND id = ?"));
         }
+        // The search text of a row goes in beside it; an unchanged JSON keeps its text.
+        std::optional<base::Requete> texte;
+        if (recherche::cible_de_la_table(nom)) {
+            texte.emplace(connexion_.preparer("INSERT OR REPLACE INTO " + std::string(PREFIXE_TEXTES) + t +
+                                              " (rid, texte) VALUES (?, ?)"));
+        }
+        bool textes_ecrits = false;
+        auto poser_le_texte = [&](const LignePreparee& l, long long rid) {
+            if (!texte) return;
+            textes_ecrits = true;
+            texte->lier(1, rid).lier_statique(2, l.texte ? std::string_view(*l.texte) : std::string_view());
+            texte->executer();
+            texte->reinitialiser();
+        };
         const long long drapeau_local = local ? 1 : 0;
         for (const LignePreparee& l : lignes) {
             if (l.par_sqlite && !par_le_texte) par_le_texte.emplace(preparer_requetes(instructions(true)));
@@ -1540,6 +1667,7 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
                     q.insertion->reinitialiser();
                     connue->second = connexion_.dernier_rowid();
                 }
+                poser_le_texte(l, connue->second);
                 if (position && l.position) {
                     position->lier(1, l.position->first).lier(2, l.position->second).lier(3, geo::SRID);
                     position->lier(4, connue->second);
@@ -1551,11 +1679,20 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
             lier(*q.insertion);
             q.insertion->executer();
             q.insertion->reinitialiser();
-            if (connexion_.changements() > 0) continue;
+            if (connexion_.changements() > 0) {
+                poser_le_texte(l, connexion_.dernier_rowid());
+                continue;
+            }
             // Stored already.
             std::optional<long long> en_place;
+            long long rangee = 0;
+            bool meme_charge = false;
             lier(*q.recherche);
-            if (q.recherche->pas() && q.recherche->entier(1) != 0) en_place = q.recherche->entier(0);
+            if (q.recherche->pas()) {
+                rangee = q.recherche->entier(0);
+                if (q.recherche->entier(1) != 0) en_place = rangee;
+                meme_charge = q.recherche->entier(2) != 0;
+            }
             q.recherche->reinitialiser();
             if (en_place) {
                 reecriture->lier(1, *en_place).lier_statique(2, l.mise_a_jour).lier_statique(3, l.charge);
@@ -1567,6 +1704,13 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
                 q.mise_a_jour->executer();
                 q.mise_a_jour->reinitialiser();
             }
+            // A changed JSON has lost its text (the base takes it away): the new one goes in.
+            if (!meme_charge) poser_le_texte(l, rangee);
+        }
+        if (textes_ecrits) {
+            base::Requete version = connexion_.preparer(CHANGER_LA_VERSION);
+            version.lier(1, std::string_view(t));
+            version.executer();
         }
         if (position && !ajoutees) {
             for (const LignePreparee& l : lignes) {

@@ -59,6 +59,13 @@ inline constexpr std::string_view COLONNE_ANNEE = "j_annee_scolaire";
 // write. The account key itself stays in `compte`.
 inline constexpr std::string_view COLONNE_COMPTE = "n_compte";
 
+// The rows of the tables the search across the school reads (`recherche::CIBLES`) each have their
+// search text (`recherche::texte_de_recherche`) in a table of their own, named by this prefix and
+// the table's name, keyed by the row's rowid. The mirror writes it in the same statement block as
+// the row; the base itself takes it away when the row is deleted or its JSON changed by a writer
+// that keeps no texts (an older workstation), and `Miroir::textes` makes those missing again.
+inline constexpr std::string_view PREFIXE_TEXTES = "recherche_";
+
 // The resources whose rows carry a position, with their latitude and longitude keys.
 struct Position {
     std::string_view ressource;
@@ -164,6 +171,7 @@ struct LignePreparee {
     std::vector<Json> cles;   // the key columns' values, in their order (null when absent)
     bool par_sqlite = false;  // the key columns are left to SQLite's own reading of `charge`
     std::optional<std::pair<double, double>> position;  // longitude and latitude, when usable
+    std::optional<std::string> texte;  // the search text, for a table the search reads
 };
 
 // The rows of `lignes` (a JSON array: anything else gives none) that `poser` would store, in
@@ -182,6 +190,8 @@ public:
     // True when SpatiaLite is loaded on this mirror's connection.
     bool geo() const { return geo_; }
     base::Connexion& connexion() { return connexion_; }
+    // The account's number in the resource tables (`n_compte`).
+    long long numero_du_compte() const { return numero_; }
 
     // The resource's table, created and indexed first when this object has not prepared it yet.
     QString table(const QString& ressource);
@@ -192,6 +202,15 @@ public:
     decltype(auto) transaction(F&& corps) {
         return connexion_.transaction(std::forward<F>(corps));
     }
+
+    // The table of the search texts of the resource's rows (every account's), "" when the search
+    // does not read the resource. The texts are complete on return: those missing (rows written
+    // by a writer that keeps none, an older base) or made in another form are made first, once.
+    QString textes(const QString& ressource);
+    // A mark of the state of those texts, drawn again by every write of them (by any connection):
+    // a reader holding the texts of an equal mark holds what the base holds, rows deleted since
+    // aside (they are no longer found in the table of rows).
+    long long version_des_textes(const QString& ressource);
 
     // ---- first fill ----
     // When the resource's table holds no row at all (of any account: the tables are shared), drops
@@ -282,6 +301,7 @@ private:
     void colonne_geometrique(const std::string& table);
     bool cle_presente(const std::string& table);
     void creer_la_cle(const std::string& table, const std::string& definition);
+    void completer_les_textes(const std::string& table, const std::string& textes, bool tous);
 
     QString dossier_;
     QString chemin_;

@@ -11,10 +11,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -121,136 +124,12 @@ QStringList ensemble(const QStringList& annees) {
     return e;
 }
 
-// The words are looked for in SQL, over the search text of each row: the folded text of every
-// value written under one of the target's searched keys, anywhere in the row's JSON (the values of
-// the years under `par_annee` included, since the viewed year may show them). It holds at least
-// what the exact rule reads, so it never drops a row that matches; the rows it keeps are decoded
-// and the exact rule decides. A row whose searched values cannot be read so without decoding it
-// (a value holding an escaped character, a list, an object or a real number) has no search text
-// and is always kept. A key written inside a text value is escaped there, so only real keys are
-// found.
-//
-// Reading the JSON of a whole school at every keystroke costs more than the palette can wait, so
-// the search texts of each table are kept in temporary tables of the connection, taken again
-// whenever the base has changed since they were taken: a commit by another connection
-// (`data_version`), a write on this one (`total_changes`).
-
-constexpr const char* FONCTION_TEXTE = "mirevo_texte_de_recherche";
-constexpr const char* PREFIXE_TEXTES = "mirevo_recherche_";
-
-// The searched keys of a target, each between double quotes, with their searchers. Kept by SQLite
-// across the rows of a statement.
-struct Cles {
-    std::vector<std::string> motifs;
-    std::vector<std::boyer_moore_horspool_searcher<std::string::const_iterator>> chercheurs;
-
-    explicit Cles(std::string_view texte) {
-        std::size_t debut = 0;
-        while (debut <= texte.size()) {
-            const std::size_t fin = std::min(texte.find(' ', debut), texte.size());
-            if (fin > debut)
-                motifs.push_back('"' + std::string(texte.substr(debut, fin - debut)) + '"');
-            debut = fin + 1;
-        }
-        // The searchers point into `motifs`, which no longer changes.
-        for (const std::string& m : motifs)
-            chercheurs.emplace_back(m.cbegin(), m.cend());
-    }
-};
-
-bool blanc_json(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Appends the folded form of a value's UTF-8 text.
-void plier(std::string_view brut, std::string& sortie) {
-    const bool ascii =
-        std::all_of(brut.begin(), brut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        for (char c : brut)
-            sortie.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
-        return;
-    }
-    const QByteArray plie = texte::plat(QString::fromUtf8(brut.data(), static_cast<qsizetype>(brut.size()))).toUtf8();
-    sortie.append(plie.constData(), static_cast<std::size_t>(plie.size()));
-}
-
-// The search text of a row, or false when it cannot be read without decoding the row.
-bool texte_de_recherche(std::string_view charge, const Cles& cles, std::string& sortie) {
-    sortie.clear();
-    const std::size_t n = charge.size();
-    for (std::size_t k = 0; k < cles.motifs.size(); ++k) {
-        std::size_t depart = 0;
-        while (depart < n) {
-            const auto a = cles.chercheurs[k](charge.begin() + static_cast<std::ptrdiff_t>(depart), charge.end()).first;
-            if (a == charge.end())
-                break;
-            const std::size_t debut = static_cast<std::size_t>(a - charge.begin());
-            depart = debut + 1;
-            std::size_t p = debut + cles.motifs[k].size();
-            while (p < n && blanc_json(charge[p]))
-                ++p;
-            if (p >= n || charge[p] != ':')
-                continue; // a value that reads like the key, not the key
-            ++p;
-            while (p < n && blanc_json(charge[p]))
-                ++p;
-            if (p >= n)
-                break;
-            std::string_view valeur;
-            if (charge[p] == '"') {
-                // A value holding an escape reads otherwise once decoded.
-                const std::size_t q = charge.find_first_of("\"\\", p + 1);
-                if (q == std::string_view::npos || charge[q] == '\\')
-                    return false;
-                valeur = charge.substr(p + 1, q - p - 1);
-            } else if (charge[p] == '{' || charge[p] == '[') {
-                return false;
-            } else {
-                std::size_t q = p;
-                while (q < n && charge[q] != ',' && charge[q] != '}' && charge[q] != ']' && !blanc_json(charge[q]))
-                    ++q;
-                valeur = charge.substr(p, q - p);
-                const bool nombre = !valeur.empty() && (valeur[0] == '-' || (valeur[0] >= '0' && valeur[0] <= '9'));
-                if (nombre && valeur.find_first_of(".eE") != std::string_view::npos)
-                    return false;
-            }
-            if (!sortie.empty())
-                sortie.push_back(' ');
-            plier(valeur, sortie);
-        }
-    }
-    return true;
-}
-
-void sql_texte(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto* charge = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int longueur = sqlite3_value_bytes(argv[0]);
-    if (!charge) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    auto* cles = static_cast<Cles*>(sqlite3_get_auxdata(ctx, 1));
-    std::unique_ptr<Cles> nouvelles;
-    try {
-        if (!cles) {
-            const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-            nouvelles = std::make_unique<Cles>(
-                std::string_view(texte ? texte : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[1]))));
-            cles = nouvelles.get();
-        }
-        thread_local std::string tampon;
-        if (texte_de_recherche(std::string_view(charge, static_cast<std::size_t>(longueur)), *cles, tampon))
-            sqlite3_result_text(ctx, tampon.data(), static_cast<int>(tampon.size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_result_null(ctx);
-    } catch (const std::exception&) {
-        sqlite3_result_error_nomem(ctx);
-        return;
-    }
-    if (nouvelles)
-        sqlite3_set_auxdata(ctx, 1, nouvelles.release(), [](void* p) { delete static_cast<Cles*>(p); });
-}
+// The words are looked for in the search texts the mirror keeps beside the rows of each target
+// (`miroir::Miroir::textes`), as this connection last read them: one text per row, holding the
+// row's matching text as the rule above makes it, then the same for each year of its `par_annee`,
+// one per line. A row whose text holds every word is a candidate; it is read, shown in the viewed
+// year, and the rule above decides. The texts hold at least what the rule reads in any viewed year, so no row that matches
+// is ever left out.
 
 // plat(valeur): the folded text of a value, as every search and sort of the workstation folds.
 void sql_plat(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -278,17 +157,21 @@ void sql_plat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
-// When the search texts of a table were taken: for which account, in which state of the base.
-struct Empreinte {
-    std::string compte;
-    long long version = -1;
-    long long changements = -1;
-    bool operator==(const Empreinte&) const = default;
+// The search texts of one table as a connection last read them, held in memory between searches
+// (about 70 bytes a row): every text after the other, each ended by a NUL, with the rowid and the
+// start of each. They are read again, whole, when the mirror's mark of the table's texts
+// (`Miroir::version_des_textes`) is no longer the one they were read under.
+struct TextesLus {
+    long long version = 0;
+    bool lus = false;
+    std::string tout;
+    std::vector<long long> rids;
+    std::vector<std::size_t> debuts;
 };
 
-// What the search keeps for one connection; it lives as long as the connection.
+// What the search keeps for one connection: it goes when the connection closes.
 struct Connexion {
-    std::map<std::string, Empreinte> textes; // by table
+    std::map<std::string, TextesLus> tables;
 };
 
 std::mutex& verrou() {
@@ -296,93 +179,161 @@ std::mutex& verrou() {
     return m;
 }
 
-std::map<sqlite3*, Connexion*>& connexions() {
-    static std::map<sqlite3*, Connexion*> c;
+std::map<sqlite3*, std::unique_ptr<Connexion>>& connexions() {
+    static std::map<sqlite3*, std::unique_ptr<Connexion>> c;
     return c;
 }
 
-// Called by SQLite when the connection closes.
+// Called by SQLite when the connection closes (or at once, when the function cannot be made).
 void oublier(void* p) {
-    auto* connexion = static_cast<Connexion*>(p);
-    {
-        const std::lock_guard<std::mutex> garde(verrou());
-        auto& c = connexions();
-        for (auto i = c.begin(); i != c.end(); ++i) {
-            if (i->second == connexion) {
-                c.erase(i);
-                break;
-            }
-        }
+    std::unique_ptr<Connexion> partie;
+    const std::lock_guard<std::mutex> garde(verrou());
+    const auto i = connexions().find(static_cast<sqlite3*>(p));
+    if (i != connexions().end()) {
+        partie = std::move(i->second);
+        connexions().erase(i);
     }
-    delete connexion;
 }
 
 Connexion* connexion_de(sqlite3* base) {
     const std::lock_guard<std::mutex> garde(verrou());
     const auto i = connexions().find(base);
-    return i == connexions().end() ? nullptr : i->second;
+    return i == connexions().end() ? nullptr : i->second.get();
 }
 
-std::string guillemets(const std::string& nom) {
-    return '"' + nom + '"';
-}
-
-// Rows per block of search texts.
-constexpr int PAR_BLOC = 256;
-
-// Takes again, when the base changed since, the search texts of the account's rows of a table: one
-// text per row, in the order of the rows, and the same texts gathered by blocks of rows, so that
-// most rows are passed over a block at a time.
-void tenir_les_textes(base::Connexion& base, Connexion& connexion, const std::string& table, const Cible& cible,
-                      const Empreinte& maintenant) {
-    Empreinte& prise = connexion.textes[table];
-    if (prise == maintenant)
-        return;
-    prise = Empreinte();
-    const std::string textes = guillemets(PREFIXE_TEXTES + table);
-    const std::string blocs = guillemets(PREFIXE_TEXTES + table + "_blocs");
-    base.executer("DROP TABLE IF EXISTS temp." + textes + "; DROP TABLE IF EXISTS temp." + blocs);
-    base::Requete q =
-        base.preparer_une("CREATE TEMP TABLE " + textes + " AS SELECT rowid AS rid, " + FONCTION_TEXTE +
-                          "(charge, ?) AS texte FROM main." + table + " WHERE +compte = ? ORDER BY rowid");
-    q.lier(1, cible.cles.join(QLatin1Char(' ')));
-    q.lier(2, maintenant.compte);
-    q.executer();
-    // A row without a search text makes its block always searched.
-    base.executer("CREATE TEMP TABLE " + blocs +
-                  " AS SELECT min(rowid) AS debut, max(rowid) AS fin, max(texte IS NULL) AS toujours, "
-                  "group_concat(texte, char(10)) AS texte FROM temp." +
-                  textes + " GROUP BY (rowid - 1) / " + std::to_string(PAR_BLOC) + " ORDER BY 1");
-    // Inside the caller's transaction, what was taken may be rolled back with it.
-    if (!base.en_transaction())
-        prise = maintenant;
-}
-
-// The rows whose search text holds every word (the words are its parameters), in the order they
-// entered the mirror.
-std::string candidats(const std::string& table, qsizetype mots) {
-    auto tous_les_mots = [mots](const std::string& texte) {
-        std::string t;
-        for (qsizetype i = 1; i <= mots; ++i)
-            t += (i > 1 ? " AND instr(" : "instr(") + texte + ", ?" + std::to_string(i) + ") > 0";
+TextesLus& textes_lus(base::Connexion& base, Connexion& connexion, const std::string& textes, long long version) {
+    TextesLus& t = connexion.tables[textes];
+    if (t.lus && t.version == version)
         return t;
-    };
-    return "SELECT x.rid FROM temp." + guillemets(PREFIXE_TEXTES + table + "_blocs") + " AS b CROSS JOIN temp." +
-           guillemets(PREFIXE_TEXTES + table) + " AS x ON x.rowid BETWEEN b.debut AND b.fin WHERE (b.toujours OR (" +
-           tous_les_mots("b.texte") + ")) AND (x.texte IS NULL OR (" + tous_les_mots("x.texte") +
-           ")) ORDER BY b.rowid, x.rowid";
+    t = TextesLus();
+    base::Requete q = base.preparer("SELECT rid, texte FROM main." + textes + " ORDER BY rid");
+    while (q.pas()) {
+        t.rids.push_back(q.entier(0));
+        t.debuts.push_back(t.tout.size());
+        t.tout.append(q.texte(1));
+        t.tout.push_back('\0');
+    }
+    t.debuts.push_back(t.tout.size());
+    t.tout.shrink_to_fit();
+    t.version = version;
+    t.lus = true;
+    return t;
+}
+
+// The rowids whose text holds every word, in order, handed one by one to `prendre` until it says
+// to stop. The longest word is looked for through the whole table's texts at once; each row it is
+// found in is then checked for the other words.
+void candidats(const TextesLus& t, const QStringList& mots, const std::function<bool(long long)>& prendre) {
+    std::vector<std::string> m;
+    for (const QString& mot : mots)
+        m.push_back(utf8(mot));
+    std::sort(m.begin(), m.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    const char* const debut = t.tout.data();
+    const std::size_t n = t.tout.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        const void* trouve = memmem(debut + pos, n - pos, m.front().data(), m.front().size());
+        if (!trouve)
+            return;
+        const auto o = static_cast<std::size_t>(static_cast<const char*>(trouve) - debut);
+        const auto k = static_cast<std::size_t>(std::upper_bound(t.debuts.begin(), t.debuts.end(), o) -
+                                                t.debuts.begin()) - 1;
+        const std::string_view texte(debut + t.debuts[k], t.debuts[k + 1] - t.debuts[k] - 1);
+        pos = t.debuts[k + 1];
+        bool tous = true;
+        for (std::size_t i = 1; i < m.size() && tous; ++i)
+            tous = texte.find(m[i]) != std::string_view::npos;
+        if (tous && !prendre(t.rids[k]))
+            return;
+    }
 }
 
 // One of them, when the account sees it in the school and the year viewed (the mirror's own
-// conditions). Read row by row rather than joined, so that SQLite never walks the whole table to
-// prepare the join.
+// conditions).
 std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees) {
-    std::string sql = "SELECT charge FROM main." + table + " WHERE rowid = ? AND compte = ?";
+    std::string sql = "SELECT charge FROM main." + table + " WHERE rowid = ? AND n_compte = ?";
     if (ecole)
         sql += " AND " + miroir::FILTRE_ECOLE;
     if (annees > 0)
         sql += " AND " + miroir::avec_marques(miroir::FILTRE_ANNEE, static_cast<size_t>(annees));
     return sql;
+}
+
+// The folded forms of the code points below U+0370 (ASCII, Latin and its extensions, the combining
+// marks), made once by `texte::plat` itself. A text made of these alone folds as its characters
+// fold one by one: their lower-case mappings need no context, and the only marks among them are
+// non-spacing ones, which folding drops wherever canonical ordering would have put them.
+constexpr char32_t PLIS_CONNUS = 0x370;
+
+const std::array<std::string, PLIS_CONNUS>& plis() {
+    static const std::array<std::string, PLIS_CONNUS> table = [] {
+        std::array<std::string, PLIS_CONNUS> t;
+        for (char32_t c = 0; c < PLIS_CONNUS; ++c)
+            t[c] = texte::plat(QString::fromUcs4(&c, 1)).toUtf8().toStdString();
+        return t;
+    }();
+    return table;
+}
+
+// Appends the folded form of a UTF-8 text made only of those code points; false, with `sortie`
+// as it was, for any other text (another script, an invalid sequence), which `texte::plat` folds.
+bool plier_vite(std::string_view s, std::string& sortie) {
+    const std::size_t avant = sortie.size();
+    const auto& table = plis();
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            sortie.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xCD && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            const char32_t cp = (static_cast<char32_t>(c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+            if (cp < PLIS_CONNUS) {
+                sortie += table[cp];
+                i += 2;
+                continue;
+            }
+        }
+        sortie.resize(avant);
+        return false;
+    }
+    return true;
+}
+
+// The matching text of a row (the rule's step 7) in UTF-8, the values of `annee` laid over the
+// row's when given.
+void corpus(const Cible& cible, const std::vector<std::string>& cles, const Json& ligne, const Json* annee,
+            std::string& sortie) {
+    auto valeur = [&](qsizetype k) -> const Json& {
+        const std::string& c = cles[static_cast<std::size_t>(k)];
+        if (annee) {
+            const auto i = annee->find(c);
+            if (i != annee->end())
+                return *i;
+        }
+        return valeurs::champ(ligne, c);
+    };
+    const std::size_t avant = sortie.size();
+    bool vite = true;
+    for (qsizetype k = 0; k < cible.cles.size() && vite; ++k) {
+        if (k > 0)
+            sortie.push_back(' ');
+        const Json& v = valeur(k);
+        if (valeurs::vide(v))
+            continue;
+        vite = v.is_string() ? plier_vite(v.get_ref<const std::string&>(), sortie)
+                             : plier_vite(utf8(valeurs::texte(v)), sortie);
+    }
+    if (vite)
+        return;
+    sortie.resize(avant);
+    QStringList valeurs_cherchees;
+    for (qsizetype k = 0; k < cible.cles.size(); ++k) {
+        const Json& v = valeur(k);
+        valeurs_cherchees.append(valeurs::vide(v) ? QString() : valeurs::texte(v));
+    }
+    sortie += texte::plat(valeurs_cherchees.join(QLatin1Char(' '))).toUtf8().toStdString();
 }
 
 } // namespace
@@ -463,6 +414,59 @@ QList<Resultat> chercher(const Lister& lister, const QString& terme, const QStri
     return std::move(recolte).resultats();
 }
 
+const Cible* cible_de_la_table(const QString& table) {
+    for (const Cible& c : CIBLES())
+        if (miroir::nom_table(c.ressource) == table)
+            return &c;
+    return nullptr;
+}
+
+std::string regle(const Cible& cible) {
+    // The version of the texts' form: changed whenever the texts would be made otherwise (the form
+    // below, the folding), so that a base keeping texts of another form makes them again.
+    return "1 " + utf8(cible.cles.join(QLatin1Char(' ')));
+}
+
+std::string texte_de_recherche(const Cible& cible, const Json& ligne) {
+    std::string texte;
+    if (!ligne.is_object())
+        return texte;
+    // The searched keys in UTF-8, made once per target of the table.
+    static const std::vector<std::vector<std::string>> cles_des_cibles = [] {
+        std::vector<std::vector<std::string>> t;
+        for (const Cible& c : CIBLES()) {
+            std::vector<std::string> cles;
+            for (const QString& cle : c.cles)
+                cles.push_back(utf8(cle));
+            t.push_back(std::move(cles));
+        }
+        return t;
+    }();
+    std::vector<std::string> autres;
+    const std::vector<std::string>* cles = &autres;
+    const Cible* premiere = CIBLES().data();
+    const Cible* apres = premiere + CIBLES().size();
+    const std::less<const Cible*> avant;
+    if (!avant(&cible, premiere) && avant(&cible, apres)) {
+        cles = &cles_des_cibles[static_cast<std::size_t>(&cible - premiere)];
+    } else {
+        for (const QString& cle : cible.cles)
+            autres.push_back(utf8(cle));
+    }
+    corpus(cible, *cles, ligne, nullptr, texte);
+    // The row as each year of its `par_annee` shows it (any of them may be the viewed year).
+    const auto par_annee = ligne.find("par_annee");
+    if (par_annee != ligne.end() && par_annee->is_object()) {
+        for (const auto& [annee, entree] : par_annee->items()) {
+            if (!entree.is_object())
+                continue;
+            texte.push_back('\n');
+            corpus(cible, *cles, ligne, &entree, texte);
+        }
+    }
+    return texte;
+}
+
 void installer(sqlite3* base) {
     if (connexion_de(base))
         return;
@@ -470,23 +474,15 @@ void installer(sqlite3* base) {
         return Erreur(QStringLiteral("La recherche n'a pas pu s'installer sur la base locale : ") +
                       QString::fromUtf8(sqlite3_errmsg(base)) + QLatin1Char('.'));
     };
+    {
+        const std::lock_guard<std::mutex> garde(verrou());
+        connexions()[base] = std::make_unique<Connexion>();
+    }
+    // What the search keeps for the connection goes with this function: SQLite hands it back to
+    // `oublier` when the connection closes (or at once, when the function cannot be made).
     constexpr int drapeaux = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    if (sqlite3_create_function_v2(base, "plat", 1, drapeaux, nullptr, sql_plat, nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_create_function_v2(base, "plat", 1, drapeaux, base, sql_plat, nullptr, nullptr, oublier) != SQLITE_OK)
         throw refus();
-    // The connection's bookkeeping goes with this function: SQLite hands it back to `oublier` when
-    // the connection closes (or at once, when the function cannot be made).
-    auto* connexion = new Connexion;
-    if (sqlite3_create_function_v2(base, FONCTION_TEXTE, 2, drapeaux, connexion, sql_texte, nullptr, nullptr,
-                                   oublier) != SQLITE_OK)
-        throw refus();
-    // The search texts (about 60 bytes a row) stay in the temporary schema's own cache rather than
-    // going back and forth to its file; the mirror's cache is not touched.
-    char* erreur = nullptr;
-    sqlite3_exec(base, "PRAGMA temp.cache_size = -65536", nullptr, nullptr, &erreur);
-    sqlite3_free(erreur);
-    const std::lock_guard<std::mutex> garde(verrou());
-    connexions()[base] = connexion;
 }
 
 QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Portee& portee,
@@ -496,25 +492,18 @@ QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Por
         return {};
     base::Connexion& base = miroir.connexion();
     installer(base.natif());
-    Connexion& connexion = *connexion_de(base.natif());
-    Empreinte maintenant{.compte = utf8(miroir.compte()), .changements = sqlite3_total_changes64(base.natif())};
-    {
-        base::Requete version = base.preparer("PRAGMA main.data_version");
-        if (version.pas())
-            maintenant.version = version.entier(0);
-    }
     const QStringList annees = ensemble(portee.annees);
+    const long long numero = miroir.numero_du_compte();
     for (const Cible& cible : CIBLES()) {
         if (!recolte.cherche(cible))
             continue;
         const std::string table = utf8(miroir.table(cible.ressource));
-        tenir_les_textes(base, connexion, table, cible, maintenant);
-        base::Requete trouvees = base.preparer(candidats(table, recolte.mots().size()));
-        for (qsizetype i = 0; i < recolte.mots().size(); ++i)
-            trouvees.lier(static_cast<int>(i + 1), recolte.mots()[i]);
+        const std::string textes = utf8(miroir.textes(cible.ressource));
+        const TextesLus& lus = textes_lus(base, *connexion_de(base.natif()), textes,
+                                          miroir.version_des_textes(cible.ressource));
         base::Requete vue = base.preparer(ligne_vue(table, !portee.ecole.isEmpty(), annees.size()));
         int i = 1;
-        vue.lier(++i, maintenant.compte);
+        vue.lier(++i, numero);
         if (!portee.ecole.isEmpty()) {
             vue.lier(++i, portee.ecole);
             vue.lier(++i, portee.ecole);
@@ -523,19 +512,18 @@ QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Por
             for (const QString& a : annees)
                 vue.lier(++i, a);
         int trouves = 0;
-        while (trouvees.pas()) {
+        candidats(lus, recolte.mots(), [&](long long rid) {
             vue.reinitialiser();
-            vue.lier(1, trouvees.entier(0));
+            vue.lier(1, rid);
             if (!vue.pas())
-                continue; // not in the school or the year viewed
+                return true; // gone, another account's, or not in the school or the year viewed
             std::optional<Json> ligne = json::lire(vue.texte(0));
             if (!ligne)
-                continue; // a damaged row is not a result
+                return true; // a damaged row is not a result
             if (!annees.isEmpty())
                 miroir::projeter_l_annee(*ligne, annees);
-            if (!recolte.offrir(cible, *ligne, trouves))
-                break;
-        }
+            return recolte.offrir(cible, *ligne, trouves);
+        });
     }
     return std::move(recolte).resultats();
 }

@@ -4,8 +4,9 @@
 // so that a name typed without its accents or capitals finds the stored one.
 //
 // Two roads apply the same rules: `chercher` over a function that lists a resource's rows, and
-// `chercher` over the mirror, where SQLite itself looks for the words in the folded searched
-// values, so that the rows of a whole school are not read into memory at every keystroke.
+// `chercher` over the mirror, which looks for the words in the search texts the mirror keeps
+// beside each row of the targets (made when the row is written), so that the rows of a whole
+// school are neither read nor folded again at every keystroke.
 #pragma once
 
 #include "json.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,15 +82,28 @@ struct Portee {
     QStringList annees{};
 };
 
-// Registers on a connection the SQL functions the search uses: `plat(valeur)`, the folded text
-// of a value, and the search text of a row. Idempotent; fails with a French sentence (`Erreur`)
-// when SQLite refuses them.
+// Registers on a connection the SQL function `plat(valeur)`, the folded text of a value, and the
+// place where the search keeps, until the connection closes, the search texts it last read.
+// Idempotent; fails with a French sentence (`Erreur`) when SQLite refuses the function.
 void installer(sqlite3* base);
 
+// ---- the search texts the mirror keeps ----
+
+// The target whose rows a mirror table holds (by the table's name, `miroir::nom_table`), or null.
+const Cible* cible_de_la_table(const QString& table);
+// The form the texts of a target are made in: a base keeping texts of another form (an older
+// workstation's) makes them again.
+std::string regle(const Cible& cible);
+// The search text of a row of the target: its matching text (the searched values joined by a
+// space, folded), then the same for each year of its `par_annee` as that year would show the row,
+// one per line. It holds at least what `chercher` matches in any viewed year.
+std::string texte_de_recherche(const Cible& cible, const Json& ligne);
+
 // The same search over the mirror of the account, for the rows it sees in that school and year,
-// pupils shown as they were in the viewed year. The words are looked for by SQLite in the folded
-// search texts of the rows, which the connection keeps between searches and takes again when the
-// base has changed. The base's failures reach the caller.
+// pupils shown as they were in the viewed year. The words are looked for in the search texts the
+// mirror keeps up to date as it writes (`miroir::Miroir::textes`), held in memory by the
+// connection and read again, table by table, only when that table's texts changed; only the rows
+// whose text holds every word are read. The base's failures reach the caller.
 QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Portee& portee = {},
                          const QStringList& seules = {});
 
