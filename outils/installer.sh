@@ -13,7 +13,7 @@ PAQUETS=(
     nlohmann-json3-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     gnome-keyring dbus dbus-x11 libsecret-tools
-    fonts-dejavu-core fontconfig locales
+    fonts-dejavu-core fontconfig locales tzdata
     xvfb xauth
 )
 

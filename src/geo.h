@@ -5,6 +5,8 @@
 #include "base.h"
 #include "json.h"
 
+#include <QString>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -37,6 +39,18 @@ inline std::optional<long long> distance_m(double lat1, double lon1, double lat2
     return distance_m(std::optional<double>(lat1), std::optional<double>(lon1), std::optional<double>(lat2),
                       std::optional<double>(lon2));
 }
+
+// A school's enclosure: its centre, its presence radius and its name.
+struct Enceinte {
+    double lat = 0;
+    double lon = 0;
+    long long rayon_m = 100;
+    QString nom;
+};
+
+// The enclosure of a school's mirror row; none without a readable latitude and longitude (0 is
+// a coordinate). A radius missing, empty or zero is 100 m.
+std::optional<Enceinte> enceinte_de(const Json& ecole);
 
 // The same distance computed by SpatiaLite on `connexion` (which must have it loaded). None
 // when a coordinate is missing (the connection is then not used) or when SpatiaLite gives no

@@ -73,24 +73,7 @@ QString nombre_tsv(double x) {
     return QString::fromLatin1(tampon, r.ptr - tampon);
 }
 
-int chiffres(std::string_view t, std::size_t debut, std::size_t n) {
-    int v = 0;
-    for (std::size_t i = debut; i < debut + n; ++i) {
-        if (t[i] < '0' || t[i] > '9') return -1;
-        v = v * 10 + (t[i] - '0');
-    }
-    return v;
-}
-
-// "YYYY-MM-DD" exactly.
-std::optional<QDate> date_iso(std::string_view t) {
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
-    const int a = chiffres(t, 0, 4), m = chiffres(t, 5, 2), j = chiffres(t, 8, 2);
-    if (a < 1 || m < 0 || j < 0) return std::nullopt;
-    const QDate d(a, m, j);
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
+using valeurs::date_iso;
 
 // The local day of an instant given in seconds since 1970, with the zone's rules at that instant.
 std::optional<QDate> jour_local(std::time_t secondes) {
@@ -99,43 +82,11 @@ std::optional<QDate> jour_local(std::time_t secondes) {
     return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-// "YYYY-MM-DD", "T" or a space, "HH:MM[:SS[.ffffff]]", then nothing, "Z" or "+HH:MM" / "-HH:MM".
-// Read by hand: a chart reads a hundred thousand of them.
 std::optional<QDate> jour_d_un_instant(std::string_view t) {
-    const auto date = date_iso(t.substr(0, 10));
-    if (!date || t.size() < 16 || t[13] != ':') return std::nullopt;
-    const int h = chiffres(t, 11, 2), mi = chiffres(t, 14, 2);
-    if (h < 0 || h > 23 || mi < 0 || mi > 59) return std::nullopt;
-    std::size_t i = 16;
-    int s = 0;
-    if (i < t.size() && t[i] == ':') {
-        if (i + 3 > t.size()) return std::nullopt;
-        s = chiffres(t, i + 1, 2);
-        if (s < 0 || s > 59) return std::nullopt;
-        i += 3;
-        if (i < t.size() && t[i] == '.') {
-            std::size_t n = 0;
-            ++i;
-            while (i + n < t.size() && t[i + n] >= '0' && t[i + n] <= '9') ++n;
-            if (n < 1 || n > 6) return std::nullopt;
-            i += n;
-        }
-    }
-    if (i == t.size()) return date;  // local time already: the day as written
-    int decalage = 0;
-    if (t[i] == 'Z') {
-        if (i + 1 != t.size()) return std::nullopt;
-    } else if (t[i] == '+' || t[i] == '-') {
-        if (i + 6 != t.size() || t[i + 3] != ':') return std::nullopt;
-        const int oh = chiffres(t, i + 1, 2), om = chiffres(t, i + 4, 2);
-        if (oh < 0 || oh > 23 || om < 0 || om > 59) return std::nullopt;
-        decalage = (oh * 3600 + om * 60) * (t[i] == '-' ? -1 : 1);
-    } else {
-        return std::nullopt;
-    }
-    constexpr qint64 JOUR_1970 = 2440588;  // Julian day of 1970-01-01
-    const qint64 secondes = (date->toJulianDay() - JOUR_1970) * 86400 + h * 3600 + mi * 60 + s - decalage;
-    return jour_local(static_cast<std::time_t>(secondes));
+    const auto h = valeurs::horodatage(t);
+    if (!h) return std::nullopt;
+    if (!h->decalage) return h->date;  // local time already: the day as written
+    return jour_local(static_cast<std::time_t>(h->secondes_unix()));
 }
 
 std::optional<QDate> date_de_texte(std::string_view t) {

@@ -215,4 +215,75 @@ QStringList mots(const QString& t) {
     return sortie;
 }
 
+namespace {
+
+int chiffres(std::string_view t, std::size_t debut, std::size_t n) {
+    int v = 0;
+    for (std::size_t i = debut; i < debut + n; ++i) {
+        if (t[i] < '0' || t[i] > '9') return -1;
+        v = v * 10 + (t[i] - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+std::optional<QDate> date_iso(std::string_view t) {
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+    const int a = chiffres(t, 0, 4), m = chiffres(t, 5, 2), j = chiffres(t, 8, 2);
+    if (a < 1 || m < 0 || j < 0) return std::nullopt;
+    const QDate d(a, m, j);
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+std::optional<Horodatage> horodatage(std::string_view t) {
+    if (t.size() < 16 || (t[10] != 'T' && t[10] != ' ') || t[13] != ':') return std::nullopt;
+    const auto date = date_iso(t.substr(0, 10));
+    if (!date) return std::nullopt;
+    Horodatage h;
+    h.date = *date;
+    h.heure = chiffres(t, 11, 2);
+    h.minute = chiffres(t, 14, 2);
+    if (h.heure < 0 || h.heure > 23 || h.minute < 0 || h.minute > 59) return std::nullopt;
+    std::size_t i = 16;
+    if (i < t.size() && t[i] == ':') {
+        if (i + 3 > t.size()) return std::nullopt;
+        h.seconde = chiffres(t, i + 1, 2);
+        if (h.seconde < 0 || h.seconde > 59) return std::nullopt;
+        i += 3;
+        if (i < t.size() && t[i] == '.') {
+            std::size_t n = 0;
+            ++i;
+            while (i + n < t.size() && t[i + n] >= '0' && t[i + n] <= '9') ++n;
+            if (n < 1 || n > 6) return std::nullopt;
+            h.microseconde = chiffres(t, i, n);
+            for (std::size_t k = n; k < 6; ++k) h.microseconde *= 10;
+            i += n;
+        }
+    }
+    if (i == t.size()) return h;
+    if (t[i] == 'Z') {
+        if (i + 1 != t.size()) return std::nullopt;
+        h.decalage = 0;
+        return h;
+    }
+    if ((t[i] != '+' && t[i] != '-') || i + 6 != t.size() || t[i + 3] != ':') return std::nullopt;
+    const int oh = chiffres(t, i + 1, 2), om = chiffres(t, i + 4, 2);
+    if (oh < 0 || oh > 23 || om < 0 || om > 59) return std::nullopt;
+    h.decalage = (oh * 3600 + om * 60) * (t[i] == '-' ? -1 : 1);
+    return h;
+}
+
+qint64 Horodatage::secondes_unix() const {
+    constexpr qint64 JOUR_1970 = 2440588;  // Julian day of 1970-01-01
+    return (date.toJulianDay() - JOUR_1970) * 86400 + heure * 3600 + minute * 60 + seconde - decalage.value_or(0);
+}
+
+QDateTime Horodatage::local() const {
+    const QTime temps(heure, minute, seconde, microseconde / 1000);
+    if (!decalage) return QDateTime(date, temps);
+    return QDateTime::fromSecsSinceEpoch(secondes_unix()).addMSecs(microseconde / 1000).toLocalTime();
+}
+
 }  // namespace valeurs

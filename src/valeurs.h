@@ -4,6 +4,8 @@
 
 #include "json.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -56,5 +58,21 @@ bool blanc(char32_t c);
 QString sans_blancs(const QString& texte);
 // The words between runs of white space.
 QStringList mots(const QString& texte);
+
+// An ISO time-stamp as the server writes it: "YYYY-MM-DD", "T" or a space, "HH:MM[:SS[.ffffff]]",
+// then nothing, "Z" or "+HH:MM" / "-HH:MM". Read by hand: a chart reads a hundred thousand.
+struct Horodatage {
+    QDate date;
+    int heure = 0, minute = 0, seconde = 0, microseconde = 0;
+    std::optional<int> decalage;  // seconds ahead of UTC; none for a wall-clock time
+    // Seconds since 1970 of an instant with an offset.
+    qint64 secondes_unix() const;
+    // The local date and time of this computer (an instant with an offset converted, a
+    // wall-clock time as written), without zone.
+    QDateTime local() const;
+};
+std::optional<Horodatage> horodatage(std::string_view texte);
+// "YYYY-MM-DD" exactly.
+std::optional<QDate> date_iso(std::string_view texte);
 
 }  // namespace valeurs

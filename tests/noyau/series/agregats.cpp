@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fuseau.h"
+#include "soutien/fuseau.h"
 #include "soutien/impression.h"
 
 using series::Couples;

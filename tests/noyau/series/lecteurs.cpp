@@ -4,7 +4,7 @@
 
 #include <QTimeZone>
 
-#include "fuseau.h"
+#include "soutien/fuseau.h"
 #include "soutien/impression.h"
 
 namespace {
