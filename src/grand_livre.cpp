@@ -35,15 +35,7 @@ Decimal _montant(const Json& valeur) {
     return Decimal::lire_plein(t).value_or(Decimal());
 }
 
-std::optional<QDate> _date(const Json& valeur) {
-    const QString t = valeurs::vide(valeur) ? QString() : valeurs::debut(valeurs::texte(valeur), 10);
-    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return std::nullopt;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return std::nullopt;
-    const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
+std::optional<QDate> _date(const Json& valeur) { return valeurs::date_en_tete(valeur); }
 
 bool au_livre(const Json& ecriture) {
     const QString statut = texte_plein(ecriture, "statut");

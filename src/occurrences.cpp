@@ -64,16 +64,7 @@ QString salle_pliee(const Json& o) { return valeurs::sans_blancs(texte(o, "salle
 
 // ---- readers ----
 
-std::optional<QDate> jour_de(const Json& v) {
-    if (valeurs::vide(v)) return std::nullopt;
-    const QString t = valeurs::debut(valeurs::texte(v), 10);
-    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return std::nullopt;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return std::nullopt;
-    const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
+std::optional<QDate> jour_de(const Json& v) { return valeurs::date_en_tete(v); }
 
 std::optional<QTime> heure_de(const Json& v) {
     if (valeurs::vide(v)) return std::nullopt;

@@ -61,14 +61,20 @@ QString cellule(QString texte) {
     return texte;
 }
 
-QString nombre_tsv(double x) {
+bool entier(double x) { return std::isfinite(x) && x == std::trunc(x); }
+
+// A whole number with all its digits, no sign on zero.
+QString ecrire_entier(double x) {
+    if (x == 0.0) return QStringLiteral("0");
     char tampon[512];
-    if (std::isfinite(x) && x == std::trunc(x)) {
-        if (x == 0.0) return QStringLiteral("0");
-        const auto r = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed, 0);
-        return QString::fromLatin1(tampon, r.ptr - tampon);
-    }
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed, 0);
+    return QString::fromLatin1(tampon, r.ptr - tampon);
+}
+
+QString nombre_tsv(double x) {
+    if (entier(x)) return ecrire_entier(x);
     // Two decimals of the exact stored value, an exact tie to the even digit.
+    char tampon[512];
     const auto r = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed, 2);
     return QString::fromLatin1(tampon, r.ptr - tampon);
 }
@@ -774,12 +780,8 @@ Donnees croise(const Lignes& lignes, const QString& cle, const QString& cle_seri
 // ---- marks on 20 ----
 
 QString _court(double nombre) {
+    if (entier(nombre)) return ecrire_entier(nombre);
     char tampon[64];
-    if (std::isfinite(nombre) && nombre == std::trunc(nombre)) {
-        if (nombre == 0.0) return QStringLiteral("0");
-        const auto r = std::to_chars(tampon, tampon + sizeof tampon, nombre, std::chars_format::fixed, 0);
-        return QString::fromLatin1(tampon, r.ptr - tampon);
-    }
     const auto r = std::to_chars(tampon, tampon + sizeof tampon, nombre, std::chars_format::general, 6);
     return QString::fromLatin1(tampon, r.ptr - tampon).replace(QLatin1Char('.'), QLatin1Char(','));
 }

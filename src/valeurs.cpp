@@ -237,6 +237,15 @@ std::optional<QDate> date_iso(std::string_view t) {
     return d;
 }
 
+std::optional<QDate> date_en_tete(const Json& valeur) {
+    if (vide(valeur)) return std::nullopt;
+    if (valeur.is_string()) {
+        const std::string& t = valeur.get_ref<const std::string&>();
+        return date_iso(std::string_view(t).substr(0, std::min<std::size_t>(10, t.size())));
+    }
+    return date_iso(json::utf8(debut(texte(valeur), 10)));
+}
+
 std::optional<Horodatage> horodatage(std::string_view t) {
     if (t.size() < 16 || (t[10] != 'T' && t[10] != ' ') || t[13] != ':') return std::nullopt;
     const auto date = date_iso(t.substr(0, 10));

@@ -74,5 +74,8 @@ struct Horodatage {
 std::optional<Horodatage> horodatage(std::string_view texte);
 // "YYYY-MM-DD" exactly.
 std::optional<QDate> date_iso(std::string_view texte);
+// The ISO date in the first ten characters of a value's text (a time-stamp gives its day as
+// written); none for an empty value or another form.
+std::optional<QDate> date_en_tete(const Json& valeur);
 
 }  // namespace valeurs

@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
+
+using soutien::ligne;
+using soutien::lignes;
 
 namespace {
 
 Decimal d(const char* t) { return Decimal::lire(QString::fromUtf8(t)).value(); }
-
-std::vector<Json> lignes_json(const char* texte) {
-    std::vector<Json> v;
-    for (const Json& j : Json::parse(texte)) v.push_back(j);
-    return v;
-}
 
 QStringList numeros(const std::vector<grand_livre::SoldeCompte>& soldes) {
     QStringList n;
@@ -25,7 +23,7 @@ const QDate FIN(2026, 6, 30);
 
 // A small journal: the chart of accounts has a cash account, a customer account, an income and
 // an expense; the entries hit them in various states.
-const std::vector<Json> PLAN = lignes_json(R"([
+const std::vector<Json> PLAN = lignes(R"([
     {"id": "caisse", "numero": "571", "intitule": "Caisse", "type_compte": "actif"},
     {"id": "client", "numero": "411", "intitule": "Élèves, familles", "type_compte": "actif"},
     {"id": "ventes", "numero": "706", "intitule": "Scolarités", "type_compte": "produit"},
@@ -81,7 +79,7 @@ TEST(GrandLivre, LecteursDeMontantEtDeDate) {
 }
 
 TEST(GrandLivre, SoldesDeLaPeriode) {
-    const std::vector<Json> journal = lignes_json(R"([
+    const std::vector<Json> journal = lignes(R"([
         {"statut": "validee", "date": "2025-09-01", "libelle": "Scolarité",
          "lignes": [{"compte": "client", "compte_numero": "411", "debit": "150000"},
                     {"compte": "ventes", "credit": 150000}]},
@@ -150,7 +148,7 @@ TEST(GrandLivre, SoldesDeLaPeriode) {
 }
 
 TEST(GrandLivre, RechercheSurNumeroEtIntitule) {
-    const std::vector<Json> journal = lignes_json(R"([{"date": "2025-10-01", "lignes": [
+    const std::vector<Json> journal = lignes(R"([{"date": "2025-10-01", "lignes": [
         {"compte_numero": "571", "compte_intitule": "Caisse", "debit": "1"},
         {"compte_numero": "4570", "compte_intitule": "Divers", "debit": "1"},
         {"compte_numero": "601", "compte_intitule": "Achats 57", "debit": "1"},
@@ -164,7 +162,7 @@ TEST(GrandLivre, RechercheSurNumeroEtIntitule) {
 }
 
 TEST(GrandLivre, OrdreStableDesNumeros) {
-    const std::vector<Json> journal = lignes_json(R"([{"date": "2025-10-01", "lignes": [
+    const std::vector<Json> journal = lignes(R"([{"date": "2025-10-01", "lignes": [
         {"compte": "x2", "compte_numero": "2", "debit": "1"},
         {"compte": "x101", "compte_numero": "101", "debit": "1"},
         {"compte": "y10", "compte_numero": "10", "compte_intitule": "premier", "debit": "1"},
@@ -177,7 +175,7 @@ TEST(GrandLivre, OrdreStableDesNumeros) {
 }
 
 TEST(GrandLivre, FilDUnCompte) {
-    const std::vector<Json> journal = lignes_json(R"([
+    const std::vector<Json> journal = lignes(R"([
         {"date": "2025-10-02", "created_at": "2025-10-02T09:00:00Z", "libelle": "Deuxième", "reference": "R2",
          "lignes": [{"compte": "caisse", "libelle": "b", "debit": "200"}, {"compte": "ventes", "credit": "200"}]},
         {"date": "2025-10-02", "created_at": "2025-10-02T08:00:00Z", "libelle": "Premier", "numero_piece": "P1",
@@ -209,7 +207,7 @@ TEST(GrandLivre, FilDUnCompte) {
     EXPECT_EQ(ventes.back().solde, d("270"));
 
     // An undated entry joins the thread only under all periods.
-    const std::vector<Json> sans_date = lignes_json(R"([{"lignes": [{"compte": "caisse", "debit": "5"}]}])");
+    const std::vector<Json> sans_date = lignes(R"([{"lignes": [{"compte": "caisse", "debit": "5"}]}])");
     EXPECT_EQ(grand_livre::mouvements(sans_date, "caisse", "actif").size(), 1u);
     EXPECT_TRUE(grand_livre::mouvements(sans_date, "caisse", "actif", DEBUT, FIN).empty());
     EXPECT_TRUE(grand_livre::mouvements(sans_date, "caisse", "actif", std::nullopt, FIN).empty());

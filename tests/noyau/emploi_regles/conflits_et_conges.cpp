@@ -4,19 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
+
+using soutien::ligne;
+using soutien::lignes;
 
 using occurrences::Conflits;
 using occurrences::Lignes;
 
 namespace {
-
-Json ligne(const char* texte) { return Json::parse(texte); }
-
-Lignes lignes(const char* texte) {
-    Lignes v;
-    for (const Json& j : Json::parse(texte)) v.push_back(j);
-    return v;
-}
 
 Conflits attendus(std::initializer_list<std::pair<const char*, const char*>> c) {
     Conflits v;

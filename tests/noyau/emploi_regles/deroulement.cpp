@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
+
+using soutien::ligne;
+using soutien::lignes;
 
 using occurrences::Lignes;
 
 namespace {
-
-Json ligne(const char* texte) { return Json::parse(texte); }
-
-Lignes lignes(const char* texte) {
-    Lignes v;
-    for (const Json& j : Json::parse(texte)) v.push_back(j);
-    return v;
-}
 
 QStringList cles(const Lignes& occ, const char* cle) {
     QStringList l;

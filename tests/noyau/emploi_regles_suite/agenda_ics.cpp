@@ -5,12 +5,14 @@
 #include <QTimeZone>
 
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
+
+using soutien::ligne;
+using soutien::lignes;
 
 using agenda_ics::Evenement;
 
 namespace {
-
-Json ligne(const char* texte) { return Json::parse(texte); }
 
 const QDateTime MAINTENANT(QDate(2025, 9, 10), QTime(7, 30), Qt::UTC);
 

@@ -5,18 +5,11 @@
 
 #include "soutien/fuseau.h"
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
 
-namespace {
+using soutien::ligne;
+using soutien::lignes;
 
-Json ligne(const char* texte) { return Json::parse(texte); }
-
-std::vector<Json> lignes(const char* texte) {
-    std::vector<Json> v;
-    for (const Json& j : Json::parse(texte)) v.push_back(j);
-    return v;
-}
-
-}  // namespace
 
 TEST(Equipe, GrilleEtGestes) {
     const std::vector<Json> matieres = lignes(R"([

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
+
+using soutien::ligne;
+using soutien::lignes;
 
 #include <cmath>
 
 using series::Donnees;
 using series::Serie;
 
-namespace {
-
-Json ligne(const char* texte) { return Json::parse(texte); }
-
-}  // namespace
 
 TEST(Donnees, TsvCommeUnTableurLeColle) {
     Donnees d;

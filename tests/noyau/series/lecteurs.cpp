@@ -6,12 +6,11 @@
 
 #include "soutien/fuseau.h"
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
 
-namespace {
+using soutien::ligne;
+using soutien::lignes;
 
-Json ligne(const char* texte) { return Json::parse(texte); }
-
-}  // namespace
 
 TEST(Lecteurs, JourDUnInstantSurLHorlogeDeCePoste) {
     struct Cas {

@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "soutien/impression.h"
+#include "soutien/lignes.h"
+
+using soutien::ligne;
+using soutien::lignes;
 
 using series::Couples;
 using series::Donnees;
 using series::Lignes;
 
-namespace {
-
-Json ligne(const char* texte) { return Json::parse(texte); }
-
-Lignes lignes(const char* texte) {
-    Lignes v;
-    for (const Json& j : Json::parse(texte)) v.push_back(j);
-    return v;
-}
-
-}  // namespace
 
 TEST(Livre, ClassesEtSoldes) {
     const std::pair<Json, const char*> classes[] = {
