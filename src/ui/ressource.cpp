@@ -25,6 +25,8 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    // The arrows move between cells; Tab leaves the table for the next control.
+    table->setTabKeyNavigation(false);
     connect(table, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
     corps->addWidget(table, 1);
 }
