@@ -6,7 +6,8 @@
 // Baseline of the same run, on the same core: the rows the download stored (resource, id and the
 // JSON text) written by bare prepared INSERTs into a fresh SQLite file without index, one
 // transaction per 500 rows (`brut_s`); `ratio_espace` and `ratio_chargement` are the two spans
-// over it.
+// over it. `cpu_espace_s` and `cpu_chargement_s` are the processor time the process spent over
+// the same spans: on a shared machine the wall times also count the waits for the core.
 //
 // The process pins itself to the first core it may use once the instance has started on the
 // others (so `taskset -c 0` is not needed, and the instance is not squeezed onto the same core).
@@ -32,6 +33,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <fstream>
@@ -42,6 +44,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sched.h>
+#include <time.h>
 
 namespace {
 
@@ -125,17 +128,29 @@ void remettre_le_pic() {
     f << "5";
 }
 
+// The processor time of the whole process (every thread), in seconds: on a shared machine the
+// wall time also counts the waits for the core.
+double processeur_s() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 template <class T>
 T* page(Fenetre& f) {
     return qobject_cast<T*>(f.pages->currentWidget());
 }
 
+// Runs the event loop until `condition` holds, sleeping between events (a loop that spun would
+// take the single core from the threads it measures).
 template <class F>
 bool attendre(F&& condition, int ms = 600000) {
     const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    QTimer reveil;
+    reveil.start(10);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > fin) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -185,7 +200,7 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         return sched_setaffinity(0, sizeof un, &un) == 0;
     }();
     api::trousseau::poser_magasin(std::make_shared<MagasinSimple>());
-    double t_espace = 0, t_total = 0, t_brut = 0, pic = 0;
+    double t_espace = 0, t_total = 0, t_brut = 0, pic = 0, cpu_espace = 0, cpu_total = 0;
     long long lignes = 0;
     for (auto _ : state) {
         QTemporaryDir dossier;
@@ -211,12 +226,14 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         code->code->setText(QStringLiteral("48153926"));
         remettre_le_pic();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processeur_s();
         code->valider();
         if (!attendre([&] { return page<espace::Espace>(*fenetre) != nullptr; })) {
             state.SkipWithError("L'espace ne s'est pas ouvert.");
             return;
         }
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = processeur_s();
         espace::Espace* espace = page<espace::Espace>(*fenetre);
         auto* premier = qobject_cast<chargement::Telechargement*>(espace->_fil_synchro.data());
         if (premier && !attendre([&] { return !chargement::en_cours(QPointer<QThread>(premier)); })) {
@@ -224,6 +241,9 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
             return;
         }
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = processeur_s();
+        cpu_espace += c1 - c0;
+        cpu_total += c2 - c0;
         pic = std::max(pic, pic_mo());
         t_espace += std::chrono::duration<double>(t1 - t0).count();
         t_total += std::chrono::duration<double>(t2 - t0).count();
@@ -253,6 +273,8 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
     state.counters["objectif_espace_s"] = 3;
     state.counters["chargement_s"] = t_total / n;
     state.counters["objectif_chargement_s"] = 6;
+    state.counters["cpu_espace_s"] = cpu_espace / n;
+    state.counters["cpu_chargement_s"] = cpu_total / n;
     state.counters["brut_s"] = t_brut / n;
     state.counters["ratio_espace"] = t_espace / t_brut;
     state.counters["ratio_chargement"] = t_total / t_brut;

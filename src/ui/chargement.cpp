@@ -20,6 +20,12 @@
 #include <memory>
 #include <typeinfo>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace chargement {
 
 namespace {
@@ -202,6 +208,11 @@ bool Telechargement::patienter(int ms) {
 }
 
 void Telechargement::executer() {
+#ifdef Q_OS_LINUX
+    // On a single slow core the window thread goes first: the workspace builds and answers while
+    // the download (and the decoding threads it starts, which inherit this) takes what is left.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), PRIORITE_RETENUE);
+#endif
     synchro::Rapport rapport;
     std::unique_ptr<attente::FileDattente> file;
     std::unique_ptr<miroir::Miroir> miroir;
@@ -493,6 +504,9 @@ Telechargement* EcranPremierChargement::confier_le_fil() {
 }
 
 void EcranPremierChargement::_sur_essentiel() {
+    // Entered already while it reconnected, and handed over: the workspace follows it; a later
+    // essential moment must not open the workspace a second time.
+    if (_confie || fil.isNull()) return;
     _en_avance = true;
     Q_EMIT termine();
 }

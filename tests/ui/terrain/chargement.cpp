@@ -142,25 +142,25 @@ TEST(Reprise, LaBarreDitLaCopieIncompleteJusquALaFinEtLaSynchroCommenceParCeQuiM
         EXPECT_TRUE(barre.texte().startsWith(QStringLiteral("● En ligne · à jour")));
     }
 
-    // The whole window: the download is cut every few lines of small batches, each try a little
-    // late; the workspace opens at the essential moment and says that its copy is incomplete
-    // until the download has ended.
-    // A school whose payments are past the essential size: the workspace opens before them.
-    soutien::OptionsInstance options;
-    options.eleves = 3000;
-    options.latence_ms = 50;
-    options.autres = {QStringLiteral("--lot-instantane"), QStringLiteral("100"), QStringLiteral("--coupure-flux"),
-                      QStringLiteral("8")};
-    InstanceDemo instance(options);
+    // The whole window: the school stops answering once signed in; the person enters while the
+    // download reconnects. The workspace says that its copy is incomplete until the download,
+    // handed over and still trying, has brought everything.
+    InstanceDemo instance;
     essai::Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
     poste.connecter();
+    instance.poser_pannes(0, 1.0, 0.0);
     poste.taper(CODE);
+    auto* premier = page<chargement::EcranPremierChargement>(fenetre);
+    ASSERT_NE(premier, nullptr);
+    ASSERT_TRUE(terrain::attendre([&] { return premier->etape->text() == QStringLiteral("Reconnexion…"); }));
+    ASSERT_TRUE(premier->bouton_entrer->isVisibleTo(premier));
+    premier->bouton_entrer->click();
     ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
     espace::Espace* espace = page<espace::Espace>(fenetre);
     ASSERT_TRUE(chargement::en_cours(espace->_fil_synchro));
-    ASSERT_FALSE(chargement::manquantes(*fenetre.miroir, fenetre.capacites.ressources).isEmpty());
-    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("ncomplète"))) << espace->barre->texte().toStdString();
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("copie locale incomplète"))) << espace->barre->texte().toStdString();
+    instance.poser_pannes(0, 0.0, 0.0);
     ASSERT_TRUE(terrain::attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
     laisser_passer();
     poste.attendre_la_synchro();  // the synchronisation asked for during the download
