@@ -61,6 +61,13 @@ public:
     using Erreur::Erreur;
 };
 
+// No answer because the connection fell after the server was reached (a cut midway, a reset, an
+// empty answer): a passing fault of a server that is there, not an address that is wrong.
+class Coupure : public HorsLigne {
+public:
+    using HorsLigne::HorsLigne;
+};
+
 // A value the user typed or a file held that a rule refuses.
 class ValeurRefusee : public Erreur {
 public:

@@ -417,6 +417,8 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
     if (t.arrete) return;
     if (rc != CURLE_OK) {
         const QString texte = erreur[0] ? QString::fromUtf8(erreur).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
+        if (rc == CURLE_PARTIAL_FILE || rc == CURLE_GOT_NOTHING || rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR)
+            throw Coupure(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
         throw HorsLigne(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
     }
 }

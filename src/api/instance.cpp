@@ -24,8 +24,11 @@ Marque resoudre_marque(client::ClientApi& client) {
         reponse = client.get(QStringLiteral("/marque/"), {}, false);
     } catch (const ReponseIllisible&) {
         std::throw_with_nested(PasUneInstance(PAS_UNE_INSTANCE));
-    } catch (const ErreurApi&) {
+    } catch (const ErreurApi& e) {
+        if (passagere(e)) std::throw_with_nested(PasUneInstance(PANNE_PASSAGERE));
         std::throw_with_nested(PasUneInstance(AUCUN_ETABLISSEMENT));
+    } catch (const Coupure&) {
+        std::throw_with_nested(PasUneInstance(PANNE_PASSAGERE));
     }
     if (!reponse.is_object() || valeurs::vide(valeurs::champ(reponse, "nom"))) throw PasUneInstance(PAS_UNE_INSTANCE);
     Marque m;
@@ -55,14 +58,25 @@ Marque resoudre_marque(client::ClientApi& client) {
     return m;
 }
 
+bool passagere(const ErreurApi& erreur) {
+    return erreur.statut >= 500 || erreur.statut == 408 || erreur.statut == 429;
+}
+
 capacites::Capacites lire_capacites(client::ClientApi& client) {
+    return demander_capacites(client).value_or(capacites::instance_ancienne());
+}
+
+std::optional<capacites::Capacites> demander_capacites(client::ClientApi& client) {
     Json reponse;
     try {
         reponse = client.get(QStringLiteral("/capacites/"), {}, false);
-    } catch (const ErreurApi&) {
+    } catch (const ReponseIllisible&) {
+        return std::nullopt;
+    } catch (const ErreurApi& e) {
+        if (passagere(e)) return std::nullopt;
         return capacites::instance_ancienne();
     } catch (const HorsLigne&) {
-        return capacites::instance_ancienne();
+        return std::nullopt;
     }
     if (!reponse.is_object()) return capacites::instance_ancienne();
     return capacites::depuis_reponse(reponse);

@@ -57,12 +57,23 @@ public:
 inline const QString PAS_UNE_INSTANCE =
     QStringLiteral("Cette adresse répond, mais ce n'est pas un établissement Mirevo Ostrane.");
 inline const QString AUCUN_ETABLISSEMENT = QStringLiteral("Adresse joignable, mais aucun établissement n'y répond.");
+// What a passing fault of a server that is there says (a cut, 5xx, 408, 429).
+inline const QString PANNE_PASSAGERE =
+    QStringLiteral("L'établissement ne répond pas pour l'instant : réessayez dans un moment.");
+
+// A server's answer that says "not now" rather than "no": 5xx, 408 and 429.
+bool passagere(const ErreurApi& erreur);
 
 // GET /marque/ without the token. PasUneInstance (the two sentences above) or HorsLigne.
 Marque resoudre_marque(client::ClientApi& client);
 // GET /capacites/ without the token; the capabilities of an old instance (empty
 // version_instance) whenever nothing usable was read. Never fails on the network or the answer.
 capacites::Capacites lire_capacites(client::ClientApi& client);
+// GET /capacites/ without the token, telling a passing fault from an answer: none when nothing
+// could be read now (no answer, a cut, 5xx, 408, 429, a body that does not parse), so that what
+// was known stays; the capabilities of an old instance when it answers a refusal (404...) or
+// something other than an object; else what it declares.
+std::optional<capacites::Capacites> demander_capacites(client::ClientApi& client);
 // GET /version-minimale/ without the token or query; nullopt when nothing is required or nothing
 // could be read. Never fails on the network or the answer.
 std::optional<ExigenceVersion> exigence_de_version(client::ClientApi& client);

@@ -1,6 +1,12 @@
 #include "api/trousseau.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -118,6 +124,38 @@ void executer(Tache* job, const std::function<void(Tache&)>& conclure) {
 
 }  // namespace
 
+bool MagasinSysteme::utilisable() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!QCoreApplication::instance()) return false;
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    // Registered now, not merely activatable: asking an activatable one would start it.
+    const QDBusReply<bool> inscrit = bus.interface()->isServiceRegistered(service);
+    if (!inscrit.isValid() || !inscrit.value()) return false;
+    QDBusMessage alias = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                                        QStringLiteral("org.freedesktop.Secret.Service"),
+                                                        QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    const QDBusMessage reponse = bus.call(alias, QDBus::Block, SONDE_MS);
+    if (reponse.type() != QDBusMessage::ReplyMessage || reponse.arguments().isEmpty()) return false;
+    const QString collection = qdbus_cast<QDBusObjectPath>(reponse.arguments().constFirst()).path();
+    // "/" : no default collection, and storing would ask for a new keyring's password.
+    if (collection.isEmpty() || collection == QLatin1String("/")) return false;
+    QDBusMessage propriete = QDBusMessage::createMethodCall(service, collection,
+                                                            QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                            QStringLiteral("Get"));
+    propriete << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage etat = bus.call(propriete, QDBus::Block, SONDE_MS);
+    if (etat.type() != QDBusMessage::ReplyMessage || etat.arguments().isEmpty()) return false;
+    const QVariant valeur = qdbus_cast<QDBusVariant>(etat.arguments().constFirst()).variant();
+    // A locked collection would ask for its password.
+    return valeur.isValid() && !valeur.toBool();
+#else
+    return true;
+#endif
+}
+
 QString MagasinSysteme::lire(const QString& compte) {
     QString valeur;
     sur_le_fil_de_l_application([&] {
@@ -162,10 +200,20 @@ std::shared_ptr<Magasin> poser_magasin(std::shared_ptr<Magasin> magasin) {
     return ancien;
 }
 
+bool disponible() {
+    try {
+        return magasin_actuel()->utilisable();
+    } catch (...) {
+        return false;
+    }
+}
+
 QString lire(const QString& compte) {
     if (compte.isEmpty()) return {};
     try {
-        return magasin_actuel()->lire(compte);
+        const std::shared_ptr<Magasin> magasin = magasin_actuel();
+        if (!magasin->utilisable()) return {};
+        return magasin->lire(compte);
     } catch (const std::exception&) {
         return {};
     }
@@ -174,7 +222,9 @@ QString lire(const QString& compte) {
 bool enregistrer(const QString& compte, const QString& secret) {
     if (compte.isEmpty() || secret.isEmpty()) return false;
     try {
-        magasin_actuel()->ecrire(compte, secret);
+        const std::shared_ptr<Magasin> magasin = magasin_actuel();
+        if (!magasin->utilisable()) return false;
+        magasin->ecrire(compte, secret);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -184,7 +234,9 @@ bool enregistrer(const QString& compte, const QString& secret) {
 void effacer(const QString& compte) {
     if (compte.isEmpty()) return;
     try {
-        magasin_actuel()->effacer(compte);
+        const std::shared_ptr<Magasin> magasin = magasin_actuel();
+        if (!magasin->utilisable()) return;
+        magasin->effacer(compte);
     } catch (const std::exception&) {
         // A missing entry, or no manager: nothing to erase either way.
     }

@@ -39,6 +39,9 @@ public:
     virtual void ecrire(const QString& compte, const QString& secret) = 0;
     // Erasing a missing entry is no failure.
     virtual void effacer(const QString& compte) = 0;
+    // Whether the store can be used now without asking the person anything (no dialog to
+    // create or unlock a keyring). Asked before every operation; false makes it an empty store.
+    virtual bool utilisable() { return true; }
 };
 
 // The system's secret manager through qtkeychain. Each job runs on the application's thread
@@ -52,10 +55,25 @@ public:
     // The longest a call from another thread waits for the application's thread to take it.
     static constexpr int ACCUEIL_MS = 15000;
 
+    // The longest each question of the Secret Service probe may take.
+    static constexpr int SONDE_MS = 1000;
+
     QString lire(const QString& compte) override;
     void ecrire(const QString& compte, const QString& secret) override;
     void effacer(const QString& compte) override;
+    // On Linux, asks the session bus, without starting anything: a Secret Service already
+    // running, a default collection, and that collection unlocked. A service that is only
+    // activatable, a missing default collection or a locked one would each put a dialog in front
+    // of the person (create a keyring, unlock it), so none counts as usable.
+    bool utilisable() override;
 };
+
+// What the window says when no keyring can keep the sign-in.
+inline const QString SANS_TROUSSEAU = QStringLiteral(
+    "Aucun trousseau du système n'est disponible : la connexion ne sera pas gardée après la fermeture.");
+
+// Whether the current store can be used without a prompt (never throws).
+bool disponible();
 
 // Puts `magasin` in place for the whole process and returns the one it replaces; nullptr puts
 // the system's back. Tests use an in-memory store behind the same interface.
@@ -64,7 +82,9 @@ std::shared_ptr<Magasin> poser_magasin(std::shared_ptr<Magasin> magasin);
 // The value under `compte`, or "" (also for an empty name, without asking the store).
 QString lire(const QString& compte);
 // Stores `secret` under `compte`; true when the manager accepted it. An empty name or secret
-// gives false without asking the store (an empty secret never erases an entry).
+// gives false without asking the store (an empty secret never erases an entry); so does a store
+// that is not `disponible` (nothing is written anywhere then). Reading and erasing ask the same
+// question first, so that no operation ever opens a keyring's dialog.
 bool enregistrer(const QString& compte, const QString& secret);
 // Erases the entry when there is one; an empty name does nothing.
 void effacer(const QString& compte);

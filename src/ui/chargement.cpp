@@ -1,7 +1,9 @@
 #include "ui/chargement.h"
 
+#include "api/instance.h"
 #include "attente.h"
 #include "compte_fr.h"
+#include "instantane.h"
 #include "miroir.h"
 #include "ressources.h"
 #include "ui/colonne.h"
@@ -18,6 +20,12 @@
 #include <exception>
 #include <memory>
 #include <typeinfo>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace chargement {
 
@@ -107,6 +115,15 @@ const QList<std::pair<QString, QString>>& TITRES_DES_LISTES() {
 
 }  // namespace
 
+int delai_de_reprise_ms(int echecs_de_suite) {
+    if (echecs_de_suite <= 0) return 0;
+    qint64 delai = PREMIER_DELAI_DE_REPRISE_MS;
+    for (int i = 1; i < echecs_de_suite && delai < DERNIER_DELAI_DE_REPRISE_MS; ++i) delai *= 2;
+    return static_cast<int>(std::min<qint64>(delai, DERNIER_DELAI_DE_REPRISE_MS));
+}
+
+QStringList manquantes(miroir::Miroir& miroir, const QStringList& plan) { return instantane::a_charger(miroir, plan); }
+
 QString libelle_de(const QString& ressource) {
     if (const ressources::Ressource* entree = ressources::trouver(ressource)) return entree->titre;
     for (const auto& [nom, titre] : TITRES_DES_LISTES())
@@ -157,13 +174,67 @@ Telechargement::Telechargement(const api::client::ClientApi& client, const QStri
       compte(compte),
       ressources(ressources),
       flux(flux),
-      horloge_(horloge) {
+      horloge_(horloge),
+      plan_(ressources),
+      flux_(flux),
+      revision_(revision) {
     setObjectName(QStringLiteral("premier chargement"));
+    static const int enregistre = [] {
+        qRegisterMetaType<synchro::Rapport>();
+        return qRegisterMetaType<capacites::Capacites>();
+    }();
+    Q_UNUSED(enregistre);
+}
+
+void Telechargement::demander_les_capacites() { capacites_a_lire_ = true; }
+
+bool Telechargement::lire_les_capacites(int& echecs_de_suite) {
+    for (;;) {
+        std::optional<capacites::Capacites> lues;
+        try {
+            lues = api::instance::demander_capacites(client);
+        } catch (...) {
+        }
+        if (lues) {
+            plan_ = lues->ressources;
+            flux_ = lues->sert(instantane::FONCTION);
+            revision_ = lues->revision;
+            Q_EMIT capacites_lues(*lues);
+            echecs_de_suite = 0;
+            return true;
+        }
+        ++echecs_de_suite;
+        if (echecs_de_suite >= ESSAIS_SANS_PROGRES) return false;
+        const int delai = delai_de_reprise_ms(echecs_de_suite);
+        Q_EMIT reconnexion(0, 0, delai);
+        if (!patienter(delai)) return false;
+    }
 }
 
 void Telechargement::repris() { repris_ = true; }
 
+bool Telechargement::confier() {
+    std::lock_guard garde(garde_conclusion_);
+    if (conclusion_) return false;
+    confie_ = true;
+    return true;
+}
+
+bool Telechargement::patienter(int ms) {
+    const qint64 fin = horloge_.monotone_ms() + ms;
+    while (horloge_.monotone_ms() < fin) {
+        if (isInterruptionRequested()) return false;
+        horloge_.dormir(std::min<qint64>(100, fin - horloge_.monotone_ms()));
+    }
+    return !isInterruptionRequested();
+}
+
 void Telechargement::executer() {
+#ifdef Q_OS_LINUX
+    // On a single slow core the window thread goes first: the workspace builds and answers while
+    // the download (and the decoding threads it starts, which inherit this) takes what is left.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), PRIORITE_RETENUE);
+#endif
     synchro::Rapport rapport;
     std::unique_ptr<attente::FileDattente> file;
     std::unique_ptr<miroir::Miroir> miroir;
@@ -181,50 +252,103 @@ void Telechargement::executer() {
         return;
     }
 
+    // Tries until everything came, the sign-in ended, a stop was asked, a fault that is not
+    // passing came, or ESSAIS_SANS_PROGRES tries in a row brought nothing: each try resumes from
+    // what the mirror keeps, and only what is still missing is asked again.
     QString message;
+    int echecs_de_suite = 0;
+    if (capacites_a_lire_ && !lire_les_capacites(echecs_de_suite)) {
+        fermer();
+        conclure(false, rapport, api::instance::PANNE_PASSAGERE);
+        return;
+    }
+    QStringList plan = plan_;
+    qsizetype reste_avant = plan_.size();
     try {
-        charger(*miroir, *file, rapport);
-    } catch (const HorsLigne&) {
-        rapport.hors_ligne = true;
-        message = QStringLiteral("Le réseau est tombé pendant le téléchargement.");
+        reste_avant = manquantes(*miroir, plan_).size();
     } catch (...) {
-        message = QStringLiteral("Le téléchargement s'est interrompu : ") + texte_de_l_echec();
-        consigner(QStringLiteral("Premier chargement interrompu."));
-        rapport.erreurs << message;
+    }
+    for (;;) {
+        message.clear();
+        bool passagere = false;
+        const int avant = rapport.tirees;
+        try {
+            charger(*miroir, *file, rapport, plan);
+        } catch (const HorsLigne&) {
+            rapport.hors_ligne = true;
+            passagere = true;
+            message = QStringLiteral("Le réseau est tombé pendant le téléchargement.");
+        } catch (...) {
+            message = QStringLiteral("Le téléchargement s'est interrompu : ") + texte_de_l_echec();
+            consigner(QStringLiteral("Premier chargement interrompu."));
+            rapport.erreurs << message;
+        }
+        if (message.isEmpty() && rapport.session_a_renouveler) {
+            message = QStringLiteral("La session a expiré pendant le téléchargement.");
+        } else if (message.isEmpty() && (!rapport.erreurs.isEmpty() || !rapport.inacheves.isEmpty())) {
+            const QStringList& liste = rapport.erreurs.isEmpty() ? rapport.inacheves : rapport.erreurs;
+            message = QStringLiteral("Une partie n'a pas pu venir (") + liste.mid(0, 3).join(QStringLiteral("; ")) +
+                      QStringLiteral(").");
+            // Failures worth retrying (5xx, 408, 429, an unreadable page) and unfinished
+            // resources are passing; refusals never reach the report's errors.
+            passagere = true;
+        }
+        if (message.isEmpty() || !passagere || rapport.session_a_renouveler || isInterruptionRequested()) break;
+        QStringList reste;
+        try {
+            reste = manquantes(*miroir, plan_);
+        } catch (...) {
+            break;
+        }
+        for (const QString& r : std::as_const(rapport.inacheves))
+            if (!reste.contains(r)) reste << r;
+        if (reste.isEmpty()) {
+            // Only failures on resources already whole (a catch-up): nothing is missing.
+            message.clear();
+            break;
+        }
+        // A try that brought rows, or finished a resource (even an empty one), made progress.
+        const bool progres = rapport.tirees > avant || reste.size() < reste_avant;
+        reste_avant = reste.size();
+        echecs_de_suite = progres ? 0 : echecs_de_suite + 1;
+        if (echecs_de_suite >= ESSAIS_SANS_PROGRES) break;
+        const int delai = delai_de_reprise_ms(echecs_de_suite);
+        Q_EMIT reconnexion(rapport.tirees, std::max(0, static_cast<int>(plan_.size() - reste.size())), delai);
+        if (!patienter(delai)) break;
+        plan = reste;
+        // The next try's report of failures describes that try alone; its counts go on adding up.
+        rapport.erreurs.clear();
+        rapport.inacheves.clear();
+        rapport.hors_ligne = false;
     }
     fermer();
-
-    if (message.isEmpty() && rapport.session_a_renouveler) {
-        message = QStringLiteral("La session a expiré pendant le téléchargement.");
-    } else if (message.isEmpty() && (!rapport.erreurs.isEmpty() || !rapport.inacheves.isEmpty())) {
-        const QStringList& liste = rapport.erreurs.isEmpty() ? rapport.inacheves : rapport.erreurs;
-        message = QStringLiteral("Une partie n'a pas pu venir (") + liste.mid(0, 3).join(QStringLiteral("; ")) +
-                  QStringLiteral(").");
-    }
     conclure(message.isEmpty(), rapport, message);
 }
 
-void Telechargement::charger(miroir::Miroir& miroir, attente::FileDattente& file, synchro::Rapport& rapport) {
+void Telechargement::charger(miroir::Miroir& miroir, attente::FileDattente& file, synchro::Rapport& rapport,
+                             const QStringList& plan) {
     // Asked again at every page: the user may queue writes while the thread pulls.
     const synchro::Proteges proteges = [&file] { return file.objets_en_attente(); };
     const synchro::Progression progression = [this](const synchro::Avancement& a) { sur_avancement(a); };
     const synchro::Arret arret = [this] { return isInterruptionRequested(); };
-    if (flux) {
-        if (!synchro::par_instantane(client, miroir, ressources, rapport, proteges, progression, arret,
+    if (flux_) {
+        if (!synchro::par_instantane(client, miroir, plan, rapport, proteges, progression, arret,
                                      [this] { sur_essentiel(); })) {
             return;
         }
     }
-    QStringList a_tirer = ressources;
+    QStringList a_tirer = plan;
     for (int tour = 0; tour < MAX_TOURS; ++tour) {
         rapport.inacheves = QStringList();
-        synchro::tirer(client, miroir, a_tirer, &rapport, proteges, progression, revision, arret);
+        synchro::tirer(client, miroir, a_tirer, &rapport, proteges, progression, revision_, arret);
         if (rapport.inacheves.isEmpty() || isInterruptionRequested() || rapport.session_a_renouveler) break;
         a_tirer = rapport.inacheves;
     }
 }
 
 void Telechargement::sur_essentiel() {
+    // A try resumed after a cut finds the small resources already there: said once only.
+    if (essentiel_dit_) return;
     essentiel_dit_ = true;
     Q_EMIT essentiel();
 }
@@ -240,7 +364,13 @@ void Telechargement::conclure(bool complet, const synchro::Rapport& rapport, con
 }
 
 void Telechargement::attendre_la_reprise() {
-    if (!essentiel_dit_) return;
+    bool confie = false;
+    {
+        std::lock_guard garde(garde_conclusion_);
+        conclusion_ = true;
+        confie = confie_;
+    }
+    if (!essentiel_dit_ && !confie) return;
     const qint64 fin = horloge_.monotone_ms() + static_cast<qint64>(ATTENTE_DE_LA_REPRISE_SECONDES * 1000.0);
     for (;;) {
         if (repris_) return;
@@ -356,35 +486,49 @@ EcranPremierChargement::EcranPremierChargement(api::client::ClientApi* client, c
     colonne->addLayout(rangee);
 
     connect(bouton_reessayer, &QPushButton::clicked, this, [this] { demarrer(); });
-    connect(bouton_entrer, &QPushButton::clicked, this, [this] { Q_EMIT termine(); });
+    connect(bouton_entrer, &QPushButton::clicked, this, [this] { _entrer(); });
     _boutons(false);
 }
 
 void EcranPremierChargement::demarrer() {
     if (en_cours(QPointer<QThread>(fil.data()))) return;
+    _confie = false;
     message->clear();
     _boutons(false);
     etape->setText(QStringLiteral("Préparation…"));
-    auto* nouveau = garder(new Telechargement(*client, dossier, compte, ressources, nullptr, revision, flux));
+    auto* nouveau = garder(new Telechargement(*client, dossier, compte, ressources, nullptr, revision, flux,
+                                              horloge ? *horloge : horloge::systeme()));
     fil = nouveau;
+    if (_capacites_a_lire) {
+        nouveau->demander_les_capacites();
+        connect(nouveau, &Telechargement::capacites_lues, this, [this](const capacites::Capacites& lues) {
+            _capacites_a_lire = false;
+            Q_EMIT capacites_lues(lues);
+        });
+    }
     connect(nouveau, &Telechargement::avance, this, &EcranPremierChargement::_sur_avance);
     connect(nouveau, &Telechargement::essentiel, this, &EcranPremierChargement::_sur_essentiel);
     connect(nouveau, &Telechargement::fini, this, &EcranPremierChargement::_sur_fini);
+    connect(nouveau, &Telechargement::reconnexion, this, &EcranPremierChargement::_sur_reconnexion);
     nouveau->start();
 }
 
 void EcranPremierChargement::arreter() { chargement::arreter(QPointer<QThread>(fil.data())); }
 
 Telechargement* EcranPremierChargement::confier_le_fil() {
-    if (!_en_avance || fil.isNull()) return nullptr;
+    if ((!_en_avance && !_confie) || fil.isNull()) return nullptr;
     Telechargement* confie = fil.data();
     fil.clear();
     disconnect(confie, &Telechargement::avance, this, &EcranPremierChargement::_sur_avance);
     disconnect(confie, &Telechargement::fini, this, &EcranPremierChargement::_sur_fini);
+    disconnect(confie, &Telechargement::reconnexion, this, &EcranPremierChargement::_sur_reconnexion);
     return confie;
 }
 
 void EcranPremierChargement::_sur_essentiel() {
+    // Entered already while it reconnected, and handed over: the workspace follows it; a later
+    // essential moment must not open the workspace a second time.
+    if (_confie || fil.isNull()) return;
     _en_avance = true;
     Q_EMIT termine();
 }
@@ -412,6 +556,25 @@ void EcranPremierChargement::_sur_fini(bool complet, int ressources_tirees, int 
                                     "maintenant, ou entrer avec ce qui est là — les tableaux seront incomplets "
                                     "jusque-là."));
     _boutons(true);
+}
+
+void EcranPremierChargement::_sur_reconnexion(int lignes, int, int delai_ms) {
+    etape->setText(QStringLiteral("Reconnexion…"));
+    // Still true while the next try brings its rows: the text does not go stale.
+    QString texte = QStringLiteral("Le réseau a coupé : le téléchargement reprend où il s'était arrêté. Ce qui est "
+                                   "déjà descendu est gardé (") +
+                    lignes_recues(lignes) + QStringLiteral(").");
+    if (delai_ms >= 1000)
+        texte += QStringLiteral(" Nouvel essai dans ") + QString::number(delai_ms / 1000) + QStringLiteral(" s.");
+    message->setText(texte);
+    bouton_reessayer->setVisible(false);
+    bouton_entrer->setVisible(true);
+}
+
+void EcranPremierChargement::_entrer() {
+    // While the thread still works (it reconnects), it goes on behind the workspace.
+    if (!_en_avance && en_cours(QPointer<QThread>(fil.data()))) _confie = fil->confier();
+    Q_EMIT termine();
 }
 
 void EcranPremierChargement::_boutons(bool visibles) {

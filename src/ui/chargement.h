@@ -9,6 +9,7 @@
 #pragma once
 
 #include "api/client.h"
+#include "capacites.h"
 #include "horloge.h"
 #include "journal.h"
 #include "synchro.h"
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
 
 class QLabel;
 class QProgressBar;
@@ -35,6 +37,7 @@ class Miroir;
 }
 
 Q_DECLARE_METATYPE(synchro::Rapport)
+Q_DECLARE_METATYPE(capacites::Capacites)
 
 namespace chargement {
 
@@ -42,6 +45,23 @@ namespace chargement {
 inline constexpr int MAX_TOURS = 50;
 // Longest wait for the workspace to start listening before a handed-over download concludes.
 inline constexpr double ATTENTE_DE_LA_REPRISE_SECONDES = 60.0;
+// After a passing fault (a cut, no answer, 5xx, 408, 429) the download tries again from its
+// stored point: at once when the failed try still brought rows, otherwise after a delay that
+// starts at PREMIER_DELAI_DE_REPRISE_MS and doubles up to DERNIER_DELAI_DE_REPRISE_MS. After
+// ESSAIS_SANS_PROGRES tries in a row that brought nothing, it concludes and says what is missing.
+inline constexpr int PREMIER_DELAI_DE_REPRISE_MS = 1000;
+inline constexpr int DERNIER_DELAI_DE_REPRISE_MS = 30000;
+inline constexpr int ESSAIS_SANS_PROGRES = 10;
+// The niceness the first-download thread takes for itself (Linux), below the window thread's.
+inline constexpr int PRIORITE_RETENUE = 5;
+
+// The delay before the try that follows `echecs_de_suite` tries in a row without progress (0 for
+// the first: a cut is resumed at once): 0, 1 s, 2 s, 4 s… at most 30 s.
+int delai_de_reprise_ms(int echecs_de_suite);
+
+// The resources of `plan` (in its order) that the mirror does not hold whole yet: never pulled to
+// their end, or cut midway. Empty when the local copy is complete.
+QStringList manquantes(miroir::Miroir& miroir, const QStringList& plan);
 
 // The label of a resource: the catalogue's title, or the name with "-" as spaces, first letter
 // upper case and the rest lower case.
@@ -85,6 +105,14 @@ public:
 
     // Window thread: the workspace now listens to `avance` and `bilan`; the thread may conclude.
     void repris();
+    // Before `start`: the instance's capabilities could not be read at the sign-in (a passing
+    // fault), so the thread asks them first, with the same patience as for the rows, announces
+    // them by `capacites_lues`, and downloads what they declare.
+    void demander_les_capacites();
+    // Any thread: the thread is being handed over to the workspace before its essential moment
+    // (the person entered while it reconnects), so that its end waits for `repris`. False when
+    // the thread is already concluding: its end goes to whoever listened until then.
+    bool confier();
 
     api::client::ClientApi client;
     const QString dossier;
@@ -103,20 +131,37 @@ Q_SIGNALS:
     void fini(bool complet, int ressources, int lignes, const QString& message);
     // Exactly once, right after `fini`, with the run's report.
     void bilan(const synchro::Rapport& rapport);
+    // After a try that met a passing fault, before the thread tries again in `delai_ms`: the
+    // rows received so far (kept in the mirror) and the resources finished.
+    void reconnexion(int lignes, int ressources, int delai_ms);
+    // Once, when the capabilities the thread was asked to read came.
+    void capacites_lues(const capacites::Capacites& capacites);
 
 protected:
     void executer() override;
 
 private:
-    void charger(miroir::Miroir& miroir, attente::FileDattente& file, synchro::Rapport& rapport);
+    void charger(miroir::Miroir& miroir, attente::FileDattente& file, synchro::Rapport& rapport,
+                 const QStringList& plan);
+    // Waits `ms` on the thread's clock, in short steps; false when an interruption came first.
+    bool patienter(int ms);
     void sur_essentiel();
     void conclure(bool complet, const synchro::Rapport& rapport, const QString& message);
     void attendre_la_reprise();
     void sur_avancement(const synchro::Avancement& avancement);
 
     horloge::Horloge& horloge_;
+    // Reads the capabilities, trying again after passing faults; false when stopped or out of tries.
+    bool lire_les_capacites(int& echecs_de_suite);
+    bool capacites_a_lire_ = false;  // set before start
+    QStringList plan_;               // worker thread once started: what the download pulls
+    bool flux_ = false;
+    int revision_ = 0;
     bool essentiel_dit_ = false;  // worker thread only
     std::atomic<bool> repris_{false};
+    std::mutex garde_conclusion_;
+    bool confie_ = false;         // under garde_conclusion_
+    bool conclusion_ = false;     // under garde_conclusion_
 };
 
 // ---- The everyday synchronisation ----------------------------------------------------------
@@ -177,6 +222,8 @@ public:
     const int revision;
     const bool flux;
     QPointer<Telechargement> fil;
+    // The clock of the threads it starts (their delays between tries); none: the system's.
+    horloge::Horloge* horloge = nullptr;
     bool _en_avance = false;
     QProgressBar* barre;
     QLabel* etape;
@@ -187,12 +234,21 @@ public:
 
 Q_SIGNALS:
     void termine();
+    // Relayed from the thread: the capabilities it read (the window keeps them).
+    void capacites_lues(const capacites::Capacites& capacites);
 
 public:
     void _sur_avance(int rang, int total, const QString& ressource, int lignes);
     void _sur_essentiel();
     void _sur_fini(bool complet, int ressources, int lignes, const QString& message);
+    void _sur_reconnexion(int lignes, int ressources, int delai_ms);
+    // The capabilities are not known yet: each thread this screen starts asks them first.
+    void demander_les_capacites() { _capacites_a_lire = true; }
+    bool _capacites_a_lire = false;
     void _boutons(bool visibles);
+    // "Entrer avec ce qui est déjà là" while the thread still works: the thread goes on behind.
+    void _entrer();
+    bool _confie = false;
 };
 
 // The threads kept now (some may have finished and wait for their release).

@@ -1,5 +1,6 @@
 #include "ui/connexion.h"
 
+#include "api/instance.h"
 #include "config.h"
 #include "erreurs.h"
 #include "valeurs.h"
@@ -191,6 +192,8 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     bouton_changer->setProperty("role", QStringLiteral("discret"));
     colonne->addWidget(bouton_changer);
 
+    // Return in the identifier goes on to the password; Return in the password signs in.
+    connect(identifiant, &QLineEdit::returnPressed, this, [this] { mot_de_passe->setFocus(Qt::TabFocusReason); });
     connect(mot_de_passe, &QLineEdit::returnPressed, this, &EcranConnexion::entrer);
     connect(bouton, &QPushButton::clicked, this, &EcranConnexion::entrer);
     connect(bouton_navigateur, &QPushButton::clicked, this, &EcranConnexion::entrer_par_le_navigateur);
@@ -242,22 +245,33 @@ void EcranConnexion::entrer() {
     message->clear();
     bool reussi = false;
     {
+        // The password goes once it has served, or once the instance refused the credentials;
+        // after a passing fault it stays, so that trying again is one key.
+        bool vider = true;
         struct Rallumer {
             EcranConnexion* ecran;
+            bool& vider;
             ~Rallumer() {
                 ecran->bouton->setEnabled(true);
-                ecran->mot_de_passe->clear();
+                if (vider) ecran->mot_de_passe->clear();
             }
-        } rallumer{this};
+        } rallumer{this, vider};
         try {
             occupation::occupe(this, QStringLiteral("Connexion…"), true, [&] { client.connecter(nom, secret); });
             reussi = true;
         } catch (const ErreurApi& e) {
+            vider = e.statut == 401 || e.est_rejet();
             if (e.statut == 401)
                 message->setText(QStringLiteral("Identifiant ou mot de passe incorrect."));
+            else if (api::instance::passagere(e) || dynamic_cast<const ReponseIllisible*>(&e))
+                message->setText(api::instance::PANNE_PASSAGERE);
             else
                 message->setText(e.message().isEmpty() ? QStringLiteral("La connexion a échoué.") : e.message());
+        } catch (const Coupure&) {
+            vider = false;
+            message->setText(api::instance::PANNE_PASSAGERE);
         } catch (const HorsLigne&) {
+            vider = false;
             message->setText(phrase_hors_ligne.isEmpty() ? INJOIGNABLE : phrase_hors_ligne);
         }
     }

@@ -414,6 +414,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
       client(client_),
       _regard_retenu(std::move(options.regard)),
       _retenir(std::move(options.retenir)),
+      _redemander_capacites(std::move(options.redemander_capacites)),
       capacites(capacites_),
       marque(marque_),
       cache(cache_),
@@ -508,9 +509,16 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
               QStringLiteral("Synchroniser maintenant (") + widgets::touche_de(QStringLiteral("synchroniser")) +
                   QStringLiteral(")"));
     connect(bouton_synchro, &QPushButton::clicked, this, &Espace::_synchroniser_maintenant);
-    bouton_recherche = outil(rail, QStringLiteral("⌕"),
+    // The search glyph comes from the icon set, drawn like the entries' icons.
+    const QIcon loupe = logo::icone_rail(QStringLiteral("search"), theme_.texte_faible, theme_.texte);
+    bouton_recherche = outil(rail, loupe.isNull() ? QStringLiteral("⌕") : QString(),
                              QStringLiteral("Rechercher ou commander (") +
                                  widgets::touche_de(QStringLiteral("palette")) + QStringLiteral(")"));
+    if (!loupe.isNull()) {
+        bouton_recherche->setIcon(loupe);
+        bouton_recherche->setIconSize(QSize(19, 19));
+    }
+    bouton_recherche->setAccessibleName(QStringLiteral("Rechercher"));
     connect(bouton_recherche, &QPushButton::clicked, this, [this] { rechercher(); });
     bouton_aide = outil(rail, QStringLiteral("?"),
                         QStringLiteral("Raccourcis clavier et clic droit (") +
@@ -558,6 +566,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     racine->addWidget(barre);
 
     _appliquer_repli();
+    _verifier_la_copie();
     // The link is declared up: the first synchronisation is asked for (or noted to follow the
     // download), before the download is followed.
     _sur_reseau(true, QString());

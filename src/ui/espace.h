@@ -247,6 +247,9 @@ struct OptionsEspace {
     QThread* chargement = nullptr;
     // The data folder whose configuration holds the fold of the panel (empty: the user's).
     QString dossier{};
+    // Asked by "synchronise now" first: true when the capabilities were missing, have now come,
+    // and whoever holds them opens the account again with them (the synchronisation then waits).
+    std::function<bool()> redemander_capacites{};
 };
 
 // The three-column shell of one open account: the icon rail, the context panel, the work column
@@ -269,6 +272,7 @@ public:
     api::client::ClientApi* client = nullptr;
     std::pair<QString, QString> _regard_retenu{};
     Retenir _retenir{};
+    std::function<bool()> _redemander_capacites{};
     const capacites::Capacites* capacites = nullptr;
     const api::instance::Marque* marque = nullptr;
     cache::Cache* cache = nullptr;
@@ -450,6 +454,9 @@ public Q_SLOTS:
     void aller_a(const QString& code);
     void _ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts);
     void _rafraichir_file();
+    // Tells the status bar whether every resource of the plan is whole in the mirror; returns
+    // the resources still missing, in the plan's order.
+    QStringList _verifier_la_copie();
 
 Q_SIGNALS:
     void deconnexion();

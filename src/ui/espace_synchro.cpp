@@ -123,9 +123,25 @@ void Espace::_rafraichir_file() {
     }
 }
 
+QStringList Espace::_verifier_la_copie() {
+    QStringList reste;
+    if (miroir && capacites) {
+        try {
+            reste = chargement::manquantes(*miroir, capacites->ressources);
+        } catch (...) {
+            // A mirror closed meanwhile (the account is going): nothing to say.
+        }
+    }
+    if (barre) barre->copie_incomplete(!reste.isEmpty());
+    return reste;
+}
+
 // ---- Starting a synchronisation ------------------------------------------------------------
 
-void Espace::_synchroniser_maintenant() { _rejouer(true); }
+void Espace::_synchroniser_maintenant() {
+    if (_redemander_capacites && _redemander_capacites()) return;
+    _rejouer(true);
+}
 
 void Espace::_rejouer(bool force) {
     if (!file) return;
@@ -145,7 +161,14 @@ void Espace::_rejouer(bool force) {
             return;
         }
     }
-    const QStringList ressources = miroir && capacites ? capacites->ressources : QStringList();
+    QStringList ressources = miroir && capacites ? capacites->ressources : QStringList();
+    // What the first download left missing comes before the catching up of the rest.
+    const QStringList reste = _verifier_la_copie();
+    if (!reste.isEmpty()) {
+        QStringList autres = ressources;
+        for (const QString& r : reste) autres.removeAll(r);
+        ressources = reste + autres;
+    }
     int en_attente = 0;
     try {
         en_attente = file->nombre();
@@ -221,6 +244,7 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
         return;
     }
     _dernier_rapport = rapport;
+    _verifier_la_copie();
     if (bouton_synchro) {
         bouton_synchro->setEnabled(true);
         bouton_synchro->setToolTip(infobulle_de_synchro());

@@ -36,7 +36,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -135,6 +137,26 @@ Json liste(const QStringList& textes) {
 
 }  // namespace
 
+namespace fenetre {
+
+QRect placement_qui_tient(const QSize& voulue, const QRect& disponible, const QMargins& cadre, const QSize& minimale) {
+    const QSize place(std::max(0, disponible.width() - cadre.left() - cadre.right()),
+                      std::max(0, disponible.height() - cadre.top() - cadre.bottom()));
+    const QSize taille = voulue.boundedTo(place).expandedTo(minimale);
+    QRect exterieur(QPoint(0, 0), taille.grownBy(cadre));
+    exterieur.moveCenter(disponible.center());
+    // Never above or left of the area: the title bar stays reachable when the minimum is larger.
+    exterieur.moveTop(std::max(exterieur.top(), disponible.top()));
+    exterieur.moveLeft(std::max(exterieur.left(), disponible.left()));
+    return exterieur.marginsRemoved(cadre);
+}
+
+bool tient(const QRect& client, const QRect& disponible, const QMargins& cadre) {
+    return disponible.contains(client.marginsAdded(cadre));
+}
+
+}  // namespace fenetre
+
 Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
     setWindowTitle(identite::NOM_AFFICHE);
     setMinimumSize(fenetre::TAILLE_MINIMALE);
@@ -187,8 +209,15 @@ void Fenetre::placer() {
             ascii_seul = ascii_seul && c.unicode() < 128;
         if (ascii_seul) {
             const auto decode = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-            if (decode && restoreGeometry(*decode))
-                return;
+            if (decode && restoreGeometry(*decode)) {
+                // A geometry kept on a larger screen, or before a change of resolution, is
+                // placed anew when its frame no longer fits.
+                QScreen* ecran = QGuiApplication::screenAt(geometry().center());
+                if (isMaximized() || isFullScreen() ||
+                    (ecran && fenetre::tient(geometry(), ecran->availableGeometry(), fenetre::CADRE_PROBABLE)))
+                    return;
+                setWindowState(Qt::WindowNoState);
+            }
         }
     }
     QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -196,11 +225,31 @@ void Fenetre::placer() {
         resize(fenetre::TAILLE_INITIALE);
         return;
     }
+    setGeometry(fenetre::placement_qui_tient(fenetre::TAILLE_INITIALE, ecran->availableGeometry(),
+                                             fenetre::CADRE_PROBABLE, minimumSize()));
+}
+
+void Fenetre::showEvent(QShowEvent* evenement) {
+    QMainWindow::showEvent(evenement);
+    if (cadre_verifie_) return;
+    cadre_verifie_ = true;
+    // The window manager tells its frame some moments after the window is mapped.
+    for (const int ms : {0, 250, 1000}) {
+        QTimer::singleShot(ms, this, [this] { ajuster_au_cadre(); });
+    }
+}
+
+void Fenetre::ajuster_au_cadre() {
+    if (isMaximized() || isFullScreen()) return;
+    QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!ecran) return;
     const QRect disponible = ecran->availableGeometry();
-    resize(fenetre::TAILLE_INITIALE.boundedTo(disponible.size()));
-    QRect cadre = frameGeometry();
-    cadre.moveCenter(disponible.center());
-    move(cadre.topLeft());
+    const QRect client = geometry();
+    const QRect cadre = frameGeometry();
+    const QMargins marges(client.left() - cadre.left(), client.top() - cadre.top(), cadre.right() - client.right(),
+                          cadre.bottom() - client.bottom());
+    if (fenetre::tient(client, disponible, marges)) return;
+    setGeometry(fenetre::placement_qui_tient(client.size(), disponible, marges, minimumSize()));
 }
 
 void Fenetre::closeEvent(QCloseEvent* evenement) {
@@ -322,21 +371,11 @@ void Fenetre::_relire_la_monnaie() {
 
 void Fenetre::_ouvrir_connexion() {
     client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
-    capacites = api::instance::lire_capacites(*client);
-    en_ligne = !capacites.version_instance.isEmpty();
-    if (!en_ligne)
-        capacites = capacites::depuis_configuration(configuration);
-    // The OAuth endpoints survive only when each declared one is safe and on the instance's own
-    // host; otherwise none does, and the password stays the way in.
-    capacites.oauth2 = api::oauth::adresses_sures(capacites.oauth2, configuration.instance_url);
-    if (en_ligne) {
+    const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
+    capacites_a_redemander = !lues;
+    _retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
+    if (en_ligne)
         _relire_la_monnaie();
-        _enregistrer_reglages(Json{{"fonctions_connues", liste(trie(capacites.fonctions))},
-                                   {"revision_connue", capacites.revision},
-                                   {"ressources_connues", liste(capacites.ressources)},
-                                   {"oauth2_connu", capacites.oauth2},
-                                   {"version_connue", json::utf8(capacites.version_instance)}});
-    }
     const auto exigence = api::instance::exigence_de_version(*client);
     if (exigence && version::version_inferieure(identite::VERSION, exigence->min_version)) {
         const QString texte = exigence->message.isEmpty()
@@ -382,6 +421,34 @@ bool Fenetre::dire_les_mises_de_cote() {
             bandeau_erreur->poser(BASE_REFAITE.arg(compte_fr::entier(mise.ecritures_gardees)), QStringLiteral("alerte"));
     }
     return une;
+}
+
+void Fenetre::_retenir_les_capacites(const capacites::Capacites& lues) {
+    capacites = lues;
+    en_ligne = !capacites.version_instance.isEmpty();
+    if (!en_ligne)
+        capacites = capacites::depuis_configuration(configuration);
+    // The OAuth endpoints survive only when each declared one is safe and on the instance's own
+    // host; otherwise none does, and the password stays the way in.
+    capacites.oauth2 = api::oauth::adresses_sures(capacites.oauth2, configuration.instance_url);
+    if (en_ligne) {
+        _enregistrer_reglages(Json{{"fonctions_connues", liste(trie(capacites.fonctions))},
+                                   {"revision_connue", capacites.revision},
+                                   {"ressources_connues", liste(capacites.ressources)},
+                                   {"oauth2_connu", capacites.oauth2},
+                                   {"version_connue", json::utf8(capacites.version_instance)}});
+    }
+}
+
+bool Fenetre::_redemander_les_capacites() {
+    if (!capacites_a_redemander || !client)
+        return false;
+    const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
+    if (!lues)
+        return false;
+    capacites_a_redemander = false;
+    _retenir_les_capacites(*lues);
+    return true;
 }
 
 void Fenetre::_ecran_de_connexion(const QString& message) {
@@ -523,6 +590,10 @@ void Fenetre::_sur_connexion(api::client::ClientApi* client_recu, const QString&
 }
 
 void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identifiant) {
+    // The instance answered the sign-in: capabilities a passing fault kept from the start are
+    // asked again now.
+    connexion_en_ligne = true;
+    _redemander_les_capacites();
     // The sign-in screen was given the window's own client: it now holds the new pair.
     const QString cle = _migrer(identifiant);
     dire_les_mises_de_cote();
@@ -610,8 +681,17 @@ QString Fenetre::_jeton_courant() const {
 }
 
 void Fenetre::_ranger_le_scelle(const QString& cle, const QString& scelle) {
-    api::trousseau::enregistrer(cle, scelle);
+    if (!api::trousseau::enregistrer(cle, scelle)) {
+        // No keyring, one that would ask, or a dialog the person cancelled: said at once, and
+        // the session goes on with the token in memory only.
+        _dire_sans_trousseau();
+        return;
+    }
     api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
+}
+
+void Fenetre::_dire_sans_trousseau() {
+    if (bandeau_erreur) bandeau_erreur->poser(api::trousseau::SANS_TROUSSEAU, QStringLiteral("alerte"));
 }
 
 std::optional<QByteArray> Fenetre::cle_scellement() const {
@@ -656,7 +736,10 @@ void Fenetre::resceller(Scellement& etat, const api::client::Jetons& jetons, con
 // ---- The workspace --------------------------------------------------------------------------
 
 bool Fenetre::_premier_chargement_necessaire(const QString& identifiant) {
-    if (capacites.ressources.isEmpty()) return false;
+    // Capabilities still unknown after a sign-in that reached the instance: an empty mirror
+    // needs the download, which asks them. Opened by the code alone, without network, the
+    // workspace opens with what there is.
+    if (capacites.ressources.isEmpty() && !(capacites_a_redemander && connexion_en_ligne)) return false;
     miroir::Miroir lu(_dossier(), identifiant);
     struct Fermer {
         miroir::Miroir& m;
@@ -676,11 +759,23 @@ bool Fenetre::_premier_chargement_necessaire(const QString& identifiant) {
 }
 
 void Fenetre::_ouvrir_espace(const QString& identifiant) {
+    _redemander_les_capacites();
     if (_premier_chargement_necessaire(identifiant)) {
         auto* ecran = new chargement::EcranPremierChargement(client.get(), _dossier(), identifiant, capacites.ressources,
                                                              nullptr, capacites.revision,
                                                              capacites.sert(instantane::FONCTION));
         QPointer<chargement::EcranPremierChargement> garde(ecran);
+        if (capacites_a_redemander) {
+            // Still unread after the sign-in: the download's thread asks them, patiently.
+            ecran->demander_les_capacites();
+            connect(ecran, &chargement::EcranPremierChargement::capacites_lues, this,
+                    [this](const capacites::Capacites& lues) {
+                        if (!capacites_a_redemander)
+                            return;
+                        capacites_a_redemander = false;
+                        _retenir_les_capacites(lues);
+                    });
+        }
         connect(ecran, &chargement::EcranPremierChargement::termine, this, [this, garde, identifiant] {
             // The download still running (the large tables) goes on under the workspace.
             QThread* fil = garde ? garde->confier_le_fil() : nullptr;
@@ -730,6 +825,16 @@ void Fenetre::_batir_l_espace(const QString& identifiant, QThread* chargement) {
     };
     options.chargement = chargement;
     options.dossier = _dossier();
+    options.redemander_capacites = [this, identifiant] {
+        const capacites::Capacites avant = capacites;
+        // Unchanged (what the configuration remembered): the synchronisation goes on.
+        if (!_redemander_les_capacites() || capacites == avant)
+            return false;
+        // Opened again with what the instance declares: its screens, and the first download
+        // when the mirror never had one.
+        QTimer::singleShot(0, this, [this, identifiant] { _ouvrir_espace(identifiant); });
+        return true;
+    };
     auto* espace = new espace::Espace(client.get(), &capacites, &marque, cache.get(), file.get(), miroir.get(), nullptr,
                                       options);
     connecter_l_espace(espace);

@@ -17,6 +17,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
@@ -56,6 +58,17 @@ namespace fenetre {
 
 inline constexpr QSize TAILLE_MINIMALE{720, 480};
 inline constexpr QSize TAILLE_INITIALE{1100, 720};
+// The frame a window manager is taken to draw around the window before the real one is known
+// (title bar above, thin borders elsewhere).
+inline constexpr QMargins CADRE_PROBABLE{4, 36, 4, 4};
+
+// Where a window of client size `voulue` goes so that its frame (`cadre` around the client
+// area) lies inside `disponible`: the size bounded by the area less the frame, never below
+// `minimale`, the frame centred in the area. Returns the client geometry.
+QRect placement_qui_tient(const QSize& voulue, const QRect& disponible, const QMargins& cadre,
+                          const QSize& minimale = TAILLE_MINIMALE);
+// Whether the frame of the client geometry `client` (with `cadre` around) lies inside `disponible`.
+bool tient(const QRect& client, const QRect& disponible, const QMargins& cadre);
 
 // The screen that ends the start road when the instance requires a newer workstation: the
 // instance's sentence in plain text, and the one update path that suits the install channel.
@@ -119,6 +132,8 @@ public:
     // to (`du_compte`): nothing once that account is no longer the open one.
     QString _jeton_courant() const;
     void _ranger_le_scelle(const QString& cle, const QString& scelle);
+    // The banner's sentence when no keyring can keep the sign-in past the session.
+    void _dire_sans_trousseau();
     void _garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte);
     // The session's sealing key (none: rotated tokens are not kept).
     std::optional<QByteArray> cle_scellement() const;
@@ -126,6 +141,11 @@ public:
 
     // The workspace: the first-load decision, then the build over the account's stores.
     bool _premier_chargement_necessaire(const QString& identifiant);
+    // Keeps capabilities read from the instance: the safe OAuth addresses, and the configuration
+    // when the instance said who it is. Nothing read (a passing fault) never comes here.
+    void _retenir_les_capacites(const capacites::Capacites& lues);
+    // When the capabilities could not be read yet, asks them once more; true when they came.
+    bool _redemander_les_capacites();
     void _ouvrir_espace(const QString& identifiant);
     void _ouvrir_espace_pret(const QString& identifiant, QThread* chargement = nullptr);
     void _batir_l_espace(const QString& identifiant, QThread* chargement = nullptr);
@@ -166,6 +186,11 @@ public:
     std::unique_ptr<cache::Cache> cache;
     QString compte;
     bool en_ligne = false;
+    // The last reading of the capabilities met a passing fault: the next step that needs them
+    // (the sign-in's end, the workspace's opening, F9) asks again.
+    bool capacites_a_redemander = false;
+    // The instance answered a sign-in during this session (an unlock without network did not).
+    bool connexion_en_ligne = false;
     // The clock the unlock screens count their attempts by (the system's when none).
     const horloge::Horloge* horloge_verrou = nullptr;
     // How long forgetting an account waits for each background thread to stop.
@@ -196,6 +221,13 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
+public:
+    // Brings the frame (title bar included) back inside the available area of the window's
+    // screen when it does not fit; nothing when it does. Run after the first show, when the
+    // window manager's frame becomes known.
+    void ajuster_au_cadre();
+protected:
 
 private:
     // What the resealing of rotated tokens reads on another thread: the sealing key and the
@@ -229,6 +261,7 @@ private:
     // The writes waiting in the account's queue (the open one, or one opened to count).
     int attentes_du_compte(const QString& cle);
     QString dossier_;
+    bool cadre_verifie_ = false;
     bool session_armee_ = false;  // the client's loss callback is set (a workspace's session is live)
     std::shared_ptr<Scellement> scellement_ = std::make_shared<Scellement>();
     std::vector<std::unique_ptr<api::client::ClientApi>> clients_retires_;

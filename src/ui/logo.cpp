@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QSvgRenderer>
 
 #include <curl/curl.h>
@@ -164,18 +165,28 @@ QString fichier_du_produit(bool sombre) {
     return RESSOURCES + (sombre ? QStringLiteral("/mirevo-logo-dark-ui.svg") : QStringLiteral("/mirevo-logo.svg"));
 }
 
-QPixmap depuis_svg(const QString& chemin, int hauteur) {
+double echelle_des_ecrans() {
+    const double echelle = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return echelle > 0 ? echelle : 1.0;
+}
+
+QPixmap depuis_svg(const QString& chemin, int hauteur, double echelle) {
     theme::charger_ressources();
     QSvgRenderer dessin(chemin);
     if (!dessin.isValid() || hauteur <= 0) return QPixmap();
     const QSizeF defaut = dessin.defaultSize();
     if (defaut.height() <= 0) return QPixmap();
+    if (echelle <= 0) echelle = echelle_des_ecrans();
+    // Drawn from the vector at the screen's scale, in device pixels: sharp at 2 as at 1.
     const int largeur = std::max<long long>(1, valeurs::arrondi_entier(hauteur * defaut.width() / defaut.height()));
-    QImage image(largeur, hauteur, QImage::Format_ARGB32_Premultiplied);
+    const int largeur_px = std::max<long long>(1, valeurs::arrondi_entier(largeur * echelle));
+    const int hauteur_px = std::max<long long>(1, valeurs::arrondi_entier(hauteur * echelle));
+    QImage image(largeur_px, hauteur_px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter peintre(&image);
-    dessin.render(&peintre, QRectF(0, 0, largeur, hauteur));
+    dessin.render(&peintre, QRectF(0, 0, largeur_px, hauteur_px));
     peintre.end();
+    image.setDevicePixelRatio(echelle);
     return QPixmap::fromImage(image);
 }
 
@@ -210,6 +221,7 @@ QPixmap icone(const QString& nom, const QString& couleur, int taille) {
     const QPixmap glyphe = depuis_svg(chemin, taille);
     if (glyphe.isNull()) return QPixmap();
     QImage teinte(glyphe.size(), QImage::Format_ARGB32_Premultiplied);
+    teinte.setDevicePixelRatio(glyphe.devicePixelRatio());
     teinte.fill(Qt::transparent);
     QPainter peintre(&teinte);
     peintre.drawPixmap(0, 0, glyphe);

@@ -35,7 +35,10 @@ QString fichier_du_produit(bool sombre = true);
 
 // An SVG file drawn at `hauteur` pixels high, its width in proportion (at least 1); a null pixmap
 // when the file is missing or unreadable or its drawing has no height.
-QPixmap depuis_svg(const QString& chemin, int hauteur);
+// `echelle`: device pixels per logical pixel; 0 takes the screens' (the application's) scale.
+QPixmap depuis_svg(const QString& chemin, int hauteur, double echelle = 0);
+// The application's device pixel ratio (1 without a GUI application).
+double echelle_des_ecrans();
 
 // The school's logo at `url` (http or https only), fetched outside the API client (no token, no
 // client header) through the API client's wait, decoded from its content and scaled to

@@ -57,7 +57,17 @@ Q_SIGNALS:
     // A command chosen, after the palette closed.
     void commande(const QString& id);
 
+protected:
+    // The field takes the focus as the palette opens: the first letters typed are never lost.
+    void showEvent(QShowEvent* evenement) override;
+    void hideEvent(QHideEvent* evenement) override;
+    // Up and Down in the field move the current line; keys typed before the palette's window
+    // has the keyboard are carried to the field.
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
 private:
+    void arreter_le_relais();
+    bool relais_ = false;
     void choisir(QListWidgetItem* ligne);
 };
 

@@ -613,6 +613,8 @@ Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type
 // --- Writing cells and dressing tables ---
 
 void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
+    // The arrows move between cells; Tab leaves the table for the next control.
+    t->setTabKeyNavigation(false);
     t->setColumnCount(static_cast<int>(colonnes.size()));
     QStringList etiquettes;
     for (const QString& c : colonnes)

@@ -451,6 +451,26 @@ QString feuille(const Theme& t) {
                                {"height", lit("6px")},
                                {"text-align", lit("center")}});
     f.regle({"QProgressBar::chunk"}, {{"background", t.accent}, {"border-radius", lit("3px")}});
+
+    // Focus marks, last so that they win over every role and name above: whoever works with the
+    // keyboard alone sees where the focus is, on every control that takes it, in both modes. A
+    // ring of the main text's ink, which stands out from the accent border of a principal button
+    // as from the bare face of a discreet one; the padding gives back the ring's extra width.
+    const QString anneau = QStringLiteral("2px solid ") + t.texte;
+    f.regle({"QPushButton:focus", "QPushButton[role=\"principal\"]:focus", "QPushButton[role=\"danger\"]:focus",
+             "QPushButton[role=\"discret\"]:focus", "QToolButton:focus"},
+            {{"border", anneau}, {"padding", lit("0 11px")}, {"outline", aucun}});
+    f.regle({"QPushButton#BoutonRail:focus", "QPushButton#BoutonRecherche:focus", "QPushButton#FlecheAriane:focus",
+             "QPushButton#MaillonAriane:focus"},
+            {{"border", anneau}, {"padding", lit("0")}});
+    f.regle({"QTableView:focus", "QTreeView:focus", "QListView:focus", "QListWidget#ListeVolet:focus"},
+            {{"border", QStringLiteral("2px solid ") + t.accent}});
+    f.regle({"QCheckBox:focus", "QRadioButton:focus"}, {{"color", t.accent_doux}});
+    f.regle({"QCheckBox::indicator:focus", "QRadioButton::indicator:focus"}, {{"border-color", t.accent}});
+    f.regle({"QTabBar::tab:focus"}, {{"color", t.texte}, {"border-bottom-color", t.texte}});
+    f.regle({"QComboBox:focus", "QLineEdit:focus", "QPlainTextEdit:focus", "QTextEdit:focus", "QSpinBox:focus",
+             "QDoubleSpinBox:focus", "QDateEdit:focus"},
+            {{"border", QStringLiteral("2px solid ") + t.accent}, {"padding", lit("0 9px")}});
     return f.texte();
 }
 

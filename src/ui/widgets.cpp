@@ -906,12 +906,27 @@ void BarreEtat::poser_la_minuterie(Minuterie minuterie) {
     minuterie_ = [this](int duree_ms, std::function<void()> fin) { QTimer::singleShot(duree_ms, this, std::move(fin)); };
 }
 
+void BarreEtat::copie_incomplete(bool incomplete) {
+    if (incomplete == incomplete_) return;
+    incomplete_ = incomplete;
+    liaison(etat_, texte_liaison_);
+}
+
 void BarreEtat::liaison(const QString& etat, const QString& texte) {
+    etat_ = etat;
+    texte_liaison_ = texte;
     const theme::Theme& t = theme::Theme::actuel();
-    const QString encre = etat == QLatin1String("en-ligne")     ? t.ok
+    const QLatin1String en_ligne("En ligne");
+    const bool remplace = incomplete_ && etat == QLatin1String("en-ligne") && texte.startsWith(en_ligne);
+    const QString encre = remplace                               ? t.alerte
+                          : etat == QLatin1String("en-ligne")     ? t.ok
                           : etat == QLatin1String("hors-ligne") ? t.alerte
                                                                 : t.erreur;
-    liaison_->setText(QStringLiteral("● ") + texte);
+    // Whatever the link says (a download under way, offline), the incomplete copy is said too.
+    const QString dit = remplace      ? COPIE_INCOMPLETE + texte.mid(en_ligne.size())
+                        : incomplete_ ? texte + QStringLiteral(" · ") + COPIE_INCOMPLETE.toLower()
+                                      : texte;
+    liaison_->setText(QStringLiteral("● ") + dit);
     liaison_->setStyleSheet(QStringLiteral("font-size: 11px; color: ") + encre + QLatin1Char(';'));
 }
 

@@ -382,7 +382,13 @@ public:
     explicit BarreEtat(const QString& version = QString(), QWidget* parent = nullptr);
 
     // "● " and `texte`, in the ink of the state: "en-ligne" ok, "hors-ligne" alerte, else erreur.
+    // While the local copy is incomplete, an online link that begins "En ligne" says
+    // COPIE_INCOMPLETE in its place, in the alert ink.
     void liaison(const QString& etat, const QString& texte);
+    // Whether every resource of the first download is in the mirror; redraws the link.
+    void copie_incomplete(bool incomplete);
+    bool copie_incomplete() const { return incomplete_; }
+    static inline const QString COPIE_INCOMPLETE = QStringLiteral("Copie locale incomplète");
     // The context, shown at once (ending an announcement on show).
     void contexte(const QString& texte);
     // `texte` in place of the context for `duree_ms`, after which the context comes back when the
@@ -408,6 +414,9 @@ private:
     QLabel* version_;
     std::optional<QString> contexte_garde_;
     Minuterie minuterie_;
+    bool incomplete_ = false;
+    QString etat_;
+    QString texte_liaison_;
 };
 
 // The first level of navigation: a column of icon buttons along the left edge, entries at the

@@ -33,6 +33,11 @@ public:
         entrees_.remove(compte);
     }
 
+    // Whether it can be used without a prompt (not counted as a call): false stands for a keyring
+    // that would ask the person (create or unlock it), which the module then never reaches.
+    bool utilisable() override { return !demanderait_; }
+    void demanderait(bool oui) { demanderait_ = oui; }
+
     // Refuses every call from now on (true), or serves again (false).
     void indisponible(bool oui) { indisponible_ = oui; }
     // Calls received so far (refused ones included).
@@ -48,6 +53,7 @@ public:
     }
 
 private:
+    std::atomic<bool> demanderait_{false};
     void compter() {
         ++appels_;
         if (indisponible_) throw api::trousseau::TrousseauEnClair();

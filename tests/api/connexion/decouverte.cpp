@@ -73,9 +73,12 @@ TEST(Decouverte, AdresseQuiNEstPasUneInstance) {
         srv.poser("GET /api/v1/marque/", r);
         EXPECT_EQ(message_de([&] { instance::resoudre_marque(client); }), instance::PAS_UNE_INSTANCE) << r.corps;
     }
-    for (int statut : {404, 500, 502}) {
+    // A refusal says no school answers there; a server that cannot now says so as passing.
+    for (int statut : {404, 500, 502, 503, 408, 429}) {
         srv.poser("GET /api/v1/marque/", {statut, "<html>Erreur</html>", "text/html"});
-        EXPECT_EQ(message_de([&] { instance::resoudre_marque(client); }), instance::AUCUN_ETABLISSEMENT) << statut;
+        EXPECT_EQ(message_de([&] { instance::resoudre_marque(client); }),
+                  statut == 404 ? instance::AUCUN_ETABLISSEMENT : instance::PANNE_PASSAGERE)
+            << statut;
     }
     // The cause stays attached.
     srv.poser("GET /api/v1/marque/", {502, ""});

@@ -245,7 +245,9 @@ TEST(Fenetre, GeometrieGardeeEtClesDesAutresComposantsIntactes) {
     {
         Fenetre fenetre(dossier.chemin());
         EXPECT_GE(fenetre.width(), fenetre::TAILLE_MINIMALE.width());
-        fenetre.setGeometry(40, 50, 930, 610);
+        // Within the test screen with its frame: kept as it is (one that no longer fits is
+        // placed anew, which the field tests check).
+        fenetre.setGeometry(40, 50, 730, 500);
         gardee = fenetre.geometry();
         fenetre._retenir_le_regard(QStringLiteral("hote|moi"), QStringLiteral("ecole-2"), QString());
         // Another component writes meanwhile: the window's writes keep it.

@@ -17,10 +17,13 @@ using chargement::EcranPremierChargement;
 struct Ecran {
     soutien::DossierTemporaire dossier;
     api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
+    // The threads' delays between tries pass at once: a thread that meets no server ends soon.
+    soutien::HorlogeFactice horloge;
     EcranPremierChargement ecran;
     int termines = 0;
     explicit Ecran(const QStringList& ressources)
         : ecran(&client, dossier.chemin(), QStringLiteral("ecole|ana"), ressources) {
+        ecran.horloge = &horloge;
         QObject::connect(&ecran, &EcranPremierChargement::termine, [this] { ++termines; });
     }
 };

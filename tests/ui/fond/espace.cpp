@@ -76,6 +76,8 @@ struct Poste {
         capacites.ressources = {QStringLiteral("ecoles")};
         file = std::make_unique<attente::FileDattente>(dossier.chemin(), COMPTE);
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), COMPTE);
+        // A mirror whose first download has come: the status bar has no incomplete copy to say.
+        miroir->noter_depuis(QStringLiteral("ecoles"), QStringLiteral("2000-01-01T00:00:00Z"));
     }
     ~Poste() {
         chargement::arreter_tous();
@@ -373,8 +375,9 @@ TEST(EspaceSynchro, UnPremierChargementSuiviCompteCommeUneSynchroEtSaDemandeEstR
     serveur.demarrer();
     Poste poste(false);
     poste.client = std::make_unique<api::client::ClientApi>(serveur.racine());
+    // Its tries after each 503 wait on the fake clock: it ends as soon as the door opens.
     auto* telechargement_ = chargement::garder(new chargement::Telechargement(
-        *poste.client, poste.dossier.chemin(), COMPTE, {QStringLiteral("ecoles")}));
+        *poste.client, poste.dossier.chemin(), COMPTE, {QStringLiteral("ecoles")}, nullptr, 0, false, poste.horloge));
     const QPointer<QThread> telechargement = telechargement_;
     telechargement_->start();
     ASSERT_TRUE(porte.attendre_arrivees(1));

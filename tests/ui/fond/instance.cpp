@@ -141,6 +141,10 @@ TEST(PremierChargement, LeReseauQuiTombeEnRouteLeDitEtGardeLesPagesDescendues) {
     // The paged road (no snapshot): pages of ten rows, committed one by one.
     chargement::EcranPremierChargement ecran(&poste.client, poste.dossier.chemin(), COMPTE, poste.capacites.ressources,
                                              nullptr, poste.capacites.revision, false);
+    // The thread tries again after the fall, waiting longer each time: on a clock that does not
+    // wait for real, its tries run out at once and it concludes.
+    soutien::HorlogeFactice horloge;
+    ecran.horloge = &horloge;
     int termines = 0;
     QObject::connect(&ecran, &chargement::EcranPremierChargement::termine, [&] { ++termines; });
     ecran.demarrer();

@@ -186,7 +186,8 @@ TEST(Icones, LesIconesNommeesSeChargentEtSeTeintent) {
                               "receipt",       "tags",           "arrow-repeat",    "book-half",     "piggy-bank",
                               "gear",          "bar-chart-steps", "calculator",     "briefcase",     "palette",
                               "shield-lock",   "arrow-right-circle", "person-gear", "wallet2",       "percent",
-                              "hourglass-split", "arrow-up-right", "arrow-down-left", "bullseye"};
+                              "hourglass-split", "arrow-up-right", "arrow-down-left", "bullseye",
+                              "search"};
     for (const QString& nom : noms) {
         const QPixmap p = logo::icone(nom, "#FFFFFF", 16);
         EXPECT_FALSE(p.isNull()) << nom.toStdString();

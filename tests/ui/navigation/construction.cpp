@@ -73,7 +73,9 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     // has started, the button waits for its end.
     EXPECT_FALSE(espace->bouton_synchro->isEnabled());
     EXPECT_EQ(espace->bouton_synchro->toolTip(), QStringLiteral("Synchronisation en cours…"));
-    EXPECT_EQ(espace->bouton_recherche->text(), QStringLiteral("⌕"));
+    // The search glyph comes from the icon set, like the entries' icons.
+    EXPECT_TRUE(espace->bouton_recherche->text().isEmpty());
+    EXPECT_FALSE(espace->bouton_recherche->icon().isNull());
     EXPECT_EQ(espace->bouton_recherche->toolTip(),
               "Rechercher ou commander (" + widgets::touche_de(QStringLiteral("palette")) + ")");
     EXPECT_EQ(espace->bouton_aide->text(), QStringLiteral("?"));

@@ -67,8 +67,8 @@ Theme sentinelle() {
 TEST(Feuille, LaPremiereRegleDonneLeFondLeTexteEtLaPolice) {
     const auto sombre = lire(theme::feuille(theme::SOMBRE));
     const auto clair = lire(theme::feuille(theme::CLAIR));
-    ASSERT_EQ(sombre.size(), 102);
-    ASSERT_EQ(clair.size(), 102);
+    ASSERT_EQ(sombre.size(), 109);
+    ASSERT_EQ(clair.size(), 109);
     const QString famille = R"("IBM Plex Sans", Inter, Cantarell, sans-serif)";
     EXPECT_EQ(sombre[0].selecteurs, "QWidget");
     EXPECT_EQ(sombre[0].declarations.value("background"), "#161826");
@@ -178,7 +178,7 @@ TEST(Feuille, AucunJetonNEstEcritEnDurDansLeConstructeur) {
     const Theme t = sentinelle();
     const QString texte = theme::feuille(t);
     const auto regles = lire(texte);
-    ASSERT_EQ(regles.size(), 102);
+    ASSERT_EQ(regles.size(), 109);
     for (const Theme* jeu : {&theme::SOMBRE, &theme::CLAIR}) {
         for (const QString& c : {jeu->fond, jeu->fond_2, jeu->fond_3, jeu->fond_creux, jeu->bord, jeu->bord_faible,
                                  jeu->texte, jeu->texte_faible, jeu->texte_tenu, jeu->accent, jeu->accent_doux,

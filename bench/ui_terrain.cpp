@@ -1,0 +1,304 @@
+// The workstation as a school meets it: one slow core, a school of 20,000 pupils
+// (`mirevo-instance --eleves 20000`) over loopback. The whole window is driven offscreen: signed
+// in, then timed from the unlock code typed to the workspace shown (`espace_s`, target under 3 s)
+// and to the end of the whole first download (`chargement_s`, target under 6 s), with the
+// process's peak resident memory over that span (`pic_mo`, target under 250 MB).
+// Baseline of the same run, on the same core: the rows the download stored (resource, id and the
+// JSON text) written by bare prepared INSERTs into a fresh SQLite file without index, one
+// transaction per 500 rows (`brut_s`); `ratio_espace` and `ratio_chargement` are the two spans
+// over it. `cpu_espace_s` and `cpu_chargement_s` are the processor time the process spent over
+// the same spans: on a shared machine the wall times also count the waits for the core.
+//
+// The process pins itself to the first core it may use once the instance has started on the
+// others (so `taskset -c 0` is not needed, and the instance is not squeezed onto the same core).
+// Arguments after Google Benchmark's own: `--eleves N` (default 20000).
+#include "api/trousseau.h"
+#include "config.h"
+#include "miroir.h"
+#include "ui/chargement.h"
+#include "ui/connexion.h"
+#include "ui/espace.h"
+#include "ui/fenetre.h"
+#include "ui/verrou.h"
+#include "base.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sched.h>
+#include <time.h>
+
+namespace {
+
+int eleves = 20000;
+int coeur = -1;
+
+// The instance on every core but the one the workstation will take.
+class Instance {
+public:
+    Instance() {
+        processus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processus_.setChildProcessModifier([] {
+            cpu_set_t tous;
+            CPU_ZERO(&tous);
+            const long n = sysconf(_SC_NPROCESSORS_ONLN);
+            for (long i = 0; i < n; ++i)
+                if (i != coeur || n == 1) CPU_SET(static_cast<int>(i), &tous);
+            sched_setaffinity(0, sizeof tous, &tous);
+        });
+        processus_.start(QStringLiteral(MIREVO_INSTANCE_BIN),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
+                          dossier_.filePath(QStringLiteral("instance.sqlite3")), QStringLiteral("--eleves"),
+                          QString::number(eleves)});
+        static const QRegularExpression annonce(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
+        QByteArray sortie;
+        while (port_ == 0 && processus_.state() != QProcess::NotRunning) {
+            processus_.waitForReadyRead(100);
+            sortie += processus_.readAllStandardOutput();
+            const auto m = annonce.match(QString::fromUtf8(sortie));
+            if (m.hasMatch()) port_ = m.captured(1).toInt();
+        }
+    }
+    ~Instance() {
+        processus_.terminate();
+        if (!processus_.waitForFinished(10000)) processus_.kill();
+    }
+    bool pret() const { return port_ != 0; }
+    QString adresse() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+private:
+    QTemporaryDir dossier_;
+    QProcess processus_;
+    int port_ = 0;
+};
+
+// A keyring in memory: the system's is not the subject here.
+class MagasinSimple : public api::trousseau::Magasin {
+public:
+    QString lire(const QString& c) override {
+        std::lock_guard g(garde_);
+        return entrees_.value(c);
+    }
+    void ecrire(const QString& c, const QString& s) override {
+        std::lock_guard g(garde_);
+        entrees_.insert(c, s);
+    }
+    void effacer(const QString& c) override {
+        std::lock_guard g(garde_);
+        entrees_.remove(c);
+    }
+
+private:
+    std::mutex garde_;
+    QMap<QString, QString> entrees_;
+};
+
+double pic_mo() {
+    std::ifstream f("/proc/self/status");
+    std::string ligne;
+    while (std::getline(f, ligne))
+        if (ligne.rfind("VmHWM:", 0) == 0) return std::stod(ligne.substr(6)) / 1024.0;
+    return 0;
+}
+
+void remettre_le_pic() {
+    ::malloc_trim(0);
+    using Mallctl = int (*)(const char*, void*, size_t*, void*, size_t);
+    if (const auto mallctl = reinterpret_cast<Mallctl>(::dlsym(RTLD_DEFAULT, "mallctl")))
+        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+}
+
+// The processor time of the whole process (every thread), in seconds: on a shared machine the
+// wall time also counts the waits for the core.
+double processeur_s() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+template <class T>
+T* page(Fenetre& f) {
+    return qobject_cast<T*>(f.pages->currentWidget());
+}
+
+// Runs the event loop until `condition` holds, sleeping between events (a loop that spun would
+// take the single core from the threads it measures).
+template <class F>
+bool attendre(F&& condition, int ms = 600000) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    QTimer reveil;
+    reveil.start(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > fin) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+struct Stockee {
+    std::string ressource, id, charge;
+};
+
+// The baseline: the stored rows, bare, into a fresh file; seconds.
+double brut(const std::vector<Stockee>& lignes) {
+    QTemporaryDir dossier;
+    sqlite3* b = nullptr;
+    sqlite3_open(QFile::encodeName(dossier.filePath(QStringLiteral("brute.sqlite3"))).constData(), &b);
+    sqlite3_exec(b, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; CREATE TABLE brute (ressource TEXT, id TEXT, charge TEXT);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(b, "INSERT INTO brute (ressource, id, charge) VALUES (?1, ?2, ?3)", -1, &q, nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t debut = 0; debut < lignes.size(); debut += 500) {
+        sqlite3_exec(b, "BEGIN", nullptr, nullptr, nullptr);
+        for (size_t i = debut; i < std::min(lignes.size(), debut + 500); ++i) {
+            const Stockee& l = lignes[i];
+            sqlite3_bind_text(q, 1, l.ressource.data(), static_cast<int>(l.ressource.size()), SQLITE_STATIC);
+            sqlite3_bind_text(q, 2, l.id.data(), static_cast<int>(l.id.size()), SQLITE_STATIC);
+            sqlite3_bind_text(q, 3, l.charge.data(), static_cast<int>(l.charge.size()), SQLITE_STATIC);
+            sqlite3_step(q);
+            sqlite3_reset(q);
+        }
+        sqlite3_exec(b, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    sqlite3_finalize(q);
+    sqlite3_close(b);
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
+    static Instance instance;
+    if (!instance.pret()) {
+        state.SkipWithError("L'instance de démonstration n'a pas démarré.");
+        return;
+    }
+    static bool epingle = [] {
+        cpu_set_t un;
+        CPU_ZERO(&un);
+        CPU_SET(coeur, &un);
+        return sched_setaffinity(0, sizeof un, &un) == 0;
+    }();
+    api::trousseau::poser_magasin(std::make_shared<MagasinSimple>());
+    double t_espace = 0, t_total = 0, t_brut = 0, pic = 0, cpu_espace = 0, cpu_total = 0;
+    long long lignes = 0;
+    for (auto _ : state) {
+        QTemporaryDir dossier;
+        config::Configuration c;
+        c.instance_url = instance.adresse();
+        config::enregistrer(c, dossier.path());
+        auto fenetre = std::make_unique<Fenetre>(dossier.path());
+        fenetre->show();
+        auto* connexion = page<ui::connexion::EcranConnexion>(*fenetre);
+        if (!connexion) {
+            state.SkipWithError("Pas d'écran de connexion.");
+            return;
+        }
+        connexion->identifiant->setText(config::DEMO_IDENTIFIANT);
+        connexion->mot_de_passe->setText(config::DEMO_MOT_DE_PASSE);
+        connexion->entrer();
+        QCoreApplication::processEvents();
+        auto* code = page<ui::verrou::EcranVerrou>(*fenetre);
+        if (!code) {
+            state.SkipWithError("Pas d'écran du code.");
+            return;
+        }
+        code->code->setText(QStringLiteral("48153926"));
+        remettre_le_pic();
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processeur_s();
+        code->valider();
+        if (!attendre([&] { return page<espace::Espace>(*fenetre) != nullptr; })) {
+            state.SkipWithError("L'espace ne s'est pas ouvert.");
+            return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = processeur_s();
+        espace::Espace* espace = page<espace::Espace>(*fenetre);
+        auto* premier = qobject_cast<chargement::Telechargement*>(espace->_fil_synchro.data());
+        if (premier && !attendre([&] { return !chargement::en_cours(QPointer<QThread>(premier)); })) {
+            state.SkipWithError("Le premier chargement n'a pas fini.");
+            return;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = processeur_s();
+        cpu_espace += c1 - c0;
+        cpu_total += c2 - c0;
+        pic = std::max(pic, pic_mo());
+        t_espace += std::chrono::duration<double>(t1 - t0).count();
+        t_total += std::chrono::duration<double>(t2 - t0).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+
+        std::vector<Stockee> stockees;
+        {
+            miroir::Miroir m(dossier.path(), fenetre->compte);
+            for (const QString& r : fenetre->capacites.ressources) {
+                base::Requete q =
+                    m.connexion().preparer("SELECT id, charge FROM " + m.table(r).toStdString() + " ORDER BY rowid");
+                while (q.pas()) stockees.push_back({r.toStdString(), std::string(q.texte(0)), std::string(q.texte(1))});
+            }
+            m.fermer();
+        }
+        lignes = static_cast<long long>(stockees.size());
+        t_brut += brut(stockees);
+        fenetre->close();
+        fenetre.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["un_coeur"] = epingle ? 1 : 0;
+    state.counters["lignes"] = static_cast<double>(lignes);
+    state.counters["espace_s"] = t_espace / n;
+    state.counters["objectif_espace_s"] = 3;
+    state.counters["chargement_s"] = t_total / n;
+    state.counters["objectif_chargement_s"] = 6;
+    state.counters["cpu_espace_s"] = cpu_espace / n;
+    state.counters["cpu_chargement_s"] = cpu_total / n;
+    state.counters["brut_s"] = t_brut / n;
+    state.counters["ratio_espace"] = t_espace / t_brut;
+    state.counters["ratio_chargement"] = t_total / t_brut;
+    state.counters["pic_mo"] = pic;
+    state.counters["plafond_mo"] = 250;
+}
+
+}  // namespace
+
+BENCHMARK(BM_CodeEspaceEtPremierChargement)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--eleves") eleves = std::max(1, std::atoi(argv[i + 1]));
+    cpu_set_t permis;
+    CPU_ZERO(&permis);
+    sched_getaffinity(0, sizeof permis, &permis);
+    for (int i = 0; i < CPU_SETSIZE && coeur < 0; ++i)
+        if (CPU_ISSET(i, &permis)) coeur = i;
+    if (coeur < 0) coeur = 0;
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
