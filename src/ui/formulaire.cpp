@@ -1,6 +1,7 @@
 #include "ui/formulaire.h"
 
 #include "miroir.h"
+#include "ui/carte.h"
 #include "ui/ecran.h"
 #include "ui/markdown.h"
 #include "ui/nombre.h"
@@ -25,11 +26,30 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace formulaire {
 
 using ressources::Champ;
 using ressources::Ressource;
+
+const QHash<QString, QString> AUCUN = {
+    {QStringLiteral("classes"), QStringLiteral("Aucune classe")},
+    {QStringLiteral("periodes"), QStringLiteral("Aucune période")},
+    {QStringLiteral("inscriptions"), QStringLiteral("Aucune inscription")},
+    {QStringLiteral("eleves"), QStringLiteral("Aucun élève")},
+    {QStringLiteral("programmes"), QStringLiteral("Aucun programme")},
+    {QStringLiteral("evaluations"), QStringLiteral("Aucune évaluation")},
+    {QStringLiteral("niveaux"), QStringLiteral("Aucun niveau")},
+    {QStringLiteral("filieres"), QStringLiteral("Aucune filière")},
+    {QStringLiteral("annees-scolaires"), QStringLiteral("Aucune année scolaire")},
+    {QStringLiteral("enseignants"), QStringLiteral("Aucun enseignant")},
+    {QStringLiteral("matieres"), QStringLiteral("Aucune matière")},
+    {QStringLiteral("budgets"), QStringLiteral("Aucun budget")},
+    {QStringLiteral("conges"), QStringLiteral("Aucun congé")},
+    {QStringLiteral("ecoles-externes"),
+     QStringLiteral("Aucune école externe enregistrée (Système \u203A Écoles externes)")},
+};
 
 // ---- Readers of stored values -------------------------------------------------------------------
 
@@ -250,6 +270,85 @@ void ChoixMultiples::dire_ce_qui_manque() {
     note->show();
 }
 
+// ---- Position field -----------------------------------------------------------------------------
+
+std::optional<double> _flottant(const Json& valeur) {
+    if (valeur.is_number())
+        return valeur.get<double>();
+    if (!valeur.is_string())
+        return std::nullopt;
+    const QString texte = json::qstring(valeur.get_ref<const std::string&>()).trimmed();
+    static const QRegularExpression NOMBRE(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (texte.isEmpty() || !NOMBRE.match(texte).hasMatch())
+        return std::nullopt;
+    bool lu = false;
+    const double nombre = texte.toDouble(&lu);
+    if (!lu || !std::isfinite(nombre))
+        return std::nullopt;
+    return nombre;
+}
+
+ChampPosition::ChampPosition(std::optional<QString> dossier, QWidget* parent) : QWidget(parent) {
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(4);
+    aide = new QLabel(QStringLiteral("Cliquez sur la carte pour poser l'école — glissez pour vous déplacer, molette "
+                                     "pour zoomer. Le cercle montre le rayon dans lequel un pointage est accepté."),
+                      this);
+    aide->setWordWrap(true);
+    aide->setProperty("role", QStringLiteral("discret"));
+    disposition->addWidget(aide);
+    carte = new ::carte::Carte(std::move(dossier), true, true, this);
+    disposition->addWidget(carte);
+    connect(carte, &::carte::Carte::position_choisie, this, &ChampPosition::_depuis_la_carte);
+    connect(carte, &::carte::Carte::indisponible, this, &ChampPosition::montrer_les_champs);
+}
+
+void ChampPosition::relier(nombre::ChampNombre* latitude_, nombre::ChampNombre* longitude_,
+                           nombre::ChampNombre* rayon_) {
+    latitude = latitude_;
+    longitude = longitude_;
+    rayon = rayon_;
+    for (nombre::ChampNombre* coordonnee : {latitude, longitude}) {
+        if (!coordonnee)
+            continue;
+        connect(coordonnee, &QLineEdit::textChanged, this, [this] { _depuis_les_champs(); });
+        if (QWidget* bloc = coordonnee->parentWidget())
+            bloc->hide();
+    }
+    if (rayon)
+        connect(rayon, &QLineEdit::textChanged, this, [this] { _depuis_les_champs(); });
+    _depuis_les_champs();
+}
+
+void ChampPosition::montrer_les_champs() {
+    for (nombre::ChampNombre* coordonnee : {latitude, longitude})
+        if (coordonnee)
+            if (QWidget* bloc = coordonnee->parentWidget())
+                bloc->show();
+}
+
+void ChampPosition::_depuis_la_carte(double lat, double lon) {
+    if (!latitude || !longitude)
+        return;
+    for (const auto& [champ, degres] : {std::pair{latitude, lat}, std::pair{longitude, lon}}) {
+        const QSignalBlocker bloque(champ);
+        champ->poser(QString::number(degres, 'f', 7));
+    }
+}
+
+void ChampPosition::_depuis_les_champs() {
+    const std::optional<double> lat = latitude ? _flottant(latitude->valeur()) : std::nullopt;
+    const std::optional<double> lon = longitude ? _flottant(longitude->valeur()) : std::nullopt;
+    const Json r = rayon ? rayon->valeur() : Json();
+    const std::optional<long long> metres = valeurs::entier(r);
+    carte->poser_rayon(metres && *metres != 0 ? static_cast<double>(*metres) : double(RAYON_PAR_DEFAUT));
+    if (lat && lon && *lat >= -90.0 && *lat <= 90.0 && *lon >= -180.0 && *lon <= 180.0)
+        carte->poser_epingle(lat, lon, true);
+    else
+        carte->poser_epingle(std::nullopt, std::nullopt);
+}
+
 // ---- Sorts of widgets ---------------------------------------------------------------------------
 
 namespace {
@@ -360,7 +459,13 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
             false);
     }
 
+    const bool a_longitude = std::any_of(ressource.champs.cbegin(), ressource.champs.cend(),
+                                         [](const Champ& c) { return c.cle == QLatin1String("longitude"); });
     for (const Champ& champ : ressource.champs) {
+        if (champ.cle == QLatin1String("latitude") && a_longitude && !carte) {
+            carte = new ChampPosition(miroir ? std::optional<QString>(miroir->dossier()) : std::nullopt);
+            _blocs.emplace_back(carte, true);
+        }
         QWidget* w = _widget_pour(champ);
         saisies.push_back(Saisie{champ.cle, champ.type, w, sorte_de(w)});
         _blocs.emplace_back(_bloc(champ, w), PLEINE_LARGEUR.contains(champ.type));
@@ -386,6 +491,10 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
     _remplir_references();
     _relier_la_cascade();
     poser(ligne);
+    if (carte) {
+        const auto nombre_de = [this](const char* cle) { return qobject_cast<nombre::ChampNombre*>(widget(cle)); };
+        carte->relier(nombre_de("latitude"), nombre_de("longitude"), nombre_de("rayon_presence_m"));
+    }
 
     if (ligne.is_null()) {
         for (const Champ& champ : ressource.champs) {
@@ -724,21 +833,268 @@ const Champ* FormulaireRessource::_annee_du_formulaire_champ() const {
     return nullptr;
 }
 
-QString FormulaireRessource::_annee_de_creation(const QString&) const {
+std::vector<Json> FormulaireRessource::_annees(const QString& ecole_) const {
+    if (!miroir)
+        return {};
+    return miroir->lister(QStringLiteral("annees-scolaires"), ecole_, Json(), QStringLiteral("-date_debut"));
+}
+
+QString FormulaireRessource::_annee_ouverte(const QString& ecole_) const {
+    QString ouverte;
+    int ouvertes = 0;
+    for (const Json& annee : _annees(ecole_))
+        if (annees::vrai(valeurs::champ(annee, "est_active"))) {
+            ouverte = valeurs::texte_de(annee, "id");
+            ++ouvertes;
+        }
+    return ouvertes == 1 ? ouverte : QString();
+}
+
+QString FormulaireRessource::_libelle_annee(const QString& identifiant) const {
+    if (!miroir || identifiant.isEmpty())
+        return {};
+    const std::optional<Json> annee = miroir->lire(QStringLiteral("annees-scolaires"), identifiant);
+    return annee ? valeurs::texte_de(*annee, "libelle") : QString();
+}
+
+QString FormulaireRessource::_annee_de_creation(const QString& ecole_) const {
+    if (!annee_regardee || annee_regardee->active)
+        return _annee_ouverte(ecole_);
+    QString identifiant = ecole_.isEmpty() ? QString() : annee_regardee->id_de(ecole_);
+    if (identifiant.isEmpty() && annee_regardee->ids.size() == 1)
+        identifiant = annee_regardee->ids.constFirst();
+    return identifiant.isEmpty() ? _annee_ouverte(ecole_) : identifiant;
+}
+
+std::optional<QSet<QString>> FormulaireRessource::annees_retenues() const {
+    if (const Champ* propre = _annee_du_formulaire_champ()) {
+        const auto* liste = qobject_cast<const QComboBox*>(widget(propre->cle));
+        const QString valeur = liste ? liste->currentData().toString() : QString();
+        if (!valeur.isEmpty())
+            return QSet<QString>{valeur};
+    } else if (choix_annee) {
+        const QString donnee = choix_annee->currentData().toString();
+        if (donnee == TOUTES_LES_ANNEES)
+            return std::nullopt;
+        if (!donnee.isEmpty())
+            return QSet<QString>{donnee};
+    }
+    const QString ecole_ = ecole_du_formulaire();
+    const QString creation = _annee_de_creation(ecole_);
+    if (!creation.isEmpty() && annee_regardee && !annee_regardee->active)
+        return QSet<QString>{creation};
+    QSet<QString> ouvertes;
+    for (const Json& annee : _annees(ecole_))
+        if (annees::vrai(valeurs::champ(annee, "est_active")))
+            ouvertes.insert(valeurs::texte_de(annee, "id"));
+    if (ouvertes.isEmpty())
+        return std::nullopt;
+    return ouvertes;
+}
+
+QString FormulaireRessource::classe_choisie(const Champ& champ) const {
+    if (!PAR_CLASSE.contains(champ.ref) || SANS_CASCADE.contains(ressource.nom))
+        return {};
+    for (const Champ& c : ressource.champs) {
+        if (c.type != QLatin1String("ref") || c.ref != QLatin1String("classes") || c.cle == champ.cle)
+            continue;
+        const auto* liste = qobject_cast<const QComboBox*>(widget(c.cle));
+        return liste ? liste->currentData().toString() : QString();
+    }
     return {};
 }
 
-void FormulaireRessource::_remplir_les_annees() {}
+namespace {
 
-void FormulaireRessource::_remplir_references(const QString&, const std::optional<QSet<QString>>&) {}
+// A yearly row offered for the retained years: one without a year at all; one whose year is
+// one of them; one whose year is null as the mirror reads it, in every year, or in those of its
+// `annees_scolaires` list when that list names some.
+bool dans_les_annees(const Json& ligne, const QSet<QString>& annees_) {
+    if (!ligne.is_object() || !ligne.contains("annee_scolaire"))
+        return true;
+    const Json& annee = ligne["annee_scolaire"];
+    if (!annee.is_null())
+        return annees_.contains(valeurs::texte(annee));
+    const Json& liste = valeurs::champ(ligne, "annees_scolaires");
+    if (!liste.is_array() || liste.empty())
+        return true;
+    return std::any_of(liste.cbegin(), liste.cend(),
+                       [&](const Json& a) { return !a.is_null() && annees_.contains(valeurs::texte(a)); });
+}
 
-void FormulaireRessource::_relier_la_cascade() {}
+// The text under `cle`, the row's identifier when that is empty.
+QString texte_ou_id(const Json& ligne, const QString& cle) {
+    const QString t = valeurs::texte_de(ligne, json::utf8(cle));
+    return t.isEmpty() ? valeurs::texte_de(ligne, "id") : t;
+}
+
+} // namespace
+
+std::vector<Json> FormulaireRessource::_lignes_de_reference(const Champ& champ, const QString& ecole_) const {
+    std::vector<Json> lignes = miroir->lister(champ.ref, ecole_, Json(), champ.ref_libelle);
+    if (ANNUELLES.contains(champ.ref))
+        if (const std::optional<QSet<QString>> retenues = annees_retenues())
+            std::erase_if(lignes, [&](const Json& l) { return !dans_les_annees(l, *retenues); });
+    if (PAR_CLASSE.contains(champ.ref))
+        if (const QString classe = classe_choisie(champ); !classe.isEmpty()) {
+            const std::string cle = json::utf8(PAR_CLASSE.value(champ.ref));
+            std::erase_if(lignes, [&](const Json& l) {
+                const Json& c = valeurs::champ(l, cle);
+                return !valeurs::vide(c) && valeurs::texte(c) != classe;
+            });
+        }
+    if (champ.ref_filtre == QLatin1String("cycles_de_l_ecole") && !ecole_.isEmpty())
+        if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), ecole_)) {
+            QSet<QString> cycles;
+            if (const Json& liste = valeurs::champ(*fiche, "cycles"); liste.is_array())
+                for (const Json& c : liste)
+                    cycles.insert(valeurs::texte(c));
+            std::erase_if(lignes, [&](const Json& l) { return !cycles.contains(valeurs::texte_de(l, "cycle")); });
+        }
+    return lignes;
+}
+
+void FormulaireRessource::_remplir_les_annees() {
+    if (!choix_annee)
+        return;
+    const QString ecole_ = ecole_du_formulaire();
+    const QVariant avant = choix_annee->count() > 0 ? choix_annee->currentData() : QVariant();
+    const QSignalBlocker bloque(choix_annee);
+    choix_annee->clear();
+    const QString ouverte = _annee_ouverte(ecole_);
+    const QString libelle = ouverte.isEmpty() ? QString() : _libelle_annee(ouverte);
+    choix_annee->addItem(libelle.isEmpty() ? QStringLiteral("Année ouverte")
+                                           : QStringLiteral("Année ouverte (") + libelle + QLatin1Char(')'),
+                         ANNEE_OUVERTE);
+    for (const Json& annee : _annees(ecole_)) {
+        const QString id = valeurs::texte_de(annee, "id");
+        if (id == ouverte)
+            continue;
+        const QString l = valeurs::texte_de(annee, "libelle");
+        choix_annee->addItem(l.isEmpty() ? id : l, id);
+    }
+    choix_annee->addItem(QStringLiteral("Toutes les années"), TOUTES_LES_ANNEES);
+    QString voulue = avant.isValid() ? avant.toString() : QString();
+    if (voulue.isEmpty()) {
+        const QString de_la_ligne = valeurs::texte_de(ligne, "annee_scolaire");
+        voulue = !de_la_ligne.isEmpty() && de_la_ligne != ouverte ? de_la_ligne : ANNEE_OUVERTE;
+    }
+    choix_annee->setCurrentIndex(std::max(choix_annee->findData(voulue), 0));
+}
+
+void FormulaireRessource::_remplir_references(const QString& sauf, const std::optional<QSet<QString>>& seulement) {
+    if (!miroir)
+        return;
+    const QString ecole_ = ecole_du_formulaire();
+    for (const Champ& champ : ressource.champs) {
+        if ((!sauf.isEmpty() && champ.cle == sauf) || (seulement && !seulement->contains(champ.ref)))
+            continue;
+        if (champ.type == QLatin1String("refs")) {
+            if (champ.ref.isEmpty())
+                continue;
+            auto* grille_ = qobject_cast<ChoixMultiples*>(widget(champ.cle));
+            if (!grille_)
+                continue;
+            const std::vector<Json> lignes = ANNUELLES.contains(champ.ref)
+                                                 ? _lignes_de_reference(champ, ecole_)
+                                                 : miroir->lister(champ.ref, {}, Json(), champ.ref_libelle);
+            ressources::Paires paires;
+            for (const Json& l : lignes)
+                paires.emplace_back(texte_ou_id(l, champ.ref_cle), texte_ou_id(l, champ.ref_libelle));
+            grille_->remplir(paires);
+            continue;
+        }
+        if (champ.type != QLatin1String("ref"))
+            continue;
+        auto* liste = qobject_cast<QComboBox*>(widget(champ.cle));
+        if (!liste)
+            continue;
+        const QString avant = liste->currentData().toString();
+        {
+            const QSignalBlocker bloque(liste);
+            liste->clear();
+            const std::vector<Json> lignes = _lignes_de_reference(champ, ecole_);
+            if (lignes.empty())
+                liste->addItem(pourquoi_vide(champ), QString());
+            else if (!champ.requis)
+                liste->addItem(QStringLiteral("—"), QString());
+            for (const Json& l : lignes)
+                liste->addItem(texte_ou_id(l, champ.ref_libelle), texte_ou_id(l, champ.ref_cle));
+            if (!avant.isEmpty())
+                liste->setCurrentIndex(std::max(liste->findData(avant), 0));
+        }
+        if (!avant.isEmpty() && liste->currentData().toString() != avant)
+            Q_EMIT liste->currentIndexChanged(liste->currentIndex());
+    }
+}
+
+QString FormulaireRessource::pourquoi_vide(const Champ& champ) const {
+    const QString debut = AUCUN.value(champ.ref, RIEN_A_CHOISIR);
+    if (const QString classe = classe_choisie(champ); !classe.isEmpty() && miroir) {
+        const std::optional<Json> fiche = miroir->lire(QStringLiteral("classes"), classe);
+        const QString nom = fiche ? valeurs::texte_de(*fiche, "nom") : QString();
+        return nom.isEmpty() ? debut + QStringLiteral(" dans cette classe") : debut + QStringLiteral(" dans la classe ") + nom;
+    }
+    if (ANNUELLES.contains(champ.ref))
+        if (const std::optional<QSet<QString>> retenues = annees_retenues(); retenues && retenues->size() == 1)
+            if (const QString libelle = _libelle_annee(*retenues->cbegin()); !libelle.isEmpty())
+                return debut + QStringLiteral(" dans l'année ") + libelle;
+    if (champ.ref_filtre == QLatin1String("cycles_de_l_ecole"))
+        return debut + QStringLiteral(" pour les cycles de cette école — cochez-les dans sa fiche");
+    if (const ressources::Ressource* cible = ressources::trouver(champ.ref);
+        cible && cible->par_ecole && !ecole_du_formulaire().isEmpty())
+        return debut + QStringLiteral(" dans cette école");
+    return debut;
+}
+
+void FormulaireRessource::_relier_la_cascade() {
+    if (choix_annee)
+        connect(choix_annee, &QComboBox::currentIndexChanged, this, [this] { _remplir_references(); });
+    if (const Champ* propre = _annee_du_formulaire_champ())
+        if (auto* liste = qobject_cast<QComboBox*>(widget(propre->cle))) {
+            const QString cle = propre->cle;
+            connect(liste, &QComboBox::currentIndexChanged, this, [this, cle] { _remplir_references(cle); });
+        }
+    const QSet<QString> par_classe(PAR_CLASSE.keyBegin(), PAR_CLASSE.keyEnd());
+    for (const Champ& champ : ressource.champs) {
+        if (champ.type != QLatin1String("ref") || champ.ref != QLatin1String("classes"))
+            continue;
+        if (auto* liste = qobject_cast<QComboBox*>(widget(champ.cle))) {
+            const QString cle = champ.cle;
+            connect(liste, &QComboBox::currentIndexChanged, this,
+                    [this, cle, par_classe] { _remplir_references(cle, par_classe); });
+        }
+    }
+}
 
 void FormulaireRessource::_sur_ecole() {
     _remplir_les_annees();
     _remplir_references();
 }
 
-void FormulaireRessource::_ajouter_la_valeur_hors_liste(const Champ&, QComboBox*, const Json&) {}
+void FormulaireRessource::_ajouter_la_valeur_hors_liste(const Champ& champ, QComboBox* liste, const Json& valeur) {
+    if (!miroir || !liste || valeur.is_null())
+        return;
+    const QString texte = valeurs::texte(valeur);
+    if (texte.isEmpty() || liste->findData(texte) >= 0)
+        return;
+    std::optional<Json> fiche;
+    if (champ.ref_cle == QLatin1String("id")) {
+        fiche = miroir->lire(champ.ref, texte);
+    } else {
+        const std::string cle = json::utf8(champ.ref_cle);
+        for (const Json& l : miroir->lister(champ.ref))
+            if (l.is_object() && l.contains(cle) && l[cle] == valeur) {
+                fiche = l;
+                break;
+            }
+    }
+    if (!fiche)
+        return;
+    if (champ.requis && liste->count() == 1 && liste->itemData(0).toString().isEmpty())
+        liste->removeItem(0);
+    const QString libelle = valeurs::texte_de(*fiche, json::utf8(champ.ref_libelle));
+    liste->addItem(libelle.isEmpty() ? texte : libelle, texte);
+}
 
 } // namespace formulaire

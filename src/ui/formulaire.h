@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -34,8 +35,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QResizeEvent;
 
+namespace carte {
+class Carte;
+}
 namespace markdown {
 class ApercuMarkdown;
+}
+namespace nombre {
+class ChampNombre;
 }
 namespace miroir {
 class Miroir;
@@ -56,6 +63,16 @@ inline const QSet<QString> ANNUELLES = {QStringLiteral("conges"),      QStringLi
                                         QStringLiteral("classes"),     QStringLiteral("programmes"),
                                         QStringLiteral("budgets"),     QStringLiteral("inscriptions"),
                                         QStringLiteral("evaluations"), QStringLiteral("bulletins")};
+// Referenced resource → the key of its rows that names their class: such a list is bounded by
+// the class chosen in the form.
+inline const QHash<QString, QString> PAR_CLASSE = {{QStringLiteral("eleves"), QStringLiteral("classe")},
+                                                   {QStringLiteral("inscriptions"), QStringLiteral("classe")}};
+// Form resources in which the chosen class bounds no other list: an enrolment's class is the one
+// the pupil is placed in, and bounding the pupils by it would hide the pupil being enrolled.
+inline const QSet<QString> SANS_CASCADE = {QStringLiteral("inscriptions")};
+// The first words of an empty list, by referenced resource ("Rien à choisir" for the others).
+extern const QHash<QString, QString> AUCUN;
+inline const QString RIEN_A_CHOISIR = QStringLiteral("Rien à choisir");
 // Item data of the first and the last entry of the form's own year choice.
 inline const QString ANNEE_OUVERTE{};
 inline const QString TOUTES_LES_ANNEES = QStringLiteral("*");
@@ -151,6 +168,37 @@ private:
     QStringList gardees_;
 };
 
+// A coordinate as a number field gives it back: none and "" give none; a number itself; a text
+// read as a decimal with a point (an exponent and surrounding blanks allowed); anything else
+// (a decimal comma, another type) none.
+std::optional<double> _flottant(const Json& valeur);
+
+// A school's position: a map on which a click places the pin and writes the two coordinate
+// fields of the form, which stay the form's (hidden while the map serves, shown when it
+// cannot), and which move the pin and its radius circle when they are typed.
+class ChampPosition : public QWidget {
+    Q_OBJECT
+public:
+    // The circle drawn when no radius is typed, as for a school without one on the maps.
+    static constexpr int RAYON_PAR_DEFAUT = 100;
+
+    explicit ChampPosition(std::optional<QString> dossier = std::nullopt, QWidget* parent = nullptr);
+
+    // Follows the form's widgets of `latitude`, `longitude` and `rayon_presence_m` (each may be
+    // none) and hides the blocks of the two coordinates; the map then shows what they hold.
+    void relier(nombre::ChampNombre* latitude, nombre::ChampNombre* longitude, nombre::ChampNombre* rayon);
+    // The map cannot serve: the coordinate blocks are shown, for good.
+    void montrer_les_champs();
+    void _depuis_la_carte(double lat, double lon);
+    void _depuis_les_champs();
+
+    QLabel* aide;
+    carte::Carte* carte;
+    nombre::ChampNombre* latitude = nullptr;
+    nombre::ChampNombre* longitude = nullptr;
+    nombre::ChampNombre* rayon = nullptr;
+};
+
 // How a field's value goes in and out of its widget, by the widget's class.
 enum class Sorte {
     photo,
@@ -222,15 +270,36 @@ public:
     QString ecole_du_formulaire() const;
     // The resource's own school-year field, or none.
     const ressources::Champ* _annee_du_formulaire_champ() const;
-    // The year a new row of `ecole` belongs to; empty while the reference lists are not read.
+    // The rows a reference field may offer for that school: the mirror's rows of the school,
+    // ordered by the field's label key, bounded by the retained years (yearly resources), the
+    // class chosen in the form (pupils, enrolments) and the school's cycles when the field says
+    // so. Needs a mirror.
+    std::vector<Json> _lignes_de_reference(const ressources::Champ& champ, const QString& ecole) const;
+    // The years of the school (of every school when empty), latest start first.
+    std::vector<Json> _annees(const QString& ecole) const;
+    // The school's open year; empty unless exactly one of its years is open.
+    QString _annee_ouverte(const QString& ecole) const;
+    // The label of a year of the mirror; empty when unknown.
+    QString _libelle_annee(const QString& identifiant) const;
+    // The year a new row of `ecole` belongs to: the banner's year while an archive is viewed,
+    // the open year otherwise.
     QString _annee_de_creation(const QString& ecole) const;
-    // The reference lists, the form's year choice and their cascade are read from the mirror by
-    // the operations below, which the constructor calls in order; until the lists are read they
-    // leave every list as it was built.
+    // The years whose rows the yearly lists offer; none: no year bound.
+    std::optional<QSet<QString>> annees_retenues() const;
+    // The class chosen in the form that bounds this field's list; empty when none does.
+    QString classe_choisie(const ressources::Champ& champ) const;
+    // The one sentence an empty list shows.
+    QString pourquoi_vide(const ressources::Champ& champ) const;
+    // The year choice, rebuilt for the form's school (its signals blocked; no list re-read).
     void _remplir_les_annees();
+    // Refills the reference lists, but the field `sauf`, and only those referring to
+    // `seulement` when given; a list keeps its choice when it still offers it, and emits one
+    // `currentIndexChanged` after its refill only when it lost it.
     void _remplir_references(const QString& sauf = {}, const std::optional<QSet<QString>>& seulement = {});
+    // Year choice, own year field and class fields re-read the lists that depend on them.
     void _relier_la_cascade();
     void _sur_ecole();
+    // A value the list does not offer, appended under its name when the mirror holds its row.
     void _ajouter_la_valeur_hors_liste(const ressources::Champ& champ, QComboBox* liste, const Json& valeur);
 
     // The input of a field, none for a key the resource does not have.
@@ -251,6 +320,8 @@ public:
     std::vector<std::pair<QWidget*, bool>> _blocs;
     selecteur::Selecteur* choix_ecole = nullptr;
     selecteur::Selecteur* choix_annee = nullptr;
+    // The map of a resource with both `latitude` and `longitude`, or none.
+    ChampPosition* carte = nullptr;
     int _colonnes = 0;
     QLabel* etat = nullptr;
     QPushButton* bouton_annuler = nullptr;

@@ -1,0 +1,190 @@
+#include "ui/carte.h"
+
+#include "mercator.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace carte {
+
+namespace {
+
+// Metres a pixel covers at a latitude and a zoom (the equator's length over the world's side).
+double metres_par_pixel(double lat, int zoom) {
+    constexpr double EQUATEUR_M = 40075016.686;
+    return EQUATEUR_M * std::cos(lat * std::numbers::pi / 180.0) / (TUILE * std::ldexp(1.0, zoom));
+}
+
+} // namespace
+
+// ---- Surface ------------------------------------------------------------------------------------
+
+Toile::Toile(QWidget* parent) : QWidget(parent) {
+    setMinimumHeight(220);
+    setMouseTracking(false);
+}
+
+void Toile::paintEvent(QPaintEvent*) {
+    QPainter peintre(this);
+    peintre.setRenderHint(QPainter::Antialiasing);
+    peintre.fillRect(rect(), palette().color(QPalette::AlternateBase));
+    peintre.setPen(palette().color(QPalette::PlaceholderText));
+    peintre.drawText(rect(), Qt::AlignCenter, QStringLiteral("Carte indisponible."));
+    if (!epingle_px)
+        return;
+    const QColor accent = palette().color(QPalette::Highlight);
+    if (rayon_px > 0.0) {
+        QColor fond = accent;
+        fond.setAlpha(40);
+        peintre.setBrush(fond);
+        peintre.setPen(QPen(accent, 1.5));
+        peintre.drawEllipse(*epingle_px, rayon_px, rayon_px);
+    }
+    peintre.setBrush(accent);
+    peintre.setPen(QPen(Qt::white, 2));
+    peintre.drawEllipse(*epingle_px, 6.0, 6.0);
+}
+
+void Toile::mousePressEvent(QMouseEvent* evenement) {
+    if (evenement->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(evenement);
+        return;
+    }
+    appui_ = evenement->position().toPoint();
+    dernier_ = *appui_;
+    glissee_ = false;
+    evenement->accept();
+}
+
+void Toile::mouseMoveEvent(QMouseEvent* evenement) {
+    if (!appui_ || !(evenement->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(evenement);
+        return;
+    }
+    const QPoint ici = evenement->position().toPoint();
+    if (!glissee_ && (ici - *appui_).manhattanLength() >= Carte::SEUIL_GLISSER)
+        glissee_ = true;
+    if (glissee_) {
+        Q_EMIT glisse(ici - dernier_);
+        dernier_ = ici;
+    }
+    evenement->accept();
+}
+
+void Toile::mouseReleaseEvent(QMouseEvent* evenement) {
+    if (evenement->button() != Qt::LeftButton || !appui_) {
+        QWidget::mouseReleaseEvent(evenement);
+        return;
+    }
+    const QPoint ici = evenement->position().toPoint();
+    const bool clic = !glissee_ && (ici - *appui_).manhattanLength() < Carte::SEUIL_GLISSER;
+    appui_.reset();
+    glissee_ = false;
+    if (clic)
+        Q_EMIT clique(ici);
+    evenement->accept();
+}
+
+// ---- Map ----------------------------------------------------------------------------------------
+
+Carte::Carte(std::optional<QString> dossier, bool selectionnable_, bool telecharger_, QWidget* parent,
+             bool plein_ecran_)
+    : QWidget(parent), selectionnable(selectionnable_), telecharger(telecharger_), plein_ecran(plein_ecran_) {
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(4);
+    auto* barre = new QHBoxLayout();
+    barre->setContentsMargins(0, 0, 0, 0);
+    barre->addStretch(1);
+    bouton_moins = new QToolButton(this);
+    bouton_moins->setText(QStringLiteral("−"));
+    bouton_moins->setToolTip(QStringLiteral("Dézoomer"));
+    bouton_plus = new QToolButton(this);
+    bouton_plus->setText(QStringLiteral("+"));
+    bouton_plus->setToolTip(QStringLiteral("Zoomer"));
+    barre->addWidget(bouton_moins);
+    barre->addWidget(bouton_plus);
+    disposition->addLayout(barre);
+    toile = new Toile(this);
+    toile->dossier = std::move(dossier);
+    disposition->addWidget(toile, 1);
+    connect(bouton_plus, &QToolButton::clicked, this, [this] { zoomer(1); });
+    connect(bouton_moins, &QToolButton::clicked, this, [this] { zoomer(-1); });
+    connect(toile, &Toile::clique, this, &Carte::cliquer);
+    connect(toile, &Toile::glisse, this, &Carte::glisser);
+    actualiser();
+}
+
+std::pair<double, double> Carte::position_en(QPoint point) const {
+    const QPointF milieu = vers_pixels(centre_.first, centre_.second, zoom_);
+    const QPointF decalage = QPointF(point) - QPointF(toile->width() / 2.0, toile->height() / 2.0);
+    const QPointF degres = vers_degres(milieu + decalage, zoom_);
+    return {degres.y(), degres.x()};
+}
+
+QPointF Carte::point_de(double lat, double lon) const {
+    const QPointF milieu = vers_pixels(centre_.first, centre_.second, zoom_);
+    return vers_pixels(lat, lon, zoom_) - milieu + QPointF(toile->width() / 2.0, toile->height() / 2.0);
+}
+
+void Carte::poser_epingle(std::optional<double> lat, std::optional<double> lon, bool recadrer) {
+    if (!lat || !lon) {
+        epingle_.reset();
+    } else {
+        epingle_ = std::pair{*lat, *lon};
+        if (recadrer) {
+            centre_ = *epingle_;
+            zoom_ = std::max(zoom_, ZOOM_COUR);
+        }
+    }
+    actualiser();
+}
+
+void Carte::poser_rayon(std::optional<double> metres) {
+    if (metres && *metres > 0.0)
+        rayon_ = *metres;
+    else
+        rayon_.reset();
+    actualiser();
+}
+
+void Carte::zoomer(int pas) {
+    zoom_ = std::clamp(zoom_ + pas, ZOOM_MIN, ZOOM_MAX);
+    actualiser();
+}
+
+void Carte::cliquer(QPoint ou) {
+    if (!selectionnable)
+        return;
+    const auto [lat, lon] = position_en(ou);
+    epingle_ = std::pair{lat, lon};
+    actualiser();
+    Q_EMIT position_choisie(lat, lon);
+}
+
+void Carte::glisser(QPoint de) {
+    const QPointF milieu = vers_pixels(centre_.first, centre_.second, zoom_) - QPointF(de);
+    const QPointF degres = vers_degres(milieu, zoom_);
+    centre_ = {degres.y(), degres.x()};
+    actualiser();
+}
+
+void Carte::actualiser() {
+    if (epingle_) {
+        toile->epingle_px = point_de(epingle_->first, epingle_->second);
+        toile->rayon_px = rayon_ ? *rayon_ / metres_par_pixel(epingle_->first, zoom_) : 0.0;
+    } else {
+        toile->epingle_px.reset();
+        toile->rayon_px = 0.0;
+    }
+    toile->update();
+}
+
+} // namespace carte
