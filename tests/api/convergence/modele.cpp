@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -188,16 +189,16 @@ public:
 
         // The mirror is the server, with nothing left local.
         std::ostringstream miroir;
-        comparer_le_miroir(MATIERES, matieres, miroir);
-        comparer_le_miroir(RATTACHEMENTS, rattachements, miroir);
-        EXPECT_TRUE(miroir.str().empty()) << "Le miroir n'est pas le serveur :\n" << miroir.str() << journal_en_texte();
+        QSet<QString> ids;
+        comparer_le_miroir(MATIERES, matieres, miroir, ids);
+        comparer_le_miroir(RATTACHEMENTS, rattachements, miroir, ids);
+        EXPECT_TRUE(miroir.str().empty()) << "Le miroir n'est pas le serveur :\n" << miroir.str() << journal_en_texte(ids);
     }
 
 private:
     int tirage(int n) { return std::uniform_int_distribution<int>(0, n - 1)(alea_); }
     void noter(const std::string& evenement, const std::string& detail = {}) {
         ++evenements_[evenement];
-        if (journal_.size() >= 60) journal_.erase(journal_.begin());
         journal_.push_back(evenement + (detail.empty() ? "" : " " + detail));
     }
 
@@ -598,11 +599,13 @@ private:
         }
     }
 
-    void comparer_le_miroir(const QString& ressource, const std::map<QString, Json>& serveur, std::ostringstream& ecarts) {
+    void comparer_le_miroir(const QString& ressource, const std::map<QString, Json>& serveur, std::ostringstream& ecarts,
+                            QSet<QString>& ids) {
         const auto miroir = p_.miroir_entier(ressource);
         for (const auto& [id, ligne] : miroir) {
             const bool locale = p_.locale(id, ressource);
             const auto it = serveur.find(id);
+            if (it == serveur.end() || it->second != ligne || locale) ids.insert(id);
             if (it == serveur.end()) {
                 ecarts << "  " << texte(ressource) << '/' << texte(id) << " : fantôme" << (locale ? " (locale)" : "")
                        << ", le serveur ne l'a pas ; le miroir tient " << texte(ligne) << '\n';
@@ -613,6 +616,7 @@ private:
         }
         for (const auto& [id, ligne] : serveur) {
             if (!miroir.count(id)) {
+                ids.insert(id);
                 ecarts << "  " << texte(ressource) << '/' << texte(id) << " : absente du miroir ; le serveur tient "
                        << texte(ligne) << '\n';
             }
@@ -628,10 +632,28 @@ private:
         return s.str();
     }
 
-    std::string journal_en_texte() const {
+    // The events that name one of `ids`, then the last ones.
+    std::string journal_en_texte(const QSet<QString>& ids = {}) const {
         std::ostringstream s;
+        if (!ids.isEmpty()) {
+            s << "Événements de la graine " << graine_ << " sur ces lignes :\n";
+            for (size_t i = 0; i < journal_.size(); ++i) {
+                for (const QString& id : ids) {
+                    const std::string mot = texte(id);
+                    const size_t at = journal_[i].find(mot);
+                    const size_t apres = at + mot.size();
+                    if (at != std::string::npos &&
+                        (apres == journal_[i].size() || !std::isdigit(static_cast<unsigned char>(journal_[i][apres])))) {
+                        s << "  #" << i << ' ' << journal_[i] << '\n';
+                        break;
+                    }
+                }
+            }
+        }
         s << "Derniers événements de la graine " << graine_ << " :\n";
-        for (const auto& e : journal_) s << "  " << e << '\n';
+        for (size_t i = journal_.size() > 40 ? journal_.size() - 40 : 0; i < journal_.size(); ++i) {
+            s << "  #" << i << ' ' << journal_[i] << '\n';
+        }
         return s.str();
     }
 
