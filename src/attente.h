@@ -1,6 +1,7 @@
 // The local base file (every connection opens through `ouvrir_la_base`, which sets a damaged file
 // aside and salvages the queue, the refusals and the receipt book) and the write queue of one
-// account with its refusals.
+// account with its refusals. The rows to take back from the server are not salvaged: the mirror
+// is not either, and comes back whole from the server.
 #pragma once
 
 #include "base.h"
