@@ -700,6 +700,7 @@ TEST(ModeleSynchro, SequencesAleatoiresJusquALaSynchronisationFinale) {
         std::vector<unsigned> echecs;
         for (const unsigned g : demandees) {
             if (!executer(g, pas)) echecs.push_back(g);
+            std::cout << "Graine " << g << " faite (" << echecs.size() << " en échec jusqu'ici)." << std::endl;
         }
         std::ostringstream liste;
         for (const unsigned g : echecs) liste << ' ' << g;
