@@ -395,6 +395,11 @@ constexpr std::string_view ATTENTE_COMPLETE =
     "rang INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL DEFAULT 0, partie INTEGER NOT NULL DEFAULT 0, "
     "PRIMARY KEY (compte, id))";
 
+// The rows whose last waiting write left the queue, until the mirror has taken them back.
+constexpr std::string_view CREER_A_RELIRE =
+    "CREATE TABLE IF NOT EXISTS a_relire (compte TEXT NOT NULL, ressource TEXT NOT NULL, objet TEXT NOT NULL, "
+    "PRIMARY KEY (compte, ressource, objet))";
+
 constexpr std::string_view CREER_REJETS =
     "CREATE TABLE IF NOT EXISTS rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
     "libelle TEXT NOT NULL, raison TEXT NOT NULL, ressource TEXT NOT NULL DEFAULT '', "
@@ -485,6 +490,7 @@ FileDattente::FileDattente(const QString& dossier, const QString& compte, const 
         }
         if (!avant.compte_dans_la_cle) recles(connexion_, "attente", ATTENTE_COMPLETE, COLONNES_ATTENTE);
     });
+    connexion_.executer(CREER_A_RELIRE);
     connexion_.executer(CREER_REJETS);
     connexion_.transaction([&] {
         if (!colonnes_de(connexion_, "rejets").compte_dans_la_cle) {
@@ -580,17 +586,53 @@ QSet<QString> FileDattente::objets_en_attente() {
     return resultat;
 }
 
-void FileDattente::depiler(const QString& identifiant) {
-    base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ?");
-    r.lier(1, compte_).lier(2, identifiant);
-    r.executer();
+bool FileDattente::touche(const QString& objet) {
+    if (objet.isEmpty()) return false;
+    base::Requete r = connexion_.preparer("SELECT 1 FROM attente WHERE compte = ? AND objet = ? LIMIT 1");
+    r.lier(1, compte_).lier(2, objet);
+    return r.pas();
 }
 
+bool FileDattente::retirer_et_noter(const QString& identifiant, std::optional<long long> version) {
+    return connexion_.transaction([&] {
+        const std::string_view quelle = version ? " AND version = ?3" : "";
+        {
+            base::Requete r = connexion_.preparer(
+                "INSERT OR IGNORE INTO a_relire (compte, ressource, objet) SELECT a.compte, a.ressource, a.objet "
+                "FROM attente AS a WHERE a.compte = ?1 AND a.id = ?2" + std::string(quelle) +
+                " AND a.ressource != '' AND a.objet != '' AND NOT EXISTS (SELECT 1 FROM attente AS b "
+                "WHERE b.compte = a.compte AND b.objet = a.objet AND b.id != a.id)");
+            r.lier(1, compte_).lier(2, identifiant);
+            if (version) r.lier(3, *version);
+            r.executer();
+        }
+        base::Requete r =
+            connexion_.preparer("DELETE FROM attente WHERE compte = ?1 AND id = ?2" + std::string(quelle));
+        r.lier(1, compte_).lier(2, identifiant);
+        if (version) r.lier(3, *version);
+        r.executer();
+        return connexion_.changements() > 0;
+    });
+}
+
+void FileDattente::depiler(const QString& identifiant) { retirer_et_noter(identifiant, std::nullopt); }
+
 bool FileDattente::depiler(const QString& identifiant, long long version) {
-    base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
-    r.lier(1, compte_).lier(2, identifiant).lier(3, version);
+    return retirer_et_noter(identifiant, version);
+}
+
+std::vector<ARelire> FileDattente::a_relire() {
+    std::vector<ARelire> resultat;
+    base::Requete r = connexion_.preparer("SELECT ressource, objet FROM a_relire WHERE compte = ? ORDER BY rowid");
+    r.lier(1, compte_);
+    while (r.pas()) resultat.push_back({r.qtexte(0), r.qtexte(1)});
+    return resultat;
+}
+
+void FileDattente::relue(const QString& ressource, const QString& objet) {
+    base::Requete r = connexion_.preparer("DELETE FROM a_relire WHERE compte = ? AND ressource = ? AND objet = ?");
+    r.lier(1, compte_).lier(2, ressource).lier(3, objet);
     r.executer();
-    return connexion_.changements() > 0;
 }
 
 bool FileDattente::changer_en_modification(const QString& identifiant, long long version, const QString& methode,
@@ -622,13 +664,9 @@ void FileDattente::noter_echec(const QString& identifiant, const QString& messag
 void FileDattente::noter_rejet(const Operation& op, const QString& raison) {
     connexion_.executer("BEGIN IMMEDIATE");
     try {
-        {
-            // Only the version that was refused: a gesture queued again under this identifier
-            // while the request was under way stays, for the next replay.
-            base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
-            r.lier(1, compte_).lier(2, op.identifiant).lier(3, op.version);
-            r.executer();
-        }
+        // Only the version that was refused: a gesture queued again under this identifier while
+        // the request was under way stays, for the next replay.
+        retirer_et_noter(op.identifiant, op.version);
         {
             base::Requete r = connexion_.preparer(
                 "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet) VALUES (?, ?, ?, ?, ?, ?, ?) "
@@ -669,7 +707,8 @@ void FileDattente::oublier_rejets() {
 }
 
 void FileDattente::vider() {
-    for (const char* sql : {"DELETE FROM attente WHERE compte = ?", "DELETE FROM rejets WHERE compte = ?"}) {
+    for (const char* sql : {"DELETE FROM attente WHERE compte = ?", "DELETE FROM rejets WHERE compte = ?",
+                            "DELETE FROM a_relire WHERE compte = ?"}) {
         base::Requete r = connexion_.preparer(sql);
         r.lier(1, compte_);
         r.executer();
@@ -703,6 +742,8 @@ void FileDattente::migrer_compte(const QString& ancien) {
                "WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.le > n.le");
         lancer("DELETE FROM rejets WHERE compte = ?2 AND id IN (SELECT id FROM rejets WHERE compte = ?1)");
         lancer("UPDATE rejets SET compte = ?1 WHERE compte = ?2");
+        lancer("UPDATE OR IGNORE a_relire SET compte = ?1 WHERE compte = ?2");
+        lancer("DELETE FROM a_relire WHERE compte = ?2");
     });
 }
 

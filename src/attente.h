@@ -1,6 +1,7 @@
 // The local base file (every connection opens through `ouvrir_la_base`, which sets a damaged file
 // aside and salvages the queue, the refusals and the receipt book) and the write queue of one
-// account with its refusals.
+// account with its refusals. The rows to take back from the server are not salvaged: the mirror
+// is not either, and comes back whole from the server.
 #pragma once
 
 #include "base.h"
@@ -83,8 +84,21 @@ struct Rejet {
     QString objet;
 };
 
+// A mirror row that no waiting write touches any more and that the mirror has not yet taken back
+// from the server (the last write touching it left the queue: sent, already applied or refused).
+struct ARelire {
+    QString ressource;
+    QString objet;
+    bool operator==(const ARelire&) const = default;
+};
+
 // The queue of one account on this workstation. Its rows are keyed by (account, identifier):
 // two accounts that queue the same stable identifier keep two operations.
+//
+// A mirror row is local only while a write of the queue touches it. When the last write that
+// touches a row leaves the queue (sent, already applied, refused), the queue notes the row in the
+// same transaction, so that it is taken back from the server even after a cut: the replay takes
+// it back at once and forgets it (`relue`); what it could not read stays noted for the next one.
 class FileDattente {
 public:
     // `horloge` dates the queued writes and the refusals (the real clock by default).
@@ -106,6 +120,8 @@ public:
     int retirer_objet(const QString& objet);
     int nombre();
     QSet<QString> objets_en_attente();
+    // Whether a waiting operation of the account touches the row `objet`.
+    bool touche(const QString& objet);
     void depiler(const QString& identifiant);
     // Deletes the operation only while it is still at `version` (the one that was sent); a newer
     // version queued meanwhile stays. True when it was deleted.
@@ -121,6 +137,10 @@ public:
     // Records the refusal and removes the operation, only at the version that was refused (a
     // newer one queued under the same identifier meanwhile stays), in one transaction.
     void noter_rejet(const Operation& operation, const QString& raison);
+    // The rows to take back from the server, in the order they were noted.
+    std::vector<ARelire> a_relire();
+    // The row was taken back from the server (or a waiting write touches it again): forgotten.
+    void relue(const QString& ressource, const QString& objet);
     std::vector<Rejet> rejets();
     void oublier_rejets();
     void vider();
@@ -131,6 +151,10 @@ public:
 
 private:
     Operation depuis(base::Requete& ligne) const;
+    // Deletes the operation `identifiant` (at `version` when one is given), noting its row to take
+    // back when no other waiting operation touches it; true when it was deleted. Inside the
+    // caller's transaction when there is one.
+    bool retirer_et_noter(const QString& identifiant, std::optional<long long> version);
     QString chemin_;
     QString compte_;
     const horloge::Horloge* horloge_;

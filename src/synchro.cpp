@@ -282,33 +282,64 @@ QString raison(const ErreurApi& erreur) {
     return message + QStringLiteral(" — ") + pieces.join(QStringLiteral("; "));
 }
 
-void reparer(api::client::ClientApi& client, miroir::Miroir* miroir, const attente::Operation& operation) {
-    if (!miroir || operation.ressource.isEmpty() || operation.objet.isEmpty()) return;
-    if (operation.creation) {
-        miroir->retirer(operation.ressource, {operation.objet});
-        return;
+Relecture reparer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
+                  const QString& ressource, const QString& objet, const Connu& connu) {
+    if (!miroir || ressource.isEmpty() || objet.isEmpty()) return Relecture::faite;
+    // The check and the write in one transaction of the mirror: a gesture that queues its write
+    // meanwhile waits for it, and then decides the row when it goes in its turn.
+    auto prendre = [&](const Json* ligne) {
+        miroir->transaction([&] {
+            if (file.touche(objet)) return;
+            if (ligne) {
+                miroir->poser(ressource, std::vector<Json>{*ligne});
+            } else {
+                miroir->retirer(ressource, {objet});
+            }
+        });
+        file.relue(ressource, objet);
+        return Relecture::faite;
+    };
+    if (file.touche(objet)) {
+        file.relue(ressource, objet);
+        return Relecture::faite;
     }
+    if (connu.ligne && ligne_servie(*connu.ligne) && texte_id(*connu.ligne) == objet) return prendre(connu.ligne);
+    if (connu.absente) return prendre(nullptr);
     Json reponse;
     try {
         SansEcole sans_ecole(client);
-        reponse = client.get(chemin_de_ligne(operation.ressource, operation.objet));
+        reponse = client.get(chemin_de_ligne(ressource, objet));
     } catch (const HorsLigne&) {
-        return;  // the row keeps its mark; the next pull brings the server's version
+        return Relecture::coupee;
     } catch (const ErreurApi& e) {
-        if (e.statut == 404) miroir->retirer(operation.ressource, {operation.objet});
-        return;
+        if (e.statut == 401) return Relecture::coupee;
+        if (!e.est_rejet()) return Relecture::plus_tard;
+        // 404, 410, or a row the server does not give this account: the mirror holds what the
+        // account reads from the server, and nothing else.
+        return prendre(nullptr);
     }
-    if (ligne_servie(reponse)) miroir->poser(operation.ressource, std::vector<Json>{reponse});
+    if (!ligne_servie(reponse) || texte_id(reponse) != objet) return Relecture::plus_tard;
+    return prendre(&reponse);
+}
+
+void reprendre_les_lignes(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir) {
+    if (!miroir) return;
+    for (const attente::ARelire& a : file.a_relire()) {
+        if (reparer(client, file, miroir, a.ressource, a.objet) == Relecture::coupee) return;
+    }
 }
 
 void abandonner(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
                 const attente::Operation& operation, const QString& raison, Rapport& rapport) {
-    // A gesture queued under the same identifier during the request is what the row shows now:
-    // the repair would undo it. It is replayed next time and decides the row.
-    const std::optional<attente::Operation> maintenant = file.operation(operation.identifiant);
-    const bool remplacee = maintenant && maintenant->version != operation.version;
-    if (!remplacee) reparer(client, miroir, operation);
+    // The refusal first: in one transaction with it, the refused version leaves the queue (a
+    // gesture queued again under its identifier during the request stays) and its row is noted
+    // to be taken back when no other waiting write touches it. A cut anywhere after that leaves
+    // the row noted, and the next replay takes it back.
     file.noter_rejet(operation, raison);
+    // A creation the server never received has no row there; one that went without an answer
+    // may have reached it, and is read again like any other row.
+    reparer(client, file, miroir, operation.ressource, operation.objet,
+            Connu{nullptr, operation.creation && !operation.partie});
     ++rapport.abandonnees;
     rapport.messages << operation.libelle + QStringLiteral(" : ") + raison;
 }
@@ -344,12 +375,13 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
         } catch (const ErreurApi& e) {
             const Verdict verdict = issue(op, e);
             if (verdict == REUSSI) {
-                const bool parti = file.depiler(op.identifiant, op.version);
+                file.depiler(op.identifiant, op.version);
                 ++rapport.envoyees;
+                // A deletion found done: the server has no such row. An edit found applied: the
+                // server's version came with the answer.
                 const Json& serveur = valeurs::champ(e.corps, "serveur");
-                if (parti && miroir && !op.ressource.isEmpty() && ligne_servie(serveur)) {
-                    miroir->poser(op.ressource, std::vector<Json>{serveur});
-                }
+                reparer(client, file, miroir, op.ressource, op.objet,
+                        Connu{ligne_servie(serveur) ? &serveur : nullptr, op.methode.toUpper() == VERBE_DELETE});
                 continue;
             }
             if (verdict == REFUS) {
@@ -361,6 +393,8 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
                 rapport.session_a_renouveler = true;
             } else {
                 rapport.erreurs << ligne_d_erreur(op, e);
+                // The rows already noted do not wait for this write.
+                reprendre_les_lignes(client, file, miroir);
             }
             qCWarning(journal).noquote()
                 << QStringLiteral("Rejeu arrêté sur « %1 » : statut %2.").arg(op.libelle, QString::number(e.statut));
@@ -371,21 +405,23 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
         // row it touches keeps its local version until that gesture goes too.
         const bool parti = file.depiler(op.identifiant, op.version);
         ++rapport.envoyees;
-        if (!parti) {
-            if (op.creation) suite_de_la_creation(file, miroir, op);
-            continue;
-        }
+        if (!parti && op.creation) suite_de_la_creation(file, miroir, op);
         const bool la_ligne = reponse.is_object() && !op.objet.isEmpty() && texte_id(reponse) == op.objet;
-        if (la_ligne && op.creation && statut == 200) {
+        if (parti && la_ligne && op.creation && statut == 200) {
             const Json ecart = ecart_de_la_creation(op, reponse);
             if (!ecart.empty()) {
                 // The row keeps what was typed until the edit goes.
                 file.empiler(op.libelle, VERBE_PATCH, chemin_du_cree(op), ecart, {}, op.ressource, op.objet, false);
-                continue;
             }
         }
-        if (miroir && !op.ressource.isEmpty() && la_ligne) miroir->poser(op.ressource, std::vector<Json>{reponse});
+        // The row is the server's again, unless a waiting write still touches it: the answer when
+        // it is the row, nothing for a deletion, otherwise the row read again (also when what was
+        // folded into the write during the request left the queue without being sent: the answer
+        // is then older than what the server may hold).
+        reparer(client, file, miroir, op.ressource, op.objet,
+                Connu{parti && la_ligne ? &reponse : nullptr, op.methode.toUpper() == VERBE_DELETE});
     }
+    reprendre_les_lignes(client, file, miroir);
     rapport.restantes = file.nombre();
     return rapport;
 }

@@ -133,10 +133,13 @@ bool meme_valeur(const Json& a, const Json& b);
 // an accepted write (or one found already applied) leaves the queue and its answer becomes the
 // mirror row; a definitive refusal repairs the mirror row and moves the write to the refusals;
 // the first write that must wait (no answer, ended sign-in, "not now") stops the replay, kept
-// as it was. `arret` is asked before each write. Only the version of a write that was sent
-// leaves the queue: a gesture folded into it during the request waits for the next replay (a
-// creation's remainder then goes as an edit of the created row). Failures other than the two
-// API kinds (the local base...) reach the caller; what was done before them stays done.
+// as it was. Every row whose last write left the queue is the server's again before the replay
+// ends (`reparer`), and so are the rows noted by earlier replays (`reprendre_les_lignes`), unless
+// the replay stopped for want of an answer, an ended sign-in or `arret`. `arret` is asked before
+// each write. Only the version of a write that was sent leaves the queue: a gesture folded into
+// it during the request waits for the next replay (a creation's remainder then goes as an edit
+// of the created row). Failures other than the two API kinds (the local base...) reach the
+// caller; what was done before them stays done.
 Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir = nullptr,
                 const Arret& arret = {});
 
@@ -144,17 +147,39 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
 // " — " and "field : complaint" pieces joined by "; " when the body names fields in `champs`.
 QString raison(const ErreurApi& erreur);
 
-// Gives up a refused operation: repairs the mirror (unless a newer gesture was queued under its
-// identifier meanwhile, whose row the next replay decides), then records the refusal and removes
-// the sent version from the queue, and counts and words it in `rapport`.
+// Gives up a refused operation: records the refusal (the refused version leaves the queue; a
+// newer gesture queued under its identifier meanwhile stays), then its mirror row is the
+// server's again unless a waiting write still touches it; counts and words it in `rapport`.
 void abandonner(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
                 const attente::Operation& operation, const QString& raison, Rapport& rapport);
 
-// Puts the mirror row of a refused operation back in the server's state: a refused creation is
-// erased; any other gesture re-reads the row from the server (over the whole scope) and its
-// version replaces the local one, or the row goes when the server answers 404. No answer, or any
-// other status, leaves the row as it is. Never raises either API failure kind.
-void reparer(api::client::ClientApi& client, miroir::Miroir* miroir, const attente::Operation& operation);
+// What the replay knows of the server's row when the write touching it leaves the queue.
+struct Connu {
+    const Json* ligne = nullptr;  // the server's version, when the answer carried the row
+    bool absente = false;         // the server has no such row (a deletion went, a creation it never had was refused)
+};
+
+// How taking a row back from the server went.
+enum class Relecture {
+    faite,     // the row is the server's (written or removed), or a waiting write decides it
+    plus_tard, // the server could not say now (5xx, 429, an answer that is not the row): still noted
+    coupee,    // no answer at all, or the sign-in is over: still noted
+};
+
+// A mirror row is local only while a write of the queue touches it: the row `objet` of
+// `ressource`, whose last write left the queue, becomes the server's again. Unless a waiting
+// write still touches it, it takes the server's version `connu.ligne` when the answer carried
+// it, is removed when `connu.absente`, and is otherwise read again from the server over the
+// whole scope: its version replaces the local one, and a 404, a 410 or any other refusal to give
+// it removes the row. The row is then forgotten by the queue's notes (`FileDattente::relue`); a
+// re-read without answer, or that the server cannot make now, leaves it noted for the next
+// replay. Never raises either API failure kind; nothing without a mirror.
+Relecture reparer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
+                  const QString& ressource, const QString& objet, const Connu& connu = {});
+
+// Takes back from the server every row the queue noted (`FileDattente::a_relire`), stopping at
+// the first re-read that gets no answer or meets an ended sign-in. Nothing without a mirror.
+void reprendre_les_lignes(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir);
 
 // For its lifetime the client carries no school: the mirror holds the whole scope, so the pull
 // and the repair's re-read are never narrowed to the school the screens chose. The school is

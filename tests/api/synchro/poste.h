@@ -45,50 +45,67 @@ struct Poste {
     // ---- gestures made on the workstation, as a screen makes them: the mirror row first ----
 
     api::envoi::Resultat creer(const QString& id, const Json& champs, bool essayer = false) {
+        return creer_dans(MATIERES, id, champs, essayer);
+    }
+    api::envoi::Resultat modifier(const QString& id, const Json& champs, bool essayer = false) {
+        return modifier_dans(MATIERES, id, champs, essayer);
+    }
+    api::envoi::Resultat supprimer(const QString& id, const Json& corps = Json::object(), bool essayer = false) {
+        return supprimer_dans(MATIERES, id, corps, essayer);
+    }
+
+    // The same in any resource.
+    api::envoi::Resultat creer_dans(const QString& ressource, const QString& id, const Json& champs,
+                                    bool essayer = false) {
         Json ligne = champs;
         ligne["id"] = json::utf8(id);
-        miroir.poser(MATIERES, std::vector<Json>{ligne}, true);
+        miroir.poser(ressource, std::vector<Json>{ligne}, true);
         return api::envoi::poser(client, file,
-                                 {.libelle = QStringLiteral("Nouvelle matière ") + id,
+                                 {.libelle = libelle(ressource, "Nouvelle matière ", "Nouvel enregistrement ") + id,
                                   .methode = QStringLiteral("POST"),
-                                  .url = synchro::PREFIXE_RESSOURCES + MATIERES + QLatin1Char('/'),
+                                  .url = synchro::PREFIXE_RESSOURCES + ressource + QLatin1Char('/'),
                                   .corps = ligne,
                                   .identifiant = QStringLiteral("creer:") + id,
-                                  .ressource = MATIERES,
+                                  .ressource = ressource,
                                   .objet = id,
                                   .creation = true,
                                   .essayer = essayer,
                                   .horloge = horloge});
     }
-    api::envoi::Resultat modifier(const QString& id, const Json& champs, bool essayer = false) {
-        miroir.modifier_localement(MATIERES, id, champs);
+    api::envoi::Resultat modifier_dans(const QString& ressource, const QString& id, const Json& champs,
+                                       bool essayer = false) {
+        miroir.modifier_localement(ressource, id, champs);
         return api::envoi::poser(client, file,
-                                 {.libelle = QStringLiteral("Matière modifiée ") + id,
+                                 {.libelle = libelle(ressource, "Matière modifiée ", "Enregistrement modifié ") + id,
                                   .methode = QStringLiteral("PATCH"),
-                                  .url = chemin(id),
+                                  .url = chemin(id, ressource),
                                   .corps = champs,
                                   .identifiant = QStringLiteral("modif:") + id,
-                                  .ressource = MATIERES,
+                                  .ressource = ressource,
                                   .objet = id,
                                   .essayer = essayer,
                                   .horloge = horloge});
     }
-    api::envoi::Resultat supprimer(const QString& id, const Json& corps = Json::object(), bool essayer = false) {
-        miroir.retirer(MATIERES, {id});
+    api::envoi::Resultat supprimer_dans(const QString& ressource, const QString& id,
+                                        const Json& corps = Json::object(), bool essayer = false) {
+        miroir.retirer(ressource, {id});
         return api::envoi::poser(client, file,
-                                 {.libelle = QStringLiteral("Matière supprimée ") + id,
+                                 {.libelle = libelle(ressource, "Matière supprimée ", "Enregistrement supprimé ") + id,
                                   .methode = QStringLiteral("DELETE"),
-                                  .url = chemin(id),
+                                  .url = chemin(id, ressource),
                                   .corps = corps,
                                   .identifiant = QStringLiteral("suppr:") + id,
-                                  .ressource = MATIERES,
+                                  .ressource = ressource,
                                   .objet = id,
                                   .essayer = essayer,
                                   .horloge = horloge});
     }
 
-    static QString chemin(const QString& id) {
-        return synchro::PREFIXE_RESSOURCES + MATIERES + QLatin1Char('/') + id + QLatin1Char('/');
+    static QString chemin(const QString& id, const QString& ressource = MATIERES) {
+        return synchro::PREFIXE_RESSOURCES + ressource + QLatin1Char('/') + id + QLatin1Char('/');
+    }
+    static QString libelle(const QString& ressource, const char* matiere, const char* autre) {
+        return QString::fromUtf8(ressource == MATIERES ? matiere : autre);
     }
 
     // ---- the server's side ----
@@ -108,8 +125,12 @@ struct Poste {
     std::map<QString, Json> serveur_entier(const QString& ressource = MATIERES) const {
         std::map<QString, Json> r;
         QString chemin_api = synchro::PREFIXE_RESSOURCES + ressource + QStringLiteral("/?taille=1000");
-        const auto rep = instance.appeler(QStringLiteral("GET"), chemin_api, nullptr, jeton);
-        for (const Json& l : rep.json["results"]) r[json::qstring(l["id"].get<std::string>())] = l;
+        while (!chemin_api.isEmpty()) {
+            const auto rep = instance.appeler(QStringLiteral("GET"), chemin_api, nullptr, jeton);
+            for (const Json& l : rep.json["results"]) r[json::qstring(l["id"].get<std::string>())] = l;
+            const QString suivante = valeurs::texte_de(rep.json, "next");
+            chemin_api = suivante.startsWith(instance.racine_api()) ? suivante.mid(instance.racine_api().size()) : QString();
+        }
         return r;
     }
     // Every mirror row of the resource, by id.

@@ -166,7 +166,8 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
     p.supprimer(QStringLiteral("s4"));                                             // already gone: done
     p.modifier(QStringLiteral("s5"), Json{{"nom", "Déjà corrigée"}, {"si_inchange_depuis", json::utf8(perime)}});
     p.modifier(QStringLiteral("s6"), Json{{"nom", "Autre"}, {"si_inchange_depuis", json::utf8(perime)}});
-    // Accepted under another id than the mirror row's: the row is left for the next pull.
+    // Accepted under another id than the mirror row's: that row is read again, and goes (the
+    // server has none such); the row the server made comes with the next pull.
     p.miroir.poser(MATIERES, std::vector<Json>{Json{{"id", "m-x"}, {"nom", "Locale"}, {"code", "X"}}}, true);
     api::envoi::poser(p.client, p.file,
                       {.libelle = QStringLiteral("Autre identifiant"),
@@ -191,8 +192,12 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
 
     // The mirror: the refused creation erased without asking, the others re-read.
     EXPECT_EQ(p.relais.compter(QStringLiteral("GET"), QStringLiteral("m-vide")), 0);
-    for (const char* id : {"s1", "s2", "s3", "s6"}) {
+    for (const char* id : {"s1", "s2", "s3", "s6", "m-x"}) {
         EXPECT_EQ(p.relais.compter(QStringLiteral("GET"), Poste::chemin(QString::fromLatin1(id))), 1) << id;
+    }
+    // What the answers carried needs no re-read.
+    for (const char* id : {"s4", "s5"}) {
+        EXPECT_EQ(p.relais.compter(QStringLiteral("GET"), Poste::chemin(QString::fromLatin1(id))), 0) << id;
     }
     EXPECT_EQ(p.relais.compter(QStringLiteral("GET"), QStringLiteral("ecole=")), 0);
     EXPECT_FALSE(p.miroir.lire(MATIERES, QStringLiteral("m-vide")));
@@ -203,8 +208,9 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
     EXPECT_FALSE(p.miroir.lire(MATIERES, QStringLiteral("s3")));
     EXPECT_FALSE(p.miroir.lire(MATIERES, QStringLiteral("s4")));
     EXPECT_EQ(p.miroir.lire(MATIERES, QStringLiteral("s5"))->value("nom", ""), "Déjà corrigée");
-    EXPECT_TRUE(p.locale(QStringLiteral("m-x")));
-    EXPECT_EQ(p.miroir.lire(MATIERES, QStringLiteral("m-x"))->value("nom", ""), "Locale");
+    EXPECT_FALSE(p.miroir.lire(MATIERES, QStringLiteral("m-x")));
+    EXPECT_TRUE(p.miroir.locaux(MATIERES).empty());
+    EXPECT_TRUE(p.file.a_relire().empty());
 
     // The refusals, with the server's reason as it names the fields at fault.
     std::map<QString, QString> raisons;
@@ -219,8 +225,9 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
     EXPECT_TRUE(raisons.count(QStringLiteral("modif:s6")));
     EXPECT_TRUE(r.messages.contains(QStringLiteral("Nouvelle matière m-vide : ") + champ_vide));
 
-    // A re-read that gets no answer, or a status other than 404: the row stays as typed, and the
-    // refusal is recorded all the same.
+    // A re-read that gets no answer, or a status the server cannot make now: the row stays as
+    // typed and noted, and the refusal is recorded all the same. A 410 or a 403 says the server
+    // gives no such row: it goes.
     sur_le_serveur(p, {"s7", "s8", "s9", "s10"});
     const std::map<QString, int> statuts = {{QStringLiteral("s8"), 410}, {QStringLiteral("s9"), 403},
                                             {QStringLiteral("s10"), 500}};
@@ -241,11 +248,24 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
     const synchro::Rapport r2 = synchro::rejouer(p.client, p.file, &p.miroir);
     EXPECT_EQ(r2.abandonnees, 4);
     EXPECT_FALSE(r2.hors_ligne);
-    for (const char* id : {"s7", "s8", "s9", "s10"}) {
+    for (const char* id : {"s7", "s10"}) {
         EXPECT_TRUE(p.locale(QString::fromLatin1(id))) << id;
         EXPECT_EQ(p.miroir.lire(MATIERES, QString::fromLatin1(id))->value("nom", "?"), "") << id;
     }
+    for (const char* id : {"s8", "s9"}) EXPECT_FALSE(p.miroir.lire(MATIERES, QString::fromLatin1(id))) << id;
     EXPECT_EQ(p.file.rejets().size(), 9u);
+    EXPECT_EQ(p.file.a_relire(), (std::vector<attente::ARelire>{{MATIERES, QStringLiteral("s7")},
+                                                                {MATIERES, QStringLiteral("s10")}}));
+    // The server answers again: the next replay, with nothing to send, takes them back.
+    p.relais.couper = nullptr;
+    p.relais.remplacer = nullptr;
+    const synchro::Rapport r3 = synchro::rejouer(p.client, p.file, &p.miroir);
+    EXPECT_EQ(r3.envoyees + r3.abandonnees + r3.restantes, 0);
+    for (const char* id : {"s7", "s10"}) {
+        EXPECT_EQ(p.miroir.lire(MATIERES, QString::fromLatin1(id)), p.ligne_serveur(QString::fromLatin1(id))) << id;
+    }
+    EXPECT_TRUE(p.miroir.locaux(MATIERES).empty());
+    EXPECT_TRUE(p.file.a_relire().empty());
 }
 
 TEST(Rejeu, GestesPendantLaRequete) {
