@@ -40,6 +40,8 @@ public:
     std::optional<Json> profil(const std::string& identifiant);
     // Forgets every other account and its tokens: the settings of a run name the only account.
     void garder_seulement(const std::string& identifiant);
+    // The same for several accounts.
+    void garder_seulement(const std::vector<std::string>& identifiants);
 
     // {access, refresh} for a right identifier and password; nullopt otherwise.
     std::optional<Json> connecter(const std::string& identifiant, const std::string& mot_de_passe);

@@ -10,6 +10,7 @@
 #include "soutien.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,8 @@ public:
     void couper_l_instantane(int lignes, const QString& ressource = {}) const;
     // The instance's clock jumps forward (tokens expire without waiting).
     void avancer_horloge(qint64 ms) const;
+    // The instance's clock now (UTC).
+    QDateTime horloge() const;
     // Every access token issued so far expires now.
     void expirer_les_jetons() const;
     // The API requests the instance is answering now (to wait, by polling, for one to be held
