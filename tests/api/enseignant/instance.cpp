@@ -116,6 +116,40 @@ TEST_F(Enseignant, lu_en_ligne_garde_puis_servi_hors_ligne_et_jamais_une_lecture
     EXPECT_THROW(enseignement(client), HorsLigne);
 }
 
+TEST_F(Enseignant, ses_classes_comptees_a_la_demande_et_celles_de_l_ecole_pour_la_direction) {
+    const Enseignement siennes = enseignement(client).first;
+    ASSERT_FALSE(siennes.classes.isEmpty());
+    const Classe classe = siennes.classes.first();
+    const QList<Eleve> eleves = eleves_de(client, classe).first;
+    ASSERT_EQ(eleves.size(), classe.effectif);
+    // An enrolment cancelled: one pupil fewer, in the count and in the list.
+    direction.envoyer(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/") + eleves.first().inscription + QLatin1Char('/'),
+                      Json{{"statut", "annulee"}});
+    Classe apres;
+    for (const Classe& c : enseignement(client).first.classes)
+        if (c.identifiant == classe.identifiant) apres = c;
+    EXPECT_EQ(apres.effectif, classe.effectif - 1);
+    const QList<Eleve> restants = eleves_de(client, classe).first;
+    EXPECT_EQ(restants.size(), eleves.size() - 1);
+    for (const Eleve& e : restants) EXPECT_NE(e.identifiant, eleves.first().identifiant);
+
+    // The head account sees every class of the school and every teacher's subjects.
+    direction.ecole = ecole;
+    const Enseignement ecole_entiere = enseignement(direction).first;
+    EXPECT_GE(ecole_entiere.classes.size(), siennes.classes.size());
+    for (const Classe& c : siennes.classes) {
+        EXPECT_TRUE(ecole_entiere.classes.contains(c.identifiant == classe.identifiant ? apres : c));
+        for (const QString& m : siennes.matieres_de(c)) EXPECT_TRUE(ecole_entiere.matieres_de(c).contains(m));
+    }
+    // The other school is outside the teacher's scope.
+    for (const Ecole& e : qui_suis_je(direction).first.ecoles)
+        if (e.id != ecole) {
+            client.ecole = e.id;
+            EXPECT_THROW(enseignement(client), ErreurApi);
+            EXPECT_THROW(emploi_du_temps(client), ErreurApi);
+        }
+}
+
 TEST_F(Enseignant, une_classe_hors_des_siennes_est_refusee_meme_gardee) {
     // A class of the other school of the group, which the head account sees.
     QString autre;
