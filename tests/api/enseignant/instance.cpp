@@ -317,6 +317,8 @@ TEST_F(Enseignant, un_dimanche_puis_un_mercredi_il_a_cours_ce_jour) {
                                 "enseignant", "heure_debut", "heure_fin", "salle", "motif"})
             EXPECT_TRUE(c.contains(cle)) << cle;
         natures.insert(c["nature"].get<std::string>() + "/" + c["scenario"].get<std::string>());
+        EXPECT_FALSE(id(c["classe_nom"]).isEmpty());
+        EXPECT_NE(id(c["scenario_libelle"]), id(c["scenario"]));  // a label of its own
         if (date == dimanche && c["nature"] == "ajoute") rattrapage_du_jour = true;
     }
     EXPECT_EQ(natures, (std::set<std::string>{"annule/annulation", "modifie/remplacement", "ajoute/rattrapage"}));
