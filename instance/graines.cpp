@@ -1031,8 +1031,9 @@ std::vector<CompteDeRole> comptes_de_role(Services& s) {
     };
 }
 
-void poser_les_comptes(Services& s, const Options& o, const Json& profil_demo) {
+void poser_les_comptes(Services& s, const Options& o, const Json& profil_demo, const Json* profil_enseignant) {
     std::vector<std::string> gardes = {o.identifiant};
+    if (profil_enseignant) gardes.push_back(o.identifiant_enseignant);
     const std::vector<CompteDeRole> roles = comptes_de_role(s);
     for (const CompteDeRole& c : roles)
         if (c.identifiant != o.identifiant && !c.identifiant.empty())
@@ -1042,6 +1043,7 @@ void poser_les_comptes(Services& s, const Options& o, const Json& profil_demo) {
     for (const CompteDeRole& c : roles)
         if (c.identifiant != o.identifiant && !c.identifiant.empty())
             s.acces.poser_compte(c.identifiant, c.mot_de_passe, c.profil);
+    if (profil_enseignant) s.acces.poser_compte(o.identifiant_enseignant, o.mot_de_passe_enseignant, *profil_enseignant);
 }
 
 Json compte_de_pilotage(Services& s, const Json& corps) {

@@ -40,7 +40,9 @@ std::vector<CompteDeRole> comptes_de_role(Services& services);
 
 // Puts the demonstration account (`profil_demo`) and the role accounts in place, and forgets
 // every other account (a role account named like the demonstration account gives way to it).
-void poser_les_comptes(Services& services, const Options& options, const Json& profil_demo);
+// `profil_enseignant`: the demonstration teacher's profile, when the base has one.
+void poser_les_comptes(Services& services, const Options& options, const Json& profil_demo,
+                       const Json* profil_enseignant = nullptr);
 
 // The account a test asks for at /pilotage/comptes/: {"identifiant", "mot_de_passe", "droits"
 // (a list of right codes; absent or null: none declared), "ecoles" (school identifiers; absent:

@@ -124,6 +124,14 @@ Options lire(const std::vector<std::string>& arguments) {
             o.delai_corps_s = static_cast<int>(entier(a, valeur(), 1, 3600));
         } else if (a == "--delai-inactif") {
             o.delai_inactif_s = static_cast<int>(entier(a, valeur(), 1, 3600));
+        } else if (a == "--identifiant-enseignant") {
+            o.identifiant_enseignant = valeur();
+            if (o.identifiant_enseignant.empty())
+                refuser(a, QStringLiteral("l'identifiant est vide."));
+        } else if (a == "--mot-de-passe-enseignant") {
+            o.mot_de_passe_enseignant = valeur();
+            if (o.mot_de_passe_enseignant.empty())
+                refuser(a, QStringLiteral("le mot de passe est vide."));
         } else if (a == "--eleves") {
             o.eleves = static_cast<int>(entier(a, valeur(), 0, 1000000));
         } else if (a == "--latence") {
@@ -161,6 +169,8 @@ Options lire(const std::vector<std::string>& arguments) {
         if (const char* v = std::getenv(VARIABLE_MOT_DE_PASSE); v && *v)
             o.mot_de_passe = v;
     }
+    if (!o.aide && o.identifiant_enseignant == o.identifiant)
+        refuser("--identifiant-enseignant", QStringLiteral("l'enseignant de démonstration a besoin d'un identifiant à lui."));
     if (!o.aide && o.base.empty())
         throw Erreur(QStringLiteral("Précisez la base de données avec --base FICHIER (un fichier neuf est rempli "
                                     "d'une école de démonstration)."));
@@ -177,6 +187,9 @@ std::string aide() {
            "                        visible dans la liste des processus : préférez l'une des deux suivantes\n"
            "  --mot-de-passe-fichier FICHIER  le mot de passe est la première ligne de FICHIER (droits 0600)\n"
            "                        (ou la variable d'environnement MIREVO_DEMO_MOT_DE_PASSE)\n"
+           "  --identifiant-enseignant ID  identifiant de l'enseignant de démonstration ("
+           MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT ")\n"
+           "  --mot-de-passe-enseignant MDP  son mot de passe (" MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE ")\n"
            "  --eleves N            à la création de la base : une grande école de N élèves\n"
            "  --duree-jeton S       durée de vie d'un jeton d'accès, en secondes (900)\n"
            "  --taille-page N       lignes d'une page de liste quand la requête n'en demande pas (100)\n"

@@ -27,6 +27,9 @@ struct Options {
     // The demonstration account, a build setting shared with the workstation.
     std::string identifiant = MIREVO_DEMO_IDENTIFIANT;
     std::string mot_de_passe = MIREVO_DEMO_MOT_DE_PASSE;
+    // The demonstration teacher of the first school, a build setting too.
+    std::string identifiant_enseignant = MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT;
+    std::string mot_de_passe_enseignant = MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE;
     int eleves = 0; // 0: the demo school; N: a large school of N pupils
     Pannes pannes;
     std::optional<std::uint64_t> graine; // the draw of the faults and of the generated school

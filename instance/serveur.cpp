@@ -1,6 +1,7 @@
 #include "serveur.h"
 
 #include "config.h"
+#include "enseignant.h"
 #include "graines.h"
 #include "oauth.h"
 #include "reseau.h"
@@ -83,9 +84,12 @@ void Instance::creer_les_tables(bool index) {
 
 void Instance::semer() {
     base_->executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM carnets; DELETE FROM recus;");
-    const std::string profil = json::compact(graines::semer(*services_, options_));
-    auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2)");
-    q.lier(1, std::string_view(FORMAT)).lier(2, profil);
+    const Json profil_demo = graines::semer(*services_, options_);
+    const std::string profil = json::compact(profil_demo);
+    const std::string profil_enseignant = json::compact(enseignant::semer(*services_, options_, profil_demo));
+    auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2), "
+                             "('profil_enseignant', ?3)");
+    q.lier(1, std::string_view(FORMAT)).lier(2, profil).lier(3, profil_enseignant);
     q.faire();
 }
 
@@ -136,7 +140,7 @@ void Instance::preparer() {
         throw Erreur(QStringLiteral("Le fichier %1 est une base d'autre chose que l'instance de démonstration.")
                          .arg(json::qstring(options_.base)));
     creer_les_tables();
-    std::string format, profil;
+    std::string format, profil, profil_enseignant;
     {
         auto q = base_->preparer("SELECT cle, valeur FROM meta");
         while (q.pas()) {
@@ -144,6 +148,8 @@ void Instance::preparer() {
                 format = q.texte(1);
             if (q.vue(0) == "profil")
                 profil = q.texte(1);
+            if (q.vue(0) == "profil_enseignant")
+                profil_enseignant = q.texte(1);
         }
     }
     if (!format.empty() && format != FORMAT)
@@ -161,14 +167,23 @@ void Instance::preparer() {
         auto q = base_->preparer("SELECT valeur FROM meta WHERE cle = 'profil'");
         if (q.pas())
             profil = q.texte(0);
+        auto r = base_->preparer("SELECT valeur FROM meta WHERE cle = 'profil_enseignant'");
+        if (r.pas())
+            profil_enseignant = r.texte(0);
     }
     auto p = json::lire(profil);
     Json profil_compte = p && p->is_object() ? *p : Json::object();
     if (profil_compte.contains("utilisateur") && profil_compte["utilisateur"].is_object())
         profil_compte["utilisateur"]["username"] = options_.identifiant;
+    auto pe = json::lire(profil_enseignant);
+    Json profil_prof = pe && pe->is_object() ? *pe : Json::object();
+    const bool avec_enseignant = profil_prof.contains("utilisateur") && profil_prof["utilisateur"].is_object();
+    if (avec_enseignant)
+        profil_prof["utilisateur"]["username"] = options_.identifiant_enseignant;
     {
         Base::Transaction t(*base_);
-        graines::poser_les_comptes(*services_, options_, profil_compte);
+        graines::poser_les_comptes(*services_, options_, profil_compte, avec_enseignant ? &profil_prof : nullptr);
+        enseignant::dater(*services_);
         t.valider();
     }
 
@@ -177,6 +192,7 @@ void Instance::preparer() {
     routes::ressources(routeur_, *services_);
     routes::carnets(routeur_, *services_);
     routes::instantane(routeur_, *services_);
+    routes::enseignant(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
     reseau::Delais delais;
@@ -527,6 +543,13 @@ void Instance::pilotage(const httplib::Request& req, const std::string& texte, h
     const Json c = corps && corps->is_object() ? *corps : Json::object();
     if (req.method == "POST" && (req.path == "/pilotage/horloge/")) {
         temps_.avancer_ms(valeurs::entier_ou(valeurs::champ(c, "avancer_ms"), 0));
+        {
+            // The teacher's dated lessons follow the clock.
+            std::lock_guard<std::mutex> g(verrou_);
+            Base::Transaction t(*base_);
+            enseignant::dater(*services_);
+            t.valider();
+        }
         ecrire_json(res, 200, Json{{"maintenant", temps::texte(temps_.maintenant_us())}});
     } else if (req.method == "POST" && req.path == "/pilotage/pannes/") {
         Pannes p;

@@ -118,6 +118,9 @@ inline const QString DEMO_NOM = QStringLiteral("demo");
 inline const QString DEMO_IDENTIFIANT = QString::fromUtf8(MIREVO_DEMO_IDENTIFIANT);
 // Set when the program is built (MIREVO_DEMO_MOT_DE_PASSE); empty otherwise.
 inline const QString DEMO_MOT_DE_PASSE = QString::fromUtf8(MIREVO_DEMO_MOT_DE_PASSE);
+// The demonstration teacher of the demo instance (MIREVO_DEMO_ENSEIGNANT_*).
+inline const QString DEMO_ENSEIGNANT_IDENTIFIANT = QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT);
+inline const QString DEMO_ENSEIGNANT_MOT_DE_PASSE = QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE);
 
 // What the user typed -> "https://host[:port]" ("http://" for a local host), or "" when nothing
 // usable was typed. Never fails.

@@ -1,9 +1,14 @@
 #include "api/enseignant.h"
 
+#include "annees.h"
 #include "api/client.h"
 #include "cache.h"
 #include "erreurs.h"
 #include "valeurs.h"
+
+#include <QUrl>
+
+#include <algorithm>
 
 namespace api::enseignant {
 
@@ -23,7 +28,111 @@ std::vector<const Json*> objets_de(const Json& valeur, const char* cle) {
     return objets;
 }
 
+// The shape of an answer that cannot be read.
+[[noreturn]] void illisible(const QString& chemin, const QString& raison) {
+    throw ValeurRefusee(QStringLiteral("La réponse « %1 » est mal formée : %2.").arg(chemin, raison));
+}
+
+// The elements of a list value of an answer: nothing for an empty value; a list's elements; the
+// members of an object or a text (never objects, so the caller skips them); true or a non-zero
+// number cannot be walked.
+std::vector<const Json*> elements(const Json& valeur, const QString& chemin, const QString& quoi) {
+    std::vector<const Json*> tous;
+    if (valeurs::vide(valeur)) return tous;
+    if (valeur.is_boolean() || valeur.is_number()) illisible(chemin, quoi + QStringLiteral(" n'est pas une liste"));
+    if (valeur.is_array())
+        for (const Json& e : valeur) tous.push_back(&e);
+    return tous;
+}
+
+// One or two decimal digits read as a number, or -1.
+int nombre(const QString& t) {
+    if (t.isEmpty() || t.size() > 2) return -1;
+    int n = 0;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
 }  // namespace
+
+// --- The read frame ----------------------------------------------------------------------------
+
+QString _texte(const Json& source, std::string_view cle, const QString& defaut) {
+    const Json& v = valeurs::champ(source, cle);
+    if (v.is_null()) return defaut;
+    return valeurs::texte(v);
+}
+
+long long _entier(const Json& source, std::string_view cle, long long defaut) {
+    const Json& v = valeurs::champ(source, cle);
+    if (v.is_string()) {
+        // An optional sign and decimal digits only, blanks around ignored.
+        const QString t = valeurs::sans_blancs(json::qstring(v.get<std::string>()));
+        qsizetype i = (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) ? 1 : 0;
+        if (i >= t.size()) return defaut;
+        for (; i < t.size(); ++i)
+            if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return defaut;
+        bool ok = false;
+        const long long n = t.toLongLong(&ok);
+        return ok ? n : defaut;
+    }
+    if (v.is_null() || v.is_array() || v.is_object()) return defaut;
+    return valeurs::entier(v).value_or(defaut);
+}
+
+std::optional<QTime> _heure(const Json& source, std::string_view cle) {
+    const QStringList parts = _texte(source, cle).split(QLatin1Char(':'));
+    if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+    const int h = nombre(parts[0]), m = nombre(parts[1]), s = parts.size() == 3 ? nombre(parts[2]) : 0;
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
+    return QTime(h, m, s);
+}
+
+QString Provenance::libelle(const horloge::Horloge& horloge) const {
+    if (!cache) return {};
+    return QStringLiteral("dernière mise à jour ") + cache->libelle_age(horloge);
+}
+
+const QSet<QString>& PAR_ANNEE() {
+    static const QSet<QString> chemins = {
+        QStringLiteral("/mes-classes/"), QStringLiteral("/emploi-du-temps/"), QStringLiteral("/absences/"),
+        QStringLiteral("/classes-etablissement/"), QStringLiteral("/direction/"), QStringLiteral("/eleves/"),
+        QStringLiteral("/encaissements/"), QStringLiteral("/enseignants/"), QStringLiteral("/finances/"),
+        QStringLiteral("/impayes/"), QStringLiteral("/parents/"), QStringLiteral("/rentabilite/")};
+    return chemins;
+}
+
+QString encoder(const QString& valeur) { return QString::fromLatin1(QUrl::toPercentEncoding(valeur)); }
+
+std::pair<Json, Provenance> _lire(api::client::ClientApi& client, cache::Cache* cache, const QString& chemin,
+                                  const std::optional<Parametres>& params, bool pages) {
+    QString annee;
+    if (PAR_ANNEE().contains(chemin)) annee = valeurs::texte_de(annees::parametre(client), "annee");
+    Parametres envoyes;
+    if (params)
+        for (const auto& [cle, valeur] : *params)
+            if (annee.isEmpty() || cle != QLatin1String("annee")) envoyes.emplace_back(cle, valeur);
+    if (!annee.isEmpty()) envoyes.emplace_back(QStringLiteral("annee"), annee);
+    const QString partie = annee.isEmpty() ? client.ecole : client.ecole + QLatin1Char('|') + annee;
+    const bool gardable = cache && (!params || params->empty());
+    Json charge;
+    try {
+        charge = pages ? client.pages(chemin, envoyes) : client.get(chemin, envoyes);
+    } catch (const HorsLigne&) {
+        if (!gardable) throw;
+        std::optional<cache::Entree> gardee = cache->lire(client.racine(), chemin, partie);
+        if (!gardee) throw;
+        Json stockee = gardee->charge;
+        return {std::move(stockee), Provenance(std::move(gardee))};
+    }
+    if (gardable) cache->poser(client.racine(), chemin, charge, partie);
+    return {std::move(charge), Provenance()};
+}
+
+// --- The signed-in account ---------------------------------------------------------------------
 
 Ecole Ecole::depuis(const Json& source) {
     return {.id = valeurs::texte_de(source, "id"), .nom = valeurs::texte_de(source, "nom")};
@@ -97,19 +206,147 @@ std::optional<Ecole> Compte::ecole_unique() const {
 }
 
 std::pair<Compte, Provenance> qui_suis_je(api::client::ClientApi& client, cache::Cache* cache) {
-    const QString chemin = QStringLiteral("/moi/");
-    Json reponse;
-    Provenance provenance;
-    try {
-        reponse = client.get(chemin);
-        if (cache) cache->poser(client.racine(), chemin, reponse);
-    } catch (const HorsLigne&) {
-        const std::optional<cache::Entree> gardee = cache ? cache->lire(client.racine(), chemin) : std::nullopt;
-        if (!gardee) throw;
-        reponse = gardee->charge;
-        provenance = {.en_ligne = false, .horodatage = gardee->horodatage};
+    auto [charge, provenance] = _lire(client, cache, QStringLiteral("/moi/"));
+    return {Compte::depuis(valeurs::vide(charge) ? Json::object() : charge), std::move(provenance)};
+}
+
+// --- Classes, timetable, pupils ----------------------------------------------------------------
+
+Classe Classe::depuis(const Json& source) {
+    Classe c;
+    c.identifiant = _texte(source, "id");
+    c.nom = _texte(source, "nom");
+    c.ecole = _texte(source, "ecole_nom");
+    c.niveau = _texte(source, "niveau_nom");
+    c.cycle = _texte(source, "cycle_nom");
+    if (c.cycle.isEmpty()) c.cycle = _texte(source, "cycle");
+    c.effectif = _entier(source, "effectif", 0);
+    c.salle = _texte(source, "salle");
+    c.note_sur = _entier(source, "note_sur", 20);
+    return c;
+}
+
+Creneau Creneau::depuis(const Json& source) {
+    return {.identifiant = _texte(source, "id"),
+            .jour = _entier(source, "jour", 0),
+            .jour_libelle = _texte(source, "jour_display"),
+            .debut = _heure(source, "heure_debut"),
+            .fin = _heure(source, "heure_fin"),
+            .salle = _texte(source, "salle"),
+            .classe = _texte(source, "classe_nom"),
+            .classe_id = _texte(source, "classe_id"),
+            .matiere = _texte(source, "matiere_nom")};
+}
+
+QString Creneau::horaire() const {
+    if (!debut) return {};
+    const QString de = debut->toString(QStringLiteral("HH:mm"));
+    if (!fin) return de;
+    return de + QChar(0x2013) + fin->toString(QStringLiteral("HH:mm"));
+}
+
+Eleve Eleve::depuis(const Json& source) {
+    return {.identifiant = _texte(source, "id"),
+            .inscription = _texte(source, "inscription_id"),
+            .nom_complet = _texte(source, "nom_complet"),
+            .initiales = _texte(source, "initiales"),
+            .matricule = _texte(source, "matricule"),
+            .sexe = _texte(source, "sexe")};
+}
+
+QStringList Enseignement::matieres_de(const Classe& classe) const {
+    return matieres_par_classe.value(classe.identifiant);
+}
+
+std::pair<Enseignement, Provenance> enseignement(api::client::ClientApi& client, cache::Cache* cache) {
+    const QString chemin = QStringLiteral("/mes-classes/");
+    auto [brute, provenance] = _lire(client, cache, chemin);
+    const Json reponse = valeurs::vide(brute) ? Json::object() : brute;
+    if (!reponse.is_object()) illisible(chemin, QStringLiteral("ce n'est pas un objet"));
+    Enseignement e;
+    for (const Json* c : elements(valeurs::champ(reponse, "classes"), chemin, QStringLiteral("« classes »"))) {
+        if (!c->is_object()) illisible(chemin, QStringLiteral("une classe n'est pas un objet"));
+        e.classes.append(Classe::depuis(*c));
     }
-    return {Compte::depuis(reponse.is_null() ? Json::object() : reponse), provenance};
+    for (const Json* a :
+         elements(valeurs::champ(reponse, "affectations"), chemin, QStringLiteral("« affectations »"))) {
+        if (!a->is_object()) illisible(chemin, QStringLiteral("une affectation n'est pas un objet"));
+        const QString classe = _texte(*a, "classe_id"), matiere = _texte(*a, "matiere_nom");
+        if (classe.isEmpty() || matiere.isEmpty()) continue;
+        QStringList& noms = e.matieres_par_classe[classe];
+        if (!noms.contains(matiere)) noms.append(matiere);
+    }
+    for (QStringList& noms : e.matieres_par_classe)
+        std::sort(noms.begin(), noms.end(),
+                  [](const QString& x, const QString& y) { return valeurs::comparer(x, y) < 0; });
+    return {std::move(e), std::move(provenance)};
+}
+
+std::pair<QList<Creneau>, Provenance> emploi_du_temps(api::client::ClientApi& client, cache::Cache* cache) {
+    const QString chemin = QStringLiteral("/emploi-du-temps/");
+    auto [reponse, provenance] = _lire(client, cache, chemin);
+    QList<Creneau> creneaux;
+    for (const Json* c : elements(reponse, chemin, QStringLiteral("l'emploi du temps")))
+        if (c->is_object()) creneaux.append(Creneau::depuis(*c));
+    return {std::move(creneaux), std::move(provenance)};
+}
+
+QString chemin_eleves(const QString& classe) {
+    return QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/eleves/");
+}
+
+std::pair<QList<Eleve>, Provenance> eleves_de(api::client::ClientApi& client, const Classe& classe,
+                                              cache::Cache* cache) {
+    auto [liste, provenance] = _lire(client, cache, chemin_eleves(classe.identifiant), std::nullopt, true);
+    QList<Eleve> eleves;
+    if (liste.is_array())
+        for (const Json& e : liste)
+            if (e.is_object()) eleves.append(Eleve::depuis(e));
+    return {std::move(eleves), std::move(provenance)};
+}
+
+// --- Roll call ---------------------------------------------------------------------------------
+
+const QList<std::pair<QString, QString>>& STATUTS_APPEL() {
+    static const QList<std::pair<QString, QString>> statuts = {
+        {QStringLiteral("present"), QStringLiteral("Présent")},
+        {QStringLiteral("retard"), QStringLiteral("Retard")},
+        {QStringLiteral("absent"), QStringLiteral("Absent")}};
+    return statuts;
+}
+
+LigneAppel LigneAppel::depuis(const Json& source) {
+    LigneAppel l;
+    l.eleve = _texte(source, "eleve");
+    l.nom_complet = _texte(source, "nom_complet");
+    l.matricule = _texte(source, "matricule");
+    l.statut = _texte(source, "statut", QStringLiteral("present"));
+    if (l.statut.isEmpty()) l.statut = QStringLiteral("present");
+    l.justifiee = !valeurs::vide(valeurs::champ(source, "justifiee"));
+    return l;
+}
+
+Appel Appel::depuis(const Json& source) {
+    Appel a;
+    a.classe = _texte(source, "classe");
+    a.classe_nom = _texte(source, "classe_nom");
+    a.date = _texte(source, "date");
+    for (const Json* l : elements(valeurs::champ(source, "lignes"), QStringLiteral("appel"), QStringLiteral("« lignes »")))
+        if (l->is_object()) a.lignes.append(LigneAppel::depuis(*l));
+    return a;
+}
+
+QString chemin_appel(const QString& classe, const QString& jour) {
+    return QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/appel/?date=") + encoder(jour);
+}
+
+std::pair<Appel, Provenance> appel_de(api::client::ClientApi& client, const QString& classe, const QString& jour,
+                                      cache::Cache* cache) {
+    const QString chemin = chemin_appel(classe, jour);
+    auto [brute, provenance] = _lire(client, cache, chemin);
+    const Json reponse = valeurs::vide(brute) ? Json::object() : brute;
+    if (!reponse.is_object()) illisible(chemin, QStringLiteral("ce n'est pas un objet"));
+    return {Appel::depuis(reponse), std::move(provenance)};
 }
 
 }  // namespace api::enseignant

@@ -1,27 +1,66 @@
-// Who is signed in: the account read from the instance's /moi/, the server first, the read cache
-// when the server does not answer. A refusal of the server is never hidden behind the cache: a
-// person must not go on working on rights that were taken away.
+// The teacher-side reads: the signed-in account, the teacher's classes, timetable, pupils and
+// roll calls. Every read goes through `_lire` (the server first, the read cache second) and comes
+// back with a `Provenance` that says which of the two answered; answers become immutable named
+// records here and nowhere further on. A refusal of the server is never hidden behind the cache.
 #pragma once
 
+#include "cache.h"
+#include "horloge.h"
 #include "json.h"
 #include "menu.h"
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace api::client {
 class ClientApi;
 }
-namespace cache {
-class Cache;
-}
 
 namespace api::enseignant {
+
+// --- The read frame ----------------------------------------------------------------------------
+
+// Text of a key: `defaut` when absent or null; a text unchanged; 12 -> "12", 20.0 -> "20.0";
+// any other value in a text form (never `defaut`). `source` must be a JSON object.
+QString _texte(const Json& source, std::string_view cle, const QString& defaut = {});
+// Whole number of a key: integers as they are, reals cut toward zero, true 1, false 0, a text of
+// an optional sign and digits (blanks around allowed); `defaut` for anything else.
+long long _entier(const Json& source, std::string_view cle, long long defaut = 0);
+// Time of day of a key: "H:M:S" or "H:M" (one or two digits each, the whole text); none otherwise.
+std::optional<QTime> _heure(const Json& source, std::string_view cle);
+
+// Where displayed data came from: the server (no entry) or the read cache (the entry served).
+struct Provenance {
+    explicit Provenance(std::optional<cache::Entree> entree = std::nullopt) : cache(std::move(entree)) {}
+    std::optional<cache::Entree> cache;
+    bool en_ligne() const { return !cache.has_value(); }
+    // "" from the server; "dernière mise à jour " and the entry's age in words from the cache.
+    QString libelle(const horloge::Horloge& horloge = horloge::systeme()) const;
+};
+
+// The year-scoped paths: their answer depends on the school year being viewed.
+const QSet<QString>& PAR_ANNEE();
+
+using Parametres = std::vector<std::pair<QString, QString>>;
+
+// One read: the viewed year's "annee" laid over `params` on a year-scoped path; stored under the
+// viewed school (and "|" and the year) when the server answers and `params` is empty; served from
+// the cache only when no answer came (HorsLigne) and `params` is empty. ErreurApi passes unchanged.
+std::pair<Json, Provenance> _lire(api::client::ClientApi& client, cache::Cache* cache, const QString& chemin,
+                                  const std::optional<Parametres>& params = std::nullopt, bool pages = false);
+
+// A path segment or a query value percent-encoded (letters, digits and "-._~" as they are).
+QString encoder(const QString& valeur);
+
+// --- The signed-in account ---------------------------------------------------------------------
 
 // One school of the account's scope.
 struct Ecole {
@@ -61,14 +100,100 @@ struct Compte {
     std::optional<Ecole> ecole_unique() const;
 };
 
-// Where an answer came from: the server, or the read cache (with the age of the stored answer).
-struct Provenance {
-    bool en_ligne = true;
-    double horodatage = 0.0;  // of the stored answer, seconds since the epoch
-};
-
 // /moi/ from the server, else from the read cache. HorsLigne without answer and nothing stored
 // (or no cache); ErreurApi when the server refuses.
 std::pair<Compte, Provenance> qui_suis_je(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+
+// --- Classes, timetable, pupils ----------------------------------------------------------------
+
+struct Classe {
+    QString identifiant{};
+    QString nom{};
+    QString ecole{};   // the school's name
+    QString niveau{};
+    QString cycle{};
+    long long effectif = 0;
+    QString salle{};
+    long long note_sur = 20;
+    static Classe depuis(const Json& source);
+    bool operator==(const Classe&) const = default;
+};
+
+struct Creneau {
+    QString identifiant{};
+    long long jour = 0; // 0 Monday ... 6 Sunday
+    QString jour_libelle{};
+    std::optional<QTime> debut{};
+    std::optional<QTime> fin{};
+    QString salle{};
+    QString classe{};   // the class's name
+    QString classe_id{};
+    QString matiere{};  // the subject's name
+    static Creneau depuis(const Json& source);
+    // "08:00–09:55", "08:00", or "".
+    QString horaire() const;
+    bool operator==(const Creneau&) const = default;
+};
+
+struct Eleve {
+    QString identifiant{};
+    QString inscription{};
+    QString nom_complet{};
+    QString initiales{};
+    QString matricule{};
+    QString sexe{};
+    static Eleve depuis(const Json& source);
+    bool operator==(const Eleve&) const = default;
+};
+
+struct Enseignement {
+    QList<Classe> classes{};
+    // Class identifier -> the names of the subjects taught there, each once, in code-point order.
+    QMap<QString, QStringList> matieres_par_classe{};
+    QStringList matieres_de(const Classe& classe) const;
+    bool operator==(const Enseignement&) const = default;
+};
+
+// The teacher's classes and subjects (/mes-classes/, year-scoped). ValeurRefusee on a shape that
+// cannot be read.
+std::pair<Enseignement, Provenance> enseignement(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+// The weekly timetable (/emploi-du-temps/, year-scoped), in the server's order.
+std::pair<QList<Creneau>, Provenance> emploi_du_temps(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+// "/classes/<identifier, percent-encoded>/eleves/".
+QString chemin_eleves(const QString& classe);
+// Every pupil of the class, all pages read.
+std::pair<QList<Eleve>, Provenance> eleves_de(api::client::ClientApi& client, const Classe& classe,
+                                              cache::Cache* cache = nullptr);
+
+// --- Roll call ---------------------------------------------------------------------------------
+
+// (code, label) in the order the roll-call screen offers them.
+const QList<std::pair<QString, QString>>& STATUTS_APPEL();
+
+struct LigneAppel {
+    QString eleve{};
+    QString nom_complet{};
+    QString matricule{};
+    QString statut = QStringLiteral("present");
+    bool justifiee = false;
+    static LigneAppel depuis(const Json& source);
+    bool operator==(const LigneAppel&) const = default;
+};
+
+struct Appel {
+    QString classe{};
+    QString classe_nom{};
+    QString date{};
+    QList<LigneAppel> lignes{};
+    // ValeurRefusee when "lignes" is true or a non-zero number.
+    static Appel depuis(const Json& source);
+    bool operator==(const Appel&) const = default;
+};
+
+// "/classes/<class>/appel/?date=<day>", both percent-encoded.
+QString chemin_appel(const QString& classe, const QString& jour);
+// The roll call of a class for a day. ValeurRefusee for an answer that is not an object.
+std::pair<Appel, Provenance> appel_de(api::client::ClientApi& client, const QString& classe, const QString& jour,
+                                      cache::Cache* cache = nullptr);
 
 }  // namespace api::enseignant

@@ -250,6 +250,16 @@ void InstanceDemo::avancer_horloge(qint64 ms) const {
     piloter(QStringLiteral("/pilotage/horloge/"), Json{{"avancer_ms", ms}});
 }
 
+QDateTime InstanceDemo::horloge() const {
+    auto c = client(port_);
+    const auto r = c.Post("/pilotage/horloge/", json::compact(Json{{"avancer_ms", 0}}), "application/json");
+    const auto corps = r && r->status == 200 ? json::lire(r->body) : std::nullopt;
+    if (!corps || !corps->is_object() || !(*corps)["maintenant"].is_string())
+        throw Erreur(QStringLiteral("L'instance de démonstration ne donne pas son heure."));
+    // "YYYY-MM-DDTHH:MM:SS.ffffffZ": the seconds are enough.
+    return QDateTime::fromString(json::chaine((*corps)["maintenant"]).left(19) + QLatin1Char('Z'), Qt::ISODate);
+}
+
 void InstanceDemo::expirer_les_jetons() const {
     piloter(QStringLiteral("/pilotage/jetons/expirer/"), Json::object());
 }

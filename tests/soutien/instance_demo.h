@@ -10,6 +10,7 @@
 #include "soutien.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,8 @@ public:
     void couper_l_instantane(int lignes, const QString& ressource = {}) const;
     // The instance's clock jumps forward (tokens expire without waiting).
     void avancer_horloge(qint64 ms) const;
+    // The instance's clock now (UTC).
+    QDateTime horloge() const;
     // Every access token issued so far expires now.
     void expirer_les_jetons() const;
     // Makes an account at /pilotage/comptes/ ({"identifiant", "mot_de_passe", "droits" (absent:

@@ -88,12 +88,12 @@ TEST(QuiSuisJe, le_serveur_d_abord_puis_la_reponse_gardee) {
     coupe = false;
     auto [en_ligne, provenance] = qui_suis_je(client, &cache);
     EXPECT_EQ(en_ligne.identifiant, QStringLiteral("awa"));
-    EXPECT_TRUE(provenance.en_ligne);
+    EXPECT_TRUE(provenance.en_ligne());
 
     coupe = true;
     auto [garde, depuis_le_cache] = qui_suis_je(client, &cache);
     EXPECT_EQ(garde.identifiant, QStringLiteral("awa"));
-    EXPECT_FALSE(depuis_le_cache.en_ligne);
+    EXPECT_FALSE(depuis_le_cache.en_ligne());
 
     // The server refuses: the stored answer does not stand in for it.
     coupe = false;
