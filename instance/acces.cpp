@@ -163,16 +163,6 @@ void Acces::garder_seulement(const std::vector<std::string>& identifiants) {
     }
 }
 
-void Acces::garder_seulement(const std::vector<std::string>& identifiants) {
-    const Json liste = identifiants;
-    for (const char* sql : {"DELETE FROM comptes_acces WHERE identifiant NOT IN (SELECT value FROM json_each(?1))",
-                            "DELETE FROM jetons WHERE compte NOT IN (SELECT value FROM json_each(?1))"}) {
-        auto q = base_.preparer(sql);
-        q.lier(1, json::compact(liste));
-        q.faire();
-    }
-}
-
 std::optional<Json> Acces::profil(const std::string& identifiant) {
     auto q = base_.preparer("SELECT profil FROM comptes_acces WHERE identifiant = ?1");
     q.lier(1, identifiant);
