@@ -108,6 +108,24 @@ bool Compte::peut_lire(std::string_view ressource) const {
     return false;
 }
 
+bool Compte::peut_ecrire(std::string_view ressource) const {
+    if (!droits)
+        return true;
+    const ressources::Ressource* r = ressources::trouver(QString::fromUtf8(ressource.data(), ressource.size()));
+    if (!r)
+        return true;
+    QStringList liste;
+    for (const std::string& d : *droits)
+        liste << QString::fromStdString(d);
+    return r->modifiable_par(liste);
+}
+
+std::string ecriture_refusee(std::string_view ressource) {
+    const ressources::Ressource* r = ressources::trouver(QString::fromUtf8(ressource.data(), ressource.size()));
+    const std::string titre = r ? r->titre.toStdString() : std::string(ressource);
+    return "Vos droits ne vous permettent pas de modifier « " + titre + " ».";
+}
+
 std::string lecture_refusee(std::string_view ressource) {
     const ressources::Ressource* r = ressources::trouver(QString::fromUtf8(ressource.data(), ressource.size()));
     const std::string titre = r ? r->titre.toStdString() : std::string(ressource);

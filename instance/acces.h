@@ -33,10 +33,14 @@ struct Compte {
     // Whether the catalogue's reading rights of `ressource` let it read that list: a resource
     // the catalogue does not know, or that names no reading right, is read by everyone.
     bool peut_lire(std::string_view ressource) const;
+    // The same with the catalogue's writing rights, for a creation, a change or a deletion.
+    bool peut_ecrire(std::string_view ressource) const;
 };
 
 // The sentence of a read refused for lack of rights.
 std::string lecture_refusee(std::string_view ressource);
+// The sentence of a write refused for lack of rights.
+std::string ecriture_refusee(std::string_view ressource);
 
 class Acces {
 public:

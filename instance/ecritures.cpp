@@ -1,8 +1,11 @@
 #include "ecritures.h"
 
+#include "affichage.h"
 #include "metier.h"
 #include "regles.h"
 #include "routeur.h"
+
+#include <QByteArray>
 
 namespace instance {
 
@@ -21,6 +24,24 @@ const Json& cle(const Json& ligne, const char* nom) {
 // Keys of a body the instance sets itself.
 bool reservee(std::string_view k) {
     return k == "id" || k == "updated_at" || k == "si_inchange_depuis";
+}
+
+constexpr std::size_t PHOTO_MAX = 2u * 1024u * 1024u;
+constexpr std::string_view SUFFIXE_PHOTO = "_base64";
+
+// The photo field a key `<cle>_base64` sends, or none.
+const Champ* champ_de_photo(const Ressource& r, std::string_view k) {
+    if (k.size() <= SUFFIXE_PHOTO.size() || k.substr(k.size() - SUFFIXE_PHOTO.size()) != SUFFIXE_PHOTO)
+        return nullptr;
+    const Champ* c = r.champ(std::string(k.substr(0, k.size() - SUFFIXE_PHOTO.size())));
+    return c && c->genre == Genre::photo ? c : nullptr;
+}
+
+// Whether the bytes begin as a picture of a kind every image reader knows.
+bool est_une_image(const QByteArray& o) {
+    return o.startsWith("\x89PNG\r\n\x1a\n") || o.startsWith("\xFF\xD8\xFF") || o.startsWith("GIF87a") ||
+           o.startsWith("GIF89a") || (o.startsWith("BM") && o.size() > 54) ||
+           (o.startsWith("RIFF") && o.mid(8, 4) == "WEBP");
 }
 
 } // namespace
@@ -165,7 +186,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     Json ligne = Json::object();
     ligne["id"] = id.empty() ? nouvel_identifiant() : id;
     for (const auto& [k, v] : corps.items()) {
-        if (reservee(k) || affichage::est_affichage(r, k) || (k == "ecole" && !r.proprietes.par_ecole))
+        if (reservee(k) || affichage::est_affichage(r, k) || (k == "ecole" && !r.proprietes.par_ecole) ||
+            champ_de_photo(r, k))
             continue;
         const Champ* c = r.champ(k);
         if (c && c->lecture_seule)
@@ -178,6 +200,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     const Resolveur resoudre = s_.resolveur();
     verifier(r, ligne, nullptr, champs, resoudre);
     situer(compte, r, ligne, champs, resoudre);
+    std::vector<std::pair<std::string, std::string>> fichiers;
+    photos(r, ligne, corps, champs, fichiers);
     if (!champs.empty())
         throw refus::champs(std::move(champs));
     refuser_si_close(r, ligne, resoudre);
@@ -186,9 +210,74 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     metier::avant_creation(s_, compte, r, ligne, resoudre);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
+    for (const auto& [k, fichier] : fichiers)
+        s_.lignes.poser_fichier(r.nom, texte_id(cle(ligne, "id")), k, fichier);
     metier::apres_creation(s_, r, ligne, resoudre);
+    if (r.nom == "eleves")
+        recompter(texte_id(cle(ligne, "classe")));
     t.valider();
     return {201, std::move(ligne)};
+}
+
+void Ecritures::photos(const Ressource& r, Json& ligne, const Json& corps, Json& champs,
+                       std::vector<std::pair<std::string, std::string>>& fichiers) {
+    for (const auto& [k, v] : corps.items()) {
+        const Champ* c = champ_de_photo(r, k);
+        if (!c || c->lecture_seule)
+            continue;
+        if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+            ligne[c->cle] = "";
+            continue;
+        }
+        QByteArray octets;
+        if (v.is_string()) {
+            const auto lu = QByteArray::fromBase64Encoding(QByteArray::fromStdString(v.get<std::string>()),
+                                                           QByteArray::AbortOnBase64DecodingErrors);
+            if (lu)
+                octets = *lu;
+        }
+        if (octets.isEmpty() || static_cast<std::size_t>(octets.size()) > PHOTO_MAX || !est_une_image(octets)) {
+            champs[k] = liste("Une image (PNG, JPEG, GIF, BMP ou WebP) de 2 Mio au plus est attendue.");
+            continue;
+        }
+        const std::string id = texte_id(cle(ligne, "id"));
+        ligne[c->cle] = "/api/v1/ressources/" + r.nom + "/" + id + "/" + c->cle + "/";
+        fichiers.emplace_back(c->cle, octets.toBase64().toStdString());
+    }
+}
+
+void Ecritures::propager(const Ressource& r, const Json& ligne, int profondeur) {
+    if (profondeur > 3)
+        return;
+    for (const Lien& lien : s_.schema.liens_vers(r.nom)) {
+        if (lien.source == &r)
+            continue;
+        const std::string valeur = texte_id(cle(ligne, lien.champ->cle_cible.c_str()));
+        if (valeur.empty())
+            continue;
+        for (Json& dependante :
+             s_.lignes.referencants(lien.source->nom, lien.champ->cle, lien.champ->genre == Genre::refs, valeur)) {
+            const Json avant = dependante;
+            affichage::completer(*lien.source, dependante, s_.resolveur());
+            if (dependante == avant)
+                continue;
+            s_.lignes.ecrire(lien.source->nom, dependante);
+            propager(*lien.source, dependante, profondeur + 1);
+        }
+    }
+}
+
+void Ecritures::recompter(const std::string& classe) {
+    if (classe.empty())
+        return;
+    auto ligne = s_.lignes.lire("classes", classe);
+    if (!ligne)
+        return;
+    const long long effectif = static_cast<long long>(s_.lignes.referencants("eleves", "classe", false, classe).size());
+    if (cle(*ligne, "effectif") == Json(effectif))
+        return;
+    (*ligne)["effectif"] = effectif;
+    s_.lignes.ecrire("classes", *ligne);
 }
 
 const Json& Ecritures::existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon) {
@@ -202,6 +291,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     std::optional<Json> tampon;
     existante(r, id, tampon);
     Json& ligne = *tampon;
+    const std::string ancienne_classe = texte_id(cle(ligne, "classe"));
     if (!r.modifie())
         throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se modifient pas ici.");
     const std::string ecole = texte_id(cle(ligne, "ecole"));
@@ -213,7 +303,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
 
     Json cles = Json::object();
     for (const auto& [k, v] : corps.items()) {
-        if (reservee(k) || affichage::est_affichage(r, k))
+        if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k))
             continue;
         const Champ* c = r.champ(k);
         if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme))
@@ -225,6 +315,8 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     }
     Json champs = Json::object();
     verifier(r, ligne, &cles, champs, resoudre);
+    std::vector<std::pair<std::string, std::string>> fichiers;
+    photos(r, ligne, corps, champs, fichiers);
     if (!champs.empty())
         throw refus::champs(std::move(champs));
     if (cles.contains("ecole") && r.proprietes.par_ecole) {
@@ -237,6 +329,13 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
+    for (const auto& [k, fichier] : fichiers)
+        s_.lignes.poser_fichier(r.nom, id, k, fichier);
+    propager(r, ligne);
+    if (r.nom == "eleves" && texte_id(cle(ligne, "classe")) != ancienne_classe) {
+        recompter(ancienne_classe);
+        recompter(texte_id(cle(ligne, "classe")));
+    }
     t.valider();
     return ligne;
 }
@@ -261,8 +360,10 @@ void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::s
             throw refus::simple(409, "Cet enregistrement est encore utilisé par « " + lien.source->nom +
                                          " » : retirez d'abord ce qui s'y rapporte.");
     }
+    const std::string classe = r.nom == "eleves" ? texte_id(cle(ligne, "classe")) : std::string();
     Base::Transaction t(s_.base);
     s_.lignes.supprimer(r.nom, id);
+    recompter(classe);
     t.valider();
 }
 

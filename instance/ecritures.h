@@ -11,6 +11,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace instance {
 
@@ -36,6 +37,16 @@ private:
     void situer(const Compte& compte, const Ressource& r, Json& ligne, Json& champs, const Resolveur& resoudre);
     void refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre);
     void refuser_si_perime(const Json& ligne, const Json& corps);
+    // After a write of `ligne` in `r`: the display fields of the rows that point to it are
+    // computed again (and of the rows pointing to those), each changed row stamped anew for the
+    // next pull; and the head count of the classes a pupil left or joined.
+    // The photos a body sends as `<cle>_base64` (an image of 2 MiB at most): the row's key gets
+    // the address the instance serves it at; the files wait in `fichiers` until the row is
+    // written. An empty value takes the photo away.
+    void photos(const Ressource& r, Json& ligne, const Json& corps, Json& champs,
+                std::vector<std::pair<std::string, std::string>>& fichiers);
+    void propager(const Ressource& r, const Json& ligne, int profondeur = 0);
+    void recompter(const std::string& classe);
     const Json& existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon);
 
     Services& s_;

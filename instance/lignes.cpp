@@ -72,7 +72,10 @@ void Lignes::creer_tables(bool index) {
                    "CREATE TABLE IF NOT EXISTS supprimes ("
                    " ressource TEXT NOT NULL, id TEXT NOT NULL, ecole TEXT, supprime_us INTEGER NOT NULL,"
                    " PRIMARY KEY (ressource, id));"
-                   "CREATE INDEX IF NOT EXISTS supprimes_dates ON supprimes (ressource, supprime_us);");
+                   "CREATE INDEX IF NOT EXISTS supprimes_dates ON supprimes (ressource, supprime_us);"
+                   "CREATE TABLE IF NOT EXISTS fichiers ("
+                   " ressource TEXT NOT NULL, id TEXT NOT NULL, cle TEXT NOT NULL, base64 TEXT NOT NULL,"
+                   " PRIMARY KEY (ressource, id, cle));");
     if (!index)
         return;
     base_.executer("CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
@@ -211,6 +214,37 @@ bool Lignes::reference(std::string_view source, std::string_view cle, bool liste
                 " LIMIT 1");
     q.lier(1, source).lier(2, cle).lier(3, id).lier(4, sauf);
     return q.pas();
+}
+
+std::vector<Json> Lignes::referencants(std::string_view source, std::string_view cle, bool liste,
+                                      std::string_view id) {
+    std::vector<Json> resultat;
+    if (!cle_sure(cle))
+        return resultat;
+    auto q = base_.preparer(
+        liste ? "SELECT charge FROM lignes WHERE ressource = ?1 AND EXISTS (SELECT 1 FROM"
+                " json_each(lignes.charge, '$.' || ?2) WHERE json_each.value = ?3) ORDER BY rid"
+              : "SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3 ORDER BY rid");
+    q.lier(1, source).lier(2, cle).lier(3, id);
+    while (q.pas())
+        if (auto v = decoder(q.vue(0)))
+            resultat.push_back(std::move(*v));
+    return resultat;
+}
+
+void Lignes::poser_fichier(std::string_view ressource, std::string_view id, std::string_view cle,
+                           std::string_view base64) {
+    auto q = base_.preparer("INSERT OR REPLACE INTO fichiers (ressource, id, cle, base64) VALUES (?1, ?2, ?3, ?4)");
+    q.lier(1, ressource).lier(2, id).lier(3, cle).lier(4, base64);
+    q.pas();
+}
+
+std::optional<std::string> Lignes::fichier(std::string_view ressource, std::string_view id, std::string_view cle) {
+    auto q = base_.preparer("SELECT base64 FROM fichiers WHERE ressource = ?1 AND id = ?2 AND cle = ?3");
+    q.lier(1, ressource).lier(2, id).lier(3, cle);
+    if (!q.pas())
+        return std::nullopt;
+    return std::string(q.vue(0));
 }
 
 Lignes::Page Lignes::page(std::string_view ressource, const Filtre& filtre, std::int64_t apres, int taille) {

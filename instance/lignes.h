@@ -45,6 +45,14 @@ public:
     bool reference(std::string_view source, std::string_view cle, bool liste, std::string_view id,
                    std::string_view sauf);
 
+    // The rows of `source` that point to `id` through the field `cle` (a reference or a list).
+    std::vector<Json> referencants(std::string_view source, std::string_view cle, bool liste, std::string_view id);
+
+    // The file a row holds under `cle` (a photo sent by a client), in base64; none when the row
+    // holds no sent file there.
+    void poser_fichier(std::string_view ressource, std::string_view id, std::string_view cle, std::string_view base64);
+    std::optional<std::string> fichier(std::string_view ressource, std::string_view id, std::string_view cle);
+
     struct Filtre {
         std::optional<std::int64_t> depuis_us; // rows changed at or after
         std::optional<std::string> ecole;      // rows of that school and rows of no school

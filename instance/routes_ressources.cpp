@@ -5,6 +5,8 @@
 #include "acces.h"
 #include "lignes.h"
 
+#include <QByteArray>
+
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -63,6 +65,13 @@ const Ressource& lisible(Services& s, const Requete& requete) {
     const Ressource& r = ressource(s, requete);
     if (!requete.compte->peut_lire(r.nom))
         throw refus::simple(403, lecture_refusee(r.nom));
+    return r;
+}
+
+// The resource of a write, which the account's writing rights must allow.
+const Ressource& inscriptible(const Requete& requete, const Ressource& r) {
+    if (!requete.compte->peut_ecrire(r.nom))
+        throw refus::simple(403, ecriture_refusee(r.nom));
     return r;
 }
 
@@ -170,6 +179,16 @@ Reponse fichier(Services& s, const Requete& requete) {
         !ligne->contains(nom_fichier) || (*ligne)[nom_fichier] != adresse)
         throw refus::simple(404, "Aucun fichier « " + nom_fichier + " » pour « " + id + " » dans « " + r.nom + " ».");
     Reponse rep;
+    if (const auto envoye = s.lignes.fichier(r.nom, id, nom_fichier)) {
+        // A picture a client sent: served as it came.
+        rep.corps = QByteArray::fromBase64(QByteArray::fromStdString(*envoye)).toStdString();
+        rep.type = rep.corps.rfind("\x89PNG", 0) == 0          ? "image/png"
+                   : rep.corps.rfind("\xFF\xD8", 0) == 0       ? "image/jpeg"
+                   : rep.corps.rfind("GIF8", 0) == 0             ? "image/gif"
+                   : rep.corps.rfind("RIFF", 0) == 0             ? "image/webp"
+                                                                 : "image/bmp";
+        return rep;
+    }
     rep.corps = image_de(r.nom + "/" + id + "/" + texte_id(ligne->value("nom", Json())));
     rep.type = "image/bmp";
     return rep;
@@ -188,9 +207,12 @@ void ressources(Routeur& routeur, Services& s) {
         return Reponse::json(statut, ligne);
     };
     routeur.ajouter("POST", "/ressources/{nom}/",
-                    [&s, creer](Requete& requete) { return creer(ressource(s, requete), requete); });
-    routeur.ajouter("POST", "/encaissements/",
-                    [&s, creer](Requete& requete) { return creer(*s.schema.trouver("encaissements"), requete); });
+                    [&s, creer](Requete& requete) {
+                        return creer(inscriptible(requete, ressource(s, requete)), requete);
+                    });
+    routeur.ajouter("POST", "/encaissements/", [&s, creer](Requete& requete) {
+        return creer(inscriptible(requete, *s.schema.trouver("encaissements")), requete);
+    });
 
     routeur.ajouter("GET", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
         const Ressource& r = lisible(s, requete);
@@ -208,7 +230,7 @@ void ressources(Routeur& routeur, Services& s) {
                     [&s](Requete& requete) { return fichier(s, requete); });
 
     const auto modifier = [&s](Requete& requete) {
-        const Ressource& r = ressource(s, requete);
+        const Ressource& r = inscriptible(requete, ressource(s, requete));
         const Json corps = requete.objet();
         return Reponse::json(200, Ecritures(s).modifier(*requete.compte, r, requete.segment("id"), corps));
     };
@@ -216,7 +238,7 @@ void ressources(Routeur& routeur, Services& s) {
     routeur.ajouter("PUT", "/ressources/{nom}/{id}/", modifier);
 
     routeur.ajouter("DELETE", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
-        const Ressource& r = ressource(s, requete);
+        const Ressource& r = inscriptible(requete, ressource(s, requete));
         Ecritures(s).supprimer(*requete.compte, r, requete.segment("id"), requete.objet_ou_vide());
         return Reponse::vide(204);
     });

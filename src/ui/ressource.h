@@ -6,6 +6,7 @@
 // with their own modules: their handlers are wired here and do nothing until then.
 #pragma once
 
+#include "erreurs.h"
 #include "json.h"
 #include "ressources.h"
 #include "ui/ecran.h"
@@ -14,11 +15,13 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -31,6 +34,9 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 
+namespace formulaire {
+class FormulaireRessource;
+}
 namespace widgets {
 class BarreOutils;
 }
@@ -91,6 +97,47 @@ CleDeTri _cle_de_tri(const Json& valeur);
 // The display text of a value in sentences and titles: none is empty, truth values "oui" and "non",
 // anything else its plain text form.
 QString _texte(const Json& valeur);
+// The readable reason of a refusal: the body's `message` (else the refusal's own), then " — " and
+// the fields of its `champs` in the server's order ("cle : texte texte; cle : texte").
+QString _raison(const ErreurApi& erreur);
+// A value made safe as one segment of an API path: empty for none, empty text, zero or false;
+// every byte but ASCII letters, digits and "-._~" percent-encoded.
+QString _segment(const Json& valeur);
+// The sentences of the writing half.
+inline const QString CONFLIT = QStringLiteral(
+    "L'établissement a répondu : quelqu'un a modifié cette ligne entre-temps ; voici sa version. Refaites votre "
+    "geste si vous le maintenez.");
+inline const QString PREFIXE_REPONSE = QStringLiteral("L'établissement a répondu : ");
+inline const QString NI_FILE_NI_MIROIR = QStringLiteral("Ce poste n'a ni file ni miroir : rien ne peut être enregistré.");
+inline const QString CHOISIR_L_ECOLE = QStringLiteral(
+    "Choisissez l'école de ce versement (en haut de la fenêtre) : chaque école a son carnet de reçus.");
+inline const QString ANNEE_ILLISIBLE = QStringLiteral("L'année du versement n'est pas un nombre.");
+inline const QString CARNET_HORS_LIGNE = QStringLiteral(
+    "Ce poste n'a pas encore de carnet de reçus pour cette école : le premier encaissement demande du réseau, une "
+    "fois.");
+inline const QString FICHE_ABSENTE = QStringLiteral("Cette fiche n'est pas encore disponible sur ce poste.");
+
+// Stand-in of the record windows (pupil, class, described record) until they come: a page with
+// their signals that says the record is not available on this workstation yet.
+class FicheProvisoire : public modale::Page {
+    Q_OBJECT
+public:
+    FicheProvisoire(const QString& type_fiche, const Json& ligne, const QString& titre, QWidget* parent);
+    // Reads nothing: says the record is not available here.
+    void charger();
+
+    const QString type_fiche;
+    const Json ligne;
+    int chargements = 0;
+
+Q_SIGNALS:
+    void modifier(const QString& ressource, const QString& identifiant);
+    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
+    void ouvrir_fiche(const QString& type_fiche, const QString& identifiant);
+    void document(const QString& chemin, const QString& titre);
+    void reseau(bool en_ligne, const QString& detail);
+};
+
 // Whether the overview of the resource starts unfolded (the person's remembered choice in the
 // configuration, else the catalogue's default), and remembering that choice (written only when it
 // changes; a configuration that cannot be read or written is passed over in silence).
@@ -163,6 +210,35 @@ public:
     virtual void importer();
     virtual void exporter();
 
+    // --- Forms and record windows ---
+    void ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder = false);
+    void _ouvrir_formulaire(const Json& ligne, const Json& defauts = Json());
+    void _sur_fermeture(int resultat);
+    void _modifier_depuis_une_fiche(const QString& ressource, const QString& identifiant);
+    void _ouvrir_une_autre_fiche(const QString& type_fiche, const QString& identifiant);
+    void _sur_fermeture_de_la_fiche(int resultat);
+    // The journal entry window and the template editor (their own module; nothing yet).
+    virtual void _nouvelle_ecriture();
+    virtual void ouvrir_l_editeur_de_modele(const Json& ligne);
+    // The open form, none when there is none.
+    formulaire::FormulaireRessource* formulaire_ouvert() const;
+
+    // --- Saving through the write road ---
+    // The slot of the form's `enregistre`: the saving under the busy pill.
+    void enregistrer(const Json& corps);
+    // `corps` null: the open form's body.
+    void _enregistrer(Json corps = Json());
+    bool _est_un_conflit(const ErreurApi& erreur, const QString& identifiant);
+    void _sur_refus(const ErreurApi& erreur, const QString& identifiant);
+    // The labels the server joins to a row (`classe_nom`, `type_libelle`...), from the mirror.
+    Json _libelles_des_references(const Json& corps, const ressources::Ressource* autre = nullptr);
+    // The receipt number of a new payment into `corps`; false (said in the form) when refused.
+    bool _numeroter(formulaire::FormulaireRessource& formulaire, Json& corps);
+    QString _ecole_du_versement(const Json& corps);
+    // A synchronisation that ends while a write gesture runs does not reload the screen under it:
+    // the reload waits for the end of the gesture.
+    bool relire_apres_synchro() const override;
+
     QAbstractButton* bouton(const QString& nom) const override;
     QLineEdit* champ_de_recherche() const override;
 
@@ -177,8 +253,8 @@ public:
     QStringList courants;
     std::map<QString, QSet<QString>> filtres;
     std::pair<QString, bool> tri;
-    QWidget* formulaire = nullptr;
-    QWidget* fiche = nullptr;
+    QPointer<QWidget> formulaire;
+    QPointer<QWidget> fiche;
     vignettes::Vignettes* vignettes = nullptr;
     long long _total = 0;
     std::optional<std::vector<Json>> _toutes_completes;
@@ -232,6 +308,11 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private:
+    // Runs a write gesture, then the reload a synchronisation asked for meanwhile.
+    void geste(const std::function<void()>& travail);
+    int gestes_ = 0;
+    mutable bool recharge_differee_ = false;
+
     // The folded search texts of a list of rows, computed once per load and kept beside it.
     const std::vector<QString>& textes_de(const std::vector<Json>& source);
     std::vector<Json> lister(const QString& nom, const QString& ecole, const Json& filtre, const QString& ordre,

@@ -128,7 +128,9 @@ TEST(Construction, les_signaux_des_ecrans_et_les_touches_sont_branches) {
     auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
     ASSERT_NE(eleves, nullptr);
     Q_EMIT eleves->ouvrir_ressource(QStringLiteral("eleves"), {{QStringLiteral("_voir"), QStringLiteral("11")}});
-    EXPECT_EQ(espace->ecran_courant(), eleves);
+    // The row's record page over the screen (the stand-in until the record windows come).
+    ASSERT_TRUE(eleves->fiche);
+    EXPECT_EQ(espace->ecran_courant(), eleves->fiche.data());
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
     // The first synchronisation, started at construction, ends first (no answer); while it runs
     // the link keeps its progress text.

@@ -3,10 +3,12 @@
 #include "banc.h"
 
 #include "ressources.h"
+#include "ui/formulaire.h"
 #include "ui/modale.h"
 #include "ui/recherche.h"
 #include "ui/ressource.h"
 #include "ui/widgets.h"
+#include "valeurs.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,6 +33,12 @@ protected:
         eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
         ASSERT_NE(eleves, nullptr);
     }
+    // The record page the pupils screen opened over itself for the row shown (until the record
+    // windows come, the stand-in page), current in the workspace.
+    bool fiche_de(const QString& identifiant) const {
+        auto* f = qobject_cast<ressource::FicheProvisoire*>(eleves->fiche.data());
+        return f && espace->ecran_courant() == f && valeurs::texte_de(f->ligne, "id") == identifiant;
+    }
     QString banniere() const {
         auto* e = qobject_cast<ecran::EcranMetier*>(espace->ecran_courant());
         return e ? e->bandeau->texte() : QString();
@@ -43,8 +51,8 @@ protected:
 
 TEST_F(Recherche, une_ligne_montree_est_choisie) {
     espace->ouvrir_la_ligne(QStringLiteral("eleves"), QStringLiteral("11"));
-    EXPECT_EQ(espace->ecran_courant(), eleves);
-    EXPECT_EQ(espace->code_courant(), QStringLiteral("r:eleves"));
+    EXPECT_TRUE(fiche_de(QStringLiteral("11")));
+    EXPECT_EQ(espace->historique.value(espace->position - 1).code, QStringLiteral("r:eleves"));
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
     EXPECT_NE(eleves->bandeau->texte(), LIGNE_ABSENTE);
 }
@@ -101,15 +109,19 @@ TEST_F(Recherche, les_demandes_d_ouverture_dans_leur_ordre) {
         QStringLiteral("eleves"),
         {{QStringLiteral("_voir"), QStringLiteral("11")},
          {QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("classe"), QStringLiteral("4")}}}});
-    EXPECT_EQ(espace->ecran_courant(), eleves);
+    EXPECT_TRUE(fiche_de(QStringLiteral("11")));
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
 
     // A _filtre that is not a dictionary is a field like any other: the resource's screen opens.
     espace->aller_a(QStringLiteral("accueil"));
     const qsizetype etapes = espace->historique.size();
     espace->_ouvrir_ressource_avec(QStringLiteral("eleves"), {{QStringLiteral("_filtre"), QStringLiteral("classe")}});
-    EXPECT_EQ(espace->ecran_courant(), eleves);
-    EXPECT_EQ(espace->historique.size(), etapes + 1);
+    // The screen, and over it the creation form its "Nouveau" opens with those defaults.
+    ASSERT_TRUE(eleves->formulaire_ouvert());
+    EXPECT_EQ(espace->ecran_courant(), eleves->formulaire_ouvert());
+    EXPECT_EQ(eleves->formulaire_ouvert()->defauts.value("_filtre", ""), "classe");
+    EXPECT_EQ(espace->historique.size(), etapes + 2);
+    EXPECT_EQ(espace->historique.value(espace->position - 1).widget, eleves);
 }
 
 // A _filtre opens the resource restricted to one row of another, as a page over the current view.
@@ -176,7 +188,7 @@ TEST_F(Recherche, la_palette_ouvre_la_ligne_choisie) {
     espace->palette->chercher(QStringLiteral("Omar"));
     EXPECT_TRUE(espace->palette->resultats.isEmpty());
     Q_EMIT espace->palette->ouvre(QStringLiteral("eleves"), QStringLiteral("11"));
-    EXPECT_EQ(espace->ecran_courant(), eleves);
+    EXPECT_TRUE(fiche_de(QStringLiteral("11")));
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
     espace->palette->reject();
 }
