@@ -263,6 +263,9 @@ void EcranConnexion::entrer() {
             vider = e.statut == 401 || e.est_rejet();
             if (e.statut == 401)
                 message->setText(QStringLiteral("Identifiant ou mot de passe incorrect."));
+            else if (e.statut == 429 && !e.message().isEmpty())
+                // Sign-ins held back after repeated failures: the instance says for how long.
+                message->setText(e.message());
             else if (api::instance::passagere(e) || dynamic_cast<const ReponseIllisible*>(&e))
                 message->setText(api::instance::PANNE_PASSAGERE);
             else

@@ -945,6 +945,12 @@ QList<int> ajuster(QTableWidget* t, int etire) {
                 std::max(largeur_des_widgets(t, c), c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN);
         }
         retrecir(largeurs, planchers, incompressibles, disponible);
+        // Shares taken rounded up can leave a few pixels unused: the stretched column takes them.
+        long long apres = 0;
+        for (int l : largeurs)
+            apres += l;
+        if (apres < disponible && etire >= 0 && etire < n)
+            largeurs[static_cast<std::size_t>(etire)] += static_cast<int>(disponible - apres);
     }
     for (int c = 0; c < n; ++c) {
         if (!cachees[static_cast<std::size_t>(c)])

@@ -34,7 +34,8 @@ TEST(ConnexionFreinee, LEcranMontreLaPhraseDeLInstanceEtNonUnMauvaisMotDePasse) 
         ecran.mot_de_passe->setText(mot_de_passe);
         ecran.entrer();
         EXPECT_EQ(ecran.message->text(), arret);
-        EXPECT_TRUE(ecran.mot_de_passe->text().isEmpty());
+        // Held back is no verdict on the password: it stays for the next try.
+        EXPECT_EQ(ecran.mot_de_passe->text(), mot_de_passe);
         EXPECT_TRUE(ecran.bouton->isEnabled());
         EXPECT_FALSE(client.jetons()->presents());
     }
