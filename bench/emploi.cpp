@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commun/mesure.h"
+
 #include <QDate>
 #include <QRandomGenerator>
 
@@ -78,12 +80,7 @@ void mesurer(benchmark::State& state, double objectif_ms, F&& calcul) {
         total_base += std::chrono::duration<double, std::milli>(t1 - t0).count();
         state.SetIterationTime(ms / 1000.0);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["ms"] = total / iterations;
-    state.counters["ms_copie"] = total_base / iterations;
-    state.counters["ratio"] = total / total_base;  // over a plain copy of the same rows
-    state.counters["objectif_ms"] = objectif_ms;
-    state.counters["resultat"] = static_cast<double>(n);
+    banc::rapporter(state, total, total_base, "ms_copie", objectif_ms, static_cast<double>(n));
 }
 
 void BM_AnneeDeToutLeMonde(benchmark::State& state) {

@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commun/instance.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,36 +44,6 @@ namespace {
 constexpr int ELEVES = 5000;
 constexpr int LOT = 500;
 
-// The instance of the same build on a new base of a large school, for the whole run.
-class Instance {
-public:
-    Instance() {
-        processus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processus_.start(QStringLiteral(MIREVO_INSTANCE_BIN),
-                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
-                          dossier_.filePath(QStringLiteral("instance.sqlite3")), QStringLiteral("--eleves"),
-                          QString::number(ELEVES)});
-        static const QRegularExpression annonce(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
-        QByteArray sortie;
-        while (port_ == 0 && processus_.state() != QProcess::NotRunning) {
-            processus_.waitForReadyRead(100);
-            sortie += processus_.readAllStandardOutput();
-            const auto m = annonce.match(QString::fromUtf8(sortie));
-            if (m.hasMatch()) port_ = m.captured(1).toInt();
-        }
-    }
-    ~Instance() {
-        processus_.terminate();
-        if (!processus_.waitForFinished(10000)) processus_.kill();
-    }
-    bool pret() const { return port_ != 0; }
-    QString racine() const { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port_); }
-
-private:
-    QTemporaryDir dossier_;
-    QProcess processus_;
-    int port_ = 0;
-};
 
 // The peak resident size of the process, in MB (VmHWM), and its reset to the current size.
 double pic_mo() {
@@ -112,7 +84,7 @@ std::vector<Stockee> lignes_stockees(miroir::Miroir& m, const QStringList& resso
 }
 
 void BM_PremierRemplissageParInstantane(benchmark::State& state) {
-    static Instance instance;
+    static banc::Instance instance(ELEVES);
     if (!instance.pret()) {
         state.SkipWithError("L'instance de démonstration n'a pas démarré.");
         return;

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commun/mesure.h"
+
 #include <QDate>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -140,12 +142,7 @@ void mesurer(benchmark::State& state, const QString& ressource, F&& calcul, cons
         total_base += std::chrono::duration<double, std::milli>(t1 - t0).count();
         state.SetIterationTime(ms / 1000.0);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["ms"] = total / iterations;
-    state.counters["ms_lecture_miroir"] = total_base / iterations;
-    state.counters["ratio"] = total / total_base;  // the series' time over the mirror's read of its rows
-    state.counters["objectif_ms"] = 100;
-    state.counters["resultat"] = static_cast<double>(n);
+    banc::rapporter(state, total, total_base, "ms_lecture_miroir", 100, static_cast<double>(n));
 }
 
 void BM_ParMoisMontants(benchmark::State& state) {

@@ -23,6 +23,8 @@
 #include "base.h"
 
 #include <benchmark/benchmark.h>
+
+#include "commun/instance.h"
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -52,43 +54,14 @@ int eleves = 20000;
 int coeur = -1;
 
 // The instance on every core but the one the workstation will take.
-class Instance {
-public:
-    Instance() {
-        processus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processus_.setChildProcessModifier([] {
-            cpu_set_t tous;
-            CPU_ZERO(&tous);
-            const long n = sysconf(_SC_NPROCESSORS_ONLN);
-            for (long i = 0; i < n; ++i)
-                if (i != coeur || n == 1) CPU_SET(static_cast<int>(i), &tous);
-            sched_setaffinity(0, sizeof tous, &tous);
-        });
-        processus_.start(QStringLiteral(MIREVO_INSTANCE_BIN),
-                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
-                          dossier_.filePath(QStringLiteral("instance.sqlite3")), QStringLiteral("--eleves"),
-                          QString::number(eleves)});
-        static const QRegularExpression annonce(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
-        QByteArray sortie;
-        while (port_ == 0 && processus_.state() != QProcess::NotRunning) {
-            processus_.waitForReadyRead(100);
-            sortie += processus_.readAllStandardOutput();
-            const auto m = annonce.match(QString::fromUtf8(sortie));
-            if (m.hasMatch()) port_ = m.captured(1).toInt();
-        }
-    }
-    ~Instance() {
-        processus_.terminate();
-        if (!processus_.waitForFinished(10000)) processus_.kill();
-    }
-    bool pret() const { return port_ != 0; }
-    QString adresse() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-
-private:
-    QTemporaryDir dossier_;
-    QProcess processus_;
-    int port_ = 0;
-};
+void hors_du_coeur() {
+    cpu_set_t tous;
+    CPU_ZERO(&tous);
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < n; ++i)
+        if (i != coeur || n == 1) CPU_SET(static_cast<int>(i), &tous);
+    sched_setaffinity(0, sizeof tous, &tous);
+}
 
 // A keyring in memory: the system's is not the subject here.
 class MagasinSimple : public api::trousseau::Magasin {
@@ -188,7 +161,7 @@ double brut(const std::vector<Stockee>& lignes) {
 }
 
 void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
-    static Instance instance;
+    static banc::Instance instance(eleves, hors_du_coeur);
     if (!instance.pret()) {
         state.SkipWithError("L'instance de démonstration n'a pas démarré.");
         return;

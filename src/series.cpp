@@ -299,6 +299,15 @@ void empiler_six(const Lignes& lignes, const std::function<std::optional<qsizety
     }
 }
 
+// The label of the period a row falls in, or none.
+Classeur classeur_de_position(std::function<std::optional<qsizetype>(const Json&)> position, QStringList libelles) {
+    return [position = std::move(position), libelles = std::move(libelles)](const Json& ligne) -> std::optional<QString> {
+        const auto p = position(ligne);
+        if (!p) return std::nullopt;
+        return libelles[*p];
+    };
+}
+
 Classeur classeur_de_serie(const QString& cle_serie) {
     return [cle = cle8(cle_serie)](const Json& ligne) -> std::optional<QString> { return _texte(lire(ligne, cle)); };
 }
@@ -621,11 +630,7 @@ Donnees par_semaine_empile(const Lignes& lignes, const QString& cle_date, const 
         return static_cast<qsizetype>(ecart / 7);
     };
     empiler_six(lignes, position, n, cle8(cle_serie), cle8(cle_valeur), d.barres);
-    d.classer = [position, libelles](const Json& ligne) -> std::optional<QString> {
-        const auto p = position(ligne);
-        if (!p) return std::nullopt;
-        return libelles[*p];
-    };
+    d.classer = classeur_de_position(position, libelles);
     d.classer_serie = classeur_de_serie(cle_serie);
     return d;
 }
@@ -645,11 +650,7 @@ Donnees par_jour_empile(const Lignes& lignes, const QString& cle_date, const QSt
         return static_cast<qsizetype>(premier.daysTo(*jour));
     };
     empiler_six(lignes, position, n, cle8(cle_serie), cle8(cle_valeur), d.barres);
-    d.classer = [position, libelles](const Json& ligne) -> std::optional<QString> {
-        const auto p = position(ligne);
-        if (!p) return std::nullopt;
-        return libelles[*p];
-    };
+    d.classer = classeur_de_position(position, libelles);
     d.classer_serie = classeur_de_serie(cle_serie);
     return d;
 }

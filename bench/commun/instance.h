@@ -1,0 +1,50 @@
+// The demo instance of the same build on a new base of a large school, started by a benchmark
+// for its whole run, on a free port.
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace banc {
+
+class Instance {
+public:
+    // `preparer`: run in the child before the program starts (a processor affinity, say).
+    explicit Instance(int eleves, std::function<void()> preparer = {}) {
+        processus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (preparer) processus_.setChildProcessModifier(preparer);
+        processus_.start(QStringLiteral(MIREVO_INSTANCE_BIN),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
+                          dossier_.filePath(QStringLiteral("instance.sqlite3")), QStringLiteral("--eleves"),
+                          QString::number(eleves)});
+        static const QRegularExpression annonce(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
+        QByteArray sortie;
+        while (port_ == 0 && processus_.state() != QProcess::NotRunning) {
+            processus_.waitForReadyRead(100);
+            sortie += processus_.readAllStandardOutput();
+            const auto m = annonce.match(QString::fromUtf8(sortie));
+            if (m.hasMatch()) port_ = m.captured(1).toInt();
+        }
+    }
+    ~Instance() {
+        processus_.terminate();
+        if (!processus_.waitForFinished(10000)) processus_.kill();
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool pret() const { return port_ != 0; }
+    QString adresse() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    QString racine() const { return adresse() + QStringLiteral("/api/v1"); }
+
+private:
+    QTemporaryDir dossier_;
+    QProcess processus_;
+    int port_ = 0;
+};
+
+}  // namespace banc
