@@ -8,24 +8,14 @@
 
 using soutien::ligne;
 using soutien::lignes;
+using soutien::libelles;
+using soutien::valeurs;
 
 using series::Couples;
 using series::Donnees;
 using series::Lignes;
 
 namespace {
-
-QStringList libelles(const Couples& c) {
-    QStringList l;
-    for (const auto& [libelle, valeur] : c) l << libelle;
-    return l;
-}
-
-std::vector<double> valeurs(const Couples& c) {
-    std::vector<double> v;
-    for (const auto& [libelle, valeur] : c) v.push_back(valeur);
-    return v;
-}
 
 QStringList noms(const Donnees& d) {
     QStringList n;
