@@ -371,6 +371,13 @@ void PileDesEcrans::_placer(int) {
     flottant->adjustSize();
     flottant->move(width() - flottant->width() - MARGE, height() - flottant->height() - MARGE);
     flottant->raise();
+    // A page's footer holds its buttons at the bottom right, right where the button floats: on a
+    // small screen "Enregistrer" went under it. The footer of the page shown keeps that corner free.
+    if (auto* page = qobject_cast<modale::Page*>(currentWidget()); page && page->boutons) {
+        const QMargins m = page->boutons->contentsMargins();
+        const int droite = MARGE + flottant->width() + 12;
+        if (m.right() < droite) page->boutons->setContentsMargins(m.left(), m.top(), droite, m.bottom());
+    }
 }
 
 // ---- Espace: construction ------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // The breadcrumb bar and the screen stack: the path's widgets, the arrows, a link whose click
 // redraws the bar, and the floating button's place.
 #include "ui/espace.h"
+#include "ui/modale.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -172,6 +174,36 @@ TEST(PileDesEcrans, le_bouton_flottant_reste_en_bas_a_droite_au_dessus_des_pages
     EXPECT_EQ(autre->pos(), QPoint(636, 436));
     EXPECT_EQ(bouton->pos(), QPoint(724, 524));
     EXPECT_EQ(bouton->parentWidget(), &pile);
+}
+
+TEST(PileDesEcrans, le_pied_d_une_page_laisse_le_coin_du_bouton_flottant) {
+    // At 1024 x 600 the floating button covered the form's "Enregistrer": a page's footer keeps
+    // the button's corner free, and the button stays where it was.
+    QWidget hote;
+    hote.resize(1000, 600);
+    hote.show();
+    auto& pile = *new PileDesEcrans(&hote);
+    pile.show();
+    pile.resize(734, 496);
+    auto* bouton = new QPushButton;
+    bouton->setFixedSize(52, 52);
+    pile.poser_flottant(bouton);
+    auto* page = new modale::Page(QStringLiteral("Nouveau · élèves"));
+    QPushButton* enregistrer = page->bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
+    pile.addWidget(page);
+    pile.setCurrentWidget(page);
+    page->resize(pile.size());
+    page->layout()->activate();
+    enregistrer->parentWidget()->layout()->activate();
+    EXPECT_EQ(bouton->pos(), QPoint(734 - 52 - 24, 496 - 52 - 24));
+    const QRect bouton_dans_la_pile(bouton->pos(), bouton->size());
+    const QRect enregistrer_dans_la_pile(enregistrer->mapTo(&pile, QPoint(0, 0)), enregistrer->size());
+    EXPECT_FALSE(bouton_dans_la_pile.intersects(enregistrer_dans_la_pile));
+    // A plain screen is left as it is.
+    auto* ecran = new QWidget;
+    pile.addWidget(ecran);
+    pile.setCurrentWidget(ecran);
+    EXPECT_EQ(bouton->pos(), QPoint(734 - 52 - 24, 496 - 52 - 24));
 }
 
 }  // namespace
