@@ -554,20 +554,22 @@ std::optional<Operation> FileDattente::operation(const QString& identifiant) {
     return depuis(r);
 }
 
-std::optional<Operation> FileDattente::creation_en_attente(const QString& objet) {
+std::optional<Operation> FileDattente::creation_en_attente(const QString& objet, const QString& ressource) {
     if (objet.isEmpty()) return std::nullopt;
     base::Requete r = connexion_.preparer(
-        "SELECT * FROM attente WHERE compte = ? AND objet = ? AND creation = 1 ORDER BY rang, rowid LIMIT 1");
-    r.lier(1, compte_).lier(2, objet);
+        "SELECT * FROM attente WHERE compte = ?1 AND objet = ?2 AND creation = 1 "
+        "AND (?3 = '' OR ressource = '' OR ressource = ?3) ORDER BY rang, rowid LIMIT 1");
+    r.lier(1, compte_).lier(2, objet).lier(3, ressource);
     if (!r.pas()) return std::nullopt;
     return depuis(r);
 }
 
-int FileDattente::retirer_objet(const QString& objet) {
+int FileDattente::retirer_objet(const QString& objet, const QString& ressource) {
     // An empty object would name every operation that touches no row: nothing is removed.
     if (objet.isEmpty()) return 0;
-    base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND objet = ?");
-    r.lier(1, compte_).lier(2, objet);
+    base::Requete r = connexion_.preparer(
+        "DELETE FROM attente WHERE compte = ?1 AND objet = ?2 AND (?3 = '' OR ressource = '' OR ressource = ?3)");
+    r.lier(1, compte_).lier(2, objet).lier(3, ressource);
     r.executer();
     return static_cast<int>(connexion_.changements());
 }

@@ -116,8 +116,10 @@ public:
 
     std::vector<Operation> file();
     std::optional<Operation> operation(const QString& identifiant);
-    std::optional<Operation> creation_en_attente(const QString& objet);
-    int retirer_objet(const QString& objet);
+    // With `ressource`, only the writes of that resource's row (or of no resource): two tables
+    // may hold rows of the same identifier.
+    std::optional<Operation> creation_en_attente(const QString& objet, const QString& ressource = {});
+    int retirer_objet(const QString& objet, const QString& ressource = {});
     int nombre();
     QSet<QString> objets_en_attente();
     // Whether a waiting operation of the account touches the row `objet`.

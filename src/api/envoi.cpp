@@ -60,6 +60,27 @@ bool meme_version(const std::optional<attente::Operation>& a, const std::optiona
     return a->version == b->version;
 }
 
+// Whether a waiting write is one of this gesture's row: rows of two tables may share an
+// identifier, and a write that names no resource (a roll call, a mark grid) matches by identifier.
+bool meme_ligne(const attente::Operation& operation, const Geste& geste) {
+    return geste.ressource.isEmpty() || operation.ressource.isEmpty() || operation.ressource == geste.ressource;
+}
+
+// The identifier this gesture waits under, and the write already waiting there: its own
+// identifier, unless a write of another table's row already waits under it; then the identifier
+// qualified by the resource, so that neither replaces the other.
+std::pair<QString, std::optional<attente::Operation>> place_dans_la_file(attente::FileDattente& file,
+                                                                          const Geste& geste) {
+    if (geste.identifiant.isEmpty()) return {geste.identifiant, std::nullopt};
+    const QString qualifie = geste.identifiant + QLatin1Char('@') + geste.ressource;
+    if (!geste.ressource.isEmpty()) {
+        if (auto op = file.operation(qualifie); op && meme_ligne(*op, geste)) return {qualifie, op};
+    }
+    std::optional<attente::Operation> op = file.operation(geste.identifiant);
+    if (op && !meme_ligne(*op, geste)) return {qualifie, std::nullopt};
+    return {geste.identifiant, op};
+}
+
 }  // namespace
 
 QString Resultat::libelle() const {
@@ -91,15 +112,18 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
     // into the waiting creation and a deletion cancels it. Neither touches the network, even when
     // it is up: the creation may be waiting behind the record it refers to.
     const bool modification = methode == VERBE_PATCH || methode == VERBE_PUT || methode == VERBE_DELETE;
+    // The version waiting under this identifier before anything is sent: the one this write
+    // supersedes, and the only one it may remove.
+    const auto [identifiant, attendue] = place_dans_la_file(file, geste);
     if (!geste.objet.isEmpty() && !geste.creation && modification) {
-        if (const auto naissance = file.creation_en_attente(geste.objet)) {
+        if (const auto naissance = file.creation_en_attente(geste.objet, geste.ressource)) {
             if (methode == VERBE_DELETE) {
-                file.retirer_objet(geste.objet);
+                file.retirer_objet(geste.objet, geste.ressource);
                 if (!naissance->partie) return envoye();
                 // The creation went once without an answer: the server may have the record. Its
                 // deletion is queued (a 404 at the replay says the server never had it: done).
                 file.empiler(geste.libelle, geste.methode, geste.url, estampiller(corps, client, horloge),
-                             geste.identifiant, geste.ressource, geste.objet, false);
+                             identifiant, geste.ressource, geste.objet, false);
                 return differe();
             }
             // The creation stays a POST at its rank, with its own stamps unless the edit brings some.
@@ -110,11 +134,6 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
             return differe();
         }
     }
-
-    // The version waiting under this identifier before anything is sent: the one this write
-    // supersedes, and the only one it may remove.
-    const std::optional<attente::Operation> attendue =
-        geste.identifiant.isEmpty() ? std::nullopt : file.operation(geste.identifiant);
 
     // An edit waiting under the same identifier: the write that goes carries both corrections.
     Json a_envoyer = corps;
@@ -143,8 +162,8 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
     // No answer, or not tried: queued, replacing the waiting version in place. When a newer
     // gesture was queued under the same identifier while the request was under way, it is not
     // overwritten by this older one: two edits keep both sets of fields, the newer winning.
-    if (geste.essayer && !geste.identifiant.isEmpty()) {
-        const std::optional<attente::Operation> maintenant = file.operation(geste.identifiant);
+    if (geste.essayer && !identifiant.isEmpty()) {
+        const std::optional<attente::Operation> maintenant = file.operation(identifiant);
         if (maintenant && !meme_version(attendue, maintenant)) {
             if (methode == VERBE_PATCH && maintenant->methode.toUpper() == VERBE_PATCH) {
                 file.empiler(maintenant->libelle, maintenant->methode, maintenant->url,
@@ -154,7 +173,7 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
             return differe();
         }
     }
-    file.empiler(geste.libelle, geste.methode, geste.url, estampille, geste.identifiant, geste.ressource, geste.objet,
+    file.empiler(geste.libelle, geste.methode, geste.url, estampille, identifiant, geste.ressource, geste.objet,
                  geste.creation);
     return differe();
 }

@@ -433,3 +433,63 @@ TEST(Envoi, SeuleLaVersionEnvoyeeQuitteLaFile) {
                   Json({{"fait_le", "plus tard"}, {"nom", "Awa"}, {"classe", "c9"}}));
     }
 }
+
+TEST(Envoi, DeuxTablesDeMemesIdentifiantsNeSeRemplacentPas) {
+    // Row identifiers are unique per table only: the waiting removal of lesson change "42" and
+    // the waiting edit of pupil "42" are two writes, and each later gesture finds its own.
+    Banc b;
+    b.serveur.couper();
+    auto ecrire = [](const QString& ressource, const QString& methode, const QString& id, Json corps) {
+        return Geste{.libelle = ressource,
+                     .methode = methode,
+                     .url = QStringLiteral("/ressources/") + ressource + QStringLiteral("/42/"),
+                     .corps = std::move(corps),
+                     .identifiant = id,
+                     .ressource = ressource,
+                     .objet = QStringLiteral("42")};
+    };
+    b.poser(ecrire(QStringLiteral("eleves"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"nom", "Awa"}}));
+    b.poser(ecrire(QStringLiteral("changements-edt"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"motif", "grève"}}));
+    ASSERT_EQ(b.file.nombre(), 2);
+    // A second edit of each row folds into its own waiting edit, not into the other table's.
+    b.poser(ecrire(QStringLiteral("eleves"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"classe", "c2"}}));
+    b.poser(ecrire(QStringLiteral("changements-edt"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"salle", "B"}}));
+    auto file = b.file.file();
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file[0].ressource, QStringLiteral("eleves"));
+    EXPECT_EQ(file[0].corps.value("nom", ""), "Awa");
+    EXPECT_EQ(file[0].corps.value("classe", ""), "c2");
+    EXPECT_FALSE(file[0].corps.contains("motif"));
+    EXPECT_EQ(file[1].ressource, QStringLiteral("changements-edt"));
+    EXPECT_EQ(file[1].corps.value("motif", ""), "grève");
+    EXPECT_EQ(file[1].corps.value("salle", ""), "B");
+
+    // A change created here and never sent, removed offline: only that creation goes; the pupil's
+    // edit of the same identifier stays.
+    Geste naissance = ecrire(QStringLiteral("changements-edt"), QStringLiteral("POST"), QStringLiteral("77"),
+                             {{"nature", "annule"}});
+    naissance.objet = QStringLiteral("77");
+    naissance.creation = true;
+    b.poser(naissance);
+    Geste autre = ecrire(QStringLiteral("eleves"), QStringLiteral("PATCH"), QStringLiteral("77"), {{"nom", "Bo"}});
+    autre.objet = QStringLiteral("77");
+    b.poser(autre);
+    Geste retrait = ecrire(QStringLiteral("changements-edt"), QStringLiteral("DELETE"), QStringLiteral("suppr:77"),
+                           Json::object());
+    retrait.objet = QStringLiteral("77");
+    EXPECT_TRUE(b.poser(retrait).envoye);
+    file = b.file.file();
+    ASSERT_EQ(file.size(), 3u);
+    EXPECT_EQ(file[2].ressource, QStringLiteral("eleves"));
+    EXPECT_EQ(file[2].objet, QStringLiteral("77"));
+
+    // A write without resource (a roll call, a mark grid) keeps matching by identifier.
+    Geste appel{.libelle = QStringLiteral("Appel"), .methode = QStringLiteral("POST"),
+                .url = QStringLiteral("/classes/c1/appel/"), .corps = {{"n", 1}},
+                .identifiant = QStringLiteral("appel:c1:2026-01-12")};
+    b.poser(appel);
+    appel.corps = {{"n", 2}};
+    b.poser(appel);
+    EXPECT_EQ(b.file.operation(QStringLiteral("appel:c1:2026-01-12"))->corps.value("n", 0), 2);
+    EXPECT_EQ(b.file.nombre(), 4);
+}
