@@ -10,6 +10,7 @@
 #include "raccourcis.h"
 #include "recherche.h"
 #include "ressources.h"
+#include "ui/horaires.h"
 #include "ui/logo.h"
 #include "ui/modale.h"
 #include "ui/occupation.h"
@@ -54,9 +55,21 @@ Registre avec_titres(const QList<std::pair<QString, QString>>& titres) {
     return r;
 }
 
+// A built screen in place of its placeholder, at the placeholder's rank.
+template <class E>
+void construit(Registre& r, const QString& code) {
+    for (auto& entree : r) {
+        if (entree.first != code) continue;
+        entree.second = [](api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache) {
+            return static_cast<ecran::EcranMetier*>(new E(client, capacites, cache));
+        };
+    }
+}
+
 // The workspace's own screens, in registry order.
 const Registre& propres() {
-    static const Registre r = avec_titres({
+    static const Registre r = [] {
+        Registre r = avec_titres({
         {QStringLiteral("accueil"), QStringLiteral("Accueil")},
         {QStringLiteral("classes"), QStringLiteral("Mes classes")},
         {QStringLiteral("emploi_du_temps"), QStringLiteral("Emploi du temps")},
@@ -69,6 +82,9 @@ const Registre& propres() {
         {QStringLiteral("profil"), QStringLiteral("Profil")},
         {QStringLiteral("passage_annee"), QStringLiteral("Passage d'année")},
     });
+        construit<horaires::EcranHoraires>(r, QStringLiteral("emploi_du_temps"));
+        return r;
+    }();
     return r;
 }
 

@@ -58,6 +58,8 @@ TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
         ASSERT_NE(ecran, nullptr);
         EXPECT_EQ(ecran->parent(), nullptr);
         EXPECT_FALSE(ecran->titre().isEmpty());
+        // A screen already built is tested with its own module.
+        if (!dynamic_cast<espace::EcranAVenir*>(ecran.get())) continue;
         bool dit = false;
         for (auto* etiquette : ecran->contenu->findChildren<QLabel*>())
             dit = dit || etiquette->text() == espace::EcranAVenir::PHRASE;
