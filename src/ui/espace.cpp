@@ -10,6 +10,7 @@
 #include "raccourcis.h"
 #include "recherche.h"
 #include "ressources.h"
+#include "ui/accueil.h"
 #include "ui/horaires.h"
 #include "ui/logo.h"
 #include "ui/modale.h"
@@ -82,6 +83,7 @@ const Registre& propres() {
         {QStringLiteral("profil"), QStringLiteral("Profil")},
         {QStringLiteral("passage_annee"), QStringLiteral("Passage d'année")},
     });
+        construit<accueil::EcranAccueil>(r, QStringLiteral("accueil"));
         construit<horaires::EcranHoraires>(r, QStringLiteral("emploi_du_temps"));
         return r;
     }();

@@ -1,0 +1,325 @@
+// The home screen: the teacher's day in the server's order, the figures of a person who does not
+// teach counted in the local copy by rights, the greeting offline, and the card shown when no
+// block has anything to say.
+#include "ui/accueil.h"
+
+#include "api/client.h"
+#include "api/instance.h"
+#include "cache.h"
+#include "capacites.h"
+#include "config.h"
+#include "miroir.h"
+#include "monnaie.h"
+#include "soutien/instance_demo.h"
+#include "soutien/serveur_local.h"
+#include "soutien/soutien.h"
+#include "ui/widgets.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+using accueil::EcranAccueil;
+using api::enseignant::Creneau;
+
+// 2026-01-14 is a Wednesday (noon UTC).
+constexpr qint64 MERCREDI = 1768392000000;
+
+// The figures of a row as (label, value, precision, tone).
+struct Chiffre {
+    QString libelle, valeur, precision, ton;
+    bool operator==(const Chiffre&) const = default;
+};
+std::vector<Chiffre> chiffres_de(QHBoxLayout* rangee) {
+    std::vector<Chiffre> r;
+    for (int i = 0; i < rangee->count(); ++i) {
+        auto* carte = qobject_cast<widgets::CarteChiffre*>(rangee->itemAt(i)->widget());
+        if (!carte) continue;
+        const QString ton = carte->pictogramme->ton == QLatin1String("accent") ? QString() : carte->pictogramme->ton;
+        r.push_back({carte->etiquette->text(), carte->valeur->text(), carte->precision->text(), ton});
+    }
+    return r;
+}
+QStringList libelles_de(QHBoxLayout* rangee) {
+    QStringList r;
+    for (const Chiffre& c : chiffres_de(rangee)) r << c.libelle;
+    return r;
+}
+QString titre_de(const QWidget* carte) {
+    const auto* t = carte->findChild<QLabel*>(QStringLiteral("TitreCarte"));
+    return t ? t->text() : QString();
+}
+QStringList titres_des_cartes(QHBoxLayout* rangee) {
+    QStringList r;
+    for (int i = 0; i < rangee->count(); ++i)
+        if (auto* carte = qobject_cast<widgets::Carte*>(rangee->itemAt(i)->widget())) r << titre_de(carte);
+    return r;
+}
+QString M(const char* t) { return QString::fromUtf8(t).toUpper(); }
+
+std::optional<capacites::Capacites> capacites_de(api::client::ClientApi& client) {
+    return api::instance::demander_capacites(client);
+}
+
+struct Accueil : ::testing::Test {
+    soutien::InstanceDemo instance;
+    soutien::DossierTemporaire dossier;
+    soutien::HorlogeFactice horloge{MERCREDI};
+};
+
+TEST_F(Accueil, l_enseignant_lit_les_cours_du_jour_dans_l_ordre_du_serveur) {
+    cache::Cache cache(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    const capacites::Capacites capacites = capacites_de(client).value();
+    EcranAccueil ecran(&client, &capacites, &cache);
+    ecran.horloge = &horloge;
+    std::vector<std::pair<bool, QString>> reseau;
+    QObject::connect(&ecran, &ecran::EcranMetier::reseau, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
+    ecran.charger();
+
+    const auto [compte, _] = api::enseignant::qui_suis_je(client);
+    EXPECT_EQ(ecran.entete->titre->text(), QStringLiteral("Bonjour ") + compte.nom_complet);
+    QStringList sous{compte.role, compte.noms_ecoles().join(QStringLiteral(", "))};
+    sous.removeAll(QString());
+    EXPECT_EQ(ecran.entete->sous_titre->text(), sous.join(QStringLiteral(" · ")));
+    ASSERT_EQ(reseau.size(), 1u);
+    EXPECT_TRUE(reseau[0].first);
+
+    // Wednesday's lessons as the server sends them, never sorted again.
+    QStringList attendues;
+    for (const Creneau& c : api::enseignant::emploi_du_temps(client).first)
+        if (c.jour == 2) attendues << EcranAccueil::_ligne(c);
+    ASSERT_FALSE(attendues.isEmpty()) << "the demo teacher teaches on Wednesdays";
+    EXPECT_FALSE(ecran.carte_jour->isHidden());
+    EXPECT_EQ(ecran.liste_jour->text(), attendues.join(QLatin1Char('\n')));
+    EXPECT_TRUE(attendues.first().contains(QStringLiteral("  ·  ")));
+    // No mirror: the teacher's own figures from the server.
+    const auto classes = api::enseignant::enseignement(client).first.classes;
+    long long eleves = 0;
+    for (const auto& c : classes) eleves += c.effectif;
+    EXPECT_EQ(chiffres_de(ecran.chiffres),
+              (std::vector<Chiffre>{{M("Classes"), QString::number(classes.size()), {}, {}},
+                                    {M("Élèves"), QString::number(eleves), {}, {}}}));
+    EXPECT_TRUE(ecran.carte_defaut.isNull());
+
+    // Another day, its own lessons.
+    horloge.poser(MERCREDI + 4 * 86400000LL);  // Sunday
+    QStringList dimanche;
+    for (const Creneau& c : api::enseignant::emploi_du_temps(client).first)
+        if (c.jour == 6) dimanche << EcranAccueil::_ligne(c);
+    ecran.recharger();
+    EXPECT_EQ(ecran.liste_jour->text(), dimanche.isEmpty() ? QStringLiteral("Aucun cours dimanche.")
+                                                           : dimanche.join(QLatin1Char('\n')));
+
+    // The instance stopped, the account kept but not the timetable: greeting, source, sentence.
+    soutien::DossierTemporaire autre;
+    cache::Cache seul_le_compte(autre.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+    api::enseignant::qui_suis_je(client, &seul_le_compte);
+    instance.arreter();
+    EcranAccueil hors_ligne(&client, &capacites, &seul_le_compte);
+    hors_ligne.horloge = &horloge;
+    reseau.clear();
+    QObject::connect(&hors_ligne, &ecran::EcranMetier::reseau, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
+    hors_ligne.charger();
+    EXPECT_EQ(hors_ligne.entete->titre->text(), QStringLiteral("Bonjour ") + compte.nom_complet);
+    ASSERT_EQ(reseau.size(), 1u);
+    EXPECT_FALSE(reseau[0].first);
+    EXPECT_TRUE(reseau[0].second.startsWith(QStringLiteral("dernière mise à jour ")));
+    EXPECT_EQ(hors_ligne.liste_jour->text(), accueil::JOURNEE_INDISPONIBLE);
+
+    // Nothing kept at all: the base's banner, the greeting untouched.
+    soutien::DossierTemporaire rien;
+    cache::Cache vide(rien.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+    EcranAccueil sans_rien(&client, &capacites, &vide);
+    sans_rien.charger();
+    EXPECT_FALSE(sans_rien.bandeau->isHidden());
+    EXPECT_EQ(sans_rien.bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
+    EXPECT_EQ(sans_rien.entete->titre->text(), QStringLiteral("Bonjour"));
+}
+
+TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) {
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(instance.identifiant(), instance.mot_de_passe());
+    const capacites::Capacites capacites = capacites_de(client).value();
+    const auto [compte, _] = api::enseignant::qui_suis_je(client);
+    ASSERT_FALSE(compte.est_enseignant);
+    const QString ecole = compte.ecoles.first().id;
+    client.ecole = ecole;
+
+    // A small copy of the school: three pupils, two classes, absences and receipts.
+    miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
+    auto ligne = [&](const char* id, Json j) {
+        j["id"] = id;
+        j["ecole"] = json::utf8(ecole);
+        return j;
+    };
+    miroir.poser(QStringLiteral("eleves"), std::vector<Json>{ligne("e1", {}), ligne("e2", {}), ligne("e3", {})});
+    miroir.poser(QStringLiteral("classes"), std::vector<Json>{ligne("c1", {}), ligne("c2", {})});
+    miroir.poser(QStringLiteral("absences"),
+                 std::vector<Json>{ligne("a1", {{"date", "2026-01-07"}, {"statut", "en_attente"}}),
+                                   ligne("a2", {{"date", "2026-01-08"}, {"statut", "en_attente"}}),
+                                   ligne("a3", {{"date", "2026-01-02"}, {"statut", "justifiee"}})});
+    miroir.poser(QStringLiteral("encaissements"),
+                 std::vector<Json>{ligne("p1", {{"date_paiement", "2026-01-05T10:00:00+00:00"}, {"montant", 150000}, {"statut", "paye"}}),
+                                   ligne("p2", {{"date_paiement", "2026-01-09"}, {"montant", "25000"}}),
+                                   ligne("p3", {{"date_paiement", "2026-01-10"}, {"montant", 999}, {"statut", "annule"}}),
+                                   ligne("p4", {{"date_paiement", "2025-12-20"}, {"montant", 5000}, {"statut", "paye"}})});
+
+    EcranAccueil ecran(&client, &capacites, nullptr);
+    ecran.horloge = &horloge;
+    ecran.miroir = &miroir;
+    ecran.charger();
+    // The head of school: no day card, the whole school's lessons of today as one figure.
+    EXPECT_TRUE(ecran.carte_jour->isHidden());
+    const QStringList libelles = libelles_de(ecran.bord);
+    if (ecran.cours_du_jour != 0) {
+        ASSERT_FALSE(libelles.isEmpty());
+        EXPECT_EQ(libelles.first(), M("Cours aujourd'hui"));
+    }
+    const std::vector<Chiffre> bord = chiffres_de(ecran.bord);
+    const std::vector<Chiffre> attendus = {
+        {M("Élèves"), QStringLiteral("3"), {}, {}},
+        {M("Classes"), QStringLiteral("2"), {}, {}},
+        {M("Absences aujourd'hui"), QStringLiteral("0"), {}, {}},
+        {M("Justificatifs à traiter"), QStringLiteral("2"), {}, QStringLiteral("alerte")},
+        {M("Encaissé ce mois"), QStringLiteral("175\u202F000"), monnaie::symbole(), {}},
+    };
+    std::vector<Chiffre> sans_cours(bord.begin() + (ecran.cours_du_jour != 0 ? 1 : 0), bord.end());
+    EXPECT_EQ(sans_cours, attendus);
+    EXPECT_TRUE(ecran.chiffres->count() == 0);  // a mirror: no teacher's figures
+    // The two charts from the mirror while the instance serves no head-of-school view.
+    EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements", "Absences"}));
+
+    // An accountant holding only compta_saisie: pupils and receipts, no absence at all.
+    ecran.droits = QSet<QString>{QStringLiteral("compta_saisie")};
+    ecran.recharger();
+    QStringList compta = libelles_de(ecran.bord);
+    compta.removeAll(M("Cours aujourd'hui"));
+    EXPECT_EQ(compta, (QStringList{M("Élèves"), M("Classes"), M("Encaissé ce mois")}));
+    EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements"}));
+
+    // Rights that open nothing: nothing counted.
+    ecran.droits = QSet<QString>{QStringLiteral("rien")};
+    ecran.recharger();
+    compta = libelles_de(ecran.bord);
+    compta.removeAll(M("Cours aujourd'hui"));
+    EXPECT_TRUE(compta.isEmpty());
+    EXPECT_TRUE(titres_des_cartes(ecran.graphiques_).isEmpty());
+}
+
+// A server of our own for the answers the demo instance does not give: a menu of the universal
+// sections only, and an instance that serves no resources.
+struct Brut : ::testing::Test {
+    soutien::ServeurLocal serveur;
+    Json navigation = Json::array();
+    Json enseignant = nullptr;
+    Brut() {
+        serveur.serveur.Get("/api/v1/moi/", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_content(Json{{"utilisateur", {{"first_name", "Awa"}, {"last_name", "Traoré"}, {"role_display", "Enseignante"}}},
+                               {"enseignant", enseignant},
+                               {"ecoles", Json::array()},
+                               {"navigation", navigation}}
+                              .dump(),
+                          "application/json");
+        });
+        serveur.serveur.Get("/api/v1/emploi-du-temps/", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(Json::array({Json{{"id", "s1"}, {"jour", 0}, {"heure_debut", "08:00:00"}, {"heure_fin", "09:00:00"},
+                                            {"classe_nom", "6e A"}}})
+                              .dump(),
+                          "application/json");
+        });
+        serveur.demarrer();
+    }
+};
+
+TEST_F(Brut, la_carte_de_repli_et_le_bandeau_de_revision) {
+    api::client::ClientApi client(serveur.adresse() + QStringLiteral("/api/v1"),
+                                  api::client::Jetons(QStringLiteral("acces")));
+    capacites::Capacites capacites;  // an instance that declares nothing: no resources, revision 0
+    capacites.version_instance.clear();
+    capacites.revision = 0;
+    capacites.ressources.clear();
+    EcranAccueil ecran(&client, &capacites, nullptr);
+    const auto section = [](const char* code) { return Json{{"code", code}, {"libelle", code}}; };
+    // The menu is a list of sections, each with its code.
+
+    navigation = Json::array({section("accueil"), section("profil"), section("notifications")});
+    ecran.charger();
+    EXPECT_TRUE(ecran.carte_jour->isHidden());
+    ASSERT_FALSE(ecran.carte_defaut.isNull());
+    EXPECT_EQ(titre_de(ecran.carte_defaut), QStringLiteral("Sur ce poste"));
+    EXPECT_EQ(ecran.bandeau->texte(),
+              QStringLiteral("Votre établissement (version inconnue, révision 0) ne sert pas encore les ressources hors "
+                             "ligne : ce poste lit, il n'écrit pas. Créer, modifier, supprimer demandent une instance à "
+                             "jour (révision 16 ou plus)."));
+
+    // Any other section: "Où aller", and the earlier card gone.
+    navigation = Json::array({section("accueil"), section("encaissements")});
+    QPointer<widgets::Carte> avant = ecran.carte_defaut;
+    ecran.recharger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(avant.isNull());
+    ASSERT_FALSE(ecran.carte_defaut.isNull());
+    EXPECT_EQ(titre_de(ecran.carte_defaut), QStringLiteral("Où aller"));
+}
+
+TEST_F(Brut, un_jour_sans_cours_le_dit_avec_son_nom) {
+    api::client::ClientApi client(serveur.adresse() + QStringLiteral("/api/v1"), api::client::Jetons(QStringLiteral("acces")));
+    capacites::Capacites capacites;
+    capacites.fonctions = {QStringLiteral("emploi_du_temps")};
+    capacites.ressources = {QStringLiteral("eleves")};
+    enseignant = Json{{"id", "t1"}};
+    soutien::HorlogeFactice horloge{MERCREDI};
+    EcranAccueil ecran(&client, &capacites, nullptr);
+    ecran.horloge = &horloge;
+    ecran.charger();
+    EXPECT_EQ(ecran.entete->titre->text(), QStringLiteral("Bonjour Awa Traoré"));
+    EXPECT_EQ(ecran.entete->sous_titre->text(), QStringLiteral("Enseignante"));
+    EXPECT_EQ(ecran.liste_jour->text(), QStringLiteral("Aucun cours mercredi."));
+    EXPECT_TRUE(ecran.bandeau->isHidden());
+    horloge.poser(MERCREDI - 2 * 86400000LL);  // Monday
+    ecran.recharger();
+    EXPECT_EQ(ecran.liste_jour->text(), QStringLiteral("08:00–09:00  ·  6e A"));
+    // Without the function, the card withdraws and nothing is asked.
+    capacites.fonctions.clear();
+    ecran.recharger();
+    EXPECT_TRUE(ecran.carte_jour->isHidden());
+}
+
+TEST(AccueilDroits, le_test_des_droits) {
+    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
+    EcranAccueil ecran(&client, nullptr, nullptr);
+    EXPECT_TRUE(ecran._peut({QStringLiteral("compta_saisie")}));
+    ecran.droits = QSet<QString>{QStringLiteral("scolarite")};
+    EXPECT_FALSE(ecran._peut({QStringLiteral("compta_saisie")}));
+    EXPECT_TRUE(ecran._peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite")}));
+    EXPECT_FALSE(ecran._peut({}));
+}
+
+TEST(AccueilSeries, les_series_de_la_vue_de_direction) {
+    const auto s = accueil::series_de_direction(Json::parse(R"({"graphiques": {
+        "encaissements": [{"libelle": "janv. 26", "valeur": 1500}, "x", {"libelle": "févr. 26", "valeur": "abc"},
+                          {"libelle": "mars 26", "valeur": null}, {"libelle": "avr. 26", "valeur": "12.5"}],
+        "absences": {"pas": "une liste"}}})"));
+    ASSERT_TRUE(s.encaissements);
+    EXPECT_EQ(*s.encaissements, (graphiques::Serie{{"janv. 26", 1500.0}, {"mars 26", 0.0}, {"avr. 26", 12.5}}));
+    EXPECT_FALSE(s.absences);
+    EXPECT_FALSE(accueil::series_de_direction(Json::parse(R"({"graphiques": []})")).encaissements);
+    EXPECT_TRUE(accueil::series_de_direction(Json::parse(R"({"graphiques": {"absences": []}})")).absences->empty());
+}
+
+TEST(MontantLong, chiffres_groupes_par_trois) {
+    EXPECT_EQ(graphiques::montant_long(175000), QStringLiteral("175\u202F000"));
+    EXPECT_EQ(graphiques::montant_long(0), QStringLiteral("0"));
+    EXPECT_EQ(graphiques::montant_long(999), QStringLiteral("999"));
+    EXPECT_EQ(graphiques::montant_long(1250000), QStringLiteral("1\u202F250\u202F000"));
+    EXPECT_EQ(graphiques::montant_long(1234.5), QStringLiteral("1\u202F234,50"));
+    EXPECT_EQ(graphiques::montant_long(-45000), QStringLiteral("-45\u202F000"));
+}
+
+}  // namespace
