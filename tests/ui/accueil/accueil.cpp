@@ -13,11 +13,14 @@
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -320,6 +323,32 @@ TEST(MontantLong, chiffres_groupes_par_trois) {
     EXPECT_EQ(graphiques::montant_long(1250000), QStringLiteral("1\u202F250\u202F000"));
     EXPECT_EQ(graphiques::montant_long(1234.5), QStringLiteral("1\u202F234,50"));
     EXPECT_EQ(graphiques::montant_long(-45000), QStringLiteral("-45\u202F000"));
+}
+
+}  // namespace
+
+namespace {
+
+// The teacher's home of a Wednesday on the demo school, as the person sees it: with
+// MIREVO_CAPTURE_ACCUEIL set the picture goes there (under a virtual X server, for the README).
+TEST_F(Accueil, capture_de_l_accueil_de_l_enseignant) {
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_ACCUEIL");
+    const QString chemin = demande.isEmpty() ? dossier.fichier(QStringLiteral("accueil.png")) : demande;
+    theme::appliquer(*qobject_cast<QApplication*>(QCoreApplication::instance()), QStringLiteral("sombre"));
+    cache::Cache cache(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    const capacites::Capacites capacites = capacites_de(client).value();
+    EcranAccueil ecran(&client, &capacites, &cache);
+    ecran.horloge = &horloge;
+    ecran.resize(760, 540);
+    ecran.show();
+    ecran.charger();
+    QCoreApplication::processEvents();
+    const QImage image = ecran.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
+    EXPECT_FALSE(ecran.liste_jour->text().isEmpty());
 }
 
 }  // namespace
