@@ -4,10 +4,26 @@
 #pragma once
 
 #include "json.h"
+#include "ui/modale.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace miroir {
+class Miroir;
+}
+namespace ressource {
+class EcranRessource;
+}
 
 namespace conseil {
 
@@ -38,5 +54,55 @@ Json changements(const Json& avant, const QString& appreciation, const QString& 
 // `appreciation_retenue` and `decision_retenue`, the council's word when it spoke, else the
 // proposal as stored.
 Json retenues(const Json& avant, const Json& corps);
+
+// A whole class for one period on one page, read from the mirror only, written line by line
+// through the report cards screen that opened it.
+class PageConseil : public modale::Page {
+    Q_OBJECT
+public:
+    PageConseil(ressource::EcranRessource* ecran, const QString& classe = {}, const QString& periode = {});
+
+    QString classe() const;
+    QString periode() const;
+    // Every report card of the school and year viewed, in the mirror's arrival order.
+    std::vector<Json> _tous() const;
+    void _remplir_les_choix(const QString& classe, const QString& periode);
+    void _sur_choix(int rang = 0);
+
+    // Draws the chosen class and period from the mirror.
+    void dessiner();
+    QComboBox* _liste_des_decisions(const Json& bulletin, bool ecrit);
+    void _sur_modification();
+    void _dire_l_etat();
+    // The council's appreciation and decision of line `rang` as they stand on screen.
+    std::pair<QString, QString> valeurs(int rang) const;
+
+    // The lines whose council words changed, with what each sends.
+    std::vector<std::pair<Json, Json>> modifiees() const;
+    void enregistrer();
+
+    // Closing with lines typed and not saved asks first; a plain close otherwise.
+    void fermer();
+
+    ressource::EcranRessource* ecran;
+    miroir::Miroir* miroir;
+    const bool peut_ecrire;
+    std::vector<Json> bulletins;
+    bool verrouillee = false;
+    bool _en_cours = false;
+    QComboBox* choix_classe;
+    QComboBox* choix_periode;
+    QLabel* etat;
+    QTableWidget* tableau;
+    QPushButton* bouton_enregistrer;
+
+protected:
+    void keyPressEvent(QKeyEvent* evenement) override;
+
+private:
+    // Typed values of the lines refused for another reason than an edit conflict, put back after
+    // the redraw so that they stay counted as modified.
+    void _remettre(const std::vector<std::pair<QString, std::pair<QString, QString>>>& saisies);
+};
 
 }  // namespace conseil

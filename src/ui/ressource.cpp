@@ -10,6 +10,7 @@
 #include "texte.h"
 #include "api/envoi.h"
 #include "recus.h"
+#include "ui/conseil.h"
 #include "ui/filtre.h"
 #include "ui/formulaire.h"
 #include "ui/occupation.h"
@@ -856,7 +857,17 @@ void EcranRessource::_sur_clic_droit(const QPoint& position) { menu_contextuel(p
 void EcranRessource::menu_contextuel(const QPoint&) {}
 void EcranRessource::ouvrir_les_enfants(const QString&) {}
 void EcranRessource::decider(const ressources::Action&) {}
-bool EcranRessource::ouvrir_le_conseil() { return false; }
+bool EcranRessource::ouvrir_le_conseil() {
+    // The council of a whole class for one period, from the report cards only, and from the mirror.
+    if (ressource.nom != QLatin1String("bulletins") || !miroir) return false;
+    const Json* choisie = ligne_courante();
+    const QString classe = choisie ? valeurs::texte_ou_vide(*choisie, "classe") : QString();
+    const QString periode = choisie ? valeurs::texte_ou_vide(*choisie, "periode") : QString();
+    occupation::occupe(this, QStringLiteral("Ouverture du conseil de classe…"), false, [&] {
+        (new conseil::PageConseil(this, classe, periode))->open();
+    });
+    return true;
+}
 void EcranRessource::ouvrir_pdf() {}
 void EcranRessource::ouvrir_pdf_du_groupe() {}
 void EcranRessource::importer() {}

@@ -223,6 +223,13 @@ public:
     // The open form, none when there is none.
     formulaire::FormulaireRessource* formulaire_ouvert() const;
 
+    // --- Writing one row without a form, for the pages that write on the screen's behalf ---
+    // Changes the row `identifiant` the mirror holds with `changements` (the display values
+    // `affichage` go to the mirror only) through the write road, queued without trying the
+    // network while `_lot_hors_ligne` is set. Shows, emits and reloads nothing: returns the
+    // sentence to show, or "" when the change was sent or kept for later.
+    QString modifier_la_ligne(const QString& identifiant, const Json& changements, const Json& affichage = Json());
+
     // --- Saving through the write road ---
     // The slot of the form's `enregistre`: the saving under the busy pill.
     void enregistrer(const Json& corps);
