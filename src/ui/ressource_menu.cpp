@@ -144,8 +144,15 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
                             [this, cle, c, valeur] { _exclure(cle, c, valeur); }}});
         }
     } else if (pret(bouton_nouveau)) {
-        // The entry carries no enabled state: a closed year says its reason behind the button.
-        menu->geste(QStringLiteral("Nouveau — ") + ressource.titre + QStringLiteral("…"), [this] { nouveau(); },
+        // The entry is never greyed; while the button waits (a closed year), choosing it says why
+        // instead of opening a form whose row could never be written.
+        menu->geste(QStringLiteral("Nouveau — ") + ressource.titre + QStringLiteral("…"),
+                    [this] {
+                        if (bouton_nouveau->isEnabled())
+                            nouveau();
+                        else
+                            dire(bouton_nouveau->toolTip(), QStringLiteral("alerte"));
+                    },
                     QStringLiteral("nouveau"));
     }
 

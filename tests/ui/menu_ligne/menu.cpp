@@ -3,6 +3,8 @@
 // read from the toolbar's rights, the per-pupil view and the gestures made in other screens.
 #include "ui/ressource/banc.h"
 
+#include "annees.h"
+#include "api/client.h"
 #include "ui/espace.h"
 #include "ui/formulaire.h"
 #include "ui/widgets.h"
@@ -126,6 +128,32 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
     EXPECT_TRUE(e->filtres.empty());
     EXPECT_EQ(e->tableau->rowCount(), 5);
     EXPECT_EQ(e->tableau->horizontalHeaderItem(3)->text(), QStringLiteral("CLASSE"));
+}
+
+TEST(MenuLigne, nouveau_dans_une_annee_close_dit_pourquoi_sans_ouvrir_de_formulaire) {
+    Banc banc;
+    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
+    client.annee = annees::AnneeRegardee{.libelle = QStringLiteral("2024-2025"), .ids = {QStringLiteral("a1")},
+                                         .cloturee = true};
+    auto e = banc.ecran(QStringLiteral("absences"), &client);
+    e->charger();
+    e->bouton_detail->setChecked(true);
+    ASSERT_TRUE(e->bouton_nouveau->isVisibleTo(e.get()));
+    ASSERT_FALSE(e->bouton_nouveau->isEnabled());
+    std::unique_ptr<MenuContextuel> menu(e->menu_contextuel(QPoint(5, 5)));
+    QAction* nouveau = entree(menu.get(), QStringLiteral("Nouveau — Absences…"));
+    ASSERT_NE(nouveau, nullptr);
+    EXPECT_TRUE(nouveau->isEnabled());
+    nouveau->trigger();
+    EXPECT_EQ(e->formulaire_ouvert(), nullptr);
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Année 2024-2025 clôturée : lecture seule"));
+    // The open year: the form opens.
+    client.annee->cloturee = false;
+    e->_appliquer_droits();
+    menu.reset(e->menu_contextuel(QPoint(5, 5)));
+    entree(menu.get(), QStringLiteral("Nouveau — Absences…"))->trigger();
+    EXPECT_NE(e->formulaire_ouvert(), nullptr);
+    menu.reset();
 }
 
 TEST(MenuLigne, filtrer_et_exclure_la_valeur_de_la_cellule) {
