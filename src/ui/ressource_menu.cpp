@@ -26,7 +26,8 @@ namespace {
 constexpr int LONGUEUR_MONTREE = 28;
 
 QString montree(const QString& valeur) {
-    if (valeur.size() <= LONGUEUR_MONTREE) return valeur;
+    if (valeur.size() <= LONGUEUR_MONTREE)
+        return valeur;
     return valeur.left(LONGUEUR_MONTREE - 1) + QStringLiteral("…");
 }
 
@@ -40,25 +41,29 @@ struct Entree {
 
 // A family of entries after its own separator; nothing at all when it is empty.
 void famille(widgets::MenuContextuel* menu, const QList<Entree>& entrees) {
-    if (entrees.isEmpty()) return;
+    if (entrees.isEmpty())
+        return;
     menu->separer();
-    for (const Entree& e : entrees) menu->geste(e.libelle, e.fonction, e.commande, e.actif);
+    for (const Entree& e : entrees)
+        menu->geste(e.libelle, e.fonction, e.commande, e.actif);
 }
 
-}  // namespace
+} // namespace
 
 QString export_nom(const QString& texte) {
     QString garde;
     garde.reserve(texte.size());
     for (const QChar c : texte.normalized(QString::NormalizationForm_C)) {
-        if (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u' ') garde.append(c);
+        if (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u' ')
+            garde.append(c);
     }
     garde = garde.trimmed();
     garde.replace(QLatin1Char(' '), QLatin1Char('-'));
     QString nom;
     nom.reserve(garde.size());
     for (const QChar c : std::as_const(garde)) {
-        if (c == u'-' && nom.endsWith(QLatin1Char('-'))) continue;
+        if (c == u'-' && nom.endsWith(QLatin1Char('-')))
+            continue;
         nom.append(c);
     }
     return nom.isEmpty() ? QStringLiteral("document") : nom;
@@ -68,7 +73,8 @@ QString export_nom(const QString& texte) {
 
 void EcranRessource::_sur_clic_droit(const QPoint& position) {
     // The previous menu is closed by now (a new right click dismisses a pop-up).
-    if (_dernier_menu) _dernier_menu->deleteLater();
+    if (_dernier_menu)
+        _dernier_menu->deleteLater();
     widgets::MenuContextuel* menu = menu_contextuel(position);
     _dernier_menu = menu;
     menu->ouvrir(tableau->viewport()->mapToGlobal(position));
@@ -85,19 +91,23 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
         // A copy: an entry may reload the screen, which replaces the rows.
         const Json ligne = lignes[static_cast<size_t>(rang)];
         if (par_eleve && pret(bouton_fiche_eleve)) {
-            menu->geste(QStringLiteral("Ouvrir la fiche de l'élève"), [this] { _ouvrir_la_fiche_de_l_eleve(); },
-                        QStringLiteral("ouvrir"), bouton_fiche_eleve->isEnabled());
+            menu->geste(
+                QStringLiteral("Ouvrir la fiche de l'élève"), [this] { _ouvrir_la_fiche_de_l_eleve(); },
+                QStringLiteral("ouvrir"), bouton_fiche_eleve->isEnabled());
         } else if (pret(bouton_fiche)) {
-            menu->geste(QStringLiteral("Ouvrir la fiche"), [this] { ouvrir_fiche(); }, QStringLiteral("ouvrir"),
-                        bouton_fiche->isEnabled());
+            menu->geste(
+                QStringLiteral("Ouvrir la fiche"), [this] { ouvrir_fiche(); }, QStringLiteral("ouvrir"),
+                bouton_fiche->isEnabled());
         }
         if (pret(bouton_modifier))
-            menu->geste(QStringLiteral("Modifier…"), [this] { modifier(); }, QStringLiteral("modifier"),
-                        bouton_modifier->isEnabled());
+            menu->geste(
+                QStringLiteral("Modifier…"), [this] { modifier(); }, QStringLiteral("modifier"),
+                bouton_modifier->isEnabled());
 
         QList<Entree> enfants;
         for (const auto& [nom, b] : std::as_const(boutons_enfants)) {
-            if (!pret(b)) continue;
+            if (!pret(b))
+                continue;
             const QString enfant = nom;
             enfants.append({b->text(), [this, enfant] { ouvrir_les_enfants(enfant); }, QString(), b->isEnabled()});
         }
@@ -105,7 +115,8 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
 
         QList<Entree> actions;
         for (const auto& [action, b] : std::as_const(boutons_actions)) {
-            if (!pret(b) || action->sur_la_liste()) continue;
+            if (!pret(b) || action->sur_la_liste())
+                continue;
             const bool demande = !action->champ.isEmpty() || !action->champs.isEmpty();
             const ressources::Action* a = action;
             actions.append({b->text() + (demande ? QStringLiteral("…") : QString()), [this, a] { decider(*a); },
@@ -121,7 +132,7 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
         QList<Entree> documents;
         if (pret(bouton_pdf)) {
             const QString libelle = ressource.nom == QLatin1String("encaissements") ? QStringLiteral("Voir le reçu")
-                                                                                   : QStringLiteral("PDF de la ligne");
+                                                                                    : QStringLiteral("PDF de la ligne");
             documents.append({libelle, [this] { ouvrir_pdf(); }, QStringLiteral("pdf"), bouton_pdf->isEnabled()});
         }
         if (pret(bouton_pdf_groupe))
@@ -146,14 +157,15 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
     } else if (pret(bouton_nouveau)) {
         // The entry is never greyed; while the button waits (a closed year), choosing it says why
         // instead of opening a form whose row could never be written.
-        menu->geste(QStringLiteral("Nouveau — ") + ressource.titre + QStringLiteral("…"),
-                    [this] {
-                        if (bouton_nouveau->isEnabled())
-                            nouveau();
-                        else
-                            dire(bouton_nouveau->toolTip(), QStringLiteral("alerte"));
-                    },
-                    QStringLiteral("nouveau"));
+        menu->geste(
+            QStringLiteral("Nouveau — ") + ressource.titre + QStringLiteral("…"),
+            [this] {
+                if (bouton_nouveau->isEnabled())
+                    nouveau();
+                else
+                    dire(bouton_nouveau->toolTip(), QStringLiteral("alerte"));
+            },
+            QStringLiteral("nouveau"));
     }
 
     // The tail: in every menu.
@@ -165,19 +177,23 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
         menu->geste(QStringLiteral("Exporter les ") + QString::number(choisies.size()) +
                         QStringLiteral(" lignes choisies…"),
                     [this, choisies] { exporter(choisies); });
-    menu->geste(QStringLiteral("Exporter le tableau…"), [this] { exporter(); }, QStringLiteral("exporter"));
-    menu->geste(QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
+    menu->geste(
+        QStringLiteral("Exporter le tableau…"), [this] { exporter(); }, QStringLiteral("exporter"));
+    menu->geste(
+        QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
     if (rang >= 0 && pret(bouton_supprimer))
-        menu->danger(bouton_supprimer->text() + QStringLiteral("…"), [this] { supprimer(); },
-                     QStringLiteral("supprimer"), bouton_supprimer->isEnabled());
+        menu->danger(
+            bouton_supprimer->text() + QStringLiteral("…"), [this] { supprimer(); }, QStringLiteral("supprimer"),
+            bouton_supprimer->isEnabled());
     return menu;
 }
 
 void EcranRessource::_gestes_du_metier(widgets::MenuContextuel* menu, const Json& ligne) {
     auto* espace_ = dynamic_cast<espace::Espace*>(modale::navigateur_de(this));
-    if (!espace_ || par_eleve) return;
+    if (!espace_ || par_eleve)
+        return;
     const QString identifiant = valeurs::texte_de(ligne, "id");
-    QList<std::pair<QString, std::pair<QString, QVariantMap>>> gestes;  // label, (name, defaults)
+    QList<std::pair<QString, std::pair<QString, QVariantMap>>> gestes; // label, (name, defaults)
     if (ressource.nom == QLatin1String("inscriptions") && espace_->sait_ouvrir(QStringLiteral("encaissements")))
         gestes.append({QStringLiteral("Encaisser…"),
                        {QStringLiteral("encaissements"), QVariantMap{{QStringLiteral("inscription"), identifiant}}}});
@@ -187,10 +203,11 @@ void EcranRessource::_gestes_du_metier(widgets::MenuContextuel* menu, const Json
             {QStringLiteral("cahier"), QStringLiteral("Cahier de textes")},
             {QStringLiteral("emploi_du_temps"), QStringLiteral("Emploi du temps")}};
         for (const auto& [code, libelle] : ecrans) {
-            if (!espace_->sait_ouvrir(QString(), QVariantMap{{QStringLiteral("_entree"), code}})) continue;
-            gestes.append({libelle,
-                           {QString(), QVariantMap{{QStringLiteral("_entree"), code},
-                                                   {QStringLiteral("classe"), identifiant}}}});
+            if (!espace_->sait_ouvrir(QString(), QVariantMap{{QStringLiteral("_entree"), code}}))
+                continue;
+            gestes.append(
+                {libelle,
+                 {QString(), QVariantMap{{QStringLiteral("_entree"), code}, {QStringLiteral("classe"), identifiant}}}});
         }
     }
     QList<Entree> entrees;
@@ -208,7 +225,8 @@ void EcranRessource::_exclure(const QString& cle, int colonne, const QString& va
     if (tenu != filtres.end() && !tenu->second.isEmpty()) {
         gardees = tenu->second;
     } else {
-        for (const Json& l : toutes) gardees.insert(_valeur_affichee(cle, l));
+        for (const Json& l : toutes)
+            gardees.insert(_valeur_affichee(cle, l));
     }
     gardees.remove(valeur);
     _filtrer_par(cle, colonne, gardees);
@@ -228,10 +246,12 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
     }
     std::vector<const Json*> exportees;
     if (!rangs) {
-        for (const Json& l : lignes) exportees.push_back(&l);
+        for (const Json& l : lignes)
+            exportees.push_back(&l);
     } else {
         for (const int r : *rangs)
-            if (r >= 0 && r < static_cast<int>(lignes.size())) exportees.push_back(&lignes[static_cast<size_t>(r)]);
+            if (r >= 0 && r < static_cast<int>(lignes.size()))
+                exportees.push_back(&lignes[static_cast<size_t>(r)]);
     }
     QSet<int> nombres;
     for (const Json* l : exportees) {
@@ -240,7 +260,8 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
             const tableau::Cellule c =
                 tableau::cellule_pour(cols[i].first, valeurs::champ(*l, cles[static_cast<size_t>(i)]), types[i]);
             cellules << c.texte;
-            if (c.nombre) nombres.insert(i);
+            if (c.nombre)
+                nombres.insert(i);
         }
         t.lignes.append(cellules);
     }
@@ -252,9 +273,11 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
 
 QString EcranRessource::bandeau_du_contexte() const {
     QStringList morceaux;
-    if (entete && entete->sous_titre) morceaux << entete->sous_titre->text();
+    if (entete && entete->sous_titre)
+        morceaux << entete->sous_titre->text();
     const QString cherche = recherche ? recherche->text().trimmed() : QString();
-    if (!cherche.isEmpty()) morceaux << QStringLiteral("recherche « ") + cherche + QStringLiteral(" »");
+    if (!cherche.isEmpty())
+        morceaux << QStringLiteral("recherche « ") + cherche + QStringLiteral(" »");
     morceaux << QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     morceaux.removeAll(QString());
     return morceaux.join(QStringLiteral(" · "));
@@ -279,4 +302,4 @@ void EcranRessource::exporter_vers(const QString& cible, const QString& filtre,
     dire(compte_rendu.texte, compte_rendu.ton);
 }
 
-}  // namespace ressource
+} // namespace ressource

@@ -23,12 +23,15 @@ using ressource::EcranRessource;
 
 namespace {
 
-QString aujourd_hui() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+QString aujourd_hui() {
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 // The lines of a CSV the export wrote, each cut at ";" (no cell of these tests is quoted).
 QList<QStringList> csv(const QString& chemin) {
     QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     QByteArray octets = f.readAll();
     EXPECT_TRUE(octets.startsWith("\xEF\xBB\xBF"));
     octets.remove(0, 3);
@@ -40,7 +43,8 @@ QList<QStringList> csv(const QString& chemin) {
 
 int rang_de(const EcranRessource& e, const std::string& id) {
     for (int r = 0; r < static_cast<int>(e.lignes.size()); ++r)
-        if (e.lignes[static_cast<size_t>(r)]["id"] == id) return r;
+        if (e.lignes[static_cast<size_t>(r)]["id"] == id)
+            return r;
     return -1;
 }
 
@@ -53,7 +57,7 @@ std::unique_ptr<EcranRessource> douze_sur_128(Banc& banc) {
     return e;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     Banc banc;
@@ -62,7 +66,8 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     e->charger();
     const ressources::Ressource& r = *ressources::trouver(QStringLiteral("eleves"));
     QStringList titres;
-    for (const auto& [cle, titre] : r.colonnes) titres << titre;
+    for (const auto& [cle, titre] : r.colonnes)
+        titres << titre;
 
     // Out of range skipped, the others in the order given, twice gives twice.
     export_::TableauAffiche t = e->tableau_affiche(QList<int>{3, -1, 0, 99, 3});
@@ -74,19 +79,24 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     // The photo column is hidden (no pupil has one) and still exported, empty.
     ASSERT_EQ(r.colonnes[0].first, QStringLiteral("photo"));
     EXPECT_TRUE(e->tableau->isColumnHidden(0));
-    for (const QStringList& l : t.lignes) EXPECT_EQ(l[0], QString());
+    for (const QStringList& l : t.lignes)
+        EXPECT_EQ(l[0], QString());
     // An empty list is no row at all, not the whole table.
     t = e->tableau_affiche(QList<int>{});
     EXPECT_EQ(t.entetes, titres);
     EXPECT_TRUE(t.lignes.isEmpty());
     // Shown, the photo column exports empty cells too.
-    banc.poser(QStringLiteral("eleves"), {Json{{"id", "e00001"}, {"nom", "Nom00001"}, {"nom_complet", "Awa Nom00001"},
-                                               {"photo", "/media/photos/e1.jpg"}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("eleves"), {Json{{"id", "e00001"},
+                                               {"nom", "Nom00001"},
+                                               {"nom_complet", "Awa Nom00001"},
+                                               {"photo", "/media/photos/e1.jpg"},
+                                               {"ecole", "E1"}}});
     e->recharger();
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     t = e->tableau_affiche();
     ASSERT_EQ(t.lignes.size(), 5);
-    for (const QStringList& l : t.lignes) EXPECT_EQ(l[0], QString());
+    for (const QStringList& l : t.lignes)
+        EXPECT_EQ(l[0], QString());
 
     // Number columns from the exported rows only.
     banc.poser(QStringLiteral("inscriptions"),
@@ -107,14 +117,16 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     absences->charger();
     ASSERT_TRUE(absences->par_eleve);
     QStringList par_eleve;
-    for (const auto& [cle, titre] : regroupement::COLONNES().value(QStringLiteral("absences"))) par_eleve << titre;
+    for (const auto& [cle, titre] : regroupement::COLONNES().value(QStringLiteral("absences")))
+        par_eleve << titre;
     t = absences->tableau_affiche();
     EXPECT_EQ(t.entetes, par_eleve);
     ASSERT_EQ(t.lignes.size(), 1);
     EXPECT_EQ(t.lignes[0][0], QStringLiteral("Awa Nom00001"));
     absences->bouton_detail->setChecked(true);
     QStringList detail;
-    for (const auto& [cle, titre] : ressources::trouver(QStringLiteral("absences"))->colonnes) detail << titre;
+    for (const auto& [cle, titre] : ressources::trouver(QStringLiteral("absences"))->colonnes)
+        detail << titre;
     EXPECT_EQ(absences->tableau_affiche().entetes, detail);
 }
 
@@ -129,18 +141,18 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
         const char* ecrit;
     };
     int n = 0;
-    for (const Cas& c : {Cas{"liste.csv", xlsx, "liste.xlsx"}, Cas{"liste.csv", export_::FILTRE_PDF, "liste.pdf"},
-                         Cas{"liste.ods", export_::FILTRE_CSV, "liste.ods"},
-                         Cas{"liste.PDF", export_::FILTRE_CSV, "liste.pdf"},
-                         Cas{"liste.txt", export_::FILTRE_CSV, "liste.csv"},
-                         Cas{"liste", export_::FILTRE_CSV, "liste.csv"}}) {
+    for (const Cas& c :
+         {Cas{"liste.csv", xlsx, "liste.xlsx"}, Cas{"liste.csv", export_::FILTRE_PDF, "liste.pdf"},
+          Cas{"liste.ods", export_::FILTRE_CSV, "liste.ods"}, Cas{"liste.PDF", export_::FILTRE_CSV, "liste.pdf"},
+          Cas{"liste.txt", export_::FILTRE_CSV, "liste.csv"}, Cas{"liste", export_::FILTRE_CSV, "liste.csv"}}) {
         const QString dossier = banc.dossier.fichier(QStringLiteral("cas%1").arg(++n));
         ASSERT_TRUE(QDir().mkpath(dossier));
         e->exporter_vers(dossier + QLatin1Char('/') + QLatin1String(c.tape), c.filtre);
         const QString ecrit = dossier + QLatin1Char('/') + QLatin1String(c.ecrit);
         EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{QLatin1String(c.ecrit)}) << c.tape;
         EXPECT_GT(QFile(ecrit).size(), 0) << c.tape;
-        EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Exporté : ") + ecrit + QStringLiteral(" (12 lignes).")) << c.tape;
+        EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Exporté : ") + ecrit + QStringLiteral(" (12 lignes)."))
+            << c.tape;
         EXPECT_EQ(e->bandeau->ton, QStringLiteral("info")) << c.tape;
     }
 
@@ -148,8 +160,8 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     QFile bloc(banc.dossier.fichier(QStringLiteral("bloc")));
     ASSERT_TRUE(bloc.open(QIODevice::WriteOnly));
     bloc.close();
-    for (const auto& [filtre, extension] : {std::pair{export_::FILTRE_CSV, "csv"}, std::pair{xlsx, "xlsx"},
-                                            std::pair{export_::FILTRE_PDF, "pdf"}}) {
+    for (const auto& [filtre, extension] :
+         {std::pair{export_::FILTRE_CSV, "csv"}, std::pair{xlsx, "xlsx"}, std::pair{export_::FILTRE_PDF, "pdf"}}) {
         const QString cible = banc.dossier.fichier(QStringLiteral("bloc/liste.") + QLatin1String(extension));
         e->exporter_vers(banc.dossier.fichier(QStringLiteral("bloc/liste.csv")), filtre);
         const QString debut = QStringLiteral("Impossible d'écrire ") + cible + QStringLiteral(" : ");
@@ -170,7 +182,8 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     const QList<QStringList> lu = csv(banc.dossier.fichier(QStringLiteral("tout.csv")));
     ASSERT_EQ(lu.size(), 13);
     QStringList titres;
-    for (const auto& [cle, titre] : e->colonnes()) titres << titre;
+    for (const auto& [cle, titre] : e->colonnes())
+        titres << titre;
     EXPECT_EQ(lu[0], titres);
     for (int r = 0; r < 12; ++r) {
         QStringList montre;
@@ -180,7 +193,7 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     }
     EXPECT_EQ(lu[1][4], QStringLiteral("Féminin"));
     EXPECT_EQ(lu[1][5], e->tableau->item(0, 5)->text());
-    EXPECT_TRUE(lu[1][5].contains(QLatin1Char('/')));  // the date as it reads, not the server's
+    EXPECT_TRUE(lu[1][5].contains(QLatin1Char('/'))); // the date as it reads, not the server's
 }
 
 TEST(ExportAffiche, pdf_orientation_et_ligne_du_contexte) {
@@ -242,11 +255,11 @@ TEST(ExportAffiche, nom_propose_et_lignes_choisies) {
     modale::GuichetTemporaire g(guichet);
     ecran.exporter();
     EXPECT_EQ(demandes, (QStringList{QStringLiteral("Exporter le tableau"),
-                                     export_::dans_les_documents(
-                                         QStringLiteral("Notes-6e-") + QDate::currentDate().toString(Qt::ISODate),
-                                         QStringLiteral("csv")),
+                                     export_::dans_les_documents(QStringLiteral("Notes-6e-") +
+                                                                     QDate::currentDate().toString(Qt::ISODate),
+                                                                 QStringLiteral("csv")),
                                      export_::filtres_de_tous_les_formats()}));
-    EXPECT_TRUE(ecran.bandeau->texte().isEmpty());  // cancelled: nothing said, nothing written
+    EXPECT_TRUE(ecran.bandeau->texte().isEmpty()); // cancelled: nothing said, nothing written
 
     // The menu's export of the chosen rows: those rows, in table order.
     banc.eleves(6, 0);

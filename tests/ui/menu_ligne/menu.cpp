@@ -49,7 +49,8 @@ QString forme(const MenuContextuel* menu) {
             texte += QStringLiteral(" — ");
             continue;
         }
-        if (!texte.isEmpty() && !texte.endsWith(QStringLiteral(" — "))) texte += QStringLiteral(" | ");
+        if (!texte.isEmpty() && !texte.endsWith(QStringLiteral(" — ")))
+            texte += QStringLiteral(" | ");
         texte += a->property("libelle").toString();
     }
     return texte;
@@ -57,7 +58,8 @@ QString forme(const MenuContextuel* menu) {
 
 QAction* entree(const MenuContextuel* menu, const QString& libelle) {
     for (QAction* a : menu->actions())
-        if (a->property("libelle").toString() == libelle) return a;
+        if (a->property("libelle").toString() == libelle)
+            return a;
     return nullptr;
 }
 
@@ -65,17 +67,19 @@ QAction* entree(const MenuContextuel* menu, const QString& libelle) {
 struct Ouvertures {
     explicit Ouvertures(EcranRessource* e) {
         QObject::connect(e, &EcranRessource::ouvrir_ressource, e,
-                         [this](const QString& nom, const QVariantMap& defauts) { recues.append({nom, defauts}); });
+                         [this](const QString& nom, const QVariantMap& defauts) {
+                             recues.append({nom, defauts});
+                         });
     }
     QList<std::pair<QString, QVariantMap>> recues;
 };
 
 Json eleve(const std::string& id, const std::string& nom, const std::string& classe, const std::string& matricule) {
-    return Json{{"id", id}, {"nom", nom}, {"nom_complet", nom}, {"classe", classe}, {"matricule", matricule},
+    return Json{{"id", id},     {"nom", nom}, {"nom_complet", nom}, {"classe", classe}, {"matricule", matricule},
                 {"ecole", "E1"}};
 }
 
-}  // namespace
+} // namespace
 
 TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_dedans) {
     Banc banc;
@@ -90,11 +94,12 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
     std::unique_ptr<MenuContextuel> seul(e->menu_contextuel(centre(*e, 4, 1)));
     EXPECT_EQ(widgets::lignes_choisies(e->tableau), QList<int>{4});
     EXPECT_EQ(e->courants, QStringList{QStringLiteral("e00004")});
-    EXPECT_EQ(forme(seul.get()),
-              QStringLiteral("Ouvrir la fiche | Modifier… — Changer de classe… | Désactiver… | Réactiver | Ouvrir un "
-                             "compte… — PDF de la ligne | Cartes de la classe — Copier « Awa Nom00004 » | Copier la "
-                             "ligne | Copier avec les titres de colonnes — Filtrer sur « Awa Nom00004 » | Exclure « Awa "
-                             "Nom00004 » — Exporter le tableau… | Actualiser — Supprimer…"));
+    EXPECT_EQ(
+        forme(seul.get()),
+        QStringLiteral("Ouvrir la fiche | Modifier… — Changer de classe… | Désactiver… | Réactiver | Ouvrir un "
+                       "compte… — PDF de la ligne | Cartes de la classe — Copier « Awa Nom00004 » | Copier la "
+                       "ligne | Copier avec les titres de colonnes — Filtrer sur « Awa Nom00004 » | Exclure « Awa "
+                       "Nom00004 » — Exporter le tableau… | Actualiser — Supprimer…"));
     EXPECT_TRUE(entree(seul.get(), QStringLiteral("Supprimer…"))->property("danger").toBool());
 
     // Inside the choice: it stays, the counts come from the buttons, the deletion is last and red.
@@ -114,16 +119,18 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
 
     // Below the last row: the creation, the exports and the refresh; the choice stays as it was.
     std::unique_ptr<MenuContextuel> vide(e->menu_contextuel(sous_la_derniere(*e)));
-    EXPECT_EQ(forme(vide.get()),
-              QStringLiteral("Nouveau — Élèves… — Exporter les 3 lignes choisies… | Exporter le tableau… | Actualiser"));
+    EXPECT_EQ(
+        forme(vide.get()),
+        QStringLiteral("Nouveau — Élèves… — Exporter les 3 lignes choisies… | Exporter le tableau… | Actualiser"));
     EXPECT_EQ(widgets::lignes_choisies(e->tableau), (QList<int>{0, 1, 2}));
     // A filter adds its removal.
     e->tableau->clearSelection();
     e->_filtrer_par(QStringLiteral("classe_nom"), 3, QSet<QString>{QStringLiteral("6e A")});
     ASSERT_EQ(e->tableau->rowCount(), 3);
     std::unique_ptr<MenuContextuel> filtre(e->menu_contextuel(sous_la_derniere(*e)));
-    EXPECT_EQ(forme(filtre.get()),
-              QStringLiteral("Nouveau — Élèves… | Retirer les filtres de colonnes — Exporter le tableau… | Actualiser"));
+    EXPECT_EQ(
+        forme(filtre.get()),
+        QStringLiteral("Nouveau — Élèves… | Retirer les filtres de colonnes — Exporter le tableau… | Actualiser"));
     entree(filtre.get(), QStringLiteral("Retirer les filtres de colonnes"))->trigger();
     EXPECT_TRUE(e->filtres.empty());
     EXPECT_EQ(e->tableau->rowCount(), 5);
@@ -133,8 +140,8 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
 TEST(MenuLigne, nouveau_dans_une_annee_close_dit_pourquoi_sans_ouvrir_de_formulaire) {
     Banc banc;
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
-    client.annee = annees::AnneeRegardee{.libelle = QStringLiteral("2024-2025"), .ids = {QStringLiteral("a1")},
-                                         .cloturee = true};
+    client.annee =
+        annees::AnneeRegardee{.libelle = QStringLiteral("2024-2025"), .ids = {QStringLiteral("a1")}, .cloturee = true};
     auto e = banc.ecran(QStringLiteral("absences"), &client);
     e->charger();
     e->bouton_detail->setChecked(true);
@@ -167,21 +174,23 @@ TEST(MenuLigne, filtrer_et_exclure_la_valeur_de_la_cellule) {
     ASSERT_EQ(juste.size(), 28);
     banc.poser(QStringLiteral("classes"), {Json{{"id", "c1"}, {"nom", "6e A"}}, Json{{"id", "c2"}, {"nom", "5e B"}},
                                            Json{{"id", "c3"}, {"nom", "4e C"}}});
-    banc.poser(QStringLiteral("eleves"), {eleve("a", long1.toStdString(), "c1", "M-1"),
-                                          eleve("b", long2.toStdString(), "c2", ""),
-                                          eleve("c", juste.toStdString(), "c3", "M-3"), eleve("d", "Dado", "c1", ""),
-                                          eleve("f", "Fanta", "c3", "M-5")});
+    banc.poser(QStringLiteral("eleves"),
+               {eleve("a", long1.toStdString(), "c1", "M-1"), eleve("b", long2.toStdString(), "c2", ""),
+                eleve("c", juste.toStdString(), "c3", "M-3"), eleve("d", "Dado", "c1", ""),
+                eleve("f", "Fanta", "c3", "M-5")});
     auto e = banc.ecran(QStringLiteral("eleves"));
     e->charger();
     ASSERT_EQ(e->tableau->rowCount(), 5);
     const auto rang_de = [&](const std::string& id) {
         for (int r = 0; r < static_cast<int>(e->lignes.size()); ++r)
-            if (e->lignes[static_cast<size_t>(r)]["id"] == id) return r;
+            if (e->lignes[static_cast<size_t>(r)]["id"] == id)
+                return r;
         return -1;
     };
     const auto ids = [&] {
         QStringList l;
-        for (const Json& ligne : e->lignes) l << QString::fromStdString(ligne["id"].get<std::string>());
+        for (const Json& ligne : e->lignes)
+            l << QString::fromStdString(ligne["id"].get<std::string>());
         l.sort();
         return l;
     };
@@ -223,11 +232,12 @@ TEST(MenuLigne, touches_et_entrees_lues_sur_la_barre) {
     std::unique_ptr<MenuContextuel> menu(e->menu_contextuel(centre(*e, 0, 1)));
     struct Cas {
         const char* libelle;
-        const char* touche;  // portable notation; "" for none
+        const char* touche; // portable notation; "" for none
     };
-    for (const Cas& c : {Cas{"Ouvrir la fiche", "Return"}, Cas{"Modifier…", "F2"}, Cas{"PDF de la ligne", "Ctrl+P"},
-                         Cas{"Exporter le tableau…", "Ctrl+E"}, Cas{"Actualiser", "F5"}, Cas{"Copier la ligne", "Ctrl+C"},
-                         Cas{"Changer de classe…", ""}, Cas{"Cartes de la classe", ""}, Cas{"Réactiver", ""}}) {
+    for (const Cas& c :
+         {Cas{"Ouvrir la fiche", "Return"}, Cas{"Modifier…", "F2"}, Cas{"PDF de la ligne", "Ctrl+P"},
+          Cas{"Exporter le tableau…", "Ctrl+E"}, Cas{"Actualiser", "F5"}, Cas{"Copier la ligne", "Ctrl+C"},
+          Cas{"Changer de classe…", ""}, Cas{"Cartes de la classe", ""}, Cas{"Réactiver", ""}}) {
         const QString libelle = QString::fromUtf8(c.libelle);
         QAction* a = entree(menu.get(), libelle);
         ASSERT_NE(a, nullptr) << c.libelle;
@@ -239,7 +249,8 @@ TEST(MenuLigne, touches_et_entrees_lues_sur_la_barre) {
     auto* suppression = qobject_cast<QWidgetAction*>(entree(menu.get(), QStringLiteral("Supprimer…")));
     ASSERT_NE(suppression, nullptr);
     QStringList textes;
-    for (const QLabel* l : suppression->defaultWidget()->findChildren<QLabel*>()) textes << l->text();
+    for (const QLabel* l : suppression->defaultWidget()->findChildren<QLabel*>())
+        textes << l->text();
     EXPECT_TRUE(textes.contains(widgets::texte_de_touche(QStringLiteral("Del")))) << textes.join('|').toStdString();
 
     // A list gesture keeps its toolbar button but has no row entry.
@@ -302,9 +313,8 @@ TEST(MenuLigne, par_eleve_puis_gestes_faits_dans_d_autres_ecrans) {
     entree(menu.get(), QStringLiteral("Faire l'appel"))->trigger();
     ASSERT_EQ(ouvertures.recues.size(), 1);
     EXPECT_EQ(ouvertures.recues[0].first, QString());
-    EXPECT_EQ(ouvertures.recues[0].second,
-              (QVariantMap{{QStringLiteral("_entree"), QStringLiteral("appel")},
-                           {QStringLiteral("classe"), QString::fromStdString(classe)}}));
+    EXPECT_EQ(ouvertures.recues[0].second, (QVariantMap{{QStringLiteral("_entree"), QStringLiteral("appel")},
+                                                        {QStringLiteral("classe"), QString::fromStdString(classe)}}));
     // Outside a workspace: no gesture of other screens.
     classes->setParent(nullptr);
     menu.reset(classes->menu_contextuel(centre(*classes, 0, 0)));
@@ -332,7 +342,8 @@ TEST(MenuLigne, par_eleve_puis_gestes_faits_dans_d_autres_ecrans) {
     ASSERT_NE(encaissements->formulaire_ouvert(), nullptr);
     EXPECT_EQ(encaissements->formulaire_ouvert()->corps_du_formulaire()["inscription"], "i1");
     encaissements->formulaire_ouvert()->reject();
-    for (auto* e : {absences.get(), classes.get(), inscriptions.get()}) e->setParent(nullptr);
+    for (auto* e : {absences.get(), classes.get(), inscriptions.get()})
+        e->setParent(nullptr);
     espace_.ecrans.clear();
 
     // A payment's document is its receipt.

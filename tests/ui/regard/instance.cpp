@@ -2,9 +2,9 @@
 // absences list (its own rows, one per pupil, no creation), and the same school and year viewed
 // again by the next workspace from what the configuration kept. With MIREVO_CAPTURE_ARCHIVE set
 // (under a virtual X server), the absences screen under the archive banner is saved there.
+#include "api/instance.h"
 #include "annees.h"
 #include "api/client.h"
-#include "api/instance.h"
 #include "attente.h"
 #include "cache.h"
 #include "capacites.h"
@@ -31,12 +31,13 @@
 namespace {
 
 std::unique_ptr<api::client::ClientApi> sans_reseau(const QString& racine) {
-    return std::make_unique<api::client::ClientApi>(
-        racine, std::nullopt,
-        [](const api::client::Requete&) -> api::client::Reponse { throw HorsLigne(QStringLiteral("Connexion refusée.")); });
+    return std::make_unique<api::client::ClientApi>(racine, std::nullopt,
+                                                    [](const api::client::Requete&) -> api::client::Reponse {
+                                                        throw HorsLigne(QStringLiteral("Connexion refusée."));
+                                                    });
 }
 
-}  // namespace
+} // namespace
 
 TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     soutien::InstanceDemo instance;
@@ -68,16 +69,18 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
         o.regard = annees::retenu(config::charger(dossier.chemin()).regards, cle);
         o.retenir = [&](const std::optional<QString>& ecole, const QString& annee) {
             config::Configuration c = config::charger(dossier.chemin());
-            if (!c.regards.is_object()) c.regards = Json::object();
-            c.regards[json::utf8(cle)] = Json{{"ecole", json::utf8(ecole.value_or(QString()))}, {"annee", json::utf8(annee)}};
+            if (!c.regards.is_object())
+                c.regards = Json::object();
+            c.regards[json::utf8(cle)] =
+                Json{{"ecole", json::utf8(ecole.value_or(QString()))}, {"annee", json::utf8(annee)}};
             config::enregistrer(c, dossier.chemin());
         };
         return o;
     };
 
     auto client = sans_reseau(instance.racine_api());
-    auto espace_ = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, &cache, &file, &miroir, nullptr,
-                                                    options());
+    auto espace_ =
+        std::make_unique<espace::Espace>(client.get(), &capacites, &marque, &cache, &file, &miroir, nullptr, options());
     espace_->resize(1280, 800);
     espace_->show();
     ASSERT_NE(espace_->selecteur, nullptr);
@@ -96,7 +99,8 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     ASSERT_TRUE(espace_->_choisir_l_ecole(ecole));
     QString passee;
     for (const annees::AnneeRegardee& a : espace_->_annees_proposees)
-        if (a.cloturee) passee = a.libelle;
+        if (a.cloturee)
+            passee = a.libelle;
     ASSERT_FALSE(passee.isEmpty());
     ASSERT_TRUE(espace_->_choisir_l_annee(passee));
     const QString id_passee = client->annee->id_de(ecole);
@@ -118,19 +122,20 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     EXPECT_TRUE(espace_->bandeau_annee->isVisible());
 
     // The detail of that year holds that year's absences only.
-    const std::vector<Json> dans_le_miroir = miroir.lister(QStringLiteral("absences"), ecole, Json(), QString(),
-                                                           std::nullopt, QStringList{id_passee});
+    const std::vector<Json> dans_le_miroir =
+        miroir.lister(QStringLiteral("absences"), ecole, Json(), QString(), std::nullopt, QStringList{id_passee});
     absences->bouton_detail->setChecked(true);
     ASSERT_EQ(absences->lignes.size(), dans_le_miroir.size());
-    for (const Json& l : absences->lignes) EXPECT_EQ(valeurs::texte_de(l, "annee_scolaire"), id_passee);
+    for (const Json& l : absences->lignes)
+        EXPECT_EQ(valeurs::texte_de(l, "annee_scolaire"), id_passee);
     EXPECT_FALSE(absences->bouton_nouveau->isEnabled());
     absences->bouton_detail->setChecked(false);
 
     // The next workspace, on a new client, views the same school and year.
     espace_.reset();
     client = sans_reseau(instance.racine_api());
-    espace_ = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, &cache, &file, &miroir, nullptr,
-                                               options());
+    espace_ =
+        std::make_unique<espace::Espace>(client.get(), &capacites, &marque, &cache, &file, &miroir, nullptr, options());
     EXPECT_EQ(client->ecole, ecole);
     ASSERT_TRUE(client->annee);
     EXPECT_EQ(client->annee->libelle, passee);

@@ -30,35 +30,46 @@ namespace {
 const QString RACINE = QStringLiteral("http://127.0.0.1:9/api/v1");
 const QString COMPTE = QStringLiteral("https://ecole.test|amina");
 
-Json ecole(const char* id, const char* nom) { return Json{{"id", id}, {"nom", nom}}; }
+Json ecole(const char* id, const char* nom) {
+    return Json{{"id", id}, {"nom", nom}};
+}
 
 Json annee(const char* id, const char* libelle, const char* ecole_, bool active, bool cloturee) {
     const std::string debut = std::string(libelle).substr(0, 4) + "-09-01";
-    return Json{{"id", id},         {"libelle", libelle}, {"ecole", ecole_}, {"est_active", active},
-                {"cloturee", cloturee}, {"etat", cloturee ? "cloturee" : "en_cours"}, {"date_debut", debut}};
+    return Json{{"id", id},
+                {"libelle", libelle},
+                {"ecole", ecole_},
+                {"est_active", active},
+                {"cloturee", cloturee},
+                {"etat", cloturee ? "cloturee" : "en_cours"},
+                {"date_debut", debut}};
 }
 
 // The workspace of one account, offline: the person from the read cache, the years from the mirror.
 struct Regard {
     explicit Regard(const Json& ecoles, std::vector<Json> annees_ = {}, std::optional<bool> choix = std::nullopt) {
-        client = std::make_unique<api::client::ClientApi>(RACINE, std::nullopt, [](const api::client::Requete&) -> api::client::Reponse {
-            throw HorsLigne(QStringLiteral("Connexion refusée."));
-        });
+        client = std::make_unique<api::client::ClientApi>(RACINE, std::nullopt,
+                                                          [](const api::client::Requete&) -> api::client::Reponse {
+                                                              throw HorsLigne(QStringLiteral("Connexion refusée."));
+                                                          });
         capacites.revision = 40;
         capacites.ressources = {QStringLiteral("eleves"), QStringLiteral("classes"), QStringLiteral("ecoles")};
         marque.nom = QStringLiteral("Mirevo");
         moi = Json{{"utilisateur", {{"first_name", "Amina"}, {"last_name", "Diallo"}, {"username", "amina"}}},
                    {"ecoles", ecoles},
                    {"navigation", Json::array({Json{{"code", "eleves"}, {"libelle", "Élèves"}, {"icone", "eleve"}}})}};
-        if (choix) moi["choix_ecole"] = *choix;
+        if (choix)
+            moi["choix_ecole"] = *choix;
         cache = std::make_unique<cache::Cache>(dossier.chemin(), COMPTE);
         cache->poser(RACINE, QStringLiteral("/moi/"), moi);
         file = std::make_unique<attente::FileDattente>(dossier.chemin(), COMPTE);
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), COMPTE);
         miroir->poser_profil(moi);
-        miroir->poser(QStringLiteral("eleves"), Json::parse(R"([{"id": "11", "nom": "Ba", "nom_complet": "Awa Ba", "ecole": "1"},
+        miroir->poser(QStringLiteral("eleves"),
+                      Json::parse(R"([{"id": "11", "nom": "Ba", "nom_complet": "Awa Ba", "ecole": "1"},
                                                                {"id": "22", "nom": "Sy", "nom_complet": "Omar Sy", "ecole": "2"}])"));
-        if (!annees_.empty()) miroir->poser(QStringLiteral("annees-scolaires"), annees_);
+        if (!annees_.empty())
+            miroir->poser(QStringLiteral("annees-scolaires"), annees_);
     }
 
     std::unique_ptr<espace::Espace> construire(const QString& ecole_ = {}, const QString& annee_ = {}) {
@@ -67,7 +78,8 @@ struct Regard {
         options.regard = {ecole_, annee_};
         options.retenir = [this](const std::optional<QString>& e, const QString& a) {
             retenus.append({e.value_or(QStringLiteral("∅")), a});
-            if (refuser_l_ecriture) throw Erreur(QStringLiteral("Le disque est plein."));
+            if (refuser_l_ecriture)
+                throw Erreur(QStringLiteral("Le disque est plein."));
         };
         return std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(),
                                                 miroir.get(), nullptr, std::move(options));
@@ -80,10 +92,12 @@ struct Regard {
         espace_.show();
         espace_.aller_a(QStringLiteral("r:eleves"));
         auto* e = qobject_cast<ressource::EcranRessource*>(espace_.ecran_courant());
-        if (!e) return nullptr;
+        if (!e)
+            return nullptr;
         // A reload redraws the table, which first drops the chosen row: the veil is up then.
         QObject::connect(e->tableau, &QTableWidget::itemSelectionChanged, e, [this, e] {
-            if (occupation::voile_courant()) voiles << occupation::voile_courant()->texte;
+            if (occupation::voile_courant())
+                voiles << occupation::voile_courant()->texte;
             e->tableau->selectRow(0);
         });
         e->tableau->selectRow(0);
@@ -104,11 +118,13 @@ struct Regard {
     QStringList voiles;
 };
 
-QString contexte(const espace::Espace& e) { return e.barre->zone_contexte()->text(); }
+QString contexte(const espace::Espace& e) {
+    return e.barre->zone_contexte()->text();
+}
 
 const Json TROIS = Json::array({ecole("1", "Lycée Senghor"), ecole("2", "Collège Ba"), ecole("3", "École Sy")});
 
-}  // namespace
+} // namespace
 
 TEST(Regard, sans_choix_d_ecole_l_ecole_est_posee_et_dite) {
     struct Cas {
@@ -118,12 +134,11 @@ TEST(Regard, sans_choix_d_ecole_l_ecole_est_posee_et_dite) {
         const char* ecole_vue;
         const char* contexte;
     };
-    for (const Cas& c : {Cas{Json::array({ecole("1", "Lycée Senghor")}), std::nullopt, "Mirevo", "1",
-                             "Mirevo · Lycée Senghor"},
-                         Cas{Json::array({ecole("1", "Lycée Senghor")}), std::nullopt, "Lycée Senghor", "1",
-                             "Lycée Senghor"},
-                         Cas{TROIS, false, "Mirevo", "", "Mirevo · Tout mon périmètre"},
-                         Cas{TROIS, false, "", "", "Tout mon périmètre"}}) {
+    for (const Cas& c :
+         {Cas{Json::array({ecole("1", "Lycée Senghor")}), std::nullopt, "Mirevo", "1", "Mirevo · Lycée Senghor"},
+          Cas{Json::array({ecole("1", "Lycée Senghor")}), std::nullopt, "Lycée Senghor", "1", "Lycée Senghor"},
+          Cas{TROIS, false, "Mirevo", "", "Mirevo · Tout mon périmètre"},
+          Cas{TROIS, false, "", "", "Tout mon périmètre"}}) {
         Regard r(c.ecoles, {}, c.choix);
         r.marque.nom = QString::fromUtf8(c.marque);
         auto espace_ = r.construire(QStringLiteral("2"));
@@ -193,7 +208,8 @@ TEST(Regard, annees_proposees_par_libelle_et_annee_ouverte) {
         ASSERT_EQ(espace_->selecteur_annee->count(), 2);
         EXPECT_EQ(espace_->selecteur_annee->itemData(0).toString(), QStringLiteral("2025-2026"));
         EXPECT_EQ(espace_->selecteur_annee->itemText(1), QStringLiteral("2024-2025 (archive)"));
-        for (const annees::AnneeRegardee& a : espace_->_annees_proposees) EXPECT_EQ(a.ids.size(), 2) << a.libelle.toStdString();
+        for (const annees::AnneeRegardee& a : espace_->_annees_proposees)
+            EXPECT_EQ(a.ids.size(), 2) << a.libelle.toStdString();
         ASSERT_TRUE(r.client->annee);
         EXPECT_EQ(r.client->annee->libelle, QStringLiteral("2025-2026"));
         EXPECT_TRUE(espace_->bandeau_annee->texte().isEmpty());

@@ -32,47 +32,57 @@ void choisir(EcranRessource& e, const QList<int>& rangs) {
 
 QStringList ids(const EcranRessource& e) {
     QStringList l;
-    for (const Json& ligne : e.lignes) l << valeurs::texte_de(ligne, "id");
+    for (const Json& ligne : e.lignes)
+        l << valeurs::texte_de(ligne, "id");
     return l;
 }
 
 QStringList entetes(const EcranRessource& e) {
     QStringList l;
-    for (int c = 0; c < e.tableau->columnCount(); ++c) l << e.tableau->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < e.tableau->columnCount(); ++c)
+        l << e.tableau->horizontalHeaderItem(c)->text();
     return l;
 }
 
 QStringList titres_en_capitales(const ressources::Paires& colonnes) {
     QStringList l;
-    for (const auto& [cle, titre] : colonnes) l << titre.toUpper();
+    for (const auto& [cle, titre] : colonnes)
+        l << titre.toUpper();
     return l;
 }
 
 int colonne_de(const EcranRessource& e, const QString& cle) {
     for (int c = 0; c < e.colonnes().size(); ++c)
-        if (e.colonnes()[c].first == cle) return c;
+        if (e.colonnes()[c].first == cle)
+            return c;
     return -1;
 }
 
 Json evaluation(const char* id, const char* periode) {
-    return Json{{"id", id}, {"bareme", 20}, {"coefficient", 1}, {"periode", periode}, {"classe_nom", "6e A"},
-                {"date", "2025-11-0" + std::string(periode == std::string("p1") ? "3" : "9")}, {"ecole", "E1"}};
+    return Json{{"id", id},
+                {"bareme", 20},
+                {"coefficient", 1},
+                {"periode", periode},
+                {"classe_nom", "6e A"},
+                {"date", "2025-11-0" + std::string(periode == std::string("p1") ? "3" : "9")},
+                {"ecole", "E1"}};
 }
 
 Json note(const char* id, const char* eleve, const char* eval, Json valeur, const char* nom = "") {
-    return Json{{"id", id}, {"eleve", eleve}, {"evaluation", eval}, {"valeur", valeur}, {"eleve_nom", nom},
-                {"ecole", "E1"}};
+    return Json{{"id", id},         {"eleve", eleve},   {"evaluation", eval},
+                {"valeur", valeur}, {"eleve_nom", nom}, {"ecole", "E1"}};
 }
 
 // Three pupils of "6e A", two periods; a mark of a pupil the mirror does not hold.
 void releve(Banc& banc) {
     banc.eleves(3, 0);
-    banc.poser(QStringLiteral("periodes"), {Json{{"id", "p1"}, {"nom", "1er trimestre"}, {"ordre", 1}, {"ecole", "E1"}},
-                                            Json{{"id", "p2"}, {"nom", "2e trimestre"}, {"ordre", 2}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("periodes"),
+               {Json{{"id", "p1"}, {"nom", "1er trimestre"}, {"ordre", 1}, {"ecole", "E1"}},
+                Json{{"id", "p2"}, {"nom", "2e trimestre"}, {"ordre", 2}, {"ecole", "E1"}}});
     banc.poser(QStringLiteral("evaluations"), {evaluation("v1", "p1"), evaluation("v2", "p2")});
-    banc.poser(QStringLiteral("notes"), {note("n1", "e00000", "v1", 10), note("n2", "e00000", "v2", 20),
-                                         note("n3", "e00001", "v1", 14), note("n4", "e00002", "v2", 8),
-                                         note("n5", "x9", "v2", 9.5, "Zoé Absente")});
+    banc.poser(QStringLiteral("notes"),
+               {note("n1", "e00000", "v1", 10), note("n2", "e00000", "v2", 20), note("n3", "e00001", "v1", 14),
+                note("n4", "e00002", "v2", 8), note("n5", "x9", "v2", 9.5, "Zoé Absente")});
 }
 
 filtre::FiltreColonne* popup_de(EcranRessource& e, int colonne) {
@@ -83,11 +93,12 @@ filtre::FiltreColonne* popup_de(EcranRessource& e, int colonne) {
 
 void cliquer(filtre::FiltreColonne* popup, const QString& texte) {
     for (QPushButton* b : popup->findChildren<QPushButton*>())
-        if (b->text() == texte) return b->click();
+        if (b->text() == texte)
+            return b->click();
     ADD_FAILURE() << "no button " << texte.toStdString();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Vue, releve_par_eleve_periodes_et_bascule_du_detail) {
     Banc banc;
@@ -133,7 +144,8 @@ TEST(Vue, releve_par_eleve_periodes_et_bascule_du_detail) {
     EXPECT_FALSE(e->bouton_fiche_eleve->isVisibleTo(e.get()));
     ASSERT_EQ(e->lignes.size(), 5u);
     QStringList noms;
-    for (const Json& l : e->lignes) noms << valeurs::texte_de(l, "eleve_nom");
+    for (const Json& l : e->lignes)
+        noms << valeurs::texte_de(l, "eleve_nom");
     QStringList triee = noms;
     std::stable_sort(triee.begin(), triee.end(), [](const QString& a, const QString& b) {
         return ressource::_cle_de_tri(json::utf8(a)) < ressource::_cle_de_tri(json::utf8(b));
@@ -181,8 +193,10 @@ TEST(Vue, double_clic_fiche_de_l_eleve_formulaire_ou_rien) {
     EXPECT_TRUE(e->fiche.isNull());
 
     // The absences in detail: the absence's form.
-    banc.poser(QStringLiteral("absences"), {Json{{"id", "a1"}, {"eleve", "e00001"}, {"date", "2026-01-12"},
-                                                 {"type_absence", "absence"}, {"ecole", "E1"}}});
+    banc.poser(
+        QStringLiteral("absences"),
+        {Json{
+            {"id", "a1"}, {"eleve", "e00001"}, {"date", "2026-01-12"}, {"type_absence", "absence"}, {"ecole", "E1"}}});
     auto absences = banc.ecran(QStringLiteral("absences"));
     absences->charger();
     absences->bouton_detail->setChecked(true);
@@ -230,14 +244,15 @@ TEST(Vue, tri_sur_la_valeur_gardee) {
     // The pupils' average sorts on its number, not on its text.
     Banc autre;
     releve(autre);
-    autre.poser(QStringLiteral("notes"), {note("n6", "e00002", "v1", 11)});  // e00002: (8 + 11) / 2 = 9,5
+    autre.poser(QStringLiteral("notes"), {note("n6", "e00002", "v1", 11)}); // e00002: (8 + 11) / 2 = 9,5
     autre.poser(QStringLiteral("eleves"), {Json{{"id", "e00003"}, {"nom_complet", "Sans Note"}, {"ecole", "E1"}}});
     autre.poser(QStringLiteral("notes"), {note("n7", "e00003", "v1", nullptr)});
     auto notes = autre.ecran(QStringLiteral("notes"));
     notes->charger();
     notes->_trier_par(colonne_de(*notes, QStringLiteral("moyenne")), false);
     QStringList moyennes;
-    for (const Json& l : notes->lignes) moyennes << valeurs::texte_de(l, "moyenne");
+    for (const Json& l : notes->lignes)
+        moyennes << valeurs::texte_de(l, "moyenne");
     EXPECT_EQ(moyennes, (QStringList{"9,50", "9,50", "14,00", "15,00", "—"}));
 }
 
@@ -261,7 +276,8 @@ TEST(Vue, filtre_de_colonne_rien_tout_et_valeurs_cachees) {
     // Opened again: what the filter keeps is ticked (here nothing); "Tout" lifts it.
     popup = popup_de(*e, classe);
     ASSERT_NE(popup, nullptr);
-    for (int i = 0; i < popup->liste->count(); ++i) EXPECT_EQ(popup->liste->item(i)->checkState(), Qt::Unchecked);
+    for (int i = 0; i < popup->liste->count(); ++i)
+        EXPECT_EQ(popup->liste->item(i)->checkState(), Qt::Unchecked);
     cliquer(popup, QStringLiteral("Tout"));
     cliquer(popup, QStringLiteral("Appliquer"));
     EXPECT_TRUE(e->filtres.empty());
