@@ -230,7 +230,10 @@ public:
         scolarites_et_paiements();
         emplois_du_temps_et_notes();
         absences();
-        return personnel_et_compte();
+        Json compte = personnel_et_compte();
+        // Drawn last, so that the rows drawn before keep the values they always had.
+        absences_de_l_annee_passee();
+        return compte;
     }
 
 private:
@@ -862,6 +865,32 @@ private:
                              {"annee_scolaire", ec.courante.id},
                              {"ecole", ec.id}});
             }
+        }
+    }
+
+    // A few absences of last year, in the pupils' classes of that year: what an archive shows.
+    void absences_de_l_annee_passee() {
+        for (int i = 0; i < nombre_eleves / 10; ++i) {
+            const Eleve& el = eleves[static_cast<std::size_t>(a.entre(0, nombre_eleves - 1))];
+            const Ecole& ec = ecoles[el.ecole];
+            if (el.classe_prec < 0) continue;
+            const Annee& an_ = ec.precedente;
+            const int etendue = static_cast<int>(
+                (*temps::lire(an_.fin + "T00:00:00Z") - *temps::lire(an_.debut + "T00:00:00Z")) /
+                (86400LL * 1000000LL));
+            const bool retard = a.chance(0.3);
+            sem.poser("absences", Json{{"id", a.uuid()},
+                                       {"classe", ec.classes_precedentes[static_cast<std::size_t>(el.classe_prec)].id},
+                                       {"eleve", el.id},
+                                       {"date", jour_ouvre(decaler(an_.debut, a.entre(0, etendue - 3)))},
+                                       {"type_absence", retard ? "retard" : "absence"},
+                                       {"moment", retard ? "matin" : "journee"},
+                                       {"minutes_retard", retard ? 10 : 0},
+                                       {"matiere", nullptr},
+                                       {"commentaire", ""},
+                                       {"statut", a.chance(0.5) ? "justifiee" : "non_justifiee"},
+                                       {"annee_scolaire", an_.id},
+                                       {"ecole", ec.id}});
         }
     }
 

@@ -751,8 +751,7 @@ void Espace::_montrer_l_ecran(ecran::EcranMetier* e, const QString& code) {
     recents.prepend(code);
     while (recents.size() > MAX_RECENTS) recents.removeLast();
     _dessiner_le_fil();
-    if (selecteur_annee) e->entete->outil(selecteur_annee);
-    if (selecteur) e->entete->outil(selecteur);
+    _poser_les_selecteurs(e);
 }
 
 void Espace::aller_a(const QString& code) {
@@ -1141,53 +1140,6 @@ void Espace::_basculer_repli() {
     } catch (const Erreur& e) {
         if (barre) barre->annoncer(QStringLiteral("Le choix du volet n'a pas pu être gardé : ") + e.message());
     }
-}
-
-// ---- School and year (the selectors complete these) ----------------------------------------
-
-selecteur::Selecteur* Espace::_fabriquer_selecteur() {
-    // Settles the viewed school; the selector itself comes with the school selector.
-    if (!compte || !client) return nullptr;
-    if (!compte->choix_ecole) {
-        if (const auto unique = compte->ecole_unique()) client->ecole = unique->id;
-        return nullptr;
-    }
-    if (client->ecole.isEmpty() && !_regard_retenu.first.isEmpty()) {
-        for (const api::enseignant::Ecole& e : compte->ecoles)
-            if (e.id == _regard_retenu.first) client->ecole = e.id;
-    }
-    return nullptr;
-}
-
-selecteur::Selecteur* Espace::_fabriquer_selecteur_annee() {
-    // The years offered and the year selector come with the year selector.
-    return nullptr;
-}
-
-void Espace::_dire_l_annee() {
-    if (!bandeau_annee) return;
-    const bool archive = client && client->annee && client->annee->archive();
-    bandeau_annee->poser(archive ? client->annee->etiquette() : QString(), QStringLiteral("alerte"));
-}
-
-QString Espace::_nom_de_l_ecole_regardee() const {
-    if (!compte || !client) return {};
-    for (const api::enseignant::Ecole& e : compte->ecoles)
-        if (e.id == client->ecole) return e.nom;
-    return {};
-}
-
-void Espace::_dire_l_ecole(const QString& nom) {
-    if (!barre) return;
-    QStringList morceaux;
-    if (marque && !marque->nom.isEmpty()) morceaux.append(marque->nom);
-    morceaux.append(nom.isEmpty() ? TOUT_LE_PERIMETRE : nom);
-    if (selecteur_annee && client && client->annee) morceaux.append(client->annee->libelle_court());
-    barre->contexte(morceaux.join(QStringLiteral(" · ")));
-}
-
-void Espace::revenir_a_l_annee_ouverte() {
-    // Completed by the year selector.
 }
 
 // ---- Commands (the command dispatcher completes these) -------------------------------------

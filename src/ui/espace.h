@@ -432,13 +432,43 @@ public:
     bool _joignabilite_systeme = false;
     // ==== End of the synchronisation block ====
 
-    // ---- School and year (completed by the selectors) ----
+    // ---- School and year selectors (bodies in selecteurs.cpp) ----
+    // The school selector, none when there is no school to choose (the single school is then set
+    // on the client); it restores the remembered school without switching.
     selecteur::Selecteur* _fabriquer_selecteur();
-    selecteur::Selecteur* _fabriquer_selecteur_annee();
-    void _dire_l_annee();
+    // The switch of the selector's entry `rang`: the client's school, the years of the new scope,
+    // the remembered view, the panel, the tooltip, the status bar, the open screen reloaded.
+    void _sur_ecole(int rang);
+    // Makes the entry of that school current (empty: the whole scope), which switches as a click
+    // does; false without selector or without that school.
+    bool _choisir_l_ecole(const QString& identifiant);
     QString _nom_de_l_ecole_regardee() const;
     void _dire_l_ecole(const QString& nom);
+    // The year rows of the mirror and the years proposed for the viewed school.
+    void _lire_les_annees();
+    // Sets the client's year (the client's, else the remembered, else the open one); the year
+    // selector when at least two years are proposed, else none.
+    selecteur::Selecteur* _fabriquer_selecteur_annee();
+    selecteur::Selecteur* _creer_le_selecteur_annee();
+    void _garnir(selecteur::Selecteur* boite);
+    // After a change of school: the same year label when the new scope has it, else its open
+    // year; the selector refilled, or made now when the scope first offers two years.
+    void _remplir_les_annees();
+    void _sur_annee(int rang);
+    // Makes the entry of that year label current, which switches as a click does; false without
+    // selector or without that label.
+    bool _choisir_l_annee(const QString& libelle);
+    // The open year (the default of the proposed years) made current through the year selector.
     void revenir_a_l_annee_ouverte();
+    // Whether a year is there to choose: a selector with at least two years.
+    bool _annee_au_choix() const;
+    // The archive banner and the year selector's tooltip.
+    void _dire_l_annee();
+    void _retenir_le_regard();
+    // Puts the selectors into the header of a screen being shown.
+    void _poser_les_selecteurs(ecran::EcranMetier* ecran);
+    // Reloads the screen in view, if it is a screen, under the full veil saying `texte`.
+    void _recharger_l_ecran_ouvert(const QString& texte);
 
     // ---- Commands (completed by the command dispatcher) ----
     void _brancher_les_raccourcis();

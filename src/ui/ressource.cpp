@@ -833,18 +833,6 @@ void EcranRessource::_selectionner(const QString& identifiant) {
 
 // ---- Gestures of later modules: wired, and nothing yet -----------------------------------------
 
-void EcranRessource::_sur_periode(int) {}
-void EcranRessource::_basculer_le_detail(bool) {}
-void EcranRessource::_ouvrir_la_fiche_de_l_eleve() {}
-void EcranRessource::_double_clic() {
-    if (par_eleve) return;
-    if (!ressource.fiche.isEmpty())
-        ouvrir_fiche();
-    else
-        modifier();
-}
-void EcranRessource::_ouvrir_filtre(int) {}
-void EcranRessource::retirer_les_filtres() {}
 void EcranRessource::_montrer_graphique(bool visible) {
     if (carte_graphique) carte_graphique->setVisible(visible);
     _garder_la_vue_d_ensemble(ressource.nom, visible);
@@ -853,8 +841,6 @@ void EcranRessource::_montrer_graphique(bool visible) {
 void EcranRessource::_montrer_carte(bool) {}
 void EcranRessource::_dessiner_carte() {}
 void EcranRessource::_dessiner_graphique() {}
-void EcranRessource::_sur_clic_droit(const QPoint& position) { menu_contextuel(position); }
-void EcranRessource::menu_contextuel(const QPoint&) {}
 void EcranRessource::ouvrir_les_enfants(const QString&) {}
 void EcranRessource::decider(const ressources::Action&) {}
 bool EcranRessource::ouvrir_le_conseil() {
@@ -871,7 +857,6 @@ bool EcranRessource::ouvrir_le_conseil() {
 void EcranRessource::ouvrir_pdf() {}
 void EcranRessource::ouvrir_pdf_du_groupe() {}
 void EcranRessource::importer() {}
-void EcranRessource::exporter() {}
 
 // ---- Factory and child pages -----------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "ressources.h"
 #include "ui/ecran.h"
 #include "ui/espace.h"
+#include "ui/export.h"
 #include "ui/modale.h"
 
 #include <QHash>
@@ -39,6 +40,7 @@ class FormulaireRessource;
 }
 namespace widgets {
 class BarreOutils;
+class MenuContextuel;
 }
 namespace vignettes {
 class Vignettes;
@@ -197,7 +199,7 @@ public:
     void _dessiner_carte();
     void _dessiner_graphique();
     void _sur_clic_droit(const QPoint& position);
-    virtual void menu_contextuel(const QPoint& position);
+    virtual widgets::MenuContextuel* menu_contextuel(const QPoint& position);
     virtual void ouvrir_fiche();
     virtual void nouveau(const QVariantMap& defauts = {});
     virtual void modifier();
@@ -208,7 +210,31 @@ public:
     virtual void ouvrir_pdf();
     virtual void ouvrir_pdf_du_groupe();
     virtual void importer();
-    virtual void exporter();
+    virtual void exporter(const std::optional<QList<int>>& rangs = std::nullopt);
+
+    // --- Row menu and export of the displayed table (ressource_menu.cpp) ---
+    // What one does with ONE row in another screen than this list (a payment for an enrolment,
+    // the roll call of a class), when the workspace holding the screen has that screen.
+    void _gestes_du_metier(widgets::MenuContextuel* menu, const Json& ligne);
+    // The filter of column `cle` keeps every value it kept (else every value the loaded rows
+    // show) except `valeur`.
+    void _exclure(const QString& cle, int colonne, const QString& valeur);
+    // The table as shown: every column title, and for the displayed rows (or the table rows
+    // `rangs`, in the order given, those out of range skipped) the text of every cell; the
+    // positions of the columns where an exported cell reads as a number.
+    export_::TableauAffiche tableau_affiche(const std::optional<QList<int>>& rangs = std::nullopt) const;
+    // Writes the displayed table (or the rows `rangs`) to `cible`, in the format the filter names,
+    // else the one of the file's extension; the outcome in the banner.
+    void exporter_vers(const QString& cible, const QString& filtre = QString(),
+                       const std::optional<QList<int>>& rangs = std::nullopt);
+    // The line a PDF export prints under its title: the count line, the search, today's date.
+    QString bandeau_du_contexte() const;
+
+    // --- Sort and column filters (ressource_filtres.cpp) ---
+    // Sorts on a column, in the asked direction, or the reverse of its current one when none.
+    void _trier_par(int colonne, std::optional<bool> descendant = std::nullopt);
+    // Sets (a set) or lifts (none) the filter of one column, marks its title, filters again.
+    void _filtrer_par(const QString& cle, int colonne, const std::optional<QSet<QString>>& gardees);
 
     // --- Forms and record windows ---
     void ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder = false);
@@ -269,6 +295,8 @@ public:
     QHash<QString, QString> _types;
     QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
     bool _lot_hors_ligne = false;
+    // The row menu built by the last right click (shown or not), until the next one.
+    QPointer<QObject> _dernier_menu;
     // Only the rows whose keys hold these values (a page of sub-pages); an empty object: every row.
     Json filtre_parent = Json::object();
     std::map<QString, std::vector<Json>> _autres;
@@ -332,6 +360,11 @@ private:
     bool textes_toutes_prets_ = false;
     bool textes_completes_prets_ = false;
 };
+
+// The file-name stem of a text: only letters (accented ones too), digits, "_", "-", "." and
+// spaces kept, the ends trimmed, spaces turned into hyphens, runs of hyphens made one; "document"
+// for what is left empty.
+QString export_nom(const QString& texte);
 
 // The screen factory of a catalogue resource; each screen it makes is named "Ecran_" followed by
 // the resource's name with every "-" replaced by "_".
