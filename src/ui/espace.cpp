@@ -1,5 +1,7 @@
 #include "ui/espace.h"
 
+#include "ui/grand_livre.h"
+
 #include "api/client.h"
 #include "api/instance.h"
 #include "attente.h"
@@ -56,7 +58,8 @@ Registre avec_titres(const QList<std::pair<QString, QString>>& titres) {
 
 // The workspace's own screens, in registry order.
 const Registre& propres() {
-    static const Registre r = avec_titres({
+    static const Registre r = [] {
+      Registre r = avec_titres({
         {QStringLiteral("accueil"), QStringLiteral("Accueil")},
         {QStringLiteral("classes"), QStringLiteral("Mes classes")},
         {QStringLiteral("emploi_du_temps"), QStringLiteral("Emploi du temps")},
@@ -68,7 +71,11 @@ const Registre& propres() {
         {QStringLiteral("paie"), QStringLiteral("Paie")},
         {QStringLiteral("profil"), QStringLiteral("Profil")},
         {QStringLiteral("passage_annee"), QStringLiteral("Passage d'année")},
-    });
+      });
+      for (auto& [code, fabrique_] : r)
+          if (code == QLatin1String("grand_livre")) fabrique_ = fabrique<ui::grand_livre::EcranGrandLivre>();
+      return r;
+    }();
     return r;
 }
 
