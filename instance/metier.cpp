@@ -11,6 +11,9 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace instance::metier {
 
 namespace {
@@ -95,7 +98,7 @@ void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
         for (const Json& l : brutes) {
             if (!l.is_object())
                 continue;
-            lues.append({QString::fromStdString(texte_id(cle(l, "compte"))),
+            lues.append(ecriture::Ligne{QString::fromStdString(texte_id(cle(l, "compte"))),
                          QString::fromStdString(texte_id(cle(l, "libelle"))), ecriture::montant(cle(l, "debit")),
                          ecriture::montant(cle(l, "credit"))});
         }

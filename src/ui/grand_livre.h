@@ -6,7 +6,7 @@
 // the balances with its running balance; the balances export to CSV or PDF.
 #pragma once
 
-#include "grand_livre.h"
+#include "../grand_livre.h"  // the ledger rules, beside this folder
 #include "json.h"
 #include "ui/ecran.h"
 

@@ -179,8 +179,8 @@ QList<ecriture::Ligne> NouvelleEcriture::lignes() const {
     QList<ecriture::Ligne> r;
     for (int rang = 0; rang < tableau->rowCount(); ++rang) {
         const auto* choix = qobject_cast<const selecteur::Selecteur*>(tableau->cellWidget(rang, COL_COMPTE));
-        r.append({choix ? choix->currentData().toString() : QString(), _texte(rang, COL_LIBELLE).trimmed(),
-                  ecriture::montant(_texte(rang, COL_DEBIT)), ecriture::montant(_texte(rang, COL_CREDIT))});
+        r.append(ecriture::Ligne{choix ? choix->currentData().toString() : QString(), _texte(rang, COL_LIBELLE).trimmed(),
+                                 ecriture::montant(_texte(rang, COL_DEBIT)), ecriture::montant(_texte(rang, COL_CREDIT))});
     }
     return r;
 }

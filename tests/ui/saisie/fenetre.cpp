@@ -89,8 +89,8 @@ TEST(Saisie, totaux_banniere_et_boutons_en_tapant) {
     EXPECT_FALSE(f.boutons());
     EXPECT_EQ(f->totaux->text(), QStringLiteral("Débit 1 500 · Crédit 0 · écart 1 500"));
 
-    f->poser_ligne(0, QStringLiteral("c571"), QString(), QStringLiteral("1 500"), Json());
-    f->poser_ligne(1, QStringLiteral("c706"), QString(), Json(), QStringLiteral("1 500"));
+    f->poser_ligne(0, QStringLiteral("c571"), QString(), Json("1 500"), Json());
+    f->poser_ligne(1, QStringLiteral("c706"), QString(), Json(), Json("1 500"));
     EXPECT_TRUE(f->totaux->text().endsWith(QStringLiteral(" · équilibrée"))) << f->totaux->text().toStdString();
     EXPECT_TRUE(f.banniere().isEmpty());
     EXPECT_FALSE(f.boutons());
@@ -161,20 +161,20 @@ TEST(Saisie, journaux_et_comptes_offerts) {
 TEST(Saisie, corps_emis_et_ligne_posee) {
     for (const bool valider : {false, true}) {
         SCOPED_TRACE(valider);
-        Fenetre f({journal("j1", "OD")});
+        Fenetre f(std::vector<Json>{journal("j1", "OD")});
         QPointer<NouvelleEcriture> garde = f.p;
         bool acceptee = false;
         QObject::connect(f.p.data(), &NouvelleEcriture::accepted, [&] { acceptee = true; });
         f->date->setDate(QDate(2026, 3, 9));
         f->libelle->setText(QStringLiteral("  Dotation  "));
         f->reference->setText(QStringLiteral(" F-12 "));
-        f->poser_ligne(0, QStringLiteral("c4111"), QStringLiteral("Ligne un"), 0, QStringLiteral("2 000"));
+        f->poser_ligne(0, QStringLiteral("c4111"), QStringLiteral("Ligne un"), 0, Json("2 000"));
         EXPECT_EQ(f.compte_choisi(0), QStringLiteral("c4111"));
         EXPECT_TRUE(f->_texte(0, saisie_ecriture::COL_DEBIT).isEmpty());
         EXPECT_EQ(f->_texte(0, saisie_ecriture::COL_CREDIT), QStringLiteral("2 000"));
         EXPECT_EQ(f->_texte(0, saisie_ecriture::COL_LIBELLE), QStringLiteral("Ligne un"));
         EXPECT_EQ(f->totaux->text(), QStringLiteral("Débit 0 · Crédit 2 000 · écart 2 000"));
-        f->poser_ligne(1, QStringLiteral("c571"), QString(), QStringLiteral("2000,00"), Json());
+        f->poser_ligne(1, QStringLiteral("c571"), QString(), Json("2000,00"), Json());
         f->bouton_ligne->click();  // an empty third line is left out of the body
         (valider ? f->bouton_enregistrer : f->bouton_brouillard)->click();
         ASSERT_EQ(f.emis.size(), 1u);

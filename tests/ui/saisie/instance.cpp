@@ -73,8 +73,8 @@ struct Poste {
         if (!p) return {};
         p->date->setDate(jour);
         p->libelle->setText(libelle);
-        p->poser_ligne(0, compte_de("571"), QStringLiteral("Caisse"), QString::fromUtf8(montant), Json());
-        p->poser_ligne(1, compte_de("7061"), QStringLiteral("Scolarité"), Json(), QString::fromUtf8(montant));
+        p->poser_ligne(0, compte_de("571"), QStringLiteral("Caisse"), Json(montant), Json());
+        p->poser_ligne(1, compte_de("7061"), QStringLiteral("Scolarité"), Json(), Json(montant));
         return p;
     }
     std::optional<Json> ligne(const QString& libelle) const {
