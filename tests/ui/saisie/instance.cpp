@@ -1,7 +1,8 @@
 // Manual journal entries against mirevo-instance, from the journal entries screen: the instance's
 // own rule and its sentence, a validated entry with its voucher number that counts in the ledger,
 // a draft that does not, an entry dated in the closed year refused with the window left open, and
-// an entry made offline, queued, shown waiting, the window closed.
+// an entry made offline, queued, shown waiting, the window closed, and the next one sent at once
+// said saved while the first still waits.
 #include "ui/ressource/banc.h"
 
 #include "api/client.h"
@@ -223,8 +224,16 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
                 vue = vue || p.ecran->tableau->item(r, 0)->toolTip() == ressource::A_ENVOYER;
     EXPECT_TRUE(vue);
 
-    // Back online, the replay sends it once; the instance numbers it.
+    // Back online, an entry sent at once is said saved although the older one still waits: the
+    // sentence follows this write's own outcome, not the queue.
     p.ecran->client = p.client.get();
+    page = p.saisir(QStringLiteral("Saisie du matin"), QDate::currentDate());
+    ASSERT_TRUE(page);
+    page->bouton_enregistrer->click();
+    EXPECT_EQ(p.ecran->bandeau->texte(), saisie_ecriture::ENREGISTREE);
+    EXPECT_EQ(en_ligne, 1);
+    EXPECT_EQ(p.file->nombre(), 1);
+    // The replay sends the waiting one once; the instance numbers it.
     EXPECT_EQ(synchro::rejouer(*p.client, *p.file, p.banc.miroir.get()).envoyees, 1);
     EXPECT_EQ(p.file->nombre(), 0);
     const auto envoyee = demo().appeler(QStringLiteral("GET"),
