@@ -1079,6 +1079,7 @@ private:
         }
 
         std::map<std::string, int> rangs; // voucher prefix -> last rank
+        std::map<std::string, long long> soldes; // posted debit - credit per account, the closed year
         int minute = 0;
         const auto passer = [&](int e, int k, const std::string& code, const std::string& jour,
                                 const std::string& libelle, const std::vector<Mouvement>& mouvements,
@@ -1100,6 +1101,9 @@ private:
             }
             if (lignes.size() < 2)
                 return;
+            if (!brouillard && k == 0)
+                for (const Mouvement& m : mouvements)
+                    soldes[m.numero] += m.debit - m.credit;
             std::string piece;
             if (!brouillard) {
                 const std::string prefixe = code + "-" + jour.substr(0, 4) + "-";
@@ -1128,14 +1132,33 @@ private:
         for (int e = 0; e < static_cast<int>(ecoles.size()); ++e) {
             const Ecole& ec = ecoles[e];
             const long long masse = static_cast<long long>(ec.enseignants.size()) * 165000 + 2 * 125000;
+            soldes.clear();
             for (int k = 0; k < 2; ++k) {
                 const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
                 const int debut = Y - 1 + k;
-                if (k == 0)
+                if (k == 0) {
                     passer(e, k, "OD", an_.debut, "Apport initial et report à nouveau",
                            {{"521", "Apport en banque", 18000000, 0},
+                            {"245", "Minibus de ramassage", 2500000, 0},
+                            {"244", "Mobilier des classes", 1500000, 0},
                             {"101", "Capital social", 0, 12000000},
-                            {"121", "Report à nouveau", 0, 6000000}});
+                            {"121", "Report à nouveau", 0, 10000000}});
+                } else {
+                    // The balances of the closed year carried over: the balance-sheet accounts
+                    // as they stood, the year's result into the carried-forward account.
+                    std::vector<Mouvement> reprise;
+                    long long resultat = 0;
+                    for (const auto& [numero, net] : soldes) {
+                        if (numero[0] >= '6') {
+                            resultat += net;
+                        } else if (numero != "121") {
+                            reprise.push_back({numero, "Solde repris", std::max(net, 0LL), std::max(-net, 0LL)});
+                        }
+                    }
+                    const long long report = soldes["121"] + resultat;
+                    reprise.push_back({"121", "Report à nouveau", std::max(report, 0LL), std::max(-report, 0LL)});
+                    passer(e, k, "OD", an_.debut, "Reprise des soldes de l'exercice " + ec.precedente.libelle, reprise);
+                }
                 // The payments of the year, one entry per day and means of payment.
                 std::map<std::pair<std::string, std::string>, std::pair<long long, long long>> jours;
                 std::map<int, std::pair<long long, long long>> par_mois; // month key -> (cash, mobile)
@@ -1159,7 +1182,19 @@ private:
                             {"7061", "Mensualités", 0, sommes.first},
                             {"7062", "Inscriptions", 0, sommes.second}});
                 }
+                // What was paid before the year opened (enrolment fees of September) is banked
+                // before it opens too.
+                for (const auto& [cle, sommes] : par_mois) {
+                    if (cle >= debut * 12 + 10)
+                        continue;
+                    const int aa = (cle - 1) / 12, mm = (cle - 1) % 12 + 1;
+                    passer(e, k, "BQ", date(aa, mm, 30), "Versement en banque des inscriptions",
+                           {{"521", "Remise", sommes.first + sommes.second, 0},
+                            {"571", "Espèces", 0, sommes.first},
+                            {"552", "Wave et Orange Money", 0, sommes.second}});
+                }
                 // Month by month, October to June: expenses, payroll, deposits.
+                long long caisse = 0;
                 for (int m = 0; m < 9; ++m) {
                     const int mm = (10 + m - 1) % 12 + 1;
                     const int aa = mm >= 10 ? debut : debut + 1;
@@ -1172,17 +1207,23 @@ private:
                            "EDM-" + std::to_string(aa) + deux(mm));
                     passer(e, k, "BQ", date(aa, mm, 20), "Règlement EDM — " + nom_mois,
                            {{"401", "EDM", courant, 0}, {"521", "Virement", 0, courant}}, dernier_mois);
-                    if (mm == 10 || mm == 1) {
-                        const long long fournitures = 350000 + 25000LL * b.entre(0, 8);
-                        passer(e, k, "CA", date(aa, mm, 6), "Fournitures scolaires — " + nom_mois,
-                               {{"604", "Cahiers, craie, papier", fournitures, 0},
-                                {"571", "Librairie Jamana", 0, fournitures}});
-                    }
-                    if (b.chance(0.35)) {
-                        const long long entretien = 40000 + 10000LL * b.entre(0, 10);
-                        passer(e, k, "CA", date(aa, mm, 17), "Entretien des locaux — " + nom_mois,
-                               {{"624", "Réparations", entretien, 0}, {"571", "Artisan", 0, entretien}});
-                    }
+                    // Small purchases are paid from the till while it holds enough, else by cheque.
+                    const int cle = aa * 12 + mm;
+                    caisse += par_mois[cle].first;
+                    const auto payer = [&](const std::string& jour, const std::string& libelle, const char* charge,
+                                           const std::string& quoi, const std::string& qui, long long somme) {
+                        const bool especes = caisse >= somme;
+                        if (especes)
+                            caisse -= somme;
+                        passer(e, k, especes ? "CA" : "BQ", jour, libelle,
+                               {{charge, quoi, somme, 0}, {especes ? "571" : "521", qui, 0, somme}});
+                    };
+                    if (mm == 10 || mm == 1)
+                        payer(date(aa, mm, 6), "Fournitures scolaires — " + nom_mois, "604", "Cahiers, craie, papier",
+                              "Librairie Jamana", 350000 + 25000LL * b.entre(0, 8));
+                    if (b.chance(0.35))
+                        payer(date(aa, mm, 17), "Entretien des locaux — " + nom_mois, "624", "Réparations", "Artisan",
+                              40000 + 10000LL * b.entre(0, 10));
                     const long long inps = masse * 8 / 100;
                     passer(e, k, "PA", date(aa, mm, 26), "Salaires de " + nom_mois,
                            {{"661", "Bulletins de paie", masse, 0},
@@ -1190,8 +1231,10 @@ private:
                             {"431", "Retenues INPS", 0, inps}});
                     passer(e, k, "BQ", date(aa, mm, 28), "Virement des salaires de " + nom_mois,
                            {{"422", "Nets à payer", masse - inps, 0}, {"521", "Virement", 0, masse - inps}});
-                    const int cle = aa * 12 + mm;
-                    const long long especes = par_mois[cle].first * 8 / 10, mobile = par_mois[cle].second * 9 / 10;
+                    // The cash of the month goes to the bank but a float of 150 000.
+                    const long long especes = std::max(0LL, caisse - 150000);
+                    caisse -= especes;
+                    const long long mobile = par_mois[cle].second * 9 / 10;
                     passer(e, k, "BQ", date(aa, mm, 27), "Versement en banque de la caisse — " + nom_mois,
                            {{"521", "Remise d'espèces", especes, 0}, {"571", "Caisse", 0, especes}});
                     passer(e, k, "BQ", date(aa, mm, 27), "Transfert du mobile money — " + nom_mois,
