@@ -55,7 +55,7 @@ struct Poste {
         }
         m->poser(QStringLiteral("comptes-comptables"), comptes, false, 1);
         m->poser(QStringLiteral("annees-scolaires"),
-                 {Json{{"id", "a1"}, {"libelle", "2025-2026"}, {"date_debut", "2025-10-01"}, {"date_fin", "2026-06-30"},
+                 std::vector<Json>{Json{{"id", "a1"}, {"libelle", "2025-2026"}, {"date_debut", "2025-10-01"}, {"date_fin", "2026-06-30"},
                        {"est_active", true}, {"ecole", "ecole-1"}},
                   Json{{"id", "a0"}, {"libelle", "2024-2025"}, {"date_debut", "2024-10-01"}, {"date_fin", "2025-06-30"},
                        {"est_active", false}, {"ecole", "ecole-1"}}},

@@ -92,6 +92,12 @@ void document(Services& s, const Compte& compte, Json& ligne) {
 // the entry's date (a closed year takes no entry), the miscellaneous-operations journal when
 // none is named, and, for an entry validated on arrival, the journal's next voucher number.
 void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
+    Json manquants = Json::object();
+    for (const char* k : {"date", "libelle"})
+        if (texte_id(cle(ligne, k)).empty())
+            manquants[k] = Json::array({"Ce champ est obligatoire."});
+    if (!manquants.empty())
+        throw refus::champs(std::move(manquants));
     const Json& brutes = cle(ligne, "lignes");
     QList<ecriture::Ligne> lues;
     if (brutes.is_array())

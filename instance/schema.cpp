@@ -885,8 +885,9 @@ std::vector<Ressource> table() {
         R("ecritures", {.par_annee = true},
           {
               ref("journal", "journaux", 0),
-              f("date", G::date, REQUIS),
-              f("libelle", G::texte, REQUIS),
+              // Required for a manual entry, which the workstation types in its own window.
+              f("date", G::date, 0),
+              f("libelle", G::texte, 0),
               f("reference", G::texte, 0),
               f("numero_piece", G::texte, LECTURE),
               choix("statut", {{"brouillard", "Brouillard"}, {"validee", "Validée"}}, LECTURE, "brouillard"),

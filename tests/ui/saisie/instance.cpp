@@ -128,6 +128,12 @@ TEST(SaisieInstance, regle_de_l_instance) {
         EXPECT_EQ(r.statut, 400) << r.corps.toStdString();
         EXPECT_EQ(r.json.value("detail", ""), c.detail);
     }
+    // Without its label: the field is named.
+    Json sans_libelle{{"date", "2026-01-05"}, {"ecole", p.client->ecole.toStdString()}, {"lignes", cas[0].lignes}};
+    const auto champ = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/ecritures/"), sans_libelle,
+                                        instance.jeton());
+    EXPECT_EQ(champ.statut, 400);
+    EXPECT_TRUE(champ.json["champs"].contains("libelle")) << champ.corps.toStdString();
     // Accepted: each line completed from the chart of accounts, amounts as decimal texts; the
     // same client reference twice makes one entry.
     Json lignes = Json::array({Json{{"compte", caisse}, {"debit", "1500,5"}, {"credit", "0"}},
