@@ -4,6 +4,7 @@
 // from the whole journal, the table rewritten) under 100 ms; the thread of the 5,000-line account
 // under 100 ms. Baseline of the same run: the mirror's own read of the school's entries, decoded.
 #include "api/client.h"
+#include "grand_livre.h"
 #include "miroir.h"
 #include "ui/grand_livre.h"
 #include "ui/theme.h"
@@ -184,11 +185,29 @@ void BM_FilDuCompteDeCaisse(benchmark::State& state) {
     banc::rapporter(state, total, base, "ms_lecture_miroir", 100, n);
 }
 
+// The thread's computation alone, without the table: how the 100 ms share out.
+void BM_FilCalculSeul(benchmark::State& state) {
+    Poste& p = poste();
+    const std::vector<Json> ecritures = p.m->lister(QStringLiteral("ecritures"), p.client.ecole);
+    double total = 0, base = 0, n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto fil = grand_livre::mouvements(ecritures, QStringLiteral("cpt-0"), QStringLiteral("actif"));
+        const double ms = depuis_ms(t0);
+        n = static_cast<double>(fil.size());
+        total += ms;
+        base += p.lecture_du_miroir_ms();
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, total, base, "ms_lecture_miroir", 100, n);
+}
+
 }  // namespace
 
 BENCHMARK(BM_OuvrirLeGrandLivre)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrappeDansLaRecherche)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilDuCompteDeCaisse)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilCalculSeul)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

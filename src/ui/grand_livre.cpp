@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace ui::grand_livre {
 
@@ -45,6 +46,26 @@ QString grouper(const QString& chiffres) {
         r += chiffres.at(i);
     }
     return r;
+}
+
+// Writes `n` rows of cells, the titles aligned on the first row's: the cells go in without a
+// signal each and the view learns of them all at once, so that thousands of rows stay quick.
+void remplir(QTableWidget* table, int n, const std::function<std::vector<Cellule>(int)>& cellules_de) {
+    table->setUpdatesEnabled(false);
+    if (!table->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool())
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setRowCount(n);
+    QAbstractItemModel* modele = table->model();
+    const bool avant = modele->blockSignals(true);
+    for (int i = 0; i < n; ++i) {
+        const std::vector<Cellule> cellules = cellules_de(i);
+        if (i == 0) tableau::aligner_entete(table, cellules);
+        for (int c = 0; c < static_cast<int>(cellules.size()); ++c)
+            tableau::poser_cellule(table, i, c, cellules[static_cast<size_t>(c)]);
+    }
+    modele->blockSignals(avant);
+    if (n > 0) Q_EMIT modele->dataChanged(modele->index(0, 0), modele->index(n - 1, table->columnCount() - 1));
+    table->setUpdatesEnabled(true);
 }
 
 }  // namespace
@@ -194,11 +215,10 @@ void EcranGrandLivre::_dessiner() {
     if (!classe_choisie.isEmpty())
         std::erase_if(soldes, [this](const livre::SoldeCompte& s) { return !s.numero.startsWith(classe_choisie); });
 
-    tableau->setRowCount(static_cast<int>(soldes.size()));
-    for (int i = 0; i < static_cast<int>(soldes.size()); ++i) {
+    remplir(tableau, static_cast<int>(soldes.size()), [this](int i) {
         const livre::SoldeCompte& s = soldes[static_cast<size_t>(i)];
         const Decimal solde = s.solde();
-        const std::vector<Cellule> cellules = {
+        return std::vector<Cellule>{
             Cellule{.texte = s.numero, .code = true},
             Cellule{.texte = s.intitule, .fort = true},
             Cellule{.texte = francs(s.debit), .nombre = true},
@@ -206,10 +226,7 @@ void EcranGrandLivre::_dessiner() {
             Cellule{.texte = francs(solde), .ton = solde.est_negatif() ? QStringLiteral("erreur") : QString(),
                     .nombre = true},
         };
-        if (i == 0) tableau::aligner_entete(tableau, cellules);
-        for (int c = 0; c < static_cast<int>(cellules.size()); ++c)
-            tableau::poser_cellule(tableau, i, c, cellules[static_cast<size_t>(c)]);
-    }
+    });
 
     const livre::Totaux t = livre::totaux(soldes);
     if (soldes.empty()) {
@@ -357,10 +374,9 @@ void EcranGrandLivre::_sur_compte() {
     const auto [debut, fin] = _periode();
     fil = livre::mouvements(ecritures, compte.compte, compte.type_compte, debut, fin);
     _dessiner_le_solde_du_compte(compte);
-    tableau_fil->setRowCount(static_cast<int>(fil.size()));
-    for (int i = 0; i < static_cast<int>(fil.size()); ++i) {
+    remplir(tableau_fil, static_cast<int>(fil.size()), [this](int i) {
         const livre::Mouvement& m = fil[static_cast<size_t>(i)];
-        const std::vector<Cellule> cellules = {
+        return std::vector<Cellule>{
             Cellule{.texte = m.date, .fixe = true},
             Cellule{.texte = m.ecriture},
             Cellule{.texte = m.reference, .code = true},
@@ -370,10 +386,7 @@ void EcranGrandLivre::_sur_compte() {
             Cellule{.texte = francs(m.solde), .ton = m.solde.est_negatif() ? QStringLiteral("erreur") : QString(),
                     .nombre = true},
         };
-        if (i == 0) tableau::aligner_entete(tableau_fil, cellules);
-        for (int c = 0; c < static_cast<int>(cellules.size()); ++c)
-            tableau::poser_cellule(tableau_fil, i, c, cellules[static_cast<size_t>(c)]);
-    }
+    });
 }
 
 void EcranGrandLivre::voir_le_fil() {
