@@ -138,8 +138,11 @@ TEST(GrandLivre, periodes_listees_et_premiere_choisie) {
     struct Cas {
         std::vector<const char*> actives;
         QString attendue;
+        QString sous_titre;
     };
-    const Cas cas[] = {{{"a3"}, "2023-2024"}, {{"a3", "a2"}, "2024-2025"}, {{}, "Toutes périodes"}};
+    const Cas cas[] = {{{"a3"}, "2023-2024", "2 comptes mouvementés · 2023-2024"},
+                       {{"a3", "a2"}, "2024-2025", "7 comptes mouvementés · 2024-2025"},
+                       {{}, "Toutes périodes", "7 comptes mouvementés · Toutes périodes"}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.attendue.toStdString());
         Poste p;
@@ -151,7 +154,7 @@ TEST(GrandLivre, periodes_listees_et_premiere_choisie) {
         p.banc.poser(QStringLiteral("annees-scolaires"), lignes);
         p.ecran->charger();
         EXPECT_EQ(p.ecran->choix_annee->currentText(), c.attendue);
-        EXPECT_TRUE(p.sous_titre().endsWith(QStringLiteral(" · ") + c.attendue)) << p.sous_titre().toStdString();
+        EXPECT_EQ(p.sous_titre(), c.sous_titre);
     }
 }
 
