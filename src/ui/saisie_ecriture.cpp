@@ -225,14 +225,17 @@ void NouvelleEcriture::_envoyer(bool valider_) {
     Q_EMIT enregistre(corps_);
     // The instance refused it: the entry stays as typed, with the reason.
     if (refus_) {
-        dire(ressource::PREFIXE_REPONSE + *refus_, QStringLiteral("erreur"));
+        dire((refus_de_l_etablissement_ ? ressource::PREFIXE_REPONSE : QString()) + *refus_, QStringLiteral("erreur"));
         refus_.reset();
         return;
     }
     accept();
 }
 
-void NouvelleEcriture::refuser(const QString& message) { refus_ = message; }
+void NouvelleEcriture::refuser(const QString& message, bool de_l_etablissement) {
+    refus_ = message;
+    refus_de_l_etablissement_ = de_l_etablissement;
+}
 
 Creation creer(ressource::EcranRessource& ecran, const Json& corps) {
     if (!ecran.file || !ecran.miroir) return {ressource::NI_FILE_NI_MIROIR, {}};
@@ -294,7 +297,7 @@ NouvelleEcriture* ouvrir(ressource::EcranRessource& ecran) {
     QObject::connect(page, &NouvelleEcriture::enregistre, &ecran, [&ecran, garde](const Json& corps) {
         const Creation c = creer(ecran, corps);
         if (!c.refus.isEmpty()) {
-            if (garde) garde->refuser(c.refus);
+            if (garde) garde->refuser(c.refus, c.refus != ressource::NI_FILE_NI_MIROIR);
             return;
         }
         // Said from this write's own outcome, not from whatever else waits in the queue.

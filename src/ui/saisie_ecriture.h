@@ -65,9 +65,10 @@ public:
     void valider() { _envoyer(true); }
     void garder_au_brouillard() { _envoyer(false); }
     void _envoyer(bool valider);
-    // Called by the opener while it handles `enregistre`: the instance refused the entry with
-    // this sentence; the window stays open with everything typed and says it.
-    void refuser(const QString& message);
+    // Called by the opener while it handles `enregistre`: the entry was refused with this
+    // sentence (by the instance unless `de_l_etablissement` is false: this workstation could not
+    // record it); the window stays open with everything typed and says it.
+    void refuser(const QString& message, bool de_l_etablissement = true);
 
     std::vector<Json> comptes;
     selecteur::Selecteur* journal;
@@ -87,6 +88,7 @@ Q_SIGNALS:
 
 private:
     std::optional<QString> refus_;
+    bool refus_de_l_etablissement_ = true;
 };
 
 // What creating one entry gave: the instance's refusal sentence (empty when the write was sent

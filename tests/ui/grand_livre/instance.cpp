@@ -40,7 +40,9 @@ TEST(GrandLivreInstance, chaque_ecole_du_premier_chargement_equilibre_son_livre)
         const QString numero = valeurs::texte_de(c, "numero");
         classes.insert(numero.at(0));
         EXPECT_FALSE(valeurs::texte_de(c, "type_compte").isEmpty()) << numero.toStdString();
-        if (numero.size() < 3) EXPECT_EQ(valeurs::champ(c, "imputable"), false) << numero.toStdString();
+        if (numero.size() < 3) {
+            EXPECT_EQ(valeurs::champ(c, "imputable"), false) << numero.toStdString();
+        }
     }
     EXPECT_EQ(classes, (QSet<QChar>{'1', '2', '3', '4', '5', '6', '7', '8'}));
     QStringList codes;

@@ -137,15 +137,18 @@ TEST(Saisie, journaux_et_comptes_offerts) {
         for (int i = 0; i < f->journal->count(); ++i) offerts << f->journal->itemText(i);
         EXPECT_EQ(offerts, c.offerts);
         EXPECT_EQ(f->journal->isHidden(), c.offerts.isEmpty());
-        if (!c.offerts.isEmpty()) EXPECT_EQ(f->journal->currentIndex(), 0);
+        if (!c.offerts.isEmpty()) {
+            EXPECT_EQ(f->journal->currentIndex(), 0);
+        }
         f->poser_ligne(0, QStringLiteral("c571"), QString(), 10, Json());
         f->poser_ligne(1, QStringLiteral("c706"), QString(), Json(), 10);
         f->libelle->setText(QStringLiteral("Essai"));
         f->valider();
         ASSERT_EQ(f.emis.size(), 1u);
         EXPECT_EQ(f.emis[0].contains("journal"), !c.offerts.isEmpty());
-        if (!c.offerts.isEmpty())
+        if (!c.offerts.isEmpty()) {
             EXPECT_EQ(f.emis[0]["journal"], c.journaux[1]["id"]);  // the first offered, in each case
+        }
     }
     // Accounts: those that take entries, by number as text, after "—" on every line.
     Fenetre f;

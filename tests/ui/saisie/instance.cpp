@@ -204,6 +204,19 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
     page->reject();
 }
 
+TEST(SaisieInstance, sans_file_la_fenetre_le_dit_sans_l_attribuer_a_l_etablissement) {
+    Poste p;
+    p.ecran->file = nullptr;
+    QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Sans file"), QDate::currentDate());
+    ASSERT_TRUE(page);
+    page->bouton_enregistrer->click();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_FALSE(page->est_finie());
+    EXPECT_EQ(page->bandeau->texte(), ressource::NI_FILE_NI_MIROIR);
+    EXPECT_FALSE(p.ligne(QStringLiteral("Sans file")));
+    page->reject();
+}
+
 TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
     Poste p;
     api::client::ClientApi hors(QStringLiteral("http://127.0.0.1:1/api/v1"),
