@@ -1,10 +1,18 @@
 #include "metier.h"
 
 #include "carnets.h"
+#include "ecriture.h"
 #include "lignes.h"
+#include "routeur.h"
 #include "temps.h"
 
+#include <QList>
+#include <QString>
+
 #include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace instance::metier {
 
@@ -79,6 +87,99 @@ void document(Services& s, const Compte& compte, Json& ligne) {
     ligne["code_verification"] = code;
 }
 
+// A manual journal entry: the rule of the workstation's entry window checked again (the server's
+// answer prevails), each line completed from the chart of accounts, the school year found from
+// the entry's date (a closed year takes no entry), the miscellaneous-operations journal when
+// none is named, and, for an entry validated on arrival, the journal's next voucher number.
+void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
+    Json manquants = Json::object();
+    for (const char* k : {"date", "libelle"})
+        if (texte_id(cle(ligne, k)).empty())
+            manquants[k] = Json::array({"Ce champ est obligatoire."});
+    if (!manquants.empty())
+        throw refus::champs(std::move(manquants));
+    const Json& brutes = cle(ligne, "lignes");
+    QList<ecriture::Ligne> lues;
+    if (brutes.is_array())
+        for (const Json& l : brutes) {
+            if (!l.is_object())
+                continue;
+            lues.append(ecriture::Ligne{QString::fromStdString(texte_id(cle(l, "compte"))),
+                         QString::fromStdString(texte_id(cle(l, "libelle"))), ecriture::montant(cle(l, "debit")),
+                         ecriture::montant(cle(l, "credit"))});
+        }
+    if (const QString refus = ecriture::verifier(lues); !refus.isEmpty())
+        throw refus::simple(400, refus.toStdString());
+    Json completees = Json::array();
+    int rang = 0;
+    for (const ecriture::Ligne& l : lues) {
+        if (l.vide())
+            continue;
+        ++rang;
+        const auto plan = s.lignes.lire("comptes-comptables", l.compte.toStdString());
+        if (!plan || !ecriture::imputable(*plan))
+            throw refus::simple(400, "Ligne " + std::to_string(rang) + " : ce compte ne reçoit pas d'écritures.");
+        completees.push_back(Json{{"compte", l.compte.toStdString()},
+                                  {"compte_numero", texte_id(cle(*plan, "numero"))},
+                                  {"compte_intitule", texte_id(cle(*plan, "intitule"))},
+                                  {"libelle", l.libelle.toStdString()},
+                                  {"debit", l.debit.fixe(2).toStdString()},
+                                  {"credit", l.credit.fixe(2).toStdString()}});
+    }
+    ligne["lignes"] = std::move(completees);
+
+    // The journal: the one named, open; else OD.
+    std::string journal = texte_id(cle(ligne, "journal"));
+    std::optional<Json> j;
+    if (journal.empty()) {
+        j = s.lignes.chercher("journaux", "code", "OD");
+        if (j)
+            journal = texte_id(cle(*j, "id"));
+    } else {
+        j = s.lignes.lire("journaux", journal);
+    }
+    if (j && cle(*j, "is_active") == false)
+        throw refus::simple(400, "Le journal " + texte_id(cle(*j, "code")) + " est fermé à la saisie.");
+    if (!journal.empty())
+        ligne["journal"] = journal;
+
+    // The year of the date, in the entry's school.
+    const std::string jour = texte_id(cle(ligne, "date")).substr(0, 10);
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    for (const Json& a : s.lignes.toutes("annees-scolaires")) {
+        if (texte_id(cle(a, "ecole")) != ecole)
+            continue;
+        const std::string debut = texte_id(cle(a, "date_debut")), fin = texte_id(cle(a, "date_fin"));
+        if (jour < debut || jour > fin)
+            continue;
+        if (cle(a, "cloturee") == true)
+            throw refus::simple(409, "L'exercice " + texte_id(cle(a, "libelle")) +
+                                         " est clos : on n'y passe plus d'écriture. Datez l'écriture dans l'exercice "
+                                         "ouvert.");
+        ligne["annee_scolaire"] = cle(a, "id");
+        break;
+    }
+
+    const bool valider = cle(ligne, "valider") == true;
+    ligne.erase("valider");
+    ligne["statut"] = valider ? "validee" : "brouillard";
+    ligne["numero_piece"] = "";
+    if (valider) {
+        const std::string code = j ? texte_id(cle(*j, "code")) : std::string("OD");
+        const std::string prefixe = code + "-" + jour.substr(0, 4) + "-";
+        long long plus_haut = 0;
+        for (const Json& e : s.lignes.toutes("ecritures")) {
+            const std::string n = texte_id(cle(e, "numero_piece"));
+            if (n.size() > prefixe.size() && n.compare(0, prefixe.size(), prefixe) == 0)
+                plus_haut = std::max(plus_haut, std::atoll(n.c_str() + prefixe.size()));
+        }
+        ligne["numero_piece"] = prefixe + sur(plus_haut + 1, 5);
+    }
+    ligne["created_at"] = temps::texte(s.temps.maintenant_us());
+    ligne["automatique"] = false;
+    ligne["saisi_par_nom"] = compte.identifiant;
+}
+
 } // namespace
 
 void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
@@ -90,6 +191,8 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
         matricule(s, ligne, resoudre);
     } else if (r.nom == "documents-delivres") {
         document(s, compte, ligne);
+    } else if (r.nom == "ecritures") {
+        ecriture_manuelle(s, compte, ligne);
     }
 }
 

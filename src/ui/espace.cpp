@@ -1,5 +1,7 @@
 #include "ui/espace.h"
 
+#include "ui/grand_livre.h"
+
 #include "api/client.h"
 #include "api/instance.h"
 #include "attente.h"
@@ -85,6 +87,7 @@ const Registre& propres() {
     });
         construit<accueil::EcranAccueil>(r, QStringLiteral("accueil"));
         construit<horaires::EcranHoraires>(r, QStringLiteral("emploi_du_temps"));
+        construit<ui::grand_livre::EcranGrandLivre>(r, QStringLiteral("grand_livre"));
         return r;
     }();
     return r;

@@ -1,5 +1,7 @@
 #include "ui/ressource.h"
 
+#include "ui/saisie_ecriture.h"
+
 #include "annees.h"
 #include "api/client.h"
 #include "capacites.h"
@@ -1028,7 +1030,7 @@ formulaire::FormulaireRessource* EcranRessource::formulaire_ouvert() const {
     return qobject_cast<formulaire::FormulaireRessource*>(formulaire.data());
 }
 
-void EcranRessource::_nouvelle_ecriture() {}
+void EcranRessource::_nouvelle_ecriture() { saisie_ecriture::ouvrir(*this); }
 void EcranRessource::ouvrir_l_editeur_de_modele(const Json&) {}
 
 void EcranRessource::nouveau(const QVariantMap& defauts_) {

@@ -6,6 +6,7 @@
 #include "capacites.h"
 
 #include <QLabel>
+#include <QSet>
 #include "ui/widgets.h"
 #include <gtest/gtest.h>
 
@@ -47,6 +48,9 @@ TEST(Registre, sur_un_conflit_l_etablissement_gagne_et_garde_la_place) {
     EXPECT_EQ(propre, 0);
 }
 
+// The registry's codes whose screen is built.
+const QSet<QString> ECRANS_CONSTRUITS = {QStringLiteral("grand_livre")};
+
 TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     capacites::Capacites capacites;
@@ -63,7 +67,8 @@ TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
         bool dit = false;
         for (auto* etiquette : ecran->contenu->findChildren<QLabel*>())
             dit = dit || etiquette->text() == espace::EcranAVenir::PHRASE;
-        EXPECT_TRUE(dit);
+        // The screens whose module is on this workstation no longer say so.
+        EXPECT_EQ(dit, !ECRANS_CONSTRUITS.contains(code));
         ecran->charger();
         EXPECT_TRUE(ecran->servi.has_value());
         EXPECT_TRUE(ecran->bandeau->isHidden());

@@ -1,0 +1,404 @@
+// The ledger screen on a mirror of its own: the period chosen and listed, the subtitle and the
+// footer, the screen's amounts and their tone, the search from the menu, the two menus, the class
+// restriction, the thread and its keyboard, the export (names, formats, an existing file, a folder
+// that cannot be written), the screen without mirror, and the silence on the network.
+#include "ui/ressource/banc.h"
+
+#include "annees.h"
+#include "api/client.h"
+#include "ui/grand_livre.h"
+#include "ui/modale.h"
+#include "ui/tableau.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using essai_ressource::Banc;
+using ui::grand_livre::EcranGrandLivre;
+
+namespace {
+
+Json annee(const char* id, const char* libelle, int debut, bool active) {
+    return Json{{"id", id},
+                {"libelle", libelle},
+                {"date_debut", std::to_string(debut) + "-10-01"},
+                {"date_fin", std::to_string(debut + 1) + "-06-30"},
+                {"est_active", active},
+                {"ecole", "E1"}};
+}
+
+Json compte(const char* id, const char* numero, const char* intitule, const char* type) {
+    return Json{{"id", id}, {"numero", numero}, {"intitule", intitule}, {"type_compte", type}};
+}
+
+struct L {
+    const char* compte;
+    const char* debit;
+    const char* credit;
+    const char* libelle = "";
+};
+
+Json ecriture(const std::string& id, const char* date, std::vector<L> lignes, const char* statut = "validee",
+              const char* cree = "2025-01-01T08:00:00Z") {
+    Json l = Json::array();
+    for (const L& x : lignes)
+        l.push_back(Json{{"compte", x.compte}, {"libelle", x.libelle}, {"debit", x.debit}, {"credit", x.credit}});
+    return Json{{"id", id},
+                {"date", date},
+                {"libelle", "Écriture " + id},
+                {"numero_piece", "OD-" + id},
+                {"statut", statut},
+                {"created_at", cree},
+                {"lignes", l},
+                {"ecole", "E1"}};
+}
+
+// A small school: three years, a chart of accounts where 411, 4111 and 4411 share digits, and a
+// journal of 2024-2025 with a draft, an entry of 2023-2024, and an unbalanced-looking pair of
+// rounding lines on 4411.
+struct Poste {
+    Banc banc;
+    api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
+    std::unique_ptr<EcranGrandLivre> ecran;
+
+    explicit Poste(bool avec_miroir = true) {
+        client.ecole = QStringLiteral("E1");
+        banc.poser(QStringLiteral("annees-scolaires"), {annee("a1", "2025-2026", 2025, true),
+                                                        annee("a2", "2024-2025", 2024, false),
+                                                        annee("a3", "2023-2024", 2023, false)});
+        banc.poser(QStringLiteral("comptes-comptables"),
+                   {compte("c411", "411", "Clients", "actif"), compte("c4111", "4111", "Élèves et familles", "actif"),
+                    compte("c4411", "4411", "État, impôts", "passif"), compte("c521", "521", "Banque", "actif"),
+                    compte("c571", "571", "Caisse", "actif"), compte("c7061", "7061", "Frais de scolarité", "produit"),
+                    compte("c601", "601", "Achats", "charge")});
+        banc.poser(QStringLiteral("ecritures"),
+                   {ecriture("e1", "2024-11-05", {{"c571", "1500", "0", "Versement"}, {"c7061", "0", "1500"}}, "validee",
+                             "2024-11-05T10:00:00Z"),
+                    ecriture("e2", "2024-10-02", {{"c4111", "80000", "0"}, {"c7061", "0", "80000"}}),
+                    ecriture("e3", "2024-11-05", {{"c571", "0", "400"}, {"c601", "400", "0"}}, "validee",
+                             "2024-11-05T09:00:00Z"),
+                    ecriture("e4", "2025-02-01", {{"c411", "0.40", "0"}, {"c4411", "0.40", "0"}, {"c521", "0", "0.80"}}),
+                    ecriture("e5", "2025-03-01", {{"c601", "99999", "0"}, {"c521", "0", "99999"}}, "brouillard"),
+                    ecriture("e6", "2023-12-01", {{"c521", "85000", "0"}, {"c4111", "0", "85000"}})});
+        ecran = std::make_unique<EcranGrandLivre>(&client, nullptr, nullptr);
+        if (avec_miroir) ecran->miroir = banc.miroir.get();
+        ecran->resize(1100, 760);
+        ecran->show();
+    }
+    void voir(const char* libelle, std::vector<const char*> ids) {
+        annees::AnneeRegardee a;
+        a.libelle = QString::fromUtf8(libelle);
+        for (const char* id : ids) a.ids << QString::fromUtf8(id);
+        client.annee = a;
+    }
+    QString sous_titre() const { return ecran->entete->sous_titre->text(); }
+    QStringList colonne(QTableWidget* t, int c) const {
+        QStringList r;
+        for (int i = 0; i < t->rowCount(); ++i) r << (t->item(i, c) ? t->item(i, c)->text() : QString());
+        return r;
+    }
+    QStringList numeros() const { return colonne(ecran->tableau, 0); }
+    int rang(const QString& numero) const { return static_cast<int>(numeros().indexOf(numero)); }
+    QPoint centre(QTableWidget* t, int r) const { return t->visualRect(t->model()->index(r, 1)).center(); }
+};
+
+QStringList elements(const QComboBox* c) {
+    QStringList r;
+    for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+    return r;
+}
+
+}  // namespace
+
+TEST(GrandLivre, periodes_listees_et_premiere_choisie) {
+    {
+        Poste p;
+        p.voir("2024-2025", {"a2"});
+        p.ecran->charger();
+        EXPECT_EQ(elements(p.ecran->choix_annee),
+                  (QStringList{"Toutes périodes", "2025-2026", "2024-2025", "2023-2024"}));
+        EXPECT_EQ(p.ecran->choix_annee->currentIndex(), 2);
+        EXPECT_TRUE(p.sous_titre().endsWith(QStringLiteral(" · 2024-2025"))) << p.sous_titre().toStdString();
+        // The draft of 2024-2025 and the entry of 2023-2024 are out.
+        EXPECT_EQ(p.numeros(), (QStringList{"411", "4111", "4411", "521", "571", "601", "7061"}));
+        EXPECT_EQ(p.colonne(p.ecran->tableau, 2).at(p.rang("601")), QStringLiteral("400"));
+    }
+    // Without a viewed year: the open year, the latest start of two, else all periods.
+    struct Cas {
+        std::vector<const char*> actives;
+        QString attendue;
+        QString sous_titre;
+    };
+    const Cas cas[] = {{{"a3"}, "2023-2024", "2 comptes mouvementés · 2023-2024"},
+                       {{"a3", "a2"}, "2024-2025", "7 comptes mouvementés · 2024-2025"},
+                       {{}, "Toutes périodes", "7 comptes mouvementés · Toutes périodes"}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.attendue.toStdString());
+        Poste p;
+        std::vector<Json> lignes = {annee("a1", "2025-2026", 2025, false), annee("a2", "2024-2025", 2024, false),
+                                    annee("a3", "2023-2024", 2023, false)};
+        for (Json& l : lignes)
+            for (const char* id : c.actives)
+                if (l["id"] == id) l["est_active"] = true;
+        p.banc.poser(QStringLiteral("annees-scolaires"), lignes);
+        p.ecran->charger();
+        EXPECT_EQ(p.ecran->choix_annee->currentText(), c.attendue);
+        EXPECT_EQ(p.sous_titre(), c.sous_titre);
+    }
+}
+
+TEST(GrandLivre, sous_titre_pied_et_montants) {
+    Poste p;
+    p.voir("2024-2025", {"a2"});
+    p.ecran->charger();
+    EXPECT_EQ(p.sous_titre(), QStringLiteral("7 comptes mouvementés · 2024-2025"));
+    // 81 900.80 on each side; balances added in each account's own sense.
+    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 81 901 F · crédit 81 901 F · solde 162 999 F"));
+    // 521 is credited 0.80: -0.80 reads "-1"; 4411 (liability) is debited 0.40: -0.40 reads "0",
+    // both in the error tone, which follows the exact value.
+    const auto cellule = [&](const char* numero) { return p.ecran->tableau->item(p.rang(numero), 4); };
+    EXPECT_EQ(cellule("4411")->text(), QStringLiteral("0"));
+    EXPECT_EQ(cellule("4411")->data(tableau::ROLE_TON).toString(), QStringLiteral("erreur"));
+    EXPECT_EQ(cellule("521")->text(), QStringLiteral("-1"));
+    EXPECT_EQ(cellule("521")->data(tableau::ROLE_TON).toString(), QStringLiteral("erreur"));
+    EXPECT_EQ(cellule("4111")->text(), QStringLiteral("80 000"));
+    EXPECT_TRUE(cellule("4111")->data(tableau::ROLE_TON).toString().isEmpty());
+
+    p.ecran->recherche->setText(QStringLiteral("Caisse"));
+    EXPECT_EQ(p.sous_titre(), QStringLiteral("1 compte mouvementé · 2024-2025"));
+    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 1 500 F · crédit 400 F · solde 1 100 F"));
+    p.ecran->recherche->setText(QStringLiteral("FRAIS"));
+    EXPECT_EQ(p.numeros(), QStringList{"7061"});
+    p.ecran->recherche->setText(QStringLiteral("  57"));
+    EXPECT_EQ(p.numeros(), QStringList{"571"});
+    p.ecran->recherche->setText(QStringLiteral("44"));
+    EXPECT_EQ(p.sous_titre(), QStringLiteral("1 compte mouvementé · 2024-2025"));
+    p.ecran->recherche->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(p.ecran->tableau->rowCount(), 0);
+    EXPECT_EQ(p.sous_titre(), QStringLiteral("Aucune écriture sur cette période."));
+    EXPECT_TRUE(p.ecran->pied->text().isEmpty());
+    // The whole journal: the 2023-2024 entry comes in, the draft stays out.
+    p.ecran->recherche->clear();
+    p.ecran->choix_annee->setCurrentIndex(0);
+    EXPECT_EQ(p.sous_titre(), QStringLiteral("7 comptes mouvementés · Toutes périodes"));
+    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 166 901 F · crédit 166 901 F · solde 162 999 F"));
+}
+
+TEST(GrandLivre, montants_de_l_ecran) {
+    const std::pair<const char*, const char*> cas[] = {
+        {"1250000.40", "1 250 000"}, {"-85000", "-85 000"}, {"-0.40", "0"}, {"2.5", "2"},
+        {"3.5", "4"},                {"-2.5", "-2"},        {"999.5", "1 000"}, {"0", "0"}};
+    for (const auto& [valeur, texte] : cas)
+        EXPECT_EQ(ui::grand_livre::francs(*Decimal::lire(QString::fromUtf8(valeur))), QString::fromUtf8(texte)) << valeur;
+    EXPECT_EQ(ui::grand_livre::export_nom(QStringLiteral("Grand livre 2025-03-31")), QStringLiteral("Grand-livre-2025-03-31"));
+    EXPECT_EQ(ui::grand_livre::export_nom(QStringLiteral(" a / b  : c ")), QStringLiteral("a-b-c"));
+    EXPECT_EQ(ui::grand_livre::export_nom(QStringLiteral("/:*")), QStringLiteral("document"));
+}
+
+TEST(GrandLivre, menus_et_recherche_du_compte) {
+    Poste p;
+    p.voir("2024-2025", {"a2"});
+    p.ecran->charger();
+    widgets::MenuContextuel* menu = p.ecran->menu_contextuel(p.centre(p.ecran->tableau, p.rang("411")));
+    const QStringList libelles = menu->libelles();
+    ASSERT_GE(libelles.size(), 4);
+    EXPECT_EQ(libelles.mid(0, 2), (QStringList{"Voir le fil du compte", "Chercher le compte 411"}));
+    EXPECT_EQ(libelles.mid(libelles.size() - 2), (QStringList{"Exporter le grand livre…", "Actualiser"}));
+    // The right click chose the row, whose thread shows.
+    EXPECT_EQ(p.ecran->fil.size(), 1u);
+    menu->entree(QStringLiteral("Chercher le compte"))->trigger();
+    EXPECT_EQ(p.ecran->recherche->text(), QStringLiteral("411"));
+    EXPECT_EQ(p.numeros(), (QStringList{"411", "4111", "4411"}));
+
+    // Outside the rows: only the screen's two entries, with no separator above them.
+    QTableWidget* t = p.ecran->tableau;
+    const int sous = t->rowViewportPosition(t->rowCount() - 1) + t->rowHeight(t->rowCount() - 1) + 2;
+    ASSERT_LT(sous, t->viewport()->height());
+    widgets::MenuContextuel* dehors = p.ecran->menu_contextuel(QPoint(4, sous));
+    EXPECT_EQ(dehors->libelles(), (QStringList{"Exporter le grand livre…", "Actualiser"}));
+    EXPECT_FALSE(dehors->actions().first()->isSeparator());
+    // The thread's menu holds the copy only, and nothing off its rows.
+    EXPECT_TRUE(p.ecran->menu_du_fil(QPoint(4, 4))->libelles().isEmpty());
+}
+
+TEST(GrandLivre, classe_choisie_et_fil_du_compte) {
+    Poste p;
+    p.voir("2024-2025", {"a2"});
+    p.ecran->charger();
+    // The thread of 571: oldest first by date then creation time, running balance in its sense.
+    p.ecran->tableau->selectRow(p.rang("571"));
+    ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 2);
+    EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 1), (QStringList{"Écriture e3", "Écriture e1"}));
+    EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 4), (QStringList{"", "1 500"}));
+    EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 5), (QStringList{"400", ""}));
+    EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 6), (QStringList{"-400", "1 100"}));
+    EXPECT_EQ(p.ecran->tableau_fil->item(0, 6)->data(tableau::ROLE_TON).toString(), QStringLiteral("erreur"));
+
+    p.ecran->choisir_la_classe(QStringLiteral("5"));
+    EXPECT_EQ(p.numeros(), (QStringList{"521", "571"}));
+    EXPECT_EQ(p.ecran->bouton_classe->text(), QStringLiteral("Classe 5 · tout voir"));
+    EXPECT_FALSE(p.ecran->bouton_classe->isHidden());
+    EXPECT_TRUE(p.ecran->fil.empty());
+    EXPECT_EQ(p.ecran->tableau_fil->rowCount(), 0);
+    // The restriction holds across a change of period.
+    p.ecran->choix_annee->setCurrentIndex(0);
+    EXPECT_EQ(p.numeros(), (QStringList{"521", "571"}));
+    p.ecran->bouton_classe->click();
+    EXPECT_EQ(p.numeros().size(), 7);
+    EXPECT_TRUE(p.ecran->bouton_classe->isHidden());
+    EXPECT_TRUE(p.ecran->classe_choisie.isEmpty());
+
+    // Several rows chosen: the topmost one's thread.
+    p.ecran->choix_annee->setCurrentIndex(2);
+    QItemSelectionModel* choix = p.ecran->tableau->selectionModel();
+    const auto ligne = [&](int r) {
+        return QItemSelection(p.ecran->tableau->model()->index(r, 0), p.ecran->tableau->model()->index(r, 4));
+    };
+    choix->select(ligne(p.rang("7061")), QItemSelectionModel::ClearAndSelect);
+    choix->select(ligne(p.rang("4111")), QItemSelectionModel::Select);
+    EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 1), QStringList{"Écriture e2"});
+
+    // Enter on the balances: the thread fills and the keyboard goes to its oldest line.
+    p.ecran->tableau->setFocus();
+    p.ecran->tableau->selectRow(p.rang("7061"));
+    p.ecran->tableau_fil->setRowCount(0);
+    QShortcut* entree = nullptr;
+    for (QShortcut* s : p.ecran->tableau->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_Return)) entree = s;
+    ASSERT_NE(entree, nullptr);
+    Q_EMIT entree->activated();
+    ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 2);
+    EXPECT_EQ(p.ecran->focusWidget(), p.ecran->tableau_fil);
+    EXPECT_EQ(widgets::lignes_choisies(p.ecran->tableau_fil), QList<int>{0});
+    EXPECT_EQ(p.ecran->tableau_fil->item(0, 0)->text(), QStringLiteral("2024-10-02"));
+}
+
+TEST(GrandLivre, exports) {
+    Poste p;
+    p.voir("2024-2025", {"a2"});
+    p.ecran->charger();
+    soutien::DossierTemporaire dossier;
+    const QString d = dossier.chemin() + QLatin1Char('/');
+    std::pair<QString, QString> reponse;
+    int questions = 0;
+    bool accepte = false;
+    modale::Guichet g;
+    g.fichier_et_filtre_a_enregistrer = [&](QWidget*, const QString& titre, const QString& chemin, const QString& filtres) {
+        EXPECT_EQ(titre, QStringLiteral("Exporter le grand livre"));
+        EXPECT_EQ(filtres, QStringLiteral("Tableur (*.csv);;PDF (*.pdf)"));
+        EXPECT_TRUE(chemin.endsWith(QStringLiteral("/Documents/Grand-livre-") +
+                                    QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv")))
+            << chemin.toStdString();
+        return reponse;
+    };
+    g.executer = [&](QDialog&) {
+        ++questions;
+        return accepte ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+    };
+    modale::GuichetTemporaire guichet(g);
+    const auto lire = [](const QString& chemin) {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    reponse = {d + QStringLiteral("bilan.txt"), QStringLiteral("Tableur (*.csv)")};
+    p.ecran->exporter();
+    EXPECT_EQ(p.ecran->bandeau->texte(), QStringLiteral("Exporté : ") + d + QStringLiteral("bilan.csv (7 lignes)."));
+    const QByteArray csv = lire(d + QStringLiteral("bilan.csv"));
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBFN°;Intitulé;Débit;Crédit;Solde\r\n411;Clients;0;0;0\r\n"))
+        << csv.left(80).toStdString();
+    EXPECT_TRUE(csv.contains("4111;Élèves et familles;80000;0;80000\r\n")) << csv.toStdString();
+    EXPECT_FALSE(QFile::exists(d + QStringLiteral("bilan.txt")));
+
+    reponse = {d + QStringLiteral("bilan.csv"), QStringLiteral("PDF (*.pdf)")};
+    p.ecran->exporter();
+    EXPECT_TRUE(lire(d + QStringLiteral("bilan.pdf")).startsWith("%PDF"));
+    reponse = {d + QStringLiteral("livre.pdf"), QStringLiteral("Tableur (*.csv)")};
+    p.ecran->exporter();
+    EXPECT_TRUE(lire(d + QStringLiteral("livre.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(questions, 0);
+
+    // A file already bears the final name the dialog never showed: asked first, a refusal writes
+    // nothing; the same name as chosen is not asked again.
+    reponse = {d + QStringLiteral("bilan.txt"), QStringLiteral("Tableur (*.csv)")};
+    QFile ancien(d + QStringLiteral("bilan.csv"));
+    ASSERT_TRUE(ancien.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ancien.write("ancien");
+    ancien.close();
+    p.ecran->dire(QString());
+    p.ecran->exporter();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(lire(d + QStringLiteral("bilan.csv")), QByteArray("ancien"));
+    EXPECT_TRUE(p.ecran->bandeau->texte().isEmpty());
+    accepte = true;
+    p.ecran->exporter();
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(lire(d + QStringLiteral("bilan.csv")).contains("4111;"));
+    reponse = {d + QStringLiteral("bilan.csv"), QStringLiteral("Tableur (*.csv)")};
+    p.ecran->exporter();
+    EXPECT_EQ(questions, 2);
+
+    // An empty ledger writes the title row alone.
+    p.ecran->recherche->setText(QStringLiteral("zzz"));
+    reponse = {d + QStringLiteral("vide.csv"), QStringLiteral("Tableur (*.csv)")};
+    p.ecran->exporter();
+    EXPECT_TRUE(p.ecran->bandeau->texte().endsWith(QStringLiteral("vide.csv (0 ligne).")));
+    EXPECT_EQ(lire(d + QStringLiteral("vide.csv")), QByteArray("\xEF\xBB\xBFN°;Intitulé;Débit;Crédit;Solde\r\n"));
+
+    // A folder that cannot be written (a file stands in its place, which stops root too).
+    p.ecran->recherche->clear();
+    QFile bouchon(d + QStringLiteral("bouchon"));
+    ASSERT_TRUE(bouchon.open(QIODevice::WriteOnly));
+    bouchon.close();
+    reponse = {d + QStringLiteral("bouchon/bilan.csv"), QStringLiteral("Tableur (*.csv)")};
+    p.ecran->exporter();
+    EXPECT_TRUE(p.ecran->bandeau->texte().startsWith(QStringLiteral("Impossible d'écrire ") + d +
+                                                     QStringLiteral("bouchon/bilan.csv : ")))
+        << p.ecran->bandeau->texte().toStdString();
+    EXPECT_FALSE(p.ecran->bandeau->texte().endsWith(QLatin1Char('.')));
+    EXPECT_EQ(p.ecran->bandeau->ton, QStringLiteral("erreur"));
+    EXPECT_EQ(p.ecran->tableau->rowCount(), 7);
+
+    // A cancelled dialog does nothing.
+    p.ecran->dire(QString());
+    reponse = {};
+    p.ecran->exporter();
+    EXPECT_TRUE(p.ecran->bandeau->texte().isEmpty());
+}
+
+TEST(GrandLivre, sans_miroir_et_sans_parler_du_reseau) {
+    {
+        Poste p(false);
+        p.ecran->charger();
+        EXPECT_EQ(p.sous_titre(), QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois."));
+        EXPECT_TRUE(p.ecran->servi.has_value());
+        p.ecran->recherche->setText(QStringLiteral("411"));
+        EXPECT_EQ(p.ecran->tableau->rowCount(), 0);
+        EXPECT_EQ(p.sous_titre(), QStringLiteral("Aucune écriture sur cette période."));
+    }
+    // Read from the mirror only, the ledger never tells the workspace the link is up.
+    Poste p;
+    p.voir("2024-2025", {"a2"});
+    int reseau = 0;
+    QObject::connect(p.ecran.get(), &ecran::EcranMetier::reseau, [&reseau] { ++reseau; });
+    p.ecran->charger();
+    p.ecran->recherche->setText(QStringLiteral("4"));
+    p.ecran->choix_annee->setCurrentIndex(1);
+    // A refill brings the period back to the first choice and keeps the search.
+    p.ecran->recharger();
+    EXPECT_EQ(reseau, 0);
+    EXPECT_EQ(p.ecran->choix_annee->currentText(), QStringLiteral("2024-2025"));
+    EXPECT_EQ(p.ecran->recherche->text(), QStringLiteral("4"));
+    EXPECT_EQ(p.numeros(), (QStringList{"411", "4111", "4411"}));
+}

@@ -1,0 +1,104 @@
+// The ledger of the demo school, pulled from mirevo-instance as a first download does: the
+// journal is what the ledger reads (statuses, decimal texts, lines naming their account), every
+// school's ledger balances, drafts stay out, and the screen reads it all with the network gone.
+// With MIREVO_CAPTURE_GRAND_LIVRE set, the ledger of the first school is saved there as a picture.
+#include "ui/ressource/banc.h"
+
+#include "api/client.h"
+#include "api/enseignant.h"
+#include "grand_livre.h"
+#include "soutien/instance_demo.h"
+#include "synchro.h"
+#include "ui/grand_livre.h"
+#include "valeurs.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using essai_ressource::Banc;
+
+TEST(GrandLivreInstance, chaque_ecole_du_premier_chargement_equilibre_son_livre) {
+    soutien::InstanceDemo instance;
+    Banc banc;
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(instance.identifiant(), instance.mot_de_passe());
+    const api::enseignant::Compte compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
+    ASSERT_EQ(compte.ecoles.size(), 2);
+    synchro::tirer(client, *banc.miroir,
+                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"), QStringLiteral("journaux"),
+                    QStringLiteral("ecritures")});
+    instance.arreter();
+
+    // The chart of accounts: classes 1 to 8, each account typed, headings not postable.
+    QSet<QChar> classes;
+    for (const Json& c : banc.miroir->lister(QStringLiteral("comptes-comptables"))) {
+        const QString numero = valeurs::texte_de(c, "numero");
+        classes.insert(numero.at(0));
+        EXPECT_FALSE(valeurs::texte_de(c, "type_compte").isEmpty()) << numero.toStdString();
+        if (numero.size() < 3) {
+            EXPECT_EQ(valeurs::champ(c, "imputable"), false) << numero.toStdString();
+        }
+    }
+    EXPECT_EQ(classes, (QSet<QChar>{'1', '2', '3', '4', '5', '6', '7', '8'}));
+    QStringList codes;
+    for (const Json& j : banc.miroir->lister(QStringLiteral("journaux"))) codes << valeurs::texte_de(j, "code");
+    EXPECT_TRUE(codes.contains(QStringLiteral("OD"))) << codes.join(' ').toStdString();
+
+    for (const api::enseignant::Ecole& ecole : compte.ecoles) {
+        SCOPED_TRACE(ecole.id.toStdString());
+        client.ecole = ecole.id;
+        const std::vector<Json> ecritures = banc.miroir->lister(QStringLiteral("ecritures"), ecole.id);
+        int brouillards = 0;
+        QSet<QString> annees;
+        for (const Json& e : ecritures) {
+            const QString statut = valeurs::texte_de(e, "statut");
+            ASSERT_TRUE(statut == QLatin1String("validee") || statut == QLatin1String("brouillard")) << statut.toStdString();
+            brouillards += statut == QLatin1String("brouillard");
+            annees.insert(valeurs::texte_de(e, "annee_scolaire"));
+            for (const Json& l : e["lignes"]) {
+                ASSERT_TRUE(l["debit"].is_string() && l["credit"].is_string());
+                EXPECT_FALSE(valeurs::texte_de(l, "compte_numero").isEmpty());
+            }
+        }
+        EXPECT_GT(ecritures.size(), 100u);
+        EXPECT_GE(brouillards, 2);
+        EXPECT_EQ(annees.size(), 2);
+
+        ui::grand_livre::EcranGrandLivre ecran(&client, nullptr, nullptr);
+        ecran.miroir = banc.miroir.get();
+        ecran.resize(1280, 800);
+        ecran.show();
+        ecran.charger();
+        for (int periode = 0; periode < ecran.choix_annee->count(); ++periode) {
+            ecran.choix_annee->setCurrentIndex(periode);
+            SCOPED_TRACE(ecran.choix_annee->currentText().toStdString());
+            ASSERT_FALSE(ecran.soldes.empty());
+            const grand_livre::Totaux t = grand_livre::totaux(ecran.soldes);
+            EXPECT_EQ(t.debit, t.credit) << t.debit.texte().toStdString() << " / " << t.credit.texte().toStdString();
+            EXPECT_FALSE(t.debit.est_zero());
+        }
+        // Drafts are out: the posted lines alone make the totals.
+        Decimal poste;
+        for (const Json& e : ecritures)
+            if (grand_livre::au_livre(e))
+                for (const Json& l : e["lignes"]) poste += grand_livre::_montant(l["debit"]);
+        ecran.choix_annee->setCurrentIndex(0);
+        EXPECT_EQ(grand_livre::totaux(ecran.soldes).debit, poste);
+
+        if (const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_GRAND_LIVRE");
+            !capture.isEmpty() && ecole.id == compte.ecoles.first().id) {
+            ecran.charger();
+            ecran.recharger();
+            ecran.tableau->selectRow(0);
+            for (int r = 0; r < ecran.tableau->rowCount(); ++r)
+                if (ecran.tableau->item(r, 0)->text() == QLatin1String("571")) ecran.tableau->selectRow(r);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(ecran.grab().save(capture));
+        }
+    }
+}
