@@ -58,6 +58,8 @@ TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
         ASSERT_NE(ecran, nullptr);
         EXPECT_EQ(ecran->parent(), nullptr);
         EXPECT_FALSE(ecran->titre().isEmpty());
+        // A screen whose module is built is tested with that module.
+        if (!qobject_cast<espace::EcranAVenir*>(ecran.get())) continue;
         bool dit = false;
         for (auto* etiquette : ecran->contenu->findChildren<QLabel*>())
             dit = dit || etiquette->text() == espace::EcranAVenir::PHRASE;
@@ -68,6 +70,11 @@ TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
     }
     std::unique_ptr<ecran::EcranMetier> eleves((*espace::fabrique_de(QStringLiteral("eleves")))(&client, &capacites, nullptr));
     EXPECT_EQ(eleves->titre(), QStringLiteral("Élèves"));
+    // The teacher's class screens are no placeholders.
+    for (const char* code : {"classes", "cahier"}) {
+        std::unique_ptr<ecran::EcranMetier> e((*espace::fabrique_de(QString::fromLatin1(code)))(&client, &capacites, nullptr));
+        EXPECT_EQ(qobject_cast<espace::EcranAVenir*>(e.get()), nullptr) << code;
+    }
 }
 
 TEST(Registre, tables_des_gestes) {
