@@ -46,7 +46,9 @@ struct Poste {
             for (int k = 0; k < 25; ++k) {
                 const int jour = k % 6, heure = 7 + (k / 6) * 2;
                 const int prof = static_cast<int>(hasard.bounded(80));
-                const auto h = [](int v) { return QStringLiteral("%1:00:00").arg(v, 2, 10, QLatin1Char('0')).toStdString(); };
+                const auto h = [](int v) {
+                    return QStringLiteral("%1:00:00").arg(v, 2, 10, QLatin1Char('0')).toStdString();
+                };
                 creneaux.push_back(Json{{"id", "cr-" + std::to_string(c * 25 + k)},
                                         {"classe", "cl-" + std::to_string(c)},
                                         {"classe_nom", (c < 30 ? "6e " : "5e ") + std::to_string(c)},
@@ -70,19 +72,25 @@ struct Poste {
         // A new slot of a class, on a Monday morning, with a teacher and a room: three tracks.
         formulaire = std::make_unique<emploi_souple::FormulaireCreneau>(
             *ressources::trouver(QStringLiteral("creneaux")), m.get(), ECOLE, Json(), nullptr,
-            Json{{"classe", "cl-7"}, {"jour", "lundi"}, {"heure_debut", "08:00"}, {"heure_fin", "09:00"},
-                 {"enseignant", "en-3"}, {"salle", "S7"}});
+            Json{{"classe", "cl-7"},
+                 {"jour", "lundi"},
+                 {"heure_debut", "08:00"},
+                 {"heure_fin", "09:00"},
+                 {"enseignant", "en-3"},
+                 {"salle", "S7"}});
     }
 
     static QString jour_de(int i) {
-        static const QStringList jours = {QStringLiteral("lundi"), QStringLiteral("mardi"), QStringLiteral("mercredi"),
-                                          QStringLiteral("jeudi"), QStringLiteral("vendredi"), QStringLiteral("samedi")};
+        static const QStringList jours = {QStringLiteral("lundi"),    QStringLiteral("mardi"),
+                                          QStringLiteral("mercredi"), QStringLiteral("jeudi"),
+                                          QStringLiteral("vendredi"), QStringLiteral("samedi")};
         return jours.at(i);
     }
 
     double lister_ms() {
         const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<Json> lignes = m->lister(QStringLiteral("creneaux"), ECOLE, Json(), QString(), std::nullopt, {ANNEE});
+        const std::vector<Json> lignes =
+            m->lister(QStringLiteral("creneaux"), ECOLE, Json(), QString(), std::nullopt, {ANNEE});
         benchmark::DoNotOptimize(lignes.size());
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -103,7 +111,7 @@ void BM_ActualiserLeFormulaire(benchmark::State& state) {
     banc::rapporter(state, total, total_base, "lister_ms", 100, conflits);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ActualiserLeFormulaire)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

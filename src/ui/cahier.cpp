@@ -29,7 +29,8 @@ QString format_du_cahier(const QString& chemin, const QString& filtre) {
 }
 
 QString resume(const QString& classe, qsizetype n) {
-    if (n == 0) return classe + QStringLiteral(" · aucune séance validée");
+    if (n == 0)
+        return classe + QStringLiteral(" · aucune séance validée");
     const QString s = n > 1 ? QStringLiteral("s") : QString();
     return classe + QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" séance") + s +
            QStringLiteral(" validée") + s;
@@ -39,8 +40,8 @@ QString date_et_heure(const Page& page) {
     return page.heure.isEmpty() ? page.date : page.date + QLatin1Char(' ') + page.heure;
 }
 
-EcranCahier::EcranCahier(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
-                         cache::Cache* cache_, QWidget* parent)
+EcranCahier::EcranCahier(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,
+                         QWidget* parent)
     : EcranMetier(TITRE, client_, capacites_, cache_, parent) {
     setObjectName(QStringLiteral("EcranCahier"));
 
@@ -83,11 +84,14 @@ QAbstractButton* EcranCahier::bouton(const QString& nom) const {
     return nom == QStringLiteral("bouton_exporter") ? bouton_exporter : nullptr;
 }
 
-QComboBox* EcranCahier::choix_classe() const { return selecteur_classe; }
+QComboBox* EcranCahier::choix_classe() const {
+    return selecteur_classe;
+}
 
 QStringList EcranCahier::classes() const {
     QStringList ids;
-    for (const Json& c : lignes_classes) ids << valeurs::texte_ou_vide(c, "id");
+    for (const Json& c : lignes_classes)
+        ids << valeurs::texte_ou_vide(c, "id");
     return ids;
 }
 
@@ -98,8 +102,8 @@ void EcranCahier::peupler(const ecran::Demande&) {
     }
     const QString ecole = client ? client->ecole : QString();
     const QStringList annees = client ? annees::ids(*client).value_or(QStringList()) : QStringList();
-    lignes_classes = miroir->lister(QStringLiteral("classes"), ecole, Json(), QStringLiteral("nom"), std::nullopt,
-                                    annees);
+    lignes_classes =
+        miroir->lister(QStringLiteral("classes"), ecole, Json(), QStringLiteral("nom"), std::nullopt, annees);
 
     // Refilled whole: the first class in name order becomes current, whatever was before.
     const bool bloque = selecteur_classe->blockSignals(true);
@@ -133,8 +137,12 @@ void EcranCahier::_dessiner() {
         const Page& p = pages.at(r);
         const tableau::Cellule date{.texte = date_et_heure(p), .fixe = true};
         if (r == 0)
-            tableau::aligner_entete(tableau, {date, {.texte = p.matiere}, {.texte = p.enseignant},
-                                              {.texte = p.chapitre}, {.texte = p.contenu}, {.texte = p.travail}});
+            tableau::aligner_entete(tableau, {date,
+                                              {.texte = p.matiere},
+                                              {.texte = p.enseignant},
+                                              {.texte = p.chapitre},
+                                              {.texte = p.contenu},
+                                              {.texte = p.travail}});
         tableau::poser_cellule(tableau, r, 0, date);
         tableau::poser_cellule(tableau, r, 1, p.matiere);
         tableau::poser_cellule(tableau, r, 2, p.enseignant);
@@ -148,9 +156,11 @@ void EcranCahier::_dessiner() {
 
 void EcranCahier::ouvrir_la_seance() {
     const QList<int> choisies = widgets::lignes_choisies(tableau);
-    if (choisies.size() != 1) return;
+    if (choisies.size() != 1)
+        return;
     const int rang = choisies.first();
-    if (rang < 0 || rang >= pages.size() || pages.at(rang).identifiant.isEmpty()) return;
+    if (rang < 0 || rang >= pages.size() || pages.at(rang).identifiant.isEmpty())
+        return;
     Q_EMIT ouvrir_ressource(QStringLiteral("seances"),
                             QVariantMap{{QStringLiteral("_voir"), pages.at(rang).identifiant}});
 }
@@ -159,12 +169,15 @@ widgets::MenuContextuel* EcranCahier::menu_contextuel(const QPoint& position) {
     auto* menu = new widgets::MenuContextuel(this);
     const auto [rang, colonne] = widgets::choisir_sous_la_souris(tableau, position);
     if (rang >= 0 && rang < pages.size()) {
-        menu->geste(QStringLiteral("Ouvrir la séance"), [this] { ouvrir_la_seance(); }, QStringLiteral("ouvrir"));
+        menu->geste(
+            QStringLiteral("Ouvrir la séance"), [this] { ouvrir_la_seance(); }, QStringLiteral("ouvrir"));
         widgets::ajouter_la_copie(menu, tableau, rang, colonne);
     }
     menu->separer();
-    menu->geste(QStringLiteral("Exporter le cahier…"), [this] { exporter(); }, QStringLiteral("exporter"));
-    menu->geste(QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
+    menu->geste(
+        QStringLiteral("Exporter le cahier…"), [this] { exporter(); }, QStringLiteral("exporter"));
+    menu->geste(
+        QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
     return menu;
 }
 
@@ -193,4 +206,4 @@ void EcranCahier::exporter() {
     export_::exporter_et_dire(this, demande);
 }
 
-}  // namespace ui::cahier
+} // namespace ui::cahier

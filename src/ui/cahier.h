@@ -3,7 +3,7 @@
 // the sessions, and the whole text book of the class exports to CSV or PDF.
 #pragma once
 
-#include <cahier.h>  // the text-book rule (src/cahier.h, not this file)
+#include <cahier.h> // the text-book rule (src/cahier.h, not this file)
 
 #include "json.h"
 #include "ui/ecran.h"
@@ -28,8 +28,8 @@ class MenuContextuel;
 
 namespace ui::cahier {
 
-inline const QStringList COLONNES = {QStringLiteral("Date"),       QStringLiteral("Matière"),
-                                     QStringLiteral("Enseignant"), QStringLiteral("Chapitre"),
+inline const QStringList COLONNES = {QStringLiteral("Date"),           QStringLiteral("Matière"),
+                                     QStringLiteral("Enseignant"),     QStringLiteral("Chapitre"),
                                      QStringLiteral("Fait en classe"), QStringLiteral("Travail donné")};
 // The column that takes the width left.
 inline constexpr int COLONNE_ETIREE = 4;
@@ -81,4 +81,4 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 };
 
-}  // namespace ui::cahier
+} // namespace ui::cahier

@@ -58,7 +58,8 @@ void EcranClasses::peupler(const ecran::Demande&) {
 }
 
 void EcranClasses::_sur_classe(int rang) {
-    if (rang < 0 || rang >= mien.classes.size()) return;
+    if (rang < 0 || rang >= mien.classes.size())
+        return;
     const Classe classe = mien.classes.at(rang);
     entete->titre->setText(classe.nom);
     preciser(_resume(classe));
@@ -68,8 +69,10 @@ void EcranClasses::_sur_classe(int rang) {
 QString EcranClasses::_resume(const Classe& classe) const {
     QStringList morceaux = {classe.ecole, classe.niveau, classe.cycle};
     const QStringList matieres = mien.matieres_de(classe);
-    if (!matieres.isEmpty()) morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
-    if (!classe.salle.isEmpty()) morceaux << QStringLiteral("salle ") + classe.salle;
+    if (!matieres.isEmpty())
+        morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
+    if (!classe.salle.isEmpty())
+        morceaux << QStringLiteral("salle ") + classe.salle;
     morceaux << QStringLiteral("notes sur ") + QString::number(classe.note_sur);
     morceaux.removeAll(QString());
     return morceaux.join(QStringLiteral(" · "));
@@ -97,7 +100,8 @@ void EcranClasses::_remplir(const Classe& classe) {
         const Eleve& e = eleves.at(r);
         const tableau::Cellule nom{.texte = e.nom_complet, .fort = true};
         const tableau::Cellule matricule{.texte = e.matricule, .code = true};
-        if (r == 0) tableau::aligner_entete(tableau, {nom, matricule, tableau::Cellule{.texte = e.sexe}});
+        if (r == 0)
+            tableau::aligner_entete(tableau, {nom, matricule, tableau::Cellule{.texte = e.sexe}});
         tableau::poser_cellule(tableau, r, 0, nom);
         tableau::poser_cellule(tableau, r, 1, matricule);
         tableau::poser_cellule(tableau, r, 2, e.sexe);
@@ -111,4 +115,4 @@ void EcranClasses::_remplir(const Classe& classe) {
                  QStringLiteral(" annoncé(s)"));
 }
 
-}  // namespace ui::classes
+} // namespace ui::classes

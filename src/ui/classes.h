@@ -16,8 +16,8 @@ namespace ui::classes {
 
 inline const QStringList COLONNES = {QStringLiteral("Nom"), QStringLiteral("Matricule"), QStringLiteral("Sexe")};
 inline const QString TITRE = QStringLiteral("Mes classes");
-inline const QString RIEN_EN_MEMOIRE = QStringLiteral(
-    "Pas de connexion, et rien en mémoire : vos classes n'ont pas encore été lues une première fois.");
+inline const QString RIEN_EN_MEMOIRE =
+    QStringLiteral("Pas de connexion, et rien en mémoire : vos classes n'ont pas encore été lues une première fois.");
 inline const QString AUCUNE_CLASSE = QStringLiteral("Aucune classe ne vous est affectée cette année.");
 inline constexpr int LARGEUR_LISTE = 230;
 
@@ -45,4 +45,4 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 };
 
-}  // namespace ui::classes
+} // namespace ui::classes

@@ -37,10 +37,10 @@ inline const QString PREFIXE = QStringLiteral("/ressources/");
 inline const QStringList JOURS_LIBELLES = {QStringLiteral("Lundi"),    QStringLiteral("Mardi"),
                                            QStringLiteral("Mercredi"), QStringLiteral("Jeudi"),
                                            QStringLiteral("Vendredi"), QStringLiteral("Samedi")};
-inline const QStringList MOIS = {
-    QStringLiteral("janvier"), QStringLiteral("février"), QStringLiteral("mars"),      QStringLiteral("avril"),
-    QStringLiteral("mai"),     QStringLiteral("juin"),    QStringLiteral("juillet"),   QStringLiteral("août"),
-    QStringLiteral("septembre"), QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
+inline const QStringList MOIS = {QStringLiteral("janvier"), QStringLiteral("février"),  QStringLiteral("mars"),
+                                 QStringLiteral("avril"),   QStringLiteral("mai"),      QStringLiteral("juin"),
+                                 QStringLiteral("juillet"), QStringLiteral("août"),     QStringLiteral("septembre"),
+                                 QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
 
 using Paires = QList<std::pair<QString, QString>>;
 // Nature of a dated change -> label.
@@ -164,4 +164,4 @@ public:
     int actualisations = 0;
 };
 
-}  // namespace emploi_souple
+} // namespace emploi_souple

@@ -14,7 +14,8 @@ using soutien::lignes;
 
 QStringList identifiants(const QList<Page>& pages) {
     QStringList ids;
-    for (const Page& p : pages) ids << p.identifiant;
+    for (const Page& p : pages)
+        ids << p.identifiant;
     return ids;
 }
 
@@ -52,8 +53,14 @@ TEST(RegleCahier, une_seance_se_lit_telle_qu_elle_est_ecrite) {
     ])");
     const QList<Page> pages = cahier_de_textes(seances, QStringLiteral("1"));
     ASSERT_EQ(pages.size(), 3);
-    const Page attendue{.identifiant = "7", .date = "2025-03-10", .heure = "08:02", .matiere = "Français",
-                        .enseignant = "Awa Ndiaye", .chapitre = "Révisions", .contenu = "", .travail = "Exercice 3"};
+    const Page attendue{.identifiant = "7",
+                        .date = "2025-03-10",
+                        .heure = "08:02",
+                        .matiere = "Français",
+                        .enseignant = "Awa Ndiaye",
+                        .chapitre = "Révisions",
+                        .contenu = "",
+                        .travail = "Exercice 3"};
     EXPECT_EQ(pages[0], attendue);
     EXPECT_EQ(pages[1].identifiant, QStringLiteral("y"));
     // Twelve to fifteen characters: what stands from the twelfth on; a short date stays whole.
@@ -78,11 +85,11 @@ TEST(RegleCahier, la_plus_recente_d_abord_et_les_egales_dans_l_ordre_des_lignes)
         {"id": "egale-3", "classe": "1", "statut": "valide", "date": "2025-03-09", "heure_debut": "2025-03-09T10:00:00Z"}
     ])");
     EXPECT_EQ(identifiants(cahier_de_textes(seances, QStringLiteral("1"))),
-              (QStringList{"mardi-0700", "lundi-0802", "lundi-0755", "lundi-sans-heure", "egale-1", "egale-2", "egale-3",
-                           "sans-date"}));
+              (QStringList{"mardi-0700", "lundi-0802", "lundi-0755", "lundi-sans-heure", "egale-1", "egale-2",
+                           "egale-3", "sans-date"}));
     // The rows given are not changed.
     EXPECT_EQ(seances[0]["id"], "lundi-0755");
     EXPECT_FALSE(seances[3].contains("heure_debut"));
 }
 
-}  // namespace
+} // namespace

@@ -48,8 +48,12 @@ std::vector<Json> seances() {
     }
     v.push_back(Json{{"id", "attente"}, {"classe", "c1"}, {"statut", "saisie"}, {"date", "2026-01-13"}});
     v.push_back(Json{{"id", "rejet"}, {"classe", "c1"}, {"statut", "rejetee"}, {"date", "2026-01-13"}});
-    v.push_back(Json{{"id", "b1"}, {"classe", "c0"}, {"statut", "valide"}, {"date", "2026-01-09"},
-                     {"heure_debut", "2026-01-09T10:15:00+00:00"}, {"matiere_nom", "Anglais"}});
+    v.push_back(Json{{"id", "b1"},
+                     {"classe", "c0"},
+                     {"statut", "valide"},
+                     {"date", "2026-01-09"},
+                     {"heure_debut", "2026-01-09T10:15:00+00:00"},
+                     {"matiere_nom", "Anglais"}});
     return v;
 }
 
@@ -69,16 +73,19 @@ struct Cahier : ::testing::Test {
         miroir.poser(QStringLiteral("seances"), seances());
         ecran.miroir = &miroir;
         ecran.horloge = &horloge;
-        QObject::connect(&ecran, &EcranCahier::ouvrir_ressource,
-                         [this](const QString& nom, const QVariantMap& d) { ouvertures.append({nom, d}); });
+        QObject::connect(&ecran, &EcranCahier::ouvrir_ressource, [this](const QString& nom, const QVariantMap& d) {
+            ouvertures.append({nom, d});
+        });
     }
 
     QString sous_titre() const { return ecran.entete->sous_titre->text(); }
-    QString cellule(int r, int c) const { return ecran.tableau->item(r, c) ? ecran.tableau->item(r, c)->text() : QString(); }
-    void choisir(const QString& classe) { ecran.selecteur_classe->setCurrentIndex(ecran.selecteur_classe->findData(classe)); }
-    QPoint centre(int rang) const {
-        return ecran.tableau->visualItemRect(ecran.tableau->item(rang, 1)).center();
+    QString cellule(int r, int c) const {
+        return ecran.tableau->item(r, c) ? ecran.tableau->item(r, c)->text() : QString();
     }
+    void choisir(const QString& classe) {
+        ecran.selecteur_classe->setCurrentIndex(ecran.selecteur_classe->findData(classe));
+    }
+    QPoint centre(int rang) const { return ecran.tableau->visualItemRect(ecran.tableau->item(rang, 1)).center(); }
     void montrer() {
         ecran.setAttribute(Qt::WA_DontShowOnScreen);
         ecran.resize(1024, 600);
@@ -90,8 +97,9 @@ struct Cahier : ::testing::Test {
 
 TEST_F(Cahier, les_classes_du_miroir_le_resume_et_les_cellules) {
     QList<std::pair<bool, QString>> dits;
-    QObject::connect(&ecran, &ecran::EcranMetier::reseau,
-                     [&](bool en_ligne, const QString& detail) { dits.append({en_ligne, detail}); });
+    QObject::connect(&ecran, &ecran::EcranMetier::reseau, [&](bool en_ligne, const QString& detail) {
+        dits.append({en_ligne, detail});
+    });
     EXPECT_EQ(ecran.titre(), QStringLiteral("Cahier de textes"));
     ecran.charger();
     ASSERT_TRUE(ecran.servi.has_value());
@@ -111,8 +119,9 @@ TEST_F(Cahier, les_classes_du_miroir_le_resume_et_les_cellules) {
     EXPECT_EQ(sous_titre(), QStringLiteral("6e A · 12 séances validées"));
     ASSERT_EQ(ecran.tableau->rowCount(), 12);
     ASSERT_EQ(ecran.pages.size(), 12);
-    EXPECT_EQ((QStringList{cellule(0, 0), cellule(0, 1), cellule(0, 2), cellule(0, 3), cellule(0, 4), cellule(0, 5)}),
-              (QStringList{"2026-01-12 08:00", "Français", "Awa Ndiaye", "Révisions", "Lecture; questions", "=SOMME(A1)"}));
+    EXPECT_EQ(
+        (QStringList{cellule(0, 0), cellule(0, 1), cellule(0, 2), cellule(0, 3), cellule(0, 4), cellule(0, 5)}),
+        (QStringList{"2026-01-12 08:00", "Français", "Awa Ndiaye", "Révisions", "Lecture; questions", "=SOMME(A1)"}));
     EXPECT_EQ(cellule(1, 3), QStringLiteral("Le récit"));
     // Without hour, the day alone and no trailing space; newest first, not validated left out.
     EXPECT_EQ(cellule(7, 0), QStringLiteral("2026-01-05"));
@@ -133,7 +142,8 @@ TEST_F(Cahier, les_classes_du_miroir_le_resume_et_les_cellules) {
     // No mirror, then a mirror without class.
     EcranCahier sans(&client, &capacites);
     sans.charger();
-    EXPECT_EQ(sans.entete->sous_titre->text(), QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois."));
+    EXPECT_EQ(sans.entete->sous_titre->text(),
+              QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois."));
     soutien::DossierTemporaire autre;
     miroir::Miroir vide(autre.chemin(), QStringLiteral("ecole|direction"));
     sans.miroir = &vide;
@@ -200,14 +210,15 @@ struct Exports : Cahier {
 
     modale::Guichet guichet(const QString& chemin, const QString& filtre) {
         modale::Guichet g;
-        g.fichier_et_filtre_a_enregistrer = [this, chemin, filtre](QWidget*, const QString& titre, const QString& propose,
-                                                                   const QString& filtres) {
+        g.fichier_et_filtre_a_enregistrer = [this, chemin, filtre](QWidget*, const QString& titre,
+                                                                   const QString& propose, const QString& filtres) {
             demande_vue = {titre, propose, filtres};
             return std::pair{chemin, filtre};
         };
         g.executer = [this](QDialog& d) {
             ++questions;
-            for (QLabel* l : d.findChildren<QLabel*>()) question += l->text() + QLatin1Char('\n');
+            for (QLabel* l : d.findChildren<QLabel*>())
+                question += l->text() + QLatin1Char('\n');
             return static_cast<int>(remplacer ? QDialog::Accepted : QDialog::Rejected);
         };
         return g;
@@ -240,7 +251,8 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
         QFile::remove(dossier.fichier(c.ecrit));
         modale::GuichetTemporaire g(guichet(dossier.fichier(c.tape), c.filtre));
         ecran.exporter();
-        EXPECT_EQ(banniere(), QStringLiteral("Exporté : ") + dossier.fichier(c.ecrit) + QStringLiteral(" (12 séances)."));
+        EXPECT_EQ(banniere(),
+                  QStringLiteral("Exporté : ") + dossier.fichier(c.ecrit) + QStringLiteral(" (12 séances)."));
         EXPECT_EQ(ecran.bandeau->ton, QStringLiteral("info"));
         EXPECT_TRUE(dossier.lire(c.ecrit).startsWith(c.debut));
         if (c.tape != c.ecrit) {
@@ -248,17 +260,19 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
         }
     }
     EXPECT_EQ(questions, 0);
-    EXPECT_EQ(demande_vue, (QStringList{QStringLiteral("Exporter le cahier de textes"),
-                                        QDir::homePath() + QStringLiteral("/Documents/Cahier-de-textes-6e-A-2026-01-12.pdf"),
-                                        QStringLiteral("PDF (*.pdf);;Tableur (*.csv)")}));
+    EXPECT_EQ(demande_vue,
+              (QStringList{QStringLiteral("Exporter le cahier de textes"),
+                           QDir::homePath() + QStringLiteral("/Documents/Cahier-de-textes-6e-A-2026-01-12.pdf"),
+                           QStringLiteral("PDF (*.pdf);;Tableur (*.csv)")}));
 
     // The CSV: byte-order mark, ";", the day without the hour, every line of the class whatever
     // is selected, a formula made inert.
     ecran.tableau->selectRow(3);
     const QByteArray csv = dossier.lire(QStringLiteral("tableur.csv"));
-    EXPECT_TRUE(csv.startsWith(bom + QByteArray("Date;Matière;Enseignant;Chapitre;Fait en classe;Travail donné\r\n"
-                                                "2026-01-12;Français;Awa Ndiaye;Révisions;\"Lecture; questions\";'=SOMME(A1)\r\n"
-                                                "2026-01-11;Français;Awa Ndiaye;Le récit;")))
+    EXPECT_TRUE(csv.startsWith(
+        bom + QByteArray("Date;Matière;Enseignant;Chapitre;Fait en classe;Travail donné\r\n"
+                         "2026-01-12;Français;Awa Ndiaye;Révisions;\"Lecture; questions\";'=SOMME(A1)\r\n"
+                         "2026-01-11;Français;Awa Ndiaye;Le récit;")))
         << csv.left(300).toStdString();
     EXPECT_EQ(csv.count("\r\n"), 13);
     EXPECT_FALSE(csv.contains("08:00"));
@@ -273,7 +287,7 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
     EXPECT_TRUE(texte.contains(QStringLiteral("6e A · 12 séances validées")));
     EXPECT_TRUE(texte.contains(QStringLiteral("2026-01-12")));
     const QSizeF page = document.pagePointSize(0);
-    EXPECT_LT(page.width(), page.height());  // six columns print in portrait
+    EXPECT_LT(page.width(), page.height()); // six columns print in portrait
 }
 
 TEST_F(Exports, sans_classe_et_dossier_impossible_a_ecrire) {
@@ -286,9 +300,11 @@ TEST_F(Exports, sans_classe_et_dossier_impossible_a_ecrire) {
         ecran.exporter();
     }
     EXPECT_EQ(demande_vue.value(1), QDir::homePath() + QStringLiteral("/Documents/Cahier-de-textes-2026-01-12.pdf"));
-    EXPECT_EQ(banniere(), QStringLiteral("Exporté : ") + dossier.fichier(QStringLiteral("vide.csv")) + QStringLiteral(" (0 séance)."));
+    EXPECT_EQ(banniere(), QStringLiteral("Exporté : ") + dossier.fichier(QStringLiteral("vide.csv")) +
+                              QStringLiteral(" (0 séance)."));
     EXPECT_EQ(dossier.lire(QStringLiteral("vide.csv")),
-              QByteArray("\xEF\xBB\xBF" "Date;Matière;Enseignant;Chapitre;Fait en classe;Travail donné\r\n"));
+              QByteArray("\xEF\xBB\xBF"
+                         "Date;Matière;Enseignant;Chapitre;Fait en classe;Travail donné\r\n"));
     {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("vide")), PDF));
         ecran.exporter();
@@ -375,7 +391,8 @@ TEST(NomDExport, une_souche_de_nom_de_fichier) {
         {QStringLiteral("?*<>|"), QStringLiteral("document")},
         {QString(), QStringLiteral("document")},
     };
-    for (const auto& [texte, souche] : cas) EXPECT_EQ(export_::export_nom(texte), souche) << texte.toStdString();
+    for (const auto& [texte, souche] : cas)
+        EXPECT_EQ(export_::export_nom(texte), souche) << texte.toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -38,11 +38,16 @@ struct Signaux {
     }
 };
 
-QString sous_titre(const EcranClasses& e) { return e.entete->sous_titre->text(); }
-QString titre(const EcranClasses& e) { return e.entete->titre->text(); }
+QString sous_titre(const EcranClasses& e) {
+    return e.entete->sous_titre->text();
+}
+QString titre(const EcranClasses& e) {
+    return e.entete->titre->text();
+}
 QStringList colonne(const QTableWidget* t, int c) {
     QStringList textes;
-    for (int r = 0; r < t->rowCount(); ++r) textes << (t->item(r, c) ? t->item(r, c)->text() : QString());
+    for (int r = 0; r < t->rowCount(); ++r)
+        textes << (t->item(r, c) ? t->item(r, c)->text() : QString());
     return textes;
 }
 
@@ -50,14 +55,18 @@ QStringList colonne(const QTableWidget* t, int c) {
 QString resume_attendu(const Json& classe, const Json& affectations) {
     QStringList morceaux;
     for (const char* cle : {"ecole_nom", "niveau_nom", "cycle_nom"})
-        if (!valeurs::texte_de(classe, cle).isEmpty()) morceaux << valeurs::texte_de(classe, cle);
+        if (!valeurs::texte_de(classe, cle).isEmpty())
+            morceaux << valeurs::texte_de(classe, cle);
     QStringList matieres;
     for (const Json& a : affectations)
-        if (valeurs::texte_de(a, "classe_id") == valeurs::texte_de(classe, "id") && !matieres.contains(valeurs::texte_de(a, "matiere_nom")))
+        if (valeurs::texte_de(a, "classe_id") == valeurs::texte_de(classe, "id") &&
+            !matieres.contains(valeurs::texte_de(a, "matiere_nom")))
             matieres << valeurs::texte_de(a, "matiere_nom");
     std::sort(matieres.begin(), matieres.end());
-    if (!matieres.isEmpty()) morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
-    if (!valeurs::texte_de(classe, "salle").isEmpty()) morceaux << QStringLiteral("salle ") + valeurs::texte_de(classe, "salle");
+    if (!matieres.isEmpty())
+        morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
+    if (!valeurs::texte_de(classe, "salle").isEmpty())
+        morceaux << QStringLiteral("salle ") + valeurs::texte_de(classe, "salle");
     morceaux << QStringLiteral("notes sur ") + valeurs::texte_de(classe, "note_sur");
     return morceaux.join(QStringLiteral(" · "));
 }
@@ -162,17 +171,19 @@ TEST_F(ClassesInstance, hors_ligne_sans_rien_garde_le_tableau_se_vide_et_le_band
 const QString RACINE = QStringLiteral("https://ecole.example/api/v1");
 
 struct Memoire : ::testing::Test {
-    std::map<QString, std::pair<int, QByteArray>> reponses;  // path -> (status, body)
+    std::map<QString, std::pair<int, QByteArray>> reponses; // path -> (status, body)
     bool coupe = false;
     capacites::Capacites capacites;
     ClientApi client{RACINE, std::nullopt, [this](const api::client::Requete& r) -> api::client::Reponse {
-                         if (coupe) throw HorsLigne(QStringLiteral("Connexion refusée."));
+                         if (coupe)
+                             throw HorsLigne(QStringLiteral("Connexion refusée."));
                          const QString chemin = r.url.mid(RACINE.size()).section(QLatin1Char('?'), 0, 0);
                          api::client::Reponse rep;
                          rep.entetes = {{"Content-Type", "application/json"}};
                          const auto it = reponses.find(chemin);
                          rep.statut = it == reponses.end() ? 404 : it->second.first;
-                         rep.corps = it == reponses.end() ? QByteArray(R"({"detail": "Introuvable."})") : it->second.second;
+                         rep.corps =
+                             it == reponses.end() ? QByteArray(R"({"detail": "Introuvable."})") : it->second.second;
                          return rep;
                      }};
 };
@@ -191,7 +202,10 @@ TEST_F(Memoire, le_resume_et_l_ecart_entre_noms_recus_et_annonces) {
             {"classe_id": "d", "matiere_nom": "Mathématiques"}
         ]})"};
     QByteArray cinquante_huit = "[";
-    for (int i = 0; i < 58; ++i) cinquante_huit += (i ? "," : "") + QByteArray(R"({"id": "e)") + QByteArray::number(i) + R"(", "nom_complet": "Élève )" + QByteArray::number(i) + R"(", "matricule": "M)" + QByteArray::number(i) + R"(", "sexe": "F"})";
+    for (int i = 0; i < 58; ++i)
+        cinquante_huit += (i ? "," : "") + QByteArray(R"({"id": "e)") + QByteArray::number(i) +
+                          R"(", "nom_complet": "Élève )" + QByteArray::number(i) + R"(", "matricule": "M)" +
+                          QByteArray::number(i) + R"(", "sexe": "F"})";
     cinquante_huit += "]";
     reponses[QStringLiteral("/classes/a/eleves/")] = {200, cinquante_huit};
     reponses[QStringLiteral("/classes/b/eleves/")] = {200, "[]"};
@@ -208,7 +222,10 @@ TEST_F(Memoire, le_resume_et_l_ecart_entre_noms_recus_et_annonces) {
         int lignes;
     };
     const QList<Cas> cas = {
-        {0, QStringLiteral("6e · vous y enseignez : Anglais, Français · salle 12 · notes sur 20 · 58 nom(s) reçus pour 60 annoncé(s)"), 58},
+        {0,
+         QStringLiteral("6e · vous y enseignez : Anglais, Français · salle 12 · notes sur 20 · 58 nom(s) reçus pour 60 "
+                        "annoncé(s)"),
+         58},
         {1, QStringLiteral("notes sur 20 · 0 nom(s) reçus pour 30 annoncé(s)"), 0},
         {2, QStringLiteral("notes sur 20 · 1 nom(s) reçus pour 0 annoncé(s)"), 1},
         // Equal counts: the summary alone.
@@ -268,4 +285,4 @@ TEST_F(Memoire, sans_classe_et_les_echecs_de_la_liste) {
     EXPECT_EQ(ecran.liste->count(), 1);
 }
 
-}  // namespace
+} // namespace

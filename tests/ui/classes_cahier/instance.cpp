@@ -31,7 +31,9 @@ namespace {
 
 using soutien::InstanceDemo;
 
-QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
+QString id_de(const Json& v) {
+    return valeurs::texte_ou_vide(v);
+}
 
 struct CahierInstance : ::testing::Test {
     InstanceDemo instance;
@@ -40,7 +42,8 @@ struct CahierInstance : ::testing::Test {
 
     std::vector<Json> seances() {
         std::vector<Json> v;
-        for (const Json& s : direction.pages(QStringLiteral("/ressources/seances/"))) v.push_back(s);
+        for (const Json& s : direction.pages(QStringLiteral("/ressources/seances/")))
+            v.push_back(s);
         return v;
     }
 };
@@ -58,8 +61,10 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
         classes.insert(id_de(s["classe"]));
         EXPECT_LT(valeurs::texte_de(s, "date"), aujourdhui);
         EXPECT_FALSE(valeurs::texte_de(s, "contenu_traite").isEmpty());
-        if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty()) ++du_programme;
-        if (!valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty()) ++tapes;
+        if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty())
+            ++du_programme;
+        if (!valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty())
+            ++tapes;
         if (statut == QStringLiteral("valide")) {
             EXPECT_EQ(valeurs::texte_de(s, "statut_display"), QStringLiteral("Validée"));
         }
@@ -73,20 +78,23 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
     api::client::ClientApi professeur(instance.racine_api());
     professeur.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     std::set<QString> siennes;
-    for (const auto& c : api::enseignant::enseignement(professeur).first.classes) siennes.insert(c.identifiant);
-    for (const QString& c : classes) EXPECT_TRUE(siennes.count(c)) << c.toStdString();
+    for (const auto& c : api::enseignant::enseignement(professeur).first.classes)
+        siennes.insert(c.identifiant);
+    for (const QString& c : classes)
+        EXPECT_TRUE(siennes.count(c)) << c.toStdString();
 
     // The head validates a declared session: "valide", which the text book then counts.
     const Json* declaree = nullptr;
     for (const Json& s : toutes)
-        if (valeurs::texte_de(s, "statut") == QStringLiteral("saisie")) declaree = &s;
+        if (valeurs::texte_de(s, "statut") == QStringLiteral("saisie"))
+            declaree = &s;
     ASSERT_NE(declaree, nullptr);
     const QString id = id_de((*declaree)["id"]);
     const QString classe = id_de((*declaree)["classe"]);
     const qsizetype avant = cahier::cahier_de_textes(toutes, classe).size();
     const QString jeton = instance.jeton();
-    const auto valide = instance.appeler(QStringLiteral("POST"), QStringLiteral("/seances/") + id + QStringLiteral("/valider/"),
-                                         Json::object(), jeton);
+    const auto valide = instance.appeler(
+        QStringLiteral("POST"), QStringLiteral("/seances/") + id + QStringLiteral("/valider/"), Json::object(), jeton);
     ASSERT_EQ(valide.statut, 200) << valide.corps.toStdString();
     EXPECT_EQ(valide.json["statut"], "valide");
     EXPECT_EQ(valide.json["statut_display"], "Validée");
@@ -105,11 +113,14 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
     EXPECT_EQ(cahier::cahier_de_textes(seances(), classe).size(), avant);
 
     // The teacher may not judge; an unknown session is not found.
-    const auto refus = instance.appeler(QStringLiteral("POST"), QStringLiteral("/seances/") + id + QStringLiteral("/valider/"),
-                                        Json::object(), professeur.jetons()->acces);
+    const auto refus =
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/seances/") + id + QStringLiteral("/valider/"),
+                         Json::object(), professeur.jetons()->acces);
     EXPECT_EQ(refus.statut, 403);
-    EXPECT_EQ(instance.appeler(QStringLiteral("POST"), QStringLiteral("/seances/inconnue/valider/"), Json::object(), jeton).statut,
-              404);
+    EXPECT_EQ(
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/seances/inconnue/valider/"), Json::object(), jeton)
+            .statut,
+        404);
 }
 
 TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
@@ -117,7 +128,8 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
     cache::Cache cache(dossier.chemin(), instance.identifiant());
     miroir::Miroir miroir(dossier.chemin(), QStringLiteral("demo|direction"));
     for (const char* r : {"ecoles", "annees-scolaires", "classes", "matieres", "enseignants", "seances"})
-        miroir.poser(QString::fromLatin1(r), direction.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
+        miroir.poser(QString::fromLatin1(r),
+                     direction.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
     const capacites::Capacites capacites =
         capacites::depuis_reponse(direction.get(QStringLiteral("/capacites/"), {}, false));
     api::instance::Marque marque;
@@ -149,7 +161,8 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
     ASSERT_EQ(cahier->pages, attendues);
     ASSERT_FALSE(attendues.isEmpty());
     EXPECT_TRUE(cahier->entete->sous_titre->text().endsWith(
-        QString::number(attendues.size()) + (attendues.size() > 1 ? QStringLiteral(" séances validées") : QStringLiteral(" séance validée"))));
+        QString::number(attendues.size()) +
+        (attendues.size() > 1 ? QStringLiteral(" séances validées") : QStringLiteral(" séance validée"))));
 
     cahier->tableau->selectRow(0);
     cahier->ouvrir_la_seance();
@@ -161,4 +174,4 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
                 !ecran_seances->bandeau->texte().startsWith(QStringLiteral("Cette ligne n'est pas")));
 }
 
-}  // namespace
+} // namespace

@@ -28,10 +28,11 @@ TEST(Vocabulaire, la_date_longue_et_les_conversions_des_champs) {
         Json valeur;
         QTime attendue;
     };
-    const std::vector<Cas> cas = {{Json(""), QTime(8, 0)},         {Json(), QTime(8, 0)},
+    const std::vector<Cas> cas = {{Json(""), QTime(8, 0)},           {Json(), QTime(8, 0)},
                                   {Json("14:30:45"), QTime(14, 30)}, {Json("25:00"), QTime(8, 0)},
                                   {Json("midi"), QTime(8, 0)},       {Json("07:05"), QTime(7, 5)}};
-    for (const Cas& c : cas) EXPECT_EQ(emploi_souple::_qtime(c.valeur), c.attendue) << c.valeur.dump();
+    for (const Cas& c : cas)
+        EXPECT_EQ(emploi_souple::_qtime(c.valeur), c.attendue) << c.valeur.dump();
     // Midnight is a time, not an absence of one.
     EXPECT_EQ(emploi_souple::_qtime(QTime(0, 0)), QTime(0, 0));
     EXPECT_EQ(emploi_souple::_qtime(QTime(9, 15, 59)), QTime(9, 15));
@@ -39,8 +40,10 @@ TEST(Vocabulaire, la_date_longue_et_les_conversions_des_champs) {
     for (const QDate& d : {QDate(2026, 1, 12), QDate(2024, 2, 29), QDate(1999, 12, 31)})
         EXPECT_EQ(emploi_souple::_depuis_qdate(emploi_souple::_qdate(d)), d);
 
-    EXPECT_EQ(emploi_souple::libelle(emploi_souple::SCENARIOS(), QStringLiteral("rattrapage")), QStringLiteral("Cours ajouté"));
-    EXPECT_EQ(emploi_souple::libelle(emploi_souple::NATURES(), QStringLiteral("ajoute")), QStringLiteral("Cours ajouté"));
+    EXPECT_EQ(emploi_souple::libelle(emploi_souple::SCENARIOS(), QStringLiteral("rattrapage")),
+              QStringLiteral("Cours ajouté"));
+    EXPECT_EQ(emploi_souple::libelle(emploi_souple::NATURES(), QStringLiteral("ajoute")),
+              QStringLiteral("Cours ajouté"));
     EXPECT_EQ(emploi_souple::libelle(emploi_souple::SCENARIOS(), QStringLiteral("inconnu")), QString());
     EXPECT_EQ(emploi_souple::SCENARIOS_DU_COURS().size(), 6);
 
@@ -62,7 +65,7 @@ TEST(Pistes, les_pistes_de_la_classe_de_l_enseignant_et_de_la_salle) {
         {"id": "4", "jour": "mardi", "classe_nom": "4e C", "salle": "C3"}
     ])");
     const auto pistes = emploi_souple::_occupations_en_pistes(lecons, QStringLiteral("c1"), QStringLiteral("e1"),
-                                                               QStringLiteral("B12"));
+                                                              QStringLiteral("B12"));
     ASSERT_EQ(pistes.size(), 3u);
     EXPECT_EQ(pistes[0].libelle, QStringLiteral("La classe"));
     EXPECT_EQ(pistes[1].libelle, QStringLiteral("L'enseignant"));
@@ -79,12 +82,15 @@ TEST(Pistes, les_pistes_de_la_classe_de_l_enseignant_et_de_la_salle) {
     EXPECT_FALSE(lecons[0].contains("libelle"));
 
     const auto noms = Json{{"classe", "6e A"}, {"enseignant", "Awa Ndiaye"}};
-    const auto salle = emploi_souple::_occupations_en_pistes(lecons, QString(), QString(), QStringLiteral("Salle polyvalente"), noms);
+    const auto salle =
+        emploi_souple::_occupations_en_pistes(lecons, QString(), QString(), QStringLiteral("Salle polyvalente"), noms);
     ASSERT_EQ(salle.size(), 1u);
     EXPECT_EQ(salle[0].libelle, QStringLiteral("Salle polyvalente"));
     EXPECT_EQ(salle[0].occupations[0]["libelle"], "");
-    EXPECT_EQ(emploi_souple::_occupations_en_pistes(lecons, QStringLiteral("c1"), QStringLiteral("e2"), QString(), noms)[1].libelle,
-              QStringLiteral("Awa Ndiaye"));
+    EXPECT_EQ(
+        emploi_souple::_occupations_en_pistes(lecons, QStringLiteral("c1"), QStringLiteral("e2"), QString(), noms)[1]
+            .libelle,
+        QStringLiteral("Awa Ndiaye"));
 
     // A teacher alone keeps the teacher's colour, whatever its place.
     ApercuOccupation apercu;
@@ -98,8 +104,9 @@ TEST(Pistes, les_pistes_de_la_classe_de_l_enseignant_et_de_la_salle) {
     EXPECT_EQ(apercu.couleurs_des_pistes(t), (QStringList{t.accent, t.ok, t.alerte, t.alerte, t.texte_faible}));
 }
 
-const QList<std::pair<QString, QString>> SEMAINE = {
-    {"lundi", "Lundi"}, {"mardi", "Mardi"}, {"mercredi", "Mercredi"}, {"jeudi", "Jeudi"}, {"vendredi", "Vendredi"}, {"samedi", "Samedi"}};
+const QList<std::pair<QString, QString>> SEMAINE = {{"lundi", "Lundi"},       {"mardi", "Mardi"},
+                                                    {"mercredi", "Mercredi"}, {"jeudi", "Jeudi"},
+                                                    {"vendredi", "Vendredi"}, {"samedi", "Samedi"}};
 
 Json lecon(const char* jour, const char* debut, const char* fin) {
     return Json{{"jour", jour}, {"heure_debut", debut}, {"heure_fin", fin}, {"libelle", "Français"}};
@@ -115,12 +122,9 @@ TEST(Apercu, la_plage_des_heures_et_la_hauteur) {
         int min, max;
     };
     const std::vector<Cas> cas = {
-        {{lecon("lundi", "06:45", "08:00")}, Json(), 6, 18},
-        {{lecon("lundi", "17:00", "18:30")}, Json(), 7, 19},
-        {{lecon("lundi", "17:00", "18:00")}, Json(), 7, 18},
-        {{}, lecon("mardi", "19:15", "20:00"), 7, 20},
-        {{lecon("lundi", "09:00", "06:30")}, Json(), 6, 18},
-        {{lecon("lundi", "", "midi")}, Json::object(), 7, 18},
+        {{lecon("lundi", "06:45", "08:00")}, Json(), 6, 18}, {{lecon("lundi", "17:00", "18:30")}, Json(), 7, 19},
+        {{lecon("lundi", "17:00", "18:00")}, Json(), 7, 18}, {{}, lecon("mardi", "19:15", "20:00"), 7, 20},
+        {{lecon("lundi", "09:00", "06:30")}, Json(), 6, 18}, {{lecon("lundi", "", "midi")}, Json::object(), 7, 18},
     };
     for (const Cas& c : cas) {
         ApercuOccupation a;
@@ -146,12 +150,14 @@ TEST(Apercu, colonnes_blocs_et_cadre_du_cours_propose) {
     ApercuOccupation a;
     a.resize(560, 322);
     const std::vector<Json> lundi = {lecon("lundi", "08:00", "09:00"), lecon("lundi", "10:00", "10:00")};
-    a.poser(SEMAINE, {Piste{QStringLiteral("La classe"), lundi}, Piste{QStringLiteral("L'enseignant")},
-                      Piste{QStringLiteral("Salle B12")}},
+    a.poser(SEMAINE,
+            {Piste{QStringLiteral("La classe"), lundi}, Piste{QStringLiteral("L'enseignant")},
+             Piste{QStringLiteral("Salle B12")}},
             lecon("mardi", "10:00", "11:00"), true);
     // Six columns of 86 px after the hour column: separators at 44, 130 … 560.
     EXPECT_DOUBLE_EQ(a.largeur_jour(), 86.0);
-    for (int i = 0; i <= 6; ++i) EXPECT_DOUBLE_EQ(ApercuOccupation::LARGEUR_HEURES + i * a.largeur_jour(), 44.0 + 86.0 * i);
+    for (int i = 0; i <= 6; ++i)
+        EXPECT_DOUBLE_EQ(ApercuOccupation::LARGEUR_HEURES + i * a.largeur_jour(), 44.0 + 86.0 * i);
     // Three tracks: blocks of 25⅓ px, a label but never the hours line.
     const QRectF b = a.bloc(0, 0, lundi[0]);
     EXPECT_NEAR(b.width(), 25.0 + 1.0 / 3.0, 1e-9);
@@ -203,4 +209,4 @@ TEST(Apercu, colonnes_blocs_et_cadre_du_cours_propose) {
     EXPECT_FALSE(a.cadre_propose().has_value());
 }
 
-}  // namespace
+} // namespace

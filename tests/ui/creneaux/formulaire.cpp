@@ -20,12 +20,22 @@ namespace {
 using emploi_souple::FormulaireCreneau;
 
 Json creneau(const char* id, const char* classe, const char* jour, const char* debut, const char* fin) {
-    return Json{{"id", id},         {"classe", classe},     {"classe_nom", std::string(classe) == "c1" ? "6e A" : "5e B"},
-                {"jour", jour},     {"heure_debut", debut}, {"heure_fin", fin},
-                {"matiere", "m1"},  {"matiere_nom", "Français"},
-                {"enseignant", "e9"}, {"enseignant_nom", "Autre Professeur"},
-                {"salle", "A1"},    {"nature", "cours"},    {"valable_du", nullptr}, {"valable_au", nullptr},
-                {"annee_scolaire", "an1"}, {"ecole", "E1"}};
+    return Json{{"id", id},
+                {"classe", classe},
+                {"classe_nom", std::string(classe) == "c1" ? "6e A" : "5e B"},
+                {"jour", jour},
+                {"heure_debut", debut},
+                {"heure_fin", fin},
+                {"matiere", "m1"},
+                {"matiere_nom", "Français"},
+                {"enseignant", "e9"},
+                {"enseignant_nom", "Autre Professeur"},
+                {"salle", "A1"},
+                {"nature", "cours"},
+                {"valable_du", nullptr},
+                {"valable_au", nullptr},
+                {"annee_scolaire", "an1"},
+                {"ecole", "E1"}};
 }
 
 struct Formulaire : ::testing::Test {
@@ -34,9 +44,10 @@ struct Formulaire : ::testing::Test {
     const ressources::Ressource& r = *ressources::trouver(QStringLiteral("creneaux"));
 
     Formulaire() {
-        miroir.poser(QStringLiteral("classes"),
-                     std::vector<Json>{Json{{"id", "c1"}, {"nom", "6e A"}, {"ecole", "E1"}, {"annee_scolaire", "an1"}},
-                                       Json{{"id", "c2"}, {"nom", "5e B"}, {"ecole", "E1"}, {"annee_scolaire", "an1"}}});
+        miroir.poser(
+            QStringLiteral("classes"),
+            std::vector<Json>{Json{{"id", "c1"}, {"nom", "6e A"}, {"ecole", "E1"}, {"annee_scolaire", "an1"}},
+                              Json{{"id", "c2"}, {"nom", "5e B"}, {"ecole", "E1"}, {"annee_scolaire", "an1"}}});
         miroir.poser(QStringLiteral("enseignants"),
                      std::vector<Json>{Json{{"id", "e1"}, {"nom_complet", "Awa Ndiaye"}, {"ecole", "E1"}},
                                        Json{{"id", "e9"}, {"nom_complet", "Autre Professeur"}, {"ecole", "E1"}}});
@@ -45,18 +56,21 @@ struct Formulaire : ::testing::Test {
 
     void poser(FormulaireCreneau& f, const char* cle, const Json& valeur) {
         for (const ressources::Champ& c : r.champs)
-            if (c.cle == QString::fromLatin1(cle)) f._poser_valeur(c, valeur);
+            if (c.cle == QString::fromLatin1(cle))
+                f._poser_valeur(c, valeur);
     }
     // A creation of 6e A on the day and hours given.
     std::unique_ptr<FormulaireCreneau> nouveau(const char* jour, const char* debut, const char* fin,
                                                const Json& autres = Json::object()) {
         Json defauts{{"classe", "c1"}, {"jour", jour}, {"heure_debut", debut}, {"heure_fin", fin}};
-        for (const auto& [k, v] : autres.items()) defauts[k] = v;
+        for (const auto& [k, v] : autres.items())
+            defauts[k] = v;
         return std::make_unique<FormulaireCreneau>(r, &miroir, QStringLiteral("E1"), Json(), nullptr, defauts);
     }
     static QStringList messages(const FormulaireCreneau& f) {
         QStringList m;
-        for (const auto& [k, v] : f.conflits) m << k + QStringLiteral(": ") + v;
+        for (const auto& [k, v] : f.conflits)
+            m << k + QStringLiteral(": ") + v;
         return m;
     }
 };
@@ -71,7 +85,7 @@ TEST_F(Formulaire, la_carte_suit_les_champs_et_nomme_ce_qui_chevauche) {
     EXPECT_EQ(f->conflits_texte->text(), QStringLiteral("Chevauche le cours de 08:00 à 10:00."));
     EXPECT_FALSE(f->conflits_texte->isHidden());
     EXPECT_TRUE(f->apercu->conflit);
-    ASSERT_EQ(f->apercu->pistes.size(), 1u);  // the class only: no teacher, no room chosen
+    ASSERT_EQ(f->apercu->pistes.size(), 1u); // the class only: no teacher, no room chosen
     EXPECT_EQ(f->apercu->pistes[0].first, QStringLiteral("6e A"));
     EXPECT_EQ(f->apercu->propose["jour"], "lundi");
     EXPECT_EQ(f->apercu->jours.size(), 6);
@@ -80,7 +94,8 @@ TEST_F(Formulaire, la_carte_suit_les_champs_et_nomme_ce_qui_chevauche) {
     QObject::connect(f.get(), &formulaire::FormulaireRessource::enregistre, [&](const Json& c) { envoye = c; });
     f->valider();
     EXPECT_FALSE(envoye.has_value());
-    EXPECT_EQ(f->bandeau->texte(), QStringLiteral("Ce créneau chevauche ce qui est déjà pris : Chevauche le cours de 08:00 à 10:00."));
+    EXPECT_EQ(f->bandeau->texte(),
+              QStringLiteral("Ce créneau chevauche ce qui est déjà pris : Chevauche le cours de 08:00 à 10:00."));
 
     // Edge against edge: nothing; the message goes, the slot is sent with the generic body.
     poser(*f, "heure_debut", "10:00");
@@ -132,7 +147,8 @@ TEST_F(Formulaire, validite_creneau_modifie_et_fin_avant_debut) {
     EXPECT_EQ(modifie->propose()["classe"], "c1");
     // Its own old hours are not drawn either: its class, teacher and room tracks are empty.
     ASSERT_EQ(modifie->apercu->pistes.size(), 3u);
-    for (const auto& [libelle, lecons] : modifie->apercu->pistes) EXPECT_TRUE(lecons.empty()) << libelle.toStdString();
+    for (const auto& [libelle, lecons] : modifie->apercu->pistes)
+        EXPECT_TRUE(lecons.empty()) << libelle.toStdString();
 
     // Start and end at 10:00, without a day: the end must follow the start, and nothing is sent.
     auto sans_jour = nouveau("lundi", "10:00", "10:00");
@@ -181,15 +197,16 @@ TEST_F(Formulaire, les_deux_creneaux_d_un_cours_commun_partagent_leur_salle) {
     // A new slot in that room at that time shares no lesson: the room is taken.
     auto f = nouveau("lundi", "09:00", "10:00", Json{{"salle", "amphi"}});
     ASSERT_EQ(f->conflits.size(), 2u);
-    EXPECT_EQ(f->conflits[1], std::make_pair(QStringLiteral("salle"), QStringLiteral("La salle Amphi est prise par 5e B de 08:00 à 10:00.")));
+    EXPECT_EQ(f->conflits[1], std::make_pair(QStringLiteral("salle"),
+                                             QStringLiteral("La salle Amphi est prise par 5e B de 08:00 à 10:00.")));
 }
 
 TEST_F(Formulaire, sans_miroir_seule_la_fin_avant_le_debut_compte) {
-    FormulaireCreneau f(r, nullptr, QString(), Json(),
-                        nullptr, Json{{"jour", "lundi"}, {"heure_debut", "10:00"}, {"heure_fin", "09:00"}});
+    FormulaireCreneau f(r, nullptr, QString(), Json(), nullptr,
+                        Json{{"jour", "lundi"}, {"heure_debut", "10:00"}, {"heure_fin", "09:00"}});
     EXPECT_EQ(messages(f), QStringList{"heure_fin: La fin du cours doit suivre son début."});
     EXPECT_TRUE(f._creneaux_de_l_ecole(QStringLiteral("c1")).empty());
     EXPECT_EQ(f._nom(QStringLiteral("classes"), QStringLiteral("c1"), QStringLiteral("nom")), QString());
 }
 
-}  // namespace
+} // namespace

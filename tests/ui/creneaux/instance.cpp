@@ -23,7 +23,9 @@ namespace {
 
 using soutien::InstanceDemo;
 
-QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
+QString id_de(const Json& v) {
+    return valeurs::texte_ou_vide(v);
+}
 
 TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formulaire) {
     InstanceDemo instance;
@@ -34,8 +36,10 @@ TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formu
     miroir::Miroir miroir(dossier.chemin(), QStringLiteral("demo|direction"));
     attente::FileDattente file(dossier.chemin(), QStringLiteral("demo|direction"));
     for (const char* r : {"ecoles", "annees-scolaires", "classes", "matieres", "enseignants", "creneaux"})
-        miroir.poser(QString::fromLatin1(r), client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
-    const capacites::Capacites capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
+        miroir.poser(QString::fromLatin1(r),
+                     client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
+    const capacites::Capacites capacites =
+        capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
 
     // A class of the open year and a free hour of its Wednesday.
     const std::vector<Json> siens = miroir.lister(QStringLiteral("creneaux"));
@@ -55,7 +59,8 @@ TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formu
     ecran->file = &file;
     ecran->resize(1280, 800);
     ecran->charger();
-    ecran->nouveau(QVariantMap{{QStringLiteral("classe"), classe}, {QStringLiteral("jour"), QStringLiteral("mercredi")},
+    ecran->nouveau(QVariantMap{{QStringLiteral("classe"), classe},
+                               {QStringLiteral("jour"), QStringLiteral("mercredi")},
                                {QStringLiteral("heure_debut"), QStringLiteral("06:00")},
                                {QStringLiteral("heure_fin"), QStringLiteral("07:00")}});
     auto* f = qobject_cast<emploi_souple::FormulaireCreneau*>(ecran->formulaire_ouvert());
@@ -63,12 +68,16 @@ TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formu
     EXPECT_TRUE(f->conflits.empty());
 
     // Meanwhile another workstation writes the class's Wednesday at that hour.
-    const auto ailleurs = instance.appeler(
-        QStringLiteral("POST"), QStringLiteral("/ressources/creneaux/"),
-        Json{{"classe", classe.toStdString()}, {"jour", "mercredi"}, {"heure_debut", "06:30"}, {"heure_fin", "07:30"},
-             {"matiere", modele["matiere"]}, {"salle", "Préau"}, {"ecole", modele["ecole"]},
-             {"annee_scolaire", modele["annee_scolaire"]}},
-        instance.jeton());
+    const auto ailleurs = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/creneaux/"),
+                                           Json{{"classe", classe.toStdString()},
+                                                {"jour", "mercredi"},
+                                                {"heure_debut", "06:30"},
+                                                {"heure_fin", "07:30"},
+                                                {"matiere", modele["matiere"]},
+                                                {"salle", "Préau"},
+                                                {"ecole", modele["ecole"]},
+                                                {"annee_scolaire", modele["annee_scolaire"]}},
+                                           instance.jeton());
     ASSERT_EQ(ailleurs.statut, 201) << ailleurs.corps.toStdString();
 
     f->valider();
@@ -84,12 +93,18 @@ TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formu
 TEST(CreneauxInstance, l_instance_juge_les_creneaux_comme_le_formulaire) {
     InstanceDemo instance;
     const QString jeton = instance.jeton();
-    const auto liste = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/creneaux/?taille=1000"), nullptr, jeton);
+    const auto liste =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/creneaux/?taille=1000"), nullptr, jeton);
     ASSERT_EQ(liste.statut, 200);
     const Json& c = liste.json["results"][0];
     // The same class, day and hours as a stored slot.
-    Json corps{{"classe", c["classe"]}, {"jour", c["jour"]}, {"heure_debut", c["heure_debut"]}, {"heure_fin", c["heure_fin"]},
-               {"matiere", c["matiere"]}, {"ecole", c["ecole"]}, {"annee_scolaire", c["annee_scolaire"]}};
+    Json corps{{"classe", c["classe"]},
+               {"jour", c["jour"]},
+               {"heure_debut", c["heure_debut"]},
+               {"heure_fin", c["heure_fin"]},
+               {"matiere", c["matiere"]},
+               {"ecole", c["ecole"]},
+               {"annee_scolaire", c["annee_scolaire"]}};
     const auto refus = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/creneaux/"), corps, jeton);
     ASSERT_EQ(refus.statut, 400) << refus.corps.toStdString();
     const std::string attendu = "Chevauche le cours de " + occurrences::hhmm(c["heure_debut"]).toStdString() + " à " +
@@ -100,11 +115,12 @@ TEST(CreneauxInstance, l_instance_juge_les_creneaux_comme_le_formulaire) {
     // Edge against edge passes; a change of the stored slot onto itself passes too.
     corps["heure_debut"] = "06:00";
     corps["heure_fin"] = c["heure_debut"];
-    EXPECT_EQ(instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/creneaux/"), corps, jeton).statut, 201);
+    EXPECT_EQ(instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/creneaux/"), corps, jeton).statut,
+              201);
     const auto soi = instance.appeler(QStringLiteral("PATCH"),
                                       QStringLiteral("/ressources/creneaux/") + id_de(c["id"]) + QLatin1Char('/'),
                                       Json{{"salle", "B12"}}, jeton);
     EXPECT_EQ(soi.statut, 200) << soi.corps.toStdString();
 }
 
-}  // namespace
+} // namespace
