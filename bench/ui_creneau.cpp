@@ -96,8 +96,12 @@ struct Poste {
     }
 };
 
+// Made at the first measure, gone before the application: its widgets need it alive.
+std::unique_ptr<Poste> poste_;
+
 void BM_ActualiserLeFormulaire(benchmark::State& state) {
-    static Poste p;
+    if (!poste_) poste_ = std::make_unique<Poste>();
+    Poste& p = *poste_;
     double total = 0, total_base = 0, conflits = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -123,5 +127,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    poste_.reset();
     return 0;
 }
