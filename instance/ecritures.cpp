@@ -1,6 +1,7 @@
 #include "ecritures.h"
 
 #include "affichage.h"
+#include "occurrences.h"
 #include "metier.h"
 #include "regles.h"
 #include "routeur.h"
@@ -44,6 +45,41 @@ bool est_une_image(const QByteArray& o) {
            (o.startsWith("RIFF") && o.mid(8, 4) == "WEBP");
 }
 
+
+// A weekly slot is judged by the rule the workstation's form applies before sending: no overlap
+// with the slots of its school and year for its class, its teacher or its room. Refused with the
+// sentences of that rule, one per field.
+void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "creneaux")
+        return;
+    const std::string id = texte_id(cle(ligne, "id"));
+    std::string ecole = texte_id(cle(ligne, "ecole"));
+    std::string annee = texte_id(cle(ligne, "annee_scolaire"));
+    if (const auto classe = s.lignes.lire("classes", texte_id(cle(ligne, "classe")))) {
+        if (ecole.empty())
+            ecole = texte_id(cle(*classe, "ecole"));
+        if (annee.empty())
+            annee = texte_id(cle(*classe, "annee_scolaire"));
+    }
+    std::vector<Json> voisins;
+    for (Json& c : s.lignes.toutes("creneaux"))
+        if (texte_id(cle(c, "ecole")) == ecole && (annee.empty() || texte_id(cle(c, "annee_scolaire")) == annee))
+            voisins.push_back(std::move(c));
+    Json noms = Json::object();
+    if (const auto e = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant"))))
+        noms["enseignant"] = cle(*e, "nom_complet");
+    const auto conflits = occurrences::conflits_de_la_semaine(
+        voisins, ligne, id.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(id)), noms);
+    if (conflits.empty())
+        return;
+    std::string phrase = "Ce créneau chevauche ce qui est déjà pris :";
+    Json champs = Json::object();
+    for (const auto& [k, message] : conflits) {
+        champs[k.toStdString()] = message.toStdString();
+        phrase += " " + message.toStdString();
+    }
+    throw refus::simple(400, phrase, std::move(champs));
+}
 } // namespace
 
 bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
@@ -205,6 +241,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     if (!champs.empty())
         throw refus::champs(std::move(champs));
     refuser_si_close(r, ligne, resoudre);
+    juger_le_creneau(s_, r, ligne);
 
     Base::Transaction t(s_.base);
     metier::avant_creation(s_, compte, r, ligne, resoudre);
@@ -326,6 +363,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         if (!compte.dans_le_perimetre(nouvelle))
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     }
+    juger_le_creneau(s_, r, ligne);
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);

@@ -30,7 +30,8 @@ void ressources(Routeur& routeur, Services& services);
 void carnets(Routeur& routeur, Services& services);
 // GET /instantane/: the snapshot stream of the first fill.
 void instantane(Routeur& routeur, Services& services);
-// The teacher's views: /mes-classes/, /emploi-du-temps/, /classes/<id>/eleves/ and /classes/<id>/appel/.
+// The teacher's views: /mes-classes/, /emploi-du-temps/, /classes/<id>/eleves/ and /classes/<id>/appel/;
+// the judgement of a declared session: /seances/<id>/valider/ and /seances/<id>/rejeter/.
 void enseignant(Routeur& routeur, Services& services);
 
 } // namespace routes

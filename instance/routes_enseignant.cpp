@@ -426,6 +426,122 @@ void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle)
         s.lignes.ecrire(ressource, ligne);
 }
 
+
+// The sessions the teacher declared over the last four weeks of his weekly slots, all before
+// today: most validated by the school, some still waiting, one in three weeks rejected. The
+// lessons of his first class and subject follow a syllabus of four chapters; the others carry a
+// chapter typed freely.
+void semer_les_seances(Services& s, const std::string& moi, const std::string& annee, const std::string& ecole) {
+    std::vector<Json> siens;
+    for (Json& c : s.lignes.toutes("creneaux"))
+        if (champ(c, "enseignant") == moi && champ(c, "annee_scolaire") == annee)
+            siens.push_back(std::move(c));
+    if (siens.empty())
+        return;
+    // The syllabus of the first slot's subject at its class's level.
+    const Json& premier = siens.front();
+    const auto classe_premiere = s.lignes.lire("classes", champ(premier, "classe"));
+    std::vector<std::string> chapitres;
+    if (classe_premiere) {
+        const std::string programme = nouvel_identifiant();
+        poser(s, "programmes",
+              Json{{"id", programme},
+                   {"matiere", champ(premier, "matiere")},
+                   {"niveau", champ(*classe_premiere, "niveau")},
+                   {"annee_scolaire", annee},
+                   {"ecole", ecole}},
+              true);
+        const char* const titres[] = {"Rappels et mise à niveau", "Notions fondamentales", "Méthodes et applications",
+                                      "Synthèse et préparation de la composition"};
+        for (int i = 0; i < 4; ++i) {
+            chapitres.push_back(nouvel_identifiant());
+            poser(s, "chapitres",
+                  Json{{"id", chapitres.back()},
+                       {"programme", programme},
+                       {"ordre", i + 1},
+                       {"titre", titres[i]},
+                       {"termine", i < 2},
+                       {"annee_scolaire", annee},
+                       {"ecole", ecole}},
+                  true);
+        }
+    }
+    const char* const contenus[] = {"Présentation de la notion et exemples au tableau",
+                                    "Exercices d'application, corrigés en classe",
+                                    "Correction du devoir et reprise des erreurs fréquentes",
+                                    "Lecture suivie et questions de compréhension",
+                                    "Travail en groupes, puis mise en commun"};
+    const char* const travaux[] = {"Exercices 3 et 4 de la fiche", "Apprendre la leçon", "",
+                                   "Rédiger un résumé de dix lignes", "Préparer l'exposé du groupe"};
+    const char* const libres[] = {"Révisions", "Méthodologie du devoir", "Remédiation"};
+    const std::string aujourdhui = temps::date(s.temps.maintenant_us());
+    const std::string lundi = lundi_de(aujourdhui);
+    int n = 0;
+    for (int semaine = 4; semaine >= 1; --semaine) {
+        for (const Json& c : siens) {
+            const int jour = index_du_jour(texte(c, "jour"));
+            if (jour < 0)
+                continue;
+            const std::string date = decaler(lundi, jour - 7 * semaine);
+            if (date >= aujourdhui)
+                continue;
+            const bool suit_le_programme = !chapitres.empty() && champ(c, "classe") == champ(premier, "classe") &&
+                                           champ(c, "matiere") == champ(premier, "matiere");
+            const char* statut = n % 7 == 3 ? "saisie" : n % 13 == 8 ? "rejetee" : "valide";
+            Json ligne{{"id", nouvel_identifiant()},
+                       {"classe", champ(c, "classe")},
+                       {"matiere", champ(c, "matiere")},
+                       {"enseignant", moi},
+                       {"date", date},
+                       {"heure_debut", date + "T" + avec_secondes(texte(c, "heure_debut")) + "+00:00"},
+                       {"heure_fin", date + "T" + avec_secondes(texte(c, "heure_fin")) + "+00:00"},
+                       {"chapitre", suit_le_programme ? Json(chapitres[static_cast<std::size_t>(4 - semaine)]) : Json()},
+                       {"chapitre_libre", suit_le_programme ? "" : libres[n % 3]},
+                       {"contenu_traite", contenus[n % 5]},
+                       {"travail_donne", travaux[(n / 2) % 5]},
+                       {"statut", statut},
+                       {"motif_rejet", std::string(statut) == "rejetee" ? "Contenu à préciser." : ""},
+                       {"annee_scolaire", annee},
+                       {"ecole", ecole}};
+            poser(s, "seances", std::move(ligne), true);
+            ++n;
+        }
+    }
+}
+
+// POST /seances/<id>/valider/ and /seances/<id>/rejeter/ ({"motif": ...}): the school office
+// judges a session a teacher declared. A validated session carries the state "valide", the one
+// the text book reads; a rejection says why.
+Reponse juger_la_seance(Services& s, const Requete& requete, bool valider) {
+    const std::string id = requete.segment("id");
+    const auto lue = s.lignes.lire("seances", id);
+    if (!lue || !requete.compte->dans_le_perimetre(champ(*lue, "ecole")))
+        throw refus::simple(404, "Aucune séance « " + id + " ».");
+    const auto& droits = requete.compte->droits;
+    if (!requete.compte->acces_total && droits && !parmi(*droits, "scolarite"))
+        throw refus::simple(403, "Valider ou rejeter une séance demande le droit de scolarité.");
+    Json ligne = *lue;
+    if (valider) {
+        ligne["statut"] = "valide";
+        ligne["motif_rejet"] = "";
+    } else {
+        const Json corps = requete.objet_ou_vide();
+        std::string motif = texte(corps, "motif");
+        const auto blanc = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (!motif.empty() && blanc(static_cast<unsigned char>(motif.back())))
+            motif.pop_back();
+        std::size_t debut = 0;
+        while (debut < motif.size() && blanc(static_cast<unsigned char>(motif[debut])))
+            ++debut;
+        motif.erase(0, debut);
+        if (motif.empty())
+            throw refus::champs(Json{{"motif", Json::array({"Dites pourquoi la séance est rejetée."})}});
+        ligne["statut"] = "rejetee";
+        ligne["motif_rejet"] = motif;
+    }
+    poser(s, "seances", std::move(ligne), false);
+    return Reponse::json(200, s.lignes.lire("seances", id).value_or(Json::object()));
+}
 } // namespace
 
 namespace enseignant {
@@ -521,6 +637,8 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
                   true);
         }
     }
+
+    semer_les_seances(s, moi, active, ecole);
 
     const std::string prenom = texte(*professeur, "prenom"), nom = texte(*professeur, "nom");
     const std::string email = texte(*professeur, "email");
@@ -672,6 +790,10 @@ void enseignant(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/emploi-du-temps/", [&s](Requete& requete) { return emploi_du_temps(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/eleves/", [&s](Requete& requete) { return eleves(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/appel/", [&s](Requete& requete) { return appel(s, requete); });
+    routeur.ajouter("POST", "/seances/{id}/valider/",
+                    [&s](Requete& requete) { return juger_la_seance(s, requete, true); });
+    routeur.ajouter("POST", "/seances/{id}/rejeter/",
+                    [&s](Requete& requete) { return juger_la_seance(s, requete, false); });
 }
 
 } // namespace routes

@@ -13,6 +13,8 @@
 #include "recherche.h"
 #include "ressources.h"
 #include "ui/accueil.h"
+#include "ui/cahier.h"
+#include "ui/classes.h"
 #include "ui/horaires.h"
 #include "ui/logo.h"
 #include "ui/modale.h"
@@ -93,6 +95,15 @@ const Registre& propres() {
     return r;
 }
 
+// The teacher's screens built on this workstation, which take their placeholder's place.
+const Registre& ecrans_de_l_enseignant() {
+    static const Registre r = {
+        {QStringLiteral("classes"), fabrique<ui::classes::EcranClasses>()},
+        {QStringLiteral("cahier"), fabrique<ui::cahier::EcranCahier>()},
+    };
+    return r;
+}
+
 // The establishment screens, in their own order, until their module declares its table.
 const Registre& etablissement() {
     static const Registre r = avec_titres({
@@ -148,7 +159,7 @@ Registre fusionner(const Registre& propres_, const Registre& etablissement_) {
 }
 
 const Registre& ECRANS() {
-    static const Registre r = fusionner(propres(), etablissement());
+    static const Registre r = fusionner(fusionner(propres(), ecrans_de_l_enseignant()), etablissement());
     return r;
 }
 

@@ -710,6 +710,24 @@ QString dans_les_documents(const QString& nom, const QString& extension) {
     return QDir::homePath() + QStringLiteral("/Documents/") + nom + QLatin1Char('.') + extension;
 }
 
+QString export_nom(const QString& texte) {
+    QString garde;
+    for (const char32_t c : texte.toUcs4()) {
+        if (QChar::isLetter(c) || QChar::isDigit(c) || c == U'_' || c == U'-' || c == U'.' || c == U' ')
+            garde += QString::fromUcs4(&c, 1);
+    }
+    garde = garde.trimmed();
+    garde.replace(QLatin1Char(' '), QLatin1Char('-'));
+    static const QRegularExpression tirets(QStringLiteral("-{2,}"));
+    garde.replace(tirets, QStringLiteral("-"));
+    return garde.isEmpty() ? QStringLiteral("document") : garde;
+}
+
+QString question_remplacer(const QString& cible) {
+    return QStringLiteral("« ") + QFileInfo(cible).fileName() + QStringLiteral(" » existe déjà dans ") +
+           QDir::toNativeSeparators(QFileInfo(cible).absolutePath()) + QStringLiteral(". Le remplacer ?");
+}
+
 CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& t,
                           const QString& unite, QWidget* fenetre) {
     try {
@@ -745,6 +763,10 @@ std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demand
     if (chemin.isEmpty()) return std::nullopt;
     const QString format_ = demande.format ? demande.format(chemin, filtre) : format_choisi(chemin, filtre);
     const QString cible = avec_extension(chemin, extension_du_format(format_));
+    // The dialog confirmed replacing what it showed, never the file the extension leads to.
+    if (cible != chemin && QFileInfo::exists(cible) &&
+        !modale::confirmer(parent, TITRE_REMPLACER, question_remplacer(cible), QStringLiteral("Remplacer")))
+        return CompteRendu{EXPORT_ANNULE, QStringLiteral("info")};
     // The table is read now that the dialog has closed: what the screen shows at this moment.
     return exporter_vers(cible, format_, demande.tableau ? demande.tableau() : TableauAffiche{}, demande.unite, parent);
 }

@@ -122,6 +122,15 @@ QString extension_du_format(const QString& format_);
 QString avec_extension(const QString& cible, const QString& extension);
 // The proposed path of an export: the user's "Documents" folder, `nom` and `extension`.
 QString dans_les_documents(const QString& nom, const QString& extension);
+// A text made into a file-name stem, without extension: only letters, digits, "_", "-", "." and
+// spaces are kept, the ends trimmed, each space becomes "-", runs of "-" become one; "document"
+// when nothing is left.
+QString export_nom(const QString& texte);
+
+// Asked when the extension given to the chosen name leads to another file that already exists,
+// which the save dialog never showed: the title, and the question about `cible`.
+inline const QString TITRE_REMPLACER = QStringLiteral("Remplacer le fichier ?");
+QString question_remplacer(const QString& cible);
 
 // What a screen exports, read when the dialog has closed.
 struct TableauAffiche {
@@ -165,7 +174,9 @@ struct DemandeExport {
 };
 
 // Asks for the file through the modal seam, gives it the format's extension, writes it: the
-// banner's report, or none when the person cancelled (nothing is written then).
+// banner's report, or none when the person cancelled (nothing is written then). When the name
+// with its extension differs from the chosen one and that file exists, the person is asked before
+// it is replaced; a refusal writes nothing and reports EXPORT_ANNULE.
 std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demande);
 // The same, said in the screen's banner.
 void exporter_et_dire(ecran::EcranMetier* ecran, const DemandeExport& demande);

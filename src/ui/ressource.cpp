@@ -1,4 +1,5 @@
 #include "ui/ressource.h"
+#include "ui/creneau.h"
 
 #include "ui/saisie_ecriture.h"
 
@@ -1077,7 +1078,9 @@ void EcranRessource::modifier() {
 void EcranRessource::_ouvrir_formulaire(const Json& ligne, const Json& defauts) {
     if (formulaire_ouvert()) formulaire_ouvert()->reject();
     const QString ecole = client ? client->ecole : QString();
-    auto* f = new formulaire::FormulaireRessource(ressource, miroir, ecole, ligne, this, defauts);
+    auto* f = ressource.formulaire_special == QLatin1String("creneau")
+                  ? new emploi_souple::FormulaireCreneau(ressource, miroir, ecole, ligne, this, defauts)
+                  : new formulaire::FormulaireRessource(ressource, miroir, ecole, ligne, this, defauts);
     formulaire = f;
     connect(f, &formulaire::FormulaireRessource::enregistre, this, &EcranRessource::enregistrer);
     connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture);

@@ -49,8 +49,6 @@ TEST(Registre, sur_un_conflit_l_etablissement_gagne_et_garde_la_place) {
 }
 
 // The registry's codes whose screen is built.
-const QSet<QString> ECRANS_CONSTRUITS = {QStringLiteral("grand_livre")};
-
 TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     capacites::Capacites capacites;
@@ -62,19 +60,23 @@ TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
         ASSERT_NE(ecran, nullptr);
         EXPECT_EQ(ecran->parent(), nullptr);
         EXPECT_FALSE(ecran->titre().isEmpty());
-        // A screen already built is tested with its own module.
-        if (!dynamic_cast<espace::EcranAVenir*>(ecran.get())) continue;
+        // A screen whose module is built is tested with that module.
+        if (!qobject_cast<espace::EcranAVenir*>(ecran.get())) continue;
         bool dit = false;
         for (auto* etiquette : ecran->contenu->findChildren<QLabel*>())
             dit = dit || etiquette->text() == espace::EcranAVenir::PHRASE;
-        // The screens whose module is on this workstation no longer say so.
-        EXPECT_EQ(dit, !ECRANS_CONSTRUITS.contains(code));
+        EXPECT_TRUE(dit);
         ecran->charger();
         EXPECT_TRUE(ecran->servi.has_value());
         EXPECT_TRUE(ecran->bandeau->isHidden());
     }
     std::unique_ptr<ecran::EcranMetier> eleves((*espace::fabrique_de(QStringLiteral("eleves")))(&client, &capacites, nullptr));
     EXPECT_EQ(eleves->titre(), QStringLiteral("Élèves"));
+    // The screens built so far are no placeholders.
+    for (const char* code : {"accueil", "emploi_du_temps", "grand_livre", "classes", "cahier"}) {
+        std::unique_ptr<ecran::EcranMetier> e((*espace::fabrique_de(QString::fromLatin1(code)))(&client, &capacites, nullptr));
+        EXPECT_EQ(qobject_cast<espace::EcranAVenir*>(e.get()), nullptr) << code;
+    }
 }
 
 TEST(Registre, tables_des_gestes) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 
@@ -84,6 +85,11 @@ protected:
             parent_vu = parent;
             return std::pair{reponse, filtre};
         };
+        // Replacing a file the extension leads to, which the dialog never showed: yes.
+        g.executer = [this](QDialog&) {
+            ++questions;
+            return static_cast<int>(QDialog::Accepted);
+        };
         return g;
     }
 
@@ -107,6 +113,7 @@ protected:
     QStringList demande_vue;
     QWidget* parent_vu = nullptr;
     int lectures = 0;
+    int questions = 0;
     api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
     capacites::Capacites capacites;
 };
