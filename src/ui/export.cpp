@@ -712,8 +712,9 @@ QString dans_les_documents(const QString& nom, const QString& extension) {
 
 QString export_nom(const QString& texte) {
     QString garde;
-    for (const char32_t c : texte.toUcs4()) {
-        if (QChar::isLetter(c) || QChar::isDigit(c) || c == U'_' || c == U'-' || c == U'.' || c == U' ')
+    // Composed first: a letter typed with a combining accent stays one letter.
+    for (const char32_t c : texte.normalized(QString::NormalizationForm_C).toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || c == U'_' || c == U'-' || c == U'.' || c == U' ')
             garde += QString::fromUcs4(&c, 1);
     }
     garde = garde.trimmed();

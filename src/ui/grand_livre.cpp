@@ -78,17 +78,6 @@ QString francs(const Decimal& valeur) {
     return (negatif && !nul ? QStringLiteral("-") : QString()) + grouper(nul ? QStringLiteral("0") : t);
 }
 
-QString export_nom(const QString& texte) {
-    QString garde;
-    for (const QChar c : texte)
-        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
-            c == QLatin1Char(' '))
-            garde += c;
-    garde = garde.trimmed();
-    garde.replace(QLatin1Char(' '), QLatin1Char('-'));
-    while (garde.contains(QStringLiteral("--"))) garde.replace(QStringLiteral("--"), QStringLiteral("-"));
-    return garde.isEmpty() ? QStringLiteral("document") : garde;
-}
 
 EcranGrandLivre::EcranGrandLivre(api::client::ClientApi* client, const capacites::Capacites* capacites,
                                  cache::Cache* cache, QWidget* parent)

@@ -6,6 +6,8 @@
 // the balances with its running balance; the balances export to CSV or PDF.
 #pragma once
 
+#include "ui/export.h"
+
 #include "../grand_livre.h"  // the ledger rules, beside this folder
 #include "json.h"
 #include "ui/ecran.h"
@@ -52,9 +54,8 @@ inline const QString FILTRES_EXPORT = QStringLiteral("Tableur (*.csv);;PDF (*.pd
 // space, a minus in front of a negative whole, no symbol ("1 250 000", "-85 000", "0" for -0.40).
 QString francs(const Decimal& valeur);
 
-// A file-name stem any system accepts: letters, digits, "_", "-", "." and blanks kept, trimmed,
-// blanks turned to hyphens, runs of hyphens made one; "document" when nothing is left.
-QString export_nom(const QString& texte);
+// The file-name stem of a text, as every export names its file.
+using export_::export_nom;
 
 class EcranGrandLivre : public ecran::EcranMetier {
     Q_OBJECT

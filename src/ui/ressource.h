@@ -361,10 +361,8 @@ private:
     bool textes_completes_prets_ = false;
 };
 
-// The file-name stem of a text: only letters (accented ones too), digits, "_", "-", "." and
-// spaces kept, the ends trimmed, spaces turned into hyphens, runs of hyphens made one; "document"
-// for what is left empty.
-QString export_nom(const QString& texte);
+// The file-name stem of a text, as every export names its file.
+using export_::export_nom;
 
 // The screen factory of a catalogue resource; each screen it makes is named "Ecran_" followed by
 // the resource's name with every "-" replaced by "_".

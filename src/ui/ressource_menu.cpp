@@ -50,24 +50,6 @@ void famille(widgets::MenuContextuel* menu, const QList<Entree>& entrees) {
 
 } // namespace
 
-QString export_nom(const QString& texte) {
-    QString garde;
-    garde.reserve(texte.size());
-    for (const QChar c : texte.normalized(QString::NormalizationForm_C)) {
-        if (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u' ')
-            garde.append(c);
-    }
-    garde = garde.trimmed();
-    garde.replace(QLatin1Char(' '), QLatin1Char('-'));
-    QString nom;
-    nom.reserve(garde.size());
-    for (const QChar c : std::as_const(garde)) {
-        if (c == u'-' && nom.endsWith(QLatin1Char('-')))
-            continue;
-        nom.append(c);
-    }
-    return nom.isEmpty() ? QStringLiteral("document") : nom;
-}
 
 // ---- The row menu ----------------------------------------------------------------------------
 
