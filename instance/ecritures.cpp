@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <tuple>
+
 namespace instance {
 
 namespace {
@@ -79,6 +81,35 @@ void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
         phrase += " " + message.toStdString();
     }
     throw refus::simple(400, phrase, std::move(champs));
+}
+
+// A report card of a locked term has gone out to the families: the council no longer writes it.
+void refuser_si_verrouillee(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "bulletins")
+        return;
+    const auto periode = s.lignes.lire("periodes", texte_id(cle(ligne, "periode")));
+    if (periode && cle(*periode, "verrouillee") == true)
+        throw refus::simple(409, "La période « " + texte_id(cle(*periode, "nom")) +
+                                     " » est verrouillée : ses bulletins sont partis dans les familles et ne se "
+                                     "modifient plus.");
+}
+
+// What a report card retains: the council's word when it spoke, else the calculation's proposal.
+void retenir(const Ressource& r, Json& ligne) {
+    if (r.nom != "bulletins")
+        return;
+    const auto rogne = [](std::string t) {
+        const auto debut = t.find_first_not_of(" \t\r\n");
+        if (debut == std::string::npos)
+            return std::string();
+        return t.substr(debut, t.find_last_not_of(" \t\r\n") - debut + 1);
+    };
+    for (const auto& [conseil, propose, retenu] :
+         {std::tuple{"appreciation_conseil", "appreciation", "appreciation_retenue"},
+          std::tuple{"decision_conseil", "decision", "decision_retenue"}}) {
+        const std::string parole = rogne(texte_id(cle(ligne, conseil)));
+        ligne[retenu] = parole.empty() ? texte_id(cle(ligne, propose)) : parole;
+    }
 }
 } // namespace
 
@@ -337,6 +368,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     refuser_si_perime(ligne, corps);
     const Resolveur resoudre = s_.resolveur();
     refuser_si_close(r, ligne, resoudre);
+    refuser_si_verrouillee(s_, r, ligne);
 
     Json cles = Json::object();
     for (const auto& [k, v] : corps.items()) {
@@ -364,6 +396,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     }
     juger_le_creneau(s_, r, ligne);
+    retenir(r, ligne);
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
