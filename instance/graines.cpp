@@ -609,6 +609,7 @@ private:
             std::string type;
             int montant, mois, annee;
             std::string date;
+            std::string statut = "paye"; // "annule": a cheque that bounced; "rembourse": paid back
         };
         struct APayer {
             std::string inscription, annee;
@@ -671,15 +672,22 @@ private:
                 std::vector<Paiement> paiements;
                 const std::string jour_inscription = date(debut, 9, a.entre(10, 30));
                 paiements.push_back({"inscription", cy.inscription, 0, debut, jour_inscription});
+                // Of this year's registration fees, one in eleven was cancelled (and is still owed).
+                if (k == 1 && rang_matricule[el.ecole] % 11 == 3)
+                    paiements.back().statut = "annule";
                 const int mois_payes = k == 0 ? 1 : std::max(0, std::min(3, mois_ecoules - a.entre(0, 2)));
                 for (int m = 0; m < mois_payes; ++m) {
                     const int mm = (10 + m - 1) % 12 + 1;
                     const int aa = mm >= 10 ? debut : debut + 1;
                     paiements.push_back({"mensualite", cy.tarif, mm, aa, date(aa, mm, a.entre(1, 10))});
+                    // Now and then a first month paid, then given back: it is owed again.
+                    if (k == 1 && m == 0 && rang_matricule[el.ecole] % 17 == 5)
+                        paiements.back().statut = "rembourse";
                 }
                 int paye = 0;
                 for (const Paiement& p : paiements)
-                    paye += p.montant;
+                    if (p.statut == "paye")
+                        paye += p.montant;
                 const std::string inscription =
                     sem.poser("inscriptions", Json{{"id", a.uuid()},
                                                    {"eleve", el.id},
@@ -716,7 +724,7 @@ private:
                                                    ? "Frais d'inscription"
                                                    : "Mensualité de " + std::string(MOIS_NOMS[p.mois - 1])},
                                {"date_paiement", p.date},
-                               {"statut", "valide"},
+                               {"statut", p.statut},
                                {"numero_recu", nullptr},
                                {"annee_scolaire", ap.annee},
                                {"ecole", ec.id}};

@@ -32,6 +32,8 @@ void carnets(Routeur& routeur, Services& services);
 void instantane(Routeur& routeur, Services& services);
 // The teacher's views: /mes-classes/, /emploi-du-temps/, /classes/<id>/eleves/ and /classes/<id>/appel/.
 void enseignant(Routeur& routeur, Services& services);
+// The school office's views: /encaissements/ (GET), /impayes/, /finances/.
+void bureau(Routeur& routeur, Services& services);
 
 } // namespace routes
 
