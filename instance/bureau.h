@@ -8,6 +8,7 @@
 #include "routeur.h"
 #include "services.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ namespace instance::bureau {
 // Menu section -> the right that opens it. A section of no row is open to every account.
 const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS();
 
-// Whether the account holds the right (an account whose profile names no rights holds them all).
+// Whether the account holds the right (an account whose profile names no rights holds them all;
+// the empty right is everyone's).
 bool a_le_droit(const Compte& compte, std::string_view droit);
 
 // The sections of `navigation` the account's rights open, in order.
@@ -65,6 +67,14 @@ struct Caisse {
 };
 
 Caisse caisse(Services& s, const Portee& portee, const std::string& jour);
+
+// What the settled payments of the scope's years bring to each enrolment.
+std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& portee);
+
+// The accent- and case-folded search term of `q`, "" below two characters (the term is ignored).
+std::string terme(const Requete& requete);
+// Whether the folded `texte` holds the folded term.
+bool contient(const std::string& texte, const std::string& terme_plat);
 
 // The API revision the instance declares (`--revision`, else its own).
 int revision(const Services& s);

@@ -34,6 +34,9 @@ void instantane(Routeur& routeur, Services& services);
 void enseignant(Routeur& routeur, Services& services);
 // The school office's views: /encaissements/ (GET), /impayes/, /finances/.
 void bureau(Routeur& routeur, Services& services);
+// The scope lists and the head's and school life's views: /eleves/, /parents/, /enseignants/,
+// /ecoles/, /classes-etablissement/, /direction/, /absences/, /notifications/.
+void listes(Routeur& routeur, Services& services);
 
 } // namespace routes
 

@@ -5,6 +5,7 @@
 #include "acces.h"
 #include "lignes.h"
 #include "routes.h"
+#include "texte.h"
 #include "valeurs.h"
 
 #include <algorithm>
@@ -68,15 +69,35 @@ std::vector<std::pair<int, int>> mois_de(const std::string& debut, const std::st
 
 const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS() {
     static const std::vector<std::pair<std::string, std::string>> t = {
-        {"encaissements", "compta_saisie"},
-        {"impayes", "compta_recouvrement"},
-        {"finances", "compta_resultats"},
+        {"encaissements", "compta_saisie"}, {"impayes", "compta_recouvrement"}, {"finances", "compta_resultats"},
+        {"direction", "direction"},         {"ecoles", "direction"},            {"eleves", "scolarite"},
+        {"enseignants", "scolarite"},       {"parents", "familles"},            {"absences", "vie_scolaire"},
     };
     return t;
 }
 
+std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& p) {
+    std::map<std::string, long long> payes;
+    for (const Json& v : s.lignes.toutes("encaissements"))
+        if (texte(v, "statut") == "paye" && p.annees.count(champ(v, "annee_scolaire")) &&
+            parmi(p.ecoles, champ(v, "ecole")))
+            payes[champ(v, "inscription")] += entier(v, "montant");
+    return payes;
+}
+
+std::string terme(const Requete& requete) {
+    const QString q = valeurs::sans_blancs(QString::fromStdString(requete.param("q")));
+    if (valeurs::longueur(q) < 2)
+        return {};
+    return texte::plat(q).toStdString();
+}
+
+bool contient(const std::string& t, const std::string& terme_plat) {
+    return texte::plat(QString::fromStdString(t)).toStdString().find(terme_plat) != std::string::npos;
+}
+
 bool a_le_droit(const Compte& compte, std::string_view droit) {
-    if (!compte.droits)
+    if (!compte.droits || droit.empty())
         return true;
     return std::find(compte.droits->begin(), compte.droits->end(), droit) != compte.droits->end();
 }
@@ -322,7 +343,7 @@ void bureau(Routeur& routeur, Services& s) {
         std::string nom = "Toutes les écoles";
         if (p.une_ecole)
             if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
-                nom = texte(*e, "nom");
+                nom = bureau::texte(*e, "nom");
         const long long reste = std::max(0LL, c.du_sur_l_annee - c.paye);
         const long long taux = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;
         return Reponse::json(200, Json{{"ecole_nom", nom},

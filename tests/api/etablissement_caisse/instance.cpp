@@ -106,7 +106,9 @@ std::pair<long long, long long> dettes(const std::vector<Json>& inscriptions, co
 }
 
 TEST(Caisse, impayes_d_une_grande_ecole_et_chiffres_de_l_annee_recomptes_depuis_les_ressources) {
-    InstanceDemo instance(soutien::OptionsInstance{.eleves = 2000});
+    soutien::OptionsInstance options;
+    options.eleves = 2000;
+    InstanceDemo instance(options);
     ClientApi client = connecte(instance, COMPTABLE, MDP_ROLES);
     const QString ecole = id(client.get(QStringLiteral("/moi/"))["ecoles"][0]["id"]);
     ASSERT_FALSE(ecole.isEmpty());
@@ -134,7 +136,9 @@ TEST(Caisse, impayes_d_une_grande_ecole_et_chiffres_de_l_annee_recomptes_depuis_
         EXPECT_FALSE(l.eleve.isEmpty());
         EXPECT_FALSE(l.classe.isEmpty());
         EXPECT_EQ(l.jours_retard, QDate::fromString(l.date_limite, Qt::ISODate).daysTo(instance.horloge().date()));
-        if (i > 0) EXPECT_LE(recouvrement.lignes[i - 1].date_limite, l.date_limite);  // oldest first
+        if (i > 0) {
+            EXPECT_LE(recouvrement.lignes[i - 1].date_limite, l.date_limite);  // oldest first
+        }
         if (l.type_paiement == QLatin1String("inscription")) {
             frais_d_inscription = true;
             EXPECT_EQ(l.mois, 0);
@@ -173,7 +177,9 @@ TEST(Caisse, impayes_d_une_grande_ecole_et_chiffres_de_l_annee_recomptes_depuis_
 }
 
 TEST(Caisse, recus_du_plus_recent_au_plus_ancien_et_avant_la_revision_9_rien_n_est_soldable) {
-    InstanceDemo instance(soutien::OptionsInstance{.autres = {QStringLiteral("--revision"), QStringLiteral("8")}});
+    soutien::OptionsInstance options;
+    options.autres = {QStringLiteral("--revision"), QStringLiteral("8")};
+    InstanceDemo instance(options);
     ClientApi client = connecte(instance, COMPTABLE, MDP_ROLES);
     EXPECT_EQ(client.get(QStringLiteral("/capacites/"), {}, false)["revision"], 8);
     const QString ecole = id(client.get(QStringLiteral("/moi/"))["ecoles"][0]["id"]);
@@ -247,8 +253,9 @@ TEST(Caisse, un_versement_fait_hors_ligne_montre_les_colonnes_que_l_instance_ser
     }
     // Every display column the workstation fills itself reads as the server's.
     for (const ressources::Affichage& a : r->affichages)
-        if (a.origine != ressources::Affichage::Origine::serveur)
+        if (a.origine != ressources::Affichage::Origine::serveur) {
             EXPECT_EQ(local[a.cle.toStdString()], servi[a.cle.toStdString()]) << a.cle.toStdString();
+        }
 }
 
 TEST(Caisse, gardees_puis_servies_hors_ligne_refus_transmis_et_annee_passee_a_part) {

@@ -120,6 +120,7 @@ TEST(Caisse, lignes_lues_cle_par_cle_sans_jamais_echouer) {
 
 // A bare server answering every request with `reponse`.
 struct Brut {
+    explicit Brut(QByteArray r) : reponse(std::move(r)) {}
     QByteArray reponse;
     QStringList cibles;
     std::mutex garde;
