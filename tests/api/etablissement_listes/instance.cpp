@@ -205,7 +205,8 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     EXPECT_EQ(retenus.taux_recouvrement, std::nullopt);
     EXPECT_THROW(finances(tete), ErreurApi);
     std::set<std::string> sections;
-    for (const Json& s : tete.get(QStringLiteral("/moi/"))["navigation"]) sections.insert(s["code"].get<std::string>());
+    const Json moi_tete = tete.get(QStringLiteral("/moi/"));
+    for (const Json& s : moi_tete["navigation"]) sections.insert(s["code"].get<std::string>());
     EXPECT_TRUE(sections.count("direction"));
     EXPECT_TRUE(sections.count("ecoles"));
     for (const char* code : {"eleves", "parents", "absences", "encaissements", "finances"})
@@ -307,7 +308,7 @@ TEST(Grande, absences_d_une_grande_ecole_bornees_et_comptees) {
         EXPECT_FALSE(a.eleve.isEmpty());
         EXPECT_FALSE(a.classe.isEmpty());
         EXPECT_FALSE(a.statut_libelle.isEmpty());
-        EXPECT_EQ(a.heures, a.type_absence == QLatin1String("retard") ? 0 : a.moment == QLatin1String("Journée") ? 8 : 4);
+        EXPECT_EQ(a.heures, a.type_absence == QLatin1String("retard") ? 0 : a.moment == QStringLiteral("Journée") ? 8 : 4);
     }
 }
 
