@@ -393,9 +393,9 @@ void listes(Routeur& routeur, Services& s) {
         if (const auto t = valeurs::entier(Json(requete.param("taille"))); t && *t > 0)
             taille = std::min(*t, 1000LL);
         if (const auto n = valeurs::entier(Json(requete.param("page"))); n && *n > 0)
-            page = *n;
+            page = std::min(*n, 1000000LL);
         Json resultats = Json::array();
-        const std::size_t debut = static_cast<std::size_t>(std::min<long long>((page - 1) * taille, 1LL << 40));
+        const std::size_t debut = static_cast<std::size_t>((page - 1) * taille);
         for (std::size_t k = debut; k < siennes.size() && k < debut + static_cast<std::size_t>(taille); ++k)
             resultats.push_back(std::move(siennes[k]));
         Json suivante = nullptr;

@@ -232,6 +232,16 @@ TEST_F(Demo, notifications_du_compte_les_memes_quelle_que_soit_l_annee) {
         EXPECT_FALSE(n.type_libelle.isEmpty());
     }
     EXPECT_TRUE(lues && non_lues && eleve && paiement);
+    // The server pages them; the reader takes the first page only.
+    const api::client::Params cinq{{QStringLiteral("taille"), QStringLiteral("5")}};
+    const Json premiere = client.get(QStringLiteral("/notifications/"), cinq);
+    EXPECT_EQ(premiere["results"].size(), 5u);
+    EXPECT_TRUE(premiere["next"].is_string());
+    const Json derniere = client.get(QStringLiteral("/notifications/"),
+                                     {cinq[0], {QStringLiteral("page"), QString::number((siennes.size() + 4) / 5)}});
+    EXPECT_EQ(static_cast<qsizetype>(derniere["results"].size()), siennes.size() - 5 * ((siennes.size() - 1) / 5));
+    EXPECT_TRUE(derniere["next"].is_null());
+    EXPECT_TRUE(client.get(QStringLiteral("/notifications/"), {cinq[0], {QStringLiteral("page"), QStringLiteral("99999999999999")}})["results"].empty());
     // The accountant reads his own.
     ClientApi compta = connecte(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
                                 QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
