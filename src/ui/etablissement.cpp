@@ -153,6 +153,7 @@ QLineEdit* EcranTableau::_fabriquer_champ() {
 ecran::Demande EcranTableau::demande() const {
     const QString recherche = champ ? champ->text() : QString();
     const QString classe = filtre ? filtre->currentData().toString() : QString();
+    if (!client) return ecran::Demande{.recherche = recherche, .classe = classe};
     return perimetre::demande(*client, recherche, classe);
 }
 
