@@ -231,6 +231,7 @@ public:
         emplois_du_temps_et_notes();
         absences();
         Json compte = personnel_et_compte();
+        devoirs_et_notifications();
         // Drawn last, so that the rows drawn before keep the values they always had.
         absences_de_l_annee_passee();
         journal_comptable();
@@ -613,6 +614,7 @@ private:
             std::string type;
             int montant, mois, annee;
             std::string date;
+            std::string statut = "paye"; // "annule": a cheque that bounced; "rembourse": paid back
         };
         struct APayer {
             std::string inscription, annee;
@@ -675,15 +677,22 @@ private:
                 std::vector<Paiement> paiements;
                 const std::string jour_inscription = date(debut, 9, a.entre(10, 30));
                 paiements.push_back({"inscription", cy.inscription, 0, debut, jour_inscription});
+                // Of this year's registration fees, one in eleven was cancelled (and is still owed).
+                if (k == 1 && rang_matricule[el.ecole] % 11 == 3)
+                    paiements.back().statut = "annule";
                 const int mois_payes = k == 0 ? 1 : std::max(0, std::min(3, mois_ecoules - a.entre(0, 2)));
                 for (int m = 0; m < mois_payes; ++m) {
                     const int mm = (10 + m - 1) % 12 + 1;
                     const int aa = mm >= 10 ? debut : debut + 1;
                     paiements.push_back({"mensualite", cy.tarif, mm, aa, date(aa, mm, a.entre(1, 10))});
+                    // Now and then a first month paid, then given back: it is owed again.
+                    if (k == 1 && m == 0 && rang_matricule[el.ecole] % 17 == 5)
+                        paiements.back().statut = "rembourse";
                 }
                 int paye = 0;
                 for (const Paiement& p : paiements)
-                    paye += p.montant;
+                    if (p.statut == "paye")
+                        paye += p.montant;
                 const std::string inscription =
                     sem.poser("inscriptions", Json{{"id", a.uuid()},
                                                    {"eleve", el.id},
@@ -720,13 +729,17 @@ private:
                                                    ? "Frais d'inscription"
                                                    : "Mensualité de " + std::string(MOIS_NOMS[p.mois - 1])},
                                {"date_paiement", p.date},
-                               {"statut", "valide"},
+                               {"statut", p.statut},
                                {"numero_recu", nullptr},
                                {"annee_scolaire", ap.annee},
                                {"ecole", ec.id}};
                     s.carnets.numeroter(ligne, ec.id, ec.sigle, ligne["id"].get<std::string>());
-                    recettes.push_back({el.ecole, ap.annee == ec.courante.id ? 1 : 0, p.date,
-                                        ligne["mode_paiement"].get<std::string>(), p.type, p.montant});
+                    // Only money received goes to the journal: a cancelled payment brought none.
+                    if (p.statut == "paye")
+                        recettes.push_back({el.ecole, ap.annee == ec.courante.id ? 1 : 0, p.date,
+                                            ligne["mode_paiement"].get<std::string>(), p.type, p.montant});
+                    if (un_paiement.empty())
+                        un_paiement = ligne["id"].get<std::string>();
                     sem.poser("encaissements", std::move(ligne));
                 }
             }
@@ -973,8 +986,82 @@ private:
                                                       "compta_saisie", "compta_recouvrement", "compta_resultats"})}};
     }
 
+    // A few homework assignments per school, some still to hand in; the notifications of the
+    // demonstration account and of the accountant, some read, leading to web pages.
+    void devoirs_et_notifications() {
+        const char* const titres[] = {"Exercices de la leçon 4", "Exposé sur le fleuve Niger", "Rédaction",
+                                      "Problèmes de proportionnalité", "Lecture suivie", "Carte du Mali"};
+        const char* const types[] = {"maison", "projet", "maison", "exercice", "maison", "projet"};
+        for (const Ecole& ec : ecoles)
+            for (std::size_t c = 0; c < ec.classes.size() && c < 6; ++c)
+                sem.poser("devoirs", Json{{"id", a.uuid()},
+                                          {"classe", ec.classes[c].id},
+                                          {"matiere", matieres[c % matieres.size()]},
+                                          {"titre", titres[c]},
+                                          {"type_devoir", types[c]},
+                                          {"date_donne", decaler(aujourdhui, -7 - static_cast<int>(c))},
+                                          {"date_remise", decaler(aujourdhui, 3 * static_cast<int>(c) - 5)},
+                                          {"description", ""},
+                                          {"annee_scolaire", ec.courante.id},
+                                          {"ecole", ec.id}});
+        struct Avis {
+            const char* type;
+            const char* libelle;
+            const char* titre;
+            std::string corps, lien;
+            bool lu;
+        };
+        const Eleve& premier = eleves.front();
+        const std::string nom_premier = premier.prenom + " " + premier.nom;
+        const std::vector<Avis> demo = {
+            {"paiement", "Paiement", "Versement enregistré", "Un versement a été enregistré au guichet.",
+             "/paiements/" + un_paiement + "/", false},
+            {"absence", "Absence", "Absence signalée", nom_premier + " est absent(e) ce matin.",
+             "/eleves/" + premier.id + "/", false},
+            {"inscription", "Inscription", "Nouvelle inscription", "Une inscription attend sa validation.",
+             "/eleves/" + eleves[eleves.size() / 2].id + "/", false},
+            {"systeme", "Système", "Rapport mensuel disponible", "Le rapport du mois est prêt sur le site.",
+             "/tableau-de-bord/rapports/mensuel/", false},
+            {"paiement", "Paiement", "Impayés de plus de 60 jours", "Des familles ont plus de deux mois de retard.",
+             "/impayes/", true},
+            {"absence", "Absence", "Justificatif reçu", "Un justificatif d'absence attend d'être traité.",
+             "/eleves/" + eleves.back().id + "/", true},
+            {"systeme", "Système", "Sauvegarde effectuée", "La sauvegarde de la nuit s'est bien passée.", "", true},
+            {"inscription", "Inscription", "Dossier complété", nom_premier + " : dossier complet.",
+             "/eleves/" + premier.id + "/", true},
+            {"paiement", "Paiement", "Reçu réimprimé", "Un reçu a été réimprimé.", "/paiements/" + un_paiement + "/",
+             false},
+            {"systeme", "Système", "Nouvelle année préparée", "L'année suivante peut être préparée.", "", true},
+            {"absence", "Absence", "Retards répétés", nom_premier + " est arrivé(e) en retard trois fois.",
+             "/eleves/" + premier.id + "/", false},
+            {"systeme", "Système", "Bienvenue", "Votre espace de direction est prêt.", "", true},
+        };
+        const std::vector<Avis> compta = {
+            {"paiement", "Paiement", "Caisse du jour", "La caisse du jour est à clôturer.", "/encaissements/", false},
+            {"paiement", "Paiement", "Versement annulé", "Un versement a été annulé.", "/paiements/" + un_paiement + "/",
+             true},
+            {"systeme", "Système", "Bienvenue", "Votre espace de comptabilité est prêt.", "", true},
+        };
+        const std::int64_t maintenant = s.temps.maintenant_us();
+        for (const auto& [compte, avis] : {std::pair{o.identifiant, &demo}, std::pair{COMPTABLE, &compta}})
+            for (std::size_t k = 0; k < avis->size(); ++k) {
+                const Avis& v = (*avis)[k];
+                Json ligne{{"id", a.uuid()},
+                           {"compte", compte},
+                           {"type_notif", v.type},
+                           {"type_display", v.libelle},
+                           {"titre", v.titre},
+                           {"corps", v.corps},
+                           {"lien", v.lien},
+                           {"lu", v.lu},
+                           {"created_at", temps::texte(maintenant - static_cast<std::int64_t>(k) * 9 * 3600 * 1000000LL)}};
+                s.lignes.inserer("notifications", ligne, s.temps.estampille());
+            }
+    }
+
     Services& s;
     const Options& o;
+    std::string un_paiement; // one payment of the seed, that notifications lead to
     Alea a;
     Semoir sem;
     const int nombre_eleves;

@@ -197,7 +197,7 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
 }
 
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
-    if (r.nom == "encaissements" && cle(ligne, "statut") == "valide") {
+    if (r.nom == "encaissements" && cle(ligne, "statut") == "paye") {
         // The enrolment says how much is paid.
         const std::string inscription = texte_id(cle(ligne, "inscription"));
         if (auto i = s.lignes.lire("inscriptions", inscription)) {

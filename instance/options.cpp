@@ -134,6 +134,8 @@ Options lire(const std::vector<std::string>& arguments) {
                 refuser(a, QStringLiteral("le mot de passe est vide."));
         } else if (a == "--eleves") {
             o.eleves = static_cast<int>(entier(a, valeur(), 0, 1000000));
+        } else if (a == "--revision") {
+            o.revision = static_cast<int>(entier(a, valeur(), 1, 1000));
         } else if (a == "--latence") {
             o.pannes.latence_ms = static_cast<int>(entier(a, valeur(), 0, 600000));
         } else if (a == "--panne-5xx") {
@@ -191,6 +193,7 @@ std::string aide() {
            MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT ")\n"
            "  --mot-de-passe-enseignant MDP  son mot de passe (" MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE ")\n"
            "  --eleves N            à la création de la base : une grande école de N élèves\n"
+           "  --revision N          révision de l'API annoncée, et que les vues suivent (celle de l'instance)\n"
            "  --duree-jeton S       durée de vie d'un jeton d'accès, en secondes (900)\n"
            "  --taille-page N       lignes d'une page de liste quand la requête n'en demande pas (100)\n"
            "  --version-minimale V  version minimale du poste de travail exigée (0.1.0)\n"

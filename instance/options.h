@@ -31,6 +31,8 @@ struct Options {
     std::string identifiant_enseignant = MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT;
     std::string mot_de_passe_enseignant = MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE;
     int eleves = 0; // 0: the demo school; N: a large school of N pupils
+    // The API revision /capacites/ declares, and the views follow (0: the instance's own).
+    int revision = 0;
     Pannes pannes;
     std::optional<std::uint64_t> graine; // the draw of the faults and of the generated school
     int duree_jeton_s = 900;             // life of an access token

@@ -1,5 +1,6 @@
 #include "routes.h"
 
+#include "bureau.h"
 #include "lignes.h"
 #include "tentatives.h"
 
@@ -88,7 +89,7 @@ void compte(Routeur& routeur, Services& s) {
                                        {"ecoles", ecoles},
                                        {"choix_ecole", ecoles.size() > 1},
                                        {"acces_total", valeur("acces_total", false)},
-                                       {"navigation", valeur("navigation", Json::array())},
+                                       {"navigation", bureau::navigation_ouverte(*requete.compte, valeur("navigation", Json::array()))},
                                        {"droits_effectifs", valeur("droits_effectifs", nullptr)}});
     });
 }

@@ -1,5 +1,6 @@
 #include "routes.h"
 
+#include "bureau.h"
 #include "lignes.h"
 #include "oauth.h"
 
@@ -62,7 +63,7 @@ void decouverte(Routeur& routeur, Services& s) {
             return Reponse::json(200, Json{{"version_instance", VERSION_INSTANCE},
                                            {"version", "v1"},
                                            {"versions", Json::array({"v1"})},
-                                           {"revision", REVISION},
+                                           {"revision", bureau::revision(s)},
                                            {"fonctions", fonctions_servies()},
                                            {"ressources", ressources},
                                            {"oauth2", oauth::description(requete.origine)}});

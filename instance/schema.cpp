@@ -534,7 +534,7 @@ std::vector<Ressource> table() {
               f("reference", G::texte, 0),
               f("observation", G::texte_long, 0),
               f("numero_recu", G::texte, 0),
-              choix("statut", {{"valide", "Validé"}, {"annule", "Annulé"}}, 0, "valide"),
+              choix("statut", {{"paye", "Payé"}, {"annule", "Annulé"}, {"rembourse", "Remboursé"}}, 0, "paye"),
           },
           {{"eleve_nom", "inscription", "eleve_nom"},
            {"classe_nom", "inscription", "classe_nom"},

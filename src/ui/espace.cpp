@@ -17,6 +17,7 @@
 #include "ui/classes.h"
 #include "ui/horaires.h"
 #include "ui/logo.h"
+#include "ui/etablissement.h"
 #include "ui/modale.h"
 #include "ui/occupation.h"
 #include "ui/recherche.h"
@@ -104,9 +105,10 @@ const Registre& ecrans_de_l_enseignant() {
     return r;
 }
 
-// The establishment screens, in their own order, until their module declares its table.
+// The establishment screens, in their own order: those their module declares, the others as
+// placeholders.
 const Registre& etablissement() {
-    static const Registre r = avec_titres({
+    static const Registre r = fusionner(avec_titres({
         {QStringLiteral("encaissements"), QStringLiteral("Encaissements")},
         {QStringLiteral("impayes"), QStringLiteral("Impayés")},
         {QStringLiteral("finances"), QStringLiteral("Finances")},
@@ -120,7 +122,7 @@ const Registre& etablissement() {
         {QStringLiteral("configuration"), QStringLiteral("Configuration")},
         {QStringLiteral("administration"), QStringLiteral("Administration")},
         {QStringLiteral("notifications"), QStringLiteral("Notifications")},
-    });
+    }), ui::etablissement::ECRANS_ETABLISSEMENT());
     return r;
 }
 
@@ -1236,6 +1238,36 @@ bool Espace::executer(const QString& commande) {
         ouvrir_la_ligne(reste.left(deux_points), reste.mid(deux_points + 1));
         return true;
     }
+    for (const auto& [geste, absence] : ABSENTS())
+        if (geste == commande) return geste_sur(ecran_courant(), commande);
+    return false;
+}
+
+bool Espace::geste_sur(QWidget* cible, const QString& commande) {
+    auto* e = qobject_cast<ecran::EcranMetier*>(cible);
+    if (e && e->executer_commande(commande)) return true;
+    const auto presser = [this](QAbstractButton* b) {
+        if (b->isHidden() || !b->isEnabled()) {
+            if (barre) barre->annoncer(QStringLiteral("« ") + b->text().remove(QLatin1Char('&')) +
+                                       QStringLiteral(" » n'est pas possible pour le moment"));
+            return true;
+        }
+        b->click();
+        return true;
+    };
+    if (e) {
+        for (const auto& [geste, noms] : BOUTONS_DES_GESTES())
+            if (geste == commande)
+                for (const QString& nom : noms)
+                    if (QAbstractButton* b = e->bouton(nom)) return presser(b);
+        for (const auto& [geste, libelles] : LIBELLES_DES_GESTES())
+            if (geste == commande)
+                for (QPushButton* b : e->findChildren<QPushButton*>())
+                    for (const QString& libelle : libelles)
+                        if (b->text().remove(QLatin1Char('&')).startsWith(libelle)) return presser(b);
+    }
+    for (const auto& [geste, absence] : ABSENTS())
+        if (geste == commande && barre) barre->annoncer(absence);
     return false;
 }
 

@@ -473,6 +473,9 @@ public:
     // ---- Commands (completed by the command dispatcher) ----
     void _brancher_les_raccourcis();
     bool executer(const QString& commande);
+    // A screen command on `cible`: the screen's own handling, else its button for the command,
+    // else the status bar says the command's absence. Screen commands only (ABSENTS).
+    bool geste_sur(QWidget* cible, const QString& commande);
     QList<commandes::Commande> commandes() const;
     void aide();
     void _menu_du_rail(const QString& cle, const QPoint& position);

@@ -76,7 +76,8 @@ TEST(Carnets, CarnetsEtNumerosDeRecus) {
     EXPECT_EQ(accepte.json["numero_recu"], numero);
     EXPECT_EQ(accepte.json["eleve_nom"], ins.ouverte["eleve_nom"]);
     EXPECT_EQ(accepte.json["mode_libelle"], "Wave");
-    EXPECT_EQ(accepte.json["statut_libelle"], "Validé");
+    EXPECT_EQ(accepte.json["statut"], "paye");
+    EXPECT_EQ(accepte.json["statut_libelle"], "Payé");
 
     const std::vector<std::pair<std::string, std::string>> refuses = {
         {"déjà délivré", numero},

@@ -1,6 +1,7 @@
 // The registry of menu screens, its merge rule, the placeholder of a screen not built yet, and
 // the gesture tables.
 #include "ui/espace.h"
+#include "ui/etablissement.h"
 
 #include "api/client.h"
 #include "capacites.h"
@@ -52,7 +53,12 @@ TEST(Registre, sur_un_conflit_l_etablissement_gagne_et_garde_la_place) {
 TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     capacites::Capacites capacites;
+    // The establishment module's own screens are real screens now; every other code is a placeholder.
+    QStringList construits;
+    for (const auto& [code, fabrique_] : ui::etablissement::ECRANS_ETABLISSEMENT()) construits.append(code);
+    EXPECT_TRUE(construits.contains(QStringLiteral("encaissements")));
     for (const QString& code : espace::codes_du_registre()) {
+        if (construits.contains(code)) continue;
         SCOPED_TRACE(code.toStdString());
         const espace::Fabrique* fabrique = espace::fabrique_de(code);
         ASSERT_NE(fabrique, nullptr);

@@ -1,0 +1,82 @@
+// The school office's views, computed from the rows of the base at each request: who may open
+// which section, the scope a request looks at (the chosen school or the account's schools, the
+// open year or the year named), and the cash desk's sums (what each validated enrolment owes
+// month by month, what was paid, what is overdue).
+#pragma once
+
+#include "json.h"
+#include "routeur.h"
+#include "services.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace instance::bureau {
+
+// Menu section -> the right that opens it. A section of no row is open to every account.
+const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS();
+
+// Whether the account holds the right (an account whose profile names no rights holds them all;
+// the empty right is everyone's).
+bool a_le_droit(const Compte& compte, std::string_view droit);
+
+// The sections of `navigation` the account's rights open, in order.
+Json navigation_ouverte(const Compte& compte, const Json& navigation);
+
+// What a request looks at.
+struct Portee {
+    std::vector<std::string> ecoles; // the chosen school, or every school of the account
+    std::set<std::string> annees;    // the year named by `annee`, or the open years of those schools
+    bool une_ecole = false;          // a school was chosen
+};
+
+// The scope of an office view that asks the right `droit` (the section `section` names it in
+// the refusal). 403 without the right, for a school outside the account's schools, or for a year
+// of another school; 400 for a year that does not exist. `avec_annee` false: the years are left empty.
+Portee portee(Services& s, const Requete& requete, std::string_view droit, std::string_view section,
+              bool avec_annee = true);
+
+// Today for the instance's clock, "YYYY-MM-DD".
+std::string aujourdhui(Services& s);
+// Whole days from `de` to `a` (both "YYYY-MM-DD"); 0 when one does not read.
+long long jours_entre(const std::string& de, const std::string& a);
+
+// One instalment of an enrolment that is due and not fully paid.
+struct Dette {
+    std::string inscription, eleve_nom, classe_nom, ecole;
+    std::string type_paiement; // "inscription" or "mensualite"
+    int mois = 0;              // 0 for the registration fee
+    int annee = 0;
+    std::string libelle, date_limite;
+    long long reste = 0;
+};
+
+// The cash desk of a scope, on a given day.
+struct Caisse {
+    long long inscriptions = 0;          // validated enrolments
+    long long du_sur_l_annee = 0;        // fees and schooling, discounts taken off
+    long long paye = 0;                  // settled payments of those enrolments
+    long long encaissements_valides = 0; // settled payments of the scope's years
+    std::vector<Dette> dettes;           // overdue and not fully paid, oldest first
+    long long reste_du = 0;              // what those still owe, all of them
+    std::vector<Json> paiements;         // the payments of the scope's years, newest first
+};
+
+Caisse caisse(Services& s, const Portee& portee, const std::string& jour);
+
+// What the settled payments of the scope's years bring to each enrolment.
+std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& portee);
+
+// The accent- and case-folded search term of `q`, "" below two characters (the term is ignored).
+std::string terme(const Requete& requete);
+// Whether the folded `texte` holds the folded term.
+bool contient(const std::string& texte, const std::string& terme_plat);
+
+// The API revision the instance declares (`--revision`, else its own).
+int revision(const Services& s);
+
+} // namespace instance::bureau

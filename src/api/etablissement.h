@@ -1,0 +1,249 @@
+// The school-office reads: the views of the trades other than teaching (cash desk, registrar,
+// family counter, head of school). Each reader asks one endpoint through the teacher API's read
+// road (`_lire`: the server first, the read cache only when no answer came), turns the answer into
+// immutable records at once and returns them with the answer's `Provenance`. No reader checks a
+// right: a refusal of the server reaches the caller unchanged and is never hidden by a kept answer.
+#pragma once
+
+#include "api/enseignant.h"
+#include "cache.h"
+#include "json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace api::client {
+class ClientApi;
+}
+
+namespace api::etablissement {
+
+using api::enseignant::_entier;
+using api::enseignant::_texte;
+using api::enseignant::Parametres;
+using api::enseignant::Provenance;
+
+// --- Value readers -----------------------------------------------------------------------------
+
+// The objects of a list under `cle`, in order (other elements dropped); nothing for any other value.
+std::vector<Json> _liste(const Json& charge, std::string_view cle);
+// A JSON integer as it is; none for anything else (12.0, "12", null, a missing key...).
+std::optional<long long> _entier_ou_rien(const Json& charge, std::string_view cle);
+// An amount in whole units: a JSON integer exact, a real or a decimal text rounded half to even;
+// none for a missing key, null, a boolean, a text that is no number, a list or an object.
+std::optional<long long> _montant(const Json& charge, std::string_view cle);
+// True unless missing, false, null, zero, "", [] or {}.
+bool _booleen(const Json& charge, std::string_view cle);
+
+// One chart series: (label, value) points in the server's order.
+using Serie = QList<std::pair<QString, double>>;
+// The series `cle` of a `graphiques` object: none when `graphiques` is not an object or holds no
+// list there; points not objects, or whose value is no number, skipped; an empty value counts 0.
+std::optional<Serie> _serie(const Json& graphiques, std::string_view cle);
+
+// --- Cash desk ---------------------------------------------------------------------------------
+
+// One payment received.
+struct Encaissement {
+    QString identifiant{};
+    QString numero_recu{};
+    long long montant = 0;
+    QString eleve{};
+    QString classe{};
+    QString type_paiement{}; // the server's label
+    QString mode_paiement{}; // the server's label
+    QString statut{};        // the code: "paye", "annule", "rembourse"
+    QString statut_libelle{};
+    QString reference{};
+    static Encaissement depuis(const Json& charge);
+    bool operator==(const Encaissement&) const = default;
+};
+
+// One overdue instalment, and what it takes to settle it.
+struct Impaye {
+    QString eleve{};
+    QString classe{};
+    QString libelle{};
+    QString date_limite{};
+    long long montant = 0; // still due
+    long long jours_retard = 0;
+    QString inscription{};
+    QString type_paiement{}; // the code: "mensualite", "inscription"
+    long long mois = 0;      // 1 to 12; 0 for the registration fee
+    long long annee = 0;
+    static Impaye depuis(const Json& charge);
+    // A payment can be recorded against it here: enrolment, type and year known (the month may be 0).
+    bool soldable() const { return !inscription.isEmpty() && !type_paiement.isEmpty() && annee != 0; }
+    bool operator==(const Impaye&) const = default;
+};
+
+// The overdue instalments received (the oldest, when the server bounds its answer), with the
+// server's count and total due over all of them.
+struct Recouvrement {
+    QList<Impaye> lignes{};
+    long long total = 0;
+    long long total_du = 0;
+    bool operator==(const Recouvrement&) const = default;
+};
+
+// The year's collection summary.
+struct Finances {
+    QString ecole{};
+    long long inscriptions = 0;
+    long long total_du = 0;
+    long long total_paye = 0;
+    long long reste_a_recouvrer = 0;
+    long long taux_recouvrement = 0;
+    long long encaissements_valides = 0;
+    static Finances depuis(const Json& charge);
+    bool operator==(const Finances&) const = default;
+};
+
+std::pair<QList<Encaissement>, Provenance> encaissements(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+std::pair<Finances, Provenance> finances(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+
+// --- Scope lists -------------------------------------------------------------------------------
+
+// The records of a bounded list, the server's count of every match, and where they came from.
+template <typename T>
+using Liste = std::tuple<QList<T>, long long, Provenance>;
+
+// The separator of a name and its class or school: " · ".
+inline const QString SEPARATEUR = QStringLiteral(" \u00B7 ");
+
+struct EleveInscrit {
+    QString identifiant{};
+    QString nom_complet{};
+    QString matricule{};
+    QString classe{};
+    QString statut{};
+    long long reste_a_payer = 0;
+    bool operator==(const EleveInscrit&) const = default;
+};
+
+// What fills a class menu: an identifier and a name, with the school's name over a whole scope.
+struct ClasseBreve {
+    QString identifiant{};
+    QString nom{};
+    QString ecole{};
+    // The name alone, or the name, " · " and the school when the school is known.
+    QString libelle() const;
+    bool operator==(const ClasseBreve&) const = default;
+};
+
+struct Tuteur {
+    QString identifiant{};
+    QString nom_complet{};
+    QString telephone{};
+    QString lien{};
+    QString quartier{};
+    QStringList enfants{}; // "name · class" each, the separator written even without class
+    bool operator==(const Tuteur&) const = default;
+};
+
+struct EcoleDuPerimetre {
+    QString identifiant{};
+    QString nom{};
+    QString sigle{};
+    QString ville{};
+    QString quartier{};
+    QString telephone{};
+    QString directeur{};
+    long long eleves = 0;
+    long long classes = 0;
+    long long enseignants = 0;
+    bool operator==(const EcoleDuPerimetre&) const = default;
+};
+
+struct EnseignantDuPerimetre {
+    QString identifiant{};
+    QString nom_complet{};
+    QString fonction{};
+    QString type_contrat{};
+    QString contrat{};
+    QString telephone{};
+    long long classes = 0;
+    QString matieres{};
+    bool operator==(const EnseignantDuPerimetre&) const = default;
+};
+
+// `params` (a search `q`, a class `classe`) go to the server as they are; a filtered answer is
+// never kept nor served from the cache. An empty mapping is an unfiltered read.
+Liste<EleveInscrit> eleves(api::client::ClientApi& client, cache::Cache* cache = nullptr,
+                           const std::optional<Parametres>& params = std::nullopt);
+Liste<Tuteur> parents(api::client::ClientApi& client, cache::Cache* cache = nullptr,
+                      const std::optional<Parametres>& params = std::nullopt);
+// Served from revision 11; an older instance answers 404, which reaches the caller.
+Liste<ClasseBreve> classes_etablissement(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+Liste<EcoleDuPerimetre> ecoles(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+Liste<EnseignantDuPerimetre> enseignants(api::client::ClientApi& client, cache::Cache* cache = nullptr,
+                                         const std::optional<Parametres>& params = std::nullopt);
+
+// --- Head's figures, school life, notifications ------------------------------------------------
+
+// The head's figures. The two amounts are none (never 0) when the server withholds them.
+struct Indicateurs {
+    QString ecole{};
+    long long eleves = 0;
+    long long classes = 0;
+    long long enseignants = 0;
+    std::optional<long long> reste_a_recouvrer{};
+    std::optional<long long> taux_recouvrement{};
+    std::optional<Serie> encaissements{}; // none: no series served
+    Serie absences{};                     // never none
+    static Indicateurs depuis(const Json& charge);
+    bool operator==(const Indicateurs&) const = default;
+};
+
+struct Absence {
+    QString identifiant{};
+    QString eleve{};
+    QString classe{};
+    QString date{};
+    QString type_absence{};
+    QString type_libelle{};
+    QString moment{};
+    long long heures = 0;
+    QString statut{};
+    QString statut_libelle{};
+    static Absence depuis(const Json& charge);
+    bool operator==(const Absence&) const = default;
+};
+
+// The most recent absences, and the server's counts (never derived from the lines).
+struct VieScolaire {
+    QList<Absence> lignes{};
+    long long total = 0;
+    long long a_traiter = 0;
+    long long devoirs_a_rendre = 0;
+    bool operator==(const VieScolaire&) const = default;
+};
+
+struct Notification {
+    QString identifiant{};
+    QString type_notif{};
+    QString type_libelle{};
+    QString titre{};
+    QString corps{};
+    QString lien{};
+    bool lue = false;
+    QString quand{};
+    static Notification depuis(const Json& charge);
+    bool operator==(const Notification&) const = default;
+};
+
+std::pair<Indicateurs, Provenance> direction(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+std::pair<VieScolaire, Provenance> absences(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+// A plain list or the first page's `results` (the next page is never followed).
+std::pair<QList<Notification>, Provenance> notifications(api::client::ClientApi& client,
+                                                         cache::Cache* cache = nullptr);
+
+}  // namespace api::etablissement
