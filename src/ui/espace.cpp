@@ -587,7 +587,7 @@ void Espace::brancher(ecran::EcranMetier* e) {
         const int rang = est_un_signal ? moi->indexOfSignal(cible) : moi->indexOfSlot(cible);
         connect(e, source, this, moi->method(rang));
     };
-    relier("deconnexion()", "deconnexion()", true);
+    relier("deconnexion()", "_demander_la_deconnexion()", false);
     relier("file_changee()", "_rafraichir_file()", false);
     relier("ouvrir_ressource(QString,QVariantMap)", "_ouvrir_ressource_avec(QString,QVariantMap)", false);
     relier("ouvrir_entree(QString)", "aller_a(QString)", false);
@@ -1163,118 +1163,6 @@ void Espace::_dire_l_ecole(const QString& nom) {
 
 void Espace::revenir_a_l_annee_ouverte() {
     // Completed by the year selector.
-}
-
-// ---- Commands (the command dispatcher completes these) -------------------------------------
-
-void Espace::_brancher_les_raccourcis() {
-    QList<QKeySequence> prises;
-    auto brancher_touche = [this, &prises](const QKeySequence& touche, const QString& commande) {
-        // Two shortcuts on one key would both stay silent: the first one keeps it.
-        if (touche.isEmpty() || prises.contains(touche)) return;
-        prises.append(touche);
-        auto* raccourci = new QShortcut(touche, this);
-        raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(raccourci, &QShortcut::activated, this, [this, commande] { executer(commande); });
-        raccourcis.append(raccourci);
-    };
-    for (const auto& [touche, commande] : raccourcis::a_brancher())
-        brancher_touche(QKeySequence(touche, QKeySequence::PortableText), commande);
-    // The platform's own Back and Forward keys, where the table does not already hold them.
-    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Back))
-        brancher_touche(touche, QStringLiteral("precedent"));
-    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
-        brancher_touche(touche, QStringLiteral("suivant"));
-}
-
-bool Espace::executer(const QString& commande) {
-    const QString cle = commandes::cle_d_usage(commande);
-    bool compte_ = false;
-    for (auto& [c, n] : usages) {
-        if (c == cle) {
-            ++n;
-            compte_ = true;
-        }
-    }
-    if (!compte_) usages.append({cle, 1});
-    if (commande == QStringLiteral("precedent")) {
-        precedent();
-        return true;
-    }
-    if (commande == QStringLiteral("suivant")) {
-        suivant();
-        return true;
-    }
-    if (commande == QStringLiteral("repli")) {
-        _basculer_repli();
-        return true;
-    }
-    if (commande == QStringLiteral("palette")) {
-        rechercher();
-        return true;
-    }
-    if (commande == QStringLiteral("synchroniser")) {
-        _synchroniser_maintenant();
-        return true;
-    }
-    if (commande == QStringLiteral("verrouiller")) {
-        Q_EMIT verrouiller();
-        return true;
-    }
-    if (commande == QStringLiteral("mode")) {
-        Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
-        return true;
-    }
-    if (commande.startsWith(QStringLiteral("aller:"))) {
-        const QString code = commande.mid(6);
-        if (!ecrans.contains(code)) return false;
-        aller_a(code);
-        return true;
-    }
-    if (commande.startsWith(QStringLiteral("groupe:"))) {
-        bool ok = false;
-        const int rang = commande.mid(7).toInt(&ok);
-        if (!ok || rang < 1 || rang > groupes.size()) return false;
-        _sur_groupe(groupes.at(rang - 1).first.cle);
-        return true;
-    }
-    if (commande.startsWith(QStringLiteral("ligne:"))) {
-        const QString reste = commande.mid(6);
-        const qsizetype deux_points = reste.indexOf(QLatin1Char(':'));
-        if (deux_points <= 0) return false;
-        ouvrir_la_ligne(reste.left(deux_points), reste.mid(deux_points + 1));
-        return true;
-    }
-    return false;
-}
-
-QList<commandes::Commande> Espace::commandes() const {
-    commandes::Contexte contexte;
-    for (const auto& [groupe, entrees_] : groupes)
-        for (const menu::Entree& e : entrees_)
-            contexte.entrees.append({.code = e.code, .libelle = e.libelle, .groupe = groupe.libelle});
-    contexte.code_courant = code_courant();
-    contexte.sombre = theme::Theme::actuel().est_sombre();
-    contexte.replie = replie;
-    contexte.choix_ecole = selecteur != nullptr;
-    contexte.synchronisable = file != nullptr;
-    return commandes::construire(contexte);
-}
-
-void Espace::aide() {
-    // The shortcut page comes with the command palette's windows.
-}
-
-void Espace::_menu_du_rail(const QString&, const QPoint&) {
-    // The rail's right-click menu comes with the command dispatcher.
-}
-
-void Espace::_menu_du_volet(const QPoint&) {
-    // The panel's right-click menu comes with the command dispatcher.
-}
-
-void Espace::_menu_du_fil(const QPoint&) {
-    // The breadcrumb's history menu comes with the command dispatcher.
 }
 
 }  // namespace espace
