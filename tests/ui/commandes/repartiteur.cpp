@@ -88,10 +88,19 @@ TEST(Repartiteur, commandes_a_prefixe_et_leurs_refus) {
     EXPECT_FALSE(espace->executer(QStringLiteral("conseil:r:eleves")));
     EXPECT_EQ(espace->code_courant(), QStringLiteral("r:eleves"));
 
-    // A row command without identifier opens the list on no row.
-    EXPECT_TRUE(espace->executer(QStringLiteral("ligne:classes")));
-    EXPECT_EQ(espace->code_courant(), QStringLiteral("r:classes"));
-    EXPECT_TRUE(classes->courant.isEmpty());
+    // A row command without identifier opens the list on no row; one whose identifier holds
+    // colons passes it whole.
+    auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
+    ASSERT_NE(eleves, nullptr);
+    espace->aller_a(QStringLiteral("r:classes"));
+    EXPECT_TRUE(espace->executer(QStringLiteral("ligne:eleves")));
+    EXPECT_EQ(espace->historique.at(espace->position).code.isEmpty() ? espace->historique.at(espace->position - 1).code
+                                                                     : espace->historique.at(espace->position).code,
+              QStringLiteral("r:eleves"));
+    EXPECT_TRUE(eleves->courant.isEmpty());
+    EXPECT_TRUE(espace->executer(QStringLiteral("ligne:eleves:a:b")));
+    EXPECT_EQ(eleves->bandeau->texte(), QStringLiteral("Cette ligne n'est pas dans ce que ce poste montre de l'école "
+                                                       "regardée — changez d'école, ou synchronisez."));
 }
 
 TEST(Repartiteur, les_mots_du_poste_rendent_vrai_meme_sans_effet) {
