@@ -122,4 +122,12 @@ TEST(Repartiteur, les_mots_du_poste_rendent_vrai_meme_sans_effet) {
     EXPECT_FALSE(vide.executer(QStringLiteral("nouveau")));
     EXPECT_FALSE(vide.executer(QStringLiteral("echap")));
     EXPECT_FALSE(vide.executer(QStringLiteral("actualiser")));
+    EXPECT_FALSE(vide.executer(QStringLiteral("entree_suivante")));
+    // Without a profile screen the word is still done: the status bar says why.
+    EXPECT_TRUE(vide.executer(QStringLiteral("profil")));
+    Hors hors;
+    auto sans_profil = hors.espace();
+    sans_profil->ecrans.remove(QStringLiteral("profil"));
+    EXPECT_TRUE(sans_profil->executer(QStringLiteral("profil")));
+    EXPECT_EQ(annonce(*sans_profil), QStringLiteral("Pas d'écran de profil sur ce poste"));
 }
