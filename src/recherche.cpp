@@ -174,14 +174,16 @@ struct Connexion {
     std::map<std::string, TextesLus> tables;
 };
 
+// Never destroyed: a base still open when the program ends closes after every static object is
+// gone, and its closing comes back here.
 std::mutex& verrou() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::map<sqlite3*, std::unique_ptr<Connexion>>& connexions() {
-    static std::map<sqlite3*, std::unique_ptr<Connexion>> c;
-    return c;
+    static auto* c = new std::map<sqlite3*, std::unique_ptr<Connexion>>;
+    return *c;
 }
 
 // Called by SQLite when the connection closes (or at once, when the function cannot be made).

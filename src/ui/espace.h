@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QList>
 #include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QString>
@@ -29,7 +30,9 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QHBoxLayout;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -43,6 +46,7 @@ struct Marque;
 namespace widgets {
 class Bandeau;
 class BarreEtat;
+class MenuContextuel;
 class Rail;
 }
 namespace selecteur {
@@ -327,7 +331,8 @@ public:
     Volet* volet = nullptr;
     widgets::BarreEtat* barre = nullptr;
     FilAriane* fil = nullptr;
-    QList<QShortcut*> raccourcis{};
+    // The bound keys, by their portable text; each key once (bodies in repartiteur.cpp).
+    QMap<QString, QShortcut*> raccourcis{};
 
     // ---- Construction ----
     void _brancher_l_apercu_de_paie();
@@ -470,19 +475,55 @@ public:
     // Reloads the screen in view, if it is a screen, under the full veil saying `texte`.
     void _recharger_l_ecran_ouvert(const QString& texte);
 
-    // ---- Commands (completed by the command dispatcher) ----
+    // ==== Commands, gestures and right-click menus (bodies in repartiteur.cpp) ====
+    // Binds every key of the shortcut table, then the platform's Back and Forward keys, once each.
     void _brancher_les_raccourcis();
+    // The one dispatcher of keys, palette lines and menu entries; true when something was done.
     bool executer(const QString& commande);
-    // A screen command on `cible`: the screen's own handling, else its button for the command,
-    // else the status bar says the command's absence. Screen commands only (ABSENTS).
+    // How many times a usage key was dispatched (0 when never).
+    int usage(const QString& cle) const;
+    // The screen or page in view; for a page that carries a screen, that screen.
+    QWidget* cible_des_gestes() const;
+    // A gesture through the target's own handling or one of its buttons; true when done.
     bool geste_sur(QWidget* cible, const QString& commande);
+    // Whether pressing `bouton` on `cible` counts: enabled, and not hidden within the target.
+    static bool _pressable(const QAbstractButton* bouton, const QWidget* cible);
+    void _annoncer(const QString& texte);
+    QLineEdit* _champ_de_recherche(QWidget* cible) const;
+    bool _chercher_dans_l_ecran();
+    bool _actualiser();
+    QWidget* _page_courante() const;
+    bool _echap();
+    bool _fermer_la_page();
+    bool _enregistrer_la_page();
+    bool _entree_voisine(int pas);
+    // Mode, school, year, sign-out and list gestures.
+    void _basculer_mode();
+    bool _changer_d_ecole();
+    bool _changer_d_annee();
+    // Whether the account has a real choice of schools, and the years one can view here.
+    bool a_le_choix_de_l_ecole() const;
+    QList<annees::AnneeRegardee> annees_a_choisir() const;
+    void _se_deconnecter();
+    bool _geste_de_liste(const QString& reste);
+    // The palette's commands and the help page.
     QList<commandes::Commande> commandes() const;
     void aide();
+    // The right-click menus: built without being shown, then shown.
+    widgets::MenuContextuel* menu_du_rail(const QString& cle);
     void _menu_du_rail(const QString& cle, const QPoint& position);
+    widgets::MenuContextuel* menu_du_volet(const QPoint& position);
     void _menu_du_volet(const QPoint& position);
+    widgets::MenuContextuel* menu_du_fil();
     void _menu_du_fil(const QPoint& position);
+    // Set while a sign-out already confirmed goes through the profile screen's button.
+    bool _deconnexion_confirmee = false;
+    // ==== End of the commands block ====
 
 public Q_SLOTS:
+    // The sign-out request of the workspace and of its screens: asks first when writes wait
+    // (bodies in repartiteur.cpp).
+    void _demander_la_deconnexion();
     // The targets of the screens' optional signals.
     void aller_a(const QString& code);
     void _ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts);

@@ -1,0 +1,164 @@
+// Gestures handed to what is in view: through the screen's own buttons, by name then by label,
+// never past a hidden or disabled one; and the page keys Esc, Ctrl+F, Ctrl+S, Ctrl+PgDown.
+#include "banc.h"
+
+#include "ui/modale.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace essai_commandes;
+
+namespace {
+
+// A screen with named buttons and one labelled button, each counting its presses; it answers no
+// gesture itself but remembers the words it was asked.
+class EcranABoutons : public ecran::EcranMetier {
+public:
+    EcranABoutons() : EcranMetier(QStringLiteral("Essai"), nullptr, nullptr) {
+        for (const char* nom : {"bouton_pdf", "bouton_imprimer"}) {
+            auto* b = new QPushButton(QString::fromLatin1(nom), contenu);
+            b->setObjectName(QString::fromLatin1(nom));
+            corps->addWidget(b);
+            QObject::connect(b, &QPushButton::clicked, [this, nom] { pressions << QString::fromLatin1(nom); });
+        }
+        exporter = new QPushButton(QStringLiteral("&Exporter le tableau"), contenu);
+        corps->addWidget(exporter);
+        QObject::connect(exporter, &QPushButton::clicked, [this] { pressions << QStringLiteral("exporter"); });
+    }
+    QAbstractButton* bouton(const QString& nom) const override {
+        return findChild<QAbstractButton*>(nom);
+    }
+    bool executer_commande(const QString& commande) override {
+        demandes << commande;
+        return false;
+    }
+    QPushButton* exporter;
+    QStringList pressions;
+    QStringList demandes;
+
+protected:
+    void peupler(const ecran::Demande&) override {}
+};
+
+}  // namespace
+
+TEST(Gestes, par_le_bouton_nomme_puis_par_le_libelle_jamais_cache_ni_grise) {
+    Hors poste;
+    auto espace = poste.espace();
+    EcranABoutons e;
+    e.findChild<QPushButton*>(QStringLiteral("bouton_pdf"))->hide();
+    EXPECT_TRUE(espace->geste_sur(&e, QStringLiteral("pdf")));
+    EXPECT_EQ(e.pressions, QStringList{QStringLiteral("bouton_imprimer")});
+    EXPECT_EQ(e.demandes, QStringList{QStringLiteral("pdf")});
+    // A button nobody hid is pressable though its screen was never shown.
+    EXPECT_TRUE(espace->geste_sur(&e, QStringLiteral("exporter")));
+    EXPECT_EQ(e.pressions.last(), QStringLiteral("exporter"));
+    e.exporter->setEnabled(false);
+    EXPECT_FALSE(espace->geste_sur(&e, QStringLiteral("exporter")));
+    EXPECT_EQ(annonce(*espace), QStringLiteral("Pas de tableau à exporter ici"));
+    // A word without a sentence of absence says nothing.
+    espace->barre->contexte(QStringLiteral("contexte"));
+    EXPECT_FALSE(espace->geste_sur(&e, QStringLiteral("inconnu")));
+    EXPECT_EQ(annonce(*espace), QStringLiteral("contexte"));
+    EXPECT_FALSE(espace->geste_sur(nullptr, QStringLiteral("pdf")));
+}
+
+TEST(Gestes, ctrl_n_sur_une_liste_sans_creation_le_dit) {
+    Demo& poste = direction();
+    auto espace = poste.espace();
+    QString code;
+    for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend() && code.isEmpty(); ++it) {
+        auto* r = qobject_cast<ressource::EcranRessource*>(it.value());
+        if (r && (!r->ressource.creation || r->ressource.lecture_seule)) code = it.key();
+    }
+    ASSERT_FALSE(code.isEmpty());
+    espace->aller_a(code);
+    EXPECT_FALSE(espace->executer(QStringLiteral("nouveau")));
+    EXPECT_EQ(annonce(*espace), QStringLiteral("Rien à créer sur cet écran"));
+}
+
+TEST(Gestes, echap_et_ctrl_f_sur_une_page_qui_porte_un_ecran) {
+    Demo& poste = direction();
+    auto espace = poste.espace();
+    montrer(*espace);
+    const std::vector<Json> classes = poste.miroir->lister(QStringLiteral("classes"));
+    ASSERT_FALSE(classes.empty());
+    espace->aller_a(QStringLiteral("r:classes"));
+    espace->_ouvrir_ressource_avec(
+        QStringLiteral("eleves"),
+        {{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("classe"), valeurs::texte_de(classes[0], "id")}}},
+         {QStringLiteral("_titre"), valeurs::texte_de(classes[0], "nom")}});
+    auto* page = qobject_cast<ressource::PageDesEnfants*>(espace->ecran_courant());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(espace->cible_des_gestes(), page->ecran);
+    EXPECT_TRUE(espace->executer(QStringLiteral("chercher")));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page->ecran->recherche);
+    page->ecran->recherche->setText(QStringLiteral("ab"));
+    EXPECT_TRUE(espace->executer(QStringLiteral("echap")));
+    EXPECT_TRUE(page->ecran->recherche->text().isEmpty());
+    EXPECT_EQ(espace->ecran_courant(), page);
+    EXPECT_TRUE(espace->executer(QStringLiteral("echap")));
+    EXPECT_EQ(espace->code_courant(), QStringLiteral("r:classes"));
+    // On the list itself: the search emptied once, then nothing more to do.
+    auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:classes")));
+    liste->recherche->setText(QStringLiteral("zz"));
+    EXPECT_TRUE(espace->executer(QStringLiteral("echap")));
+    EXPECT_FALSE(espace->executer(QStringLiteral("echap")));
+    EXPECT_FALSE(espace->executer(QStringLiteral("fermer")));
+}
+
+TEST(Gestes, ctrl_s_presse_le_bouton_par_defaut_de_la_page) {
+    Hors poste;
+    auto espace = poste.espace();
+    QWidget* origine = espace->ecran_courant();
+    ASSERT_NE(origine, nullptr);
+    auto* page = new modale::Page(QStringLiteral("Essai"), QString(), origine);
+    QStringList pressions;
+    QPushButton* autre = page->bouton(QStringLiteral("Autre"));
+    QPushButton* principal = page->bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
+    QObject::connect(autre, &QPushButton::clicked, [&] { pressions << QStringLiteral("autre"); });
+    QObject::connect(principal, &QPushButton::clicked, [&] { pressions << QStringLiteral("principal"); });
+    page->open();
+    ASSERT_EQ(espace->ecran_courant(), page);
+    EXPECT_TRUE(espace->executer(QStringLiteral("enregistrer")));
+    EXPECT_EQ(pressions, QStringList{QStringLiteral("principal")});
+    // Its main button greyed: nothing is pressed.
+    principal->setEnabled(false);
+    EXPECT_FALSE(espace->executer(QStringLiteral("enregistrer")));
+    EXPECT_EQ(pressions.size(), 1);
+    EXPECT_TRUE(espace->executer(QStringLiteral("fermer")));
+    EXPECT_EQ(espace->ecran_courant(), origine);
+}
+
+TEST(Gestes, les_entrees_voisines_du_volet_font_le_tour) {
+    Demo& poste = direction();
+    auto espace = poste.espace();
+    // A group of at least five entries.
+    const espace::GroupeEtEntrees* choisi = nullptr;
+    for (const espace::GroupeEtEntrees& g : std::as_const(espace->groupes))
+        if (!choisi && g.second.size() >= 5) choisi = &g;
+    ASSERT_NE(choisi, nullptr);
+    const QString dernier = choisi->second.last().code;
+    espace->aller_a(dernier);
+    const QStringList codes = espace->volet->codes();
+    ASSERT_EQ(codes.last(), dernier);
+    EXPECT_TRUE(espace->executer(QStringLiteral("entree_suivante")));
+    EXPECT_EQ(espace->code_courant(), codes.first());
+    EXPECT_TRUE(espace->executer(QStringLiteral("entree_precedente")));
+    EXPECT_EQ(espace->code_courant(), dernier);
+    EXPECT_TRUE(espace->executer(QStringLiteral("entree_precedente")));
+    EXPECT_EQ(espace->code_courant(), codes.at(codes.size() - 2));
+    // With a page in view, forward lands on the first entry and back on the last.
+    auto* page = new modale::Page(QStringLiteral("Essai"), QString(), espace->ecran_courant());
+    page->open();
+    EXPECT_TRUE(espace->executer(QStringLiteral("entree_suivante")));
+    EXPECT_EQ(espace->code_courant(), codes.first());
+    page = new modale::Page(QStringLiteral("Essai"), QString(), espace->ecran_courant());
+    page->open();
+    EXPECT_TRUE(espace->executer(QStringLiteral("entree_precedente")));
+    EXPECT_EQ(espace->code_courant(), codes.last());
+}
