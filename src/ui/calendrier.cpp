@@ -299,10 +299,15 @@ std::optional<std::pair<QDate, QString>> Agenda::case_sous(const QPointF& positi
 }
 
 QFont Agenda::_police(double taille, bool gras, bool barree) const {
+    // A paint asks for a handful of fonts thousands of times: each is made once per paint.
+    const int cle = static_cast<int>(std::lround(taille * 10)) * 4 + (gras ? 2 : 0) + (barree ? 1 : 0);
+    const auto trouvee = polices_.constFind(cle);
+    if (trouvee != polices_.constEnd() && trouvee->pointSizeF() == taille) return *trouvee;
     QFont f = font();
     f.setPointSizeF(taille);
     if (gras) f.setWeight(QFont::DemiBold);
     f.setStrikeOut(barree);
+    polices_.insert(cle, f);
     return f;
 }
 
@@ -312,6 +317,7 @@ void Agenda::paintEvent(QPaintEvent*) {
     const theme::Theme& t = theme::Theme::actuel();
     peintre.fillRect(rect(), couleur(t.fond_2));
     blocs.clear();
+    polices_.clear();
     // Nothing of a paint may leave it: what was drawn until a fault stays on screen.
     try {
         if (mode == QLatin1String("mois"))
@@ -520,6 +526,9 @@ void Agenda::_peindre_bloc(QPainter& p, const theme::Theme& t, const Json& c, co
     p.setFont(_police(8.5, true, annule));
     p.setPen(couleur(annule ? t.texte_tenu : t.texte));
     const int drapeaux = Qt::AlignTop | Qt::AlignLeft;
+    // A rectangle with no width shows no text: what would be drawn there would only spill over
+    // the neighbouring blocks.
+    if (interieur.width() <= 0 && (cadre.height() < 30 || !compact)) return;
     if (cadre.height() >= 30 && !compact) {
         p.drawText(interieur, drapeaux, _coupe(p, titre, interieur.width()));
         int y = 15;
@@ -533,9 +542,10 @@ void Agenda::_peindre_bloc(QPainter& p, const theme::Theme& t, const Json& c, co
         }
     } else if (cadre.height() >= 30) {
         const QRect etroit = cadre.adjusted(6, 3, -2, -2).toRect();
+        if (etroit.width() <= 0) return;
         p.setFont(_police(7.5, true, annule));
-        p.drawText(etroit, drapeaux | Qt::TextWordWrap, titre);
-        const QRect occupe = p.boundingRect(etroit, drapeaux | Qt::TextWordWrap, titre);
+        QRect occupe;
+        p.drawText(etroit, drapeaux | Qt::TextWordWrap, titre, &occupe);
         if (!second.isEmpty() && occupe.height() + 12 < etroit.height()) {
             p.setFont(_police(7, false, annule));
             p.setPen(couleur(t.texte_faible));

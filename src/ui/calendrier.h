@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QMetaType>
 #include <QPointer>
@@ -178,6 +179,9 @@ protected:
     void mousePressEvent(QMouseEvent* evenement) override;
     void mouseDoubleClickEvent(QMouseEvent* evenement) override;
     void contextMenuEvent(QContextMenuEvent* evenement) override;
+
+private:
+    mutable QHash<int, QFont> polices_;
 };
 
 // ---- legend ----

@@ -10,6 +10,7 @@
 #include "raccourcis.h"
 #include "recherche.h"
 #include "ressources.h"
+#include "ui/emploi.h"
 #include "ui/logo.h"
 #include "ui/modale.h"
 #include "ui/occupation.h"
@@ -690,8 +691,8 @@ Fabrique Espace::_ecran_pour(const QString& code) const {
     }
     if (code == QStringLiteral("emploi_du_temps") && capacites &&
         capacites->ressources.contains(QStringLiteral("creneaux"))) {
-        // The agenda of the time slots, until its module is on this workstation.
-        return a_venir(code, QStringLiteral("Emploi du temps"));
+        // The agenda of the time slots.
+        return emploi::fabrique();
     }
     const Fabrique* f = fabrique_de(code);
     return f ? *f : Fabrique();

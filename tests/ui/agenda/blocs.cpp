@@ -81,6 +81,10 @@ TEST(Blocs, DispositionSelonLaHauteur) {
     for (const Trace& x : etroit)
         if (x.genre == Trace::Texte && x.texte.startsWith("Mati")) EXPECT_DOUBLE_EQ(x.police.pointSizeF(), 7.5);
 
+    // A block of the narrowest width (8 px, many tracks) has no room for text: none spills out.
+    EXPECT_TRUE(peindre_bloc(agenda, c, QRectF(10, 10, 8, 54), true).isEmpty());
+    EXPECT_TRUE(peindre_bloc(agenda, c, QRectF(10, 10, 8, 20), false).isEmpty());
+
     // A lesson still waiting to be sent: "à envoyer" first when nothing changed, bold, in `alerte`.
     c["_local"] = true;
     std::vector<Trace> local;
