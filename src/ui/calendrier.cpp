@@ -6,6 +6,9 @@
 #include "valeurs.h"
 
 #include <QApplication>
+#include <QSemaphore>
+#include <QImage>
+#include <QThreadPool>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -312,22 +315,41 @@ QFont Agenda::_police(double taille, bool gras, bool barree) const {
 }
 
 void Agenda::paintEvent(QPaintEvent*) {
-    QPainter peintre(this);
-    peintre.setRenderHint(QPainter::Antialiasing, true);
     const theme::Theme& t = theme::Theme::actuel();
-    peintre.fillRect(rect(), couleur(t.fond_2));
-    blocs.clear();
-    polices_.clear();
-    // Nothing of a paint may leave it: what was drawn until a fault stays on screen.
-    try {
-        if (mode == QLatin1String("mois"))
-            _peindre_mois(peintre, t);
-        else
-            _peindre_grille(peintre, t);
-    } catch (const std::exception& e) {
-        qWarning("Agenda : peinture interrompue : %s", e.what());
-    }
-    peintre.end();
+    const qreal ratio = devicePixelRatioF();
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    auto peindre = [this, &t, &image] {
+        QPainter peintre(&image);
+        peintre.setRenderHint(QPainter::Antialiasing, true);
+        peintre.fillRect(rect(), couleur(t.fond_2));
+        blocs.clear();
+        polices_.clear();
+        // Nothing of a paint may leave it: what was drawn until a fault stays on screen.
+        try {
+            if (mode == QLatin1String("mois"))
+                _peindre_mois(peintre, t);
+            else
+                _peindre_grille(peintre, t);
+        } catch (const std::exception& e) {
+            qWarning("Agenda : peinture interrompue : %s", e.what());
+        }
+    };
+    // Qt's raster engine hands every translucent shape of more than a few dozen lines to the
+    // global thread pool and waits for it: a week of everybody is thousands of such hand-overs.
+    // Painted from a thread of that pool, the engine draws each shape at once. The window thread
+    // waits for the image, or paints it itself when no thread of the pool is free: the model is
+    // not touched meanwhile.
+    QSemaphore fini;
+    if (QThreadPool::globalInstance()->tryStart([&peindre, &fini] {
+            peindre();
+            fini.release();
+        }))
+        fini.acquire();
+    else
+        peindre();
+    QPainter ecran(this);
+    ecran.drawImage(QPointF(0, 0), image);
 }
 
 void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {

@@ -291,7 +291,9 @@ QString EcranEmploiDuTemps::_libelle_periode() const {
 }
 
 void EcranEmploiDuTemps::_filtrer(const QString& texte_) {
+    table_a_refaire_ = true;
     ressource::EcranRessource::_filtrer(texte_);
+    table_a_refaire_ = false;
     _preciser_agenda();
 }
 
@@ -397,7 +399,9 @@ void EcranEmploiDuTemps::_preciser_agenda() {
 // ==== drawing ====
 
 void EcranEmploiDuTemps::_dessiner_tableau() {
-    ressource::EcranRessource::_dessiner_tableau();
+    // The hidden table holds the kept slots for the selection: refilled when they change (the
+    // text filter after a load), not when only who or when changes.
+    if (table_a_refaire_) ressource::EcranRessource::_dessiner_tableau();
     if (!agenda) return;  // the resource screen draws before the agenda exists
     agenda->courant = courant;
     agenda->teinte_par = _filtre.count(QStringLiteral("classe")) && !_filtre.at(QStringLiteral("classe")).isEmpty()

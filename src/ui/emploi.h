@@ -106,6 +106,7 @@ private:
                   const QString& ecole);
     QStringList annees_lues() const;
     const horloge::Horloge* horloge_;
+    bool table_a_refaire_ = false;
 };
 
 // The factory the workspace opens `emploi_du_temps` with when the instance serves `creneaux`.
