@@ -278,6 +278,12 @@ TEST(EcranEmploi, CoursMontresChangementsEtConges) {
     EXPECT_EQ((*ajoute)["statut"], "ajoute");
     EXPECT_EQ(sous_titre(*e), "6e A · 12 créneaux par semaine · 23 h · 2 changements sur la période");
     EXPECT_EQ(e->agenda->teinte_par, "matiere");
+    // Wednesday alone: the cancelled lesson is one change, and neither a slot nor hours.
+    e->_changer_mode("jour");
+    EXPECT_EQ(sous_titre(*e), "6e A · 1 créneau par semaine · 2 h · 1 changement sur la période");
+    ASSERT_TRUE(trouver(e->agenda->creneaux, "a4", "2026-12-16"));
+    e->_changer_mode("semaine");
+    annule = trouver(cours, "a4", "2026-12-16");  // the agenda holds the lessons of the new placing
 
     // The lower-school cycle's holiday closes Friday in the class view: nothing drawn there.
     ASSERT_EQ(e->agenda->conges.size(), 1u);
