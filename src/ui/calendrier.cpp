@@ -333,6 +333,8 @@ void Agenda::paintEvent(QPaintEvent*) {
                 _peindre_grille(peintre, t);
         } catch (const std::exception& e) {
             qWarning("Agenda : peinture interrompue : %s", e.what());
+        } catch (...) {
+            qWarning("Agenda : peinture interrompue.");
         }
     };
     // Qt's raster engine hands every translucent shape of more than a few dozen lines to the
