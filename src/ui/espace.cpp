@@ -15,6 +15,7 @@
 #include "ui/accueil.h"
 #include "ui/cahier.h"
 #include "ui/classes.h"
+#include "ui/emploi.h"
 #include "ui/horaires.h"
 #include "ui/logo.h"
 #include "ui/etablissement.h"
@@ -731,8 +732,8 @@ Fabrique Espace::_ecran_pour(const QString& code) const {
     }
     if (code == QStringLiteral("emploi_du_temps") && capacites &&
         capacites->ressources.contains(QStringLiteral("creneaux"))) {
-        // The agenda of the time slots, until its module is on this workstation.
-        return a_venir(code, QStringLiteral("Emploi du temps"));
+        // The agenda of the time slots.
+        return emploi::fabrique();
     }
     const Fabrique* f = fabrique_de(code);
     return f ? *f : Fabrique();

@@ -169,10 +169,10 @@ public:
 
     // --- Search, sort and drawing ---
     void _sur_recherche(const QString& texte);
-    void _filtrer(const QString& texte);
+    virtual void _filtrer(const QString& texte);
     void _trier();
     QString _valeur_affichee(const QString& cle, const Json& ligne) const;
-    void _dessiner_tableau();
+    virtual void _dessiner_tableau();
     vignettes::Vignettes* _vignettes();
     void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
     int _colonne_etiree() const;
@@ -180,7 +180,7 @@ public:
     void _ajuster();
 
     // --- Rights and selection ---
-    void _appliquer_droits();
+    virtual void _appliquer_droits();
     QString figee_par_l_annee() const;
     const Json* ligne_courante() const;
     // Selects the first shown row whose `id`, as text, is `identifiant`; clears the selection

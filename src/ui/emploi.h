@@ -1,0 +1,115 @@
+// The timetable screen: the weekly slots of the school, read from the mirror only, unfolded on
+// the real days of a day, a week or a month with their dated changes and the holidays, and drawn
+// as an agenda instead of a table. Who is viewed (one class, one teacher or everybody) and when
+// (the period around a reference day) are the screen's view state; every change of either
+// redraws from the slots already loaded.
+#pragma once
+
+#include "horloge.h"
+#include "json.h"
+#include "ui/calendrier.h"
+#include "ui/espace.h"
+#include "ui/ressource.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace selecteur {
+class Selecteur;
+}
+
+namespace emploi {
+
+// The clock that gives the screen and its agenda today and the current time; nullptr puts the
+// system's back. Taken by each screen at its construction.
+void poser_l_horloge(const horloge::Horloge* horloge);
+const horloge::Horloge& horloge_de_l_ecran();
+
+class EcranEmploiDuTemps : public ressource::EcranRessource {
+    Q_OBJECT
+public:
+    static inline const QString TITRE = QStringLiteral("Emploi du temps");
+
+    EcranEmploiDuTemps(api::client::ClientApi* client, const capacites::Capacites* capacites,
+                       cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+
+    // The class chooser is reached through the shell's accessor `choix_classe()`, by which the
+    // workspace opens the timetable on a class.
+    QComboBox* choix_classe() const override;
+    QStringList classes() const override;
+    selecteur::Selecteur* _choix_classe = nullptr;
+    selecteur::Selecteur* choix_enseignant = nullptr;
+    std::vector<std::pair<QString, QPushButton*>> boutons_mode;  // jour, semaine, mois
+    QPushButton* bouton_precedent = nullptr;
+    QPushButton* bouton_aujourdhui = nullptr;
+    QPushButton* bouton_suivant = nullptr;
+    QLabel* periode = nullptr;
+    QPushButton* bouton_pdf_agenda = nullptr;
+    QPushButton* bouton_ics = nullptr;
+    QPushButton* bouton_ajout = nullptr;
+    calendrier::Legende* legende = nullptr;
+    calendrier::Agenda* agenda = nullptr;
+    QWidget* page_changement = nullptr;
+
+    QString mode = QStringLiteral("semaine");
+    QDate reference;
+    // Who is viewed: empty for everybody, else ("classe", id) or ("enseignant", id).
+    std::map<QString, QString> _filtre;
+    bool _filtre_pose = false;
+    std::optional<QString> _annee_calee;
+    bool _cale_sur_une_archive = false;
+    // Redraws of the agenda since construction.
+    int redessins = 0;
+
+    // ---- who and when ----
+    void _remplir_filtres();
+    void _sur_filtre(const QString& quel);
+    void _changer_mode(const QString& mode_voulu);
+    void _naviguer(int sens);
+    void _aller(const QDate& jour);
+    QString _libelle_periode() const;
+    void _filtrer(const QString& texte) override;
+
+    // ---- what is shown ----
+    void _caler_sur_l_annee(const ecran::Demande& demande);
+    std::vector<Json> _changements();
+    std::vector<Json> cours_montres();
+    std::vector<Json> _conges_regardes();
+    void _preciser_agenda();
+
+    // ---- drawing ----
+    void _dessiner_tableau() override;
+    std::vector<Json> _classes_ordonnees();
+    QHash<QString, int> _rangs_des_classes();
+    // "1.5 h": the total of end minus start of the lessons (an unreadable time counts 0 minutes).
+    static QString _heures(const std::vector<Json>& cours);
+
+    void _appliquer_droits() override;
+    void _sur_choix(const Json& cours);
+
+    QDate aujourdhui() const;
+
+protected:
+    void peupler(const ecran::Demande& demande) override;
+
+private:
+    void _remplir(selecteur::Selecteur* choix, const QString& nom, const QString& cle, const QString& tous,
+                  const QString& ecole);
+    QStringList annees_lues() const;
+    const horloge::Horloge* horloge_;
+    bool table_a_refaire_ = false;
+};
+
+// The factory the workspace opens `emploi_du_temps` with when the instance serves `creneaux`.
+espace::Fabrique fabrique();
+
+}  // namespace emploi

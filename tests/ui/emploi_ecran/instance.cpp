@@ -1,0 +1,65 @@
+// The timetable screen over a mirror pulled from mirevo-instance as the head of the demo school
+// sees it: the choosers list the instance's classes and teachers, the first class is viewed, its
+// weekly slots are unfolded on the week and the subtitle counts them.
+#include "annees.h"
+#include "api/client.h"
+#include "soutien/instance_demo.h"
+#include "synchro.h"
+#include "ui/emploi.h"
+#include "ui/ressource/banc.h"
+#include "ui/selecteur.h"
+#include "valeurs.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
+    soutien::InstanceDemo instance;
+    essai_ressource::Banc banc;
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(instance.identifiant(), instance.mot_de_passe());
+    const QStringList voulues = {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt",
+                                 "annees-scolaires"};
+    const synchro::Rapport rapport = synchro::tirer(client, *banc.miroir, voulues);
+    ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
+    const std::vector<Json> creneaux = banc.miroir->lister("creneaux");
+    ASSERT_FALSE(creneaux.empty());
+    // The year the workspace views when none was chosen: the open one.
+    const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
+    client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
+    ASSERT_TRUE(client.annee && client.annee->active);
+
+    emploi::EcranEmploiDuTemps e(&client, nullptr, nullptr);
+    e.miroir = banc.miroir.get();
+    e.resize(1280, 800);
+    e.charger();
+    ASSERT_TRUE(e.servi.has_value());
+    EXPECT_EQ(e.entete->titre->text(), "Emploi du temps");
+    EXPECT_EQ(e._choix_classe->count(), static_cast<int>(banc.miroir->lister("classes", {}, Json(), {}, std::nullopt, client.annee->ids).size()) + 1);
+    EXPECT_EQ(e.choix_enseignant->count(), static_cast<int>(banc.miroir->lister("enseignants", {}, Json(), {}, std::nullopt, client.annee->ids).size()) + 1);
+
+    // The first class of the chooser, by subject tint; its slots, unfolded on the weeks around.
+    ASSERT_EQ(e._filtre.count("classe"), 1u);
+    const QString classe = e._filtre.at("classe");
+    EXPECT_EQ(e._choix_classe->currentIndex(), 1);
+    EXPECT_EQ(e.agenda->teinte_par, "matiere");
+    QSet<QString> semaine;
+    for (int pas = 0; pas < 8 && semaine.isEmpty(); ++pas) {
+        for (const Json& c : e.agenda->creneaux) {
+            EXPECT_EQ(valeurs::texte_de(c, "classe"), classe);
+            if (valeurs::texte_de(c, "statut") != "annule") semaine.insert(valeurs::texte_de(c, "id"));
+        }
+        if (semaine.isEmpty()) e._naviguer(-1);  // a week of holidays or past the year: the one before
+    }
+    ASSERT_FALSE(semaine.isEmpty());
+    const QString attendu = e._choix_classe->currentText() + " · " + QString::number(semaine.size()) + " créneau" +
+                            (semaine.size() > 1 ? "x" : "") + " par semaine · ";
+    EXPECT_TRUE(e.entete->sous_titre->text().startsWith(attendu)) << e.entete->sous_titre->text().toStdString();
+
+    // Everybody: every class tinted by its rank.
+    e._choix_classe->setCurrentIndex(0);
+    EXPECT_EQ(e.agenda->teinte_par, "classe");
+    EXPECT_EQ(e.agenda->rangs.size(), e._choix_classe->count() - 1);
+    EXPECT_TRUE(e.entete->sous_titre->text().startsWith("toutes les classes · "));
+}
