@@ -415,6 +415,78 @@ Reponse appel(Services& s, const Requete& requete) {
     return Reponse::json(200, Json{{"classe", id}, {"classe_nom", texte(classe, "nom")}, {"date", date}, {"lignes", lignes}});
 }
 
+// The roll call closed for a whole class on one day: present erases the pupil's absence of that
+// day, late and absent set it. The same close sent again changes nothing. Answers the roll call as
+// recorded, with the number of absences this close created.
+Reponse cloturer_appel(Services& s, const Requete& requete) {
+    const Json classe = classe_permise(s, requete);
+    const Json corps = requete.objet_ou_vide();
+    const std::string date = corps.contains("date") && corps["date"].is_string() ? corps["date"].get<std::string>() : "";
+    if (!date_valide(date))
+        throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
+    const std::string id = champ(classe, "id");
+    const std::string annee = champ(classe, "annee_scolaire");
+    if (const auto a = s.lignes.lire("annees-scolaires", annee); a && valeurs::champ(*a, "cloturee") == true)
+        throw refus::simple(409, "L'année scolaire " + texte(*a, "libelle") +
+                                     " est close : on n'y fait plus l'appel.");
+    std::map<std::string, std::string> statuts;  // pupil -> status sent
+    const Json& envoyees = valeurs::champ(corps, "lignes");
+    if (envoyees.is_array())
+        for (const Json& l : envoyees)
+            if (l.is_object()) {
+                const std::string st = texte(l, "statut");
+                statuts[champ(l, "eleve")] = st == "retard" || st == "absent" ? st : "present";
+            }
+    std::map<std::string, Json> absences;  // pupil -> that day's absence
+    for (const Json& a : s.lignes.toutes("absences"))
+        if (champ(a, "classe") == id && texte(a, "date") == date)
+            absences[champ(a, "eleve")] = a;
+    long long creees = 0;
+    Base::Transaction t(s.base);
+    for (const auto& [e, inscription] : eleves_de(s, id)) {
+        const std::string eleve = champ(e, "id");
+        const auto envoye = statuts.find(eleve);
+        const std::string statut = envoye == statuts.end() ? "present" : envoye->second;
+        const auto deja = absences.find(eleve);
+        if (statut == "present") {
+            if (deja != absences.end())
+                s.lignes.supprimer("absences", champ(deja->second, "id"));
+            continue;
+        }
+        const std::string type = statut == "retard" ? "retard" : "absence";
+        if (deja != absences.end()) {
+            if (texte(deja->second, "type_absence") == type)
+                continue;
+            Json ligne = deja->second;
+            ligne["type_absence"] = type;
+            ligne["moment"] = type == "retard" ? "matin" : "journee";
+            poser(s, "absences", std::move(ligne), false);
+            continue;
+        }
+        poser(s, "absences",
+              Json{{"id", nouvel_identifiant()},
+                   {"classe", id},
+                   {"eleve", eleve},
+                   {"date", date},
+                   {"type_absence", type},
+                   {"moment", type == "retard" ? "matin" : "journee"},
+                   {"minutes_retard", 0},
+                   {"matiere", nullptr},
+                   {"commentaire", ""},
+                   {"statut", "non_justifiee"},
+                   {"annee_scolaire", annee},
+                   {"ecole", champ(classe, "ecole")}},
+              true);
+        ++creees;
+    }
+    t.valider();
+    Requete du_jour = requete;
+    du_jour.params["date"] = date;
+    Json recu = Json::parse(appel(s, du_jour).corps);
+    recu["creees"] = creees;
+    return Reponse::json(200, recu);
+}
+
 // --- The seed --------------------------------------------------------------------------------
 
 void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle) {
@@ -790,6 +862,7 @@ void enseignant(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/emploi-du-temps/", [&s](Requete& requete) { return emploi_du_temps(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/eleves/", [&s](Requete& requete) { return eleves(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/appel/", [&s](Requete& requete) { return appel(s, requete); });
+    routeur.ajouter("POST", "/classes/{id}/appel/", [&s](Requete& requete) { return cloturer_appel(s, requete); });
     routeur.ajouter("POST", "/seances/{id}/valider/",
                     [&s](Requete& requete) { return juger_la_seance(s, requete, true); });
     routeur.ajouter("POST", "/seances/{id}/rejeter/",

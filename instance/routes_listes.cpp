@@ -274,6 +274,18 @@ void listes(Routeur& routeur, Services& s) {
         // Served from revision 11: an older instance does not know the address.
         if (bureau::revision(s) < 11)
             throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
+        // The school office's list: a teacher reads his own classes at /mes-classes/.
+        if (const Json profil = s.acces.profil(requete.compte->identifiant).value_or(Json::object());
+            !valeurs::champ(profil, "enseignant").is_null() && !requete.compte->acces_total) {
+            bool gestion = false;
+            if (const Json& d = valeurs::champ(profil, "droits_effectifs"); d.is_array())
+                for (const Json& e : d)
+                    gestion = gestion || (e.is_string() && (e == "scolarite" || e == "direction" ||
+                                                           e == "vie_scolaire" || e == "compta_saisie"));
+            if (!gestion)
+                throw refus::simple(403, "La liste des classes de l'établissement est celle du personnel de "
+                                         "l'école : vos classes sont dans « Mes classes ».");
+        }
         const bureau::Portee p = bureau::portee(s, requete, "", "Classes");
         const auto ecoles = par_id(s, "ecoles");
         std::vector<Json> lignes;
