@@ -1,6 +1,7 @@
 #include "serveur.h"
 
 #include "config.h"
+#include "decisions.h"
 #include "enseignant.h"
 #include "graines.h"
 #include "oauth.h"
@@ -85,6 +86,9 @@ void Instance::creer_les_tables(bool index) {
 void Instance::semer() {
     base_->executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM carnets; DELETE FROM recus;");
     const Json profil_demo = graines::semer(*services_, options_);
+    // The rows the catalogue's decisions work on read the school's rows: by their indexes.
+    lignes_->creer_tables(true);
+    graines::semer_les_decisions(*services_);
     const std::string profil = json::compact(profil_demo);
     const std::string profil_enseignant = json::compact(enseignant::semer(*services_, options_, profil_demo));
     auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2), "
@@ -193,6 +197,7 @@ void Instance::preparer() {
     routes::carnets(routeur_, *services_);
     routes::instantane(routeur_, *services_);
     routes::enseignant(routeur_, *services_);
+    routes::decisions(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
     reseau::Delais delais;

@@ -1786,6 +1786,21 @@ std::string avec_marques(std::string_view modele, size_t n) {
     return sql;
 }
 
+// The other form of an identifier a filter compares: the text of a whole number, the whole
+// number a text of digits writes (without a leading zero, within 64 bits); none for anything else.
+static std::optional<Json> autre_forme(const Json& valeur) {
+    if (valeur.is_number_integer()) return Json(valeur.dump());
+    if (!valeur.is_string()) return std::nullopt;
+    const std::string& t = valeur.get_ref<const std::string&>();
+    if (t.empty() || t.size() > 18 || (t.size() > 1 && t[0] == '0')) return std::nullopt;
+    long long n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return Json(n);
+}
+
 Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
                                       const QString& ressource) const {
     using Partie = Conditions::Partie;
@@ -1801,6 +1816,11 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
                                   "'$.par_annee') WHERE json_extract(value, '$." + cle + "') = ?))";
                 filtre_sql.parametres.push_back(valeur);
                 filtre_sql.parametres.push_back(valeur);
+            } else if (const std::optional<Json> autre = autre_forme(valeur)) {
+                // A key and its text read the same: 42 matches 42 and "42".
+                filtre_sql.sql += " AND " + expression + " IN (?, ?)";
+                filtre_sql.parametres.push_back(valeur);
+                filtre_sql.parametres.push_back(*autre);
             } else {
                 filtre_sql.sql += " AND " + expression + " = ?";
                 filtre_sql.parametres.push_back(valeur);

@@ -854,8 +854,6 @@ void EcranRessource::_dessiner_carte() {}
 void EcranRessource::_dessiner_graphique() {}
 void EcranRessource::_sur_clic_droit(const QPoint& position) { menu_contextuel(position); }
 void EcranRessource::menu_contextuel(const QPoint&) {}
-void EcranRessource::ouvrir_les_enfants(const QString&) {}
-void EcranRessource::decider(const ressources::Action&) {}
 bool EcranRessource::ouvrir_le_conseil() { return false; }
 void EcranRessource::ouvrir_pdf() {}
 void EcranRessource::ouvrir_pdf_du_groupe() {}
@@ -879,43 +877,7 @@ espace::Fabrique fabriquer(const ressources::Ressource& ressource) {
     };
 }
 
-namespace {
-
-QString libelle_de_la_ligne(const ressources::Ressource* parent, const Json& ligne) {
-    for (const QString& cle : {parent ? parent->libelle_ligne : QString(), QStringLiteral("nom"),
-                               QStringLiteral("libelle")}) {
-        if (cle.isEmpty()) continue;
-        const QString v = _texte(valeurs::champ(ligne, cle.toStdString()));
-        if (!v.isEmpty()) return v;
-    }
-    return QStringLiteral("—");
-}
-
-}  // namespace
-
-PageDesEnfants::PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressources::Ressource& enfant,
-                               const QString& champ, const Json& ligne)
-    : Page(enfant.titre + QStringLiteral(" · ") +
-               libelle_de_la_ligne(qobject_cast<EcranRessource*>(parent_ecran)
-                                       ? &qobject_cast<EcranRessource*>(parent_ecran)->ressource
-                                       : nullptr,
-                                   ligne),
-           QString(), parent_ecran, LARGEUR_PAGE) {
-    if (titre) titre->hide();
-    ecran = new EcranRessource(enfant, parent_ecran->client, parent_ecran->capacites, parent_ecran->cache, this);
-    ecran->setObjectName(nom_d_ecran(enfant));
-    ecran->file = parent_ecran->file;
-    ecran->miroir = parent_ecran->miroir;
-    ecran->droits = parent_ecran->droits;
-    ecran->filtre_parent = Json::object();
-    ecran->filtre_parent[champ.toStdString()] = valeurs::texte_de(ligne, "id").toStdString();
-    ecran->entete->titre->setText(windowTitle());
-    connect(ecran, &ecran::EcranMetier::reseau, parent_ecran, &ecran::EcranMetier::reseau);
-    if (auto* r = qobject_cast<EcranRessource*>(parent_ecran))
-        connect(ecran, &EcranRessource::ouvrir_ressource, r, &EcranRessource::ouvrir_ressource);
-    corps->addWidget(ecran, 1);
-    ecran->charger();
-}
+// The child pages are in ressource_enfants.cpp.
 
 }  // namespace ressource
 

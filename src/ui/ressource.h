@@ -217,6 +217,12 @@ public:
     void _modifier_depuis_une_fiche(const QString& ressource, const QString& identifiant);
     void _ouvrir_une_autre_fiche(const QString& type_fiche, const QString& identifiant);
     void _sur_fermeture_de_la_fiche(int resultat);
+    // --- Server actions on rows and on the list (ressource_actions.cpp) ---
+    // Carries out an asked decision on the list, or on every chosen row in table order: one write
+    // per target through the write road, the rows answered into the mirror, then the link state,
+    // the reload and the outcome. `formulaire`: the small form the values came from, or none.
+    void _decider_avec(const ressources::Action& action, const Json& corps, formulaire::FormulaireRessource* formulaire);
+
     // The journal entry window and the template editor (their own module; nothing yet).
     virtual void _nouvelle_ecriture();
     virtual void ouvrir_l_editeur_de_modele(const Json& ligne);
@@ -326,6 +332,15 @@ private:
     bool textes_completes_prets_ = false;
 };
 
+// The rows a write's answer carries: the object under `cle` when given, else the answer itself;
+// an object with a non-empty `id` is one row, a list gives its objects with such an `id`.
+std::vector<Json> _lignes_rendues(const Json& charge, const QString& cle);
+// The tail of an outcome sentence: " — " and the values of the answer the action's `retour`
+// names ("12 notes versées", "identifiant u-17"), joined by ", "; empty when there is none.
+QString _retour(const ressources::Action& action, const Json& charge);
+// Whether an action cannot be undone and is asked for first (its look is "danger").
+bool _est_un_danger(const ressources::Action& action);
+
 // The screen factory of a catalogue resource; each screen it makes is named "Ecran_" followed by
 // the resource's name with every "-" replaced by "_".
 espace::Fabrique fabriquer(const ressources::Ressource& ressource);
@@ -337,11 +352,23 @@ class PageDesEnfants : public modale::Page {
     Q_OBJECT
 public:
     static constexpr int LARGEUR_PAGE = 1200;
+    // The longest breadcrumb text shown whole.
+    static constexpr int TITRE_COURT_MAX = 44;
 
     PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressources::Ressource& enfant, const QString& champ,
                    const Json& ligne);
 
+    // The child's title, " · " and the parent row's name, cut to 43 characters and "…" when longer
+    // than 44.
+    QString titre_court() const override;
+
+    // The name of the parent row in the titles: its label, else its `nom`, else its `libelle`, else "—".
+    const QString nom_parent;
+    const ressources::Ressource& enfant;
     EcranRessource* ecran;
 };
+
+// The name of a parent row as a child page shows it.
+QString nom_de_la_ligne_parente(const ressources::Ressource* parent, const Json& ligne);
 
 }  // namespace ressource
