@@ -6,6 +6,7 @@
 #include "metier.h"
 #include "ressources.h"
 #include "temps.h"
+#include "texte.h"
 
 #include <QString>
 #include <QStringList>
@@ -407,6 +408,39 @@ std::map<std::string, Regle> regles() {
         devoir["versees"] = versees;
         devoir["verse_le"] = aujourdhui(c.s);
         return ecrire(c.s, "devoirs", devoir);
+    };
+
+    // A pupil's own account: its identifier from the e-mail given, else from the name; the
+    // same again when it is already open.
+    r["/ressources/eleves/{id}/ouvrir-compte/"] = [](Contexte& c) {
+        Json& e = *c.ligne;
+        if (!texte(e, "compte_identifiant").empty()) {
+            Json reponse = e;
+            reponse["identifiant"] = cle(e, "compte_identifiant");
+            return reponse;
+        }
+        if (cle(e, "is_active") == false)
+            throw refus::simple(409, "Cet élève est désactivé : il n'ouvre pas de compte.");
+        const std::string email = QString::fromStdString(texte(c.corps, "email")).trimmed().toStdString();
+        if (!email.empty() && (email.find('@') == std::string::npos || email.find(' ') != std::string::npos))
+            throw refus::champs(Json{{"email", liste("Une adresse électronique valable est attendue.")}});
+        QString base = QString::fromStdString(email);
+        if (base.isEmpty()) {
+            const QString nom = texte::plat(QString::fromStdString(texte(e, "prenom") + "." + texte(e, "nom")));
+            for (const QChar ch : nom)
+                if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || ch.isDigit() || ch == QLatin1Char('.'))
+                    base += ch;
+            if (base.isEmpty() || base == QLatin1String("."))
+                base = QStringLiteral("eleve");
+        }
+        std::string identifiant = base.toStdString();
+        for (int n = 2; c.s.lignes.chercher("eleves", "compte_identifiant", identifiant); ++n)
+            identifiant = base.toStdString() + std::to_string(n);
+        e["compte_identifiant"] = identifiant;
+        e["compte_ouvert_le"] = aujourdhui(c.s);
+        Json reponse = ecrire(c.s, "eleves", e);
+        reponse["identifiant"] = identifiant;
+        return reponse;
     };
 
     r["/ressources/annees-scolaires/{id}/cloturer/"] = [](Contexte& c) {
@@ -1043,9 +1077,18 @@ void semer_les_decisions(Services& s) {
                         {"ecole", ecole}});
         }
 
-        // Sales of the school's products to pupils, one cancelled.
+        // Sales of the school's products to pupils, one cancelled; one product kept in stock.
+        std::vector<Json> leurs_produits = produits;
+        leurs_produits.push_back(ecrire(s, "produits",
+                                        Json{{"id", nouvel_identifiant()},
+                                             {"nom", "Cahier de 100 pages"},
+                                             {"type_produit", "produit"},
+                                             {"prix_vente", 500},
+                                             {"prix_achat", 350},
+                                             {"stock_actuel", 200},
+                                             {"ecole", ecole}}));
         int vente = 0;
-        for (const Json& p : produits) {
+        for (const Json& p : leurs_produits) {
             if (texte(p, "ecole") != ecole)
                 continue;
             for (int k = 0; k < 3 && k < static_cast<int>(eleves.size()); ++k, ++vente) {

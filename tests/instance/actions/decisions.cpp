@@ -132,10 +132,20 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
     }
 
     // A cancelled sale gives its quantity back to the product's stock.
-    const QString vente = premier(QStringLiteral("ventes"), "statut", "payee", j);
-    const Json ligne = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/ventes/") + vente + QLatin1Char('/'),
-                                        nullptr, j).json;
-    const QString produit = valeurs::texte_de(ligne, "produit");
+    QString vente, produit;
+    Json ligne;
+    for (const Json& v : lignes(QStringLiteral("ventes"), j)) {
+        const auto p = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/produits/") +
+                                                                   valeurs::texte_de(v, "produit") + QLatin1Char('/'),
+                                        nullptr, j);
+        if (valeurs::champ(v, "statut") == Json("payee") && p.json.value("stock_actuel", Json()).is_number_integer()) {
+            vente = valeurs::texte_de(v, "id");
+            produit = valeurs::texte_de(v, "produit");
+            ligne = v;
+            break;
+        }
+    }
+    ASSERT_FALSE(vente.isEmpty());
     const auto stock = [&] {
         return instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/produits/") + produit + QLatin1Char('/'),
                                 nullptr, j).json.value("stock_actuel", 0LL);
@@ -143,6 +153,23 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
     const long long avant = stock();
     ASSERT_EQ(poser(QStringLiteral("/ressources/ventes/") + vente + QStringLiteral("/annuler/")).statut, 200);
     EXPECT_EQ(stock(), avant + ligne.value("quantite", 0LL));
+
+    // A pupil's account: named from the pupil, the same when opened again; from an e-mail when given.
+    const std::vector<Json> eleves = lignes(QStringLiteral("eleves"), j);
+    ASSERT_GE(eleves.size(), 2u);
+    const QString compte = QStringLiteral("/ressources/eleves/") + valeurs::texte_de(eleves[0], "id") +
+                           QStringLiteral("/ouvrir-compte/");
+    const auto ouvert = poser(compte);
+    ASSERT_EQ(ouvert.statut, 200) << ouvert.corps.toStdString();
+    const std::string identifiant = ouvert.json.value("identifiant", "");
+    EXPECT_NE(identifiant.find('.'), std::string::npos) << identifiant;
+    EXPECT_EQ(ouvert.json.value("id", ""), eleves[0].value("id", ""));
+    EXPECT_EQ(poser(compte, Json{{"email", "autre@ecole.example"}}).json.value("identifiant", ""), identifiant);
+    EXPECT_EQ(poser(QStringLiteral("/ressources/eleves/") + valeurs::texte_de(eleves[1], "id") +
+                        QStringLiteral("/ouvrir-compte/"),
+                    Json{{"email", " awa@ecole.example "}})
+                  .json.value("identifiant", ""),
+              "awa@ecole.example");
 
     // Generating a month twice makes its payslips once.
     const QDate jour = instance.horloge().date();
