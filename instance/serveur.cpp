@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "decisions.h"
+#include "documents.h"
 #include "enseignant.h"
 #include "graines.h"
 #include "oauth.h"
@@ -193,6 +194,8 @@ void Instance::preparer() {
 
     routes::decouverte(routeur_, *services_);
     routes::compte(routeur_, *services_);
+    // The document paths lie under the generic row addresses: they are found first.
+    routes::documents(routeur_, *services_);
     routes::ressources(routeur_, *services_);
     routes::carnets(routeur_, *services_);
     routes::instantane(routeur_, *services_);

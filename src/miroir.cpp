@@ -1788,6 +1788,8 @@ std::string avec_marques(std::string_view modele, size_t n) {
 
 // The other form of an identifier a filter compares: the text of a whole number, the whole
 // number a text of digits writes (without a leading zero, within 64 bits); none for anything else.
+Json meme_texte(const Json& valeur) { return Json{{MEME_TEXTE, valeur}}; }
+
 static std::optional<Json> autre_forme(const Json& valeur) {
     if (valeur.is_number_integer()) return Json(valeur.dump());
     if (!valeur.is_string()) return std::nullopt;
@@ -1808,15 +1810,18 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     Partie filtre_sql;
     if (filtre.is_object()) {
         const bool avec_par_annee = dans(utf8(ressource), AVEC_PAR_ANNEE);
-        for (const auto& [cle_brute, valeur] : filtre.items()) {
+        for (const auto& [cle_brute, donnee] : filtre.items()) {
             const std::string cle = utf8(cle_sure(json::qstring(cle_brute)));
             const std::string expression = valeur_de(utf8(ressource), cle);
+            // A value asked by its text form (`meme_texte`) also matches its other form.
+            const bool par_texte = donnee.is_object() && donnee.size() == 1 && donnee.contains(MEME_TEXTE);
+            const Json& valeur = par_texte ? donnee.at(MEME_TEXTE) : donnee;
             if (avec_par_annee && dans(cle, CLES_PAR_ANNEE)) {
                 filtre_sql.sql += " AND (" + expression + " = ? OR EXISTS (SELECT 1 FROM json_each(charge, "
                                   "'$.par_annee') WHERE json_extract(value, '$." + cle + "') = ?))";
                 filtre_sql.parametres.push_back(valeur);
                 filtre_sql.parametres.push_back(valeur);
-            } else if (const std::optional<Json> autre = autre_forme(valeur)) {
+            } else if (const std::optional<Json> autre = par_texte ? autre_forme(valeur) : std::nullopt) {
                 // A key and its text read the same: 42 matches 42 and "42".
                 filtre_sql.sql += " AND " + expression + " IN (?, ?)";
                 filtre_sql.parametres.push_back(valeur);

@@ -392,7 +392,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
         _appliquer_droits();
         return;
     }
-    const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+    const Json filtre = _filtre_du_parent();
     const QString ecole = ecole_lue(demande.ecole);
     ++lectures.compter;
     _total = miroir->compter(ressource.nom, ecole, filtre, _annees().value_or(QStringList()));
@@ -406,7 +406,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
 
 std::vector<Json> EcranRessource::_par_eleve(const ecran::Demande& demande) {
     const QString ecole = ecole_lue(demande.ecole);
-    const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+    const Json filtre = _filtre_du_parent();
     const std::vector<Json> eleves = lister(QStringLiteral("eleves"), ecole, Json(), QString(), std::nullopt);
     if (ressource.nom == QLatin1String("notes")) {
         _remplir_les_periodes(ecole);
@@ -500,7 +500,7 @@ std::vector<Json> EcranRessource::_autres_lignes(const QString& nom) {
 const std::vector<Json>& EcranRessource::_toutes() {
     if (!_toutes_completes) {
         if (!miroir) return toutes;
-        const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+        const Json filtre = _filtre_du_parent();
         _toutes_completes = _avec_les_libelles(
             lister(ressource.nom, ecole_lue(demande_chargee_.ecole), filtre, ressource.ordre, std::nullopt));
         textes_completes_prets_ = false;
@@ -854,10 +854,6 @@ void EcranRessource::_dessiner_carte() {}
 void EcranRessource::_dessiner_graphique() {}
 void EcranRessource::_sur_clic_droit(const QPoint& position) { menu_contextuel(position); }
 void EcranRessource::menu_contextuel(const QPoint&) {}
-bool EcranRessource::ouvrir_le_conseil() { return false; }
-void EcranRessource::ouvrir_pdf() {}
-void EcranRessource::ouvrir_pdf_du_groupe() {}
-void EcranRessource::importer() {}
 void EcranRessource::exporter() {}
 
 // ---- Factory and child pages -----------------------------------------------------------------
@@ -995,7 +991,6 @@ formulaire::FormulaireRessource* EcranRessource::formulaire_ouvert() const {
 }
 
 void EcranRessource::_nouvelle_ecriture() {}
-void EcranRessource::ouvrir_l_editeur_de_modele(const Json&) {}
 
 void EcranRessource::nouveau(const QVariantMap& defauts_) {
     if (ressource.formulaire_special == QLatin1String("ecriture")) {

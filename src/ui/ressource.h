@@ -223,6 +223,27 @@ public:
     // the reload and the outcome. `formulaire`: the small form the values came from, or none.
     void _decider_avec(const ressources::Action& action, const Json& corps, formulaire::FormulaireRessource* formulaire);
 
+    // --- Writing rows without a form (ressource_sans_formulaire.cpp) ---
+    // For pages that write this screen's rows themselves: they show, emit and reload nothing,
+    // and return the sentence to say, or the empty text when the write was sent or kept.
+    // `creer` keeps the body's own `id` when it has one; `ressource_` names another entry.
+    QString creer(const Json& corps, const ressources::Ressource* ressource_ = nullptr);
+    // Changes a row the mirror holds ("Cette ligne n'est plus sur ce poste." otherwise);
+    // `affichage`: values written to the mirror only, never sent.
+    QString modifier_la_ligne(const QString& identifiant, const Json& changements, const Json& affichage = Json());
+    // One write alone (a template, one of its images, a journal entry): the batch flag is reset
+    // before and after it, so that an earlier queued write does not keep this one off the network.
+    QString _une_ecriture(const std::function<QString()>& ecrire);
+    static inline const QString LIGNE_ABSENTE = QStringLiteral("Cette ligne n'est plus sur ce poste.");
+    static inline const QString CONFLIT_RENDU = QStringLiteral("quelqu'un l'a modifiée entre-temps ; voici sa version");
+
+    // --- Row and group documents (ressource_documents.cpp) ---
+    // Obtains the document at the API path `chemin` and shows it under `titre`, or says why not
+    // in the banner (and tells the link state then).
+    void _montrer_le_document(const QString& chemin, const QString& titre);
+    // The sentence of a group document asked from a row that does not name its group.
+    static inline const QString SANS_GROUPE = QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient.");
+
     // The journal entry window and the template editor (their own module; nothing yet).
     virtual void _nouvelle_ecriture();
     virtual void ouvrir_l_editeur_de_modele(const Json& ligne);
@@ -270,6 +291,8 @@ public:
     bool _lot_hors_ligne = false;
     // Only the rows whose keys hold these values (a page of sub-pages); an empty object: every row.
     Json filtre_parent = Json::object();
+    // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
+    Json _filtre_du_parent() const;
     std::map<QString, std::vector<Json>> _autres;
 
     QPushButton* bouton_nouveau;

@@ -4,6 +4,7 @@
 #include "ui/ressource.h"
 
 #include "menu.h"
+#include "miroir.h"
 #include "ui/occupation.h"
 #include "ui/tableau.h"
 #include "ui/widgets.h"
@@ -78,6 +79,14 @@ PageDesEnfants::PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressource
         connect(ecran, &EcranRessource::ouvrir_ressource, r, &EcranRessource::ouvrir_ressource);
     corps->addWidget(ecran, 1);
     ecran->charger();
+}
+
+Json EcranRessource::_filtre_du_parent() const {
+    if (!filtre_parent.is_object() || filtre_parent.empty()) return Json();
+    // A server may write the parent key as a number: 42 and "42" are the same parent.
+    Json filtre = Json::object();
+    for (const auto& [cle, valeur] : filtre_parent.items()) filtre[cle] = miroir::meme_texte(valeur);
+    return filtre;
 }
 
 QString PageDesEnfants::titre_court() const {
