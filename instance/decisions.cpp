@@ -562,9 +562,14 @@ std::map<std::string, Regle> regles() {
         if (!annee || *annee < 2000 || *annee > 2100)
             champs["annee"] = liste("Une année de 2000 à 2100 est attendue.");
         refuser_les_champs(champs);
+        // The school the gesture names (the one the workstation looks at), else every school of
+        // the account's perimeter.
+        const std::string voulue = texte(c.corps, "ecole");
+        if (!voulue.empty() && !c.compte.dans_le_perimetre(voulue))
+            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
         std::vector<std::string> ecoles;
         for (const Json& e : c.s.lignes.toutes("ecoles"))
-            if (c.compte.dans_le_perimetre(texte(e, "id")))
+            if (c.compte.dans_le_perimetre(texte(e, "id")) && (voulue.empty() || voulue == texte(e, "id")))
                 ecoles.push_back(texte(e, "id"));
         const std::vector<Json> fiches = fiches_du_mois(c.s, ecoles, *mois, *annee, "brouillon");
         return Json{{"fiches", fiches}, {"generees", static_cast<long long>(fiches.size())}};

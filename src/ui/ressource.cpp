@@ -1075,7 +1075,7 @@ void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& l
         connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
         connect(f, &FicheProvisoire::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
     }
-    // The documents of a record come with the row documents' module.
+    connect(f, &FicheProvisoire::document, this, &EcranRessource::_montrer_le_document);
     connect(f, &FicheProvisoire::reseau, this, &EcranRessource::reseau);
     connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
     fiche = f;
