@@ -86,10 +86,15 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     const Json b7 = p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b7")).value_or(Json());
     EXPECT_EQ(valeurs::texte_de(b7, "appreciation_conseil"), QStringLiteral("Bien"));
     EXPECT_EQ(valeurs::texte_de(b7, "decision_retenue"), QStringLiteral("Passe"));
+    // The same card changed twice before the network returns: still one operation, both changes.
+    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b7"), Json{{"decision_conseil", "Passe"}}), QString());
+    EXPECT_EQ(p.file.nombre(), 31);
     const auto modif = p.file.operation(QStringLiteral("modif:b7"));
     ASSERT_TRUE(modif);
     EXPECT_EQ(valeurs::texte_de(modif->corps, "si_inchange_depuis"), QStringLiteral("2026-01-02T03:04:05.000000Z"));
     EXPECT_FALSE(modif->corps.contains("decision_retenue"));
+    EXPECT_EQ(valeurs::texte_de(modif->corps, "appreciation_conseil"), QStringLiteral("Bien"));
+    EXPECT_EQ(valeurs::texte_de(modif->corps, "decision_conseil"), QStringLiteral("Passe"));
 
     // A template saved afterwards, alone, tries the network again.
     auto modeles = p.ecran(QStringLiteral("modeles-documents"));
