@@ -288,3 +288,45 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
         enfants->reject();
     }
 }
+
+TEST(Gestes, identifiant_encode_et_petit_formulaire_avant_la_question) {
+    Poste p;
+    p.reponse = [](const Requete&) { return repondre(200, Json{{"id", "a/b?c#d"}, {"statut", "reussie"}}); };
+    p.banc.poser(QStringLiteral("transactions-wave"), {Json{{"id", "a/b?c#d"}, {"wave_id", "T_9"}, {"statut", "en_attente"}}});
+    auto e = p.ecran(QStringLiteral("transactions-wave"));
+    choisir(*e, {QStringLiteral("a/b?c#d")});
+    ASSERT_EQ(e->courant, QStringLiteral("a/b?c#d"));
+    e->decider(action_de(QStringLiteral("transactions-wave"), QStringLiteral("Confirmer")));
+    ASSERT_EQ(p.requetes.size(), 1u);
+    EXPECT_TRUE(p.requetes[0].url.endsWith(QStringLiteral("/ressources/transactions-wave/a%2Fb%3Fc%23d/confirmer/")))
+        << p.requetes[0].url.toStdString();
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Confirmer : fait."));
+    EXPECT_EQ(e->courant, QStringLiteral("a/b?c#d"));
+
+    // Offline, the queued gesture keeps the identifier as it is for the repair of its row.
+    p.reponse = nullptr;
+    e->decider(action_de(QStringLiteral("transactions-wave"), QStringLiteral("Confirmer")));
+    const auto op = p.file.operation(QStringLiteral("POST:/ressources/transactions-wave/a%2Fb%3Fc%23d/confirmer/"));
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->objet, QStringLiteral("a/b?c#d"));
+
+    // A small form and a one-line question: only the form, and its typed value wins over a fixed one.
+    ressources::Action a = action_de(QStringLiteral("transactions-wave"), QStringLiteral("Rejeter"));
+    a.role.clear();
+    a.corps = {{QStringLiteral("motif"), Json("fixe")}};
+    a.champs = {ressources::Champ{.cle = QStringLiteral("motif"), .libelle = QStringLiteral("Motif")}};
+    int questions = 0;
+    modale::Guichet g;
+    g.saisir_texte = [&](QWidget*, const QString&, const QString&, const QString&) {
+        ++questions;
+        return std::optional<QString>(QStringLiteral("jamais"));
+    };
+    modale::GuichetTemporaire guichet(g);
+    e->decider(a);
+    EXPECT_EQ(questions, 0);
+    ASSERT_NE(e->formulaire_ouvert(), nullptr);
+    Q_EMIT e->formulaire_ouvert()->enregistre(Json{{"motif", "Tapé"}});
+    const auto rejet = p.file.operation(QStringLiteral("POST:/ressources/transactions-wave/a%2Fb%3Fc%23d/rejeter/"));
+    ASSERT_TRUE(rejet);
+    EXPECT_EQ(rejet->corps["motif"], Json("Tapé"));
+}

@@ -288,3 +288,21 @@ TEST(Document, noms_dossiers_et_copies) {
     EXPECT_NE(document::nom_de_la_copie(QStringLiteral("/ressources/bulletins/pdf/?classe=c&periode=t1")),
               document::nom_de_la_copie(QStringLiteral("/ressources/bulletins/pdf/?classe=c&periode=t2")));
 }
+
+TEST(Document, chemin_et_titre_d_une_ligne) {
+    Poste p;
+    p.reponse = [](const Requete&) { return repondre(404, Json{{"detail", "Aucun document."}, {"message", "Aucun document."}}); };
+    p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
+    auto e = p.ecran(QStringLiteral("bulletins"));
+    choisir(*e, QStringLiteral("b/1?x#y"));
+    e->ouvrir_pdf();
+    ASSERT_EQ(p.requetes.size(), 1u);
+    EXPECT_TRUE(p.requetes[0].url.contains(QStringLiteral("/ressources/bulletins/b%2F1%3Fx%23y/pdf/")))
+        << p.requetes[0].url.toStdString();
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : Aucun document."));
+    // Without `classe_nom`, the identifiers name the group.
+    e->ouvrir_pdf_du_groupe();
+    ASSERT_EQ(p.requetes.size(), 2u);
+    EXPECT_TRUE(p.requetes[1].url.contains(QStringLiteral("/ressources/bulletins/pdf/?classe=c1&periode=t1")))
+        << p.requetes[1].url.toStdString();
+}
