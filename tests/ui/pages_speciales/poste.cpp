@@ -5,6 +5,7 @@
 #include "ui/enregistrement/poste.h"
 
 #include "config.h"
+#include "soutien/soutien.h"
 #include "ressources.h"
 #include "ui/document.h"
 #include "ui/pages_speciales.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -305,4 +308,39 @@ TEST(Document, chemin_et_titre_d_une_ligne) {
     ASSERT_EQ(p.requetes.size(), 2u);
     EXPECT_TRUE(p.requetes[1].url.contains(QStringLiteral("/ressources/bulletins/pdf/?classe=c1&periode=t1")))
         << p.requetes[1].url.toStdString();
+}
+
+TEST(Document, apercu_compte_les_pages_et_enregistre_une_copie) {
+    soutien::DossierTemporaire dossier;
+    const QString source = QDir(dossier.chemin()).filePath(QStringLiteral("source.pdf"));
+    {
+        QPdfWriter ecrivain(source);
+        QPainter peintre(&ecrivain);
+        peintre.drawText(100, 100, QStringLiteral("Page un"));
+        ecrivain.newPage();
+        peintre.drawText(100, 100, QStringLiteral("Page deux"));
+    }
+    QString propose;
+    const QString cible = QDir(dossier.chemin()).filePath(QStringLiteral("copie.pdf"));
+    modale::Guichet g;
+    g.fichier_a_enregistrer = [&](QWidget*, const QString&, const QString& chemin, const QString&) {
+        propose = chemin;
+        return cible;
+    };
+    modale::GuichetTemporaire guichet(g);
+    auto* apercu = new document::ApercuPdf(source, QStringLiteral("Bulletins · Awa Traoré"));
+    EXPECT_EQ(apercu->pages(), 2);
+    EXPECT_EQ(apercu->sous_titre->text(), QStringLiteral("2 pages"));
+    EXPECT_TRUE(apercu->bouton_imprimer->isDefault());
+    apercu->bouton_enregistrer->click();
+    EXPECT_EQ(QFileInfo(propose).fileName(), QStringLiteral("Bulletins-Awa-Traoré.pdf"));
+    QFile a(source), b(cible);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_EQ(apercu->bandeau->texte(), QStringLiteral("Enregistré : copie.pdf"));
+    // Not a PDF: no page, and nothing breaks.
+    auto* illisible = new document::ApercuPdf(QDir(dossier.chemin()).filePath(QStringLiteral("absent.pdf")), QStringLiteral("x"));
+    EXPECT_EQ(illisible->pages(), 0);
+    delete illisible;
+    delete apercu;
 }
