@@ -173,6 +173,9 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     EXPECT_EQ(editeur->images.keys(), QStringList{QStringLiteral("fichier:i1")});
     // The missing one is asked of the background download, which this opening does not wait for.
     EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
+    // The template's school logo, never fetched: no picture, its download asked.
+    EXPECT_FALSE(editeur->images.contains(QStringLiteral("logo")));
+    EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
     if (e->_vignettes()->_fil) e->_vignettes()->_fil->wait();
     EXPECT_EQ(editeur->bandeau->texte(), pages_speciales::PAS_ENCORE);
 
