@@ -1,6 +1,8 @@
 #include "serveur.h"
 
 #include "config.h"
+#include "decisions.h"
+#include "documents.h"
 #include "enseignant.h"
 #include "graines.h"
 #include "oauth.h"
@@ -85,6 +87,9 @@ void Instance::creer_les_tables(bool index) {
 void Instance::semer() {
     base_->executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM carnets; DELETE FROM recus;");
     const Json profil_demo = graines::semer(*services_, options_);
+    // The rows the catalogue's decisions work on read the school's rows: by their indexes.
+    lignes_->creer_tables(true);
+    graines::semer_les_decisions(*services_);
     const std::string profil = json::compact(profil_demo);
     const std::string profil_enseignant = json::compact(enseignant::semer(*services_, options_, profil_demo));
     auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2), "
@@ -189,12 +194,15 @@ void Instance::preparer() {
 
     routes::decouverte(routeur_, *services_);
     routes::compte(routeur_, *services_);
+    // The document paths lie under the generic row addresses: they are found first.
+    routes::documents(routeur_, *services_);
     routes::ressources(routeur_, *services_);
     routes::carnets(routeur_, *services_);
     routes::instantane(routeur_, *services_);
     routes::enseignant(routeur_, *services_);
     routes::bureau(routeur_, *services_);
     routes::listes(routeur_, *services_);
+    routes::decisions(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
     reseau::Delais delais;

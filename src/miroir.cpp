@@ -1786,6 +1786,23 @@ std::string avec_marques(std::string_view modele, size_t n) {
     return sql;
 }
 
+// The other form of an identifier a filter compares: the text of a whole number, the whole
+// number a text of digits writes (without a leading zero, within 64 bits); none for anything else.
+Json meme_texte(const Json& valeur) { return Json{{MEME_TEXTE, valeur}}; }
+
+static std::optional<Json> autre_forme(const Json& valeur) {
+    if (valeur.is_number_integer()) return Json(valeur.dump());
+    if (!valeur.is_string()) return std::nullopt;
+    const std::string& t = valeur.get_ref<const std::string&>();
+    if (t.empty() || t.size() > 18 || (t.size() > 1 && t[0] == '0')) return std::nullopt;
+    long long n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return Json(n);
+}
+
 Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, const QStringList& annees,
                                       const QString& ressource) const {
     using Partie = Conditions::Partie;
@@ -1793,14 +1810,22 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     Partie filtre_sql;
     if (filtre.is_object()) {
         const bool avec_par_annee = dans(utf8(ressource), AVEC_PAR_ANNEE);
-        for (const auto& [cle_brute, valeur] : filtre.items()) {
+        for (const auto& [cle_brute, donnee] : filtre.items()) {
             const std::string cle = utf8(cle_sure(json::qstring(cle_brute)));
             const std::string expression = valeur_de(utf8(ressource), cle);
+            // A value asked by its text form (`meme_texte`) also matches its other form.
+            const bool par_texte = donnee.is_object() && donnee.size() == 1 && donnee.contains(MEME_TEXTE);
+            const Json& valeur = par_texte ? donnee.at(MEME_TEXTE) : donnee;
             if (avec_par_annee && dans(cle, CLES_PAR_ANNEE)) {
                 filtre_sql.sql += " AND (" + expression + " = ? OR EXISTS (SELECT 1 FROM json_each(charge, "
                                   "'$.par_annee') WHERE json_extract(value, '$." + cle + "') = ?))";
                 filtre_sql.parametres.push_back(valeur);
                 filtre_sql.parametres.push_back(valeur);
+            } else if (const std::optional<Json> autre = par_texte ? autre_forme(valeur) : std::nullopt) {
+                // A key and its text read the same: 42 matches 42 and "42".
+                filtre_sql.sql += " AND " + expression + " IN (?, ?)";
+                filtre_sql.parametres.push_back(valeur);
+                filtre_sql.parametres.push_back(*autre);
             } else {
                 filtre_sql.sql += " AND " + expression + " = ?";
                 filtre_sql.parametres.push_back(valeur);

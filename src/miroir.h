@@ -178,6 +178,11 @@ struct LignePreparee {
 // order: objects with a usable `id`. Uses no connection: safe on any thread.
 std::vector<LignePreparee> preparer(const QString& ressource, const Json& lignes);
 
+// The key of a filter value asked by its text form, and such a value: a key that one server
+// writes as a number and another as its text (a parent row's identifier) matches either way.
+inline constexpr const char* MEME_TEXTE = "$meme_texte";
+Json meme_texte(const Json& valeur);
+
 // "L'école d'un compte, sur ce poste." One object per thread: its connection serves only the
 // thread that opened it.
 class Miroir {
@@ -241,7 +246,8 @@ public:
     int purger_non_revus(const QString& ressource, long long generation, const QSet<QString>& proteges = {});
 
     // ---- queries ----
-    // `filtre`: null or a JSON object of key → scalar value, in order. `annees`: the identifiers
+    // `filtre`: null or a JSON object of key → scalar value, in order; a value made by
+    // `meme_texte` matches by its text form (42 and "42" alike). `annees`: the identifiers
     // of the viewed year (empty: every year). `limite`: none or negative for no cap.
     std::vector<Json> lister(const QString& ressource, const QString& ecole = {}, const Json& filtre = Json(),
                              const QString& ordre = {}, std::optional<long long> limite = std::nullopt,

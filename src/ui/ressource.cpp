@@ -396,7 +396,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
         _appliquer_droits();
         return;
     }
-    const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+    const Json filtre = _filtre_du_parent();
     const QString ecole = ecole_lue(demande.ecole);
     ++lectures.compter;
     _total = miroir->compter(ressource.nom, ecole, filtre, _annees().value_or(QStringList()));
@@ -410,7 +410,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
 
 std::vector<Json> EcranRessource::_par_eleve(const ecran::Demande& demande) {
     const QString ecole = ecole_lue(demande.ecole);
-    const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+    const Json filtre = _filtre_du_parent();
     const std::vector<Json> eleves = lister(QStringLiteral("eleves"), ecole, Json(), QString(), std::nullopt);
     if (ressource.nom == QLatin1String("notes")) {
         _remplir_les_periodes(ecole);
@@ -504,7 +504,7 @@ std::vector<Json> EcranRessource::_autres_lignes(const QString& nom) {
 const std::vector<Json>& EcranRessource::_toutes() {
     if (!_toutes_completes) {
         if (!miroir) return toutes;
-        const Json filtre = filtre_parent.is_object() && !filtre_parent.empty() ? filtre_parent : Json();
+        const Json filtre = _filtre_du_parent();
         _toutes_completes = _avec_les_libelles(
             lister(ressource.nom, ecole_lue(demande_chargee_.ecole), filtre, ressource.ordre, std::nullopt));
         textes_completes_prets_ = false;
@@ -844,8 +844,6 @@ void EcranRessource::_montrer_graphique(bool visible) {
 void EcranRessource::_montrer_carte(bool) {}
 void EcranRessource::_dessiner_carte() {}
 void EcranRessource::_dessiner_graphique() {}
-void EcranRessource::ouvrir_les_enfants(const QString&) {}
-void EcranRessource::decider(const ressources::Action&) {}
 bool EcranRessource::ouvrir_le_conseil() {
     // The council of a whole class for one period, from the report cards only, and from the mirror.
     if (ressource.nom != QLatin1String("bulletins") || !miroir) return false;
@@ -857,9 +855,6 @@ bool EcranRessource::ouvrir_le_conseil() {
     });
     return true;
 }
-void EcranRessource::ouvrir_pdf() {}
-void EcranRessource::ouvrir_pdf_du_groupe() {}
-void EcranRessource::importer() {}
 
 // ---- Factory and child pages -----------------------------------------------------------------
 
@@ -878,43 +873,7 @@ espace::Fabrique fabriquer(const ressources::Ressource& ressource) {
     };
 }
 
-namespace {
-
-QString libelle_de_la_ligne(const ressources::Ressource* parent, const Json& ligne) {
-    for (const QString& cle : {parent ? parent->libelle_ligne : QString(), QStringLiteral("nom"),
-                               QStringLiteral("libelle")}) {
-        if (cle.isEmpty()) continue;
-        const QString v = _texte(valeurs::champ(ligne, cle.toStdString()));
-        if (!v.isEmpty()) return v;
-    }
-    return QStringLiteral("—");
-}
-
-}  // namespace
-
-PageDesEnfants::PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressources::Ressource& enfant,
-                               const QString& champ, const Json& ligne)
-    : Page(enfant.titre + QStringLiteral(" · ") +
-               libelle_de_la_ligne(qobject_cast<EcranRessource*>(parent_ecran)
-                                       ? &qobject_cast<EcranRessource*>(parent_ecran)->ressource
-                                       : nullptr,
-                                   ligne),
-           QString(), parent_ecran, LARGEUR_PAGE) {
-    if (titre) titre->hide();
-    ecran = new EcranRessource(enfant, parent_ecran->client, parent_ecran->capacites, parent_ecran->cache, this);
-    ecran->setObjectName(nom_d_ecran(enfant));
-    ecran->file = parent_ecran->file;
-    ecran->miroir = parent_ecran->miroir;
-    ecran->droits = parent_ecran->droits;
-    ecran->filtre_parent = Json::object();
-    ecran->filtre_parent[champ.toStdString()] = valeurs::texte_de(ligne, "id").toStdString();
-    ecran->entete->titre->setText(windowTitle());
-    connect(ecran, &ecran::EcranMetier::reseau, parent_ecran, &ecran::EcranMetier::reseau);
-    if (auto* r = qobject_cast<EcranRessource*>(parent_ecran))
-        connect(ecran, &EcranRessource::ouvrir_ressource, r, &EcranRessource::ouvrir_ressource);
-    corps->addWidget(ecran, 1);
-    ecran->charger();
-}
+// The child pages are in ressource_enfants.cpp.
 
 }  // namespace ressource
 
@@ -1032,7 +991,6 @@ formulaire::FormulaireRessource* EcranRessource::formulaire_ouvert() const {
 }
 
 void EcranRessource::_nouvelle_ecriture() { saisie_ecriture::ouvrir(*this); }
-void EcranRessource::ouvrir_l_editeur_de_modele(const Json&) {}
 
 void EcranRessource::nouveau(const QVariantMap& defauts_) {
     if (ressource.formulaire_special == QLatin1String("ecriture")) {
@@ -1119,7 +1077,7 @@ void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& l
         connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
         connect(f, &FicheProvisoire::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
     }
-    // The documents of a record come with the row documents' module.
+    connect(f, &FicheProvisoire::document, this, &EcranRessource::_montrer_le_document);
     connect(f, &FicheProvisoire::reseau, this, &EcranRessource::reseau);
     connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
     fiche = f;

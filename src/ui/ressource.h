@@ -243,18 +243,39 @@ public:
     void _modifier_depuis_une_fiche(const QString& ressource, const QString& identifiant);
     void _ouvrir_une_autre_fiche(const QString& type_fiche, const QString& identifiant);
     void _sur_fermeture_de_la_fiche(int resultat);
+    // --- Server actions on rows and on the list (ressource_actions.cpp) ---
+    // Carries out an asked decision on the list, or on every chosen row in table order: one write
+    // per target through the write road, the rows answered into the mirror, then the link state,
+    // the reload and the outcome. `formulaire`: the small form the values came from, or none.
+    void _decider_avec(const ressources::Action& action, const Json& corps, formulaire::FormulaireRessource* formulaire);
+
+    // --- Writing rows without a form (ressource_sans_formulaire.cpp) ---
+    // For pages that write this screen's rows themselves: they show, emit and reload nothing,
+    // and return the sentence to say, or the empty text when the write was sent or kept.
+    // `creer` keeps the body's own `id` when it has one; `ressource_` names another entry.
+    QString creer(const Json& corps, const ressources::Ressource* ressource_ = nullptr);
+    // Changes a row the mirror holds ("Cette ligne n'est plus sur ce poste." otherwise);
+    // `affichage`: values written to the mirror only, never sent.
+    QString modifier_la_ligne(const QString& identifiant, const Json& changements, const Json& affichage = Json());
+    // One write alone (a template, one of its images, a journal entry): the batch flag is reset
+    // before and after it, so that an earlier queued write does not keep this one off the network.
+    QString _une_ecriture(const std::function<QString()>& ecrire);
+    static inline const QString LIGNE_ABSENTE = QStringLiteral("Cette ligne n'est plus sur ce poste.");
+    static inline const QString CONFLIT_RENDU = QStringLiteral("quelqu'un l'a modifiée entre-temps ; voici sa version");
+
+    // --- Row and group documents (ressource_documents.cpp) ---
+    // Obtains the document at the API path `chemin` and shows it under `titre`, or says why not
+    // in the banner (and tells the link state then).
+    void _montrer_le_document(const QString& chemin, const QString& titre);
+    // The sentence of a group document asked from a row that does not name its group.
+    static inline const QString SANS_GROUPE = QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient.");
+
     // The journal entry window and the template editor (their own module; nothing yet).
     virtual void _nouvelle_ecriture();
     virtual void ouvrir_l_editeur_de_modele(const Json& ligne);
     // The open form, none when there is none.
     formulaire::FormulaireRessource* formulaire_ouvert() const;
 
-    // --- Writing one row without a form, for the pages that write on the screen's behalf ---
-    // Changes the row `identifiant` the mirror holds with `changements` (the display values
-    // `affichage` go to the mirror only) through the write road, queued without trying the
-    // network while `_lot_hors_ligne` is set. Shows, emits and reloads nothing: returns the
-    // sentence to show, or "" when the change was sent or kept for later.
-    QString modifier_la_ligne(const QString& identifiant, const Json& changements, const Json& affichage = Json());
 
     // --- Saving through the write road ---
     // The slot of the form's `enregistre`: the saving under the busy pill.
@@ -299,6 +320,8 @@ public:
     QPointer<QObject> _dernier_menu;
     // Only the rows whose keys hold these values (a page of sub-pages); an empty object: every row.
     Json filtre_parent = Json::object();
+    // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
+    Json _filtre_du_parent() const;
     std::map<QString, std::vector<Json>> _autres;
 
     QPushButton* bouton_nouveau;
@@ -363,6 +386,14 @@ private:
 
 // The file-name stem of a text, as every export names its file.
 using export_::export_nom;
+// The rows a write's answer carries: the object under `cle` when given, else the answer itself;
+// an object with a non-empty `id` is one row, a list gives its objects with such an `id`.
+std::vector<Json> _lignes_rendues(const Json& charge, const QString& cle);
+// The tail of an outcome sentence: " — " and the values of the answer the action's `retour`
+// names ("12 notes versées", "identifiant u-17"), joined by ", "; empty when there is none.
+QString _retour(const ressources::Action& action, const Json& charge);
+// Whether an action cannot be undone and is asked for first (its look is "danger").
+bool _est_un_danger(const ressources::Action& action);
 
 // The screen factory of a catalogue resource; each screen it makes is named "Ecran_" followed by
 // the resource's name with every "-" replaced by "_".
@@ -375,11 +406,23 @@ class PageDesEnfants : public modale::Page {
     Q_OBJECT
 public:
     static constexpr int LARGEUR_PAGE = 1200;
+    // The longest breadcrumb text shown whole.
+    static constexpr int TITRE_COURT_MAX = 44;
 
     PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressources::Ressource& enfant, const QString& champ,
                    const Json& ligne);
 
+    // The child's title, " · " and the parent row's name, cut to 43 characters and "…" when longer
+    // than 44.
+    QString titre_court() const override;
+
+    // The name of the parent row in the titles: its label, else its `nom`, else its `libelle`, else "—".
+    const QString nom_parent;
+    const ressources::Ressource& enfant;
     EcranRessource* ecran;
 };
+
+// The name of a parent row as a child page shows it.
+QString nom_de_la_ligne_parente(const ressources::Ressource* parent, const Json& ligne);
 
 }  // namespace ressource

@@ -159,6 +159,8 @@ std::optional<QPixmap> Vignettes::vignette(const QString& adresse) const {
 }
 
 void Vignettes::demander(const QStringList& adresses) {
+    // A cache without a client keeps what is on disk and fetches nothing.
+    if (!client) return;
     QStringList nouvelles;
     QSet<QString> vues;
     for (const QString& adresse : adresses) {

@@ -1,0 +1,351 @@
+// Rows written without a form over a client whose answers the test writes, the template
+// editor's entry (schools, pictures from the thumbnail cache, images added, templates saved),
+// the class council and import stand-ins, the group document that does not name its group, and
+// the document road's names and folders.
+#include "ui/enregistrement/poste.h"
+
+#include "config.h"
+#include "soutien/soutien.h"
+#include "ressources.h"
+#include "ui/document.h"
+#include "ui/conseil.h"
+#include "ui/pages_speciales.h"
+#include "ui/vignettes.h"
+#include "valeurs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using essai_enregistrement::Poste;
+using essai_enregistrement::repondre;
+using essai_enregistrement::Requete;
+
+namespace {
+
+void choisir(ressource::EcranRessource& e, const QString& id) {
+    e.tableau->clearSelection();
+    for (size_t r = 0; r < e.lignes.size(); ++r)
+        if (valeurs::texte_de(e.lignes[r], "id") == id) e.tableau->selectRow(static_cast<int>(r));
+}
+
+// A small PNG file written under the folder.
+QString png(const QString& dossier, const QString& nom, QColor couleur) {
+    QImage i(8, 8, QImage::Format_RGB32);
+    i.fill(couleur);
+    const QString chemin = QDir(dossier).filePath(nom);
+    i.save(chemin, "PNG");
+    return chemin;
+}
+
+}  // namespace
+
+TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
+    Poste p;
+    auto e = p.ecran(QStringLiteral("bulletins"));
+
+    // A given id is kept, as row, queue and object identifier.
+    EXPECT_EQ(e->creer(Json{{"id", "b-fixe"}, {"eleve_nom", "Awa"}}), QString());
+    const auto op = p.file.operation(QStringLiteral("b-fixe"));
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->objet, QStringLiteral("b-fixe"));
+    EXPECT_TRUE(op->creation);
+    EXPECT_EQ(valeurs::texte_de(op->corps, "reference_client"), QStringLiteral("b-fixe"));
+    EXPECT_EQ(valeurs::champ(p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b-fixe")).value_or(Json()),
+                             "_local"),
+              Json(true));
+    EXPECT_TRUE(e->_lot_hors_ligne);
+    e->_lot_hors_ligne = false;
+
+    // A row the mirror lacks is not created in its place.
+    const size_t avant = p.requetes.size();
+    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("absente"), Json{{"decision_conseil", "Passe"}}),
+              QStringLiteral("Cette ligne n'est plus sur ce poste."));
+    EXPECT_EQ(p.requetes.size(), avant);
+
+    // Thirty report cards changed offline as a batch: one try of the network, thirty changes kept.
+    std::vector<Json> bulletins;
+    for (int i = 0; i < 30; ++i)
+        bulletins.push_back(Json{{"id", "b" + std::to_string(i)}, {"eleve_nom", "Élève " + std::to_string(i)},
+                                 {"updated_at", "2026-01-02T03:04:05.000000Z"}});
+    p.banc.poser(QStringLiteral("bulletins"), bulletins);
+    e->_lot_hors_ligne = false;
+    const size_t debut = p.requetes.size();
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b") + QString::number(i), Json{{"appreciation_conseil", "Bien"}},
+                                       Json{{"decision_retenue", "Passe"}}),
+                  QString());
+    EXPECT_EQ(p.requetes.size(), debut + 1);
+    EXPECT_TRUE(e->_lot_hors_ligne);
+    int modifs = 0;
+    for (const attente::Operation& o : p.file.file())
+        if (o.identifiant.startsWith(QStringLiteral("modif:b"))) ++modifs;
+    EXPECT_EQ(modifs, 30);
+    const Json b7 = p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b7")).value_or(Json());
+    EXPECT_EQ(valeurs::texte_de(b7, "appreciation_conseil"), QStringLiteral("Bien"));
+    EXPECT_EQ(valeurs::texte_de(b7, "decision_retenue"), QStringLiteral("Passe"));
+    // The same card changed twice before the network returns: still one operation, both changes.
+    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b7"), Json{{"decision_conseil", "Passe"}}), QString());
+    EXPECT_EQ(p.file.nombre(), 31);
+    const auto modif = p.file.operation(QStringLiteral("modif:b7"));
+    ASSERT_TRUE(modif);
+    EXPECT_EQ(valeurs::texte_de(modif->corps, "si_inchange_depuis"), QStringLiteral("2026-01-02T03:04:05.000000Z"));
+    EXPECT_FALSE(modif->corps.contains("decision_retenue"));
+    EXPECT_EQ(valeurs::texte_de(modif->corps, "appreciation_conseil"), QStringLiteral("Bien"));
+    EXPECT_EQ(valeurs::texte_de(modif->corps, "decision_conseil"), QStringLiteral("Passe"));
+
+    // A template saved afterwards, alone, tries the network again.
+    auto modeles = p.ecran(QStringLiteral("modeles-documents"));
+    modeles->_lot_hors_ligne = true;
+    modeles->nouveau();
+    auto* editeur = modeles->findChild<pages_speciales::EditeurModele*>();
+    ASSERT_NE(editeur, nullptr);
+    const size_t avant_modele = p.requetes.size();
+    Q_EMIT editeur->enregistre(Json{{"id", "m-1"}, {"nom", "Carte 2026"}, {"type_document", "carte"}}, QString());
+    EXPECT_EQ(p.requetes.size(), avant_modele + 1);
+    EXPECT_TRUE(p.file.operation(QStringLiteral("m-1")));
+    // Shown at once, marked as waiting, after the reload.
+    bool vu = false;
+    for (const Json& l : modeles->lignes) vu = vu || valeurs::texte_de(l, "id") == QLatin1String("m-1");
+    EXPECT_TRUE(vu);
+    editeur->reject();
+}
+
+TEST(SansFormulaire, refus_rendu_sans_prefixe_et_conflit) {
+    Poste p;
+    auto e = p.ecran(QStringLiteral("bulletins"));
+    p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b1"}, {"eleve_nom", "Awa"}, {"updated_at", "t0"}}});
+    p.reponse = [](const Requete&) { return repondre(400, Json{{"message", "Décision inconnue."}}); };
+    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b1"), Json{{"decision_conseil", "?"}}), QStringLiteral("Décision inconnue."));
+    EXPECT_EQ(p.file.nombre(), 0);
+    p.reponse = [](const Requete&) {
+        return repondre(409, Json{{"erreur", "conflit"}, {"message", "Changé."},
+                                  {"serveur", Json{{"id", "b1"}, {"eleve_nom", "Awa"}, {"decision_conseil", "Redouble"}}}});
+    };
+    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b1"), Json{{"decision_conseil", "Passe"}}),
+              QStringLiteral("quelqu'un l'a modifiée entre-temps ; voici sa version"));
+    EXPECT_EQ(valeurs::texte_de(p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b1")).value_or(Json()),
+                                "decision_conseil"),
+              QStringLiteral("Redouble"));
+    // Answered without a row: written as a local row.
+    p.reponse = [](const Requete&) { return repondre(200, Json{{"ok", true}}); };
+    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b1"), Json{{"decision_conseil", "Passe"}}), QString());
+    const Json b1 = p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b1")).value_or(Json());
+    EXPECT_EQ(valeurs::texte_de(b1, "decision_conseil"), QStringLiteral("Passe"));
+    EXPECT_EQ(valeurs::champ(b1, "_local"), Json(true));
+    // Without queue or mirror.
+    auto sans = p.banc.ecran(QStringLiteral("bulletins"), &p.client);
+    EXPECT_EQ(sans->creer(Json::object()), ressource::NI_FILE_NI_MIROIR);
+}
+
+TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
+    Poste p;
+    p.client.ecole = QStringLiteral("E2");
+    p.banc.poser(QStringLiteral("ecoles"),
+                 {Json{{"id", "E1"}, {"nom", "Zèbre"}, {"logo", "/api/v1/ressources/ecoles/E1/logo/"}},
+                  Json{{"id", "E2"}, {"nom", "Acacias"}, {"logo", "/api/v1/ressources/ecoles/E2/logo/"}}});
+    p.banc.poser(QStringLiteral("modeles-documents"), {Json{{"id", "m1"}, {"nom", "Bulletin"}, {"ecole", "E1"}}});
+    p.banc.poser(QStringLiteral("images-modeles"),
+                 {Json{{"id", "i1"}, {"modele", "m1"}, {"nom", "tampon"}, {"fichier", "/api/v1/ressources/images-modeles/i1/fichier/"}},
+                  Json{{"id", "i2"}, {"modele", "m1"}, {"nom", "signature"}, {"fichier", "/api/v1/ressources/images-modeles/i2/fichier/"}},
+                  Json{{"id", "i3"}, {"modele", "autre"}, {"nom", "ailleurs"}}});
+    auto e = p.ecran(QStringLiteral("modeles-documents"));
+    // The first image was seen once: its copy is in the thumbnail cache; the second never.
+    const QString cache = e->_vignettes()->chemin(QStringLiteral("/api/v1/ressources/images-modeles/i1/fichier/"));
+    QDir().mkpath(QFileInfo(cache).path());
+    QFile::copy(png(p.banc.dossier.chemin(), QStringLiteral("a.png"), Qt::red), cache);
+    // The template of another school than the one looked at (as a record window hands it over).
+    const Json m1 = p.banc.miroir->lire(QStringLiteral("modeles-documents"), QStringLiteral("m1")).value_or(Json());
+    e->ouvrir_l_editeur_de_modele(m1);
+    auto* editeur = e->findChild<pages_speciales::EditeurModele*>();
+    ASSERT_NE(editeur, nullptr);
+    // Looking at one school: that school alone; the template keeps its own.
+    EXPECT_EQ(editeur->ecoles, (pages_speciales::Paires{{QStringLiteral("E2"), QStringLiteral("Acacias")}}));
+    EXPECT_EQ(editeur->ecole, QStringLiteral("E1"));
+    EXPECT_EQ(editeur->identifiant, QStringLiteral("m1"));
+    EXPECT_EQ(editeur->images_du_modele, (pages_speciales::Paires{{QStringLiteral("i1"), QStringLiteral("tampon")},
+                                                                  {QStringLiteral("i2"), QStringLiteral("signature")}}));
+    EXPECT_EQ(editeur->images.keys(), QStringList{QStringLiteral("fichier:i1")});
+    // The missing one is asked of the background download, which this opening does not wait for.
+    EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
+    // The template's school logo, never fetched: no picture, its download asked.
+    EXPECT_FALSE(editeur->images.contains(QStringLiteral("logo")));
+    EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
+    if (e->_vignettes()->_fil) e->_vignettes()->_fil->wait();
+    EXPECT_EQ(editeur->bandeau->texte(), pages_speciales::PAS_ENCORE);
+
+    // An image added offline: a new identifier, its row queued with the whole file.
+    const QString fichier = png(p.banc.dossier.chemin(), QStringLiteral("plan.v2.png"), Qt::blue);
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray octets = f.readAll();
+    e->_lot_hors_ligne = true;
+    const std::optional<QString> nouvelle = editeur->ajouter_image(QStringLiteral("m1"), fichier);
+    ASSERT_TRUE(nouvelle);
+    EXPECT_FALSE(e->_lot_hors_ligne);
+    const auto op = p.file.operation(*nouvelle);
+    ASSERT_TRUE(op);
+    EXPECT_TRUE(op->url.endsWith(QStringLiteral("/ressources/images-modeles/")));
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(op->corps.value("fichier_base64", ""))), octets);
+    EXPECT_EQ(valeurs::texte_de(op->corps, "nom"), QStringLiteral("plan.v2"));
+    EXPECT_EQ(valeurs::texte_de(op->corps, "modele"), QStringLiteral("m1"));
+    const Json locale = p.banc.miroir->lire(QStringLiteral("images-modeles"), *nouvelle).value_or(Json());
+    EXPECT_EQ(valeurs::texte_de(locale, "modele_nom"), QStringLiteral("Bulletin"));
+    editeur->reject();
+
+    // A refused image: the screen's banner says why, the editor gets nothing.
+    p.reponse = [](const Requete&) { return repondre(400, Json{{"message", "Image refusée."}}); };
+    e->ouvrir_l_editeur_de_modele(m1);
+    pages_speciales::EditeurModele* second = nullptr;
+    for (auto* ed : e->findChildren<pages_speciales::EditeurModele*>())
+        if (!ed->est_finie()) second = ed;
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->ajouter_image(QStringLiteral("m1"), fichier));
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Image refusée."));
+    // A refused template: said in the editor, which stays open.
+    Q_EMIT second->enregistre(Json{{"nom", "Bulletin 2"}}, QStringLiteral("m1"));
+    EXPECT_EQ(second->bandeau->texte(), QStringLiteral("Image refusée."));
+    EXPECT_FALSE(second->est_finie());
+    second->reject();
+
+    // A new template on every school: the first school by name.
+    p.client.ecole.clear();
+    e->nouveau();
+    pages_speciales::EditeurModele* neuf = nullptr;
+    for (auto* ed : e->findChildren<pages_speciales::EditeurModele*>())
+        if (!ed->est_finie()) neuf = ed;
+    ASSERT_NE(neuf, nullptr);
+    EXPECT_EQ(neuf->ecoles.size(), 2u);
+    EXPECT_EQ(neuf->ecole, QStringLiteral("E2"));
+    EXPECT_TRUE(neuf->images_du_modele.empty());
+    EXPECT_TRUE(neuf->identifiant.isEmpty());
+    neuf->reject();
+}
+
+TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
+    Poste p;
+    auto eleves = p.ecran(QStringLiteral("eleves"));
+    EXPECT_FALSE(eleves->ouvrir_le_conseil());
+    EXPECT_EQ(eleves->findChild<conseil::PageConseil*>(), nullptr);
+
+    p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b1"}, {"classe", "c1"}, {"periode", ""}, {"eleve_nom", "Awa"}},
+                                               Json{{"id", "b2"}, {"classe", "c1"}, {"periode", "t2"}, {"eleve_nom", "Ali"}}});
+    auto e = p.ecran(QStringLiteral("bulletins"));
+    ASSERT_NE(e->bouton_conseil, nullptr);
+    // From no row: the first class and period that have report cards.
+    EXPECT_TRUE(e->ouvrir_le_conseil());
+    auto* premier = e->findChild<conseil::PageConseil*>();
+    ASSERT_NE(premier, nullptr);
+    EXPECT_EQ(premier->classe(), QStringLiteral("c1"));
+    EXPECT_EQ(premier->periode(), QStringLiteral("t2"));
+    premier->reject();
+    choisir(*e, QStringLiteral("b2"));
+    ASSERT_TRUE(e->ouvrir_le_conseil());
+    conseil::PageConseil* choisie = nullptr;
+    for (auto* c : e->findChildren<conseil::PageConseil*>())
+        if (!c->est_finie()) choisie = c;
+    ASSERT_NE(choisie, nullptr);
+    EXPECT_EQ(choisie->classe(), QStringLiteral("c1"));
+    EXPECT_EQ(choisie->periode(), QStringLiteral("t2"));
+    EXPECT_EQ(choisie->bulletins.size(), 1u);
+    choisie->reject();
+
+    // A report card whose period is empty: said, and nothing asked of the instance.
+    choisir(*e, QStringLiteral("b1"));
+    const size_t avant = p.requetes.size();
+    e->ouvrir_pdf_du_groupe();
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient."));
+    EXPECT_EQ(p.requetes.size(), avant);
+
+    // "Importer…" opens the import page, not a refusal.
+    ASSERT_NE(eleves->bouton_importer, nullptr);
+    p.banc.poser(QStringLiteral("annees-scolaires"), {Json{{"id", "a0"}, {"est_active", false}}, Json{{"id", "a1"}, {"est_active", true}}});
+    eleves->bouton_importer->click();
+    auto* import = eleves->findChild<pages_speciales::PageImport*>();
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->ressource, QStringLiteral("eleves"));
+    EXPECT_EQ(import->annee, QStringLiteral("a1"));
+    EXPECT_EQ(import->bandeau->texte(), pages_speciales::PAS_ENCORE);
+    import->reject();
+}
+
+TEST(Document, noms_dossiers_et_copies) {
+    struct Cas {
+        QString titre;
+        QString attendu;
+    };
+    for (const Cas& c : std::vector<Cas>{{QStringLiteral("Bulletins · Awa Traoré"), QStringLiteral("Bulletins-Awa-Traoré.pdf")},
+                                         {QStringLiteral("  a / b : c  "), QStringLiteral("a-b-c.pdf")},
+                                         {QStringLiteral("reçu n°12.v2"), QStringLiteral("reçu-n12.v2.pdf")},
+                                         {QStringLiteral("///"), QStringLiteral("document.pdf")},
+                                         {QString(), QStringLiteral("document.pdf")}})
+        EXPECT_EQ(document::nom_de_fichier(c.titre), c.attendu) << c.titre.toStdString();
+    EXPECT_EQ(document::dossier_des_documents(QStringLiteral("/d")), QStringLiteral("/d/documents"));
+    EXPECT_EQ(document::dossier_des_documents(QStringLiteral("/d"), QStringLiteral("x|y")),
+              QStringLiteral("/d/documents/") + config::empreinte_du_compte(QStringLiteral("x|y")));
+    // One copy per request path, whatever the title.
+    const QString t1 = document::nom_de_la_copie(QStringLiteral("/ressources/bulletins/b1/pdf/"));
+    EXPECT_EQ(t1, document::nom_de_la_copie(QStringLiteral("/ressources/bulletins/b1/pdf/")));
+    EXPECT_NE(t1, document::nom_de_la_copie(QStringLiteral("/ressources/bulletins/b2/pdf/")));
+    EXPECT_NE(document::nom_de_la_copie(QStringLiteral("/ressources/bulletins/pdf/?classe=c&periode=t1")),
+              document::nom_de_la_copie(QStringLiteral("/ressources/bulletins/pdf/?classe=c&periode=t2")));
+}
+
+TEST(Document, chemin_et_titre_d_une_ligne) {
+    Poste p;
+    p.reponse = [](const Requete&) { return repondre(404, Json{{"detail", "Aucun document."}, {"message", "Aucun document."}}); };
+    p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
+    auto e = p.ecran(QStringLiteral("bulletins"));
+    choisir(*e, QStringLiteral("b/1?x#y"));
+    e->ouvrir_pdf();
+    ASSERT_EQ(p.requetes.size(), 1u);
+    EXPECT_TRUE(p.requetes[0].url.contains(QStringLiteral("/ressources/bulletins/b%2F1%3Fx%23y/pdf/")))
+        << p.requetes[0].url.toStdString();
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : Aucun document."));
+    // Without `classe_nom`, the identifiers name the group.
+    e->ouvrir_pdf_du_groupe();
+    ASSERT_EQ(p.requetes.size(), 2u);
+    EXPECT_TRUE(p.requetes[1].url.contains(QStringLiteral("/ressources/bulletins/pdf/?classe=c1&periode=t1")))
+        << p.requetes[1].url.toStdString();
+}
+
+TEST(Document, apercu_compte_les_pages_et_enregistre_une_copie) {
+    soutien::DossierTemporaire dossier;
+    const QString source = QDir(dossier.chemin()).filePath(QStringLiteral("source.pdf"));
+    {
+        QPdfWriter ecrivain(source);
+        QPainter peintre(&ecrivain);
+        peintre.drawText(100, 100, QStringLiteral("Page un"));
+        ecrivain.newPage();
+        peintre.drawText(100, 100, QStringLiteral("Page deux"));
+    }
+    QString propose;
+    const QString cible = QDir(dossier.chemin()).filePath(QStringLiteral("copie.pdf"));
+    modale::Guichet g;
+    g.fichier_a_enregistrer = [&](QWidget*, const QString&, const QString& chemin, const QString&) {
+        propose = chemin;
+        return cible;
+    };
+    modale::GuichetTemporaire guichet(g);
+    auto* apercu = new document::ApercuPdf(source, QStringLiteral("Bulletins · Awa Traoré"));
+    EXPECT_EQ(apercu->pages(), 2);
+    EXPECT_EQ(apercu->sous_titre->text(), QStringLiteral("2 pages"));
+    EXPECT_TRUE(apercu->bouton_imprimer->isDefault());
+    apercu->bouton_enregistrer->click();
+    EXPECT_EQ(QFileInfo(propose).fileName(), QStringLiteral("Bulletins-Awa-Traoré.pdf"));
+    QFile a(source), b(cible);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_EQ(apercu->bandeau->texte(), QStringLiteral("Enregistré : copie.pdf"));
+    // Not a PDF: no page, and nothing breaks.
+    auto* illisible = new document::ApercuPdf(QDir(dossier.chemin()).filePath(QStringLiteral("absent.pdf")), QStringLiteral("x"));
+    EXPECT_EQ(illisible->pages(), 0);
+    delete illisible;
+    delete apercu;
+}
