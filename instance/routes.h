@@ -32,6 +32,9 @@ void carnets(Routeur& routeur, Services& services);
 void instantane(Routeur& routeur, Services& services);
 // The teacher's views: /mes-classes/, /emploi-du-temps/, /classes/<id>/eleves/ and /classes/<id>/appel/.
 void enseignant(Routeur& routeur, Services& services);
+// The teacher's marks and pay: /classes/<id>/matieres/, /periodes/?classe=, /classes/<id>/moyennes/,
+// /evaluations/ (list and creation), /evaluations/<id>/notes/, /recap-heures/ and /fiches-paie/.
+void notes(Routeur& routeur, Services& services);
 
 } // namespace routes
 

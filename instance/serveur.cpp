@@ -86,7 +86,9 @@ void Instance::semer() {
     base_->executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM carnets; DELETE FROM recus;");
     const Json profil_demo = graines::semer(*services_, options_);
     const std::string profil = json::compact(profil_demo);
-    const std::string profil_enseignant = json::compact(enseignant::semer(*services_, options_, profil_demo));
+    const Json profil_prof = enseignant::semer(*services_, options_, profil_demo);
+    enseignant::semer_notes(*services_, profil_prof);
+    const std::string profil_enseignant = json::compact(profil_prof);
     auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2), "
                              "('profil_enseignant', ?3)");
     q.lier(1, std::string_view(FORMAT)).lier(2, profil).lier(3, profil_enseignant);
@@ -193,6 +195,7 @@ void Instance::preparer() {
     routes::carnets(routeur_, *services_);
     routes::instantane(routeur_, *services_);
     routes::enseignant(routeur_, *services_);
+    routes::notes(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
     reseau::Delais delais;
