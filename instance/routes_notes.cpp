@@ -404,8 +404,10 @@ Reponse tableau(Services& s, Requete& requete) {
     const Json e = evaluation_permise(s, requete, classe);
     const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
     std::map<std::string, Json> notes;
-    for (Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id")))
-        notes[champ(n, "eleve")] = std::move(n);
+    for (Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
+        const std::string eleve = champ(n, "eleve"); // before the row is moved from
+        notes[eleve] = std::move(n);
+    }
     Json lignes = Json::array();
     for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"))) {
         const auto n = notes.find(champ(eleve, "id"));

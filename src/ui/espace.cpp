@@ -12,6 +12,7 @@
 #include "ressources.h"
 #include "ui/logo.h"
 #include "ui/modale.h"
+#include "ui/notes.h"
 #include "ui/occupation.h"
 #include "ui/recherche.h"
 #include "ui/ressource.h"
@@ -56,7 +57,7 @@ Registre avec_titres(const QList<std::pair<QString, QString>>& titres) {
 
 // The workspace's own screens, in registry order.
 const Registre& propres() {
-    static const Registre r = avec_titres({
+    static const Registre r = fusionner(avec_titres({
         {QStringLiteral("accueil"), QStringLiteral("Accueil")},
         {QStringLiteral("classes"), QStringLiteral("Mes classes")},
         {QStringLiteral("emploi_du_temps"), QStringLiteral("Emploi du temps")},
@@ -68,7 +69,7 @@ const Registre& propres() {
         {QStringLiteral("paie"), QStringLiteral("Paie")},
         {QStringLiteral("profil"), QStringLiteral("Profil")},
         {QStringLiteral("passage_annee"), QStringLiteral("Passage d'année")},
-    });
+    }), {{QStringLiteral("notes"), fabrique<notes::EcranNotes>()}});
     return r;
 }
 
