@@ -5,6 +5,7 @@
 #include "enseignant.h"
 
 #include "affichage.h"
+#include "decimal.h"
 #include "lignes.h"
 #include "routes.h"
 #include "temps.h"
@@ -221,6 +222,8 @@ Reponse page_de(Services& s, const Requete& requete, std::vector<Json> tous, con
 
 // --- The views ---------------------------------------------------------------------------------
 
+void poser(Services& s, const std::string& ressource, Json ligne);
+
 Reponse matieres(Services& s, Requete& requete) {
     const Json classe = vues::classe_permise(s, requete, requete.segment("id"));
     Json liste = Json::array();
@@ -421,6 +424,106 @@ Reponse tableau(Services& s, Requete& requete) {
                               {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
     }
     return Reponse::json(200, Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}});
+}
+
+// A whole grid of marks: every line is checked before anything is written; a line that does not
+// change its row leaves it as it is, so that a replayed grid changes nothing.
+Reponse ecrire_tableau(Services& s, Requete& requete) {
+    Json classe;
+    const Json e = evaluation_permise(s, requete, classe);
+    const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
+    const Json* p = periode_de(t, champ(e, "periode"));
+    if (texte(e, "statut") == "validee")
+        throw refus::simple(400, "Cette évaluation est validée : ses notes sont définitives.");
+    if (t.close)
+        throw refus::simple(400, "L'année scolaire « " + texte(t.annee, "libelle") + " » est close : ses notes sont figées.");
+    if (p && verrouillee(t, *p))
+        throw refus::simple(400, "La période « " + texte(*p, "nom") + " » est verrouillée : ses notes sont figées.");
+    const Json corps = requete.objet();
+    const Json& lignes = valeurs::champ(corps, "notes");
+    if (!lignes.is_array())
+        throw refus::champs(Json{{"notes", Json::array({"Une liste de notes est attendue."})}});
+    const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
+    const std::string hors = "La note doit être comprise entre 0 et " + en_mots(bareme) + ".";
+    std::set<std::string> inscrits;
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id")))
+        inscrits.insert(champ(eleve, "id"));
+    struct Ligne {
+        std::string eleve;
+        Json valeur;
+        bool absent;
+        std::string appreciation;
+    };
+    std::vector<Ligne> retenues;
+    Json erreurs = Json::object();
+    for (const Json& l : lignes) {
+        const std::string eleve = champ(l, "eleve");
+        if (!l.is_object() || eleve.empty())
+            throw refus::champs(Json{{"notes", Json::array({"Chaque ligne nomme un élève."})}});
+        if (!inscrits.count(eleve)) {
+            erreurs[eleve] = "Cet élève n'est pas de la classe.";
+            continue;
+        }
+        const bool absent = vrai(l, "absent");
+        const Json& v = valeurs::champ(l, "valeur");
+        Json valeur;
+        if (!absent && !v.is_null()) {
+            const std::string brut = v.is_string() ? v.get<std::string>() : valeurs::texte(v).toStdString();
+            const auto d = v.is_boolean() ? std::nullopt : Decimal::lire(valeurs::sans_blancs(json::qstring(brut)));
+            if (!d) {
+                erreurs[eleve] = "Ce n'est pas un nombre.";
+                continue;
+            }
+            const auto x = Decimal::depuis_reel(bareme);
+            if (d->est_negatif() || (x && *d > *x)) {
+                erreurs[eleve] = hors;
+                continue;
+            }
+            valeur = d->fixe(2).toStdString();
+        }
+        const std::string appreciation = texte(l, "appreciation");
+        if (valeurs::longueur(json::qstring(appreciation)) > 500) {
+            erreurs[eleve] = "Une appréciation tient en 500 caractères.";
+            continue;
+        }
+        retenues.push_back({eleve, valeur, absent, appreciation});
+    }
+    if (!erreurs.empty()) {
+        const std::string phrase = std::to_string(erreurs.size()) +
+                                   (erreurs.size() > 1 ? " lignes refusées" : " ligne refusée") +
+                                   " : rien n'est enregistré.";
+        throw Refus(400, Json{{"detail", phrase}, {"message", phrase}, {"erreurs", erreurs}});
+    }
+    std::map<std::string, Json> existantes;
+    for (Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
+        const std::string eleve = champ(n, "eleve");
+        existantes[eleve] = std::move(n);
+    }
+    for (const Ligne& l : retenues) {
+        const auto it = existantes.find(l.eleve);
+        if (it == existantes.end()) {
+            if (l.valeur.is_null() && !l.absent && l.appreciation.empty())
+                continue;
+            poser(s, "notes",
+                  Json{{"id", nouvel_identifiant()},
+                       {"evaluation", champ(e, "id")},
+                       {"eleve", l.eleve},
+                       {"valeur", l.valeur},
+                       {"absent", l.absent},
+                       {"appreciation", l.appreciation},
+                       {"annee_scolaire", champ(classe, "annee_scolaire")},
+                       {"ecole", champ(classe, "ecole")}});
+            continue;
+        }
+        Json n = it->second;
+        if (valeurs::champ(n, "valeur") == l.valeur && vrai(n, "absent") == l.absent && texte(n, "appreciation") == l.appreciation)
+            continue;
+        n["valeur"] = l.valeur;
+        n["absent"] = l.absent;
+        n["appreciation"] = l.appreciation;
+        poser(s, "notes", std::move(n));
+    }
+    return tableau(s, requete);
 }
 
 // A positive decimal of a body, at most `max`, as "12.50"; a refusal of the field otherwise.
@@ -818,6 +921,8 @@ void notes(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/evaluations/", [&s](Requete& r) { return evaluations(s, r); });
     routeur.ajouter("POST", "/evaluations/", [&s](Requete& r) { return creer(s, r); }, false, true, 64 * 1024);
     routeur.ajouter("GET", "/evaluations/{id}/notes/", [&s](Requete& r) { return tableau(s, r); });
+    routeur.ajouter("POST", "/evaluations/{id}/notes/", [&s](Requete& r) { return ecrire_tableau(s, r); }, false, true,
+                    4 * 1024 * 1024);
     routeur.ajouter("GET", "/recap-heures/", [&s](Requete& r) { return recap(s, r); });
     routeur.ajouter("GET", "/fiches-paie/", [&s](Requete& r) { return fiches(s, r); });
 }

@@ -300,11 +300,11 @@ void PanneauSaisie::dessiner_la_liste() {
             rang = r;
             break;
         }
-    const QString avant = ouverte;
+    const int avant = ouvertures_;
     liste->selectRow(rang);
     // A selection that did not move opens nothing by itself: the previous choice's grid would
     // stay under this list. The evaluation already on screen is never reopened.
-    if (ouverte == avant && evaluations.at(rang).identifiant != ouverte) ouvrir(evaluations.at(rang).identifiant);
+    if (ouvertures_ == avant && evaluations.at(rang).identifiant != ouverte) ouvrir(evaluations.at(rang).identifiant);
 }
 
 void PanneauSaisie::_sur_selection() {
@@ -318,6 +318,7 @@ void PanneauSaisie::_sur_selection() {
 }
 
 void PanneauSaisie::ouvrir(const QString& identifiant) {
+    ++ouvertures_;
     courante = identifiant;
     try {
         const auto [t, provenance] = tableau_de(*ecran->client, identifiant, ecran->cache);
@@ -378,11 +379,10 @@ void PanneauSaisie::_sur_creation(const Evaluation& evaluation) {
 }
 
 widgets::MenuContextuel* PanneauSaisie::menu_de_la_liste(const QPoint& position) {
-    static QPointer<widgets::MenuContextuel> precedent;
-    if (precedent) precedent->deleteLater();
+    if (menu_) menu_->deleteLater();
     const auto [rang, colonne] = widgets::choisir_sous_la_souris(liste, position);
     auto* menu = new widgets::MenuContextuel(this);
-    precedent = menu;
+    menu_ = menu;
     if (rang >= 0) {
         menu->geste(QStringLiteral("Saisir les notes"), [this] { grille->setFocus(); }, QStringLiteral("ouvrir"));
         widgets::ajouter_la_copie(menu, liste, rang, colonne);

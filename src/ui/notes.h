@@ -9,6 +9,7 @@
 #include "ui/modale.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -120,6 +121,8 @@ private:
     void _sur_selection();
     void _sur_creation(const api::enseignant::Evaluation& evaluation);
     void _dessiner_la_grille();
+    QPointer<widgets::MenuContextuel> menu_;  // the list's last menu, replaced by the next
+    int ouvertures_ = 0;                      // grids opened so far
 };
 
 // --- The new-evaluation page -------------------------------------------------------------------
