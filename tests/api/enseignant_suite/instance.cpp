@@ -98,7 +98,9 @@ TEST_F(NotesEnseignant, ses_matieres_et_les_periodes_de_la_classe_une_seule_acti
         }
         EXPECT_EQ(actives, 1);
         for (int i = 0; i < periodes.size(); ++i) {
-            if (i > 0) EXPECT_LT(periodes[i - 1].ordre, periodes[i].ordre);
+            if (i > 0) {
+                EXPECT_LT(periodes[i - 1].ordre, periodes[i].ordre);
+            }
             // The terms before the active one are locked, the others open.
             EXPECT_EQ(periodes[i].verrouillee, periodes[i].ordre < rang_actif) << periodes[i].nom.toStdString();
         }
@@ -187,7 +189,9 @@ TEST_F(NotesEnseignant, moyennes_refaites_a_la_main_avec_la_formule_de_la_repons
                 ASSERT_TRUE(l.moyenne.has_value()) << l.nom_complet.toStdString();
                 EXPECT_NEAR(*l.moyenne, *moyenne, 0.0051);
                 EXPECT_EQ(l.controle_continu.has_value(), cc.has_value());
-                if (cc && l.controle_continu) EXPECT_NEAR(*l.controle_continu, *cc, 0.0051);
+                if (cc && l.controle_continu) {
+                    EXPECT_NEAR(*l.controle_continu, *cc, 0.0051);
+                }
                 EXPECT_EQ(l.epreuve.has_value(), ep.has_value());
                 ++refaites;
             }
@@ -244,7 +248,9 @@ TEST_F(NotesEnseignant, evaluations_sur_trois_pages_entieres_en_ligne_et_hors_li
         long long saisies = 0;
         for (const LigneSaisie& l : tableau.lignes) {
             if (!l.valeur.isEmpty()) ++saisies;
-            if (l.absent) EXPECT_TRUE(l.valeur.isEmpty());
+            if (l.absent) {
+                EXPECT_TRUE(l.valeur.isEmpty());
+            }
         }
         EXPECT_EQ(saisies, e.nb_saisies);
     }
