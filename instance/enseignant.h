@@ -6,8 +6,12 @@
 
 #include "json.h"
 #include "options.h"
+#include "routeur.h"
 #include "services.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace instance::enseignant {
@@ -22,4 +26,33 @@ Json semer(Services& services, const Options& options, const Json& profil_demo);
 // Nothing when the base holds no demonstration teacher.
 void dater(Services& services);
 
+// The demonstration teacher's marks and pay, seeded after `semer` (inside the same transaction):
+// his evaluations of the active term (validated and draft, with marks, absences and comments),
+// his lessons of this month and the last with their validation, and his closed payslips; the
+// terms of closed years and those before the active term are locked. `profil` is what `semer`
+// returned.
+void semer_notes(Services& services, const Json& profil);
+
 } // namespace instance::enseignant
+
+namespace instance::vues {
+
+// Who reads a teacher view: his teacher row ("" for none), or the whole school (head, school
+// office, total access). 403 for an account that is neither.
+struct Vue {
+    std::string enseignant;
+    bool direction = false;
+};
+Vue vue(Services& services, const Requete& requete);
+// The class `classe` when the account may see it: 404 unknown, 403 outside the account's schools
+// or, for a teacher, outside his classes.
+Json classe_permise(Services& services, const Requete& requete, const std::string& classe);
+// The pupils enrolled in the class, by name: (pupil row, enrolment id).
+std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& services, const std::string& classe);
+std::string nom_complet(const Json& eleve);
+// A path segment or a query value percent-encoded.
+std::string encoder(std::string_view texte);
+// A whole query parameter from 1 to `max` (`defaut` when absent), 400 otherwise.
+long long entier(const Requete& requete, const std::string& nom, long long defaut, long long max);
+
+} // namespace instance::vues

@@ -38,6 +38,9 @@ void bureau(Routeur& routeur, Services& services);
 // The scope lists and the head's and school life's views: /eleves/, /parents/, /enseignants/,
 // /ecoles/, /classes-etablissement/, /direction/, /absences/, /notifications/.
 void listes(Routeur& routeur, Services& services);
+// The teacher's marks and pay: /classes/<id>/matieres/, /periodes/?classe=, /classes/<id>/moyennes/,
+// /evaluations/ (list and creation), /evaluations/<id>/notes/, /recap-heures/ and /fiches-paie/.
+void notes(Routeur& routeur, Services& services);
 
 } // namespace routes
 

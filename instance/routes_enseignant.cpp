@@ -215,8 +215,7 @@ std::string nom_complet(const Json& eleve) {
 
 // The class of a request's path, when the account may see it: 404 for an unknown class, 403 for a
 // class outside the account's school or outside a teacher's classes.
-Json classe_permise(Services& s, const Requete& requete) {
-    const std::string id = requete.segment("id");
+Json classe_permise(Services& s, const Requete& requete, const std::string& id) {
     const auto classe = s.lignes.lire("classes", id);
     if (!classe)
         throw refus::simple(404, "Aucune classe « " + id + " ».");
@@ -234,6 +233,10 @@ Json classe_permise(Services& s, const Requete& requete) {
             throw refus::simple(403, "Cette classe n'est pas parmi les vôtres.");
     }
     return *classe;
+}
+
+Json classe_permise(Services& s, const Requete& requete) {
+    return classe_permise(s, requete, requete.segment("id"));
 }
 
 long long entier(const Requete& requete, const std::string& nom, long long defaut, long long max) {
@@ -854,6 +857,31 @@ void dater(Services& s) {
 }
 
 } // namespace enseignant
+
+namespace vues {
+
+Vue vue(Services& s, const Requete& requete) {
+    const Regard r = regard(s, requete, false);
+    return Vue{r.enseignant, r.direction};
+}
+
+Json classe_permise(Services& s, const Requete& requete, const std::string& classe) {
+    return instance::classe_permise(s, requete, classe);
+}
+
+std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& s, const std::string& classe) {
+    return eleves_de(s, classe);
+}
+
+std::string nom_complet(const Json& eleve) { return instance::nom_complet(eleve); }
+
+std::string encoder(std::string_view texte) { return instance::encoder(texte); }
+
+long long entier(const Requete& requete, const std::string& nom, long long defaut, long long max) {
+    return instance::entier(requete, nom, defaut, max);
+}
+
+} // namespace vues
 
 namespace routes {
 

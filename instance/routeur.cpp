@@ -178,8 +178,52 @@ void Routeur::ajouter(std::string methode, std::string_view motif, std::function
         Route{std::move(methode), decouper_chemin(motif), std::move(gestionnaire), publique, sous_verrou, corps_max});
 }
 
+namespace {
+
+std::string decoder_pourcents(std::string_view t) {
+    const auto chiffre = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string r;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '%' && i + 2 < t.size() && chiffre(t[i + 1]) >= 0 && chiffre(t[i + 2]) >= 0) {
+            r.push_back(static_cast<char>(chiffre(t[i + 1]) * 16 + chiffre(t[i + 2])));
+            i += 2;
+        } else {
+            r.push_back(t[i]);
+        }
+    }
+    return r;
+}
+
+// The segments of a request's path as they were sent, each decoded: an identifier that holds an
+// encoded "/" stays one segment instead of changing the address. The router's prefix (which holds
+// no encoded character) is left out, as it is of `chemin`.
+std::vector<std::string> morceaux_de(const Requete& requete) {
+    std::vector<std::string> decodes = decouper_chemin(requete.chemin);
+    const std::string_view brut = std::string_view(requete.cible).substr(0, requete.cible.find_first_of("?#"));
+    if (brut.find('%') == std::string_view::npos)
+        return decodes;
+    std::vector<std::string> bruts;
+    std::size_t total = 0;
+    for (const std::string& b : decouper_chemin(brut)) {
+        bruts.push_back(decoder_pourcents(b));
+        total += std::max<std::size_t>(1, decouper_chemin(bruts.back()).size());
+    }
+    if (total < decodes.size())
+        return decodes;
+    std::size_t prefixe = total - decodes.size(), vus = 0, k = 0;
+    for (; k < bruts.size() && vus < prefixe; ++k)
+        vus += std::max<std::size_t>(1, decouper_chemin(bruts[k]).size());
+    if (vus != prefixe)
+        return decodes;
+    return std::vector<std::string>(bruts.begin() + static_cast<std::ptrdiff_t>(k), bruts.end());
+}
+
+} // namespace
+
 const Route* Routeur::trouver(Requete& requete, std::optional<Reponse>& refus) const {
-    const std::vector<std::string> morceaux = decouper_chemin(requete.chemin);
+    const std::vector<std::string> morceaux = morceaux_de(requete);
     bool adresse_connue = false;
     for (const Route& r : routes_) {
         if (r.segments.size() != morceaux.size())

@@ -91,7 +91,9 @@ void Instance::semer() {
     lignes_->creer_tables(true);
     graines::semer_les_decisions(*services_);
     const std::string profil = json::compact(profil_demo);
-    const std::string profil_enseignant = json::compact(enseignant::semer(*services_, options_, profil_demo));
+    const Json profil_prof = enseignant::semer(*services_, options_, profil_demo);
+    enseignant::semer_notes(*services_, profil_prof);
+    const std::string profil_enseignant = json::compact(profil_prof);
     auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2), "
                              "('profil_enseignant', ?3)");
     q.lier(1, std::string_view(FORMAT)).lier(2, profil).lier(3, profil_enseignant);
@@ -202,6 +204,7 @@ void Instance::preparer() {
     routes::enseignant(routeur_, *services_);
     routes::bureau(routeur_, *services_);
     routes::listes(routeur_, *services_);
+    routes::notes(routeur_, *services_);
     routes::decisions(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 

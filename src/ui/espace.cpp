@@ -20,6 +20,7 @@
 #include "ui/logo.h"
 #include "ui/etablissement.h"
 #include "ui/modale.h"
+#include "ui/notes.h"
 #include "ui/occupation.h"
 #include "ui/recherche.h"
 #include "ui/ressource.h"
@@ -65,12 +66,8 @@ Registre avec_titres(const QList<std::pair<QString, QString>>& titres) {
 // A built screen in place of its placeholder, at the placeholder's rank.
 template <class E>
 void construit(Registre& r, const QString& code) {
-    for (auto& entree : r) {
-        if (entree.first != code) continue;
-        entree.second = [](api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache) {
-            return static_cast<ecran::EcranMetier*>(new E(client, capacites, cache));
-        };
-    }
+    for (auto& entree : r)
+        if (entree.first == code) entree.second = fabrique<E>();
 }
 
 // The workspace's own screens, in registry order.
@@ -92,6 +89,7 @@ const Registre& propres() {
         construit<accueil::EcranAccueil>(r, QStringLiteral("accueil"));
         construit<horaires::EcranHoraires>(r, QStringLiteral("emploi_du_temps"));
         construit<ui::grand_livre::EcranGrandLivre>(r, QStringLiteral("grand_livre"));
+        construit<notes::EcranNotes>(r, QStringLiteral("notes"));
         return r;
     }();
     return r;

@@ -71,6 +71,11 @@ TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
         bool dit = false;
         for (auto* etiquette : ecran->contenu->findChildren<QLabel*>())
             dit = dit || etiquette->text() == espace::EcranAVenir::PHRASE;
+        // A screen whose module is built never says it is still to come.
+        if (!qobject_cast<espace::EcranAVenir*>(ecran.get())) {
+            EXPECT_FALSE(dit);
+            continue;
+        }
         EXPECT_TRUE(dit);
         ecran->charger();
         EXPECT_TRUE(ecran->servi.has_value());

@@ -1,0 +1,54 @@
+// The averages of one class, in one subject, over one period, with the formula the server applied
+// shown as it came. The panel computes nothing: a missing mark reads as a dash, never as zero.
+#pragma once
+
+#include "api/enseignant_notes.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QTableWidget;
+
+namespace moyennes {
+
+inline const QStringList COLONNES = {QStringLiteral("Élève"), QStringLiteral("Matricule"),
+                                     QStringLiteral("Contrôle continu"), QStringLiteral("Épreuve"),
+                                     QStringLiteral("Moyenne")};
+inline const QString SANS_MATIERE = QStringLiteral("Aucune matière que vous notez dans cette classe.");
+inline const QString JAMAIS_LUES =
+    QStringLiteral("Pas de connexion, et ces moyennes n'ont pas encore été lues sur ce poste.");
+
+// A mark as text: "—" for none; two decimals to the nearest, trailing zeros and point dropped,
+// a decimal comma (12.5 -> "12,5", 14.0 -> "14", 9.999 -> "10").
+QString note(const std::optional<double>& valeur);
+
+// "Notes sur " and the scale (%g), then " · " and the formula when there is one, then
+// " · période verrouillée" when the answer's period is locked.
+QString entete_de(const api::enseignant::Moyennes& m);
+
+class PanneauMoyennes : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanneauMoyennes(QWidget* parent = nullptr);
+
+    // Reads and shows the averages of the choice, or says why it cannot: without class or
+    // subject nothing is asked; offline with nothing kept, or after a refusal, the table is
+    // emptied so that no figure of an earlier choice stays under this one.
+    void relire(api::client::ClientApi* client, cache::Cache* cache, const std::optional<api::enseignant::Classe>& classe,
+                const std::optional<api::enseignant::Matiere>& matiere,
+                const std::optional<api::enseignant::Periode>& periode);
+    // Shows a record: the header and one row per line, in the server's order.
+    void remplir(const api::enseignant::Moyennes& m);
+
+    QLabel* precision;
+    QTableWidget* tableau;
+
+Q_SIGNALS:
+    void reseau(bool en_ligne, const QString& detail);
+    void erreur(const QString& phrase);
+};
+
+}  // namespace moyennes

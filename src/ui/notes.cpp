@@ -1,0 +1,534 @@
+#include "ui/notes.h"
+
+#include "annees.h"
+#include "decimal.h"
+#include "erreurs.h"
+#include "ui/moyennes.h"
+#include "ui/nombre.h"
+#include "ui/selecteur.h"
+#include "ui/tableau.h"
+#include "ui/trio.h"
+#include "ui/widgets.h"
+#include "valeurs.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace notes {
+
+namespace {
+
+using namespace api::enseignant;
+
+// --- Reading a typed mark exactly --------------------------------------------------------------
+
+// A finite positive decimal as its significant digits (no leading or trailing zero) and the
+// power of ten of its first digit; zero has no digit.
+struct Grandeur {
+    QString chiffres;
+    long long rang = 0;
+};
+
+enum class Lecture { nombre, plus_infini, moins_infini, pas_un_nombre };
+
+struct Note {
+    Lecture lecture = Lecture::pas_un_nombre;
+    bool negatif = false;
+    Grandeur grandeur;
+};
+
+bool chiffre(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Digits, a leading-zero-free magnitude and its rank, from the whole and fraction digits and a
+// power of ten.
+Grandeur grandeur(const QString& entiers, const QString& decimales, long long exposant) {
+    QString tous = entiers + decimales;
+    qsizetype debut = 0;
+    while (debut < tous.size() && tous[debut] == QLatin1Char('0')) ++debut;
+    tous = tous.mid(debut);
+    while (tous.endsWith(QLatin1Char('0'))) tous.chop(1);
+    Grandeur g;
+    g.chiffres = tous;
+    if (!tous.isEmpty()) {
+        // The first significant digit stands at this power of ten.
+        const long long dans_entiers = static_cast<long long>(entiers.size()) - debut;
+        g.rang = dans_entiers - 1 + exposant;
+    }
+    return g;
+}
+
+// The numeric-string syntax of decimal arithmetic, ASCII only.
+Note lire_note(const QString& texte) {
+    Note n;
+    QString t = texte;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        n.negatif = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    const QString reste = t.mid(i).toLower();
+    if (reste == QStringLiteral("inf") || reste == QStringLiteral("infinity")) {
+        n.lecture = n.negatif ? Lecture::moins_infini : Lecture::plus_infini;
+        return n;
+    }
+    for (const QString& mot : {QStringLiteral("snan"), QStringLiteral("nan")})
+        if (reste.startsWith(mot)) {
+            // Not a number, with its optional digits; anything else is no number at all.
+            return n;
+        }
+    QString entiers, decimales;
+    bool point = false;
+    for (; i < t.size() && (chiffre(t[i]) || t[i] == QLatin1Char('.')); ++i) {
+        if (t[i] == QLatin1Char('.')) {
+            if (point) return n;
+            point = true;
+        } else {
+            (point ? decimales : entiers).append(t[i]);
+        }
+    }
+    if (entiers.isEmpty() && decimales.isEmpty()) return n;
+    long long exposant = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        bool moins = false;
+        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) moins = t[i++] == QLatin1Char('-');
+        qsizetype lus = 0;
+        for (; i < t.size() && chiffre(t[i]); ++i, ++lus)
+            // Saturated far beyond any scale, so that "1e999999999" compares and never overflows.
+            exposant = std::min<long long>(exposant * 10 + (t[i].unicode() - '0'), 1'000'000'000'000LL);
+        if (lus == 0) return n;
+        if (moins) exposant = -exposant;
+    }
+    if (i != t.size()) return n;
+    n.lecture = Lecture::nombre;
+    n.grandeur = grandeur(entiers, decimales, exposant);
+    return n;
+}
+
+// a <=> b for two positive magnitudes.
+int comparer(const Grandeur& a, const Grandeur& b) {
+    if (a.rang != b.rang) return a.rang < b.rang ? -1 : 1;
+    const qsizetype n = std::max(a.chiffres.size(), b.chiffres.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar x = k < a.chiffres.size() ? a.chiffres[k] : QLatin1Char('0');
+        const QChar y = k < b.chiffres.size() ? b.chiffres[k] : QLatin1Char('0');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// The scale through its shortest decimal writing: (negative, magnitude).
+std::pair<bool, Grandeur> bareme_exact(double bareme) {
+    const std::optional<Decimal> d = Decimal::depuis_reel(bareme);
+    if (!d) return {false, Grandeur{}};
+    const QString texte = d->texte();  // plain or exponent notation, both read by the syntax
+    const Note n = lire_note(texte);
+    return {n.negatif, n.grandeur};
+}
+
+}  // namespace
+
+QString identifiant_operation(const QString& evaluation) { return QStringLiteral("notes:") + evaluation; }
+
+QList<std::pair<QString, QString>> verifier(const QList<LigneSaisie>& lignes, double bareme) {
+    const QString hors_bareme =
+        QStringLiteral("La note doit être comprise entre 0 et ") + QString::number(bareme, 'g', 6) + QLatin1Char('.');
+    const auto [bareme_negatif, bareme_grandeur] = bareme_exact(bareme);
+    const bool bareme_nul = bareme_grandeur.chiffres.isEmpty();
+    QList<std::pair<QString, QString>> refus;
+    const auto refuser = [&](const QString& eleve, const QString& phrase) {
+        for (auto& r : refus)
+            if (r.first == eleve) {
+                r.second = phrase;
+                return;
+            }
+        refus.append({eleve, phrase});
+    };
+    for (const LigneSaisie& l : lignes) {
+        if (l.absent) continue;
+        QString t = valeurs::sans_blancs(l.valeur);
+        if (t.isEmpty()) continue;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        const Note n = lire_note(t);
+        if (n.lecture == Lecture::pas_un_nombre) {
+            refuser(l.eleve, PAS_UN_NOMBRE);
+            continue;
+        }
+        bool dedans = false;
+        if (n.lecture == Lecture::nombre) {
+            const bool zero = n.grandeur.chiffres.isEmpty();
+            if (zero)
+                dedans = !bareme_negatif || bareme_nul;  // 0 <= scale
+            else if (!n.negatif)
+                dedans = !bareme_negatif && !bareme_nul && comparer(n.grandeur, bareme_grandeur) <= 0;
+        }
+        if (!dedans) refuser(l.eleve, hors_bareme);
+    }
+    return refus;
+}
+
+const QList<std::pair<QString, QString>>& TYPES() {
+    static const QList<std::pair<QString, QString>> types = {
+        {QStringLiteral("interrogation"), QStringLiteral("Interrogation")},
+        {QStringLiteral("devoir"), QStringLiteral("Devoir")},
+        {QStringLiteral("composition"), QStringLiteral("Composition")},
+        {QStringLiteral("examen"), QStringLiteral("Examen")}};
+    return types;
+}
+
+// --- The grade entry panel ---------------------------------------------------------------------
+
+PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
+    : QWidget(parent),
+      ecran(ecran_),
+      bouton_nouvelle(new QPushButton(QStringLiteral("Nouvelle évaluation"), this)),
+      liste(new QTableWidget(0, COLONNES_EVALUATIONS.size(), this)),
+      entete(new QLabel(CHOISISSEZ, this)),
+      grille(new QTableWidget(0, COLONNES_GRILLE.size(), this)),
+      compte(new QLabel(this)),
+      bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)) {
+    auto* pile = new QVBoxLayout(this);
+    pile->setContentsMargins(0, 0, 0, 0);
+    pile->setSpacing(8);
+    auto* partage = new QSplitter(Qt::Horizontal, this);
+    pile->addWidget(partage, 1);
+
+    auto* gauche = new QWidget(partage);
+    auto* colonne_g = new QVBoxLayout(gauche);
+    colonne_g->setContentsMargins(0, 0, 0, 0);
+    colonne_g->setSpacing(8);
+    bouton_nouvelle->setProperty("role", QStringLiteral("principal"));
+    colonne_g->addWidget(bouton_nouvelle);
+    colonne_g->addWidget(liste, 1);
+
+    auto* droite = new QWidget(partage);
+    auto* colonne_d = new QVBoxLayout(droite);
+    colonne_d->setContentsMargins(0, 0, 0, 0);
+    colonne_d->setSpacing(8);
+    entete->setObjectName(QStringLiteral("SousTitre"));
+    entete->setWordWrap(true);
+    colonne_d->addWidget(entete);
+    colonne_d->addWidget(grille, 1);
+    auto* pied = new QHBoxLayout();
+    compte->setObjectName(QStringLiteral("SousTitre"));
+    pied->addWidget(compte, 1);
+    bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
+    bouton_enregistrer->setEnabled(false);
+    pied->addWidget(bouton_enregistrer);
+    colonne_d->addLayout(pied);
+
+    partage->addWidget(gauche);
+    partage->addWidget(droite);
+    partage->setStretchFactor(0, 2);
+    partage->setStretchFactor(1, 3);
+    partage->setSizes({420, 580});
+
+    connect(bouton_nouvelle, &QPushButton::clicked, this, [this] { nouvelle(); });
+    tableau::habiller(liste, COLONNES_EVALUATIONS);
+    connect(liste, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
+    widgets::clavier_du_tableau(
+        liste, [this] { grille->setFocus(); }, [this](const QPoint& p) { menu_de_la_liste(p); });
+    tableau::habiller(grille, COLONNES_GRILLE);
+    grille->setSelectionMode(QAbstractItemView::SingleSelection);
+    grille->setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+void PanneauSaisie::relire(const std::optional<Classe>& classe_, const std::optional<Matiere>& matiere_,
+                           const std::optional<Periode>& periode_) {
+    classe = classe_;
+    matiere = matiere_;
+    periode = periode_;
+    const QString raison = ecran->client ? annees::lecture_seule(*ecran->client) : QString();
+    bouton_nouvelle->setEnabled(classe && matiere && periode && raison.isEmpty());
+    bouton_nouvelle->setToolTip(raison);
+    if (!classe || !matiere || !periode) {
+        evaluations.clear();
+        liste->setRowCount(0);
+        vider_la_grille(SANS_MATIERE);
+        return;
+    }
+    try {
+        const auto [lues, provenance] = evaluations_de(*ecran->client, *classe, *matiere, *periode, ecran->cache);
+        evaluations = lues;
+        Q_EMIT ecran->reseau(provenance.en_ligne(), provenance.libelle());
+    } catch (const HorsLigne&) {
+        evaluations.clear();
+        Q_EMIT ecran->reseau(false, ecran::AUCUNE_DONNEE);
+    } catch (const ErreurApi& e) {
+        evaluations.clear();
+        ecran->dire(ecran::PREFIXE_REFUS + e.message(), QStringLiteral("erreur"));
+    }
+    dessiner_la_liste();
+}
+
+void PanneauSaisie::dessiner_la_liste() {
+    liste->setRowCount(static_cast<int>(evaluations.size()));
+    for (int r = 0; r < evaluations.size(); ++r) {
+        const Evaluation& e = evaluations.at(r);
+        const std::vector<tableau::Cellule> cellules = {
+            tableau::Cellule{.texte = e.titre, .fort = true},
+            tableau::Cellule{.texte = e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle},
+            tableau::Cellule{.texte = e.date, .fixe = true},
+            tableau::Cellule{.texte = QString::number(e.nb_saisies), .nombre = true},
+            tableau::Cellule{.texte = e.statut_libelle.isEmpty() ? e.statut : e.statut_libelle,
+                             .ton = e.statut == QStringLiteral("validee") ? QStringLiteral("ok")
+                                                                          : QStringLiteral("alerte")}};
+        if (r == 0) tableau::aligner_entete(liste, cellules);
+        for (int c = 0; c < static_cast<int>(cellules.size()); ++c) tableau::poser_cellule(liste, r, c, cellules[c]);
+    }
+    if (evaluations.isEmpty()) {
+        vider_la_grille(AUCUNE_EVALUATION);
+        return;
+    }
+    int rang = 0;
+    for (int r = 0; r < evaluations.size(); ++r)
+        if (evaluations.at(r).identifiant == courante) {
+            rang = r;
+            break;
+        }
+    const int avant = ouvertures_;
+    liste->selectRow(rang);
+    // A selection that did not move opens nothing by itself: the previous choice's grid would
+    // stay under this list. The evaluation already on screen is never reopened.
+    if (ouvertures_ == avant && evaluations.at(rang).identifiant != ouverte) ouvrir(evaluations.at(rang).identifiant);
+}
+
+void PanneauSaisie::_sur_selection() {
+    const QModelIndexList choisis = liste->selectionModel()->selectedIndexes();
+    if (choisis.isEmpty()) return;
+    int rang = INT_MAX;
+    for (const QModelIndex& i : choisis) rang = std::min(rang, i.row());
+    if (rang < 0 || rang >= evaluations.size()) return;
+    const QString id = evaluations.at(rang).identifiant;
+    if (id != ouverte) ouvrir(id);
+}
+
+void PanneauSaisie::ouvrir(const QString& identifiant) {
+    ++ouvertures_;
+    courante = identifiant;
+    try {
+        const auto [t, provenance] = tableau_de(*ecran->client, identifiant, ecran->cache);
+        tableau = t;
+        ouverte = identifiant;
+        Q_EMIT ecran->reseau(provenance.en_ligne(), provenance.libelle());
+        _dessiner_la_grille();
+    } catch (const HorsLigne&) {
+        vider_la_grille(GRILLE_JAMAIS_LUE);
+        Q_EMIT ecran->reseau(false, ecran::AUCUNE_DONNEE);
+    } catch (const ErreurApi& e) {
+        vider_la_grille(CHOISISSEZ);
+        ecran->dire(ecran::PREFIXE_REFUS + e.message(), QStringLiteral("erreur"));
+    }
+}
+
+void PanneauSaisie::_dessiner_la_grille() {
+    const Evaluation& e = tableau->evaluation;
+    QString ligne = (e.titre.isEmpty() ? QStringLiteral("Évaluation") : e.titre) + QStringLiteral(" · sur ") +
+                    QString::number(e.bareme, 'g', 6);
+    if (!e.modifiable)
+        ligne += e.statut == QStringLiteral("validee") ? QStringLiteral(" · validée : les notes sont définitives")
+                                                       : QStringLiteral(" · période verrouillée : les notes sont figées");
+    entete->setText(ligne);
+    grille->setRowCount(static_cast<int>(tableau->lignes.size()));
+    for (int r = 0; r < tableau->lignes.size(); ++r) {
+        const LigneSaisie& l = tableau->lignes.at(r);
+        tableau::poser_cellule(grille, r, 0, tableau::Cellule{.texte = l.nom_complet, .fort = true});
+        tableau::poser_cellule(grille, r, 1, tableau::Cellule{.texte = l.matricule, .code = true});
+        tableau::poser_cellule(grille, r, COL_NOTE,
+                               tableau::Cellule{.texte = QString(l.valeur).replace(QLatin1Char('.'), QLatin1Char(',')),
+                                                .nombre = true});
+        tableau::poser_cellule(grille, r, COL_ABSENT, QString());
+        grille->item(r, COL_ABSENT)->setCheckState(l.absent ? Qt::Checked : Qt::Unchecked);
+        tableau::poser_cellule(grille, r, COL_APPRECIATION, l.appreciation);
+    }
+}
+
+void PanneauSaisie::vider_la_grille(const QString& message) {
+    tableau.reset();
+    ouverte.clear();
+    grille->setRowCount(0);
+    entete->setText(message);
+    compte->clear();
+    bouton_enregistrer->setEnabled(false);
+}
+
+void PanneauSaisie::nouvelle() {
+    if (!classe || !matiere || !periode) return;
+    auto* page = new NouvelleEvaluation(*classe, *matiere, *periode, this);
+    connect(page, &NouvelleEvaluation::creee, this, [this](const Evaluation& e) { _sur_creation(e); });
+    page->open();
+}
+
+void PanneauSaisie::_sur_creation(const Evaluation& evaluation) {
+    courante = evaluation.identifiant;
+    relire(classe, matiere, periode);
+}
+
+widgets::MenuContextuel* PanneauSaisie::menu_de_la_liste(const QPoint& position) {
+    if (menu_) menu_->deleteLater();
+    const auto [rang, colonne] = widgets::choisir_sous_la_souris(liste, position);
+    auto* menu = new widgets::MenuContextuel(this);
+    menu_ = menu;
+    if (rang >= 0) {
+        menu->geste(QStringLiteral("Saisir les notes"), [this] { grille->setFocus(); }, QStringLiteral("ouvrir"));
+        widgets::ajouter_la_copie(menu, liste, rang, colonne);
+    }
+    menu->separer();
+    menu->geste(QStringLiteral("Nouvelle évaluation…"), [this] { nouvelle(); }, QStringLiteral("nouveau"),
+                bouton_nouvelle->isEnabled());
+    menu->ouvrir(liste->viewport()->mapToGlobal(position));
+    return menu;
+}
+
+// --- The new-evaluation page -------------------------------------------------------------------
+
+NouvelleEvaluation::NouvelleEvaluation(const Classe& classe_, const Matiere& matiere_, const Periode& periode_,
+                                       PanneauSaisie* panneau_)
+    : modale::Page(QStringLiteral("Nouvelle évaluation"),
+                   classe_.nom + QStringLiteral(" · ") + matiere_.nom + QStringLiteral(" · ") + periode_.nom, panneau_),
+      classe(classe_),
+      matiere(matiere_),
+      periode(periode_),
+      panneau(panneau_),
+      reference(nouvelle_reference()),
+      titre_champ(new QLineEdit(this)),
+      type_champ(new QComboBox(this)),
+      date_champ(new QDateEdit(QDate::currentDate(), this)),
+      bareme_champ(new nombre::ChampNombre(2, false, this)),
+      coefficient_champ(new nombre::ChampNombre(2, false, this)) {
+    titre_champ->setPlaceholderText(QStringLiteral("Devoir n° 2 — les fractions"));
+    for (const auto& [code, libelle] : TYPES()) type_champ->addItem(libelle, code);
+    type_champ->setCurrentIndex(1);
+    date_champ->setCalendarPopup(true);
+    date_champ->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    bareme_champ->poser(classe.note_sur > 0 ? classe.note_sur : 20LL);
+    coefficient_champ->poser(1);
+    const std::pair<QString, QWidget*> champs[] = {{QStringLiteral("Intitulé *"), titre_champ},
+                                                   {QStringLiteral("Type"), type_champ},
+                                                   {QStringLiteral("Date"), date_champ},
+                                                   {QStringLiteral("Barème"), bareme_champ},
+                                                   {QStringLiteral("Coefficient"), coefficient_champ}};
+    for (const auto& [libelle, champ] : champs) {
+        auto* l = new QLabel(libelle, this);
+        l->setProperty("role", QStringLiteral("discret"));
+        corps->addWidget(l);
+        corps->addWidget(champ);
+    }
+    connect(bouton(QStringLiteral("Annuler")), &QPushButton::clicked, this, [this] { reject(); });
+    bouton_creer = bouton(QStringLiteral("Créer"), QStringLiteral("principal"));
+    connect(bouton_creer, &QPushButton::clicked, this, [this] { creer(); });
+}
+
+void NouvelleEvaluation::creer() {
+    const QString titre = valeurs::sans_blancs(titre_champ->text());
+    if (titre.isEmpty()) {
+        dire(INTITULE_REQUIS);
+        return;
+    }
+    const auto decimal = [](const Json& v, const char* defaut) {
+        if (v.is_null()) return QString::fromLatin1(defaut);
+        return v.is_string() ? json::qstring(v.get<std::string>()) : valeurs::texte(v);
+    };
+    try {
+        const Evaluation e = creer_evaluation(*panneau->ecran->client, classe, matiere, periode, titre,
+                                              type_champ->currentData().toString(),
+                                              date_champ->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                              decimal(bareme_champ->valeur(), "20"),
+                                              decimal(coefficient_champ->valeur(), "1"), reference);
+        Q_EMIT creee(e);
+        accept();
+    } catch (const HorsLigne&) {
+        dire(CREER_HORS_LIGNE);
+    } catch (const ErreurApi& e) {
+        const QString detail = valeurs::texte_ou_vide(e.corps, "detail");
+        dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail));
+    }
+}
+
+// --- The screen --------------------------------------------------------------------------------
+
+EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,
+                       QWidget* parent)
+    : ecran::EcranMetier(TITRE, client_, capacites_, cache_, parent),
+      trio(new trio::Trio(contenu)),
+      onglets(new QTabWidget(contenu)),
+      saisie(new PanneauSaisie(this)),
+      moyennes(new moyennes::PanneauMoyennes()) {
+    connect(trio, &trio::Trio::change, this, [this] { _relire(); });
+    corps->addWidget(trio);
+    onglets->setDocumentMode(true);
+    connect(moyennes, &moyennes::PanneauMoyennes::reseau, this, &ecran::EcranMetier::reseau);
+    connect(moyennes, &moyennes::PanneauMoyennes::erreur, this,
+            [this](const QString& phrase) { dire(phrase, QStringLiteral("erreur")); });
+    onglets->addTab(saisie, QStringLiteral("Saisie"));
+    onglets->addTab(moyennes, QStringLiteral("Moyennes"));
+    onglets->setCurrentIndex(0);
+    connect(onglets, &QTabWidget::currentChanged, this, [this] { _relire(); });
+    corps->addWidget(onglets, 1);
+}
+
+void EcranNotes::peupler(const ecran::Demande&) {
+    const auto [ens, provenance] = api::enseignant::enseignement(*client, cache);
+    Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
+    if (ens.classes.isEmpty()) preciser(SANS_CLASSE);
+    trio->peupler(client, cache, ens.classes);
+}
+
+void EcranNotes::_relire() {
+    const auto [classe, matiere, periode] = trio->courant();
+    if (classe) {
+        QString t = classe->nom + QStringLiteral(" · ") + classe->ecole;
+        if (matiere) t += QStringLiteral(" · ") + matiere->nom;
+        if (periode) t += QStringLiteral(" · ") + periode->nom;
+        preciser(t);
+    }
+    if (onglets->currentWidget() == moyennes)
+        moyennes->relire(client, cache, classe, matiere, periode);
+    else
+        saisie->relire(classe, matiere, periode);
+}
+
+bool EcranNotes::executer_commande(const QString& commande) {
+    if (onglets->currentWidget() != saisie) return false;
+    if (commande == QStringLiteral("nouveau")) {
+        if (!saisie->bouton_nouvelle->isEnabled()) return false;
+        saisie->nouvelle();
+        return true;
+    }
+    if (commande == QStringLiteral("enregistrer")) {
+        if (!saisie->bouton_enregistrer->isEnabled()) return false;
+        saisie->bouton_enregistrer->click();
+        return true;
+    }
+    return false;
+}
+
+QAbstractButton* EcranNotes::bouton(const QString& nom) const {
+    if (nom == QStringLiteral("bouton_nouvelle")) return saisie->bouton_nouvelle;
+    if (nom == QStringLiteral("bouton_enregistrer")) return saisie->bouton_enregistrer;
+    return nullptr;
+}
+
+QComboBox* EcranNotes::choix_classe() const { return trio->choix_classe; }
+
+QStringList EcranNotes::classes() const {
+    QStringList ids;
+    for (const auto& c : trio->classes) ids.append(c.identifiant);
+    return ids;
+}
+
+}  // namespace notes

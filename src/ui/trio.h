@@ -1,0 +1,60 @@
+// The bar of the three choices that come before any mark: the class, the subject and the period.
+// The subjects and the periods depend on the class and are read again at each change of class
+// (server first, read cache second); the active period is chosen on arrival. It computes and
+// writes nothing: `change` tells its owner that one of the three moved.
+#pragma once
+
+#include "api/enseignant_notes.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+#include <tuple>
+
+namespace selecteur {
+class Selecteur;
+}
+
+namespace trio {
+
+// " · en cours" after the name of an active period.
+inline const QString EN_COURS = QStringLiteral(" · en cours");
+
+class Trio : public QWidget {
+    Q_OBJECT
+public:
+    explicit Trio(QWidget* parent = nullptr);
+
+    // The client, the read cache (may be none) and the teacher's classes; fills from the first
+    // class, whose subjects and periods are read, then `change` once. Without a class: empty
+    // lists and `change`.
+    void peupler(api::client::ClientApi* client, cache::Cache* cache, const QList<api::enseignant::Classe>& classes);
+
+    std::optional<api::enseignant::Classe> classe() const;
+    std::optional<api::enseignant::Matiere> matiere() const;
+    std::optional<api::enseignant::Periode> periode() const;
+    std::tuple<std::optional<api::enseignant::Classe>, std::optional<api::enseignant::Matiere>,
+               std::optional<api::enseignant::Periode>>
+    courant() const;
+
+    api::client::ClientApi* client = nullptr;
+    cache::Cache* cache = nullptr;
+    QList<api::enseignant::Classe> classes;
+    QList<api::enseignant::Matiere> matieres;
+    QList<api::enseignant::Periode> periodes;
+    selecteur::Selecteur* choix_classe;
+    selecteur::Selecteur* choix_matiere;
+    QComboBox* choix_periode;
+
+Q_SIGNALS:
+    void change();
+
+private:
+    void _sur_classe();
+    void _sur_changement();
+    bool en_cours_ = false;
+};
+
+}  // namespace trio
