@@ -418,6 +418,17 @@ Reponse appel(Services& s, const Requete& requete) {
     return Reponse::json(200, Json{{"classe", id}, {"classe_nom", texte(classe, "nom")}, {"date", date}, {"lignes", lignes}});
 }
 
+// --- The seed --------------------------------------------------------------------------------
+
+void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle) {
+    const Ressource* r = s.schema.trouver(ressource);
+    affichage::completer(*r, ligne, s.resolveur());
+    if (nouvelle)
+        s.lignes.inserer(ressource, ligne, s.temps.estampille());
+    else
+        s.lignes.ecrire(ressource, ligne);
+}
+
 // The roll call closed for a whole class on one day: present erases the pupil's absence of that
 // day, late and absent set it. The same close sent again changes nothing. Answers the roll call as
 // recorded, with the number of absences this close created.
@@ -490,16 +501,6 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
     return Reponse::json(200, recu);
 }
 
-// --- The seed --------------------------------------------------------------------------------
-
-void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle) {
-    const Ressource* r = s.schema.trouver(ressource);
-    affichage::completer(*r, ligne, s.resolveur());
-    if (nouvelle)
-        s.lignes.inserer(ressource, ligne, s.temps.estampille());
-    else
-        s.lignes.ecrire(ressource, ligne);
-}
 
 
 // The sessions the teacher declared over the last four weeks of his weekly slots, all before

@@ -2,6 +2,7 @@
 
 #include "annees.h"
 #include "api/client.h"
+#include "api/etablissement.h"
 #include "capacites.h"
 #include "erreurs.h"
 #include "horloge.h"
@@ -38,35 +39,8 @@ QHBoxLayout* rangee(QVBoxLayout* corps) {
 
 bool a_des_elements(QHBoxLayout* r) { return r->count() > 0; }
 
-// The value of one chart point: a number, a numeric text, or 0 when missing or empty; none when
-// it cannot be read as a number.
-std::optional<double> valeur_du_point(const Json& point) {
-    const Json& v = valeurs::champ(point, "valeur");
-    if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) return 0.0;
-    if (v.is_boolean()) return std::nullopt;
-    return valeurs::reel(v);
-}
-
-std::optional<graphiques::Serie> serie_de(const Json& graphiques_, const char* cle) {
-    if (!graphiques_.is_object()) return std::nullopt;
-    const auto it = graphiques_.find(cle);
-    if (it == graphiques_.end() || !it->is_array()) return std::nullopt;
-    graphiques::Serie s;
-    for (const Json& point : *it) {
-        if (!point.is_object()) continue;
-        const std::optional<double> v = valeur_du_point(point);
-        if (!v) continue;
-        s.emplace_back(valeurs::texte_de(point, "libelle"), *v);
-    }
-    return s;
-}
-
 }  // namespace
 
-SeriesDirection series_de_direction(const Json& reponse) {
-    const Json& g = valeurs::champ(reponse, "graphiques");
-    return {serie_de(g, "encaissements"), serie_de(g, "absences")};
-}
 
 EcranAccueil::EcranAccueil(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                            cache::Cache* cache_, QWidget* parent)
@@ -205,7 +179,12 @@ std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
     if (!capacites || !capacites->sert(QStringLiteral("direction")) || !compte.a_la_section(QStringLiteral("direction")))
         return std::nullopt;
     try {
-        return series_de_direction(api::enseignant::_lire(*client, cache, QStringLiteral("/direction/")).first);
+        const api::etablissement::Indicateurs i = api::etablissement::direction(*client, cache).first;
+        const auto serie = [](const api::etablissement::Serie& s) { return graphiques::Serie(s.begin(), s.end()); };
+        SeriesDirection r;
+        if (i.encaissements) r.encaissements = serie(*i.encaissements);
+        r.absences = serie(i.absences);
+        return r;
     } catch (const HorsLigne&) {
         return std::nullopt;
     } catch (const ErreurApi&) {

@@ -69,9 +69,5 @@ private:
                    const std::optional<graphiques::Serie>& absences);
 };
 
-// The series of a "/direction/" answer: each list under "graphiques" as (label, value) pairs, in
-// order; entries that are no objects or whose value is no number are skipped, a missing or empty
-// value counts 0.
-SeriesDirection series_de_direction(const Json& reponse);
 
 }  // namespace accueil

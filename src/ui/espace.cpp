@@ -13,6 +13,7 @@
 #include "recherche.h"
 #include "ressources.h"
 #include "ui/accueil.h"
+#include "ui/appel.h"
 #include "ui/cahier.h"
 #include "ui/classes.h"
 #include "ui/emploi.h"
@@ -90,6 +91,7 @@ const Registre& propres() {
         construit<horaires::EcranHoraires>(r, QStringLiteral("emploi_du_temps"));
         construit<ui::grand_livre::EcranGrandLivre>(r, QStringLiteral("grand_livre"));
         construit<notes::EcranNotes>(r, QStringLiteral("notes"));
+        construit<appel::EcranAppel>(r, QStringLiteral("appel"));
         return r;
     }();
     return r;

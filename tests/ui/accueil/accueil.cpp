@@ -198,21 +198,38 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     // The two charts from the mirror while the instance serves no head-of-school view.
     EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements", "Absences"}));
 
-    // An accountant holding only compta_saisie: pupils and receipts, no absence at all.
-    ecran.droits = QSet<QString>{QStringLiteral("compta_saisie")};
-    ecran.recharger();
-    QStringList compta = libelles_de(ecran.bord);
+    // A mirror without receipts nor absences: the head of school's charts come from the server.
+    soutien::DossierTemporaire autre;
+    miroir::Miroir vide(autre.chemin(), instance.identifiant());
+    EcranAccueil sans_lignes(&client, &capacites, nullptr);
+    sans_lignes.horloge = &horloge;
+    sans_lignes.miroir = &vide;
+    sans_lignes.charger();
+    EXPECT_EQ(titres_des_cartes(sans_lignes.graphiques_), (QStringList{"Encaissements", "Absences"}));
+
+    // An accountant holding only compta_saisie (whose menu has no head-of-school view): pupils and
+    // receipts, no absence at all, and the receipts chart from the mirror.
+    instance.creer_compte({{"identifiant", "caisse"}, {"mot_de_passe", "caisse-mirevo"}, {"droits", {"compta_saisie"}}});
+    api::client::ClientApi caisse(instance.racine_api());
+    caisse.connecter(QStringLiteral("caisse"), QStringLiteral("caisse-mirevo"));
+    caisse.ecole = ecole;
+    EcranAccueil comptable(&caisse, &capacites, nullptr);
+    comptable.horloge = &horloge;
+    comptable.miroir = &miroir;
+    comptable.droits = api::enseignant::qui_suis_je(caisse).first.droits;
+    comptable.charger();
+    QStringList compta = libelles_de(comptable.bord);
     compta.removeAll(M("Cours aujourd'hui"));
     EXPECT_EQ(compta, (QStringList{M("Élèves"), M("Classes"), M("Encaissé ce mois")}));
-    EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements"}));
+    EXPECT_EQ(titres_des_cartes(comptable.graphiques_), (QStringList{"Encaissements"}));
 
     // Rights that open nothing: nothing counted.
-    ecran.droits = QSet<QString>{QStringLiteral("rien")};
-    ecran.recharger();
-    compta = libelles_de(ecran.bord);
+    comptable.droits = QSet<QString>{QStringLiteral("rien")};
+    comptable.recharger();
+    compta = libelles_de(comptable.bord);
     compta.removeAll(M("Cours aujourd'hui"));
     EXPECT_TRUE(compta.isEmpty());
-    EXPECT_TRUE(titres_des_cartes(ecran.graphiques_).isEmpty());
+    EXPECT_TRUE(titres_des_cartes(comptable.graphiques_).isEmpty());
 }
 
 // A server of our own for the answers the demo instance does not give: a menu of the universal
@@ -302,18 +319,6 @@ TEST(AccueilDroits, le_test_des_droits) {
     EXPECT_FALSE(ecran._peut({QStringLiteral("compta_saisie")}));
     EXPECT_TRUE(ecran._peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite")}));
     EXPECT_FALSE(ecran._peut({}));
-}
-
-TEST(AccueilSeries, les_series_de_la_vue_de_direction) {
-    const auto s = accueil::series_de_direction(Json::parse(R"({"graphiques": {
-        "encaissements": [{"libelle": "janv. 26", "valeur": 1500}, "x", {"libelle": "févr. 26", "valeur": "abc"},
-                          {"libelle": "mars 26", "valeur": null}, {"libelle": "avr. 26", "valeur": "12.5"}],
-        "absences": {"pas": "une liste"}}})"));
-    ASSERT_TRUE(s.encaissements);
-    EXPECT_EQ(*s.encaissements, (graphiques::Serie{{"janv. 26", 1500.0}, {"mars 26", 0.0}, {"avr. 26", 12.5}}));
-    EXPECT_FALSE(s.absences);
-    EXPECT_FALSE(accueil::series_de_direction(Json::parse(R"({"graphiques": []})")).encaissements);
-    EXPECT_TRUE(accueil::series_de_direction(Json::parse(R"({"graphiques": {"absences": []}})")).absences->empty());
 }
 
 TEST(MontantLong, chiffres_groupes_par_trois) {

@@ -1,0 +1,291 @@
+// The roll-call screen: its summary, the classes from the school office or the teacher's own,
+// a close sent online and kept offline under one operation per class and day, the class rebuilt
+// from the mirror, a closed year, and the answers the instance does not give (a refusal with its
+// detail, an accepted close answered without the roll call).
+#include "ui/appel.h"
+
+#include "annees.h"
+#include "api/client.h"
+#include "attente.h"
+#include "cache.h"
+#include "capacites.h"
+#include "config.h"
+#include "miroir.h"
+#include "soutien/instance_demo.h"
+#include "soutien/serveur_local.h"
+#include "soutien/soutien.h"
+#include "synchro.h"
+#include "ui/selecteur.h"
+#include "ui/widgets.h"
+#include "valeurs.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using api::enseignant::LigneAppel;
+using appel::EcranAppel;
+
+LigneAppel ligne(const char* statut) {
+    LigneAppel l;
+    l.statut = QString::fromLatin1(statut);
+    return l;
+}
+
+TEST(AppelRegles, le_compte_et_l_identifiant) {
+    struct Cas {
+        std::vector<const char*> statuts;
+        QString attendu;
+    };
+    std::vector<const char*> classe(28, "present");
+    classe.push_back("retard");
+    classe.push_back("absent");
+    const std::vector<Cas> cas = {
+        {{}, QStringLiteral("0 présent")},
+        {{"present"}, QStringLiteral("1 présent")},
+        {{"present", "present"}, QStringLiteral("2 présents")},
+        {{"retard", "absent", "absent", "absent"}, QStringLiteral("0 présent · 1 retard · 3 absents")},
+        {classe, QStringLiteral("28 présents · 1 retard · 1 absent")},
+        {{"present", "excuse"}, QStringLiteral("1 présent")},
+    };
+    for (const Cas& c : cas) {
+        QList<LigneAppel> lignes;
+        for (const char* s : c.statuts) lignes << ligne(s);
+        EXPECT_EQ(appel::compter(lignes), c.attendu);
+    }
+    EXPECT_EQ(appel::identifiant_operation(QStringLiteral("X"), QStringLiteral("2026-01-12")),
+              QStringLiteral("appel:X:2026-01-12"));
+}
+
+struct Poste {
+    soutien::DossierTemporaire dossier;
+    cache::Cache cache{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
+    attente::FileDattente file{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
+    capacites::Capacites capacites;
+    std::vector<std::pair<bool, QString>> reseau;
+    int files = 0;
+
+    std::unique_ptr<EcranAppel> ecran(api::client::ClientApi& client, miroir::Miroir* miroir = nullptr) {
+        auto e = std::make_unique<EcranAppel>(&client, &capacites, &cache);
+        e->file = &file;
+        e->miroir = miroir;
+        QObject::connect(e.get(), &ecran::EcranMetier::reseau,
+                         [this](bool l, const QString& d) { reseau.emplace_back(l, d); });
+        QObject::connect(e.get(), &EcranAppel::file_changee, [this] { ++files; });
+        return e;
+    }
+};
+
+QComboBox* statut(EcranAppel& e, int rang) {
+    return qobject_cast<QComboBox*>(e.tableau->cellWidget(rang, appel::COL_STATUT));
+}
+
+TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
+    soutien::InstanceDemo instance;
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    Poste poste;
+    auto e = poste.ecran(client);
+    e->choix_jour->setDate(instance.horloge().date());
+    e->charger();
+
+    // The school office's list refused to the teacher: his own classes, in the server's order.
+    QStringList attendues;
+    for (const auto& c : api::enseignant::enseignement(client).first.classes) attendues << c.nom;
+    QStringList listees;
+    for (int i = 0; i < e->choix_classe_->count(); ++i) listees << e->choix_classe_->itemText(i);
+    EXPECT_EQ(listees, attendues);
+    ASSERT_GT(e->tableau->rowCount(), 1);
+    EXPECT_TRUE(e->bouton_cloturer->isEnabled());
+
+    // One pupil marked absent among those present: one absence created, in the instance's rows.
+    int rang = -1;
+    for (int i = 0; i < e->tableau->rowCount() && rang < 0; ++i)
+        if (statut(*e, i)->currentData().toString() == QLatin1String("present")) rang = i;
+    ASSERT_GE(rang, 0);
+    statut(*e, rang)->setCurrentIndex(2);
+    const QString eleve = e->lignes().at(rang).eleve;
+    const QString nom = e->classe()->nom;
+    e->cloturer();
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Appel clôturé pour ") + nom + QStringLiteral(" : 1 absence enregistrée."));
+    EXPECT_EQ(poste.file.nombre(), 0);
+    api::client::ClientApi direction(instance.racine_api());
+    direction.connecter(instance.identifiant(), instance.mot_de_passe());
+    int trouvees = 0;
+    for (const Json& a : direction.pages(QStringLiteral("/ressources/absences/")))
+        if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == e->jour()) ++trouvees;
+    EXPECT_EQ(trouvees, 1);
+    // The same close again changes nothing.
+    e->cloturer();
+    EXPECT_TRUE(e->bandeau->texte().endsWith(QStringLiteral("classe au complet."))) << e->bandeau->texte().toStdString();
+
+    // The instance stopped: two closes leave one operation, holding the second.
+    instance.arreter();
+    statut(*e, rang)->setCurrentIndex(1);
+    e->cloturer();
+    statut(*e, rang)->setCurrentIndex(0);
+    e->cloturer();
+    const auto attente = poste.file.file();
+    ASSERT_EQ(attente.size(), 1u);
+    const QString operation = appel::identifiant_operation(e->classe()->identifiant, e->jour());
+    EXPECT_EQ(attente.front().identifiant, operation);
+    EXPECT_EQ(attente.front().corps["lignes"][rang]["statut"], "present");
+    EXPECT_EQ(poste.files, 2);
+    EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("gardé sur ce poste")}));
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
+
+    // Reopened: the waiting roll call is what the screen reads back.
+    auto rouvert = poste.ecran(client);
+    rouvert->choix_jour->setDate(e->choix_jour->date());
+    rouvert->charger();
+    EXPECT_TRUE(rouvert->entete->sous_titre->text().endsWith(
+        QStringLiteral(" · appel gardé sur ce poste, en attente du réseau")));
+    EXPECT_EQ(statut(*rouvert, rang)->currentData().toString(), QStringLiteral("present"));
+
+    // The replay sends it once: the absence is erased again.
+    instance.redemarrer();
+    client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    synchro::rejouer(client, poste.file);
+    EXPECT_EQ(poste.file.nombre(), 0);
+    direction.connecter(instance.identifiant(), instance.mot_de_passe());
+    trouvees = 0;
+    for (const Json& a : direction.pages(QStringLiteral("/ressources/absences/")))
+        if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == e->jour()) ++trouvees;
+    EXPECT_EQ(trouvees, 0);
+}
+
+// A server of our own for what the instance does not answer: a refusal with its detail, an
+// accepted close answered without the roll call, the lists offline.
+struct Brut : ::testing::Test {
+    soutien::ServeurLocal serveur;
+    int statut_cloture = 200;
+    std::string reponse_cloture = "[]";
+    Brut() {
+        serveur.serveur.Get("/api/v1/classes-etablissement/", [](const httplib::Request&, httplib::Response& r) {
+            r.status = 403;
+            r.set_content(R"({"detail": "Réservé au personnel."})", "application/json");
+        });
+        serveur.serveur.Get("/api/v1/mes-classes/", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(R"({"classes": [{"id": "c1", "nom": "6e A", "effectif": 2}, {"id": "c2", "nom": "5e B"}]})",
+                          "application/json");
+        });
+        serveur.serveur.Get(R"(/api/v1/classes/c1/appel/)", [](const httplib::Request& q, httplib::Response& r) {
+            r.set_content(Json{{"classe", "c1"}, {"classe_nom", "6e A"}, {"date", q.get_param_value("date")},
+                               {"lignes", Json::array({Json{{"eleve", "e1"}, {"nom_complet", "Awa Sow"}, {"statut", "present"}},
+                                                       Json{{"eleve", "e2"}, {"nom_complet", "Ali Ba"}, {"statut", "retard"},
+                                                            {"justifiee", true}}})}}
+                              .dump(),
+                          "application/json");
+        });
+        serveur.serveur.Post(R"(/api/v1/classes/c1/appel/)", [this](const httplib::Request&, httplib::Response& r) {
+            r.status = statut_cloture;
+            r.set_content(reponse_cloture, "application/json");
+        });
+        serveur.demarrer();
+    }
+    api::client::ClientApi client{serveur.adresse() + QStringLiteral("/api/v1"),
+                                  api::client::Jetons(QStringLiteral("acces"))};
+};
+
+TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
+    Poste poste;
+    auto e = poste.ecran(client);
+    e->charger();
+    ASSERT_EQ(e->tableau->rowCount(), 2);
+    EXPECT_EQ(e->tableau->item(1, appel::COL_NOTE)->text(), QStringLiteral("Absence justifiée"));
+    EXPECT_EQ(e->compte->text(), QStringLiteral("1 présent · 1 retard"));
+
+    // A refusal: its detail after "L'établissement a répondu : ", nothing queued, marks kept.
+    statut_cloture = 409;
+    reponse_cloture = R"({"detail": "L'année scolaire 2024-2025 est close : on n'y fait plus l'appel."})";
+    statut(*e, 0)->setCurrentIndex(2);
+    e->cloturer();
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : L'année scolaire 2024-2025 est close : on "
+                                                  "n'y fait plus l'appel."));
+    EXPECT_EQ(poste.file.nombre(), 0);
+    EXPECT_EQ(statut(*e, 0)->currentData().toString(), QStringLiteral("absent"));
+
+    // Accepted, answered with no roll call: the lines as sent are drawn and kept, the link said up.
+    statut_cloture = 200;
+    reponse_cloture = "[]";
+    poste.reseau.clear();
+    e->cloturer();
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Appel clôturé pour 6e A."));
+    ASSERT_FALSE(poste.reseau.empty());
+    EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{true, QString()}));
+    EXPECT_EQ(statut(*e, 0)->currentData().toString(), QStringLiteral("absent"));
+    const auto garde = poste.cache.lire(client.racine(), api::enseignant::chemin_appel("c1", e->jour()), client.ecole);
+    ASSERT_TRUE(garde.has_value());
+    EXPECT_EQ(garde->charge["lignes"][0]["statut"], "absent");
+
+    // Offline: the office list was refused and never kept, the teacher's list is (mend); the
+    // roll call is read from what was kept.
+    serveur.arreter();
+    auto hors_ligne = poste.ecran(client);
+    hors_ligne->choix_jour->setDate(e->choix_jour->date());
+    hors_ligne->charger();
+    EXPECT_TRUE(hors_ligne->bandeau->isHidden()) << hors_ligne->bandeau->texte().toStdString();
+    EXPECT_EQ(hors_ligne->choix_classe_->count(), 2);
+    EXPECT_EQ(statut(*hors_ligne, 0)->currentData().toString(), QStringLiteral("absent"));
+    EXPECT_TRUE(hors_ligne->entete->sous_titre->text().endsWith(QStringLiteral(" · lu sans réseau")));
+
+    // Another class, never read: its pupils from the mirror, all present; none, the no-data state.
+    miroir::Miroir m(poste.dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+    m.poser(QStringLiteral("eleves"), std::vector<Json>{Json{{"id", "x2"}, {"nom_complet", "Zoé"}, {"classe", "c2"}},
+                                                       Json{{"id", "x1"}, {"nom_complet", "Adam"}, {"classe", "c2"},
+                                                            {"matricule", "M-1"}}});
+    hors_ligne->miroir = &m;
+    poste.reseau.clear();
+    hors_ligne->choix_classe_->setCurrentIndex(1);
+    ASSERT_EQ(hors_ligne->tableau->rowCount(), 2);
+    EXPECT_EQ(hors_ligne->tableau->item(0, 0)->text(), QStringLiteral("Adam"));
+    EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("classe du miroir")}));
+    EXPECT_TRUE(hors_ligne->entete->sous_titre->text().endsWith(QStringLiteral(" · lu sans réseau")));
+    m.retirer(QStringLiteral("eleves"), {QStringLiteral("x1"), QStringLiteral("x2")});
+    hors_ligne->relire();
+    EXPECT_EQ(hors_ligne->tableau->rowCount(), 0);
+    EXPECT_FALSE(hors_ligne->bouton_cloturer->isEnabled());
+    EXPECT_EQ(hors_ligne->entete->sous_titre->text(),
+              QStringLiteral("5e B · ") + hors_ligne->_jour_lisible() +
+                  QStringLiteral(" · sans réseau, et cette classe n'a jamais été lue sur ce poste"));
+    EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("aucune donnée enregistrée")}));
+    // A synchronisation only marks the roll call stale.
+    EXPECT_FALSE(hors_ligne->relire_apres_synchro());
+}
+
+TEST_F(Brut, une_annee_close_se_lit_sans_se_cloturer) {
+    Poste poste;
+    annees::AnneeRegardee close;
+    close.libelle = QStringLiteral("2024-2025");
+    close.ids = {QStringLiteral("a0")};
+    close.active = false;
+    close.cloturee = true;
+    client.annee = close;
+    auto e = poste.ecran(client);
+    e->charger();
+    const QString raison = annees::lecture_seule(client);
+    ASSERT_FALSE(raison.isEmpty());
+    EXPECT_TRUE(e->entete->sous_titre->text().endsWith(QStringLiteral(" · ") + raison));
+    EXPECT_FALSE(e->bouton_cloturer->isEnabled());
+    EXPECT_EQ(e->bouton_cloturer->toolTip(), raison);
+    const auto envois = [this] {
+        int n = 0;
+        for (const auto& r : serveur.recues()) n += r.methode == "POST";
+        return n;
+    };
+    QKeyEvent touche(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::sendEvent(e.get(), &touche);
+    EXPECT_EQ(envois(), 0);
+    EXPECT_EQ(poste.file.nombre(), 0);
+    e->tous_presents();
+    EXPECT_EQ(e->compte->text(), QStringLiteral("2 présents"));
+}
+
+}  // namespace
