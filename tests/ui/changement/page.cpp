@@ -343,3 +343,65 @@ TEST(PageChangement, les_champs_des_panneaux) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageChangement, les_matieres_du_niveau_et_la_pile_des_panneaux) {
+    Banc b;
+    ASSERT_FALSE(b.creneau.is_null());
+    // A class of its own level listing three known subjects and one the mirror does not hold.
+    b.miroir.poser(QStringLiteral("matieres"),
+                   std::vector<Json>{Json{{"id", "m-z"}, {"nom", "Zoologie"}}, Json{{"id", "m-a"}, {"nom", "Algèbre"}},
+                                     Json{{"id", "m-sans-nom"}, {"nom", ""}}});
+    b.miroir.poser(QStringLiteral("matieres-niveau"),
+                   std::vector<Json>{Json{{"id", "p1"}, {"niveau", "n-test"}, {"matiere", "m-z"}},
+                                     Json{{"id", "p2"}, {"niveau", "n-test"}, {"matiere", "m-a"}},
+                                     Json{{"id", "p3"}, {"niveau", "n-test"}, {"matiere", "m-sans-nom"}},
+                                     Json{{"id", "p4"}, {"niveau", "n-test"}, {"matiere", "m-absente"}},
+                                     Json{{"id", "p5"}, {"niveau", "n-vide"}, {"matiere", "m-absente"}}});
+    const std::vector<Json> toutes = b.miroir.lister(QStringLiteral("matieres"), {}, Json(), QStringLiteral("nom"));
+    Json classe = *b.miroir.lire(QStringLiteral("classes"), id_de(b.creneau["classe"]));
+    const auto matieres_pour = [&](const Json& niveau) {
+        classe["niveau"] = niveau;
+        b.miroir.poser(QStringLiteral("classes"), std::vector<Json>{classe});
+        Garde g{new PageChangement(b.contexte(), b.lecon())};
+        QStringList ids;
+        for (const Json& m : g.page->_matieres()) ids << id_de(m["id"]);
+        return ids;
+    };
+    QStringList tous;
+    for (const Json& m : toutes) tous << id_de(m["id"]);
+    EXPECT_EQ(matieres_pour(Json("n-test")), (QStringList{"m-sans-nom", "m-a", "m-z"})) << "by name";
+    EXPECT_EQ(matieres_pour(Json()), tous) << "no level: every subject";
+    EXPECT_EQ(matieres_pour(Json("n-vide")), tous) << "only unknown subjects: every subject";
+    EXPECT_EQ(matieres_pour(Json("n-aucun")), tous) << "no programme: every subject";
+
+    classe["niveau"] = "n-test";
+    b.miroir.poser(QStringLiteral("classes"), std::vector<Json>{classe});
+    Garde g{new PageChangement(b.contexte(), b.lecon())};
+    std::unique_ptr<selecteur::Selecteur> choix(g.page->_choix_matiere());
+    EXPECT_EQ(choix->itemText(1), QStringLiteral("m-sans-nom")) << "a subject without name shows its id";
+
+    // The stack is as tall as the panel shown; a message goes when another scenario is chosen.
+    g.page->choisir(QStringLiteral("remplacer"));
+    const int haute = g.page->pile->height();
+    g.page->choisir(QStringLiteral("annuler"));
+    EXPECT_LT(g.page->pile->height(), haute);
+    EXPECT_EQ(g.page->pile->height(), g.page->panneaux.value(QStringLiteral("annuler"))->sizeHint().height());
+    g.page->dire(QStringLiteral("Un message"));
+    g.page->choisir(QStringLiteral("remplacer"));
+    EXPECT_TRUE(g.page->bandeau->texte().isEmpty());
+    EXPECT_TRUE(g.page->bouton_enregistrer->isEnabled());
+
+    // "Annuler" closes the page, nothing written.
+    const int attente = b.file.nombre();
+    QPushButton* annuler = nullptr;
+    for (QPushButton* bouton : g.page->findChildren<QPushButton*>())
+        if (bouton->text() == QStringLiteral("Annuler")) annuler = bouton;
+    ASSERT_NE(annuler, nullptr);
+    annuler->click();
+    EXPECT_TRUE(g.page->est_finie());
+    EXPECT_EQ(b.file.nombre(), attente);
+}
+
+} // namespace
