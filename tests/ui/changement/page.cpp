@@ -405,3 +405,34 @@ TEST(PageChangement, les_matieres_du_niveau_et_la_pile_des_panneaux) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageChangement, un_changement_jamais_envoye_se_retire_sans_rien_envoyer) {
+    Banc b;
+    ASSERT_FALSE(b.creneau.is_null());
+    b.instance.arreter();
+    Ecriture e(b.client, b.file, b.miroir);
+    e.creer(CHANGEMENTS, b.annulation(QString()), QStringLiteral("a"));
+    ASSERT_EQ(b.file.nombre(), 1);
+    const Json lecon = b.lecon();
+    ASSERT_TRUE(lecon["changement"].is_object());
+
+    Reponses reponses;
+    Garde g{new PageChangement(b.contexte(), lecon)};
+    Fait fait(g.page.data());
+    const QStringList lu = textes(g.page->findChildren<QLabel*>());
+    EXPECT_TRUE(lu.contains(QStringLiteral("Annulation · gardé sur ce poste, à envoyer"))) << lu.join('|').toStdString();
+    g.page->bouton_retirer->click();
+    ASSERT_EQ(fait.recus.size(), 1u);
+    EXPECT_EQ(fait.recus[0], std::make_pair(QStringLiteral("Changement retiré."), false));
+    EXPECT_EQ(b.file.nombre(), 0) << "the waiting creation is withdrawn";
+
+    // No date on the lesson: the day given, else today.
+    Garde sans_date{new PageChangement(b.contexte(), Json{{"classe", b.creneau["classe"]}}, b.jour())};
+    EXPECT_EQ(sans_date.page->jour, b.jour());
+    Garde aujourd_hui{new PageChangement(b.contexte(), Json{{"classe", b.creneau["classe"]}})};
+    EXPECT_EQ(aujourd_hui.page->jour, QDate::currentDate());
+}
+
+} // namespace
