@@ -131,7 +131,15 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
         EXPECT_EQ(g.page->pile->currentWidget(), g.page->panneaux.value(attendu));
     };
     un_seul(QStringLiteral("annuler"));
+    // The day's preview: one column, the long date capitalised; nothing proposed for a cancellation.
+    const QString longue = emploi_souple::date_longue(b.jour());
+    ASSERT_EQ(g.page->apercu->jours.size(), 1);
+    EXPECT_EQ(g.page->apercu->jours[0].second, longue.left(1).toUpper() + longue.mid(1));
+    EXPECT_EQ(g.page->titre_apercu->text(), QStringLiteral("Ce qui est pris le ") + longue);
+    EXPECT_TRUE(g.page->apercu->propose.is_null());
+    EXPECT_EQ(g.page->apercu->pistes.size(), 3u) << "the class, the teacher and the room";
     g.page->scenarios[1].second->click();
+    EXPECT_FALSE(g.page->apercu->propose.is_null()) << "a replacement draws the lesson over the tracks";
     un_seul(QStringLiteral("remplacer"));
     const int avant = g.page->actualisations;
     g.page->scenarios[1].second->click();
@@ -340,6 +348,13 @@ TEST(PageChangement, les_champs_des_panneaux) {
     salle->setText(QStringLiteral("B12"));
     enseignant->setCurrentIndex(0);
     EXPECT_EQ(p.actualisations, avant + 5);
+
+    // No teacher at all: the single entry "—", with empty data.
+    p.enseignants.clear();
+    std::unique_ptr<selecteur::Selecteur> personne(p._choix_enseignant(QStringLiteral("quelqu'un")));
+    EXPECT_EQ(personne->count(), 1);
+    EXPECT_EQ(personne->currentIndex(), 0);
+    EXPECT_TRUE(personne->currentData().toString().isEmpty());
 }
 
 } // namespace
