@@ -1,6 +1,9 @@
 #include "affichage.h"
 
 #include "lignes.h"
+#include "occurrences.h"
+
+#include <cctype>
 
 namespace instance {
 
@@ -68,6 +71,23 @@ void completer(const Ressource& r, Json& ligne, const Resolveur& resoudre) {
                 }
         }
         ligne[a.cle] = resultat;
+    }
+    // A dated change names the planned lesson it touches: "Lundi 08:00–10:00 · Mathématiques".
+    if (r.nom == "changements-edt") {
+        Json libelle = nullptr;
+        const std::string creneau = texte_id(ligne.value("creneau", Json()));
+        if (!creneau.empty())
+            if (const Json* c = resoudre("creneaux", "id", creneau)) {
+                std::string jour = texte_de(*c, "jour");
+                if (!jour.empty())
+                    jour[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(jour[0])));
+                std::string matiere = texte_de(*c, "matiere_nom");
+                if (matiere.empty())
+                    matiere = "Cours";
+                libelle = jour + " " + occurrences::hhmm(c->value("heure_debut", Json())).toStdString() + "\u2013" +
+                          occurrences::hhmm(c->value("heure_fin", Json())).toStdString() + " \u00b7 " + matiere;
+            }
+        ligne["creneau_libelle"] = libelle;
     }
     // A pupil keeps, year by year, the class he was in.
     if (r.nom == "eleves") {

@@ -111,6 +111,27 @@ void retenir(const Ressource& r, Json& ligne) {
         ligne[retenu] = parole.empty() ? texte_id(cle(ligne, propose)) : parole;
     }
 }
+
+// A dated change names its class, its day and its nature when it is created; its reason, which
+// families read, is at most 200 characters; an end, when given, follows the start.
+void juger_le_changement(const Ressource& r, const Json& ligne, bool creation) {
+    if (r.nom != "changements-edt")
+        return;
+    Json champs = Json::object();
+    if (creation)
+        for (const char* k : {"classe", "date", "nature"})
+            if (regles::vide(cle(ligne, k)))
+                champs[k] = liste("Ce champ est obligatoire.");
+    if (const Json& motif = cle(ligne, "motif"); motif.is_string() &&
+        QString::fromStdString(motif.get<std::string>()).toUcs4().size() > 200)
+        champs["motif"] = liste("Le motif tient en 200 caractères au plus.");
+    const Json& debut = cle(ligne, "heure_debut");
+    const Json& fin = cle(ligne, "heure_fin");
+    if (!regles::vide(debut) && !regles::vide(fin) && occurrences::minutes(fin) <= occurrences::minutes(debut))
+        champs["heure_fin"] = liste("La fin du cours doit suivre son début.");
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+}
 } // namespace
 
 bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
@@ -257,7 +278,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
             champ_de_photo(r, k))
             continue;
         const Champ* c = r.champ(k);
-        if (c && c->lecture_seule)
+        if (c && c->lecture_seule && !r.proprietes.creation_par_le_poste)
             continue;
         ligne[k] = v;
     }
@@ -273,6 +294,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
         throw refus::champs(std::move(champs));
     refuser_si_close(r, ligne, resoudre);
     juger_le_creneau(s_, r, ligne);
+    juger_le_changement(r, ligne, true);
 
     Base::Transaction t(s_.base);
     metier::avant_creation(s_, compte, r, ligne, resoudre);
@@ -397,6 +419,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     }
     juger_le_creneau(s_, r, ligne);
     retenir(r, ligne);
+    juger_le_changement(r, ligne, false);
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);

@@ -61,6 +61,9 @@ struct Proprietes {
     bool modification = true;
     bool suppression = true;
     bool lecture_seule = false; // rows are written by the instance only
+    // Rows created by a page of the workstation rather than by the resource form: created
+    // although the form offers no creation, with the fields the form only shows.
+    bool creation_par_le_poste = false;
 };
 
 struct Ressource {
@@ -70,7 +73,9 @@ struct Ressource {
     std::vector<Affichage> affichages;
 
     const Champ* champ(std::string_view cle) const;
-    bool cree() const { return proprietes.creation && !proprietes.lecture_seule; }
+    bool cree() const {
+        return (proprietes.creation || proprietes.creation_par_le_poste) && !proprietes.lecture_seule;
+    }
     bool modifie() const { return proprietes.modification && !proprietes.lecture_seule; }
     bool supprime() const { return proprietes.suppression && !proprietes.lecture_seule; }
 };

@@ -1,0 +1,77 @@
+// The lesson change tests' bench: a demo instance signed in as the head of school, the
+// mirror filled with what the page reads, the queue, and a lesson of the school (one of its
+// weekly slots on its next day) to change.
+#pragma once
+
+#include "api/client.h"
+#include "attente.h"
+#include "miroir.h"
+#include "occurrences.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
+#include "ui/changement.h"
+#include "valeurs.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace changement_tests {
+
+inline const QString CHANGEMENTS = QStringLiteral("changements-edt");
+
+inline QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
+
+struct Banc {
+    soutien::InstanceDemo instance;
+    soutien::DossierTemporaire dossier;
+    api::client::ClientApi client{instance.racine_api()};
+    miroir::Miroir miroir{dossier.chemin(), QStringLiteral("demo|direction")};
+    attente::FileDattente file{dossier.chemin(), QStringLiteral("demo|direction")};
+    Json creneau; // a weekly slot of the school, with a subject and a teacher
+
+    Banc() {
+        client.connecter(instance.identifiant(), instance.mot_de_passe());
+        tirer();
+        for (const Json& c : miroir.lister(QStringLiteral("creneaux")))
+            if (!id_de(c["matiere"]).isEmpty() && !id_de(c["enseignant"]).isEmpty() &&
+                occurrences::vaut_le(c, lundi())) {
+                creneau = c;
+                break;
+            }
+        client.ecole = id_de(creneau["ecole"]);
+    }
+    // The mirror as a pull leaves it.
+    void tirer() {
+        for (const char* r : {"ecoles", "annees-scolaires", "classes", "matieres", "niveaux", "matieres-niveau",
+                              "enseignants", "creneaux", "changements-edt"})
+            miroir.poser(QString::fromLatin1(r),
+                         client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
+    }
+    // A Monday of the school year, far from the instance's own changes.
+    static QDate lundi() { return occurrences::lundi_de(QDate::currentDate()).addDays(21); }
+    QDate jour() const {
+        const int rang = occurrences::JOURS.indexOf(id_de(creneau.is_null() ? Json() : creneau["jour"]));
+        return lundi().addDays(rang < 0 ? 0 : rang);
+    }
+    emploi_souple::Contexte contexte() { return {&miroir, &client, &file}; }
+    // The body of a cancellation of the slot's lesson that day.
+    Json annulation(const QString& motif = QStringLiteral("Grève")) const {
+        return Json{{"classe", creneau["classe"]},
+                    {"date", jour().toString(Qt::ISODate).toStdString()},
+                    {"creneau", creneau["id"]},
+                    {"nature", "annule"},
+                    {"scenario", "annulation"},
+                    {"motif", motif.toStdString()}};
+    }
+    // The dated lesson the agenda would hand to the page, with the change rows of the mirror applied.
+    Json lecon() {
+        const auto liste = occurrences::occurrences(miroir.lister(QStringLiteral("creneaux")),
+                                                    miroir.lister(CHANGEMENTS), jour(), jour());
+        for (const Json& o : liste)
+            if (id_de(o["creneau"]) == id_de(creneau["id"])) return o;
+        return Json();
+    }
+};
+
+} // namespace changement_tests
