@@ -8,6 +8,9 @@
 #include "ui/agenda/outils.h"
 #include "ui/emploi.h"
 #include "ui/ressource/banc.h"
+#include "ui/selecteur.h"
+
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 

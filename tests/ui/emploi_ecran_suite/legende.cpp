@@ -74,13 +74,13 @@ TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
     // Tuesday of the month was not changed, so its three hours count.
     e->_changer_mode("mois");
     EXPECT_EQ(lignes(l).first(), "6e: 6e A 8 h | 6e B 2 h");
+}
 
-    // A week with nothing: every group empty, the legend hidden.
-    e->_changer_mode("semaine");
-    e->_aller(QDate(2027, 8, 2));
+TEST(LegendeEmploi, SansCoursLaLegendeSeCache) {
+    // No lesson in view and no change: every group empty, the legend hidden.
+    Ecole ecole(false);
+    auto e = ecole.ecran();
     e->_choix_classe->setCurrentIndex(0);
-    ecole.banc.poser("creneaux", {});
-    e->recharger();
     EXPECT_TRUE(e->legende->groupes.empty());
     EXPECT_TRUE(e->legende->isHidden());
 }

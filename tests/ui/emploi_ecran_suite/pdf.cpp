@@ -15,7 +15,6 @@
 
 #include <QPdfDocument>
 #include <QUrl>
-#include <QSignalSpy>
 
 namespace {
 
@@ -61,7 +60,9 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     e.charger();
     ASSERT_EQ(e._filtre.count("classe"), 1u);
     const QString classe = e._filtre.at("classe");
-    QSignalSpy reseau(&e, &ecran::EcranMetier::reseau);
+    std::vector<std::pair<bool, QString>> reseau;  // what the workspace is told
+    QObject::connect(&e, &ecran::EcranMetier::reseau,
+                     [&](bool en_ligne, const QString& detail) { reseau.emplace_back(en_ligne, detail); });
 
     // The address: the mode, the date and the class, in that order; everybody in the month:
     // only the mode and the date.
@@ -97,7 +98,7 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
         << e.bandeau->texte().toStdString();
     EXPECT_EQ(e.bandeau->ton, "erreur");
     ASSERT_EQ(reseau.size(), 1);
-    EXPECT_EQ(reseau.front().at(0).toBool(), true);
+    EXPECT_TRUE(reseau.front().first);
     e._filtre = {{"classe", classe}};
 
     // Offline: the copy of the same view opens, twice, and nothing is said.
@@ -119,8 +120,8 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     EXPECT_EQ(e.bandeau->texte(), emploi::DOCUMENT_SANS_RESEAU);
     EXPECT_EQ(e.bandeau->ton, "alerte");
     ASSERT_EQ(reseau.size(), 1);
-    EXPECT_EQ(reseau.front().at(0).toBool(), false);
-    EXPECT_EQ(reseau.front().at(1).toString(), "");
+    EXPECT_FALSE(reseau.front().first);
+    EXPECT_EQ(reseau.front().second, "");
 
     // The week fetched online, seen from another school: same path and same title, yet not the
     // same document; the other school's copy is never shown.
