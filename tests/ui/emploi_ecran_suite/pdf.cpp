@@ -9,10 +9,12 @@
 #include "ui/emploi.h"
 #include "ui/ressource/banc.h"
 #include "ui/selecteur.h"
+#include "ui/theme.h"
 #include "valeurs.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPdfDocument>
 #include <QUrl>
 
@@ -194,13 +196,19 @@ TEST(PdfEmploi, CaptureDeLaSemaineDUneClasse) {
     soutien::DossierTemporaire dossier;
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_EMPLOI");
     const QString chemin = demande.isEmpty() ? dossier.fichier(QStringLiteral("emploi.png")) : demande;
+    theme::appliquer(*qobject_cast<QApplication*>(QCoreApplication::instance()), QStringLiteral("sombre"));
     emploi::EcranEmploiDuTemps e(&demo.client, nullptr, nullptr);
     e.miroir = demo.banc.miroir.get();
-    e.resize(1180, 760);
+    e.resize(1460, 800);
     e.show();
     e.charger();
-    // A week of lessons of the first class (the one before when this one is a holiday).
-    for (int pas = 0; pas < 8 && e.legende->groupes.empty(); ++pas) e._naviguer(-1);
+    // A week where the first class has lessons painted (the next one while holidays close it).
+    for (int pas = 0; pas < 12; ++pas) {
+        e.grab();
+        if (!e.agenda->blocs.empty()) break;
+        e._naviguer(1);
+    }
+    ASSERT_FALSE(e.agenda->blocs.empty());
     QCoreApplication::processEvents();
     ASSERT_FALSE(e.legende->groupes.empty());
     EXPECT_EQ(e.legende->groupes.front().titre, "Matières");
