@@ -65,6 +65,9 @@ TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
     EXPECT_EQ(entree(l, "Changements", "Modifié ce jour-là")->teinte, t.alerte);
     EXPECT_EQ(entree(l, "Changements", "Ajouté")->teinte, t.ok);
     EXPECT_EQ(entree(l, "Changements", "Annulé")->teinte, t.erreur);
+    // The plain summary says the same, one line per group.
+    EXPECT_EQ(l.texte, "6e : 6e A 6 h, 6e B 0 h\n5e : 5e A 1.5 h\nAutres : Club lecture 1 h\n"
+                       "Changements : Modifié ce jour-là, Ajouté, Annulé");
     // Only the class entries are links.
     EXPECT_TRUE(rangee(*e->legende, "6e A")->text().contains("<a "));
     EXPECT_FALSE(rangee(*e->legende, "Club lecture")->text().contains("<a "));
@@ -82,6 +85,7 @@ TEST(LegendeEmploi, SansCoursLaLegendeSeCache) {
     auto e = ecole.ecran();
     e->_choix_classe->setCurrentIndex(0);
     EXPECT_TRUE(e->legende->groupes.empty());
+    EXPECT_TRUE(e->legende->texte.isEmpty());
     EXPECT_TRUE(e->legende->isHidden());
 }
 

@@ -75,6 +75,11 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     e._changer_mode("mois");
     EXPECT_EQ(e.chemin_du_pdf(), "/emploi-du-temps/pdf/?vue=mois&date=2026-03-02");
     EXPECT_EQ(e._qui_regarde(), "Toute l'école");
+    e.ouvrir_pdf_de_la_vue();
+    ASSERT_EQ(apercus(e).size(), 1);
+    EXPECT_EQ(apercus(e).front()->windowTitle(), "Emploi du temps · Toute l'école · Mars 2026");
+    EXPECT_TRUE(document_de(apercus(e).front()));
+    fermer_les_apercus(e);
     e._changer_mode("semaine");
     e._choix_classe->setCurrentIndex(1);
     ASSERT_EQ(e._filtre.at("classe"), classe);
