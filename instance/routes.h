@@ -33,6 +33,8 @@ void instantane(Routeur& routeur, Services& services);
 // The teacher's views: /mes-classes/, /emploi-du-temps/, /classes/<id>/eleves/ and /classes/<id>/appel/;
 // the judgement of a declared session: /seances/<id>/valider/ and /seances/<id>/rejeter/.
 void enseignant(Routeur& routeur, Services& services);
+// The timetable's PDF of a view, /emploi-du-temps/pdf/, and the agenda settings, /moi/agenda/.
+void emploi(Routeur& routeur, Services& services);
 // The school office's views: /encaissements/ (GET), /impayes/, /finances/.
 void bureau(Routeur& routeur, Services& services);
 // The scope lists and the head's and school life's views: /eleves/, /parents/, /enseignants/,

@@ -202,6 +202,7 @@ void Instance::preparer() {
     routes::carnets(routeur_, *services_);
     routes::instantane(routeur_, *services_);
     routes::enseignant(routeur_, *services_);
+    routes::emploi(routeur_, *services_);
     routes::bureau(routeur_, *services_);
     routes::listes(routeur_, *services_);
     routes::notes(routeur_, *services_);

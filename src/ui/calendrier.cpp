@@ -781,6 +781,14 @@ void Legende::_dessiner() {
     }
     const theme::Theme& t = theme::Theme::actuel();
     const QChar insecable(0x00A0);
+    QStringList resume;
+    for (const GroupeLegende& g : groupes) {
+        QStringList entrees;
+        for (const EntreeLegende& e : g.entrees) entrees << (e.detail.isEmpty() ? e.nom : e.nom + QLatin1Char(' ') + e.detail);
+        resume << g.titre + QStringLiteral(" : ") + entrees.join(QStringLiteral(", "));
+    }
+    texte = resume.join(QLatin1Char('\n'));
+    setAccessibleDescription(texte);
     int rangee = 0;
     for (const GroupeLegende& g : groupes) {
         auto* titre = new QLabel(this);

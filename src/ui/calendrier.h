@@ -208,6 +208,8 @@ public:
 
     QGridLayout* grille;
     std::vector<GroupeLegende> groupes;
+    // The same in plain words, one line per group: "title : name detail, name detail".
+    QString texte;
 
 Q_SIGNALS:
     void choisie(const QString& cle);

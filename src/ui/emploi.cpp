@@ -1,15 +1,33 @@
 #include "ui/emploi.h"
 
+#include "agenda_ics.h"
 #include "annees.h"
+#include "api/client.h"
+#include "cache.h"
+#include "config.h"
 #include "conges.h"
+#include "erreurs.h"
 #include "miroir.h"
 #include "occurrences.h"
 #include "ressources.h"
+#include "ui/export.h"
+#include "ui/modale.h"
+#include "ui/occupation.h"
 #include "ui/selecteur.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 #include "valeurs.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QSaveFile>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,18 +144,15 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     bouton_ajout->setToolTip(QStringLiteral(
         "Un cours ce jour-là seulement : un rattrapage, une séance de plus. Clic sur un cours : le changer ce "
         "jour-là."));
-    // The exports and the lesson change page come with their own modules: hidden until then.
-    for (QPushButton* b : {bouton_pdf_agenda, bouton_ics, bouton_ajout}) {
-        b->setVisible(false);
-        rangee->addWidget(b);
-    }
+    connect(bouton_pdf_agenda, &QPushButton::clicked, this, [this] { ouvrir_pdf_de_la_vue(); });
+    connect(bouton_ics, &QPushButton::clicked, this, [this] { exporter_ics(); });
+    // The lesson change page comes with its own module: hidden until then.
+    bouton_ajout->setVisible(false);
+    for (QPushButton* b : {bouton_pdf_agenda, bouton_ics, bouton_ajout}) rangee->addWidget(b);
     corps->insertLayout(1, rangee);
 
     legende = new calendrier::Legende();
-    connect(legende, &calendrier::Legende::choisie, this, [this](const QString& cle) {
-        const int i = _choix_classe->findData(cle);
-        if (i >= 0) _choix_classe->setCurrentIndex(i);
-    });
+    connect(legende, &calendrier::Legende::choisie, this, &EcranEmploiDuTemps::_choisir_la_classe);
     corps->insertWidget(2, legende);
 
     agenda = new calendrier::Agenda(nullptr, horloge_);
@@ -409,6 +424,7 @@ void EcranEmploiDuTemps::_dessiner_tableau() {
                              : QStringLiteral("classe");
     agenda->rangs = _rangs_des_classes();
     agenda->poser(cours_montres(), mode, reference, _conges_regardes());
+    _poser_la_legende();
     periode->setText(_libelle_periode());
     _preciser_agenda();
     ++redessins;
@@ -477,6 +493,287 @@ void EcranEmploiDuTemps::_sur_choix(const Json& cours) {
     if (creneau.isEmpty()) return;
     _selectionner(creneau);
     courant = creneau;
+}
+
+// ==== legend ====
+
+void EcranEmploiDuTemps::_poser_la_legende() {
+    const theme::Theme& t = theme::Theme::actuel();
+    const std::vector<Json>& tous = agenda->creneaux;
+    // Each weekly slot once, cancelled days aside: the hours of the week in every mode.
+    std::vector<const Json*> comptes;
+    QSet<QString> vus;
+    for (const Json& c : tous) {
+        if (texte(c, "statut") == occurrences::ANNULE) continue;
+        const QString id = texte(c, "id");
+        if (vus.contains(id)) continue;
+        vus.insert(id);
+        comptes.push_back(&c);
+    }
+    const auto heures_de = [&](const auto& garde) {
+        std::vector<Json> choisis;
+        for (const Json* c : comptes)
+            if (garde(*c)) choisis.push_back(*c);
+        return _heures(choisis);
+    };
+    std::vector<calendrier::GroupeLegende> groupes;
+    if (agenda->teinte_par == QLatin1String("classe")) {
+        QStringList montrees;  // in the order first met, for a stable "Autres"
+        QHash<QString, QString> noms;
+        for (const Json& c : tous) {
+            const QString classe = texte(c, "classe");
+            if (!noms.contains(classe)) montrees << classe;
+            noms.insert(classe, valeurs::texte_ou_vide(c, "classe_nom"));
+        }
+        QSet<QString> restantes(montrees.begin(), montrees.end());
+        std::vector<calendrier::GroupeLegende> niveaux;
+        for (const Json& classe : _classes_ordonnees()) {
+            const QString id = texte(classe, "id");
+            if (!restantes.contains(id)) continue;
+            QString titre = valeurs::texte_ou_vide(classe, "niveau_nom");
+            if (titre.isEmpty()) {
+                // The mirror's class rows may carry only the level's id: its name then.
+                if (const auto n = miroir ? miroir->lire(QStringLiteral("niveaux"), texte(classe, "niveau")) : std::nullopt)
+                    titre = valeurs::texte_ou_vide(*n, "nom");
+            }
+            if (titre.isEmpty()) titre = QStringLiteral("Classes");
+            auto groupe = std::find_if(niveaux.begin(), niveaux.end(), [&](const auto& g) { return g.titre == titre; });
+            if (groupe == niveaux.end()) {
+                niveaux.push_back({titre, {}});
+                groupe = niveaux.end() - 1;
+            }
+            QString nom = valeurs::texte_ou_vide(classe, "nom");
+            if (nom.isEmpty()) nom = noms.value(id);
+            if (nom.isEmpty()) nom = QStringLiteral("—");
+            groupe->entrees.push_back({id, nom, calendrier::teinte_de_rang(t, agenda->rangs.value(id)),
+                                       heures_de([&](const Json& c) { return texte(c, "classe") == id; })});
+            restantes.remove(id);
+        }
+        QStringList autres;
+        for (const QString& c : montrees)
+            if (restantes.contains(c)) autres << c;
+        std::stable_sort(autres.begin(), autres.end(), [&](const QString& a, const QString& b) {
+            return noms.value(a) < noms.value(b);
+        });
+        calendrier::GroupeLegende hors{QStringLiteral("Autres"), {}};
+        for (const QString& c : autres) {
+            const QString nom = noms.value(c).isEmpty() ? QStringLiteral("—") : noms.value(c);
+            hors.entrees.push_back(
+                {QString(), nom, calendrier::_teinte(t, c), heures_de([&](const Json& l) { return texte(l, "classe") == c; })});
+        }
+        // A level literally named "Autres" shares that group.
+        auto meme = std::find_if(niveaux.begin(), niveaux.end(), [](const auto& g) { return g.titre == QLatin1String("Autres"); });
+        if (meme != niveaux.end())
+            for (auto& e : hors.entrees) meme->entrees.push_back(std::move(e));
+        else
+            niveaux.push_back(std::move(hors));
+        groupes = std::move(niveaux);
+    } else {
+        struct Matiere {
+            QString cle, nom;
+            std::vector<Json> cours;
+        };
+        std::vector<Matiere> matieres;
+        for (const Json* c : comptes) {
+            QString cle = texte(*c, "matiere");
+            if (cle.isEmpty()) cle = valeurs::texte_ou_vide(*c, "matiere_nom");
+            auto m = std::find_if(matieres.begin(), matieres.end(), [&](const Matiere& x) { return x.cle == cle; });
+            if (m == matieres.end()) {
+                QString nom = valeurs::texte_ou_vide(*c, "matiere_nom");
+                if (nom.isEmpty()) nom = QStringLiteral("Toutes matières");
+                matieres.push_back({cle, nom, {}});
+                m = matieres.end() - 1;
+            }
+            m->cours.push_back(*c);
+        }
+        std::stable_sort(matieres.begin(), matieres.end(),
+                         [](const Matiere& a, const Matiere& b) { return a.nom < b.nom; });
+        calendrier::GroupeLegende groupe{QStringLiteral("Matières"), {}};
+        for (const Matiere& m : matieres)
+            groupe.entrees.push_back({QString(), m.nom, calendrier::_teinte(t, m.cle), _heures(m.cours)});
+        groupes.push_back(std::move(groupe));
+    }
+    QSet<QString> statuts;
+    for (const Json& c : tous) {
+        const QString statut = texte(c, "statut");
+        statuts.insert(statut.isEmpty() ? QStringLiteral("normal") : statut);
+    }
+    calendrier::GroupeLegende changements{QStringLiteral("Changements"), {}};
+    for (const auto& [statut, libelle] : std::initializer_list<std::pair<QString, QString>>{
+             {occurrences::MODIFIE, QStringLiteral("Modifié ce jour-là")},
+             {occurrences::AJOUTE, QStringLiteral("Ajouté")},
+             {occurrences::ANNULE, QStringLiteral("Annulé")}})
+        if (statuts.contains(statut))
+            changements.entrees.push_back({QString(), libelle, calendrier::_encre_du_statut(t, statut), QString()});
+    groupes.push_back(std::move(changements));
+    legende->poser(std::move(groupes));
+}
+
+void EcranEmploiDuTemps::_choisir_la_classe(const QString& identifiant) {
+    const int i = _choix_classe->findData(identifiant);
+    if (i >= 0) _choix_classe->setCurrentIndex(i);
+}
+
+// ==== PDF and iCalendar of the view ====
+
+bool fuseau_sur(const QString& fuseau) {
+    if (fuseau.isEmpty()) return false;
+    for (const QChar c : fuseau) {
+        const char16_t u = c.unicode();
+        const bool garde = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                           u == u'_' || u == u'+' || u == u'-' || u == u'/';
+        if (!garde) return false;
+    }
+    return true;
+}
+
+QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin, const QString& ecole) {
+    const QByteArray cle = QCryptographicHash::hash((ecole + QLatin1Char('\n') + chemin).toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex();
+    return QDir(dossier).filePath(QStringLiteral("documents/") + config::empreinte_du_compte(compte) +
+                                  QLatin1Char('/') + QString::fromLatin1(cle.left(40)) + QStringLiteral(".pdf"));
+}
+
+namespace {
+
+// The least viewer of a PDF: its pages one under the other, fitted to the width, and "Fermer".
+QWidget* montrer_le_pdf(QWidget* parent, const QByteArray& octets, const QString& titre) {
+    auto* fenetre = new QWidget(parent, Qt::Window);
+    fenetre->setObjectName(QStringLiteral("ApercuPdf"));
+    fenetre->setAttribute(Qt::WA_DeleteOnClose);
+    fenetre->setWindowTitle(titre);
+    auto* disposition = new QVBoxLayout(fenetre);
+    auto* tampon = new QBuffer(fenetre);
+    tampon->setData(octets);
+    tampon->open(QIODevice::ReadOnly);
+    auto* document = new QPdfDocument(fenetre);
+    document->load(tampon);
+    auto* vue = new QPdfView(fenetre);
+    vue->setPageMode(QPdfView::PageMode::MultiPage);
+    vue->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    vue->setDocument(document);
+    disposition->addWidget(vue, 1);
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), fenetre);
+    QObject::connect(fermer, &QPushButton::clicked, fenetre, &QWidget::close);
+    auto* bas = new QHBoxLayout();
+    bas->addStretch(1);
+    bas->addWidget(fermer);
+    disposition->addLayout(bas);
+    fenetre->resize(900, 700);
+    fenetre->show();
+    return fenetre;
+}
+
+bool est_un_pdf(const QByteArray& octets) { return octets.startsWith("%PDF-"); }
+
+QString encoder(const QString& v) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(v)).replace(QStringLiteral("%20"), QStringLiteral("+"));
+}
+
+}  // namespace
+
+QString ouvrir_document(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
+                        const QString& titre, const QString& compte) {
+    const QString copie = copie_du_document(dossier, compte, chemin, client ? client->ecole : QString());
+    QByteArray octets;
+    try {
+        if (!client) throw HorsLigne(DOCUMENT_SANS_RESEAU);
+        octets = client->telecharger(chemin);
+        if (!est_un_pdf(octets))
+            return QStringLiteral("L'établissement a répondu : le document reçu n'est pas un PDF.");
+        // Kept in one step: a cut write never leaves a broken copy to open offline.
+        QDir().mkpath(QFileInfo(copie).absolutePath());
+        QSaveFile f(copie);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(octets);
+            f.commit();
+        }
+    } catch (const HorsLigne&) {
+        QFile f(copie);
+        if (!f.open(QIODevice::ReadOnly)) return DOCUMENT_SANS_RESEAU;
+        octets = f.readAll();
+        if (!est_un_pdf(octets)) return DOCUMENT_SANS_RESEAU;
+    } catch (const Erreur& e) {
+        return QStringLiteral("L'établissement a répondu : ") + e.message();
+    }
+    montrer_le_pdf(parent, octets, titre);
+    return QString();
+}
+
+QString EcranEmploiDuTemps::chemin_du_pdf() const {
+    QStringList paires{QStringLiteral("vue=") + encoder(agenda->mode),
+                       QStringLiteral("date=") + encoder(agenda->reference.toString(Qt::ISODate))};
+    for (const char* quel : {"classe", "enseignant"}) {
+        const auto f = _filtre.find(QString::fromLatin1(quel));
+        if (f != _filtre.end()) paires << QString::fromLatin1(quel) + QLatin1Char('=') + encoder(f->second);
+    }
+    return QStringLiteral("/emploi-du-temps/pdf/?") + paires.join(QLatin1Char('&'));
+}
+
+void EcranEmploiDuTemps::ouvrir_pdf_de_la_vue() {
+    if (!miroir) return;
+    const QString quand = periode->text().isEmpty() ? agenda->mode : periode->text();
+    const QString titre = QStringLiteral("Emploi du temps · ") + _qui_regarde() + QStringLiteral(" · ") + quand;
+    const QString phrase = occupation::occupe(this, QStringLiteral("Préparation du document…"), true, [&] {
+        return ouvrir_document(this, client, miroir->dossier(), chemin_du_pdf(), titre, miroir->compte());
+    });
+    if (phrase.isEmpty()) return;
+    const bool sans_reseau = phrase.startsWith(QStringLiteral("Ce document demande"));
+    Q_EMIT reseau(!sans_reseau, QString());
+    dire(phrase, sans_reseau ? QStringLiteral("alerte") : QStringLiteral("erreur"));
+}
+
+QString EcranEmploiDuTemps::_qui_regarde() const {
+    if (_filtre.count(QStringLiteral("classe"))) return _choix_classe->currentText();
+    if (_filtre.count(QStringLiteral("enseignant"))) return choix_enseignant->currentText();
+    return QStringLiteral("Toute l'école");
+}
+
+QString EcranEmploiDuTemps::_fuseau() const {
+    if (!cache || !client) return FUSEAU_PAR_DEFAUT;
+    const auto entree = cache->lire(client->racine(), QStringLiteral("/moi/agenda/"), client->ecole);
+    if (!entree || !entree->charge.is_object()) return FUSEAU_PAR_DEFAUT;
+    // The answer was stored from outside: only a zone name goes into the file's TZID lines.
+    const QString fuseau = valeurs::texte_ou_vide(entree->charge, "fuseau");
+    return fuseau_sur(fuseau) ? fuseau : FUSEAU_PAR_DEFAUT;
+}
+
+QString EcranEmploiDuTemps::contenu_ics() {
+    const QString tz = _fuseau();
+    const QString nom = QStringLiteral("Emploi du temps · ") + _qui_regarde();
+    return agenda_ics::calendrier(agenda_ics::evenements(cours_montres(), _conges_regardes()), nom, tz,
+                                  agenda_ics::decalage_qt(tz));
+}
+
+void EcranEmploiDuTemps::exporter_ics(const std::optional<QString>& chemin) {
+    QString choisi = chemin.value_or(QString());
+    if (!chemin) {
+        const QString propose = QDir::homePath() + QStringLiteral("/Documents/") +
+                                agenda_ics::nom_de_fichier(_qui_regarde(), reference);
+        choisi = modale::fichier_a_enregistrer(this, QStringLiteral("Exporter l'agenda"), propose,
+                                               QStringLiteral("Agenda (*.ics)"));
+        if (choisi.isEmpty()) return;
+    }
+    const QString cible = export_::avec_extension(choisi, QStringLiteral("ics"));
+    // The dialog confirmed replacing what it showed, never the file the extension leads to.
+    if (cible != choisi && QFileInfo::exists(cible) &&
+        !modale::confirmer(this, export_::TITRE_REMPLACER, export_::question_remplacer(cible),
+                           QStringLiteral("Remplacer"))) {
+        dire(export_::EXPORT_ANNULE, QStringLiteral("info"));
+        return;
+    }
+    const QByteArray octets = contenu_ics().toUtf8();
+    QSaveFile f(cible);
+    // Written in one step: a failed write leaves any earlier file of that name untouched.
+    const bool ecrit = f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit();
+    if (!ecrit) {
+        dire(QStringLiteral("Impossible d'écrire ") + cible + QStringLiteral(" : ") + f.errorString(),
+             QStringLiteral("erreur"));
+        return;
+    }
+    dire(QStringLiteral("Exporté : ") + cible + QStringLiteral(". Ouvrez-le avec Outlook, Google Agenda ou le Calendrier."),
+         QStringLiteral("info"));
 }
 
 espace::Fabrique fabrique() {

@@ -23,11 +23,39 @@
 class QLabel;
 class QPushButton;
 
+namespace api::client {
+class ClientApi;
+}
+
 namespace selecteur {
 class Selecteur;
 }
 
 namespace emploi {
+
+// The zone of the school when the read cache holds none (or one that is not a zone name).
+inline const QString FUSEAU_PAR_DEFAUT = QStringLiteral("Africa/Bamako");
+// What the document opener says when there is neither network nor a copy on this workstation.
+inline const QString DOCUMENT_SANS_RESEAU =
+    QStringLiteral("Ce document demande le réseau la première fois ; il n'est pas encore sur ce poste.");
+
+// Whether a zone name read from outside may be written into the file: letters, digits, "_",
+// "+", "-" and "/" only, not empty.
+bool fuseau_sur(const QString& fuseau);
+
+// Where the copy of a server document is kept: `dossier`/documents/<account fingerprint>/ and a
+// name drawn from the request path and the school, so that two documents of equal title never
+// share a copy.
+QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin,
+                          const QString& ecole);
+
+// Fetches the PDF at `chemin` through `client`, keeps a copy (written in one step) and shows it
+// in a viewer window owned by `parent` (object name "ApercuPdf", titled `titre`, deleted when
+// closed). Without network the kept copy is shown. Returns the empty text when a document is
+// shown, otherwise the sentence to show: DOCUMENT_SANS_RESEAU, or "L'établissement a répondu : "
+// and the server's reason.
+QString ouvrir_document(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
+                        const QString& chemin, const QString& titre, const QString& compte);
 
 // The clock that gives the screen and its agenda today and the current time; nullptr puts the
 // system's back. Taken by each screen at its construction.
@@ -85,6 +113,19 @@ public:
     std::vector<Json> cours_montres();
     std::vector<Json> _conges_regardes();
     void _preciser_agenda();
+
+    // ---- legend ----
+    void _poser_la_legende();
+    void _choisir_la_classe(const QString& identifiant);
+
+    // ---- PDF and iCalendar of the view ----
+    QString chemin_du_pdf() const;
+    void ouvrir_pdf_de_la_vue();
+    QString _qui_regarde() const;
+    QString _fuseau() const;
+    QString contenu_ics();
+    // Writes the file to `chemin` (its extension made ".ics"), or to the file the person chooses.
+    void exporter_ics(const std::optional<QString>& chemin = std::nullopt);
 
     // ---- drawing ----
     void _dessiner_tableau() override;

@@ -1,0 +1,132 @@
+// The timetable's legend as the redraw builds it from the lessons in view, and the choice of a
+// class from it.
+#include "ecole.h"
+
+#include "ui/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+using essai_emploi::choisir;
+using essai_emploi::Ecole;
+
+namespace {
+
+// The groups as "title: name detail | name detail" lines, the keys and tints checked apart.
+QStringList lignes(const calendrier::Legende& l) {
+    QStringList sortie;
+    for (const auto& g : l.groupes) {
+        QStringList entrees;
+        for (const auto& e : g.entrees) entrees << (e.detail.isEmpty() ? e.nom : e.nom + " " + e.detail);
+        sortie << g.titre + ": " + entrees.join(" | ");
+    }
+    return sortie;
+}
+
+const calendrier::EntreeLegende* entree(const calendrier::Legende& l, const QString& titre, const QString& nom) {
+    for (const auto& g : l.groupes)
+        if (g.titre == titre)
+            for (const auto& e : g.entrees)
+                if (e.nom == nom) return &e;
+    return nullptr;
+}
+
+// The label of a legend row whose text shows `nom`.
+QLabel* rangee(calendrier::Legende& l, const QString& nom) {
+    for (QLabel* label : l.findChildren<QLabel*>())
+        if (label->isVisibleTo(&l) && label->text().contains(QString(nom).replace(' ', QChar(0x00A0)))) return label;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
+    Ecole ecole;
+    auto e = ecole.ecran();
+    e->_choix_classe->setCurrentIndex(0);  // everybody
+    const theme::Theme& t = theme::Theme::actuel();
+    const calendrier::Legende& l = *e->legende;
+    // Level groups in the class order (6e before 5e by its level order), the cancelled class at
+    // 0 h, the changed Tuesday counted with its changed hour, the added lesson once; the class
+    // outside the school under "Autres"; the changes in their fixed order.
+    EXPECT_EQ(lignes(l), (QStringList{"6e: 6e A 6 h | 6e B 0 h", "5e: 5e A 1.5 h", "Autres: Club lecture 1 h",
+                                      "Changements: Modifié ce jour-là | Ajouté | Annulé"}));
+    EXPECT_FALSE(l.isHidden());
+    // Classes carry their key and the colour of their rank, the very colour of their blocks.
+    const auto* a = entree(l, "6e", "6e A");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->cle, "c1");
+    EXPECT_EQ(a->teinte, calendrier::teinte_de_rang(t, e->agenda->rangs.value("c1")));
+    EXPECT_EQ(entree(l, "5e", "5e A")->teinte, calendrier::teinte_de_rang(t, e->agenda->rangs.value("c3")));
+    const auto* club = entree(l, "Autres", "Club lecture");
+    EXPECT_TRUE(club->cle.isEmpty());
+    EXPECT_EQ(club->teinte, calendrier::_teinte(t, "x9"));
+    EXPECT_EQ(entree(l, "Changements", "Modifié ce jour-là")->teinte, t.alerte);
+    EXPECT_EQ(entree(l, "Changements", "Ajouté")->teinte, t.ok);
+    EXPECT_EQ(entree(l, "Changements", "Annulé")->teinte, t.erreur);
+    // The plain summary says the same, one line per group.
+    EXPECT_EQ(l.texte, "6e : 6e A 6 h, 6e B 0 h\n5e : 5e A 1.5 h\nAutres : Club lecture 1 h\n"
+                       "Changements : Modifié ce jour-là, Ajouté, Annulé");
+    // Only the class entries are links.
+    EXPECT_TRUE(rangee(*e->legende, "6e A")->text().contains("<a "));
+    EXPECT_FALSE(rangee(*e->legende, "Club lecture")->text().contains("<a "));
+    EXPECT_FALSE(rangee(*e->legende, "Annulé")->text().contains("<a "));
+
+    // The month: each weekly slot once, not once per Monday or Tuesday of December; the first
+    // Tuesday of the month was not changed, so its three hours count.
+    e->_changer_mode("mois");
+    EXPECT_EQ(lignes(l).first(), "6e: 6e A 8 h | 6e B 2 h");
+}
+
+TEST(LegendeEmploi, SansCoursLaLegendeSeCache) {
+    // No lesson in view and no change: every group empty, the legend hidden.
+    Ecole ecole(false);
+    auto e = ecole.ecran();
+    e->_choix_classe->setCurrentIndex(0);
+    EXPECT_TRUE(e->legende->groupes.empty());
+    EXPECT_TRUE(e->legende->texte.isEmpty());
+    EXPECT_TRUE(e->legende->isHidden());
+}
+
+TEST(LegendeEmploi, UneClasseParMatiere) {
+    Ecole ecole;
+    auto e = ecole.ecran();
+    choisir(e->_choix_classe, "c1");
+    const calendrier::Legende& l = *e->legende;
+    // Sorted by name, the lesson without subject under "Toutes matières" in the muted colour; no
+    // class entry and no "Autres"; 6e A has no cancelled lesson.
+    EXPECT_EQ(lignes(l), (QStringList{"Matières: Français 1 h | Mathématiques 3 h | Toutes matières 2 h",
+                                      "Changements: Modifié ce jour-là | Ajouté"}));
+    const theme::Theme& t = theme::Theme::actuel();
+    EXPECT_EQ(entree(l, "Matières", "Toutes matières")->teinte, t.texte_faible);
+    EXPECT_EQ(entree(l, "Matières", "Français")->teinte, calendrier::_teinte(t, "m2"));
+    for (const auto& g : l.groupes)
+        for (const auto& en : g.entrees) EXPECT_TRUE(en.cle.isEmpty()) << en.nom.toStdString();
+
+    // 6e B: its only lesson cancelled counts for no subject; "Annulé" alone.
+    choisir(e->_choix_classe, "c2");
+    EXPECT_EQ(lignes(l), (QStringList{"Changements: Annulé"}));
+}
+
+TEST(LegendeEmploi, UnClicSurUneClasseLaChoisit) {
+    Ecole ecole;
+    auto e = ecole.ecran();
+    choisir(e->choix_enseignant, "e1");
+    ASSERT_EQ(e->agenda->teinte_par, "classe");
+    QLabel* label = rangee(*e->legende, "6e B");
+    ASSERT_TRUE(label);
+    // The link as the label hands it out when clicked.
+    Q_EMIT label->linkActivated("c2");
+    EXPECT_EQ(e->_choix_classe->currentData().toString(), "c2");
+    EXPECT_EQ(e->choix_enseignant->currentIndex(), 0);
+    EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"classe", "c2"}}));
+    EXPECT_EQ(e->agenda->teinte_par, "matiere");
+    EXPECT_EQ(e->legende->groupes.front().titre, "Changements");
+
+    // A key the chooser does not hold changes nothing.
+    const int redessins = e->redessins;
+    e->_choisir_la_classe("x9");
+    EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"classe", "c2"}}));
+    EXPECT_EQ(e->redessins, redessins);
+}

@@ -1,0 +1,224 @@
+// The PDF of the view against mirevo-instance: its address, the viewer online, the kept copy
+// offline, the sentence for a document never fetched, a refusal, and copies kept apart per
+// school for views of equal title.
+#include "annees.h"
+#include "config.h"
+#include "api/client.h"
+#include "soutien/instance_demo.h"
+#include "synchro.h"
+#include "ui/emploi.h"
+#include "ui/ressource/banc.h"
+#include "ui/selecteur.h"
+#include "ui/theme.h"
+#include "valeurs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPdfDocument>
+#include <QUrl>
+
+namespace {
+
+struct Demo {
+    soutien::InstanceDemo instance;
+    essai_ressource::Banc banc;
+    api::client::ClientApi client{instance.racine_api()};
+
+    Demo() {
+        client.connecter(instance.identifiant(), instance.mot_de_passe());
+        const synchro::Rapport rapport =
+            synchro::tirer(client, *banc.miroir,
+                           {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt", "annees-scolaires"});
+        EXPECT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
+        const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
+        client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
+    }
+};
+
+QList<QWidget*> apercus(QWidget& ecran) { return ecran.findChildren<QWidget*>("ApercuPdf"); }
+
+// The viewer shown last, its document read to the end.
+QPdfDocument* document_de(QWidget* apercu) {
+    QPdfDocument* d = apercu ? apercu->findChild<QPdfDocument*>() : nullptr;
+    for (int i = 0; d && d->status() == QPdfDocument::Status::Loading && i < 200; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return d && d->status() == QPdfDocument::Status::Ready ? d : nullptr;
+}
+
+void fermer_les_apercus(QWidget& ecran) {
+    for (QWidget* a : apercus(ecran)) a->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
+    Demo demo;
+    ASSERT_TRUE(demo.client.annee);
+    emploi::EcranEmploiDuTemps e(&demo.client, nullptr, nullptr);
+    e.miroir = demo.banc.miroir.get();
+    e.resize(1280, 800);
+    e.charger();
+    ASSERT_EQ(e._filtre.count("classe"), 1u);
+    const QString classe = e._filtre.at("classe");
+    std::vector<std::pair<bool, QString>> reseau;  // what the workspace is told
+    QObject::connect(&e, &ecran::EcranMetier::reseau,
+                     [&](bool en_ligne, const QString& detail) { reseau.emplace_back(en_ligne, detail); });
+
+    // The address: the mode, the date and the class, in that order; everybody in the month:
+    // only the mode and the date.
+    e._aller(QDate(2026, 3, 2));
+    EXPECT_EQ(e.chemin_du_pdf(), "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02&classe=" +
+                                     QString::fromLatin1(QUrl::toPercentEncoding(classe)));
+    e._choix_classe->setCurrentIndex(0);
+    e._changer_mode("mois");
+    EXPECT_EQ(e.chemin_du_pdf(), "/emploi-du-temps/pdf/?vue=mois&date=2026-03-02");
+    EXPECT_EQ(e._qui_regarde(), "Toute l'école");
+    e.ouvrir_pdf_de_la_vue();
+    ASSERT_EQ(apercus(e).size(), 1);
+    EXPECT_EQ(apercus(e).front()->windowTitle(), "Emploi du temps · Toute l'école · Mars 2026");
+    EXPECT_TRUE(document_de(apercus(e).front()));
+    fermer_les_apercus(e);
+    e._changer_mode("semaine");
+    e._choix_classe->setCurrentIndex(1);
+    ASSERT_EQ(e._filtre.at("classe"), classe);
+
+    // Online: the server's PDF of the view, shown in the viewer titled after the view.
+    e.ouvrir_pdf_de_la_vue();
+    ASSERT_EQ(apercus(e).size(), 1);
+    EXPECT_EQ(apercus(e).front()->windowTitle(),
+              "Emploi du temps · " + e._choix_classe->currentText() + " · Du 2 au 7 mars 2026");
+    QPdfDocument* document = document_de(apercus(e).front());
+    ASSERT_TRUE(document);
+    EXPECT_GE(document->pageCount(), 1);
+    EXPECT_TRUE(e.bandeau->texte().isEmpty());
+    fermer_les_apercus(e);
+    EXPECT_TRUE(apercus(e).isEmpty());
+
+    // A class the server does not know: its refusal, the server was reached.
+    e._filtre = {{"classe", "classe-inconnue"}};
+    reseau.clear();
+    e.ouvrir_pdf_de_la_vue();
+    EXPECT_TRUE(apercus(e).isEmpty());
+    EXPECT_TRUE(e.bandeau->texte().startsWith("L'établissement a répondu : Aucune classe « classe-inconnue »"))
+        << e.bandeau->texte().toStdString();
+    EXPECT_EQ(e.bandeau->ton, "erreur");
+    ASSERT_EQ(reseau.size(), 1);
+    EXPECT_TRUE(reseau.front().first);
+    e._filtre = {{"classe", classe}};
+
+    // Offline: the copy of the same view opens, twice, and nothing is said.
+    demo.instance.arreter();
+    e.bandeau->poser(QString());
+    for (int fois = 0; fois < 2; ++fois) {
+        e.ouvrir_pdf_de_la_vue();
+        ASSERT_EQ(apercus(e).size(), 1) << fois;
+        EXPECT_TRUE(document_de(apercus(e).front())) << fois;
+        EXPECT_TRUE(e.bandeau->texte().isEmpty()) << e.bandeau->texte().toStdString();
+        fermer_les_apercus(e);
+    }
+
+    // Another week, never fetched: the sentence, the network missing.
+    e._naviguer(1);
+    reseau.clear();
+    e.ouvrir_pdf_de_la_vue();
+    EXPECT_TRUE(apercus(e).isEmpty());
+    EXPECT_EQ(e.bandeau->texte(), emploi::DOCUMENT_SANS_RESEAU);
+    EXPECT_EQ(e.bandeau->ton, "alerte");
+    ASSERT_EQ(reseau.size(), 1);
+    EXPECT_FALSE(reseau.front().first);
+    EXPECT_EQ(reseau.front().second, "");
+
+    // The week fetched online, seen from another school: same path and same title, yet not the
+    // same document; the other school's copy is never shown.
+    e._naviguer(-1);
+    demo.client.ecole = "autre-ecole";
+    e.bandeau->poser(QString());
+    e.ouvrir_pdf_de_la_vue();
+    EXPECT_TRUE(apercus(e).isEmpty());
+    EXPECT_EQ(e.bandeau->texte(), emploi::DOCUMENT_SANS_RESEAU);
+    demo.client.ecole.clear();
+    e.ouvrir_pdf_de_la_vue();
+    EXPECT_EQ(apercus(e).size(), 1);
+    fermer_les_apercus(e);
+
+    // No mirror: the button does nothing.
+    e.miroir = nullptr;
+    e.bandeau->poser(QString());
+    e.bouton_pdf_agenda->click();
+    EXPECT_TRUE(apercus(e).isEmpty());
+    EXPECT_TRUE(e.bandeau->texte().isEmpty());
+}
+
+TEST(PdfEmploi, LesCopiesSontRangeesParCompteCheminEtEcole) {
+    const QString dossier = "/donnees";
+    const QString a = emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1");
+    EXPECT_TRUE(a.startsWith("/donnees/documents/" + config::empreinte_du_compte("compte-1") + "/"));
+    EXPECT_TRUE(a.endsWith(".pdf"));
+    EXPECT_EQ(a, emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1"));
+    for (const auto& autre : {emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-09", "E1"),
+                              emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E2"),
+                              emploi::copie_du_document(dossier, "compte-2", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1")})
+        EXPECT_NE(a, autre);
+}
+
+TEST(PdfEmploi, LeServeurRefuseUneVueOuUneDateIllisible) {
+    soutien::InstanceDemo instance;
+    const QString jeton = instance.jeton();
+    struct Cas {
+        const char* chemin;
+        int statut;
+        const char* detail;
+    };
+    for (const Cas& c : {Cas{"/emploi-du-temps/pdf/?vue=annee&date=2026-03-02", 400, "La vue « annee » n'existe pas"},
+                         Cas{"/emploi-du-temps/pdf/?vue=semaine&date=2026-02-30", 400, "La date « 2026-02-30 »"},
+                         Cas{"/emploi-du-temps/pdf/?vue=jour&date=2026-03-02&classe=nulle", 400, "Aucune classe « nulle »"},
+                         Cas{"/emploi-du-temps/pdf/?vue=jour&date=2026-03-02&enseignant=nul", 400, "Aucun enseignant « nul »"}}) {
+        const auto r = instance.appeler("GET", c.chemin, nullptr, jeton);
+        EXPECT_EQ(r.statut, c.statut) << c.chemin;
+        EXPECT_TRUE(valeurs::texte_de(r.json, "detail").startsWith(QString::fromUtf8(c.detail))) << r.corps.toStdString();
+    }
+    // Without a token: refused before anything is computed.
+    EXPECT_EQ(instance.appeler("GET", "/emploi-du-temps/pdf/?vue=jour&date=2026-03-02").statut, 401);
+    // A week of the school: a PDF, one line per lesson of the week found in its text.
+    const auto r = instance.appeler("GET", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", nullptr, jeton);
+    ASSERT_EQ(r.statut, 200);
+    EXPECT_TRUE(r.corps.startsWith("%PDF-1.4\n"));
+    EXPECT_TRUE(r.corps.contains("(lundi 02/03  08:00-10:00"));
+    EXPECT_TRUE(r.corps.trimmed().endsWith("%%EOF"));
+    // The zone of the agenda.
+    const auto agenda = instance.appeler("GET", "/moi/agenda/", nullptr, jeton);
+    ASSERT_EQ(agenda.statut, 200);
+    EXPECT_EQ(valeurs::texte_de(agenda.json, "fuseau"), "Africa/Bamako");
+}
+
+// The week of a class of the demo school with its legend, as the person sees it: with
+// MIREVO_CAPTURE_EMPLOI set the picture goes there (under a virtual X server, for the README).
+TEST(PdfEmploi, CaptureDeLaSemaineDUneClasse) {
+    Demo demo;
+    ASSERT_TRUE(demo.client.annee);
+    soutien::DossierTemporaire dossier;
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_EMPLOI");
+    const QString chemin = demande.isEmpty() ? dossier.fichier(QStringLiteral("emploi.png")) : demande;
+    theme::appliquer(*qobject_cast<QApplication*>(QCoreApplication::instance()), QStringLiteral("sombre"));
+    emploi::EcranEmploiDuTemps e(&demo.client, nullptr, nullptr);
+    e.miroir = demo.banc.miroir.get();
+    e.resize(1460, 800);
+    e.show();
+    e.charger();
+    // A week where the first class has lessons painted (the next one while holidays close it).
+    for (int pas = 0; pas < 12; ++pas) {
+        e.grab();
+        if (!e.agenda->blocs.empty()) break;
+        e._naviguer(1);
+    }
+    ASSERT_FALSE(e.agenda->blocs.empty());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(e.legende->groupes.empty());
+    EXPECT_EQ(e.legende->groupes.front().titre, "Matières");
+    EXPECT_TRUE(e.legende->isVisible());
+    const QImage image = e.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
+}
