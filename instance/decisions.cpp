@@ -1155,11 +1155,11 @@ void semer_les_decisions(Services& s) {
                         {"ecole", ecole}});
         }
 
-        // Report cards of the first two classes, for the first two terms.
+        // Report cards of every class, for the first two terms: the class council reads them.
         std::vector<Json> periodes = ou(s, "periodes", "annee_scolaire", annee);
         std::sort(periodes.begin(), periodes.end(),
                   [](const Json& a, const Json& b) { return entier(cle(a, "ordre")) < entier(cle(b, "ordre")); });
-        for (std::size_t k = 0; k < classes.size() && k < 2; ++k)
+        for (std::size_t k = 0; k < classes.size(); ++k)
             for (std::size_t p = 0; p < periodes.size() && p < 2; ++p)
                 bulletins_de(s, texte(classes[k], "id"), texte(periodes[p], "id"), false);
         ++rang_ecole;
