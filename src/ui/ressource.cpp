@@ -91,21 +91,6 @@ std::optional<double> nombre_machine(const std::string& t) {
 
 }  // namespace
 
-// ---- Stand-ins of the map and of the chart row ----------------------------------------------
-
-CarteGeo::CarteGeo(const QString& dossier, bool selectionnable_, QWidget* parent)
-    : QWidget(parent), selectionnable(selectionnable_) {
-    setObjectName(QStringLiteral("CarteGeo"));
-    toile.dossier = dossier;
-}
-
-Rangee::Rangee(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("RangeeGraphiques"));
-    disposition = new QHBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(14);
-}
-
 // ---- Small functions of the component --------------------------------------------------------
 
 bool CleDeTri::operator<(const CleDeTri& autre) const {
@@ -308,7 +293,8 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     corps->addWidget(barre);
 
     if (ressource.carte) {
-        carte_positions = new CarteGeo(QString(), false, contenu);
+        carte_positions = new CarteGeo(std::nullopt, false, true, contenu);
+        carte_positions->setObjectName(QStringLiteral("CarteGeo"));
         carte_positions->setFixedHeight(360);
         connect(carte_positions, &CarteGeo::point_clique, this, &EcranRessource::_selectionner);
         corps->addWidget(carte_positions);
@@ -399,7 +385,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
     _total = miroir->compter(ressource.nom, ecole, filtre, _annees().value_or(QStringList()));
     _toutes_completes.reset();
     toutes = _avec_les_libelles(lister(ressource.nom, ecole, filtre, ressource.ordre, miroir::MAX_LIGNES));
-    if (carte_positions) carte_positions->toile.dossier = miroir->dossier();
+    if (carte_positions) carte_positions->toile->dossier = miroir->dossier();
     _autres.clear();
     _filtrer(recherche->text());
     _appliquer_droits();
@@ -833,14 +819,6 @@ void EcranRessource::_selectionner(const QString& identifiant) {
 
 // ---- Gestures of later modules: wired, and nothing yet -----------------------------------------
 
-void EcranRessource::_montrer_graphique(bool visible) {
-    if (carte_graphique) carte_graphique->setVisible(visible);
-    _garder_la_vue_d_ensemble(ressource.nom, visible);
-    if (visible) _dessiner_graphique();
-}
-void EcranRessource::_montrer_carte(bool) {}
-void EcranRessource::_dessiner_carte() {}
-void EcranRessource::_dessiner_graphique() {}
 void EcranRessource::ouvrir_les_enfants(const QString&) {}
 void EcranRessource::decider(const ressources::Action&) {}
 bool EcranRessource::ouvrir_le_conseil() {
