@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,6 +89,31 @@ void Toile::paintEvent(QPaintEvent*) {
     peintre.setBrush(accent);
     peintre.setPen(QPen(Qt::white, 2));
     peintre.drawEllipse(*epingle_px, 6.0, 6.0);
+}
+
+QString Toile::infobulle_en(QPoint ou) const {
+    if (!carte)
+        return {};
+    const auto& points = carte->points();
+    for (auto p = points.rbegin(); p != points.rend(); ++p) {
+        const QPointF ici = carte->point_de(p->lat, p->lon);
+        if (std::hypot(ici.x() - ou.x(), ici.y() - ou.y()) <= Carte::PRISE_POINT)
+            return p->infobulle;
+    }
+    return {};
+}
+
+bool Toile::event(QEvent* evenement) {
+    if (evenement->type() == QEvent::ToolTip) {
+        auto* aide = static_cast<QHelpEvent*>(evenement);
+        const QString texte = infobulle_en(aide->pos());
+        if (texte.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(aide->globalPos(), texte, this);
+        return true;
+    }
+    return QWidget::event(evenement);
 }
 
 void Toile::mousePressEvent(QMouseEvent* evenement) {

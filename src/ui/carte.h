@@ -58,6 +58,9 @@ public:
     // The map it paints the enclosures, points and tracks of.
     const Carte* carte = nullptr;
 
+    // The tooltip of the point under `ou` (the last painted first), empty when none.
+    QString infobulle_en(QPoint ou) const;
+
 Q_SIGNALS:
     // A left press released within a few pixels of where it began, at that point.
     void clique(QPoint ou);
@@ -65,6 +68,7 @@ Q_SIGNALS:
     void glisse(QPoint de);
 
 protected:
+    bool event(QEvent* evenement) override;
     void paintEvent(QPaintEvent* evenement) override;
     void mousePressEvent(QMouseEvent* evenement) override;
     void mouseMoveEvent(QMouseEvent* evenement) override;

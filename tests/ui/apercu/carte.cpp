@@ -230,6 +230,9 @@ TEST(CarteDesSeances, le_bouton_carte_et_le_clic_sur_un_point) {
     const carte::Point s2 = e->carte_positions->points().back();
     ASSERT_EQ(s2.identifiant, QStringLiteral("s2"));
     const QPoint ici = e->carte_positions->point_de(s2.lat, s2.lon).toPoint();
+    EXPECT_EQ(e->carte_positions->toile->infobulle_en(ici), s2.infobulle);
+    EXPECT_TRUE(s2.infobulle.startsWith(QStringLiteral("Moussa Diarra · 5e B\n2026-12-09\nOuverture : ")));
+    EXPECT_TRUE(e->carte_positions->toile->infobulle_en(ici + QPoint(60, 60)).isEmpty());
     Q_EMIT e->carte_positions->toile->clique(ici + QPoint(3, -2));
     EXPECT_EQ(e->courant, QStringLiteral("s2"));
     EXPECT_EQ(e->tableau->currentRow(), 1);
