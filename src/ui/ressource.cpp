@@ -479,8 +479,14 @@ std::vector<Json> EcranRessource::_avec_les_libelles(std::vector<Json> lignes_) 
 std::vector<Json> EcranRessource::_autres_lignes(const QString& nom) {
     const auto it = _autres.find(nom);
     if (it != _autres.end()) return it->second;
+    if (!miroir) return {};
     std::vector<Json> lues;
-    if (miroir) lues = lister(nom, ecole_lue(demande_chargee_.ecole), Json(), QString(), std::nullopt);
+    // A reading that fails counts as no row, until the next load.
+    try {
+        lues = lister(nom, ecole_lue(demande_chargee_.ecole), Json(), QString(), std::nullopt);
+    } catch (const std::exception&) {
+        lues.clear();
+    }
     return _autres.emplace(nom, std::move(lues)).first->second;
 }
 

@@ -68,12 +68,16 @@ void EcranRessource::_dessiner_graphique() {
     // The chart whose click brought us here is still emitting: the cards go once control is back
     // in the event loop.
     ecran::EcranMetier::vider(_rangee_graphiques);
-    const auto [comptees, tout] = _lignes_du_graphique();
+    // The rows are gathered for the first chart that has a series: a cut table reads every row
+    // of the resource for them, which no chart may need yet.
+    std::optional<std::pair<std::vector<Json>, bool>> comptage;
     const series::Autres autres = [this](const QString& nom) { return _autres_lignes(nom); };
     int places = 0;
     for (const ressources::Graphe& graphe : _graphes()) {
         const series::FonctionSerie* serie = series::serie_nommee(graphe.serie);
         if (!serie) continue;  // a series that does not exist yet: its chart waits for it
+        if (!comptage) comptage = _lignes_du_graphique();
+        const auto& [comptees, tout] = *comptage;
         std::shared_ptr<const series::Donnees> donnees;
         graphiques::Toile* toile = nullptr;
         try {

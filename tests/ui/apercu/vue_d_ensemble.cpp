@@ -268,8 +268,10 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     int lectures_autres = 0;
     banc.serie(QStringLiteral("encaissements_par_mois_et_mode"),
                [&](const series::Lignes& l, const series::Autres& autres, bool, std::optional<QDate>) {
-                   lectures_autres += static_cast<int>(autres(QStringLiteral("inscriptions")).size() >= 0);
-                   autres(QStringLiteral("eleves"));
+                   ++lectures_autres;
+                   autres(QStringLiteral("inscriptions"));
+                   // A resource the mirror cannot read gives no row, and the chart is still drawn.
+                   if (!autres(QStringLiteral("ressource-inconnue")).empty()) throw std::logic_error("lue");
                    return std::optional<series::Donnees>(series::par_mois_empile(
                        l, QStringLiteral("date_paiement"), QStringLiteral("mode_libelle"), {}, 12, QDate(2026, 12, 15)));
                });
