@@ -217,6 +217,9 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
     EXPECT_EQ(toile_de(*e, 2)->minimumHeight(), ressource::HAUTEUR_ENSEMBLE);
     EXPECT_EQ(toile_de(*e, 2)->maximumHeight(), ressource::HAUTEUR_ENSEMBLE);
     EXPECT_TRUE(toile_de(*e, 0)->chart()->title().isEmpty());  // the card carries the title
+    // Filter columns but no row classifier: drawn, not clickable.
+    EXPECT_FALSE(toile_de(*e, 1)->cliquable());
+    EXPECT_EQ(toile_de(*e, 1)->cursor().shape(), Qt::ArrowCursor);
 
     // The first chart with nothing to show: the next one takes its three parts.
     e->recherche->setText(QStringLiteral("cheque"));
@@ -345,6 +348,15 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     const int apres = e->lectures.lister;
     e->recherche->setText(QStringLiteral("6e"));
     EXPECT_EQ(e->lectures.lister, apres);
+
+    // A segment of a chart without a series column: only the category's column is filtered,
+    // whatever the mode of the rows (the 5e B receipts are all in cash, the cheque segment clicked).
+    e->recherche->setText(QString());
+    cliquer(toile_de(*e, 1), QStringLiteral("5e B"), QStringLiteral("Chèque"));
+    ASSERT_EQ(e->filtres.size(), 1u);
+    EXPECT_EQ(e->filtres.count(QStringLiteral("numero_recu")), 1u);
+    EXPECT_EQ(e->lignes.size(), 2u);
+    for (const Json& l : e->lignes) EXPECT_EQ(l["classe_nom"], "5e B");
 }
 
 TEST(VueDEnsemble, fermer_la_vue_d_ensemble_se_retient_pour_la_ressource) {
