@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -235,6 +237,7 @@ public:
         // Drawn last, so that the rows drawn before keep the values they always had.
         absences_de_l_annee_passee();
         journal_comptable();
+        seances_pointees();
         return compte;
     }
 
@@ -1057,6 +1060,83 @@ private:
                            {"created_at", temps::texte(maintenant - static_cast<std::int64_t>(k) * 9 * 3600 * 1000000LL)}};
                 s.lignes.inserer("notifications", ligne, s.temps.estampille());
             }
+    }
+
+    // The lessons of the last school days (today excepted) of the first two classes of each school,
+    // with the teacher's check-ins at the opening and the closing: some inside the school's
+    // presence radius, some outside, some with one check-in only, some with none. A draw of its
+    // own, so that every row drawn before keeps its values.
+    void seances_pointees() {
+        Alea b(o.graine.value_or(20260101) + 4503);
+        const auto decimal7 = [](double x) {
+            char tampon[32];
+            const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed, 7);
+            return ec == std::errc() ? std::string(tampon, fin) : std::string("0");
+        };
+        constexpr double METRES_PAR_DEGRE = 6371000.0 * 3.14159265358979323846 / 180.0;
+        const auto distance = [](double lat1, double lon1, double lat2, double lon2) {
+            constexpr double rad = 3.14159265358979323846 / 180.0;
+            const double s1 = std::sin((lat2 - lat1) * rad / 2.0), s2 = std::sin((lon2 - lon1) * rad / 2.0);
+            const double h = s1 * s1 + std::cos(lat1 * rad) * std::cos(lat2 * rad) * s2 * s2;
+            return static_cast<long long>(std::nearbyint(2.0 * 6371000.0 * std::asin(std::sqrt(h))));
+        };
+        for (int e = 0; e < 2; ++e) {
+            Ecole& ec = ecoles[e];
+            const double lat0 = std::stod(ec.ligne.value("latitude", "0"));
+            const double lon0 = std::stod(ec.ligne.value("longitude", "0"));
+            const long long rayon = ec.ligne.value("rayon_presence_m", 100);
+            // A position `metres` from the school, towards `cap` degrees from the north.
+            const auto vers = [&](double metres, double cap) {
+                const double c = cap * 3.14159265358979323846 / 180.0;
+                return std::pair{lat0 + metres * std::cos(c) / METRES_PAR_DEGRE,
+                                 lon0 + metres * std::sin(c) / (METRES_PAR_DEGRE * std::cos(lat0 * 3.14159265358979323846 / 180.0))};
+            };
+            const int T = static_cast<int>(ec.enseignants.size());
+            std::string jour = aujourdhui;
+            int rang = 0;
+            for (int d = 0; d < 6; ++d) {
+                jour = jour_ouvre(decaler(jour, -1));
+                for (std::size_t c = 0; c < std::min<std::size_t>(2, ec.classes.size()); ++c, ++rang) {
+                    const int t = (static_cast<int>(c) + d) % T;
+                    const int m = (static_cast<int>(c) + d * 3) % static_cast<int>(matieres.size());
+                    Json s{{"id", b.uuid()},
+                           {"classe", ec.classes[c].id},
+                           {"matiere", matieres[m]},
+                           {"enseignant", ec.enseignants[t]},
+                           {"date", jour},
+                           {"heure_debut", "08:00"},
+                           {"heure_fin", "10:00"},
+                           {"duree_heures", "2.00"},
+                           {"contenu_traite", "Leçon " + std::to_string(d + 1)},
+                           {"travail_donne", d % 2 ? "Exercices 1 à 4" : ""},
+                           {"annee_scolaire", ec.courante.id},
+                           {"ecole", ec.id}};
+                    // 0: both inside; 1: opening inside, closing outside; 2: opening outside
+                    // alone; 3: no check-in at all.
+                    const int cas = rang % 4;
+                    std::string statut = "validee";
+                    if (cas != 3) {
+                        const double loin = cas == 2 ? rayon * 3.0 + b.entre(0, 400) : b.entre(10, static_cast<int>(rayon * 6 / 10));
+                        const auto [la, lo] = vers(loin, b.entre(0, 359));
+                        s["latitude_debut"] = decimal7(la);
+                        s["longitude_debut"] = decimal7(lo);
+                        s["distance_ecole_m"] = distance(lat0, lon0, la, lo);
+                        if (cas == 2) statut = "rejetee";
+                    } else {
+                        statut = "saisie";
+                        s["distance_ecole_m"] = nullptr;
+                    }
+                    if (cas == 0 || cas == 1) {
+                        const double loin = cas == 1 ? rayon * 2.0 + b.entre(0, 600) : b.entre(5, static_cast<int>(rayon * 8 / 10));
+                        const auto [la, lo] = vers(loin, b.entre(0, 359));
+                        s["latitude_fin"] = decimal7(la);
+                        s["longitude_fin"] = decimal7(lo);
+                    }
+                    s["statut"] = statut;
+                    sem.poser("seances", std::move(s));
+                }
+            }
+        }
     }
 
     Services& s;

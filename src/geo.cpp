@@ -1,5 +1,7 @@
 #include "geo.h"
 
+#include "enceintes.h"
+
 #include "valeurs.h"
 
 #include <sqlite3.h>
@@ -111,18 +113,6 @@ std::optional<long long> distance_sql(base::Connexion& connexion, const Json& la
     return distance_sql(connexion, coordonnee(lat1), coordonnee(lon1), coordonnee(lat2), coordonnee(lon2));
 }
 
-std::optional<Enceinte> enceinte_de(const Json& ecole) {
-    if (!ecole.is_object() || ecole.empty()) return std::nullopt;
-    const auto lat = valeurs::reel(valeurs::champ(ecole, "latitude"));
-    const auto lon = valeurs::reel(valeurs::champ(ecole, "longitude"));
-    if (!lat || !lon || !std::isfinite(*lat) || !std::isfinite(*lon)) return std::nullopt;
-    Enceinte e;
-    e.lat = *lat;
-    e.lon = *lon;
-    const long long rayon = valeurs::entier_ou(valeurs::champ(ecole, "rayon_presence_m"), 0);
-    e.rayon_m = rayon == 0 ? 100 : rayon;
-    e.nom = valeurs::texte_de(ecole, "nom");
-    return e;
-}
+std::optional<Enceinte> enceinte_de(const Json& ecole) { return carte::enceinte_de(ecole); }
 
 }  // namespace geo

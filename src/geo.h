@@ -48,8 +48,9 @@ struct Enceinte {
     QString nom;
 };
 
-// The enclosure of a school's mirror row; none without a readable latitude and longitude (0 is
-// a coordinate). A radius missing, empty or zero is 100 m.
+// The enclosure of a school's mirror row, as the map arithmetic makes it (`carte::enceinte_de`):
+// none without a readable latitude and longitude (0 is a coordinate); a radius missing, empty or
+// zero is 100 m.
 std::optional<Enceinte> enceinte_de(const Json& ecole);
 
 // The same distance computed by SpatiaLite on `connexion` (which must have it loaded). None

@@ -1386,4 +1386,25 @@ Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, con
     return d;
 }
 
+namespace {
+
+std::map<QString, FonctionSerie>& registre() {
+    static std::map<QString, FonctionSerie> r;
+    return r;
+}
+
+}  // namespace
+
+void enregistrer_serie(const QString& nom, FonctionSerie fonction) {
+    if (fonction)
+        registre()[nom] = std::move(fonction);
+    else
+        registre().erase(nom);
+}
+
+const FonctionSerie* serie_nommee(const QString& nom) {
+    const auto it = registre().find(nom);
+    return it == registre().end() ? nullptr : &it->second;
+}
+
 }  // namespace series

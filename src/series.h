@@ -288,4 +288,16 @@ Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, con
                               const Json& annee = Json(), int semaines = 12,
                               std::optional<QDate> aujourdhui = std::nullopt);
 
+// ---- series by name ----
+
+// A series of the screens: the rows to count, the reading of another resource's rows, whether
+// the rows are all the resource's rows, the day of reference (none: today). It may throw; none
+// or an empty record means nothing to show.
+using FonctionSerie = std::function<std::optional<Donnees>(const Lignes& lignes, const Autres& autres, bool tout,
+                                                           std::optional<QDate> aujourdhui)>;
+// Registers (or replaces) the series of that name; an empty function removes it. Window thread.
+void enregistrer_serie(const QString& nom, FonctionSerie fonction);
+// The series of that name, none when no series has that name yet.
+const FonctionSerie* serie_nommee(const QString& nom);
+
 }  // namespace series

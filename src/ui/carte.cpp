@@ -1,11 +1,14 @@
 #include "ui/carte.h"
 
 #include "mercator.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +23,15 @@ namespace {
 double metres_par_pixel(double lat, int zoom) {
     constexpr double EQUATEUR_M = 40075016.686;
     return EQUATEUR_M * std::cos(lat * std::numbers::pi / 180.0) / (TUILE * std::ldexp(1.0, zoom));
+}
+
+QColor couleur_du_ton(const QString& ton) {
+    const theme::Theme& t = theme::Theme::actuel();
+    if (ton == QLatin1String("ok")) return theme::couleur(t.ok);
+    if (ton == QLatin1String("erreur")) return theme::couleur(t.erreur);
+    if (ton == QLatin1String("alerte")) return theme::couleur(t.alerte);
+    if (ton == QLatin1String("accent")) return theme::couleur(t.accent);
+    return theme::couleur(t.texte_faible);
 }
 
 } // namespace
@@ -37,6 +49,33 @@ void Toile::paintEvent(QPaintEvent*) {
     peintre.fillRect(rect(), palette().color(QPalette::AlternateBase));
     peintre.setPen(palette().color(QPalette::PlaceholderText));
     peintre.drawText(rect(), Qt::AlignCenter, QStringLiteral("Carte indisponible."));
+    if (carte) {
+        const QColor accent = palette().color(QPalette::Highlight);
+        for (const Enceinte& e : carte->enceintes()) {
+            const QPointF centre = carte->point_de(e.lat, e.lon);
+            const double r = static_cast<double>(e.rayon_m) / metres_par_pixel(e.lat, carte->zoom());
+            QColor fond = accent;
+            fond.setAlpha(30);
+            peintre.setBrush(fond);
+            peintre.setPen(QPen(accent, 1.5, Qt::DashLine));
+            peintre.drawEllipse(centre, r, r);
+            peintre.setBrush(accent);
+            peintre.setPen(Qt::NoPen);
+            peintre.drawEllipse(centre, 3.0, 3.0);
+        }
+        for (const Trajet& t : carte->trajets()) {
+            peintre.setPen(QPen(palette().color(QPalette::Mid), 1.5, Qt::DotLine));
+            peintre.drawLine(carte->point_de(t.depart.first, t.depart.second),
+                             carte->point_de(t.arrivee.first, t.arrivee.second));
+        }
+        for (const Point& p : carte->points()) {
+            const QColor c = couleur_du_ton(p.ton);
+            const bool eclaire = !carte->eclaire().isEmpty() && p.identifiant == carte->eclaire();
+            peintre.setPen(QPen(eclaire ? palette().color(QPalette::Text) : c, eclaire ? 3.0 : 2.0));
+            peintre.setBrush(p.creux ? QBrush(Qt::NoBrush) : QBrush(c));
+            peintre.drawEllipse(carte->point_de(p.lat, p.lon), 6.0, 6.0);
+        }
+    }
     if (!epingle_px)
         return;
     const QColor accent = palette().color(QPalette::Highlight);
@@ -50,6 +89,31 @@ void Toile::paintEvent(QPaintEvent*) {
     peintre.setBrush(accent);
     peintre.setPen(QPen(Qt::white, 2));
     peintre.drawEllipse(*epingle_px, 6.0, 6.0);
+}
+
+QString Toile::infobulle_en(QPoint ou) const {
+    if (!carte)
+        return {};
+    const auto& points = carte->points();
+    for (auto p = points.rbegin(); p != points.rend(); ++p) {
+        const QPointF ici = carte->point_de(p->lat, p->lon);
+        if (std::hypot(ici.x() - ou.x(), ici.y() - ou.y()) <= Carte::PRISE_POINT)
+            return p->infobulle;
+    }
+    return {};
+}
+
+bool Toile::event(QEvent* evenement) {
+    if (evenement->type() == QEvent::ToolTip) {
+        auto* aide = static_cast<QHelpEvent*>(evenement);
+        const QString texte = infobulle_en(aide->pos());
+        if (texte.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(aide->globalPos(), texte, this);
+        return true;
+    }
+    return QWidget::event(evenement);
 }
 
 void Toile::mousePressEvent(QMouseEvent* evenement) {
@@ -113,6 +177,7 @@ Carte::Carte(std::optional<QString> dossier, bool selectionnable_, bool telechar
     barre->addWidget(bouton_plus);
     disposition->addLayout(barre);
     toile = new Toile(this);
+    toile->carte = this;
     toile->dossier = std::move(dossier);
     disposition->addWidget(toile, 1);
     connect(bouton_plus, &QToolButton::clicked, this, [this] { zoomer(1); });
@@ -160,7 +225,75 @@ void Carte::zoomer(int pas) {
     actualiser();
 }
 
+void Carte::poser_enceintes(std::vector<Enceinte> enceintes) {
+    enceintes_ = std::move(enceintes);
+    actualiser();
+}
+
+void Carte::poser_points(std::vector<Point> points, std::vector<Trajet> trajets, bool recadrer) {
+    points_ = std::move(points);
+    trajets_ = std::move(trajets);
+    if (recadrer)
+        cadrer();
+    actualiser();
+}
+
+void Carte::eclairer(const QString& identifiant) {
+    eclaire_ = identifiant;
+    if (!identifiant.isEmpty())
+        for (const Point& p : points_)
+            if (p.identifiant == identifiant) {
+                centre_ = {p.lat, p.lon};
+                break;
+            }
+    actualiser();
+}
+
+void Carte::cadrer() {
+    double nord = -90, sud = 90, est = -180, ouest = 180;
+    bool quelque_chose = false;
+    const auto prendre = [&](double lat, double lon) {
+        nord = std::max(nord, lat);
+        sud = std::min(sud, lat);
+        est = std::max(est, lon);
+        ouest = std::min(ouest, lon);
+        quelque_chose = true;
+    };
+    for (const Enceinte& e : enceintes_) {
+        // The circle too: its radius in degrees of latitude (about 111 km each).
+        const double marge = static_cast<double>(e.rayon_m) / 111000.0;
+        prendre(e.lat + marge, e.lon + marge);
+        prendre(e.lat - marge, e.lon - marge);
+    }
+    for (const Point& p : points_)
+        prendre(p.lat, p.lon);
+    if (!quelque_chose)
+        return;
+    centre_ = {(nord + sud) / 2.0, (est + ouest) / 2.0};
+    const double largeur = std::max(toile->width(), 200) - 2.0 * PRISE_POINT;
+    const double hauteur = std::max(toile->height(), 150) - 2.0 * PRISE_POINT;
+    int zoom = ZOOM_MAX;
+    for (; zoom > ZOOM_MIN; --zoom) {
+        const QPointF a = vers_pixels(nord, ouest, zoom);
+        const QPointF b = vers_pixels(sud, est, zoom);
+        if (std::abs(b.x() - a.x()) <= largeur && std::abs(b.y() - a.y()) <= hauteur)
+            break;
+    }
+    zoom_ = std::min(zoom, ZOOM_COUR);
+}
+
 void Carte::cliquer(QPoint ou) {
+    // The point under the click, the last painted (on top) first.
+    for (auto p = points_.rbegin(); p != points_.rend(); ++p) {
+        const QPointF ici = point_de(p->lat, p->lon);
+        if (std::hypot(ici.x() - ou.x(), ici.y() - ou.y()) <= PRISE_POINT) {
+            const QString identifiant = p->identifiant;
+            eclaire_ = identifiant;
+            actualiser();
+            Q_EMIT point_clique(identifiant);
+            return;
+        }
+    }
     if (!selectionnable)
         return;
     const auto [lat, lon] = position_en(ou);

@@ -1,13 +1,20 @@
-// The chart toolkit's first pieces: a plain bar chart of (label, value) pairs in the theme's
-// colours, and the long form of an amount.
+// The chart toolkit: a plain bar chart of (label, value) pairs in the theme's colours, the
+// chart widget `Toile` that a chart record is drawn into (clickable on demand), the row of chart
+// cards, and the long form of an amount. Every kind of chart is drawn as bars for now.
 #pragma once
 
+#include "series.h"
+
+#include <QChartView>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
 #include <utility>
 #include <vector>
 
-class QWidget;
+class QBarSet;
+class QHBoxLayout;
 
 namespace theme {
 struct Theme;
@@ -25,6 +32,55 @@ using Serie = std::vector<std::pair<QString, double>>;
 // `theme` is none. `unite` follows each value in the tooltips.
 QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* theme = nullptr, int hauteur = HAUTEUR,
                 const QString& unite = {}, double largeur = 0.7, const QString& ton = QStringLiteral("accent"));
+
+// The chart widget: its minimum height starts at HAUTEUR. Made clickable, a click on a bar of a
+// non-blank category emits `clic` with the category as listed and the name of its series.
+class Toile : public QChartView {
+    Q_OBJECT
+public:
+    explicit Toile(QChart* graphique, QWidget* parent = nullptr);
+
+    void rendre_cliquable(const QString& indice = QStringLiteral("Cliquer pour filtrer le tableau"));
+    bool cliquable() const { return cliquable_; }
+    const QString& indice() const { return indice_; }
+
+    // The categories, in order, and the text the tooltip shows for one value.
+    QStringList libelles;
+    QString unite;
+    QString bulle(int rang, const QString& serie, double valeur) const;
+
+    // Hover tooltip and click of one bar set of the series `serie`.
+    void relier(QBarSet* ensemble, const QString& serie);
+
+Q_SIGNALS:
+    void clic(const QString& categorie, const QString& serie);
+
+private:
+    bool cliquable_ = false;
+    QString indice_;
+};
+
+// Draws the parts of a chart record in the form `genre` names (barres, histogramme,
+// repartition, tranches, disque, empile, empile_couche, groupees_couche, courbe, any other:
+// grouped bars with curves); for now every form is plain bars, one set per series, the curves
+// after the bars. Computes nothing. Throws std::invalid_argument for a series whose values do
+// not match the labels one for one.
+Toile* dessiner(const QString& genre, const QStringList& libelles, const std::vector<series::Serie>& barres,
+                const std::vector<series::Serie>& courbes, const QString& titre, const QString& unite = {},
+                const theme::Theme* theme = nullptr, const QStringList& tons = {});
+
+// A row of chart cards: `disposition` lays them out side by side, no margins, 14 pixels apart.
+class Rangee : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int LARGEUR_MIN = 340;
+
+    explicit Rangee(QWidget* parent = nullptr);
+    // Appends a card with the stretch factor `place`.
+    void ajouter(QWidget* carte, int place);
+
+    QHBoxLayout* disposition;
+};
 
 // A whole amount as digits grouped by three with a narrow no-break space (U+202F); an amount with
 // a fraction with two decimals after a decimal comma.

@@ -94,21 +94,6 @@ std::optional<double> nombre_machine(const std::string& t) {
 
 }  // namespace
 
-// ---- Stand-ins of the map and of the chart row ----------------------------------------------
-
-CarteGeo::CarteGeo(const QString& dossier, bool selectionnable_, QWidget* parent)
-    : QWidget(parent), selectionnable(selectionnable_) {
-    setObjectName(QStringLiteral("CarteGeo"));
-    toile.dossier = dossier;
-}
-
-Rangee::Rangee(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("RangeeGraphiques"));
-    disposition = new QHBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->setSpacing(14);
-}
-
 // ---- Small functions of the component --------------------------------------------------------
 
 bool CleDeTri::operator<(const CleDeTri& autre) const {
@@ -311,7 +296,8 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     corps->addWidget(barre);
 
     if (ressource.carte) {
-        carte_positions = new CarteGeo(QString(), false, contenu);
+        carte_positions = new CarteGeo(std::nullopt, false, true, contenu);
+        carte_positions->setObjectName(QStringLiteral("CarteGeo"));
         carte_positions->setFixedHeight(360);
         connect(carte_positions, &CarteGeo::point_clique, this, &EcranRessource::_selectionner);
         corps->addWidget(carte_positions);
@@ -402,7 +388,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
     _total = miroir->compter(ressource.nom, ecole, filtre, _annees().value_or(QStringList()));
     _toutes_completes.reset();
     toutes = _avec_les_libelles(lister(ressource.nom, ecole, filtre, ressource.ordre, miroir::MAX_LIGNES));
-    if (carte_positions) carte_positions->toile.dossier = miroir->dossier();
+    if (carte_positions) carte_positions->toile->dossier = miroir->dossier();
     _autres.clear();
     _filtrer(recherche->text());
     _appliquer_droits();
@@ -496,8 +482,14 @@ std::vector<Json> EcranRessource::_avec_les_libelles(std::vector<Json> lignes_) 
 std::vector<Json> EcranRessource::_autres_lignes(const QString& nom) {
     const auto it = _autres.find(nom);
     if (it != _autres.end()) return it->second;
+    if (!miroir) return {};
     std::vector<Json> lues;
-    if (miroir) lues = lister(nom, ecole_lue(demande_chargee_.ecole), Json(), QString(), std::nullopt);
+    // A reading that fails counts as no row, until the next load.
+    try {
+        lues = lister(nom, ecole_lue(demande_chargee_.ecole), Json(), QString(), std::nullopt);
+    } catch (const std::exception&) {
+        lues.clear();
+    }
     return _autres.emplace(nom, std::move(lues)).first->second;
 }
 
@@ -836,14 +828,6 @@ void EcranRessource::_selectionner(const QString& identifiant) {
 
 // ---- Gestures of later modules: wired, and nothing yet -----------------------------------------
 
-void EcranRessource::_montrer_graphique(bool visible) {
-    if (carte_graphique) carte_graphique->setVisible(visible);
-    _garder_la_vue_d_ensemble(ressource.nom, visible);
-    if (visible) _dessiner_graphique();
-}
-void EcranRessource::_montrer_carte(bool) {}
-void EcranRessource::_dessiner_carte() {}
-void EcranRessource::_dessiner_graphique() {}
 bool EcranRessource::ouvrir_le_conseil() {
     // The council of a whole class for one period, from the report cards only, and from the mirror.
     if (ressource.nom != QLatin1String("bulletins") || !miroir) return false;

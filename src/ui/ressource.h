@@ -9,9 +9,12 @@
 #include "erreurs.h"
 #include "json.h"
 #include "ressources.h"
+#include "series.h"
+#include "ui/carte.h"
 #include "ui/ecran.h"
 #include "ui/espace.h"
 #include "ui/export.h"
+#include "ui/graphiques.h"
 #include "ui/modale.h"
 
 #include <QHash>
@@ -56,35 +59,9 @@ inline constexpr int HAUTEUR_ENSEMBLE = 290;
 inline const QString A_ENVOYER = QStringLiteral("À envoyer au retour du réseau.");
 inline const QString SANS_MIROIR = QStringLiteral("Le miroir n'est pas ouvert.");
 
-// Stand-in of the map widget of the maps module, with the members this screen uses: its canvas
-// and the data folder below which it keeps its tiles, the point it lights, and the click on a
-// point. It draws nothing yet.
-class CarteGeo : public QWidget {
-    Q_OBJECT
-public:
-    struct Toile {
-        QString dossier;
-    };
-    explicit CarteGeo(const QString& dossier = {}, bool selectionnable = false, QWidget* parent = nullptr);
-    // Marks the point of that identifier and centres the view on it.
-    void eclairer(const QString& identifiant) { eclaire = identifiant; }
-
-    Toile toile;
-    bool selectionnable;
-    QString eclaire;
-
-Q_SIGNALS:
-    void point_clique(const QString& identifiant);
-};
-
-// Stand-in of the chart row of the chart toolkit: a row of cards laid out by `disposition` (no
-// margins, spacing 14).
-class Rangee : public QWidget {
-    Q_OBJECT
-public:
-    explicit Rangee(QWidget* parent = nullptr);
-    QHBoxLayout* disposition;
-};
+// The map of the shown rows (the maps module's widget) and the row of the overview's chart cards.
+using CarteGeo = carte::Carte;
+using Rangee = graphiques::Rangee;
 
 // The sort key of a cell value: numbers (group 0) by value, then texts and truth values (group 1)
 // in folded order, then the empty (group 2).
@@ -194,6 +171,16 @@ public:
     void _double_clic();
     void _ouvrir_filtre(int colonne);
     void retirer_les_filtres();
+    // --- Overview charts and map of the shown rows (ressource_apercu.cpp, ressource_carte.cpp) ---
+    // The charts of the display mode: those of mode "" and of the current mode (`eleve` while
+    // one pupil per row, `detail` otherwise); every chart of a resource that cannot be grouped.
+    QList<ressources::Graphe> _graphes() const;
+    // The rows the charts count (the shown ones, the search and filters over every row of the
+    // resource when the table is cut) and whether they are all the resource's rows.
+    std::pair<std::vector<Json>, bool> _lignes_du_graphique();
+    // Filters the table to the rows the clicked category (and series) of `donnees` counts.
+    void filtrer_depuis_le_graphique(const ressources::Graphe& graphe, const series::Donnees& donnees,
+                                     const QString& categorie, const QString& serie);
     void _montrer_graphique(bool visible);
     void _montrer_carte(bool visible);
     void _dessiner_carte();

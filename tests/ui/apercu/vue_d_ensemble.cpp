@@ -1,0 +1,394 @@
+// The overview row of a resource screen: which charts a display mode draws, the rows they count
+// (the whole resource behind a cut table, `tout`), the cards placed and their heights, a series
+// that throws, a click that filters the table, lifting the filters, other resources read once
+// per load, and the open or closed overview remembered per resource.
+#include "banc.h"
+
+#include "ui/graphiques.h"
+#include "ui/widgets.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QAbstractBarSeries>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using essai_apercu::Banc;
+using essai_apercu::titres_des_cartes;
+
+namespace {
+
+// The log lines of the application's logger while the object lives.
+class Journal {
+public:
+    Journal() {
+        actuel = this;
+        avant_ = qInstallMessageHandler(&Journal::recevoir);
+    }
+    ~Journal() {
+        qInstallMessageHandler(avant_);
+        actuel = nullptr;
+    }
+    QStringList lignes;
+    QList<QtMsgType> niveaux;
+
+private:
+    static void recevoir(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
+        if (actuel && contexte.category && QByteArray(contexte.category) == "mirevo_bureau") {
+            actuel->lignes.append(message);
+            actuel->niveaux.append(type);
+        }
+    }
+    static inline Journal* actuel = nullptr;
+    QtMessageHandler avant_;
+};
+
+// A record with one non-zero bar per label.
+series::Donnees un_par_libelle(int n) {
+    series::Couples c;
+    for (int i = 0; i < n; ++i) c.emplace_back(QStringLiteral("L%1").arg(i), 1.0);
+    return series::en_donnees(c);
+}
+
+series::FonctionSerie fixe(int n) {
+    return [n](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) {
+        return std::optional<series::Donnees>(un_par_libelle(n));
+    };
+}
+
+// Receipts: `n` rows, the first `especes` paid in cash, the others by cheque, on the dates given in turn.
+std::vector<Json> encaissements(int n, int especes, const std::vector<std::string>& dates) {
+    std::vector<Json> lignes;
+    for (int i = 0; i < n; ++i) {
+        const bool e = i < especes;
+        lignes.push_back(Json{{"id", "p" + std::to_string(i)},
+                              {"numero_recu", "R-" + std::to_string(10000 + i)},
+                              {"date_paiement", dates[static_cast<size_t>(i) % dates.size()]},
+                              {"mode", e ? "especes" : "cheque"},
+                              {"mode_libelle", e ? "Espèces" : "Chèque"},
+                              {"montant", "1000.00"},
+                              {"classe_nom", i % 2 ? "6e A" : "5e B"},
+                              {"ecole", "E1"}});
+    }
+    return lignes;
+}
+
+graphiques::Toile* toile_de(const ressource::EcranRessource& e, int rang) {
+    QWidget* carte = e._rangee_graphiques->itemAt(rang)->widget();
+    return carte ? carte->findChild<graphiques::Toile*>(QStringLiteral("Graphique")) : nullptr;
+}
+
+// Clicks the bar of `serie` over `categorie`, as a pointer would.
+void cliquer(graphiques::Toile* toile, const QString& categorie, const QString& serie) {
+    const int rang = static_cast<int>(toile->libelles.indexOf(categorie));
+    ASSERT_GE(rang, 0) << categorie.toStdString();
+    for (QAbstractSeries* s : toile->chart()->series())
+        for (QBarSet* b : static_cast<QAbstractBarSeries*>(s)->barSets())
+            if (b->label() == serie) {
+                Q_EMIT b->clicked(rang);
+                return;
+            }
+    FAIL() << "pas de série " << serie.toStdString();
+}
+
+int rang_de(const ressource::EcranRessource& e, const QString& cle) {
+    const ressources::Paires& cols = e.colonnes();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].first == cle) return c;
+    return -1;
+}
+
+QStringList titres_des_colonnes(const ressource::EcranRessource& e) {
+    QStringList t;
+    for (int c = 0; c < e.tableau->columnCount(); ++c) t << e.tableau->horizontalHeaderItem(c)->text();
+    return t;
+}
+
+}  // namespace
+
+TEST(VueDEnsemble, sans_graphique_ni_rangee_ni_boutons) {
+    Banc banc;
+    banc.poser(QStringLiteral("matieres"), {Json{{"id", "m1"}, {"nom", "Histoire"}, {"ecole", "E1"}}});
+    auto e = banc.ecran(QStringLiteral("matieres"));
+    e->charger();
+    EXPECT_EQ(e->carte_graphique, nullptr);
+    EXPECT_EQ(e->_rangee_graphiques, nullptr);
+    EXPECT_EQ(e->bouton_graphique, nullptr);
+    EXPECT_EQ(e->bouton_tout_voir, nullptr);
+    e->_dessiner_graphique();
+    e->_montrer_graphique(true);
+    e->retirer_les_filtres();
+    EXPECT_EQ(e->lignes.size(), 1u);
+}
+
+TEST(VueDEnsemble, les_graphiques_du_mode_d_affichage) {
+    Banc banc;
+    for (const char* nom : {"absences_par_jour", "absences_heures_par_classe", "absences_par_statut",
+                            "absences_par_classe_eleves", "encaissements_par_mois_et_mode", "recouvrement_de_l_annee",
+                            "encaissements_par_classe"})
+        banc.serie(QString::fromUtf8(nom), fixe(2));
+    banc.poser(QStringLiteral("eleves"), {Json{{"id", "e1"}, {"nom_complet", "Awa Traoré"}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("absences"),
+               {Json{{"id", "a1"}, {"eleve", "e1"}, {"date", "2026-12-01"}, {"type", "absence"}, {"ecole", "E1"}}});
+    auto absences = banc.ecran(QStringLiteral("absences"));
+    absences->charger();
+    ASSERT_TRUE(absences->par_eleve);
+    EXPECT_EQ(titres_des_cartes(*absences),
+              (QStringList{QStringLiteral("Absences et retards, par classe"), QStringLiteral("Heures manquées, par classe")}));
+    absences->_basculer_le_detail(true);
+    EXPECT_EQ(titres_des_cartes(*absences),
+              (QStringList{QStringLiteral("Quatorze derniers jours"), QStringLiteral("Heures manquées, par classe"),
+                           QStringLiteral("Par statut")}));
+    absences->_basculer_le_detail(false);
+    EXPECT_EQ(titres_des_cartes(*absences).size(), 2);
+
+    // A resource that cannot be grouped draws every chart of its entry.
+    banc.poser(QStringLiteral("encaissements"), encaissements(3, 1, {"2026-09-10"}));
+    auto e = banc.ecran(QStringLiteral("encaissements"));
+    e->charger();
+    EXPECT_FALSE(e->regroupable);
+    EXPECT_EQ(e->_graphes().size(), 3);
+    EXPECT_EQ(titres_des_cartes(*e), (QStringList{QStringLiteral("Par mois et par mode"),
+                                                  QStringLiteral("Recouvrement de l'année"), QStringLiteral("Par classe")}));
+    EXPECT_FALSE(e->carte_graphique->isHidden());
+}
+
+TEST(VueDEnsemble, un_tableau_coupe_compte_toutes_les_lignes_de_la_demande) {
+    Banc banc;
+    // 6000 receipts, 5600 in cash: more than the table's 5000 rows either way.
+    banc.poser(QStringLiteral("encaissements"), encaissements(6000, 5600, {"2026-09-10", "2026-10-03"}));
+    size_t comptees = 0;
+    std::optional<bool> tout;
+    banc.serie(QStringLiteral("encaissements_par_mois_et_mode"),
+               [&](const series::Lignes& l, const series::Autres&, bool t, std::optional<QDate>) {
+                   comptees = l.size();
+                   tout = t;
+                   return std::optional<series::Donnees>(un_par_libelle(1));
+               });
+    auto e = banc.ecran(QStringLiteral("encaissements"));
+    e->charger();
+    ASSERT_TRUE(e->_tronque());
+    EXPECT_EQ(e->lignes.size(), 5000u);
+    EXPECT_EQ(comptees, 6000u);
+    EXPECT_EQ(tout, true);
+
+    e->recherche->setText(QStringLiteral("especes"));
+    EXPECT_EQ(e->lignes.size(), 5000u);  // the table stops at its limit
+    EXPECT_EQ(comptees, 5600u);           // the charts do not
+    EXPECT_EQ(tout, false);
+
+    // A column filter over the cut table: counted over every row of the resource as well.
+    e->recherche->setText(QString());
+    e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")), QSet<QString>{QStringLiteral("Chèque")});
+    EXPECT_EQ(comptees, 400u);
+    EXPECT_EQ(tout, false);
+
+    // A child list (bounded by its parent row): never the whole.
+    auto enfant = banc.ecran(QStringLiteral("encaissements"));
+    enfant->filtre_parent = Json{{"mode", "cheque"}};
+    enfant->charger();
+    EXPECT_EQ(comptees, 400u);
+    EXPECT_EQ(tout, false);
+}
+
+TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
+    Banc banc;
+    banc.poser(QStringLiteral("encaissements"), encaissements(4, 2, {"2026-09-10"}));
+    // The first chart counts cash receipts only; the second draws twelve horizontal bars.
+    banc.serie(QStringLiteral("encaissements_par_mois_et_mode"),
+               [](const series::Lignes& l, const series::Autres&, bool, std::optional<QDate>) {
+                   double n = 0;
+                   for (const Json& r : l) n += r.value("mode", "") == "especes";
+                   return std::optional<series::Donnees>(series::en_donnees({{QStringLiteral("Espèces"), n}}));
+               });
+    banc.serie(QStringLiteral("recouvrement_de_l_annee"), fixe(3));
+    banc.serie(QStringLiteral("encaissements_par_classe"), fixe(12));
+    auto e = banc.ecran(QStringLiteral("encaissements"));
+    e->charger();
+    ASSERT_EQ(e->_rangee_graphiques->count(), 3);
+    // Only what a chart draws beyond the standard height is cut down to the row's.
+    EXPECT_EQ(toile_de(*e, 1)->minimumHeight(), graphiques::HAUTEUR);
+    EXPECT_EQ(toile_de(*e, 1)->maximumHeight(), ressource::HAUTEUR_ENSEMBLE);
+    EXPECT_EQ(toile_de(*e, 2)->minimumHeight(), ressource::HAUTEUR_ENSEMBLE);
+    EXPECT_EQ(toile_de(*e, 2)->maximumHeight(), ressource::HAUTEUR_ENSEMBLE);
+    EXPECT_TRUE(toile_de(*e, 0)->chart()->title().isEmpty());  // the card carries the title
+    // Filter columns but no row classifier: drawn, not clickable.
+    EXPECT_FALSE(toile_de(*e, 1)->cliquable());
+    EXPECT_EQ(toile_de(*e, 1)->cursor().shape(), Qt::ArrowCursor);
+
+    // The first chart with nothing to show: the next one takes its three parts.
+    e->recherche->setText(QStringLiteral("cheque"));
+    EXPECT_EQ(titres_des_cartes(*e), (QStringList{QStringLiteral("Recouvrement de l'année"), QStringLiteral("Par classe")}));
+    EXPECT_EQ(e->_rangee_graphiques->stretch(0), 3);
+    EXPECT_EQ(e->_rangee_graphiques->stretch(1), 2);
+
+    // A throwing series and a record the toolkit refuses: left out, said in the log, the others placed.
+    banc.serie(QStringLiteral("recouvrement_de_l_annee"),
+               [](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) -> std::optional<series::Donnees> {
+                   throw std::runtime_error("colonne absente");
+               });
+    banc.serie(QStringLiteral("encaissements_par_classe"),
+               [](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) {
+                   series::Donnees d = un_par_libelle(3);
+                   d.barres[0].valeurs.pop_back();  // one value short
+                   return std::optional<series::Donnees>(d);
+               });
+    {
+        Journal journal;
+        e->recherche->setText(QString());
+        EXPECT_EQ(titres_des_cartes(*e), QStringList{QStringLiteral("Par mois et par mode")});
+        ASSERT_EQ(journal.lignes.size(), 2) << journal.lignes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(journal.lignes[0].contains(QStringLiteral("colonne absente")));
+        EXPECT_TRUE(journal.lignes[0].contains(QStringLiteral("Recouvrement de l'année")));
+        EXPECT_EQ(journal.niveaux, (QList<QtMsgType>{QtWarningMsg, QtWarningMsg}));
+    }
+
+    // Nothing to show anywhere: the row hides, the overview stays on; the search cleared brings it back.
+    banc.serie(QStringLiteral("encaissements_par_classe"), {});  // not registered: left out
+    e->recherche->setText(QStringLiteral("cheque"));
+    EXPECT_TRUE(e->carte_graphique->isHidden());
+    EXPECT_TRUE(e->bouton_graphique->isChecked());
+    EXPECT_EQ(e->_rangee_graphiques->count(), 0);
+    e->recherche->setText(QString());
+    EXPECT_FALSE(e->carte_graphique->isHidden());
+    EXPECT_EQ(e->_rangee_graphiques->count(), 1);
+}
+
+TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
+    Banc banc;
+    // September: two in cash, one by cheque; October: one in cash.
+    std::vector<Json> lignes = encaissements(4, 2, {"2026-09-10", "2026-09-24", "2026-09-15", "2026-10-02"});
+    lignes[2]["mode"] = "especes";
+    lignes[2]["mode_libelle"] = "Espèces";
+    lignes[1]["mode"] = "cheque";
+    lignes[1]["mode_libelle"] = "Chèque";
+    banc.poser(QStringLiteral("encaissements"), lignes);
+    int lectures_autres = 0;
+    banc.serie(QStringLiteral("encaissements_par_mois_et_mode"),
+               [&](const series::Lignes& l, const series::Autres& autres, bool, std::optional<QDate>) {
+                   ++lectures_autres;
+                   autres(QStringLiteral("inscriptions"));
+                   // A resource the mirror cannot read gives no row, and the chart is still drawn.
+                   if (!autres(QStringLiteral("ressource-inconnue")).empty()) throw std::logic_error("lue");
+                   return std::optional<series::Donnees>(series::par_mois_empile(
+                       l, QStringLiteral("date_paiement"), QStringLiteral("mode_libelle"), {}, 12, QDate(2026, 12, 15)));
+               });
+    // A cross table whose smaller classes are gathered into « Autres », where no row is classed.
+    banc.serie(QStringLiteral("recouvrement_de_l_annee"),
+               [](const series::Lignes& l, const series::Autres&, bool, std::optional<QDate>) {
+                   series::Donnees d = series::croise(l, QStringLiteral("classe_nom"), QStringLiteral("mode_libelle"));
+                   d.libelles = {QStringLiteral("5e B"), series::AUTRES};
+                   for (series::Serie& s : d.barres) s.valeurs = {1.0, 1.0};
+                   const series::Classeur interne = d.classer;
+                   d.classer = [interne](const Json& r) -> std::optional<QString> {
+                       const auto c = interne(r);
+                       return c == QStringLiteral("5e B") ? c : std::nullopt;
+                   };
+                   return std::optional<series::Donnees>(d);
+               });
+    auto e = banc.ecran(QStringLiteral("encaissements"));
+    e->charger();
+    ASSERT_EQ(e->_rangee_graphiques->count(), 2);
+    graphiques::Toile* mois = toile_de(*e, 0);
+    ASSERT_TRUE(mois->cliquable());
+    EXPECT_EQ(mois->indice(), QStringLiteral("Cliquer pour filtrer le tableau"));
+    EXPECT_EQ(mois->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(mois->bulle(0, QStringLiteral("Espèces"), 2).endsWith(QStringLiteral("\nCliquer pour filtrer le tableau")));
+    const QStringList avant = titres_des_colonnes(*e);
+
+    // « Autres » counts no classifiable row: nothing changes.
+    graphiques::Toile* croisee = toile_de(*e, 1);
+    ASSERT_TRUE(croisee->libelles.contains(series::AUTRES)) << croisee->libelles.join(QLatin1Char('|')).toStdString();
+    cliquer(croisee, series::AUTRES, croisee->chart()->series().isEmpty()
+                                         ? QString()
+                                         : static_cast<QAbstractBarSeries*>(croisee->chart()->series()[0])->barSets()[0]->label());
+    EXPECT_TRUE(e->filtres.empty());
+    EXPECT_EQ(e->lignes.size(), 4u);
+
+    // A header filter on another column stays; September's cash segment filters date and mode.
+    e->_filtrer_par(QStringLiteral("classe_nom"), rang_de(*e, QStringLiteral("classe_nom")),
+                    QSet<QString>{QStringLiteral("5e B"), QStringLiteral("6e A")});
+    cliquer(toile_de(*e, 0), series::libelle_mois(2026, 9), QStringLiteral("Espèces"));
+    EXPECT_EQ(e->lignes.size(), 2u);
+    for (const Json& l : e->lignes) EXPECT_EQ(l["mode_libelle"], "Espèces");
+    ASSERT_EQ(e->filtres.count(QStringLiteral("date_paiement")), 1u);
+    EXPECT_EQ(e->filtres.at(QStringLiteral("date_paiement")).size(), 2);
+    EXPECT_EQ(e->filtres.at(QStringLiteral("mode_libelle")), QSet<QString>{QStringLiteral("Espèces")});
+    EXPECT_EQ(e->filtres.size(), 3u);
+    const QStringList marques = titres_des_colonnes(*e);
+    EXPECT_TRUE(marques[0].startsWith(QStringLiteral("● "))) << marques[0].toStdString();
+    EXPECT_EQ(marques.filter(QStringLiteral("● ")).size(), 3);
+    EXPECT_FALSE(e->bouton_tout_voir->isHidden());
+    // The clicked chart went at the redraw, once control came back to the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(e->_rangee_graphiques->count(), 2);
+
+    // Lifting the filters keeps the search.
+    e->recherche->setText(QStringLiteral("cheque"));
+    EXPECT_TRUE(e->lignes.empty());
+    e->retirer_les_filtres();
+    EXPECT_TRUE(e->filtres.empty());
+    EXPECT_EQ(titres_des_colonnes(*e), avant);
+    EXPECT_EQ(e->recherche->text(), QStringLiteral("cheque"));
+    EXPECT_EQ(e->lignes.size(), 2u);
+    EXPECT_TRUE(e->bouton_tout_voir->isHidden());
+
+    // Other resources: read once per load, however many redraws; again after a reload.
+    const int lus = e->lectures.lister;
+    e->recherche->setText(QStringLiteral("6e"));
+    e->recherche->setText(QString());
+    EXPECT_EQ(e->lectures.lister, lus);
+    EXPECT_GE(lectures_autres, 4);
+    e->recharger();
+    const int apres = e->lectures.lister;
+    e->recherche->setText(QStringLiteral("6e"));
+    EXPECT_EQ(e->lectures.lister, apres);
+
+    // A segment of a chart without a series column: only the category's column is filtered,
+    // whatever the mode of the rows (the 5e B receipts are all in cash, the cheque segment clicked).
+    e->recherche->setText(QString());
+    cliquer(toile_de(*e, 1), QStringLiteral("5e B"), QStringLiteral("Chèque"));
+    ASSERT_EQ(e->filtres.size(), 1u);
+    EXPECT_EQ(e->filtres.count(QStringLiteral("numero_recu")), 1u);
+    EXPECT_EQ(e->lignes.size(), 2u);
+    for (const Json& l : e->lignes) EXPECT_EQ(l["classe_nom"], "5e B");
+}
+
+TEST(VueDEnsemble, fermer_la_vue_d_ensemble_se_retient_pour_la_ressource) {
+    Banc banc;
+    banc.poser(QStringLiteral("encaissements"), encaissements(3, 1, {"2026-09-10"}));
+    int appels = 0;
+    banc.serie(QStringLiteral("encaissements_par_classe"),
+               [&](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) {
+                   ++appels;
+                   return std::optional<series::Donnees>(un_par_libelle(2));
+               });
+    {
+        auto e = banc.ecran(QStringLiteral("encaissements"));
+        e->charger();
+        ASSERT_TRUE(e->bouton_graphique->isChecked());
+        EXPECT_EQ(appels, 1);
+        e->bouton_graphique->setChecked(false);
+        EXPECT_TRUE(e->carte_graphique->isHidden());
+        // Closed: nothing is computed; « Retirer les filtres » still follows the filters.
+        e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")), QSet<QString>{QStringLiteral("Chèque")});
+        EXPECT_EQ(appels, 1);
+        EXPECT_FALSE(e->bouton_tout_voir->isHidden());
+    }
+    auto suivant = banc.ecran(QStringLiteral("encaissements"));
+    EXPECT_FALSE(suivant->bouton_graphique->isChecked());
+    EXPECT_TRUE(suivant->carte_graphique->isHidden());
+    suivant->charger();
+    EXPECT_EQ(appels, 1);
+    suivant->bouton_graphique->setChecked(true);
+    EXPECT_EQ(appels, 2);
+    EXPECT_FALSE(suivant->carte_graphique->isHidden());
+    EXPECT_EQ(titres_des_cartes(*suivant), QStringList{QStringLiteral("Par classe")});
+    // Another resource keeps its own choice.
+    EXPECT_TRUE(banc.ecran(QStringLiteral("eleves"))->bouton_graphique->isChecked());
+}
