@@ -1,5 +1,7 @@
 #include "ui/grand_livre.h"
 
+#include "ui/graphiques.h"
+
 #include "annees.h"
 #include "api/client.h"
 #include "miroir.h"
@@ -120,7 +122,7 @@ EcranGrandLivre::EcranGrandLivre(api::client::ClientApi* client, const capacites
     barre->addWidget(bouton_exporter);
     corps->addLayout(barre);
 
-    zone_graphiques = new ressource::Rangee(this);
+    zone_graphiques = new graphiques::Rangee(this);
     graphiques = zone_graphiques->disposition;
     corps->addWidget(zone_graphiques);
 

@@ -29,7 +29,7 @@ namespace widgets {
 class Carte;
 class MenuContextuel;
 }
-namespace ressource {
+namespace graphiques {
 class Rangee;
 }
 
@@ -103,7 +103,7 @@ public:
     QPushButton* bouton_classe;
     QPushButton* bouton_graphique;
     QPushButton* bouton_exporter;
-    ressource::Rangee* zone_graphiques;
+    graphiques::Rangee* zone_graphiques;
     QBoxLayout* graphiques;
     QSplitter* partage;
     QTableWidget* tableau;
