@@ -27,7 +27,7 @@ std::vector<T> en_vecteur(const QList<T>& lignes) {
     return std::vector<T>(lignes.begin(), lignes.end());
 }
 
-Reglages reglages(QString titre, QStringList colonnes, QString vide, QString vide_cherche, QString chercher,
+Reglages reglages_de(QString titre, QStringList colonnes, QString vide, QString vide_cherche, QString chercher,
                   QString unite, int etire) {
     Reglages r;
     r.titre = std::move(titre);
@@ -61,7 +61,7 @@ const Table& EcranScolarite::ETIQUETTES() {
 
 EcranScolarite::EcranScolarite(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                                cache::Cache* cache_, QWidget* parent)
-    : EcranListe(reglages(QStringLiteral("Élèves"),
+    : EcranListe(reglages_de(QStringLiteral("Élèves"),
                           {QStringLiteral("Nom"), QStringLiteral("Matricule"), QStringLiteral("Classe"),
                            QStringLiteral("Scolarité"), QStringLiteral("Reste à payer")},
                           QStringLiteral("Aucune inscription validée sur cette école."),
@@ -143,7 +143,7 @@ Cible EcranScolarite::cible(const ae::EleveInscrit& l) const { return std::pair{
 
 EcranFamilles::EcranFamilles(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                              cache::Cache* cache_, QWidget* parent)
-    : EcranListe(reglages(QStringLiteral("Familles"),
+    : EcranListe(reglages_de(QStringLiteral("Familles"),
                           {QStringLiteral("Tuteur"), QStringLiteral("Lien"), QStringLiteral("Téléphone"),
                            QStringLiteral("Quartier"), QStringLiteral("Enfants suivis ici")},
                           QStringLiteral("Aucun tuteur rattaché aux élèves de cette école."),
@@ -170,7 +170,7 @@ Cible EcranFamilles::cible(const ae::Tuteur& l) const { return std::pair{QString
 
 EcranEcoles::EcranEcoles(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                          cache::Cache* cache_, QWidget* parent)
-    : EcranListe(reglages(QStringLiteral("Écoles"),
+    : EcranListe(reglages_de(QStringLiteral("Écoles"),
                           {QStringLiteral("École"), QStringLiteral("Sigle"), QStringLiteral("Ville"),
                            QStringLiteral("Quartier"), QStringLiteral("Directeur"), QStringLiteral("Téléphone"),
                            QStringLiteral("Élèves"), QStringLiteral("Classes"), QStringLiteral("Enseignants")},
@@ -204,7 +204,7 @@ Cible EcranEcoles::cible(const ae::EcoleDuPerimetre& l) const { return std::pair
 
 EcranEnseignants::EcranEnseignants(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                                    cache::Cache* cache_, QWidget* parent)
-    : EcranListe(reglages(QStringLiteral("Enseignants"),
+    : EcranListe(reglages_de(QStringLiteral("Enseignants"),
                           {QStringLiteral("Nom"), QStringLiteral("Fonction"), QStringLiteral("Contrat"),
                            QStringLiteral("Téléphone"), QStringLiteral("Classes"), QStringLiteral("Matières")},
                           QStringLiteral("Aucun enseignant affecté à une classe de cette école."),
@@ -255,7 +255,7 @@ QString resume_des_absences(const ae::VieScolaire& v) {
 
 EcranAbsences::EcranAbsences(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                              cache::Cache* cache_, QWidget* parent)
-    : EcranListe(reglages(QStringLiteral("Absences & devoirs"),
+    : EcranListe(reglages_de(QStringLiteral("Absences & devoirs"),
                           {QStringLiteral("Élève"), QStringLiteral("Classe"), QStringLiteral("Date"),
                            QStringLiteral("Type"), QStringLiteral("Moment"), QStringLiteral("Heures"),
                            QStringLiteral("État")},

@@ -11,6 +11,7 @@
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
 #include "ui/tableau.h"
+#include "ui/widgets.h"
 
 #include <QTableWidget>
 #include <gtest/gtest.h>

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace ui::etablissement;
@@ -64,7 +66,17 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     const QStringList tout = libelles(e.filtre);
     ASSERT_GT(tout.size(), 1);
     EXPECT_EQ(tout.first(), EcranScolarite::TOUTES);
-    for (const QString& l : tout.mid(1)) EXPECT_TRUE(l.endsWith(api::etablissement::SEPARATEUR + nom_ecole)) << l.toStdString();
+    QStringList noms_des_ecoles;
+    const Json moi = client->get(QStringLiteral("/moi/"));
+    for (const Json& e_ : moi["ecoles"]) noms_des_ecoles << valeurs::texte_de(e_, "nom");
+    bool de_la_premiere = false;
+    for (const QString& l : tout.mid(1)) {
+        const QStringList morceaux = l.split(api::etablissement::SEPARATEUR);
+        ASSERT_EQ(morceaux.size(), 2) << l.toStdString();
+        EXPECT_TRUE(noms_des_ecoles.contains(morceaux[1])) << l.toStdString();
+        de_la_premiere = de_la_premiere || morceaux[1] == nom_ecole;
+    }
+    EXPECT_TRUE(de_la_premiere);
 
     // More pupils than the server sends: the phrase says how many are shown.
     const auto [lues, total, provenance] = api::etablissement::eleves(*client);
@@ -75,13 +87,16 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     relais.adresses.clear();
 
     // A class chosen: one read with the class, no refill; every row of that class.
-    e.filtre->setCurrentIndex(1);
+    const int rang_choisi = static_cast<int>(tout.indexOf(
+        *std::find_if(tout.begin() + 1, tout.end(),
+                      [&](const QString& l) { return l.endsWith(api::etablissement::SEPARATEUR + nom_ecole); })));
+    e.filtre->setCurrentIndex(rang_choisi);
     const QString classe = e.filtre->currentData().toString();
     ASSERT_EQ(relais.vers(QStringLiteral("/eleves/")).size(), 1);
     EXPECT_EQ(listes::parametre(relais.vers(QStringLiteral("/eleves/")).last(), QStringLiteral("classe")), classe);
     EXPECT_TRUE(relais.vers(QStringLiteral("/classes-etablissement/")).isEmpty());
     ASSERT_GT(e.tableau->rowCount(), 0);
-    const QString nom_classe = tout.at(1).section(api::etablissement::SEPARATEUR, 0, 0);
+    const QString nom_classe = tout.at(rang_choisi).section(api::etablissement::SEPARATEUR, 0, 0);
     for (int r = 0; r < e.tableau->rowCount(); ++r) EXPECT_EQ(e.tableau->item(r, 2)->text(), nom_classe);
     EXPECT_TRUE(sous_titre(e).endsWith(QStringLiteral(" inscrits")));
     relais.adresses.clear();
