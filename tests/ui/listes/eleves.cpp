@@ -6,6 +6,8 @@
 #include "ui/listes_bureau.h"
 
 #include "api/client.h"
+#include "cache.h"
+#include "soutien/soutien.h"
 #include "monnaie.h"
 #include "relais.h"
 #include "ui/tableau.h"
@@ -162,6 +164,31 @@ TEST_F(Eleves, une_lettre_n_envoie_pas_de_terme_et_hors_ligne_la_classe_garde_le
     EXPECT_EQ(e.tableau->rowCount(), lignes);
     EXPECT_EQ(e.tableau->item(0, 0)->text(), premiere);
     EXPECT_FALSE(e.servi.has_value());
+}
+
+TEST_F(Eleves, hors_ligne_sans_recherche_la_liste_gardee_et_son_age) {
+    client->ecole = ecole;
+    soutien::DossierTemporaire dossier;
+    cache::Cache cache(dossier.chemin(), QStringLiteral("demo"));
+    EcranScolarite e(client.get(), nullptr, &cache);
+    std::vector<std::pair<bool, QString>> reseau;
+    QObject::connect(&e, &ecran::EcranMetier::reseau, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
+    e.show();
+    e.charger();
+    ASSERT_TRUE(e.servi.has_value());
+    ASSERT_FALSE(reseau.empty());
+    EXPECT_EQ(reseau.back(), (std::pair{true, QString()}));
+    const QString phrase = sous_titre(e);
+    const int lignes = e.tableau->rowCount();
+
+    relais.coupe = true;
+    e.tableau->setRowCount(0);  // what is shown now can only come from the kept copy
+    e.recharger();
+    ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
+    EXPECT_EQ(e.tableau->rowCount(), lignes);
+    EXPECT_EQ(sous_titre(e), phrase);
+    EXPECT_FALSE(reseau.back().first);
+    EXPECT_TRUE(reseau.back().second.startsWith(QStringLiteral("dernière mise à jour "))) << reseau.back().second.toStdString();
 }
 
 TEST(ElevesRevision10, sans_liste_des_classes_le_menu_reste_cache_et_rien_n_est_dit) {
