@@ -4,6 +4,7 @@
 #include "api/enseignant.h"
 #include "miroir.h"
 #include "monnaie.h"
+#include "ui/listes_bureau.h"
 #include "ui/widgets.h"
 #include "valeurs.h"
 
@@ -331,7 +332,12 @@ void EcranEncaissements::voir_le_recu(const api::etablissement::Encaissement& l)
 // --- Registry ----------------------------------------------------------------------------------
 
 const espace::Registre& ECRANS_ETABLISSEMENT() {
-    static const espace::Registre r = {{QStringLiteral("encaissements"), espace::fabrique<EcranEncaissements>()}};
+    static const espace::Registre r = {{QStringLiteral("encaissements"), espace::fabrique<EcranEncaissements>()},
+                                       {QStringLiteral("eleves"), espace::fabrique<EcranScolarite>()},
+                                       {QStringLiteral("parents"), espace::fabrique<EcranFamilles>()},
+                                       {QStringLiteral("ecoles"), espace::fabrique<EcranEcoles>()},
+                                       {QStringLiteral("enseignants"), espace::fabrique<EcranEnseignants>()},
+                                       {QStringLiteral("absences"), espace::fabrique<EcranAbsences>()}};
     return r;
 }
 
