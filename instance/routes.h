@@ -38,6 +38,8 @@ void bureau(Routeur& routeur, Services& services);
 // The scope lists and the head's and school life's views: /eleves/, /parents/, /enseignants/,
 // /ecoles/, /classes-etablissement/, /direction/, /absences/, /notifications/.
 void listes(Routeur& routeur, Services& services);
+// The records: /eleves/<id>/, /classes/<id>/paiements/, /passage-annee/ (GET and POST).
+void dossiers(Routeur& routeur, Services& services);
 
 } // namespace routes
 

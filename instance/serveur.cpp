@@ -195,6 +195,7 @@ void Instance::preparer() {
     routes::enseignant(routeur_, *services_);
     routes::bureau(routeur_, *services_);
     routes::listes(routeur_, *services_);
+    routes::dossiers(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
     reseau::Delais delais;
