@@ -68,6 +68,14 @@ struct Caisse {
 
 Caisse caisse(Services& s, const Portee& portee, const std::string& jour);
 
+// The (month, year) of a school year from its first to its last month (24 at most).
+std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin);
+// The schooling in `n` equal months (the remainder on the last), the discount taken off the last
+// months first.
+std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n);
+// The day of its month an instalment falls due.
+int jour_d_echeance();
+
 // What the settled payments of the scope's years bring to each enrolment.
 std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& portee);
 

@@ -1561,6 +1561,9 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
     const Json& ecoles = valeurs::champ(corps, "ecoles");
     if (!ecoles.is_null() && !ecoles.is_array())
         champs["ecoles"] = Json::array({"Une liste d'identifiants d'écoles est attendue."});
+    const Json& avis = valeurs::champ(corps, "notifications");
+    if (!avis.is_null() && !avis.is_array())
+        champs["notifications"] = Json::array({"Une liste de notifications est attendue."});
     if (!champs.empty())
         throw refus::champs(std::move(champs));
     const std::vector<std::string> de_la_base = ecoles_de_la_base(s);
@@ -1578,6 +1581,32 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
     if (droits.is_null())
         profil.erase("droits_effectifs");
     s.acces.poser_compte(identifiant, mot_de_passe, profil);
+    // The account's notifications, in the given order (the first is the most recent).
+    if (avis.is_array()) {
+        const std::int64_t maintenant = s.temps.maintenant_us();
+        std::int64_t rang = 0;
+        for (const Json& v : avis) {
+            if (!v.is_object())
+                continue;
+            const auto champ_texte = [&](const char* cle) {
+                const Json& x = valeurs::champ(v, cle);
+                return x.is_string() ? x.get<std::string>() : std::string();
+            };
+            const std::string id = champ_texte("id");
+            const std::string quand = champ_texte("created_at");
+            Json ligne{{"id", id.empty() ? nouvel_identifiant() : id},
+                       {"compte", identifiant},
+                       {"type_notif", champ_texte("type_notif")},
+                       {"type_display", champ_texte("type_display")},
+                       {"titre", champ_texte("titre")},
+                       {"corps", champ_texte("corps")},
+                       {"lien", champ_texte("lien")},
+                       {"lu", valeurs::champ(v, "lu") == true},
+                       {"created_at", quand.empty() ? temps::texte(maintenant - rang * 3600 * 1000000LL) : quand}};
+            s.lignes.ecrire("notifications", ligne);
+            ++rang;
+        }
+    }
     return profil;
 }
 

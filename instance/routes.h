@@ -43,6 +43,8 @@ void listes(Routeur& routeur, Services& services);
 // The teacher's marks and pay: /classes/<id>/matieres/, /periodes/?classe=, /classes/<id>/moyennes/,
 // /evaluations/ (list and creation), /evaluations/<id>/notes/, /recap-heures/ and /fiches-paie/.
 void notes(Routeur& routeur, Services& services);
+// The records: /eleves/<id>/, /classes/<id>/paiements/, /passage-annee/ (GET and POST).
+void dossiers(Routeur& routeur, Services& services);
 
 } // namespace routes
 

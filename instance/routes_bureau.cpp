@@ -67,6 +67,29 @@ std::vector<std::pair<int, int>> mois_de(const std::string& debut, const std::st
 
 } // namespace
 
+std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin) {
+    return mois_de(debut, fin);
+}
+
+std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n) {
+    if (n == 0)
+        return {};
+    const long long parts = static_cast<long long>(n);
+    std::vector<long long> montants(n, scolarite / parts);
+    montants.back() += scolarite % parts;
+    long long a_deduire = std::clamp(remise, 0LL, scolarite);
+    for (auto it = montants.rbegin(); it != montants.rend() && a_deduire > 0; ++it) {
+        const long long pris = std::min(*it, a_deduire);
+        *it -= pris;
+        a_deduire -= pris;
+    }
+    return montants;
+}
+
+int jour_d_echeance() {
+    return JOUR_D_ECHEANCE;
+}
+
 const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS() {
     static const std::vector<std::pair<std::string, std::string>> t = {
         {"encaissements", "compta_saisie"}, {"impayes", "compta_recouvrement"}, {"finances", "compta_resultats"},
@@ -246,15 +269,7 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour) {
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
         if (mois.empty())
             continue;
-        const long long n = static_cast<long long>(mois.size());
-        std::vector<long long> montants(mois.size(), scolarite / n);
-        montants.back() += scolarite % n;
-        long long a_deduire = remise;
-        for (auto it = montants.rbegin(); it != montants.rend() && a_deduire > 0; ++it) {
-            const long long pris = std::min(*it, a_deduire);
-            *it -= pris;
-            a_deduire -= pris;
-        }
+        const std::vector<long long> montants = mensualites(scolarite, remise, mois.size());
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
             const std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);

@@ -418,6 +418,35 @@ void listes(Routeur& routeur, Services& s) {
                                        {"previous", nullptr},
                                        {"results", std::move(resultats)}});
     });
+
+    // Reading gestures of the signed-in account. The body the workstation stamps (the moment of
+    // the gesture, the school) is accepted and changes nothing; another account's notification
+    // is as unknown as one that does not exist.
+    routeur.ajouter("POST", "/notifications/tout_lu/", [&s](Requete& requete) {
+        requete.objet_ou_vide();
+        long long lues = 0;
+        for (Json& n : s.lignes.toutes("notifications"))
+            if (texte(n, "compte") == requete.compte->identifiant && valeurs::champ(n, "lu") != true) {
+                n["lu"] = true;
+                s.lignes.ecrire("notifications", n);
+                ++lues;
+            }
+        return Reponse::json(200, Json{{"lues", lues}});
+    });
+    routeur.ajouter("POST", "/notifications/{id}/lue/", [&s](Requete& requete) {
+        requete.objet_ou_vide();
+        const std::string id = requete.segment("id");
+        std::optional<Json> n = s.lignes.lire("notifications", id);
+        if (!n || texte(*n, "compte") != requete.compte->identifiant)
+            throw refus::simple(404, "Aucune notification « " + id + " » pour ce compte.");
+        if (valeurs::champ(*n, "lu") != true) {
+            (*n)["lu"] = true;
+            s.lignes.ecrire("notifications", *n);
+        }
+        n->erase("compte");
+        n->erase("updated_at");
+        return Reponse::json(200, *n);
+    });
 }
 
 } // namespace routes

@@ -206,6 +206,7 @@ void Instance::preparer() {
     routes::bureau(routeur_, *services_);
     routes::listes(routeur_, *services_);
     routes::notes(routeur_, *services_);
+    routes::dossiers(routeur_, *services_);
     routes::decisions(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 

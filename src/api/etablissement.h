@@ -246,4 +246,70 @@ std::pair<VieScolaire, Provenance> absences(api::client::ClientApi& client, cach
 std::pair<QList<Notification>, Provenance> notifications(api::client::ClientApi& client,
                                                          cache::Cache* cache = nullptr);
 
+
+// --- Pupil record, class payments, year transition ---------------------------------------------
+
+// An identifier as one path segment: percent-encoded (only ASCII letters, digits and "_.-~" kept),
+// and a segment made of dots alone encoded too, since the transport folds "." and ".." into the
+// path around them. A plain identifier is unchanged.
+QString _segment(const QString& identifiant);
+
+// One month of one pupil of a class.
+struct MoisPaye {
+    long long mois = 0;
+    long long annee = 0;
+    long long du = 0;
+    long long verse = 0;
+    QString etat{}; // "soldee", "partielle", "retard", "a_venir"
+    static MoisPaye depuis(const Json& charge);
+    bool operator==(const MoisPaye&) const = default;
+};
+
+// One pupil of a class, month by month (the n-th month under the n-th column) and over the year.
+struct ElevePaye {
+    QString inscription{};
+    QString eleve{};
+    QString nom{};
+    QString matricule{};
+    QList<MoisPaye> mois{};
+    long long du = 0;
+    long long verse = 0;
+    long long reste = 0;
+    long long en_retard = 0;
+    long long taux = 0;
+    QString etat{}; // "soldee", "a_jour", "retard"
+    static ElevePaye depuis(const Json& charge);
+    bool operator==(const ElevePaye&) const = default;
+};
+
+// Who has paid what in one class; every total is the server's own (`bilan`).
+struct SituationClasse {
+    QString classe{};
+    QString classe_nom{};
+    QString annee_libelle{};
+    long long mensualite = 0;
+    QList<std::pair<QString, bool>> colonnes{}; // (label, elapsed)
+    QList<ElevePaye> eleves{};
+    long long a_jour = 0;
+    long long en_retard = 0;
+    long long du = 0;
+    long long verse = 0;
+    long long reste = 0;
+    static SituationClasse depuis(const Json& charge);
+    bool operator==(const SituationClasse&) const = default;
+};
+
+// The pupil's whole record as the server computes it (an empty object for an empty answer).
+std::pair<Json, Provenance> fiche_eleve(api::client::ClientApi& client, cache::Cache* cache,
+                                        const QString& identifiant);
+std::pair<SituationClasse, Provenance> paiements_classe(api::client::ClientApi& client, cache::Cache* cache,
+                                                        const QString& classe);
+// The year transition goes to the server alone: never kept, never queued, no offline answer.
+// `passage` sends `source`, `cible` and `classe` in that order, each only when not empty.
+Json passage(api::client::ClientApi& client, const QString& source = {}, const QString& cible = {},
+             const QString& classe = {});
+// Enrols the given lines in the receiving year: the body is {source, cible, lignes}, always whole.
+Json reconduire(api::client::ClientApi& client, const QString& source, const QString& cible,
+                const std::vector<Json>& lignes);
+
 }  // namespace api::etablissement

@@ -1,5 +1,7 @@
 #include "ui/etablissement.h"
 
+#include "ui/notifications.h"
+
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "miroir.h"
@@ -337,7 +339,8 @@ const espace::Registre& ECRANS_ETABLISSEMENT() {
                                        {QStringLiteral("parents"), espace::fabrique<EcranFamilles>()},
                                        {QStringLiteral("ecoles"), espace::fabrique<EcranEcoles>()},
                                        {QStringLiteral("enseignants"), espace::fabrique<EcranEnseignants>()},
-                                       {QStringLiteral("absences"), espace::fabrique<EcranAbsences>()}};
+                                       {QStringLiteral("absences"), espace::fabrique<EcranAbsences>()},
+                                       {QStringLiteral("notifications"), espace::fabrique<EcranNotifications>()}};
     return r;
 }
 

@@ -108,7 +108,7 @@ public:
     // Whether the workspace has a screen for the mirror resource (always, while nothing is known).
     bool peut_ouvrir(const QString& ressource) const;
     // The double-click: asks the workspace to open what row `rang` designates.
-    void ouvrir_ligne(int rang);
+    virtual void ouvrir_ligne(int rang);
     // "1000 lignes pour « ab » — 200 affichés, affinez la recherche"; "" without rows.
     QString compte_rendu(qsizetype affichees, long long total, const ecran::Demande& demande) const;
     // The right-click menu at `position` (table viewport coordinates), built and not shown.

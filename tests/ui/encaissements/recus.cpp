@@ -194,7 +194,9 @@ TEST_F(Recus, l_espace_garde_la_commande_sans_miroir_et_ne_construit_que_les_ecr
     auto sans_recus = espace_de(autre, capacites, marque, cache_autre, dossier.chemin());
     EXPECT_TRUE(sans_recus->ecrans.contains(QStringLiteral("impayes")));
     EXPECT_FALSE(sans_recus->ecrans.contains(QStringLiteral("encaissements")));
-    EXPECT_TRUE(sans_recus->findChildren<EcranTableau*>().isEmpty());
+    // Other list screens of its menu (the notifications) are built; the receipts screen is not.
+    for (EcranTableau* e : sans_recus->findChildren<EcranTableau*>())
+        EXPECT_EQ(dynamic_cast<EcranEncaissements*>(e), nullptr) << e->titre().toStdString();
 }
 
 }  // namespace
