@@ -1,5 +1,7 @@
 #include "ui/etablissement.h"
 
+#include "ui/impayes.h"
+
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "miroir.h"
@@ -331,7 +333,8 @@ void EcranEncaissements::voir_le_recu(const api::etablissement::Encaissement& l)
 // --- Registry ----------------------------------------------------------------------------------
 
 const espace::Registre& ECRANS_ETABLISSEMENT() {
-    static const espace::Registre r = {{QStringLiteral("encaissements"), espace::fabrique<EcranEncaissements>()}};
+    static const espace::Registre r = {{QStringLiteral("encaissements"), espace::fabrique<EcranEncaissements>()},
+                                          {QStringLiteral("impayes"), espace::fabrique<EcranImpayes>()}};
     return r;
 }
 
