@@ -8,6 +8,7 @@
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "ui/impayes.h"
+#include "ui/widgets.h"
 #include "ui/relance.h"
 #include "ui/impayes/commun.h"
 #include "valeurs.h"
@@ -69,8 +70,11 @@ TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
     ASSERT_GT(e->tableau->rowCount(), 0) << e->bandeau->texte().toStdString();
     // The enrolments of the school with their pupil and their number of guardians.
     std::map<QString, int> tuteurs_de_l_eleve;
-    for (const Json& t : toutes(client, QStringLiteral("parents"), client.ecole))
-        for (const Json& enfant : t["enfants"]) ++tuteurs_de_l_eleve[valeurs::texte_de(Json{{"v", enfant}}, "v")];
+    // A family's children may be in both schools: the guardians of every school are read.
+    const Json profil = client.get(QStringLiteral("/moi/"));
+    for (const Json& ecole : profil["ecoles"])
+        for (const Json& t : toutes(client, QStringLiteral("parents"), valeurs::texte_de(ecole, "id")))
+            for (const Json& enfant : t["enfants"]) ++tuteurs_de_l_eleve[valeurs::texte_de(Json{{"v", enfant}}, "v")];
     QStringList avec_un, sans;
     QStringList noms_sans;
     for (const Json& i : toutes(client, QStringLiteral("inscriptions"), client.ecole)) {

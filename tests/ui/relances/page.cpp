@@ -1,12 +1,14 @@
 // The reminder page on its own: the two options and which is chosen, the families counted once
 // in first-seen order, the required message, Enter in the message editor, the trimmed message.
 #include "ui/relance.h"
+#include "ui/widgets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,11 +93,14 @@ TEST(PageRelance, le_message_est_requis_rogne_et_entree_y_ajoute_une_ligne) {
     page.show();
     page.message->setFocus();
     page.message->moveCursor(QTextCursor::End);
-    QTest::keyClick(page.message, Qt::Key_Return);
+    QKeyEvent dans_le_message(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(page.message, &dans_le_message);
     EXPECT_EQ(page.message->toPlainText(), ui::relance::MESSAGE + QLatin1Char('\n'));
     EXPECT_TRUE(emis.envois.isEmpty());
     EXPECT_FALSE(page.est_finie());
-    QTest::keyClick(&page, Qt::Key_Return);
+    page.message->clearFocus();
+    QKeyEvent sur_la_page(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(&page, &sur_la_page);
     ASSERT_EQ(emis.envois.size(), 1);
     EXPECT_EQ(emis.envois[0].second, ui::relance::MESSAGE);
 

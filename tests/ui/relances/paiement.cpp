@@ -11,12 +11,14 @@
 #include "soutien/soutien.h"
 #include "synchro.h"
 #include "ui/impayes.h"
+#include "ui/widgets.h"
 #include "valeurs.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUuid>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,9 +111,17 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     e.file = &file;
     e.charger();
     ASSERT_GT(e.tableau->rowCount(), 1) << e.bandeau->texte().toStdString();
-    e.tableau->selectRow(0);
-    const Impaye l = e.lignes[0];
-    ASSERT_EQ(l.type_paiement, QStringLiteral("mensualite"));
+    const auto mensualite = std::find_if(e.lignes.begin(), e.lignes.end(),
+                                         [](const Impaye& x) { return x.type_paiement == QLatin1String("mensualite"); });
+    const auto droit = std::find_if(e.lignes.begin(), e.lignes.end(),
+                                    [](const Impaye& x) { return x.type_paiement == QLatin1String("inscription"); });
+    ASSERT_NE(mensualite, e.lignes.end());
+    ASSERT_NE(droit, e.lignes.end());
+    const int rang = static_cast<int>(mensualite - e.lignes.begin());
+    const Impaye l = *mensualite;
+    const Impaye frais = *droit;
+    ASSERT_EQ(frais.mois, 0);
+    e.tableau->selectRow(rang);
     QList<std::pair<bool, QString>> etats;
     QObject::connect(&e, &ecran::EcranMetier::reseau, &e,
                      [&](bool en_ligne, const QString& detail) { etats.append({en_ligne, detail}); });
@@ -131,29 +141,25 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     ASSERT_FALSE(etats.isEmpty());
     EXPECT_EQ(etats.back(), (std::pair<bool, QString>{false, QStringLiteral("écriture gardée sur ce poste")}));
     // The list, read again offline from the kept copy, still owes it; a second click replaces.
-    ASSERT_GT(e.tableau->rowCount(), 0);
-    e.tableau->selectRow(0);
-    ASSERT_EQ(e.lignes[0], l);
+    ASSERT_GT(e.tableau->rowCount(), rang);
+    e.tableau->selectRow(rang);
+    ASSERT_EQ(e.lignes[static_cast<std::size_t>(rang)], l);
     e.bouton->click();
     ASSERT_EQ(file.nombre(), 1);
     EXPECT_EQ(valeurs::texte_ou_vide(file.file().front().corps, "reference_client"), reference);
 
     // A registration fee keeps 0 in the month's place.
-    const Impaye frais{.eleve = l.eleve, .libelle = QStringLiteral("Frais d'inscription"), .montant = 5000,
-                       .inscription = l.inscription, .type_paiement = QStringLiteral("inscription"), .mois = 0,
-                       .annee = l.annee};
     e._enregistrer_sans_miroir(frais);
     ASSERT_EQ(file.nombre(), 2);
-    const auto op = file.operation(QStringLiteral("encaissement:") + l.inscription + QStringLiteral(":inscription:0:") +
-                                   QString::number(l.annee));
+    const auto op = file.operation(QStringLiteral("encaissement:") + frais.inscription + QStringLiteral(":inscription:0:") +
+                                   QString::number(frais.annee));
     ASSERT_TRUE(op.has_value());
     EXPECT_EQ(valeurs::entier_ou(op->corps["mois"], -1), 0);
-    file.depiler(op->identifiant);
 
     // Back online, the replay makes one payment of it, and the instalment is no longer owed.
     instance.redemarrer();
     const synchro::Rapport rapport = synchro::rejouer(client, file);
-    EXPECT_EQ(rapport.envoyees, 1);
+    EXPECT_EQ(rapport.envoyees, 2);
     EXPECT_EQ(file.nombre(), 0);
     EXPECT_EQ(paiements_de_reference(client, reference), 1);
     // The same payment replayed again (its answer lost) is recognised by its reference.
@@ -162,6 +168,7 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     EXPECT_EQ(paiements_de_reference(client, reference), 1);
     e.recharger();
     EXPECT_FALSE(encore_du(e, l));
+    EXPECT_FALSE(encore_du(e, frais));
     // Nothing waits any more: the next payment of that instalment is a new one.
     const QString suivante = _reference_de_rejeu(&file, identifiant_de(l));
     EXPECT_NE(suivante, reference);
