@@ -195,7 +195,9 @@ TEST_F(Recus, l_espace_garde_la_commande_sans_miroir_et_ne_construit_que_les_ecr
     auto sans_recus = espace_de(autre, capacites, marque, cache_autre, dossier.chemin());
     EXPECT_TRUE(sans_recus->ecrans.contains(QStringLiteral("impayes")));
     EXPECT_FALSE(sans_recus->ecrans.contains(QStringLiteral("encaissements")));
-    EXPECT_TRUE(sans_recus->findChildren<EcranEncaissements*>().isEmpty());
+    // (the receipts class declares no meta-object of its own: it is told apart by its C++ type)
+    for (EcranTableau* liste : sans_recus->findChildren<EcranTableau*>())
+        EXPECT_EQ(dynamic_cast<EcranEncaissements*>(liste), nullptr);
     EXPECT_NE(dynamic_cast<EcranImpayes*>(sans_recus->ecrans.value(QStringLiteral("impayes"))), nullptr);
 }
 
