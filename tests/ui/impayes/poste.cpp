@@ -6,6 +6,7 @@
 
 #include "api/client.h"
 #include "api/instance.h"
+#include "attente.h"
 #include "cache.h"
 #include "capacites.h"
 #include "soutien/instance_demo.h"
@@ -55,6 +56,14 @@ TEST(PosteImpayes, une_instance_de_revision_8_ne_laisse_pas_encaisser_ici) {
     const long long avant = instance.requetes_servies();
     e._enregistrer();
     EXPECT_EQ(instance.requetes_servies(), avant);
+
+    // Such an instance does not know the reminder address either: its refusal is said, nothing waits.
+    soutien::DossierTemporaire dossier;
+    attente::FileDattente file(dossier.chemin(), QStringLiteral("comptable"));
+    e.file = &file;
+    e._envoyer_la_relance({e.lignes[0].inscription}, QStringLiteral("Bonjour"));
+    EXPECT_TRUE(e.retour->text().startsWith(QStringLiteral("Refusé : Adresse inconnue"))) << e.retour->text().toStdString();
+    EXPECT_EQ(file.nombre(), 0);
 }
 
 std::unique_ptr<espace::Espace> espace_de(api::client::ClientApi& client, const capacites::Capacites& capacites,
