@@ -515,6 +515,7 @@ private:
 
     // Families of one to three children, and each pupil's class of this year and of the last.
     void familles_et_eleves() {
+        int familles = 0;
         eleves.resize(static_cast<std::size_t>(nombre_eleves));
         // (school, class), the schools interleaved
         for (std::size_t k = 0; k < std::max(ecoles[0].classes.size(), ecoles[1].classes.size()); ++k)
@@ -565,17 +566,28 @@ private:
                     ++ec.classes_precedentes[el.classe_prec].effectif;
                 enfants.push_back(el.id);
             }
-            sem.poser("parents", Json{{"id", a.uuid()},
-                                      {"prenom", parent_prenom},
-                                      {"nom", nom},
-                                      {"email", ""},
-                                      {"telephone", tel},
-                                      {"lien", pere ? "pere" : "mere"},
-                                      {"profession", a.parmi(PROFESSIONS)},
-                                      {"quartier", quartier},
-                                      {"adresse", quartier + std::string(", Bamako")},
-                                      {"enfants", enfants},
-                                      {"ecole", ecoles[eleves[static_cast<std::size_t>(i - 1)].ecole].id}});
+            Json tuteur{{"id", a.uuid()},
+                        {"prenom", parent_prenom},
+                        {"nom", nom},
+                        {"email", ""},
+                        {"telephone", tel},
+                        {"lien", pere ? "pere" : "mere"},
+                        {"profession", a.parmi(PROFESSIONS)},
+                        {"quartier", quartier},
+                        {"adresse", quartier + std::string(", Bamako")},
+                        {"enfants", enfants},
+                        {"ecole", ecoles[eleves[static_cast<std::size_t>(i - 1)].ecole].id}};
+            // Now and then a lone child has no guardian on record: a reminder finds nobody to notify.
+            // The draws above are made all the same, so that the rest of the seed does not move.
+            ++familles;
+            if (taille == 1 && familles % 40 == 17) {
+                Eleve& seul = eleves[static_cast<std::size_t>(i - 1)];
+                seul.parent_nom.clear();
+                seul.parent_lien.clear();
+                seul.parent_tel.clear();
+            } else {
+                sem.poser("parents", tuteur);
+            }
         }
     }
 

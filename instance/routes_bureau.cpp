@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace instance {
@@ -23,6 +24,9 @@ const char* const MOIS[] = {"janvier", "février", "mars",      "avril",   "mai"
 
 // An unpaid list holds this many rows at most; its totals count every one.
 constexpr std::size_t LIGNES_MAX = 200;
+// The bounds of one reminder: enrolments named, bytes of the message.
+constexpr std::size_t RELANCES_MAX = 1000;
+constexpr std::size_t MESSAGE_MAX = 4000;
 
 // Instalments fall due on this day of their month.
 constexpr int JOUR_D_ECHEANCE = 10;
@@ -350,6 +354,85 @@ void bureau(Routeur& routeur, Services& s) {
         return Reponse::json(200, Json{{"impayes", std::move(lignes)},
                                        {"total_lignes", c.dettes.size()},
                                        {"total_du", c.reste_du}});
+    });
+
+    // Reminds the families of overdue instalments: one notification to each guardian attached to
+    // each enrolment named. Every enrolment is checked before anything is written.
+    routeur.ajouter("POST", "/impayes/relancer/", [&s](Requete& requete) {
+        if (bureau::revision(s) < 25)
+            throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
+        const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés", false);
+        const Json corps = requete.objet();
+        const Json& ids = valeurs::champ(corps, "inscriptions");
+        if (!ids.is_array() || ids.empty() || ids.size() > bureau::RELANCES_MAX)
+            throw refus::simple(400, "Donnez de 1 à " + std::to_string(bureau::RELANCES_MAX) + " inscriptions à relancer.");
+        const Json& m = valeurs::champ(corps, "message");
+        std::string message = m.is_string() ? m.get<std::string>() : std::string();
+        const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (!message.empty() && blanc(message.back()))
+            message.pop_back();
+        std::size_t debut = 0;
+        while (debut < message.size() && blanc(message[debut]))
+            ++debut;
+        message.erase(0, debut);
+        if (message.empty())
+            throw refus::simple(400, "Le message est requis.");
+        if (message.size() > bureau::MESSAGE_MAX)
+            throw refus::simple(400, "Le message dépasse " + std::to_string(bureau::MESSAGE_MAX) + " caractères.");
+
+        std::vector<Json> inscriptions;
+        std::set<std::string> vues;
+        for (const Json& v : ids) {
+            if (!v.is_string() || v.get<std::string>().empty())
+                throw refus::simple(400, "Chaque inscription se donne par son identifiant, en texte.");
+            const std::string id = v.get<std::string>();
+            if (!vues.insert(id).second)
+                continue;
+            auto ligne = s.lignes.lire("inscriptions", id);
+            if (!ligne)
+                throw refus::simple(400, "Inscription inconnue : " + id + ".");
+            const std::string ecole = bureau::champ(*ligne, "ecole");
+            if (!requete.compte->dans_le_perimetre(ecole) || (p.une_ecole && p.ecoles.front() != ecole))
+                throw refus::simple(403, "Cette inscription n'est pas dans votre périmètre : " + id + ".");
+            inscriptions.push_back(std::move(*ligne));
+        }
+
+        // The guardians of each pupil.
+        std::map<std::string, std::vector<Json>> tuteurs;
+        for (Json& t : s.lignes.toutes("parents"))
+            if (const Json& enfants = valeurs::champ(t, "enfants"); enfants.is_array())
+                for (const Json& e : enfants)
+                    tuteurs[texte_id(e)].push_back(t);
+
+        long long envoyees = 0;
+        Json sans_tuteur = Json::array();
+        Base::Transaction t(s.base);
+        const std::string maintenant = temps::texte(s.temps.maintenant_us());
+        for (const Json& i : inscriptions) {
+            const auto siens = tuteurs.find(bureau::champ(i, "eleve"));
+            if (siens == tuteurs.end() || siens->second.empty()) {
+                sans_tuteur.push_back(bureau::texte(i, "eleve_nom"));
+                continue;
+            }
+            for (const Json& tuteur : siens->second) {
+                Json avis{{"id", nouvel_identifiant()},
+                          {"compte", "tuteur:" + bureau::champ(tuteur, "id")},
+                          {"tuteur", bureau::champ(tuteur, "id")},
+                          {"inscription", bureau::champ(i, "id")},
+                          {"ecole", bureau::champ(i, "ecole")},
+                          {"type_notif", "paiement"},
+                          {"type_display", "Paiement"},
+                          {"titre", "Relance de scolarité : " + bureau::texte(i, "eleve_nom")},
+                          {"corps", message},
+                          {"lien", ""},
+                          {"lu", false},
+                          {"created_at", maintenant}};
+                s.lignes.inserer("notifications", avis, s.temps.estampille());
+                ++envoyees;
+            }
+        }
+        t.valider();
+        return Reponse::json(200, Json{{"envoyees", envoyees}, {"sans_tuteur", std::move(sans_tuteur)}});
     });
 
     routeur.ajouter("GET", "/finances/", [&s](Requete& requete) {

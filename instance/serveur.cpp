@@ -422,7 +422,7 @@ std::optional<std::string> Instance::origine(const httplib::Request& req) const 
 
 void Instance::traiter(const httplib::Request& req, std::string corps, httplib::Response& res) {
     if (req.path == "/sante/" || req.path == "/sante") {
-        ecrire_json(res, 200, Json{{"etat", "pret"}, {"en_cours", en_cours_.load()}});
+        ecrire_json(res, 200, Json{{"etat", "pret"}, {"en_cours", en_cours_.load()}, {"servies", servies_.load()}});
     } else if (commence(req.path, "/api/v1/") || req.path == "/api/v1") {
         api(req, std::move(corps), res, routeur_, 7);
     } else if (commence(req.path, "/oauth/")) {
@@ -441,6 +441,7 @@ void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::R
         explicit EnCours(std::atomic<int>& compteur) : n(compteur) { ++n; }
         ~EnCours() { --n; }
     } en_cours(en_cours_);
+    ++servies_;
     const Pannes pannes = perturbateur_.lire();
     if (pannes.latence_ms > 0) {
         // A stop does not wait for the simulated latency.

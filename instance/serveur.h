@@ -108,6 +108,7 @@ private:
     std::condition_variable attente_;
     bool arret_ = false;
     std::atomic<int> en_cours_{0}; // API requests being answered (the health address tells it)
+    std::atomic<long long> servies_{0}; // API requests received since the start (told there too)
 };
 
 } // namespace instance

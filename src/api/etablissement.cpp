@@ -117,7 +117,7 @@ Impaye Impaye::depuis(const Json& c) {
             .classe = _texte(c, "classe_nom"),
             .libelle = _texte(c, "libelle"),
             .date_limite = _texte(c, "date_limite"),
-            .montant = _entier(c, "montant"),
+            .montant = _montant(c, "montant").value_or(0),
             .jours_retard = _entier(c, "jours_retard"),
             .inscription = _texte(c, "inscription"),
             .type_paiement = _texte(c, "type_paiement"),

@@ -72,7 +72,7 @@ struct Impaye {
     QString classe{};
     QString libelle{};
     QString date_limite{};
-    long long montant = 0; // still due
+    long long montant = 0; // still due; a decimal text or a real rounded half to even
     long long jours_retard = 0;
     QString inscription{};
     QString type_paiement{}; // the code: "mensualite", "inscription"

@@ -1,5 +1,6 @@
 #include "ui/etablissement.h"
 
+#include "ui/impayes.h"
 #include "ui/notifications.h"
 
 #include "api/client.h"
@@ -335,6 +336,7 @@ void EcranEncaissements::voir_le_recu(const api::etablissement::Encaissement& l)
 
 const espace::Registre& ECRANS_ETABLISSEMENT() {
     static const espace::Registre r = {{QStringLiteral("encaissements"), espace::fabrique<EcranEncaissements>()},
+                                       {QStringLiteral("impayes"), espace::fabrique<EcranImpayes>()},
                                        {QStringLiteral("eleves"), espace::fabrique<EcranScolarite>()},
                                        {QStringLiteral("parents"), espace::fabrique<EcranFamilles>()},
                                        {QStringLiteral("ecoles"), espace::fabrique<EcranEcoles>()},

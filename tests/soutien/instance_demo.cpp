@@ -273,6 +273,15 @@ int InstanceDemo::requetes_en_cours() const {
     return v && v->is_object() ? static_cast<int>(v->value("en_cours", -1)) : -1;
 }
 
+long long InstanceDemo::requetes_servies() const {
+    auto c = client(port_);
+    const auto r = c.Get("/sante/");
+    if (!r || r->status != 200)
+        return -1;
+    const auto v = json::lire(r->body);
+    return v && v->is_object() ? static_cast<long long>(v->value("servies", -1LL)) : -1;
+}
+
 int InstanceDemo::arreter() {
     if (processus_.state() == QProcess::NotRunning)
         return processus_.exitStatus() == QProcess::NormalExit ? processus_.exitCode() : -1;

@@ -81,6 +81,8 @@ public:
     // The API requests the instance is answering now (to wait, by polling, for one to be held
     // by a simulated latency).
     int requetes_en_cours() const;
+    // The API requests the instance has received since it started (-1 when it does not answer).
+    long long requetes_servies() const;
 
     // Stops the instance (SIGTERM, then SIGKILL after 10 s) and returns its exit code (-1 when
     // it crashed or had to be killed). Called by the destructor when still running.

@@ -5,6 +5,7 @@
 // receipts screen for an account without that section. With MIREVO_CAPTURE_ENCAISSEMENTS set, a
 // picture of the screen on the demo school goes there.
 #include "ui/etablissement.h"
+#include "ui/impayes.h"
 
 #include "api/client.h"
 #include "api/instance.h"
@@ -194,9 +195,10 @@ TEST_F(Recus, l_espace_garde_la_commande_sans_miroir_et_ne_construit_que_les_ecr
     auto sans_recus = espace_de(autre, capacites, marque, cache_autre, dossier.chemin());
     EXPECT_TRUE(sans_recus->ecrans.contains(QStringLiteral("impayes")));
     EXPECT_FALSE(sans_recus->ecrans.contains(QStringLiteral("encaissements")));
-    // Other list screens of its menu (the notifications) are built; the receipts screen is not.
-    for (EcranTableau* e : sans_recus->findChildren<EcranTableau*>())
-        EXPECT_EQ(dynamic_cast<EcranEncaissements*>(e), nullptr) << e->titre().toStdString();
+    // (the receipts class declares no meta-object of its own: it is told apart by its C++ type)
+    for (EcranTableau* liste : sans_recus->findChildren<EcranTableau*>())
+        EXPECT_EQ(dynamic_cast<EcranEncaissements*>(liste), nullptr);
+    EXPECT_NE(dynamic_cast<EcranImpayes*>(sans_recus->ecrans.value(QStringLiteral("impayes"))), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// What the unpaid-list tests share: a bare server that answers every request with one JSON body,
+// the screen built over a client, a cache and an optional mirror, and small readers of its table.
+#pragma once
+
+#include "api/client.h"
+#include "json.h"
+#include "soutien/serveur_brut.h"
+#include "ui/impayes.h"
+#include "ui/tableau.h"
+#include "ui/widgets.h"
+
+#include <QTableWidget>
+
+#include <memory>
+#include <mutex>
+
+namespace essai_impayes {
+
+// A bare server answering every request with `corps` as a 200 JSON answer.
+struct Brut {
+    explicit Brut(const Json& corps) {
+        const QByteArray texte = QByteArray::fromStdString(corps.dump());
+        reponse = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(texte.size()) + "\r\n\r\n" + texte;
+    }
+    QByteArray reponse;
+    std::mutex garde;
+    int requetes = 0;
+    soutien::ServeurBrut serveur{[this](soutien::ServeurBrut&, int fd, const QByteArray&) {
+        {
+            std::lock_guard<std::mutex> l(garde);
+            ++requetes;
+        }
+        soutien::ServeurBrut::ecrire(fd, reponse);
+    }};
+    api::client::ClientApi client() {
+        return api::client::ClientApi(QString::fromUtf8(serveur.adresse()) + QStringLiteral("/api/v1"),
+                                      api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
+    }
+};
+
+// The centre of row `rang` in the table's viewport.
+inline QPoint centre_de(QTableWidget* t, int rang) { return t->visualRect(t->model()->index(rang, 0)).center(); }
+
+// The state of the context-menu entry that begins with `debut` on row `rang`; none when absent.
+inline std::optional<bool> entree_active(ui::etablissement::EcranImpayes& e, int rang, const QString& debut) {
+    widgets::MenuContextuel* menu = e.menu_contextuel(centre_de(e.tableau, rang));
+    QAction* a = menu->entree(debut);
+    std::optional<bool> etat = a ? std::optional<bool>(a->isEnabled()) : std::nullopt;
+    delete menu;
+    return etat;
+}
+
+// The texts of column `colonne`, in table order.
+inline QStringList colonne(QTableWidget* t, int colonne) {
+    QStringList textes;
+    for (int r = 0; r < t->rowCount(); ++r) textes << (t->item(r, colonne) ? t->item(r, colonne)->text() : QString());
+    return textes;
+}
+
+}  // namespace essai_impayes

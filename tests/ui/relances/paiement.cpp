@@ -1,0 +1,206 @@
+// Paying an overdue instalment from the unpaid list: the payments form asked of the workspace
+// when the workstation has it (nothing written here), else the direct write: kept once per
+// instalment while the instance is away (the waiting reference taken again), replayed into one
+// payment that the list then no longer owes, a new reference afterwards; the registration fee's
+// month 0, the instance's refusal, and the workspace without a queue.
+#include "api/client.h"
+#include "attente.h"
+#include "cache.h"
+#include "miroir.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
+#include "synchro.h"
+#include "ui/impayes.h"
+#include "ui/widgets.h"
+#include "valeurs.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUuid>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ui::etablissement;
+using soutien::InstanceDemo;
+
+api::client::ClientApi comptable(const InstanceDemo& instance) {
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
+    return client;
+}
+
+QString identifiant_de(const Impaye& l) {
+    return QStringLiteral("encaissement:") + l.inscription + QLatin1Char(':') + l.type_paiement + QLatin1Char(':') +
+           QString::number(l.mois) + QLatin1Char(':') + QString::number(l.annee);
+}
+
+// The instance's payments carrying `reference`.
+int paiements_de_reference(api::client::ClientApi& client, const QString& reference) {
+    int n = 0;
+    for (const Json& p : client.pages(QStringLiteral("/ressources/encaissements/"),
+                                      {{QStringLiteral("ecole"), client.ecole}, {QStringLiteral("taille"), QStringLiteral("1000")}}))
+        if (valeurs::texte_ou_vide(p, "reference_client") == reference) ++n;
+    return n;
+}
+
+bool encore_du(const EcranImpayes& e, const Impaye& l) {
+    for (const Impaye& x : e.lignes)
+        if (identifiant_de(x) == identifiant_de(l)) return true;
+    return false;
+}
+
+TEST(PaiementImpaye, avec_le_formulaire_l_espace_ouvre_les_encaissements_remplis_et_rien_ne_s_ecrit) {
+    InstanceDemo instance;
+    api::client::ClientApi client = comptable(instance);
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir miroir(dossier.chemin(), QStringLiteral("127.0.0.1|comptable"));
+    attente::FileDattente file(dossier.chemin(), QStringLiteral("comptable"));
+    EcranImpayes e(&client, nullptr);
+    e.miroir = &miroir;
+    e.file = &file;
+    e.poser_codes_ouvrables({QStringLiteral("r:encaissements"), QStringLiteral("r:eleves")});
+    e.charger();
+    ASSERT_GT(e.tableau->rowCount(), 0) << e.bandeau->texte().toStdString();
+    ASSERT_TRUE(e.formulaire_disponible());
+    e.tableau->selectRow(0);
+    ASSERT_TRUE(e.bouton->isEnabled());
+    const Impaye l = e.lignes[0];
+
+    QList<std::pair<QString, QVariantMap>> ouvertures;
+    QObject::connect(&e, &EcranTableau::ouvrir_ressource, &e,
+                     [&](const QString& r, const QVariantMap& v) { ouvertures.append({r, v}); });
+    const long long avant = instance.requetes_servies();
+    e.bouton->click();
+    ASSERT_EQ(ouvertures.size(), 1);
+    EXPECT_EQ(ouvertures[0].first, QStringLiteral("encaissements"));
+    const QVariantMap& d = ouvertures[0].second;
+    EXPECT_EQ(d.keys(), (QStringList{"annee", "inscription", "mois", "montant", "type_paiement"}));
+    EXPECT_EQ(d.value("inscription").toString(), l.inscription);
+    EXPECT_EQ(d.value("type_paiement").toString(), l.type_paiement);
+    EXPECT_EQ(d.value("mois").toLongLong(), l.mois);
+    EXPECT_EQ(d.value("annee").toLongLong(), l.annee);
+    EXPECT_EQ(d.value("montant").toLongLong(), l.montant);
+    EXPECT_FALSE(e.servi.has_value());  // read again at the next showing
+    EXPECT_EQ(instance.requetes_servies(), avant);
+    EXPECT_EQ(file.nombre(), 0);
+
+    // The same gesture from the row's menu; without the payments screen, the direct road.
+    e.poser_codes_ouvrables({QStringLiteral("r:eleves")});
+    EXPECT_FALSE(e.formulaire_disponible());
+    e.charger();
+    e.tableau->selectRow(0);
+    e._enregistrer();
+    EXPECT_EQ(ouvertures.size(), 1);
+    EXPECT_EQ(e.retour->text(), QStringLiteral("Enregistré."));
+    EXPECT_FALSE(encore_du(e, l));
+    e.miroir = nullptr;
+    miroir.fermer();
+}
+
+TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_rejeu_en_fait_un_paiement) {
+    InstanceDemo instance;
+    api::client::ClientApi client = comptable(instance);
+    soutien::DossierTemporaire dossier;
+    cache::Cache cache(dossier.chemin(), QStringLiteral("comptable"));
+    attente::FileDattente file(dossier.chemin(), QStringLiteral("comptable"));
+    EcranImpayes e(&client, nullptr, &cache);
+    e.file = &file;
+    e.charger();
+    ASSERT_GT(e.tableau->rowCount(), 1) << e.bandeau->texte().toStdString();
+    const auto mensualite = std::find_if(e.lignes.begin(), e.lignes.end(),
+                                         [](const Impaye& x) { return x.type_paiement == QLatin1String("mensualite"); });
+    const auto droit = std::find_if(e.lignes.begin(), e.lignes.end(),
+                                    [](const Impaye& x) { return x.type_paiement == QLatin1String("inscription"); });
+    ASSERT_NE(mensualite, e.lignes.end());
+    ASSERT_NE(droit, e.lignes.end());
+    const int rang = static_cast<int>(mensualite - e.lignes.begin());
+    const Impaye l = *mensualite;
+    const Impaye frais = *droit;
+    ASSERT_EQ(frais.mois, 0);
+    e.tableau->selectRow(rang);
+    QList<std::pair<bool, QString>> etats;
+    QObject::connect(&e, &ecran::EcranMetier::reseau, &e,
+                     [&](bool en_ligne, const QString& detail) { etats.append({en_ligne, detail}); });
+
+    ASSERT_EQ(instance.arreter(), 0);
+    e.bouton->click();
+    ASSERT_EQ(file.nombre(), 1);
+    const attente::Operation premiere = file.file().front();
+    EXPECT_EQ(premiere.identifiant, identifiant_de(l));
+    EXPECT_EQ(premiere.libelle, QStringLiteral("Versement ") + l.eleve + QStringLiteral(" — ") + l.libelle);
+    EXPECT_EQ(premiere.url, QStringLiteral("/encaissements/"));
+    const QString reference = valeurs::texte_ou_vide(premiere.corps, "reference_client");
+    EXPECT_FALSE(QUuid::fromString(reference).isNull());
+    EXPECT_EQ(valeurs::entier_ou(premiere.corps["montant"], -1), l.montant);
+    EXPECT_EQ(valeurs::texte_ou_vide(premiere.corps, "mode_paiement"), QStringLiteral("especes"));
+    EXPECT_EQ(e.retour->text(), QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
+    ASSERT_FALSE(etats.isEmpty());
+    EXPECT_EQ(etats.back(), (std::pair<bool, QString>{false, QStringLiteral("écriture gardée sur ce poste")}));
+    // The list, read again offline from the kept copy, still owes it; a second click replaces.
+    ASSERT_GT(e.tableau->rowCount(), rang);
+    e.tableau->selectRow(rang);
+    ASSERT_EQ(e.lignes[static_cast<std::size_t>(rang)], l);
+    e.bouton->click();
+    ASSERT_EQ(file.nombre(), 1);
+    EXPECT_EQ(valeurs::texte_ou_vide(file.file().front().corps, "reference_client"), reference);
+
+    // A registration fee keeps 0 in the month's place.
+    e._enregistrer_sans_miroir(frais);
+    ASSERT_EQ(file.nombre(), 2);
+    const auto op = file.operation(QStringLiteral("encaissement:") + frais.inscription + QStringLiteral(":inscription:0:") +
+                                   QString::number(frais.annee));
+    ASSERT_TRUE(op.has_value());
+    EXPECT_EQ(valeurs::entier_ou(op->corps["mois"], -1), 0);
+
+    // Back online, the replay makes one payment of it, and the instalment is no longer owed.
+    instance.redemarrer();
+    const synchro::Rapport rapport = synchro::rejouer(client, file);
+    EXPECT_EQ(rapport.envoyees, 2);
+    EXPECT_EQ(file.nombre(), 0);
+    EXPECT_EQ(paiements_de_reference(client, reference), 1);
+    // The same payment replayed again (its answer lost) is recognised by its reference.
+    Json encore = premiere.corps;
+    client.post(QStringLiteral("/encaissements/"), encore);
+    EXPECT_EQ(paiements_de_reference(client, reference), 1);
+    e.recharger();
+    EXPECT_FALSE(encore_du(e, l));
+    EXPECT_FALSE(encore_du(e, frais));
+    // Nothing waits any more: the next payment of that instalment is a new one.
+    const QString suivante = _reference_de_rejeu(&file, identifiant_de(l));
+    EXPECT_NE(suivante, reference);
+    EXPECT_FALSE(QUuid::fromString(suivante).isNull());
+}
+
+TEST(PaiementImpaye, un_refus_se_dit_sans_file_ni_relecture_et_sans_file_rien_ne_part) {
+    InstanceDemo instance;
+    api::client::ClientApi client = comptable(instance);
+    soutien::DossierTemporaire dossier;
+    attente::FileDattente file(dossier.chemin(), QStringLiteral("comptable"));
+    EcranImpayes e(&client, nullptr);
+    e.charger();
+    ASSERT_GT(e.tableau->rowCount(), 0) << e.bandeau->texte().toStdString();
+
+    // Without a queue nothing leaves, even with the instance there.
+    e.tableau->selectRow(0);
+    long long avant = instance.requetes_servies();
+    e.bouton->click();
+    EXPECT_EQ(e.retour->text(), QStringLiteral("Aucune file locale sur cet espace : rien n'a été enregistré."));
+    EXPECT_EQ(instance.requetes_servies(), avant);
+
+    // An enrolment the instance does not know: refused, nothing kept, the list not read again.
+    e.file = &file;
+    Impaye inconnue = e.lignes[0];
+    inconnue.inscription = QStringLiteral("inscription-inconnue");
+    avant = instance.requetes_servies();
+    e._enregistrer_sans_miroir(inconnue);
+    EXPECT_TRUE(e.retour->text().startsWith(QStringLiteral("Refusé : "))) << e.retour->text().toStdString();
+    EXPECT_GT(e.retour->text().size(), QStringLiteral("Refusé : ").size());
+    EXPECT_EQ(file.nombre(), 0);
+    EXPECT_EQ(instance.requetes_servies(), avant + 1);  // the POST alone
+}
+
+}  // namespace
