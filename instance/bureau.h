@@ -5,6 +5,8 @@
 #pragma once
 
 #include "json.h"
+#include "lignes.h"
+#include "valeurs.h"
 #include "routeur.h"
 #include "services.h"
 
@@ -16,6 +18,18 @@
 #include <vector>
 
 namespace instance::bureau {
+
+// The short month names of the views' labels.
+inline const char* const MOIS_COURTS[] = {"janv.", "févr.", "mars", "avr.", "mai",  "juin",
+                                          "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+
+// A key of a row as an identifier text, as a plain text (a string only), as a whole number.
+inline std::string champ(const Json& ligne, const char* cle) { return texte_id(valeurs::champ(ligne, cle)); }
+inline std::string texte(const Json& ligne, const char* cle) {
+    const Json& v = valeurs::champ(ligne, cle);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+inline long long entier(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
 
 // Menu section -> the right that opens it. A section of no row is open to every account.
 const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS();

@@ -31,18 +31,9 @@ constexpr std::size_t MESSAGE_MAX = 4000;
 // Instalments fall due on this day of their month.
 constexpr int JOUR_D_ECHEANCE = 10;
 
-std::string champ(const Json& ligne, const char* cle) {
-    return texte_id(valeurs::champ(ligne, cle));
-}
-
-std::string texte(const Json& ligne, const char* cle) {
-    const Json& v = valeurs::champ(ligne, cle);
-    return v.is_string() ? v.get<std::string>() : std::string();
-}
-
-long long entier(const Json& ligne, const char* cle) {
-    return valeurs::entier_ou(valeurs::champ(ligne, cle), 0);
-}
+using bureau::champ;
+using bureau::entier;
+using bureau::texte;
 
 std::string deux(int n) {
     return n < 10 ? "0" + std::to_string(n) : std::to_string(n);

@@ -20,21 +20,11 @@ namespace {
 
 constexpr std::size_t LIGNES_MAX = 200;
 
-const char* const MOIS_COURTS[] = {"janv.", "févr.", "mars", "avr.", "mai",  "juin",
-                                   "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+using bureau::MOIS_COURTS;
 
-std::string champ(const Json& ligne, const char* cle) {
-    return texte_id(valeurs::champ(ligne, cle));
-}
-
-std::string texte(const Json& ligne, const char* cle) {
-    const Json& v = valeurs::champ(ligne, cle);
-    return v.is_string() ? v.get<std::string>() : std::string();
-}
-
-long long entier(const Json& ligne, const char* cle) {
-    return valeurs::entier_ou(valeurs::champ(ligne, cle), 0);
-}
+using bureau::champ;
+using bureau::entier;
+using bureau::texte;
 
 bool parmi(const std::vector<std::string>& v, const std::string& x) {
     return std::find(v.begin(), v.end(), x) != v.end();

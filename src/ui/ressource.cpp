@@ -905,7 +905,8 @@ const Json& corps_de_refus(const ErreurApi& erreur) {
     return erreur.corps.is_object() ? erreur.corps : vide;
 }
 
-// Whether a value counts as given: not null, empty text, zero or false.
+}  // namespace
+
 bool donnee(const Json& v) {
     if (v.is_null()) return false;
     if (v.is_string()) return !v.get_ref<const std::string&>().empty();
@@ -914,15 +915,12 @@ bool donnee(const Json& v) {
     return true;
 }
 
-// Every member of `dessous`, then those of `dessus` over them.
 void superposer(Json& dessous, const Json& dessus) {
     if (!dessus.is_object()) return;
     for (const auto& [cle, valeur] : dessus.items()) dessous[cle] = valeur;
 }
 
 QString texte_ou_id(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : valeurs::texte(v); }
-
-}  // namespace
 
 QString _raison(const ErreurApi& erreur) {
     const Json& corps = corps_de_refus(erreur);

@@ -79,6 +79,12 @@ QString _texte(const Json& valeur);
 // The readable reason of a refusal: the body's `message` (else the refusal's own), then " — " and
 // the fields of its `champs` in the server's order ("cle : texte texte; cle : texte").
 QString _raison(const ErreurApi& erreur);
+// Whether a value counts as given: not null, empty text, zero or false (a list or an object does).
+bool donnee(const Json& valeur);
+// Every member of `dessous`, then those of `dessus` over them.
+void superposer(Json& dessous, const Json& dessus);
+// A text as it is, any other value in its text form: how a row's identifier reads.
+QString texte_ou_id(const Json& valeur);
 // A value made safe as one segment of an API path: empty for none, empty text, zero or false;
 // every byte but ASCII letters, digits and "-._~" percent-encoded.
 QString _segment(const Json& valeur);

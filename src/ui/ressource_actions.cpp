@@ -21,16 +21,8 @@ namespace ressource {
 
 namespace {
 
-// Whether a JSON value counts as given: not null, empty text, zero or false.
-bool donne(const Json& v) {
-    if (v.is_null()) return false;
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0.0;
-    return true;
-}
 
-bool est_une_ligne(const Json& v) { return v.is_object() && donne(valeurs::champ(v, "id")); }
+bool est_une_ligne(const Json& v) { return v.is_object() && donnee(valeurs::champ(v, "id")); }
 
 QString pluriel(long long n) { return n > 1 ? QStringLiteral("s") : QString(); }
 

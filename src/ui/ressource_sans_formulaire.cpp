@@ -17,20 +17,6 @@ namespace ressource {
 
 namespace {
 
-bool donne(const Json& v) {
-    if (v.is_null()) return false;
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0.0;
-    return true;
-}
-
-void sur(Json& dessous, const Json& dessus) {
-    if (!dessus.is_object()) return;
-    for (const auto& [k, v] : dessus.items()) dessous[k] = v;
-}
-
-QString en_texte(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : valeurs::texte(v); }
 
 }  // namespace
 
@@ -46,7 +32,7 @@ QString EcranRessource::creer(const Json& corps_, const ressources::Ressource* a
     const ressources::Ressource& r = autre ? *autre : ressource;
     const Json& donne_id = valeurs::champ(corps_, "id");
     const QString identifiant =
-        donne(donne_id) ? en_texte(donne_id) : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        donnee(donne_id) ? texte_ou_id(donne_id) : QUuid::createUuid().toString(QUuid::WithoutBraces);
     Json corps = corps_.is_object() ? corps_ : Json::object();
     corps["id"] = json::utf8(identifiant);
     corps["reference_client"] = json::utf8(identifiant);
@@ -80,7 +66,7 @@ QString EcranRessource::creer(const Json& corps_, const ressources::Ressource* a
         miroir->poser(r.nom, resultat.charge->is_array() ? *resultat.charge : Json::array({*resultat.charge}), false);
     } else {
         Json ligne = corps;
-        sur(ligne, _libelles_des_references(corps, &r));
+        superposer(ligne, _libelles_des_references(corps, &r));
         ligne["id"] = json::utf8(identifiant);
         ligne["_local"] = true;
         miroir->poser(r.nom, std::vector<Json>{ligne}, true);
@@ -94,7 +80,7 @@ QString EcranRessource::modifier_la_ligne(const QString& identifiant, const Json
     if (!existante || !existante->is_object() || existante->empty()) return LIGNE_ABSENTE;
     Json corps = changements.is_object() ? changements : Json::object();
     const Json& date = valeurs::champ(*existante, "updated_at");
-    corps["si_inchange_depuis"] = donne(date) ? date : Json();
+    corps["si_inchange_depuis"] = donnee(date) ? date : Json();
     QString nom_ligne = _texte(valeurs::champ(*existante, ressource.libelle_ligne.toStdString()));
     if (nom_ligne.isEmpty()) nom_ligne = identifiant.left(8);
 
@@ -126,14 +112,14 @@ QString EcranRessource::modifier_la_ligne(const QString& identifiant, const Json
     }
     if (resultat.differe) _lot_hors_ligne = true;
     if (resultat.envoye && resultat.charge && resultat.charge->is_object() &&
-        donne(valeurs::champ(*resultat.charge, "id"))) {
+        donnee(valeurs::champ(*resultat.charge, "id"))) {
         miroir->poser(ressource.nom, std::vector<Json>{*resultat.charge}, false);
     } else {
         Json ligne = *existante;
         Json sans = changements.is_object() ? changements : Json::object();
         sans.erase("si_inchange_depuis");
-        sur(ligne, sans);
-        sur(ligne, affichage);
+        superposer(ligne, sans);
+        superposer(ligne, affichage);
         ligne["id"] = json::utf8(identifiant);
         ligne["_local"] = true;
         miroir->poser(ressource.nom, std::vector<Json>{ligne}, true);
