@@ -4,6 +4,7 @@
 #include "decimal.h"
 #include "erreurs.h"
 #include "ui/moyennes.h"
+#include "api/client.h"
 #include "api/envoi.h"
 #include "attente.h"
 #include "cache.h"
