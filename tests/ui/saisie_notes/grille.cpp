@@ -16,11 +16,12 @@
 #include "ui/widgets.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
+#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -42,11 +43,18 @@ std::unique_ptr<ClientApi> connecte(const InstanceDemo& instance) {
     return c;
 }
 
+// Lets the event loop run for `ms` milliseconds (timers fire).
+void patienter(int ms) {
+    QEventLoop boucle;
+    QTimer::singleShot(ms, &boucle, &QEventLoop::quit);
+    boucle.exec();
+}
+
 QString texte(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 
 QStringList entrees(const widgets::MenuContextuel* menu) {
     QStringList r;
-    for (const QAction* a : menu->actions()) r << (a->isSeparator() ? QStringLiteral("—") : a->text());
+    for (const QAction* a : menu->actions()) r << (a->isSeparator() ? QStringLiteral("—") : a->text().section(QLatin1Char('\t'), 0, 0));
     return r;
 }
 
@@ -100,7 +108,8 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(grille()->item(r, c)->data(notes::ROLE_ELEVE).toString(), saisie().tableau->lignes[r].eleve);
 
-    poser(0, COL_NOTE, QStringLiteral(" 12,5 "));
+    ASSERT_GE(saisie().tableau->evaluation.bareme, 7.5);
+    poser(0, COL_NOTE, QStringLiteral(" 7,5 "));
     poser(1, COL_NOTE, QStringLiteral("   "));
     poser(2, COL_NOTE, QStringLiteral("14"));
     absent(2, true);
@@ -110,7 +119,7 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     absent(3, true);
     poser(3, COL_NOTE, QStringLiteral("9"));  // typed after the tick: kept on screen
     const auto lues = saisie().lignes();
-    EXPECT_EQ(lues[0].valeur, QStringLiteral("12.5"));
+    EXPECT_EQ(lues[0].valeur, QStringLiteral("7.5"));
     EXPECT_EQ(lues[1].valeur, QString());
     EXPECT_TRUE(lues[3].absent);
     EXPECT_EQ(lues[3].valeur, QStringLiteral("9"));
@@ -120,57 +129,58 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     saisie().enregistrer();
     ASSERT_EQ(operations(notes::identifiant_operation(id)), 1);
     const Json corps = file.file().front().corps;
-    EXPECT_EQ(corps["notes"][0]["valeur"], Json("12.5"));
+    EXPECT_EQ(corps["notes"][0]["valeur"], Json("7.5"));
     EXPECT_TRUE(corps["notes"][1]["valeur"].is_null());
     EXPECT_TRUE(corps["notes"][3]["valeur"].is_null());
     EXPECT_EQ(corps["notes"][3]["absent"], Json(true));
     EXPECT_EQ(corps["lignes"][3]["valeur"], Json("9"));
-    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("12,5"));
+    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("7,5"));
 }
 
 TEST_F(Grille, une_note_hors_bareme_n_envoie_rien_et_son_infobulle_part_une_fois_corrigee) {
     const QString id = ouvrir(true);
-    ASSERT_EQ(saisie().tableau->evaluation.bareme, 20.0);
-    poser(0, COL_NOTE, QStringLiteral("21"));
+    const double sur = saisie().tableau->evaluation.bareme;
+    poser(0, COL_NOTE, QString::number(sur + 1));
     saisie().enregistrer();
-    EXPECT_EQ(ecran->bandeau->texte(),
-              QStringLiteral("1 note hors barème (sur 20) : rien n'est envoyé tant qu'elles ne sont pas corrigées."));
+    EXPECT_EQ(ecran->bandeau->texte(), QStringLiteral("1 note hors barème (sur ") + notes::bareme_court(sur) +
+                                           QStringLiteral(") : rien n'est envoyé tant qu'elles ne sont pas corrigées."));
     EXPECT_FALSE(grille()->item(0, COL_NOTE)->toolTip().isEmpty());
     EXPECT_EQ(grille()->item(0, 0)->toolTip(), grille()->item(0, COL_NOTE)->toolTip());
     EXPECT_TRUE(file.file().empty());
 
-    poser(0, COL_NOTE, QStringLiteral("17,5"));
+    poser(0, COL_NOTE, QStringLiteral("6,5"));
     saisie().enregistrer();
     EXPECT_EQ(ecran->bandeau->texte(), QStringLiteral("Enregistré."));
     EXPECT_TRUE(grille()->item(0, COL_NOTE)->toolTip().isEmpty());
-    EXPECT_EQ(saisie().tableau->lignes[0].valeur, QStringLiteral("17.5"));  // the server's answer
+    EXPECT_EQ(saisie().tableau->lignes[0].valeur, QStringLiteral("6.50"));  // the server's own text
     EXPECT_TRUE(file.file().empty());
 
     // The answer is what reopens without network.
     instance.arreter();
     saisie().ouvrir(id);
-    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("17,5"));
+    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("6,50"));
     EXPECT_TRUE(saisie().entete->text().endsWith(notes::LUE_SANS_RESEAU));
 }
 
 TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_une_fois) {
     const QString id = ouvrir(true);
+    // An evaluation neither opened on arrival nor here: never read on this station.
     const QString autre = [&] {
         for (const Evaluation& e : saisie().evaluations)
-            if (e.identifiant != id) return e.identifiant;
+            if (e.identifiant != id && e.identifiant != saisie().evaluations.front().identifiant) return e.identifiant;
         return QString();
     }();
     int files = 0;
     QObject::connect(ecran.get(), &EcranNotes::file_changee, [&] { ++files; });
     instance.arreter();
-    for (const QString& n : {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("11,5")}) {
+    for (const QString& n : {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("5,5")}) {
         poser(0, COL_NOTE, n);
         saisie().enregistrer();
     }
     EXPECT_EQ(files, 3);
     ASSERT_EQ(file.file().size(), 1u);
     EXPECT_EQ(file.file().front().identifiant, notes::identifiant_operation(id));
-    EXPECT_EQ(file.file().front().corps["lignes"][0]["valeur"], Json("11.5"));
+    EXPECT_EQ(file.file().front().corps["lignes"][0]["valeur"], Json("5.5"));
     EXPECT_EQ(ecran->bandeau->texte(),
               QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
 
@@ -178,14 +188,14 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
     instance.redemarrer();
     saisie().ouvrir(id);
     EXPECT_TRUE(saisie().entete->text().endsWith(notes::EN_ATTENTE));
-    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("11,5"));
+    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("5,5"));
 
     // The replay sends it once; the server then holds it, and a second replay has nothing.
     synchro::rejouer(*client, file);
     EXPECT_TRUE(file.file().empty());
     saisie().ouvrir(id);
     EXPECT_FALSE(saisie().entete->text().contains(notes::EN_ATTENTE));
-    EXPECT_EQ(tableau_de(*client, id).first.lignes[0].valeur, QStringLiteral("11.5"));
+    EXPECT_EQ(tableau_de(*client, id).first.lignes[0].valeur.toDouble(), 5.5);
 
     // A grid never read, offline, stays empty even beside a waiting send.
     instance.arreter();
@@ -214,8 +224,8 @@ TEST_F(Grille, une_evaluation_validee_est_figee_et_les_refus_du_serveur_vont_aux
     EXPECT_EQ(grille()->item(0, COL_ABSENT)->checkState(), coche);
     // Its menu only copies.
     QStringList vus = entrees(saisie().menu_de_la_grille(grille()->visualItemRect(grille()->item(0, 0)).center()));
-    EXPECT_EQ(vus.size(), 3);
-    EXPECT_TRUE(vus[1].startsWith(QStringLiteral("Copier « ")));
+    ASSERT_EQ(vus.size(), 2);
+    EXPECT_TRUE(vus[0].startsWith(QStringLiteral("Copier « ")));
     EXPECT_EQ(vus.last(), QStringLiteral("Copier la grille"));
 
     // The instance refuses a draft's grid pupil by pupil: a mark the check cannot see (the grid
@@ -276,6 +286,8 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     EXPECT_EQ(texte(grille(), 2, COL_APPRECIATION), valeur);
 
     // Delete: on an appreciation it erases it, on the pupil's name nothing.
+    ecran->show();
+    QApplication::setActiveWindow(ecran.get());
     grille()->setFocus();
     grille()->setCurrentCell(1, COL_APPRECIATION);
     EXPECT_TRUE(ecran->executer_commande(QStringLiteral("supprimer")));
@@ -340,34 +352,35 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
     for (int r = 0; r < n; ++r) absent(r, true);
     EXPECT_EQ(saisie().compte->text(), QStringLiteral("0 note saisie sur ") + QString::number(n) +
                                            QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" absents"));
-    QTest::qWait(450);
+    patienter(450);
     EXPECT_EQ(saisie().zone_histogramme->count(), 0);
     absent(0, false);
     absent(1, false);
-    poser(0, COL_NOTE, QStringLiteral("25"));
-    poser(1, COL_NOTE, QStringLiteral("20"));
+    const double sur = saisie().tableau->evaluation.bareme;
+    poser(0, COL_NOTE, QString::number(sur + 5));
+    poser(1, COL_NOTE, QString::number(sur));
     EXPECT_TRUE(saisie()._minuteur_histogramme->isActive());
     EXPECT_EQ(saisie()._minuteur_histogramme->interval(), 400);
     EXPECT_EQ(saisie().zone_histogramme->count(), 0);  // not yet
-    QTest::qWait(450);
+    patienter(450);
     ASSERT_EQ(saisie().zone_histogramme->count(), 1);
     auto* carte = qobject_cast<widgets::Carte*>(saisie().zone_histogramme->itemAt(0)->widget());
     ASSERT_NE(carte, nullptr);
     EXPECT_NE(carte->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively), nullptr);
     bool titre = false;
     for (const QLabel* l : carte->findChildren<QLabel*>())
-        titre |= l->text() == QStringLiteral("Répartition des notes (sur 20)");
+        titre |= l->text() == QStringLiteral("Répartition des notes (sur ") + notes::bareme_court(sur) + QStringLiteral(")");
     EXPECT_TRUE(titre);
     auto* toile = carte->findChild<repartition_notes::Toile*>();
     ASSERT_NE(toile, nullptr);
     EXPECT_EQ(toile->minimumHeight(), 190);
     EXPECT_EQ(toile->maximumHeight(), 210);
-    EXPECT_EQ(saisie().compte->text().left(17), QStringLiteral("2 notes saisies s"));  // 25 counted
-    // 25 is counted but not charted: only the mark of 20, in the last class.
+    EXPECT_TRUE(saisie().compte->text().startsWith(QStringLiteral("2 notes saisies sur ")));  // above the scale, counted
+    // The mark above the scale is counted but not charted: only the one equal to it, last class.
     QStringList valeurs;
     for (const auto& l : saisie().lignes())
         if (!l.absent) valeurs << l.valeur;
-    EXPECT_EQ(repartition_notes::histogramme_d_une_evaluation(valeurs, 20).barres[0].valeurs.back(), 1);
+    EXPECT_EQ(repartition_notes::histogramme_d_une_evaluation(valeurs, sur).barres[0].valeurs.back(), 1);
 }
 
 }  // namespace
