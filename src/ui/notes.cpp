@@ -4,7 +4,12 @@
 #include "decimal.h"
 #include "erreurs.h"
 #include "ui/moyennes.h"
+#include "api/client.h"
+#include "api/envoi.h"
+#include "attente.h"
+#include "cache.h"
 #include "ui/nombre.h"
+#include "ui/repartition_notes.h"
 #include "ui/selecteur.h"
 #include "ui/tableau.h"
 #include "ui/trio.h"
@@ -22,7 +27,10 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QChart>
+#include <QChartView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,6 +152,25 @@ std::pair<bool, Grandeur> bareme_exact(double bareme) {
 
 QString identifiant_operation(const QString& evaluation) { return QStringLiteral("notes:") + evaluation; }
 
+QString bareme_court(double bareme) { return QString::number(bareme, 'g', 6); }
+
+QString ligne_de_compte(const QList<LigneSaisie>& lignes) {
+    long long saisies = 0, absents = 0;
+    for (const LigneSaisie& l : lignes) {
+        if (l.absent)
+            ++absents;
+        else if (!l.valeur.isEmpty())
+            ++saisies;
+    }
+    const QString s = saisies > 1 ? QStringLiteral("s") : QString();
+    QString t = QString::number(saisies) + QStringLiteral(" note") + s + QStringLiteral(" saisie") + s +
+                QStringLiteral(" sur ") + QString::number(lignes.size());
+    if (absents > 0)
+        t += QStringLiteral(" · ") + QString::number(absents) + QStringLiteral(" absent") +
+             (absents > 1 ? QStringLiteral("s") : QString());
+    return t;
+}
+
 QList<std::pair<QString, QString>> verifier(const QList<LigneSaisie>& lignes, double bareme) {
     const QString hors_bareme =
         QStringLiteral("La note doit être comprise entre 0 et ") + QString::number(bareme, 'g', 6) + QLatin1Char('.');
@@ -200,7 +227,9 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
       entete(new QLabel(CHOISISSEZ, this)),
       grille(new QTableWidget(0, COLONNES_GRILLE.size(), this)),
       compte(new QLabel(this)),
-      bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)) {
+      bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)),
+      zone_histogramme(new QVBoxLayout()),
+      _minuteur_histogramme(new QTimer(this)) {
     auto* pile = new QVBoxLayout(this);
     pile->setContentsMargins(0, 0, 0, 0);
     pile->setSpacing(8);
@@ -214,6 +243,8 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bouton_nouvelle->setProperty("role", QStringLiteral("principal"));
     colonne_g->addWidget(bouton_nouvelle);
     colonne_g->addWidget(liste, 1);
+    zone_histogramme->setContentsMargins(0, 0, 0, 0);
+    colonne_g->addLayout(zone_histogramme);
 
     auto* droite = new QWidget(partage);
     auto* colonne_d = new QVBoxLayout(droite);
@@ -245,6 +276,16 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     tableau::habiller(grille, COLONNES_GRILLE);
     grille->setSelectionMode(QAbstractItemView::SingleSelection);
     grille->setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(grille, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { _sur_cellule(item); });
+    grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grille, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        widgets::MenuContextuel* menu = menu_de_la_grille(p);
+        menu->ouvrir(grille->viewport()->mapToGlobal(p));
+    });
+    connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
+    _minuteur_histogramme->setSingleShot(true);
+    _minuteur_histogramme->setInterval(400);
+    connect(_minuteur_histogramme, &QTimer::timeout, this, [this] { _dessiner_l_histogramme(); });
 }
 
 void PanneauSaisie::relire(const std::optional<Classe>& classe_, const std::optional<Matiere>& matiere_,
@@ -323,37 +364,300 @@ void PanneauSaisie::ouvrir(const QString& identifiant) {
     try {
         const auto [t, provenance] = tableau_de(*ecran->client, identifiant, ecran->cache);
         tableau = t;
+        // Marks typed here and not yet sent win over whatever the server or the cache knows.
+        const std::optional<QList<LigneSaisie>> en_attente = _lignes_en_attente(identifiant);
+        if (en_attente) tableau->lignes = *en_attente;
         ouverte = identifiant;
         Q_EMIT ecran->reseau(provenance.en_ligne(), provenance.libelle());
-        _dessiner_la_grille();
+        _dessiner_la_grille(provenance.en_ligne(), en_attente.has_value());
     } catch (const HorsLigne&) {
         vider_la_grille(GRILLE_JAMAIS_LUE);
         Q_EMIT ecran->reseau(false, ecran::AUCUNE_DONNEE);
     } catch (const ErreurApi& e) {
-        vider_la_grille(CHOISISSEZ);
-        ecran->dire(ecran::PREFIXE_REFUS + e.message(), QStringLiteral("erreur"));
+        vider_la_grille(ecran::PREFIXE_REFUS + e.message());
     }
 }
 
-void PanneauSaisie::_dessiner_la_grille() {
+std::optional<QList<LigneSaisie>> PanneauSaisie::_lignes_en_attente(const QString& evaluation) const {
+    if (!ecran->file) return std::nullopt;
+    const QString cle = identifiant_operation(evaluation);
+    for (const attente::Operation& op : ecran->file->file()) {
+        if (op.identifiant != cle || !op.corps.is_object()) continue;
+        const auto it = op.corps.find("lignes");
+        if (it == op.corps.end() || !it->is_array()) continue;
+        QList<LigneSaisie> lignes;
+        for (const Json& element : *it)
+            if (element.is_object()) lignes.append(LigneSaisie::depuis(element));
+        return lignes;
+    }
+    return std::nullopt;
+}
+
+void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
     const Evaluation& e = tableau->evaluation;
-    QString ligne = (e.titre.isEmpty() ? QStringLiteral("Évaluation") : e.titre) + QStringLiteral(" · sur ") +
-                    QString::number(e.bareme, 'g', 6);
-    if (!e.modifiable)
-        ligne += e.statut == QStringLiteral("validee") ? QStringLiteral(" · validée : les notes sont définitives")
-                                                       : QStringLiteral(" · période verrouillée : les notes sont figées");
-    entete->setText(ligne);
+    const QString raison = ecran->client ? annees::lecture_seule(*ecran->client) : QString();
+    const bool ecrivable = e.modifiable && raison.isEmpty();
+    _remplissage = true;
     grille->setRowCount(static_cast<int>(tableau->lignes.size()));
+    const Qt::ItemFlags lecture = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     for (int r = 0; r < tableau->lignes.size(); ++r) {
         const LigneSaisie& l = tableau->lignes.at(r);
-        tableau::poser_cellule(grille, r, 0, tableau::Cellule{.texte = l.nom_complet, .fort = true});
-        tableau::poser_cellule(grille, r, 1, tableau::Cellule{.texte = l.matricule, .code = true});
-        tableau::poser_cellule(grille, r, COL_NOTE,
-                               tableau::Cellule{.texte = QString(l.valeur).replace(QLatin1Char('.'), QLatin1Char(',')),
-                                                .nombre = true});
-        tableau::poser_cellule(grille, r, COL_ABSENT, QString());
-        grille->item(r, COL_ABSENT)->setCheckState(l.absent ? Qt::Checked : Qt::Unchecked);
+        const std::vector<tableau::Cellule> cellules = {
+            tableau::Cellule{.texte = l.nom_complet, .fort = true},
+            tableau::Cellule{.texte = l.matricule, .code = true},
+            tableau::Cellule{.texte = QString(l.valeur).replace(QLatin1Char('.'), QLatin1Char(',')), .nombre = true}};
+        if (r == 0)
+            tableau::aligner_entete(grille, {tableau::Cellule{}, tableau::Cellule{.code = true},
+                                             tableau::Cellule{.nombre = true}, tableau::Cellule{.fixe = true},
+                                             tableau::Cellule{}});
+        for (int c = 0; c < 3; ++c) tableau::poser_cellule(grille, r, c, cellules[c]);
+        auto* absent = new QTableWidgetItem(QString());
+        absent->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        absent->setCheckState(l.absent ? Qt::Checked : Qt::Unchecked);
+        grille->setItem(r, COL_ABSENT, absent);
         tableau::poser_cellule(grille, r, COL_APPRECIATION, l.appreciation);
+        grille->item(r, 0)->setFlags(lecture);
+        grille->item(r, 1)->setFlags(lecture);
+        for (int c : {COL_NOTE, COL_APPRECIATION})
+            grille->item(r, c)->setFlags(ecrivable ? lecture | Qt::ItemIsEditable : lecture);
+        for (int c = 0; c < COLONNES_GRILLE.size(); ++c) {
+            grille->item(r, c)->setData(ROLE_ELEVE, l.eleve);
+            grille->item(r, c)->setToolTip(QString());
+        }
+    }
+    _remplissage = false;
+
+    QString ligne = e.titre + QStringLiteral(" · ") + (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) +
+                    QStringLiteral(" · sur ") + bareme_court(e.bareme);
+    if (!e.modifiable)
+        ligne += QStringLiteral(" · ") + (e.statut == QStringLiteral("validee") ? VALIDEE : VERROUILLEE);
+    if (en_attente)
+        ligne += EN_ATTENTE;
+    else if (!en_ligne)
+        ligne += LUE_SANS_RESEAU;
+    if (!raison.isEmpty()) ligne += QStringLiteral(" · ") + raison;
+    entete->setText(ligne);
+    bouton_enregistrer->setEnabled(ecrivable);
+    _compter();
+}
+
+void PanneauSaisie::_sur_cellule(QTableWidgetItem* item) {
+    if (_remplissage || !item) return;
+    if (item->column() == COL_ABSENT && item->checkState() == Qt::Checked) {
+        if (QTableWidgetItem* note = grille->item(item->row(), COL_NOTE)) {
+            _remplissage = true;
+            note->setText(QString());
+            _remplissage = false;
+        }
+    }
+    _compter();
+}
+
+QList<LigneSaisie> PanneauSaisie::lignes() const {
+    QList<LigneSaisie> r;
+    const auto texte = [this](int rang, int colonne) {
+        const QTableWidgetItem* i = grille->item(rang, colonne);
+        return i ? i->text() : QString();
+    };
+    for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        LigneSaisie l;
+        const QTableWidgetItem* premiere = grille->item(rang, 0);
+        l.eleve = premiere ? premiere->data(ROLE_ELEVE).toString() : QString();
+        l.nom_complet = texte(rang, 0);
+        l.matricule = texte(rang, 1);
+        l.valeur = texte(rang, COL_NOTE).trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+        const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
+        l.absent = absent && absent->checkState() == Qt::Checked;
+        l.appreciation = texte(rang, COL_APPRECIATION).trimmed();
+        r.append(l);
+    }
+    return r;
+}
+
+void PanneauSaisie::_compter() {
+    _minuteur_histogramme->start();
+    compte->setText(ligne_de_compte(lignes()));
+}
+
+void PanneauSaisie::_dessiner_l_histogramme() {
+    ecran::EcranMetier::vider(zone_histogramme);
+    if (!tableau || grille->rowCount() == 0) return;
+    QStringList valeurs;
+    for (const LigneSaisie& l : lignes())
+        if (!l.absent) valeurs << l.valeur;
+    const series::Donnees d = repartition_notes::histogramme_d_une_evaluation(valeurs, tableau->evaluation.bareme);
+    if (d.vide()) return;
+    auto* carte = new widgets::Carte(REPARTITION + bareme_court(tableau->evaluation.bareme) + QStringLiteral(")"));
+    const series::Couples couples = d.couples();
+    repartition_notes::Toile* toile =
+        repartition_notes::histogramme({couples.begin(), couples.end()}, QStringLiteral("Élèves"));
+    toile->chart()->setTitle(QString());
+    toile->setMinimumHeight(190);
+    toile->setMaximumHeight(210);
+    carte->ajouter(toile);
+    zone_histogramme->addWidget(carte);
+}
+
+void PanneauSaisie::_marquer(const QList<std::pair<QString, QString>>& refus) {
+    for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        QTableWidgetItem* premiere = grille->item(rang, 0);
+        const QString eleve = premiere ? premiere->data(ROLE_ELEVE).toString() : QString();
+        QString phrase;
+        for (const auto& [qui, texte] : refus)
+            if (qui == eleve) phrase = texte;
+        for (int c : {0, COL_NOTE})
+            if (QTableWidgetItem* i = grille->item(rang, c)) i->setToolTip(phrase);
+    }
+}
+
+void PanneauSaisie::enregistrer() {
+    if (!tableau || courante.isEmpty()) return;
+    const QList<LigneSaisie> lues = lignes();
+    const double bareme = tableau->evaluation.bareme;
+    const auto refus = verifier(lues, bareme);
+    _marquer(refus);
+    if (!refus.isEmpty()) {
+        const qsizetype n = refus.size();
+        ecran->dire(QString::number(n) + QStringLiteral(" note") + (n > 1 ? QStringLiteral("s") : QString()) +
+                        QStringLiteral(" hors barème (sur ") + bareme_court(bareme) +
+                        QStringLiteral(") : rien n'est envoyé tant qu'elles ne sont pas corrigées."),
+                    QStringLiteral("erreur"));
+        return;
+    }
+    if (!ecran->file || !ecran->client) return;
+    Json notes_ = Json::array(), ecrites = Json::array();
+    for (const LigneSaisie& l : lues) {
+        notes_.push_back(l.corps());
+        ecrites.push_back(l.ecrite());
+    }
+    api::envoi::Geste geste;
+    geste.libelle = QStringLiteral("Notes — ") + tableau->evaluation.titre;
+    geste.methode = QStringLiteral("POST");
+    geste.url = chemin_du_tableau(courante);
+    geste.corps = Json{{"notes", notes_}, {"lignes", ecrites}};
+    geste.identifiant = identifiant_operation(courante);
+    api::envoi::Resultat resultat;
+    try {
+        resultat = api::envoi::poser(*ecran->client, *ecran->file, geste);
+    } catch (const ErreurApi& e) {
+        QString detail;
+        if (e.corps.is_object()) {
+            const auto it = e.corps.find("erreurs");
+            if (it != e.corps.end() && it->is_object()) {
+                QList<std::pair<QString, QString>> du_serveur;
+                for (const auto& [cle, valeur] : it->items())
+                    du_serveur.append({json::qstring(cle), valeurs::texte(valeur)});
+                _marquer(du_serveur);
+            }
+            detail = valeurs::texte_ou_vide(e.corps, "detail");
+        }
+        ecran->dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail), QStringLiteral("erreur"));
+        return;
+    }
+    if (resultat.differe) {
+        tableau = TableauSaisie{tableau->evaluation, lues};
+        _dessiner_la_grille(false, true);
+        Q_EMIT ecran->reseau(false, QStringLiteral("gardé sur ce poste"));
+        Q_EMIT ecran->file_changee();
+        ecran->dire(resultat.libelle(), QStringLiteral("alerte"));
+    } else {
+        if (resultat.charge && resultat.charge->is_object()) {
+            tableau = TableauSaisie::depuis(*resultat.charge);
+            if (ecran->cache) {
+                const QString chemin = chemin_du_tableau(courante);
+                QString annee;
+                if (PAR_ANNEE().contains(chemin)) annee = valeurs::texte_de(annees::parametre(*ecran->client), "annee");
+                const QString partie =
+                    annee.isEmpty() ? ecran->client->ecole : ecran->client->ecole + QLatin1Char('|') + annee;
+                ecran->cache->poser(ecran->client->racine(), chemin, *resultat.charge, partie);
+            }
+        } else {
+            // An answer without the grid: what was typed is what the server took.
+            tableau = TableauSaisie{tableau->evaluation, lues};
+        }
+        _dessiner_la_grille(true, false);
+        Q_EMIT ecran->reseau(true, QString());
+        ecran->dire(resultat.libelle(), QStringLiteral("info"));
+    }
+    const QString gardee = courante;
+    relire(classe, matiere, periode);
+    // The list's redraw reopens nothing that is on screen; the drawn grid stays.
+    courante = gardee;
+}
+
+bool PanneauSaisie::_modifiable() const { return tableau && tableau->evaluation.modifiable; }
+
+widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position) {
+    if (menu_grille_) menu_grille_->deleteLater();
+    const QModelIndex index = grille->indexAt(position);
+    const int rang = index.isValid() ? index.row() : -1;
+    const int colonne = index.isValid() ? index.column() : -1;
+    auto* menu = new widgets::MenuContextuel(this);
+    menu_grille_ = menu;
+    if (rang < 0) return menu;
+    grille->setCurrentCell(rang, colonne);
+    const auto texte = [this](int r, int c) {
+        const QTableWidgetItem* i = grille->item(r, c);
+        return i ? i->text() : QString();
+    };
+    if (_modifiable()) {
+        const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
+        const bool coche = absent && absent->checkState() == Qt::Checked;
+        menu->geste(coche ? QStringLiteral("Marquer présent") : QStringLiteral("Marquer absent"),
+                    [this, rang] { basculer_l_absence(rang); });
+        menu->geste(QStringLiteral("Effacer la note"), [this, rang] { effacer(rang, COL_NOTE); },
+                    QStringLiteral("supprimer"), !texte(rang, COL_NOTE).isEmpty());
+        if (colonne == COL_NOTE || colonne == COL_APPRECIATION) {
+            const QString valeur = texte(rang, colonne).trimmed();
+            if (!valeur.isEmpty()) {
+                const QString etiquette = valeur.size() <= 24 ? valeur : valeur.left(23) + QStringLiteral("…");
+                menu->separer();
+                menu->geste(QStringLiteral("Remplir les vides avec « ") + etiquette + QStringLiteral(" »"),
+                            [this, colonne, valeur] { remplir(colonne, valeur, true); });
+                menu->geste(QStringLiteral("Remplir la colonne avec « ") + etiquette + QStringLiteral(" »"),
+                            [this, colonne, valeur] { remplir(colonne, valeur, false); });
+            }
+        }
+        menu->separer();
+        menu->geste(QStringLiteral("Enregistrer les notes"), [this] { bouton_enregistrer->click(); },
+                    QStringLiteral("enregistrer"), bouton_enregistrer->isEnabled());
+    }
+    menu->separer();
+    const QString cellule = texte(rang, colonne);
+    if (!cellule.isEmpty())
+        menu->geste(QStringLiteral("Copier « ") + cellule.left(24) + QStringLiteral(" »"),
+                    [cellule] { widgets::copier(cellule); });
+    menu->geste(QStringLiteral("Copier la grille"), [this] { widgets::copier(widgets::tsv(grille, std::nullopt, true)); });
+    return menu;
+}
+
+void PanneauSaisie::basculer_l_absence(int rang) {
+    QTableWidgetItem* absent = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, COL_ABSENT) : nullptr;
+    if (!absent || !_modifiable()) return;
+    absent->setCheckState(absent->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool PanneauSaisie::effacer(int rang, int colonne) {
+    if (!_modifiable() || (colonne != COL_NOTE && colonne != COL_APPRECIATION) || rang < 0 ||
+        rang >= grille->rowCount())
+        return false;
+    QTableWidgetItem* i = grille->item(rang, colonne);
+    if (!i) return false;
+    i->setText(QString());
+    return true;
+}
+
+void PanneauSaisie::remplir(int colonne, const QString& valeur, bool seulement_vides) {
+    if (!_modifiable()) return;
+    for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        QTableWidgetItem* i = grille->item(rang, colonne);
+        if (!i) continue;
+        if (colonne == COL_NOTE) {
+            const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
+            if (absent && absent->checkState() == Qt::Checked) continue;
+        }
+        if (seulement_vides && !i->text().trimmed().isEmpty()) continue;
+        i->setText(valeur);
     }
 }
 
@@ -364,6 +668,7 @@ void PanneauSaisie::vider_la_grille(const QString& message) {
     entete->setText(message);
     compte->clear();
     bouton_enregistrer->setEnabled(false);
+    _minuteur_histogramme->start();
 }
 
 void PanneauSaisie::nouvelle() {
@@ -513,6 +818,10 @@ bool EcranNotes::executer_commande(const QString& commande) {
         if (!saisie->bouton_enregistrer->isEnabled()) return false;
         saisie->bouton_enregistrer->click();
         return true;
+    }
+    if (commande == QStringLiteral("supprimer")) {
+        if (!saisie->grille->hasFocus()) return false;
+        return saisie->effacer(saisie->grille->currentRow(), saisie->grille->currentColumn());
     }
     return false;
 }

@@ -24,6 +24,9 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+class QVBoxLayout;
 
 namespace nombre {
 class ChampNombre;
@@ -64,6 +67,8 @@ inline const QStringList COLONNES_GRILLE = {QStringLiteral("Élève"), QStringLi
 inline constexpr int COL_NOTE = 2;
 inline constexpr int COL_ABSENT = 3;
 inline constexpr int COL_APPRECIATION = 4;
+// Every cell of a grid line carries its pupil's identifier under this role.
+inline constexpr int ROLE_ELEVE = Qt::UserRole + 61;
 
 // The evaluation types, (code, label), in the order offered.
 const QList<std::pair<QString, QString>>& TYPES();
@@ -75,6 +80,17 @@ inline const QString GRILLE_JAMAIS_LUE = QStringLiteral("Sans réseau, et cette 
 inline const QString CREER_HORS_LIGNE =
     QStringLiteral("Créer une évaluation demande le réseau — la saisie des notes, elle, se fait hors ligne. "
                    "Réessayez quand la connexion sera là.");
+inline const QString EN_ATTENTE = QStringLiteral(" · saisie gardée sur ce poste, en attente du réseau");
+inline const QString LUE_SANS_RESEAU = QStringLiteral(" · lue sans réseau");
+inline const QString VALIDEE = QStringLiteral("validée : les notes sont définitives");
+inline const QString VERROUILLEE = QStringLiteral("période verrouillée : les notes sont figées");
+inline const QString REPARTITION = QStringLiteral("Répartition des notes (sur ");
+
+// The scale in its shortest general form ("20", "12.5").
+QString bareme_court(double bareme);
+// « 25 notes saisies sur 28 · 1 absent »: marks entered (present pupils only), lines, absents.
+QString ligne_de_compte(const QList<api::enseignant::LigneSaisie>& lignes);
+
 inline const QString INTITULE_REQUIS = QStringLiteral("L'intitulé est requis.");
 
 class EcranNotes;
@@ -102,6 +118,26 @@ public:
     // Builds the list's right-click menu at a viewport position (shown at once unless offscreen).
     widgets::MenuContextuel* menu_de_la_liste(const QPoint& position);
 
+    // The grid read back exactly as shown: marks trimmed with a decimal point, appreciations
+    // trimmed, the mark of an absent line kept.
+    QList<api::enseignant::LigneSaisie> lignes() const;
+    // Checks the grid, then hands it whole to the write road under "notes:<evaluation>".
+    void enregistrer();
+    // A loaded grid whose evaluation the server still takes marks for.
+    bool _modifiable() const;
+    // The grid's right-click menu at a viewport position (built, not shown).
+    widgets::MenuContextuel* menu_de_la_grille(const QPoint& position);
+    void basculer_l_absence(int rang);
+    // Empties a mark or an appreciation; false (nothing changed) anywhere else.
+    bool effacer(int rang, int colonne);
+    // The same value on every present pupil (every pupil for the appreciation), or only where
+    // the cell is blank.
+    void remplir(int colonne, const QString& valeur, bool seulement_vides = false);
+
+    QVBoxLayout* zone_histogramme;
+    QTimer* _minuteur_histogramme;
+    bool _remplissage = false;
+
     EcranNotes* const ecran;
     std::optional<api::enseignant::Classe> classe;
     std::optional<api::enseignant::Matiere> matiere;
@@ -120,7 +156,13 @@ public:
 private:
     void _sur_selection();
     void _sur_creation(const api::enseignant::Evaluation& evaluation);
-    void _dessiner_la_grille();
+    void _dessiner_la_grille(bool en_ligne, bool en_attente);
+    void _sur_cellule(QTableWidgetItem* item);
+    void _marquer(const QList<std::pair<QString, QString>>& refus);
+    std::optional<QList<api::enseignant::LigneSaisie>> _lignes_en_attente(const QString& evaluation) const;
+    void _compter();
+    void _dessiner_l_histogramme();
+    QPointer<widgets::MenuContextuel> menu_grille_;
     QPointer<widgets::MenuContextuel> menu_;  // the list's last menu, replaced by the next
     int ouvertures_ = 0;                      // grids opened so far
 };
@@ -173,7 +215,8 @@ public:
     bool relire_apres_synchro() const override { return false; }
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
     // "nouveau" (Ctrl+N) and "enregistrer" (Ctrl+S), on the « Saisie » tab, when their button is
-    // enabled.
+    // enabled; "supprimer" (Delete) empties the grid's current mark or appreciation when the grid
+    // has the keyboard focus.
     bool executer_commande(const QString& commande) override;
     QAbstractButton* bouton(const QString& nom) const override;
     QComboBox* choix_classe() const override;
