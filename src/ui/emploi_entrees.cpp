@@ -103,7 +103,12 @@ void EcranEmploiDuTemps::_sur_creation(const QString& jour, const QString& heure
     }
 }
 
-void EcranEmploiDuTemps::nouveau(const QVariantMap&) {
+void EcranEmploiDuTemps::nouveau(const QVariantMap& defauts) {
+    // A row asked by another screen (values, or a row to open) keeps the resource screen's road.
+    if (!defauts.isEmpty()) {
+        ressource::EcranRessource::nouveau(defauts);
+        return;
+    }
     if (mode == QLatin1String("mois")) {
         _sur_creation(QStringLiteral("lundi"), QStringLiteral("08:00"));
         return;

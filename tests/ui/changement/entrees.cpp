@@ -218,6 +218,13 @@ TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
         if (c.classe) EXPECT_EQ(valeur(f, QStringLiteral("classe")), *c.classe);
         if (c.enseignant) EXPECT_EQ(valeur(f, QStringLiteral("enseignant")), *c.enseignant);
     }
+
+    // A row another screen asks to open keeps the resource screen's road: its own form.
+    Ecran e(b, QDate(2026, 1, 14));
+    e->nouveau(QVariantMap{{QStringLiteral("_ouvrir"), id_de(b.creneau["id"])}});
+    auto* f = dynamic_cast<emploi_souple::FormulaireCreneau*>(e->formulaire_ouvert());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(id_de(f->ligne["id"]), id_de(b.creneau["id"]));
 }
 
 TEST(EntreesEmploi, UneSeulePageEtSaFin) {
