@@ -156,7 +156,7 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     corps->insertWidget(2, legende);
 
     agenda = new calendrier::Agenda(nullptr, horloge_);
-    connect(agenda, &calendrier::Agenda::choisi, this, &EcranEmploiDuTemps::_sur_choix);
+    _brancher_les_entrees();
 
     auto* defilement_agenda = new QScrollArea();
     defilement_agenda->setWidgetResizable(true);
@@ -474,25 +474,6 @@ QString EcranEmploiDuTemps::_heures(const std::vector<Json>& cours) {
     long long minutes = 0;
     for (const Json& c : cours) minutes += duree(c);
     return en_heures(minutes);
-}
-
-// ==== rights and gestures ====
-
-void EcranEmploiDuTemps::_appliquer_droits() {
-    ressource::EcranRessource::_appliquer_droits();
-    // Run first by the resource screen's constructor, before the agenda exists.
-    if (!agenda) return;
-    // The right-click menu leads to the lesson change page, which has its module of its own:
-    // offered once that page is on this workstation.
-    agenda->ecriture = false;
-}
-
-void EcranEmploiDuTemps::_sur_choix(const Json& cours) {
-    QString creneau = texte(cours, "creneau");
-    if (creneau.isEmpty() && valeurs::vide(valeurs::champ(cours, "date"))) creneau = texte(cours, "id");
-    if (creneau.isEmpty()) return;
-    _selectionner(creneau);
-    courant = creneau;
 }
 
 // ==== legend ====

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -29,6 +30,9 @@ class ClientApi;
 
 namespace selecteur {
 class Selecteur;
+}
+namespace emploi_souple {
+class PageChangement;
 }
 
 namespace emploi {
@@ -86,7 +90,8 @@ public:
     QPushButton* bouton_ajout = nullptr;
     calendrier::Legende* legende = nullptr;
     calendrier::Agenda* agenda = nullptr;
-    QWidget* page_changement = nullptr;
+    // The change page opened last by this screen, finished or not; none once it is gone.
+    QPointer<emploi_souple::PageChangement> page_changement;
 
     QString mode = QStringLiteral("semaine");
     QDate reference;
@@ -134,8 +139,23 @@ public:
     // "1.5 h": the total of end minus start of the lessons (an unreadable time counts 0 minutes).
     static QString _heures(const std::vector<Json>& cours);
 
+    // ---- rights and lesson-change entry points (emploi_entrees.cpp) ----
+    // Whether the account may change the timetable (the right `scolarite`; everybody when no
+    // rights are known).
+    bool peut_changer() const;
     void _appliquer_droits() override;
+    // The weekly slot a lesson comes from: a dated lesson's `creneau`, a slot row's own `id`.
+    static QString _creneau_de(const Json& cours);
     void _sur_choix(const Json& cours);
+    void _sur_ouverture(const Json& cours);
+    void _sur_creation(const QString& jour, const QString& heure);
+    // "Nouveau" and the command `nouveau`: a new weekly slot on the viewed weekday at 08:00.
+    void nouveau(const QVariantMap& defauts = {}) override;
+    void changer_le_cours(const Json& cours);
+    void ajouter_un_cours(const std::optional<QDate>& jour = std::nullopt, const QString& heure = {});
+    void _ouvrir_page(emploi_souple::PageChangement* page);
+    void _modifier_le_creneau(const QString& identifiant);
+    void _sur_changement(const QString& message, bool differe);
 
     QDate aujourdhui() const;
 
@@ -143,6 +163,7 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 
 private:
+    void _brancher_les_entrees();
     void _remplir(selecteur::Selecteur* choix, const QString& nom, const QString& cle, const QString& tous,
                   const QString& ecole);
     QStringList annees_lues() const;

@@ -121,8 +121,9 @@ TEST(EcranEmploi, ConstructionAvantToutChargement) {
     }
     EXPECT_EQ(e->redessins, 1);
     EXPECT_TRUE(e->_choix_classe->count() == 0 && !e->_filtre_pose);
-    // The exports are offered; the added lesson comes with its own module.
-    EXPECT_TRUE(!e->bouton_pdf_agenda->isHidden() && !e->bouton_ics->isHidden() && e->bouton_ajout->isHidden());
+    // The exports are offered; adding a lesson is open while no rights are known.
+    EXPECT_TRUE(!e->bouton_pdf_agenda->isHidden() && !e->bouton_ics->isHidden());
+    EXPECT_FALSE(e->bouton_ajout->isHidden());
 
     // Loaded and shown, the table and the search box stay out of sight.
     e->setAttribute(Qt::WA_DontShowOnScreen);
