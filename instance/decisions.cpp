@@ -7,6 +7,7 @@
 #include "ressources.h"
 #include "temps.h"
 #include "texte.h"
+#include "valeurs.h"
 
 #include <QString>
 #include <QStringList>
@@ -307,7 +308,7 @@ std::map<std::string, Regle> regles() {
     // Lessons: the head of school life validates or rejects what the teacher entered.
     r["/seances/{id}/valider/"] = [](Contexte& c) {
         const bool change =
-            passer(c, "statut", "validee", {"saisie"}, "Cette séance a été rejetée : elle ne se valide plus.");
+            passer(c, "statut", "valide", {"saisie"}, "Cette séance a été rejetée : elle ne se valide plus.");
         if (change) {
             (*c.ligne)["validee_le"] = aujourdhui(c.s);
             (*c.ligne)["validee_par"] = c.compte.identifiant;
@@ -318,7 +319,12 @@ std::map<std::string, Regle> regles() {
         const bool change =
             passer(c, "statut", "rejetee", {"saisie"}, "Cette séance est validée : elle ne se rejette plus.");
         if (change) {
-            (*c.ligne)["motif_rejet"] = texte(c.corps, "motif");
+            std::string motif = texte(c.corps, "motif");
+            const auto blanc = [](unsigned char x) { return x == ' ' || (x >= '\t' && x <= '\r'); };
+            while (!motif.empty() && blanc(static_cast<unsigned char>(motif.back()))) motif.pop_back();
+            std::size_t debut = 0;
+            while (debut < motif.size() && blanc(static_cast<unsigned char>(motif[debut]))) ++debut;
+            (*c.ligne)["motif_rejet"] = motif.substr(debut);
             (*c.ligne)["rejetee_le"] = aujourdhui(c.s);
         }
         return la_ligne(c, change);
@@ -506,16 +512,22 @@ std::map<std::string, Regle> regles() {
 
     r["/ressources/ecritures/{id}/valider/"] = [](Contexte& c) {
         if (cle(*c.ligne, "statut") != "validee") {
+            // In cents: the journal's amounts travel as decimal texts ("1500.50").
+            const auto centimes = [](const Json& v) {
+                return static_cast<long long>(std::llround(valeurs::reel(v).value_or(0.0) * 100.0));
+            };
             long long debit = 0, credit = 0;
             for (const Json& l : cle(*c.ligne, "lignes").is_array() ? cle(*c.ligne, "lignes") : Json::array()) {
-                debit += entier(cle(l, "debit")).value_or(0);
-                credit += entier(cle(l, "credit")).value_or(0);
+                debit += centimes(cle(l, "debit"));
+                credit += centimes(cle(l, "credit"));
             }
+            debit /= 100;
+            credit /= 100;
             if (debit != credit)
                 throw refus::simple(409, "Cette écriture n'est pas équilibrée (débit " + std::to_string(debit) +
                                              ", crédit " + std::to_string(credit) + ") : elle ne se valide pas.");
         }
-        const bool change = passer(c, "statut", "validee", {"brouillon", nullptr}, "");
+        const bool change = passer(c, "statut", "validee", {"brouillard", "brouillon", nullptr}, "");
         if (change)
             (*c.ligne)["validee_le"] = aujourdhui(c.s);
         return la_ligne(c, change);
@@ -1001,7 +1013,7 @@ void semer_les_decisions(Services& s) {
                 if (jours[d] < debut)
                     continue;
                 const Json& cr = *leurs[(k + d) % leurs.size()];
-                const char* statut = d < 2 ? "saisie" : (d == 4 && k == 1) ? "rejetee" : "validee";
+                const char* statut = d < 2 ? "saisie" : (d == 4 && k == 1) ? "rejetee" : "valide";
                 Json seance = {{"id", nouvel_identifiant()},
                                {"date", jours[d]},
                                {"heure_debut", cle(cr, "heure_debut")},
@@ -1115,27 +1127,7 @@ void semer_les_decisions(Services& s) {
             }
         }
 
-        // Journal entries: drafts, validated ones, one already reversed.
-        const long long montants[] = {75000, 120000, 18500, 250000, 42000};
-        const char* const libelles[] = {"Achat de fournitures", "Loyer du mois", "Frais bancaires",
-                                        "Versement des frais de scolarité", "Réparation des tables-bancs"};
-        for (int k = 0; k < 5; ++k) {
-            const long long m = montants[k];
-            ecrire(s, "ecritures",
-                   Json{{"id", nouvel_identifiant()},
-                        {"date", jours[static_cast<std::size_t>(k) % jours.size()]},
-                        {"numero_piece", "PC-" + std::to_string(rang_ecole + 1) + "-" + std::to_string(100 + k)},
-                        {"journal", k == 3 ? journal_caisse : journal_od},
-                        {"libelle", libelles[k]},
-                        {"reference", ""},
-                        {"lignes", Json::array({Json{{"compte", k == 3 ? "571" : "605"}, {"debit", m}, {"credit", 0}},
-                                                Json{{"compte", k == 3 ? "411" : "521"}, {"debit", 0}, {"credit", m}}})},
-                        {"statut", k < 2 ? "brouillon" : "validee"},
-                        {"automatique", false},
-                        {"saisi_par_nom", "Aïssata Konaté"},
-                        {"annee_scolaire", annee},
-                        {"ecole", ecole}});
-        }
+        // The journal entries are the school's journal, seeded with its accounts.
 
         // Mobile-money transactions: three waiting, two passed, one failed.
         for (int k = 0; k < 6; ++k) {

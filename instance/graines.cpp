@@ -1126,7 +1126,7 @@ private:
                     // 0: both inside; 1: opening inside, closing outside; 2: opening outside
                     // alone; 3: no check-in at all.
                     const int cas = rang % 4;
-                    std::string statut = "validee";
+                    std::string statut = "valide";
                     if (cas != 3) {
                         const double loin = cas == 2 ? rayon * 3.0 + b.entre(0, 400) : b.entre(10, static_cast<int>(rayon * 6 / 10));
                         const auto [la, lo] = vers(loin, b.entre(0, 359));

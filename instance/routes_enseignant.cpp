@@ -585,39 +585,6 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
     }
 }
 
-// POST /seances/<id>/valider/ and /seances/<id>/rejeter/ ({"motif": ...}): the school office
-// judges a session a teacher declared. A validated session carries the state "valide", the one
-// the text book reads; a rejection says why.
-Reponse juger_la_seance(Services& s, const Requete& requete, bool valider) {
-    const std::string id = requete.segment("id");
-    const auto lue = s.lignes.lire("seances", id);
-    if (!lue || !requete.compte->dans_le_perimetre(champ(*lue, "ecole")))
-        throw refus::simple(404, "Aucune séance « " + id + " ».");
-    const auto& droits = requete.compte->droits;
-    if (!requete.compte->acces_total && droits && !parmi(*droits, "scolarite"))
-        throw refus::simple(403, "Valider ou rejeter une séance demande le droit de scolarité.");
-    Json ligne = *lue;
-    if (valider) {
-        ligne["statut"] = "valide";
-        ligne["motif_rejet"] = "";
-    } else {
-        const Json corps = requete.objet_ou_vide();
-        std::string motif = texte(corps, "motif");
-        const auto blanc = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        while (!motif.empty() && blanc(static_cast<unsigned char>(motif.back())))
-            motif.pop_back();
-        std::size_t debut = 0;
-        while (debut < motif.size() && blanc(static_cast<unsigned char>(motif[debut])))
-            ++debut;
-        motif.erase(0, debut);
-        if (motif.empty())
-            throw refus::champs(Json{{"motif", Json::array({"Dites pourquoi la séance est rejetée."})}});
-        ligne["statut"] = "rejetee";
-        ligne["motif_rejet"] = motif;
-    }
-    poser(s, "seances", std::move(ligne), false);
-    return Reponse::json(200, s.lignes.lire("seances", id).value_or(Json::object()));
-}
 } // namespace
 
 namespace enseignant {
@@ -892,10 +859,6 @@ void enseignant(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/classes/{id}/eleves/", [&s](Requete& requete) { return eleves(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/appel/", [&s](Requete& requete) { return appel(s, requete); });
     routeur.ajouter("POST", "/classes/{id}/appel/", [&s](Requete& requete) { return cloturer_appel(s, requete); });
-    routeur.ajouter("POST", "/seances/{id}/valider/",
-                    [&s](Requete& requete) { return juger_la_seance(s, requete, true); });
-    routeur.ajouter("POST", "/seances/{id}/rejeter/",
-                    [&s](Requete& requete) { return juger_la_seance(s, requete, false); });
 }
 
 } // namespace routes

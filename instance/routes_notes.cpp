@@ -638,7 +638,7 @@ Reponse recap(Services& s, Requete& requete) {
         if (texte(se, "date").rfind(prefixe, 0) != 0)
             continue;
         const std::string statut = texte(se, "statut");
-        Cumul& c = par[statut == "validee" ? "validee" : statut == "rejetee" ? "rejetee" : "en_attente"];
+        Cumul& c = par[statut == "valide" ? "validee" : statut == "rejetee" ? "rejetee" : "en_attente"];
         ++c.seances;
         c.heures += duree(se);
     }
@@ -823,13 +823,14 @@ void semer_notes(Services& s, const Json& profil) {
     double hebdo = 0;
     for (const Json& c : creneaux)
         hebdo += duree(c);
-    for (std::string d = depart; d <= jour; d = decaler(d, 1)) {
+    // Sessions are declared once given: none today.
+    for (std::string d = depart; d < jour; d = decaler(d, 1)) {
         const int js = jour_de_semaine(d);
         for (const Json& c : creneaux) {
             if (texte(c, "jour") != JOURS[js])
                 continue;
             const bool ancienne = d <= decaler(jour, -7);
-            const std::string statut = !ancienne ? "saisie" : ++rang % 9 == 0 ? "rejetee" : "validee";
+            const std::string statut = !ancienne ? "saisie" : ++rang % 9 == 0 ? "rejetee" : "valide";
             Json seance{{"id", nouvel_identifiant()},
                         {"classe", champ(c, "classe")},
                         {"matiere", champ(c, "matiere")},
@@ -837,10 +838,11 @@ void semer_notes(Services& s, const Json& profil) {
                         {"date", d},
                         {"heure_debut", texte(c, "heure_debut")},
                         {"heure_fin", texte(c, "heure_fin")},
+                        {"contenu_traite", "Séance du " + d},
                         {"statut", statut},
                         {"annee_scolaire", champ(c, "annee_scolaire")},
                         {"ecole", champ(c, "ecole")}};
-            if (statut == "validee")
+            if (statut == "valide")
                 validees[d.substr(0, 7)] += duree(seance);
             poser(s, "seances", std::move(seance));
         }

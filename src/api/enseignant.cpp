@@ -116,7 +116,9 @@ std::pair<Json, Provenance> _lire(api::client::ClientApi& client, cache::Cache* 
         for (const auto& [cle, valeur] : *params)
             if (annee.isEmpty() || cle != QLatin1String("annee")) envoyes.emplace_back(cle, valeur);
     if (!annee.isEmpty()) envoyes.emplace_back(QStringLiteral("annee"), annee);
-    const QString partie = annee.isEmpty() ? client.ecole : client.ecole + QLatin1Char('|') + annee;
+    // The account is the same whatever school is viewed: kept once, where the sign-in kept it.
+    const QString ecole = chemin == QLatin1String("/moi/") ? QString() : client.ecole;
+    const QString partie = annee.isEmpty() ? ecole : ecole + QLatin1Char('|') + annee;
     const bool gardable = cache && (!params || params->empty());
     Json charge;
     try {

@@ -436,7 +436,7 @@ void Espace::_basculer_mode() {
     Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
 }
 
-bool Espace::a_le_choix_de_l_ecole() const { return selecteur != nullptr; }
+bool Espace::a_le_choix_de_l_ecole() const { return selecteur != nullptr && compte.has_value(); }
 
 QList<annees::AnneeRegardee> Espace::annees_a_choisir() const {
     if (_annee_au_choix()) return _annees_proposees;

@@ -363,7 +363,10 @@ TEST_F(NotesEnseignant, recapitulatif_refait_des_seances_et_fiches_relues_hors_l
             const QTime de = QTime::fromString(id(s["heure_debut"]).left(5), QStringLiteral("HH:mm"));
             const QTime a = QTime::fromString(id(s["heure_fin"]).left(5), QStringLiteral("HH:mm"));
             const QString statut = id(s["statut"]);
-            heures[statut == QStringLiteral("saisie") ? QStringLiteral("en_attente") : statut] += de.secsTo(a) / 3600.0;
+            const QString cle = statut == QStringLiteral("saisie")  ? QStringLiteral("en_attente")
+                                : statut == QStringLiteral("valide") ? QStringLiteral("validee")
+                                                                     : statut;
+            heures[cle] += de.secsTo(a) / 3600.0;
         }
         return heures;
     };

@@ -104,11 +104,11 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
          "Cette transaction est confirmée : elle ne se rejette plus."},
         {QStringLiteral("transactions-wave"), "statut", "en_attente", QStringLiteral("confirmer"), Json::object(), 200,
          "reussie"},
-        {QStringLiteral("ecritures"), "statut", "brouillon", QStringLiteral("contre-passer"), Json::object(), 409,
+        {QStringLiteral("ecritures"), "statut", "brouillard", QStringLiteral("contre-passer"), Json::object(), 409,
          "Seule une écriture validée se contre-passe : un brouillon se corrige ou se supprime."},
-        {QStringLiteral("ecritures"), "statut", "brouillon", QStringLiteral("valider"), Json::object(), 200, "validee"},
+        {QStringLiteral("ecritures"), "statut", "brouillard", QStringLiteral("valider"), Json::object(), 200, "validee"},
         {QStringLiteral("ventes"), "statut", "payee", QStringLiteral("annuler"), Json::object(), 200, "annulee"},
-        {QStringLiteral("seances"), "statut", "validee", QStringLiteral("rejeter"), Json{{"motif", "x"}}, 409,
+        {QStringLiteral("seances"), "statut", "valide", QStringLiteral("rejeter"), Json{{"motif", "x"}}, 409,
          "Cette séance est validée : elle ne se rejette plus."},
     };
     for (const Cas& c : cas) {

@@ -154,10 +154,10 @@ TEST(Instance, valider_trois_seances_hors_ligne_puis_le_rejeu) {
     EXPECT_EQ(p.file->nombre(), 0);
     for (const QString& id : trois) {
         const Json serveur = p.sur_l_instance(QStringLiteral("seances"), id);
-        EXPECT_EQ(valeurs::texte_de(serveur, "statut"), QStringLiteral("validee"));
+        EXPECT_EQ(valeurs::texte_de(serveur, "statut"), QStringLiteral("valide"));
         EXPECT_EQ(valeurs::texte_de(serveur, "validee_par"), demo().identifiant());
         const Json ligne = p.banc.miroir->lire(QStringLiteral("seances"), id).value_or(Json());
-        EXPECT_EQ(valeurs::texte_de(ligne, "statut"), QStringLiteral("validee"));
+        EXPECT_EQ(valeurs::texte_de(ligne, "statut"), QStringLiteral("valide"));
         EXPECT_NE(valeurs::champ(ligne, "_local"), Json(true));
     }
     // A replayed decision answers the row as it stands.
@@ -217,7 +217,8 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
     auto e = p.ecran(QStringLiteral("devoirs"));
     QString devoir;
     for (const Json& l : e->lignes)
-        if (valeurs::texte_de(l, "type_devoir") == QLatin1String("maison") && valeurs::champ(l, "nb_remises") != Json(0)) {
+        if (valeurs::texte_de(l, "type_devoir") == QLatin1String("maison") &&
+            valeurs::entier(valeurs::champ(l, "nb_remises")).value_or(0) > 0) {
             devoir = valeurs::texte_de(l, "id");
             break;
         }
@@ -345,7 +346,7 @@ TEST(Instance, sans_le_droit_et_refus_au_milieu_d_une_serie) {
     EXPECT_EQ(direction->bandeau->texte(),
               QStringLiteral("L'établissement a répondu : Cette séance a été rejetée : elle ne se valide plus."));
     EXPECT_EQ(valeurs::texte_de(p.banc.miroir->lire(QStringLiteral("seances"), trois[0]).value_or(Json()), "statut"),
-              QStringLiteral("validee"));
+              QStringLiteral("valide"));
     EXPECT_EQ(valeurs::texte_de(p.sur_l_instance(QStringLiteral("seances"), trois[2]), "statut"), QStringLiteral("saisie"));
     EXPECT_EQ(p.file->nombre(), 0);
     // No summary, no reload: the selection stays.

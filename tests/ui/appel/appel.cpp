@@ -98,7 +98,8 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
 
     // The school office's list refused to the teacher: his own classes, in the server's order.
     QStringList attendues;
-    for (const auto& c : api::enseignant::enseignement(client).first.classes) attendues << c.nom;
+    for (const auto& c : api::enseignant::enseignement(client).first.classes)
+        attendues << api::etablissement::ClasseBreve{c.identifiant, c.nom, c.ecole}.libelle();
     QStringList listees;
     for (int i = 0; i < e->choix_classe_->count(); ++i) listees << e->choix_classe_->itemText(i);
     EXPECT_EQ(listees, attendues);
@@ -167,7 +168,8 @@ struct Brut : ::testing::Test {
     soutien::ServeurLocal serveur;
     int statut_cloture = 200;
     std::string reponse_cloture = "[]";
-    Brut() {
+    // The handlers, then the start: the client below takes the port the server was given.
+    QString preparer() {
         serveur.serveur.Get("/api/v1/classes-etablissement/", [](const httplib::Request&, httplib::Response& r) {
             r.status = 403;
             r.set_content(R"({"detail": "Réservé au personnel."})", "application/json");
@@ -189,16 +191,17 @@ struct Brut : ::testing::Test {
             r.set_content(reponse_cloture, "application/json");
         });
         serveur.demarrer();
+        return serveur.adresse() + QStringLiteral("/api/v1");
     }
-    api::client::ClientApi client{serveur.adresse() + QStringLiteral("/api/v1"),
-                                  api::client::Jetons(QStringLiteral("acces"))};
+    api::client::ClientApi client{preparer(), api::client::Jetons(QStringLiteral("acces"))};
 };
 
 TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     Poste poste;
     auto e = poste.ecran(client);
     e->charger();
-    ASSERT_EQ(e->tableau->rowCount(), 2);
+    ASSERT_EQ(e->tableau->rowCount(), 2) << e->bandeau->texte().toStdString() << " | "
+                                         << e->entete->sous_titre->text().toStdString();
     EXPECT_EQ(e->tableau->item(1, appel::COL_NOTE)->text(), QStringLiteral("Absence justifiée"));
     EXPECT_EQ(e->compte->text(), QStringLiteral("1 présent · 1 retard"));
 

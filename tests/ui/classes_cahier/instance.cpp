@@ -58,7 +58,9 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
     for (const Json& s : toutes) {
         const QString statut = valeurs::texte_de(s, "statut");
         ++par_statut[statut];
-        classes.insert(id_de(s["classe"]));
+        // The text book's sessions (their chapter from the syllabus or typed) are of his classes.
+        if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty() || !valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty())
+            classes.insert(id_de(s["classe"]));
         EXPECT_LT(valeurs::texte_de(s, "date"), aujourdhui);
         EXPECT_FALSE(valeurs::texte_de(s, "contenu_traite").isEmpty());
         if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty())
@@ -85,10 +87,14 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
 
     // The head validates a declared session: "valide", which the text book then counts.
     const Json* declaree = nullptr;
+    const Json* autre = nullptr;
     for (const Json& s : toutes)
-        if (valeurs::texte_de(s, "statut") == QStringLiteral("saisie"))
+        if (valeurs::texte_de(s, "statut") == QStringLiteral("saisie")) {
+            autre = declaree;
             declaree = &s;
+        }
     ASSERT_NE(declaree, nullptr);
+    ASSERT_NE(autre, nullptr);
     const QString id = id_de((*declaree)["id"]);
     const QString classe = id_de((*declaree)["classe"]);
     const qsizetype avant = cahier::cahier_de_textes(toutes, classe).size();
@@ -101,16 +107,16 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
     const std::vector<Json> apres = seances();
     EXPECT_EQ(cahier::cahier_de_textes(apres, classe).size(), avant + 1);
 
-    // A rejection says why; without a reason it is refused field by field.
+    // A validated session is not rejected any more; another declared one is, its reason trimmed.
     const QString rejeter = QStringLiteral("/seances/") + id + QStringLiteral("/rejeter/");
-    const auto sans_motif = instance.appeler(QStringLiteral("POST"), rejeter, Json{{"motif", "  "}}, jeton);
-    EXPECT_EQ(sans_motif.statut, 400);
-    EXPECT_EQ(sans_motif.json["champs"]["motif"][0], "Dites pourquoi la séance est rejetée.");
-    const auto rejet = instance.appeler(QStringLiteral("POST"), rejeter, Json{{"motif", " Contenu absent. "}}, jeton);
+    EXPECT_EQ(instance.appeler(QStringLiteral("POST"), rejeter, Json{{"motif", "x"}}, jeton).statut, 409);
+    const QString rejeter_l_autre = QStringLiteral("/seances/") + id_de((*autre)["id"]) + QStringLiteral("/rejeter/");
+    const auto rejet =
+        instance.appeler(QStringLiteral("POST"), rejeter_l_autre, Json{{"motif", " Contenu absent. "}}, jeton);
     ASSERT_EQ(rejet.statut, 200);
     EXPECT_EQ(rejet.json["statut"], "rejetee");
     EXPECT_EQ(rejet.json["motif_rejet"], "Contenu absent.");
-    EXPECT_EQ(cahier::cahier_de_textes(seances(), classe).size(), avant);
+    EXPECT_EQ(cahier::cahier_de_textes(seances(), classe).size(), avant + 1);
 
     // The teacher may not judge; an unknown session is not found.
     const auto refus =

@@ -117,7 +117,8 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->recents, QStringList{code});
     EXPECT_EQ(espace->code_courant(), code);
     EXPECT_TRUE(espace->_rejeu_en_cours);
-    EXPECT_TRUE(espace->_etait_en_ligne);
+    // The home screen read the account from what was kept, without answer: it said so.
+    EXPECT_FALSE(espace->_etait_en_ligne);
 }
 
 // What the screens say reaches the workspace; each key is bound once, or no shortcut would fire.

@@ -38,8 +38,9 @@ QStringList lecture(const widgets::MenuContextuel& menu) {
 
 TEST(Espace, les_commandes_pour_cette_personne_et_cette_annee) {
     Demo& poste = direction();
-    poste.client->annee = annees::AnneeRegardee{.libelle = QStringLiteral("2019-2020"), .cloturee = true};
     auto espace = poste.espace();
+    // A closed year viewed (set after the workspace, whose year selector settles the year it opens on).
+    poste.client->annee = annees::AnneeRegardee{.libelle = QStringLiteral("2019-2020"), .cloturee = true};
     const QList<commandes::Commande> toutes = espace->commandes();
     const QStringList liste = ids(toutes);
     int figees = 0, gestes = 0, apres_des_actions_de_ligne = 0;

@@ -157,7 +157,8 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
         ASSERT_TRUE(e->_dernier_rapport.has_value());
         EXPECT_EQ(e->_dernier_rapport->envoyees, 1);
         EXPECT_EQ(fenetre.file->nombre(), 0);
-        EXPECT_TRUE(lien(e).contains(QStringLiteral("En ligne · "))) << lien(e).toStdString();
+        // Online again (the open screen, reloaded by the synchronisation, may have said its own source since).
+        EXPECT_TRUE(lien(e).contains(QStringLiteral("En ligne"))) << lien(e).toStdString();
         const Json lu = instance.appeler(QStringLiteral("GET"), eleve.chemin, nullptr, instance.jeton()).json;
         EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]), indice == Indice::requete ? QStringLiteral("Kindia")
                                                                                    : QStringLiteral("Labé"));
