@@ -17,8 +17,6 @@
 
 namespace graphiques {
 
-namespace {
-
 QString ton_de(const theme::Theme& t, const QString& ton) {
     if (ton == QLatin1String("ok")) return t.ok;
     if (ton == QLatin1String("alerte")) return t.alerte;
@@ -26,6 +24,8 @@ QString ton_de(const theme::Theme& t, const QString& ton) {
     if (ton == QLatin1String("texte_faible")) return t.texte_faible;
     return t.accent;
 }
+
+namespace {
 
 QString grouper(const QString& chiffres) {
     const QChar espace(0x202F);
@@ -66,23 +66,11 @@ QString montant_long(double valeur) {
     return r;
 }
 
-QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* theme_, int hauteur,
-                const QString& unite, double largeur, const QString& ton) {
-    const theme::Theme& t = theme_ ? *theme_ : theme::Theme::actuel();
-    auto* ensemble = new QBarSet(titre);
-    QStringList categories;
-    double plus_haut = 0.0;
-    for (const auto& [libelle, valeur] : serie) {
-        ensemble->append(valeur);
-        categories << libelle;
-        plus_haut = std::max(plus_haut, valeur);
-    }
-    ensemble->setColor(theme::couleur(ton_de(t, ton)));
-    ensemble->setBorderColor(theme::couleur(ton_de(t, ton)));
+QChartView* vue_en_barres(QBarSet* ensemble, const QStringList& categories, double plus_haut, const QString& titre,
+                          double largeur, const theme::Theme& t) {
     auto* barres_ = new QBarSeries;
     barres_->append(ensemble);
     barres_->setBarWidth(largeur);
-
     auto* chart = new QChart;
     chart->addSeries(barres_);
     chart->setTitle(titre);
@@ -104,10 +92,26 @@ QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* th
     y->setGridLineColor(theme::couleur(t.bord_faible));
     chart->addAxis(y, Qt::AlignLeft);
     barres_->attachAxis(y);
-
     auto* vue = new QChartView(chart);
     vue->setObjectName(QStringLiteral("Graphique"));
     vue->setRenderHint(QPainter::Antialiasing);
+    return vue;
+}
+
+QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* theme_, int hauteur,
+                const QString& unite, double largeur, const QString& ton) {
+    const theme::Theme& t = theme_ ? *theme_ : theme::Theme::actuel();
+    auto* ensemble = new QBarSet(titre);
+    QStringList categories;
+    double plus_haut = 0.0;
+    for (const auto& [libelle, valeur] : serie) {
+        ensemble->append(valeur);
+        categories << libelle;
+        plus_haut = std::max(plus_haut, valeur);
+    }
+    ensemble->setColor(theme::couleur(ton_de(t, ton)));
+    ensemble->setBorderColor(theme::couleur(ton_de(t, ton)));
+    QChartView* vue = vue_en_barres(ensemble, categories, plus_haut, titre, largeur, t);
     vue->setFixedHeight(hauteur);
     vue->setProperty("titre", titre);
     vue->setProperty("unite", unite);

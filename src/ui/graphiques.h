@@ -82,6 +82,14 @@ public:
     QHBoxLayout* disposition;
 };
 
+// The colour text of a tone name of the theme ("ok", "alerte", "erreur", "texte_faible"; the accent
+// otherwise).
+QString ton_de(const theme::Theme& t, const QString& ton);
+// The frame every bar chart shares: `ensemble` over `categories`, the value axis up to a tenth
+// above `plus_haut`, in the theme's colours, titled, without legend.
+QChartView* vue_en_barres(QBarSet* ensemble, const QStringList& categories, double plus_haut, const QString& titre,
+                          double largeur, const theme::Theme& t);
+
 // A whole amount as digits grouped by three with a narrow no-break space (U+202F); an amount with
 // a fraction with two decimals after a decimal comma.
 QString montant_long(double valeur);

@@ -1,5 +1,6 @@
 #include "ui/repartition_notes.h"
 
+#include "ui/graphiques.h"
 #include "ui/theme.h"
 #include "valeurs.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 double deux_decimales(double v) { return std::round(v * 100.0) / 100.0; }
 
-QString ton_de(const theme::Theme& t, const QString& ton) {
-    if (ton == QLatin1String("ok")) return t.ok;
-    if (ton == QLatin1String("alerte")) return t.alerte;
-    if (ton == QLatin1String("erreur")) return t.erreur;
-    return t.accent;
-}
 
 }  // namespace
 
@@ -71,37 +66,9 @@ Toile* histogramme(const std::vector<std::pair<QString, double>>& serie, const Q
         bas << libelle.section(QStringLiteral("–"), 0, 0);
         plus_haut = std::max(plus_haut, valeur);
     }
-    ensemble->setColor(theme::couleur(ton_de(t, ton)));
+    ensemble->setColor(theme::couleur(graphiques::ton_de(t, ton)));
     ensemble->setBorderColor(theme::couleur(t.fond_2));
-    auto* barres = new QBarSeries;
-    barres->append(ensemble);
-    barres->setBarWidth(0.95);
-
-    auto* chart = new QChart;
-    chart->addSeries(barres);
-    chart->setTitle(titre);
-    chart->setTitleBrush(theme::couleur(t.texte));
-    chart->setBackgroundBrush(theme::couleur(t.fond_2));
-    chart->setBackgroundRoundness(0);
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    auto* x = new QBarCategoryAxis;
-    x->append(bas);
-    x->setLabelsBrush(theme::couleur(t.texte_faible));
-    x->setGridLineVisible(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    barres->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setRange(0.0, plus_haut > 0 ? plus_haut * 1.1 : 1.0);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setLabelsBrush(theme::couleur(t.texte_faible));
-    y->setGridLineColor(theme::couleur(t.bord_faible));
-    chart->addAxis(y, Qt::AlignLeft);
-    barres->attachAxis(y);
-
-    auto* vue = new QChartView(chart);
-    vue->setObjectName(QStringLiteral("Graphique"));
-    vue->setRenderHint(QPainter::Antialiasing);
+    QChartView* vue = graphiques::vue_en_barres(ensemble, bas, plus_haut, titre, 0.95, t);
     vue->setProperty("titre", titre);
     vue->setProperty("unite", unite);
     vue->setProperty("classes", classes);
