@@ -13,8 +13,12 @@
 #include "json.h"
 #include "miroir.h"
 #include "soutien/soutien.h"
+#include "ui/chargement.h"
 #include "ui/espace.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 namespace navigation_tests {
@@ -39,7 +43,14 @@ class Banc {
 public:
     Banc() {
         client = std::make_unique<api::client::ClientApi>(
-            RACINE, std::nullopt, [](const api::client::Requete&) -> api::client::Reponse {
+            RACINE, std::nullopt, [this](const api::client::Requete&) -> api::client::Reponse {
+                // Held, the synchronisation's own requests wait until the bench lets them go (or
+                // the thread is asked to stop): its end cannot slip in before the test looks.
+                if (retenir_la_synchro && qobject_cast<chargement::Synchronisation*>(QThread::currentThread())) {
+                    QDeadlineTimer limite(30000);
+                    while (!liberee && !limite.hasExpired() && !QThread::currentThread()->isInterruptionRequested())
+                        QThread::msleep(5);
+                }
                 throw HorsLigne(QStringLiteral("Connexion refusée."));
             });
         capacites.revision = 40;
@@ -64,12 +75,20 @@ public:
                                                                 {"id": 2, "nom": "Université", "cycles": ["5"]}])"));
     }
 
+    // A held synchronisation is let go, and every kept thread ended, before the client goes.
+    ~Banc() {
+        liberee = true;
+        chargement::arreter_tous();
+    }
+
     std::unique_ptr<espace::Espace> construire(espace::OptionsEspace options = {}) {
         options.dossier = dossier.chemin();
         return std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(),
                                                 miroir.get(), nullptr, std::move(options));
     }
 
+    std::atomic<bool> retenir_la_synchro{false};
+    std::atomic<bool> liberee{false};
     soutien::DossierTemporaire dossier;
     std::unique_ptr<api::client::ClientApi> client;
     capacites::Capacites capacites;

@@ -29,6 +29,7 @@ QStringList codes_de(const QList<menu::Entree>& entrees) {
 
 TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     Banc banc;
+    banc.retenir_la_synchro = true;
     banc.remplir();
     auto espace = banc.construire();
 
