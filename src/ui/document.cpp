@@ -40,8 +40,9 @@ QString dossier_des_documents(const QString& dossier, const QString& compte) {
     return d;
 }
 
-QString nom_de_la_copie(const QString& chemin) {
-    const QByteArray empreinte = QCryptographicHash::hash(chemin.toUtf8(), QCryptographicHash::Sha256).toHex();
+QString nom_de_la_copie(const QString& chemin, const QString& ecole) {
+    const QString cle = ecole.isEmpty() ? chemin : ecole + QLatin1Char('\n') + chemin;
+    const QByteArray empreinte = QCryptographicHash::hash(cle.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QStringLiteral("document-") + QString::fromLatin1(empreinte.left(32)) + QStringLiteral(".pdf");
 }
 
@@ -65,9 +66,10 @@ void creer_le_dossier(const QString& dossier) {
 
 }  // namespace
 
-QString obtenir(api::client::ClientApi& client, const QString& dossier, const QString& chemin, const QString& compte) {
+QString obtenir(api::client::ClientApi& client, const QString& dossier, const QString& chemin, const QString& compte,
+                const QString& ecole) {
     const QString dossier_ = dossier_des_documents(dossier, compte);
-    const QString cible = QDir(dossier_).filePath(nom_de_la_copie(chemin));
+    const QString cible = QDir(dossier_).filePath(nom_de_la_copie(chemin, ecole));
     QByteArray octets;
     try {
         octets = client.telecharger(chemin);
@@ -75,6 +77,7 @@ QString obtenir(api::client::ClientApi& client, const QString& dossier, const QS
         if (QFileInfo::exists(cible)) return cible;
         throw;
     }
+    if (!octets.startsWith("%PDF-")) throw Erreur(PAS_UN_PDF);
     creer_le_dossier(dossier_);
     config::ecrire_atomique(cible, octets);
     QFile::setPermissions(cible, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -82,14 +85,15 @@ QString obtenir(api::client::ClientApi& client, const QString& dossier, const QS
 }
 
 QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
-               const QString& titre, const QString& compte) {
+               const QString& titre, const QString& compte, const QString& ecole) {
     QString fichier;
     try {
         if (!client) throw HorsLigne(HORS_LIGNE);
-        fichier = obtenir(*client, dossier, chemin, compte);
+        fichier = obtenir(*client, dossier, chemin, compte, ecole);
     } catch (const HorsLigne&) {
         // Without a client at all, a kept copy still opens.
-        const QString copie = QDir(dossier_des_documents(dossier, compte)).filePath(nom_de_la_copie(chemin));
+        const QString copie =
+            QDir(dossier_des_documents(dossier, compte)).filePath(nom_de_la_copie(chemin, ecole));
         if (!QFileInfo::exists(copie)) return HORS_LIGNE;
         fichier = copie;
     } catch (const ErreurApi& erreur) {

@@ -34,21 +34,28 @@ QString nom_de_fichier(const QString& texte);
 QString dossier_des_documents(const QString& dossier, const QString& compte = {});
 
 // The file name of the kept copy of a request path (query included): the same path, the same
-// copy; two paths, two copies.
-QString nom_de_la_copie(const QString& chemin);
+// copy; two paths, two copies. A document whose content depends on the school viewed (the
+// timetable of "everybody") is also keyed by that school, so that another school's copy of the
+// same path is never shown.
+QString nom_de_la_copie(const QString& chemin, const QString& ecole = {});
+
+// What is said when the answer is not a PDF (a proxy's page, a truncated body): it is neither
+// kept nor shown, and an earlier good copy stays.
+inline const QString PAS_UN_PDF = QStringLiteral("L'établissement a répondu : le document reçu n'est pas un PDF.");
 
 // The kept copy of `chemin`: downloaded now and written there (folder 0700, file 0600), or, on
 // HorsLigne, the copy an earlier opening kept. HorsLigne passes when there is none; ErreurApi
-// (a refusal, an answer over the cap) passes as it is.
+// (a refusal, an answer over the cap) passes as it is; an answer that is no PDF raises Erreur
+// with PAS_UN_PDF.
 QString obtenir(api::client::ClientApi& client, const QString& dossier, const QString& chemin,
-                const QString& compte = {});
+                const QString& compte = {}, const QString& ecole = {});
 
 // Obtains the document at `chemin` and shows it in a viewer titled `titre` (a page of the
 // workspace that holds `parent`, else a window of its own), deleted when closed. Returns the
 // empty text when it is shown, else the sentence to say: HORS_LIGNE, or PREFIXE_REPONSE and the
 // instance's message.
 QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
-               const QString& titre, const QString& compte = {});
+               const QString& titre, const QString& compte = {}, const QString& ecole = {});
 
 // The PDF viewer: the pages one under the other at the width of the view, the page count under
 // the title, and "Enregistrer sous…", "Imprimer" (main) and "Fermer".

@@ -18,14 +18,10 @@
 #include "ui/widgets.h"
 #include "valeurs.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QSaveFile>
 #include <QUrl>
 #include <QHBoxLayout>
@@ -609,44 +605,10 @@ bool fuseau_sur(const QString& fuseau) {
 }
 
 QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin, const QString& ecole) {
-    const QByteArray cle = QCryptographicHash::hash((ecole + QLatin1Char('\n') + chemin).toUtf8(),
-                                                    QCryptographicHash::Sha256)
-                               .toHex();
-    return QDir(dossier).filePath(QStringLiteral("documents/") + config::empreinte_du_compte(compte) +
-                                  QLatin1Char('/') + QString::fromLatin1(cle.left(40)) + QStringLiteral(".pdf"));
+    return QDir(document::dossier_des_documents(dossier, compte)).filePath(document::nom_de_la_copie(chemin, ecole));
 }
 
 namespace {
-
-// The least viewer of a PDF: its pages one under the other, fitted to the width, and "Fermer".
-QWidget* montrer_le_pdf(QWidget* parent, const QByteArray& octets, const QString& titre) {
-    auto* fenetre = new QWidget(parent, Qt::Window);
-    fenetre->setObjectName(QStringLiteral("ApercuPdf"));
-    fenetre->setAttribute(Qt::WA_DeleteOnClose);
-    fenetre->setWindowTitle(titre);
-    auto* disposition = new QVBoxLayout(fenetre);
-    auto* tampon = new QBuffer(fenetre);
-    tampon->setData(octets);
-    tampon->open(QIODevice::ReadOnly);
-    auto* document = new QPdfDocument(fenetre);
-    document->load(tampon);
-    auto* vue = new QPdfView(fenetre);
-    vue->setPageMode(QPdfView::PageMode::MultiPage);
-    vue->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    vue->setDocument(document);
-    disposition->addWidget(vue, 1);
-    auto* fermer = new QPushButton(QStringLiteral("Fermer"), fenetre);
-    QObject::connect(fermer, &QPushButton::clicked, fenetre, &QWidget::close);
-    auto* bas = new QHBoxLayout();
-    bas->addStretch(1);
-    bas->addWidget(fermer);
-    disposition->addLayout(bas);
-    fenetre->resize(900, 700);
-    fenetre->show();
-    return fenetre;
-}
-
-bool est_un_pdf(const QByteArray& octets) { return octets.startsWith("%PDF-"); }
 
 QString encoder(const QString& v) {
     return QString::fromLatin1(QUrl::toPercentEncoding(v)).replace(QStringLiteral("%20"), QStringLiteral("+"));
@@ -656,30 +618,8 @@ QString encoder(const QString& v) {
 
 QString ouvrir_document(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
                         const QString& titre, const QString& compte) {
-    const QString copie = copie_du_document(dossier, compte, chemin, client ? client->ecole : QString());
-    QByteArray octets;
-    try {
-        if (!client) throw HorsLigne(DOCUMENT_SANS_RESEAU);
-        octets = client->telecharger(chemin);
-        if (!est_un_pdf(octets))
-            return QStringLiteral("L'établissement a répondu : le document reçu n'est pas un PDF.");
-        // Kept in one step: a cut write never leaves a broken copy to open offline.
-        QDir().mkpath(QFileInfo(copie).absolutePath());
-        QSaveFile f(copie);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(octets);
-            f.commit();
-        }
-    } catch (const HorsLigne&) {
-        QFile f(copie);
-        if (!f.open(QIODevice::ReadOnly)) return DOCUMENT_SANS_RESEAU;
-        octets = f.readAll();
-        if (!est_un_pdf(octets)) return DOCUMENT_SANS_RESEAU;
-    } catch (const Erreur& e) {
-        return QStringLiteral("L'établissement a répondu : ") + e.message();
-    }
-    montrer_le_pdf(parent, octets, titre);
-    return QString();
+    // The view of "everybody" is the viewed school's: its copy is kept under that school.
+    return document::ouvrir(parent, client, dossier, chemin, titre, compte, client ? client->ecole : QString());
 }
 
 QString EcranEmploiDuTemps::chemin_du_pdf() const {

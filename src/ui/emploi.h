@@ -8,6 +8,7 @@
 #include "horloge.h"
 #include "json.h"
 #include "ui/calendrier.h"
+#include "ui/document.h"
 #include "ui/espace.h"
 #include "ui/ressource.h"
 
@@ -40,8 +41,7 @@ namespace emploi {
 // The zone of the school when the read cache holds none (or one that is not a zone name).
 inline const QString FUSEAU_PAR_DEFAUT = QStringLiteral("Africa/Bamako");
 // What the document opener says when there is neither network nor a copy on this workstation.
-inline const QString DOCUMENT_SANS_RESEAU =
-    QStringLiteral("Ce document demande le réseau la première fois ; il n'est pas encore sur ce poste.");
+inline const QString& DOCUMENT_SANS_RESEAU = document::HORS_LIGNE;
 
 // Whether a zone name read from outside may be written into the file: letters, digits, "_",
 // "+", "-" and "/" only, not empty.
@@ -53,11 +53,10 @@ bool fuseau_sur(const QString& fuseau);
 QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin,
                           const QString& ecole);
 
-// Fetches the PDF at `chemin` through `client`, keeps a copy (written in one step) and shows it
-// in a viewer window owned by `parent` (object name "ApercuPdf", titled `titre`, deleted when
-// closed). Without network the kept copy is shown. Returns the empty text when a document is
-// shown, otherwise the sentence to show: DOCUMENT_SANS_RESEAU, or "L'établissement a répondu : "
-// and the server's reason.
+// The document road for the timetable's PDF: fetched through `client`, kept under the viewed
+// school, shown in the PDF viewer (object name "ApercuPdf", titled `titre`); without network the
+// kept copy is shown. Returns the empty text when a document is shown, otherwise the sentence to
+// show: DOCUMENT_SANS_RESEAU, or "L'établissement a répondu : " and the server's reason.
 QString ouvrir_document(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
                         const QString& chemin, const QString& titre, const QString& compte);
 

@@ -1,5 +1,6 @@
 #include "ui/etablissement.h"
 
+#include "ui/document.h"
 #include "ui/impayes.h"
 #include "ui/notifications.h"
 
@@ -70,8 +71,9 @@ OuvrirDocument& document() {
     return f;
 }
 
-QString pas_encore(QWidget*, api::client::ClientApi*, const QString&, const QString&, const QString&, const QString&) {
-    return RECU_INDISPONIBLE;
+QString par_la_route_des_documents(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
+                                  const QString& chemin, const QString& titre, const QString& compte) {
+    return document::ouvrir(parent, client, dossier, chemin, titre, compte);
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ QString date_courte(const QString& iso) {
 
 const OuvrirDocument& ouvrir_document() {
     OuvrirDocument& f = document();
-    if (!f) f = pas_encore;
+    if (!f) f = par_la_route_des_documents;
     return f;
 }
 

@@ -56,9 +56,8 @@ inline const QString MODE_PAR_DEFAUT = QStringLiteral("especes");
 // to show when none can be shown, the empty text when the viewer opened.
 using OuvrirDocument = std::function<QString(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
                                              const QString& chemin, const QString& titre, const QString& compte)>;
-// What the stand-in says while the PDF viewer is not on this workstation.
-inline const QString RECU_INDISPONIBLE = QStringLiteral("Le reçu en PDF n'est pas encore disponible sur ce poste.");
-// The function the receipts go through; `poser_ouvrir_document({})` puts the stand-in back.
+// The function the receipts go through (the document road: fetched, kept for offline, shown in
+// the PDF viewer); `poser_ouvrir_document({})` puts that road back after a test's own.
 const OuvrirDocument& ouvrir_document();
 void poser_ouvrir_document(OuvrirDocument ouvrir);
 

@@ -14,6 +14,7 @@
 #include "miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "ui/document.h"
 #include "ui/espace.h"
 #include "ui/tableau.h"
 #include "ui/theme.h"
@@ -22,6 +23,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QDir>
+#include <QFileInfo>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -142,10 +145,23 @@ TEST_F(Recus, ctrl_p_ouvre_le_recu_de_la_premiere_ligne_choisie) {
     EXPECT_EQ(appels[1].chemin, QStringLiteral("/ressources/encaissements/a%2Fb%20c/pdf/"));
     EXPECT_EQ(appels[1].titre, QStringLiteral("Reçu"));
 
-    // The stand-in says it in the banner.
+    // Through the document road: the instance's receipt, shown in the viewer and kept for offline.
     poser_ouvrir_document({});
+    e->tableau->clearSelection();
+    e->tableau->selectRow(1);
     EXPECT_TRUE(e->executer_commande(QStringLiteral("pdf")));
-    EXPECT_EQ(e->bandeau->texte(), RECU_INDISPONIBLE);
+    EXPECT_TRUE(e->bandeau->isHidden()) << e->bandeau->texte().toStdString();
+    const auto apercus = e->findChildren<document::ApercuPdf*>();
+    ASSERT_EQ(apercus.size(), 1);
+    EXPECT_EQ(apercus.front()->windowTitle(), QStringLiteral("Reçu ") + premiere.numero_recu);
+    EXPECT_GE(apercus.front()->pages(), 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(document::dossier_des_documents(miroir->dossier(), miroir->compte()))
+                                      .filePath(document::nom_de_la_copie(QStringLiteral("/ressources/encaissements/") +
+                                                                         premiere.identifiant + QStringLiteral("/pdf/")))));
+    apercus.front()->close();
+    // A receipt the instance does not know: its reason, in the banner.
+    e->voir_le_recu(Encaissement{.identifiant = QStringLiteral("inconnu")});
+    EXPECT_TRUE(e->bandeau->texte().startsWith(document::PREFIXE_REPONSE)) << e->bandeau->texte().toStdString();
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("alerte"));
 
     // Without selection, another command, or without mirror: the screen leaves it.

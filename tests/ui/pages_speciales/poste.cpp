@@ -349,3 +349,39 @@ TEST(Document, apercu_compte_les_pages_et_enregistre_une_copie) {
     delete illisible;
     delete apercu;
 }
+
+// What the road keeps: a PDF answer, under the school when one is given; an answer that is no
+// PDF (a proxy's page) is neither kept nor shown, and the good copy kept before stays.
+TEST(Document, une_reponse_qui_n_est_pas_un_pdf_ne_remplace_pas_la_copie) {
+    soutien::DossierTemporaire dossier;
+    QByteArray servi = "%PDF-1.4\n%%EOF\n";
+    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"),
+                                  api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
+                                  [&](const api::client::Requete&) {
+                                      api::client::Reponse r;
+                                      r.statut = 200;
+                                      r.corps = servi;
+                                      return r;
+                                  });
+    const QString chemin = QStringLiteral("/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02");
+    const QString copie = document::obtenir(client, dossier.chemin(), chemin, QStringLiteral("c"), QStringLiteral("E1"));
+    EXPECT_EQ(QFileInfo(copie).fileName(), document::nom_de_la_copie(chemin, QStringLiteral("E1")));
+    EXPECT_NE(document::nom_de_la_copie(chemin, QStringLiteral("E1")), document::nom_de_la_copie(chemin, QStringLiteral("E2")));
+    EXPECT_NE(document::nom_de_la_copie(chemin, QStringLiteral("E1")), document::nom_de_la_copie(chemin));
+
+    servi = "<html><body>Portail du réseau</body></html>";
+    try {
+        document::obtenir(client, dossier.chemin(), chemin, QStringLiteral("c"), QStringLiteral("E1"));
+        ADD_FAILURE() << "an HTML page was taken for a PDF";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.message(), document::PAS_UN_PDF);
+    }
+    QFile f(copie);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
+    QWidget parent;
+    EXPECT_EQ(document::ouvrir(&parent, &client, dossier.chemin(), chemin, QStringLiteral("Emploi"), QStringLiteral("c"),
+                               QStringLiteral("E1")),
+              document::PAS_UN_PDF);
+    EXPECT_TRUE(parent.findChildren<document::ApercuPdf*>().isEmpty());
+}
