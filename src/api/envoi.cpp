@@ -47,11 +47,11 @@ bool sans_ecole(const Json& corps) {
     return false;
 }
 
-Json estampiller(const Json& corps, const client::ClientApi& client, const horloge::Horloge& horloge) {
+Json estampiller(const Json& corps, const client::ClientApi* client, const horloge::Horloge& horloge) {
     Json resultat = Json::object();
     resultat[json::utf8(CHAMP_GESTE)] = json::utf8(moment(QDateTime::fromMSecsSinceEpoch(horloge.epoque_ms())));
     for (const auto& [cle, valeur] : corps.items()) resultat[cle] = valeur;
-    if (!client.ecole.isEmpty() && sans_ecole(resultat)) resultat["ecole"] = json::utf8(client.ecole);
+    if (client && !client->ecole.isEmpty() && sans_ecole(resultat)) resultat["ecole"] = json::utf8(client->ecole);
     return resultat;
 }
 
@@ -104,6 +104,10 @@ QString moment(const QDateTime& instant) {
 }
 
 Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Geste& geste) {
+    return poser(&client, file, geste);
+}
+
+Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Geste& geste) {
     const horloge::Horloge& horloge = geste.horloge ? *geste.horloge : horloge::systeme();
     const QString methode = geste.methode.toUpper();
     const Json& corps = objet_ou_vide(geste.corps);
@@ -146,9 +150,9 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
 
     // Send. A refusal (ErreurApi of any status) goes to the caller as it is, the queue
     // untouched, even when the waiting edit was merged into the refused body.
-    if (geste.essayer) {
+    if (geste.essayer && client) {
         try {
-            Json reponse = client.envoyer(geste.methode, geste.url, estampille);
+            Json reponse = client->envoyer(geste.methode, geste.url, estampille);
             // Accepted: the waiting version it supersedes goes, and only that one. A gesture
             // queued again while the request was under way is newer than what was sent and stays.
             if (attendue) file.depiler(attendue->identifiant, attendue->version);
@@ -162,7 +166,7 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
     // No answer, or not tried: queued, replacing the waiting version in place. When a newer
     // gesture was queued under the same identifier while the request was under way, it is not
     // overwritten by this older one: two edits keep both sets of fields, the newer winning.
-    if (geste.essayer && !identifiant.isEmpty()) {
+    if (geste.essayer && client && !identifiant.isEmpty()) {
         const std::optional<attente::Operation> maintenant = file.operation(identifiant);
         if (maintenant && !meme_version(attendue, maintenant)) {
             if (methode == VERBE_PATCH && maintenant->methode.toUpper() == VERBE_PATCH) {

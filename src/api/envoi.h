@@ -62,6 +62,9 @@ struct Geste {
 // Sends now, or queues when no answer came. Failures that reach the caller: every ErreurApi
 // (TropVolumineux and an unreadable answer included) and any failure of the local queue.
 Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Geste& geste);
+// The same for a screen that may have no client at all (no session): the gesture takes the
+// queue's road, folded and stamped as one that got no answer.
+Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Geste& geste);
 
 // The moment stamp: local date and time with its UTC offset, microseconds only when not zero
 // ("2026-03-14T09:26:53.589000+01:00").

@@ -1254,7 +1254,6 @@ void EcranRessource::_enregistrer(Json corps_) {
 
     api::envoi::Resultat resultat;
     try {
-        if (!client) throw HorsLigne(QString());
         api::envoi::Geste g;
         g.libelle = libelle;
         g.methode = methode;
@@ -1264,11 +1263,8 @@ void EcranRessource::_enregistrer(Json corps_) {
         g.ressource = nom;
         g.objet = identifiant;
         g.creation = creation;
-        resultat = api::envoi::poser(*client, *file, g);
-    } catch (const HorsLigne&) {
         // No client at all: the write waits in the queue like one that got no answer.
-        file->empiler(libelle, methode, chemin, corps_, operation, nom, identifiant, creation);
-        resultat = api::envoi::Resultat{false, true, std::nullopt};
+        resultat = api::envoi::poser(client, *file, g);
     } catch (const ErreurApi& erreur) {
         if (_est_un_conflit(erreur, identifiant))
             f->fermer();
@@ -1346,12 +1342,7 @@ void EcranRessource::supprimer() {
             g.essayer = differes == 0 && client;
             api::envoi::Resultat resultat;
             try {
-                if (!client) {
-                    file->empiler(g.libelle, g.methode, g.url, g.corps, g.identifiant, g.ressource, g.objet, false);
-                    resultat = api::envoi::Resultat{false, true, std::nullopt};
-                } else {
-                    resultat = api::envoi::poser(*client, *file, g);
-                }
+                resultat = api::envoi::poser(client, *file, g);
             } catch (const ErreurApi& erreur) {
                 _sur_refus(erreur, identifiant);
                 return;

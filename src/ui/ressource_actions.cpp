@@ -151,13 +151,7 @@ void EcranRessource::_decider_avec(const ressources::Action& action, const Json&
                 g.essayer = differes == 0;
                 api::envoi::Resultat resultat;
                 try {
-                    if (!client) {
-                        // No client at all: the decision waits like one that got no answer.
-                        file->empiler(g.libelle, g.methode, g.url, g.corps, g.identifiant, g.ressource, g.objet, false);
-                        resultat = api::envoi::Resultat{false, true, std::nullopt};
-                    } else {
-                        resultat = api::envoi::poser(*client, *file, g);
-                    }
+                    resultat = api::envoi::poser(client, *file, g);
                 } catch (const ErreurApi& erreur) {
                     refuse = true;
                     if (form)

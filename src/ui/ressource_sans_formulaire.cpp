@@ -51,12 +51,7 @@ QString EcranRessource::creer(const Json& corps_, const ressources::Ressource* a
     g.essayer = !_lot_hors_ligne;
     api::envoi::Resultat resultat;
     try {
-        if (!client) {
-            file->empiler(g.libelle, g.methode, g.url, g.corps, g.identifiant, g.ressource, g.objet, true);
-            resultat = api::envoi::Resultat{false, true, std::nullopt};
-        } else {
-            resultat = api::envoi::poser(*client, *file, g);
-        }
+        resultat = api::envoi::poser(client, *file, g);
     } catch (const ErreurApi& erreur) {
         return _raison(erreur);
     }
@@ -95,12 +90,7 @@ QString EcranRessource::modifier_la_ligne(const QString& identifiant, const Json
     g.essayer = !_lot_hors_ligne;
     api::envoi::Resultat resultat;
     try {
-        if (!client) {
-            file->empiler(g.libelle, g.methode, g.url, g.corps, g.identifiant, g.ressource, g.objet, false);
-            resultat = api::envoi::Resultat{false, true, std::nullopt};
-        } else {
-            resultat = api::envoi::poser(*client, *file, g);
-        }
+        resultat = api::envoi::poser(client, *file, g);
     } catch (const ErreurApi& erreur) {
         const Json& refus = erreur.corps.is_object() ? erreur.corps : Json::object();
         const Json& serveur = valeurs::champ(refus, "serveur");

@@ -261,11 +261,7 @@ Creation creer(ressource::EcranRessource& ecran, const Json& corps) {
     g.essayer = true;
     Creation c;
     try {
-        if (!ecran.client) throw HorsLigne(QString());
-        c.resultat = api::envoi::poser(*ecran.client, *ecran.file, g);
-    } catch (const HorsLigne&) {
-        ecran.file->empiler(g.libelle, g.methode, g.url, g.corps, g.identifiant, g.ressource, g.objet, true);
-        c.resultat = api::envoi::Resultat{false, true, std::nullopt};
+        c.resultat = api::envoi::poser(ecran.client, *ecran.file, g);
     } catch (const ErreurApi& erreur) {
         c.refus = ressource::_raison(erreur);
         return c;

@@ -493,3 +493,26 @@ TEST(Envoi, DeuxTablesDeMemesIdentifiantsNeSeRemplacentPas) {
     EXPECT_EQ(b.file.operation(QStringLiteral("appel:c1:2026-01-12"))->corps.value("n", 0), 2);
     EXPECT_EQ(b.file.nombre(), 4);
 }
+
+// A screen without any client (no session) takes the same road as one without answer: stamped,
+// folded into a waiting creation, two edits merged; nothing is tried and no school is added.
+TEST(Envoi, SansClientLeGesteSuitLaRouteDeLaFile) {
+    Banc b;
+    const auto poser_sans_client = [&](Geste g) {
+        g.horloge = &b.horloge;
+        return api::envoi::poser(static_cast<ClientApi*>(nullptr), b.file, g);
+    };
+    EXPECT_TRUE(poser_sans_client(creation(QStringLiteral("r1"), {{"nom", "Awa"}})).differe);
+    EXPECT_TRUE(poser_sans_client(patch(QStringLiteral("modif:r1"), {{"classe", "c2"}}, QStringLiteral("r1"))).differe);
+    EXPECT_TRUE(poser_sans_client(patch(QStringLiteral("modif:r2"), {{"nom", "Ba"}}, QStringLiteral("r2"))).differe);
+    const Resultat r = poser_sans_client(patch(QStringLiteral("modif:r2"), {{"classe", "c3"}}, QStringLiteral("r2")));
+    EXPECT_FALSE(r.envoye);
+    EXPECT_TRUE(r.differe);
+    EXPECT_TRUE(b.serveur.recues.empty());
+    const auto file = b.attente();
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file[0].first, QStringLiteral("creer:r1"));
+    EXPECT_EQ(file[0].second, Json({{"fait_le", json::utf8(MOMENT)}, {"nom", "Awa"}, {"classe", "c2"}}));
+    EXPECT_EQ(file[1].first, QStringLiteral("modif:r2"));
+    EXPECT_EQ(file[1].second, Json({{"fait_le", json::utf8(MOMENT)}, {"nom", "Ba"}, {"classe", "c3"}}));
+}
