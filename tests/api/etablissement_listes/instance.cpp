@@ -196,14 +196,14 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     for (const Json& a : toutes(client, QStringLiteral("absences"), ecole))
         if (ouvertes.count(id(a["annee_scolaire"]))) par_jour[valeurs::texte_de(a, "date").left(10)] += 1;
     const QDate jour = instance.horloge().date();
-    std::vector<std::pair<QString, double>> attendus;
+    Serie attendus;
     double absents = 0;
     for (int k = 13; k >= 0; --k) {
         const QDate d = jour.addDays(-k);
         attendus.emplace_back(d.toString(QStringLiteral("dd/MM")), par_jour[d.toString(Qt::ISODate)]);
         absents += attendus.back().second;
     }
-    EXPECT_EQ(std::vector<std::pair<QString, double>>(chiffres.absences.begin(), chiffres.absences.end()), attendus);
+    EXPECT_EQ(chiffres.absences, attendus);
     EXPECT_GT(absents, 0);  // the demo school has absences over its last weeks
 
     // Without the right to the year's results, both amounts are withheld: none, not 0.
