@@ -186,7 +186,7 @@ void EcranAccueil::_remplir_chiffres() {
     long long eleves = 0;
     for (const auto& c : e.classes) eleves += c.effectif;
     poser_cartes(chiffres, {{QStringLiteral("Classes"), QString::number(e.classes.size())},
-                     {QStringLiteral("Élèves"), QString::number(eleves)}});
+                            {QStringLiteral("Élèves"), QString::number(eleves)}});
 }
 
 std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
