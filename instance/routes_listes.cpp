@@ -103,6 +103,31 @@ std::vector<std::pair<std::string, std::string>> mois_des_annees(Services& s, co
     return mois;
 }
 
+// The fourteen days ending on `jour`, or on the last day of the scope's years when they all ended
+// before it (an archive year): ("YYYY-MM-DD", "dd/mm"), oldest first.
+std::vector<std::pair<std::string, std::string>> quatorze_jours(Services& s, const bureau::Portee& p,
+                                                                std::string jour) {
+    std::string fin;
+    for (const std::string& id : p.annees)
+        if (const auto a = s.lignes.lire("annees-scolaires", id)) {
+            const std::string f = texte(*a, "date_fin").substr(0, 10);
+            if (f.size() == 10 && f > fin)
+                fin = f;
+        }
+    if (!fin.empty() && fin < jour)
+        jour = fin;
+    std::vector<std::pair<std::string, std::string>> jours;
+    const auto dernier = temps::lire(jour + "T00:00:00Z");
+    if (!dernier)
+        return jours;
+    constexpr std::int64_t UN_JOUR_US = 86400LL * 1000000LL;
+    for (int k = 13; k >= 0; --k) {
+        const std::string d = temps::date(*dernier - k * UN_JOUR_US);
+        jours.emplace_back(d, d.substr(8, 2) + "/" + d.substr(5, 2));
+    }
+    return jours;
+}
+
 // The hours an absence takes: a whole day 8, a half day 4, a late arrival none.
 long long heures_de(const Json& absence) {
     if (texte(absence, "type_absence") == "retard")
@@ -315,20 +340,24 @@ void listes(Routeur& routeur, Services& s) {
         if (p.une_ecole)
             if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
                 nom = texte(*e, "nom");
-        // Per month of the years: what was collected, and the absences.
+        // Per month of the years, what was collected.
         const auto mois = mois_des_annees(s, p);
-        std::map<std::string, long long> recu, absents;
+        std::map<std::string, long long> recu;
         for (const Json& v : c.paiements)
             if (texte(v, "statut") == "paye")
                 recu[mois_de(texte(v, "date_paiement"))] += entier(v, "montant");
+        Json serie_recue = Json::array();
+        for (const auto& [cle, libelle] : mois)
+            serie_recue.push_back(Json{{"libelle", libelle}, {"valeur", recu[cle]}});
+        // Per day of the last fourteen, the absences.
+        const auto jours = quatorze_jours(s, p, jour);
+        std::map<std::string, long long> absents;
         for (const Json& a : s.lignes.toutes("absences"))
             if (p.annees.count(champ(a, "annee_scolaire")) && parmi(p.ecoles, champ(a, "ecole")))
-                ++absents[mois_de(texte(a, "date"))];
-        Json serie_recue = Json::array(), serie_absences = Json::array();
-        for (const auto& [cle, libelle] : mois) {
-            serie_recue.push_back(Json{{"libelle", libelle}, {"valeur", recu[cle]}});
+                ++absents[texte(a, "date").substr(0, 10)];
+        Json serie_absences = Json::array();
+        for (const auto& [cle, libelle] : jours)
             serie_absences.push_back(Json{{"libelle", libelle}, {"valeur", absents[cle]}});
-        }
         Json corps{{"ecole_nom", nom},
                    {"eleves", c.inscriptions},
                    {"classes", classes},

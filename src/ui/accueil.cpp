@@ -39,6 +39,21 @@ QHBoxLayout* rangee(QVBoxLayout* corps) {
 
 bool a_des_elements(QHBoxLayout* r) { return r->count() > 0; }
 
+widgets::GrilleDeCartes* grille_de_chiffres(QVBoxLayout* corps) {
+    auto* g = new widgets::GrilleDeCartes;
+    g->hide();
+    corps->addWidget(g);
+    return g;
+}
+
+// Lays the figures' cards in the grid, which shows only when it holds one.
+void poser_cartes(widgets::GrilleDeCartes* g, const std::vector<cartes::Indicateur>& indicateurs) {
+    QList<QWidget*> l;
+    for (const auto& i : indicateurs) l << cartes::carte_chiffre(i);
+    g->poser(l);
+    g->setHidden(l.isEmpty());
+}
+
 }  // namespace
 
 
@@ -50,8 +65,8 @@ EcranAccueil::EcranAccueil(api::client::ClientApi* client_, const capacites::Cap
     liste_jour = discret(QString());
     carte_jour->ajouter(liste_jour);
     disposition->addWidget(carte_jour);
-    chiffres = rangee(disposition);
-    bord = rangee(disposition);
+    chiffres = grille_de_chiffres(disposition);
+    bord = grille_de_chiffres(disposition);
     graphiques_ = rangee(disposition);
     disposition->addStretch(1);
 }
@@ -74,7 +89,7 @@ bool EcranAccueil::_peut(const QStringList& codes) const {
 }
 
 void EcranAccueil::peupler(const ecran::Demande&) {
-    vider(chiffres);
+    poser_cartes(chiffres, {});
     if (carte_defaut) {
         carte_defaut->setParent(nullptr);
         carte_defaut->deleteLater();
@@ -144,7 +159,7 @@ void EcranAccueil::_remplir_journee() {
 
 void EcranAccueil::_remplir_a_defaut() {
     if (!carte_jour->isHidden()) return;
-    if (a_des_elements(chiffres) || a_des_elements(bord) || a_des_elements(graphiques_)) return;
+    if (chiffres->nombre() > 0 || bord->nombre() > 0 || a_des_elements(graphiques_)) return;
     const bool travail = compte.a_un_ecran_de_travail();
     auto* carte = new widgets::Carte(travail ? QStringLiteral("Où aller") : QStringLiteral("Sur ce poste"));
     carte->ajouter(discret(
@@ -170,9 +185,8 @@ void EcranAccueil::_remplir_chiffres() {
     }
     long long eleves = 0;
     for (const auto& c : e.classes) eleves += c.effectif;
-    chiffres->addWidget(cartes::carte_chiffre({QStringLiteral("Classes"), QString::number(e.classes.size())}));
-    chiffres->addWidget(cartes::carte_chiffre({QStringLiteral("Élèves"), QString::number(eleves)}));
-    chiffres->addStretch(1);
+    poser_cartes(chiffres, {{QStringLiteral("Classes"), QString::number(e.classes.size())},
+                            {QStringLiteral("Élèves"), QString::number(eleves)}});
 }
 
 std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
@@ -193,17 +207,13 @@ std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
 }
 
 void EcranAccueil::_remplir_le_bord() {
-    vider(bord);
+    poser_cartes(bord, {});
     vider(graphiques_);
     std::vector<cartes::Indicateur> liste;
     if (cours_du_jour != 0) liste.push_back(cartes::Indicateur{QStringLiteral("Cours aujourd'hui"), QString::number(cours_du_jour)});
     const std::optional<SeriesDirection> serveur = _series_du_serveur();
-    auto poser = [this](const std::vector<cartes::Indicateur>& l) {
-        for (const auto& i : l) bord->addWidget(cartes::carte_chiffre(i));
-        if (!l.empty()) bord->addStretch(1);
-    };
     if (!miroir) {
-        poser(liste);
+        poser_cartes(bord, liste);
         _dessiner(serveur ? serveur->encaissements : std::nullopt, serveur ? serveur->absences : std::nullopt);
         return;
     }
@@ -250,7 +260,7 @@ void EcranAccueil::_remplir_le_bord() {
         }
         liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"), graphiques::montant_long(total), QString(), monnaie::symbole()});
     }
-    poser(liste);
+    poser_cartes(bord, liste);
 
     std::optional<graphiques::Serie> encaissements, serie_absences;
     if (serveur && serveur->encaissements && !serveur->encaissements->empty())

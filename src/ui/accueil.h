@@ -18,6 +18,7 @@ class QLabel;
 
 namespace widgets {
 class Carte;
+class GrilleDeCartes;
 }
 
 namespace accueil {
@@ -50,8 +51,9 @@ public:
     widgets::Carte* carte_jour;
     QLabel* liste_jour;
     api::enseignant::Compte compte;
-    QHBoxLayout* chiffres;
-    QHBoxLayout* bord;
+    // The figures pass onto balanced rows when the width runs short.
+    widgets::GrilleDeCartes* chiffres;
+    widgets::GrilleDeCartes* bord;
     QHBoxLayout* graphiques_;
     int cours_du_jour = 0;
     QPointer<widgets::Carte> carte_defaut;

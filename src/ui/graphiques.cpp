@@ -7,8 +7,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QLocale>
+#include <QPen>
+#include <QSet>
 #include <QValueAxis>
 
 #include <stdexcept>
@@ -66,61 +70,173 @@ QString montant_long(double valeur) {
     return r;
 }
 
-QChartView* vue_en_barres(QBarSet* ensemble, const QStringList& categories, double plus_haut, const QString& titre,
-                          double largeur, const theme::Theme& t) {
+std::pair<double, QString> _echelle(const std::vector<double>& valeurs) {
+    double plus_grand = 0.0;
+    for (double v : valeurs)
+        if (std::isfinite(v)) plus_grand = std::max(plus_grand, std::fabs(v));
+    if (plus_grand >= 1000000.0) return {1000000.0, QStringLiteral("M")};
+    if (plus_grand >= 10000.0) return {1000.0, QStringLiteral("k")};
+    return {1.0, QString()};
+}
+
+QString titre_d_echelle(const QString& suffixe, const QString& unite) {
+    if (suffixe == QLatin1String("M")) return QStringLiteral("en millions") + unite;
+    if (suffixe == QLatin1String("k")) return QStringLiteral("en milliers") + unite;
+    return QString();
+}
+
+QString _echappe(const QString& texte) {
+    QString r = texte;
+    r.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    r.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    r.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return r;
+}
+
+QStringList _un_sur(const QStringList& libelles, int pas, int decalage) {
+    pas = std::max(1, pas);
+    const qsizetype dernier = libelles.size() - 1 - decalage;
+    QStringList r;
+    r.reserve(libelles.size());
+    for (qsizetype i = 0; i < libelles.size(); ++i) {
+        const qsizetype ecart = dernier - i;
+        r << (ecart % pas == 0 ? libelles.at(i) : QString(static_cast<int>(i + 1), QLatin1Char(' ')));
+    }
+    return r;
+}
+
+namespace {
+
+QFont _police(const theme::Theme& t, int taille = 9, bool chiffre = false) {
+    QFont f;
+    f.setFamilies(theme::familles(chiffre ? t.police_chiffre : t.police));
+    f.setPointSize(taille);
+    return f;
+}
+
+// The room a label takes on an axis: its advance and the 4 pixels QtCharts leaves on each side.
+double _largeur_texte(const QFont& police, const QString& texte) {
+    return QFontMetricsF(police).horizontalAdvance(texte) + 8.0;
+}
+
+QStringList _affiches(const QStringList& libelles) {
+    QStringList r;
+    r.reserve(libelles.size());
+    for (const QString& l : libelles) r << _echappe(l);
+    return r;
+}
+
+// Labels made distinct: a label met before gets one more trailing space until it is new.
+QStringList distincts(const QStringList& libelles) {
+    QStringList r;
+    QSet<QString> vus;
+    for (QString l : libelles) {
+        while (vus.contains(l)) l += QLatin1Char(' ');
+        vus.insert(l);
+        r << l;
+    }
+    return r;
+}
+
+}  // namespace
+
+QBarCategoryAxis* _axe_categories(const QStringList& libelles, const theme::Theme& t) {
+    const QStringList complets = distincts(libelles);
+    auto* axe = new QBarCategoryAxis;
+    axe->append(_affiches(_un_sur(complets, complets.size() > 8 ? 2 : 1)));
+    axe->setProperty("libelles", complets);
+    axe->setLabelsBrush(theme::couleur(t.texte_faible));
+    axe->setLabelsFont(_police(t, 8));
+    axe->setGridLineVisible(false);
+    axe->setLinePen(QPen(theme::couleur(t.bord)));
+    axe->setTruncateLabels(false);
+    return axe;
+}
+
+QValueAxis* _axe_valeurs(double maximum, const theme::Theme& t, bool entiers) {
+    auto* axe = new QValueAxis;
+    axe->setRange(0.0, std::max(maximum, 1.0) * 1.18);
+    axe->setLabelsBrush(theme::couleur(t.texte_faible));
+    axe->setLabelsFont(_police(t, 8, true));
+    QPen grille(theme::couleur(t.bord_faible));
+    grille.setWidthF(0.6);
+    axe->setGridLinePen(grille);
+    axe->setLinePen(QPen(Qt::NoPen));
+    axe->setLabelFormat(entiers || maximum >= 20.0 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+    axe->setTickCount(entiers && maximum < 4.0 ? static_cast<int>(std::floor(std::max(maximum, 0.0))) + 2 : 5);
+    axe->applyNiceNumbers();
+    return axe;
+}
+
+Toile* vue_en_barres(QBarSet* ensemble, const QStringList& categories, double plus_haut, const QString& titre,
+                     double largeur, const theme::Theme& t, const QString& titre_axe) {
     auto* barres_ = new QBarSeries;
     barres_->append(ensemble);
     barres_->setBarWidth(largeur);
     auto* chart = new QChart;
     chart->addSeries(barres_);
-    chart->setTitle(titre);
-    chart->setTitleBrush(theme::couleur(t.texte));
     chart->setBackgroundBrush(theme::couleur(t.fond_2));
     chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(10, 4, 22, 4));
+    // The numbers QtCharts writes itself (the value axis) in French: decimal comma, grouped digits.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::French, QLocale::France));
     chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    x->setLabelsBrush(theme::couleur(t.texte_faible));
-    x->setGridLineVisible(false);
+    if (!titre.isEmpty()) {
+        chart->setTitle(_echappe(titre));
+        chart->setTitleBrush(theme::couleur(t.texte));
+        chart->setTitleFont(_police(t, 10));
+    }
+    QBarCategoryAxis* x = _axe_categories(categories, t);
     chart->addAxis(x, Qt::AlignBottom);
     barres_->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setRange(0.0, plus_haut > 0 ? plus_haut * 1.1 : 1.0);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setLabelsBrush(theme::couleur(t.texte_faible));
-    y->setGridLineColor(theme::couleur(t.bord_faible));
+    bool entiers = ensemble->count() > 0;
+    for (int i = 0; i < ensemble->count() && entiers; ++i) entiers = ensemble->at(i) == std::floor(ensemble->at(i));
+    entiers = entiers && plus_haut <= 50.0;
+    QValueAxis* y = _axe_valeurs(plus_haut, t, entiers);
+    if (!titre_axe.isEmpty()) {
+        y->setTitleText(_echappe(titre_axe));
+        y->setTitleBrush(theme::couleur(t.texte_tenu));
+        y->setTitleFont(_police(t, 7));
+    }
     chart->addAxis(y, Qt::AlignLeft);
     barres_->attachAxis(y);
-    auto* vue = new QChartView(chart);
-    vue->setObjectName(QStringLiteral("Graphique"));
-    vue->setRenderHint(QPainter::Antialiasing);
+    auto* vue = new Toile(chart);
+    vue->libelles = categories;
     return vue;
 }
 
 QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* theme_, int hauteur,
                 const QString& unite, double largeur, const QString& ton) {
     const theme::Theme& t = theme_ ? *theme_ : theme::Theme::actuel();
-    auto* ensemble = new QBarSet(titre);
+    std::vector<double> exactes;
     QStringList categories;
-    double plus_haut = 0.0;
     for (const auto& [libelle, valeur] : serie) {
-        ensemble->append(valeur);
+        exactes.push_back(valeur);
         categories << libelle;
-        plus_haut = std::max(plus_haut, valeur);
+    }
+    const auto [diviseur, suffixe] = _echelle(exactes);
+    auto* ensemble = new QBarSet(_echappe(titre.isEmpty() ? QStringLiteral("Valeur") : titre));
+    double plus_haut = 0.0;
+    for (double v : exactes) {
+        ensemble->append(v / diviseur);
+        plus_haut = std::max(plus_haut, v / diviseur);
     }
     ensemble->setColor(theme::couleur(ton_de(t, ton)));
     ensemble->setBorderColor(theme::couleur(ton_de(t, ton)));
-    QChartView* vue = vue_en_barres(ensemble, categories, plus_haut, titre, largeur, t);
+    Toile* vue = vue_en_barres(ensemble, categories, plus_haut, titre, largeur, t, titre_d_echelle(suffixe, unite));
+    vue->unite = unite;
+    vue->setMinimumHeight(0);
     vue->setFixedHeight(hauteur);
     vue->setProperty("titre", titre);
     vue->setProperty("unite", unite);
-    QObject::connect(ensemble, &QBarSet::hovered, vue, [vue, categories, ensemble, unite](bool dessus, int rang) {
+    // The tooltip gives the exact value, never the scaled one.
+    QObject::connect(ensemble, &QBarSet::hovered, vue, [vue, categories, exactes, unite](bool dessus, int rang) {
         if (!dessus || rang < 0 || rang >= categories.size()) {
             vue->setToolTip(QString());
             return;
         }
-        vue->setToolTip(categories.at(rang) + QStringLiteral(" : ") + montant_long(ensemble->at(rang)) +
+        vue->setToolTip(categories.at(rang) + QStringLiteral(" : ") + montant_long(exactes.at(static_cast<size_t>(rang))) +
                         (unite.isEmpty() ? QString() : QStringLiteral(" ") + unite));
     });
     return vue;
@@ -132,6 +248,31 @@ Toile::Toile(QChart* graphique, QWidget* parent) : QChartView(graphique, parent)
     setObjectName(QStringLiteral("Graphique"));
     setRenderHint(QPainter::Antialiasing);
     setMinimumHeight(HAUTEUR);
+}
+
+void Toile::resizeEvent(QResizeEvent* evenement) {
+    QChartView::resizeEvent(evenement);
+    _ajuster();
+}
+
+void Toile::_ajuster() {
+    if (!chart()) return;
+    const double largeur = std::max(1, width() - 80);
+    for (QAbstractAxis* axe : chart()->axes(Qt::Horizontal)) {
+        auto* categories = qobject_cast<QBarCategoryAxis*>(axe);
+        if (!categories) continue;
+        const QStringList libelles = categories->property("libelles").toStringList();
+        if (libelles.isEmpty()) continue;
+        qsizetype plus_long = 0;
+        for (const QString& l : libelles) plus_long = std::max(plus_long, l.size());
+        const double place = static_cast<double>(plus_long) * 6.2 + 18.0;
+        const double n = static_cast<double>(libelles.size());
+        const int pas = std::max(1, static_cast<int>(std::ceil(n * place / std::max(largeur, 60.0))));
+        // QtCharts drops a last label wider than its bar: the one before it is named instead.
+        const bool deborde = _largeur_texte(categories->labelsFont(), libelles.last()) > largeur / n + 2.0;
+        const QStringList voulus = _affiches(_un_sur(libelles, pas, pas > 1 && deborde ? 1 : 0));
+        if (categories->categories() != voulus) categories->setCategories(voulus);
+    }
 }
 
 void Toile::rendre_cliquable(const QString& indice) {

@@ -184,15 +184,27 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     ASSERT_TRUE(chiffres.taux_recouvrement.has_value());
     EXPECT_EQ(*chiffres.reste_a_recouvrer, f.reste_a_recouvrer);
     EXPECT_EQ(*chiffres.taux_recouvrement, f.taux_recouvrement);
-    // The months' receipts add up to the year's settled payments; absences are counted by month.
+    // The months' receipts add up to the year's settled payments.
     ASSERT_TRUE(chiffres.encaissements.has_value());
     double recu = 0;
     for (const auto& [mois, valeur] : *chiffres.encaissements) recu += valeur;
     EXPECT_EQ(std::llround(recu), f.encaissements_valides);
-    ASSERT_EQ(chiffres.absences.size(), chiffres.encaissements->size());
+    // Absences per day of the fourteen ending on the instance's today, counted from the school's
+    // absence rows of the open year.
+    const std::set<QString> ouvertes = annees_ouvertes(client);
+    std::map<QString, double> par_jour;
+    for (const Json& a : toutes(client, QStringLiteral("absences"), ecole))
+        if (ouvertes.count(id(a["annee_scolaire"]))) par_jour[valeurs::texte_de(a, "date").left(10)] += 1;
+    const QDate jour = instance.horloge().date();
+    Serie attendus;
     double absents = 0;
-    for (const auto& [mois, valeur] : chiffres.absences) absents += valeur;
-    EXPECT_GT(absents, 0);
+    for (int k = 13; k >= 0; --k) {
+        const QDate d = jour.addDays(-k);
+        attendus.emplace_back(d.toString(QStringLiteral("dd/MM")), par_jour[d.toString(Qt::ISODate)]);
+        absents += attendus.back().second;
+    }
+    EXPECT_EQ(chiffres.absences, attendus);
+    EXPECT_GT(absents, 0);  // the demo school has absences over its last weeks
 
     // Without the right to the year's results, both amounts are withheld: none, not 0.
     instance.creer_compte(Json{{"identifiant", "tete-sans-compta"}, {"mot_de_passe", "tete-mdp"},

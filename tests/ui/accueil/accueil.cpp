@@ -13,16 +13,24 @@
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "ui/espace.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -37,17 +45,17 @@ struct Chiffre {
     QString libelle, valeur, precision, ton;
     bool operator==(const Chiffre&) const = default;
 };
-std::vector<Chiffre> chiffres_de(QHBoxLayout* rangee) {
+std::vector<Chiffre> chiffres_de(const widgets::GrilleDeCartes* grille) {
     std::vector<Chiffre> r;
-    for (int i = 0; i < rangee->count(); ++i) {
-        auto* carte = qobject_cast<widgets::CarteChiffre*>(rangee->itemAt(i)->widget());
+    for (QWidget* w : grille->cartes) {
+        auto* carte = qobject_cast<widgets::CarteChiffre*>(w);
         if (!carte) continue;
         const QString ton = carte->pictogramme->ton == QLatin1String("accent") ? QString() : carte->pictogramme->ton;
         r.push_back({carte->etiquette->text(), carte->valeur->text(), carte->precision->text(), ton});
     }
     return r;
 }
-QStringList libelles_de(QHBoxLayout* rangee) {
+QStringList libelles_de(const widgets::GrilleDeCartes* rangee) {
     QStringList r;
     for (const Chiffre& c : chiffres_de(rangee)) r << c.libelle;
     return r;
@@ -66,6 +74,39 @@ QString M(const char* t) { return QString::fromUtf8(t).toUpper(); }
 
 std::optional<capacites::Capacites> capacites_de(api::client::ClientApi& client) {
     return api::instance::demander_capacites(client);
+}
+
+// A small copy of the school: three pupils, two classes, absences and receipts.
+void petite_ecole(miroir::Miroir& miroir, const QString& ecole) {
+    auto ligne = [&](const char* id, Json j) {
+        j["id"] = id;
+        j["ecole"] = json::utf8(ecole);
+        return j;
+    };
+    miroir.poser(QStringLiteral("eleves"), std::vector<Json>{ligne("e1", {}), ligne("e2", {}), ligne("e3", {})});
+    miroir.poser(QStringLiteral("classes"), std::vector<Json>{ligne("c1", {}), ligne("c2", {})});
+    miroir.poser(QStringLiteral("absences"),
+                 std::vector<Json>{ligne("a1", {{"date", "2026-01-07"}, {"statut", "en_attente"}}),
+                                   ligne("a2", {{"date", "2026-01-08"}, {"statut", "en_attente"}}),
+                                   ligne("a3", {{"date", "2026-01-02"}, {"statut", "justifiee"}})});
+    miroir.poser(QStringLiteral("encaissements"),
+                 std::vector<Json>{ligne("p1", {{"date_paiement", "2026-01-05T10:00:00+00:00"}, {"montant", 150000}, {"statut", "paye"}}),
+                                   ligne("p2", {{"date_paiement", "2026-01-09"}, {"montant", "25000"}}),
+                                   ligne("p3", {{"date_paiement", "2026-01-10"}, {"montant", 999}, {"statut", "annule"}}),
+                                   ligne("p4", {{"date_paiement", "2025-12-20"}, {"montant", 5000}, {"statut", "paye"}})});
+}
+
+// The full labels of the chart in the chart card titled `titre` of a row, empty without one.
+QStringList libelles_du_graphique(QHBoxLayout* rangee, const QString& titre) {
+    for (int i = 0; i < rangee->count(); ++i) {
+        auto* carte = qobject_cast<widgets::Carte*>(rangee->itemAt(i)->widget());
+        if (!carte || titre_de(carte) != titre) continue;
+        auto* vue = carte->findChild<QChartView*>();
+        if (!vue) return {};
+        for (QAbstractAxis* axe : vue->chart()->axes(Qt::Horizontal))
+            if (auto* c = qobject_cast<QBarCategoryAxis*>(axe)) return c->property("libelles").toStringList();
+    }
+    return {};
 }
 
 struct Accueil : ::testing::Test {
@@ -154,24 +195,8 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     const QString ecole = compte.ecoles.first().id;
     client.ecole = ecole;
 
-    // A small copy of the school: three pupils, two classes, absences and receipts.
     miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
-    auto ligne = [&](const char* id, Json j) {
-        j["id"] = id;
-        j["ecole"] = json::utf8(ecole);
-        return j;
-    };
-    miroir.poser(QStringLiteral("eleves"), std::vector<Json>{ligne("e1", {}), ligne("e2", {}), ligne("e3", {})});
-    miroir.poser(QStringLiteral("classes"), std::vector<Json>{ligne("c1", {}), ligne("c2", {})});
-    miroir.poser(QStringLiteral("absences"),
-                 std::vector<Json>{ligne("a1", {{"date", "2026-01-07"}, {"statut", "en_attente"}}),
-                                   ligne("a2", {{"date", "2026-01-08"}, {"statut", "en_attente"}}),
-                                   ligne("a3", {{"date", "2026-01-02"}, {"statut", "justifiee"}})});
-    miroir.poser(QStringLiteral("encaissements"),
-                 std::vector<Json>{ligne("p1", {{"date_paiement", "2026-01-05T10:00:00+00:00"}, {"montant", 150000}, {"statut", "paye"}}),
-                                   ligne("p2", {{"date_paiement", "2026-01-09"}, {"montant", "25000"}}),
-                                   ligne("p3", {{"date_paiement", "2026-01-10"}, {"montant", 999}, {"statut", "annule"}}),
-                                   ligne("p4", {{"date_paiement", "2025-12-20"}, {"montant", 5000}, {"statut", "paye"}})});
+    petite_ecole(miroir, ecole);
 
     EcranAccueil ecran(&client, &capacites, nullptr);
     ecran.horloge = &horloge;
@@ -194,7 +219,7 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     };
     std::vector<Chiffre> sans_cours(bord.begin() + (ecran.cours_du_jour != 0 ? 1 : 0), bord.end());
     EXPECT_EQ(sans_cours, attendus);
-    EXPECT_TRUE(ecran.chiffres->count() == 0);  // a mirror: no teacher's figures
+    EXPECT_EQ(ecran.chiffres->nombre(), 0);  // a mirror: no teacher's figures
     // The two charts from the mirror while the instance serves no head-of-school view.
     EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements", "Absences"}));
 
@@ -206,6 +231,11 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     sans_lignes.miroir = &vide;
     sans_lignes.charger();
     EXPECT_EQ(titres_des_cartes(sans_lignes.graphiques_), (QStringList{"Encaissements", "Absences"}));
+    // The server's absences are the fourteen days ending on the instance's today, as dd/mm.
+    const QDate jour_instance = instance.horloge().date();
+    QStringList quatorze;
+    for (int k = 13; k >= 0; --k) quatorze << jour_instance.addDays(-k).toString(QStringLiteral("dd/MM"));
+    EXPECT_EQ(libelles_du_graphique(sans_lignes.graphiques_, QStringLiteral("Absences")), quatorze);
 
     // An accountant holding only compta_saisie (whose menu has no head-of-school view): pupils and
     // receipts, no absence at all, and the receipts chart from the mirror.
@@ -354,6 +384,82 @@ TEST_F(Accueil, capture_de_l_accueil_de_l_enseignant) {
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
     EXPECT_FALSE(ecran.liste_jour->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The head of school's figures on a small screen: the cards pass onto rows rather than hiding
+// behind a scroll bar, at the body's width in a window of 1024 and of 1100 pixels (the window
+// less the rail and the menu column).
+TEST_F(Accueil, les_chiffres_passent_a_la_ligne_sur_un_petit_ecran) {
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(instance.identifiant(), instance.mot_de_passe());
+    const capacites::Capacites capacites = capacites_de(client).value();
+    client.ecole = api::enseignant::qui_suis_je(client).first.ecoles.first().id;
+    miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
+    petite_ecole(miroir, client.ecole);
+    EcranAccueil ecran(&client, &capacites, nullptr);
+    ecran.horloge = &horloge;
+    ecran.miroir = &miroir;
+    ecran.charger();
+    ASSERT_GE(ecran.bord->nombre(), 5);
+    for (const int fenetre : {1024, 1100}) {
+        const int largeur = fenetre - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET;
+        ecran.resize(largeur, 600);
+        ecran.show();
+        QCoreApplication::processEvents();
+        QWidget* vue = ecran.defilement->viewport();
+        EXPECT_EQ(ecran.defilement->horizontalScrollBar()->maximum(), 0) << fenetre;
+        std::set<int> rangs;
+        for (QWidget* carte : ecran.bord->cartes) {
+            const QRect r(carte->mapTo(vue, QPoint(0, 0)), carte->size());
+            EXPECT_TRUE(carte->isVisible()) << fenetre;
+            EXPECT_GE(r.left(), 0) << fenetre;
+            EXPECT_LE(r.right(), vue->width()) << fenetre << " " << carte->findChild<QLabel*>()->text().toStdString();
+            rangs.insert(r.top());
+        }
+        EXPECT_GT(rangs.size(), 1u) << fenetre;  // five or six cards do not hold on one line there
+        for (int i = 0; i < ecran.graphiques_->count(); ++i) {
+            QWidget* carte = ecran.graphiques_->itemAt(i)->widget();
+            const QRect r(carte->mapTo(vue, QPoint(0, 0)), carte->size());
+            EXPECT_LE(r.right(), vue->width()) << fenetre;
+        }
+    }
+}
+
+// The head of school's home at 1024 x 600 on the demo school, its local copy filled from the
+// instance's rows: with MIREVO_CAPTURE_DIRECTION set the picture goes there.
+TEST_F(Accueil, capture_de_l_accueil_de_la_direction) {
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_DIRECTION");
+    const QString chemin = demande.isEmpty() ? dossier.fichier(QStringLiteral("direction.png")) : demande;
+    theme::appliquer(*qobject_cast<QApplication*>(QCoreApplication::instance()), QStringLiteral("sombre"));
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(instance.identifiant(), instance.mot_de_passe());
+    const capacites::Capacites capacites = capacites_de(client).value();
+    client.ecole = api::enseignant::qui_suis_je(client).first.ecoles.first().id;
+    soutien::HorlogeFactice maintenant{instance.horloge().toMSecsSinceEpoch()};
+    miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
+    for (const char* ressource : {"annees-scolaires", "eleves", "classes", "absences", "encaissements"}) {
+        std::vector<Json> lignes;
+        for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'),
+                                          {{QStringLiteral("taille"), QStringLiteral("1000")}}))
+            lignes.push_back(l);
+        miroir.poser(QString::fromLatin1(ressource), lignes);
+    }
+    EcranAccueil ecran(&client, &capacites, nullptr);
+    ecran.horloge = &maintenant;
+    ecran.miroir = &miroir;
+    ecran.resize(1024, 600);
+    ecran.show();
+    ecran.charger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ecran.defilement->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements", "Absences"}));
+    const QImage image = ecran.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
 }
 
 }  // namespace
