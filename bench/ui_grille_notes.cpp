@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QTableWidget>
 #include <QTemporaryDir>
