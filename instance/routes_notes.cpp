@@ -745,7 +745,9 @@ void semer_notes(Services& s, const Json& profil) {
     Tirage tirage(moi);
 
     // His evaluations of the active term, in each class and subject of his: a validated test and
-    // homework, and a homework still in draft, partly marked.
+    // homework on the class's scale, and a homework out of 20 still in draft, partly marked. The
+    // draft's first pupil marked holds 12.5 written as it was typed, "12.5": the instance keeps
+    // the text of a mark it did not write itself.
     std::set<std::pair<std::string, std::string>> faites;
     for (const Json& a : s.lignes.referencants("affectations-enseignant", "enseignant", false, moi)) {
         const std::string id_classe = champ(a, "classe"), matiere = champ(a, "matiere");
@@ -759,7 +761,7 @@ void semer_notes(Services& s, const Json& profil) {
         const std::string debut = texte(*p, "date_debut");
         const std::string fin = std::min(jour, texte(*p, "date_fin"));
         const double sur = valeurs::reel(valeurs::champ(*classe, "note_sur")).value_or(20.0);
-        const int bareme = sur > 0 ? static_cast<int>(sur) : 20;
+        const int bareme_classe = sur > 0 ? static_cast<int>(sur) : 20;
         const auto eleves = vues::eleves_inscrits(s, id_classe);
         const struct {
             const char* titre;
@@ -767,10 +769,12 @@ void semer_notes(Services& s, const Json& profil) {
             const char* statut;
             const char* coefficient;
             int jours;
-        } modeles[] = {{"Interrogation n° 1", "interrogation", "validee", "1.00", 10},
-                       {"Devoir n° 1", "devoir", "validee", "2.00", 24},
-                       {"Devoir n° 2", "devoir", "brouillon", "2.00", 38}};
+            int sur; // its scale; 0: the class's
+        } modeles[] = {{"Interrogation n° 1", "interrogation", "validee", "1.00", 10, 0},
+                       {"Devoir n° 1", "devoir", "validee", "2.00", 24, 0},
+                       {"Devoir n° 2", "devoir", "brouillon", "2.00", 38, 20}};
         for (const auto& m : modeles) {
+            const int bareme = m.sur > 0 ? m.sur : bareme_classe;
             std::string date = decaler(debut, m.jours);
             if (date > fin)
                 date = std::max(debut, fin);
@@ -790,16 +794,23 @@ void semer_notes(Services& s, const Json& profil) {
                        {"annee_scolaire", champ(*classe, "annee_scolaire")},
                        {"ecole", champ(*classe, "ecole")}});
             const bool brouillon = std::string(m.statut) == "brouillon";
+            bool douze_et_demi = brouillon && bareme * 4 * 5 / 20 <= 50 && 50 <= bareme * 4 * 19 / 20;
             for (const auto& [eleve, inscription] : eleves) {
                 const bool absent = tirage.entre(0, 99) < 5;
                 if (brouillon && !absent && tirage.entre(0, 3) == 0)
                     continue; // not marked yet
-                const int q = tirage.entre(bareme * 4 * 5 / 20, bareme * 4 * 19 / 20);
+                int q = tirage.entre(bareme * 4 * 5 / 20, bareme * 4 * 19 / 20);
+                std::string valeur = quarts(q);
+                if (douze_et_demi && !absent) {
+                    q = 50;
+                    valeur = "12.5";
+                    douze_et_demi = false;
+                }
                 poser(s, "notes",
                       Json{{"id", nouvel_identifiant()},
                            {"evaluation", id},
                            {"eleve", champ(eleve, "id")},
-                           {"valeur", absent ? Json() : Json(quarts(q))},
+                           {"valeur", absent ? Json() : Json(valeur)},
                            {"absent", absent},
                            {"appreciation", absent ? "Absent" : appreciation(q / 4.0 * 20.0 / bareme)},
                            {"annee_scolaire", champ(*classe, "annee_scolaire")},

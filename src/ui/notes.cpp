@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -397,6 +398,15 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
     const Evaluation& e = tableau->evaluation;
     const QString raison = ecran->client ? annees::lecture_seule(*ecran->client) : QString();
     const bool ecrivable = e.modifiable && raison.isEmpty();
+    // A column fitted to its contents measures every row again at each cell written: the columns
+    // stay as they are while the rows are filled, and are fitted once at the end.
+    QHeaderView* colonnes = grille->horizontalHeader();
+    QList<int> ajustees;
+    for (int c = 0; c < colonnes->count(); ++c)
+        if (colonnes->sectionResizeMode(c) == QHeaderView::ResizeToContents) {
+            ajustees.append(c);
+            colonnes->setSectionResizeMode(c, QHeaderView::Interactive);
+        }
     _remplissage = true;
     grille->setRowCount(static_cast<int>(tableau->lignes.size()));
     const Qt::ItemFlags lecture = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -426,6 +436,7 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
         }
     }
     _remplissage = false;
+    for (int c : ajustees) colonnes->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 
     QString ligne = e.titre + QStringLiteral(" · ") + (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) +
                     QStringLiteral(" · sur ") + bareme_court(e.bareme);

@@ -136,6 +136,8 @@ public:
 
     QVBoxLayout* zone_histogramme;
     QTimer* _minuteur_histogramme;
+    // Redraws the distribution card from the grid on screen; run by the timer's timeout.
+    void _dessiner_l_histogramme();
     bool _remplissage = false;
 
     EcranNotes* const ecran;
@@ -161,7 +163,6 @@ private:
     void _marquer(const QList<std::pair<QString, QString>>& refus);
     std::optional<QList<api::enseignant::LigneSaisie>> _lignes_en_attente(const QString& evaluation) const;
     void _compter();
-    void _dessiner_l_histogramme();
     QPointer<widgets::MenuContextuel> menu_grille_;
     QPointer<widgets::MenuContextuel> menu_;  // the list's last menu, replaced by the next
     int ouvertures_ = 0;                      // grids opened so far

@@ -24,11 +24,12 @@ struct Grille : ::testing::Test {
     ClientApi client{instance.racine_api()};
     ClientApi direction{instance.racine_api()};
     Evaluation brouillon, validee;
+    Classe classe;
 
     void SetUp() override {
         client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
         direction.connecter(instance.identifiant(), instance.mot_de_passe());
-        const Classe classe = enseignement(client).first.classes.value(0);
+        classe = enseignement(client).first.classes.value(0);
         const Matiere matiere = matieres_de(client, classe).first.value(0);
         Periode active;
         for (const Periode& p : periodes_de(client, classe).first)
@@ -127,6 +128,23 @@ TEST_F(Grille, refus_eleve_par_eleve_et_grille_figee) {
         EXPECT_EQ(e.statut, 400);
         EXPECT_TRUE(e.message().endsWith(QStringLiteral(" est verrouillée : ses notes sont figées."))) << e.message().toStdString();
     }
+    // The class's school year closed by the head: refused with the year's sentence.
+    direction.connecter(instance.identifiant(), instance.mot_de_passe());
+    const Json annee = direction.get(QStringLiteral("/ressources/annees-scolaires/") +
+                                     id(direction.get(QStringLiteral("/ressources/classes/") + classe.identifiant +
+                                                      QLatin1Char('/'))["annee_scolaire"]) +
+                                     QLatin1Char('/'));
+    direction.envoyer(QStringLiteral("POST"),
+                      QStringLiteral("/ressources/annees-scolaires/") + id(annee["id"]) + QStringLiteral("/cloturer/"));
+    try {
+        envoyer(tableau_de(client, brouillon.identifiant).first);
+        ADD_FAILURE() << "a grid of a closed year was written";
+    } catch (const ErreurApi& e) {
+        EXPECT_EQ(e.statut, 400);
+        EXPECT_EQ(e.message(), QStringLiteral("L'année scolaire « ") + id(annee["libelle"]) +
+                                   QStringLiteral(" » est close : ses notes sont figées."));
+    }
+    EXPECT_EQ(rangees(brouillon.identifiant), avant);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ struct Grille : ::testing::Test {
 TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_note) {
     const QString id = ouvrir(true);
     ASSERT_FALSE(id.isEmpty());
-    ASSERT_GE(grille()->rowCount(), 4);
+    ASSERT_GE(grille()->rowCount(), 5);
     EXPECT_TRUE(saisie().bouton_enregistrer->isEnabled());
     const Evaluation& e = saisie().tableau->evaluation;
     EXPECT_EQ(saisie().entete->text(), e.titre + QStringLiteral(" · ") + (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) + QStringLiteral(" · sur ") +
@@ -108,44 +108,68 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(grille()->item(r, c)->data(notes::ROLE_ELEVE).toString(), saisie().tableau->lignes[r].eleve);
 
+    // The draft's mark served as "12.5": shown with a comma, read back and sent with a point,
+    // never widened to "12.50".
+    int douze = -1;
+    for (int r = 0; r < saisie().tableau->lignes.size(); ++r)
+        if (saisie().tableau->lignes[r].valeur == QStringLiteral("12.5")) douze = r;
+    ASSERT_GE(douze, 0) << "the demo draft holds a mark served as 12.5";
+    EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,5"));
+    EXPECT_EQ(saisie().lignes()[douze].valeur, QStringLiteral("12.5"));
+    // The four lines edited below, the 12.5 one left alone.
+    QList<int> r;
+    for (int i = 0; r.size() < 4; ++i)
+        if (i != douze) r.append(i);
+
     ASSERT_GE(saisie().tableau->evaluation.bareme, 7.5);
-    poser(0, COL_NOTE, QStringLiteral(" 7,5 "));
-    poser(1, COL_NOTE, QStringLiteral("   "));
-    poser(2, COL_NOTE, QStringLiteral("14"));
-    absent(2, true);
-    EXPECT_EQ(texte(grille(), 2, COL_NOTE), QString());  // ticked absent: the mark goes
-    absent(2, false);
-    EXPECT_EQ(texte(grille(), 2, COL_NOTE), QString());  // and does not come back
-    absent(3, true);
-    poser(3, COL_NOTE, QStringLiteral("9"));  // typed after the tick: kept on screen
+    poser(r[0], COL_NOTE, QStringLiteral(" 7,5 "));
+    poser(r[1], COL_NOTE, QStringLiteral("   "));
+    poser(r[2], COL_NOTE, QStringLiteral("14"));
+    absent(r[2], true);
+    EXPECT_EQ(texte(grille(), r[2], COL_NOTE), QString());  // ticked absent: the mark goes
+    absent(r[2], false);
+    EXPECT_EQ(texte(grille(), r[2], COL_NOTE), QString());  // and does not come back
+    absent(r[3], true);
+    poser(r[3], COL_NOTE, QStringLiteral("9"));  // typed after the tick: kept on screen
     const auto lues = saisie().lignes();
-    EXPECT_EQ(lues[0].valeur, QStringLiteral("7.5"));
-    EXPECT_EQ(lues[1].valeur, QString());
-    EXPECT_TRUE(lues[3].absent);
-    EXPECT_EQ(lues[3].valeur, QStringLiteral("9"));
+    EXPECT_EQ(lues[r[0]].valeur, QStringLiteral("7.5"));
+    EXPECT_EQ(lues[r[1]].valeur, QString());
+    EXPECT_TRUE(lues[r[3]].absent);
+    EXPECT_EQ(lues[r[3]].valeur, QStringLiteral("9"));
 
     // Kept offline: the queued body says exactly what goes.
     instance.arreter();
     saisie().enregistrer();
     ASSERT_EQ(operations(notes::identifiant_operation(id)), 1);
     const Json corps = file.file().front().corps;
-    EXPECT_EQ(corps["notes"][0]["valeur"], Json("7.5"));
-    EXPECT_TRUE(corps["notes"][1]["valeur"].is_null());
-    EXPECT_TRUE(corps["notes"][3]["valeur"].is_null());
-    EXPECT_EQ(corps["notes"][3]["absent"], Json(true));
-    EXPECT_EQ(corps["lignes"][3]["valeur"], Json("9"));
-    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("7,5"));
+    const auto note = [&](int i) { return corps["notes"][static_cast<std::size_t>(i)]; };
+    EXPECT_EQ(note(douze)["valeur"], Json("12.5"));
+    EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(douze)]["valeur"], Json("12.5"));
+    EXPECT_EQ(note(r[0])["valeur"], Json("7.5"));
+    EXPECT_TRUE(note(r[1])["valeur"].is_null());  // emptied: null, never 0
+    EXPECT_TRUE(note(r[2])["valeur"].is_null());
+    EXPECT_TRUE(note(r[3])["valeur"].is_null());
+    EXPECT_EQ(note(r[3])["absent"], Json(true));
+    EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(r[3])]["valeur"], Json("9"));
+    EXPECT_EQ(texte(grille(), r[0], COL_NOTE), QStringLiteral("7,5"));
+    EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,5"));
 }
 
 TEST_F(Grille, une_note_hors_bareme_n_envoie_rien_et_son_infobulle_part_une_fois_corrigee) {
     const QString id = ouvrir(true);
-    const double sur = saisie().tableau->evaluation.bareme;
-    poser(0, COL_NOTE, QString::number(sur + 1));
+    ASSERT_EQ(saisie().tableau->evaluation.bareme, 20.0);  // the demo draft is out of 20
+    absent(0, false);
+    poser(0, COL_NOTE, QStringLiteral("21"));
     saisie().enregistrer();
-    EXPECT_EQ(ecran->bandeau->texte(), QStringLiteral("1 note hors barème (sur ") + notes::bareme_court(sur) +
-                                           QStringLiteral(") : rien n'est envoyé tant qu'elles ne sont pas corrigées."));
-    EXPECT_FALSE(grille()->item(0, COL_NOTE)->toolTip().isEmpty());
+    EXPECT_EQ(ecran->bandeau->texte(),
+              QStringLiteral("1 note hors barème (sur 20) : rien n'est envoyé tant qu'elles ne sont pas corrigées."));
+    // The check's own sentence, on the mark and on the pupil's name.
+    const auto refus = notes::verifier(saisie().lignes(), 20);
+    ASSERT_EQ(refus.size(), 1);
+    EXPECT_EQ(grille()->item(0, COL_NOTE)->toolTip(), refus.front().second);
+    EXPECT_EQ(grille()->item(0, COL_NOTE)->toolTip(), QStringLiteral("La note doit être comprise entre 0 et 20."));
     EXPECT_EQ(grille()->item(0, 0)->toolTip(), grille()->item(0, COL_NOTE)->toolTip());
+    EXPECT_TRUE(grille()->item(1, COL_NOTE)->toolTip().isEmpty());
     EXPECT_TRUE(file.file().empty());
 
     poser(0, COL_NOTE, QStringLiteral("6,5"));
@@ -199,14 +223,14 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
 
     // A grid never read, offline, stays empty even beside a waiting send.
     instance.arreter();
-    if (!autre.isEmpty()) {
-        poser(0, COL_NOTE, QStringLiteral("10"));
-        saisie().enregistrer();
-        saisie().ouvrir(autre);
-        EXPECT_EQ(saisie().entete->text(), notes::GRILLE_JAMAIS_LUE);
-        EXPECT_EQ(grille()->rowCount(), 0);
-        EXPECT_FALSE(saisie().bouton_enregistrer->isEnabled());
-    }
+    ASSERT_FALSE(autre.isEmpty());
+    poser(0, COL_NOTE, QStringLiteral("10"));
+    saisie().enregistrer();
+    saisie().ouvrir(autre);
+    EXPECT_EQ(saisie().entete->text(), notes::GRILLE_JAMAIS_LUE);
+    EXPECT_EQ(grille()->rowCount(), 0);
+    EXPECT_FALSE(saisie().bouton_enregistrer->isEnabled());
+    EXPECT_TRUE(saisie().compte->text().isEmpty());
 }
 
 TEST_F(Grille, une_evaluation_validee_est_figee_et_les_refus_du_serveur_vont_aux_lignes) {
@@ -234,10 +258,17 @@ TEST_F(Grille, une_evaluation_validee_est_figee_et_les_refus_du_serveur_vont_aux
     saisie().tableau->evaluation.bareme = 100;
     poser(0, COL_NOTE, QStringLiteral("40"));
     poser(1, COL_NOTE, QStringLiteral("50"));
+    absent(0, false);
+    absent(1, false);
     saisie().enregistrer();
-    EXPECT_TRUE(ecran->bandeau->texte().startsWith(QStringLiteral("L'établissement a répondu : ")));
-    EXPECT_FALSE(grille()->item(0, COL_NOTE)->toolTip().isEmpty());
-    EXPECT_FALSE(grille()->item(1, 0)->toolTip().isEmpty());
+    // The instance's sentence in the banner, its words for each pupil on his line.
+    EXPECT_EQ(ecran->bandeau->texte(),
+              QStringLiteral("L'établissement a répondu : 2 lignes refusées : rien n'est enregistré."));
+    const QString hors = QStringLiteral("La note doit être comprise entre 0 et 20.");
+    for (int r : {0, 1}) {
+        EXPECT_EQ(grille()->item(r, COL_NOTE)->toolTip(), hors) << r;
+        EXPECT_EQ(grille()->item(r, 0)->toolTip(), hors) << r;
+    }
     EXPECT_TRUE(grille()->item(2, COL_NOTE)->toolTip().isEmpty());
     EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("50"));  // stays as typed
     EXPECT_TRUE(file.file().empty());

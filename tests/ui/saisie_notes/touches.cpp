@@ -1,0 +1,124 @@
+// The Delete key typed in the grade grid of a whole workspace, signed in as the demo instance's
+// teacher: the workspace's dispatcher hands it to the grades screen, which erases the current
+// appreciation or mark and nothing else.
+#include "api/client.h"
+#include "api/instance.h"
+#include "cache.h"
+#include "capacites.h"
+#include "config.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
+#include "ui/espace.h"
+#include "ui/notes.h"
+#include "ui/ressource.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+// Exported by Qt's GUI library: offers a key press to the shortcuts first, as a typed key is.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace {
+
+using notes::COL_ABSENT;
+using notes::COL_APPRECIATION;
+using notes::COL_NOTE;
+
+// Delete typed while `cible` has the keyboard: the shortcuts first, then the widget when none
+// took it. True when a shortcut took it.
+bool supprimer(QWidget* cible) {
+    const bool pris = qt_sendShortcutOverrideEvent(cible, 0, Qt::Key_Delete, Qt::NoModifier, QString(), false, 1);
+    if (!pris) {
+        QKeyEvent presse(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(cible, &presse);
+        QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(cible, &relache);
+    }
+    qt_sendShortcutOverrideEvent(cible, 0, Qt::Key_F35, Qt::NoModifier, QString(), false, 1);
+    return pris;
+}
+
+QString texte(const QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
+
+TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_appreciation_seulement) {
+    soutien::InstanceDemo instance;
+    soutien::DossierTemporaire dossier;
+    ressource::poser_le_dossier_de_configuration(dossier.chemin());
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    const capacites::Capacites capacites =
+        capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
+    api::instance::Marque marque;
+    cache::Cache cache(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+    espace::OptionsEspace options;
+    options.dossier = dossier.chemin();
+    {
+        // No write queue: the workspace starts no synchronisation beside the test.
+        espace::Espace espace(&client, &capacites, &marque, &cache, nullptr, nullptr, nullptr, options);
+        espace.setAttribute(Qt::WA_DontShowOnScreen);
+        espace.resize(1280, 800);
+        espace.show();
+        QApplication::setActiveWindow(&espace);
+        QApplication::processEvents();
+        ASSERT_TRUE(espace.executer(QStringLiteral("aller:notes")));
+        auto* ecran = qobject_cast<notes::EcranNotes*>(espace.ecran_courant());
+        ASSERT_NE(ecran, nullptr);
+        notes::PanneauSaisie& saisie = *ecran->saisie;
+        QTableWidget* grille = saisie.grille;
+        // The draft of the list, the one grid still written.
+        for (const api::enseignant::Evaluation& e : saisie.evaluations)
+            if (e.modifiable) saisie.ouvrir(e.identifiant);
+        ASSERT_TRUE(saisie._modifiable());
+        ASSERT_GE(grille->rowCount(), 2);
+        grille->item(0, COL_ABSENT)->setCheckState(Qt::Unchecked);
+        grille->item(0, COL_NOTE)->setText(QStringLiteral("14"));
+        grille->item(0, COL_APPRECIATION)->setText(QStringLiteral("Bien"));
+        grille->setFocus();
+        ASSERT_TRUE(grille->hasFocus());
+        const QString nom = texte(grille, 0, 0);
+        const QString matricule = texte(grille, 0, 1);
+
+        // Each cell of the row in turn: what Delete leaves there, and whether the workspace
+        // said it had nothing to delete.
+        const struct {
+            int colonne;
+            const char* note;
+            const char* appreciation;
+            bool rien;
+        } cas[] = {{0, "14", "Bien", true},
+                   {1, "14", "Bien", true},
+                   {COL_ABSENT, "14", "Bien", true},
+                   {COL_APPRECIATION, "14", "", false},
+                   {COL_NOTE, "", "", false}};
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.colonne);
+            espace.barre->zone_contexte()->clear();
+            grille->setCurrentCell(0, c.colonne);
+            EXPECT_TRUE(supprimer(grille));  // the workspace's key, not the table's
+            EXPECT_EQ(texte(grille, 0, COL_NOTE), QString::fromUtf8(c.note));
+            EXPECT_EQ(texte(grille, 0, COL_APPRECIATION), QString::fromUtf8(c.appreciation));
+            EXPECT_EQ(texte(grille, 0, 0), nom);
+            EXPECT_EQ(texte(grille, 0, 1), matricule);
+            EXPECT_EQ(grille->item(0, COL_ABSENT)->checkState(), Qt::Unchecked);
+            EXPECT_EQ(espace.barre->zone_contexte()->text() == QStringLiteral("Rien à supprimer ici"), c.rien);
+        }
+        // The erased mark is counted out at once.
+        EXPECT_EQ(saisie.compte->text(), notes::ligne_de_compte(saisie.lignes()));
+        EXPECT_TRUE(saisie.lignes().front().valeur.isEmpty());
+
+        // The focus in the evaluation list: Delete is not the grid's.
+        grille->item(1, COL_NOTE)->setText(QStringLiteral("9"));
+        grille->setCurrentCell(1, COL_NOTE);
+        saisie.liste->setFocus();
+        supprimer(saisie.liste);
+        EXPECT_EQ(texte(grille, 1, COL_NOTE), QStringLiteral("9"));
+    }
+    ressource::poser_le_dossier_de_configuration(QString());
+}
+
+}  // namespace
