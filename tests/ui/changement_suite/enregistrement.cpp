@@ -206,6 +206,37 @@ TEST(Enregistrement, l_etablissement_juge_le_jour_comme_la_page) {
     EXPECT_EQ(refus.json["detail"], json::utf8(emploi_souple::CHEVAUCHEMENT.trimmed() + QLatin1Char(' ') + phrase));
     EXPECT_EQ(refus.json["message"], refus.json["detail"]);
     EXPECT_EQ(refus.json["champs"], (Json{{"heure_debut", json::utf8(phrase)}}));
+    // A modified lesson is judged as it would take place: its slot's lesson with the row's fields,
+    // the slot itself set aside.
+    Json du_jour = ailleurs;
+    du_jour["id"] = "ajout-du-jour";
+    du_jour["date"] = b.jour().toString(Qt::ISODate).toStdString();
+    du_jour["heure_debut"] = "19:30";
+    du_jour["heure_fin"] = "20:30";
+    ASSERT_EQ(b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"), du_jour).statut, 201);
+    const Json modifie{{"id", "deplace-le-soir"},
+                       {"classe", b.creneau["classe"]},
+                       {"date", b.jour().toString(Qt::ISODate).toStdString()},
+                       {"creneau", b.creneau["id"]},
+                       {"nature", "modifie"},
+                       {"scenario", "deplacement"},
+                       {"heure_debut", "19:00"},
+                       {"heure_fin", "20:00"}};
+    const auto refus_modifie = b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"), modifie);
+    EXPECT_EQ(refus_modifie.statut, 400);
+    EXPECT_EQ(refus_modifie.json["champs"]["heure_debut"],
+              json::utf8(classe_nom + QStringLiteral(" a déjà cours de 19:30 à 20:30.")));
+    // At its own hours the lesson does not clash with itself.
+    Json sur_place = modifie;
+    sur_place.erase("heure_debut");
+    sur_place.erase("heure_fin");
+    sur_place["salle"] = b.creneau["salle"];
+    sur_place["enseignant"] = b.creneau["enseignant"];
+    EXPECT_EQ(b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"), sur_place).statut, 201);
+    ASSERT_EQ(b.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/deplace-le-soir/")).statut,
+              204);
+    ASSERT_EQ(b.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/ajout-du-jour/")).statut,
+              204);
     // A cancellation takes nothing: never judged.
     Json annule = double_;
     annule["id"] = "annule-le-soir";
