@@ -7,6 +7,7 @@
 #include "routeur.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <tuple>
 
@@ -131,6 +132,83 @@ void juger_le_changement(const Ressource& r, const Json& ligne, bool creation) {
         champs["heure_fin"] = liste("La fin du cours doit suivre son début.");
     if (!champs.empty())
         throw refus::champs(std::move(champs));
+}
+
+// A new dated change is judged by the rule the workstation's change page applies before sending:
+// the lesson as it would take place that day (the row itself for an added lesson, the planned
+// lesson with the row's fields for a modified one; a cancelled lesson takes nothing) must not
+// overlap what the class, the teacher or the room already hold that day in the school. Refused
+// with the rule's sentences, one per field.
+void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "changements-edt")
+        return;
+    const std::string nature = texte_id(cle(ligne, "nature"));
+    if (nature != "modifie" && nature != "ajoute")
+        return;
+    const auto jour = occurrences::jour_de(cle(ligne, "date"));
+    if (!jour)
+        return;
+    const std::string classe = texte_id(cle(ligne, "classe"));
+    std::string ecole = texte_id(cle(ligne, "ecole"));
+    std::string annee = texte_id(cle(ligne, "annee_scolaire"));
+    std::optional<Json> ligne_classe = s.lignes.lire("classes", classe);
+    if (ligne_classe) {
+        if (ecole.empty())
+            ecole = texte_id(cle(*ligne_classe, "ecole"));
+        if (annee.empty())
+            annee = texte_id(cle(*ligne_classe, "annee_scolaire"));
+    }
+    // The lesson as it would take place.
+    Json lecon = ligne;
+    std::optional<QString> sauf;
+    Json commun;
+    const std::string id_creneau = texte_id(cle(ligne, "creneau"));
+    if (nature == "modifie") {
+        const auto creneau = s.lignes.lire("creneaux", id_creneau);
+        if (!creneau)
+            return;
+        lecon = occurrences::depuis_le_creneau(*creneau, *jour);
+        occurrences::appliquer(lecon, ligne);
+        sauf = QString::fromStdString(id_creneau);
+        commun = cle(*creneau, "cours_commun");
+    }
+    const Json& debut = cle(lecon, "heure_debut");
+    const Json& fin = cle(lecon, "heure_fin");
+    if (regles::vide(debut) || regles::vide(fin) || occurrences::minutes(fin) <= occurrences::minutes(debut))
+        return;
+    std::vector<Json> creneaux;
+    QSet<QString> classes;
+    for (Json& c : s.lignes.toutes("creneaux"))
+        if (texte_id(cle(c, "ecole")) == ecole && (annee.empty() || texte_id(cle(c, "annee_scolaire")) == annee)) {
+            classes.insert(QString::fromStdString(texte_id(cle(c, "classe"))));
+            creneaux.push_back(std::move(c));
+        }
+    for (const Json& c : s.lignes.toutes("classes"))
+        if (texte_id(cle(c, "ecole")) == ecole)
+            classes.insert(QString::fromStdString(texte_id(cle(c, "id"))));
+    std::vector<Json> changements;
+    for (Json& c : s.lignes.toutes("changements-edt"))
+        if (classes.contains(QString::fromStdString(texte_id(cle(c, "classe")))))
+            changements.push_back(std::move(c));
+    const std::string enseignant = texte_id(cle(lecon, "enseignant"));
+    Json noms = Json::object();
+    if (ligne_classe)
+        noms["classe"] = cle(*ligne_classe, "nom");
+    if (const auto e = s.lignes.lire("enseignants", enseignant))
+        noms["enseignant"] = cle(*e, "nom_complet");
+    const auto conflits = occurrences::conflits(
+        creneaux, changements, *jour, debut, fin, classe.empty() ? Json() : Json(classe),
+        enseignant.empty() ? Json() : Json(enseignant), QString::fromStdString(texte_id(cle(lecon, "salle"))), sauf,
+        {}, commun, noms);
+    if (conflits.empty())
+        return;
+    std::string phrase = "Ce qui est proposé chevauche ce qui est déjà pris :";
+    Json champs = Json::object();
+    for (const auto& [k, message] : conflits) {
+        champs[k.toStdString()] = message.toStdString();
+        phrase += " " + message.toStdString();
+    }
+    throw refus::simple(400, phrase, std::move(champs));
 }
 } // namespace
 
@@ -295,6 +373,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     refuser_si_close(r, ligne, resoudre);
     juger_le_creneau(s_, r, ligne);
     juger_le_changement(r, ligne, true);
+    juger_le_jour(s_, r, ligne);
 
     Base::Transaction t(s_.base);
     metier::avant_creation(s_, compte, r, ligne, resoudre);

@@ -194,6 +194,12 @@ Reponse fichier(Services& s, const Requete& requete) {
     return rep;
 }
 
+// A write a test asked the instance to refuse (control address /pilotage/ecritures/refuser/).
+void refuser_si_demande(Services& s, const Ressource& r) {
+    if (const auto detail = s.perturbateur.ecriture(r.nom))
+        throw refus::simple(400, *detail);
+}
+
 } // namespace
 
 namespace routes {
@@ -203,6 +209,7 @@ void ressources(Routeur& routeur, Services& s) {
 
     const auto creer = [&s](const Ressource& r, Requete& requete) {
         const Json corps = requete.objet();
+        refuser_si_demande(s, r);
         auto [statut, ligne] = Ecritures(s).creer(*requete.compte, r, corps);
         return Reponse::json(statut, ligne);
     };
@@ -232,6 +239,7 @@ void ressources(Routeur& routeur, Services& s) {
     const auto modifier = [&s](Requete& requete) {
         const Ressource& r = inscriptible(requete, ressource(s, requete));
         const Json corps = requete.objet();
+        refuser_si_demande(s, r);
         return Reponse::json(200, Ecritures(s).modifier(*requete.compte, r, requete.segment("id"), corps));
     };
     routeur.ajouter("PATCH", "/ressources/{nom}/{id}/", modifier);
@@ -239,6 +247,7 @@ void ressources(Routeur& routeur, Services& s) {
 
     routeur.ajouter("DELETE", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
         const Ressource& r = inscriptible(requete, ressource(s, requete));
+        refuser_si_demande(s, r);
         Ecritures(s).supprimer(*requete.compte, r, requete.segment("id"), requete.objet_ou_vide());
         return Reponse::vide(204);
     });

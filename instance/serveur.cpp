@@ -596,6 +596,19 @@ void Instance::pilotage(const httplib::Request& req, const std::string& texte, h
         } catch (const Refus& e) {
             ecrire_json(res, e.statut, e.corps);
         }
+    } else if (req.method == "POST" && req.path == "/pilotage/ecritures/refuser/") {
+        // The N-th next write of a resource is refused, for the tests of what a screen undoes.
+        const std::string ressource = valeurs::texte_ou_vide(c, "ressource").toStdString();
+        const int rang = static_cast<int>(std::clamp(valeurs::entier_ou(valeurs::champ(c, "rang"), 1), 0LL, 1000LL));
+        std::string detail = valeurs::texte_ou_vide(c, "detail").toStdString();
+        if (detail.empty())
+            detail = "Écriture refusée par le pilotage des essais.";
+        if (ressource.empty()) {
+            ecrire_json(res, 400, refus::simple(400, "Précisez la ressource dont une écriture est à refuser.").corps);
+            return;
+        }
+        perturbateur_.refuser_l_ecriture(ressource, rang, detail);
+        ecrire_json(res, 200, Json{{"ressource", ressource}, {"rang", rang}, {"detail", detail}});
     } else if (req.method == "POST" && req.path == "/pilotage/jetons/expirer/") {
         std::lock_guard<std::mutex> g(verrou_);
         acces_->expirer_les_acces();

@@ -17,8 +17,10 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
+class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QLabel;
@@ -79,6 +81,11 @@ struct Contexte {
 
 inline const QString HORS_LIGNE = QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
 inline const QString LIBELLE_RETRAIT = QStringLiteral("Emploi du temps : changement retiré");
+inline const QString LIBELLE_DEFAIT = QStringLiteral("Emploi du temps : changement défait");
+inline const QString CHEVAUCHEMENT = QStringLiteral("Ce qui est proposé chevauche ce qui est déjà pris : ");
+inline const QString SANS_FILE = QStringLiteral("Ce poste n'a ni file ni miroir : rien ne peut être enregistré.");
+inline const QString DIMANCHE = QStringLiteral("L'école ne fait pas cours le dimanche.");
+inline const QString RIEN_A_ECHANGER = QStringLiteral("Aucun autre cours de cette classe à échanger cette semaine.");
 
 class PageChangement : public modale::Page {
     Q_OBJECT
@@ -99,15 +106,41 @@ public:
     // ---- scenario view ----
     void _construire_les_scenarios(bool ajout);
     void choisir(const QString& cle);
+    QWidget* _panneau(const QString& cle);
     QWidget* _panneau_annuler();
     QWidget* _panneau_remplacer();
-    QWidget* _panneau(const QString& cle);
+    QWidget* _panneau_autre_cours();
+    QWidget* _panneau_deplacer();
+    QWidget* _panneau_echanger();
+    QWidget* _panneau_ajouter();
+    QWidget* _panneau_a_partir();
+    void _sur_classe_ajout(int rang);
     std::vector<Json> _matieres() const;
     void _remplir_remplacants();
-    // Recomputes the help of the chosen scenario; returns at once while the page is being built.
+
+    // ---- the lesson as it would take place, and the live help ----
+    // The target lesson: `date` (ISO text), `heure_debut`, `heure_fin`, `enseignant`, `salle`,
+    // `classe`.
+    Json cible() const;
+    // The other lesson chosen in the swap list; none while nothing (or the inert line) is current.
+    std::optional<Json> _autre_de_l_echange() const;
+    // The display names of the overlap sentences: the page's class, the given teacher.
+    Json _noms(const QString& enseignant) const;
+    // Recomputes the overlaps and the help of the chosen scenario; returns at once while the page
+    // is being built.
     void actualiser();
-    void _aide_du_jour(const QDate& jour, const Json& cours);
+    void _aide_du_jour(const QDate& jour, const Json& cours, const std::optional<QString>& sauf_creneau = std::nullopt,
+                       const QStringList& sauf_changements = {});
+    // The weekly slot the from-this-week fields describe.
+    Json nouveau_creneau() const;
+    void _actualiser_la_semaine();
+
+    // ---- the rows and the saving ----
+    // The change rows of the chosen scenario, in writing order, or the reason to write none.
+    std::variant<std::vector<Json>, QString> lignes_a_poser() const;
     void enregistrer();
+    void _enregistrer_les_changements();
+    void _enregistrer_a_partir();
 
     // ---- field builders ----
     std::pair<QWidget*, QGridLayout*> _grille();
@@ -149,6 +182,36 @@ public:
     QLineEdit* motif_annuler = nullptr;
     QListWidget* liste_remplacants = nullptr;
     QLineEdit* motif_remplacer = nullptr;
+    selecteur::Selecteur* matiere_autre = nullptr;
+    selecteur::Selecteur* enseignant_autre = nullptr;
+    QLineEdit* motif_autre = nullptr;
+    QDateEdit* date_deplacer = nullptr;
+    QTimeEdit* debut_deplacer = nullptr;
+    QTimeEdit* fin_deplacer = nullptr;
+    QLineEdit* salle_deplacer = nullptr;
+    QLineEdit* motif_deplacer = nullptr;
+    QListWidget* liste_echange = nullptr;
+    QLineEdit* motif_echanger = nullptr;
+    // The dated lessons of the class in the lesson's week, Monday to Saturday.
+    std::vector<Json> _semaine;
+    selecteur::Selecteur* classe_ajout = nullptr;
+    QDateEdit* date_ajout = nullptr;
+    QTimeEdit* debut_ajout = nullptr;
+    QTimeEdit* fin_ajout = nullptr;
+    selecteur::Selecteur* matiere_ajout = nullptr;
+    selecteur::Selecteur* enseignant_ajout = nullptr;
+    QLineEdit* salle_ajout = nullptr;
+    QLineEdit* motif_ajout = nullptr;
+    // The from-this-week panel (only when the lesson's weekly slot is known): the Monday the new
+    // slot starts on (invalid otherwise) and its fields.
+    QDate lundi;
+    QLabel* texte_a_partir = nullptr;
+    QComboBox* jour_a_partir = nullptr;
+    QTimeEdit* debut_a_partir = nullptr;
+    QTimeEdit* fin_a_partir = nullptr;
+    selecteur::Selecteur* matiere_a_partir = nullptr;
+    selecteur::Selecteur* enseignant_a_partir = nullptr;
+    QLineEdit* salle_a_partir = nullptr;
     // How many times the help was recomputed (the page being built aside).
     int actualisations = 0;
 

@@ -260,6 +260,11 @@ QDateTime InstanceDemo::horloge() const {
     return QDateTime::fromString(json::chaine((*corps)["maintenant"]).left(19) + QLatin1Char('Z'), Qt::ISODate);
 }
 
+void InstanceDemo::refuser_l_ecriture(const QString& ressource, int rang, const QString& detail) const {
+    piloter(QStringLiteral("/pilotage/ecritures/refuser/"),
+            Json{{"ressource", json::utf8(ressource)}, {"rang", rang}, {"detail", json::utf8(detail)}});
+}
+
 void InstanceDemo::expirer_les_jetons() const {
     piloter(QStringLiteral("/pilotage/jetons/expirer/"), Json::object());
 }

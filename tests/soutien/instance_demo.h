@@ -75,6 +75,9 @@ public:
     QDateTime horloge() const;
     // Every access token issued so far expires now.
     void expirer_les_jetons() const;
+    // From now on the `rang`-th write (creation, change or deletion) of `ressource` is refused
+    // with 400 and `detail` (empty: a sentence of the instance); rank 0 takes the switch away.
+    void refuser_l_ecriture(const QString& ressource, int rang, const QString& detail = {}) const;
     // Makes an account at /pilotage/comptes/ ({"identifiant", "mot_de_passe", "droits" (absent:
     // none declared), "ecoles" (absent: every school)}) and returns its profile.
     Json creer_compte(const Json& corps) const;

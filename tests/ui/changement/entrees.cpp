@@ -8,6 +8,7 @@
 #include "ui/creneau.h"
 #include "ui/emploi.h"
 #include "ui/formulaire.h"
+#include "ui/selecteur.h"
 #include "ui/widgets.h"
 
 #include <QPushButton>
@@ -150,8 +151,11 @@ TEST(EntreesEmploi, UnCoursAjouteSOuvreSurLeBonJour) {
         EXPECT_EQ(e->page_changement->jour, c.attendu);
         EXPECT_EQ(e->page_changement->titre->text(),
                   QStringLiteral("Ajouter un cours le ") + emploi_souple::date_longue(c.attendu));
-        // The class of the view is proposed; a teacher filter proposes nothing.
-        EXPECT_EQ(e->page_changement->classe, c.avec_classe ? classe : QString());
+        // The class of the view is proposed; under a teacher filter, the first class of the list.
+        ASSERT_NE(e->page_changement->classe_ajout, nullptr);
+        EXPECT_EQ(e->page_changement->classe,
+                  c.avec_classe ? classe : e->page_changement->classe_ajout->itemData(0).toString());
+        EXPECT_FALSE(e->page_changement->classe.isEmpty());
     }
 
     // The right-click entry names its day and hour.

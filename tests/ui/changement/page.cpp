@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -95,10 +96,24 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
     const Json lecon = b.lecon();
     ASSERT_TRUE(lecon.is_object());
 
-    // Another class taught at that very time by another teacher of the school.
+    // Another class taught at that very time by another teacher of the school, one who has no other
+    // lesson then.
     QString occupe;
-    for (const Json& e : b.miroir.lister(QStringLiteral("enseignants"), id_de(b.creneau["ecole"])))
-        if (id_de(e["id"]) != id_de(b.creneau["enseignant"])) occupe = id_de(e["id"]);
+    int libres_avant = 0;
+    const auto du_jour = occurrences::occupations_du_jour(b.miroir.lister(QStringLiteral("creneaux")),
+                                                          b.miroir.lister(CHANGEMENTS), b.jour());
+    for (const Json& e : b.miroir.lister(QStringLiteral("enseignants"), id_de(b.creneau["ecole"]))) {
+        if (id_de(e["id"]) == id_de(b.creneau["enseignant"])) continue;
+        const bool pris = std::any_of(du_jour.begin(), du_jour.end(), [&](const Json& o) {
+            return id_de(o["enseignant"]) == id_de(e["id"]) &&
+                   occurrences::se_chevauchent(o["heure_debut"], o["heure_fin"], b.creneau["heure_debut"],
+                                               b.creneau["heure_fin"]);
+        });
+        if (!pris) {
+            occupe = id_de(e["id"]);
+            ++libres_avant;
+        }
+    }
     ASSERT_FALSE(occupe.isEmpty());
     Json ailleurs = b.creneau;
     ailleurs["id"] = "s-ailleurs";
@@ -146,8 +161,9 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
     un_seul(QStringLiteral("remplacer"));
     EXPECT_EQ(g.page->actualisations, avant + 1) << "the same scenario refreshes again";
 
-    // The replacing teachers: every teacher of the school, the busy ones greyed and out of reach.
-    ASSERT_EQ(g.page->liste_remplacants->count(), static_cast<int>(g.page->enseignants.size()));
+    // The replacing teachers: every teacher of the school but the lesson's own, the busy ones
+    // greyed and out of reach.
+    ASSERT_EQ(g.page->liste_remplacants->count(), static_cast<int>(g.page->enseignants.size()) - 1);
     int libres = 0;
     bool gris_apres = false;
     for (int i = 0; i < g.page->liste_remplacants->count(); ++i) {
@@ -157,10 +173,14 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
         EXPECT_FALSE(libre && gris_apres) << "the free teachers come first";
         gris_apres = gris_apres || !libre;
         libres += libre;
+        EXPECT_NE(item->data(Qt::UserRole).toString(), id_de(b.creneau["enseignant"]));
         if (item->data(Qt::UserRole).toString() == occupe)
-            EXPECT_TRUE(item->text().endsWith(QStringLiteral("  —  en Terminale Z"))) << item->text().toStdString();
+            EXPECT_TRUE(item->text().endsWith(QStringLiteral("  —  en Terminale Z, ") +
+                                              occurrences::hhmm(b.creneau["heure_debut"]) + QStringLiteral("–") +
+                                              occurrences::hhmm(b.creneau["heure_fin"])))
+                << item->text().toStdString();
     }
-    EXPECT_GT(libres, 0);
+    EXPECT_EQ(libres, libres_avant - 1) << "the teacher now busy elsewhere is no longer free";
     EXPECT_TRUE(gris_apres) << "the teacher busy elsewhere is listed, greyed";
 
     // A lesson whose slot the mirror does not hold: five buttons, no slot button.

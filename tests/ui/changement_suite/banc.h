@@ -1,0 +1,211 @@
+// The benches of the lesson change tests. `Semaine`: one school week written straight into a
+// mirror (no server), small enough that every line the panels show and every overlap is known
+// by heart. `Banc`: a demo instance signed in as the head of school, the mirror pulled from it,
+// the queue, and a lesson of the school (one of its weekly slots, three weeks ahead) to change.
+#pragma once
+
+#include "api/client.h"
+#include "attente.h"
+#include "miroir.h"
+#include "occurrences.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
+#include "ui/changement.h"
+#include "valeurs.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace changement_suite {
+
+inline const QString CHANGEMENTS = QStringLiteral("changements-edt");
+
+inline QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
+
+// Deletes the page at the end of the test unless it is already gone.
+struct Garde {
+    QPointer<emploi_souple::PageChangement> page;
+    ~Garde() { delete page.data(); }
+    emploi_souple::PageChangement* operator->() const { return page.data(); }
+};
+
+// The signals `fait` of a page, as received.
+struct Fait {
+    std::vector<std::pair<QString, bool>> recus;
+    explicit Fait(emploi_souple::PageChangement* page) {
+        QObject::connect(page, &emploi_souple::PageChangement::fait,
+                         [this](const QString& message, bool differe) { recus.emplace_back(message, differe); });
+    }
+};
+
+// The week of Monday 12 January 2026 in one school. The lesson to change is `s-a1`: 6e A,
+// Wednesday 10:00–11:00, mathematics with Amadou Diallo in B12. Around it, that Wednesday:
+// Binta Sow teaches 5e B until 10:00 and again from 11:00 (edge against edge), Chérif Ba teaches
+// 4e C from 10:00 and 5e B from 10:30, Djeneba Kane a lesson whose class has no name from 10:15,
+// Fodé Camara nothing. 6e A's other lessons of the week: Monday French (Binta Sow), Wednesday
+// 08:00 mathematics (Chérif Ba) and 14:00 mathematics (Amadou Diallo, as the lesson), Thursday
+// history (Amadou Diallo), Friday history cancelled, Saturday a lesson without names, a lesson
+// added on Tuesday and one added on Sunday 18 at 10:00.
+struct Semaine {
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir miroir{dossier.chemin(), QStringLiteral("semaine|direction")};
+
+    static QDate lundi() { return QDate(2026, 1, 12); }
+    static QDate mercredi() { return QDate(2026, 1, 14); }
+
+    static Json creneau(const char* id, const char* classe, const char* classe_nom, const char* jour,
+                        const char* debut, const char* fin, const char* matiere, const char* matiere_nom,
+                        const char* enseignant, const char* enseignant_nom, const char* salle) {
+        return Json{{"id", id},
+                    {"classe", classe},
+                    {"classe_nom", classe_nom},
+                    {"jour", jour},
+                    {"heure_debut", debut},
+                    {"heure_fin", fin},
+                    {"matiere", matiere},
+                    {"matiere_nom", matiere_nom},
+                    {"enseignant", *enseignant ? Json(enseignant) : Json()},
+                    {"enseignant_nom", enseignant_nom},
+                    {"salle", salle},
+                    {"valable_du", "2025-09-01"},
+                    {"valable_au", "2026-06-30"},
+                    {"ecole", "ec-1"},
+                    {"annee_scolaire", "an-1"}};
+    }
+
+    Semaine() {
+        const auto classe = [](const char* id, const char* nom, const char* salle) {
+            return Json{{"id", id}, {"nom", nom}, {"salle", salle}, {"ecole", "ec-1"}, {"annee_scolaire", "an-1"}};
+        };
+        miroir.poser(QStringLiteral("classes"),
+                     std::vector<Json>{classe("cl-a", "6e A", "B12"), classe("cl-b", "5e B", ""),
+                                       classe("cl-c", "4e C", "C2"), classe("cl-d", "3e D", "")});
+        std::vector<Json> enseignants;
+        for (const auto& [id, nom] : {std::pair{"en-1", "Amadou Diallo"}, std::pair{"en-2", "Binta Sow"},
+                                      std::pair{"en-3", "Chérif Ba"}, std::pair{"en-4", "Djeneba Kane"},
+                                      std::pair{"en-5", "Fodé Camara"}})
+            enseignants.push_back(Json{{"id", id}, {"nom_complet", nom}, {"ecole", "ec-1"}, {"annee_scolaire", "an-1"}});
+        miroir.poser(QStringLiteral("enseignants"), enseignants);
+        miroir.poser(QStringLiteral("matieres"),
+                     std::vector<Json>{Json{{"id", "m-math"}, {"nom", "Mathématiques"}},
+                                       Json{{"id", "m-fr"}, {"nom", "Français"}},
+                                       Json{{"id", "m-hist"}, {"nom", "Histoire"}}});
+        miroir.poser(
+            QStringLiteral("creneaux"),
+            std::vector<Json>{
+                creneau("s-a1", "cl-a", "6e A", "mercredi", "10:00:00", "11:00:00", "m-math", "Mathématiques", "en-1",
+                        "Amadou Diallo", "B12"),
+                creneau("s-a2", "cl-a", "6e A", "lundi", "08:00", "09:00", "m-fr", "Français", "en-2", "Binta Sow",
+                        "B12"),
+                creneau("s-a3", "cl-a", "6e A", "mercredi", "14:00", "15:00", "m-math", "Mathématiques", "en-1",
+                        "Amadou Diallo", "B12"),
+                creneau("s-a4", "cl-a", "6e A", "mercredi", "08:00", "09:00", "m-math", "Mathématiques", "en-3",
+                        "Chérif Ba", "B12"),
+                creneau("s-a5", "cl-a", "6e A", "jeudi", "09:00", "10:00", "m-hist", "Histoire", "en-1",
+                        "Amadou Diallo", "B12"),
+                creneau("s-a6", "cl-a", "6e A", "vendredi", "09:00", "10:00", "m-hist", "Histoire", "en-4",
+                        "Djeneba Kane", "B12"),
+                creneau("s-a7", "cl-a", "6e A", "samedi", "09:00", "10:00", "", "", "", "", "B12"),
+                creneau("s-b1", "cl-b", "5e B", "mercredi", "09:00", "10:00", "m-fr", "Français", "en-2", "Binta Sow",
+                        "C1"),
+                creneau("s-b2", "cl-b", "5e B", "mercredi", "10:30", "11:30", "m-hist", "Histoire", "en-3", "Chérif Ba",
+                        "C1"),
+                creneau("s-b3", "cl-b", "5e B", "mercredi", "11:00", "12:00", "m-fr", "Français", "en-2", "Binta Sow",
+                        "C1"),
+                creneau("s-c1", "cl-c", "4e C", "mercredi", "10:00", "10:45", "m-hist", "Histoire", "en-3", "Chérif Ba",
+                        "C2"),
+                creneau("s-c2", "cl-c", "", "mercredi", "10:15", "10:50", "m-fr", "Français", "en-4", "Djeneba Kane",
+                        "C3"),
+                creneau("s-d1", "cl-d", "3e D", "vendredi", "10:00", "11:00", "m-math", "Mathématiques", "en-5",
+                        "Fodé Camara", "D1"),
+            });
+        const auto ajout = [](const char* id, const char* date) {
+            return Json{{"id", id},          {"classe", "cl-a"},       {"date", date},
+                        {"nature", "ajoute"}, {"scenario", "rattrapage"}, {"matiere", "m-fr"},
+                        {"enseignant", "en-2"}, {"heure_debut", "10:00"}, {"heure_fin", "11:00"},
+                        {"salle", ""},        {"classe_nom", "6e A"}};
+        };
+        miroir.poser(CHANGEMENTS,
+                     std::vector<Json>{Json{{"id", "ch-annule"},
+                                            {"classe", "cl-a"},
+                                            {"date", "2026-01-16"},
+                                            {"creneau", "s-a6"},
+                                            {"nature", "annule"},
+                                            {"scenario", "annulation"}},
+                                       ajout("ch-mardi", "2026-01-13"), ajout("ch-dimanche", "2026-01-18")});
+    }
+
+    emploi_souple::Contexte contexte() { return {&miroir, nullptr, nullptr}; }
+
+    // The dated lesson of a slot of the week, as the agenda hands it to the page.
+    Json lecon(const QString& creneau) {
+        for (const Json& o : occurrences::occurrences(miroir.lister(QStringLiteral("creneaux")),
+                                                      miroir.lister(CHANGEMENTS), lundi(), lundi().addDays(5)))
+            if (id_de(o["creneau"]) == creneau) return o;
+        return Json();
+    }
+};
+
+struct Banc {
+    soutien::InstanceDemo instance;
+    soutien::DossierTemporaire dossier;
+    api::client::ClientApi client{instance.racine_api()};
+    miroir::Miroir miroir{dossier.chemin(), QStringLiteral("demo|direction")};
+    attente::FileDattente file{dossier.chemin(), QStringLiteral("demo|direction")};
+    Json creneau; // a weekly slot of the school, with a subject and a teacher
+
+    Banc() {
+        client.connecter(instance.identifiant(), instance.mot_de_passe());
+        tirer();
+        for (const Json& c : miroir.lister(QStringLiteral("creneaux")))
+            if (!id_de(c["matiere"]).isEmpty() && !id_de(c["enseignant"]).isEmpty() &&
+                occurrences::vaut_le(c, lundi()) && id_de(c["jour"]) != QStringLiteral("samedi")) {
+                creneau = c;
+                break;
+            }
+        client.ecole = id_de(creneau["ecole"]);
+    }
+    // The mirror as a pull leaves it.
+    void tirer() {
+        for (const char* r : {"ecoles", "annees-scolaires", "classes", "matieres", "niveaux", "matieres-niveau",
+                              "enseignants", "creneaux", "changements-edt"})
+            miroir.poser(QString::fromLatin1(r),
+                         client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
+    }
+    // A Monday of the school year, far from the instance's own changes.
+    static QDate lundi() { return occurrences::lundi_de(QDate::currentDate()).addDays(21); }
+    QDate jour() const {
+        const int rang = occurrences::JOURS.indexOf(id_de(creneau.is_null() ? Json() : creneau["jour"]));
+        return lundi().addDays(rang < 0 ? 0 : rang);
+    }
+    emploi_souple::Contexte contexte() { return {&miroir, &client, &file}; }
+    // The dated lesson the agenda would hand to the page, with the change rows of the mirror applied.
+    Json lecon() {
+        const auto liste = occurrences::occurrences(miroir.lister(QStringLiteral("creneaux")),
+                                                    miroir.lister(CHANGEMENTS), jour(), jour());
+        for (const Json& o : liste)
+            if (id_de(o["creneau"]) == id_de(creneau["id"])) return o;
+        return Json();
+    }
+    // One request to the instance with a fresh token.
+    soutien::InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
+        return instance.appeler(methode, chemin, corps, instance.jeton());
+    }
+    // The server's change rows of the lesson's class on a day.
+    std::vector<Json> changements_du(const QDate& jour_) {
+        std::vector<Json> lignes;
+        for (const Json& l : client.pages(QStringLiteral("/ressources/changements-edt/")))
+            if (id_de(l["classe"]) == id_de(creneau["classe"]) &&
+                id_de(l["date"]).left(10) == jour_.toString(Qt::ISODate))
+                lignes.push_back(l);
+        return lignes;
+    }
+};
+
+} // namespace changement_suite
