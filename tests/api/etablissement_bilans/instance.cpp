@@ -38,13 +38,15 @@ ClientApi connecte(const InstanceDemo& instance, const QString& identifiant, con
 
 QString id(const Json& v) { return valeurs::texte_de(Json{{"v", v}}, "v"); }
 long long n(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
+// A key of a row, null when the row does not have it.
+const Json& v(const Json& ligne, const char* cle) { return valeurs::champ(ligne, cle); }
 
 // The rows of a resource that belong to a school.
 std::vector<Json> de_l_ecole(ClientApi& client, const QString& ressource, const QString& ecole) {
     std::vector<Json> lignes;
     for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'),
                                       {{QStringLiteral("taille"), QStringLiteral("1000")}}))
-        if (id(l["ecole"]) == ecole) lignes.push_back(l);
+        if (id(v(l, "ecole")) == ecole) lignes.push_back(l);
     return lignes;
 }
 
@@ -52,7 +54,7 @@ std::vector<Json> de_l_ecole(ClientApi& client, const QString& ressource, const 
 std::pair<Json, Json> annees_de(ClientApi& client, const QString& ecole) {
     Json ouverte, close;
     for (const Json& a : de_l_ecole(client, QStringLiteral("annees-scolaires"), ecole))
-        (a["est_active"] == true ? ouverte : close) = a;
+        (v(a, "est_active") == true ? ouverte : close) = a;
     return {ouverte, close};
 }
 
@@ -80,16 +82,16 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     const auto [ouverte, close] = annees_de(client, ecole);
     ASSERT_TRUE(ouverte.is_object());
     ASSERT_TRUE(close.is_object());
-    const QString annee = id(ouverte["id"]);
+    const QString annee = id(v(ouverte, "id"));
     const QString aujourdhui = instance.horloge().date().toString(Qt::ISODate);
 
     const auto [r, provenance] = rentabilite(client, &cache);
     EXPECT_TRUE(provenance.en_ligne());
     ASSERT_TRUE(r.calculee());
     EXPECT_EQ(r.annee, annee);
-    EXPECT_EQ(r.annee_libelle, id(ouverte["libelle"]));
-    EXPECT_EQ(r.du, id(ouverte["date_debut"]));
-    EXPECT_EQ(r.au, id(ouverte["date_fin"]));
+    EXPECT_EQ(r.annee_libelle, id(v(ouverte, "libelle")));
+    EXPECT_EQ(r.du, id(v(ouverte, "date_debut")));
+    EXPECT_EQ(r.au, id(v(ouverte, "date_fin")));
     EXPECT_FALSE(r.ecole.isEmpty());
     EXPECT_EQ(r.produits, r.scolarite_due + r.ventes + r.recettes);
     EXPECT_EQ(r.charges, r.salaires_bruts + r.charges_patronales + r.depenses);
@@ -108,25 +110,25 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     // months gone, one payslip per person and month.
     std::map<QString, long long> autres, depenses, salaires;
     long long ventes = 0, recettes = 0;
-    for (const Json& v : de_l_ecole(client, QStringLiteral("ventes"), ecole))
-        if (id(v["annee_scolaire"]) == annee && v["statut"] == "payee") {
-            ventes += n(v, "montant_total");
-            autres[id(v["date_vente"]).left(7)] += n(v, "montant_total");
+    for (const Json& vente : de_l_ecole(client, QStringLiteral("ventes"), ecole))
+        if (id(v(vente, "annee_scolaire")) == annee && v(vente, "statut") == "payee") {
+            ventes += n(vente, "montant_total");
+            autres[id(v(vente, "date_vente")).left(7)] += n(vente, "montant_total");
         }
     for (const Json& p : de_l_ecole(client, QStringLiteral("pieces-comptables"), ecole))
-        if (id(p["annee_scolaire"]) == annee) {
-            if (p["type_piece"] == "recette") {
+        if (id(v(p, "annee_scolaire")) == annee) {
+            if (v(p, "type_piece") == "recette") {
                 recettes += n(p, "montant");
-                autres[id(p["date"]).left(7)] += n(p, "montant");
+                autres[id(v(p, "date")).left(7)] += n(p, "montant");
             } else {
-                depenses[id(p["date"]).left(7)] += n(p, "montant");
+                depenses[id(v(p, "date")).left(7)] += n(p, "montant");
             }
         }
     std::map<std::pair<QString, QString>, long long> paies;
     for (const Json& fp : de_l_ecole(client, QStringLiteral("fiches-paie"), ecole)) {
-        if (fp["statut"] == "brouillon") continue;
-        QString qui = id(fp["beneficiaire"]);
-        if (qui.isEmpty()) qui = id(fp["enseignant"]);
+        if (v(fp, "statut") == "brouillon") continue;
+        QString qui = id(v(fp, "beneficiaire"));
+        if (qui.isEmpty()) qui = id(v(fp, "enseignant"));
         long long& brut = paies[{qui, cle_du_mois(n(fp, "annee"), n(fp, "mois"))}];
         brut = std::max(brut, n(fp, "montant_brut") + n(fp, "primes"));
     }
@@ -212,11 +214,11 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     // The past year is computed from its own rows; the open one names itself only.
     ASSERT_EQ(r.historique.size(), 2);
     const AnneeRentable& passee = r.historique[0];
-    EXPECT_EQ(passee.annee, id(close["id"]));
+    EXPECT_EQ(passee.annee, id(v(close, "id")));
     EXPECT_FALSE(passee.courante);
     long long inscrits = 0;
     for (const Json& i : de_l_ecole(client, QStringLiteral("inscriptions"), ecole))
-        if (id(i["annee_scolaire"]) == id(close["id"]) && i["statut"] == "validee") ++inscrits;
+        if (id(v(i, "annee_scolaire")) == id(v(close, "id")) && v(i, "statut") == "validee") ++inscrits;
     EXPECT_EQ(passee.effectif, inscrits);
     EXPECT_GT(passee.produits, 0);
     EXPECT_GT(passee.charges, 0);
@@ -235,14 +237,14 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
 
     // Some amounts travel as decimal texts, others as decimals.
     const Json brute = client.get(QStringLiteral("/rentabilite/"));
-    EXPECT_TRUE(brute["produits"]["total"].is_string());
-    EXPECT_TRUE(brute["charges"]["charges_patronales"].is_number_float());
+    EXPECT_TRUE(v(brute, "produits")["total"].is_string());
+    EXPECT_TRUE(v(brute, "charges")["charges_patronales"].is_number_float());
 
     // The past year viewed: its own answer, kept apart.
-    client.annee = annees::AnneeRegardee{.libelle = id(close["libelle"]), .ids = {id(close["id"])},
-                                         .par_ecole = {{ecole, id(close["id"])}}};
+    client.annee = annees::AnneeRegardee{.libelle = id(v(close, "libelle")), .ids = {id(v(close, "id"))},
+                                         .par_ecole = {{ecole, id(v(close, "id"))}}};
     const Rentabilite ancienne = rentabilite(client, &cache).first;
-    EXPECT_EQ(ancienne.annee, id(close["id"]));
+    EXPECT_EQ(ancienne.annee, id(v(close, "id")));
     EXPECT_EQ(ancienne.produits, passee.produits);
     EXPECT_EQ(ancienne.charges, passee.charges);
     EXPECT_EQ(ancienne.charges_realisees, ancienne.charges);  // every month of a closed year is gone
@@ -278,7 +280,7 @@ TEST(BilansInstance, revision_35_sans_mois_ni_projection_puis_rien_une_fois_l_an
 
     // The year closed, the school has none open: nothing is computed, the school still named.
     const Json ouverte = annees_de(client, ecole).first;
-    client.post(QStringLiteral("/ressources/annees-scolaires/") + id(ouverte["id"]) + QStringLiteral("/cloturer/"),
+    client.post(QStringLiteral("/ressources/annees-scolaires/") + id(v(ouverte, "id")) + QStringLiteral("/cloturer/"),
                 Json::object());
     const Rentabilite vide = rentabilite(client).first;
     EXPECT_FALSE(vide.calculee());
@@ -300,15 +302,15 @@ TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quell
     ClientApi client = connecte(instance, instance.identifiant(), instance.mot_de_passe());
     cache::Cache cache(dossier.chemin(), instance.identifiant());
     const Json moi = client.get(QStringLiteral("/moi/"));
-    const QString ecole = id(moi["ecoles"][0]["id"]);
-    const QString autre = id(moi["ecoles"][1]["id"]);
+    const QString ecole = id(v(moi, "ecoles")[0]["id"]);
+    const QString autre = id(v(moi, "ecoles")[1]["id"]);
     client.ecole = ecole;
     const auto [ouverte, close] = annees_de(client, ecole);
 
     const auto [conf, p1] = configuration(client, &cache);
     EXPECT_TRUE(p1.en_ligne());
     EXPECT_FALSE(conf.ecole.isEmpty());
-    EXPECT_EQ(conf.annee, id(ouverte["libelle"]));
+    EXPECT_EQ(conf.annee, id(v(ouverte, "libelle")));
     ASSERT_EQ(conf.total, conf.etapes.size());
     long long faites = 0;
     QString premiere_bloquante, premiere;
@@ -348,17 +350,17 @@ TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quell
     for (const char* code : {"promoteur", "direction", "comptable", "secretariat", "enseignant"})
         EXPECT_TRUE(codes.count(QString::fromUtf8(code))) << code;
     ASSERT_EQ(admin.annees.size(), 2);
-    EXPECT_EQ(admin.annees[0], (Annee{.libelle = id(ouverte["libelle"]), .active = true, .cloturee = false, .periodes = 3}));
-    EXPECT_EQ(admin.annees[1], (Annee{.libelle = id(close["libelle"]), .active = false, .cloturee = true, .periodes = 3}));
+    EXPECT_EQ(admin.annees[0], (Annee{.libelle = id(v(ouverte, "libelle")), .active = true, .cloturee = false, .periodes = 3}));
+    EXPECT_EQ(admin.annees[1], (Annee{.libelle = id(v(close, "libelle")), .active = false, .cloturee = true, .periodes = 3}));
 
     // A past year viewed: no year travels, the same answers; one entry per school, kept once.
-    client.annee = annees::AnneeRegardee{.libelle = id(close["libelle"]), .ids = {id(close["id"])},
-                                         .par_ecole = {{ecole, id(close["id"])}}};
+    client.annee = annees::AnneeRegardee{.libelle = id(v(close, "libelle")), .ids = {id(v(close, "id"))},
+                                         .par_ecole = {{ecole, id(v(close, "id"))}}};
     EXPECT_EQ(configuration(client, &cache).first, conf);
     EXPECT_EQ(administration(client, &cache).first, admin);
     for (const QString& chemin : {QStringLiteral("/configuration/"), QStringLiteral("/administration/")}) {
         EXPECT_TRUE(cache.lire(client.racine(), chemin, ecole).has_value()) << chemin.toStdString();
-        EXPECT_FALSE(cache.lire(client.racine(), chemin, ecole + QLatin1Char('|') + id(close["id"])).has_value());
+        EXPECT_FALSE(cache.lire(client.racine(), chemin, ecole + QLatin1Char('|') + id(v(close, "id"))).has_value());
     }
     instance.arreter();
     const auto [gardee, p3] = configuration(client, &cache);
@@ -393,7 +395,8 @@ TEST(BilansInstance, sans_le_droit_le_refus_et_sa_phrase) {
                    QStringLiteral("Votre compte n'a pas le droit d'ouvrir « Administration »."));
     const auto sections = [](ClientApi& c) {
         std::set<std::string> codes;
-        for (const Json& s : c.get(QStringLiteral("/moi/"))["navigation"]) codes.insert(s["code"].get<std::string>());
+        const Json moi = c.get(QStringLiteral("/moi/"));
+        for (const Json& s : v(moi, "navigation")) codes.insert(s["code"].get<std::string>());
         return codes;
     };
     EXPECT_FALSE(sections(comptable).count("configuration"));
@@ -402,7 +405,7 @@ TEST(BilansInstance, sans_le_droit_le_refus_et_sa_phrase) {
     const Json moi = comptable.get(QStringLiteral("/moi/"));
     instance.creer_compte(Json{{"identifiant", "tete-bilans"}, {"mot_de_passe", "tete-mdp"},
                                {"droits", Json::array({"direction"})},
-                               {"ecoles", Json::array({id(moi["ecoles"][0]["id"]).toStdString()})}});
+                               {"ecoles", Json::array({id(v(moi, "ecoles")[0]["id"]).toStdString()})}});
     ClientApi tete = connecte(instance, QStringLiteral("tete-bilans"), QStringLiteral("tete-mdp"));
     EXPECT_TRUE(sections(tete).count("configuration"));
     tete.ecole = comptable.ecole;
@@ -410,7 +413,7 @@ TEST(BilansInstance, sans_le_droit_le_refus_et_sa_phrase) {
     EXPECT_GT(administration(tete).first.utilisateurs, 0);
     attendre_refus([&] { rentabilite(tete); }, 403,
                    QStringLiteral("Votre compte n'a pas le droit d'ouvrir « Rentabilité »."));
-    tete.ecole = id(moi["ecoles"][1]["id"]);
+    tete.ecole = id(v(moi, "ecoles")[1]["id"]);
     attendre_refus([&] { configuration(tete); }, 403, QStringLiteral("Cette école n'est pas dans votre périmètre."));
 }
 
