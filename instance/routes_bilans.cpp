@@ -129,8 +129,8 @@ struct Bilan {
 };
 
 // The figures of the years `ids` of the rows, on `jour`: a month is gone once it has ended; a
-// month to come counts the payroll of the staff paid by the month and the mean expenses of the
-// months gone, or what it has already cost when that is more.
+// month to come counts the mean payroll and expenses of the months gone (with none gone, the
+// salaries of the staff paid by the month and no expense), or what it already cost when more.
 Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string& jour) {
     Bilan b;
     for (const Json& a : r.annees)
@@ -273,17 +273,22 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
             b.patronales_mensuelles += bureau::cotisation_patronale(entier(p, "salaire_mensuel"));
             ++b.salaries;
         }
-    long long depenses_passees = 0, mois_passes = 0;
+    long long salaires_passes = 0, patronales_passees = 0, depenses_passees = 0, mois_passes = 0;
     for (const Mois& m : b.mois)
         if (m.passe) {
+            salaires_passes += m.salaires;
+            patronales_passees += m.patronales;
             depenses_passees += m.depenses;
             ++mois_passes;
         }
-    const long long depenses_prevues = mois_passes ? (depenses_passees + mois_passes / 2) / mois_passes : 0;
+    const auto moyenne = [&](long long total) { return (total + mois_passes / 2) / mois_passes; };
+    const long long salaires_prevus = mois_passes ? moyenne(salaires_passes) : b.masse_mensuelle;
+    const long long patronales_prevues = mois_passes ? moyenne(patronales_passees) : b.patronales_mensuelles;
+    const long long depenses_prevues = mois_passes ? moyenne(depenses_passees) : 0;
     for (Mois& m : b.mois)
         if (!m.passe) {
-            m.salaires = std::max(m.salaires, b.masse_mensuelle);
-            m.patronales = std::max(m.patronales, b.patronales_mensuelles);
+            m.salaires = std::max(m.salaires, salaires_prevus);
+            m.patronales = std::max(m.patronales, patronales_prevues);
             m.depenses = std::max(m.depenses, depenses_prevues);
         }
     std::stable_sort(b.classes.begin(), b.classes.end(), [](const ClasseBilan& x, const ClasseBilan& y) {
@@ -556,8 +561,10 @@ Reponse configuration(Services& s, Requete& requete) {
                           : nombre(sans_emploi, "classe sans créneau", "classes sans créneau"),
          false},
         {"comptes", "Comptes de l'équipe", "La direction et la comptabilité se connectent chacune avec leur compte.",
-         ecoles > 0 && equipees == ecoles, std::to_string(equipees) + " école" + (equipees > 1 ? "s" : "") + " sur " +
-                                              std::to_string(ecoles),
+         ecoles > 0 && equipees == ecoles,
+         ecoles > 1     ? std::to_string(equipees) + " écoles équipées sur " + std::to_string(ecoles)
+         : equipees > 0 ? std::string("La direction et la comptabilité ont leur compte")
+                        : std::string("Il manque un compte de direction ou de comptabilité"),
          false},
         {"conges", "Vacances et jours fériés", "Les jours sans classe, que l'emploi du temps saute.", conges > 0,
          nombre(conges, "période de congés", "périodes de congés"), false},
