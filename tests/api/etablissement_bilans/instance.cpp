@@ -263,7 +263,7 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     EXPECT_THROW(rentabilite(client), HorsLigne);
 }
 
-TEST(BilansInstance, revision_35_sans_mois_ni_projection_puis_rien_une_fois_l_annee_close) {
+TEST(BilansInstance, revision_35_sans_mois_ni_projection_puis_rien_une_fois_l_annee_close_et_rien_avant) {
     soutien::OptionsInstance options;
     options.autres = {QStringLiteral("--revision"), QStringLiteral("35")};
     InstanceDemo instance(options);
@@ -294,6 +294,19 @@ TEST(BilansInstance, revision_35_sans_mois_ni_projection_puis_rien_une_fois_l_an
     // The other school keeps its year.
     client.ecole = id(client.get(QStringLiteral("/moi/"))["ecoles"][1]["id"]);
     EXPECT_TRUE(rentabilite(client).first.calculee());
+
+    // Before revision 35 the address is unknown; the summaries are served all the same.
+    options.autres = {QStringLiteral("--revision"), QStringLiteral("34")};
+    InstanceDemo ancienne(options);
+    ClientApi vieux = connecte(ancienne, ancienne.identifiant(), ancienne.mot_de_passe());
+    vieux.ecole = id(vieux.get(QStringLiteral("/moi/"))["ecoles"][0]["id"]);
+    try {
+        rentabilite(vieux);
+        ADD_FAILURE() << "servi avant la révision 35";
+    } catch (const ErreurApi& e) {
+        EXPECT_EQ(e.statut, 404);
+    }
+    EXPECT_FALSE(configuration(vieux).first.etapes.isEmpty());
 }
 
 TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quelle_que_soit_l_annee) {
@@ -352,6 +365,34 @@ TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quell
     ASSERT_EQ(admin.annees.size(), 2);
     EXPECT_EQ(admin.annees[0], (Annee{.libelle = id(v(ouverte, "libelle")), .active = true, .cloturee = false, .periodes = 3}));
     EXPECT_EQ(admin.annees[1], (Annee{.libelle = id(v(close, "libelle")), .active = false, .cloturee = true, .periodes = 3}));
+
+    // A school just opened, its year without periods, classes nor pupils: thresholds that cannot
+    // be computed are none, not 0, and its set-up names the next indispensable step.
+    const Json cycles = client.get(QStringLiteral("/ressources/cycles/"))["results"];
+    const Json nouvelle = client.post(QStringLiteral("/ressources/ecoles/"),
+                                      Json{{"nom", "Les Baobabs — Sébénikoro"}, {"sigle", "LBS"},
+                                           {"cycles", Json::array({v(cycles[0], "id")})},
+                                           {"annee_libelle", "2026-2027"}, {"annee_date_debut", "2026-10-01"},
+                                           {"annee_date_fin", "2027-06-30"}});
+    client.ecole = id(v(nouvelle, "id"));
+    ASSERT_FALSE(client.ecole.isEmpty());
+    const Rentabilite neuve = rentabilite(client).first;
+    EXPECT_TRUE(neuve.calculee());
+    EXPECT_EQ(neuve.effectif, 0);
+    EXPECT_TRUE(neuve.classes.isEmpty());
+    EXPECT_EQ(neuve.produit_par_eleve, 0);
+    for (const std::optional<long long>& seuil :
+         {neuve.cout_par_eleve, neuve.eleves_minimum, neuve.marge_eleves, neuve.eleves_manquants})
+        EXPECT_EQ(seuil, std::nullopt);
+    ASSERT_TRUE(neuve.projection.has_value());
+    EXPECT_FALSE(neuve.projection->utilisable());
+    const Configuration debut = configuration(client).first;
+    EXPECT_LT(debut.faites, conf.faites);
+    EXPECT_EQ(debut.suivante, QStringLiteral("Périodes de notation"));
+    const Administration seule = administration(client).first;
+    ASSERT_EQ(seule.annees.size(), 1);
+    EXPECT_EQ(seule.annees[0], (Annee{.libelle = QStringLiteral("2026-2027"), .active = true, .periodes = 0}));
+    client.ecole = ecole;
 
     // A past year viewed: no year travels, the same answers; one entry per school, kept once.
     client.annee = annees::AnneeRegardee{.libelle = id(v(close, "libelle")), .ids = {id(v(close, "id"))},
