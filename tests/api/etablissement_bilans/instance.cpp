@@ -428,6 +428,24 @@ TEST(BilansInstance, sans_le_droit_le_refus_et_sa_phrase) {
 
     // The accountant reads the profitability, not the head's summaries, nor their section.
     ClientApi comptable = connecte(instance, COMPTABLE, MDP_ROLES);
+    // No school chosen: the account's schools together, their years of one label as one.
+    const Rentabilite ensemble = rentabilite(comptable).first;
+    ASSERT_TRUE(ensemble.calculee());
+    EXPECT_EQ(ensemble.ecole, QStringLiteral("Toutes les écoles"));
+    long long effectif = 0, produits = 0;
+    const Json siennes = comptable.get(QStringLiteral("/moi/"))["ecoles"];
+    ASSERT_EQ(siennes.size(), 2u);
+    for (const Json& e : siennes) {
+        comptable.ecole = id(v(e, "id"));
+        const Rentabilite une = rentabilite(comptable).first;
+        EXPECT_EQ(une.annee_libelle, ensemble.annee_libelle);
+        effectif += une.effectif;
+        produits += une.produits;
+    }
+    EXPECT_EQ(ensemble.effectif, effectif);
+    EXPECT_EQ(ensemble.produits, produits);
+    EXPECT_EQ(ensemble.resultat, ensemble.produits - ensemble.charges);
+    EXPECT_EQ(ensemble.historique.size(), 2);
     comptable.ecole = id(comptable.get(QStringLiteral("/moi/"))["ecoles"][0]["id"]);
     EXPECT_TRUE(rentabilite(comptable).first.calculee());
     attendre_refus([&] { configuration(comptable); }, 403,
