@@ -98,6 +98,11 @@ std::string terme(const Requete& requete);
 // Whether the folded `texte` holds the folded term.
 bool contient(const std::string& texte, const std::string& terme_plat);
 
+// The employer's contributions on a gross pay subject to them: 16.4 %, to the nearest franc.
+inline long long cotisation_patronale(long long brut) {
+    return (brut * 164 + 500) / 1000;
+}
+
 // The API revision the instance declares (`--revision`, else its own).
 int revision(const Services& s);
 

@@ -1,6 +1,7 @@
 #include "decisions.h"
 
 #include "affichage.h"
+#include "bureau.h"
 #include "ecritures.h"
 #include "lignes.h"
 #include "metier.h"
@@ -177,6 +178,10 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
                       {"primes", 0},
                       {"retenues", retenues},
                       {"montant_net", *salaire - retenues},
+                      {"charges_patronales",
+                       std::string(source) == "personnel" || cle(p, "soumis_aux_cotisations") == true
+                           ? bureau::cotisation_patronale(*salaire)
+                           : 0},
                       {"statut", statut},
                       {"annee_scolaire", an ? cle(*an, "id") : Json()},
                       {"ecole", ecole}};

@@ -1,6 +1,7 @@
 #include "graines.h"
 
 #include "acces.h"
+#include "bureau.h"
 #include "carnets.h"
 #include "lignes.h"
 #include "routeur.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -238,6 +240,9 @@ public:
         absences_de_l_annee_passee();
         journal_comptable();
         seances_pointees();
+        // Drawn after everything else, from generators of their own.
+        pieces_ventes_et_paies();
+        comptes_de_l_equipe();
         return compte;
     }
 
@@ -1180,6 +1185,24 @@ private:
     };
     std::vector<Recette> recettes;
 
+    // A voucher of the year's money out (or in), as the journal books it: what the school's
+    // vouchers list.
+    struct Piece {
+        int ecole, annee; // annee: 0 the closed year, 1 the running one
+        std::string date, libelle;
+        long long montant;
+        std::string categorie, mode, reference;
+        bool recette;
+    };
+    std::vector<Piece> pieces;
+
+    void noter(int e, int k, const std::string& jour, const std::string& libelle, long long montant,
+               const std::string& categorie, const std::string& mode, const std::string& reference,
+               bool recette = false) {
+        if (jour <= aujourdhui)
+            pieces.push_back({e, k, jour, libelle, montant, categorie, mode, reference, recette});
+    }
+
     // One journal line: account number, label, debit, credit (whole francs).
     struct Mouvement {
         std::string numero, libelle;
@@ -1412,6 +1435,8 @@ private:
                     passer(e, k, "AC", date(aa, mm, 12), "Facture EDM — " + nom_mois,
                            {{"605", "Électricité et eau", courant, 0}, {"401", "EDM", 0, courant}}, dernier_mois,
                            "EDM-" + std::to_string(aa) + deux(mm));
+                    noter(e, k, date(aa, mm, 12), "Facture EDM — " + nom_mois, courant, "Électricité et eau",
+                          "virement", "EDM-" + std::to_string(aa) + deux(mm));
                     passer(e, k, "BQ", date(aa, mm, 20), "Règlement EDM — " + nom_mois,
                            {{"401", "EDM", courant, 0}, {"521", "Virement", 0, courant}}, dernier_mois);
                     // Small purchases are paid from the till while it holds enough, else by cheque.
@@ -1424,6 +1449,9 @@ private:
                             caisse -= somme;
                         passer(e, k, especes ? "CA" : "BQ", jour, libelle,
                                {{charge, quoi, somme, 0}, {especes ? "571" : "521", qui, 0, somme}});
+                        noter(e, k, jour, libelle, somme,
+                              std::string(charge) == "604" ? "Fournitures" : "Entretien et réparations",
+                              especes ? "especes" : "cheque", qui);
                     };
                     if (mm == 10 || mm == 1)
                         payer(date(aa, mm, 6), "Fournitures scolaires — " + nom_mois, "604", "Cahiers, craie, papier",
@@ -1456,6 +1484,8 @@ private:
                 passer(e, k, "OD", jour_cloture, "Stock de fournitures en fin d'exercice",
                        {{"335", "Inventaire", 120000, 0}, {"6033", "Variation des stocks", 0, 120000}}, !close);
                 if (k == 0) {
+                    noter(e, k, date(debut + 1, 3, 14), "Cession de l'ancien minibus", 1200000, "", "virement",
+                          "Acte de cession", true);
                     passer(e, k, "OD", date(debut + 1, 3, 14), "Cession de l'ancien minibus",
                            {{"521", "Prix de cession", 1200000, 0},
                             {"822", "Produit de cession", 0, 1200000},
@@ -1464,6 +1494,191 @@ private:
                     passer(e, k, "OD", date(debut + 1, 2, 3), "Achat de tables-bancs",
                            {{"244", "Tables-bancs", 750000, 0}, {"521", "Chèque", 0, 750000}});
                 }
+            }
+        }
+    }
+
+    // ---- The year's money, beside the journal ----
+
+    // For each school and year: the vouchers of its expenses (those the journal books) and of a
+    // few other receipts, its monthly sales of services, and the payslips of its staff paid by
+    // the month for each month gone but the last (which the seed of the decisions makes).
+    void pieces_ventes_et_paies() {
+        Alea b(o.graine.value_or(20260101) ^ 0x6269616e73ULL);
+        std::map<std::string, std::string> categories; // name -> id
+        for (const Json& c : s.lignes.toutes("categories-depense"))
+            categories[c.value("nom", "")] = c.value("id", "");
+        const std::string mois_courant = aujourdhui.substr(0, 7);
+        const int avant = mois == 1 ? 12 : mois - 1;
+        const std::string mois_dernier = std::to_string(mois == 1 ? an - 1 : an) + "-" + deux(avant);
+        for (int e = 0; e < static_cast<int>(ecoles.size()); ++e) {
+            for (int k = 0; k < 2; ++k) {
+                const int debut = Y - 1 + k;
+                // Other receipts: the end-of-year fair, and the hall let for an exam.
+                noter(e, k, date(debut, 12, 18), "Kermesse de fin d'année", 250000 + 25000LL * b.entre(0, 6), "",
+                      "especes", "", true);
+                noter(e, k, date(debut + 1, 3, 9), "Location de la salle pour un examen", 150000, "", "virement",
+                      "Convention du " + date(debut + 1, 2, 20), true);
+            }
+        }
+        for (const Piece& p : pieces) {
+            const Ecole& ec = ecoles[p.ecole];
+            const Annee& an_ = p.annee == 0 ? ec.precedente : ec.courante;
+            Json ligne{{"id", b.uuid()},
+                       {"date", p.date},
+                       {"type_piece", p.recette ? "recette" : "depense"},
+                       {"libelle", p.libelle},
+                       {"montant", p.montant},
+                       {"mode_paiement", p.mode},
+                       {"reference", p.reference},
+                       {"annee_scolaire", an_.id},
+                       {"ecole", ec.id}};
+            if (const auto c = categories.find(p.categorie); c != categories.end())
+                ligne["categorie"] = c->second;
+            sem.poser("pieces-comptables", std::move(ligne));
+        }
+
+        // Sales of the services, one line per service and month: canteen and transport
+        // subscriptions, uniforms at the start of the year.
+        std::map<std::pair<std::string, std::string>, std::pair<std::string, long long>> produits; // (school, name)
+        for (const Json& p : s.lignes.toutes("produits"))
+            produits[{p.value("ecole", ""), p.value("nom", "")}] = {p.value("id", ""), p.value("prix_vente", 0LL)};
+        for (int e = 0; e < static_cast<int>(ecoles.size()); ++e) {
+            const Ecole& ec = ecoles[e];
+            for (int k = 0; k < 2; ++k) {
+                const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
+                long long effectif = 0;
+                for (const Classe& c : k == 0 ? ec.classes_precedentes : ec.classes)
+                    effectif += c.effectif;
+                const int debut = Y - 1 + k;
+                for (int m = 0; m < 9; ++m) {
+                    const int mm = (10 + m - 1) % 12 + 1;
+                    const int aa = mm >= 10 ? debut : debut + 1;
+                    const std::string jour = date(aa, mm, 5);
+                    if (jour > aujourdhui)
+                        continue;
+                    struct Service {
+                        const char* nom;
+                        long long quantite;
+                    };
+                    std::vector<Service> services = {
+                        {"Cantine (mois)", std::max(1LL, effectif * b.entre(8, 14) / 100)},
+                        {"Transport (mois)", std::max(1LL, effectif * b.entre(5, 9) / 100)}};
+                    if (mm == 10)
+                        services.push_back({"Tenue scolaire", std::max(1LL, effectif * b.entre(20, 30) / 100)});
+                    for (const Service& sv : services) {
+                        const auto p = produits.find({ec.id, sv.nom});
+                        if (p == produits.end())
+                            continue;
+                        sem.poser("ventes", Json{{"id", b.uuid()},
+                                                 {"produit", p->second.first},
+                                                 {"acheteur_nom", std::string("Familles — ") + MOIS_NOMS[mm - 1] + " " +
+                                                                      std::to_string(aa)},
+                                                 {"quantite", sv.quantite},
+                                                 {"prix_unitaire", p->second.second},
+                                                 {"montant_total", sv.quantite * p->second.second},
+                                                 {"mode_paiement", "especes"},
+                                                 {"notes", "Abonnements et ventes du mois"},
+                                                 {"date_vente", jour},
+                                                 {"statut", "payee"},
+                                                 {"annee_scolaire", an_.id},
+                                                 {"ecole", ec.id}});
+                    }
+                }
+            }
+        }
+
+        // The payslips: each teacher with a monthly salary and each member of the office staff.
+        struct Paye {
+            std::string id, nom, type;
+            long long salaire;
+            bool soumis;
+        };
+        std::map<std::string, std::vector<Paye>> payes; // school -> staff
+        for (const Json& t : s.lignes.toutes("enseignants"))
+            if (t.value("salaire_mensuel", 0LL) > 0)
+                payes[t.value("ecole", "")].push_back({t.value("id", ""), t.value("prenom", "") + " " + t.value("nom", ""),
+                                                       "enseignant", t.value("salaire_mensuel", 0LL),
+                                                       t.value("soumis_aux_cotisations", false)});
+        for (const Json& p : s.lignes.toutes("personnel"))
+            if (p.value("salaire_mensuel", 0LL) > 0)
+                payes[p.value("ecole", "")].push_back({p.value("id", ""), p.value("prenom", "") + " " + p.value("nom", ""),
+                                                       "personnel", p.value("salaire_mensuel", 0LL), true});
+        for (const Ecole& ec : ecoles)
+            for (int k = 0; k < 2; ++k) {
+                const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
+                const int debut = Y - 1 + k;
+                for (int m = 0; m < 9; ++m) {
+                    const int mm = (10 + m - 1) % 12 + 1;
+                    const int aa = mm >= 10 ? debut : debut + 1;
+                    const std::string cle = std::to_string(aa) + "-" + deux(mm);
+                    if (cle >= mois_dernier || cle >= mois_courant)
+                        continue;
+                    for (const Paye& p : payes[ec.id]) {
+                        const long long primes = mm == 6 ? 15000 : 0;
+                        const long long retenues = static_cast<long long>(std::nearbyint(static_cast<double>(p.salaire) * 0.036));
+                        sem.poser("fiches-paie",
+                                  Json{{"id", b.uuid()},
+                                       {"beneficiaire", p.id},
+                                       {"beneficiaire_type", p.type},
+                                       {"beneficiaire_nom", p.nom},
+                                       {"mois", mm},
+                                       {"annee", aa},
+                                       {"montant_brut", p.salaire},
+                                       {"primes", primes},
+                                       {"retenues", retenues},
+                                       {"montant_net", p.salaire + primes - retenues},
+                                       {"charges_patronales", p.soumis ? bureau::cotisation_patronale(p.salaire + primes) : 0},
+                                       {"statut", "payee"},
+                                       {"annee_scolaire", an_.id},
+                                       {"ecole", ec.id}});
+                    }
+                }
+            }
+    }
+
+    // The accounts of each school's team: its head, its accountant and its secretary.
+    void comptes_de_l_equipe() {
+        Alea b(o.graine.value_or(20260101) ^ 0x636f6d707465ULL);
+        std::map<std::string, std::vector<Json>> bureaux; // school -> office staff
+        for (Json& p : s.lignes.toutes("personnel"))
+            bureaux[p.value("ecole", "")].push_back(std::move(p));
+        std::map<std::string, std::string> postes; // post id -> role
+        for (const Json& p : s.lignes.toutes("postes"))
+            postes[p.value("id", "")] = p.value("role", "");
+        for (const Ecole& ec : ecoles) {
+            std::string sigle = ec.sigle;
+            std::transform(sigle.begin(), sigle.end(), sigle.begin(), [](unsigned char c) { return std::tolower(c); });
+            // The head's name as the school row writes it, title aside.
+            std::string directeur = ec.ligne.value("directeur", "");
+            if (const auto espace = directeur.find(' '); espace != std::string::npos)
+                directeur = directeur.substr(espace + 1);
+            const auto espace = directeur.find(' ');
+            struct Membre {
+                std::string prenom, nom, role, affectation, email;
+            };
+            std::vector<Membre> membres = {{directeur.substr(0, espace),
+                                            espace == std::string::npos ? std::string() : directeur.substr(espace + 1),
+                                            "direction", "directeur", "direction." + sigle}};
+            for (const Json& p : bureaux[ec.id]) {
+                const std::string role = postes[p.value("poste", "")];
+                if (role.empty())
+                    continue;
+                membres.push_back({p.value("prenom", ""), p.value("nom", ""), role,
+                                   role == "comptable" ? "comptable" : "personnel", role + "." + sigle});
+            }
+            for (const Membre& m : membres) {
+                const std::string id = b.uuid();
+                sem.poser("comptes", Json{{"id", id},
+                                          {"first_name", m.prenom},
+                                          {"last_name", m.nom},
+                                          {"email", m.email + "@lesbaobabs.example"},
+                                          {"telephone", b.telephone()},
+                                          {"role", m.role},
+                                          {"is_active", true},
+                                          {"ecole", ec.id}});
+                sem.poser("affectations-ecole",
+                          Json{{"id", b.uuid()}, {"user", id}, {"ecole", ec.id}, {"role", m.affectation}});
             }
         }
     }

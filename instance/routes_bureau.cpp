@@ -90,6 +90,7 @@ const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS() {
         {"encaissements", "compta_saisie"}, {"impayes", "compta_recouvrement"}, {"finances", "compta_resultats"},
         {"direction", "direction"},         {"ecoles", "direction"},            {"eleves", "scolarite"},
         {"enseignants", "scolarite"},       {"parents", "familles"},            {"absences", "vie_scolaire"},
+        {"configuration", "direction"},
     };
     return t;
 }

@@ -16,6 +16,7 @@ struct Projection {
     long long mois = 12;              // months the result is spread over
 
     bool utilisable() const { return produit_par_eleve > 0; }
+    friend bool operator==(const Projection&, const Projection&) = default;
 };
 
 // What N more pupils give.

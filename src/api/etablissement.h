@@ -8,6 +8,7 @@
 #include "api/enseignant.h"
 #include "cache.h"
 #include "json.h"
+#include "projection.h"
 
 #include <QList>
 #include <QString>
@@ -311,5 +312,158 @@ Json passage(api::client::ClientApi& client, const QString& source = {}, const Q
 // Enrols the given lines in the receiving year: the body is {source, cible, lignes}, always whole.
 Json reconduire(api::client::ClientApi& client, const QString& source, const QString& cible,
                 const std::vector<Json>& lignes);
+
+// --- Profitability ---------------------------------------------------------------------------
+
+// One class of the per-class table: what it brings in and what it carries.
+struct ClasseRentable {
+    QString identifiant{};
+    QString nom{};
+    QString niveau{};
+    long long effectif = 0;
+    std::optional<long long> capacite{}; // none when no capacity is given (0 counts as none)
+    long long tarif_eleve = 0;
+    long long produit_du = 0;
+    long long part_des_charges = 0;
+    long long marge = 0;
+    std::optional<long long> eleves_minimum{}; // none when it cannot be computed
+    bool rentable = false;
+    static ClasseRentable depuis(const Json& charge);
+    bool operator==(const ClasseRentable&) const = default;
+};
+
+// One month of the year. When `passe`, its charges and result are the realised ones; otherwise
+// the planned ones.
+struct MoisRentable {
+    long long mois = 0;
+    long long annee = 0;
+    QString libelle{};
+    bool passe = false;
+    long long du = 0;
+    long long encaisse = 0;
+    long long autres = 0;
+    long long salaires = 0;
+    long long depenses = 0;
+    long long charges = 0;
+    long long resultat = 0;
+    long long resultat_encaisse = 0;
+    static MoisRentable depuis(const Json& charge);
+    bool operator==(const MoisRentable&) const = default;
+};
+
+// One year of the school's history.
+struct AnneeRentable {
+    QString annee{};
+    QString libelle{};
+    bool courante = false;
+    long long produits = 0;
+    long long charges = 0;
+    long long resultat = 0;
+    long long encaisse = 0;
+    long long effectif = 0; // read as an amount: "31.5" gives 32
+    bool operator==(const AnneeRentable&) const = default;
+};
+
+// What the school really earns over the viewed year, as the server computes it.
+struct Rentabilite {
+    QString ecole{};
+    QString annee{}; // empty: the school has no open year, nothing was computed
+    QString annee_libelle{};
+    QString du{};
+    QString au{};
+    long long mois = 0;
+    long long scolarite_due = 0;
+    long long ventes = 0;
+    long long recettes = 0;
+    long long produits = 0;
+    long long scolarite_encaissee = 0;
+    long long salaires_bruts = 0;
+    long long charges_patronales = 0;
+    long long depenses = 0;
+    long long charges = 0;
+    long long charges_realisees = 0;
+    long long resultat = 0;
+    long long resultat_encaisse = 0;
+    long long effectif = 0;
+    long long produit_par_eleve = 0;
+    // The thresholds: none when the server could not compute them, a real 0 kept.
+    std::optional<long long> cout_par_eleve{};
+    std::optional<long long> eleves_minimum{};
+    std::optional<long long> marge_eleves{};
+    std::optional<long long> eleves_manquants{};
+    QList<ClasseRentable> classes{};
+    QList<MoisRentable> par_mois{};
+    QList<AnneeRentable> historique{};
+    std::optional<::projection::Projection> projection{};
+
+    // False for a school without an open year: its zeros are no result.
+    bool calculee() const { return !annee.isEmpty(); }
+    bool operator==(const Rentabilite&) const = default;
+};
+
+// The years of the answer's `historique`, in the server's order; an entry flagged current takes
+// its figures from the answer's top totals, never from itself. No `historique`: no year.
+QList<AnneeRentable> _historique(const Json& charge);
+// The projection bases of the answer's `projection` object; none when it is not an object. A
+// month count of 0 or none reads 12.
+std::optional<::projection::Projection> _projection(const Json& charge);
+
+// Served from revision 35 (months and projection from revision 36).
+std::pair<Rentabilite, Provenance> rentabilite(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+
+// --- Set-up and administration summaries -------------------------------------------------------
+
+// One set-up step. A record built without `bloquant` is indispensable; a step served without it
+// is not (the reader passes what the server says).
+struct Etape {
+    QString cle{};
+    QString titre{};
+    QString explication{};
+    bool fait = false;
+    QString detail{};
+    bool bloquant = true;
+    bool operator==(const Etape&) const = default;
+};
+
+// The school's set-up. The counts, rate and next step are the server's, never derived here.
+struct Configuration {
+    QString ecole{};
+    QString annee{};
+    QList<Etape> etapes{};
+    long long total = 0;
+    long long faites = 0;
+    long long taux = 0;
+    QString suivante{};
+    bool operator==(const Configuration&) const = default;
+};
+
+struct RoleCompte {
+    QString code{};
+    QString libelle{};
+    long long comptes = 0;
+    bool operator==(const RoleCompte&) const = default;
+};
+
+struct Annee {
+    QString libelle{};
+    bool active = false;
+    bool cloturee = false;
+    long long periodes = 0;
+    bool operator==(const Annee&) const = default;
+};
+
+// The accounts, roles and years of the school, lists in the served order, nothing checked
+// between them.
+struct Administration {
+    QString ecole{};
+    long long utilisateurs = 0;
+    QList<RoleCompte> roles{};
+    QList<Annee> annees{};
+    bool operator==(const Administration&) const = default;
+};
+
+// Neither depends on the viewed year: one kept answer per school serves every year.
+std::pair<Configuration, Provenance> configuration(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+std::pair<Administration, Provenance> administration(api::client::ClientApi& client, cache::Cache* cache = nullptr);
 
 }  // namespace api::etablissement
