@@ -348,6 +348,9 @@ Toile* dessiner(const QString& genre, const QStringList& libelles, const std::ve
     chart->setBackgroundBrush(theme::couleur(t.fond_2));
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    // The value axis in French, like the bar charts': grouped digits, decimal comma.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::French, QLocale::France));
     if (toutes.size() > 1) {
         chart->legend()->setLabelColor(theme::couleur(t.texte_faible));
         chart->legend()->setAlignment(Qt::AlignBottom);
