@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commun/ecran.h"
 #include "commun/mesure.h"
 
 #include <QApplication>
@@ -84,12 +85,4 @@ void BM_SemaineDeToutLeMonde(benchmark::State& state) {
 
 BENCHMARK(BM_SemaineDeToutLeMonde)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    theme::appliquer(app, QStringLiteral("sombre"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banc::principal_ecran(argc, argv); }

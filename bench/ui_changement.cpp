@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commun/ecran.h"
 #include "commun/mesure.h"
 
 #include <QApplication>
@@ -169,14 +170,4 @@ void BM_ActualiserLeDeplacement(benchmark::State& state) {
 
 BENCHMARK(BM_ActualiserLeDeplacement)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    theme::appliquer(app, QStringLiteral("sombre"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    poste_.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); }); }

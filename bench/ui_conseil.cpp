@@ -3,6 +3,7 @@
 // changing its class or its term under 1 s. Baseline of the same run: the mirror's own listing
 // of the report cards the page reads (every card of the school and year), decoded.
 #include "api/client.h"
+#include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "miroir.h"
 #include "ressources.h"
@@ -122,13 +123,7 @@ BENCHMARK(BM_OuvrirLeConseil)->UseManualTime()->Iterations(10)->Unit(benchmark::
 BENCHMARK(BM_ChangerDeClasseOuDePeriode)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    theme::appliquer(app, QStringLiteral("sombre"));
-    ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-conseil"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return banc::principal_ecran(argc, argv, [] {
+        ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-conseil"));
+    });
 }

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commun/ecran.h"
 #include "commun/mesure.h"
 
 #include <QApplication>
@@ -209,13 +210,4 @@ BENCHMARK(BM_FrappeDansLaRecherche)->UseManualTime()->Iterations(20)->Unit(bench
 BENCHMARK(BM_FilDuCompteDeCaisse)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilCalculSeul)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    theme::appliquer(app, QStringLiteral("sombre"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banc::principal_ecran(argc, argv); }

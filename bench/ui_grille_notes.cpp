@@ -8,6 +8,7 @@
 #include "attente.h"
 #include "cache.h"
 #include "capacites.h"
+#include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "erreurs.h"
 #include "ui/notes.h"
@@ -211,14 +212,4 @@ BENCHMARK(BM_OuvrirLaGrilleDepuisLeCache)->UseManualTime()->Iterations(30)->Unit
 BENCHMARK(BM_ChangerUneCellule)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedessinerLaRepartition)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    theme::appliquer(app, QStringLiteral("sombre"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    poste_.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); }); }

@@ -5,6 +5,7 @@
 // over the same mirror, school and year), which the keystroke cannot do without.
 #include "base.h"
 #include "commandes.h"
+#include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "json.h"
 #include "miroir.h"
@@ -113,13 +114,4 @@ BENCHMARK(BM_frappe_dans_la_palette)->UseManualTime()->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    theme::appliquer(app, QStringLiteral("sombre"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banc::principal_ecran(argc, argv); }

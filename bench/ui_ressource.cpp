@@ -4,6 +4,7 @@
 // keystroke (two words, a few hundred matches) under 100 ms to the redrawn table. Baselines of
 // the same run: the mirror's own read of the rows each measure needs (the 5,000 shown, or the
 // 6,250 of the school and year), decoded, without the screen.
+#include "commun/ecran.h"
 #include "annees.h"
 #include "api/client.h"
 #include "miroir.h"
@@ -216,13 +217,7 @@ BENCHMARK(BM_PremiereRecherche)->UseManualTime()->Iterations(10)->Unit(benchmark
 BENCHMARK(BM_FrappeDeRecherche)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    theme::appliquer(app, QStringLiteral("sombre"));
-    ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-ressource"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return banc::principal_ecran(argc, argv, [] {
+        ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-ressource"));
+    });
 }
