@@ -30,12 +30,13 @@ struct Banc {
     attente::FileDattente file{dossier.chemin(), QStringLiteral("demo|direction")};
     Json creneau; // a weekly slot of the school, with a subject and a teacher
 
-    Banc() {
+    // `sauf_le_samedi`: a weekday lesson, whose day after is a school day of the same week.
+    explicit Banc(bool sauf_le_samedi = false) {
         client.connecter(instance.identifiant(), instance.mot_de_passe());
         tirer();
         for (const Json& c : miroir.lister(QStringLiteral("creneaux")))
             if (!id_de(c["matiere"]).isEmpty() && !id_de(c["enseignant"]).isEmpty() &&
-                occurrences::vaut_le(c, lundi())) {
+                occurrences::vaut_le(c, lundi()) && !(sauf_le_samedi && id_de(c["jour"]) == QStringLiteral("samedi"))) {
                 creneau = c;
                 break;
             }

@@ -11,6 +11,7 @@
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "ui/changement.h"
+#include "ui/changement/banc.h"
 #include "valeurs.h"
 
 #include <QDate>
@@ -152,47 +153,9 @@ struct Semaine {
     }
 };
 
-struct Banc {
-    soutien::InstanceDemo instance;
-    soutien::DossierTemporaire dossier;
-    api::client::ClientApi client{instance.racine_api()};
-    miroir::Miroir miroir{dossier.chemin(), QStringLiteral("demo|direction")};
-    attente::FileDattente file{dossier.chemin(), QStringLiteral("demo|direction")};
-    Json creneau; // a weekly slot of the school, with a subject and a teacher
+struct Banc : changement_tests::Banc {
+    Banc() : changement_tests::Banc(true) {}
 
-    Banc() {
-        client.connecter(instance.identifiant(), instance.mot_de_passe());
-        tirer();
-        for (const Json& c : miroir.lister(QStringLiteral("creneaux")))
-            if (!id_de(c["matiere"]).isEmpty() && !id_de(c["enseignant"]).isEmpty() &&
-                occurrences::vaut_le(c, lundi()) && id_de(c["jour"]) != QStringLiteral("samedi")) {
-                creneau = c;
-                break;
-            }
-        client.ecole = id_de(creneau["ecole"]);
-    }
-    // The mirror as a pull leaves it.
-    void tirer() {
-        for (const char* r : {"ecoles", "annees-scolaires", "classes", "matieres", "niveaux", "matieres-niveau",
-                              "enseignants", "creneaux", "changements-edt"})
-            miroir.poser(QString::fromLatin1(r),
-                         client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
-    }
-    // A Monday of the school year, far from the instance's own changes.
-    static QDate lundi() { return occurrences::lundi_de(QDate::currentDate()).addDays(21); }
-    QDate jour() const {
-        const int rang = occurrences::JOURS.indexOf(id_de(creneau.is_null() ? Json() : creneau["jour"]));
-        return lundi().addDays(rang < 0 ? 0 : rang);
-    }
-    emploi_souple::Contexte contexte() { return {&miroir, &client, &file}; }
-    // The dated lesson the agenda would hand to the page, with the change rows of the mirror applied.
-    Json lecon() {
-        const auto liste = occurrences::occurrences(miroir.lister(QStringLiteral("creneaux")),
-                                                    miroir.lister(CHANGEMENTS), jour(), jour());
-        for (const Json& o : liste)
-            if (id_de(o["creneau"]) == id_de(creneau["id"])) return o;
-        return Json();
-    }
     // One request to the instance with a fresh token.
     soutien::InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
         return instance.appeler(methode, chemin, corps, instance.jeton());
