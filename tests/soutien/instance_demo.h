@@ -5,6 +5,7 @@
 // switch faults on and off, move the instance's clock forward or expire the access tokens.
 #pragma once
 
+#include "api/client.h"
 #include "config.h"
 #include "json.h"
 #include "soutien.h"
@@ -105,5 +106,13 @@ private:
     QStringList arguments_; // the command line of the start, but the port
     int port_ = 0;
 };
+
+// A client of the instance signed in with that account.
+inline api::client::ClientApi connecte(const InstanceDemo& instance, const QString& identifiant,
+                                       const QString& mot_de_passe) {
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(identifiant, mot_de_passe);
+    return client;
+}
 
 } // namespace soutien

@@ -28,11 +28,7 @@ using namespace api::enseignant;
 using api::client::ClientApi;
 using soutien::InstanceDemo;
 
-ClientApi connecte(const InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe) {
-    ClientApi client(instance.racine_api());
-    client.connecter(identifiant, mot_de_passe);
-    return client;
-}
+using soutien::connecte;
 
 QString id(const Json& v) { return _texte(Json{{"v", v}}, "v"); }
 

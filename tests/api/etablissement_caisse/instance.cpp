@@ -30,11 +30,7 @@ const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
 const QString VIE_SCOLAIRE = QString::fromUtf8(MIREVO_VIE_SCOLAIRE_IDENTIFIANT);
 const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
 
-ClientApi connecte(const InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe) {
-    ClientApi client(instance.racine_api());
-    client.connecter(identifiant, mot_de_passe);
-    return client;
-}
+using soutien::connecte;
 
 QString id(const Json& v) { return valeurs::texte_de(Json{{"v", v}}, "v"); }
 long long n(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }

@@ -26,11 +26,7 @@ using namespace api::etablissement;
 using api::client::ClientApi;
 using soutien::InstanceDemo;
 
-ClientApi connecte(const InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe) {
-    ClientApi client(instance.racine_api());
-    client.connecter(identifiant, mot_de_passe);
-    return client;
-}
+using soutien::connecte;
 
 QString id(const Json& v) { return valeurs::texte_de(Json{{"v", v}}, "v"); }
 

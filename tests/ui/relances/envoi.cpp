@@ -28,15 +28,15 @@ namespace {
 using namespace ui::etablissement;
 using soutien::InstanceDemo;
 
-api::client::ClientApi connecte(const InstanceDemo& instance, const QString& identifiant, const QString& mdp) {
-    api::client::ClientApi client(instance.racine_api());
-    client.connecter(identifiant, mdp);
+// Signed in, the account's first school viewed.
+api::client::ClientApi a_sa_premiere_ecole(const InstanceDemo& instance, const QString& identifiant, const QString& mdp) {
+    api::client::ClientApi client = soutien::connecte(instance, identifiant, mdp);
     client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
     return client;
 }
 
 api::client::ClientApi comptable(const InstanceDemo& instance) {
-    return connecte(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    return a_sa_premiere_ecole(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
 }
 
 std::vector<Json> toutes(api::client::ClientApi& client, const QString& ressource, const QString& ecole) {
@@ -137,7 +137,7 @@ TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disen
     instance.creer_compte(Json{{"identifiant", "caisse-une-ecole"}, {"mot_de_passe", "caisse-mdp"},
                                {"droits", Json::array({"compta_recouvrement"})},
                                {"ecoles", Json::array({client.ecole.toStdString()})}});
-    api::client::ClientApi restreint = connecte(instance, QStringLiteral("caisse-une-ecole"), QStringLiteral("caisse-mdp"));
+    api::client::ClientApi restreint = a_sa_premiere_ecole(instance, QStringLiteral("caisse-une-ecole"), QStringLiteral("caisse-mdp"));
     EcranImpayes borne(&restreint, nullptr);
     borne.file = &file;
     borne._envoyer_la_relance({valeurs::texte_de(autres.front(), "id")}, QStringLiteral("Bonjour"));
