@@ -38,10 +38,12 @@ void semer_notes(Services& services, const Json& profil);
 namespace instance::vues {
 
 // Who reads a teacher view: his teacher row ("" for none), or the whole school (head, school
-// office, total access). 403 for an account that is neither.
+// office, total access). 403 for an account that is neither. The schools viewed: the `ecole`
+// asked (403 outside the account's scope), else every school of the account.
 struct Vue {
     std::string enseignant;
     bool direction = false;
+    std::vector<std::string> ecoles;
 };
 Vue vue(Services& services, const Requete& requete);
 // The class `classe` when the account may see it: 404 unknown, 403 outside the account's schools

@@ -2,6 +2,7 @@
 // GET /emploi-du-temps/pdf/?vue=&date=[&classe=|&enseignant=] renders a small PDF of the lessons
 // of that day, week or month, computed from the weekly slots and the dated changes of the open
 // years; GET /moi/agenda/ tells the school's time zone.
+#include "enseignant.h"
 #include "lignes.h"
 #include "routes.h"
 #include "temps.h"
@@ -42,13 +43,6 @@ std::int64_t jours_de(const std::string& jour) { return *temps::lire(jour + "T12
 std::string jour_du(std::int64_t n) { return temps::date(n * JOUR_US + JOUR_US / 2); }
 int jour_de_semaine(std::int64_t n) { return static_cast<int>(((n + 3) % 7 + 7) % 7); }
 
-bool droit(const Json& profil, const char* code) {
-    const Json& d = valeurs::champ(profil, "droits_effectifs");
-    if (!d.is_array())
-        return false;
-    return std::any_of(d.begin(), d.end(), [&](const Json& e) { return e.is_string() && e.get<std::string>() == code; });
-}
-
 // The schools the request views, after the rights: the head and the school office see the whole
 // school, a teacher his own lessons only (`moi` his teacher row).
 struct Regard {
@@ -58,21 +52,8 @@ struct Regard {
 };
 
 Regard regard(Services& s, const Requete& requete) {
-    Regard r;
-    const Json profil = s.acces.profil(requete.compte->identifiant).value_or(Json::object());
-    r.moi = champ(valeurs::champ(profil, "enseignant"), "id");
-    r.direction = requete.compte->acces_total || droit(profil, "direction") || droit(profil, "scolarite");
-    if (r.moi.empty() && !r.direction)
-        throw refus::simple(403, "Cette vue est celle d'un enseignant ou de la direction.");
-    const std::string ecole = requete.param("ecole");
-    if (!ecole.empty()) {
-        if (!requete.compte->dans_le_perimetre(ecole))
-            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
-        r.ecoles = {ecole};
-    } else {
-        r.ecoles = requete.compte->ecoles;
-    }
-    return r;
+    vues::Vue v = vues::vue(s, requete);
+    return Regard{std::move(v.ecoles), std::move(v.enseignant), v.direction};
 }
 
 bool parmi(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }

@@ -829,8 +829,8 @@ void dater(Services& s) {
 namespace vues {
 
 Vue vue(Services& s, const Requete& requete) {
-    const Regard r = regard(s, requete, false);
-    return Vue{r.enseignant, r.direction};
+    Regard r = regard(s, requete, false);
+    return Vue{r.enseignant, r.direction, std::move(r.ecoles)};
 }
 
 Json classe_permise(Services& s, const Requete& requete, const std::string& classe) {

@@ -2,6 +2,7 @@
 
 #include "carnets.h"
 #include "ecritures.h"
+#include "enseignant.h"
 #include "acces.h"
 #include "lignes.h"
 
@@ -24,21 +25,7 @@ Json liste(const std::string& phrase) {
     return Json::array({phrase});
 }
 
-std::string encoder(std::string_view t) {
-    static const char chiffres[] = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : t) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            r.push_back(static_cast<char>(c));
-        } else {
-            r.push_back('%');
-            r.push_back(chiffres[c >> 4]);
-            r.push_back(chiffres[c & 15]);
-        }
-    }
-    return r;
-}
+using vues::encoder;
 
 long long entier(const Requete& requete, const char* nom, long long defaut, long long min, long long max) {
     const std::string t = requete.param(nom);
