@@ -72,41 +72,9 @@ std::string mois_de(const std::string& date) {
     return date.size() >= 7 ? date.substr(0, 7) : std::string();
 }
 
-// The months of the scope's years, from the month before the first start (registrations) to the
-// last end: ("YYYY-MM", short label).
-std::vector<std::pair<std::string, std::string>> mois_des_annees(Services& s, const bureau::Portee& p) {
-    std::string debut, fin;
-    for (const std::string& id : p.annees)
-        if (const auto a = s.lignes.lire("annees-scolaires", id)) {
-            const std::string d = texte(*a, "date_debut"), f = texte(*a, "date_fin");
-            if (d.size() >= 7 && (debut.empty() || d < debut))
-                debut = d;
-            if (f.size() >= 7 && f > fin)
-                fin = f;
-        }
-    std::vector<std::pair<std::string, std::string>> mois;
-    int a = 0, m = 0, af = 0, mf = 0;
-    if (!temps::lire_chiffres(debut, 0, 4, a) || !temps::lire_chiffres(debut, 5, 2, m) ||
-        !temps::lire_chiffres(fin, 0, 4, af) || !temps::lire_chiffres(fin, 5, 2, mf))
-        return mois;
-    if (--m < 1) {
-        m = 12;
-        --a;
-    }
-    while ((a < af || (a == af && m <= mf)) && mois.size() < 24) {
-        mois.emplace_back(std::to_string(a) + "-" + (m < 10 ? "0" : "") + std::to_string(m), MOIS_COURTS[m - 1]);
-        if (++m > 12) {
-            m = 1;
-            ++a;
-        }
-    }
-    return mois;
-}
-
-// The fourteen days ending on `jour`, or on the last day of the scope's years when they all ended
-// before it (an archive year): ("YYYY-MM-DD", "dd/mm"), oldest first.
-std::vector<std::pair<std::string, std::string>> quatorze_jours(Services& s, const bureau::Portee& p,
-                                                                std::string jour) {
+// The last day the charts of the scope look at: `jour`, or the last day of the scope's years
+// when they all ended before it (an archive year).
+std::string dernier_jour(Services& s, const bureau::Portee& p, std::string jour) {
     std::string fin;
     for (const std::string& id : p.annees)
         if (const auto a = s.lignes.lire("annees-scolaires", id)) {
@@ -116,6 +84,30 @@ std::vector<std::pair<std::string, std::string>> quatorze_jours(Services& s, con
         }
     if (!fin.empty() && fin < jour)
         jour = fin;
+    return jour;
+}
+
+// The twelve months ending with the month of the scope's last day: ("YYYY-MM", short label),
+// oldest first.
+std::vector<std::pair<std::string, std::string>> douze_mois(Services& s, const bureau::Portee& p,
+                                                            const std::string& jour) {
+    std::vector<std::pair<std::string, std::string>> mois;
+    const std::string fin = dernier_jour(s, p, jour);
+    int a = 0, m = 0;
+    if (!temps::lire_chiffres(fin, 0, 4, a) || !temps::lire_chiffres(fin, 5, 2, m) || m < 1 || m > 12)
+        return mois;
+    for (int k = 11; k >= 0; --k) {
+        const int rang = a * 12 + (m - 1) - k;
+        const int an = rang / 12, mo = rang % 12 + 1;
+        mois.emplace_back(std::to_string(an) + "-" + (mo < 10 ? "0" : "") + std::to_string(mo), MOIS_COURTS[mo - 1]);
+    }
+    return mois;
+}
+
+// The fourteen days ending on the scope's last day: ("YYYY-MM-DD", "dd/mm"), oldest first.
+std::vector<std::pair<std::string, std::string>> quatorze_jours(Services& s, const bureau::Portee& p,
+                                                                const std::string& jour_) {
+    const std::string jour = dernier_jour(s, p, jour_);
     std::vector<std::pair<std::string, std::string>> jours;
     const auto dernier = temps::lire(jour + "T00:00:00Z");
     if (!dernier)
@@ -340,11 +332,11 @@ void listes(Routeur& routeur, Services& s) {
         if (p.une_ecole)
             if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
                 nom = texte(*e, "nom");
-        // Per month of the years, what was collected.
-        const auto mois = mois_des_annees(s, p);
+        // Per month of the last twelve, what the schools collected, whatever the year paid for.
+        const auto mois = douze_mois(s, p, jour);
         std::map<std::string, long long> recu;
-        for (const Json& v : c.paiements)
-            if (texte(v, "statut") == "paye")
+        for (const Json& v : s.lignes.toutes("encaissements"))
+            if (texte(v, "statut") == "paye" && parmi(p.ecoles, champ(v, "ecole")))
                 recu[mois_de(texte(v, "date_paiement"))] += entier(v, "montant");
         Json serie_recue = Json::array();
         for (const auto& [cle, libelle] : mois)

@@ -180,11 +180,27 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     ASSERT_TRUE(chiffres.taux_recouvrement.has_value());
     EXPECT_EQ(*chiffres.reste_a_recouvrer, f.reste_a_recouvrer);
     EXPECT_EQ(*chiffres.taux_recouvrement, f.taux_recouvrement);
-    // The months' receipts add up to the year's settled payments.
+    // Receipts per month of the twelve ending with the instance's month, counted from the
+    // school's settled payments of any year; the open year's are all among them.
     ASSERT_TRUE(chiffres.encaissements.has_value());
+    const QDate aujourdhui = instance.horloge().date();
+    static const char* const MOIS[] = {"janv.", "févr.", "mars", "avr.", "mai", "juin",
+                                       "juil.", "août", "sept.", "oct.", "nov.", "déc."};
+    std::map<QString, double> par_mois;
+    for (const Json& v : toutes(client, QStringLiteral("encaissements"), ecole))
+        if (valeurs::texte_de(v, "statut") == QStringLiteral("paye"))
+            par_mois[valeurs::texte_de(v, "date_paiement").left(7)] +=
+                static_cast<double>(valeurs::entier_ou(valeurs::champ(v, "montant"), 0));
+    Serie douze;
     double recu = 0;
-    for (const auto& [mois, valeur] : *chiffres.encaissements) recu += valeur;
-    EXPECT_EQ(std::llround(recu), f.encaissements_valides);
+    for (int k = 11; k >= 0; --k) {
+        const QDate m = aujourdhui.addMonths(-k);
+        douze.emplace_back(QString::fromUtf8(MOIS[m.month() - 1]), par_mois[m.toString(QStringLiteral("yyyy-MM"))]);
+        recu += douze.back().second;
+    }
+    EXPECT_EQ(*chiffres.encaissements, douze);
+    EXPECT_GE(std::llround(recu), f.encaissements_valides);
+    EXPECT_GT(f.encaissements_valides, 0);
     // Absences per day of the fourteen ending on the instance's today, counted from the school's
     // absence rows of the open year.
     const std::set<QString> ouvertes = annees_ouvertes(client);
