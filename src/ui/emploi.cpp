@@ -87,8 +87,20 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     tableau->hide();
     recherche->hide();
 
-    auto* rangee = new QHBoxLayout();
-    rangee->setSpacing(8);
+    // The toolbar flows onto a second line on a narrow window; its groups stay whole.
+    auto* rangee = new QWidget();
+    rangee->setObjectName(QStringLiteral("BarreAgenda"));
+    auto* fluide = new widgets::DispositionFluide(rangee, 8);
+    fluide->setContentsMargins(0, 0, 0, 0);
+    const auto groupe = [&](std::initializer_list<QWidget*> membres) {
+        auto* g = new QWidget();
+        auto* ligne = new QHBoxLayout(g);
+        ligne->setContentsMargins(0, 0, 0, 0);
+        ligne->setSpacing(6);
+        for (QWidget* m : membres) ligne->addWidget(m);
+        fluide->addWidget(g);
+        return ligne;
+    };
     _choix_classe = new selecteur::Selecteur(nullptr, QStringLiteral("Classe…"));
     _choix_classe->setMinimumWidth(150);
     connect(_choix_classe, &QComboBox::currentIndexChanged, this, [this](int) { _sur_filtre(QStringLiteral("classe")); });
@@ -96,11 +108,9 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     choix_enseignant->setMinimumWidth(170);
     connect(choix_enseignant, &QComboBox::currentIndexChanged, this,
             [this](int) { _sur_filtre(QStringLiteral("enseignant")); });
-    rangee->addWidget(new QLabel(QStringLiteral("Classe")));
-    rangee->addWidget(_choix_classe);
-    rangee->addWidget(new QLabel(QStringLiteral("Enseignant")));
-    rangee->addWidget(choix_enseignant);
-    rangee->addStretch(1);
+    groupe({new QLabel(QStringLiteral("Classe")), _choix_classe});
+    groupe({new QLabel(QStringLiteral("Enseignant")), choix_enseignant});
+    QHBoxLayout* modes = groupe({});
     for (const auto& [code, libelle] : std::initializer_list<std::pair<QString, QString>>{
              {QStringLiteral("jour"), QStringLiteral("Jour")},
              {QStringLiteral("semaine"), QStringLiteral("Semaine")},
@@ -111,12 +121,10 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
         const QString voulu = code;
         connect(b, &QPushButton::clicked, this, [this, voulu](bool) { _changer_mode(voulu); });
         boutons_mode.emplace_back(code, b);
-        rangee->addWidget(b);
+        modes->addWidget(b);
     }
-    rangee->addSpacing(8);
     periode = new QLabel();
     periode->setObjectName(QStringLiteral("SousTitre"));
-    rangee->addWidget(periode);
     bouton_precedent = new QPushButton(QStringLiteral("◀"));
     bouton_precedent->setFixedWidth(32);
     connect(bouton_precedent, &QPushButton::clicked, this, [this] { _naviguer(-1); });
@@ -125,10 +133,7 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     bouton_suivant = new QPushButton(QStringLiteral("▶"));
     bouton_suivant->setFixedWidth(32);
     connect(bouton_suivant, &QPushButton::clicked, this, [this] { _naviguer(1); });
-    rangee->addWidget(bouton_precedent);
-    rangee->addWidget(bouton_aujourdhui);
-    rangee->addWidget(bouton_suivant);
-    rangee->addSpacing(8);
+    groupe({periode, bouton_precedent, bouton_aujourdhui, bouton_suivant});
     bouton_pdf_agenda = new QPushButton(QStringLiteral("PDF"));
     bouton_pdf_agenda->setToolTip(
         QStringLiteral("Cette vue en PDF — à voir, imprimer, enregistrer, ou garder en image"));
@@ -144,8 +149,8 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     connect(bouton_ics, &QPushButton::clicked, this, [this] { exporter_ics(); });
     // The lesson change page comes with its own module: hidden until then.
     bouton_ajout->setVisible(false);
-    for (QPushButton* b : {bouton_pdf_agenda, bouton_ics, bouton_ajout}) rangee->addWidget(b);
-    corps->insertLayout(1, rangee);
+    groupe({bouton_pdf_agenda, bouton_ics, bouton_ajout});
+    corps->insertWidget(1, rangee);
 
     legende = new calendrier::Legende();
     connect(legende, &calendrier::Legende::choisie, this, &EcranEmploiDuTemps::_choisir_la_classe);

@@ -7,14 +7,19 @@
 #include "soutien/instance_demo.h"
 #include "synchro.h"
 #include "ui/emploi.h"
+#include "ui/espace.h"
 #include "ui/ressource/banc.h"
 #include "ui/selecteur.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 #include "valeurs.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPdfDocument>
 #include <QUrl>
 
@@ -221,4 +226,30 @@ TEST(PdfEmploi, CaptureDeLaSemaineDUneClasse) {
     const QImage image = e.grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
+}
+
+// On the small screen, beside the rail and the menu column, the toolbar flows onto more lines:
+// the screen never scrolls sideways and every button stays inside the view.
+TEST(PdfEmploi, LaBarreDeLAgendaPasseALaLigneSurUnPetitEcran) {
+    Demo demo;
+    emploi::EcranEmploiDuTemps e(&demo.client, nullptr, nullptr);
+    e.miroir = demo.banc.miroir.get();
+    e.charger();
+    for (const int fenetre : {1024, 1280}) {
+        const int largeur = fenetre - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET;
+        e.resize(largeur, 600);
+        e.show();
+        QCoreApplication::processEvents();
+        QWidget* vue = e.defilement->viewport();
+        EXPECT_EQ(e.defilement->horizontalScrollBar()->maximum(), 0) << fenetre;
+        for (QPushButton* b : {e.bouton_pdf_agenda, e.bouton_ics, e.bouton_suivant, e.boutons_mode.front().second}) {
+            const QRect r(b->mapTo(vue, QPoint(0, 0)), b->size());
+            EXPECT_GE(r.left(), 0) << fenetre << " " << b->text().toStdString();
+            EXPECT_LE(r.right(), vue->width()) << fenetre << " " << b->text().toStdString();
+        }
+    }
+    // At 1024 the bar takes two lines or more: its first and last buttons are not on one line.
+    e.resize(1024 - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GT(e.bouton_ics->mapTo(&e, QPoint(0, 0)).y(), e.boutons_mode.front().second->mapTo(&e, QPoint(0, 0)).y());
 }
