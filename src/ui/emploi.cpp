@@ -125,6 +125,12 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     }
     periode = new QLabel();
     periode->setObjectName(QStringLiteral("SousTitre"));
+    // As wide as the longest period it may say, so that going from week to week never moves the
+    // buttons under the mouse.
+    periode->setMinimumWidth(periode->fontMetrics().horizontalAdvance(
+                                 QStringLiteral("Du 28 septembre 2026 au 3 octobre 2027")) +
+                             8);
+    periode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bouton_precedent = new QPushButton(QStringLiteral("◀"));
     bouton_precedent->setFixedWidth(32);
     connect(bouton_precedent, &QPushButton::clicked, this, [this] { _naviguer(-1); });

@@ -252,4 +252,15 @@ TEST(PdfEmploi, LaBarreDeLAgendaPasseALaLigneSurUnPetitEcran) {
     e.resize(1024 - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET, 600);
     QCoreApplication::processEvents();
     EXPECT_GT(e.bouton_ics->mapTo(&e, QPoint(0, 0)).y(), e.boutons_mode.front().second->mapTo(&e, QPoint(0, 0)).y());
+    // Week after week, and over the new year, the arrows stay under the mouse.
+    e._aller(QDate(2026, 12, 21));
+    QCoreApplication::processEvents();
+    const QPoint suivant = e.bouton_suivant->mapTo(&e, QPoint(0, 0));
+    const int place = e.periode->sizeHint().width();
+    for (int fois = 0; fois < 3; ++fois) {
+        e._naviguer(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e.bouton_suivant->mapTo(&e, QPoint(0, 0)), suivant) << e.periode->text().toStdString();
+        EXPECT_EQ(e.periode->sizeHint().width(), place) << e.periode->text().toStdString();
+    }
 }
