@@ -125,11 +125,6 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     }
     periode = new QLabel();
     periode->setObjectName(QStringLiteral("SousTitre"));
-    // As wide as the longest period it may say, so that going from week to week never moves the
-    // buttons under the mouse.
-    periode->setMinimumWidth(periode->fontMetrics().horizontalAdvance(
-                                 QStringLiteral("Du 28 septembre 2026 au 3 octobre 2027")) +
-                             8);
     periode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bouton_precedent = new QPushButton(QStringLiteral("◀"));
     bouton_precedent->setFixedWidth(32);
@@ -432,6 +427,12 @@ void EcranEmploiDuTemps::_dessiner_tableau() {
     agenda->rangs = _rangs_des_classes();
     agenda->poser(cours_montres(), mode, reference, _conges_regardes());
     _poser_la_legende();
+    // As wide as the longest period it may say, in the font its style gives it, so that going
+    // from week to week never moves the buttons under the mouse.
+    periode->ensurePolished();
+    periode->setMinimumWidth(
+        std::max(periode->minimumWidth(),
+                 periode->fontMetrics().horizontalAdvance(QStringLiteral("Du 28 septembre 2026 au 3 octobre 2027")) + 8));
     periode->setText(_libelle_periode());
     _preciser_agenda();
     ++redessins;
