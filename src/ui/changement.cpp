@@ -11,6 +11,7 @@
 #include "ui/occupation.h"
 #include "ui/ressource.h"
 #include "ui/selecteur.h"
+#include "ui/widgets.h"
 #include "valeurs.h"
 
 #include <QComboBox>
@@ -354,8 +355,11 @@ void PageChangement::_bouton_creneau() {
 
 void PageChangement::_construire_les_scenarios(bool ajout) {
     pile = new QStackedWidget(this);
-    auto* rangee = new QHBoxLayout;
-    rangee->setSpacing(6);
+    // The scenarios flow onto a second line on a narrow window rather than widen the page.
+    auto* boutons = new QWidget(this);
+    auto* rangee = new widgets::DispositionFluide(boutons, 6);
+    rangee->setContentsMargins(0, 0, 0, 0);
+    rangee->setAlignment(Qt::AlignLeft);
     const Paires choix = ajout ? Paires{{QStringLiteral("ajouter"), QStringLiteral("Ajouter un cours")}}
                                : SCENARIOS_DU_COURS();
     for (const auto& [cle, texte] : choix) {
@@ -371,15 +375,10 @@ void PageChangement::_construire_les_scenarios(bool ajout) {
         panneaux.insert(cle, panneau);
         pile->addWidget(panneau);
     }
-    rangee->addStretch(1);
     if (!ajout)
-        corps->addLayout(rangee);
-    else {
-        // The single button of an addition is never shown.
-        auto* cache = new QWidget(this);
-        cache->setLayout(rangee);
-        cache->hide();
-    }
+        corps->addWidget(boutons);
+    else
+        boutons->hide();  // the single button of an addition is never shown
     corps->addWidget(pile);
     titre_apercu = new QLabel(QString(), this);
     titre_apercu->setObjectName(QStringLiteral("TitreCarte"));

@@ -1349,7 +1349,8 @@ int DispositionFluide::ranger(const QRect& rect, bool essai) const {
     for (const Ligne& ligne : lignes) {
         int hauteur = 0;
         for (const QLayoutItem* element : ligne.elements) hauteur = std::max(hauteur, element->sizeHint().height());
-        int x = rect.left() + std::max(0, rect.width() - ligne.largeur);
+        // Lines hug the right edge (a toolbar), or the left one when the layout is so aligned.
+        int x = alignment() & Qt::AlignLeft ? rect.left() : rect.left() + std::max(0, rect.width() - ligne.largeur);
         for (QLayoutItem* element : ligne.elements) {
             const QSize taille = element->sizeHint();
             if (!essai) {

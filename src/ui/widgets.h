@@ -533,6 +533,7 @@ public:
 
     // The gap between neighbours of a line and between lines.
     int espacement() const { return espacement_; }
+    // Lines are placed against the right edge, unless `setAlignment(Qt::AlignLeft)` was asked.
 
 private:
     // Breaks the visible items into lines and, unless `essai`, places them; the total height.

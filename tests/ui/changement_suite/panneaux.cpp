@@ -4,11 +4,14 @@
 #include "banc.h"
 
 #include "ui/creneau.h"
+#include "ui/espace.h"
 #include "ui/selecteur.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,3 +271,24 @@ TEST(Panneaux, a_partir_de_cette_semaine_part_du_creneau) {
 }
 
 } // namespace
+
+// On the small screen (the 1024-pixel window less the rail and the menu column) the scenario
+// buttons flow onto a second line: the page asks no more width than there is.
+TEST(Panneaux, les_scenarios_passent_a_la_ligne_sur_un_petit_ecran) {
+    Semaine s;
+    Garde g{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
+    const int largeur = 1024 - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET;
+    EXPECT_LE(g->minimumSizeHint().width(), largeur);
+    g->resize(largeur, 560);
+    g->show();
+    QCoreApplication::processEvents();
+    int haut = 0, bas = 0;
+    for (const auto& [cle, bouton] : g->scenarios) {
+        const QRect r(bouton->mapTo(g.page.data(), QPoint(0, 0)), bouton->size());
+        EXPECT_GE(r.left(), 0) << cle.toStdString();
+        EXPECT_LE(r.right(), largeur) << cle.toStdString();
+        haut = haut == 0 ? r.top() : std::min(haut, r.top());
+        bas = std::max(bas, r.top());
+    }
+    EXPECT_GT(bas, haut);  // more than one line at this width
+}
