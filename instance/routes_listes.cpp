@@ -87,12 +87,10 @@ std::string dernier_jour(Services& s, const bureau::Portee& p, std::string jour)
     return jour;
 }
 
-// The twelve months ending with the month of the scope's last day: ("YYYY-MM", short label),
-// oldest first.
-std::vector<std::pair<std::string, std::string>> douze_mois(Services& s, const bureau::Portee& p,
-                                                            const std::string& jour) {
+// The twelve months ending with the month of `fin` (the scope's last day): ("YYYY-MM", short
+// label), oldest first.
+std::vector<std::pair<std::string, std::string>> douze_mois(const std::string& fin) {
     std::vector<std::pair<std::string, std::string>> mois;
-    const std::string fin = dernier_jour(s, p, jour);
     int a = 0, m = 0;
     if (!temps::lire_chiffres(fin, 0, 4, a) || !temps::lire_chiffres(fin, 5, 2, m) || m < 1 || m > 12)
         return mois;
@@ -104,10 +102,8 @@ std::vector<std::pair<std::string, std::string>> douze_mois(Services& s, const b
     return mois;
 }
 
-// The fourteen days ending on the scope's last day: ("YYYY-MM-DD", "dd/mm"), oldest first.
-std::vector<std::pair<std::string, std::string>> quatorze_jours(Services& s, const bureau::Portee& p,
-                                                                const std::string& jour_) {
-    const std::string jour = dernier_jour(s, p, jour_);
+// The fourteen days ending on `jour` (the scope's last day): ("YYYY-MM-DD", "dd/mm"), oldest first.
+std::vector<std::pair<std::string, std::string>> quatorze_jours(const std::string& jour) {
     std::vector<std::pair<std::string, std::string>> jours;
     const auto dernier = temps::lire(jour + "T00:00:00Z");
     if (!dernier)
@@ -333,7 +329,9 @@ void listes(Routeur& routeur, Services& s) {
             if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
                 nom = texte(*e, "nom");
         // Per month of the last twelve, what the schools collected, whatever the year paid for.
-        const auto mois = douze_mois(s, p, jour);
+        // Both charts end on the scope's last day.
+        const std::string fin = dernier_jour(s, p, jour);
+        const auto mois = douze_mois(fin);
         std::map<std::string, long long> recu;
         for (const Json& v : s.lignes.toutes("encaissements"))
             if (texte(v, "statut") == "paye" && parmi(p.ecoles, champ(v, "ecole")))
@@ -342,7 +340,7 @@ void listes(Routeur& routeur, Services& s) {
         for (const auto& [cle, libelle] : mois)
             serie_recue.push_back(Json{{"libelle", libelle}, {"valeur", recu[cle]}});
         // Per day of the last fourteen, the absences.
-        const auto jours = quatorze_jours(s, p, jour);
+        const auto jours = quatorze_jours(fin);
         std::map<std::string, long long> absents;
         for (const Json& a : s.lignes.toutes("absences"))
             if (p.annees.count(champ(a, "annee_scolaire")) && parmi(p.ecoles, champ(a, "ecole")))
