@@ -6,7 +6,7 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$racine/outils/installer.sh"
 dossier="${MIREVO_CONSTRUCTION_TESTS:-$racine/construction-tests}"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVO_SANITIZERS=ON -DMIREVO_TESTS=ON \
-    -DMIREVO_BANCS=ON >/dev/null
+    -DMIREVO_BANCS=ON -DMIREVO_BIBLIOTHEQUES_PARTAGEES=ON >/dev/null
 # Headers that appear between two builds are not always seen by Qt's meta-object scan of an
 # existing build folder: make it scan again (cheap, and only changed files are regenerated).
 find "$dossier" -path '*_autogen/timestamp' -delete 2>/dev/null || true

@@ -129,8 +129,9 @@ TEST(Erreurs, TextesEtChamps) {
 }
 
 TEST(Couches, LeNoyauNeChargeAucunModuleGraphique) {
-    // The core and its tests link, of Qt, Core only: no other Qt module is mapped into this
-    // process (the keyring layer's QtDBus is loaded only by the binaries that use it).
+    // The core and its tests link, of Qt, Core only, and the keyring layer's QtDBus (mapped
+    // whenever the core is a shared library): no graphic module and no Network is mapped into
+    // this process, nor the screens' library.
     QFile cartes(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(cartes.open(QIODevice::ReadOnly));
     const QString texte = QString::fromUtf8(cartes.readAll());
@@ -139,5 +140,7 @@ TEST(Couches, LeNoyauNeChargeAucunModuleGraphique) {
     for (auto it = motif.globalMatch(texte); it.hasNext();) modules.insert(it.next().captured(1));
     EXPECT_TRUE(modules.contains(QStringLiteral("Core")));
     modules.remove(QStringLiteral("Core"));
+    modules.remove(QStringLiteral("DBus"));
     EXPECT_TRUE(modules.isEmpty()) << modules.values().join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("libmirevo_ui")));
 }
