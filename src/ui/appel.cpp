@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace appel {
 
 using api::enseignant::Appel;
@@ -245,7 +247,10 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
         choix->setCurrentIndex(rang);
         connect(choix, &QComboBox::currentIndexChanged, this, [this] { _sur_statut(); });
         tableau->setCellWidget(i, COL_STATUT, choix);
-        tableau::poser_cellule(tableau, i, COL_STATUT, tableau::Cellule{.fixe = true});
+        // The list's own width is declared in its cell: the table's fitting keeps it whole
+        // ("Présent", "En retard") instead of measuring an empty cell.
+        tableau::poser_cellule(tableau, i, COL_STATUT,
+                               tableau::Cellule{.fixe = true, .largeur = std::max(150, choix->sizeHint().width())});
         tableau::poser_cellule(tableau, i, COL_NOTE, l.justifiee ? QStringLiteral("Absence justifiée") : QString());
         if (i == 0)
             tableau::aligner_entete(tableau, {tableau::Cellule{}, tableau::Cellule{.code = true},

@@ -153,7 +153,8 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     racine->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(defilement);
     QVBoxLayout* colonne = colonne::colonne_centree(contenu);
-    marque_visuelle = logo::logo(marque);
+    // The logotype drawn for the theme in use: the dark variant's light letters vanish on the light one.
+    marque_visuelle = logo::logo(marque, theme::Theme::actuel().est_sombre());
     colonne->addWidget(marque_visuelle, 0, Qt::AlignHCenter);
     colonne->addWidget(etiquette(QStringLiteral("Connexion"), QStringLiteral("TitrePage")));
     const QString nom = !nom_etablissement.isEmpty() ? nom_etablissement : marque ? marque->nom : QString();

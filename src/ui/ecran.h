@@ -51,6 +51,10 @@ using perimetre::Demande;
 
 // Margins of the body content: left, top, right, bottom.
 inline constexpr int MARGES_CORPS[4] = {32, 16, 32, 20};
+// The workspace's floating search button (52 px, 24 px from the stack's right and bottom edges)
+// sits over the bottom right corner of every screen: a row of buttons along a screen's bottom
+// keeps this much room at its right, beyond the body's own margin.
+inline constexpr int PLACE_DU_BOUTON_FLOTTANT = 24 + 52 + 12 - MARGES_CORPS[2];
 // A load that lasts at least this long is logged as slow.
 inline constexpr double SEUIL_ECRAN_LENT_SECONDES = 2.0;
 

@@ -261,6 +261,8 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
     bouton_enregistrer->setEnabled(false);
     pied->addWidget(bouton_enregistrer);
+    // On a small screen the floating search button covered "Enregistrer les notes".
+    pied->addSpacing(ecran::PLACE_DU_BOUTON_FLOTTANT);
     colonne_d->addLayout(pied);
 
     partage->addWidget(gauche);

@@ -5,6 +5,7 @@
 #include "erreurs.h"
 #include "ui/colonne.h"
 #include "ui/logo.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ api::instance::Marque marque_vide() {
 
 EcranRattachement::EcranRattachement(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* colonne = colonne::colonne_centree(this);
-    marque_visuelle = logo::logo();
+    marque_visuelle = logo::logo(std::nullopt, theme::Theme::actuel().est_sombre());
     colonne->addWidget(marque_visuelle, 0, Qt::AlignHCenter);
 
     auto* titre = new QLabel(QStringLiteral("Votre établissement"));

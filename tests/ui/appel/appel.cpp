@@ -16,9 +16,11 @@
 #include "soutien/soutien.h"
 #include "synchro.h"
 #include "ui/selecteur.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 #include "valeurs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -261,6 +263,28 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("aucune donnée enregistrée")}));
     // A synchronisation only marks the roll call stale.
     EXPECT_FALSE(hors_ligne->relire_apres_synchro());
+}
+
+TEST_F(Brut, la_liste_des_statuts_reste_entiere_dans_un_ecran_etroit) {
+    // The screen beside an open panel at 1024 pixels: the table's fitting once narrowed the list
+    // to an empty cell's width, and "Présent" read "Prése". The workstation's style sheet, whose
+    // padding and arrow make the list wider than the header.
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    theme::appliquer(*application, QStringLiteral("clair"));
+    Poste poste;
+    auto e = poste.ecran(client);
+    e->charger();
+    ASSERT_EQ(e->tableau->rowCount(), 2);
+    e->resize(700, 480);
+    e->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (int rang = 0; rang < 2; ++rang) {
+        QComboBox* liste = statut(*e, rang);
+        EXPECT_GE(liste->width(), liste->sizeHint().width()) << rang;
+        EXPECT_GE(e->tableau->columnWidth(appel::COL_STATUT), liste->sizeHint().width()) << rang;
+    }
+    theme::appliquer(*application, QStringLiteral("sombre"));
 }
 
 TEST_F(Brut, une_annee_close_se_lit_sans_se_cloturer) {

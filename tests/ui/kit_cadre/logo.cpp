@@ -4,9 +4,13 @@
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "ui/connexion.h"
 #include "ui/logo.h"
 #include "ui/occupation.h"
+#include "ui/rattachement.h"
+#include "ui/theme.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -239,6 +243,27 @@ TEST(Logo, les_dessins_se_rendent_a_la_hauteur_demandee) {
         EXPECT_EQ(produit.height(), 72);
         EXPECT_GT(produit.width(), 72);  // the sign, the name and the baseline in one drawing
     }
+}
+
+TEST(Logotype, les_ecrans_d_entree_dessinent_la_variante_du_theme_en_usage) {
+    // The dark variant writes the product's name in light letters: on the light theme it vanished.
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        theme::appliquer(*application, sombre ? QStringLiteral("sombre") : QStringLiteral("clair"));
+        const QImage attendue = logo::depuis_svg(logo::fichier_du_produit(sombre), logo::HAUTEUR).toImage();
+        const QImage autre = logo::depuis_svg(logo::fichier_du_produit(!sombre), logo::HAUTEUR).toImage();
+        ASSERT_NE(attendue, autre);
+        ui::rattachement::EcranRattachement rattachement;
+        ui::connexion::EcranConnexion connexion(client, QStringLiteral("Les Baobabs"));
+        for (const QLabel* marque : {rattachement.marque_visuelle, connexion.marque_visuelle}) {
+            ASSERT_FALSE(marque->pixmap().isNull());
+            EXPECT_EQ(marque->pixmap().toImage(), attendue);
+        }
+    }
+    theme::appliquer(*application, QStringLiteral("sombre"));
 }
 
 TEST(Icones, un_glyphe_teint_garde_sa_forme_et_ses_bords_adoucis) {

@@ -191,6 +191,31 @@ TEST_F(Notes, la_liste_des_evaluations_et_la_grille_de_la_premiere) {
     }
 }
 
+TEST_F(Notes, le_bouton_flottant_ne_couvre_pas_l_enregistrement_sur_un_petit_ecran) {
+    // The screen in the workspace's stack at 1024 x 600 with the panel open: the floating search
+    // button once sat over "Enregistrer les notes".
+    QWidget hote;
+    hote.resize(1000, 600);
+    hote.show();
+    auto& pile = *new espace::PileDesEcrans(&hote);
+    pile.show();
+    pile.resize(734, 496);
+    auto* bouton = new QPushButton;
+    bouton->setFixedSize(52, 52);
+    pile.poser_flottant(bouton);
+    pile.addWidget(ecran.get());
+    pile.setCurrentWidget(ecran.get());
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QPushButton* enregistrer = saisie().bouton_enregistrer;
+    ASSERT_TRUE(enregistrer->isVisible());
+    const QRect flottant(bouton->pos(), bouton->size());
+    const QRect cible(enregistrer->mapTo(&pile, QPoint(0, 0)), enregistrer->size());
+    EXPECT_FALSE(flottant.intersects(cible)) << cible.x() << "+" << cible.width() << " vs " << flottant.x();
+    EXPECT_LE(cible.right(), pile.width());
+    pile.removeWidget(ecran.get());
+    ecran->setParent(nullptr);
+}
+
 TEST_F(Notes, sans_trio_complet_rien_n_est_demande_et_l_annee_close_ferme_la_creation) {
     // A screen whose client reaches nothing: any request would raise and be told to `reseau`.
     ClientApi mort(MORT);
