@@ -65,6 +65,24 @@ bool imprimable(const QString& t) {
 
 // --- Selector ---
 
+void Selecteur::largeurs(int voulue, int repli) {
+    voulue_ = std::max(0, voulue);
+    repli_ = std::clamp(repli, 0, voulue_);
+    updateGeometry();
+}
+
+QSize Selecteur::sizeHint() const {
+    QSize s = QComboBox::sizeHint();
+    if (voulue_ > 0) s.setWidth(std::max(s.width(), voulue_));
+    return s;
+}
+
+QSize Selecteur::minimumSizeHint() const {
+    QSize s = QComboBox::minimumSizeHint();
+    if (repli_ > 0) s.setWidth(std::min(s.width(), repli_));
+    return s;
+}
+
 Selecteur::Selecteur(QWidget* parent, const QString& invite)
     : QComboBox(parent), filtre_(new FiltrePlat(this)), fenetre_(new QFrame(this, Qt::Popup | Qt::FramelessWindowHint)),
       recherche_(new QLineEdit(fenetre_)), liste_(new QListView(fenetre_)) {

@@ -49,6 +49,13 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+    // The width asked for, at least `voulue`, and the width it may be narrowed to when its row
+    // lacks room (a screen's header at 1024 pixels beside the panel), rather than overlap its
+    // neighbours. Zero for both: the combo box's own hints.
+    void largeurs(int voulue, int repli);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // The open list, its search box, the list of kept rows and the filter.
     QFrame* fenetre() const { return fenetre_; }
     QLineEdit* recherche() const { return recherche_; }
@@ -68,6 +75,8 @@ private:
     void choisir(const QModelIndex& index);
     void deplacer(int pas);
 
+    int voulue_ = 0;
+    int repli_ = 0;
     FiltrePlat* filtre_;
     QFrame* fenetre_;
     QLineEdit* recherche_;

@@ -43,7 +43,8 @@ selecteur::Selecteur* Espace::_fabriquer_selecteur() {
     auto* boite = new selecteur::Selecteur(this, QStringLiteral("École…"));
     boite->setObjectName(QStringLiteral("selecteur_ecole"));
     boite->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    boite->setMinimumWidth(260);
+    // 260 to 460 pixels wide; down to 150 only where the header has no other room.
+    boite->largeurs(260, 150);
     boite->setMaximumWidth(460);
     boite->addItem(TOUT_LE_PERIMETRE, QVariant());
     for (const api::enseignant::Ecole& e : compte->ecoles)
@@ -147,7 +148,7 @@ selecteur::Selecteur* Espace::_creer_le_selecteur_annee() {
     auto* boite = new selecteur::Selecteur(this, QStringLiteral("Année…"));
     boite->setObjectName(QStringLiteral("selecteur_annee"));
     boite->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    boite->setMinimumWidth(150);
+    boite->largeurs(150, 110);
     boite->setToolTip(ANNEE_REGARDEE);
     _garnir(boite);
     connect(boite, &QComboBox::currentIndexChanged, this, &Espace::_sur_annee);

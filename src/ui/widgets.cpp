@@ -700,7 +700,19 @@ EtiquetteElidee::EtiquetteElidee(const QString& texte, QWidget* parent) : QLabel
 }
 
 QSize EtiquetteElidee::minimumSizeHint() const {
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height());
+    const QFontMetrics mesure = fontMetrics();
+    int largeur = mesure.horizontalAdvance(QStringLiteral("…"));
+    if (plancher_ > 0) {
+        const QMargins m = contentsMargins();
+        const int entiere = mesure.horizontalAdvance(text()) + m.left() + m.right() + 2 * margin();
+        largeur = std::max(largeur, std::min(entiere, plancher_));
+    }
+    return QSize(largeur, QLabel::minimumSizeHint().height());
+}
+
+void EtiquetteElidee::garder_au_moins(int largeur) {
+    plancher_ = std::max(0, largeur);
+    updateGeometry();
 }
 
 void EtiquetteElidee::setText(const QString& texte) {
@@ -742,6 +754,8 @@ EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidge
     colonne->setSpacing(2);
     titre = new EtiquetteElidee(titre_, this);
     titre->setObjectName(QStringLiteral("TitrePage"));
+    // Beside two selectors and two actions at 1024 pixels, the title once shrank to a lone "…".
+    titre->garder_au_moins(96);
     colonne->addWidget(titre);
     sous_titre = new EtiquetteElidee(sous_titre_, this);
     sous_titre->setObjectName(QStringLiteral("SousTitre"));

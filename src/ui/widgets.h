@@ -277,8 +277,11 @@ class EtiquetteElidee : public QLabel {
 public:
     explicit EtiquetteElidee(const QString& texte = QString(), QWidget* parent = nullptr);
 
-    // As narrow as a lone "…".
+    // As narrow as a lone "…", or as the whole text up to the floor given to `garder_au_moins`.
     QSize minimumSizeHint() const override;
+    // Keeps at least `largeur` pixels of the text (less when the whole text is narrower) before
+    // its neighbours give way: a screen's title beside the header's selectors and actions.
+    void garder_au_moins(int largeur);
     // Sets the text as a label does, then the tooltip.
     void setText(const QString& texte);
     // Whether the whole text is wider than the contents rectangle.
@@ -290,6 +293,7 @@ protected:
 
 private:
     void infobulle();
+    int plancher_ = 0;
 };
 
 // The header of every screen: the title, the subtitle under it (hidden while empty), then the

@@ -1,13 +1,17 @@
 // The elided label, the screen header, the banner and the read-only field.
+#include "ui/selecteur.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +92,64 @@ TEST(EnTete, haute_de_68_elle_n_elargit_jamais_la_fenetre) {
     EXPECT_LT(fenetre.minimumSizeHint().width(), 150);
     EXPECT_TRUE(tete->titre->coupe());
     EXPECT_EQ(tete->titre->toolTip(), LONG);
+}
+
+TEST(EnTete, a_1024_pixels_le_titre_et_les_selecteurs_se_partagent_la_place_sans_se_chevaucher) {
+    // The header beside the rail and the open panel at 1024 pixels, with the school and year
+    // selectors and two actions: the title once shrank to a lone "…", and with wider actions the
+    // year selector was drawn over the school one.
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    theme::appliquer(*application, QStringLiteral("clair"));
+    for (const QString& action : {QStringLiteral("Vue d'ensemble"), QStringLiteral("Enregistrer le versement…")}) {
+        SCOPED_TRACE(action.toStdString());
+        QWidget fenetre;
+        auto* disposition = new QVBoxLayout(&fenetre);
+        disposition->setContentsMargins(0, 0, 0, 0);
+        auto* tete = new EnTetePage(QStringLiteral("Encaissements"), QStringLiteral("703 lignes"));
+        disposition->addWidget(tete);
+        auto* annee = new selecteur::Selecteur(tete, QStringLiteral("Année…"));
+        annee->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        annee->largeurs(150, 110);
+        annee->addItems({QStringLiteral("2026-2027"), QStringLiteral("2025-2026")});
+        auto* ecole = new selecteur::Selecteur(tete, QStringLiteral("École…"));
+        ecole->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        ecole->largeurs(260, 150);
+        ecole->setMaximumWidth(460);
+        ecole->addItems({QStringLiteral("Tout mon périmètre"), QStringLiteral("Les Baobabs — Hamdallaye"),
+                         QStringLiteral("Les Baobabs — Kalaban Coura")});
+        tete->outil(annee);
+        tete->outil(ecole);
+        QPushButton* nouveau = tete->action(QStringLiteral("Nouveau"), QStringLiteral("principal"));
+        QPushButton* autre = tete->action(action, QStringLiteral("discret"));
+        fenetre.resize(1024 - 56 - 230, 120);
+        fenetre.show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+
+        const QList<QWidget*> rangee = {tete->titre, ecole, annee, nouveau, autre};
+        for (int i = 0; i + 1 < rangee.size(); ++i) {
+            EXPECT_LE(rangee[i]->geometry().right(), rangee[i + 1]->geometry().left()) << i;
+            EXPECT_GE(rangee[i + 1]->width(), rangee[i + 1]->minimumSizeHint().width()) << i + 1;
+        }
+        EXPECT_GE(tete->titre->width(), std::min(96, avance(*tete->titre, tete->titre->text())));
+        EXPECT_GE(ecole->width(), 150);
+        EXPECT_LE(autre->geometry().right(), tete->width());
+        EXPECT_FALSE(tete->sous_titre->coupe());
+    }
+    // Room enough: the selectors take the widths they ask for.
+    QWidget large;
+    auto* disposition = new QVBoxLayout(&large);
+    auto* tete = new EnTetePage(QStringLiteral("Encaissements"));
+    disposition->addWidget(tete);
+    auto* ecole = new selecteur::Selecteur(tete);
+    ecole->largeurs(260, 150);
+    ecole->addItem(QStringLiteral("Tout"));
+    tete->outil(ecole);
+    large.resize(1280, 120);
+    large.show();
+    QApplication::processEvents();
+    EXPECT_GE(ecole->width(), 260);
+    theme::appliquer(*application, QStringLiteral("sombre"));
 }
 
 TEST(EnTete, outils_a_gauche_des_precedents_puis_les_actions_dans_l_ordre) {
