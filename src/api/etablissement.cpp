@@ -11,26 +11,17 @@ namespace api::etablissement {
 
 namespace {
 
-// An empty answer (204, no body, null) is an empty object; so is any answer that is not an
-// object, whose keys cannot be read anyway.
-const Json& objet_ou_vide(const Json& charge) {
-    static const Json vide = Json::object();
-    return charge.is_object() ? charge : vide;
-}
-
 // A decimal text in the usual notation, blanks around allowed.
 std::optional<Decimal> decimal_du_texte(const Json& v) {
     return Decimal::lire(valeurs::sans_blancs(json::qstring(v.get<std::string>())));
 }
 
-template <typename T, typename F>
-QList<T> lignes_de(const Json& charge, std::string_view cle, F&& construire) {
-    QList<T> lignes;
-    for (const Json& objet : _liste(charge, cle)) lignes.append(construire(objet));
-    return lignes;
-}
-
 }  // namespace
+
+const Json& _objet_ou_vide(const Json& charge) {
+    static const Json vide = Json::object();
+    return charge.is_object() ? charge : vide;
+}
 
 // --- Value readers -----------------------------------------------------------------------------
 
@@ -137,14 +128,14 @@ Finances Finances::depuis(const Json& c) {
 
 std::pair<QList<Encaissement>, Provenance> encaissements(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/encaissements/"));
-    return {lignes_de<Encaissement>(objet_ou_vide(reponse), "encaissements", Encaissement::depuis),
+    return {_lignes_de<Encaissement>(_objet_ou_vide(reponse), "encaissements", Encaissement::depuis),
             std::move(provenance)};
 }
 
 std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/impayes/"));
-    const Json& r = objet_ou_vide(reponse);
-    return {Recouvrement{.lignes = lignes_de<Impaye>(r, "impayes", Impaye::depuis),
+    const Json& r = _objet_ou_vide(reponse);
+    return {Recouvrement{.lignes = _lignes_de<Impaye>(r, "impayes", Impaye::depuis),
                          .total = _entier(r, "total_lignes"),
                          .total_du = _entier(r, "total_du")},
             std::move(provenance)};
@@ -152,7 +143,7 @@ std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cach
 
 std::pair<Finances, Provenance> finances(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/finances/"));
-    return {Finances::depuis(objet_ou_vide(reponse)), std::move(provenance)};
+    return {Finances::depuis(_objet_ou_vide(reponse)), std::move(provenance)};
 }
 
 // --- Scope lists -------------------------------------------------------------------------------
@@ -163,8 +154,8 @@ template <typename T, typename F>
 Liste<T> liste(api::client::ClientApi& client, cache::Cache* cache, const QString& chemin, std::string_view cle,
                const std::optional<Parametres>& params, F&& construire) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, chemin, params);
-    const Json& r = objet_ou_vide(reponse);
-    return {lignes_de<T>(r, cle, construire), _entier(r, "total"), std::move(provenance)};
+    const Json& r = _objet_ou_vide(reponse);
+    return {_lignes_de<T>(r, cle, construire), _entier(r, "total"), std::move(provenance)};
 }
 
 }  // namespace
@@ -277,13 +268,13 @@ Notification Notification::depuis(const Json& c) {
 
 std::pair<Indicateurs, Provenance> direction(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/direction/"));
-    return {Indicateurs::depuis(objet_ou_vide(reponse)), std::move(provenance)};
+    return {Indicateurs::depuis(_objet_ou_vide(reponse)), std::move(provenance)};
 }
 
 std::pair<VieScolaire, Provenance> absences(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/absences/"));
-    const Json& r = objet_ou_vide(reponse);
-    return {VieScolaire{.lignes = lignes_de<Absence>(r, "absences", Absence::depuis),
+    const Json& r = _objet_ou_vide(reponse);
+    return {VieScolaire{.lignes = _lignes_de<Absence>(r, "absences", Absence::depuis),
                         .total = _entier(r, "total"),
                         .a_traiter = _entier(r, "a_traiter"),
                         .devoirs_a_rendre = _entier(r, "devoirs_a_rendre")},
@@ -297,7 +288,7 @@ std::pair<QList<Notification>, Provenance> notifications(api::client::ClientApi&
         for (const Json& e : reponse)
             if (e.is_object()) recues.append(Notification::depuis(e));
     } else {
-        recues = lignes_de<Notification>(objet_ou_vide(reponse), "results", Notification::depuis);
+        recues = _lignes_de<Notification>(_objet_ou_vide(reponse), "results", Notification::depuis);
     }
     return {std::move(recues), std::move(provenance)};
 }

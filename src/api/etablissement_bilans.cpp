@@ -9,14 +9,8 @@ namespace api::etablissement {
 
 namespace {
 
-// An empty answer, or one that is not an object, reads as an empty object.
-const Json& objet_ou_vide(const Json& charge) {
-    static const Json vide = Json::object();
-    return charge.is_object() ? charge : vide;
-}
-
 // The sub-object under `cle`, or an empty object when it is anything else.
-const Json& sous_objet(const Json& charge, std::string_view cle) { return objet_ou_vide(valeurs::champ(charge, cle)); }
+const Json& sous_objet(const Json& charge, std::string_view cle) { return _objet_ou_vide(valeurs::champ(charge, cle)); }
 
 // An amount, 0 when the server gives nothing usable.
 long long somme(const Json& charge, std::string_view cle) { return _montant(charge, cle).value_or(0); }
@@ -25,13 +19,6 @@ long long somme(const Json& charge, std::string_view cle) { return _montant(char
 std::optional<long long> sauf_zero(const Json& charge, std::string_view cle) {
     const std::optional<long long> v = _montant(charge, cle);
     return v && *v != 0 ? v : std::nullopt;
-}
-
-template <typename T, typename F>
-QList<T> lignes_de(const Json& charge, std::string_view cle, F&& construire) {
-    QList<T> lignes;
-    for (const Json& objet : _liste(charge, cle)) lignes.append(construire(objet));
-    return lignes;
 }
 
 }  // namespace
@@ -68,7 +55,7 @@ MoisRentable MoisRentable::depuis(const Json& c) {
 }
 
 QList<AnneeRentable> _historique(const Json& reponse) {
-    const Json& charge = objet_ou_vide(reponse);
+    const Json& charge = _objet_ou_vide(reponse);
     const Json& produits = sous_objet(charge, "produits");
     const Json& charges = sous_objet(charge, "charges");
     // The server does not repeat the open year in its history: its figures are the top totals.
@@ -94,7 +81,7 @@ QList<AnneeRentable> _historique(const Json& reponse) {
 }
 
 std::optional<::projection::Projection> _projection(const Json& reponse) {
-    const Json& p = valeurs::champ(objet_ou_vide(reponse), "projection");
+    const Json& p = valeurs::champ(_objet_ou_vide(reponse), "projection");
     if (!p.is_object()) return std::nullopt;
     return ::projection::Projection{.produit_par_eleve = somme(p, "produit_par_eleve"),
                                     .places_libres = somme(p, "places_libres"),
@@ -106,7 +93,7 @@ std::optional<::projection::Projection> _projection(const Json& reponse) {
 
 std::pair<Rentabilite, Provenance> rentabilite(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/rentabilite/"));
-    const Json& r = objet_ou_vide(reponse);
+    const Json& r = _objet_ou_vide(reponse);
     Rentabilite f{.ecole = _texte(r, "ecole_nom")};
     // No open year: nothing else of the answer is read, whatever it carries.
     if (valeurs::vide(valeurs::champ(r, "annee"))) return {std::move(f), std::move(provenance)};
@@ -135,8 +122,8 @@ std::pair<Rentabilite, Provenance> rentabilite(api::client::ClientApi& client, c
     f.eleves_minimum = _montant(r, "eleves_minimum");
     f.marge_eleves = _montant(r, "marge_eleves");
     f.eleves_manquants = _montant(r, "eleves_manquants");
-    f.classes = lignes_de<ClasseRentable>(r, "classes", ClasseRentable::depuis);
-    f.par_mois = lignes_de<MoisRentable>(r, "par_mois", MoisRentable::depuis);
+    f.classes = _lignes_de<ClasseRentable>(r, "classes", ClasseRentable::depuis);
+    f.par_mois = _lignes_de<MoisRentable>(r, "par_mois", MoisRentable::depuis);
     f.historique = _historique(r);
     f.projection = _projection(r);
     return {std::move(f), std::move(provenance)};
@@ -146,10 +133,10 @@ std::pair<Rentabilite, Provenance> rentabilite(api::client::ClientApi& client, c
 
 std::pair<Configuration, Provenance> configuration(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/configuration/"));
-    const Json& r = objet_ou_vide(reponse);
+    const Json& r = _objet_ou_vide(reponse);
     return {Configuration{.ecole = _texte(r, "ecole_nom"),
                           .annee = _texte(r, "annee"),
-                          .etapes = lignes_de<Etape>(r, "etapes",
+                          .etapes = _lignes_de<Etape>(r, "etapes",
                                                      [](const Json& e) {
                                                          return Etape{.cle = _texte(e, "cle"),
                                                                       .titre = _texte(e, "titre"),
@@ -167,16 +154,16 @@ std::pair<Configuration, Provenance> configuration(api::client::ClientApi& clien
 
 std::pair<Administration, Provenance> administration(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/administration/"));
-    const Json& r = objet_ou_vide(reponse);
+    const Json& r = _objet_ou_vide(reponse);
     return {Administration{.ecole = _texte(r, "ecole_nom"),
                            .utilisateurs = _entier(r, "utilisateurs"),
-                           .roles = lignes_de<RoleCompte>(r, "roles",
+                           .roles = _lignes_de<RoleCompte>(r, "roles",
                                                           [](const Json& x) {
                                                               return RoleCompte{.code = _texte(x, "code"),
                                                                                 .libelle = _texte(x, "libelle"),
                                                                                 .comptes = _entier(x, "comptes")};
                                                           }),
-                           .annees = lignes_de<Annee>(r, "annees",
+                           .annees = _lignes_de<Annee>(r, "annees",
                                                       [](const Json& x) {
                                                           return Annee{.libelle = _texte(x, "libelle"),
                                                                        .active = _booleen(x, "active"),
