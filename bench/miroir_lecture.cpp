@@ -4,6 +4,7 @@
 // denser one of 8 schools over 2 years (6,250 per school and year, more than the cap).
 // Baseline of the same run: a bare prepared SELECT of as many stored texts, in storage order,
 // without filter, order or decoding.
+#include "commun/mesure.h"
 #include "attente.h"
 #include "base.h"
 #include "miroir.h"
@@ -129,7 +130,7 @@ double base_ms(miroir::Miroir& m, long long n) {
     size_t octets = 0;
     while (r.pas()) octets += r.texte(0).size();
     benchmark::DoNotOptimize(octets);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return banc::depuis_ms(t0);
 }
 
 // The rows listed are kept by the screen: they are freed outside the measure.
@@ -145,7 +146,7 @@ void mesurer(benchmark::State& state, long long lignes_de_base, F&& lecture) {
         gardees.clear();
         const auto t0 = std::chrono::steady_clock::now();
         n = lecture(*e.m, e);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = banc::depuis_ms(t0);
         total += ms;
         total_base += base_ms(*e.m, lignes_de_base);
         state.SetIterationTime(ms / 1000.0);

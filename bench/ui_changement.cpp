@@ -142,7 +142,7 @@ struct Poste {
         const std::vector<Json> lignes =
             m->lister(QStringLiteral("creneaux"), ECOLE, Json(), QString(), std::nullopt, {ANNEE});
         benchmark::DoNotOptimize(lignes.size());
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return banc::depuis_ms(t0);
     }
 };
 
@@ -157,7 +157,7 @@ void BM_ActualiserLeDeplacement(benchmark::State& state) {
         p.bouger();
         const auto t0 = std::chrono::steady_clock::now();
         p.page->actualiser();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = banc::depuis_ms(t0);
         total += ms;
         total_base += p.lister_ms();
         pistes = static_cast<double>(p.page->apercu->pistes.size());

@@ -28,10 +28,6 @@ constexpr int CLASSES = 125;
 constexpr int ELEVES = 40;
 constexpr int PERIODES = 3;
 
-double depuis_ms(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 struct Poste {
     QTemporaryDir dossier;
     std::unique_ptr<miroir::Miroir> m;
@@ -73,7 +69,7 @@ struct Poste {
     double lecture_du_miroir_ms() {
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(m->lister(QStringLiteral("bulletins"), QStringLiteral("E1")));
-        return depuis_ms(t0);
+        return banc::depuis_ms(t0);
     }
 };
 
@@ -88,7 +84,7 @@ void BM_OuvrirLeConseil(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         conseil::PageConseil page(p.ecran.get(), QStringLiteral("c42"), QStringLiteral("t1"));
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         lignes = static_cast<double>(page.bulletins.size());
         total += ms;
         base += p.lecture_du_miroir_ms();
@@ -108,7 +104,7 @@ void BM_ChangerDeClasseOuDePeriode(benchmark::State& state) {
             page.choix_classe->setCurrentIndex((page.choix_classe->currentIndex() + 1) % page.choix_classe->count());
         else
             page.choix_periode->setCurrentIndex((page.choix_periode->currentIndex() + 1) % page.choix_periode->count());
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         lignes = static_cast<double>(page.bulletins.size());
         total += ms;
         base += p.lecture_du_miroir_ms();

@@ -93,7 +93,7 @@ struct Poste {
         const std::vector<Json> lignes =
             m->lister(QStringLiteral("creneaux"), ECOLE, Json(), QString(), std::nullopt, {ANNEE});
         benchmark::DoNotOptimize(lignes.size());
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return banc::depuis_ms(t0);
     }
 };
 
@@ -107,7 +107,7 @@ void BM_ActualiserLeFormulaire(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         p.formulaire->actualiser();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = banc::depuis_ms(t0);
         total += ms;
         total_base += p.lister_ms();
         conflits = static_cast<double>(p.formulaire->conflits.size());

@@ -112,17 +112,13 @@ struct Poste {
         const auto t0 = std::chrono::steady_clock::now();
         const std::vector<Json> ecritures = m->lister(QStringLiteral("ecritures"), client.ecole);
         benchmark::DoNotOptimize(ecritures.size());
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return banc::depuis_ms(t0);
     }
 };
 
 Poste& poste() {
     static Poste p;
     return p;
-}
-
-double depuis_ms(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_OuvrirLeGrandLivre(benchmark::State& state) {
@@ -133,7 +129,7 @@ void BM_OuvrirLeGrandLivre(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         e->charger();
         QCoreApplication::processEvents();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->tableau->rowCount());
         total += ms;
         base += p.lecture_du_miroir_ms();
@@ -154,7 +150,7 @@ void BM_FrappeDansLaRecherche(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         e->recherche->setText(bascule ? QStringLiteral("1") : QStringLiteral("11"));
         QCoreApplication::processEvents();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->tableau->rowCount());
         total += ms;
         base += p.lecture_du_miroir_ms();
@@ -177,7 +173,7 @@ void BM_FilDuCompteDeCaisse(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         e->tableau->selectRow(rang);
         QCoreApplication::processEvents();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->tableau_fil->rowCount());
         total += ms;
         base += p.lecture_du_miroir_ms();
@@ -194,7 +190,7 @@ void BM_FilCalculSeul(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const auto fil = grand_livre::mouvements(ecritures, QStringLiteral("cpt-0"), QStringLiteral("actif"));
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(fil.size());
         total += ms;
         base += p.lecture_du_miroir_ms();

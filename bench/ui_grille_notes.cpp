@@ -33,10 +33,6 @@ constexpr int ELEVES = 40;
 const QString COMPTE = QStringLiteral("enseignant");
 const QString EVALUATION = QStringLiteral("ev-40");
 
-double depuis_ms(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // A draft homework out of 20: most pupils marked in quarters, a few absent, a few not marked yet.
 Json grille_de_la_classe() {
     Json lignes = Json::array();
@@ -115,7 +111,7 @@ struct Poste {
             ++r;
         }
         nue->viewport()->repaint();
-        return depuis_ms(t0);
+        return banc::depuis_ms(t0);
     }
 };
 
@@ -134,7 +130,7 @@ void BM_OuvrirLaGrilleDepuisLeCache(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         p.saisie().ouvrir(EVALUATION);
         p.saisie().grille->viewport()->repaint();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         lignes = p.saisie().grille->rowCount();
         p.saisie()._minuteur_histogramme->stop();
         total += ms;
@@ -168,7 +164,7 @@ void BM_ChangerUneCellule(benchmark::State& state) {
             note->setText(QStringLiteral("12,5"));
         g->viewport()->repaint();
         p.saisie().compte->repaint();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         p.saisie()._minuteur_histogramme->stop();
         total += ms;
         base += p.table_nue_ms();
@@ -196,7 +192,7 @@ void BM_RedessinerLaRepartition(benchmark::State& state) {
         p.saisie()._dessiner_l_histogramme();
         QCoreApplication::sendPostedEvents();
         p.saisie().repaint();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         cartes = p.saisie().zone_histogramme->count();
         total += ms;
         base += p.table_nue_ms();

@@ -5,6 +5,7 @@
 // the same run: the mirror's own read of the rows each measure needs (the 5,000 shown, or the
 // 6,250 of the school and year), decoded, without the screen.
 #include "commun/ecran.h"
+#include "commun/mesure.h"
 #include "annees.h"
 #include "api/client.h"
 #include "miroir.h"
@@ -131,17 +132,13 @@ struct Poste {
         const std::vector<Json> lignes = m->lister(QStringLiteral("eleves"), QString::fromStdString(ecole), Json(),
                                                    QStringLiteral("nom"), limite, {QString::fromStdString(annee)});
         benchmark::DoNotOptimize(lignes.size());
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return banc::depuis_ms(t0);
     }
 };
 
 Poste& poste() {
     static Poste p;
     return p;
-}
-
-double depuis_ms(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void compter(benchmark::State& state, double total, double total_base, double objectif, double resultat) {
@@ -161,7 +158,7 @@ void BM_OuvrirLesEleves(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         e->charger();
         QCoreApplication::processEvents();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->tableau->rowCount());
         total += ms;
         total_base += p.lecture_du_miroir_ms(miroir::MAX_LIGNES);
@@ -179,7 +176,7 @@ void BM_PremiereRecherche(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         e->_filtrer(QStringLiteral("ko fém"));
         QCoreApplication::processEvents();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->lignes.size());
         total += ms;
         total_base += p.lecture_du_miroir_ms(std::nullopt);
@@ -201,7 +198,7 @@ void BM_FrappeDeRecherche(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         e->_filtrer(bascule ? QStringLiteral("ko fém") : QStringLiteral("ko fémi"));
         QCoreApplication::processEvents();
-        const double ms = depuis_ms(t0);
+        const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->lignes.size());
         total += ms;
         total_base += p.lecture_du_miroir_ms(miroir::MAX_LIGNES);

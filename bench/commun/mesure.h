@@ -4,9 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 namespace banc {
+
+// Milliseconds since `t0` on the steady clock.
+inline double depuis_ms(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 inline void rapporter(benchmark::State& state, double total_ms, double base_ms, const std::string& nom_base,
                       double objectif_ms, double resultat) {
