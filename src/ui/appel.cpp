@@ -88,10 +88,9 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     barre->setSpacing(10);
     barre->addWidget(discrete(QStringLiteral("Classe")));
     choix_classe_ = new selecteur::Selecteur(nullptr, QStringLiteral("Classe…"));
-    choix_classe_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    choix_classe_->setMinimumContentsLength(12);
+    choix_classe_->au_contenu(12);
     connect(choix_classe_, &QComboBox::currentIndexChanged, this, [this] { relire(); });
-    barre->addWidget(choix_classe_, 1);
+    barre->addWidget(choix_classe_);
     barre->addWidget(discrete(QStringLiteral("Jour")));
     choix_jour = new QDateEdit(horloge->maintenant().toLocalTime().date());
     choix_jour->setCalendarPopup(true);

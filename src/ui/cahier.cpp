@@ -52,9 +52,8 @@ EcranCahier::EcranCahier(api::client::ClientApi* client_, const capacites::Capac
     rangee->addWidget(etiquette);
     selecteur_classe = new selecteur::Selecteur(this, QStringLiteral("Classe…"));
     selecteur_classe->setObjectName(QStringLiteral("choix_classe"));
-    selecteur_classe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    selecteur_classe->setMinimumContentsLength(14);
-    rangee->addWidget(selecteur_classe, 1);
+    selecteur_classe->au_contenu(14);
+    rangee->addWidget(selecteur_classe);
     rangee->addStretch(1);
     bouton_exporter = new QPushButton(QStringLiteral("Exporter…"), this);
     bouton_exporter->setObjectName(QStringLiteral("bouton_exporter"));

@@ -77,9 +77,25 @@ QSize Selecteur::sizeHint() const {
     return s;
 }
 
+void Selecteur::au_contenu(int caracteres) {
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setMinimumContentsLength(caracteres);
+    caracteres_ = std::max(0, caracteres);
+    updateGeometry();
+}
+
 QSize Selecteur::minimumSizeHint() const {
     QSize s = QComboBox::minimumSizeHint();
     if (repli_ > 0) s.setWidth(std::min(s.width(), repli_));
+    if (caracteres_ > 0) {
+        // What the combo box asks for a text of that many characters, as Qt measures it.
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QFontMetrics mesure = fontMetrics();
+        const QSize texte(caracteres_ * mesure.horizontalAdvance(QLatin1Char('X')), std::max(mesure.height(), 14) + 2);
+        const QSize court = style()->sizeFromContents(QStyle::CT_ComboBox, &option, texte, this);
+        s.setWidth(std::min(s.width(), court.width()));
+    }
     return s;
 }
 

@@ -53,6 +53,9 @@ public:
     // lacks room (a screen's header at 1024 pixels beside the panel), rather than overlap its
     // neighbours. Zero for both: the combo box's own hints.
     void largeurs(int voulue, int repli);
+    // Sized to its items, so that the whole current text shows while its row has room, and
+    // narrowed down to `caracteres` characters only where the row has none.
+    void au_contenu(int caracteres);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -77,6 +80,7 @@ private:
 
     int voulue_ = 0;
     int repli_ = 0;
+    int caracteres_ = 0;
     FiltrePlat* filtre_;
     QFrame* fenetre_;
     QLineEdit* recherche_;

@@ -17,6 +17,10 @@ QLabel* etiquette(const QString& texte, QWidget* parent) {
 }
 
 void dimensionner(QComboBox* choix) {
+    if (auto* selecteur = qobject_cast<selecteur::Selecteur*>(choix)) {
+        selecteur->au_contenu(10);
+        return;
+    }
     choix->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     choix->setMinimumContentsLength(10);
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -150,6 +151,31 @@ TEST(EnTete, a_1024_pixels_le_titre_et_les_selecteurs_se_partagent_la_place_sans
     QApplication::processEvents();
     EXPECT_GE(ecole->width(), 260);
     theme::appliquer(*application, QStringLiteral("sombre"));
+}
+
+TEST(EnTete, un_choix_de_classe_montre_tout_son_texte_tant_que_sa_rangee_a_de_la_place) {
+    // The roll call's row: "Classe", the selector, "Jour", a stretch, two buttons. Sized to twelve
+    // characters, the class once read "1re année A · Les Ba" with a third of the row empty.
+    QWidget fenetre;
+    auto* rangee = new QHBoxLayout(&fenetre);
+    auto* choix = new selecteur::Selecteur(&fenetre, QStringLiteral("Classe…"));
+    choix->au_contenu(12);
+    choix->addItem(QStringLiteral("1re année A · Les Baobabs — Hamdallaye"));
+    rangee->addWidget(choix);
+    rangee->addStretch(1);
+    rangee->addWidget(new QPushButton(QStringLiteral("Clôturer l'appel"), &fenetre));
+    fenetre.resize(520, 60);
+    fenetre.show();
+    QApplication::processEvents();
+    EXPECT_GE(choix->width(), choix->fontMetrics().horizontalAdvance(choix->currentText()));
+    EXPECT_GE(choix->width(), choix->sizeHint().width());
+    // No room: it narrows to its twelve characters, no further.
+    const int court = choix->minimumSizeHint().width();
+    EXPECT_LT(court, choix->sizeHint().width());
+    fenetre.resize(court + 200, 60);
+    QApplication::processEvents();
+    EXPECT_GE(choix->width(), court);
+    EXPECT_LT(choix->width(), choix->sizeHint().width());
 }
 
 TEST(EnTete, outils_a_gauche_des_precedents_puis_les_actions_dans_l_ordre) {
