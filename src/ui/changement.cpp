@@ -782,17 +782,22 @@ void PageChangement::actualiser() {
             _aide_du_jour(jour, o);
         } else {
             const QString enseignant = valeurs::texte_ou_vide(c, "enseignant");
+            // The day's lessons and the names serve both the check and the help: gathered once
+            // per change of a field.
+            std::vector<Json> du_jour =
+                occurrences::occupations_du_jour(creneaux_ecole, changements_ecole, le, sauf, {});
+            const Json noms = _noms(enseignant);
             if (occurrences::minutes(c["heure_fin"]) <= occurrences::minutes(c["heure_debut"])) {
                 noter(conflits, QStringLiteral("heure_fin"), FIN_AVANT_DEBUT);
             } else if (!(scenario == QStringLiteral("remplacer") && enseignant.isEmpty())) {
                 const Json commun = meme_jour && creneau ? valeurs::champ(*creneau, "cours_commun") : Json();
-                for (const auto& [cle, phrase] : occurrences::conflits(
-                         creneaux_ecole, changements_ecole, le, c["heure_debut"], c["heure_fin"], ou_nul(classe),
-                         ou_nul(enseignant), valeurs::texte_ou_vide(c, "salle"), sauf, {}, commun, _noms(enseignant)))
+                for (const auto& [cle, phrase] :
+                     occurrences::juger(du_jour, c["heure_debut"], c["heure_fin"], ou_nul(classe), ou_nul(enseignant),
+                                        valeurs::texte_ou_vide(c, "salle"), commun, noms))
                     noter(conflits, cle, phrase);
             }
             if (le.dayOfWeek() == 7) noter(conflits, QStringLiteral("date"), DIMANCHE);
-            _aide_du_jour(le, superposer(o, c), sauf);
+            _aide_du_jour(le, superposer(o, c), std::move(du_jour), noms);
         }
     }
     QStringList messages;
@@ -804,9 +809,16 @@ void PageChangement::actualiser() {
 void PageChangement::_aide_du_jour(const QDate& jour_, const Json& cours, const std::optional<QString>& sauf_creneau,
                                    const QStringList& sauf_changements) {
     if (!apercu) return;
+    _aide_du_jour(jour_, cours,
+                  occurrences::occupations_du_jour(creneaux_ecole, changements_ecole, jour_, sauf_creneau,
+                                                   sauf_changements),
+                  _noms(valeurs::texte_ou_vide(cours, "enseignant")));
+}
+
+void PageChangement::_aide_du_jour(const QDate& jour_, const Json& cours, std::vector<Json> occupations,
+                                   const Json& noms) {
+    if (!apercu) return;
     const QString cle = iso(jour_);
-    std::vector<Json> occupations =
-        occurrences::occupations_du_jour(creneaux_ecole, changements_ecole, jour_, sauf_creneau, sauf_changements);
     for (Json& o : occupations) o["jour"] = json::utf8(cle);
     QString classe_ = valeurs::texte_ou_vide(cours, "classe");
     if (classe_.isEmpty()) classe_ = classe;
@@ -820,7 +832,7 @@ void PageChangement::_aide_du_jour(const QDate& jour_, const Json& cours, const 
     const QString longue = date_longue(jour_);
     if (titre_apercu) titre_apercu->setText(QStringLiteral("Ce qui est pris le ") + longue);
     apercu->poser({{cle, longue.left(1).toUpper() + longue.mid(1)}},
-                  _occupations_en_pistes(occupations, classe_, enseignant, salle, _noms(enseignant)), propose,
+                  _occupations_en_pistes(occupations, classe_, enseignant, salle, noms), propose,
                   !conflits.empty());
 }
 

@@ -131,6 +131,8 @@ public:
     void actualiser();
     void _aide_du_jour(const QDate& jour, const Json& cours, const std::optional<QString>& sauf_creneau = std::nullopt,
                        const QStringList& sauf_changements = {});
+    // The same from the day's lessons and the display names already gathered for the check.
+    void _aide_du_jour(const QDate& jour, const Json& cours, std::vector<Json> occupations, const Json& noms);
     // The weekly slot the from-this-week fields describe.
     Json nouveau_creneau() const;
     void _actualiser_la_semaine();
