@@ -43,19 +43,6 @@ std::int64_t jours_de(const std::string& jour) { return *temps::lire(jour + "T12
 std::string jour_du(std::int64_t n) { return temps::date(n * JOUR_US + JOUR_US / 2); }
 int jour_de_semaine(std::int64_t n) { return static_cast<int>(((n + 3) % 7 + 7) % 7); }
 
-// The schools the request views, after the rights: the head and the school office see the whole
-// school, a teacher his own lessons only (`moi` his teacher row).
-struct Regard {
-    std::vector<std::string> ecoles;
-    std::string moi;
-    bool direction = false;
-};
-
-Regard regard(Services& s, const Requete& requete) {
-    vues::Vue v = vues::vue(s, requete);
-    return Regard{std::move(v.ecoles), std::move(v.enseignant), v.direction};
-}
-
 bool parmi(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 // UTF-8 to the one-byte encoding of the standard PDF fonts (Latin-1 for what the school writes),
@@ -153,7 +140,9 @@ std::string ecole_de_la_classe(Services& s, const Json& classe) {
 }
 
 Reponse pdf(Services& s, const Requete& requete) {
-    const Regard r = regard(s, requete);
+    // The schools viewed, after the rights: the head and the school office see the whole school, a
+    // teacher his own lessons only (`enseignant` his teacher row).
+    const vues::Vue r = vues::vue(s, requete);
     const std::string vue = requete.param("vue");
     if (std::none_of(std::begin(VUES), std::end(VUES), [&](const char* v) { return vue == v; }))
         throw refus::simple(400, "La vue « " + vue + " » n'existe pas : jour, semaine ou mois.");
@@ -192,7 +181,7 @@ Reponse pdf(Services& s, const Requete& requete) {
     const auto concerne = [&](const Json& l) {
         if (!parmi(r.ecoles, champ(l, "ecole")))
             return false;
-        if (!r.direction && champ(l, "enseignant") != r.moi)
+        if (!r.direction && champ(l, "enseignant") != r.enseignant)
             return false;
         if (!classe.empty() && champ(l, "classe") != classe)
             return false;
@@ -252,7 +241,7 @@ Reponse pdf(Services& s, const Requete& requete) {
 }
 
 Reponse agenda(Services& s, const Requete& requete) {
-    regard(s, requete);
+    vues::vue(s, requete);  // a teacher or the school office only, within the account's schools
     return Reponse::json(200, Json{{"fuseau", FUSEAU}});
 }
 
