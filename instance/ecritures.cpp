@@ -49,6 +49,47 @@ bool est_une_image(const QByteArray& o) {
 }
 
 
+// The school and the year a written row belongs to: its own, else its class's (also returned).
+struct Appartenance {
+    std::string ecole;
+    std::string annee;
+    std::optional<Json> classe;
+};
+
+Appartenance appartenance(Services& s, const Json& ligne) {
+    Appartenance a{texte_id(cle(ligne, "ecole")), texte_id(cle(ligne, "annee_scolaire")),
+                   s.lignes.lire("classes", texte_id(cle(ligne, "classe")))};
+    if (a.classe) {
+        if (a.ecole.empty())
+            a.ecole = texte_id(cle(*a.classe, "ecole"));
+        if (a.annee.empty())
+            a.annee = texte_id(cle(*a.classe, "annee_scolaire"));
+    }
+    return a;
+}
+
+// The weekly slots of a school, of one year when it is given.
+std::vector<Json> creneaux_de(Services& s, const Appartenance& a) {
+    std::vector<Json> creneaux;
+    for (Json& c : s.lignes.toutes("creneaux"))
+        if (texte_id(cle(c, "ecole")) == a.ecole && (a.annee.empty() || texte_id(cle(c, "annee_scolaire")) == a.annee))
+            creneaux.push_back(std::move(c));
+    return creneaux;
+}
+
+// Refuses with the rule's sentences after `debut`, one per field, when there is any.
+void refuser_les_conflits(const std::string& debut, const occurrences::Conflits& conflits) {
+    if (conflits.empty())
+        return;
+    std::string phrase = debut;
+    Json champs = Json::object();
+    for (const auto& [k, message] : conflits) {
+        champs[k.toStdString()] = message.toStdString();
+        phrase += " " + message.toStdString();
+    }
+    throw refus::simple(400, phrase, std::move(champs));
+}
+
 // A weekly slot is judged by the rule the workstation's form applies before sending: no overlap
 // with the slots of its school and year for its class, its teacher or its room. Refused with the
 // sentences of that rule, one per field.
@@ -56,32 +97,14 @@ void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
     if (r.nom != "creneaux")
         return;
     const std::string id = texte_id(cle(ligne, "id"));
-    std::string ecole = texte_id(cle(ligne, "ecole"));
-    std::string annee = texte_id(cle(ligne, "annee_scolaire"));
-    if (const auto classe = s.lignes.lire("classes", texte_id(cle(ligne, "classe")))) {
-        if (ecole.empty())
-            ecole = texte_id(cle(*classe, "ecole"));
-        if (annee.empty())
-            annee = texte_id(cle(*classe, "annee_scolaire"));
-    }
-    std::vector<Json> voisins;
-    for (Json& c : s.lignes.toutes("creneaux"))
-        if (texte_id(cle(c, "ecole")) == ecole && (annee.empty() || texte_id(cle(c, "annee_scolaire")) == annee))
-            voisins.push_back(std::move(c));
+    const std::vector<Json> voisins = creneaux_de(s, appartenance(s, ligne));
     Json noms = Json::object();
     if (const auto e = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant"))))
         noms["enseignant"] = cle(*e, "nom_complet");
-    const auto conflits = occurrences::conflits_de_la_semaine(
-        voisins, ligne, id.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(id)), noms);
-    if (conflits.empty())
-        return;
-    std::string phrase = "Ce créneau chevauche ce qui est déjà pris :";
-    Json champs = Json::object();
-    for (const auto& [k, message] : conflits) {
-        champs[k.toStdString()] = message.toStdString();
-        phrase += " " + message.toStdString();
-    }
-    throw refus::simple(400, phrase, std::move(champs));
+    refuser_les_conflits("Ce créneau chevauche ce qui est déjà pris :",
+                         occurrences::conflits_de_la_semaine(
+                             voisins, ligne, id.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(id)),
+                             noms));
 }
 
 // A report card of a locked term has gone out to the families: the council no longer writes it.
@@ -149,15 +172,7 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
     if (!jour)
         return;
     const std::string classe = texte_id(cle(ligne, "classe"));
-    std::string ecole = texte_id(cle(ligne, "ecole"));
-    std::string annee = texte_id(cle(ligne, "annee_scolaire"));
-    std::optional<Json> ligne_classe = s.lignes.lire("classes", classe);
-    if (ligne_classe) {
-        if (ecole.empty())
-            ecole = texte_id(cle(*ligne_classe, "ecole"));
-        if (annee.empty())
-            annee = texte_id(cle(*ligne_classe, "annee_scolaire"));
-    }
+    const Appartenance a = appartenance(s, ligne);
     // The lesson as it would take place.
     Json lecon = ligne;
     std::optional<QString> sauf;
@@ -176,15 +191,12 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
     const Json& fin = cle(lecon, "heure_fin");
     if (regles::vide(debut) || regles::vide(fin) || occurrences::minutes(fin) <= occurrences::minutes(debut))
         return;
-    std::vector<Json> creneaux;
+    const std::vector<Json> creneaux = creneaux_de(s, a);
     QSet<QString> classes;
-    for (Json& c : s.lignes.toutes("creneaux"))
-        if (texte_id(cle(c, "ecole")) == ecole && (annee.empty() || texte_id(cle(c, "annee_scolaire")) == annee)) {
-            classes.insert(QString::fromStdString(texte_id(cle(c, "classe"))));
-            creneaux.push_back(std::move(c));
-        }
+    for (const Json& c : creneaux)
+        classes.insert(QString::fromStdString(texte_id(cle(c, "classe"))));
     for (const Json& c : s.lignes.toutes("classes"))
-        if (texte_id(cle(c, "ecole")) == ecole)
+        if (texte_id(cle(c, "ecole")) == a.ecole)
             classes.insert(QString::fromStdString(texte_id(cle(c, "id"))));
     std::vector<Json> changements;
     for (Json& c : s.lignes.toutes("changements-edt"))
@@ -192,23 +204,16 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
             changements.push_back(std::move(c));
     const std::string enseignant = texte_id(cle(lecon, "enseignant"));
     Json noms = Json::object();
-    if (ligne_classe)
-        noms["classe"] = cle(*ligne_classe, "nom");
+    if (a.classe)
+        noms["classe"] = cle(*a.classe, "nom");
     if (const auto e = s.lignes.lire("enseignants", enseignant))
         noms["enseignant"] = cle(*e, "nom_complet");
-    const auto conflits = occurrences::conflits(
-        creneaux, changements, *jour, debut, fin, classe.empty() ? Json() : Json(classe),
-        enseignant.empty() ? Json() : Json(enseignant), QString::fromStdString(texte_id(cle(lecon, "salle"))), sauf,
-        {}, commun, noms);
-    if (conflits.empty())
-        return;
-    std::string phrase = "Ce qui est proposé chevauche ce qui est déjà pris :";
-    Json champs = Json::object();
-    for (const auto& [k, message] : conflits) {
-        champs[k.toStdString()] = message.toStdString();
-        phrase += " " + message.toStdString();
-    }
-    throw refus::simple(400, phrase, std::move(champs));
+    refuser_les_conflits("Ce qui est proposé chevauche ce qui est déjà pris :",
+                         occurrences::conflits(creneaux, changements, *jour, debut, fin,
+                                               classe.empty() ? Json() : Json(classe),
+                                               enseignant.empty() ? Json() : Json(enseignant),
+                                               QString::fromStdString(texte_id(cle(lecon, "salle"))), sauf, {}, commun,
+                                               noms));
 }
 } // namespace
 
