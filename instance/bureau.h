@@ -10,6 +10,7 @@
 #include "routeur.h"
 #include "services.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -101,6 +102,17 @@ bool contient(const std::string& texte, const std::string& terme_plat);
 // The employer's contributions on a gross pay subject to them: 16.4 %, to the nearest franc.
 inline long long cotisation_patronale(long long brut) {
     return (brut * 164 + 500) / 1000;
+}
+
+// The employee's own contributions taken off a gross pay: 3.6 %, to the nearest franc (half to even).
+inline long long retenue_salariale(long long brut) {
+    return static_cast<long long>(std::nearbyint(static_cast<double>(brut) * 0.036));
+}
+
+// Whether a pay bears the employer's contributions: always for the staff (`personnel`), for a
+// teacher only when his row says so.
+inline bool soumis_aux_cotisations(std::string_view source, const Json& ligne) {
+    return source == "personnel" || valeurs::champ(ligne, "soumis_aux_cotisations") == true;
 }
 
 // The API revision the instance declares (`--revision`, else its own).

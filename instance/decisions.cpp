@@ -166,7 +166,7 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
             if (!salaire || *salaire <= 0 || deja.count(texte(p, "id")))
                 continue;
             const std::optional<Json> an = annee_active(s, ecole);
-            const long long retenues = static_cast<long long>(std::nearbyint(static_cast<double>(*salaire) * 0.036));
+            const long long retenues = bureau::retenue_salariale(*salaire);
             std::string nom = texte(p, "prenom") + " " + texte(p, "nom");
             Json f = {{"id", nouvel_identifiant()},
                       {"beneficiaire", texte(p, "id")},
@@ -179,9 +179,7 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
                       {"retenues", retenues},
                       {"montant_net", *salaire - retenues},
                       {"charges_patronales",
-                       std::string(source) == "personnel" || cle(p, "soumis_aux_cotisations") == true
-                           ? bureau::cotisation_patronale(*salaire)
-                           : 0},
+                       bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0},
                       {"statut", statut},
                       {"annee_scolaire", an ? cle(*an, "id") : Json()},
                       {"ecole", ecole}};

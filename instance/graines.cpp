@@ -1602,11 +1602,12 @@ private:
             if (t.value("salaire_mensuel", 0LL) > 0)
                 payes[t.value("ecole", "")].push_back({t.value("id", ""), t.value("prenom", "") + " " + t.value("nom", ""),
                                                        "enseignant", t.value("salaire_mensuel", 0LL),
-                                                       t.value("soumis_aux_cotisations", false)});
+                                                       bureau::soumis_aux_cotisations("enseignants", t)});
         for (const Json& p : s.lignes.toutes("personnel"))
             if (p.value("salaire_mensuel", 0LL) > 0)
                 payes[p.value("ecole", "")].push_back({p.value("id", ""), p.value("prenom", "") + " " + p.value("nom", ""),
-                                                       "personnel", p.value("salaire_mensuel", 0LL), true});
+                                                       "personnel", p.value("salaire_mensuel", 0LL),
+                                                       bureau::soumis_aux_cotisations("personnel", p)});
         for (const Ecole& ec : ecoles)
             for (int k = 0; k < 2; ++k) {
                 const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
@@ -1619,7 +1620,7 @@ private:
                         continue;
                     for (const Paye& p : payes[ec.id]) {
                         const long long primes = mm == 6 ? 15000 : 0;
-                        const long long retenues = static_cast<long long>(std::nearbyint(static_cast<double>(p.salaire) * 0.036));
+                        const long long retenues = bureau::retenue_salariale(p.salaire);
                         sem.poser("fiches-paie",
                                   Json{{"id", b.uuid()},
                                        {"beneficiaire", p.id},

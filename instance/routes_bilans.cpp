@@ -263,14 +263,15 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
     for (const Json& e : r.enseignants)
         if (ecoles_des_annees.count(champ(e, "ecole")) && entier(e, "salaire_mensuel") > 0) {
             b.masse_mensuelle += entier(e, "salaire_mensuel");
-            if (valeurs::champ(e, "soumis_aux_cotisations") == true)
+            if (bureau::soumis_aux_cotisations("enseignants", e))
                 b.patronales_mensuelles += bureau::cotisation_patronale(entier(e, "salaire_mensuel"));
             ++b.salaries;
         }
     for (const Json& p : r.personnel)
         if (ecoles_des_annees.count(champ(p, "ecole")) && entier(p, "salaire_mensuel") > 0) {
             b.masse_mensuelle += entier(p, "salaire_mensuel");
-            b.patronales_mensuelles += bureau::cotisation_patronale(entier(p, "salaire_mensuel"));
+            if (bureau::soumis_aux_cotisations("personnel", p))
+                b.patronales_mensuelles += bureau::cotisation_patronale(entier(p, "salaire_mensuel"));
             ++b.salaries;
         }
     long long salaires_passes = 0, patronales_passees = 0, depenses_passees = 0, mois_passes = 0;
