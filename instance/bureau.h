@@ -10,6 +10,7 @@
 #include "routeur.h"
 #include "services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -103,6 +104,25 @@ bool contient(const std::string& texte, const std::string& terme_plat);
 inline long long cotisation_patronale(long long brut) {
     return (brut * 164 + 500) / 1000;
 }
+
+// Whether `x` is among `v`.
+inline bool parmi(const std::vector<std::string>& v, const std::string& x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+// A month or a day on two digits: "03".
+inline std::string deux(int n) {
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
+// An amount as the decimal text some answers carry, the way a server that adds decimals renders
+// it: "12500.00".
+inline std::string decimal(long long montant) {
+    return std::to_string(montant) + ".00";
+}
+
+// The name of the scope's school, or "Toutes les écoles" over several.
+std::string nom_de_la_portee(Services& s, const Portee& p);
 
 // The employee's own contributions taken off a gross pay: 3.6 %, to the nearest franc (half to even).
 inline long long retenue_salariale(long long brut) {

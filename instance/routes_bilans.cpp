@@ -21,21 +21,12 @@ namespace instance {
 namespace {
 
 using bureau::champ;
+using bureau::decimal;
+using bureau::deux;
+using bureau::nom_de_la_portee;
+using bureau::parmi;
 using bureau::entier;
 using bureau::texte;
-
-bool parmi(const std::vector<std::string>& v, const std::string& x) {
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
-
-std::string deux(int n) {
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-}
-
-// An amount the way a server that adds decimals renders it: "150000.00".
-std::string en_texte(long long n) {
-    return std::to_string(n) + ".00";
-}
 
 // a / b as a decimal text of two places (b > 0), the last one rounded half up.
 std::string quotient_texte(long long a, long long b) {
@@ -323,13 +314,6 @@ std::vector<std::pair<std::string, std::set<std::string>>> annees_par_libelle(co
     return v;
 }
 
-std::string nom_de_la_portee(Services& s, const bureau::Portee& p) {
-    if (p.une_ecole)
-        if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
-            return texte(*e, "nom");
-    return "Toutes les écoles";
-}
-
 // One identifier for a group of years: the year's own when it is one, else the label.
 std::string identifiant_des(const std::set<std::string>& ids, const std::string& libelle) {
     return ids.size() == 1 ? *ids.begin() : libelle;
@@ -363,15 +347,15 @@ Reponse rentabilite(Services& s, Requete& requete) {
                {"mois", b.mois.size()},
                // Some sums travel as decimals or decimal texts, as a server adding decimals sends them.
                {"produits", Json{{"scolarite_due", b.scolarite_due},
-                                 {"ventes", en_texte(b.ventes)},
+                                 {"ventes", decimal(b.ventes)},
                                  {"recettes", b.recettes},
-                                 {"total", en_texte(produits)}}},
+                                 {"total", decimal(produits)}}},
                {"scolarite_encaissee", b.encaisse},
                {"charges", Json{{"salaires_bruts", b.somme(&Mois::salaires)},
                                 {"charges_patronales", static_cast<double>(b.somme(&Mois::patronales))},
-                                {"depenses", en_texte(b.somme(&Mois::depenses))},
+                                {"depenses", decimal(b.somme(&Mois::depenses))},
                                 {"total", charges}}},
-               {"charges_realisees", en_texte(b.realisees())},
+               {"charges_realisees", decimal(b.realisees())},
                {"resultat", b.resultat()},
                {"resultat_encaisse", static_cast<double>(b.resultat_encaisse())},
                {"effectif", b.effectif},
@@ -405,7 +389,7 @@ Reponse rentabilite(Services& s, Requete& requete) {
                {"effectif", c.effectif},
                {"capacite", c.capacite},
                {"tarif_eleve", c.tarif},
-               {"produit_du", en_texte(c.du)},
+               {"produit_du", decimal(c.du)},
                {"part_des_charges", quotient_texte(centimes, 100)},
                {"marge", static_cast<double>(marge_centimes) / 100.0},
                {"rentable", marge_centimes >= 0}};
@@ -423,12 +407,12 @@ Reponse rentabilite(Services& s, Requete& requete) {
                                 {"passe", m.passe},
                                 {"du", m.du},
                                 {"encaisse", m.encaisse},
-                                {"autres", en_texte(m.autres)},
+                                {"autres", decimal(m.autres)},
                                 {"salaires", m.salaires},
                                 {"depenses", m.depenses},
                                 {"charges", m.charges()},
                                 {"resultat", m.du + m.autres - m.charges()},
-                                {"resultat_encaisse", en_texte(m.encaisse + m.autres - m.charges())}});
+                                {"resultat_encaisse", decimal(m.encaisse + m.autres - m.charges())}});
         corps["par_mois"] = std::move(mois);
         long long places = 0, capacites = 0;
         for (const ClasseBilan& c : b.classes) {
@@ -443,7 +427,7 @@ Reponse rentabilite(Services& s, Requete& requete) {
         corps["projection"] = Json{{"produit_par_eleve", b.effectif > 0 ? (produits + b.effectif / 2) / b.effectif : 0},
                                    {"places_libres", places},
                                    {"capacite_moyenne", n > 0 ? (capacites + n / 2) / n : 0},
-                                   {"cout_classe", en_texte(cout_classe)},
+                                   {"cout_classe", decimal(cout_classe)},
                                    {"resultat", b.resultat()},
                                    {"mois", b.mois.size()}};
     }
@@ -457,7 +441,7 @@ Reponse rentabilite(Services& s, Requete& requete) {
         Json e{{"annee", identifiant_des(ids, l)}, {"libelle", l}, {"courante", courante}};
         if (!courante) {
             const Bilan h = bilan(r, ids, jour);
-            e["produits"] = en_texte(h.produits());
+            e["produits"] = decimal(h.produits());
             e["charges"] = h.charges();
             e["resultat"] = h.resultat();
             e["encaisse"] = h.encaisse;

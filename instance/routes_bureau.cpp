@@ -35,14 +35,6 @@ using bureau::champ;
 using bureau::entier;
 using bureau::texte;
 
-std::string deux(int n) {
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-}
-
-bool parmi(const std::vector<std::string>& v, const std::string& x) {
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
-
 // The months of a school year, from its first month to its last: (month, year).
 std::vector<std::pair<int, int>> mois_de(const std::string& debut, const std::string& fin) {
     std::vector<std::pair<int, int>> mois;
@@ -104,6 +96,13 @@ std::map<std::string, long long> payes_par_inscription(Services& s, const Portee
             parmi(p.ecoles, champ(v, "ecole")))
             payes[champ(v, "inscription")] += entier(v, "montant");
     return payes;
+}
+
+std::string nom_de_la_portee(Services& s, const Portee& p) {
+    if (p.une_ecole)
+        if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
+            return texte(*e, "nom");
+    return "Toutes les écoles";
 }
 
 std::string terme(const Requete& requete) {
@@ -438,10 +437,7 @@ void bureau(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/finances/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Finances");
         const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s));
-        std::string nom = "Toutes les écoles";
-        if (p.une_ecole)
-            if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
-                nom = bureau::texte(*e, "nom");
+        const std::string nom = bureau::nom_de_la_portee(s, p);
         const long long reste = std::max(0LL, c.du_sur_l_annee - c.paye);
         const long long taux = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;
         return Reponse::json(200, Json{{"ecole_nom", nom},

@@ -23,29 +23,19 @@ namespace {
 using bureau::MOIS_COURTS;
 
 using bureau::champ;
+using bureau::decimal;
+using bureau::deux;
 using bureau::entier;
+using bureau::parmi;
 using bureau::texte;
 
 double reel(const Json& ligne, const char* cle) {
     return valeurs::reel_ou(valeurs::champ(ligne, cle), 0.0);
 }
 
-bool parmi(const std::vector<std::string>& v, const std::string& x) {
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
-
-std::string deux(int n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 std::string nom_de(const Json& eleve) {
     const std::string p = texte(eleve, "prenom"), n = texte(eleve, "nom");
     return p.empty() ? n : n.empty() ? p : p + " " + n;
-}
-
-// An amount as the decimal text some answers carry ("12500.00").
-std::string decimal(long long montant) {
-    return std::to_string(montant) + ".00";
 }
 
 // The schools a record request may look at: the chosen one (when it is the account's), else all.

@@ -24,11 +24,8 @@ using bureau::MOIS_COURTS;
 
 using bureau::champ;
 using bureau::entier;
+using bureau::parmi;
 using bureau::texte;
-
-bool parmi(const std::vector<std::string>& v, const std::string& x) {
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
 
 std::string nom_complet(const Json& ligne) {
     std::string n = texte(ligne, "nom_complet");
@@ -324,10 +321,7 @@ void listes(Routeur& routeur, Services& s) {
             if (p.annees.count(champ(a, "annee_scolaire")) && parmi(p.ecoles, champ(a, "ecole")))
                 enseignants.insert(champ(a, "enseignant"));
         const bureau::Caisse c = bureau::caisse(s, p, jour);
-        std::string nom = "Toutes les écoles";
-        if (p.une_ecole)
-            if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
-                nom = texte(*e, "nom");
+        const std::string nom = bureau::nom_de_la_portee(s, p);
         // Per month of the last twelve, what the schools collected, whatever the year paid for.
         // Both charts end on the scope's last day.
         const std::string fin = dernier_jour(s, p, jour);
