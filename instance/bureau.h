@@ -33,8 +33,9 @@ inline std::string texte(const Json& ligne, const char* cle) {
 }
 inline long long entier(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
 
-// Menu section -> the right that opens it. A section of no row is open to every account.
-const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS();
+// Menu section -> the rights that open it, any one of them. A section of no row is open to every
+// account.
+const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_SECTIONS();
 
 // Whether the account holds the right (an account whose profile names no rights holds them all;
 // the empty right is everyone's).

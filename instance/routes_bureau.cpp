@@ -77,14 +77,14 @@ int jour_d_echeance() {
     return JOUR_D_ECHEANCE;
 }
 
-const std::vector<std::pair<std::string, std::string>>& DROITS_DES_SECTIONS() {
-    static const std::vector<std::pair<std::string, std::string>> t = {
-        {"encaissements", "compta_saisie"}, {"impayes", "compta_recouvrement"}, {"finances", "compta_resultats"},
-        {"direction", "direction"},         {"ecoles", "direction"},            {"eleves", "scolarite"},
-        {"enseignants", "scolarite"},       {"parents", "familles"},            {"absences", "vie_scolaire"},
-        {"configuration", "direction"},     {"grand_livre", "compta_resultats"},
+const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_SECTIONS() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> t = {
+        {"encaissements", {"compta_saisie"}}, {"impayes", {"compta_recouvrement"}}, {"finances", {"compta_resultats"}},
+        {"direction", {"direction"}},         {"ecoles", {"direction"}},            {"eleves", {"scolarite"}},
+        {"enseignants", {"scolarite"}},       {"parents", {"familles"}},            {"absences", {"vie_scolaire"}},
+        {"configuration", {"direction"}},     {"grand_livre", {"compta_resultats"}},
         // Either right opens these: the school office's view, or a teacher's own.
-        {"emploi_du_temps", "scolarite|enseignement"}, {"appel", "vie_scolaire|enseignement"},
+        {"emploi_du_temps", {"scolarite", "enseignement"}}, {"appel", {"vie_scolaire", "enseignement"}},
     };
     return t;
 }
@@ -130,14 +130,9 @@ Json navigation_ouverte(const Compte& compte, const Json& navigation) {
         const std::string code = champ(section, "code");
         bool ouverte_ici = true;
         for (const auto& [s, droits] : DROITS_DES_SECTIONS())
-            if (s == code) {
-                ouverte_ici = false;
-                for (std::size_t debut = 0; debut <= droits.size();) {
-                    const std::size_t fin = std::min(droits.find('|', debut), droits.size());
-                    ouverte_ici = ouverte_ici || a_le_droit(compte, std::string_view(droits).substr(debut, fin - debut));
-                    debut = fin + 1;
-                }
-            }
+            if (s == code)
+                ouverte_ici = std::any_of(droits.begin(), droits.end(),
+                                          [&](const std::string& d) { return a_le_droit(compte, d); });
         if (ouverte_ici)
             ouverte.push_back(section);
     }
