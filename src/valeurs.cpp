@@ -42,6 +42,11 @@ QString texte(const Json& v) {
     }
 }
 
+const Json& objet_ou_vide(const Json& valeur) {
+    static const Json vide = Json::object();
+    return valeur.is_object() ? valeur : vide;
+}
+
 const Json& champ(const Json& objet, std::string_view cle) {
     static const Json nul;
     if (!objet.is_object()) return nul;

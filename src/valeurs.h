@@ -22,6 +22,9 @@ QString texte(const Json& valeur);
 
 // The value of `cle` in an object (null when absent or when `objet` is not an object).
 const Json& champ(const Json& objet, std::string_view cle);
+// The value itself when it is an object, else an empty object: an empty answer (204, no body,
+// null) or any answer whose keys cannot be read.
+const Json& objet_ou_vide(const Json& valeur);
 
 // Text of a key: a string as it is, a number or boolean in its text form, "" when missing/null.
 QString texte_de(const Json& objet, std::string_view cle);

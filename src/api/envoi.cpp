@@ -2,6 +2,7 @@
 
 #include "api/client.h"
 #include "erreurs.h"
+#include "valeurs.h"
 
 #include <utility>
 
@@ -18,20 +19,15 @@ QString chiffres(long long n, int largeur) { return QStringLiteral("%1").arg(n, 
 Resultat envoye(std::optional<Json> charge = std::nullopt) { return Resultat{true, false, std::move(charge)}; }
 Resultat differe() { return Resultat{false, true, std::nullopt}; }
 
-const Json& objet_ou_vide(const Json& corps) {
-    static const Json vide = Json::object();
-    return corps.is_object() ? corps : vide;
-}
-
 // Every member of `dessous` but the keys `sans_dessous`, then every member of `dessus` but the
 // keys `sans_dessus` over them (a shared key takes `dessus`'s value and keeps its place).
 Json superposer(const Json& dessous, const Json& dessus, const QStringList& sans_dessous = {},
                 const QStringList& sans_dessus = {}) {
     Json resultat = Json::object();
-    for (const auto& [cle, valeur] : objet_ou_vide(dessous).items()) {
+    for (const auto& [cle, valeur] : valeurs::objet_ou_vide(dessous).items()) {
         if (!sans_dessous.contains(json::qstring(cle))) resultat[cle] = valeur;
     }
-    for (const auto& [cle, valeur] : objet_ou_vide(dessus).items()) {
+    for (const auto& [cle, valeur] : valeurs::objet_ou_vide(dessus).items()) {
         if (!sans_dessus.contains(json::qstring(cle))) resultat[cle] = valeur;
     }
     return resultat;
@@ -110,7 +106,7 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
 Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Geste& geste) {
     const horloge::Horloge& horloge = geste.horloge ? *geste.horloge : horloge::systeme();
     const QString methode = geste.methode.toUpper();
-    const Json& corps = objet_ou_vide(geste.corps);
+    const Json& corps = valeurs::objet_ou_vide(geste.corps);
 
     // A record created here and never sent: the server does not know it yet, so an edit goes
     // into the waiting creation and a deletion cancels it. Neither touches the network, even when

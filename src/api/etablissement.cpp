@@ -18,11 +18,6 @@ std::optional<Decimal> decimal_du_texte(const Json& v) {
 
 }  // namespace
 
-const Json& _objet_ou_vide(const Json& charge) {
-    static const Json vide = Json::object();
-    return charge.is_object() ? charge : vide;
-}
-
 // --- Value readers -----------------------------------------------------------------------------
 
 std::vector<Json> _liste(const Json& charge, std::string_view cle) {
@@ -128,13 +123,13 @@ Finances Finances::depuis(const Json& c) {
 
 std::pair<QList<Encaissement>, Provenance> encaissements(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/encaissements/"));
-    return {_lignes_de<Encaissement>(_objet_ou_vide(reponse), "encaissements", Encaissement::depuis),
+    return {_lignes_de<Encaissement>(valeurs::objet_ou_vide(reponse), "encaissements", Encaissement::depuis),
             std::move(provenance)};
 }
 
 std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/impayes/"));
-    const Json& r = _objet_ou_vide(reponse);
+    const Json& r = valeurs::objet_ou_vide(reponse);
     return {Recouvrement{.lignes = _lignes_de<Impaye>(r, "impayes", Impaye::depuis),
                          .total = _entier(r, "total_lignes"),
                          .total_du = _entier(r, "total_du")},
@@ -143,7 +138,7 @@ std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cach
 
 std::pair<Finances, Provenance> finances(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/finances/"));
-    return {Finances::depuis(_objet_ou_vide(reponse)), std::move(provenance)};
+    return {Finances::depuis(valeurs::objet_ou_vide(reponse)), std::move(provenance)};
 }
 
 // --- Scope lists -------------------------------------------------------------------------------
@@ -154,7 +149,7 @@ template <typename T, typename F>
 Liste<T> liste(api::client::ClientApi& client, cache::Cache* cache, const QString& chemin, std::string_view cle,
                const std::optional<Parametres>& params, F&& construire) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, chemin, params);
-    const Json& r = _objet_ou_vide(reponse);
+    const Json& r = valeurs::objet_ou_vide(reponse);
     return {_lignes_de<T>(r, cle, construire), _entier(r, "total"), std::move(provenance)};
 }
 
@@ -268,12 +263,12 @@ Notification Notification::depuis(const Json& c) {
 
 std::pair<Indicateurs, Provenance> direction(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/direction/"));
-    return {Indicateurs::depuis(_objet_ou_vide(reponse)), std::move(provenance)};
+    return {Indicateurs::depuis(valeurs::objet_ou_vide(reponse)), std::move(provenance)};
 }
 
 std::pair<VieScolaire, Provenance> absences(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/absences/"));
-    const Json& r = _objet_ou_vide(reponse);
+    const Json& r = valeurs::objet_ou_vide(reponse);
     return {VieScolaire{.lignes = _lignes_de<Absence>(r, "absences", Absence::depuis),
                         .total = _entier(r, "total"),
                         .a_traiter = _entier(r, "a_traiter"),
@@ -288,7 +283,7 @@ std::pair<QList<Notification>, Provenance> notifications(api::client::ClientApi&
         for (const Json& e : reponse)
             if (e.is_object()) recues.append(Notification::depuis(e));
     } else {
-        recues = _lignes_de<Notification>(_objet_ou_vide(reponse), "results", Notification::depuis);
+        recues = _lignes_de<Notification>(valeurs::objet_ou_vide(reponse), "results", Notification::depuis);
     }
     return {std::move(recues), std::move(provenance)};
 }

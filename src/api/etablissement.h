@@ -42,9 +42,6 @@ std::optional<long long> _entier_ou_rien(const Json& charge, std::string_view cl
 std::optional<long long> _montant(const Json& charge, std::string_view cle);
 // True unless missing, false, null, zero, "", [] or {}.
 bool _booleen(const Json& charge, std::string_view cle);
-// An empty answer (204, no body, null) is an empty object; so is any answer that is not an
-// object, whose keys cannot be read anyway.
-const Json& _objet_ou_vide(const Json& charge);
 // The records built by `construire` from the objects of the list under `cle`, in order.
 template <typename T, typename F>
 QList<T> _lignes_de(const Json& charge, std::string_view cle, F&& construire) {

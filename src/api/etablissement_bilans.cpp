@@ -10,7 +10,7 @@ namespace api::etablissement {
 namespace {
 
 // The sub-object under `cle`, or an empty object when it is anything else.
-const Json& sous_objet(const Json& charge, std::string_view cle) { return _objet_ou_vide(valeurs::champ(charge, cle)); }
+const Json& sous_objet(const Json& charge, std::string_view cle) { return valeurs::objet_ou_vide(valeurs::champ(charge, cle)); }
 
 // An amount, 0 when the server gives nothing usable.
 long long somme(const Json& charge, std::string_view cle) { return _montant(charge, cle).value_or(0); }
@@ -55,7 +55,7 @@ MoisRentable MoisRentable::depuis(const Json& c) {
 }
 
 QList<AnneeRentable> _historique(const Json& reponse) {
-    const Json& charge = _objet_ou_vide(reponse);
+    const Json& charge = valeurs::objet_ou_vide(reponse);
     const Json& produits = sous_objet(charge, "produits");
     const Json& charges = sous_objet(charge, "charges");
     // The server does not repeat the open year in its history: its figures are the top totals.
@@ -81,7 +81,7 @@ QList<AnneeRentable> _historique(const Json& reponse) {
 }
 
 std::optional<::projection::Projection> _projection(const Json& reponse) {
-    const Json& p = valeurs::champ(_objet_ou_vide(reponse), "projection");
+    const Json& p = valeurs::champ(valeurs::objet_ou_vide(reponse), "projection");
     if (!p.is_object()) return std::nullopt;
     return ::projection::Projection{.produit_par_eleve = somme(p, "produit_par_eleve"),
                                     .places_libres = somme(p, "places_libres"),
@@ -93,7 +93,7 @@ std::optional<::projection::Projection> _projection(const Json& reponse) {
 
 std::pair<Rentabilite, Provenance> rentabilite(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/rentabilite/"));
-    const Json& r = _objet_ou_vide(reponse);
+    const Json& r = valeurs::objet_ou_vide(reponse);
     Rentabilite f{.ecole = _texte(r, "ecole_nom")};
     // No open year: nothing else of the answer is read, whatever it carries.
     if (valeurs::vide(valeurs::champ(r, "annee"))) return {std::move(f), std::move(provenance)};
@@ -133,7 +133,7 @@ std::pair<Rentabilite, Provenance> rentabilite(api::client::ClientApi& client, c
 
 std::pair<Configuration, Provenance> configuration(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/configuration/"));
-    const Json& r = _objet_ou_vide(reponse);
+    const Json& r = valeurs::objet_ou_vide(reponse);
     return {Configuration{.ecole = _texte(r, "ecole_nom"),
                           .annee = _texte(r, "annee"),
                           .etapes = _lignes_de<Etape>(r, "etapes",
@@ -154,7 +154,7 @@ std::pair<Configuration, Provenance> configuration(api::client::ClientApi& clien
 
 std::pair<Administration, Provenance> administration(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/administration/"));
-    const Json& r = _objet_ou_vide(reponse);
+    const Json& r = valeurs::objet_ou_vide(reponse);
     return {Administration{.ecole = _texte(r, "ecole_nom"),
                            .utilisateurs = _entier(r, "utilisateurs"),
                            .roles = _lignes_de<RoleCompte>(r, "roles",

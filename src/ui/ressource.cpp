@@ -900,10 +900,7 @@ Json json_de(const QVariant& v) {
     }
 }
 
-const Json& corps_de_refus(const ErreurApi& erreur) {
-    static const Json vide = Json::object();
-    return erreur.corps.is_object() ? erreur.corps : vide;
-}
+const Json& corps_de_refus(const ErreurApi& erreur) { return valeurs::objet_ou_vide(erreur.corps); }
 
 }  // namespace
 
