@@ -10,6 +10,7 @@
 #include "config.h"
 #include "erreurs.h"
 #include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
 #include "valeurs.h"
 
@@ -26,33 +27,17 @@ using namespace api::etablissement;
 using api::client::ClientApi;
 using soutien::InstanceDemo;
 
-const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
-const QString VIE_SCOLAIRE = QString::fromUtf8(MIREVO_VIE_SCOLAIRE_IDENTIFIANT);
-const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
-
+using soutien::annees_de;
+using soutien::COMPTABLE;
 using soutien::connecte;
+using soutien::de_l_ecole;
+using soutien::id;
+using soutien::MDP_ROLES;
+using soutien::n;
+using soutien::VIE_SCOLAIRE;
 
-QString id(const Json& v) { return valeurs::texte_de(Json{{"v", v}}, "v"); }
-long long n(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
 // A key of a row, null when the row does not have it.
 const Json& v(const Json& ligne, const char* cle) { return valeurs::champ(ligne, cle); }
-
-// The rows of a resource that belong to a school.
-std::vector<Json> de_l_ecole(ClientApi& client, const QString& ressource, const QString& ecole) {
-    std::vector<Json> lignes;
-    for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'),
-                                      {{QStringLiteral("taille"), QStringLiteral("1000")}}))
-        if (id(v(l, "ecole")) == ecole) lignes.push_back(l);
-    return lignes;
-}
-
-// The school's years: (open, closed).
-std::pair<Json, Json> annees_de(ClientApi& client, const QString& ecole) {
-    Json ouverte, close;
-    for (const Json& a : de_l_ecole(client, QStringLiteral("annees-scolaires"), ecole))
-        (v(a, "est_active") == true ? ouverte : close) = a;
-    return {ouverte, close};
-}
 
 QString cle_du_mois(long long annee, long long mois) {
     return QStringLiteral("%1-%2").arg(annee).arg(mois, 2, 10, QLatin1Char('0'));

@@ -4,39 +4,20 @@
 // lists kept in the served order.
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "soutien/serveur_brut.h"
+#include "soutien/lignes.h"
+#include "soutien/serveur_json.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace {
 
 using namespace api::etablissement;
 
-Json objet(const char* texte) { return Json::parse(texte); }
+using soutien::ligne;
 
 // A bare server answering every request with the JSON body set last.
-struct Brut {
-    std::mutex garde;
-    QByteArray corps = "{}";
-    soutien::ServeurBrut serveur{[this](soutien::ServeurBrut&, int fd, const QByteArray&) {
-        QByteArray c;
-        {
-            std::lock_guard<std::mutex> l(garde);
-            c = corps;
-        }
-        soutien::ServeurBrut::ecrire(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                         "Content-Length: " +
-                                             QByteArray::number(c.size()) + "\r\n\r\n" + c);
-    }};
-    api::client::ClientApi client{QString::fromUtf8(serveur.adresse()) + QStringLiteral("/api/v1"),
-                                  api::client::Jetons(QStringLiteral("a"), QStringLiteral("r"))};
-    void servir(const char* json) {
-        std::lock_guard<std::mutex> l(garde);
-        corps = json;
-    }
-};
+using Brut = soutien::ServeurJson;
 
 TEST(Rentabilite, classes_et_mois_none_distingue_de_zero) {
     const struct {
@@ -59,14 +40,14 @@ TEST(Rentabilite, classes_et_mois_none_distingue_de_zero) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.ligne);
-        const ClasseRentable r = ClasseRentable::depuis(objet(c.ligne));
+        const ClasseRentable r = ClasseRentable::depuis(ligne(c.ligne));
         EXPECT_EQ(r.capacite, c.capacite);
         EXPECT_EQ(r.eleves_minimum, c.eleves_minimum);
         EXPECT_EQ(r.tarif_eleve, c.tarif_eleve);
         EXPECT_EQ(r.marge, c.marge);
         EXPECT_EQ(r.rentable, c.rentable);
     }
-    const ClasseRentable complete = ClasseRentable::depuis(objet(
+    const ClasseRentable complete = ClasseRentable::depuis(ligne(
         R"({"id": 7, "nom": "6e année A", "niveau": "6e année", "effectif": "31", "produit_du": "4650000.00",
             "part_des_charges": 3999999.5})"));
     EXPECT_EQ(complete.identifiant, QStringLiteral("7"));
@@ -75,9 +56,9 @@ TEST(Rentabilite, classes_et_mois_none_distingue_de_zero) {
     EXPECT_EQ(complete.produit_du, 4650000);
     EXPECT_EQ(complete.part_des_charges, 4000000);  // half to even
 
-    EXPECT_EQ(MoisRentable::depuis(objet(R"({"mois": 10, "annee": 2026, "libelle": "oct. 2026"})")),
+    EXPECT_EQ(MoisRentable::depuis(ligne(R"({"mois": 10, "annee": 2026, "libelle": "oct. 2026"})")),
               (MoisRentable{.mois = 10, .annee = 2026, .libelle = QStringLiteral("oct. 2026")}));
-    const MoisRentable m = MoisRentable::depuis(objet(
+    const MoisRentable m = MoisRentable::depuis(ligne(
         R"({"mois": 11, "passe": true, "du": "150000.00", "encaisse": 90000.0, "autres": null, "charges": "x",
             "resultat": -60000, "resultat_encaisse": "-120000.00"})"));
     EXPECT_TRUE(m.passe);
@@ -130,16 +111,16 @@ TEST(Rentabilite, l_annee_courante_de_l_historique_prend_les_totaux_du_haut) {
 TEST(Rentabilite, projection_absente_vide_ou_lue) {
     for (const char* sans : {R"({})", R"({"projection": null})", R"({"projection": []})",
                              R"({"projection": [{"produit_par_eleve": 1}]})", R"({"projection": 12})"})
-        EXPECT_EQ(_projection(objet(sans)), std::nullopt) << sans;
+        EXPECT_EQ(_projection(ligne(sans)), std::nullopt) << sans;
     for (const char* vide : {R"({"projection": {}})", R"({"projection": {"mois": 0}})", R"({"projection": {"mois": null}})"}) {
         SCOPED_TRACE(vide);
-        const std::optional<projection::Projection> p = _projection(objet(vide));
+        const std::optional<projection::Projection> p = _projection(ligne(vide));
         ASSERT_TRUE(p.has_value());
         EXPECT_EQ(*p, projection::Projection{});
         EXPECT_EQ(p->mois, 12);
         EXPECT_FALSE(p->utilisable());
     }
-    const auto p = _projection(objet(R"({"resultat": 5, "projection": {"produit_par_eleve": "165000.00",
+    const auto p = _projection(ligne(R"({"resultat": 5, "projection": {"produit_par_eleve": "165000.00",
         "places_libres": 37, "capacite_moyenne": 39.6, "cout_classe": "2036520.00", "resultat": -1200000, "mois": "9"}})"));
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(*p, (projection::Projection{.produit_par_eleve = 165000, .places_libres = 37, .capacite_moyenne = 40,

@@ -10,6 +10,7 @@
 #include "erreurs.h"
 #include "ressources.h"
 #include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
 #include "valeurs.h"
 
@@ -26,30 +27,14 @@ using namespace api::etablissement;
 using api::client::ClientApi;
 using soutien::InstanceDemo;
 
-const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
-const QString VIE_SCOLAIRE = QString::fromUtf8(MIREVO_VIE_SCOLAIRE_IDENTIFIANT);
-const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
-
+using soutien::annees_de;
+using soutien::COMPTABLE;
 using soutien::connecte;
-
-QString id(const Json& v) { return valeurs::texte_de(Json{{"v", v}}, "v"); }
-long long n(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
-
-std::vector<Json> toutes(ClientApi& client, const QString& ressource, const QString& ecole) {
-    std::vector<Json> lignes;
-    for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'),
-                                      {{QStringLiteral("ecole"), ecole}, {QStringLiteral("taille"), QStringLiteral("1000")}}))
-        lignes.push_back(l);
-    return lignes;
-}
-
-// The school years of a school: (open, closed).
-std::pair<Json, Json> annees_de(ClientApi& client, const QString& ecole) {
-    Json ouverte, close;
-    for (const Json& a : toutes(client, QStringLiteral("annees-scolaires"), ecole))
-        if (id(a["ecole"]) == ecole) (a["est_active"] == true ? ouverte : close) = a;
-    return {ouverte, close};
-}
+using soutien::id;
+using soutien::MDP_ROLES;
+using soutien::n;
+using soutien::toutes;
+using soutien::VIE_SCOLAIRE;
 
 // What a school's validated enrolments of a year owe on `jour`, recomputed from the served rows:
 // the registration fee due on the day of the enrolment, then the schooling in equal months from

@@ -3,7 +3,8 @@
 // from rows with missing or ill-typed keys, and a 204 answer read as empty records from the server.
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "soutien/serveur_brut.h"
+#include "soutien/lignes.h"
+#include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 using namespace api::etablissement;
 
-Json objet(const char* texte) { return Json::parse(texte); }
+using soutien::ligne;
 
 TEST(Valeurs, montant_entier_ou_rien_booleen_un_tableau_de_cas) {
     const struct {
@@ -49,29 +50,29 @@ TEST(Valeurs, montant_entier_ou_rien_booleen_un_tableau_de_cas) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.source);
-        const Json source = objet(c.source);
+        const Json source = ligne(c.source);
         EXPECT_EQ(_montant(source, "v"), c.montant);
         EXPECT_EQ(_entier_ou_rien(source, "v"), c.entier);
         EXPECT_EQ(_booleen(source, "v"), c.booleen);
     }
     // Not an object at all: every reader gives its fallback.
     EXPECT_EQ(_montant(Json::array({1}), "v"), std::nullopt);
-    EXPECT_TRUE(_liste(objet(R"({"v": [{"a": 1}, 3, "x", {"b": 2}, null]})"), "v") ==
-                (std::vector<Json>{objet(R"({"a": 1})"), objet(R"({"b": 2})")}));
+    EXPECT_TRUE(_liste(ligne(R"({"v": [{"a": 1}, 3, "x", {"b": 2}, null]})"), "v") ==
+                (std::vector<Json>{ligne(R"({"a": 1})"), ligne(R"({"b": 2})")}));
     for (const char* autre : {R"({"v": {"a": 1}})", R"({"v": "[1]"})", R"({})"})
-        EXPECT_TRUE(_liste(objet(autre), "v").empty()) << autre;
+        EXPECT_TRUE(_liste(ligne(autre), "v").empty()) << autre;
 }
 
 TEST(Valeurs, serie_absente_vide_ou_lue_point_par_point) {
-    EXPECT_EQ(_serie(objet(R"([{"libelle": "a", "valeur": 1}])"), "s"), std::nullopt);
+    EXPECT_EQ(_serie(ligne(R"([{"libelle": "a", "valeur": 1}])"), "s"), std::nullopt);
     EXPECT_EQ(_serie(Json(), "s"), std::nullopt);
-    EXPECT_EQ(_serie(objet(R"({"autre": []})"), "s"), std::nullopt);
-    EXPECT_EQ(_serie(objet(R"({"s": {"libelle": "a"}})"), "s"), std::nullopt);
-    const std::optional<Serie> vide = _serie(objet(R"({"s": []})"), "s");
+    EXPECT_EQ(_serie(ligne(R"({"autre": []})"), "s"), std::nullopt);
+    EXPECT_EQ(_serie(ligne(R"({"s": {"libelle": "a"}})"), "s"), std::nullopt);
+    const std::optional<Serie> vide = _serie(ligne(R"({"s": []})"), "s");
     ASSERT_TRUE(vide.has_value());
     EXPECT_TRUE(vide->isEmpty());
 
-    const std::optional<Serie> s = _serie(objet(R"({"s": [
+    const std::optional<Serie> s = _serie(ligne(R"({"s": [
         {"libelle": "oct.", "valeur": 12},
         {"libelle": "nov.", "valeur": "abc"},
         {"libelle": "déc.", "valeur": null},
@@ -90,7 +91,7 @@ TEST(Valeurs, serie_absente_vide_ou_lue_point_par_point) {
 }
 
 TEST(Caisse, lignes_lues_cle_par_cle_sans_jamais_echouer) {
-    const Encaissement e = Encaissement::depuis(objet(R"({"id": 41, "numero_recu": "REC-1", "montant": "150000.00",
+    const Encaissement e = Encaissement::depuis(ligne(R"({"id": 41, "numero_recu": "REC-1", "montant": "150000.00",
         "eleve_nom": "Awa Koné", "classe_nom": null, "type_paiement_display": "Mensualité",
         "mode_paiement_display": "Espèces", "statut": "paye", "reference": ["x"]})"));
     EXPECT_EQ(e.identifiant, QStringLiteral("41"));
@@ -98,7 +99,7 @@ TEST(Caisse, lignes_lues_cle_par_cle_sans_jamais_echouer) {
     EXPECT_EQ(e.classe, QString());
     EXPECT_EQ(e.statut, QStringLiteral("paye"));
     EXPECT_EQ(e.statut_libelle, QString());
-    EXPECT_EQ(Encaissement::depuis(objet(R"({"montant": 150000})")).montant, 150000);
+    EXPECT_EQ(Encaissement::depuis(ligne(R"({"montant": 150000})")).montant, 150000);
 
     const struct {
         const char* ligne;
@@ -114,32 +115,18 @@ TEST(Caisse, lignes_lues_cle_par_cle_sans_jamais_echouer) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.ligne);
-        EXPECT_EQ(Impaye::depuis(objet(c.ligne)).soldable(), c.soldable);
+        EXPECT_EQ(Impaye::depuis(ligne(c.ligne)).soldable(), c.soldable);
     }
 }
 
-// A bare server answering every request with `reponse`.
-struct Brut {
-    explicit Brut(QByteArray r) : reponse(std::move(r)) {}
-    QByteArray reponse;
-    QStringList cibles;
-    std::mutex garde;
-    soutien::ServeurBrut serveur{[this](soutien::ServeurBrut&, int fd, const QByteArray& requete) {
-        {
-            std::lock_guard<std::mutex> l(garde);
-            cibles.append(QString::fromUtf8(requete.left(requete.indexOf('\r'))));
-        }
-        soutien::ServeurBrut::ecrire(fd, reponse);
-    }};
-    api::client::ClientApi client() {
-        return api::client::ClientApi(QString::fromUtf8(serveur.adresse()) + QStringLiteral("/api/v1"),
-                                      api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
-    }
+// A bare server answering every request with the raw answer `reponse`.
+struct Brut : soutien::ServeurJson {
+    explicit Brut(QByteArray reponse) { repondre(std::move(reponse)); }
 };
 
 TEST(Caisse, une_reponse_204_donne_des_enregistrements_vides_venus_du_serveur) {
     Brut brut{"HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"};
-    api::client::ClientApi client = brut.client();
+    api::client::ClientApi client = brut.nouveau_client();
     soutien::DossierTemporaire dossier;
     cache::Cache cache(dossier.chemin(), QStringLiteral("compta"));
 
@@ -152,11 +139,11 @@ TEST(Caisse, une_reponse_204_donne_des_enregistrements_vides_venus_du_serveur) {
     const auto [chiffres, p3] = finances(client, &cache);
     EXPECT_EQ(chiffres, Finances{});
     EXPECT_TRUE(p3.en_ligne());
-    std::lock_guard<std::mutex> l(brut.garde);
-    ASSERT_EQ(brut.cibles.size(), 3);
-    EXPECT_TRUE(brut.cibles[0].startsWith(QStringLiteral("GET /api/v1/encaissements/ "))) << brut.cibles[0].toStdString();
-    EXPECT_TRUE(brut.cibles[1].startsWith(QStringLiteral("GET /api/v1/impayes/ ")));
-    EXPECT_TRUE(brut.cibles[2].startsWith(QStringLiteral("GET /api/v1/finances/ ")));
+    const QStringList cibles = brut.cibles();
+    ASSERT_EQ(cibles.size(), 3);
+    EXPECT_TRUE(cibles[0].startsWith(QStringLiteral("GET /api/v1/encaissements/ "))) << cibles[0].toStdString();
+    EXPECT_TRUE(cibles[1].startsWith(QStringLiteral("GET /api/v1/impayes/ ")));
+    EXPECT_TRUE(cibles[2].startsWith(QStringLiteral("GET /api/v1/finances/ ")));
 }
 
 TEST(Caisse, une_reponse_bornee_garde_le_compte_du_serveur) {
@@ -165,7 +152,7 @@ TEST(Caisse, une_reponse_bornee_garde_le_compte_du_serveur) {
     corps += R"(, 7], "total_lignes": 350, "total_du": 5000000})";
     Brut brut{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
               QByteArray::number(static_cast<qsizetype>(corps.size())) + "\r\n\r\n" + QByteArray::fromStdString(corps)};
-    api::client::ClientApi client = brut.client();
+    api::client::ClientApi client = brut.nouveau_client();
     const Recouvrement r = impayes(client).first;
     EXPECT_EQ(r.lignes.size(), 200);
     EXPECT_EQ(r.total, 350);

@@ -9,6 +9,7 @@
 #include "config.h"
 #include "erreurs.h"
 #include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
 #include "valeurs.h"
 
@@ -26,18 +27,11 @@ using namespace api::etablissement;
 using api::client::ClientApi;
 using soutien::InstanceDemo;
 
+using soutien::COMPTABLE;
 using soutien::connecte;
-
-QString id(const Json& v) { return valeurs::texte_de(Json{{"v", v}}, "v"); }
-
-std::vector<Json> toutes(ClientApi& client, const QString& ressource, const QString& ecole = {}) {
-    api::client::Params params{{QStringLiteral("taille"), QStringLiteral("1000")}};
-    if (!ecole.isEmpty()) params.emplace_back(QStringLiteral("ecole"), ecole);
-    std::vector<Json> lignes;
-    for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'), params))
-        lignes.push_back(l);
-    return lignes;
-}
+using soutien::id;
+using soutien::MDP_ROLES;
+using soutien::toutes;
 
 std::set<QString> annees_ouvertes(ClientApi& client) {
     std::set<QString> ids;
@@ -267,8 +261,7 @@ TEST_F(Demo, notifications_du_compte_les_memes_quelle_que_soit_l_annee) {
     EXPECT_TRUE(derniere["next"].is_null());
     EXPECT_TRUE(client.get(QStringLiteral("/notifications/"), {cinq[0], {QStringLiteral("page"), QStringLiteral("99999999999999")}})["results"].empty());
     // The accountant reads his own.
-    ClientApi compta = connecte(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
-                                QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    ClientApi compta = connecte(instance, COMPTABLE, MDP_ROLES);
     const QList<Notification> autres = notifications(compta).first;
     ASSERT_FALSE(autres.isEmpty());
     for (const Notification& n : autres) EXPECT_FALSE(siennes.contains(n));

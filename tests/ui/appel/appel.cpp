@@ -14,6 +14,7 @@
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "synchro.h"
 #include "ui/selecteur.h"
 #include "ui/theme.h"
@@ -271,7 +272,7 @@ TEST_F(Brut, la_liste_des_statuts_reste_entiere_dans_un_ecran_etroit) {
     // padding and arrow make the list wider than the header.
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(application, nullptr);
-    theme::appliquer(*application, QStringLiteral("clair"));
+    const soutien::ThemePose clair(QStringLiteral("clair"));
     Poste poste;
     auto e = poste.ecran(client);
     e->charger();
@@ -284,7 +285,6 @@ TEST_F(Brut, la_liste_des_statuts_reste_entiere_dans_un_ecran_etroit) {
         EXPECT_GE(liste->width(), liste->sizeHint().width()) << rang;
         EXPECT_GE(e->tableau->columnWidth(appel::COL_STATUT), liste->sizeHint().width()) << rang;
     }
-    theme::appliquer(*application, QStringLiteral("sombre"));
 }
 
 TEST_F(Brut, une_annee_close_se_lit_sans_se_cloturer) {

@@ -12,15 +12,36 @@
 #include "ui/changement.h"
 #include "valeurs.h"
 
+#include <QDate>
+#include <QPointer>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace changement_tests {
 
 inline const QString CHANGEMENTS = QStringLiteral("changements-edt");
 
 inline QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
+
+// Deletes the page at the end of the test unless it is already gone.
+struct Garde {
+    QPointer<emploi_souple::PageChangement> page;
+    ~Garde() { delete page.data(); }
+    emploi_souple::PageChangement* operator->() const { return page.data(); }
+};
+
+// The signals `fait` of a page, as received.
+struct Fait {
+    std::vector<std::pair<QString, bool>> recus;
+    explicit Fait(emploi_souple::PageChangement* page) {
+        QObject::connect(page, &emploi_souple::PageChangement::fait,
+                         [this](const QString& message, bool differe) { recus.emplace_back(message, differe); });
+    }
+};
 
 struct Banc {
     soutien::InstanceDemo instance;
@@ -72,6 +93,19 @@ struct Banc {
         for (const Json& o : liste)
             if (id_de(o["creneau"]) == id_de(creneau["id"])) return o;
         return Json();
+    }
+    // One request to the instance with a fresh token.
+    soutien::InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
+        return instance.appeler(methode, chemin, corps, instance.jeton());
+    }
+    // The server's change rows of the lesson's class on a day.
+    std::vector<Json> changements_du(const QDate& jour_) {
+        std::vector<Json> lignes;
+        for (const Json& l : client.pages(QStringLiteral("/ressources/changements-edt/")))
+            if (id_de(l["classe"]) == id_de(creneau["classe"]) &&
+                id_de(l["date"]).left(10) == jour_.toString(Qt::ISODate))
+                lignes.push_back(l);
+        return lignes;
     }
 };
 

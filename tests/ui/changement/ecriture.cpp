@@ -95,8 +95,7 @@ TEST(EcritureChangement, en_ligne_la_ligne_du_serveur_et_ses_modifications) {
     EXPECT_TRUE(b.file.file().empty());
     EXPECT_TRUE(b.miroir.locaux(CHANGEMENTS).empty());
     const QString id = id_de(ligne["id"]);
-    EXPECT_EQ(b.instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/changements-edt/") + id + "/",
-                                 nullptr, b.instance.jeton())
+    EXPECT_EQ(b.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/changements-edt/") + id + "/")
                   .json["reference_client"],
               json::utf8(id));
 
@@ -157,11 +156,10 @@ TEST(EcritureChangement, retirer_une_creation_en_attente_une_ligne_du_serveur_et
     const QString refusee = id_de(e.creer(CHANGEMENTS, b.annulation(QStringLiteral("b")), QStringLiteral("c"))["id"]);
 
     // A row deleted on the server behind the workstation's back: the removal is refused, the row kept.
-    ASSERT_EQ(b.instance
-                  .appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/") + refusee + "/",
-                           nullptr, b.instance.jeton())
-                  .statut / 100,
-              2);
+    ASSERT_EQ(
+        b.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/") + refusee + "/").statut /
+            100,
+        2);
     EXPECT_THROW(e.retirer(CHANGEMENTS, refusee, QStringLiteral("r")), ErreurApi);
     EXPECT_TRUE(b.miroir.lire(CHANGEMENTS, refusee));
     EXPECT_EQ(e.differes, 0);

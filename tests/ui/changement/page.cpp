@@ -26,15 +26,11 @@ namespace {
 
 using changement_tests::Banc;
 using changement_tests::CHANGEMENTS;
+using changement_tests::Fait;
+using changement_tests::Garde;
 using changement_tests::id_de;
 using emploi_souple::Ecriture;
 using emploi_souple::PageChangement;
-
-// Deletes the page at the end of the test unless it is already gone.
-struct Garde {
-    QPointer<PageChangement> page;
-    ~Garde() { delete page.data(); }
-};
 
 // The confirmations answered by the test, their questions kept.
 struct Reponses {
@@ -44,15 +40,6 @@ struct Reponses {
         if (auto* dialogue = dynamic_cast<modale::Dialogue*>(&d)) questions << dialogue->sous_titre->text();
         return reponse;
     }}};
-};
-
-// The signals of a page, as received.
-struct Fait {
-    std::vector<std::pair<QString, bool>> recus;
-    explicit Fait(PageChangement* page) {
-        QObject::connect(page, &PageChangement::fait,
-                         [this](const QString& message, bool differe) { recus.emplace_back(message, differe); });
-    }
 };
 
 // Types the text into the widget key by key, as a person would.
@@ -244,10 +231,7 @@ TEST(PageChangement, un_deplacement_se_montre_et_se_retire_avec_ses_deux_lignes)
     EXPECT_EQ(fait.recus[0].second, false);
     for (const QString& id : {premiere, seconde}) {
         EXPECT_FALSE(b.miroir.lire(CHANGEMENTS, id));
-        EXPECT_EQ(b.instance
-                      .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/changements-edt/") + id + "/",
-                               nullptr, b.instance.jeton())
-                      .statut,
+        EXPECT_EQ(b.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/changements-edt/") + id + "/").statut,
                   404);
     }
     EXPECT_TRUE(b.file.file().empty());
@@ -261,11 +245,10 @@ TEST(PageChangement, retirer_hors_ligne_ou_refuse_a_la_seconde_ligne) {
     Reponses reponses;
 
     // The second line deleted on the server meanwhile: refused, the first stays removed, the page open.
-    ASSERT_EQ(b.instance
-                  .appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/") + seconde + "/",
-                           nullptr, b.instance.jeton())
-                  .statut / 100,
-              2);
+    ASSERT_EQ(
+        b.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/") + seconde + "/").statut /
+            100,
+        2);
     {
         Garde g{new PageChangement(b.contexte(), b.lecon())};
         Fait fait(g.page.data());

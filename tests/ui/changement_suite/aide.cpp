@@ -18,25 +18,13 @@
 
 namespace {
 
+using changement_suite::echanger_avec;
 using changement_suite::Garde;
 using changement_suite::id_de;
+using changement_suite::poser_deplacement;
 using changement_suite::Semaine;
 using emploi_souple::PageChangement;
 using Conflits = std::vector<std::pair<QString, QString>>;
-
-void deplacer(PageChangement& p, const QDate& jour, QTime debut, QTime fin) {
-    p.date_deplacer->setDate(jour);
-    p.debut_deplacer->setTime(debut);
-    p.fin_deplacer->setTime(fin);
-}
-
-// The row of the swap list whose lesson stems from `creneau`.
-void echanger_avec(PageChangement& p, const QString& creneau) {
-    for (int i = 0; i < p.liste_echange->count(); ++i) {
-        const QVariant d = p.liste_echange->item(i)->data(Qt::UserRole);
-        if (d.canConvert<Json>() && id_de(d.value<Json>()["creneau"]) == creneau) p.liste_echange->setCurrentRow(i);
-    }
-}
 
 QStringList genres(const emploi_souple::ApercuOccupation* a) { return a->genres; }
 
@@ -51,24 +39,24 @@ TEST(AideDuJour, les_chevauchements_de_chaque_scenario) {
     };
     const Cas cas[] = {
         {"une fin égale au début, la classe pourtant prise", "deplacer",
-         [](PageChangement& p) { deplacer(p, Semaine::mercredi(), QTime(8, 30), QTime(8, 30)); },
+         [](PageChangement& p) { poser_deplacement(p, Semaine::mercredi(), QTime(8, 30), QTime(8, 30)); },
          {{"heure_fin", fin}}},
         {"un dimanche où la classe a déjà cours", "deplacer",
-         [](PageChangement& p) { deplacer(p, QDate(2026, 1, 18), QTime(10, 0), QTime(11, 0)); },
+         [](PageChangement& p) { poser_deplacement(p, QDate(2026, 1, 18), QTime(10, 0), QTime(11, 0)); },
          {{"heure_debut", "6e A a déjà cours de 10:00 à 11:00."}, {"date", emploi_souple::DIMANCHE}}},
         {"un dimanche et une fin avant le début", "deplacer",
-         [](PageChangement& p) { deplacer(p, QDate(2026, 1, 18), QTime(11, 0), QTime(10, 0)); },
+         [](PageChangement& p) { poser_deplacement(p, QDate(2026, 1, 18), QTime(11, 0), QTime(10, 0)); },
          {{"heure_fin", fin}, {"date", emploi_souple::DIMANCHE}}},
         {"le même jour sur ses propres heures", "deplacer",
-         [](PageChangement& p) { deplacer(p, Semaine::mercredi(), QTime(10, 30), QTime(11, 30)); },
+         [](PageChangement& p) { poser_deplacement(p, Semaine::mercredi(), QTime(10, 30), QTime(11, 30)); },
          {}},
         {"le mercredi suivant aux mêmes heures", "deplacer",
-         [](PageChangement& p) { deplacer(p, QDate(2026, 1, 21), QTime(10, 0), QTime(11, 0)); },
+         [](PageChangement& p) { poser_deplacement(p, QDate(2026, 1, 21), QTime(10, 0), QTime(11, 0)); },
          {{"heure_debut", "6e A a déjà cours de 10:00 à 11:00."},
           {"enseignant", "Amadou Diallo a déjà cours en 6e A de 10:00 à 11:00."}}},
         {"dans la salle d'une autre classe", "deplacer",
          [](PageChangement& p) {
-             deplacer(p, Semaine::mercredi(), QTime(11, 30), QTime(12, 30));
+             poser_deplacement(p, Semaine::mercredi(), QTime(11, 30), QTime(12, 30));
              p.salle_deplacer->setText(QStringLiteral(" c1 "));
          },
          {{"salle", "La salle C1 est prise par 5e B de 11:00 à 12:00."}}},
@@ -129,7 +117,7 @@ TEST(AideDuJour, l_apercu_suit_le_cours_cible) {
 
     // Moving: the column and the title follow the new day; an emptied room keeps the lesson's.
     g->choisir(QStringLiteral("deplacer"));
-    deplacer(*g.page, QDate(2026, 1, 15), QTime(15, 0), QTime(16, 0));
+    poser_deplacement(*g.page, QDate(2026, 1, 15), QTime(15, 0), QTime(16, 0));
     g->salle_deplacer->clear();
     EXPECT_EQ(g->cible(), (Json{{"date", "2026-01-15"},
                                 {"heure_debut", "15:00"},

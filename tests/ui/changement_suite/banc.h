@@ -15,8 +15,11 @@
 #include "valeurs.h"
 
 #include <QDate>
-#include <QPointer>
+#include <QDateEdit>
+#include <QListWidget>
 #include <QString>
+#include <QTimeEdit>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -25,25 +28,25 @@
 
 namespace changement_suite {
 
-inline const QString CHANGEMENTS = QStringLiteral("changements-edt");
+using changement_tests::CHANGEMENTS;
+using changement_tests::Fait;
+using changement_tests::Garde;
+using changement_tests::id_de;
 
-inline QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
+// Sets the move fields of the page: the new day and hours.
+inline void poser_deplacement(emploi_souple::PageChangement& p, const QDate& jour, QTime debut, QTime fin) {
+    p.date_deplacer->setDate(jour);
+    p.debut_deplacer->setTime(debut);
+    p.fin_deplacer->setTime(fin);
+}
 
-// Deletes the page at the end of the test unless it is already gone.
-struct Garde {
-    QPointer<emploi_souple::PageChangement> page;
-    ~Garde() { delete page.data(); }
-    emploi_souple::PageChangement* operator->() const { return page.data(); }
-};
-
-// The signals `fait` of a page, as received.
-struct Fait {
-    std::vector<std::pair<QString, bool>> recus;
-    explicit Fait(emploi_souple::PageChangement* page) {
-        QObject::connect(page, &emploi_souple::PageChangement::fait,
-                         [this](const QString& message, bool differe) { recus.emplace_back(message, differe); });
+// Selects the row of the swap list whose lesson stems from `creneau`.
+inline void echanger_avec(emploi_souple::PageChangement& p, const QString& creneau) {
+    for (int i = 0; i < p.liste_echange->count(); ++i) {
+        const QVariant d = p.liste_echange->item(i)->data(Qt::UserRole);
+        if (d.canConvert<Json>() && id_de(d.value<Json>()["creneau"]) == creneau) p.liste_echange->setCurrentRow(i);
     }
-};
+}
 
 // The week of Monday 12 January 2026 in one school. The lesson to change is `s-a1`: 6e A,
 // Wednesday 10:00–11:00, mathematics with Amadou Diallo in B12. Around it, that Wednesday:
@@ -155,20 +158,6 @@ struct Semaine {
 
 struct Banc : changement_tests::Banc {
     Banc() : changement_tests::Banc(true) {}
-
-    // One request to the instance with a fresh token.
-    soutien::InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
-        return instance.appeler(methode, chemin, corps, instance.jeton());
-    }
-    // The server's change rows of the lesson's class on a day.
-    std::vector<Json> changements_du(const QDate& jour_) {
-        std::vector<Json> lignes;
-        for (const Json& l : client.pages(QStringLiteral("/ressources/changements-edt/")))
-            if (id_de(l["classe"]) == id_de(creneau["classe"]) &&
-                id_de(l["date"]).left(10) == jour_.toString(Qt::ISODate))
-                lignes.push_back(l);
-        return lignes;
-    }
 };
 
 } // namespace changement_suite

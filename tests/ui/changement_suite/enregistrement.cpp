@@ -36,9 +36,7 @@ const QString CRENEAUX = QStringLiteral("creneaux");
 
 void deplacer(PageChangement& p, const QDate& jour, QTime debut, QTime fin) {
     p.choisir(QStringLiteral("deplacer"));
-    p.date_deplacer->setDate(jour);
-    p.debut_deplacer->setTime(debut);
-    p.fin_deplacer->setTime(fin);
+    changement_suite::poser_deplacement(p, jour, debut, fin);
 }
 
 // The day a move proposes, evening hours: nobody has a lesson then.

@@ -15,6 +15,7 @@
 
 namespace {
 
+using changement_suite::echanger_avec;
 using changement_suite::Garde;
 using changement_suite::id_de;
 using changement_suite::Semaine;
@@ -38,13 +39,6 @@ std::vector<Json> sans_groupe(std::vector<Json> lignes) {
 }
 
 void choisir_dans(selecteur::Selecteur* choix, const QString& donnee) { choix->setCurrentIndex(choix->findData(donnee)); }
-
-void echanger_avec(PageChangement& p, const QString& creneau) {
-    for (int i = 0; i < p.liste_echange->count(); ++i) {
-        const QVariant d = p.liste_echange->item(i)->data(Qt::UserRole);
-        if (d.canConvert<Json>() && id_de(d.value<Json>()["creneau"]) == creneau) p.liste_echange->setCurrentRow(i);
-    }
-}
 
 TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
     Semaine s;

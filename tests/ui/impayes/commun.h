@@ -4,7 +4,7 @@
 
 #include "api/client.h"
 #include "json.h"
-#include "soutien/serveur_brut.h"
+#include "soutien/serveur_json.h"
 #include "ui/impayes.h"
 #include "ui/tableau.h"
 #include "ui/widgets.h"
@@ -12,32 +12,11 @@
 #include <QTableWidget>
 
 #include <memory>
-#include <mutex>
 
 namespace essai_impayes {
 
 // A bare server answering every request with `corps` as a 200 JSON answer.
-struct Brut {
-    explicit Brut(const Json& corps) {
-        const QByteArray texte = QByteArray::fromStdString(corps.dump());
-        reponse = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                  QByteArray::number(texte.size()) + "\r\n\r\n" + texte;
-    }
-    QByteArray reponse;
-    std::mutex garde;
-    int requetes = 0;
-    soutien::ServeurBrut serveur{[this](soutien::ServeurBrut&, int fd, const QByteArray&) {
-        {
-            std::lock_guard<std::mutex> l(garde);
-            ++requetes;
-        }
-        soutien::ServeurBrut::ecrire(fd, reponse);
-    }};
-    api::client::ClientApi client() {
-        return api::client::ClientApi(QString::fromUtf8(serveur.adresse()) + QStringLiteral("/api/v1"),
-                                      api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
-    }
-};
+using Brut = soutien::ServeurJson;
 
 // The centre of row `rang` in the table's viewport.
 inline QPoint centre_de(QTableWidget* t, int rang) { return t->visualRect(t->model()->index(rang, 0)).center(); }

@@ -94,7 +94,7 @@ TEST(LectureImpayes, cellules_date_et_badge_de_retard) {
 
 TEST(LectureImpayes, une_reponse_vide_dit_qu_il_n_y_a_rien_et_ne_relance_pas) {
     Brut brut(Json{{"impayes", Json::array()}, {"total_lignes", 0}, {"total_du", 0}});
-    api::client::ClientApi client = brut.client();
+    api::client::ClientApi client = brut.nouveau_client();
     EcranImpayes e(&client, nullptr);
     e.charger();
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
@@ -130,7 +130,7 @@ Json reponse_melangee() {
 
 TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_la_souris) {
     Brut brut(reponse_melangee());
-    api::client::ClientApi client = brut.client();
+    api::client::ClientApi client = brut.nouveau_client();
     EcranImpayes e(&client, nullptr);
     e.resize(1280, 800);
     e.show();
@@ -168,11 +168,11 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
     EXPECT_EQ(essai_impayes::entree_active(e, 0, QStringLiteral("Fiche de l'élève")), std::nullopt);
 
     // The gesture on a row that owes nothing composes no payment, even with the button pressed.
-    const int avant = brut.requetes;
+    const int avant = brut.requetes();
     e.tableau->selectRow(2);
     e._enregistrer();
     e._enregistrer_sans_miroir(e.lignes[2]);
-    EXPECT_EQ(brut.requetes, avant);
+    EXPECT_EQ(brut.requetes(), avant);
 }
 
 }  // namespace

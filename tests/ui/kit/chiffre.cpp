@@ -1,5 +1,6 @@
 // The figure card: its rows, its tone, the fitting of its figure and its context menu.
 #include "soutien/impression.h"
+#include "soutien/theme_pose.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -108,7 +109,8 @@ TEST(CarteChiffre, LesRangeesDUneCarteAvecUnite) {
 }
 
 TEST(CarteChiffre, LeTonColoreLeChiffreSeulementQuandIlEstNomme) {
-    const theme::Theme& t = theme::appliquer(app(), "clair");
+    const soutien::ThemePose clair("clair");
+    const theme::Theme& t = clair.theme();
     CarteChiffre erreur("Impayés", "12", "", "", "erreur");
     EXPECT_EQ(erreur.valeur->styleSheet(), "font-size: 30px; color: " + t.erreur + ";");
     EXPECT_EQ(erreur.pictogramme->ton, "erreur");
@@ -121,7 +123,6 @@ TEST(CarteChiffre, LeTonColoreLeChiffreSeulementQuandIlEstNomme) {
     CarteChiffre icone("Impayés", "12", "", "", "", "wallet2");
     EXPECT_EQ(icone.pictogramme->nom, "wallet2");
     EXPECT_EQ(CarteChiffre("Impayés", "12").pictogramme->nom, "hourglass-split");
-    theme::appliquer(app(), "sombre");
 }
 
 TEST(CarteChiffre, SansUniteNiPrecision) {

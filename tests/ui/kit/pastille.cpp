@@ -1,6 +1,7 @@
 // The status pill: its width, and where its capsule, dot and text are painted.
 #include "enregistreur.h"
 #include "soutien/impression.h"
+#include "soutien/theme_pose.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -94,7 +95,8 @@ TEST(Pastille, SansPointLeTexteCommenceALaMarge) {
 }
 
 TEST(Pastille, UnTonInconnuPeintEnNeutre) {
-    const theme::Theme& t = theme::appliquer(app(), "clair");
+    const soutien::ThemePose clair("clair");
+    const theme::Theme& t = clair.theme();
     for (const char* ton : {"info", "", "neutre"}) {
         widgets::Pastille p("Brouillon", ton);
         Enregistreur e;
@@ -104,7 +106,6 @@ TEST(Pastille, UnTonInconnuPeintEnNeutre) {
         EXPECT_EQ(d.point->brosse.color(), QColor(t.texte_faible)) << ton;
         EXPECT_EQ(d.texte->stylo.color(), QColor(t.texte_faible)) << ton;
     }
-    theme::appliquer(app(), "sombre");
 }
 
 TEST(Pastille, EtireeLaCapsuleSAllongeEtLeContenuResteAGauche) {

@@ -1,4 +1,5 @@
 // The elided label, the screen header, the banner and the read-only field.
+#include "soutien/theme_pose.h"
 #include "ui/selecteur.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -101,7 +102,7 @@ TEST(EnTete, a_1024_pixels_le_titre_et_les_selecteurs_se_partagent_la_place_sans
     // year selector was drawn over the school one.
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(application, nullptr);
-    theme::appliquer(*application, QStringLiteral("clair"));
+    const soutien::ThemePose clair(QStringLiteral("clair"));
     for (const QString& action : {QStringLiteral("Vue d'ensemble"), QStringLiteral("Enregistrer le versement…")}) {
         SCOPED_TRACE(action.toStdString());
         QWidget fenetre;
@@ -150,7 +151,6 @@ TEST(EnTete, a_1024_pixels_le_titre_et_les_selecteurs_se_partagent_la_place_sans
     large.show();
     QApplication::processEvents();
     EXPECT_GE(ecole->width(), 260);
-    theme::appliquer(*application, QStringLiteral("sombre"));
 }
 
 TEST(EnTete, un_choix_de_classe_montre_tout_son_texte_tant_que_sa_rangee_a_de_la_place) {

@@ -4,6 +4,7 @@
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "ui/connexion.h"
 #include "ui/logo.h"
 #include "ui/occupation.h"
@@ -252,7 +253,7 @@ TEST(Logotype, les_ecrans_d_entree_dessinent_la_variante_du_theme_en_usage) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     for (const bool sombre : {false, true}) {
         SCOPED_TRACE(sombre ? "sombre" : "clair");
-        theme::appliquer(*application, sombre ? QStringLiteral("sombre") : QStringLiteral("clair"));
+        const soutien::ThemePose pose(sombre ? QStringLiteral("sombre") : QStringLiteral("clair"));
         const QImage attendue = logo::depuis_svg(logo::fichier_du_produit(sombre), logo::HAUTEUR).toImage();
         const QImage autre = logo::depuis_svg(logo::fichier_du_produit(!sombre), logo::HAUTEUR).toImage();
         ASSERT_NE(attendue, autre);
@@ -263,7 +264,6 @@ TEST(Logotype, les_ecrans_d_entree_dessinent_la_variante_du_theme_en_usage) {
             EXPECT_EQ(marque->pixmap().toImage(), attendue);
         }
     }
-    theme::appliquer(*application, QStringLiteral("sombre"));
 }
 
 TEST(Icones, un_glyphe_teint_garde_sa_forme_et_ses_bords_adoucis) {

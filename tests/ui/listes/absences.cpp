@@ -8,7 +8,7 @@
 #include "api/client.h"
 #include "miroir.h"
 #include "relais.h"
-#include "soutien/serveur_brut.h"
+#include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
 #include "ui/tableau.h"
 #include "ui/widgets.h"
@@ -24,16 +24,7 @@ namespace ae = api::etablissement;
 QString sous_titre(const EcranTableau& e) { return e.entete->sous_titre->text(); }
 
 // A bare server answering every request with the JSON `corps`.
-struct Brut {
-    explicit Brut(Json c) : corps(QByteArray::fromStdString(c.dump())) {}
-    QByteArray corps;
-    soutien::ServeurBrut serveur{[this](soutien::ServeurBrut&, int fd, const QByteArray&) {
-        soutien::ServeurBrut::ecrire(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                         "Content-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
-    }};
-    api::client::ClientApi client{QString::fromUtf8(serveur.adresse()) + QStringLiteral("/api/v1"),
-                                  api::client::Jetons(QStringLiteral("a"), QStringLiteral("r"))};
-};
+using Brut = soutien::ServeurJson;
 
 Json absence(int i) {
     return Json{{"id", i}, {"eleve", "Élève " + std::to_string(i)}, {"classe_nom", "CM2"}, {"date", "2026-01-10"},

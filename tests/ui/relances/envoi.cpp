@@ -183,7 +183,7 @@ TEST(EnvoiBrut, la_reponse_se_lit_jusqu_a_cinq_noms_et_sans_objet_c_est_enregist
     for (const auto& c : cas) {
         SCOPED_TRACE(c.reponse.dump());
         essai_impayes::Brut brut(c.reponse);
-        api::client::ClientApi client = brut.client();
+        api::client::ClientApi client = brut.nouveau_client();
         EcranImpayes e(&client, nullptr);
         e.file = &file;
         e._envoyer_la_relance({QStringLiteral("i1")}, QStringLiteral("Bonjour"));

@@ -8,40 +8,22 @@
 #include "config.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "ui/commandes/banc.h"
 #include "ui/espace.h"
 #include "ui/notes.h"
 #include "ui/ressource.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <gtest/gtest.h>
-
-// Exported by Qt's GUI library: offers a key press to the shortcuts first, as a typed key is.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
 using notes::COL_ABSENT;
 using notes::COL_APPRECIATION;
 using notes::COL_NOTE;
-
-// Delete typed while `cible` has the keyboard: the shortcuts first, then the widget when none
-// took it. True when a shortcut took it.
-bool supprimer(QWidget* cible) {
-    const bool pris = qt_sendShortcutOverrideEvent(cible, 0, Qt::Key_Delete, Qt::NoModifier, QString(), false, 1);
-    if (!pris) {
-        QKeyEvent presse(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(cible, &presse);
-        QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(cible, &relache);
-    }
-    qt_sendShortcutOverrideEvent(cible, 0, Qt::Key_F35, Qt::NoModifier, QString(), false, 1);
-    return pris;
-}
 
 QString texte(const QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 
@@ -60,11 +42,7 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
     {
         // No write queue: the workspace starts no synchronisation beside the test.
         espace::Espace espace(&client, &capacites, &marque, &cache, nullptr, nullptr, nullptr, options);
-        espace.setAttribute(Qt::WA_DontShowOnScreen);
-        espace.resize(1280, 800);
-        espace.show();
-        QApplication::setActiveWindow(&espace);
-        QApplication::processEvents();
+        essai_commandes::montrer(espace);
         ASSERT_TRUE(espace.executer(QStringLiteral("aller:notes")));
         auto* ecran = qobject_cast<notes::EcranNotes*>(espace.ecran_courant());
         ASSERT_NE(ecran, nullptr);
@@ -99,13 +77,13 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
             SCOPED_TRACE(c.colonne);
             espace.barre->zone_contexte()->clear();
             grille->setCurrentCell(0, c.colonne);
-            EXPECT_TRUE(supprimer(grille));  // the workspace's key, not the table's
+            EXPECT_TRUE(essai_commandes::taper(grille, Qt::Key_Delete));  // the workspace's key, not the table's
             EXPECT_EQ(texte(grille, 0, COL_NOTE), QString::fromUtf8(c.note));
             EXPECT_EQ(texte(grille, 0, COL_APPRECIATION), QString::fromUtf8(c.appreciation));
             EXPECT_EQ(texte(grille, 0, 0), nom);
             EXPECT_EQ(texte(grille, 0, 1), matricule);
             EXPECT_EQ(grille->item(0, COL_ABSENT)->checkState(), Qt::Unchecked);
-            EXPECT_EQ(espace.barre->zone_contexte()->text() == QStringLiteral("Rien à supprimer ici"), c.rien);
+            EXPECT_EQ(essai_commandes::annonce(espace) == QStringLiteral("Rien à supprimer ici"), c.rien);
         }
         // The erased mark is counted out at once.
         EXPECT_EQ(saisie.compte->text(), notes::ligne_de_compte(saisie.lignes()));
@@ -115,7 +93,7 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
         grille->item(1, COL_NOTE)->setText(QStringLiteral("9"));
         grille->setCurrentCell(1, COL_NOTE);
         saisie.liste->setFocus();
-        supprimer(saisie.liste);
+        essai_commandes::taper(saisie.liste, Qt::Key_Delete);
         EXPECT_EQ(texte(grille, 1, COL_NOTE), QStringLiteral("9"));
     }
     ressource::poser_le_dossier_de_configuration(QString());

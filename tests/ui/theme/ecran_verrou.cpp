@@ -3,6 +3,7 @@
 #include "json.h"
 #include "soutien/impression.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "ui/theme.h"
 #include "ui/verrou.h"
 #include "verrou.h"
@@ -165,7 +166,7 @@ TEST(EcranVerrou, LeModeDefinirEtSaJauge) {
 }
 
 TEST(EcranVerrou, DefinirRefuseCeQuiNeVaPas) {
-    theme::appliquer(app(), "clair");
+    const soutien::ThemePose clair("clair");
     soutien::DossierTemporaire d;
     EcranVerrou e(d.chemin(), COMPTE, "definir");
     Signaux s(e);
@@ -191,7 +192,6 @@ TEST(EcranVerrou, DefinirRefuseCeQuiNeVaPas) {
     e.secondaire->click();  // "Plus tard"
     EXPECT_EQ(s.suite, QStringList{"defini"});
     EXPECT_FALSE(e.cle_scellement.has_value());
-    theme::appliquer(app(), "sombre");
 }
 
 TEST(EcranVerrou, DefinirUnCodeScelleLeJetonDeLaConnexion) {
@@ -276,7 +276,7 @@ TEST(EcranVerrou, UnMauvaisCodeFaitPatienterPuisLeBonOuvre) {
 }
 
 TEST(EcranVerrou, LeCinquiemeMauvaisCodeEffaceLeCode) {
-    theme::appliquer(app(), "clair");
+    const soutien::ThemePose clair("clair");
     soutien::DossierTemporaire d;
     poser_fichier(d, entree_legere("482913"));
     soutien::HorlogeFactice horloge;
@@ -304,7 +304,6 @@ TEST(EcranVerrou, LeCinquiemeMauvaisCodeEffaceLeCode) {
     // Without an entry, even the right code reads as erased.
     taper(e, "482913");
     EXPECT_EQ(s.suite, (QStringList{"epuise", "epuise"}));
-    theme::appliquer(app(), "sombre");
 }
 
 TEST(EcranVerrou, UnJetonGardeEnClairEstScelleAuBonCode) {

@@ -1,0 +1,55 @@
+// What the tests that check the screens' figures against the demo instance read back from it
+// themselves: the role accounts, ids and whole numbers of the served rows, a resource's rows
+// (all of them or a school's) and a school's years.
+#pragma once
+
+#include "api/client.h"
+#include "json.h"
+#include "reglages.h"
+#include "valeurs.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace soutien {
+
+// The demo instance's role accounts, which share one password.
+inline const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
+inline const QString VIE_SCOLAIRE = QString::fromUtf8(MIREVO_VIE_SCOLAIRE_IDENTIFIANT);
+inline const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
+
+// An id as text, whether served as a number or a string; empty when null.
+inline QString id(const Json& v) { return valeurs::texte_de(Json{{"v", v}}, "v"); }
+// A whole number of a row, 0 when it has none.
+inline long long n(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
+
+// Every row of a resource, one page of up to 1000; only a school's (the server filtering) when
+// `ecole` is given.
+inline std::vector<Json> toutes(api::client::ClientApi& client, const QString& ressource, const QString& ecole = {}) {
+    api::client::Params params{{QStringLiteral("taille"), QStringLiteral("1000")}};
+    if (!ecole.isEmpty()) params.emplace_back(QStringLiteral("ecole"), ecole);
+    std::vector<Json> lignes;
+    for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'), params))
+        lignes.push_back(l);
+    return lignes;
+}
+
+// The rows of a resource whose `ecole` is the school, picked here from all of them.
+inline std::vector<Json> de_l_ecole(api::client::ClientApi& client, const QString& ressource, const QString& ecole) {
+    std::vector<Json> lignes;
+    for (const Json& l : toutes(client, ressource))
+        if (id(valeurs::champ(l, "ecole")) == ecole) lignes.push_back(l);
+    return lignes;
+}
+
+// The school's years: (open, closed).
+inline std::pair<Json, Json> annees_de(api::client::ClientApi& client, const QString& ecole) {
+    Json ouverte, close;
+    for (const Json& a : de_l_ecole(client, QStringLiteral("annees-scolaires"), ecole))
+        (valeurs::champ(a, "est_active") == true ? ouverte : close) = a;
+    return {ouverte, close};
+}
+
+}  // namespace soutien

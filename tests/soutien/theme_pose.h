@@ -1,0 +1,33 @@
+// Applies a display mode to the whole application for the life of the object, then puts back
+// the mode applied before, even when an assertion ends the test early: the next tests of the
+// executable see the look they started with. The test executables apply no theme at start, so
+// `theme::Theme::actuel()` is the dark mode and that is what comes back after the first switch.
+// For widget tests only (needs the application and the theme module).
+#pragma once
+
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QString>
+
+namespace soutien {
+
+class ThemePose {
+public:
+    explicit ThemePose(const QString& mode, const QString& accent = QString())
+        : avant_(theme::Theme::actuel().mode), theme_(theme::appliquer(application(), mode, accent)) {}
+    ~ThemePose() { theme::appliquer(application(), avant_); }
+    ThemePose(const ThemePose&) = delete;
+    ThemePose& operator=(const ThemePose&) = delete;
+
+    // The theme applied while the object lives.
+    const theme::Theme& theme() const { return theme_; }
+
+private:
+    static QApplication& application() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+    QString avant_;
+    const theme::Theme& theme_;
+};
+
+}  // namespace soutien
