@@ -36,8 +36,11 @@ QString resume(const QString& classe, qsizetype n) {
            QStringLiteral(" validée") + s;
 }
 
+// The day written as every list writes it (12/01/2026), then the hour when there is one; the
+// exports keep the session's own day.
 QString date_et_heure(const Page& page) {
-    return page.heure.isEmpty() ? page.date : page.date + QLatin1Char(' ') + page.heure;
+    const QString jour = tableau::date_lisible(page.date);
+    return page.heure.isEmpty() ? jour : jour + QLatin1Char(' ') + page.heure;
 }
 
 EcranCahier::EcranCahier(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,

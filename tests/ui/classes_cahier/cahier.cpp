@@ -121,18 +121,19 @@ TEST_F(Cahier, les_classes_du_miroir_le_resume_et_les_cellules) {
     ASSERT_EQ(ecran.pages.size(), 12);
     EXPECT_EQ(
         (QStringList{cellule(0, 0), cellule(0, 1), cellule(0, 2), cellule(0, 3), cellule(0, 4), cellule(0, 5)}),
-        (QStringList{"2026-01-12 08:00", "Français", "Awa Ndiaye", "Révisions", "Lecture; questions", "=SOMME(A1)"}));
+        (QStringList{"12/01/2026 08:00", "Français", "Awa Ndiaye", "Révisions", "Lecture; questions", "=SOMME(A1)"}));
     EXPECT_EQ(cellule(1, 3), QStringLiteral("Le récit"));
-    // Without hour, the day alone and no trailing space; newest first, not validated left out.
-    EXPECT_EQ(cellule(7, 0), QStringLiteral("2026-01-05"));
-    EXPECT_EQ(cellule(11, 0), QStringLiteral("2026-01-01 08:00"));
+    // Days written as every list writes them, never in ISO form; without hour, the day alone and
+    // no trailing space; newest first, not validated left out.
+    EXPECT_EQ(cellule(7, 0), QStringLiteral("05/01/2026"));
+    EXPECT_EQ(cellule(11, 0), QStringLiteral("01/01/2026 08:00"));
     EXPECT_EQ(ecran.pages.first().identifiant, QStringLiteral("s12"));
     EXPECT_TRUE(ecran.tableau->wordWrap());
     EXPECT_FALSE(ecran.tableau->isSortingEnabled());
 
     choisir(QStringLiteral("c0"));
     EXPECT_EQ(sous_titre(), QStringLiteral("5e B · 1 séance validée"));
-    EXPECT_EQ(cellule(0, 0), QStringLiteral("2026-01-09 10:15"));
+    EXPECT_EQ(cellule(0, 0), QStringLiteral("09/01/2026 10:15"));
 
     // A reload makes the first class current again and draws it.
     ecran.recharger();
