@@ -13,12 +13,12 @@
 // `part_hors_ecriture`, the share of the fill's time spent elsewhere than in those writes (waiting
 // for the stream, reading and decoding it where they do not overlap the writes).
 #include "api/client.h"
-#include "base.h"
-#include "capacites.h"
-#include "config.h"
-#include "instantane.h"
-#include "miroir.h"
-#include "synchro.h"
+#include "stockage/base.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "synchro/instantane.h"
+#include "stockage/miroir.h"
+#include "synchro/synchro.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // Baseline of the same run: a bare prepared SELECT of as many stored texts, in storage order,
 // without filter, order or decoding.
 #include "commun/mesure.h"
-#include "attente.h"
-#include "base.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/base.h"
+#include "stockage/miroir.h"
 
 #include <benchmark/benchmark.h>
 

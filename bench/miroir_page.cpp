@@ -9,9 +9,9 @@
 // - a bare table of one text column, the JSON texts inserted alone (no key, no index).
 // Counters: `ratio_plafond`, the mirror's rate over the ceiling's (target: at least 0.80), and
 // `ratio_brut`, over the bare table's; `lignes_par_s` of the three.
-#include "attente.h"
-#include "base.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/base.h"
+#include "stockage/miroir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

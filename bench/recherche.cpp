@@ -14,10 +14,10 @@
 // `mo_apres_fermeture`); what the search added (`mo_de_la_recherche`, of which
 // `mo_anonymes_de_la_recherche` is allocated memory rather than the base's mapped pages). Target:
 // a few tens of MB at most, given back at closing.
-#include "recherche.h"
-#include "base.h"
-#include "json.h"
-#include "miroir.h"
+#include "stockage/recherche.h"
+#include "stockage/base.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 
 #include <benchmark/benchmark.h>
 

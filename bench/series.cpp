@@ -3,8 +3,8 @@
 // weekday, the collection schedule of a year of 20,000 enrolments and those payments, the
 // treasury over 20,000 journal lines. Target: under 100 ms each. Baseline of the same run:
 // reading those rows from the mirror (the list a screen reads before it counts them).
-#include "miroir.h"
-#include "series.h"
+#include "stockage/miroir.h"
+#include "regles/series.h"
 
 #include <benchmark/benchmark.h>
 

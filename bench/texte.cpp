@@ -1,6 +1,6 @@
 // Folding names for search and sort: texte::plat against the plain road (lower case, NFD,
 // marks dropped by category) on the same names.
-#include "texte.h"
+#include "socle/texte.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // weekly slots (60 classes of 25 slots, one school and one year) and 300 lesson changes, since it
 // runs at every field change. Target 100 ms. Baseline of the same run: the bare listing of the
 // same slots from the mirror, decoded.
-#include "miroir.h"
-#include "occurrences.h"
-#include "ui/changement.h"
-#include "ui/creneau.h"
-#include "ui/theme.h"
+#include "stockage/miroir.h"
+#include "regles/occurrences.h"
+#include "ui/enseignant/changement.h"
+#include "ui/ressource/creneau.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,11 +5,11 @@
 #include "api/client.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
-#include "miroir.h"
-#include "ressources.h"
-#include "ui/conseil.h"
-#include "ui/ressource.h"
-#include "ui/theme.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
+#include "ui/ressource/conseil.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // tracks, the week check and the preview fed) on a mirror of 1,500 weekly slots (60 classes of
 // 25 slots, one school and one year), since it runs at every field change. Target 100 ms.
 // Baseline of the same run: the bare listing of the same slots from the mirror, decoded.
-#include "miroir.h"
-#include "ressources.h"
-#include "ui/creneau.h"
-#include "ui/theme.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
+#include "ui/ressource/creneau.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // for the week of one class and of everybody, 1 s for the month of everybody. Baseline of the
 // same run: one mirror read of the 1,500 weekly slots (`ms_lecture_creneaux`).
 #include "api/client.h"
-#include "miroir.h"
-#include "occurrences.h"
-#include "ui/emploi.h"
-#include "ui/selecteur.h"
-#include "ui/theme.h"
+#include "stockage/miroir.h"
+#include "regles/occurrences.h"
+#include "ui/enseignant/emploi.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

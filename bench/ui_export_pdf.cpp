@@ -2,7 +2,7 @@
 // table measured in the same run. Printed: the time per row of each size, how far the 20,000-row
 // PDF is from twenty times the 1,000-row one (time per row constant: at most 1.5), and each PDF
 // against the xlsx of its size.
-#include "ui/export.h"
+#include "ui/kit/export.h"
 
 #include <benchmark/benchmark.h>
 

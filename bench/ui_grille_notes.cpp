@@ -5,14 +5,14 @@
 // measured) under 100 ms. Baseline of the same run: a bare QTableWidget of the same size filled
 // with the same 40 × 5 cells as plain items, then painted.
 #include "api/client.h"
-#include "attente.h"
-#include "cache.h"
-#include "capacites.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
-#include "erreurs.h"
-#include "ui/notes.h"
-#include "ui/theme.h"
+#include "socle/erreurs.h"
+#include "ui/enseignant/notes.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

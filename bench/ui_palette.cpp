@@ -3,15 +3,15 @@
 // rebuilt list (sections, commands filtered, the school searched, rows made), for a two-word
 // term. Target: under 100 ms. Baseline of the same run: the search alone (`recherche::chercher`
 // over the same mirror, school and year), which the keystroke cannot do without.
-#include "base.h"
-#include "commandes.h"
+#include "stockage/base.h"
+#include "catalogue/commandes.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
-#include "json.h"
-#include "miroir.h"
-#include "recherche.h"
-#include "ui/palette.h"
-#include "ui/theme.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
+#include "stockage/recherche.h"
+#include "ui/cadre/palette.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,12 +6,12 @@
 // 6,250 of the school and year), decoded, without the screen.
 #include "commun/ecran.h"
 #include "commun/mesure.h"
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "miroir.h"
-#include "ressources.h"
-#include "ui/ressource.h"
-#include "ui/theme.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

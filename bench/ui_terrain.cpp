@@ -13,14 +13,14 @@
 // others (so `taskset -c 0` is not needed, and the instance is not squeezed onto the same core).
 // Arguments after Google Benchmark's own: `--eleves N` (default 20000).
 #include "api/trousseau.h"
-#include "config.h"
-#include "miroir.h"
-#include "ui/chargement.h"
-#include "ui/connexion.h"
-#include "ui/espace.h"
-#include "ui/fenetre.h"
-#include "ui/verrou.h"
-#include "base.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/connexion.h"
+#include "ui/cadre/espace.h"
+#include "ui/cadre/fenetre.h"
+#include "ui/cadre/verrou.h"
+#include "stockage/base.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
 #include "serveur.h"
 
-#include "config.h"
-#include "decisions.h"
-#include "documents.h"
-#include "enseignant.h"
-#include "graines.h"
-#include "oauth.h"
-#include "reseau.h"
-#include "routes.h"
-#include "valeurs.h"
+#include "stockage/config.h"
+#include "routes/decisions.h"
+#include "routes/documents.h"
+#include "routes/enseignant.h"
+#include "donnees/graines.h"
+#include "routes/oauth.h"
+#include "serveur/reseau.h"
+#include "routes/routes.h"
+#include "socle/valeurs.h"
 
 #include <httplib.h>
 

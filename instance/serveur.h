@@ -2,19 +2,19 @@
 // the fault switches, and the HTTP server on 127.0.0.1.
 #pragma once
 
-#include "acces.h"
-#include "base_sqlite.h"
-#include "carnets.h"
-#include "lignes.h"
-#include "options.h"
-#include "pannes.h"
-#include "routeur.h"
-#include "schema.h"
-#include "services.h"
-#include "temps.h"
-#include "tentatives.h"
+#include "serveur/acces.h"
+#include "serveur/base_sqlite.h"
+#include "donnees/carnets.h"
+#include "donnees/lignes.h"
+#include "serveur/options.h"
+#include "serveur/pannes.h"
+#include "serveur/routeur.h"
+#include "donnees/schema.h"
+#include "donnees/services.h"
+#include "serveur/temps.h"
+#include "serveur/tentatives.h"
 
-#include "horloge.h"
+#include "socle/horloge.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,4 @@
 // Process entry of the workstation.
-#include "ui/app.h"
+#include "ui/cadre/app.h"
 
 int main(int argc, char** argv) { return app::main(argc, argv); }

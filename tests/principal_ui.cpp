@@ -5,7 +5,7 @@
 
 #include "soutien/enfant.h"
 #include "soutien/environnement.h"
-#include "ui/chargement.h"
+#include "ui/cadre/chargement.h"
 
 int main(int argc, char** argv) {
     // Started again by one of its tests as a child process: the scenario, not the tests, in the

@@ -3,7 +3,7 @@
 // must go before the application (a workstation built over it).
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 

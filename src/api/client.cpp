@@ -2,9 +2,9 @@
 
 #include "api/liaison.h"
 #include "api/oauth.h"
-#include "config.h"
-#include "url.h"
-#include "valeurs.h"
+#include "stockage/config.h"
+#include "socle/url.h"
+#include "socle/valeurs.h"
 
 #include <curl/curl.h>
 

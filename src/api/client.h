@@ -8,10 +8,10 @@
 // http and https only. Caps are counted on decoded bytes.
 #pragma once
 
-#include "annees.h"
-#include "erreurs.h"
-#include "identite.h"
-#include "json.h"
+#include "api/annees.h"
+#include "socle/erreurs.h"
+#include "socle/identite.h"
+#include "socle/json.h"
 
 #include <QByteArray>
 #include <QString>

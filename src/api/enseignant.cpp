@@ -1,10 +1,10 @@
 #include "api/enseignant.h"
 
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "cache.h"
-#include "erreurs.h"
-#include "valeurs.h"
+#include "stockage/cache.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
 
 #include <QUrl>
 

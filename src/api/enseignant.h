@@ -4,10 +4,10 @@
 // records here and nowhere further on. A refusal of the server is never hidden behind the cache.
 #pragma once
 
-#include "cache.h"
-#include "horloge.h"
-#include "json.h"
-#include "menu.h"
+#include "stockage/cache.h"
+#include "socle/horloge.h"
+#include "socle/json.h"
+#include "catalogue/menu.h"
 
 #include <QList>
 #include <QMap>

@@ -1,8 +1,8 @@
 #include "api/enseignant_notes.h"
 
 #include "api/client.h"
-#include "erreurs.h"
-#include "valeurs.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
 
 #include <QUuid>
 

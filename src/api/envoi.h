@@ -11,9 +11,9 @@
 // row's coordinates into the queued operation for the replay's repair after a refusal.
 #pragma once
 
-#include "attente.h"
-#include "horloge.h"
-#include "json.h"
+#include "stockage/attente.h"
+#include "socle/horloge.h"
+#include "socle/json.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "api/etablissement.h"
 
 #include "api/client.h"
-#include "decimal.h"
-#include "valeurs.h"
+#include "socle/decimal.h"
+#include "socle/valeurs.h"
 
 #include <cmath>
 #include <limits>

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "api/enseignant.h"
-#include "cache.h"
-#include "json.h"
-#include "projection.h"
+#include "stockage/cache.h"
+#include "socle/json.h"
+#include "regles/projection.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "api/etablissement.h"
 
 #include "api/client.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 namespace api::etablissement {
 

@@ -1,9 +1,9 @@
 #include "api/instance.h"
 
-#include "config.h"
-#include "identite.h"
-#include "url.h"
-#include "valeurs.h"
+#include "stockage/config.h"
+#include "socle/identite.h"
+#include "socle/url.h"
+#include "socle/valeurs.h"
 
 namespace api::instance {
 

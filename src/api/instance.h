@@ -5,8 +5,8 @@
 #pragma once
 
 #include "api/client.h"
-#include "capacites.h"
-#include "erreurs.h"
+#include "api/capacites.h"
+#include "socle/erreurs.h"
 
 #include <QString>
 

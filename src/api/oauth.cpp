@@ -1,8 +1,8 @@
 #include "api/oauth.h"
 
-#include "config.h"
-#include "journal.h"
-#include "valeurs.h"
+#include "stockage/config.h"
+#include "stockage/journal.h"
+#include "socle/valeurs.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "api/client.h"
-#include "horloge.h"
-#include "json.h"
+#include "socle/horloge.h"
+#include "socle/json.h"
 
 #include <QByteArray>
 #include <QString>

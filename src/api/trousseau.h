@@ -9,7 +9,7 @@
 // entry both ways. None of the four operations throws and none writes to the log.
 #pragma once
 
-#include "erreurs.h"
+#include "socle/erreurs.h"
 
 #include <QString>
 

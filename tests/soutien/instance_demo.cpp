@@ -1,6 +1,6 @@
 #include "instance_demo.h"
 
-#include "erreurs.h"
+#include "socle/erreurs.h"
 
 #include <httplib.h>
 

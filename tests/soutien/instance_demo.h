@@ -6,8 +6,8 @@
 #pragma once
 
 #include "api/client.h"
-#include "config.h"
-#include "json.h"
+#include "stockage/config.h"
+#include "socle/json.h"
 #include "soutien.h"
 
 #include <QByteArray>

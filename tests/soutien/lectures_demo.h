@@ -4,9 +4,9 @@
 #pragma once
 
 #include "api/client.h"
-#include "json.h"
+#include "socle/json.h"
 #include "reglages.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Mirror rows written as JSON text in the tests.
 #pragma once
 
-#include "json.h"
+#include "socle/json.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "api/client.h"
-#include "json.h"
+#include "socle/json.h"
 #include "soutien/serveur_brut.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // Test support: a temporary data folder and a fake clock.
 #pragma once
 
-#include "horloge.h"
+#include "socle/horloge.h"
 #include "impression.h"
 
 #include <QByteArray>

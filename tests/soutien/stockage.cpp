@@ -1,6 +1,6 @@
 #include "stockage.h"
 
-#include "base.h"
+#include "stockage/base.h"
 
 #include <QFile>
 #include <QMutex>

@@ -5,7 +5,7 @@
 // For widget tests only (needs the application and the theme module).
 #pragma once
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QString>

@@ -1,7 +1,7 @@
 // The request road: address, headers, token, school, decoding, 401 with one refresh and one
 // replay shared by every copy of the client.
 #include "api/client.h"
-#include "identite.h"
+#include "socle/identite.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
 

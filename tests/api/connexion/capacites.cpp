@@ -1,6 +1,6 @@
 // What an instance declares, read with a fallback for every key.
-#include "capacites.h"
-#include "config.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Public discovery: brand, capabilities and minimum version, with what an older or a foreign
 // server answers; the vetting of update links.
 #include "api/instance.h"
-#include "identite.h"
+#include "socle/identite.h"
 #include "serveur_reponses.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"

@@ -1,7 +1,7 @@
 // The write road: stamps, sent at once or queued, folds into a waiting creation, merges of
 // waiting edits, refusals, and a newer gesture queued while a request is under way.
 #include "api/envoi.h"
-#include "attente.h"
+#include "stockage/attente.h"
 #include "faux_serveur.h"
 #include "soutien/soutien.h"
 

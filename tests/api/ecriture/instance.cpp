@@ -1,16 +1,16 @@
 // The write road and the receipt book against the demo instance: stamped writes sent at once,
 // refusals raised, writes kept with their mirror row marked local when the instance is gone,
 // verdicts on the instance's own conflicts, and receipts numbered offline that it accepts.
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
 #include "api/envoi.h"
-#include "attente.h"
-#include "config.h"
-#include "miroir.h"
-#include "recus.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
+#include "api/recus.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
+#include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Opening a receipt book with the instance: the request, the answers it tolerates, and when the
 // network is asked at all.
 #include "faux_serveur.h"
-#include "recus.h"
+#include "api/recus.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

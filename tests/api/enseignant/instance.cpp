@@ -4,8 +4,8 @@
 // roll call from that day's absences, and the week on a moved clock.
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "config.h"
-#include "erreurs.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 

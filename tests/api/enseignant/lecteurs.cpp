@@ -2,7 +2,7 @@
 // provenance on an injected clock, the account of /moi/, and the records of classes, slots,
 // pupils and roll calls with the answer shapes that cannot be read.
 #include "api/enseignant.h"
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // percent-encoded in paths and queries.
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

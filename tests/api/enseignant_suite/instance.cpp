@@ -6,9 +6,9 @@
 // whole.
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "attente.h"
-#include "config.h"
-#include "erreurs.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 

@@ -3,7 +3,7 @@
 // line sends, the stored form read back), mark tables, the hours recap, and the paths with their
 // identifiers percent-encoded.
 #include "api/enseignant_notes.h"
-#include "erreurs.h"
+#include "socle/erreurs.h"
 
 #include <gtest/gtest.h>
 

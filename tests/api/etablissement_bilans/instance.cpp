@@ -4,15 +4,15 @@
 // or projection at revision 35; nothing computed once the year is closed; the set-up steps and
 // the administration summary, one kept answer per school whatever year is viewed; refusals with
 // their sentence.
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "config.h"
-#include "erreurs.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // before revision 9, reads kept and served offline, refusals that reach the caller though an
 // answer is kept, the sections /moi/ opens per rights, and a past year kept apart.
 #include "api/client.h"
-#include "annees.h"
+#include "api/annees.h"
 #include "api/etablissement.h"
-#include "config.h"
-#include "erreurs.h"
-#include "ressources.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
+#include "catalogue/ressources.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

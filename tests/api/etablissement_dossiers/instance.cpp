@@ -4,11 +4,11 @@
 // each pupil once however often it is posted.
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "cache.h"
-#include "erreurs.h"
+#include "stockage/cache.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // path segment, what is kept for offline and what is never kept.
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "cache.h"
-#include "erreurs.h"
-#include "json.h"
+#include "stockage/cache.h"
+#include "socle/erreurs.h"
+#include "socle/json.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
 

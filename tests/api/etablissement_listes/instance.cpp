@@ -3,15 +3,15 @@
 // server's search and class filter, class labels over the whole scope and within one school, the
 // list missing before revision 11, the head's amounts withheld without the right, absences of a
 // large school and their counts, and notifications the same whatever year is viewed.
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "config.h"
-#include "erreurs.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

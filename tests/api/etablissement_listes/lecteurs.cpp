@@ -4,7 +4,7 @@
 // keeps of a filtered read.
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "api/client.h"
-#include "capacites.h"
-#include "json.h"
-#include "miroir.h"
+#include "api/capacites.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 
 #include <httplib.h>

@@ -1,12 +1,12 @@
 // One whole synchronisation against the demo instance: the queue pushed first, then the snapshot
 // for what was never pulled, then the paged pull; and the runs that stop before the pull.
 #include "appui.h"
-#include "attente.h"
-#include "instantane.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "synchro/instantane.h"
+#include "stockage/miroir.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
+#include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Reading the snapshot stream, message by message, on streams written by hand (a replacement
 // transport serves them): what is a reading failure, when the essential signal fires, the
 // resume point and the query, protected rows, a stop between two messages.
-#include "instantane.h"
-#include "miroir.h"
+#include "synchro/instantane.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
+#include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
 

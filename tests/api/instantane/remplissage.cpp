@@ -2,10 +2,10 @@
 // essential signal once, nothing left for the pull of changes; a stream cut anywhere resumes
 // after its last stored batch, without a row missing or sent twice.
 #include "appui.h"
-#include "instantane.h"
-#include "miroir.h"
+#include "synchro/instantane.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
+#include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // and unchanged by a replay of the same grid.
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "config.h"
-#include "erreurs.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 
 #include "api/client.h"
 #include "api/envoi.h"
-#include "attente.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "socle/valeurs.h"
 
 #include <QStringList>
 

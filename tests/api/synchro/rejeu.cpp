@@ -4,7 +4,7 @@
 // was under way kept for the next replay.
 #include "poste.h"
 
-#include "annees.h"
+#include "api/annees.h"
 #include "soutien/stockage.h"
 
 #include <gtest/gtest.h>

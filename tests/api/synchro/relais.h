@@ -5,8 +5,8 @@
 #pragma once
 
 #include "api/client.h"
-#include "erreurs.h"
-#include "json.h"
+#include "socle/erreurs.h"
+#include "socle/json.h"
 
 #include <QUrl>
 #include <QUrlQuery>

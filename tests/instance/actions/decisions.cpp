@@ -2,9 +2,9 @@
 // not an unknown address), refused without its rights with the sentence the workstation shows,
 // refused when the row's state forbids it, answering the row (the same row again when the
 // decision is replayed), and the lists a list decision makes under the key the catalogue names.
-#include "ressources.h"
+#include "catalogue/ressources.h"
 #include "soutien/instance_demo.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <QDate>
 #include <QString>

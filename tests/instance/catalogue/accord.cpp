@@ -2,12 +2,12 @@
 // referenced list, the same required, read-only and creation-only fields, the same references
 // and choices, the display columns filled the catalogue's way, and a creation without its
 // required fields refused with each field named.
-#include "affichage.h"
-#include "ressources.h"
-#include "schema.h"
+#include "donnees/affichage.h"
+#include "catalogue/ressources.h"
+#include "donnees/schema.h"
 #include "soutien/impression.h"
 #include "soutien/instance_demo.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

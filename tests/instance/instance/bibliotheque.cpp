@@ -1,11 +1,11 @@
 // The parts of the instance, in this process: time-stamps, command line, field rules, the
 // seeded school, and a base reopened or refused.
-#include "erreurs.h"
-#include "options.h"
-#include "regles.h"
+#include "socle/erreurs.h"
+#include "serveur/options.h"
+#include "donnees/regles.h"
 #include "serveur.h"
 #include "soutien/soutien.h"
-#include "temps.h"
+#include "serveur/temps.h"
 
 #include <QFile>
 

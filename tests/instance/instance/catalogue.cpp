@@ -2,8 +2,8 @@
 // workstation draws is served, a creation needs the fields the form requires (and no other),
 // choices accept the form's codes, and each display column the catalogue expects from the
 // server is filled from the same field of the same referenced resource.
-#include "ressources.h"
-#include "schema.h"
+#include "catalogue/ressources.h"
+#include "donnees/schema.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the instance says of itself before any sign-in.
 #include "soutien/instance_demo.h"
 
-#include "schema.h"
+#include "donnees/schema.h"
 
 #include <gtest/gtest.h>
 

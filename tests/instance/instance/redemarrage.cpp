@@ -1,7 +1,7 @@
 // The demo instance stopped and started again: same port, same base, nothing written before the
 // stop lost, the sign-ins of before still good (and a spent refresh token still spent).
 #include "soutien/instance_demo.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // than announced), from any loopback address (127.0.0.x), with answers read within a time limit.
 #pragma once
 
-#include "json.h"
+#include "socle/json.h"
 
 #include <chrono>
 #include <map>

@@ -3,7 +3,7 @@
 // instance's memory as it was; a body is parsed only within bounds of depth and of values, so
 // that no body costs much more memory than its own size.
 #include "brut.h"
-#include "routeur.h"
+#include "serveur/routeur.h"
 #include "soutien/instance_demo.h"
 
 #include <gtest/gtest.h>

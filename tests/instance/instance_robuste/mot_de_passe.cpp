@@ -2,8 +2,8 @@
 // (--mot-de-passe-fichier) or from the environment (MIREVO_DEMO_MOT_DE_PASSE), besides
 // --mot-de-passe; and the deadlines of the connections, as the command line sets them.
 #include "brut.h"
-#include "erreurs.h"
-#include "options.h"
+#include "socle/erreurs.h"
+#include "serveur/options.h"
 #include "soutien/soutien.h"
 
 #include <QProcess>

@@ -2,8 +2,8 @@
 // quarter of an hour, the delays that double up to their cap, a success that clears, a memory
 // that stays bounded under a flood of names; and the log of a refresh token used again, which
 // names the account and never a token.
-#include "tentatives.h"
-#include "acces.h"
+#include "serveur/tentatives.h"
+#include "serveur/acces.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

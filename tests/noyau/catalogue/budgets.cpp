@@ -1,5 +1,5 @@
 // The consumed amount and rate of budgets and budget shares, summed from the mirror's expenses.
-#include "ressources.h"
+#include "catalogue/ressources.h"
 
 #include "soutien/impression.h"
 
@@ -7,7 +7,7 @@
 
 #include <QHash>
 
-#include "miroir.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 
 using namespace ressources;

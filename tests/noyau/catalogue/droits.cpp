@@ -1,6 +1,6 @@
 // The catalogue against the tables it is typed from: order, titles, rail groups, icons, rights,
 // the lowest writing revision and the required fields of every entry.
-#include "ressources.h"
+#include "catalogue/ressources.h"
 
 #include "soutien/impression.h"
 

@@ -1,5 +1,5 @@
 // The overview charts each resource declares, and which grouping of the table shows them.
-#include "ressources.h"
+#include "catalogue/ressources.h"
 
 #include "soutien/impression.h"
 

@@ -1,8 +1,8 @@
 // The rules the catalogue carries: rights, writing revision, what a person sees, school-year
 // defaults, proposed choices, required fields and display columns.
-#include "monnaie.h"
-#include "ressources.h"
-#include "valeurs.h"
+#include "socle/monnaie.h"
+#include "catalogue/ressources.h"
+#include "socle/valeurs.h"
 
 #include "soutien/impression.h"
 

@@ -1,5 +1,5 @@
 // The whole catalogue checked against itself: names, references, column keys, gestures, rights.
-#include "ressources.h"
+#include "catalogue/ressources.h"
 
 #include "soutien/impression.h"
 

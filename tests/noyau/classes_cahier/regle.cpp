@@ -1,6 +1,6 @@
 // The text book of a class from mirror rows: which sessions count (the class, the exact state
 // "valide"), how a row reads (hour as written, free chapter, empty values), and the order.
-#include "cahier.h"
+#include "regles/cahier.h"
 
 #include "soutien/lignes.h"
 

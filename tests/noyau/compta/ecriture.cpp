@@ -1,4 +1,4 @@
-#include "ecriture.h"
+#include "regles/ecriture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grand_livre.h"
+#include "regles/grand_livre.h"
 
 #include <gtest/gtest.h>
 

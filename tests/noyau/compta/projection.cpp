@@ -1,4 +1,4 @@
-#include "projection.h"
+#include "regles/projection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The school years that can be viewed, the default one, and what the viewed year changes in
 // reads, requests, charts and writes.
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "miroir.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

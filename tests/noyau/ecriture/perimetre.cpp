@@ -1,8 +1,8 @@
 // What a screen asks for, and the decision to reload only when that changed.
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "erreurs.h"
-#include "perimetre.h"
+#include "socle/erreurs.h"
+#include "synchro/perimetre.h"
 
 #include <gtest/gtest.h>
 

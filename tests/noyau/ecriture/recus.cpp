@@ -1,8 +1,8 @@
 // The receipt book on this workstation: numbers, storage rules, the take-over of a book left in
 // the configuration, and a counter that two threads share and that a restart never sets back.
-#include "attente.h"
-#include "config.h"
-#include "recus.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
+#include "api/recus.h"
 #include "soutien/enfant.h"
 #include "soutien/soutien.h"
 

@@ -1,6 +1,6 @@
 // The verdicts on a replayed write, the proof that a refused edit had gone through, and the
 // sentence of a synchronisation report.
-#include "synchro.h"
+#include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
 

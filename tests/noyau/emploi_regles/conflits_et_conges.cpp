@@ -1,5 +1,5 @@
-#include "conges.h"
-#include "occurrences.h"
+#include "regles/conges.h"
+#include "regles/occurrences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "occurrences.h"
+#include "regles/occurrences.h"
 
 #include <gtest/gtest.h>
 

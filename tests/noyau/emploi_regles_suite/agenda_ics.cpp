@@ -1,4 +1,4 @@
-#include "agenda_ics.h"
+#include "regles/agenda_ics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "equipe.h"
-#include "terrain.h"
+#include "regles/equipe.h"
+#include "regles/terrain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The fault sentence, the fault hooks on every kind of thread, and the crash dump.
-#include "journal.h"
+#include "stockage/journal.h"
 
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/enfant.h"
 #include "soutien/soutien.h"
 

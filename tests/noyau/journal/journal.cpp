@@ -1,7 +1,7 @@
 // The log file: its place and modes, line format, levels, rotation and the masking of secrets.
-#include "journal.h"
+#include "stockage/journal.h"
 
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/soutien.h"
 
 #include <QDateTime>

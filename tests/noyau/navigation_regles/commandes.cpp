@@ -1,7 +1,7 @@
 // The palette's commands: reading a term, matching and ranking, the command list in reading
 // order, the suggestions before anything is typed, the commands of some kinds, and the screen
 // that details a figure.
-#include "commandes.h"
+#include "catalogue/commandes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The left column: its tables, the pruning of duplicates and sub-pages, the entries drawn from the
 // navigation or the fallback, the added entries, the grouping into rail groups and sections, and
 // the links of notifications.
-#include "menu.h"
+#include "catalogue/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The one shortcut table: its rows and groups, the pairs the workspace binds, the help's groups,
 // and the key a command shows.
-#include "raccourcis.h"
+#include "socle/raccourcis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The search across the school, on both roads: over a function that lists rows, and over the
 // mirror's tables where SQLite folds and tests the values. Every rule is checked on both, and the
 // two are compared on a generated school.
-#include "recherche.h"
-#include "base.h"
-#include "erreurs.h"
-#include "miroir.h"
+#include "stockage/recherche.h"
+#include "stockage/base.h"
+#include "socle/erreurs.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "series.h"
+#include "regles/series.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "monnaie.h"
-#include "series.h"
+#include "socle/monnaie.h"
+#include "regles/series.h"
 
 #include <gtest/gtest.h>
 

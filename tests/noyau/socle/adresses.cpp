@@ -1,5 +1,5 @@
-#include "config.h"
-#include "url.h"
+#include "stockage/config.h"
+#include "socle/url.h"
 
 #include <gtest/gtest.h>
 

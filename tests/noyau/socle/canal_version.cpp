@@ -1,6 +1,6 @@
-#include "canal.h"
+#include "socle/canal.h"
 #include "soutien/soutien.h"
-#include "version.h"
+#include "socle/version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "config.h"
-#include "erreurs.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

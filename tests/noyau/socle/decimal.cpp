@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "socle/decimal.h"
 
 #include <gtest/gtest.h>
 

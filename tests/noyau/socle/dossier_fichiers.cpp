@@ -1,6 +1,6 @@
-#include "config.h"
-#include "erreurs.h"
-#include "identite.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
+#include "socle/identite.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "erreurs.h"
-#include "json.h"
-#include "valeurs.h"
+#include "socle/erreurs.h"
+#include "socle/json.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "texte.h"
+#include "socle/texte.h"
 
 #include <gtest/gtest.h>
 

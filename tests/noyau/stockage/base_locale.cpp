@@ -1,7 +1,7 @@
 // The local base file: settings of every connection, one check per path and run, the damaged
 // file set aside and the queue, the refusals and the receipt book salvaged from it.
-#include "attente.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
 

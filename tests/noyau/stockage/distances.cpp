@@ -1,8 +1,8 @@
 // Distances by hand and by SpatiaLite, and the position column of the mirror with and without
 // the extension.
-#include "attente.h"
-#include "geo.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/geo.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
 

@@ -1,6 +1,6 @@
 // The write queue and its refusals: replay order, replacement by identifier within one account,
 // counts, refusals, erasing and moving an account.
-#include "attente.h"
+#include "stockage/attente.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
 

@@ -1,6 +1,6 @@
 // Mirror tables and row writes: the table of a resource and its indexes, upsert, local change,
 // removal, purge after a complete pull, transaction blocks, name guards and read-back.
-#include "miroir.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
 

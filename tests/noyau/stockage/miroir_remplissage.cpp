@@ -2,7 +2,7 @@
 // written twice is still stored once, a purge of the fill's own rows removes nothing, another
 // connection writing meanwhile builds the indexes first, and a fill cut short by a crash leaves
 // a table whose indexes the next user builds, keeping of a row stored twice the last one.
-#include "miroir.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
 

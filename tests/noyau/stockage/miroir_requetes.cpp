@@ -1,6 +1,6 @@
 // Mirror queries: school, year and JSON-key filters, order and cap, counts and sums, and the
 // projection of pupils onto the viewed year.
-#include "miroir.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

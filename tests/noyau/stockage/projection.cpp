@@ -1,5 +1,5 @@
 // Projection of a row onto a school year or a class, and the school of a row.
-#include "miroir.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The read cache: one account at a time, dated entries read back offline with their age in
 // words, and a damaged file read as empty and rewritten whole.
-#include "cache.h"
+#include "stockage/cache.h"
 #include "soutien/soutien.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The account partition of the mirror: erasing one account, moving the older key once.
-#include "attente.h"
-#include "cache.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
 

@@ -1,6 +1,6 @@
 // Bookkeeping of the mirror: pull time-stamps, resumable pulls, the snapshot's resume point, the
 // API revision of the rows and the stored profile, each per account.
-#include "miroir.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
 

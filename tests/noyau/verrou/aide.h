@@ -2,7 +2,7 @@
 // readers of the file as it stands on disk.
 #pragma once
 
-#include "json.h"
+#include "socle/json.h"
 #include "soutien/soutien.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
 #include "soutien/soutien.h"
-#include "verrou.h"
+#include "stockage/verrou.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "aide.h"
-#include "erreurs.h"
-#include "valeurs.h"
-#include "verrou.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
+#include "stockage/verrou.h"
 
 using namespace aide_verrou;
 

@@ -1,6 +1,6 @@
 #include "aide.h"
-#include "erreurs.h"
-#include "verrou.h"
+#include "socle/erreurs.h"
+#include "stockage/verrou.h"
 
 #include <QDir>
 #include <QRegularExpression>

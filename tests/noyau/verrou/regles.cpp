@@ -1,4 +1,4 @@
-#include "verrou.h"
+#include "stockage/verrou.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // removal and purge is seen by the very next search, and nothing else is made again for it; a base
 // whose texts are missing (an older base) or stale (a writer that keeps no texts, texts of another
 // form) gives the results of a base whose texts were all made afresh.
-#include "base.h"
-#include "miroir.h"
-#include "recherche.h"
+#include "stockage/base.h"
+#include "stockage/miroir.h"
+#include "stockage/recherche.h"
 #include "soutien/soutien.h"
-#include "texte.h"
-#include "valeurs.h"
+#include "socle/texte.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The home screen: the teacher's day in the server's order, the figures of a person who does not
 // teach counted in the local copy by rights, the greeting offline, and the card shown when no
 // block has anything to say.
-#include "ui/accueil.h"
+#include "ui/enseignant/accueil.h"
 
 #include "api/client.h"
 #include "api/instance.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
-#include "miroir.h"
-#include "monnaie.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
+#include "socle/monnaie.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
-#include "ui/espace.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>

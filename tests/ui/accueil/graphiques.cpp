@@ -1,9 +1,9 @@
 // The home screen's bar charts as they are drawn: the value axis in French number writing, scaled
 // to thousands or millions with its title saying so, and the category labels never cut: one in
 // as many as the room needs, counted from the last one, all of them again when the view widens.
-#include "series.h"
-#include "ui/graphiques.h"
-#include "ui/theme.h"
+#include "regles/series.h"
+#include "ui/kit/graphiques.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>

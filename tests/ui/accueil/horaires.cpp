@@ -1,14 +1,14 @@
 // The week timetable screen: the grid grouped by day in the server's order, Monday to Saturday
 // always, today's column chosen, and its reads online, from the read cache, and with nothing kept.
-#include "ui/horaires.h"
+#include "ui/enseignant/horaires.h"
 
 #include "api/client.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

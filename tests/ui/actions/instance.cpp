@@ -7,12 +7,12 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "attente.h"
+#include "stockage/attente.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/formulaire.h"
-#include "ui/modale.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/modale.h"
+#include "socle/valeurs.h"
 
 #include <QDate>
 #include <QDialog>

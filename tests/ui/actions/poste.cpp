@@ -4,9 +4,9 @@
 // its filter on a numeric parent key.
 #include "ui/enregistrement/poste.h"
 
-#include "ressources.h"
-#include "ui/modale.h"
-#include "valeurs.h"
+#include "catalogue/ressources.h"
+#include "ui/kit/modale.h"
+#include "socle/valeurs.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -2,11 +2,11 @@
 // the workstation's zone, a paint into an image (which rebuilds `blocs`) or into a recorder.
 #pragma once
 
-#include "json.h"
+#include "socle/json.h"
 #include "soutien/soutien.h"
-#include "ui/calendrier.h"
+#include "ui/enseignant/calendrier.h"
 #include "ui/kit/enregistreur.h"
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <QDateTime>
 #include <QImage>

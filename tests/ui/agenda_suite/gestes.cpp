@@ -2,7 +2,7 @@
 // single click on a dated lesson waits out the double-click delay, a double click opens or
 // creates, and the menu offers what fits the point under the mouse.
 #include "ui/agenda/outils.h"
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // rows written straight into the mirror, and chart series registered for the time of a test.
 #pragma once
 
-#include "json.h"
-#include "miroir.h"
-#include "ressources.h"
-#include "series.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
+#include "regles/series.h"
 #include "soutien/soutien.h"
-#include "ui/ressource.h"
+#include "ui/ressource/ressource.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include "banc.h"
 
 #include "api/client.h"
-#include "enceintes.h"
-#include "geo.h"
+#include "regles/enceintes.h"
+#include "stockage/geo.h"
 
 #include <QLineEdit>
 #include <QPushButton>

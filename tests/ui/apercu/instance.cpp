@@ -5,8 +5,8 @@
 
 #include "api/client.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "socle/valeurs.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

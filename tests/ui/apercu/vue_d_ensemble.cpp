@@ -4,8 +4,8 @@
 // per load, and the open or closed overview remembered per resource.
 #include "banc.h"
 
-#include "ui/graphiques.h"
-#include "ui/widgets.h"
+#include "ui/kit/graphiques.h"
+#include "ui/kit/widgets.h"
 
 #include <QBarSet>
 #include <QChart>

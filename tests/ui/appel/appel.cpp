@@ -2,24 +2,24 @@
 // a close sent online and kept offline under one operation per class and day, the class rebuilt
 // from the mirror, a closed year, and the answers the instance does not give (a refusal with its
 // detail, an accepted close answered without the roll call).
-#include "ui/appel.h"
+#include "ui/enseignant/appel.h"
 
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "attente.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
-#include "synchro.h"
-#include "ui/selecteur.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QComboBox>

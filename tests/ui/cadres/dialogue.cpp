@@ -1,7 +1,7 @@
 // The dialog frame: fitting on a given area, the frame's parts, footer buttons and messages.
 #include "soutien/impression.h"
-#include "ui/modale.h"
-#include "ui/widgets.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

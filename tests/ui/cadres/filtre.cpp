@@ -1,6 +1,6 @@
 // The column filter: order of the values, search, ticks, what "Appliquer" reports, and a column
 // with more values than the list shows.
-#include "ui/filtre.h"
+#include "ui/ressource/filtre.h"
 #include "soutien/impression.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The in-place page: finishing once, the keys it answers, its breadcrumb label, where it opens;
 // and the blocking confirmation, answered through the seam.
 #include "soutien/impression.h"
-#include "ui/modale.h"
+#include "ui/kit/modale.h"
 
 #include <gtest/gtest.h>
 

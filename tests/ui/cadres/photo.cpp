@@ -1,10 +1,10 @@
 // The photo field: the size cap, what is taken, what is refused, a stored photo, the dialog.
-#include "ui/photo.h"
-#include "erreurs.h"
-#include "journal.h"
+#include "ui/kit/photo.h"
+#include "socle/erreurs.h"
+#include "stockage/journal.h"
 #include "soutien/impression.h"
 #include "soutien/soutien.h"
-#include "ui/modale.h"
+#include "ui/kit/modale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The searchable selector: folded multi-word matching, the keys of its open list and of its
 // closed field, the size and place of the list.
-#include "ui/selecteur.h"
+#include "ui/kit/selecteur.h"
 #include "soutien/impression.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "api/client.h"
-#include "attente.h"
-#include "miroir.h"
-#include "occurrences.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "regles/occurrences.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/changement.h"
-#include "valeurs.h"
+#include "ui/enseignant/changement.h"
+#include "socle/valeurs.h"
 
 #include <QDate>
 #include <QPointer>

@@ -3,8 +3,8 @@
 // folds into waiting writes, refusals, and how the instance takes the rows the page writes.
 #include "banc.h"
 
-#include "erreurs.h"
-#include "ui/creneau.h"
+#include "socle/erreurs.h"
+#include "ui/ressource/creneau.h"
 
 #include <QRegularExpression>
 

@@ -3,13 +3,13 @@
 // prefilled values, one change page at a time, and the hand-over from the page to the slot form.
 #include "banc.h"
 
-#include "ressources.h"
+#include "catalogue/ressources.h"
 #include "ui/agenda/outils.h"
-#include "ui/creneau.h"
-#include "ui/emploi.h"
-#include "ui/formulaire.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/ressource/creneau.h"
+#include "ui/enseignant/emploi.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <QPushButton>
 

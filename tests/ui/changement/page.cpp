@@ -3,9 +3,9 @@
 // field builders.
 #include "banc.h"
 
-#include "ui/creneau.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/ressource/creneau.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -4,8 +4,8 @@
 // teacher), the label under the preview and what the preview draws.
 #include "banc.h"
 
-#include "ui/creneau.h"
-#include "ui/selecteur.h"
+#include "ui/ressource/creneau.h"
+#include "ui/kit/selecteur.h"
 
 #include <QComboBox>
 #include <QDateEdit>

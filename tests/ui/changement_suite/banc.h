@@ -5,14 +5,14 @@
 #pragma once
 
 #include "api/client.h"
-#include "attente.h"
-#include "miroir.h"
-#include "occurrences.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "regles/occurrences.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/changement.h"
+#include "ui/enseignant/changement.h"
 #include "ui/changement/banc.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <QDate>
 #include <QDateEdit>

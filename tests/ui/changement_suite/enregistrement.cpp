@@ -6,12 +6,12 @@
 #include "banc.h"
 
 #include "ui/agenda/outils.h"
-#include "ui/calendrier.h"
-#include "ui/creneau.h"
-#include "ui/emploi.h"
+#include "ui/enseignant/calendrier.h"
+#include "ui/ressource/creneau.h"
+#include "ui/enseignant/emploi.h"
 #include "ui/kit/enregistreur.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <QDateEdit>
 #include <QLabel>

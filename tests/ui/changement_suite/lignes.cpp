@@ -2,7 +2,7 @@
 // it writes none; the group shared by the two rows of a gesture, new at each call.
 #include "banc.h"
 
-#include "ui/selecteur.h"
+#include "ui/kit/selecteur.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 // the lessons offered for a swap, the defaults of an added lesson and the from-this-week panel.
 #include "banc.h"
 
-#include "ui/creneau.h"
-#include "ui/espace.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/ressource/creneau.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,16 +2,16 @@
 // opening a session (double click, Return), the right-click menu, and the exports (the format
 // from the filter and the name, the CSV bytes, a PDF QtPdf reads, a folder that cannot be written,
 // and the file the extension leads to, replaced only when the person says so).
-#include "ui/cahier.h"
+#include "ui/enseignant/cahier.h"
 
 #include "api/client.h"
-#include "capacites.h"
-#include "miroir.h"
+#include "api/capacites.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
-#include "ui/export.h"
-#include "ui/modale.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/kit/export.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,19 +2,19 @@
 // summary, a class over several pages, a class read offline with nothing kept), and over a server
 // in memory for the answers the instance never gives (a teacher without class, subjects listed
 // twice, a class announcing more pupils than it lists, a refusal).
-#include "ui/classes.h"
+#include "ui/enseignant/classes.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
-#include "erreurs.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/espace.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -2,23 +2,23 @@
 // chapters of the syllabus or typed, all before its today), the validation and the rejection of a
 // session by the school office, and, in a workspace signed in as the head of school over a mirror
 // pulled from the instance, a session of the text book opened in the screen of the sessions.
-#include "ui/cahier.h"
+#include "ui/enseignant/cahier.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "api/instance.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
-#include "miroir.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "reglages.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/espace.h"
-#include "ui/ressource.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/cadre/espace.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QTableWidget>

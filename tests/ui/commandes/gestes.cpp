@@ -2,7 +2,7 @@
 // never past a hidden or disabled one; and the page keys Esc, Ctrl+F, Ctrl+S, Ctrl+PgDown.
 #include "banc.h"
 
-#include "ui/modale.h"
+#include "ui/kit/modale.h"
 
 #include <QLineEdit>
 #include <QPushButton>

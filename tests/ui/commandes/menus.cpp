@@ -2,7 +2,7 @@
 // order, the separators between sections, and the keys written only where they act the same.
 #include "banc.h"
 
-#include "ui/repartiteur.h"
+#include "ui/cadre/repartiteur.h"
 
 #include <QAction>
 #include <QListWidget>

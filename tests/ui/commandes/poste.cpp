@@ -3,9 +3,9 @@
 // own decision.
 #include "banc.h"
 
-#include "annees.h"
-#include "ui/modale.h"
-#include "ui/theme.h"
+#include "api/annees.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/theme.h"
 
 #include <QDialog>
 #include <QLabel>

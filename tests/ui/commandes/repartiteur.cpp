@@ -2,7 +2,7 @@
 // and their refusals, and the words handed whole to the screen in view.
 #include "banc.h"
 
-#include "ui/formulaire.h"
+#include "ui/ressource/formulaire.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // screen, and Delete and Escape left to the field that has the keyboard.
 #include "banc.h"
 
-#include "raccourcis.h"
-#include "ui/formulaire.h"
-#include "ui/modale.h"
-#include "ui/repartiteur.h"
+#include "socle/raccourcis.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/modale.h"
+#include "ui/cadre/repartiteur.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

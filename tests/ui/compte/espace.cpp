@@ -1,11 +1,11 @@
 // The first-load decision (the row shape the mirror was pulled in against the instance's
 // revision) and the switch of light and dark modes over the open workspace.
-#include "config.h"
-#include "json.h"
-#include "miroir.h"
+#include "stockage/config.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 #include "soutien_compte.h"
-#include "ui/chargement.h"
-#include "ui/theme.h"
+#include "ui/cadre/chargement.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The sealed refresh token, the unlock-code follow-up after a sign-in, the offline opening, the
 // lock, and the loss of the session, against the demo instance.
-#include "attente.h"
-#include "json.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 #include "soutien_compte.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
-#include "verrou.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
+#include "stockage/verrou.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

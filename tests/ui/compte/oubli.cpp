@@ -1,15 +1,15 @@
 // Logout and change of school: one erasure of everything kept for the account and nothing of
 // another one; the warning before waiting writes are lost, and the unlock code asked first when
 // the account's workspace is locked behind the sign-in screen; a thread that outlived its stop.
-#include "attente.h"
-#include "cache.h"
-#include "json.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 #include "soutien_compte.h"
-#include "ui/chargement.h"
-#include "ui/modale.h"
-#include "ui/rattachement.h"
-#include "verrou.h"
+#include "ui/cadre/chargement.h"
+#include "ui/kit/modale.h"
+#include "ui/cadre/rattachement.h"
+#include "stockage/verrou.h"
 
 #include <QDir>
 #include <QDialog>

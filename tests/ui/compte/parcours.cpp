@@ -3,14 +3,14 @@
 // says offline, lock and unlock with the code, a write is queued; the instance starts again on the
 // same port and base, and the workspace synchronises again (the write reaches the server). With MIREVO_CAPTURE_ESPACE set, the window is
 // saved there as a picture right after the first download.
-#include "attente.h"
-#include "json.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 #include "soutien_compte.h"
-#include "ui/chargement.h"
-#include "ui/rattachement.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/rattachement.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPixmap>

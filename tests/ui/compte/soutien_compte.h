@@ -5,16 +5,16 @@
 
 #include "api/client.h"
 #include "api/trousseau.h"
-#include "config.h"
-#include "miroir.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
-#include "ui/chargement.h"
-#include "ui/connexion.h"
-#include "ui/espace.h"
-#include "ui/fenetre.h"
-#include "ui/verrou.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/connexion.h"
+#include "ui/cadre/espace.h"
+#include "ui/cadre/fenetre.h"
+#include "ui/cadre/verrou.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,13 +1,13 @@
 // The council against the demo instance: three lines kept offline as three edits, a correction
 // that stays one edit, nothing to save twice, and online one line of three refused because it
 // changed on the server meanwhile, the two others written with their retained words.
-#include "ui/conseil.h"
+#include "ui/ressource/conseil.h"
 
 #include "api/client.h"
-#include "attente.h"
+#include "stockage/attente.h"
 #include "soutien/instance_demo.h"
 #include "ui/enregistrement/poste.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QTableWidget>

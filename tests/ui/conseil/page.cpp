@@ -1,9 +1,9 @@
 // The council page on a mirror fixture: the choices by folded label, the lines in rank order,
 // the state line, read-only rules, saving offline and online line by line, the typed words kept
 // on a refused line, and the question before closing over unsaved lines.
-#include "ui/conseil.h"
+#include "ui/ressource/conseil.h"
 #include "ui/enregistrement/poste.h"
-#include "ui/modale.h"
+#include "ui/kit/modale.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,11 +1,11 @@
 // The flexible timetable's vocabulary (the long date, the time and date fields' conversions, the
 // label tables) and the occupancy preview: tracks from lessons, hour range and height, geometry
 // of the columns, blocks and the proposed frame, and what the painter puts on screen.
-#include "ui/creneau.h"
+#include "ui/ressource/creneau.h"
 
 #include "soutien/lignes.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <QFrame>
 #include <QImage>

@@ -2,12 +2,12 @@
 // (class, teacher, room, validity, the slot being edited, end before start), the refusal to send
 // while something overlaps, the refresh on the fields that matter only, and the shared lesson of
 // an edited slot that may keep its room.
-#include "ui/creneau.h"
+#include "ui/ressource/creneau.h"
 
-#include "miroir.h"
-#include "ressources.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
 #include "soutien/soutien.h"
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,19 +2,19 @@
 // the screen opens the slot form; a clash the form could not see (a slot written meanwhile by
 // another client) is refused by the instance in the rule's own words, shown in the form's banner,
 // the form staying open; and the instance refuses a clashing write field by field.
-#include "ui/creneau.h"
+#include "ui/ressource/creneau.h"
 
 #include "api/client.h"
-#include "attente.h"
-#include "capacites.h"
-#include "miroir.h"
-#include "occurrences.h"
-#include "ressources.h"
+#include "stockage/attente.h"
+#include "api/capacites.h"
+#include "stockage/miroir.h"
+#include "regles/occurrences.h"
+#include "catalogue/ressources.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/ressource.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The timetable screen on a mirror of its own: a school of three classes in two levels, two
 // teachers, the twelve weekly slots of 6e A and a few of 6e B, dated changes and a holiday of
 // the lower-school cycle, seen on the week of Wednesday, December 16, 2026.
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
 #include "ui/agenda/outils.h"
-#include "ui/emploi.h"
+#include "ui/enseignant/emploi.h"
 #include "ui/ressource/banc.h"
-#include "ui/selecteur.h"
+#include "ui/kit/selecteur.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The workspace opens the timetable screen for "Emploi du temps" when the instance serves the
 // weekly slots (its placeholder otherwise), and opens it on a class through its class chooser.
-#include "ui/emploi.h"
+#include "ui/enseignant/emploi.h"
 #include "ui/navigation/banc.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

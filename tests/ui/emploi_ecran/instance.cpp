@@ -1,14 +1,14 @@
 // The timetable screen over a mirror pulled from mirevo-instance as the head of the demo school
 // sees it: the choosers list the instance's classes and teachers, the first class is viewed, its
 // weekly slots are unfolded on the week and the subtitle counts them.
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/emploi.h"
+#include "synchro/synchro.h"
+#include "ui/enseignant/emploi.h"
 #include "ui/ressource/banc.h"
-#include "ui/selecteur.h"
-#include "valeurs.h"
+#include "ui/kit/selecteur.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

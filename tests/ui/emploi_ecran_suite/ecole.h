@@ -6,9 +6,9 @@
 
 #include "api/client.h"
 #include "ui/agenda/outils.h"
-#include "ui/emploi.h"
+#include "ui/enseignant/emploi.h"
 #include "ui/ressource/banc.h"
-#include "ui/selecteur.h"
+#include "ui/kit/selecteur.h"
 
 #include <gtest/gtest.h>
 

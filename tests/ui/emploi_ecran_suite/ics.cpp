@@ -2,10 +2,10 @@
 // it is written to and the banner's words, without any network.
 #include "ecole.h"
 
-#include "cache.h"
-#include "ui/export.h"
-#include "ui/modale.h"
-#include "ui/widgets.h"
+#include "stockage/cache.h"
+#include "ui/kit/export.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // class from it.
 #include "ecole.h"
 
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 

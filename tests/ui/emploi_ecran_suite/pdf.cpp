@@ -1,18 +1,18 @@
 // The PDF of the view against mirevo-instance: its address, the viewer online, the kept copy
 // offline, the sentence for a document never fetched, a refusal, and copies kept apart per
 // school for views of equal title.
-#include "annees.h"
-#include "config.h"
+#include "api/annees.h"
+#include "stockage/config.h"
 #include "api/client.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/emploi.h"
-#include "ui/espace.h"
+#include "synchro/synchro.h"
+#include "ui/enseignant/emploi.h"
+#include "ui/cadre/espace.h"
 #include "ui/ressource/banc.h"
-#include "ui/selecteur.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The establishment screens' display functions: amounts grouped by plain spaces, short French
 // dates from the ISO forms read by hand, and the small code tables.
-#include "ui/etablissement.h"
+#include "ui/etablissement/etablissement.h"
 
 #include <gtest/gtest.h>
 

@@ -4,22 +4,22 @@
 // command left to the workspace without mirror or selection, and the workspace that builds no
 // receipts screen for an account without that section. With MIREVO_CAPTURE_ENCAISSEMENTS set, a
 // picture of the screen on the demo school goes there.
-#include "ui/etablissement.h"
-#include "ui/impayes.h"
+#include "ui/etablissement/etablissement.h"
+#include "ui/etablissement/impayes.h"
 
 #include "api/client.h"
 #include "api/instance.h"
-#include "cache.h"
-#include "capacites.h"
-#include "miroir.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/document.h"
-#include "ui/espace.h"
-#include "ui/tableau.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/kit/document.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,11 +1,11 @@
 // The list skeleton on a small test screen whose rows are texts: the search bar only with a field
 // or a filter, one request per pause in typing, the count phrase, the double-click towards the
 // workspace, the right-click menu, and a failed load that keeps what was shown.
-#include "ui/etablissement.h"
+#include "ui/etablissement/etablissement.h"
 
 #include "api/client.h"
-#include "erreurs.h"
-#include "ui/widgets.h"
+#include "socle/erreurs.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,15 +8,15 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "attente.h"
-#include "recus.h"
+#include "stockage/attente.h"
+#include "api/recus.h"
 #include "reglages.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/formulaire.h"
-#include "ui/modale.h"
-#include "ui/theme.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/theme.h"
+#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -5,9 +5,9 @@
 // asks for during a write.
 #include "poste.h"
 
-#include "recus.h"
-#include "ui/modale.h"
-#include "valeurs.h"
+#include "api/recus.h"
+#include "ui/kit/modale.h"
+#include "socle/valeurs.h"
 
 #include <QDialog>
 #include <QRegularExpression>

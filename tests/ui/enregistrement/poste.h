@@ -4,9 +4,9 @@
 #pragma once
 
 #include "api/client.h"
-#include "attente.h"
-#include "erreurs.h"
-#include "ui/formulaire.h"
+#include "stockage/attente.h"
+#include "socle/erreurs.h"
+#include "ui/ressource/formulaire.h"
 #include "ui/ressource/banc.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The workspace's breadcrumb path: the labels of a menu code, the path read from the history,
 // and the mouse's side buttons.
-#include "ui/espace.h"
-#include "ui/modale.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/modale.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

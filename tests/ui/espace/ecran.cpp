@@ -1,12 +1,12 @@
 // The screen base: what a load says when it fails, what it remembers, the slow-load line, and
 // the one catch-up load after a change of what the screen asks for.
-#include "ui/ecran.h"
+#include "ui/kit/ecran.h"
 
 #include "api/client.h"
-#include "capacites.h"
-#include "erreurs.h"
+#include "api/capacites.h"
+#include "socle/erreurs.h"
 #include "soutien/soutien.h"
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // The breadcrumb bar and the screen stack: the path's widgets, the arrows, a link whose click
 // redraws the bar, and the floating button's place.
-#include "ui/espace.h"
-#include "ui/modale.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/modale.h"
 
 #include <QCoreApplication>
 #include <QLabel>

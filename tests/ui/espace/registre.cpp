@@ -1,14 +1,14 @@
 // The registry of menu screens, its merge rule, the placeholder of a screen not built yet, and
 // the gesture tables.
-#include "ui/espace.h"
-#include "ui/etablissement.h"
+#include "ui/cadre/espace.h"
+#include "ui/etablissement/etablissement.h"
 
 #include "api/client.h"
-#include "capacites.h"
+#include "api/capacites.h"
 
 #include <QLabel>
 #include <QSet>
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 #include <gtest/gtest.h>
 
 #include <memory>

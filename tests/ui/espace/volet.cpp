@@ -1,5 +1,5 @@
 // The context panel: its rows (section titles and entries), what it emits, and what it never does.
-#include "ui/espace.h"
+#include "ui/cadre/espace.h"
 
 #include <QLabel>
 #include <QListWidget>

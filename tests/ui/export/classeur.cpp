@@ -1,6 +1,6 @@
 // The xlsx writer: cells, worksheet and package, and a workbook export read back.
-#include "tableur.h"
-#include "ui/export.h"
+#include "regles/tableur.h"
+#include "ui/kit/export.h"
 
 #include "lecteur.h"
 #include "soutien/soutien.h"

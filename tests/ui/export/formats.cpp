@@ -1,7 +1,7 @@
 // The workbook, YAML and PDF exports read back by independent readers: the OpenDocument file by
 // the test reader, the Excel 97-2003 file by FreeXL, the YAML by yaml-cpp, the PDF by QtPdf.
-#include "tableur.h"
-#include "ui/export.h"
+#include "regles/tableur.h"
+#include "ui/kit/export.h"
 
 #include "lecteur.h"
 #include "soutien/soutien.h"

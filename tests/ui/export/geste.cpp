@@ -1,14 +1,14 @@
 // The export gesture of a screen: the save dialog answered through the modal seam, the format
 // chosen from the filter and the name, the extension given, and the banner's sentence.
-#include "ui/export.h"
+#include "ui/kit/export.h"
 
 #include "api/client.h"
-#include "capacites.h"
+#include "api/capacites.h"
 #include "lecteur.h"
 #include "soutien/soutien.h"
-#include "ui/ecran.h"
-#include "ui/modale.h"
-#include "ui/widgets.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

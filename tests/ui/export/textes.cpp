@@ -1,8 +1,8 @@
 // The delimited and JSON exports: the number test, the safe-cell rule, the CSV and TSV bytes,
 // the JSON order, the web page escaping, and a file that cannot be written.
-#include "ui/export.h"
+#include "ui/kit/export.h"
 
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>

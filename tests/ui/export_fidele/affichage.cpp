@@ -3,9 +3,9 @@
 // they are everywhere else, the text too long for a workbook cell cut the same way in the three
 // workbooks and said in the closing sentence, numbers that TSV and YAML readers read as numbers,
 // and the displayed texts (a date-time with its time) kept.
-#include "json.h"
-#include "tableur.h"
-#include "ui/export.h"
+#include "socle/json.h"
+#include "regles/tableur.h"
+#include "ui/kit/export.h"
 
 #include "soutien/soutien.h"
 #include "ui/export/lecteur.h"

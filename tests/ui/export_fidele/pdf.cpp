@@ -2,8 +2,8 @@
 // page, every row once and whole, a row taller than a page carried over the next ones; and the PDF
 // laid out beside the window under the veil, whose "Annuler" stops a table of 20,000 rows and
 // leaves no file.
-#include "ui/export.h"
-#include "ui/occupation.h"
+#include "ui/kit/export.h"
+#include "ui/kit/occupation.h"
 
 #include "soutien/soutien.h"
 #include "ui/occupation/fenetre_d_essai.h"

@@ -1,18 +1,18 @@
 // The main window against the demo instance on loopback: the first screen of a fresh folder,
 // the attachment and what it keeps, the sign-in's refusals, the update gate, the offline opening
 // by the unlock code, and the window's own settings.
-#include "config.h"
-#include "json.h"
-#include "miroir.h"
-#include "monnaie.h"
+#include "stockage/config.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
+#include "socle/monnaie.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/connexion.h"
-#include "ui/fenetre.h"
-#include "ui/rattachement.h"
-#include "ui/verrou.h"
-#include "ui/widgets.h"
-#include "verrou.h"
+#include "ui/cadre/connexion.h"
+#include "ui/cadre/fenetre.h"
+#include "ui/cadre/rattachement.h"
+#include "ui/cadre/verrou.h"
+#include "ui/kit/widgets.h"
+#include "stockage/verrou.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The process-wide currency and payment modes.
-#include "monnaie.h"
+#include "socle/monnaie.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // requests: the whole road to the opened account, a refusal in the browser, and the cancel of
 // the wait under the veil (its button, Escape, a close of the window).
 #include "api/trousseau.h"
-#include "config.h"
-#include "json.h"
+#include "stockage/config.h"
+#include "socle/json.h"
 #include "soutien/instance_demo.h"
 #include "soutien/navigateur.h"
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
-#include "ui/connexion.h"
-#include "ui/fenetre.h"
-#include "ui/occupation.h"
-#include "ui/verrou.h"
+#include "ui/cadre/connexion.h"
+#include "ui/cadre/fenetre.h"
+#include "ui/kit/occupation.h"
+#include "ui/cadre/verrou.h"
 
 #include <QPushButton>
 #include <QStackedWidget>

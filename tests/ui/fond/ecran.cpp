@@ -2,7 +2,7 @@
 // interrupted end, and its two buttons.
 #include "outils.h"
 #include "soutien/soutien.h"
-#include "ui/chargement.h"
+#include "ui/cadre/chargement.h"
 
 #include <QLabel>
 #include <QLocale>

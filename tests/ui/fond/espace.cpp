@@ -3,17 +3,17 @@
 // too early is postponed and not lost, a forced one starts at once, a request made during a run
 // is redone once at its end; what the status bar says; the periodic timer; the counters; the
 // outcome of a run and the reload of the open screen; a first download followed to its end.
-#include "attente.h"
-#include "capacites.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "api/capacites.h"
+#include "stockage/miroir.h"
 #include "outils.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
-#include "ui/chargement.h"
-#include "ui/espace.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <QLabel>
 #include <QPushButton>

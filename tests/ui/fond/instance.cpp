@@ -2,16 +2,16 @@
 // its end and waits for the workspace (on an injected clock), the screen hands the running thread
 // over, a network lost midway keeps what came down and says so, and two workspaces of one account
 // never replay its queue at the same time.
-#include "attente.h"
-#include "capacites.h"
-#include "instantane.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "api/capacites.h"
+#include "synchro/instantane.h"
+#include "stockage/miroir.h"
 #include "outils.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/chargement.h"
-#include "ui/espace.h"
-#include "ui/widgets.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/widgets.h"
 
 #include <QLabel>
 #include <QProgressBar>

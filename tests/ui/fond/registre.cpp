@@ -1,10 +1,10 @@
 // The kept-thread registry, the labels of resources, the replay turn of an account, and the two
 // threads' ends when the local base does not open or there is nothing to do.
-#include "attente.h"
+#include "stockage/attente.h"
 #include "outils.h"
 #include "soutien/soutien.h"
-#include "ressources.h"
-#include "ui/chargement.h"
+#include "catalogue/ressources.h"
+#include "ui/cadre/chargement.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

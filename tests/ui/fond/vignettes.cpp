@@ -1,13 +1,13 @@
 // The thumbnail cache: the shape of a thumbnail, where the files lie, one downloader per cache
 // fetching in order, what is kept on disk, the offline case (one attempt, nothing written), two
 // caches writing the same file, a disk that refuses, and a stop in the middle of a list.
-#include "config.h"
+#include "stockage/config.h"
 #include "outils.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
-#include "ui/chargement.h"
-#include "ui/vignettes.h"
+#include "ui/cadre/chargement.h"
+#include "ui/kit/vignettes.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

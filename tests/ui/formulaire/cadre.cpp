@@ -3,10 +3,10 @@
 #include "soutien_formulaire.h"
 
 #include "api/client.h"
-#include "ui/ecran.h"
-#include "ui/nombre.h"
-#include "ui/photo.h"
-#include "ui/selecteur.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/nombre.h"
+#include "ui/kit/photo.h"
+#include "ui/kit/selecteur.h"
 
 #include <gtest/gtest.h>
 

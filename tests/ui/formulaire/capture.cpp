@@ -3,9 +3,9 @@
 // temporary folder.
 #include "soutien_formulaire.h"
 
-#include "ui/selecteur.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

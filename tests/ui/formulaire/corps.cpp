@@ -2,9 +2,9 @@
 // screen: a disabled button until the screen refuses or closes.
 #include "soutien_formulaire.h"
 
-#include "ui/photo.h"
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/kit/photo.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // catalogue entries made for one case.
 #pragma once
 
-#include "json.h"
-#include "miroir.h"
-#include "ressources.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
 #include "soutien/soutien.h"
-#include "ui/formulaire.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QCoreApplication>
 #include <QString>

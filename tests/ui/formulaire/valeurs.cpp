@@ -2,9 +2,9 @@
 // dates, the optional date and the Markdown field.
 #include "soutien_formulaire.h"
 
-#include "monnaie.h"
-#include "ui/markdown.h"
-#include "ui/photo.h"
+#include "socle/monnaie.h"
+#include "ui/kit/markdown.h"
+#include "ui/kit/photo.h"
 
 #include <gtest/gtest.h>
 

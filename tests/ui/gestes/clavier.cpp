@@ -1,7 +1,7 @@
 // The keyboard and the right click of a table: keys bound on the table itself, Shift+F10 placed
 // on the current row, and the read-only tables of the record windows.
 #include "outils.h"
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Choosing rows and copying them: the chosen rows, the tab-separated text (hidden columns, titles
 // without their filter marks, white space folded), and the copy trio of a right click.
 #include "outils.h"
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The flow layout (lines broken greedily, each flush right, a height for each width) and the
 // toolbar of the list screens built over it.
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The typed number field: what can be typed, how the text is rewritten on leaving, what value
 // the caller gets, how a mirror value shows; and which keys name an amount.
-#include "ui/nombre.h"
+#include "ui/kit/nombre.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a real key press would (through the application's shortcut map), and the clipboard.
 #pragma once
 
-#include "ui/tableau.h"
+#include "ui/kit/tableau.h"
 
 #include <QApplication>
 #include <QClipboard>

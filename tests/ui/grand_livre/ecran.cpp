@@ -4,12 +4,12 @@
 // that cannot be written), the screen without mirror, and the silence on the network.
 #include "ui/ressource/banc.h"
 
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "ui/grand_livre.h"
-#include "ui/modale.h"
-#include "ui/tableau.h"
-#include "ui/widgets.h"
+#include "ui/etablissement/grand_livre.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include <QComboBox>
 #include <QDialog>

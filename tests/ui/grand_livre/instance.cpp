@@ -6,11 +6,11 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "grand_livre.h"
+#include "regles/grand_livre.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/grand_livre.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/etablissement/grand_livre.h"
+#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

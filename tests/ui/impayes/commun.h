@@ -3,11 +3,11 @@
 #pragma once
 
 #include "api/client.h"
-#include "json.h"
+#include "socle/json.h"
 #include "soutien/serveur_json.h"
-#include "ui/impayes.h"
-#include "ui/tableau.h"
-#include "ui/widgets.h"
+#include "ui/etablissement/impayes.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include <QTableWidget>
 

@@ -6,16 +6,16 @@
 #include "commun.h"
 
 #include "api/client.h"
-#include "cache.h"
-#include "miroir.h"
-#include "monnaie.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
+#include "socle/monnaie.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>

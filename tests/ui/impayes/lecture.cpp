@@ -4,13 +4,13 @@
 #include "commun.h"
 
 #include "api/client.h"
-#include "cache.h"
-#include "monnaie.h"
+#include "stockage/cache.h"
+#include "socle/monnaie.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/relance.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/etablissement/relance.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,16 +6,16 @@
 
 #include "api/client.h"
 #include "api/instance.h"
-#include "attente.h"
-#include "cache.h"
-#include "capacites.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
-#include "ui/ecran.h"
-#include "ui/espace.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/kit/ecran.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // is not), even for the right password, and signs in once the delay has passed.
 #include "api/client.h"
 #include "soutien/instance_demo.h"
-#include "ui/connexion.h"
+#include "ui/cadre/connexion.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The network wait installed at start: the request on a worker while the window thread lives.
-#include "ui/occupation.h"
+#include "ui/kit/occupation.h"
 
 #include "api/client.h"
-#include "erreurs.h"
+#include "socle/erreurs.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>

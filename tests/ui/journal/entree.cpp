@@ -1,15 +1,15 @@
 // The process entry: the real program started, quit and killed; the start sequence run by child
 // processes whose window fails, or whose slots and threads fail while the loop runs.
-#include "ui/app.h"
+#include "ui/cadre/app.h"
 
-#include "config.h"
-#include "erreurs.h"
-#include "journal.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
+#include "stockage/journal.h"
 #include "soutien/enfant.h"
 #include "soutien/soutien.h"
-#include "ui/chargement.h"
-#include "ui/fenetre.h"
-#include "ui/widgets.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/fenetre.h"
+#include "ui/kit/widgets.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 // Pictures of the kit's widgets in each mode, taken offscreen: a grid of figure cards and a card
 // of pills. They go into a temporary folder, or into MIREVO_CAPTURES to look at them.
 #include "soutien/soutien.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

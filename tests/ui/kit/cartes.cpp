@@ -1,9 +1,9 @@
 // The card, the pictogram, the icon of a label and the tinted icons.
 #include "enregistreur.h"
 #include "soutien/impression.h"
-#include "ui/logo.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/logo.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

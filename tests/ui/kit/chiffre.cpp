@@ -1,8 +1,8 @@
 // The figure card: its rows, its tone, the fitting of its figure and its context menu.
 #include "soutien/impression.h"
 #include "soutien/theme_pose.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

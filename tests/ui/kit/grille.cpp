@@ -1,7 +1,7 @@
 // The card grid: the column rule and the widget that lays cards in balanced rows.
 #include "soutien/impression.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "enregistreur.h"
 #include "soutien/impression.h"
 #include "soutien/theme_pose.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

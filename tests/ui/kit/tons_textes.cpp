@@ -1,8 +1,8 @@
 // Tones, the rich-text helper, the layout emptier and the kit's tables.
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/impression.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <gtest/gtest.h>
 

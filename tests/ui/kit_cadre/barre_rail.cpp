@@ -1,6 +1,6 @@
 // The status bar and the icon rail.
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 // The elided label, the screen header, the banner and the read-only field.
 #include "soutien/theme_pose.h"
-#include "ui/selecteur.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>

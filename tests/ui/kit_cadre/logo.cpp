@@ -5,11 +5,11 @@
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
-#include "ui/connexion.h"
-#include "ui/logo.h"
-#include "ui/occupation.h"
-#include "ui/rattachement.h"
-#include "ui/theme.h"
+#include "ui/cadre/connexion.h"
+#include "ui/kit/logo.h"
+#include "ui/kit/occupation.h"
+#include "ui/cadre/rattachement.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QBuffer>

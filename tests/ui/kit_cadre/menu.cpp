@@ -1,7 +1,7 @@
 // The right-click menu builder, the key texts and the colour tokens.
-#include "raccourcis.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
+#include "socle/raccourcis.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,15 +3,15 @@
 // how a row reads (hours, a tone that follows the status code and never its label), where a row
 // leads (the pupil the mirror's absence names, or the absence itself), and the list of the demo
 // instance's school-life account.
-#include "ui/listes_bureau.h"
+#include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
-#include "miroir.h"
+#include "stockage/miroir.h"
 #include "relais.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
-#include "ui/tableau.h"
-#include "ui/widgets.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include <QTableWidget>
 #include <gtest/gtest.h>

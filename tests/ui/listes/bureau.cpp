@@ -3,18 +3,18 @@
 // 0), their lists against the demo instance with the server's counts, the schools screen without
 // any bar, each screen's empty sentence over a bare server, the search that needs the network,
 // and the workspace of the demo account that builds every list screen of its menu.
-#include "ui/listes_bureau.h"
+#include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
 #include "api/instance.h"
-#include "cache.h"
-#include "capacites.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
 #include "relais.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
-#include "ui/espace.h"
-#include "ui/tableau.h"
-#include "ui/widgets.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>

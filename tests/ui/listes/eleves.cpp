@@ -3,15 +3,15 @@
 // school changes, with one refill and one read; the count phrase beyond the server's 200 rows;
 // the menu hidden without a word before the classes are served; a one-letter search that sends
 // no term; offline with a class chosen, the search sentence over the rows kept. And how one row reads.
-#include "ui/listes_bureau.h"
+#include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
-#include "cache.h"
+#include "stockage/cache.h"
 #include "soutien/soutien.h"
-#include "monnaie.h"
+#include "socle/monnaie.h"
 #include "relais.h"
-#include "ui/tableau.h"
-#include "ui/widgets.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "api/client.h"
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

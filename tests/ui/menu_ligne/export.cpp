@@ -3,10 +3,10 @@
 // the banner's sentences, the PDF's orientation and context line, the proposed name.
 #include "ui/ressource/banc.h"
 
-#include "regroupement.h"
-#include "ui/export.h"
-#include "ui/modale.h"
-#include "ui/widgets.h"
+#include "catalogue/regroupement.h"
+#include "ui/kit/export.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
 
 #include <QDate>
 #include <QDir>

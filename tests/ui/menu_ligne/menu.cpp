@@ -3,11 +3,11 @@
 // read from the toolbar's rights, the per-pupil view and the gestures made in other screens.
 #include "ui/ressource/banc.h"
 
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "ui/espace.h"
-#include "ui/formulaire.h"
-#include "ui/widgets.h"
+#include "ui/cadre/espace.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/widgets.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

@@ -5,16 +5,16 @@
 
 #include "api/client.h"
 #include "api/instance.h"
-#include "attente.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
-#include "erreurs.h"
-#include "json.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "socle/erreurs.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
-#include "ui/chargement.h"
-#include "ui/espace.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/espace.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -3,9 +3,9 @@
 // mirror).
 #include "banc.h"
 
-#include "ui/modale.h"
-#include "ui/ressource.h"
-#include "ui/widgets.h"
+#include "ui/kit/modale.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/widgets.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

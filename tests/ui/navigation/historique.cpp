@@ -2,8 +2,8 @@
 // the steps that fall when a new one comes after going back, and the recent screens.
 #include "banc.h"
 
-#include "ui/modale.h"
-#include "ui/widgets.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
 
 #include <QCoreApplication>
 #include <QListWidget>

@@ -2,13 +2,13 @@
 // is shown, and the sentences that say why something does not open.
 #include "banc.h"
 
-#include "ressources.h"
-#include "ui/formulaire.h"
-#include "ui/modale.h"
-#include "ui/recherche.h"
-#include "ui/ressource.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "catalogue/ressources.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/modale.h"
+#include "ui/cadre/recherche.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // school that teaches an LMD cycle, and the panel regrouped when the school changes.
 #include "banc.h"
 
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // stored; the fold button speaks of the choice alone and is disabled while the space is narrow.
 #include "banc.h"
 
-#include "config.h"
-#include "ui/widgets.h"
+#include "stockage/config.h"
+#include "ui/kit/widgets.h"
 
 #include <QDir>
 #include <QPushButton>

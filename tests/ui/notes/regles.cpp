@@ -1,8 +1,8 @@
 // The rules of a grid of marks that need no widget: the check of each typed mark against the
 // scale (read exactly, never overflowing), the write-road identifier of a grid, and how the
 // averages panel writes a mark and its header.
-#include "ui/moyennes.h"
-#include "ui/notes.h"
+#include "ui/enseignant/moyennes.h"
+#include "ui/enseignant/notes.h"
 
 #include <gtest/gtest.h>
 

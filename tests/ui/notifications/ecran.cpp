@@ -4,18 +4,18 @@
 // stopped and replayed once it is back; then, on a raw server, a refusal, the right-click on a
 // row that was not selected, an identifier that stays one path segment, and a read notification
 // that sends nothing.
-#include "ui/notifications.h"
+#include "ui/etablissement/notifications.h"
 
 #include "api/client.h"
-#include "attente.h"
-#include "cache.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
-#include "ui/tableau.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QPushButton>
 #include <QTableWidget>

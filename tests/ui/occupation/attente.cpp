@@ -2,8 +2,8 @@
 #include "fenetre_d_essai.h"
 
 #include "api/client.h"
-#include "erreurs.h"
-#include "ui/occupation.h"
+#include "socle/erreurs.h"
+#include "ui/kit/occupation.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>

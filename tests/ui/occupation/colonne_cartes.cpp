@@ -1,8 +1,8 @@
 // The centred column of the one-question screens, and the figure indicators turned into cards.
-#include "erreurs.h"
-#include "ui/cartes.h"
-#include "ui/colonne.h"
-#include "ui/theme.h"
+#include "socle/erreurs.h"
+#include "ui/kit/cartes.h"
+#include "ui/kit/colonne.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QLabel>

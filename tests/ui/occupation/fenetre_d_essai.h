@@ -2,7 +2,7 @@
 // gestures a person would make on it, posted as the system posts them.
 #pragma once
 
-#include "ui/occupation.h"
+#include "ui/kit/occupation.h"
 
 #include <QApplication>
 #include <QCloseEvent>

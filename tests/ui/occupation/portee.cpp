@@ -1,10 +1,10 @@
 // The busy scope: its veil, its depth, the input it eats and the closes it puts off.
 #include "fenetre_d_essai.h"
 
-#include "erreurs.h"
+#include "socle/erreurs.h"
 #include "soutien/enfant.h"
 #include "soutien/soutien.h"
-#include "ui/occupation.h"
+#include "ui/kit/occupation.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -7,11 +7,11 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "attente.h"
+#include "stockage/attente.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/document.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/kit/document.h"
+#include "socle/valeurs.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,14 +4,14 @@
 // the document road's names and folders.
 #include "ui/enregistrement/poste.h"
 
-#include "config.h"
+#include "stockage/config.h"
 #include "soutien/soutien.h"
-#include "ressources.h"
-#include "ui/document.h"
-#include "ui/conseil.h"
-#include "ui/pages_speciales.h"
-#include "ui/vignettes.h"
-#include "valeurs.h"
+#include "catalogue/ressources.h"
+#include "ui/kit/document.h"
+#include "ui/ressource/conseil.h"
+#include "ui/ressource/pages_speciales.h"
+#include "ui/kit/vignettes.h"
+#include "socle/valeurs.h"
 
 #include <QDir>
 #include <QFile>

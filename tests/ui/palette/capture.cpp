@@ -3,9 +3,9 @@
 // virtual X server, for the README), otherwise into a temporary folder.
 #include "ui/commandes/banc.h"
 
-#include "ui/aide.h"
-#include "ui/palette.h"
-#include "ui/theme.h"
+#include "ui/cadre/aide.h"
+#include "ui/cadre/palette.h"
+#include "ui/kit/theme.h"
 
 #include <QImage>
 #include <QLineEdit>

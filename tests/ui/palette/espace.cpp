@@ -2,10 +2,10 @@
 // this year), the help page that F1 opens and closes, and the breadcrumb's history menu.
 #include "ui/commandes/banc.h"
 
-#include "annees.h"
-#include "ui/aide.h"
-#include "ui/modale.h"
-#include "ui/palette.h"
+#include "api/annees.h"
+#include "ui/cadre/aide.h"
+#include "ui/kit/modale.h"
+#include "ui/cadre/palette.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The palette window over a small mirror: its sections for each kind of term, the context of a
 // resource, its rows and their painting, its keys and what a choice emits.
-#include "commandes.h"
-#include "json.h"
-#include "miroir.h"
+#include "catalogue/commandes.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
 #include "soutien/soutien.h"
-#include "ui/palette.h"
+#include "ui/cadre/palette.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 // year choice and its school re-read the lists that depend on them, each list once.
 #include "soutien_references.h"
 
-#include "ui/selecteur.h"
+#include "ui/kit/selecteur.h"
 
 #include <QLabel>
 

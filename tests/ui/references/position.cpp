@@ -2,9 +2,9 @@
 // fields, a click writes the coordinates, and the fields show when the map cannot serve.
 #include "soutien_references.h"
 
-#include "mercator.h"
-#include "ui/carte.h"
-#include "ui/nombre.h"
+#include "regles/mercator.h"
+#include "ui/kit/carte.h"
+#include "ui/kit/nombre.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -4,16 +4,16 @@
 #pragma once
 
 #include "api/client.h"
-#include "json.h"
-#include "miroir.h"
-#include "ressources.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
-#include "ui/ecran.h"
-#include "ui/formulaire.h"
-#include "ui/selecteur.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/kit/ecran.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/selecteur.h"
+#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // of the resource screen.
 #include "ui/ressource/banc.h"
 
-#include "regroupement.h"
-#include "ui/filtre.h"
-#include "ui/formulaire.h"
-#include "valeurs.h"
+#include "catalogue/regroupement.h"
+#include "ui/ressource/filtre.h"
+#include "ui/ressource/formulaire.h"
+#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QHeaderView>

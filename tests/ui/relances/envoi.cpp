@@ -3,15 +3,15 @@
 // pupils without guardian, the labels of the writes, two reminders kept offline as two writes,
 // the refusals of an unknown enrolment and of one outside the account's schools.
 #include "api/client.h"
-#include "attente.h"
-#include "cache.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/impayes.h"
-#include "ui/widgets.h"
-#include "ui/relance.h"
+#include "ui/etablissement/impayes.h"
+#include "ui/kit/widgets.h"
+#include "ui/etablissement/relance.h"
 #include "ui/impayes/commun.h"
-#include "valeurs.h"
+#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 // The reminder page on its own: the two options and which is chosen, the families counted once
 // in first-seen order, the required message, Enter in the message editor, the trimmed message.
-#include "ui/relance.h"
-#include "ui/widgets.h"
+#include "ui/etablissement/relance.h"
+#include "ui/kit/widgets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

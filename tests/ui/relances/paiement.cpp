@@ -4,15 +4,15 @@
 // payment that the list then no longer owes, a new reference afterwards; the registration fee's
 // month 0, the instance's refusal, and the workspace without a queue.
 #include "api/client.h"
-#include "attente.h"
-#include "cache.h"
-#include "miroir.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
-#include "ui/impayes.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/etablissement/impayes.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,12 +2,12 @@
 // account's mirror, rows written straight into it, and the screen of any catalogue entry.
 #pragma once
 
-#include "json.h"
-#include "miroir.h"
-#include "ressources.h"
+#include "socle/json.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
 #include "soutien/soutien.h"
-#include "ui/ressource.h"
-#include "ui/widgets.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/widgets.h"
 
 #include <QCoreApplication>
 #include <QString>

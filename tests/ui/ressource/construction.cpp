@@ -3,9 +3,9 @@
 // building; the rights rule and the selection; the sort keys and the overview's fold memory.
 #include "banc.h"
 
-#include "annees.h"
+#include "api/annees.h"
 #include "api/client.h"
-#include "config.h"
+#include "stockage/config.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -7,13 +7,13 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "capacites.h"
+#include "api/capacites.h"
 #include "reglages.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/tableau.h"
-#include "ui/theme.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/theme.h"
+#include "socle/valeurs.h"
 
 #include <QDeadlineTimer>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // read once per referenced row, the marks of waiting rows, the photo column, no mirror.
 #include "banc.h"
 
-#include "ui/tableau.h"
+#include "ui/kit/tableau.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

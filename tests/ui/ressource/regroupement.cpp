@@ -1,6 +1,6 @@
 // One summary row per pupil: the weighted mean on 20 of the marks, the absences counted apart,
 // the class of the latest evaluation, and the absences' hours, lates and statuses.
-#include "regroupement.h"
+#include "catalogue/regroupement.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // only the latest set-aside copy kept, the school's brand from the first frame after a restart,
 // the demonstration account offered by the instance, French counts and catalogue titles, and the
 // browser sign-in's wait that the veil's "Annuler" ends.
-#include "attente.h"
-#include "compte_fr.h"
-#include "mise_de_cote.h"
+#include "stockage/attente.h"
+#include "socle/compte_fr.h"
+#include "socle/mise_de_cote.h"
 #include "soutien/stockage.h"
-#include "synchro.h"
+#include "synchro/synchro.h"
 #include "ui/compte/soutien_compte.h"
-#include "ui/marque_retenue.h"
-#include "ui/occupation.h"
-#include "ui/rattachement.h"
-#include "ui/theme.h"
-#include "ui/widgets.h"
-#include "verrou.h"
+#include "ui/cadre/marque_retenue.h"
+#include "ui/kit/occupation.h"
+#include "ui/cadre/rattachement.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "stockage/verrou.h"
 
 #include <QApplication>
 #include <QClipboard>

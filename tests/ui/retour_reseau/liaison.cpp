@@ -3,12 +3,12 @@
 // (armed on the fake timer, asked on its own thread) turns it online without any key, and the
 // queue waiting meanwhile is replayed once.
 #include "api/liaison.h"
-#include "compte_fr.h"
+#include "socle/compte_fr.h"
 #include "soutien/stockage.h"
 #include "ui/compte/soutien_compte.h"
-#include "ui/sonde.h"
-#include "ui/widgets.h"
-#include "valeurs.h"
+#include "ui/cadre/sonde.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
 
 #include <QLoggingCategory>
 

@@ -2,10 +2,10 @@
 // lines are typed, the buttons and the label, the journals and accounts it offers, the body each
 // button emits, a line filled from outside, the re-check at sending, and a refusal told back by
 // the opener, which keeps the window open with everything typed.
-#include "ui/saisie_ecriture.h"
+#include "ui/ressource/saisie_ecriture.h"
 
-#include "ui/selecteur.h"
-#include "ui/widgets.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -7,13 +7,13 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "attente.h"
-#include "grand_livre.h"
+#include "stockage/attente.h"
+#include "regles/grand_livre.h"
 #include "soutien/instance_demo.h"
-#include "synchro.h"
-#include "ui/grand_livre.h"
-#include "ui/saisie_ecriture.h"
-#include "valeurs.h"
+#include "synchro/synchro.h"
+#include "ui/etablissement/grand_livre.h"
+#include "ui/ressource/saisie_ecriture.h"
+#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,16 +4,16 @@
 // instance's refusals, the gestures of the right-click menu, the count line and the distribution.
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "attente.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "synchro.h"
-#include "ui/notes.h"
-#include "ui/repartition_notes.h"
-#include "ui/widgets.h"
+#include "synchro/synchro.h"
+#include "ui/enseignant/notes.h"
+#include "ui/enseignant/repartition_notes.h"
+#include "ui/kit/widgets.h"
 
 #include <QAction>
 #include <QChartView>

@@ -3,16 +3,16 @@
 // appreciation or mark and nothing else.
 #include "api/client.h"
 #include "api/instance.h"
-#include "cache.h"
-#include "capacites.h"
-#include "config.h"
+#include "stockage/cache.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "ui/commandes/banc.h"
-#include "ui/espace.h"
-#include "ui/notes.h"
-#include "ui/ressource.h"
-#include "ui/widgets.h"
+#include "ui/cadre/espace.h"
+#include "ui/enseignant/notes.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // Column fitting: the sharing arithmetic, the measure of a column, the fitting of a shown table,
 // and the hand resize that stops it.
-#include "ui/tableau.h"
+#include "ui/kit/tableau.h"
 
 #include "soutien/impression.h"
 

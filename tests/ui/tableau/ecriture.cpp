@@ -1,6 +1,6 @@
 // Dressing a table, writing cells into it and aligning its header.
-#include "ui/tableau.h"
-#include "ui/theme.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/theme.h"
 
 #include "soutien/impression.h"
 

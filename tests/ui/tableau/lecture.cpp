@@ -1,5 +1,5 @@
 // How a mirror value reads as a cell, and the readers of states, numbers, dates and initials.
-#include "ui/tableau.h"
+#include "ui/kit/tableau.h"
 
 #include "soutien/impression.h"
 

@@ -1,6 +1,6 @@
 // Where a badge goes in a cell, and what the painter draws for badges and initials avatars.
-#include "ui/tableau.h"
-#include "ui/theme.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/theme.h"
 
 #include "soutien/impression.h"
 

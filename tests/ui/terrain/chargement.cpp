@@ -4,8 +4,8 @@
 // incomplete until then, and a synchronisation pulls what is missing first.
 #include "outils.h"
 
-#include "instantane.h"
-#include "ui/widgets.h"
+#include "synchro/instantane.h"
+#include "ui/kit/widgets.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -6,10 +6,10 @@
 #include "outils.h"
 
 #include "soutien/serveur_brut.h"
-#include "ui/logo.h"
-#include "ui/recherche.h"
-#include "ui/tableau.h"
-#include "ui/theme.h"
+#include "ui/kit/logo.h"
+#include "ui/cadre/recherche.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 // always ends with its whole first download.
 #include "outils.h"
 
-#include "ui/rattachement.h"
+#include "ui/cadre/rattachement.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "outils.h"
 
 #include "soutien/enfant.h"
-#include "ui/widgets.h"
+#include "ui/kit/widgets.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
 // Applying a theme to the application: style, palette, sheet, plain-text labels, colour texts.
-#include "erreurs.h"
-#include "ui/theme.h"
+#include "socle/erreurs.h"
+#include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Pictures of the unlock screen in each mode, taken offscreen. They are written into a temporary
 // folder that the test removes, or into the folder named by MIREVO_CAPTURES to look at them.
-#include "json.h"
+#include "socle/json.h"
 #include "soutien/soutien.h"
-#include "ui/theme.h"
-#include "ui/verrou.h"
+#include "ui/kit/theme.h"
+#include "ui/cadre/verrou.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The unlock screen driven offscreen: defining a code, wrong codes and their waits, the fifth
 // wrong code, and good codes handing over the token and the sealing key.
-#include "json.h"
+#include "socle/json.h"
 #include "soutien/impression.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
-#include "ui/theme.h"
-#include "ui/verrou.h"
-#include "verrou.h"
+#include "ui/kit/theme.h"
+#include "ui/cadre/verrou.h"
+#include "stockage/verrou.h"
 
 #include <gtest/gtest.h>
 

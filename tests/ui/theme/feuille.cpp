@@ -1,5 +1,5 @@
 // The style sheet built from a theme.
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 

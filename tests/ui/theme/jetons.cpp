@@ -1,5 +1,5 @@
 // The token sets of the two modes, the school accent and the font families.
-#include "ui/theme.h"
+#include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 

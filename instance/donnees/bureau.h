@@ -1,0 +1,142 @@
+// The school office's views, computed from the rows of the base at each request: who may open
+// which section, the scope a request looks at (the chosen school or the account's schools, the
+// open year or the year named), and the cash desk's sums (what each validated enrolment owes
+// month by month, what was paid, what is overdue).
+#pragma once
+
+#include "socle/json.h"
+#include "donnees/lignes.h"
+#include "socle/valeurs.h"
+#include "serveur/routeur.h"
+#include "donnees/services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace instance::bureau {
+
+// The short month names of the views' labels.
+inline const char* const MOIS_COURTS[] = {"janv.", "févr.", "mars", "avr.", "mai",  "juin",
+                                          "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+
+// A key of a row as an identifier text, as a plain text (a string only), as a whole number.
+inline std::string champ(const Json& ligne, const char* cle) { return texte_id(valeurs::champ(ligne, cle)); }
+inline std::string texte(const Json& ligne, const char* cle) {
+    const Json& v = valeurs::champ(ligne, cle);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+inline long long entier(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
+
+// Menu section -> the rights that open it, any one of them. A section of no row is open to every
+// account.
+const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_SECTIONS();
+
+// Whether the account holds the right (an account whose profile names no rights holds them all;
+// the empty right is everyone's).
+bool a_le_droit(const Compte& compte, std::string_view droit);
+
+// The sections of `navigation` the account's rights open, in order.
+Json navigation_ouverte(const Compte& compte, const Json& navigation);
+
+// What a request looks at.
+struct Portee {
+    std::vector<std::string> ecoles; // the chosen school, or every school of the account
+    std::set<std::string> annees;    // the year named by `annee`, or the open years of those schools
+    bool une_ecole = false;          // a school was chosen
+};
+
+// The scope of an office view that asks the right `droit` (the section `section` names it in
+// the refusal). 403 without the right, for a school outside the account's schools, or for a year
+// of another school; 400 for a year that does not exist. `avec_annee` false: the years are left empty.
+Portee portee(Services& s, const Requete& requete, std::string_view droit, std::string_view section,
+              bool avec_annee = true);
+
+// Today for the instance's clock, "YYYY-MM-DD".
+std::string aujourdhui(Services& s);
+// Whole days from `de` to `a` (both "YYYY-MM-DD"); 0 when one does not read.
+long long jours_entre(const std::string& de, const std::string& a);
+
+// One instalment of an enrolment that is due and not fully paid.
+struct Dette {
+    std::string inscription, eleve_nom, classe_nom, ecole;
+    std::string type_paiement; // "inscription" or "mensualite"
+    int mois = 0;              // 0 for the registration fee
+    int annee = 0;
+    std::string libelle, date_limite;
+    long long reste = 0;
+};
+
+// The cash desk of a scope, on a given day.
+struct Caisse {
+    long long inscriptions = 0;          // validated enrolments
+    long long du_sur_l_annee = 0;        // fees and schooling, discounts taken off
+    long long paye = 0;                  // settled payments of those enrolments
+    long long encaissements_valides = 0; // settled payments of the scope's years
+    std::vector<Dette> dettes;           // overdue and not fully paid, oldest first
+    long long reste_du = 0;              // what those still owe, all of them
+    std::vector<Json> paiements;         // the payments of the scope's years, newest first
+};
+
+Caisse caisse(Services& s, const Portee& portee, const std::string& jour);
+
+// The (month, year) of a school year from its first to its last month (24 at most).
+std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin);
+// The schooling in `n` equal months (the remainder on the last), the discount taken off the last
+// months first.
+std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n);
+// The day of its month an instalment falls due.
+int jour_d_echeance();
+
+// What the settled payments of the scope's years bring to each enrolment.
+std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& portee);
+
+// The accent- and case-folded search term of `q`, "" below two characters (the term is ignored).
+std::string terme(const Requete& requete);
+// Whether the folded `texte` holds the folded term.
+bool contient(const std::string& texte, const std::string& terme_plat);
+
+// The employer's contributions on a gross pay subject to them: 16.4 %, to the nearest franc.
+inline long long cotisation_patronale(long long brut) {
+    return (brut * 164 + 500) / 1000;
+}
+
+// Whether `x` is among `v`.
+inline bool parmi(const std::vector<std::string>& v, const std::string& x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+// A month or a day on two digits: "03".
+inline std::string deux(int n) {
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
+// An amount as the decimal text some answers carry, the way a server that adds decimals renders
+// it: "12500.00".
+inline std::string decimal(long long montant) {
+    return std::to_string(montant) + ".00";
+}
+
+// The name of the scope's school, or "Toutes les écoles" over several.
+std::string nom_de_la_portee(Services& s, const Portee& p);
+
+// The employee's own contributions taken off a gross pay: 3.6 %, to the nearest franc (half to even).
+inline long long retenue_salariale(long long brut) {
+    return static_cast<long long>(std::nearbyint(static_cast<double>(brut) * 0.036));
+}
+
+// Whether a pay bears the employer's contributions: always for the staff (`personnel`), for a
+// teacher only when his row says so.
+inline bool soumis_aux_cotisations(std::string_view source, const Json& ligne) {
+    return source == "personnel" || valeurs::champ(ligne, "soumis_aux_cotisations") == true;
+}
+
+// The API revision the instance declares (`--revision`, else its own).
+int revision(const Services& s);
+
+} // namespace instance::bureau

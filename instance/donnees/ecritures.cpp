@@ -1,0 +1,548 @@
+#include "donnees/ecritures.h"
+
+#include "donnees/affichage.h"
+#include "regles/occurrences.h"
+#include "donnees/metier.h"
+#include "donnees/regles.h"
+#include "serveur/routeur.h"
+
+#include <QByteArray>
+#include <QSet>
+
+#include <tuple>
+
+namespace instance {
+
+namespace {
+
+Json liste(const std::string& phrase) {
+    return Json::array({phrase});
+}
+
+const Json& cle(const Json& ligne, const char* nom) {
+    static const Json nul;
+    const auto it = ligne.find(nom);
+    return it == ligne.end() ? nul : *it;
+}
+
+// Keys of a body the instance sets itself.
+bool reservee(std::string_view k) {
+    return k == "id" || k == "updated_at" || k == "si_inchange_depuis";
+}
+
+constexpr std::size_t PHOTO_MAX = 2u * 1024u * 1024u;
+constexpr std::string_view SUFFIXE_PHOTO = "_base64";
+
+// The photo field a key `<cle>_base64` sends, or none.
+const Champ* champ_de_photo(const Ressource& r, std::string_view k) {
+    if (k.size() <= SUFFIXE_PHOTO.size() || k.substr(k.size() - SUFFIXE_PHOTO.size()) != SUFFIXE_PHOTO)
+        return nullptr;
+    const Champ* c = r.champ(std::string(k.substr(0, k.size() - SUFFIXE_PHOTO.size())));
+    return c && c->genre == Genre::photo ? c : nullptr;
+}
+
+// Whether the bytes begin as a picture of a kind every image reader knows.
+bool est_une_image(const QByteArray& o) {
+    return o.startsWith("\x89PNG\r\n\x1a\n") || o.startsWith("\xFF\xD8\xFF") || o.startsWith("GIF87a") ||
+           o.startsWith("GIF89a") || (o.startsWith("BM") && o.size() > 54) ||
+           (o.startsWith("RIFF") && o.mid(8, 4) == "WEBP");
+}
+
+
+// The school and the year a written row belongs to: its own, else its class's (also returned).
+struct Appartenance {
+    std::string ecole;
+    std::string annee;
+    std::optional<Json> classe;
+};
+
+Appartenance appartenance(Services& s, const Json& ligne) {
+    Appartenance a{texte_id(cle(ligne, "ecole")), texte_id(cle(ligne, "annee_scolaire")),
+                   s.lignes.lire("classes", texte_id(cle(ligne, "classe")))};
+    if (a.classe) {
+        if (a.ecole.empty())
+            a.ecole = texte_id(cle(*a.classe, "ecole"));
+        if (a.annee.empty())
+            a.annee = texte_id(cle(*a.classe, "annee_scolaire"));
+    }
+    return a;
+}
+
+// The weekly slots of a school, of one year when it is given.
+std::vector<Json> creneaux_de(Services& s, const Appartenance& a) {
+    std::vector<Json> creneaux;
+    for (Json& c : s.lignes.toutes("creneaux"))
+        if (texte_id(cle(c, "ecole")) == a.ecole && (a.annee.empty() || texte_id(cle(c, "annee_scolaire")) == a.annee))
+            creneaux.push_back(std::move(c));
+    return creneaux;
+}
+
+// Refuses with the rule's sentences after `debut`, one per field, when there is any.
+void refuser_les_conflits(const std::string& debut, const occurrences::Conflits& conflits) {
+    if (conflits.empty())
+        return;
+    std::string phrase = debut;
+    Json champs = Json::object();
+    for (const auto& [k, message] : conflits) {
+        champs[k.toStdString()] = message.toStdString();
+        phrase += " " + message.toStdString();
+    }
+    throw refus::simple(400, phrase, std::move(champs));
+}
+
+// A weekly slot is judged by the rule the workstation's form applies before sending: no overlap
+// with the slots of its school and year for its class, its teacher or its room. Refused with the
+// sentences of that rule, one per field.
+void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "creneaux")
+        return;
+    const std::string id = texte_id(cle(ligne, "id"));
+    const std::vector<Json> voisins = creneaux_de(s, appartenance(s, ligne));
+    Json noms = Json::object();
+    if (const auto e = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant"))))
+        noms["enseignant"] = cle(*e, "nom_complet");
+    refuser_les_conflits("Ce créneau chevauche ce qui est déjà pris :",
+                         occurrences::conflits_de_la_semaine(
+                             voisins, ligne, id.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(id)),
+                             noms));
+}
+
+// A report card of a locked term has gone out to the families: the council no longer writes it.
+void refuser_si_verrouillee(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "bulletins")
+        return;
+    const auto periode = s.lignes.lire("periodes", texte_id(cle(ligne, "periode")));
+    if (periode && cle(*periode, "verrouillee") == true)
+        throw refus::simple(409, "La période « " + texte_id(cle(*periode, "nom")) +
+                                     " » est verrouillée : ses bulletins sont partis dans les familles et ne se "
+                                     "modifient plus.");
+}
+
+// What a report card retains: the council's word when it spoke, else the calculation's proposal.
+void retenir(const Ressource& r, Json& ligne) {
+    if (r.nom != "bulletins")
+        return;
+    const auto rogne = [](std::string t) {
+        const auto debut = t.find_first_not_of(" \t\r\n");
+        if (debut == std::string::npos)
+            return std::string();
+        return t.substr(debut, t.find_last_not_of(" \t\r\n") - debut + 1);
+    };
+    for (const auto& [conseil, propose, retenu] :
+         {std::tuple{"appreciation_conseil", "appreciation", "appreciation_retenue"},
+          std::tuple{"decision_conseil", "decision", "decision_retenue"}}) {
+        const std::string parole = rogne(texte_id(cle(ligne, conseil)));
+        ligne[retenu] = parole.empty() ? texte_id(cle(ligne, propose)) : parole;
+    }
+}
+
+// A dated change names its class, its day and its nature when it is created; its reason, which
+// families read, is at most 200 characters; an end, when given, follows the start.
+void juger_le_changement(const Ressource& r, const Json& ligne, bool creation) {
+    if (r.nom != "changements-edt")
+        return;
+    Json champs = Json::object();
+    if (creation)
+        for (const char* k : {"classe", "date", "nature"})
+            if (regles::vide(cle(ligne, k)))
+                champs[k] = liste("Ce champ est obligatoire.");
+    if (const Json& motif = cle(ligne, "motif"); motif.is_string() &&
+        QString::fromStdString(motif.get<std::string>()).toUcs4().size() > 200)
+        champs["motif"] = liste("Le motif tient en 200 caractères au plus.");
+    const Json& debut = cle(ligne, "heure_debut");
+    const Json& fin = cle(ligne, "heure_fin");
+    if (!regles::vide(debut) && !regles::vide(fin) && occurrences::minutes(fin) <= occurrences::minutes(debut))
+        champs["heure_fin"] = liste("La fin du cours doit suivre son début.");
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+}
+
+// A new dated change is judged by the rule the workstation's change page applies before sending:
+// the lesson as it would take place that day (the row itself for an added lesson, the planned
+// lesson with the row's fields for a modified one; a cancelled lesson takes nothing) must not
+// overlap what the class, the teacher or the room already hold that day in the school. Refused
+// with the rule's sentences, one per field.
+void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "changements-edt")
+        return;
+    const std::string nature = texte_id(cle(ligne, "nature"));
+    if (nature != "modifie" && nature != "ajoute")
+        return;
+    const auto jour = occurrences::jour_de(cle(ligne, "date"));
+    if (!jour)
+        return;
+    const std::string classe = texte_id(cle(ligne, "classe"));
+    const Appartenance a = appartenance(s, ligne);
+    // The lesson as it would take place.
+    Json lecon = ligne;
+    std::optional<QString> sauf;
+    Json commun;
+    const std::string id_creneau = texte_id(cle(ligne, "creneau"));
+    if (nature == "modifie") {
+        const auto creneau = s.lignes.lire("creneaux", id_creneau);
+        if (!creneau)
+            return;
+        lecon = occurrences::depuis_le_creneau(*creneau, *jour);
+        occurrences::appliquer(lecon, ligne);
+        sauf = QString::fromStdString(id_creneau);
+        commun = cle(*creneau, "cours_commun");
+    }
+    const Json& debut = cle(lecon, "heure_debut");
+    const Json& fin = cle(lecon, "heure_fin");
+    if (regles::vide(debut) || regles::vide(fin) || occurrences::minutes(fin) <= occurrences::minutes(debut))
+        return;
+    const std::vector<Json> creneaux = creneaux_de(s, a);
+    QSet<QString> classes;
+    for (const Json& c : creneaux)
+        classes.insert(QString::fromStdString(texte_id(cle(c, "classe"))));
+    for (const Json& c : s.lignes.toutes("classes"))
+        if (texte_id(cle(c, "ecole")) == a.ecole)
+            classes.insert(QString::fromStdString(texte_id(cle(c, "id"))));
+    std::vector<Json> changements;
+    for (Json& c : s.lignes.toutes("changements-edt"))
+        if (classes.contains(QString::fromStdString(texte_id(cle(c, "classe")))))
+            changements.push_back(std::move(c));
+    const std::string enseignant = texte_id(cle(lecon, "enseignant"));
+    Json noms = Json::object();
+    if (a.classe)
+        noms["classe"] = cle(*a.classe, "nom");
+    if (const auto e = s.lignes.lire("enseignants", enseignant))
+        noms["enseignant"] = cle(*e, "nom_complet");
+    refuser_les_conflits("Ce qui est proposé chevauche ce qui est déjà pris :",
+                         occurrences::conflits(creneaux, changements, *jour, debut, fin,
+                                               classe.empty() ? Json() : Json(classe),
+                                               enseignant.empty() ? Json() : Json(enseignant),
+                                               QString::fromStdString(texte_id(cle(lecon, "salle"))), sauf, {}, commun,
+                                               noms));
+}
+} // namespace
+
+bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
+    return ressource == "notes" || ressource == "evaluations" || ressource == "absences" ||
+           ressource == "justificatifs-absence" || ressource == "encaissements";
+}
+
+void Ecritures::verifier(const Ressource& r, Json& ligne, const Json* cles, Json& champs, const Resolveur& resoudre) {
+    for (const Champ& c : r.champs) {
+        auto it = ligne.find(c.cle);
+        if (it != ligne.end() && (!cles || cles->contains(c.cle))) {
+            if (const auto plainte = regles::normaliser(c, *it)) {
+                champs[c.cle] = liste(*plainte);
+                continue;
+            }
+            if (!c.cible.empty() && s_.schema.trouver(c.cible)) {
+                const auto absent = [&](const Json& v) {
+                    return v.is_string() && !resoudre(c.cible, c.cle_cible, v.get<std::string>());
+                };
+                if (c.genre == Genre::ref && absent(*it)) {
+                    champs[c.cle] = liste("Aucun élément « " + it->get<std::string>() + " » dans « " + c.cible + " ».");
+                    continue;
+                }
+                if (c.genre == Genre::refs)
+                    for (const Json& e : *it)
+                        if (absent(e)) {
+                            champs[c.cle] =
+                                liste("Aucun élément « " + e.get<std::string>() + " » dans « " + c.cible + " ».");
+                            break;
+                        }
+                if (champs.contains(c.cle))
+                    continue;
+            }
+        }
+        if (c.requis && !c.lecture_seule && (it == ligne.end() || regles::vide(*it)))
+            champs[c.cle] = liste("Ce champ est obligatoire.");
+    }
+}
+
+void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Json& champs, const Resolveur& resoudre) {
+    // A reference of the row that tells a school or a year (the class of an absence...).
+    const auto par_reference = [&](const char* quoi, const std::string& sauf) -> std::string {
+        for (const Champ& c : r.champs) {
+            if (c.genre != Genre::ref || c.systeme || c.cible.empty() || c.cible == sauf || champs.contains(c.cle))
+                continue;
+            const std::string v = texte_id(cle(ligne, c.cle.c_str()));
+            if (v.empty())
+                continue;
+            if (const Json* l = resoudre(c.cible, c.cle_cible, v)) {
+                const std::string t = texte_id(cle(*l, quoi));
+                if (!t.empty())
+                    return t;
+            }
+        }
+        return {};
+    };
+    std::string ecole;
+    if (r.proprietes.par_ecole && !champs.contains("ecole")) {
+        ecole = texte_id(cle(ligne, "ecole"));
+        if (ecole.empty())
+            ecole = par_reference("ecole", "ecoles");
+        if (ecole.empty() && compte.ecoles.size() == 1)
+            ecole = compte.ecoles.front();
+        if (ecole.empty()) {
+            champs["ecole"] = liste("Précisez l'école de cet enregistrement.");
+        } else {
+            if (!compte.dans_le_perimetre(ecole))
+                throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+            if (!resoudre("ecoles", "id", ecole))
+                champs["ecole"] = liste("Aucun élément « " + ecole + " » dans « ecoles ».");
+            else
+                ligne["ecole"] = ecole;
+        }
+    }
+    if (r.proprietes.par_annee && !champs.contains("annee_scolaire")) {
+        std::string annee = texte_id(cle(ligne, "annee_scolaire"));
+        if (annee.empty())
+            annee = par_reference("annee_scolaire", "annees-scolaires");
+        if (annee.empty() && !ecole.empty())
+            for (const Json& a : s_.lignes.toutes("annees-scolaires"))
+                if (texte_id(cle(a, "ecole")) == ecole && cle(a, "est_active") == true) {
+                    annee = texte_id(cle(a, "id"));
+                    break;
+                }
+        if (annee.empty()) {
+            champs["annee_scolaire"] = liste("Aucune année scolaire ouverte pour cette école : précisez l'année.");
+        } else if (const Json* a = resoudre("annees-scolaires", "id", annee); !a) {
+            champs["annee_scolaire"] = liste("Aucun élément « " + annee + " » dans « annees-scolaires ».");
+        } else if (!ecole.empty() && texte_id(cle(*a, "ecole")) != ecole) {
+            champs["annee_scolaire"] = liste("Cette année scolaire n'est pas celle de l'école.");
+        } else {
+            ligne["annee_scolaire"] = annee;
+        }
+    }
+}
+
+void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
+    if (!figee_a_la_cloture(r.nom))
+        return;
+    const std::string annee = texte_id(cle(ligne, "annee_scolaire"));
+    if (annee.empty())
+        return;
+    const Json* a = resoudre("annees-scolaires", "id", annee);
+    if (a && cle(*a, "cloturee") == true)
+        throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
+                                     " est close : on n'y enregistre plus de note, d'absence ni de versement.");
+}
+
+void Ecritures::refuser_si_perime(const Json& ligne, const Json& corps) {
+    const Json& condition = cle(corps, "si_inchange_depuis");
+    if (condition.is_null() || (condition.is_string() && condition.get<std::string>().empty()))
+        return;
+    if (condition == cle(ligne, "updated_at"))
+        return;
+    const std::string phrase = "Cet enregistrement a changé sur le serveur depuis votre dernière lecture.";
+    throw Refus(409, Json{{"erreur", "conflit"}, {"detail", phrase}, {"message", phrase}, {"serveur", ligne}});
+}
+
+std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, const Json& corps) {
+    Json champs = Json::object();
+    std::string id;
+    if (const Json& v = cle(corps, "id"); !v.is_null()) {
+        id = texte_id(v);
+        if (!regles::identifiant_valable(id))
+            throw refus::champs(Json{{"id", liste("L'identifiant doit être un texte de 1 à 64 lettres, chiffres, "
+                                                  "tirets ou soulignés.")}});
+        if (auto l = s_.lignes.lire(r.nom, id))
+            return {200, std::move(*l)};
+    }
+    if (const Json& v = cle(corps, "reference_client"); !v.is_null()) {
+        const std::string reference = texte_id(v);
+        if (reference.empty() || reference.size() > 200)
+            throw refus::champs(Json{{"reference_client", liste("Un texte de 1 à 200 caractères est attendu.")}});
+        if (auto l = s_.lignes.par_reference(r.nom, reference))
+            return {200, std::move(*l)};
+    }
+    if (!r.cree())
+        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se créent pas ici.");
+
+    Json ligne = Json::object();
+    ligne["id"] = id.empty() ? nouvel_identifiant() : id;
+    for (const auto& [k, v] : corps.items()) {
+        if (reservee(k) || affichage::est_affichage(r, k) || (k == "ecole" && !r.proprietes.par_ecole) ||
+            champ_de_photo(r, k))
+            continue;
+        const Champ* c = r.champ(k);
+        if (c && c->lecture_seule && !r.proprietes.creation_par_le_poste)
+            continue;
+        ligne[k] = v;
+    }
+    for (const Champ& c : r.champs)
+        if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null())
+            ligne[c.cle] = c.defaut;
+    const Resolveur resoudre = s_.resolveur();
+    verifier(r, ligne, nullptr, champs, resoudre);
+    situer(compte, r, ligne, champs, resoudre);
+    std::vector<std::pair<std::string, std::string>> fichiers;
+    photos(r, ligne, corps, champs, fichiers);
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+    refuser_si_close(r, ligne, resoudre);
+    juger_le_creneau(s_, r, ligne);
+    juger_le_changement(r, ligne, true);
+    juger_le_jour(s_, r, ligne);
+
+    Base::Transaction t(s_.base);
+    metier::avant_creation(s_, compte, r, ligne, resoudre);
+    affichage::completer(r, ligne, resoudre);
+    s_.lignes.ecrire(r.nom, ligne);
+    for (const auto& [k, fichier] : fichiers)
+        s_.lignes.poser_fichier(r.nom, texte_id(cle(ligne, "id")), k, fichier);
+    metier::apres_creation(s_, r, ligne, resoudre);
+    if (r.nom == "eleves")
+        recompter(texte_id(cle(ligne, "classe")));
+    t.valider();
+    return {201, std::move(ligne)};
+}
+
+void Ecritures::photos(const Ressource& r, Json& ligne, const Json& corps, Json& champs,
+                       std::vector<std::pair<std::string, std::string>>& fichiers) {
+    for (const auto& [k, v] : corps.items()) {
+        const Champ* c = champ_de_photo(r, k);
+        if (!c || c->lecture_seule)
+            continue;
+        if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+            ligne[c->cle] = "";
+            continue;
+        }
+        QByteArray octets;
+        if (v.is_string()) {
+            const auto lu = QByteArray::fromBase64Encoding(QByteArray::fromStdString(v.get<std::string>()),
+                                                           QByteArray::AbortOnBase64DecodingErrors);
+            if (lu)
+                octets = *lu;
+        }
+        if (octets.isEmpty() || static_cast<std::size_t>(octets.size()) > PHOTO_MAX || !est_une_image(octets)) {
+            champs[k] = liste("Une image (PNG, JPEG, GIF, BMP ou WebP) de 2 Mio au plus est attendue.");
+            continue;
+        }
+        const std::string id = texte_id(cle(ligne, "id"));
+        ligne[c->cle] = "/api/v1/ressources/" + r.nom + "/" + id + "/" + c->cle + "/";
+        fichiers.emplace_back(c->cle, octets.toBase64().toStdString());
+    }
+}
+
+void Ecritures::propager(const Ressource& r, const Json& ligne, int profondeur) {
+    if (profondeur > 3)
+        return;
+    for (const Lien& lien : s_.schema.liens_vers(r.nom)) {
+        if (lien.source == &r)
+            continue;
+        const std::string valeur = texte_id(cle(ligne, lien.champ->cle_cible.c_str()));
+        if (valeur.empty())
+            continue;
+        for (Json& dependante :
+             s_.lignes.referencants(lien.source->nom, lien.champ->cle, lien.champ->genre == Genre::refs, valeur)) {
+            const Json avant = dependante;
+            affichage::completer(*lien.source, dependante, s_.resolveur());
+            if (dependante == avant)
+                continue;
+            s_.lignes.ecrire(lien.source->nom, dependante);
+            propager(*lien.source, dependante, profondeur + 1);
+        }
+    }
+}
+
+void Ecritures::recompter(const std::string& classe) {
+    if (classe.empty())
+        return;
+    auto ligne = s_.lignes.lire("classes", classe);
+    if (!ligne)
+        return;
+    const long long effectif = static_cast<long long>(s_.lignes.referencants("eleves", "classe", false, classe).size());
+    if (cle(*ligne, "effectif") == Json(effectif))
+        return;
+    (*ligne)["effectif"] = effectif;
+    s_.lignes.ecrire("classes", *ligne);
+}
+
+const Json& Ecritures::existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon) {
+    tampon = s_.lignes.lire(r.nom, id);
+    if (!tampon)
+        throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
+    return *tampon;
+}
+
+Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps) {
+    std::optional<Json> tampon;
+    existante(r, id, tampon);
+    Json& ligne = *tampon;
+    const std::string ancienne_classe = texte_id(cle(ligne, "classe"));
+    if (!r.modifie())
+        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se modifient pas ici.");
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    if (!ecole.empty() && r.proprietes.par_ecole && !compte.dans_le_perimetre(ecole))
+        throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+    refuser_si_perime(ligne, corps);
+    const Resolveur resoudre = s_.resolveur();
+    refuser_si_close(r, ligne, resoudre);
+    refuser_si_verrouillee(s_, r, ligne);
+
+    Json cles = Json::object();
+    for (const auto& [k, v] : corps.items()) {
+        if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k))
+            continue;
+        const Champ* c = r.champ(k);
+        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme))
+            continue;
+        if (c && (c->lecture_seule || c->creation_seule))
+            continue;
+        ligne[k] = v;
+        cles[k] = true;
+    }
+    Json champs = Json::object();
+    verifier(r, ligne, &cles, champs, resoudre);
+    std::vector<std::pair<std::string, std::string>> fichiers;
+    photos(r, ligne, corps, champs, fichiers);
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+    if (cles.contains("ecole") && r.proprietes.par_ecole) {
+        const std::string nouvelle = texte_id(cle(ligne, "ecole"));
+        if (nouvelle.empty())
+            throw refus::champs(Json{{"ecole", liste("Ce champ est obligatoire.")}});
+        if (!compte.dans_le_perimetre(nouvelle))
+            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+    }
+    juger_le_creneau(s_, r, ligne);
+    retenir(r, ligne);
+    juger_le_changement(r, ligne, false);
+    Base::Transaction t(s_.base);
+    affichage::completer(r, ligne, resoudre);
+    s_.lignes.ecrire(r.nom, ligne);
+    for (const auto& [k, fichier] : fichiers)
+        s_.lignes.poser_fichier(r.nom, id, k, fichier);
+    propager(r, ligne);
+    if (r.nom == "eleves" && texte_id(cle(ligne, "classe")) != ancienne_classe) {
+        recompter(ancienne_classe);
+        recompter(texte_id(cle(ligne, "classe")));
+    }
+    t.valider();
+    return ligne;
+}
+
+void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps) {
+    std::optional<Json> tampon;
+    const Json& ligne = existante(r, id, tampon);
+    if (!r.supprime())
+        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se suppriment pas.");
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    if (!ecole.empty() && r.proprietes.par_ecole && !compte.dans_le_perimetre(ecole))
+        throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+    refuser_si_perime(ligne, corps);
+    refuser_si_close(r, ligne, s_.resolveur());
+    // A row still referenced stays: deleting it would leave other rows pointing at nothing.
+    for (const Lien& lien : s_.schema.liens_vers(r.nom)) {
+        const std::string valeur = texte_id(cle(ligne, lien.champ->cle_cible.c_str()));
+        if (valeur.empty())
+            continue;
+        if (s_.lignes.reference(lien.source->nom, lien.champ->cle, lien.champ->genre == Genre::refs, valeur,
+                                lien.source == &r ? id : std::string()))
+            throw refus::simple(409, "Cet enregistrement est encore utilisé par « " + lien.source->nom +
+                                         " » : retirez d'abord ce qui s'y rapporte.");
+    }
+    const std::string classe = r.nom == "eleves" ? texte_id(cle(ligne, "classe")) : std::string();
+    Base::Transaction t(s_.base);
+    s_.lignes.supprimer(r.nom, id);
+    recompter(classe);
+    t.valider();
+}
+
+} // namespace instance

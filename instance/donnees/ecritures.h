@@ -1,0 +1,55 @@
+// The generic writes of a resource: creation (with a client-drawn `id`, idempotent on `id` and on
+// `reference_client`), change (with the `si_inchange_depuis` precondition) and deletion, each
+// checked against the resource table: required fields, kinds, choices, referenced rows, the
+// school of the perimeter, the school year and its closing.
+#pragma once
+
+#include "serveur/acces.h"
+#include "socle/json.h"
+#include "donnees/schema.h"
+#include "donnees/services.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace instance {
+
+class Ecritures {
+public:
+    explicit Ecritures(Services& services) : s_(services) {}
+
+    // The status (201 created, 200 already there) and the row. Throws Refus.
+    std::pair<int, Json> creer(const Compte& compte, const Ressource& r, const Json& corps);
+    // The changed row. Throws Refus (404, 405, 409 with the server's row, 400).
+    Json modifier(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps);
+    // Throws Refus (404, 405, 409).
+    void supprimer(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps);
+
+    // The resources whose rows a closed school year freezes.
+    static bool figee_a_la_cloture(const std::string& ressource);
+
+private:
+    // Checks and normalises the fields of `ligne` (all of them when `toutes`, else those of
+    // `cles`), the referenced rows, the required fields; gathers the complaints in `champs`.
+    void verifier(const Ressource& r, Json& ligne, const Json* cles, Json& champs, const Resolveur& resoudre);
+    // Fills the school and year of a new row from the body, its references or the account.
+    void situer(const Compte& compte, const Ressource& r, Json& ligne, Json& champs, const Resolveur& resoudre);
+    void refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre);
+    void refuser_si_perime(const Json& ligne, const Json& corps);
+    // After a write of `ligne` in `r`: the display fields of the rows that point to it are
+    // computed again (and of the rows pointing to those), each changed row stamped anew for the
+    // next pull; and the head count of the classes a pupil left or joined.
+    // The photos a body sends as `<cle>_base64` (an image of 2 MiB at most): the row's key gets
+    // the address the instance serves it at; the files wait in `fichiers` until the row is
+    // written. An empty value takes the photo away.
+    void photos(const Ressource& r, Json& ligne, const Json& corps, Json& champs,
+                std::vector<std::pair<std::string, std::string>>& fichiers);
+    void propager(const Ressource& r, const Json& ligne, int profondeur = 0);
+    void recompter(const std::string& classe);
+    const Json& existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon);
+
+    Services& s_;
+};
+
+} // namespace instance

@@ -1,0 +1,98 @@
+// The rows of every resource, in one table: each row is kept whole as the JSON the instance
+// serves, with the few columns that find it again (resource, id, school, year, client
+// reference, time of the last change). Deleted rows leave their id, so that a pull of changes
+// learns of them.
+#pragma once
+
+#include "serveur/base_sqlite.h"
+#include "socle/json.h"
+#include "donnees/schema.h"
+#include "serveur/temps.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace instance {
+
+class Lignes {
+public:
+    Lignes(Base& base, Temps& temps);
+
+    // The tables, and their indexes unless `index` is false (a seed writes its rows first and
+    // builds the indexes at the end, which is much quicker).
+    void creer_tables(bool index = true);
+
+    std::optional<Json> lire(std::string_view ressource, std::string_view id);
+    // The row whose key `cle` holds `valeur` (a reference by code rather than by id).
+    std::optional<Json> chercher(std::string_view ressource, std::string_view cle, std::string_view valeur);
+    std::optional<Json> par_reference(std::string_view ressource, std::string_view reference);
+    // Every row of a resource (small resources only: schools, years, books).
+    std::vector<Json> toutes(std::string_view ressource);
+    bool existe(std::string_view ressource, std::string_view id);
+
+    // Writes the row (insert, or replace keeping its place in the list), after setting its
+    // `updated_at` to a new time-stamp. The row must hold a text `id`.
+    void ecrire(std::string_view ressource, Json& ligne);
+    // Adds a new row stamped `modifie_us` (the seed, before the indexes exist).
+    void inserer(std::string_view ressource, Json& ligne, std::int64_t modifie_us);
+    // Removes the row and remembers its id for the pulls of changes.
+    void supprimer(std::string_view ressource, std::string_view id);
+    // Whether some row of `source` points to `id` through the field `cle` (a reference or a
+    // list of references), not counting the row `sauf` itself.
+    bool reference(std::string_view source, std::string_view cle, bool liste, std::string_view id,
+                   std::string_view sauf);
+
+    // The rows of `source` that point to `id` through the field `cle` (a reference or a list).
+    std::vector<Json> referencants(std::string_view source, std::string_view cle, bool liste, std::string_view id);
+
+    // The file a row holds under `cle` (a photo sent by a client), in base64; none when the row
+    // holds no sent file there.
+    void poser_fichier(std::string_view ressource, std::string_view id, std::string_view cle, std::string_view base64);
+    std::optional<std::string> fichier(std::string_view ressource, std::string_view id, std::string_view cle);
+
+    struct Filtre {
+        std::optional<std::int64_t> depuis_us; // rows changed at or after
+        std::optional<std::string> ecole;      // rows of that school and rows of no school
+    };
+    struct Page {
+        std::int64_t total = 0;            // rows the filter gives, all pages together
+        std::string resultats;             // the JSON array of the rows, as stored
+        std::int64_t nombre = 0;           // rows in this page
+        std::optional<std::int64_t> apres; // cursor of the next page, none on the last
+    };
+    Page page(std::string_view ressource, const Filtre& filtre, std::int64_t apres, int taille);
+    struct Lot {
+        std::string resultats;    // the JSON array of the rows, as stored
+        std::int64_t nombre = 0;  // rows in this batch
+        std::int64_t dernier = 0; // cursor of the batch's last row (the one given when empty)
+        bool encore = false;      // rows remain after it
+    };
+    // The rows of a resource after the cursor `apres`, `taille` at most, in the order of the
+    // pages, without filter.
+    Lot suite(std::string_view ressource, std::int64_t apres, int taille);
+    // How many rows of the resource lie after the cursor `apres`.
+    std::int64_t compter(std::string_view ressource, std::int64_t apres = 0);
+    // The ids deleted since `depuis_us` (of the school and of no school), `max` at most.
+    std::vector<std::string> supprimes(std::string_view ressource, const Filtre& filtre, int max);
+
+    // The latest time-stamp in the base (rows and deletions), 0 for an empty base.
+    std::int64_t derniere_estampille();
+
+private:
+    void enregistrer(std::string_view ressource, Json& ligne, std::int64_t us, bool remplacer);
+
+    Base& base_;
+    Temps& temps_;
+};
+
+// A new random identifier (UUID version 4, lower case).
+std::string nouvel_identifiant();
+
+// The text form of an id or code held by a field: a text as it is, a whole number in digits,
+// "" for anything else.
+std::string texte_id(const Json& valeur);
+
+} // namespace instance

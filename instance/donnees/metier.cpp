@@ -1,0 +1,231 @@
+#include "donnees/metier.h"
+
+#include "donnees/carnets.h"
+#include "regles/ecriture.h"
+#include "donnees/lignes.h"
+#include "serveur/routeur.h"
+#include "serveur/temps.h"
+
+#include <QList>
+#include <QString>
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace instance::metier {
+
+namespace {
+
+const Json& cle(const Json& ligne, const char* nom) {
+    static const Json nul;
+    const auto it = ligne.find(nom);
+    return it == ligne.end() ? nul : *it;
+}
+
+std::string sur(long long n, std::size_t chiffres) {
+    std::string t = std::to_string(n);
+    while (t.size() < chiffres)
+        t.insert(t.begin(), '0');
+    return t;
+}
+
+long long nombre_de(Services& s, const char* ressource, const std::string& ecole) {
+    auto q = s.base.preparer("SELECT count(*) FROM lignes WHERE ressource = ?1 AND ecole = ?2");
+    q.lier(1, std::string_view(ressource)).lier(2, ecole);
+    return q.pas() ? q.entier(0) : 0;
+}
+
+// The registration number a pupil gets when none is typed: the school's short code, the two
+// digits of the year and a rank ("LBH-26-0241").
+void matricule(Services& s, Json& ligne, const Resolveur& resoudre) {
+    if (!texte_id(cle(ligne, "matricule")).empty())
+        return;
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    const Json* e = resoudre("ecoles", "id", ecole);
+    const std::string sigle = e ? texte_id(cle(*e, "sigle")) : std::string();
+    const std::string annee = temps::date(s.temps.maintenant_us()).substr(2, 2);
+    for (long long rang = nombre_de(s, "eleves", ecole) + 1;; ++rang) {
+        const std::string m = (sigle.empty() ? "EL" : sigle) + "-" + annee + "-" + sur(rang, 4);
+        if (!s.lignes.chercher("eleves", "matricule", m)) {
+            ligne["matricule"] = m;
+            return;
+        }
+    }
+}
+
+// An issued document: its number in the register, its date, who issued it and a code that
+// lets anyone check the paper.
+void document(Services& s, const Compte& compte, Json& ligne) {
+    const std::string type = texte_id(cle(ligne, "type_document"));
+    const std::string prefixe = type == "attestation_reussite" ? "AR" : type == "certificat_radiation" ? "CR" : "CS";
+    const std::string jour = temps::date(s.temps.maintenant_us());
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    for (long long rang = nombre_de(s, "documents-delivres", ecole) + 1;; ++rang) {
+        const std::string reference = prefixe + "-" + jour.substr(0, 4) + "-" + sur(rang, 4);
+        if (!s.lignes.chercher("documents-delivres", "reference", reference)) {
+            ligne["reference"] = reference;
+            break;
+        }
+    }
+    ligne["delivre_le"] = jour;
+    const Json profil = s.acces.profil(compte.identifiant).value_or(Json::object());
+    const Json& u = cle(profil, "utilisateur");
+    std::string nom = texte_id(cle(u, "first_name"));
+    const std::string famille = texte_id(cle(u, "last_name"));
+    nom = nom.empty() ? famille : famille.empty() ? nom : nom + " " + famille;
+    ligne["delivre_par_nom"] = nom.empty() ? compte.identifiant : nom;
+    unsigned char o[4];
+    RAND_bytes(o, sizeof o);
+    static const char chiffres[] = "0123456789ABCDEF";
+    std::string code;
+    for (unsigned char c : o) {
+        code.push_back(chiffres[c >> 4]);
+        code.push_back(chiffres[c & 15]);
+    }
+    ligne["code_verification"] = code;
+}
+
+// A manual journal entry: the rule of the workstation's entry window checked again (the server's
+// answer prevails), each line completed from the chart of accounts, the school year found from
+// the entry's date (a closed year takes no entry), the miscellaneous-operations journal when
+// none is named, and, for an entry validated on arrival, the journal's next voucher number.
+void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
+    Json manquants = Json::object();
+    for (const char* k : {"date", "libelle"})
+        if (texte_id(cle(ligne, k)).empty())
+            manquants[k] = Json::array({"Ce champ est obligatoire."});
+    if (!manquants.empty())
+        throw refus::champs(std::move(manquants));
+    const Json& brutes = cle(ligne, "lignes");
+    QList<ecriture::Ligne> lues;
+    if (brutes.is_array())
+        for (const Json& l : brutes) {
+            if (!l.is_object())
+                continue;
+            lues.append(ecriture::Ligne{QString::fromStdString(texte_id(cle(l, "compte"))),
+                         QString::fromStdString(texte_id(cle(l, "libelle"))), ecriture::montant(cle(l, "debit")),
+                         ecriture::montant(cle(l, "credit"))});
+        }
+    if (const QString refus = ecriture::verifier(lues); !refus.isEmpty())
+        throw refus::simple(400, refus.toStdString());
+    Json completees = Json::array();
+    int rang = 0;
+    for (const ecriture::Ligne& l : lues) {
+        if (l.vide())
+            continue;
+        ++rang;
+        const auto plan = s.lignes.lire("comptes-comptables", l.compte.toStdString());
+        if (!plan || !ecriture::imputable(*plan))
+            throw refus::simple(400, "Ligne " + std::to_string(rang) + " : ce compte ne reçoit pas d'écritures.");
+        completees.push_back(Json{{"compte", l.compte.toStdString()},
+                                  {"compte_numero", texte_id(cle(*plan, "numero"))},
+                                  {"compte_intitule", texte_id(cle(*plan, "intitule"))},
+                                  {"libelle", l.libelle.toStdString()},
+                                  {"debit", l.debit.fixe(2).toStdString()},
+                                  {"credit", l.credit.fixe(2).toStdString()}});
+    }
+    ligne["lignes"] = std::move(completees);
+
+    // The journal: the one named, open; else OD.
+    std::string journal = texte_id(cle(ligne, "journal"));
+    std::optional<Json> j;
+    if (journal.empty()) {
+        j = s.lignes.chercher("journaux", "code", "OD");
+        if (j)
+            journal = texte_id(cle(*j, "id"));
+    } else {
+        j = s.lignes.lire("journaux", journal);
+    }
+    if (j && cle(*j, "is_active") == false)
+        throw refus::simple(400, "Le journal " + texte_id(cle(*j, "code")) + " est fermé à la saisie.");
+    if (!journal.empty())
+        ligne["journal"] = journal;
+
+    // The year of the date, in the entry's school.
+    const std::string jour = texte_id(cle(ligne, "date")).substr(0, 10);
+    const std::string ecole = texte_id(cle(ligne, "ecole"));
+    for (const Json& a : s.lignes.toutes("annees-scolaires")) {
+        if (texte_id(cle(a, "ecole")) != ecole)
+            continue;
+        const std::string debut = texte_id(cle(a, "date_debut")), fin = texte_id(cle(a, "date_fin"));
+        if (jour < debut || jour > fin)
+            continue;
+        if (cle(a, "cloturee") == true)
+            throw refus::simple(409, "L'exercice " + texte_id(cle(a, "libelle")) +
+                                         " est clos : on n'y passe plus d'écriture. Datez l'écriture dans l'exercice "
+                                         "ouvert.");
+        ligne["annee_scolaire"] = cle(a, "id");
+        break;
+    }
+
+    const bool valider = cle(ligne, "valider") == true;
+    ligne.erase("valider");
+    ligne["statut"] = valider ? "validee" : "brouillard";
+    ligne["numero_piece"] = "";
+    if (valider) {
+        const std::string code = j ? texte_id(cle(*j, "code")) : std::string("OD");
+        const std::string prefixe = code + "-" + jour.substr(0, 4) + "-";
+        long long plus_haut = 0;
+        for (const Json& e : s.lignes.toutes("ecritures")) {
+            const std::string n = texte_id(cle(e, "numero_piece"));
+            if (n.size() > prefixe.size() && n.compare(0, prefixe.size(), prefixe) == 0)
+                plus_haut = std::max(plus_haut, std::atoll(n.c_str() + prefixe.size()));
+        }
+        ligne["numero_piece"] = prefixe + sur(plus_haut + 1, 5);
+    }
+    ligne["created_at"] = temps::texte(s.temps.maintenant_us());
+    ligne["automatique"] = false;
+    ligne["saisi_par_nom"] = compte.identifiant;
+}
+
+} // namespace
+
+void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
+    if (r.nom == "encaissements") {
+        const std::string ecole = texte_id(cle(ligne, "ecole"));
+        const Json* e = resoudre("ecoles", "id", ecole);
+        s.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
+    } else if (r.nom == "eleves") {
+        matricule(s, ligne, resoudre);
+    } else if (r.nom == "documents-delivres") {
+        document(s, compte, ligne);
+    } else if (r.nom == "ecritures") {
+        ecriture_manuelle(s, compte, ligne);
+    }
+}
+
+void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
+    if (r.nom == "encaissements" && cle(ligne, "statut") == "paye") {
+        // The enrolment says how much is paid.
+        const std::string inscription = texte_id(cle(ligne, "inscription"));
+        if (auto i = s.lignes.lire("inscriptions", inscription)) {
+            const long long avant =
+                cle(*i, "montant_paye").is_number_integer() ? cle(*i, "montant_paye").get<long long>() : 0;
+            const long long montant =
+                cle(ligne, "montant").is_number_integer() ? cle(ligne, "montant").get<long long>() : 0;
+            (*i)["montant_paye"] = avant + montant;
+            s.lignes.ecrire("inscriptions", *i);
+        }
+    } else if (r.nom == "ecoles") {
+        // A new school opens with its first school year.
+        const std::string libelle = texte_id(cle(ligne, "annee_libelle"));
+        const std::string debut = texte_id(cle(ligne, "annee_date_debut"));
+        const std::string fin = texte_id(cle(ligne, "annee_date_fin"));
+        if (debut.size() < 4 || fin.size() < 4)
+            return;
+        Json annee = {{"id", nouvel_identifiant()},
+                      {"libelle", libelle.empty() ? debut.substr(0, 4) + "-" + fin.substr(0, 4) : libelle},
+                      {"date_debut", debut},
+                      {"date_fin", fin},
+                      {"est_active", true},
+                      {"cloturee", false},
+                      {"etat", "en_cours"},
+                      {"ecole", cle(ligne, "id")}};
+        affichage::completer(*s.schema.trouver("annees-scolaires"), annee, resoudre);
+        s.lignes.ecrire("annees-scolaires", annee);
+    }
+}
+
+} // namespace instance::metier

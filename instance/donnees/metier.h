@@ -1,0 +1,20 @@
+// What the instance sets or changes by itself when a row is created, resource by resource: the
+// receipt number of a payment and the amount paid on its enrolment, a pupil's registration
+// number, the number and code of an issued document, the first school year of a new school.
+#pragma once
+
+#include "serveur/acces.h"
+#include "donnees/affichage.h"
+#include "socle/json.h"
+#include "donnees/schema.h"
+#include "donnees/services.h"
+
+namespace instance::metier {
+
+// Before the new row is stored, inside the write's transaction. Throws Refus.
+void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre);
+
+// After it is stored, in the same transaction: the other rows the creation changes.
+void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre);
+
+} // namespace instance::metier

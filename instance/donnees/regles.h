@@ -1,0 +1,24 @@
+// What a field accepts: each kind of field reads the value a body gives and puts it in the form
+// the instance serves (a whole number as a number, a decimal as a text with its digits, a date
+// as "YYYY-MM-DD"), or says in one sentence why it refuses it.
+#pragma once
+
+#include "socle/json.h"
+#include "donnees/schema.h"
+
+#include <optional>
+#include <string>
+
+namespace instance::regles {
+
+// Empty as a form means it: null, "" (also blank), [] or {}.
+bool vide(const Json& valeur);
+
+// Normalises `valeur` in place; the sentence of the refusal when it is not acceptable. A
+// reference is only checked for its form here (its row is checked by the caller).
+std::optional<std::string> normaliser(const Champ& champ, Json& valeur);
+
+// Whether an identifier drawn by a client can be used: 1 to 64 letters, digits, '-' or '_'.
+bool identifiant_valable(const std::string& id);
+
+} // namespace instance::regles

@@ -1,0 +1,574 @@
+#include "routes/decisions.h"
+#include "routes/decisions_interne.h"
+
+#include "donnees/affichage.h"
+#include "donnees/bureau.h"
+#include "donnees/ecritures.h"
+#include "donnees/lignes.h"
+#include "catalogue/ressources.h"
+#include "serveur/temps.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace instance {
+
+using namespace interne;
+
+namespace interne {
+
+const Json& cle(const Json& ligne, const char* nom) {
+    static const Json nul;
+    if (!ligne.is_object())
+        return nul;
+    const auto it = ligne.find(nom);
+    return it == ligne.end() ? nul : *it;
+}
+
+std::string texte(const Json& ligne, const char* nom) {
+    return texte_id(cle(ligne, nom));
+}
+
+Json liste(const std::string& phrase) {
+    return Json::array({phrase});
+}
+
+std::string aujourdhui(Services& s) {
+    return temps::date(s.temps.maintenant_us());
+}
+
+std::optional<long long> entier(const Json& v) {
+    if (v.is_number_integer())
+        return v.get<long long>();
+    if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())
+        return static_cast<long long>(v.get<double>());
+    if (v.is_string()) {
+        const QString t = QString::fromStdString(v.get<std::string>()).trimmed();
+        bool ok = false;
+        const long long n = t.toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> reel(const Json& v) {
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::string deux_decimales(double v) {
+    return QString::number(std::nearbyint(v * 100.0) / 100.0, 'f', 2).toStdString();
+}
+
+Json ecrire(Services& s, const std::string& nom, Json ligne) {
+    if (const Ressource* r = s.schema.trouver(nom))
+        affichage::completer(*r, ligne, s.resolveur());
+    s.lignes.ecrire(nom, ligne);
+    return ligne;
+}
+
+bool passer(Contexte& c, const char* k, const Json& vers, std::initializer_list<Json> depuis,
+            const std::string& refus) {
+    Json& l = *c.ligne;
+    const Json& actuel = cle(l, k);
+    if (actuel == vers)
+        return false;
+    bool permis = depuis.size() == 0;
+    for (const Json& d : depuis)
+        if (actuel == d)
+            permis = true;
+    if (!permis)
+        throw refus::simple(409, refus);
+    l[k] = vers;
+    return true;
+}
+
+Json la_ligne(Contexte& c, bool changee) {
+    if (!changee)
+        return *c.ligne;
+    return ecrire(c.s, c.r.nom, *c.ligne);
+}
+
+std::string requis_texte(const Json& corps, const char* k, Json& champs) {
+    const std::string t = texte(corps, k);
+    if (t.empty())
+        champs[k] = liste("Ce champ est obligatoire.");
+    return t;
+}
+
+void refuser_les_champs(Json& champs) {
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+}
+
+std::vector<Json> ou(Services& s, const char* nom, const char* k, const std::string& valeur) {
+    return s.lignes.referencants(nom, k, false, valeur);
+}
+
+std::optional<Json> annee_active(Services& s, const std::string& ecole) {
+    for (Json& a : s.lignes.toutes("annees-scolaires"))
+        if (texte(a, "ecole") == ecole && cle(a, "est_active") == true)
+            return a;
+    return std::nullopt;
+}
+
+// ---- Payslips ----
+
+std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ecoles, long long mois, long long annee,
+                                 const std::string& statut) {
+    std::set<std::string> deja;
+    for (const Json& f : s.lignes.toutes("fiches-paie"))
+        if (entier(cle(f, "mois")) == mois && entier(cle(f, "annee")) == annee)
+            deja.insert(texte(f, "beneficiaire"));
+    std::vector<Json> nouvelles;
+    for (const char* source : {"enseignants", "personnel"}) {
+        for (const Json& p : s.lignes.toutes(source)) {
+            const std::string ecole = texte(p, "ecole");
+            if (std::find(ecoles.begin(), ecoles.end(), ecole) == ecoles.end())
+                continue;
+            const std::optional<long long> salaire = entier(cle(p, "salaire_mensuel"));
+            if (!salaire || *salaire <= 0 || deja.count(texte(p, "id")))
+                continue;
+            const std::optional<Json> an = annee_active(s, ecole);
+            const long long retenues = bureau::retenue_salariale(*salaire);
+            std::string nom = texte(p, "prenom") + " " + texte(p, "nom");
+            Json f = {{"id", nouvel_identifiant()},
+                      {"beneficiaire", texte(p, "id")},
+                      {"beneficiaire_type", std::string(source) == "enseignants" ? "enseignant" : "personnel"},
+                      {"beneficiaire_nom", nom},
+                      {"mois", mois},
+                      {"annee", annee},
+                      {"montant_brut", *salaire},
+                      {"primes", 0},
+                      {"retenues", retenues},
+                      {"montant_net", *salaire - retenues},
+                      {"charges_patronales",
+                       bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0},
+                      {"statut", statut},
+                      {"annee_scolaire", an ? cle(*an, "id") : Json()},
+                      {"ecole", ecole}};
+            nouvelles.push_back(ecrire(s, "fiches-paie", std::move(f)));
+        }
+    }
+    return nouvelles;
+}
+
+} // namespace interne
+
+namespace {
+
+// ---- Report cards ----
+
+std::string rang_de(int rang) {
+    return rang == 1 ? "1er" : std::to_string(rang) + "e";
+}
+
+} // namespace
+
+namespace interne {
+
+std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger) {
+    const std::optional<Json> cl = s.lignes.lire("classes", classe);
+    const std::optional<Json> pe = s.lignes.lire("periodes", periode);
+    if (!cl || !pe)
+        return {};
+    std::map<std::string, std::pair<double, int>> sommes; // pupil → (sum over 20, count)
+    int evaluations = 0;
+    for (const Json& e : ou(s, "evaluations", "classe", classe)) {
+        if (texte(e, "periode") != periode)
+            continue;
+        ++evaluations;
+        const double bareme = reel(cle(e, "bareme")).value_or(20.0);
+        for (const Json& n : ou(s, "notes", "evaluation", texte(e, "id"))) {
+            const std::optional<double> v = reel(cle(n, "valeur"));
+            if (!v || bareme <= 0)
+                continue;
+            auto& [somme, nombre] = sommes[texte(n, "eleve")];
+            somme += *v * 20.0 / bareme;
+            ++nombre;
+        }
+    }
+    if (exiger && sommes.empty())
+        throw refus::simple(409, "Aucune note en « " + texte(*cl, "nom") + " » pour la période « " + texte(*pe, "nom") +
+                                     " » : il n'y a rien à arrêter.");
+    std::vector<Json> eleves = ou(s, "eleves", "classe", classe);
+    std::vector<std::pair<double, std::string>> moyennes;
+    for (const Json& e : eleves) {
+        const auto it = sommes.find(texte(e, "id"));
+        if (it != sommes.end() && it->second.second > 0)
+            moyennes.emplace_back(it->second.first / it->second.second, texte(e, "id"));
+    }
+    std::sort(moyennes.begin(), moyennes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::map<std::string, std::pair<double, int>> rangs;
+    for (std::size_t i = 0; i < moyennes.size(); ++i)
+        rangs[moyennes[i].second] = {moyennes[i].first, static_cast<int>(i) + 1};
+    std::map<std::string, Json> existants;
+    for (Json& b : ou(s, "bulletins", "classe", classe))
+        if (texte(b, "periode") == periode)
+            existants[texte(b, "eleve")] = std::move(b);
+    std::vector<Json> faits;
+    const long long effectif = static_cast<long long>(eleves.size());
+    for (const Json& e : eleves) {
+        const std::string id = texte(e, "id");
+        Json b = existants.count(id) ? existants[id] : Json{{"id", nouvel_identifiant()}};
+        b["eleve"] = id;
+        b["classe"] = classe;
+        b["periode"] = periode;
+        b["effectif"] = effectif;
+        if (const auto it = rangs.find(id); it != rangs.end()) {
+            const double m = it->second.first;
+            b["moyenne"] = deux_decimales(m);
+            b["rang"] = rang_de(it->second.second);
+            b["appreciation"] = m >= 16 ? "Très bien" : m >= 14 ? "Bien" : m >= 12 ? "Assez bien"
+                                : m >= 10                     ? "Passable"
+                                                              : "Insuffisant";
+            b["decision"] = m >= 10 ? "Passe" : "Redouble";
+        } else {
+            b["moyenne"] = nullptr;
+            b["rang"] = "";
+            b["appreciation"] = "";
+            b["decision"] = "";
+        }
+        if (!b.contains("appreciation_conseil"))
+            b["appreciation_conseil"] = "";
+        if (!b.contains("decision_conseil"))
+            b["decision_conseil"] = "";
+        b["annee_scolaire"] = cle(*pe, "annee_scolaire");
+        b["ecole"] = cle(*cl, "ecole");
+        faits.push_back(ecrire(s, "bulletins", std::move(b)));
+    }
+    return faits;
+}
+
+} // namespace interne
+
+namespace {
+
+// ---- The rules, by the catalogue's address ----
+
+std::map<std::string, Regle> regles() {
+    std::map<std::string, Regle> r;
+    regles_vie_scolaire(r);
+    regles_finances(r);
+    regles_scolarite(r);
+    regles_universite(r);
+    return r;
+}
+
+bool permis(const Compte& compte, const QStringList& droits) {
+    if (!compte.droits || droits.isEmpty())
+        return true;
+    for (const std::string& d : *compte.droits)
+        if (droits.contains(QString::fromStdString(d)))
+            return true;
+    return false;
+}
+
+// Whether the action is the generic change of a row (served by the resource's own address).
+bool generique(const ressources::Ressource& entree, const ressources::Action& a) {
+    const QString ligne = QStringLiteral("/ressources/") + entree.nom + QStringLiteral("/{id}/");
+    return a.url == ligne && a.methode.toUpper() != QLatin1String("POST");
+}
+
+} // namespace
+
+namespace routes {
+
+void decisions(Routeur& routeur, Services& s) {
+    static const std::map<std::string, Regle> toutes = regles();
+    std::set<std::pair<std::string, std::string>> posees;
+    for (const ressources::Ressource& entree : ressources::CATALOGUE()) {
+        for (const ressources::Action& action : entree.actions) {
+            if (generique(entree, action))
+                continue;
+            const std::string methode = action.methode.toUpper().toStdString();
+            const std::string url = action.url.toStdString();
+            if (!posees.insert({methode, url}).second)
+                continue;
+            const auto regle = toutes.find(url);
+            if (regle == toutes.end())
+                continue;
+            // The actions that share this address (accept and refuse of one proof) share its rights.
+            QStringList droits;
+            bool libre = false;
+            for (const ressources::Action& autre : entree.actions)
+                if (autre.url == action.url && autre.methode.toUpper() == action.methode.toUpper()) {
+                    libre = libre || autre.droits.isEmpty();
+                    droits << autre.droits;
+                }
+            if (libre)
+                droits.clear();
+            const ressources::Action* a = &action;
+            const std::string nom = entree.nom.toStdString();
+            const bool sur_une_ligne = url.find("{id}") != std::string::npos;
+            Regle faire = regle->second;
+            routeur.ajouter(methode, url, [&s, a, nom, sur_une_ligne, droits, faire](Requete& requete) {
+                const Compte& compte = *requete.compte;
+                if (!permis(compte, droits))
+                    throw refus::simple(403, "Votre profil ne permet pas « " + a->libelle.toStdString() + " » sur « " +
+                                                 nom + " ».");
+                const Ressource* r = s.schema.trouver(nom);
+                if (!r)
+                    throw refus::simple(404, "La ressource « " + nom + " » n'existe pas sur cette instance.");
+                const Json corps = requete.objet_ou_vide();
+                Contexte c{s, compte, *a, *r, corps, std::nullopt};
+                if (sur_une_ligne) {
+                    const std::string id = requete.segment("id");
+                    c.ligne = s.lignes.lire(nom, id);
+                    const std::string ecole = c.ligne ? texte(*c.ligne, "ecole") : std::string();
+                    if (!c.ligne || (!ecole.empty() && r->proprietes.par_ecole && !compte.dans_le_perimetre(ecole)))
+                        throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + nom + " ».");
+                    if (Ecritures::figee_a_la_cloture(nom))
+                        if (auto an = s.lignes.lire("annees-scolaires", texte(*c.ligne, "annee_scolaire"));
+                            an && cle(*an, "cloturee") == true)
+                            throw refus::simple(409, "L'année scolaire " + texte(*an, "libelle") +
+                                                         " est close : on n'y décide plus rien.");
+                }
+                Base::Transaction t(s.base);
+                const Json reponse = faire(c);
+                t.valider();
+                return Reponse::json(200, reponse);
+            });
+        }
+    }
+}
+
+} // namespace routes
+
+// ---- The seed ----
+
+namespace graines {
+
+namespace {
+
+std::vector<std::string> jours_ouvres_avant(const std::string& jour, int n) {
+    std::vector<std::string> jours;
+    auto us = *temps::lire(jour + "T12:00:00Z");
+    while (static_cast<int>(jours.size()) < n) {
+        const long long j = us / (86400LL * 1000000LL);
+        if ((j + 3) % 7 < 5)
+            jours.push_back(temps::date(us));
+        us -= 86400LL * 1000000LL;
+    }
+    return jours;
+}
+
+const char* const CONTENUS[] = {"Révision du chapitre précédent", "Les fractions : définition et exemples",
+                                "Lecture suivie et questions", "Exercices d'application corrigés au tableau",
+                                "Étude de document", "Contrôle de connaissances"};
+
+} // namespace
+
+void semer_les_decisions(Services& s) {
+    const std::string jour = aujourdhui(s);
+    const std::vector<Json> ecoles = s.lignes.toutes("ecoles");
+    const std::vector<Json> toutes_classes = s.lignes.toutes("classes");
+    const std::vector<Json> creneaux = s.lignes.toutes("creneaux");
+    const std::vector<Json> eleves = s.lignes.toutes("eleves");
+    const std::vector<Json> produits = s.lignes.toutes("produits");
+    std::vector<std::string> ids_ecoles;
+    for (const Json& e : ecoles)
+        ids_ecoles.push_back(texte(e, "id"));
+
+    // Two journals the entries of the seed belong to.
+    const std::string journal_od = nouvel_identifiant();
+    ecrire(s, "journaux", Json{{"id", journal_od}, {"code", "OD"}, {"libelle", "Opérations diverses"}, {"type_journal", "od"}});
+    const std::string journal_caisse = nouvel_identifiant();
+    ecrire(s, "journaux", Json{{"id", journal_caisse}, {"code", "CA"}, {"libelle", "Caisse"}, {"type_journal", "caisse"}});
+
+    int rang_ecole = 0;
+    for (const Json& ec : ecoles) {
+        const std::string ecole = texte(ec, "id");
+        const std::optional<Json> an = annee_active(s, ecole);
+        if (!an)
+            continue;
+        const std::string annee = texte(*an, "id");
+        std::vector<Json> classes;
+        for (const Json& c : toutes_classes)
+            if (texte(c, "ecole") == ecole && texte(c, "annee_scolaire") == annee)
+                classes.push_back(c);
+        const std::string debut = texte(*an, "date_debut");
+
+        // Lessons of the last school days with their check-ins: the two last days still to
+        // validate, the older ones validated, one rejected.
+        const std::vector<std::string> jours = jours_ouvres_avant(jour, 6);
+        for (std::size_t k = 0; k < classes.size() && k < 4; ++k) {
+            std::vector<const Json*> leurs;
+            for (const Json& cr : creneaux)
+                if (texte(cr, "classe") == texte(classes[k], "id"))
+                    leurs.push_back(&cr);
+            if (leurs.empty())
+                continue;
+            for (std::size_t d = 0; d < jours.size(); ++d) {
+                if (jours[d] < debut)
+                    continue;
+                const Json& cr = *leurs[(k + d) % leurs.size()];
+                const char* statut = d < 2 ? "saisie" : (d == 4 && k == 1) ? "rejetee" : "valide";
+                Json seance = {{"id", nouvel_identifiant()},
+                               {"date", jours[d]},
+                               {"heure_debut", cle(cr, "heure_debut")},
+                               {"heure_fin", cle(cr, "heure_fin")},
+                               {"classe", texte(classes[k], "id")},
+                               {"matiere", cle(cr, "matiere")},
+                               {"enseignant", cle(cr, "enseignant")},
+                               {"duree_heures", "2.00"},
+                               {"contenu_traite", CONTENUS[(k + d) % 6]},
+                               {"travail_donne", "Exercices " + std::to_string(3 + d) + " à " + std::to_string(6 + d) +
+                                                     " page " + std::to_string(40 + 3 * static_cast<int>(k + d))},
+                               {"statut", statut},
+                               {"pointee_a", cle(cr, "heure_debut")},
+                               {"distance_ecole_m", static_cast<long long>(12 + (k * 7 + d * 5) % 60)},
+                               {"annee_scolaire", annee},
+                               {"ecole", ecole}};
+                if (std::string(statut) == "rejetee")
+                    seance["motif_rejet"] = "Pointage hors de l'établissement.";
+                ecrire(s, "seances", std::move(seance));
+            }
+        }
+
+        // Homework: a handed-in one, marked, and one to come.
+        for (std::size_t k = 0; k < classes.size() && k < 3; ++k) {
+            const std::string classe = texte(classes[k], "id");
+            std::string matiere;
+            for (const Json& cr : creneaux)
+                if (texte(cr, "classe") == classe) {
+                    matiere = texte(cr, "matiere");
+                    break;
+                }
+            std::vector<const Json*> leurs_eleves;
+            for (const Json& e : eleves)
+                if (texte(e, "classe") == classe)
+                    leurs_eleves.push_back(&e);
+            const std::string rendu = std::max(debut, jours.back());
+            const std::string rendu_id = nouvel_identifiant();
+            ecrire(s, "devoirs",
+                   Json{{"id", rendu_id},
+                        {"classe", classe},
+                        {"matiere", matiere.empty() ? Json() : Json(matiere)},
+                        {"titre", "Devoir maison n° " + std::to_string(k + 1)},
+                        {"type_devoir", "maison"},
+                        {"date_donne", debut},
+                        {"date_remise", rendu},
+                        {"bareme", "20.00"},
+                        {"coefficient", "1.00"},
+                        {"description", "Rédiger les exercices et les rendre propres."},
+                        {"nb_remises", static_cast<long long>(leurs_eleves.size())},
+                        {"annee_scolaire", annee},
+                        {"ecole", ecole}});
+            for (std::size_t i = 0; i < leurs_eleves.size(); ++i) {
+                const bool corrigee = i % 5 != 4;
+                const int quarts = 28 + static_cast<int>((i * 37 + k * 11) % 48);
+                ecrire(s, "remises-devoir",
+                       Json{{"id", nouvel_identifiant()},
+                            {"devoir", rendu_id},
+                            {"eleve", texte(*leurs_eleves[i], "id")},
+                            {"fichier", ""},
+                            {"commentaire", ""},
+                            {"note", corrigee ? Json(deux_decimales(quarts / 4.0)) : Json()},
+                            {"appreciation", corrigee ? (quarts >= 56 ? "Bon travail" : "À reprendre") : ""},
+                            {"statut", corrigee ? "corrigee" : "rendue"},
+                            {"annee_scolaire", annee},
+                            {"ecole", ecole}});
+            }
+            ecrire(s, "devoirs",
+                   Json{{"id", nouvel_identifiant()},
+                        {"classe", classe},
+                        {"matiere", matiere.empty() ? Json() : Json(matiere)},
+                        {"titre", "Exposé de groupe"},
+                        {"type_devoir", "projet"},
+                        {"date_donne", jour},
+                        {"date_remise", temps::date(*temps::lire(jour + "T12:00:00Z") + 14LL * 86400LL * 1000000LL)},
+                        {"bareme", "20.00"},
+                        {"nb_remises", 0},
+                        {"annee_scolaire", annee},
+                        {"ecole", ecole}});
+        }
+
+        // Sales of the school's products to pupils, one cancelled; one product kept in stock.
+        std::vector<Json> leurs_produits = produits;
+        leurs_produits.push_back(ecrire(s, "produits",
+                                        Json{{"id", nouvel_identifiant()},
+                                             {"nom", "Cahier de 100 pages"},
+                                             {"type_produit", "produit"},
+                                             {"prix_vente", 500},
+                                             {"prix_achat", 350},
+                                             {"stock_actuel", 200},
+                                             {"ecole", ecole}}));
+        int vente = 0;
+        for (const Json& p : leurs_produits) {
+            if (texte(p, "ecole") != ecole)
+                continue;
+            for (int k = 0; k < 3 && k < static_cast<int>(eleves.size()); ++k, ++vente) {
+                const Json& e = eleves[static_cast<std::size_t>((vente * 13 + rang_ecole * 7) % eleves.size())];
+                const long long prix = entier(cle(p, "prix_vente")).value_or(1000);
+                const long long quantite = 1 + k % 2;
+                ecrire(s, "ventes",
+                       Json{{"id", nouvel_identifiant()},
+                            {"produit", texte(p, "id")},
+                            {"eleve", texte(e, "id")},
+                            {"quantite", quantite},
+                            {"prix_unitaire", prix},
+                            {"montant_total", prix * quantite},
+                            {"mode_paiement", k == 2 ? "orange_money" : "especes"},
+                            {"date_vente", jours[static_cast<std::size_t>(k) % jours.size()]},
+                            {"statut", vente == 4 ? "annulee" : "payee"},
+                            {"annee_scolaire", annee},
+                            {"ecole", ecole}});
+            }
+        }
+
+        // The journal entries are the school's journal, seeded with its accounts.
+
+        // Mobile-money transactions: three waiting, two passed, one failed.
+        for (int k = 0; k < 6; ++k) {
+            const char* statut = k < 3 ? "en_attente" : k < 5 ? "reussie" : "echouee";
+            const long long montant = 15000 + 2500 * k;
+            ecrire(s, "transactions-wave",
+                   Json{{"id", nouvel_identifiant()},
+                        {"created_at", jours[static_cast<std::size_t>(k) % jours.size()] + "T09:" +
+                                           std::to_string(10 + k * 7) + ":00Z"},
+                        {"direction", k == 4 ? "sortant" : "entrant"},
+                        {"montant", montant},
+                        {"fee_wave", montant / 100},
+                        {"reference_interne", "WV-" + std::to_string(rang_ecole + 1) + std::to_string(4100 + k)},
+                        {"wave_id", "T_" + std::to_string(rang_ecole + 1) + "_" + std::to_string(880031 + k * 17)},
+                        {"statut", statut},
+                        {"annee_scolaire", annee},
+                        {"ecole", ecole}});
+        }
+
+        // Report cards of every class, for the first two terms: the class council reads them.
+        std::vector<Json> periodes = ou(s, "periodes", "annee_scolaire", annee);
+        std::sort(periodes.begin(), periodes.end(),
+                  [](const Json& a, const Json& b) { return entier(cle(a, "ordre")) < entier(cle(b, "ordre")); });
+        for (std::size_t k = 0; k < classes.size(); ++k)
+            for (std::size_t p = 0; p < periodes.size() && p < 2; ++p)
+                bulletins_de(s, texte(classes[k], "id"), texte(periodes[p], "id"), false);
+        ++rang_ecole;
+    }
+
+    // The payslips of the last month, validated.
+    const int an = std::stoi(jour.substr(0, 4));
+    const int mois = std::stoi(jour.substr(5, 2));
+    fiches_du_mois(s, ids_ecoles, mois == 1 ? 12 : mois - 1, mois == 1 ? an - 1 : an, "validee");
+}
+
+} // namespace graines
+
+} // namespace instance

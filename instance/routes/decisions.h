@@ -1,0 +1,29 @@
+// The decisions of the catalogue served by the instance: every action address the workstation's
+// catalogue declares (a lesson validated or rejected, a period locked, a year closed, a payment
+// cancelled, homework marks poured into the report, the month's payslips generated...), each with
+// the rule it names. A decision is refused without the action's rights (403), refused when the
+// row's state forbids it (409), and otherwise answers the row, or the rows it made under the key
+// the catalogue names, with the counts worth telling. A decision whose outcome the row already
+// holds (a replay of the same gesture) answers the row as it stands.
+//
+// The seed of the rows these decisions work on (lessons with their check-ins, homework and their
+// handed-in work, payslips, sales, journal entries, mobile-money transactions, report cards) is
+// here too, written after the school's own seed.
+#pragma once
+
+#include "serveur/routeur.h"
+#include "donnees/services.h"
+
+namespace instance {
+
+namespace routes {
+// Every action address of the catalogue outside the generic row change.
+void decisions(Routeur& routeur, Services& services);
+} // namespace routes
+
+namespace graines {
+// The rows the decisions work on, after the school's seed (inside the caller's transaction).
+void semer_les_decisions(Services& services);
+} // namespace graines
+
+} // namespace instance

@@ -1,0 +1,70 @@
+// What the files of the catalogue's decisions share: the reading of the values of a row or a body,
+// the writing of a row, what one decision works on and the shape of its rule, the payslips and the
+// report cards that the rules and the seed both make, and the rules of each domain.
+#pragma once
+
+#include "catalogue/ressources.h"
+#include "donnees/services.h"
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace instance::interne {
+
+const Json& cle(const Json& ligne, const char* nom);
+std::string texte(const Json& ligne, const char* nom);
+Json liste(const std::string& phrase);
+std::string aujourdhui(Services& s);
+// A whole number from a body value: a JSON integer, or a text of digits.
+std::optional<long long> entier(const Json& v);
+// A decimal value from a row (served as text, "14.50"), or none.
+std::optional<double> reel(const Json& v);
+std::string deux_decimales(double v);
+
+// What one decision works on.
+struct Contexte {
+    Services& s;
+    const Compte& compte;
+    const ressources::Action& action;
+    const Ressource& r; // the resource of the catalogue entry that declares the action
+    const Json& corps;
+    std::optional<Json> ligne; // the row of a row decision
+};
+
+using Regle = std::function<Json(Contexte&)>;
+
+Json ecrire(Services& s, const std::string& nom, Json ligne);
+// Moves the row's `k` to `vers`. Already there: false, nothing to write (the same decision
+// again, a replay). From a value outside `depuis` (empty: any value): the refusal 409.
+bool passer(Contexte& c, const char* k, const Json& vers, std::initializer_list<Json> depuis, const std::string& refus);
+Json la_ligne(Contexte& c, bool changee);
+std::string requis_texte(const Json& corps, const char* k, Json& champs);
+void refuser_les_champs(Json& champs);
+// The rows of `nom` whose key `k` holds `valeur` (as text).
+std::vector<Json> ou(Services& s, const char* nom, const char* k, const std::string& valeur);
+std::optional<Json> annee_active(Services& s, const std::string& ecole);
+
+// The payslips of one month for the paid staff of `ecoles`: one per teacher with a monthly salary
+// and per member of staff, none twice for the same person and month. The new rows.
+std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ecoles, long long mois, long long annee,
+                                 const std::string& statut);
+
+// The report cards of a class for a period, computed from the marks of the class's evaluations
+// of that period (each mark brought to 20): one per pupil of the class, ranked, written over the
+// card of the same pupil and period. `exiger` refuses a class and period without any mark.
+std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger);
+
+// The rules of each domain, by the catalogue's address, added to `r` in this order: the school
+// life (lessons, evaluations, absence proofs, homework, pupils' accounts, years, periods,
+// holidays); the sales, cashing, journal entries, payslips and mobile-money transactions; the
+// delivered documents, the report cards and the cycles; the university.
+void regles_vie_scolaire(std::map<std::string, Regle>& r);
+void regles_finances(std::map<std::string, Regle>& r);
+void regles_scolarite(std::map<std::string, Regle>& r);
+void regles_universite(std::map<std::string, Regle>& r);
+
+} // namespace instance::interne

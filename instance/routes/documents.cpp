@@ -1,0 +1,171 @@
+#include "routes/documents.h"
+
+#include "serveur/acces.h"
+#include "donnees/lignes.h"
+#include "catalogue/ressources.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <cstdio>
+#include <map>
+
+namespace instance {
+
+namespace {
+
+const Json& cle(const Json& ligne, const std::string& nom) {
+    static const Json nul;
+    if (!ligne.is_object())
+        return nul;
+    const auto it = ligne.find(nom);
+    return it == ligne.end() ? nul : *it;
+}
+
+// A value as the document writes it.
+std::string lisible(const Json& v) {
+    if (v.is_null())
+        return "";
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_boolean())
+        return v.get<bool>() ? "oui" : "non";
+    if (v.is_number())
+        return v.dump();
+    return "";
+}
+
+// A PDF literal string in WinAnsi (Latin-1 for the letters of French), its specials escaped.
+std::string litteral(const std::string& utf8) {
+    const QByteArray latin = QString::fromStdString(utf8).toLatin1();
+    std::string r = "(";
+    for (const char c : latin) {
+        if (c == '(' || c == ')' || c == '\\')
+            r.push_back('\\');
+        r.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    }
+    r.push_back(')');
+    return r;
+}
+
+constexpr std::size_t LIGNES_PAR_PAGE = 44;
+
+// The display text of a catalogue row for the document: its naming field.
+std::string nom_de(const ressources::Ressource& r, const Json& ligne) {
+    const std::string n = lisible(cle(ligne, r.libelle_ligne.toStdString()));
+    return n.empty() ? lisible(cle(ligne, "id")) : n;
+}
+
+// The lines of a row: each column of the catalogue with its value.
+std::vector<std::string> lignes_de(const ressources::Ressource& r, const Json& ligne) {
+    std::vector<std::string> l;
+    for (const auto& [k, titre] : r.colonnes) {
+        const std::string v = lisible(cle(ligne, k.toStdString()));
+        if (!v.empty())
+            l.push_back(titre.toStdString() + " : " + v);
+    }
+    return l;
+}
+
+Reponse en_pdf(std::string corps) {
+    Reponse rep;
+    rep.corps = std::move(corps);
+    rep.type = "application/pdf";
+    return rep;
+}
+
+} // namespace
+
+std::string pdf_simple(const std::string& titre, const std::vector<std::string>& lignes) {
+    std::string flux = "BT /F1 16 Tf 56 786 Td " + litteral(titre) + " Tj ET\n";
+    int y = 756;
+    for (std::size_t i = 0; i < lignes.size() && i < LIGNES_PAR_PAGE; ++i, y -= 16) {
+        const std::string t = i + 1 == LIGNES_PAR_PAGE && lignes.size() > LIGNES_PAR_PAGE ? "…" : lignes[i];
+        flux += "BT /F1 11 Tf 56 " + std::to_string(y) + " Td " + litteral(t) + " Tj ET\n";
+    }
+    const std::vector<std::string> objets = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + std::to_string(flux.size()) + " >>\nstream\n" + flux + "endstream",
+    };
+    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < objets.size(); ++i) {
+        positions.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objets[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t p : positions) {
+        char entree[21];
+        std::snprintf(entree, sizeof entree, "%010zu 00000 n \n", p);
+        pdf += entree;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+namespace routes {
+
+void documents(Routeur& routeur, Services& s) {
+    static const QRegularExpression cles_du_groupe(QStringLiteral("\\{([A-Za-z0-9_]+)\\}"));
+    for (const ressources::Ressource& entree : ressources::CATALOGUE()) {
+        const ressources::Ressource* r = &entree;
+        const std::string nom = entree.nom.toStdString();
+        if (!entree.pdf.isEmpty()) {
+            routeur.ajouter("GET", entree.pdf.toStdString(), [&s, r, nom](Requete& requete) {
+                if (!requete.compte->peut_lire(nom))
+                    throw refus::simple(403, lecture_refusee(nom));
+                const std::string id = requete.segment("id");
+                const auto ligne = s.lignes.lire(nom, id);
+                const std::string ecole = ligne ? texte_id(cle(*ligne, "ecole")) : std::string();
+                if (!ligne || (!ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole)))
+                    throw refus::simple(404, "Aucun document pour « " + id + " » dans « " + nom + " ».");
+                return en_pdf(pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne), lignes_de(*r, *ligne)));
+            });
+        }
+        if (!entree.pdf_groupe.isEmpty()) {
+            const QString chemin = entree.pdf_groupe.section(QLatin1Char('?'), 0, 0);
+            std::vector<std::string> cles;
+            for (auto it = cles_du_groupe.globalMatch(entree.pdf_groupe); it.hasNext();)
+                cles.push_back(it.next().captured(1).toStdString());
+            routeur.ajouter("GET", chemin.toStdString(), [&s, r, nom, cles](Requete& requete) {
+                if (!requete.compte->peut_lire(nom))
+                    throw refus::simple(403, lecture_refusee(nom));
+                Json champs = Json::object();
+                for (const std::string& k : cles)
+                    if (requete.param(k).empty())
+                        champs[k] = Json::array({"Ce paramètre est obligatoire."});
+                if (!champs.empty())
+                    throw refus::champs(std::move(champs));
+                // The rows of the group: those whose keys hold the values asked.
+                std::vector<Json> membres = s.lignes.referencants(nom, cles.front(), false, requete.param(cles.front()));
+                std::erase_if(membres, [&](const Json& l) {
+                    for (const std::string& k : cles)
+                        if (texte_id(cle(l, k)) != requete.param(k))
+                            return true;
+                    const std::string ecole = texte_id(cle(l, "ecole"));
+                    return !ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole);
+                });
+                if (membres.empty())
+                    throw refus::simple(404, "Aucun document pour ce groupe dans « " + nom + " ».");
+                std::string titre = (r->pdf_groupe_libelle.isEmpty() ? r->titre : r->pdf_groupe_libelle).toStdString();
+                for (const std::string& k : cles) {
+                    std::string libelle = lisible(cle(membres.front(), k + "_nom"));
+                    titre += " · " + (libelle.empty() ? requete.param(k) : libelle);
+                }
+                std::vector<std::string> lignes;
+                for (const Json& l : membres)
+                    lignes.push_back(nom_de(*r, l));
+                return en_pdf(pdf_simple(titre, lignes));
+            });
+        }
+    }
+}
+
+} // namespace routes
+
+} // namespace instance

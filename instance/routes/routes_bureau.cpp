@@ -1,0 +1,450 @@
+// The school office's views: the cash desk (/encaissements/, /impayes/, /finances/), computed
+// from the enrolments and payments of the base for the scope a request looks at.
+#include "donnees/bureau.h"
+
+#include "serveur/acces.h"
+#include "donnees/lignes.h"
+#include "routes/routes.h"
+#include "socle/texte.h"
+#include "socle/valeurs.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace instance {
+
+namespace bureau {
+
+namespace {
+
+const char* const MOIS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                            "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+
+// An unpaid list holds this many rows at most; its totals count every one.
+constexpr std::size_t LIGNES_MAX = 200;
+// The bounds of one reminder: enrolments named, bytes of the message.
+constexpr std::size_t RELANCES_MAX = 1000;
+constexpr std::size_t MESSAGE_MAX = 4000;
+
+// Instalments fall due on this day of their month.
+constexpr int JOUR_D_ECHEANCE = 10;
+
+using bureau::champ;
+using bureau::entier;
+using bureau::texte;
+
+// The months of a school year, from its first month to its last: (month, year).
+std::vector<std::pair<int, int>> mois_de(const std::string& debut, const std::string& fin) {
+    std::vector<std::pair<int, int>> mois;
+    int a = 0, m = 0, af = 0, mf = 0;
+    if (!temps::lire_chiffres(debut, 0, 4, a) || !temps::lire_chiffres(debut, 5, 2, m) ||
+        !temps::lire_chiffres(fin, 0, 4, af) || !temps::lire_chiffres(fin, 5, 2, mf))
+        return mois;
+    while ((a < af || (a == af && m <= mf)) && mois.size() < 24) {
+        mois.emplace_back(m, a);
+        if (++m > 12) {
+            m = 1;
+            ++a;
+        }
+    }
+    return mois;
+}
+
+} // namespace
+
+std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin) {
+    return mois_de(debut, fin);
+}
+
+std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n) {
+    if (n == 0)
+        return {};
+    const long long parts = static_cast<long long>(n);
+    std::vector<long long> montants(n, scolarite / parts);
+    montants.back() += scolarite % parts;
+    long long a_deduire = std::clamp(remise, 0LL, scolarite);
+    for (auto it = montants.rbegin(); it != montants.rend() && a_deduire > 0; ++it) {
+        const long long pris = std::min(*it, a_deduire);
+        *it -= pris;
+        a_deduire -= pris;
+    }
+    return montants;
+}
+
+int jour_d_echeance() {
+    return JOUR_D_ECHEANCE;
+}
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_SECTIONS() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> t = {
+        {"encaissements", {"compta_saisie"}}, {"impayes", {"compta_recouvrement"}}, {"finances", {"compta_resultats"}},
+        {"direction", {"direction"}},         {"ecoles", {"direction"}},            {"eleves", {"scolarite"}},
+        {"enseignants", {"scolarite"}},       {"parents", {"familles"}},            {"absences", {"vie_scolaire"}},
+        {"configuration", {"direction"}},     {"grand_livre", {"compta_resultats"}},
+        // Either right opens these: the school office's view, or a teacher's own.
+        {"emploi_du_temps", {"scolarite", "enseignement"}}, {"appel", {"vie_scolaire", "enseignement"}},
+    };
+    return t;
+}
+
+std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& p) {
+    std::map<std::string, long long> payes;
+    for (const Json& v : s.lignes.toutes("encaissements"))
+        if (texte(v, "statut") == "paye" && p.annees.count(champ(v, "annee_scolaire")) &&
+            parmi(p.ecoles, champ(v, "ecole")))
+            payes[champ(v, "inscription")] += entier(v, "montant");
+    return payes;
+}
+
+std::string nom_de_la_portee(Services& s, const Portee& p) {
+    if (p.une_ecole)
+        if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
+            return texte(*e, "nom");
+    return "Toutes les écoles";
+}
+
+std::string terme(const Requete& requete) {
+    const QString q = valeurs::sans_blancs(QString::fromStdString(requete.param("q")));
+    if (valeurs::longueur(q) < 2)
+        return {};
+    return texte::plat(q).toStdString();
+}
+
+bool contient(const std::string& t, const std::string& terme_plat) {
+    return texte::plat(QString::fromStdString(t)).toStdString().find(terme_plat) != std::string::npos;
+}
+
+bool a_le_droit(const Compte& compte, std::string_view droit) {
+    if (!compte.droits || droit.empty())
+        return true;
+    return std::find(compte.droits->begin(), compte.droits->end(), droit) != compte.droits->end();
+}
+
+Json navigation_ouverte(const Compte& compte, const Json& navigation) {
+    if (!navigation.is_array())
+        return navigation;
+    Json ouverte = Json::array();
+    for (const Json& section : navigation) {
+        const std::string code = champ(section, "code");
+        bool ouverte_ici = true;
+        for (const auto& [s, droits] : DROITS_DES_SECTIONS())
+            if (s == code)
+                ouverte_ici = std::any_of(droits.begin(), droits.end(),
+                                          [&](const std::string& d) { return a_le_droit(compte, d); });
+        if (ouverte_ici)
+            ouverte.push_back(section);
+    }
+    return ouverte;
+}
+
+Portee portee(Services& s, const Requete& requete, std::string_view droit, std::string_view section,
+              bool avec_annee) {
+    const Compte& compte = *requete.compte;
+    if (!a_le_droit(compte, droit))
+        throw refus::simple(403, "Votre compte n'a pas le droit d'ouvrir « " + std::string(section) + " ».");
+    Portee p;
+    const std::string ecole = requete.param("ecole");
+    if (!ecole.empty()) {
+        if (!compte.dans_le_perimetre(ecole))
+            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+        p.ecoles = {ecole};
+        p.une_ecole = true;
+    } else {
+        p.ecoles = compte.ecoles;
+    }
+    if (!avec_annee)
+        return p;
+    const std::string annee = requete.param("annee");
+    if (!annee.empty()) {
+        const auto ligne = s.lignes.lire("annees-scolaires", annee);
+        if (!ligne)
+            throw refus::champs(Json{{"annee", Json::array({"Aucune année scolaire « " + annee + " »."})}});
+        if (!parmi(p.ecoles, champ(*ligne, "ecole")))
+            throw refus::simple(403, "Cette année scolaire n'est pas celle d'une école de votre périmètre.");
+        p.annees = {annee};
+    } else {
+        for (const Json& a : s.lignes.toutes("annees-scolaires"))
+            if (valeurs::champ(a, "est_active") == true && parmi(p.ecoles, champ(a, "ecole")))
+                p.annees.insert(champ(a, "id"));
+    }
+    return p;
+}
+
+std::string aujourdhui(Services& s) {
+    return temps::date(s.temps.maintenant_us());
+}
+
+long long jours_entre(const std::string& de, const std::string& a) {
+    const auto x = temps::lire(de + "T00:00:00Z");
+    const auto y = temps::lire(a + "T00:00:00Z");
+    if (!x || !y)
+        return 0;
+    return (*y - *x) / (86400LL * 1000000LL);
+}
+
+int revision(const Services& s) {
+    return s.options.revision > 0 ? s.options.revision : REVISION;
+}
+
+Caisse caisse(Services& s, const Portee& p, const std::string& jour) {
+    Caisse c;
+    std::map<std::string, Json> annees;
+    for (Json& a : s.lignes.toutes("annees-scolaires"))
+        if (p.annees.count(champ(a, "id")))
+            annees.emplace(champ(a, "id"), std::move(a));
+
+    // The settled payments of each enrolment: by type, month and year.
+    std::map<std::string, std::map<std::tuple<std::string, int, int>, long long>> payes;
+    std::map<std::string, long long> paye_par_inscription;
+    for (Json& v : s.lignes.toutes("encaissements")) {
+        if (!p.annees.count(champ(v, "annee_scolaire")) || !parmi(p.ecoles, champ(v, "ecole")))
+            continue;
+        if (texte(v, "statut") == "paye") {
+            const std::string i = champ(v, "inscription");
+            const std::string type = texte(v, "type_paiement");
+            const long long montant = entier(v, "montant");
+            // The registration fee is one, whatever month it names.
+            const int mois = type == "inscription" ? 0 : static_cast<int>(entier(v, "mois"));
+            const int an = type == "inscription" ? 0 : static_cast<int>(entier(v, "annee"));
+            payes[i][{type, mois, an}] += montant;
+            paye_par_inscription[i] += montant;
+            c.encaissements_valides += montant;
+        }
+        c.paiements.push_back(std::move(v));
+    }
+    std::stable_sort(c.paiements.begin(), c.paiements.end(), [](const Json& a, const Json& b) {
+        const std::string da = texte(a, "date_paiement"), db = texte(b, "date_paiement");
+        if (da != db)
+            return da > db;
+        return texte(a, "updated_at") > texte(b, "updated_at");
+    });
+
+    for (const Json& i : s.lignes.toutes("inscriptions")) {
+        if (texte(i, "statut") != "validee" || !p.annees.count(champ(i, "annee_scolaire")) ||
+            !parmi(p.ecoles, champ(i, "ecole")))
+            continue;
+        const auto an_ = annees.find(champ(i, "annee_scolaire"));
+        if (an_ == annees.end())
+            continue;
+        const std::string id = champ(i, "id");
+        const long long frais = entier(i, "frais_inscription");
+        const long long scolarite = entier(i, "montant_scolarite");
+        const long long remise = std::clamp(entier(i, "remise"), 0LL, scolarite);
+        ++c.inscriptions;
+        c.du_sur_l_annee += frais + scolarite - remise;
+        c.paye += paye_par_inscription[id];
+        const auto& siens = payes[id];
+        const auto paye_de = [&](const std::string& type, int mois, int an) {
+            const auto it = siens.find({type, mois, an});
+            return it == siens.end() ? 0LL : it->second;
+        };
+        Dette base;
+        base.inscription = id;
+        base.eleve_nom = texte(i, "eleve_nom");
+        base.classe_nom = texte(i, "classe_nom");
+        base.ecole = champ(i, "ecole");
+        const std::string debut = texte(an_->second, "date_debut");
+        int annee_debut = 0;
+        temps::lire_chiffres(debut, 0, 4, annee_debut);
+
+        // The registration fee, due on the day of the enrolment.
+        std::string le = texte(i, "date_inscription").substr(0, 10);
+        if (le.size() != 10)
+            le = debut;
+        if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0)) {
+            Dette d = base;
+            d.type_paiement = "inscription";
+            d.annee = annee_debut;
+            d.libelle = "Frais d'inscription";
+            d.date_limite = le;
+            d.reste = frais - paye_de("inscription", 0, 0);
+            c.dettes.push_back(std::move(d));
+        }
+        // The schooling in equal months (the remainder on the last), the discount taken off
+        // the last months first.
+        const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
+        if (mois.empty())
+            continue;
+        const std::vector<long long> montants = mensualites(scolarite, remise, mois.size());
+        for (std::size_t k = 0; k < mois.size(); ++k) {
+            const auto [m, a] = mois[k];
+            const std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
+            const long long reste = montants[k] - paye_de("mensualite", m, a);
+            if (echeance > jour || reste <= 0)
+                continue;
+            Dette d = base;
+            d.type_paiement = "mensualite";
+            d.mois = m;
+            d.annee = a;
+            d.libelle = "Mensualité de " + std::string(MOIS[m - 1]) + " " + std::to_string(a);
+            d.date_limite = echeance;
+            d.reste = reste;
+            c.dettes.push_back(std::move(d));
+        }
+    }
+    std::stable_sort(c.dettes.begin(), c.dettes.end(), [](const Dette& a, const Dette& b) {
+        return std::tie(a.date_limite, a.eleve_nom, a.inscription, a.mois) <
+               std::tie(b.date_limite, b.eleve_nom, b.inscription, b.mois);
+    });
+    for (const Dette& d : c.dettes)
+        c.reste_du += d.reste;
+    return c;
+}
+
+} // namespace bureau
+
+namespace routes {
+
+void bureau(Routeur& routeur, Services& s) {
+    routeur.ajouter("GET", "/encaissements/", [&s](Requete& requete) {
+        const bureau::Portee p = bureau::portee(s, requete, "compta_saisie", "Encaissements");
+        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s));
+        Json lignes = Json::array();
+        for (const Json& v : c.paiements)
+            lignes.push_back(Json{{"id", valeurs::champ(v, "id")},
+                                  {"numero_recu", valeurs::champ(v, "numero_recu")},
+                                  {"date_paiement", valeurs::champ(v, "date_paiement")},
+                                  {"montant", valeurs::champ(v, "montant")},
+                                  {"inscription", valeurs::champ(v, "inscription")},
+                                  {"eleve_nom", valeurs::champ(v, "eleve_nom")},
+                                  {"classe_nom", valeurs::champ(v, "classe_nom")},
+                                  {"type_paiement", valeurs::champ(v, "type_paiement")},
+                                  {"type_paiement_display", valeurs::champ(v, "type_libelle")},
+                                  {"mois", valeurs::champ(v, "mois")},
+                                  {"annee", valeurs::champ(v, "annee")},
+                                  {"mode_paiement", valeurs::champ(v, "mode_paiement")},
+                                  {"mode_paiement_display", valeurs::champ(v, "mode_libelle")},
+                                  {"statut", valeurs::champ(v, "statut")},
+                                  {"statut_display", valeurs::champ(v, "statut_libelle")},
+                                  {"reference", valeurs::champ(v, "reference")}});
+        return Reponse::json(200, Json{{"encaissements", std::move(lignes)}});
+    });
+
+    routeur.ajouter("GET", "/impayes/", [&s](Requete& requete) {
+        const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés");
+        const std::string jour = bureau::aujourdhui(s);
+        const bureau::Caisse c = bureau::caisse(s, p, jour);
+        // Before revision 9 a row did not say which enrolment, type, month and year it stands for.
+        const bool complet = bureau::revision(s) >= 9;
+        Json lignes = Json::array();
+        for (std::size_t k = 0; k < c.dettes.size() && k < bureau::LIGNES_MAX; ++k) {
+            const bureau::Dette& d = c.dettes[k];
+            Json l{{"eleve_nom", d.eleve_nom},
+                   {"classe_nom", d.classe_nom},
+                   {"libelle", d.libelle},
+                   {"date_limite", d.date_limite},
+                   {"montant", d.reste},
+                   {"jours_retard", bureau::jours_entre(d.date_limite, jour)}};
+            if (complet) {
+                l["inscription"] = d.inscription;
+                l["type_paiement"] = d.type_paiement;
+                l["mois"] = d.mois;
+                l["annee"] = d.annee;
+            }
+            lignes.push_back(std::move(l));
+        }
+        return Reponse::json(200, Json{{"impayes", std::move(lignes)},
+                                       {"total_lignes", c.dettes.size()},
+                                       {"total_du", c.reste_du}});
+    });
+
+    // Reminds the families of overdue instalments: one notification to each guardian attached to
+    // each enrolment named. Every enrolment is checked before anything is written.
+    routeur.ajouter("POST", "/impayes/relancer/", [&s](Requete& requete) {
+        if (bureau::revision(s) < 25)
+            throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
+        const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés", false);
+        const Json corps = requete.objet();
+        const Json& ids = valeurs::champ(corps, "inscriptions");
+        if (!ids.is_array() || ids.empty() || ids.size() > bureau::RELANCES_MAX)
+            throw refus::simple(400, "Donnez de 1 à " + std::to_string(bureau::RELANCES_MAX) + " inscriptions à relancer.");
+        const Json& m = valeurs::champ(corps, "message");
+        std::string message = m.is_string() ? m.get<std::string>() : std::string();
+        const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (!message.empty() && blanc(message.back()))
+            message.pop_back();
+        std::size_t debut = 0;
+        while (debut < message.size() && blanc(message[debut]))
+            ++debut;
+        message.erase(0, debut);
+        if (message.empty())
+            throw refus::simple(400, "Le message est requis.");
+        if (message.size() > bureau::MESSAGE_MAX)
+            throw refus::simple(400, "Le message dépasse " + std::to_string(bureau::MESSAGE_MAX) + " caractères.");
+
+        std::vector<Json> inscriptions;
+        std::set<std::string> vues;
+        for (const Json& v : ids) {
+            if (!v.is_string() || v.get<std::string>().empty())
+                throw refus::simple(400, "Chaque inscription se donne par son identifiant, en texte.");
+            const std::string id = v.get<std::string>();
+            if (!vues.insert(id).second)
+                continue;
+            auto ligne = s.lignes.lire("inscriptions", id);
+            if (!ligne)
+                throw refus::simple(400, "Inscription inconnue : " + id + ".");
+            const std::string ecole = bureau::champ(*ligne, "ecole");
+            if (!requete.compte->dans_le_perimetre(ecole) || (p.une_ecole && p.ecoles.front() != ecole))
+                throw refus::simple(403, "Cette inscription n'est pas dans votre périmètre : " + id + ".");
+            inscriptions.push_back(std::move(*ligne));
+        }
+
+        // The guardians of each pupil.
+        std::map<std::string, std::vector<Json>> tuteurs;
+        for (Json& t : s.lignes.toutes("parents"))
+            if (const Json& enfants = valeurs::champ(t, "enfants"); enfants.is_array())
+                for (const Json& e : enfants)
+                    tuteurs[texte_id(e)].push_back(t);
+
+        long long envoyees = 0;
+        Json sans_tuteur = Json::array();
+        Base::Transaction t(s.base);
+        const std::string maintenant = temps::texte(s.temps.maintenant_us());
+        for (const Json& i : inscriptions) {
+            const auto siens = tuteurs.find(bureau::champ(i, "eleve"));
+            if (siens == tuteurs.end() || siens->second.empty()) {
+                sans_tuteur.push_back(bureau::texte(i, "eleve_nom"));
+                continue;
+            }
+            for (const Json& tuteur : siens->second) {
+                Json avis{{"id", nouvel_identifiant()},
+                          {"compte", "tuteur:" + bureau::champ(tuteur, "id")},
+                          {"tuteur", bureau::champ(tuteur, "id")},
+                          {"inscription", bureau::champ(i, "id")},
+                          {"ecole", bureau::champ(i, "ecole")},
+                          {"type_notif", "paiement"},
+                          {"type_display", "Paiement"},
+                          {"titre", "Relance de scolarité : " + bureau::texte(i, "eleve_nom")},
+                          {"corps", message},
+                          {"lien", ""},
+                          {"lu", false},
+                          {"created_at", maintenant}};
+                s.lignes.inserer("notifications", avis, s.temps.estampille());
+                ++envoyees;
+            }
+        }
+        t.valider();
+        return Reponse::json(200, Json{{"envoyees", envoyees}, {"sans_tuteur", std::move(sans_tuteur)}});
+    });
+
+    routeur.ajouter("GET", "/finances/", [&s](Requete& requete) {
+        const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Finances");
+        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s));
+        const std::string nom = bureau::nom_de_la_portee(s, p);
+        const long long reste = std::max(0LL, c.du_sur_l_annee - c.paye);
+        const long long taux = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;
+        return Reponse::json(200, Json{{"ecole_nom", nom},
+                                       {"inscriptions", c.inscriptions},
+                                       {"total_du", c.du_sur_l_annee},
+                                       {"total_paye", c.paye},
+                                       {"reste_a_recouvrer", reste},
+                                       {"taux_recouvrement", taux},
+                                       {"encaissements_valides", c.encaissements_valides}});
+    });
+}
+
+} // namespace routes
+
+} // namespace instance

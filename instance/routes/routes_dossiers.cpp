@@ -1,0 +1,670 @@
+// The school office's records: a pupil's whole record (/eleves/<id>/), a class's payments month
+// by month (/classes/<id>/paiements/) and the year transition (/passage-annee/, GET to propose,
+// POST to enrol), computed from the rows of the base at each request. A pupil or a class outside
+// the account's schools is unknown (404).
+#include "donnees/bureau.h"
+
+#include "serveur/acces.h"
+#include "donnees/lignes.h"
+#include "routes/routes.h"
+#include "serveur/temps.h"
+#include "socle/valeurs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace instance {
+
+namespace {
+
+using bureau::MOIS_COURTS;
+
+using bureau::champ;
+using bureau::decimal;
+using bureau::deux;
+using bureau::entier;
+using bureau::parmi;
+using bureau::texte;
+
+double reel(const Json& ligne, const char* cle) {
+    return valeurs::reel_ou(valeurs::champ(ligne, cle), 0.0);
+}
+
+std::string nom_de(const Json& eleve) {
+    const std::string p = texte(eleve, "prenom"), n = texte(eleve, "nom");
+    return p.empty() ? n : n.empty() ? p : p + " " + n;
+}
+
+// The schools a record request may look at: the chosen one (when it is the account's), else all.
+std::vector<std::string> ecoles_de(const Requete& requete, std::string_view droit, std::string_view section,
+                                   Services& s) {
+    return bureau::portee(s, requete, droit, section, false).ecoles;
+}
+
+// One instalment of an enrolment: what is due, by when, and what its settled payments brought.
+struct Echeance {
+    std::string type; // "inscription", "mensualite"
+    int mois = 0, annee = 0;
+    std::string libelle, date_limite;
+    long long du = 0, verse = 0;
+};
+
+// The settled payments of an enrolment by (type, month, year); the registration fee is one.
+std::map<std::tuple<std::string, int, int>, long long> payes_de(Services& s, const std::string& inscription) {
+    std::map<std::tuple<std::string, int, int>, long long> payes;
+    for (const Json& v : s.lignes.toutes("encaissements")) {
+        if (champ(v, "inscription") != inscription || texte(v, "statut") != "paye")
+            continue;
+        const std::string type = texte(v, "type_paiement");
+        const bool frais = type == "inscription";
+        payes[{type, frais ? 0 : static_cast<int>(entier(v, "mois")), frais ? 0 : static_cast<int>(entier(v, "annee"))}] +=
+            entier(v, "montant");
+    }
+    return payes;
+}
+
+// The schedule of an enrolment in its school year, by the cash desk's rules.
+std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Json& annee, bool avec_frais) {
+    std::vector<Echeance> lignes;
+    const auto payes = payes_de(s, champ(inscription, "id"));
+    const auto paye = [&](const std::string& type, int m, int a) {
+        const auto it = payes.find({type, m, a});
+        return it == payes.end() ? 0LL : it->second;
+    };
+    const std::string debut = texte(annee, "date_debut");
+    const long long frais = entier(inscription, "frais_inscription");
+    if (avec_frais && frais > 0) {
+        std::string le = texte(inscription, "date_inscription").substr(0, 10);
+        if (le.size() != 10)
+            le = debut;
+        lignes.push_back({"inscription", 0, 0, "Frais d'inscription", le, frais, paye("inscription", 0, 0)});
+    }
+    const auto mois = bureau::mois_scolaires(debut, texte(annee, "date_fin"));
+    const long long scolarite = entier(inscription, "montant_scolarite");
+    const std::vector<long long> montants = bureau::mensualites(scolarite, entier(inscription, "remise"), mois.size());
+    for (std::size_t k = 0; k < mois.size(); ++k) {
+        const auto [m, a] = mois[k];
+        lignes.push_back({"mensualite", m, a, std::string("Mensualité ") + MOIS_COURTS[m - 1] + " " + std::to_string(a),
+                          std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()), montants[k],
+                          paye("mensualite", m, a)});
+    }
+    return lignes;
+}
+
+// The state code of an instalment on `jour`.
+std::string etat_de(const Echeance& e, const std::string& jour) {
+    if (e.verse >= e.du)
+        return "soldee";
+    if (e.verse > 0)
+        return "partielle";
+    return e.date_limite <= jour ? "retard" : "a_venir";
+}
+
+Json annee_de(Services& s, const Json& inscription) {
+    return s.lignes.lire("annees-scolaires", champ(inscription, "annee_scolaire")).value_or(Json::object());
+}
+
+// --- The pupil record ------------------------------------------------------------------------
+
+Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const std::string& jour) {
+    const std::string annee = champ(inscription, "annee_scolaire");
+    const Json* periode = nullptr;
+    std::vector<Json> periodes;
+    for (Json& p : s.lignes.toutes("periodes"))
+        if (champ(p, "annee_scolaire") == annee)
+            periodes.push_back(std::move(p));
+    for (const Json& p : periodes)
+        if (valeurs::champ(p, "est_active") == true || (texte(p, "date_debut") <= jour && jour <= texte(p, "date_fin")))
+            periode = &p;
+    if (!periode)
+        return nullptr;
+    const std::string classe = champ(inscription, "classe");
+    const Json cl = s.lignes.lire("classes", classe).value_or(Json::object());
+    const double bareme = reel(cl, "note_sur") > 0 ? reel(cl, "note_sur") : 20.0;
+    // Every pupil's marks of the period in that class, on the class's scale, by subject.
+    std::map<std::string, std::string> matiere_de;
+    std::map<std::string, double> bareme_de;
+    for (const Json& e : s.lignes.toutes("evaluations"))
+        if (champ(e, "classe") == classe && champ(e, "periode") == champ(*periode, "id")) {
+            matiere_de[champ(e, "id")] = champ(e, "matiere");
+            bareme_de[champ(e, "id")] = reel(e, "bareme") > 0 ? reel(e, "bareme") : bareme;
+        }
+    std::map<std::string, std::map<std::string, std::pair<double, int>>> notes; // pupil -> subject -> (sum, n)
+    for (const Json& n : s.lignes.toutes("notes")) {
+        const auto it = matiere_de.find(champ(n, "evaluation"));
+        if (it == matiere_de.end() || valeurs::champ(n, "valeur").is_null())
+            continue;
+        auto& [somme, nombre] = notes[champ(n, "eleve")][it->second];
+        somme += reel(n, "valeur") * bareme / bareme_de[it->first];
+        ++nombre;
+    }
+    const auto moyenne_de = [](const std::map<std::string, std::pair<double, int>>& par_matiere) {
+        double somme = 0;
+        for (const auto& [m, sn] : par_matiere)
+            somme += sn.first / sn.second;
+        return par_matiere.empty() ? 0.0 : somme / static_cast<double>(par_matiere.size());
+    };
+    const auto arrondi = [](double x) { return std::round(x * 100.0) / 100.0; };
+    Json matieres = Json::array();
+    Json moyenne = nullptr, rang = nullptr;
+    const std::string id = champ(eleve, "id");
+    if (const auto siennes = notes.find(id); siennes != notes.end()) {
+        for (const auto& [m, sn] : siennes->second) {
+            const Json matiere = s.lignes.lire("matieres", m).value_or(Json::object());
+            const double v = arrondi(sn.first / sn.second);
+            matieres.push_back(Json{{"matiere", texte(matiere, "nom")},
+                                    {"coefficient", 1},
+                                    {"moyenne_devoirs", nullptr},
+                                    {"composition", v},
+                                    {"moyenne", v},
+                                    {"appreciation", v >= bareme * 0.7 ? "Bien" : v >= bareme / 2 ? "Passable" : "Insuffisant"}});
+        }
+        const double sienne = moyenne_de(siennes->second);
+        moyenne = arrondi(sienne);
+        long long devant = 0;
+        for (const auto& [autre, par_matiere] : notes)
+            if (autre != id && moyenne_de(par_matiere) > sienne)
+                ++devant;
+        rang = devant + 1;
+    }
+    return Json{{"periode_nom", texte(*periode, "nom")},
+                {"bareme", bareme},
+                {"moyenne", moyenne},
+                {"rang", rang},
+                {"effectif", notes.size()},
+                {"matieres", matieres}};
+}
+
+Json fiche(Services& s, const Json& eleve, const std::string& jour) {
+    const std::string id = champ(eleve, "id");
+    std::vector<Json> inscriptions;
+    for (Json& i : s.lignes.toutes("inscriptions"))
+        if (champ(i, "eleve") == id)
+            inscriptions.push_back(std::move(i));
+    std::sort(inscriptions.begin(), inscriptions.end(), [](const Json& a, const Json& b) {
+        return texte(a, "date_inscription") > texte(b, "date_inscription");
+    });
+    // The current enrolment: validated, in an open year.
+    const Json* courante = nullptr;
+    for (const Json& i : inscriptions)
+        if (!courante && texte(i, "statut") == "validee" && valeurs::champ(annee_de(s, i), "est_active") == true)
+            courante = &i;
+    const Json classe =
+        s.lignes.lire("classes", courante ? champ(*courante, "classe") : champ(eleve, "classe")).value_or(Json::object());
+
+    Json e = eleve;
+    const bool actif = valeurs::champ(eleve, "is_active") != false;
+    e["nom_complet"] = nom_de(eleve);
+    e["classe_nom"] = texte(classe, "nom");
+    e["statut_libelle"] = actif ? "Actif" : "Inactif";
+    e["ton"] = actif ? "mint" : "coral";
+    e["sexe_libelle"] = texte(eleve, "sexe") == "F" ? "Fille" : "Garçon";
+    e["etat_libelle"] = actif ? "" : "Inactif";
+
+    Json tuteur = nullptr;
+    for (const Json& p : s.lignes.toutes("parents")) {
+        const Json& enfants = valeurs::champ(p, "enfants");
+        if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(id)) != enfants.end()) {
+            tuteur = Json{{"id", champ(p, "id")},
+                          {"nom_complet", nom_de(p)},
+                          {"lien_libelle", texte(p, "lien") == "pere" ? "Père" : texte(p, "lien") == "mere" ? "Mère" : "Tuteur"},
+                          {"profession", texte(p, "profession")},
+                          {"telephone", texte(p, "telephone")},
+                          {"quartier", texte(p, "quartier")}};
+            break;
+        }
+    }
+
+    Json inscription = nullptr, echeances = Json::array(), resultats = nullptr;
+    long long reste = 0;
+    if (courante) {
+        const Json an = annee_de(s, *courante);
+        inscription = Json{{"id", champ(*courante, "id")},
+                           {"classe", champ(*courante, "classe")},
+                           {"classe_nom", texte(classe, "nom")},
+                           {"date_inscription", valeurs::champ(*courante, "date_inscription")},
+                           {"annee_libelle", texte(an, "libelle")},
+                           {"statut_libelle", "Validée"}};
+        const char* const tons[][2] = {{"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
+        const char* const libelles[][2] = {
+            {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
+        for (const Echeance& ech : echeancier(s, *courante, an, true)) {
+            const std::string etat = etat_de(ech, jour);
+            std::string ton, statut;
+            for (int k = 0; k < 4; ++k)
+                if (etat == tons[k][0]) {
+                    ton = tons[k][1];
+                    statut = libelles[k][1];
+                }
+            echeances.push_back(Json{{"libelle", ech.libelle},
+                                     {"date_limite", ech.date_limite},
+                                     {"montant_du", ech.du},
+                                     {"montant_verse", std::min(ech.verse, ech.du)},
+                                     {"statut", statut},
+                                     {"ton", ton}});
+            reste += std::max(0LL, ech.du - ech.verse);
+        }
+        resultats = resultats_de(s, eleve, *courante, jour);
+    }
+
+    // Absences: every line of the pupil, newest first; the unjustified hours (a day counts 6).
+    std::vector<Json> absences;
+    double heures = 0;
+    for (Json& a : s.lignes.toutes("absences"))
+        if (champ(a, "eleve") == id) {
+            const bool retard = texte(a, "type_absence") == "retard";
+            const double h = retard ? entier(a, "minutes_retard") / 60.0 : texte(a, "moment") == "journee" ? 6.0 : 3.0;
+            if (texte(a, "statut") != "justifiee")
+                heures += h;
+            absences.push_back(Json{{"id", champ(a, "id")},
+                                    {"date", texte(a, "date")},
+                                    {"type_libelle", retard ? "Retard" : "Absence"},
+                                    {"moment_libelle", texte(a, "moment") == "journee" ? "Journée"
+                                                       : texte(a, "moment") == "matin" ? "Matin"
+                                                                                       : "Après-midi"},
+                                    {"matiere_nom", ""},
+                                    {"heures", std::round(h * 100) / 100},
+                                    {"statut_libelle", texte(a, "statut") == "justifiee"   ? "Justifiée"
+                                                       : texte(a, "statut") == "en_attente" ? "Justificatif en attente"
+                                                                                            : "Non justifiée"},
+                                    {"motif", texte(a, "commentaire")}});
+        }
+    std::stable_sort(absences.begin(), absences.end(),
+                     [](const Json& a, const Json& b) { return texte(a, "date") > texte(b, "date"); });
+
+    // Schooling: every enrolment with what it cost and what was paid, and every payment.
+    Json lignes_inscriptions = Json::array(), versements = Json::array();
+    std::set<std::string> siennes;
+    for (const Json& i : inscriptions) {
+        siennes.insert(champ(i, "id"));
+        const Json an = annee_de(s, i);
+        const Json cl = s.lignes.lire("classes", champ(i, "classe")).value_or(Json::object());
+        const Json ec = s.lignes.lire("ecoles", champ(i, "ecole")).value_or(Json::object());
+        long long paye = 0;
+        for (const auto& [cle, montant] : payes_de(s, champ(i, "id")))
+            paye += montant;
+        lignes_inscriptions.push_back(
+            Json{{"id", champ(i, "id")},
+                 {"annee_scolaire", champ(i, "annee_scolaire")},
+                 {"annee_libelle", texte(an, "libelle")},
+                 {"classe", champ(i, "classe")},
+                 {"classe_nom", texte(cl, "nom")},
+                 {"ecole_nom", texte(ec, "nom")},
+                 {"type_libelle", texte(i, "type_inscription") == "redoublant" ? "Redoublant"
+                                  : texte(i, "type_inscription") == "nouveau"  ? "Nouveau"
+                                                                               : "Ancien"},
+                 {"statut", texte(i, "statut")},
+                 {"statut_libelle", texte(i, "statut") == "validee" ? "Validée" : texte(i, "statut")},
+                 {"montant_total", entier(i, "frais_inscription") + entier(i, "montant_scolarite") -
+                                       std::clamp(entier(i, "remise"), 0LL, entier(i, "montant_scolarite"))},
+                 {"montant_paye", paye}});
+    }
+    std::vector<Json> paiements;
+    for (Json& v : s.lignes.toutes("encaissements"))
+        if (siennes.count(champ(v, "inscription")))
+            paiements.push_back(std::move(v));
+    std::stable_sort(paiements.begin(), paiements.end(),
+                     [](const Json& a, const Json& b) { return texte(a, "date_paiement") > texte(b, "date_paiement"); });
+    for (const Json& v : paiements) {
+        const Json i = s.lignes.lire("inscriptions", champ(v, "inscription")).value_or(Json::object());
+        const Json cl = s.lignes.lire("classes", champ(i, "classe")).value_or(Json::object());
+        const std::string mode = texte(v, "mode_paiement");
+        versements.push_back(Json{{"id", champ(v, "id")},
+                                  {"inscription", champ(v, "inscription")},
+                                  {"date_paiement", texte(v, "date_paiement")},
+                                  {"numero_recu", valeurs::champ(v, "numero_recu")},
+                                  {"objet", texte(v, "observation")},
+                                  {"type_libelle", texte(v, "type_paiement") == "inscription" ? "Inscription" : "Mensualité"},
+                                  {"classe_nom", texte(cl, "nom")},
+                                  {"mode_libelle", mode == "especes" ? "Espèces" : mode == "wave" ? "Wave"
+                                                   : mode == "orange_money"                     ? "Orange Money"
+                                                                                                : mode},
+                                  {"montant", entier(v, "montant")},
+                                  {"statut", texte(v, "statut")}});
+    }
+
+    Json absences_json = Json::array();
+    for (Json& a : absences)
+        absences_json.push_back(std::move(a));
+    return Json{{"eleve", e},
+                {"tuteur", tuteur},
+                {"inscription", inscription},
+                {"echeancier", echeances},
+                {"reste_a_payer", reste},
+                {"resultats", resultats},
+                {"periodes", Json::array()},
+                {"absences", Json{{"heures", std::round(heures * 100) / 100}, {"lignes", absences_json}}},
+                {"scolarite", Json{{"inscriptions", lignes_inscriptions}, {"versements", versements}}},
+                {"documents",
+                 Json{{"possibles",
+                       Json::array({Json{{"type", "certificat_scolarite"},
+                                         {"libelle", "Certificat de scolarité"},
+                                         {"possible", courante != nullptr}},
+                                    Json{{"type", "attestation_paiement"},
+                                         {"libelle", "Attestation de paiement"},
+                                         {"possible", !versements.empty()}},
+                                    Json{{"type", "bulletin"},
+                                         {"libelle", "Bulletin de la période"},
+                                         {"possible", !resultats.is_null() && !resultats["moyenne"].is_null()}}})}}}};
+}
+
+// --- The class's payments --------------------------------------------------------------------
+
+Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& jour) {
+    const Json an = s.lignes.lire("annees-scolaires", champ(classe, "annee_scolaire")).value_or(Json::object());
+    const auto mois = bureau::mois_scolaires(texte(an, "date_debut"), texte(an, "date_fin"));
+    Json colonnes = Json::array();
+    for (const auto& [m, a] : mois)
+        colonnes.push_back(Json{{"libelle", std::string(MOIS_COURTS[m - 1]) + " " + std::to_string(a)},
+                                {"mois", m},
+                                {"annee", a},
+                                {"echu", std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()) <= jour}});
+    std::vector<std::pair<std::string, Json>> eleves;
+    for (const Json& i : s.lignes.toutes("inscriptions")) {
+        if (champ(i, "classe") != champ(classe, "id") || texte(i, "statut") != "validee")
+            continue;
+        const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
+        long long du = 0, verse = 0, en_retard = 0;
+        Json ses_mois = Json::array();
+        for (const Echeance& e : echeancier(s, i, an, false)) {
+            const std::string etat = etat_de(e, jour);
+            if (etat == "retard" || (etat == "partielle" && e.date_limite <= jour))
+                ++en_retard;
+            du += e.du;
+            verse += std::min(e.verse, e.du);
+            ses_mois.push_back(Json{{"mois", e.mois}, {"annee", e.annee}, {"du", e.du}, {"verse", e.verse}, {"etat", etat}});
+        }
+        const long long reste = du - verse;
+        eleves.emplace_back(nom_de(el), Json{{"inscription", champ(i, "id")},
+                                             {"eleve", champ(i, "eleve")},
+                                             {"nom", nom_de(el)},
+                                             {"matricule", texte(el, "matricule")},
+                                             {"mois", ses_mois},
+                                             {"du", du},
+                                             {"verse", verse},
+                                             {"reste", reste},
+                                             {"en_retard", en_retard},
+                                             {"taux", du > 0 ? verse * 100 / du : 100},
+                                             {"etat", reste <= 0 ? "soldee" : en_retard > 0 ? "retard" : "a_jour"}});
+    }
+    std::stable_sort(eleves.begin(), eleves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Json liste = Json::array();
+    long long a_jour = 0, retard = 0, du = 0, verse = 0, reste = 0;
+    for (auto& [nom, e] : eleves) {
+        (texte(e, "etat") == "retard" ? retard : a_jour) += 1;
+        du += entier(e, "du");
+        verse += entier(e, "verse");
+        reste += entier(e, "reste");
+        liste.push_back(std::move(e));
+    }
+    return Json{{"classe", champ(classe, "id")},
+                {"classe_nom", texte(classe, "nom")},
+                {"annee_libelle", texte(an, "libelle")},
+                {"mensualite", decimal(entier(classe, "tarif_mensuel"))},
+                {"colonnes", colonnes},
+                {"eleves", liste},
+                {"bilan", Json{{"a_jour", a_jour},
+                               {"en_retard", retard},
+                               {"du", decimal(du)},
+                               {"verse", decimal(verse)},
+                               {"reste", decimal(reste)}}}};
+}
+
+// --- The year transition ---------------------------------------------------------------------
+
+// The school the transition looks at: the chosen one, else the account's first.
+std::string ecole_du_passage(Services& s, const Requete& requete) {
+    const std::vector<std::string> ecoles = ecoles_de(requete, "scolarite", "Passage d'année", s);
+    if (ecoles.empty())
+        throw refus::simple(403, "Aucune école dans votre périmètre.");
+    return ecoles.front();
+}
+
+std::vector<Json> annees_de_l_ecole(Services& s, const std::string& ecole) {
+    std::vector<Json> annees;
+    for (Json& a : s.lignes.toutes("annees-scolaires"))
+        if (champ(a, "ecole") == ecole)
+            annees.push_back(std::move(a));
+    std::sort(annees.begin(), annees.end(),
+              [](const Json& a, const Json& b) { return texte(a, "date_debut") < texte(b, "date_debut"); });
+    return annees;
+}
+
+const Json* annee_parmi(const std::vector<Json>& annees, const std::string& id) {
+    for (const Json& a : annees)
+        if (champ(a, "id") == id)
+            return &a;
+    return nullptr;
+}
+
+std::vector<Json> classes_de_l_annee(Services& s, const std::string& annee) {
+    std::vector<Json> classes;
+    for (Json& c : s.lignes.toutes("classes"))
+        if (champ(c, "annee_scolaire") == annee)
+            classes.push_back(std::move(c));
+    std::sort(classes.begin(), classes.end(), [](const Json& a, const Json& b) { return texte(a, "nom") < texte(b, "nom"); });
+    return classes;
+}
+
+long long ordre_du_niveau(Services& s, const Json& classe) {
+    return entier(s.lignes.lire("niveaux", champ(classe, "niveau")).value_or(Json::object()), "ordre");
+}
+
+// The pupils already enrolled (validated or waiting) in a year.
+std::set<std::string> inscrits_en(Services& s, const std::string& annee) {
+    std::set<std::string> eleves;
+    for (const Json& i : s.lignes.toutes("inscriptions"))
+        if (champ(i, "annee_scolaire") == annee && texte(i, "statut") != "annulee")
+            eleves.insert(champ(i, "eleve"));
+    return eleves;
+}
+
+// The annual mean of a pupil in a year, on `bareme`; none without a mark.
+std::optional<double> moyenne_annuelle(const std::map<std::string, std::pair<double, int>>& par_eleve,
+                                       const std::string& eleve) {
+    const auto it = par_eleve.find(eleve);
+    if (it == par_eleve.end() || it->second.second == 0)
+        return std::nullopt;
+    return std::round(it->second.first / it->second.second * 100.0) / 100.0;
+}
+
+Json proposition(Services& s, const Requete& requete) {
+    const std::string ecole = ecole_du_passage(s, requete);
+    const std::vector<Json> annees = annees_de_l_ecole(s, ecole);
+    std::string source = requete.param("source"), cible = requete.param("cible");
+    for (const std::string* id : {&source, &cible})
+        if (!id->empty() && !annee_parmi(annees, *id))
+            throw refus::simple(404, "Aucune année scolaire « " + *id + " » dans cette école.");
+    // What is missing is chosen: the year before the receiving one, the year after the source,
+    // else the last pair of years that follow each other.
+    const auto rang = [&](const std::string& id) {
+        for (std::size_t k = 0; k < annees.size(); ++k)
+            if (champ(annees[k], "id") == id)
+                return static_cast<long long>(k);
+        return -1LL;
+    };
+    if (source.empty() && !cible.empty() && rang(cible) > 0)
+        source = champ(annees[static_cast<std::size_t>(rang(cible) - 1)], "id");
+    if (cible.empty() && !source.empty() && rang(source) + 1 < static_cast<long long>(annees.size()))
+        cible = champ(annees[static_cast<std::size_t>(rang(source) + 1)], "id");
+    if (source.empty() && cible.empty() && annees.size() >= 2) {
+        source = champ(annees[annees.size() - 2], "id");
+        cible = champ(annees.back(), "id");
+    }
+    Json liste_annees = Json::array();
+    for (const Json& a : annees)
+        liste_annees.push_back(Json{{"id", champ(a, "id")}, {"libelle", texte(a, "libelle")}});
+    const std::vector<Json> classes = classes_de_l_annee(s, source);
+    std::string classe = requete.param("classe");
+    const Json* la_classe = nullptr;
+    for (const Json& c : classes)
+        if (champ(c, "id") == classe)
+            la_classe = &c;
+    if (!classe.empty() && !la_classe)
+        throw refus::simple(404, "Aucune classe « " + classe + " » dans l'année de départ.");
+    if (!la_classe && !classes.empty())
+        la_classe = &classes.front();
+    classe = la_classe ? champ(*la_classe, "id") : std::string();
+    Json liste_classes = Json::array();
+    for (const Json& c : classes)
+        liste_classes.push_back(Json{{"id", champ(c, "id")}, {"nom", texte(c, "nom")}});
+    const std::vector<Json> classes_cible = cible.empty() ? std::vector<Json>() : classes_de_l_annee(s, cible);
+    Json liste_cible = Json::array();
+    for (const Json& c : classes_cible)
+        liste_cible.push_back(Json{{"id", champ(c, "id")}, {"nom", texte(c, "nom")}});
+
+    const std::set<std::string> deja = cible.empty() ? std::set<std::string>() : inscrits_en(s, cible);
+    long long faits = 0, total = 0;
+    std::vector<Json> inscriptions;
+    for (Json& i : s.lignes.toutes("inscriptions"))
+        if (champ(i, "annee_scolaire") == source && texte(i, "statut") == "validee") {
+            ++total;
+            faits += deja.count(champ(i, "eleve")) ? 1 : 0;
+            if (champ(i, "classe") == classe)
+                inscriptions.push_back(std::move(i));
+        }
+
+    Json lignes = Json::array();
+    if (la_classe) {
+        const double bareme = reel(*la_classe, "note_sur") > 0 ? reel(*la_classe, "note_sur") : 20.0;
+        std::map<std::string, double> bareme_de;
+        for (const Json& e : s.lignes.toutes("evaluations"))
+            if (champ(e, "classe") == classe)
+                bareme_de[champ(e, "id")] = reel(e, "bareme") > 0 ? reel(e, "bareme") : bareme;
+        std::map<std::string, std::pair<double, int>> par_eleve;
+        for (const Json& n : s.lignes.toutes("notes")) {
+            const auto it = bareme_de.find(champ(n, "evaluation"));
+            if (it == bareme_de.end() || valeurs::champ(n, "valeur").is_null())
+                continue;
+            auto& [somme, nombre] = par_eleve[champ(n, "eleve")];
+            somme += reel(n, "valeur") * bareme / it->second;
+            ++nombre;
+        }
+        const long long ordre = ordre_du_niveau(s, *la_classe);
+        const auto classe_de_niveau = [&](long long o) -> const Json* {
+            for (const Json& c : classes_cible)
+                if (ordre_du_niveau(s, c) == o)
+                    return &c;
+            return nullptr;
+        };
+        std::vector<std::pair<std::string, Json>> rangees;
+        for (const Json& i : inscriptions) {
+            const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
+            const std::optional<double> moyenne = moyenne_annuelle(par_eleve, champ(i, "eleve"));
+            const bool redouble = moyenne && *moyenne < bareme / 2;
+            const Json* recoit = classe_de_niveau(redouble ? ordre : ordre + 1);
+            const bool deja_inscrit = deja.count(champ(i, "eleve")) > 0;
+            const bool sans_classe = !recoit;
+            rangees.emplace_back(
+                nom_de(el), Json{{"eleve_nom", nom_de(el)},
+                                 {"matricule", texte(el, "matricule")},
+                                 {"classe_actuelle_nom", texte(*la_classe, "nom")},
+                                 {"moyenne", moyenne ? Json(*moyenne) : Json()},
+                                 {"bareme", bareme},
+                                 {"decision", redouble ? "Redouble" : "Admis"},
+                                 {"redouble", redouble},
+                                 {"classe_cible", recoit ? Json(champ(*recoit, "id")) : Json()},
+                                 {"deja_inscrit", deja_inscrit},
+                                 {"sans_classe", sans_classe},
+                                 {"ton", deja_inscrit ? "faible" : sans_classe ? "erreur" : redouble ? "alerte" : "ok"},
+                                 {"inscription", champ(i, "id")}});
+        }
+        std::stable_sort(rangees.begin(), rangees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [nom, l] : rangees)
+            lignes.push_back(std::move(l));
+    }
+    return Json{{"annees", liste_annees},
+                {"source", source.empty() ? Json() : Json(source)},
+                {"cible", cible.empty() ? Json() : Json(cible)},
+                {"classes", liste_classes},
+                {"classe", classe.empty() ? Json() : Json(classe)},
+                {"lignes", lignes},
+                {"classes_cible", liste_cible},
+                {"avancement", Json{{"faits", faits}, {"total", total}, {"taux", total > 0 ? faits * 100 / total : 0}}}};
+}
+
+Json reconduction(Services& s, Requete& requete) {
+    const Json corps = requete.objet();
+    const std::string ecole = ecole_du_passage(s, requete);
+    const std::vector<Json> annees = annees_de_l_ecole(s, ecole);
+    const std::string source = texte_id(valeurs::champ(corps, "source"));
+    const std::string cible = texte_id(valeurs::champ(corps, "cible"));
+    const Json& lignes = valeurs::champ(corps, "lignes");
+    Json champs = Json::object();
+    if (!annee_parmi(annees, source))
+        champs["source"] = Json::array({"Année de départ inconnue dans cette école."});
+    if (!annee_parmi(annees, cible))
+        champs["cible"] = Json::array({"Année d'arrivée inconnue dans cette école."});
+    else if (source == cible)
+        champs["cible"] = Json::array({"L'année d'arrivée doit différer de l'année de départ."});
+    if (!lignes.is_array())
+        champs["lignes"] = Json::array({"Une liste de lignes est attendue."});
+    if (!champs.empty())
+        throw refus::champs(std::move(champs));
+    std::set<std::string> deja = inscrits_en(s, cible);
+    std::set<std::string> classes_cible;
+    for (const Json& c : classes_de_l_annee(s, cible))
+        classes_cible.insert(champ(c, "id"));
+    const std::string jour = bureau::aujourdhui(s);
+    long long crees = 0, ignores = 0;
+    for (const Json& l : lignes) {
+        const std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(valeurs::champ(l, "inscription")));
+        const std::string classe = texte_id(valeurs::champ(l, "classe"));
+        if (!i || champ(*i, "annee_scolaire") != source || !classes_cible.count(classe) || deja.count(champ(*i, "eleve"))) {
+            ++ignores; // an unknown line, no receiving class, or a pupil already enrolled there
+            continue;
+        }
+        const Json cl = *s.lignes.lire("classes", classe);
+        const Json an = *annee_parmi(annees, cible);
+        const long long n = static_cast<long long>(bureau::mois_scolaires(texte(an, "date_debut"), texte(an, "date_fin")).size());
+        Json nouvelle{{"id", nouvel_identifiant()},
+                      {"eleve", champ(*i, "eleve")},
+                      {"classe", classe},
+                      {"type_inscription", texte(l, "resultat") == "redouble" ? "redoublant" : "ancien"},
+                      {"frais_inscription", entier(cl, "frais_inscription")},
+                      {"montant_scolarite", entier(cl, "tarif_mensuel") * n},
+                      {"remise", 0},
+                      {"motif_remise", ""},
+                      {"date_inscription", jour},
+                      {"statut", "validee"},
+                      {"montant_paye", 0},
+                      {"annee_scolaire", cible},
+                      {"ecole", ecole}};
+        s.lignes.ecrire("inscriptions", nouvelle);
+        deja.insert(champ(*i, "eleve"));
+        ++crees;
+    }
+    return Json{{"crees", crees}, {"ignores", ignores}, {"cible_libelle", texte(*annee_parmi(annees, cible), "libelle")}};
+}
+
+} // namespace
+
+namespace routes {
+
+void dossiers(Routeur& routeur, Services& s) {
+    routeur.ajouter("GET", "/eleves/{id}/", [&s](Requete& requete) {
+        const std::vector<std::string> ecoles = ecoles_de(requete, "scolarite", "Élèves", s);
+        const std::string id = requete.segment("id");
+        const std::optional<Json> eleve = s.lignes.lire("eleves", id);
+        if (!eleve || !parmi(ecoles, champ(*eleve, "ecole")))
+            throw refus::simple(404, "Aucun élève « " + id + " » dans votre périmètre.");
+        return Reponse::json(200, fiche(s, *eleve, bureau::aujourdhui(s)));
+    });
+    routeur.ajouter("GET", "/classes/{id}/paiements/", [&s](Requete& requete) {
+        const std::vector<std::string> ecoles = ecoles_de(requete, "compta_saisie", "Paiements de la classe", s);
+        const std::string id = requete.segment("id");
+        const std::optional<Json> classe = s.lignes.lire("classes", id);
+        if (!classe || !parmi(ecoles, champ(*classe, "ecole")))
+            throw refus::simple(404, "Aucune classe « " + id + " » dans votre périmètre.");
+        return Reponse::json(200, paiements_de_la_classe(s, *classe, bureau::aujourdhui(s)));
+    });
+    routeur.ajouter("GET", "/passage-annee/", [&s](Requete& requete) { return Reponse::json(200, proposition(s, requete)); });
+    routeur.ajouter("POST", "/passage-annee/", [&s](Requete& requete) { return Reponse::json(200, reconduction(s, requete)); });
+}
+
+} // namespace routes
+
+} // namespace instance

@@ -1,0 +1,259 @@
+// The timetable's printable view and the teacher's agenda settings:
+// GET /emploi-du-temps/pdf/?vue=&date=[&classe=|&enseignant=] renders a small PDF of the lessons
+// of that day, week or month, computed from the weekly slots and the dated changes of the open
+// years; GET /moi/agenda/ tells the school's time zone.
+#include "routes/enseignant.h"
+#include "donnees/lignes.h"
+#include "routes/routes.h"
+#include "serveur/temps.h"
+#include "socle/valeurs.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace instance {
+
+namespace {
+
+constexpr std::int64_t JOUR_US = 86400LL * 1000000LL;
+const char* const JOURS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
+const char* const VUES[] = {"jour", "semaine", "mois"};
+constexpr const char* FUSEAU = "Africa/Bamako";
+
+std::string champ(const Json& ligne, const char* cle) { return texte_id(valeurs::champ(ligne, cle)); }
+
+std::string texte(const Json& ligne, const char* cle) {
+    const Json& v = valeurs::champ(ligne, cle);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+bool date_valide(const std::string& t) {
+    int a = 0, m = 0, j = 0;
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !temps::lire_chiffres(t, 0, 4, a) ||
+        !temps::lire_chiffres(t, 5, 2, m) || !temps::lire_chiffres(t, 8, 2, j) || m < 1 || m > 12 || j < 1)
+        return false;
+    const auto us = temps::lire(t + "T12:00:00Z");
+    return us && temps::date(*us) == t;
+}
+
+std::int64_t jours_de(const std::string& jour) { return *temps::lire(jour + "T12:00:00Z") / JOUR_US; }
+std::string jour_du(std::int64_t n) { return temps::date(n * JOUR_US + JOUR_US / 2); }
+int jour_de_semaine(std::int64_t n) { return static_cast<int>(((n + 3) % 7 + 7) % 7); }
+
+bool parmi(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// UTF-8 to the one-byte encoding of the standard PDF fonts (Latin-1 for what the school writes),
+// "?" for anything else, with the string's special characters escaped.
+std::string chaine_pdf(const std::string& t) {
+    std::string sortie;
+    for (std::size_t i = 0; i < t.size();) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        unsigned code = '?';
+        std::size_t n = 1;
+        if (c < 0x80) {
+            code = c;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < t.size()) {
+            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3Fu);
+            n = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < t.size()) {
+            const unsigned u = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(t[i + 1]) & 0x3Fu) << 6) |
+                               (static_cast<unsigned char>(t[i + 2]) & 0x3Fu);
+            code = u == 0x2013 || u == 0x2014 ? '-' : u == 0x2019 ? '\'' : '?';
+            n = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 4;
+        }
+        i += n;
+        if (code > 0xFF || code < 0x20) code = '?';
+        if (code == '(' || code == ')' || code == '\\') sortie += '\\';
+        sortie += static_cast<char>(code);
+    }
+    return sortie;
+}
+
+// A PDF of text lines, 48 lines a page on A4, Helvetica 10 pt.
+std::string pdf_de(const std::vector<std::string>& lignes) {
+    constexpr std::size_t PAR_PAGE = 48;
+    std::vector<std::vector<std::string>> pages;
+    for (std::size_t i = 0; i < lignes.size(); i += PAR_PAGE)
+        pages.emplace_back(lignes.begin() + static_cast<std::ptrdiff_t>(i),
+                           lignes.begin() + static_cast<std::ptrdiff_t>(std::min(lignes.size(), i + PAR_PAGE)));
+    if (pages.empty())
+        pages.emplace_back();
+    std::vector<std::string> objets; // object n is objets[n - 1]
+    objets.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objets.emplace_back(); // the page tree, once the pages are numbered
+    objets.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    std::string enfants;
+    for (const auto& page : pages) {
+        std::string flux = "BT /F1 10 Tf 50 800 Td 15 TL\n";
+        for (const std::string& l : page)
+            flux += "(" + chaine_pdf(l) + ") Tj T*\n";
+        flux += "ET";
+        const std::size_t n_page = objets.size() + 1;
+        objets.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                         "/Contents " + std::to_string(n_page + 1) + " 0 R >>");
+        objets.push_back("<< /Length " + std::to_string(flux.size()) + " >>\nstream\n" + flux + "\nendstream");
+        enfants += std::to_string(n_page) + " 0 R ";
+    }
+    objets[1] = "<< /Type /Pages /Kids [" + enfants + "] /Count " + std::to_string(pages.size()) + " >>";
+    std::string sortie = "%PDF-1.4\n";
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < objets.size(); ++i) {
+        positions.push_back(sortie.size());
+        sortie += std::to_string(i + 1) + " 0 obj\n" + objets[i] + "\nendobj\n";
+    }
+    const std::size_t xref = sortie.size();
+    sortie += "xref\n0 " + std::to_string(objets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t p : positions) {
+        std::string n = std::to_string(p);
+        sortie += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+    }
+    sortie += "trailer\n<< /Size " + std::to_string(objets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+              std::to_string(xref) + "\n%%EOF\n";
+    return sortie;
+}
+
+std::string nom_de(Services& s, const char* ressource, const std::string& id) {
+    if (id.empty())
+        return {};
+    const auto l = s.lignes.lire(ressource, id);
+    if (!l)
+        return {};
+    const std::string complet = texte(*l, "nom_complet");
+    if (!complet.empty())
+        return complet;
+    const std::string prenom = texte(*l, "prenom");
+    return prenom.empty() ? texte(*l, "nom") : prenom + " " + texte(*l, "nom");
+}
+
+// A class row names its school, or its year does.
+std::string ecole_de_la_classe(Services& s, const Json& classe) {
+    const std::string ecole = champ(classe, "ecole");
+    if (!ecole.empty())
+        return ecole;
+    const auto annee = s.lignes.lire("annees-scolaires", champ(classe, "annee_scolaire"));
+    return annee ? champ(*annee, "ecole") : std::string();
+}
+
+Reponse pdf(Services& s, const Requete& requete) {
+    // The schools viewed, after the rights: the head and the school office see the whole school, a
+    // teacher his own lessons only (`enseignant` his teacher row).
+    const vues::Vue r = vues::vue(s, requete);
+    const std::string vue = requete.param("vue");
+    if (std::none_of(std::begin(VUES), std::end(VUES), [&](const char* v) { return vue == v; }))
+        throw refus::simple(400, "La vue « " + vue + " » n'existe pas : jour, semaine ou mois.");
+    const std::string date = requete.param("date");
+    if (!date_valide(date))
+        throw refus::simple(400, "La date « " + date + " » ne se lit pas (AAAA-MM-JJ).");
+    const std::string classe = requete.param("classe"), enseignant = requete.param("enseignant");
+    std::string qui = "Toute l'école";
+    if (!classe.empty()) {
+        const auto c = s.lignes.lire("classes", classe);
+        if (!c || !parmi(r.ecoles, ecole_de_la_classe(s, *c)))
+            throw refus::simple(400, "Aucune classe « " + classe + " » dans cette école.");
+        qui = texte(*c, "nom");
+    } else if (!enseignant.empty()) {
+        const auto e = s.lignes.lire("enseignants", enseignant);
+        if (!e || !parmi(r.ecoles, champ(*e, "ecole")))
+            throw refus::simple(400, "Aucun enseignant « " + enseignant + " » dans cette école.");
+        qui = nom_de(s, "enseignants", enseignant);
+    }
+    // The days of the view: the day, Monday to Saturday, or the month.
+    const std::int64_t ref = jours_de(date);
+    std::int64_t debut = ref, fin = ref;
+    if (vue == "semaine") {
+        debut = ref - jour_de_semaine(ref);
+        fin = debut + 5;
+    } else if (vue == "mois") {
+        debut = jours_de(date.substr(0, 8) + "01");
+        fin = debut;
+        while (jour_du(fin + 1).substr(0, 7) == date.substr(0, 7))
+            ++fin;
+    }
+    std::set<std::string> annees;
+    for (const Json& a : s.lignes.toutes("annees-scolaires"))
+        if (valeurs::champ(a, "est_active") == true && parmi(r.ecoles, champ(a, "ecole")))
+            annees.insert(champ(a, "id"));
+    const auto concerne = [&](const Json& l) {
+        if (!parmi(r.ecoles, champ(l, "ecole")))
+            return false;
+        if (!r.direction && champ(l, "enseignant") != r.enseignant)
+            return false;
+        if (!classe.empty() && champ(l, "classe") != classe)
+            return false;
+        return enseignant.empty() || champ(l, "enseignant") == enseignant;
+    };
+    std::map<std::string, const Json*> annulations; // slot and day
+    const std::vector<Json> changements = s.lignes.toutes("changements-edt");
+    for (const Json& ch : changements)
+        if (texte(ch, "nature") == "annule")
+            annulations[champ(ch, "creneau") + "|" + texte(ch, "date")] = &ch;
+    std::vector<std::pair<std::string, std::string>> lecons; // (sort key, line)
+    const auto ligne = [&](const std::string& jour, const Json& l) {
+        const int j = jour_de_semaine(jours_de(jour));
+        std::string t = std::string(JOURS[j]) + " " + jour.substr(8, 2) + "/" + jour.substr(5, 2) + "  " +
+                        texte(l, "heure_debut").substr(0, 5) + "-" + texte(l, "heure_fin").substr(0, 5) + "  " +
+                        nom_de(s, "matieres", champ(l, "matiere"));
+        if (classe.empty())
+            t += " - " + nom_de(s, "classes", champ(l, "classe"));
+        if (enseignant.empty())
+            t += " (" + nom_de(s, "enseignants", champ(l, "enseignant")) + ")";
+        if (!texte(l, "salle").empty())
+            t += ", salle " + texte(l, "salle");
+        lecons.emplace_back(jour + texte(l, "heure_debut"), t);
+    };
+    for (const Json& c : s.lignes.toutes("creneaux")) {
+        if (!annees.count(champ(c, "annee_scolaire")) || !concerne(c))
+            continue;
+        for (std::int64_t n = debut; n <= fin; ++n) {
+            const std::string jour = jour_du(n);
+            if (texte(c, "jour") != JOURS[jour_de_semaine(n)])
+                continue;
+            if ((!texte(c, "valable_du").empty() && texte(c, "valable_du") > jour) ||
+                (!texte(c, "valable_au").empty() && texte(c, "valable_au") < jour))
+                continue;
+            if (annulations.count(champ(c, "id") + "|" + jour))
+                continue;
+            ligne(jour, c);
+        }
+    }
+    for (const Json& ch : changements) {
+        const std::string jour = texte(ch, "date");
+        if (texte(ch, "nature") != "ajoute" || !date_valide(jour) || jours_de(jour) < debut || jours_de(jour) > fin ||
+            !concerne(ch))
+            continue;
+        ligne(jour, ch);
+    }
+    std::stable_sort(lecons.begin(), lecons.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> lignes = {"Emploi du temps - " + qui, "Vue : " + vue + " du " + jour_du(debut) + " au " + jour_du(fin), ""};
+    for (auto& [cle, l] : lecons)
+        lignes.push_back(std::move(l));
+    if (lecons.empty())
+        lignes.push_back("Aucun cours sur cette periode.");
+    Reponse reponse;
+    reponse.type = "application/pdf";
+    reponse.corps = pdf_de(lignes);
+    return reponse;
+}
+
+Reponse agenda(Services& s, const Requete& requete) {
+    vues::vue(s, requete);  // a teacher or the school office only, within the account's schools
+    return Reponse::json(200, Json{{"fuseau", FUSEAU}});
+}
+
+} // namespace
+
+namespace routes {
+
+void emploi(Routeur& routeur, Services& s) {
+    routeur.ajouter("GET", "/emploi-du-temps/pdf/", [&s](Requete& requete) { return pdf(s, requete); });
+    routeur.ajouter("GET", "/moi/agenda/", [&s](Requete& requete) { return agenda(s, requete); });
+}
+
+} // namespace routes
+
+} // namespace instance

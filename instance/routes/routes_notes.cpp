@@ -1,0 +1,945 @@
+// The teacher's marks and pay, computed from the rows: the subjects he marks in a class, the terms
+// of its year (the active one and the locked ones from the instance's clock), the averages with
+// the class's formula, his evaluations and their mark tables, the creation of an evaluation, the
+// month's hours recap from his lessons and his closed payslips.
+#include "routes/enseignant.h"
+
+#include "donnees/affichage.h"
+#include "socle/decimal.h"
+#include "donnees/lignes.h"
+#include "routes/routes.h"
+#include "serveur/temps.h"
+#include "socle/valeurs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace instance {
+
+namespace {
+
+constexpr std::int64_t JOUR_US = 86400LL * 1000000LL;
+
+// The evaluation types: code and label; the last two are the exam of a term.
+const char* const TYPES[][2] = {
+    {"interrogation", "Interrogation"}, {"devoir", "Devoir"}, {"composition", "Composition"}, {"examen", "Examen"}};
+
+std::string champ(const Json& ligne, const char* cle) { return texte_id(valeurs::champ(ligne, cle)); }
+
+std::string texte(const Json& ligne, const char* cle) {
+    const Json& v = valeurs::champ(ligne, cle);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+bool vrai(const Json& ligne, const char* cle) { return valeurs::champ(ligne, cle) == true; }
+
+long long ordre(const Json& ligne) { return valeurs::entier_ou(valeurs::champ(ligne, "ordre"), 0); }
+
+std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
+
+std::string decaler(const std::string& jour, long long jours) {
+    return temps::date(*temps::lire(jour + "T12:00:00Z") + jours * JOUR_US);
+}
+
+bool date_valide(const std::string& t) {
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return false;
+    const auto us = temps::lire(t + "T12:00:00Z");
+    return us && temps::date(*us) == t;
+}
+
+// A decimal as the instance stores it: two places, a point.
+std::string deux_decimales(double x) {
+    char tampon[64];
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, valeurs::arrondi_pair(x, 2), std::chars_format::fixed, 2);
+    return std::string(tampon, r.ptr);
+}
+
+// A scale in words: 20 -> "20", 12.5 -> "12.5".
+std::string en_mots(double x) {
+    char tampon[64];
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, x);
+    return std::string(tampon, r.ptr);
+}
+
+bool est_epreuve(const std::string& type) { return type == "composition" || type == "examen"; }
+
+std::string libelle_type(const std::string& code) {
+    for (const auto& t : TYPES)
+        if (code == t[0])
+            return t[1];
+    return code;
+}
+
+// --- The terms of a year ------------------------------------------------------------------------
+
+struct Trimestres {
+    Json annee = Json::object();
+    std::vector<Json> periodes; // by rank
+    std::string active;         // the term being marked: only in the open year
+    bool close = false;         // the year is closed
+};
+
+Trimestres trimestres(Services& s, const std::string& annee) {
+    Trimestres t;
+    if (auto a = s.lignes.lire("annees-scolaires", annee))
+        t.annee = std::move(*a);
+    t.close = vrai(t.annee, "cloturee") || texte(t.annee, "etat") == "cloturee";
+    for (Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, annee))
+        t.periodes.push_back(std::move(p));
+    std::stable_sort(t.periodes.begin(), t.periodes.end(),
+                     [](const Json& a, const Json& b) { return ordre(a) < ordre(b); });
+    // The open year's term whose start is the last one reached (its first before it starts).
+    if (vrai(t.annee, "est_active") && !t.close && !t.periodes.empty()) {
+        const std::string jour = aujourdhui(s);
+        t.active = champ(t.periodes.front(), "id");
+        for (const Json& p : t.periodes)
+            if (!texte(p, "date_debut").empty() && texte(p, "date_debut") <= jour)
+                t.active = champ(p, "id");
+    }
+    return t;
+}
+
+const Json* periode_de(const Trimestres& t, const std::string& id) {
+    for (const Json& p : t.periodes)
+        if (champ(p, "id") == id)
+            return &p;
+    return nullptr;
+}
+
+// Locked: by its row, by a closed year, or because a later term of the open year is active.
+bool verrouillee(const Trimestres& t, const Json& p) {
+    if (vrai(p, "verrouillee") || t.close)
+        return true;
+    const Json* active = periode_de(t, t.active);
+    return active && ordre(p) < ordre(*active);
+}
+
+Json periode_json(const Trimestres& t, const Json& p) {
+    return Json{{"id", champ(p, "id")},
+                {"nom", texte(p, "nom")},
+                {"ordre", ordre(p)},
+                {"type_periode", texte(p, "type_periode")},
+                {"date_debut", texte(p, "date_debut")},
+                {"date_fin", texte(p, "date_fin")},
+                {"est_active", champ(p, "id") == t.active},
+                {"verrouillee", verrouillee(t, p)}};
+}
+
+// --- Subjects and evaluations ------------------------------------------------------------------
+
+// The subjects of a class the reader marks (the teacher's assignments, every one for the school),
+// each once, by name.
+std::vector<Json> matieres_notees(Services& s, const vues::Vue& v, const std::string& classe) {
+    std::set<std::string> vues_;
+    std::vector<Json> matieres;
+    for (const Json& a : s.lignes.referencants("affectations-enseignant", "classe", false, classe))
+        if ((v.direction || champ(a, "enseignant") == v.enseignant) && vues_.insert(champ(a, "matiere")).second)
+            if (auto m = s.lignes.lire("matieres", champ(a, "matiere")))
+                matieres.push_back(std::move(*m));
+    std::stable_sort(matieres.begin(), matieres.end(),
+                     [](const Json& a, const Json& b) { return texte(a, "nom") < texte(b, "nom"); });
+    return matieres;
+}
+
+bool note_la_matiere(Services& s, const vues::Vue& v, const std::string& classe, const std::string& matiere) {
+    for (const Json& m : matieres_notees(s, v, classe))
+        if (champ(m, "id") == matiere)
+            return true;
+    return false;
+}
+
+// A mark of a row: its value, none when absent or without one.
+std::optional<double> valeur_de(const Json& note) {
+    if (vrai(note, "absent"))
+        return std::nullopt;
+    const Json& v = valeurs::champ(note, "valeur");
+    if (v.is_null())
+        return std::nullopt;
+    return valeurs::reel(v);
+}
+
+Json evaluation_json(Services& s, const Json& e, const Trimestres& t) {
+    const std::string id = champ(e, "id");
+    long long saisies = 0;
+    for (const Json& n : s.lignes.referencants("notes", "evaluation", false, id))
+        if (valeur_de(n))
+            ++saisies;
+    const std::string statut = texte(e, "statut").empty() ? "brouillon" : texte(e, "statut");
+    const Json* p = periode_de(t, champ(e, "periode"));
+    const bool figee = t.close || (p && verrouillee(t, *p));
+    const std::string type = texte(e, "type_eval").empty() ? "devoir" : texte(e, "type_eval");
+    const std::string bareme = valeurs::texte_ou_vide(valeurs::champ(e, "bareme")).toStdString();
+    const std::string coefficient = valeurs::texte_ou_vide(valeurs::champ(e, "coefficient")).toStdString();
+    std::string matiere_nom;
+    if (const auto m = s.lignes.lire("matieres", champ(e, "matiere")))
+        matiere_nom = texte(*m, "nom");
+    return Json{{"id", id},
+                {"titre", texte(e, "titre")},
+                {"type_eval", type},
+                {"type_display", libelle_type(type)},
+                {"date", valeurs::champ(e, "date").is_string() ? valeurs::champ(e, "date") : Json()},
+                {"bareme", bareme.empty() ? "20.00" : bareme},
+                {"coefficient", coefficient.empty() ? "1.00" : coefficient},
+                {"statut", statut},
+                {"statut_display", statut == "validee" ? "Validée" : "Brouillon"},
+                {"nb_saisies", saisies},
+                {"modifiable", statut != "validee" && !figee},
+                {"classe", champ(e, "classe")},
+                {"matiere", champ(e, "matiere")},
+                {"matiere_nom", matiere_nom},
+                {"periode", champ(e, "periode")},
+                {"periode_nom", p ? texte(*p, "nom") : std::string()}};
+}
+
+// A page of a list in the shape of the API (count, next, previous, results); `base` is the
+// absolute address of the list with its query text ending in "?" or "&".
+Reponse page_de(Services& s, const Requete& requete, std::vector<Json> tous, const std::string& base) {
+    const std::string nom_taille = requete.param("taille").empty() ? "page_size" : "taille";
+    const long long taille = vues::entier(requete, nom_taille, s.options.taille_page, 1000);
+    const long long page = vues::entier(requete, "page", 1, 1000000);
+    const long long total = static_cast<long long>(tous.size());
+    const long long debut = (page - 1) * taille;
+    if (debut > 0 && debut >= total)
+        throw refus::simple(404, "Page invalide.");
+    Json resultats = Json::array();
+    for (long long i = debut; i < std::min(debut + taille, total); ++i)
+        resultats.push_back(std::move(tous[static_cast<std::size_t>(i)]));
+    const auto adresse = [&](long long p) {
+        std::string a = base + "page=" + std::to_string(p);
+        if (!requete.param(nom_taille).empty())
+            a += "&" + nom_taille + "=" + std::to_string(taille);
+        return Json(a);
+    };
+    return Reponse::json(200, Json{{"count", total},
+                                   {"next", debut + taille < total ? adresse(page + 1) : Json()},
+                                   {"previous", page > 1 ? adresse(page - 1) : Json()},
+                                   {"results", resultats}});
+}
+
+// --- The views ---------------------------------------------------------------------------------
+
+void poser(Services& s, const std::string& ressource, Json ligne);
+
+Reponse matieres(Services& s, Requete& requete) {
+    const Json classe = vues::classe_permise(s, requete, requete.segment("id"));
+    Json liste = Json::array();
+    for (const Json& m : matieres_notees(s, vues::vue(s, requete), champ(classe, "id")))
+        liste.push_back(Json{{"id", champ(m, "id")}, {"nom", texte(m, "nom")}, {"code", texte(m, "code")}});
+    return Reponse::json(200, liste);
+}
+
+std::string exiger(const Requete& requete, const char* nom, const char* phrase) {
+    const std::string v = requete.param(nom);
+    if (v.empty())
+        throw refus::champs(Json{{nom, Json::array({phrase})}});
+    return v;
+}
+
+Reponse periodes(Services& s, Requete& requete) {
+    const Json classe = vues::classe_permise(s, requete, exiger(requete, "classe", "Une classe est attendue."));
+    const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
+    Json liste = Json::array();
+    for (const Json& p : t.periodes)
+        liste.push_back(periode_json(t, p));
+    return Reponse::json(200, liste);
+}
+
+// The class's formula: its own, else its cycle's; (mode, weight of continuous assessment, of the exam).
+struct Formule {
+    std::string nom = "Moyenne simple";
+    bool blocs = false;
+    long long poids_cc = 0, poids_epreuve = 0;
+};
+
+Formule formule_de(Services& s, const Json& classe) {
+    std::string id = champ(classe, "formule_moyenne");
+    if (id.empty())
+        if (const auto n = s.lignes.lire("niveaux", champ(classe, "niveau")))
+            if (const auto c = s.lignes.lire("cycles", champ(*n, "cycle")))
+                id = champ(*c, "formule_defaut");
+    Formule f;
+    if (const auto r = id.empty() ? std::nullopt : s.lignes.lire("formules-moyenne", id)) {
+        f.nom = texte(*r, "nom");
+        f.poids_cc = valeurs::entier_ou(valeurs::champ(*r, "poids_controle_continu"), 0);
+        f.poids_epreuve = valeurs::entier_ou(valeurs::champ(*r, "poids_epreuve"), 0);
+        f.blocs = texte(*r, "mode") == "blocs" && f.poids_cc >= 0 && f.poids_epreuve >= 0 &&
+                  f.poids_cc + f.poids_epreuve > 0;
+    }
+    return f;
+}
+
+std::string en_mots(const Formule& f, const std::string& sur) {
+    const std::string commun = "chaque note ramenée sur " + sur +
+                               " et pondérée par le coefficient de son évaluation, brouillons compris ; un élève "
+                               "absent n'a pas de note ; arrondi à deux décimales";
+    if (!f.blocs)
+        return f.nom + " : moyenne de toutes les notes de la période, " + commun + ".";
+    return f.nom + " : " + std::to_string(f.poids_cc) + " % contrôle continu (interrogations et devoirs) + " +
+           std::to_string(f.poids_epreuve) + " % épreuve (compositions et examens) ; chaque part est la moyenne de ses notes, " +
+           commun + " ; une part sans note laisse toute la place à l'autre.";
+}
+
+Reponse moyennes(Services& s, Requete& requete) {
+    const Json classe = vues::classe_permise(s, requete, requete.segment("id"));
+    const std::string id_classe = champ(classe, "id");
+    const vues::Vue v = vues::vue(s, requete);
+    const std::string matiere = exiger(requete, "matiere", "Une matière est attendue.");
+    if (!note_la_matiere(s, v, id_classe, matiere))
+        throw refus::simple(403, "Cette matière n'est pas l'une de celles que vous notez dans cette classe.");
+    const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
+    std::string periode = requete.param("periode");
+    if (periode.empty())
+        periode = !t.active.empty() ? t.active : t.periodes.empty() ? std::string() : champ(t.periodes.back(), "id");
+    const Json* p = periode_de(t, periode);
+    if (!p)
+        throw refus::champs(Json{{"periode", Json::array({"Aucune période « " + periode + " » pour cette classe."})}});
+    const double sur = valeurs::reel(valeurs::champ(classe, "note_sur")).value_or(20.0) > 0
+                           ? valeurs::reel(valeurs::champ(classe, "note_sur")).value_or(20.0)
+                           : 20.0;
+    const Formule f = formule_de(s, classe);
+
+    struct Somme {
+        double cc = 0, cc_poids = 0, ep = 0, ep_poids = 0;
+    };
+    std::map<std::string, Somme> sommes;
+    for (const Json& e : s.lignes.referencants("evaluations", "classe", false, id_classe)) {
+        if (champ(e, "matiere") != matiere || champ(e, "periode") != periode)
+            continue;
+        const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
+        const double coefficient = valeurs::reel(valeurs::champ(e, "coefficient")).value_or(1.0);
+        if (bareme <= 0 || coefficient <= 0)
+            continue;
+        const bool epreuve = est_epreuve(texte(e, "type_eval"));
+        for (const Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
+            const auto valeur = valeur_de(n);
+            if (!valeur)
+                continue;
+            Somme& somme = sommes[champ(n, "eleve")];
+            const double ramenee = *valeur * sur / bareme;
+            (epreuve ? somme.ep : somme.cc) += ramenee * coefficient;
+            (epreuve ? somme.ep_poids : somme.cc_poids) += coefficient;
+        }
+    }
+    const auto arrondie = [](std::optional<double> x) {
+        return x ? Json(valeurs::arrondi_pair(*x, 2)) : Json();
+    };
+    Json eleves = Json::array();
+    for (const auto& [e, inscription] : vues::eleves_inscrits(s, id_classe)) {
+        const auto it = sommes.find(champ(e, "id"));
+        std::optional<double> cc, ep, moyenne;
+        if (it != sommes.end()) {
+            const Somme& x = it->second;
+            if (x.cc_poids > 0)
+                cc = x.cc / x.cc_poids;
+            if (x.ep_poids > 0)
+                ep = x.ep / x.ep_poids;
+            if (!f.blocs)
+                moyenne = (x.cc + x.ep) / (x.cc_poids + x.ep_poids);
+            else if (cc && ep)
+                moyenne = (*cc * f.poids_cc + *ep * f.poids_epreuve) / static_cast<double>(f.poids_cc + f.poids_epreuve);
+            else
+                moyenne = cc ? cc : ep;
+        }
+        eleves.push_back(Json{{"eleve", champ(e, "id")},
+                              {"nom_complet", vues::nom_complet(e)},
+                              {"matricule", texte(e, "matricule")},
+                              {"controle_continu", arrondie(cc)},
+                              {"epreuve", arrondie(ep)},
+                              {"moyenne", arrondie(moyenne)}});
+    }
+    Json m = Json::object();
+    if (const auto r = s.lignes.lire("matieres", matiere))
+        m = Json{{"id", champ(*r, "id")}, {"nom", texte(*r, "nom")}, {"code", texte(*r, "code")}};
+    const Json bareme = std::trunc(sur) == sur ? Json(static_cast<long long>(sur)) : Json(sur);
+    return Reponse::json(200, Json{{"matiere", m},
+                                   {"periode", periode_json(t, *p)},
+                                   {"bareme", bareme},
+                                   {"calcul_moyenne", en_mots(f, en_mots(sur))},
+                                   {"eleves", eleves}});
+}
+
+Reponse evaluations(Services& s, Requete& requete) {
+    const Json classe = vues::classe_permise(s, requete, exiger(requete, "classe", "Une classe est attendue."));
+    const std::string id_classe = champ(classe, "id");
+    const vues::Vue v = vues::vue(s, requete);
+    const std::string matiere = requete.param("matiere"), periode = requete.param("periode");
+    std::set<std::string> notees;
+    for (const Json& m : matieres_notees(s, v, id_classe))
+        notees.insert(champ(m, "id"));
+    std::vector<Json> retenues;
+    for (Json& e : s.lignes.referencants("evaluations", "classe", false, id_classe))
+        if (notees.count(champ(e, "matiere")) && (matiere.empty() || champ(e, "matiere") == matiere) &&
+            (periode.empty() || champ(e, "periode") == periode))
+            retenues.push_back(std::move(e));
+    std::stable_sort(retenues.begin(), retenues.end(), [](const Json& a, const Json& b) {
+        return std::make_pair(texte(a, "date"), texte(a, "titre")) < std::make_pair(texte(b, "date"), texte(b, "titre"));
+    });
+    const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
+    std::vector<Json> liste;
+    for (const Json& e : retenues)
+        liste.push_back(evaluation_json(s, e, t));
+    std::string base = requete.origine + "/api/v1/evaluations/?classe=" + vues::encoder(id_classe) + "&";
+    if (!matiere.empty())
+        base += "matiere=" + vues::encoder(matiere) + "&";
+    if (!periode.empty())
+        base += "periode=" + vues::encoder(periode) + "&";
+    return page_de(s, requete, std::move(liste), base);
+}
+
+// The evaluation of a request's path, when the account marks its class and subject.
+Json evaluation_permise(Services& s, const Requete& requete, Json& classe) {
+    const std::string id = requete.segment("id");
+    auto e = s.lignes.lire("evaluations", id);
+    if (!e)
+        throw refus::simple(404, "Aucune évaluation « " + id + " ».");
+    classe = vues::classe_permise(s, requete, champ(*e, "classe"));
+    if (!note_la_matiere(s, vues::vue(s, requete), champ(classe, "id"), champ(*e, "matiere")))
+        throw refus::simple(403, "Cette évaluation n'est pas d'une matière que vous notez.");
+    return *e;
+}
+
+Reponse tableau(Services& s, Requete& requete) {
+    Json classe;
+    const Json e = evaluation_permise(s, requete, classe);
+    const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
+    std::map<std::string, Json> notes;
+    for (Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
+        const std::string eleve = champ(n, "eleve"); // before the row is moved from
+        notes[eleve] = std::move(n);
+    }
+    Json lignes = Json::array();
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"))) {
+        const auto n = notes.find(champ(eleve, "id"));
+        const Json* note = n == notes.end() ? nullptr : &n->second;
+        const Json& valeur = note ? valeurs::champ(*note, "valeur") : Json();
+        lignes.push_back(Json{{"eleve", champ(eleve, "id")},
+                              {"nom_complet", vues::nom_complet(eleve)},
+                              {"matricule", texte(eleve, "matricule")},
+                              {"valeur", valeur.is_null() ? Json() : Json(valeurs::texte(valeur).toStdString())},
+                              {"absent", note && vrai(*note, "absent")},
+                              {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
+    }
+    return Reponse::json(200, Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}});
+}
+
+// A whole grid of marks: every line is checked before anything is written; a line that does not
+// change its row leaves it as it is, so that a replayed grid changes nothing.
+Reponse ecrire_tableau(Services& s, Requete& requete) {
+    Json classe;
+    const Json e = evaluation_permise(s, requete, classe);
+    const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
+    const Json* p = periode_de(t, champ(e, "periode"));
+    if (texte(e, "statut") == "validee")
+        throw refus::simple(400, "Cette évaluation est validée : ses notes sont définitives.");
+    if (t.close)
+        throw refus::simple(400, "L'année scolaire « " + texte(t.annee, "libelle") + " » est close : ses notes sont figées.");
+    if (p && verrouillee(t, *p))
+        throw refus::simple(400, "La période « " + texte(*p, "nom") + " » est verrouillée : ses notes sont figées.");
+    const Json corps = requete.objet();
+    const Json& lignes = valeurs::champ(corps, "notes");
+    if (!lignes.is_array())
+        throw refus::champs(Json{{"notes", Json::array({"Une liste de notes est attendue."})}});
+    const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
+    const std::string hors = "La note doit être comprise entre 0 et " + en_mots(bareme) + ".";
+    std::set<std::string> inscrits;
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id")))
+        inscrits.insert(champ(eleve, "id"));
+    struct Ligne {
+        std::string eleve;
+        Json valeur;
+        bool absent;
+        std::string appreciation;
+    };
+    std::vector<Ligne> retenues;
+    Json erreurs = Json::object();
+    for (const Json& l : lignes) {
+        const std::string eleve = champ(l, "eleve");
+        if (!l.is_object() || eleve.empty())
+            throw refus::champs(Json{{"notes", Json::array({"Chaque ligne nomme un élève."})}});
+        if (!inscrits.count(eleve)) {
+            erreurs[eleve] = "Cet élève n'est pas de la classe.";
+            continue;
+        }
+        const bool absent = vrai(l, "absent");
+        const Json& v = valeurs::champ(l, "valeur");
+        Json valeur;
+        if (!absent && !v.is_null()) {
+            const std::string brut = v.is_string() ? v.get<std::string>() : valeurs::texte(v).toStdString();
+            const auto d = v.is_boolean() ? std::nullopt : Decimal::lire(valeurs::sans_blancs(json::qstring(brut)));
+            if (!d) {
+                erreurs[eleve] = "Ce n'est pas un nombre.";
+                continue;
+            }
+            const auto x = Decimal::depuis_reel(bareme);
+            if (d->est_negatif() || (x && *d > *x)) {
+                erreurs[eleve] = hors;
+                continue;
+            }
+            valeur = d->fixe(2).toStdString();
+        }
+        const std::string appreciation = texte(l, "appreciation");
+        if (valeurs::longueur(json::qstring(appreciation)) > 500) {
+            erreurs[eleve] = "Une appréciation tient en 500 caractères.";
+            continue;
+        }
+        retenues.push_back({eleve, valeur, absent, appreciation});
+    }
+    if (!erreurs.empty()) {
+        const std::string phrase = std::to_string(erreurs.size()) +
+                                   (erreurs.size() > 1 ? " lignes refusées" : " ligne refusée") +
+                                   " : rien n'est enregistré.";
+        throw Refus(400, Json{{"detail", phrase}, {"message", phrase}, {"erreurs", erreurs}});
+    }
+    std::map<std::string, Json> existantes;
+    for (Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
+        const std::string eleve = champ(n, "eleve");
+        existantes[eleve] = std::move(n);
+    }
+    for (const Ligne& l : retenues) {
+        const auto it = existantes.find(l.eleve);
+        if (it == existantes.end()) {
+            if (l.valeur.is_null() && !l.absent && l.appreciation.empty())
+                continue;
+            poser(s, "notes",
+                  Json{{"id", nouvel_identifiant()},
+                       {"evaluation", champ(e, "id")},
+                       {"eleve", l.eleve},
+                       {"valeur", l.valeur},
+                       {"absent", l.absent},
+                       {"appreciation", l.appreciation},
+                       {"annee_scolaire", champ(classe, "annee_scolaire")},
+                       {"ecole", champ(classe, "ecole")}});
+            continue;
+        }
+        Json n = it->second;
+        if (valeurs::champ(n, "valeur") == l.valeur && vrai(n, "absent") == l.absent && texte(n, "appreciation") == l.appreciation)
+            continue;
+        n["valeur"] = l.valeur;
+        n["absent"] = l.absent;
+        n["appreciation"] = l.appreciation;
+        poser(s, "notes", std::move(n));
+    }
+    return tableau(s, requete);
+}
+
+// A positive decimal of a body, at most `max`, as "12.50"; a refusal of the field otherwise.
+std::string positif(const Json& corps, const char* cle, const char* defaut, double max) {
+    const Json& v = valeurs::champ(corps, cle);
+    if (v.is_null() || (v.is_string() && valeurs::sans_blancs(json::qstring(v.get<std::string>())).isEmpty()))
+        return defaut;
+    const auto d = v.is_boolean() ? std::nullopt : valeurs::reel(v);
+    if (!d || !std::isfinite(*d) || *d <= 0 || *d > max)
+        throw refus::champs(
+            Json{{cle, Json::array({"Un nombre plus grand que 0 et d'au plus " + en_mots(max) + " est attendu."})}});
+    return deux_decimales(*d);
+}
+
+Reponse creer(Services& s, Requete& requete) {
+    const Json corps = requete.objet();
+    const vues::Vue v = vues::vue(s, requete);
+    const Json& ref = valeurs::champ(corps, "reference_client");
+    const std::string reference = ref.is_string() ? ref.get<std::string>() : std::string();
+    if (!ref.is_null() && (!ref.is_string() || reference.empty() || reference.size() > 200))
+        throw refus::champs(Json{{"reference_client", Json::array({"Un texte de 1 à 200 caractères est attendu."})}});
+    // A creation sent again (its answer was lost): the evaluation made the first time.
+    if (!reference.empty())
+        if (const auto deja = s.lignes.par_reference("evaluations", reference)) {
+            Json classe = vues::classe_permise(s, requete, champ(*deja, "classe"));
+            return Reponse::json(200, evaluation_json(s, *deja, trimestres(s, champ(classe, "annee_scolaire"))));
+        }
+    const std::string id_classe = champ(corps, "classe");
+    if (id_classe.empty())
+        throw refus::champs(Json{{"classe", Json::array({"Une classe est attendue."})}});
+    const Json classe = vues::classe_permise(s, requete, id_classe);
+    const std::string matiere = champ(corps, "matiere");
+    if (matiere.empty())
+        throw refus::champs(Json{{"matiere", Json::array({"Une matière est attendue."})}});
+    if (!note_la_matiere(s, v, id_classe, matiere))
+        throw refus::simple(403, "Cette matière n'est pas l'une de celles que vous notez dans cette classe.");
+    const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
+    const Json* p = periode_de(t, champ(corps, "periode"));
+    if (!p)
+        throw refus::champs(Json{{"periode", Json::array({"Une période de l'année de la classe est attendue."})}});
+    const std::string titre = valeurs::sans_blancs(json::qstring(texte(corps, "titre"))).toStdString();
+    if (titre.empty() || valeurs::longueur(json::qstring(titre)) > 200)
+        throw refus::champs(Json{{"titre", Json::array({"Un intitulé de 1 à 200 caractères est attendu."})}});
+    const std::string type = texte(corps, "type_eval").empty() ? "devoir" : texte(corps, "type_eval");
+    if (libelle_type(type) == type)
+        throw refus::champs(Json{{"type_eval", Json::array({"Le type « " + type + " » n'existe pas."})}});
+    const Json& date = valeurs::champ(corps, "date");
+    if (!date.is_null() && !(date.is_string() && date_valide(date.get<std::string>())))
+        throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
+    const std::string bareme = positif(corps, "bareme", "20.00", 1000);
+    const std::string coefficient = positif(corps, "coefficient", "1.00", 100);
+    if (t.close)
+        throw refus::simple(400, "L'année scolaire « " + texte(t.annee, "libelle") +
+                                     " » est close : on n'y crée plus d'évaluation.");
+    if (verrouillee(t, *p))
+        throw refus::simple(400, "La période « " + texte(*p, "nom") +
+                                     " » est verrouillée : on n'y crée plus d'évaluation.");
+    Json ligne{{"id", nouvel_identifiant()},
+               {"classe", id_classe},
+               {"matiere", matiere},
+               {"periode", champ(*p, "id")},
+               {"titre", titre},
+               {"type_eval", type},
+               {"date", date},
+               {"bareme", bareme},
+               {"coefficient", coefficient},
+               {"statut", "brouillon"},
+               {"enseignant", v.enseignant.empty() ? Json() : Json(v.enseignant)},
+               {"annee_scolaire", champ(classe, "annee_scolaire")},
+               {"ecole", champ(classe, "ecole")}};
+    if (!reference.empty())
+        ligne["reference_client"] = reference;
+    affichage::completer(*s.schema.trouver("evaluations"), ligne, s.resolveur());
+    s.lignes.ecrire("evaluations", ligne);
+    return Reponse::json(201, evaluation_json(s, ligne, t));
+}
+
+std::string enseignant_seul(Services& s, const Requete& requete, const char* phrase) {
+    const vues::Vue v = vues::vue(s, requete);
+    if (v.enseignant.empty())
+        throw refus::simple(403, phrase);
+    return v.enseignant;
+}
+
+// Hours of a lesson "HH:MM" to "HH:MM".
+double duree(const Json& seance) {
+    const auto minutes = [](const std::string& h) {
+        int hh = 0, mm = 0;
+        if (h.size() < 5 || !temps::lire_chiffres(h, 0, 2, hh) || !temps::lire_chiffres(h, 3, 2, mm))
+            return -1;
+        return hh * 60 + mm;
+    };
+    const int de = minutes(texte(seance, "heure_debut")), a = minutes(texte(seance, "heure_fin"));
+    return de < 0 || a <= de ? 0.0 : (a - de) / 60.0;
+}
+
+Reponse recap(Services& s, Requete& requete) {
+    const std::string moi = enseignant_seul(s, requete, "Le récapitulatif des heures est celui d'un enseignant.");
+    const std::string jour = aujourdhui(s);
+    long long annee = std::stoll(jour.substr(0, 4)), mois = std::stoll(jour.substr(5, 2));
+    if (!requete.param("annee").empty() || !requete.param("mois").empty()) {
+        annee = vues::entier(requete, "annee", annee, 9999);
+        mois = vues::entier(requete, "mois", mois, 12);
+    }
+    const std::string prefixe = std::to_string(annee) + "-" + (mois < 10 ? "0" : "") + std::to_string(mois) + "-";
+    struct Cumul {
+        long long seances = 0;
+        double heures = 0;
+    };
+    std::map<std::string, Cumul> par; // validee, en_attente, rejetee
+    for (const Json& se : s.lignes.referencants("seances", "enseignant", false, moi)) {
+        if (texte(se, "date").rfind(prefixe, 0) != 0)
+            continue;
+        const std::string statut = texte(se, "statut");
+        Cumul& c = par[statut == "valide" ? "validee" : statut == "rejetee" ? "rejetee" : "en_attente"];
+        ++c.seances;
+        c.heures += duree(se);
+    }
+    Json par_statut = Json::object();
+    for (const char* cle : {"validee", "en_attente", "rejetee"})
+        par_statut[cle] = Json{{"seances", par[cle].seances}, {"heures", valeurs::arrondi_pair(par[cle].heures, 2)}};
+    const auto prof = s.lignes.lire("enseignants", moi).value_or(Json::object());
+    const std::string contrat = texte(prof, "type_contrat");
+    const long long taux = valeurs::entier_ou(valeurs::champ(prof, "taux_horaire"), 0);
+    const double heures = valeurs::arrondi_pair(par["validee"].heures, 2);
+    return Reponse::json(200, Json{{"annee", annee},
+                                   {"mois", mois},
+                                   {"heures_validees", heures},
+                                   {"taux_horaire", taux},
+                                   {"montant_estime", contrat == "salarie" ? 0 : valeurs::arrondi_entier(heures * taux)},
+                                   {"type_contrat", contrat},
+                                   {"par_statut", par_statut}});
+}
+
+Reponse fiches(Services& s, Requete& requete) {
+    const std::string moi = enseignant_seul(s, requete, "Les fiches de paie de cette vue sont celles d'un enseignant.");
+    std::vector<Json> liste = s.lignes.referencants("fiches-paie", "enseignant", false, moi);
+    std::stable_sort(liste.begin(), liste.end(), [](const Json& a, const Json& b) {
+        const auto cle = [](const Json& f) {
+            return valeurs::entier_ou(valeurs::champ(f, "annee"), 0) * 100 + valeurs::entier_ou(valeurs::champ(f, "mois"), 0);
+        };
+        return cle(a) > cle(b);
+    });
+    return page_de(s, requete, std::move(liste), requete.origine + "/api/v1/fiches-paie/?");
+}
+
+// --- The seed ----------------------------------------------------------------------------------
+
+void poser(Services& s, const std::string& ressource, Json ligne) {
+    affichage::completer(*s.schema.trouver(ressource), ligne, s.resolveur());
+    s.lignes.ecrire(ressource, ligne);
+}
+
+// A small reproducible draw (the seed's rows do not depend on the order of a hash table).
+struct Tirage {
+    std::uint64_t etat;
+    explicit Tirage(const std::string& graine) : etat(1469598103934665603ULL) {
+        for (unsigned char c : graine)
+            etat = (etat ^ c) * 1099511628211ULL;
+    }
+    int entre(int a, int b) {
+        etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+        return a + static_cast<int>((etat >> 33) % static_cast<std::uint64_t>(b - a + 1));
+    }
+};
+
+std::string appreciation(double sur20) {
+    return sur20 >= 16 ? "Très bien" : sur20 >= 14 ? "Bien" : sur20 >= 12 ? "Assez bien" : sur20 >= 10 ? "Passable" : "Insuffisant";
+}
+
+std::string quarts(int q) {
+    return std::to_string(q / 4) + "." + (q % 4 == 0 ? "00" : q % 4 == 1 ? "25" : q % 4 == 2 ? "50" : "75");
+}
+
+const char* const JOURS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
+
+int jour_de_semaine(const std::string& jour) {
+    const long long jours = *temps::lire(jour + "T12:00:00Z") / JOUR_US;
+    return static_cast<int>(((jours + 3) % 7 + 7) % 7);
+}
+
+} // namespace
+
+namespace enseignant {
+
+void semer_notes(Services& s, const Json& profil) {
+    // The rows below are written and rewritten by id: the indexes of the base are built now
+    // rather than after the seed (this is its last step).
+    s.lignes.creer_tables(true);
+    // The terms: those of closed years and those before the open year's active term are locked.
+    for (const Json& a : s.lignes.toutes("annees-scolaires")) {
+        const Trimestres t = trimestres(s, champ(a, "id"));
+        for (Json p : t.periodes) {
+            p["verrouillee"] = verrouillee(t, p);
+            s.lignes.ecrire("periodes", p);
+        }
+    }
+    // The compositions seeded with the school are the exams of their term.
+    for (Json e : s.lignes.toutes("evaluations"))
+        if (texte(e, "type_eval").empty()) {
+            e["type_eval"] = texte(e, "titre").rfind("Composition", 0) == 0 ? "composition" : "devoir";
+            if (texte(e, "coefficient").empty())
+                e["coefficient"] = "1.00";
+            s.lignes.ecrire("evaluations", e);
+        }
+
+    const std::string moi = champ(valeurs::champ(profil, "enseignant"), "id");
+    auto prof = s.lignes.lire("enseignants", moi);
+    if (moi.empty() || !prof)
+        return;
+    // The demonstration teacher is paid by the hour: his recap then shows an estimate.
+    if (texte(*prof, "type_contrat") != "horaire" || valeurs::entier_ou(valeurs::champ(*prof, "taux_horaire"), 0) <= 0) {
+        (*prof)["type_contrat"] = "horaire";
+        (*prof)["taux_horaire"] = 2500;
+        (*prof)["salaire_mensuel"] = 0;
+        poser(s, "enseignants", *prof);
+    }
+    const std::string jour = aujourdhui(s);
+    Tirage tirage(moi);
+
+    // His evaluations of the active term, in each class and subject of his: a validated test and
+    // homework on the class's scale, and a homework out of 20 still in draft, partly marked. The
+    // draft's first pupil marked holds 12.5 written as it was typed, "12.5": the instance keeps
+    // the text of a mark it did not write itself.
+    std::set<std::pair<std::string, std::string>> faites;
+    for (const Json& a : s.lignes.referencants("affectations-enseignant", "enseignant", false, moi)) {
+        const std::string id_classe = champ(a, "classe"), matiere = champ(a, "matiere");
+        const auto classe = s.lignes.lire("classes", id_classe);
+        if (!classe || !faites.insert({id_classe, matiere}).second)
+            continue;
+        const Trimestres t = trimestres(s, champ(*classe, "annee_scolaire"));
+        const Json* p = periode_de(t, t.active);
+        if (!p)
+            continue;
+        const std::string debut = texte(*p, "date_debut");
+        const std::string fin = std::min(jour, texte(*p, "date_fin"));
+        const double sur = valeurs::reel(valeurs::champ(*classe, "note_sur")).value_or(20.0);
+        const int bareme_classe = sur > 0 ? static_cast<int>(sur) : 20;
+        const auto eleves = vues::eleves_inscrits(s, id_classe);
+        const struct {
+            const char* titre;
+            const char* type;
+            const char* statut;
+            const char* coefficient;
+            int jours;
+            int sur; // its scale; 0: the class's
+        } modeles[] = {{"Interrogation n° 1", "interrogation", "validee", "1.00", 10, 0},
+                       {"Devoir n° 1", "devoir", "validee", "2.00", 24, 0},
+                       {"Devoir n° 2", "devoir", "brouillon", "2.00", 38, 20}};
+        for (const auto& m : modeles) {
+            const int bareme = m.sur > 0 ? m.sur : bareme_classe;
+            std::string date = decaler(debut, m.jours);
+            if (date > fin)
+                date = std::max(debut, fin);
+            const std::string id = nouvel_identifiant();
+            poser(s, "evaluations",
+                  Json{{"id", id},
+                       {"titre", m.titre},
+                       {"type_eval", m.type},
+                       {"date", date},
+                       {"classe", id_classe},
+                       {"matiere", matiere},
+                       {"periode", t.active},
+                       {"bareme", std::to_string(bareme) + ".00"},
+                       {"coefficient", m.coefficient},
+                       {"statut", m.statut},
+                       {"enseignant", moi},
+                       {"annee_scolaire", champ(*classe, "annee_scolaire")},
+                       {"ecole", champ(*classe, "ecole")}});
+            const bool brouillon = std::string(m.statut) == "brouillon";
+            bool douze_et_demi = brouillon && bareme * 4 * 5 / 20 <= 50 && 50 <= bareme * 4 * 19 / 20;
+            for (const auto& [eleve, inscription] : eleves) {
+                const bool absent = tirage.entre(0, 99) < 5;
+                if (brouillon && !absent && tirage.entre(0, 3) == 0)
+                    continue; // not marked yet
+                int q = tirage.entre(bareme * 4 * 5 / 20, bareme * 4 * 19 / 20);
+                std::string valeur = quarts(q);
+                if (douze_et_demi && !absent) {
+                    q = 50;
+                    valeur = "12.5";
+                    douze_et_demi = false;
+                }
+                poser(s, "notes",
+                      Json{{"id", nouvel_identifiant()},
+                           {"evaluation", id},
+                           {"eleve", champ(eleve, "id")},
+                           {"valeur", absent ? Json() : Json(valeur)},
+                           {"absent", absent},
+                           {"appreciation", absent ? "Absent" : appreciation(q / 4.0 * 20.0 / bareme)},
+                           {"annee_scolaire", champ(*classe, "annee_scolaire")},
+                           {"ecole", champ(*classe, "ecole")}});
+            }
+        }
+    }
+
+    // His lessons of the previous month and of this one up to today, from his weekly slots: those
+    // older than a week are validated (one in nine rejected), the others wait for validation.
+    std::vector<Json> creneaux;
+    for (Json& c : s.lignes.referencants("creneaux", "enseignant", false, moi)) {
+        const Trimestres t = trimestres(s, champ(c, "annee_scolaire"));
+        if (!t.active.empty())
+            creneaux.push_back(std::move(c));
+    }
+    const std::string premier = jour.substr(0, 8) + "01";
+    const std::string depart = decaler(premier, -1).substr(0, 8) + "01";
+    int rang = 0;
+    std::map<std::string, double> validees; // "YYYY-MM" -> validated hours
+    double hebdo = 0;
+    for (const Json& c : creneaux)
+        hebdo += duree(c);
+    // Sessions are declared once given: none today.
+    for (std::string d = depart; d < jour; d = decaler(d, 1)) {
+        const int js = jour_de_semaine(d);
+        for (const Json& c : creneaux) {
+            if (texte(c, "jour") != JOURS[js])
+                continue;
+            const bool ancienne = d <= decaler(jour, -7);
+            const std::string statut = !ancienne ? "saisie" : ++rang % 9 == 0 ? "rejetee" : "valide";
+            Json seance{{"id", nouvel_identifiant()},
+                        {"classe", champ(c, "classe")},
+                        {"matiere", champ(c, "matiere")},
+                        {"enseignant", moi},
+                        {"date", d},
+                        {"heure_debut", texte(c, "heure_debut")},
+                        {"heure_fin", texte(c, "heure_fin")},
+                        {"contenu_traite", "Séance du " + d},
+                        {"statut", statut},
+                        {"annee_scolaire", champ(c, "annee_scolaire")},
+                        {"ecole", champ(c, "ecole")}};
+            if (statut == "valide")
+                validees[d.substr(0, 7)] += duree(seance);
+            poser(s, "seances", std::move(seance));
+        }
+    }
+
+    // His closed payslips: each month of classes (October to June) before this one, since the
+    // start of the previous school year; the last one validated, the others paid.
+    std::vector<Json> annees;
+    for (Json& a : s.lignes.toutes("annees-scolaires"))
+        if (champ(a, "ecole") == champ(*prof, "ecole"))
+            annees.push_back(std::move(a));
+    std::string plus_ancienne = jour;
+    for (const Json& a : annees)
+        plus_ancienne = std::min(plus_ancienne, texte(a, "date_debut"));
+    const long long taux = valeurs::entier_ou(valeurs::champ(*prof, "taux_horaire"), 0);
+    std::vector<std::pair<int, int>> mois;
+    for (int an = std::stoi(plus_ancienne.substr(0, 4)), m = std::stoi(plus_ancienne.substr(5, 2));;) {
+        const std::string cle = std::to_string(an) + "-" + (m < 10 ? "0" : "") + std::to_string(m);
+        if (cle >= jour.substr(0, 7))
+            break;
+        if (m >= 10 || m <= 6)
+            mois.emplace_back(an, m);
+        if (++m == 13)
+            m = 1, ++an;
+    }
+    for (std::size_t i = 0; i < mois.size(); ++i) {
+        const auto [an, m] = mois[i];
+        const std::string cle = std::to_string(an) + "-" + (m < 10 ? "0" : "") + std::to_string(m);
+        std::string annee_scolaire;
+        for (const Json& a : annees)
+            if (texte(a, "date_debut") <= cle + "-15" && cle + "-15" <= texte(a, "date_fin"))
+                annee_scolaire = champ(a, "id");
+        // The month's validated hours: from its lessons when they are seeded, else his week's
+        // hours times the weeks of the month.
+        double heures = 0;
+        if (const auto v = validees.find(cle); v != validees.end())
+            heures = v->second;
+        else
+            heures = hebdo * 4;
+        heures = valeurs::arrondi_pair(heures, 2);
+        const long long brut = valeurs::arrondi_entier(heures * static_cast<double>(taux));
+        const long long primes = m == 12 || m == 6 ? 10000 : 0;
+        const long long retenues = valeurs::arrondi_entier(static_cast<double>(brut) * 0.0306);
+        const bool derniere = i + 1 == mois.size();
+        Json lignes = Json::array({Json{{"libelle", "Heures de cours : " + en_mots(heures) + " h × " + std::to_string(taux)},
+                                        {"nature", "gain"},
+                                        {"montant", brut}}});
+        if (primes)
+            lignes.push_back(Json{{"libelle", "Prime de composition"}, {"nature", "gain"}, {"montant", primes}});
+        lignes.push_back(Json{{"libelle", "Cotisation INPS (3,06 %)"}, {"nature", "cotisation"}, {"montant", -retenues}});
+        poser(s, "fiches-paie",
+              Json{{"id", nouvel_identifiant()},
+                   {"enseignant", moi},
+                   {"enseignant_nom", texte(*prof, "prenom") + " " + texte(*prof, "nom")},
+                   {"annee", an},
+                   {"mois", m},
+                   {"heures", heures},
+                   {"montant_brut", brut},
+                   {"primes", primes},
+                   {"retenues", retenues},
+                   {"montant_net", brut + primes - retenues},
+                   {"statut", derniere ? "validee" : "payee"},
+                   {"statut_display", derniere ? "Validée" : "Payée"},
+                   {"lignes", lignes},
+                   {"annee_scolaire", annee_scolaire},
+                   {"ecole", champ(*prof, "ecole")}});
+    }
+}
+
+} // namespace enseignant
+
+namespace routes {
+
+void notes(Routeur& routeur, Services& s) {
+    routeur.ajouter("GET", "/classes/{id}/matieres/", [&s](Requete& r) { return matieres(s, r); });
+    routeur.ajouter("GET", "/periodes/", [&s](Requete& r) { return periodes(s, r); });
+    routeur.ajouter("GET", "/classes/{id}/moyennes/", [&s](Requete& r) { return moyennes(s, r); });
+    routeur.ajouter("GET", "/evaluations/", [&s](Requete& r) { return evaluations(s, r); });
+    routeur.ajouter("POST", "/evaluations/", [&s](Requete& r) { return creer(s, r); }, false, true, 64 * 1024);
+    routeur.ajouter("GET", "/evaluations/{id}/notes/", [&s](Requete& r) { return tableau(s, r); });
+    routeur.ajouter("POST", "/evaluations/{id}/notes/", [&s](Requete& r) { return ecrire_tableau(s, r); }, false, true,
+                    4 * 1024 * 1024);
+    routeur.ajouter("GET", "/recap-heures/", [&s](Requete& r) { return recap(s, r); });
+    routeur.ajouter("GET", "/fiches-paie/", [&s](Requete& r) { return fiches(s, r); });
+}
+
+} // namespace routes
+
+} // namespace instance

@@ -1,9 +1,0 @@
-#include "identite.h"
-
-namespace identite {
-
-Entetes entetes() {
-    return {{QStringLiteral("X-Client"), PLATEFORME}, {QStringLiteral("X-Client-Version"), VERSION}};
-}
-
-}  // namespace identite

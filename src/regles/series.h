@@ -1,0 +1,303 @@
+// The figures behind every chart, counted here and only here: rows of the mirror, exactly as
+// the API served them, turned into labels and series. No GUI, no state; a missing key or an
+// unreadable date or number counts for nothing, so a chart is approximate rather than absent.
+#pragma once
+
+#include "socle/json.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace series {
+
+using Lignes = std::vector<Json>;
+// The label under which a row counts, or none.
+using Classeur = std::function<std::optional<QString>(const Json&)>;
+// The rows of another resource, by its name: how a ready-made series reads beyond its own.
+using Autres = std::function<Lignes(const QString&)>;
+// (label, value) pairs, the simplest series.
+using Couples = std::vector<std::pair<QString, double>>;
+// (year, month), month from 1 to 12.
+using CleMois = std::pair<int, int>;
+
+// One series: its name (its identity), one value per label, the tone of the theme (empty: the
+// tint of its rank).
+struct Serie {
+    QString nom;
+    std::vector<double> valeurs;
+    QString ton;
+};
+
+// What a chart draws, and the means to go back from a bar to the rows behind it.
+struct Donnees {
+    QStringList libelles;
+    std::vector<Serie> barres;
+    std::vector<Serie> courbes;
+    QString unite;           // written after each value, with its own leading space
+    Classeur classer;        // the category of a row; empty: the chart is not clickable
+    Classeur classer_serie;  // the row's own series (never "Autres" for a gathered one)
+    QStringList tons;        // one tone per label, for a ring
+
+    // No non-zero value in any series (or no series at all).
+    bool vide() const;
+    // The first bar series with its labels, for a ring.
+    Couples couples() const;
+    // Tab-separated columns, as a spreadsheet pastes them.
+    QString tsv() const;
+};
+
+inline constexpr int MAX_BARRES = 14;
+inline constexpr int MAX_COUCHEES = 10;
+inline const QString AUTRES = QStringLiteral("Autres");
+
+inline const QStringList MOIS_COURTS = {
+    QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"), QStringLiteral("avr."),
+    QStringLiteral("mai"),   QStringLiteral("juin"),  QStringLiteral("juil."), QStringLiteral("août"),
+    QStringLiteral("sept."), QStringLiteral("oct."),  QStringLiteral("nov."), QStringLiteral("déc.")};
+inline const QStringList JOURS_COURTS = {QStringLiteral("lun."), QStringLiteral("mar."), QStringLiteral("mer."),
+                                         QStringLiteral("jeu."), QStringLiteral("ven."), QStringLiteral("sam."),
+                                         QStringLiteral("dim.")};
+// Lower-case weekday name to its number, Monday 0 to Sunday 6.
+extern const QHash<QString, int> JOURS_SEMAINE;
+// Statuses of rows that no longer count (cancelled, refunded), compared exactly.
+inline const QStringList STATUTS_ANNULES = {QStringLiteral("annulee"), QStringLiteral("annule"),
+                                            QStringLiteral("remboursee"), QStringLiteral("rembourse")};
+// Status label as shown to the user, to its tone; the one source of a status's colour.
+extern const std::vector<std::pair<QString, QString>> TONS_STATUT;
+
+// ---- one-series records and tones ----
+
+Donnees en_donnees(const Couples& couples, const QString& nom = {}, const QString& ton = QStringLiteral("accent"),
+                   const QString& unite = {}, const QString& cle = {}, Classeur classer = {});
+// The bar series named in `tons` take that tone; the others keep theirs.
+Donnees& avec_les_tons(Donnees& donnees, const QHash<QString, QString>& tons);
+// Every part of a ring its status tone, or none of them.
+Donnees& _tons_des_statuts(Donnees& d);
+
+// ---- readers and calendar windows ----
+
+// The day of a server value on this computer's clock: an instant with an offset is converted to
+// local time first; a bare date is itself. None for what does not read.
+std::optional<QDate> _date_de(const Json& valeur);
+std::optional<QDate> _date_de(const QDate& jour);
+std::optional<QDate> _date_de(const QDateTime& instant);
+// The number of a value; 0.0 for what does not read (a decimal comma, letters, lists).
+double _nombre(const Json& valeur);
+// The text of a value for a label: "—" for null and "", else its plain text (12.0, True).
+QString _texte(const Json& valeur);
+// The rows whose "statut" is not cancelled nor refunded, in their order.
+Lignes sans_annules(const Lignes& lignes);
+// The last `mois` months (at least one), oldest first, ending with the month of `aujourdhui`.
+std::vector<CleMois> _mois_glissants(int mois, const QDate& aujourdhui);
+// "sept. 26".
+QString libelle_mois(int annee, int mois);
+// The Monday of the week of a day.
+QDate _lundi(const QDate& jour);
+
+// Totals per label in the order labels were first met.
+class Totaux {
+public:
+    void ajouter(const QString& libelle, double valeur);
+    double total(const QString& libelle) const;
+    bool contient(const QString& libelle) const { return index_.contains(libelle); }
+    const Couples& entrees() const { return entrees_; }
+    qsizetype taille() const { return static_cast<qsizetype>(entrees_.size()); }
+
+private:
+    Couples entrees_;
+    QHash<QString, std::size_t> index_;
+};
+
+// The `maximum` largest totals, largest first, equal totals by label in code-point order.
+QStringList _garder_les_premiers(const Totaux& totaux, int maximum);
+// Running sum from `depart`, one entry per value.
+std::vector<double> cumul(const std::vector<double>& valeurs, double depart = 0.0);
+// The first open school year, else the one starting last; none without rows.
+std::optional<Json> annee_active(const Lignes& annees);
+
+// ---- counts per month, day and weekday ----
+
+// One bar per month of the last `mois` (at most 14), the sum of `cle_valeur` or the count.
+Couples par_mois(const Lignes& lignes, const QString& cle_date, const QString& cle_valeur = {}, int mois = 12,
+                 std::optional<QDate> aujourdhui = std::nullopt);
+// One bar per day of the last `jours` (at most 14), the count of rows.
+Couples par_jour(const Lignes& lignes, const QString& cle_date, int jours = 14,
+                 std::optional<QDate> aujourdhui = std::nullopt);
+// Monday to Saturday, and Sunday when it counts.
+Couples par_jour_de_semaine(const Lignes& lignes, const QString& cle_date, const QString& cle_valeur = {});
+
+// ---- stacked series ----
+
+Donnees par_mois_empile(const Lignes& lignes, const QString& cle_date, const QString& cle_serie,
+                        const QString& cle_valeur = {}, int mois = 12, std::optional<QDate> aujourdhui = std::nullopt,
+                        int series_max = 6);
+Donnees par_semaine_empile(const Lignes& lignes, const QString& cle_date, const QString& cle_serie, int semaines = 12,
+                           std::optional<QDate> aujourdhui = std::nullopt, const QString& cle_valeur = {});
+Donnees par_jour_empile(const Lignes& lignes, const QString& cle_date, const QString& cle_serie, int jours = 14,
+                        std::optional<QDate> aujourdhui = std::nullopt, const QString& cle_valeur = {});
+
+// ---- distributions ----
+
+Totaux _totaux(const Lignes& lignes, const QString& cle, const QString& cle_valeur = {});
+// The largest labels ("—" for any empty value), equal totals in order of first appearance.
+Couples repartition(const Lignes& lignes, const QString& cle, const QString& cle_valeur = {}, int maximum = 8);
+// At most `maximum` bars, the smallest labels gathered into a last bar "Autres (N)" unless
+// they outweigh the largest.
+Donnees repartition_bornee(const Lignes& lignes, const QString& cle, const QString& cle_valeur = {},
+                           int maximum = MAX_COUCHEES, const QString& nom = {},
+                           const QString& ton = QStringLiteral("accent"), const QString& unite = {});
+
+// A value key summed per label, with the name and tone of its series.
+struct CleSomme {
+    QString cle;
+    QString nom;
+    QString ton;
+};
+Donnees sommes_par(const Lignes& lignes, const QString& cle, const std::vector<CleSomme>& valeurs,
+                   int maximum = MAX_BARRES);
+
+// ---- cross table ----
+
+// The sort key of a category, when the caller orders them (a level by its rank).
+using Ordre = std::function<double(const QString&)>;
+Donnees croise(const Lignes& lignes, const QString& cle, const QString& cle_serie, const QString& cle_valeur = {},
+               int maximum = 10, int series_max = 6, Ordre ordre = {});
+
+// ---- marks on 20 ----
+
+// The ten classes of width 2 on 20.
+inline const std::vector<double> BORNES_SUR_20 = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
+// Counts per class [a, b[, the last one closed: a 20 counts in 18–20. None values are skipped.
+Couples histogramme(const std::vector<std::optional<double>>& valeurs, const std::vector<double>& bornes = BORNES_SUR_20);
+// A bound in a class label: "2", "1,5".
+QString _court(double nombre);
+// The label of the class a value falls in, or none: what a click on a bar compares.
+std::optional<QString> classe_d_histogramme(std::optional<double> valeur,
+                                            const std::vector<double>& bornes = BORNES_SUR_20);
+// A mark brought to 20 by its scale; none without a mark, without a scale or with a scale of 0.
+std::optional<double> sur_20(const Json& valeur, const Json& bareme);
+// The marks of notes on 20, each by the scale of its evaluation; the absent have none.
+std::vector<double> notes_sur_20(const Lignes& notes, const Lignes& evaluations);
+// Average per group, to two decimals, groups in code-point order.
+Couples moyenne_par(const Lignes& lignes, const QString& cle, const QString& cle_valeur, int maximum = MAX_BARRES);
+// Share in whole per cent of the values of each group that reach `seuil`.
+Couples taux_reussite(const Lignes& lignes, const QString& cle, const QString& cle_valeur, double seuil = 10.0,
+                      int maximum = MAX_BARRES);
+
+// ---- arrears ----
+
+struct Tranche {
+    int bas;
+    std::optional<int> haut;  // inclusive; none for the last band
+    QString libelle;
+};
+extern const std::vector<Tranche> TRANCHES;
+// The band of a delay in days; a negative, absent or unreadable delay is in the first.
+QString tranche_de(const Json& jours);
+// The four bands always, in order: the count of rows or the sum of `cle_valeur`.
+Couples par_tranche(const Lignes& lignes, const QString& cle_jours = QStringLiteral("jours_retard"),
+                    const QString& cle_valeur = {});
+// What remains due per group, never negative for a row, paid-up groups left out, largest first.
+Couples reste_par(const Lignes& lignes, const QString& cle, const QStringList& cles_attendu, const QString& cle_paye,
+                  int maximum = MAX_BARRES);
+
+// ---- receipts, expenses and budgets ----
+
+struct RecettesDepenses {
+    QString libelle;
+    double recettes = 0;
+    double depenses = 0;
+};
+// Per month of the window, the receipts and the expenses of the accounting vouchers.
+std::vector<RecettesDepenses> recettes_depenses(const Lignes& lignes, int mois = 12,
+                                                std::optional<QDate> aujourdhui = std::nullopt);
+// The same as two bar series, with the balance since the start of the window as a curve.
+Donnees solde_cumule(const Lignes& pieces, int mois = 12, std::optional<QDate> aujourdhui = std::nullopt);
+// Planned beside spent, per category: the ten largest planned.
+Donnees budget_realise(const Lignes& parts, const QString& cle = QStringLiteral("categorie_nom"),
+                       const QString& cle_prevu = QStringLiteral("montant_prevu"),
+                       const QString& cle_consomme = QStringLiteral("montant_consomme"));
+// ("Consommé", consumed), ("Reste", what remains, never negative).
+Couples consomme_reste(const Lignes& budgets, const QString& cle_prevu = QStringLiteral("budget_prevu"),
+                       const QString& cle_consomme = QStringLiteral("montant_consomme"));
+
+// ---- series by year and month fields ----
+
+// Rows whose period is a year field and a month field (payslips): a window ending at the latest
+// month present, one series per summed key.
+Donnees par_annee_mois(const Lignes& lignes, const std::vector<CleSomme>& valeurs,
+                       const std::vector<CleSomme>& courbes = {}, int mois = 12,
+                       std::optional<QDate> aujourdhui = std::nullopt, const QString& cle_annee = QStringLiteral("annee"),
+                       const QString& cle_mois = QStringLiteral("mois"));
+
+// ---- ledger series ----
+
+// First character of an account number to its class label.
+extern const std::vector<std::pair<QString, QString>> CLASSES_COMPTABLES;
+// "5 · Trésorerie" for 571, "—" for a number without class.
+QString classe_du_compte(const Json& numero);
+// Each line (an object) of each posted entry, with its entry, in order.
+void _lignes_d_ecriture(const Lignes& ecritures, const std::function<void(const Json& ecriture, const Json& ligne)>& faire);
+// Debit minus credit per class of accounts, classes in label order, "—" last.
+Couples soldes_par_classe(const Lignes& ecritures);
+// Inflows and outflows of the treasury accounts per month, and the balance counted from
+// everything before the window.
+Donnees tresorerie_cumulee(const Lignes& ecritures, int mois = 12, std::optional<QDate> aujourdhui = std::nullopt,
+                           const QString& prefixe = QStringLiteral("5"));
+// The balance after each day with movements ("05/09/26"), the last `maximum` days.
+Couples solde_progressif(const Lignes& lignes, const QString& cle_date = QStringLiteral("date"),
+                         const QString& cle_debit = QStringLiteral("debit"),
+                         const QString& cle_credit = QStringLiteral("credit"), int maximum = 60);
+
+// ---- collection schedule ----
+
+// (month, civil year).
+using MoisFacture = std::pair<int, int>;
+// The billed months of a school year, its start month to its end month.
+std::vector<MoisFacture> mois_de_scolarite(const Json& annee);
+
+struct Echeance {
+    QString libelle;  // "Inscription", or the month's label
+    double attendu = 0;
+    double encaisse = 0;
+    long long taux = 0;  // per cent, not bounded
+    bool echu = false;
+};
+// Registration fees, then each billed month: expected, collected, rate, due.
+std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Lignes& encaissements, const Json& annee,
+                                            std::optional<QDate> aujourdhui = std::nullopt);
+
+// ---- planned and done teaching hours ----
+
+// The length of a weekly slot in hours, never negative; 0 when a time does not read.
+double _heures_du_creneau(const Json& creneau);
+// Every day some leave covers.
+QSet<QDate> _jours_de_conge(const Lignes& conges);
+// Per week, the hours the timetable planned on the days that have come (outside leave, inside
+// the year) beside the hours of finished or validated lessons.
+Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, const Lignes& conges = {},
+                              const Json& annee = Json(), int semaines = 12,
+                              std::optional<QDate> aujourdhui = std::nullopt);
+
+// ---- series by name ----
+
+// A series of the screens: the rows to count, the reading of another resource's rows, whether
+// the rows are all the resource's rows, the day of reference (none: today). It may throw; none
+// or an empty record means nothing to show.
+using FonctionSerie = std::function<std::optional<Donnees>(const Lignes& lignes, const Autres& autres, bool tout,
+                                                           std::optional<QDate> aujourdhui)>;
+// Registers (or replaces) the series of that name; an empty function removes it. Window thread.
+void enregistrer_serie(const QString& nom, FonctionSerie fonction);
+// The series of that name, none when no series has that name yet.
+const FonctionSerie* serie_nommee(const QString& nom);
+
+}  // namespace series

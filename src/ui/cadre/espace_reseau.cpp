@@ -1,0 +1,126 @@
+// The workspace's link state followed both ways. Offline at once when a request of its own
+// client gets no answer (or a synchronisation ends without one); back online by itself when a
+// light probe of the instance's public discovery address, asked on a thread of its own with a
+// growing delay (5 s, doubling up to 60 s, started again from 5 s by the system's reachability
+// signal when the system has one), gets its first answer; the return then asks for one
+// synchronisation under the usual 20-second anti-bounce. Each change of state is one log line.
+#include "ui/cadre/espace.h"
+
+#include "api/liaison.h"
+#include "stockage/journal.h"
+#include "reseau/joignabilite.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/sonde.h"
+
+#include <QThread>
+#include <QTimer>
+
+namespace espace {
+
+namespace {
+
+MIREVO_CATEGORIE(journal_liaison, "mirevo_bureau.synchro")
+
+Minuterie& minuterie_posee() {
+    static Minuterie m;
+    return m;
+}
+
+// Lives as a child of the workspace: while it lives, the client's requests are heard.
+class Ecoute : public QObject {
+public:
+    Ecoute(Espace* espace, const api::client::ClientApi* client) : QObject(espace) {
+        // Only the workspace's own client, which is used on the window thread, is heard: the
+        // pointer is compared before anything else is touched.
+        numero_ = api::client::observer_la_liaison(
+            [this, client](const api::client::ClientApi* appelant, bool repondu) {
+                if (appelant != client) return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, repondu] {
+                        if (auto* e = qobject_cast<Espace*>(parent())) e->_sur_liaison(repondu);
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    ~Ecoute() override { api::client::ne_plus_observer(numero_); }
+
+private:
+    int numero_ = 0;
+};
+
+}  // namespace
+
+void poser_la_minuterie_de_sonde(Minuterie minuterie) { minuterie_posee() = std::move(minuterie); }
+
+Minuterie minuterie_de_sonde() {
+    if (minuterie_posee()) return minuterie_posee();
+    return [](QObject* contexte, int ms, std::function<void()> fin) { QTimer::singleShot(ms, contexte, std::move(fin)); };
+}
+
+void Espace::_ecouter_la_liaison() {
+    if (_liaison_ecoutee) return;
+    _liaison_ecoutee = true;
+    if (client) new Ecoute(this, client);
+    _joignabilite_systeme = joignabilite::ecouter(this, [this] { _sur_joignabilite(); });
+}
+
+void Espace::_poser_liaison(bool en_ligne) {
+    const bool change = en_ligne != _etait_en_ligne;
+    _etait_en_ligne = en_ligne;
+    if (en_ligne) {
+        ++_generation_sonde;  // a pending probe is dropped
+        _delai_sonde_ms = 0;
+        if (change) qCInfo(journal_liaison).noquote() << QStringLiteral("Liaison : en ligne.");
+        return;
+    }
+    if (!change) return;
+    qCWarning(journal_liaison).noquote()
+        << QStringLiteral("Liaison : hors ligne ; l'établissement sera sondé dans %1 s.")
+               .arg(sonde::PREMIER_DELAI_MS / 1000);
+    _delai_sonde_ms = sonde::PREMIER_DELAI_MS;
+    _armer_la_sonde();
+}
+
+void Espace::_sur_liaison(bool repondu) {
+    if (repondu == _etait_en_ligne) return;
+    _sur_reseau(repondu, QString());
+}
+
+void Espace::_armer_la_sonde() {
+    if (_etait_en_ligne || !client) return;
+    if (_delai_sonde_ms <= 0) _delai_sonde_ms = sonde::PREMIER_DELAI_MS;
+    const int generation = ++_generation_sonde;
+    _minuterie_sonde(this, _delai_sonde_ms, [this, generation] {
+        if (generation == _generation_sonde) _sonder();
+    });
+}
+
+void Espace::_sonder() {
+    if (_etait_en_ligne || !client || chargement::en_cours(_fil_sonde)) return;
+    auto* fil = new sonde::FilDeSonde(client->copie());
+    chargement::garder(fil);
+    connect(fil, &sonde::FilDeSonde::fini, this, &Espace::_sur_sonde);
+    _fil_sonde = fil;
+    fil->start();
+}
+
+void Espace::_sur_sonde(bool repondu) {
+    _fil_sonde.clear();
+    if (_etait_en_ligne) return;
+    if (repondu) {
+        qCInfo(journal_liaison).noquote() << QStringLiteral("L'établissement répond de nouveau.");
+        _sur_reseau(true, QString());
+        return;
+    }
+    _delai_sonde_ms = sonde::delai_suivant(_delai_sonde_ms);
+    _armer_la_sonde();
+}
+
+void Espace::_sur_joignabilite() {
+    if (_etait_en_ligne) return;
+    _delai_sonde_ms = sonde::PREMIER_DELAI_MS;
+    _armer_la_sonde();
+}
+
+}  // namespace espace

@@ -1,0 +1,468 @@
+#include "ui/cadre/fenetre.h"
+
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "socle/compte_fr.h"
+#include "socle/canal.h"
+#include "socle/erreurs.h"
+#include "socle/identite.h"
+#include "stockage/miroir.h"
+#include "socle/mise_de_cote.h"
+#include "socle/monnaie.h"
+#include "stockage/verrou.h"  // the unlock-code rules, beside this folder
+#include "socle/version.h"
+#include "api/oauth.h"
+#include "api/trousseau.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/connexion.h"
+#include "ui/cadre/espace.h"
+#include "ui/cadre/marque_retenue.h"
+#include "ui/cadre/rattachement.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fenetre {
+
+namespace {
+
+QLabel* texte_brut(const QString& texte, const QString& nom_objet = {}) {
+    auto* label = new QLabel(texte);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!nom_objet.isEmpty())
+        label->setObjectName(nom_objet);
+    return label;
+}
+
+QLabel* lien_riche(const QString& cible, const QString& texte) {
+    auto* label = new QLabel(QStringLiteral("<a href=\"") + cible.toHtmlEscaped() + QStringLiteral("\">") +
+                             texte.toHtmlEscaped() + QStringLiteral("</a>"));
+    label->setTextFormat(Qt::RichText);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return label;
+}
+
+}  // namespace
+
+EcranMiseAJour::EcranMiseAJour(const QString& message, const QString& url, const QString& instance_url,
+                               QWidget* parent)
+    : QWidget(parent) {
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(48, 48, 48, 48);
+    disposition->addWidget(texte_brut(QStringLiteral("Mise à jour nécessaire"), QStringLiteral("TitrePage")));
+    disposition->addWidget(texte_brut(message));
+
+    adresse = url.isEmpty() ? QString() : api::instance::adresse_de_mise_a_jour(url, instance_url);
+    const QString voie = canal::canal();
+    if (voie == canal::STORE) {
+        adresse = canal::LIEN_STORE;
+        lien = lien_riche(QStringLiteral("store"),
+                          QStringLiteral("Ouvrir ") + identite::NOM_STORE + QStringLiteral(" dans le Microsoft Store"));
+        disposition->addWidget(lien);
+        disposition->addWidget(texte_brut(
+            QStringLiteral("Windows installe aussi la mise à jour de lui-même, en général dans la journée."),
+            QStringLiteral("SousTitre")));
+    } else if (voie == canal::MAC_APP_STORE) {
+        adresse = canal::lien_mac_app_store();
+        lien = lien_riche(QStringLiteral("store"), QStringLiteral("Ouvrir le Mac App Store"));
+        disposition->addWidget(lien);
+        disposition->addWidget(texte_brut(QStringLiteral("Le Mac installe aussi les mises à jour de lui-même, si "
+                                                         "elles sont activées dans l'App Store."),
+                                          QStringLiteral("SousTitre")));
+    } else if (voie == canal::FLATHUB) {
+        adresse.clear();
+        disposition->addWidget(texte_brut(QStringLiteral("Ouvrez la logithèque (GNOME Logiciels ou Discover) et "
+                                                         "installez la mise à jour de Mirevo Ostrane.")));
+    } else if (!adresse.isEmpty()) {
+        lien = lien_riche(adresse, QStringLiteral("Télécharger la nouvelle version"));
+        disposition->addWidget(lien);
+        disposition->addWidget(
+            texte_brut(QStringLiteral("Destination : ") + config::hote(adresse), QStringLiteral("SousTitre")));
+    } else if (!url.isEmpty()) {
+        disposition->addWidget(texte_brut(QStringLiteral(
+            "Le lien de téléchargement fourni par l'établissement a été écarté : il ne mène pas à un site de "
+            "l'éditeur en HTTPS. Demandez la mise à jour à votre établissement.")));
+    }
+    if (lien)
+        connect(lien, &QLabel::linkActivated, this, [this](const QString& href) { _ouvrir(href); });
+    disposition->addStretch(1);
+}
+
+void EcranMiseAJour::_ouvrir(const QString&) {
+    if (adresse.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl(adresse, QUrl::StrictMode));
+}
+
+}  // namespace fenetre
+
+namespace {
+
+QStringList trie(const QSet<QString>& ensemble) {
+    QStringList liste(ensemble.begin(), ensemble.end());
+    std::sort(liste.begin(), liste.end());
+    return liste;
+}
+
+Json liste(const QStringList& textes) {
+    Json tableau = Json::array();
+    for (const QString& texte : textes)
+        tableau.push_back(json::utf8(texte));
+    return tableau;
+}
+
+}  // namespace
+
+namespace fenetre {
+
+QRect placement_qui_tient(const QSize& voulue, const QRect& disponible, const QMargins& cadre, const QSize& minimale) {
+    const QSize place(std::max(0, disponible.width() - cadre.left() - cadre.right()),
+                      std::max(0, disponible.height() - cadre.top() - cadre.bottom()));
+    const QSize taille = voulue.boundedTo(place).expandedTo(minimale);
+    QRect exterieur(QPoint(0, 0), taille.grownBy(cadre));
+    exterieur.moveCenter(disponible.center());
+    // Never above or left of the area: the title bar stays reachable when the minimum is larger.
+    exterieur.moveTop(std::max(exterieur.top(), disponible.top()));
+    exterieur.moveLeft(std::max(exterieur.left(), disponible.left()));
+    return exterieur.marginsRemoved(cadre);
+}
+
+bool tient(const QRect& client, const QRect& disponible, const QMargins& cadre) {
+    return disponible.contains(client.marginsAdded(cadre));
+}
+
+}  // namespace fenetre
+
+Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
+    setWindowTitle(identite::NOM_AFFICHE);
+    setMinimumSize(fenetre::TAILLE_MINIMALE);
+    configuration = config::charger(dossier_);
+    placer();
+    marque = ui::rattachement::marque_vide();
+    // The brand kept at the last start: the school's name and accent from the first frame.
+    if (auto retenue = marque_retenue::depuis(configuration)) marque = *retenue;
+    monnaie::definir(configuration.devise_connue, configuration.modes_paiement_connus);
+    capacites = capacites::instance_ancienne();
+    pages = new QStackedWidget();
+    bandeau_erreur = new widgets::Bandeau(QString(), QStringLiteral("erreur"), QStringLiteral("Fermer"));
+    bandeau_erreur->setObjectName(QStringLiteral("bandeau_erreur"));
+    connect(bandeau_erreur, &widgets::Bandeau::declenche, this, [this] {
+        if (bandeau_erreur) bandeau_erreur->poser(QString(), QStringLiteral("erreur"));
+    });
+    auto* hote = new QWidget();
+    auto* disposition = new QVBoxLayout(hote);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(bandeau_erreur);
+    disposition->addWidget(pages, 1);
+    setCentralWidget(hote);
+    connect(this, &Fenetre::session_perdue, this, &Fenetre::_sur_session_perdue, Qt::QueuedConnection);
+    if (configuration.est_rattache()) appliquer_l_accent();
+    if (configuration.est_rattache())
+        _ouvrir_connexion();
+    else
+        _ouvrir_rattachement();
+}
+
+Fenetre::~Fenetre() {
+    // A rotation or a loss reported late by a thread finds no account, no key and no window.
+    std::lock_guard garde(scellement_->garde);
+    scellement_->cle.reset();
+    scellement_->compte.clear();
+    scellement_->vivante = false;
+}
+
+void Fenetre::signaler(const QString& texte) {
+    if (bandeau_erreur) bandeau_erreur->poser(texte, QStringLiteral("erreur"));
+}
+
+void Fenetre::placer() {
+    if (!configuration.fenetre.isEmpty()) {
+        const QByteArray ascii = configuration.fenetre.toLatin1();
+        // Only what the window wrote itself is restored: base 64 in ASCII.
+        bool ascii_seul = true;
+        for (const QChar c : configuration.fenetre)
+            ascii_seul = ascii_seul && c.unicode() < 128;
+        if (ascii_seul) {
+            const auto decode = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
+            if (decode && restoreGeometry(*decode)) {
+                // A geometry kept on a larger screen, or before a change of resolution, is
+                // placed anew when its frame no longer fits.
+                QScreen* ecran = QGuiApplication::screenAt(geometry().center());
+                if (isMaximized() || isFullScreen() ||
+                    (ecran && fenetre::tient(geometry(), ecran->availableGeometry(), fenetre::CADRE_PROBABLE)))
+                    return;
+                setWindowState(Qt::WindowNoState);
+            }
+        }
+    }
+    QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!ecran) {
+        resize(fenetre::TAILLE_INITIALE);
+        return;
+    }
+    setGeometry(fenetre::placement_qui_tient(fenetre::TAILLE_INITIALE, ecran->availableGeometry(),
+                                             fenetre::CADRE_PROBABLE, minimumSize()));
+}
+
+void Fenetre::showEvent(QShowEvent* evenement) {
+    QMainWindow::showEvent(evenement);
+    if (cadre_verifie_) return;
+    cadre_verifie_ = true;
+    // The window manager tells its frame some moments after the window is mapped.
+    for (const int ms : {0, 250, 1000}) {
+        QTimer::singleShot(ms, this, [this] { ajuster_au_cadre(); });
+    }
+}
+
+void Fenetre::ajuster_au_cadre() {
+    if (isMaximized() || isFullScreen()) return;
+    QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!ecran) return;
+    const QRect disponible = ecran->availableGeometry();
+    const QRect client = geometry();
+    const QRect cadre = frameGeometry();
+    const QMargins marges(client.left() - cadre.left(), client.top() - cadre.top(), cadre.right() - client.right(),
+                          cadre.bottom() - client.bottom());
+    if (fenetre::tient(client, disponible, marges)) return;
+    setGeometry(fenetre::placement_qui_tient(client.size(), disponible, marges, minimumSize()));
+}
+
+void Fenetre::closeEvent(QCloseEvent* evenement) {
+    try {
+        _enregistrer_reglages(Json{{"fenetre", json::utf8(QString::fromLatin1(saveGeometry().toBase64()))}});
+    } catch (const std::exception&) {
+        // A geometry that cannot be written is not worth keeping the window open for.
+    }
+    chargement::arreter_tous();
+    QMainWindow::closeEvent(evenement);
+}
+
+void Fenetre::_enregistrer_reglages(const Json& changements) {
+    config::Configuration fraiche = config::charger(dossier_);
+    for (const auto& [cle, valeur] : changements.items()) {
+        fraiche.poser(cle, valeur);
+        configuration.poser(cle, valeur);
+    }
+    config::enregistrer(fraiche, dossier_);
+}
+
+void Fenetre::_retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee) {
+    if (cle.isEmpty())
+        return;
+    Json regards = config::charger(dossier_).regards;
+    if (!regards.is_object())
+        regards = Json::object();
+    regards[json::utf8(cle)] = Json{{"ecole", json::utf8(ecole)}, {"annee", json::utf8(annee)}};
+    _enregistrer_reglages(Json{{"regards", regards}});
+}
+
+QString Fenetre::_dossier() const {
+    return dossier_.isEmpty() ? config::dossier_donnees() : dossier_;
+}
+
+QString Fenetre::_migrer(const QString& identifiant) {
+    const QString cle = configuration.cle_compte(identifiant);
+    if (identifiant.isEmpty() || cle == identifiant)
+        return cle;
+    const QString dossier = _dossier();
+    verrou::migrer(dossier, identifiant, cle);
+    api::trousseau::migrer(identifiant, cle);
+    cache::migrer(dossier, identifiant, cle);
+    {
+        miroir::Miroir miroir(dossier, cle);
+        struct Fermer {
+            miroir::Miroir& m;
+            ~Fermer() { m.fermer(); }
+        } fermer{miroir};
+        miroir.migrer_compte(identifiant);
+    }
+    {
+        attente::FileDattente file(dossier, cle);
+        struct Fermer {
+            attente::FileDattente& f;
+            ~Fermer() { f.fermer(); }
+        } fermer{file};
+        file.migrer_compte(identifiant);
+    }
+    return cle;
+}
+
+void Fenetre::_afficher(QWidget* widget) {
+    pages->addWidget(widget);
+    pages->setCurrentWidget(widget);
+    for (int i = pages->count() - 1; i >= 0; --i) {
+        QWidget* page = pages->widget(i);
+        if (page == widget || qobject_cast<espace::Espace*>(page))
+            continue;
+        // A screen that carries a thread stops it before it goes.
+        if (auto* premier = qobject_cast<chargement::EcranPremierChargement*>(page))
+            premier->arreter();
+        else if (page->metaObject()->indexOfMethod("arreter()") >= 0)
+            QMetaObject::invokeMethod(page, "arreter", Qt::DirectConnection);
+        pages->removeWidget(page);
+        page->deleteLater();
+    }
+}
+
+void Fenetre::_ouvrir_rattachement() {
+    auto* ecran = new ui::rattachement::EcranRattachement();
+    connect(ecran, &ui::rattachement::EcranRattachement::rattache, this, &Fenetre::_sur_rattachement);
+    _afficher(ecran);
+}
+
+void Fenetre::_sur_rattachement(const QString& url, const api::instance::Marque& marque_lue) {
+    _enregistrer_reglages(Json{{"instance_url", json::utf8(url)}});
+    marque = marque_lue;
+    retenir_la_marque();
+    _retenir_la_monnaie(marque);
+    _ouvrir_connexion();
+}
+
+void Fenetre::_retenir_la_monnaie(const api::instance::Marque& m) {
+    Json modes = Json::array();
+    for (const Json& mode : m.modes_paiement)
+        modes.push_back(mode);
+    monnaie::definir(m.symbole_devise, modes);
+    _enregistrer_reglages(
+        Json{{"devise_connue", json::utf8(monnaie::symbole())}, {"modes_paiement_connus", monnaie::modes_connus()}});
+}
+
+void Fenetre::_relire_la_monnaie() {
+    if (!client)
+        return;
+    try {
+        const api::instance::Marque lue = api::instance::resoudre_marque(*client);
+        // The brand is refreshed with the currency: what is shown at the next start is what
+        // the instance says now.
+        marque = lue;
+        retenir_la_marque();
+        _retenir_la_monnaie(lue);
+    } catch (const api::instance::PasUneInstance&) {
+    } catch (const HorsLigne&) {
+    } catch (const ErreurApi&) {
+    } catch (const ValeurRefusee&) {
+    }
+}
+
+void Fenetre::_ouvrir_connexion() {
+    client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
+    const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
+    capacites_a_redemander = !lues;
+    _retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
+    if (en_ligne)
+        _relire_la_monnaie();
+    const auto exigence = api::instance::exigence_de_version(*client);
+    if (exigence && version::version_inferieure(identite::VERSION, exigence->min_version)) {
+        const QString texte = exigence->message.isEmpty()
+                                  ? QStringLiteral("Ce poste est trop ancien pour votre établissement.")
+                                  : exigence->message;
+        _afficher(new fenetre::EcranMiseAJour(texte, exigence->url_telechargement, configuration.instance_url));
+        return;
+    }
+    appliquer_l_accent();
+    const bool sans_reseau = !en_ligne && _peut_ouvrir_sans_reseau();
+    // The offline decision opened the base first: a damaged one was set aside just now.
+    const bool refaite = dire_les_mises_de_cote();
+    if (sans_reseau) {
+        _ouvrir_verrou();
+        return;
+    }
+    _ecran_de_connexion(!en_ligne && refaite ? BASE_REFAITE_HORS_LIGNE : QString());
+}
+
+void Fenetre::appliquer_l_accent() {
+    if (marque.couleur_primaire.isEmpty()) return;
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application) return;
+    try {
+        theme::appliquer(*application, theme::Theme::actuel().mode, marque.couleur_primaire);
+    } catch (const ValeurRefusee&) {
+        // A colour the theme refuses leaves the product's own accent.
+    }
+}
+
+void Fenetre::retenir_la_marque() {
+    _enregistrer_reglages(Json{{marque_retenue::CLE, marque_retenue::vers_json(marque)}});
+}
+
+bool Fenetre::dire_les_mises_de_cote() {
+    const QString dossier = QDir(_dossier()).canonicalPath();
+    bool une = false;
+    for (const attente::MiseDeCote& mise : attente::prendre_les_mises_de_cote()) {
+        // Another folder's base (tests run several windows) is not this window's business.
+        if (QDir(QFileInfo(mise.base).absolutePath()).canonicalPath() != dossier) continue;
+        une = true;
+        if (bandeau_erreur)
+            bandeau_erreur->poser(BASE_REFAITE.arg(compte_fr::entier(mise.ecritures_gardees)), QStringLiteral("alerte"));
+    }
+    return une;
+}
+
+void Fenetre::_retenir_les_capacites(const capacites::Capacites& lues) {
+    capacites = lues;
+    en_ligne = !capacites.version_instance.isEmpty();
+    if (!en_ligne)
+        capacites = capacites::depuis_configuration(configuration);
+    // The OAuth endpoints survive only when each declared one is safe and on the instance's own
+    // host; otherwise none does, and the password stays the way in.
+    capacites.oauth2 = api::oauth::adresses_sures(capacites.oauth2, configuration.instance_url);
+    if (en_ligne) {
+        _enregistrer_reglages(Json{{"fonctions_connues", liste(trie(capacites.fonctions))},
+                                   {"revision_connue", capacites.revision},
+                                   {"ressources_connues", liste(capacites.ressources)},
+                                   {"oauth2_connu", capacites.oauth2},
+                                   {"version_connue", json::utf8(capacites.version_instance)}});
+    }
+}
+
+bool Fenetre::_redemander_les_capacites() {
+    if (!capacites_a_redemander || !client)
+        return false;
+    const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
+    if (!lues)
+        return false;
+    capacites_a_redemander = false;
+    _retenir_les_capacites(*lues);
+    return true;
+}
+
+void Fenetre::_ecran_de_connexion(const QString& message) {
+    if (!client)
+        client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
+    auto* ecran = new ui::connexion::EcranConnexion(*client, marque.nom, marque);
+    ecran->identifiant->setText(configuration.identifiant);
+    connect(ecran, &ui::connexion::EcranConnexion::connecte, this, &Fenetre::_sur_connexion);
+    connect(ecran, &ui::connexion::EcranConnexion::changer, this, &Fenetre::_changer_d_etablissement);
+    if (config::est_demo(configuration.instance_url))
+        ecran->proposer_la_demo();
+    else if (!marque.demo_identifiant.isEmpty())
+        ecran->proposer_la_demo(marque.demo_identifiant, marque.demo_mot_de_passe);
+    else if (ui::connexion::est_demo_locale(configuration.instance_url))
+        ecran->proposer_la_demo(config::DEMO_IDENTIFIANT, config::DEMO_MOT_DE_PASSE);
+    else if (capacites.sert_oauth2())
+        ecran->proposer_oauth(capacites.oauth2, capacites.client_oauth2());
+    if (!message.isEmpty()) {
+        ecran->message->setText(message);
+        // Offline after a rebuilt base, a password attempt says the same cause, not a first sign-in.
+        if (message == BASE_REFAITE_HORS_LIGNE) ecran->phrase_hors_ligne = message;
+    }
+    _afficher(ecran);
+}

@@ -1,0 +1,268 @@
+// The main window of the workstation: one full-window screen at a time out of a stack, the
+// error band above it, its remembered geometry, and the start order up to the sign-in.
+//
+// The start order, and why it is ordered so: (1) read the configuration, without which there is
+// no address to ask; (2) attach the workstation to an instance when it is not attached; (3) ask
+// the instance what it serves and whether this workstation is still recent enough; (4) sign the
+// account in; (5) open the workspace. Steps 3 and 4 tolerate the absence of network; only the
+// very first sign-in needs it, for lack of anything local to open.
+#pragma once
+
+#include "api/client.h"
+#include "api/instance.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "socle/horloge.h"
+#include "socle/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace widgets {
+class Bandeau;
+}
+namespace espace {
+class Espace;
+}
+namespace attente {
+class FileDattente;
+}
+namespace miroir {
+class Miroir;
+}
+namespace cache {
+class Cache;
+}
+namespace ui::verrou {
+class EcranVerrou;
+}
+class QApplication;
+class QLabel;
+class QStackedWidget;
+class QThread;
+
+namespace fenetre {
+
+inline constexpr QSize TAILLE_MINIMALE{720, 480};
+inline constexpr QSize TAILLE_INITIALE{1100, 720};
+// The frame a window manager is taken to draw around the window before the real one is known
+// (title bar above, thin borders elsewhere).
+inline constexpr QMargins CADRE_PROBABLE{4, 36, 4, 4};
+
+// Where a window of client size `voulue` goes so that its frame (`cadre` around the client
+// area) lies inside `disponible`: the size bounded by the area less the frame, never below
+// `minimale`, the frame centred in the area. Returns the client geometry.
+QRect placement_qui_tient(const QSize& voulue, const QRect& disponible, const QMargins& cadre,
+                          const QSize& minimale = TAILLE_MINIMALE);
+// Whether the frame of the client geometry `client` (with `cadre` around) lies inside `disponible`.
+bool tient(const QRect& client, const QRect& disponible, const QMargins& cadre);
+
+// The screen that ends the start road when the instance requires a newer workstation: the
+// instance's sentence in plain text, and the one update path that suits the install channel.
+class EcranMiseAJour : public QWidget {
+    Q_OBJECT
+public:
+    EcranMiseAJour(const QString& message, const QString& url, const QString& instance_url = {},
+                   QWidget* parent = nullptr);
+    // Opens `adresse` (strictly parsed); nothing when it is empty. The anchor's target is ignored.
+    void _ouvrir(const QString& href = {});
+
+    QString adresse;         // what activating the link opens; empty: nothing
+    QLabel* lien = nullptr;  // the link label, when there is one
+};
+
+}  // namespace fenetre
+
+class Fenetre : public QMainWindow {
+    Q_OBJECT
+public:
+    // `dossier`: the data folder (the user's when empty). Runs the start order up to the first
+    // screen that asks something; does not show itself.
+    explicit Fenetre(const QString& dossier = QString());
+    ~Fenetre() override;
+
+    // Says `texte` in the error band at the top of the window, above every page, without
+    // blocking anything; the band's "Fermer" empties and hides it.
+    void signaler(const QString& texte);
+
+    // Shows a full-window screen and destroys the transit screens under it.
+    void _afficher(QWidget* widget);
+    // Writes the named keys (an object, in its order) into a fresh read of the file, and into
+    // the in-memory copy; the keys of other components survive.
+    void _enregistrer_reglages(const Json& changements);
+    // Keeps the viewed school and year of an account (`ecole` empty: none).
+    void _retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee);
+    QString _dossier() const;
+    // The account key of `identifiant`, after moving once what older versions kept under the
+    // identifier alone.
+    QString _migrer(const QString& identifiant);
+
+    // The start order.
+    void _ouvrir_rattachement();
+    void _sur_rattachement(const QString& url, const api::instance::Marque& marque);
+    void _retenir_la_monnaie(const api::instance::Marque& marque);
+    void _relire_la_monnaie();
+    void _ouvrir_connexion();
+    void _ecran_de_connexion(const QString& message = {});
+
+    // After an online sign-in: the account key, the profile for offline starts, the follow-up of
+    // the unlock code (define, renew, harden), then the workspace.
+    void _sur_connexion(api::client::ClientApi* client, const QString& identifiant);
+    void _apres_la_connexion(api::client::ClientApi* client, const QString& identifiant);
+    void _apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle);
+    void _apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement,
+                                bool epuise = false);
+
+    // The refresh token, sealed in the keyring. The token text {"r": refresh, "t": type} of the
+    // window's client ("" without a refresh token); the storing of a sealed text; the resealing
+    // of a rotated pair, on whatever thread refreshed it, for the account the client was handed
+    // to (`du_compte`): nothing once that account is no longer the open one.
+    QString _jeton_courant() const;
+    void _ranger_le_scelle(const QString& cle, const QString& scelle);
+    // The banner's sentence when no keyring can keep the sign-in past the session.
+    void _dire_sans_trousseau();
+    void _garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte);
+    // The session's sealing key (none: rotated tokens are not kept).
+    std::optional<QByteArray> cle_scellement() const;
+    void poser_cle_scellement(const std::optional<QByteArray>& cle);
+
+    // The workspace: the first-load decision, then the build over the account's stores.
+    bool _premier_chargement_necessaire(const QString& identifiant);
+    // Keeps capabilities read from the instance: the safe OAuth addresses, and the configuration
+    // when the instance said who it is. Nothing read (a passing fault) never comes here.
+    void _retenir_les_capacites(const capacites::Capacites& lues);
+    // When the capabilities could not be read yet, asks them once more; true when they came.
+    bool _redemander_les_capacites();
+    void _ouvrir_espace(const QString& identifiant);
+    void _ouvrir_espace_pret(const QString& identifiant, QThread* chargement = nullptr);
+    void _batir_l_espace(const QString& identifiant, QThread* chargement = nullptr);
+
+    // Offline opening and the lock.
+    bool _peut_ouvrir_sans_reseau();
+    void _ouvrir_verrou();
+    void _sur_verrou_ouvert(const QString& cle, const QString& secret, const std::optional<QByteArray>& cle_scellement);
+    void _verrouiller();
+    void _sur_verrou_epuise(const QString& cle);
+    void _ouvrir_connexion_forcee(const QString& message = {});
+
+    // A lost session, told once per workspace; the switch of light and dark modes.
+    void _sur_session_perdue();
+    void _changer_de_mode(const QString& mode);
+    void _changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode);
+
+    // Logout, change of school, and the erasure both end in.
+    void _sur_deconnexion();
+    void _changer_d_etablissement();
+    void _oublier_le_compte();
+
+    // What a previous workspace held open, and the copies older versions kept for all accounts.
+    void _fermer_la_session_precedente();
+    void _effacer_l_heritage();
+
+    // The error band and the page stack under it.
+    QPointer<widgets::Bandeau> bandeau_erreur;
+    QPointer<QStackedWidget> pages;
+    // The configuration in use, kept in step with every key the window writes.
+    config::Configuration configuration;
+    api::instance::Marque marque;
+    capacites::Capacites capacites;
+    std::unique_ptr<api::client::ClientApi> client;
+    // The open account's stores on the window thread (none outside a workspace).
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<miroir::Miroir> miroir;
+    std::unique_ptr<cache::Cache> cache;
+    QString compte;
+    bool en_ligne = false;
+    // The last reading of the capabilities met a passing fault: the next step that needs them
+    // (the sign-in's end, the workspace's opening, F9) asks again.
+    bool capacites_a_redemander = false;
+    // The instance answered a sign-in during this session (an unlock without network did not).
+    bool connexion_en_ligne = false;
+    // The clock the unlock screens count their attempts by (the system's when none).
+    const horloge::Horloge* horloge_verrou = nullptr;
+    // How long forgetting an account waits for each background thread to stop.
+    int attente_des_fils_ms = 5000;
+    bool _session_perdue_dite = false;
+    bool _session_a_redemander = false;
+
+    // Messages of the account's life.
+    static inline const QString TEXTE_CONNEXION = QStringLiteral("Mot de passe accepté — ouverture de votre espace…");
+    static inline const QString TEXTE_OUVERTURE = QStringLiteral("Ouverture de votre espace…");
+    static inline const QString TROP_D_ESSAIS = QStringLiteral(
+        "Trop d'essais : le code de ce poste a été effacé. Connectez-vous à l'établissement pour en choisir un nouveau.");
+    static inline const QString SESSION_PERDUE =
+        QStringLiteral("Votre session a expiré, ou ce poste a été ouvert par son code : reconnectez-vous pour "
+                       "synchroniser. Ce qui attend sur ce poste est gardé.");
+    // A damaged local base set aside, told once in the band; offline, why the sign-in is asked.
+    static inline const QString BASE_REFAITE = QStringLiteral(
+        "La base locale était abîmée : elle a été mise de côté et refaite ; %1 écritures en attente ont été gardées.");
+    static inline const QString BASE_REFAITE_HORS_LIGNE = QStringLiteral(
+        "La base locale de ce poste était abîmée : elle a été mise de côté et refaite, sans la copie de "
+        "l'établissement. Cette copie doit être téléchargée à nouveau, ce qui demande une connexion à "
+        "l'établissement : connectez-vous dès que le réseau revient.");
+    static inline const QString PAS_DE_CODE = QStringLiteral(
+        "Pas de code sur ce poste : il se pose à la connexion, et c'est lui qui rouvre un poste verrouillé.");
+
+Q_SIGNALS:
+    void session_perdue();
+
+protected:
+    void closeEvent(QCloseEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
+public:
+    // Brings the frame (title bar included) back inside the available area of the window's
+    // screen when it does not fit; nothing when it does. Run after the first show, when the
+    // window manager's frame becomes known.
+    void ajuster_au_cadre();
+protected:
+
+private:
+    // What the resealing of rotated tokens reads on another thread: the sealing key and the
+    // open account, under one guard. Shared with the client's callback, so that a rotation
+    // reported after the window is gone finds it still there, and empty.
+    struct Scellement {
+        mutable std::mutex garde;
+        std::optional<QByteArray> cle;
+        QString compte;
+        bool vivante = true;
+    };
+    static void resceller(Scellement& etat, const api::client::Jetons& jetons, const QString& du_compte);
+
+    void placer();
+    // The school's accent (of `marque`) over the theme of the current mode; nothing without one.
+    void appliquer_l_accent();
+    // Keeps `marque` with the configuration, for the next start.
+    void retenir_la_marque();
+    // Tells, once, in the band, each set-aside of a base of this window's data folder made since
+    // the last call; true when there was one.
+    bool dire_les_mises_de_cote();
+    espace::Espace* espace_visible() const;
+    QList<espace::Espace*> espaces() const;
+    // The window's client goes; a new one on the instance's root takes its place. The old one,
+    // disarmed, stays alive as long as the window: a hidden workspace may still refer to it.
+    void remplacer_le_client();
+    void desarmer_le_client();
+    void connecter_l_espace(espace::Espace* espace);
+    void afficher_verrou_de_changement(const QString& cle);
+    void changer_d_etablissement_confirme(const QString& cle);
+    // The writes waiting in the account's queue (the open one, or one opened to count).
+    int attentes_du_compte(const QString& cle);
+    QString dossier_;
+    bool cadre_verifie_ = false;
+    bool session_armee_ = false;  // the client's loss callback is set (a workspace's session is live)
+    std::shared_ptr<Scellement> scellement_ = std::make_shared<Scellement>();
+    std::vector<std::unique_ptr<api::client::ClientApi>> clients_retires_;
+};

@@ -1,0 +1,667 @@
+// The command road of the workspace: the keys bound once, the one dispatcher, the gestures handed
+// to the screen or page in view through its own buttons, the workspace's own commands (mode,
+// school, year, sign-out, list gestures), the palette's command list, the help page, and the
+// right-click menus of the rail, the side panel and the breadcrumb.
+#include "ui/cadre/repartiteur.h"
+
+#include "api/annees.h"
+#include "api/client.h"
+#include "stockage/attente.h"
+#include "api/capacites.h"
+#include "catalogue/commandes.h"
+#include "socle/erreurs.h"
+#include "socle/raccourcis.h"
+#include "catalogue/ressources.h"
+#include "ui/cadre/aide.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/occupation.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+namespace repartiteur {
+
+QString portable(const QString& touche) {
+    return QKeySequence(touche, QKeySequence::PortableText).toString(QKeySequence::PortableText);
+}
+
+QMap<QString, QShortcut*> brancher(QWidget* parent, const QList<std::pair<QString, QString>>& paires,
+                                   const std::function<void(const QString&, const QString&)>& quand) {
+    QMap<QString, QShortcut*> branches;
+    for (const auto& [touche, commande] : paires) {
+        const QKeySequence sequence(touche, QKeySequence::PortableText);
+        const QString cle = sequence.toString(QKeySequence::PortableText);
+        // Two shortcuts on one key would both stay silent: the first pair keeps it.
+        if (cle.isEmpty() || branches.contains(cle)) continue;
+        auto* raccourci = new QShortcut(sequence, parent);
+        QObject::connect(raccourci, &QShortcut::activated, parent,
+                         [quand, cle, commande = commande] { quand(cle, commande); });
+        branches.insert(cle, raccourci);
+    }
+    return branches;
+}
+
+QAbstractButton* bouton_nomme(QWidget* cible, const QString& nom) {
+    if (!cible) return nullptr;
+    if (auto* e = qobject_cast<ecran::EcranMetier*>(cible))
+        if (QAbstractButton* b = e->bouton(nom)) return b;
+    return cible->findChild<QAbstractButton*>(nom);
+}
+
+bool executer_commande(QWidget* cible, const QString& commande) {
+    if (!cible) return false;
+    if (auto* e = qobject_cast<ecran::EcranMetier*>(cible)) return e->executer_commande(commande);
+    // A page may offer the same handling as an invokable method.
+    if (cible->metaObject()->indexOfMethod("executer_commande(QString)") < 0) return false;
+    bool fait = false;
+    QMetaObject::invokeMethod(cible, "executer_commande", Qt::DirectConnection, Q_RETURN_ARG(bool, fait),
+                              Q_ARG(QString, commande));
+    return fait;
+}
+
+QLineEdit* champ_nomme(QWidget* cible) {
+    if (!cible) return nullptr;
+    if (auto* e = qobject_cast<ecran::EcranMetier*>(cible))
+        if (QLineEdit* champ = e->champ_de_recherche()) return champ;
+    if (auto* champ = cible->findChild<QLineEdit*>(QStringLiteral("recherche"))) return champ;
+    return cible->findChild<QLineEdit*>(QStringLiteral("champ"));
+}
+
+QWidget* ecran_porte(QWidget* page) {
+    if (!page) return nullptr;
+    if (auto* enfants = qobject_cast<ressource::PageDesEnfants*>(page)) return enfants->ecran;
+    return qobject_cast<QWidget*>(page->property("ecran").value<QObject*>());
+}
+
+bool est_un_champ(const QWidget* w) {
+    if (!w) return false;
+    if (auto* ligne = qobject_cast<const QLineEdit*>(w)) return !ligne->isReadOnly();
+    if (auto* texte = qobject_cast<const QTextEdit*>(w)) return !texte->isReadOnly();
+    if (auto* texte = qobject_cast<const QPlainTextEdit*>(w)) return !texte->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
+}
+
+}  // namespace repartiteur
+
+namespace espace {
+
+namespace {
+
+QString u(const char* texte) { return QString::fromUtf8(texte); }
+
+// The keys that belong to the field that has the keyboard, whatever the table binds on them.
+bool touche_de_champ(const QString& cle) { return cle == QStringLiteral("Del") || cle == QStringLiteral("Esc"); }
+
+// A rest made of the digits 0 to 9 only, and not empty.
+bool chiffres(const QString& texte) {
+    if (texte.isEmpty()) return false;
+    for (const QChar c : texte)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// The rights of a screen as the catalogue's tests read them: none stays none.
+ressources::Droits droits_de(const std::optional<QSet<QString>>& droits) {
+    if (!droits) return std::nullopt;
+    QStringList liste(droits->cbegin(), droits->cend());
+    liste.sort();
+    return liste;
+}
+
+ressource::EcranRessource* liste_de(QWidget* w) { return qobject_cast<ressource::EcranRessource*>(w); }
+
+bool creation_permise(const ressource::EcranRessource& r) {
+    return r.ressource.creation && !r.ressource.lecture_seule && r.ressource.modifiable_par(droits_de(r.droits));
+}
+
+void abandonner(QWidget* page) {
+    if (auto* p = qobject_cast<modale::Page*>(page))
+        p->reject();
+    else if (auto* d = qobject_cast<QDialog*>(page))
+        d->reject();
+    else
+        QMetaObject::invokeMethod(page, "reject", Qt::DirectConnection);
+}
+
+const QString PAS_DE_PROFIL = u("Pas d'écran de profil sur ce poste");
+const QString UNE_SEULE_ECOLE = u("Une seule école sur ce compte : rien à changer");
+const QString UNE_SEULE_ANNEE = u("Une seule année scolaire ici : rien à changer");
+
+}  // namespace
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+void Espace::_brancher_les_raccourcis() {
+    QList<std::pair<QString, QString>> paires = raccourcis::a_brancher();
+    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Back))
+        paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("precedent")});
+    for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
+        paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("suivant")});
+    raccourcis = repartiteur::brancher(this, paires, [this](const QString& cle, const QString& commande) {
+        // Behind the lock screen the workspace hears no key.
+        if (property("verrouille").toBool()) return;
+        // Delete and Escape typed in a field edit the field, never a row; only the search field of
+        // what is in view lets Escape through, which empties it.
+        QWidget* focus = QApplication::focusWidget();
+        if (touche_de_champ(cle) && focus && isAncestorOf(focus) && repartiteur::est_un_champ(focus) &&
+            focus != _champ_de_recherche(cible_des_gestes())) {
+            // The key is typed again with its shortcut off, so that it reaches the field.
+            QShortcut* raccourci = raccourcis.value(cle);
+            const QKeySequence sequence(cle, QKeySequence::PortableText);
+            const int touche = sequence[0].key();
+            if (raccourci) raccourci->setEnabled(false);
+            QKeyEvent presse(QEvent::KeyPress, touche, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &presse);
+            QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &relache);
+            if (raccourci) raccourci->setEnabled(true);
+            return;
+        }
+        executer(commande);
+    });
+}
+
+int Espace::usage(const QString& cle) const {
+    for (const auto& [c, n] : usages)
+        if (c == cle) return n;
+    return 0;
+}
+
+// ---- The dispatcher --------------------------------------------------------------------------
+
+bool Espace::executer(const QString& commande) {
+    // Counted first, whatever follows: refused and unknown commands count too.
+    const qsizetype deux_points = commande.indexOf(QLatin1Char(':'));
+    const QString base = deux_points < 0 ? commande : commande.left(deux_points);
+    const QString cle = (base == QStringLiteral("nouveau") || base == QStringLiteral("geste") ||
+                         base == QStringLiteral("aller"))
+                            ? commande
+                            : base;
+    bool compte_ = false;
+    for (auto& [c, n] : usages) {
+        if (c == cle) {
+            ++n;
+            compte_ = true;
+            break;
+        }
+    }
+    if (!compte_) usages.append({cle, 1});
+
+    // The words the workspace answers itself; a handler without result counts as done.
+    using Fait = std::function<bool()>;
+    auto vide = [](std::function<void()> f) -> Fait { return [f] { f(); return true; }; };
+    const QList<std::pair<QString, Fait>> directes = {
+        {QStringLiteral("palette"), vide([this] { rechercher(); })},
+        {QStringLiteral("aide"), vide([this] { aide(); })},
+        {QStringLiteral("precedent"), vide([this] { precedent(); })},
+        {QStringLiteral("suivant"), vide([this] { suivant(); })},
+        {QStringLiteral("entree_precedente"), [this] { return _entree_voisine(-1); }},
+        {QStringLiteral("entree_suivante"), [this] { return _entree_voisine(1); }},
+        {QStringLiteral("repli"), vide([this] { _basculer_repli(); })},
+        {QStringLiteral("profil"), vide([this] {
+             if (ecrans.contains(QStringLiteral("profil")))
+                 aller_a(QStringLiteral("profil"));
+             else
+                 _annoncer(PAS_DE_PROFIL);
+         })},
+        {QStringLiteral("synchroniser"), vide([this] { _synchroniser_maintenant(); })},
+        {QStringLiteral("ecole"), [this] { return _changer_d_ecole(); }},
+        {QStringLiteral("annee"), [this] { return _changer_d_annee(); }},
+        {QStringLiteral("mode"), vide([this] { _basculer_mode(); })},
+        {QStringLiteral("verrouiller"), vide([this] { Q_EMIT verrouiller(); })},
+        {QStringLiteral("deconnexion"), vide([this] { _se_deconnecter(); })},
+        {QStringLiteral("echap"), [this] { return _echap(); }},
+        {QStringLiteral("fermer"), [this] { return _fermer_la_page(); }},
+        {QStringLiteral("enregistrer"), [this] { return _enregistrer_la_page(); }},
+        {QStringLiteral("actualiser"), [this] { return _actualiser(); }},
+        {QStringLiteral("chercher"), [this] { return _chercher_dans_l_ecran(); }},
+    };
+    for (const auto& [mot, faire] : directes)
+        if (mot == commande) return faire();
+
+    if (deux_points < 0) return geste_sur(cible_des_gestes(), commande);
+    const QString reste = commande.mid(deux_points + 1);
+
+    if (base == QStringLiteral("groupe") && chiffres(reste)) {
+        bool lu = false;
+        const int n = reste.toInt(&lu);
+        if (!lu || n < 1 || n > groupes.size()) return false;
+        _sur_groupe(groupes.at(n - 1).first.cle);
+        return true;
+    }
+    if (base == QStringLiteral("aller")) {
+        if (!ecrans.contains(reste)) return false;
+        aller_a(reste);
+        return true;
+    }
+    if (base == QStringLiteral("nouveau")) {
+        ecran::EcranMetier* e = ecrans.value(reste);
+        if (!e) return false;
+        aller_a(reste);
+        // The gesture goes to that screen, whatever was in view before.
+        return geste_sur(e, QStringLiteral("nouveau"));
+    }
+    if (base == QStringLiteral("geste")) return _geste_de_liste(reste);
+    if (base == QStringLiteral("conseil")) {
+        ressource::EcranRessource* r = liste_de(ecrans.value(reste));
+        if (!r) return false;
+        aller_a(reste);
+        return r->ouvrir_le_conseil();
+    }
+    if (base == QStringLiteral("ecole")) return _choisir_l_ecole(reste);
+    if (base == QStringLiteral("annee")) return _choisir_l_annee(reste);
+    if (base == QStringLiteral("ligne")) {
+        const qsizetype second = reste.indexOf(QLatin1Char(':'));
+        ouvrir_la_ligne(second < 0 ? reste : reste.left(second), second < 0 ? QString() : reste.mid(second + 1));
+        return true;
+    }
+    return geste_sur(cible_des_gestes(), commande);
+}
+
+// ---- Screen gestures and page keys -----------------------------------------------------------
+
+QWidget* Espace::cible_des_gestes() const {
+    QWidget* montre = pages ? pages->currentWidget() : nullptr;
+    if (!montre) return nullptr;
+    if (QWidget* porte = repartiteur::ecran_porte(montre)) return porte;
+    return montre;
+}
+
+bool Espace::_pressable(const QAbstractButton* bouton, const QWidget* cible) {
+    if (!bouton || !cible || !bouton->isEnabled()) return false;
+    return bouton == cible || bouton->isVisibleTo(cible);
+}
+
+bool Espace::geste_sur(QWidget* cible, const QString& commande) {
+    if (!cible) return false;
+    if (repartiteur::executer_commande(cible, commande)) return true;
+    for (const auto& [geste, noms] : BOUTONS_DES_GESTES()) {
+        if (geste != commande) continue;
+        for (const QString& nom : noms) {
+            QAbstractButton* b = repartiteur::bouton_nomme(cible, nom);
+            if (_pressable(b, cible)) {
+                b->click();
+                return true;
+            }
+        }
+    }
+    for (const auto& [geste, debuts] : LIBELLES_DES_GESTES()) {
+        if (geste != commande) continue;
+        const QList<QAbstractButton*> boutons = cible->findChildren<QAbstractButton*>();
+        for (QAbstractButton* b : boutons) {
+            const QString texte = b->text().remove(QLatin1Char('&'));
+            bool porte = false;
+            for (const QString& debut : debuts) porte = porte || texte.startsWith(debut);
+            if (porte && _pressable(b, cible)) {
+                b->click();
+                return true;
+            }
+        }
+    }
+    for (const auto& [geste, phrase] : ABSENTS()) {
+        if (geste == commande) {
+            _annoncer(phrase);
+            break;
+        }
+    }
+    return false;
+}
+
+void Espace::_annoncer(const QString& texte) {
+    if (barre) barre->annoncer(texte);
+}
+
+QLineEdit* Espace::_champ_de_recherche(QWidget* cible) const {
+    QLineEdit* champ = repartiteur::champ_nomme(cible);
+    return champ && champ->isVisibleTo(cible) ? champ : nullptr;
+}
+
+bool Espace::_chercher_dans_l_ecran() {
+    QLineEdit* champ = _champ_de_recherche(cible_des_gestes());
+    if (!champ) {
+        rechercher();
+        return true;
+    }
+    champ->setFocus(Qt::ShortcutFocusReason);
+    champ->selectAll();
+    return true;
+}
+
+bool Espace::_actualiser() {
+    QWidget* cible = cible_des_gestes();
+    if (!cible) return false;
+    if (auto* e = qobject_cast<ecran::EcranMetier*>(cible)) {
+        occupation::occupe(this, u("Actualisation…"), false, [e] { e->recharger(); });
+        return true;
+    }
+    for (const char* nom : {"recharger()", "charger()"}) {
+        if (cible->metaObject()->indexOfMethod(nom) < 0) continue;
+        const QByteArray methode = QByteArray(nom).chopped(2);
+        occupation::occupe(this, u("Actualisation…"), false,
+                           [cible, &methode] { QMetaObject::invokeMethod(cible, methode.constData()); });
+        return true;
+    }
+    return false;
+}
+
+QWidget* Espace::_page_courante() const {
+    QWidget* montre = pages ? pages->currentWidget() : nullptr;
+    if (!montre) return nullptr;
+    for (ecran::EcranMetier* e : ecrans)
+        if (e == montre) return nullptr;
+    if (qobject_cast<modale::Page*>(montre) || qobject_cast<QDialog*>(montre)) return montre;
+    return montre->metaObject()->indexOfMethod("reject()") >= 0 ? montre : nullptr;
+}
+
+bool Espace::_echap() {
+    if (QLineEdit* champ = _champ_de_recherche(cible_des_gestes()); champ && !champ->text().isEmpty()) {
+        champ->clear();
+        return true;
+    }
+    if (QWidget* page = _page_courante()) {
+        abandonner(page);
+        return true;
+    }
+    return false;
+}
+
+bool Espace::_fermer_la_page() {
+    QWidget* page = _page_courante();
+    if (!page) return false;
+    abandonner(page);
+    return true;
+}
+
+bool Espace::_enregistrer_la_page() {
+    QWidget* page = _page_courante();
+    if (!page) return geste_sur(cible_des_gestes(), QStringLiteral("enregistrer"));
+    QList<QAbstractButton*> actifs;
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+        if (b->isEnabled() && b->isVisibleTo(page)) actifs.append(b);
+    QAbstractButton* choisi = nullptr;
+    for (QAbstractButton* b : actifs) {
+        auto* p = qobject_cast<QPushButton*>(b);
+        if (p && p->isDefault()) {
+            choisi = b;
+            break;
+        }
+    }
+    if (!choisi) {
+        for (QAbstractButton* b : actifs) {
+            if (b->property("role").toString() == QStringLiteral("principal")) {
+                choisi = b;
+                break;
+            }
+        }
+    }
+    if (!choisi) return false;
+    choisi->click();
+    return true;
+}
+
+bool Espace::_entree_voisine(int pas) {
+    const QStringList codes = volet ? volet->codes() : QStringList();
+    if (codes.isEmpty()) return false;
+    const qsizetype n = codes.size();
+    qsizetype rang = codes.indexOf(code_courant());
+    if (rang < 0) rang = pas > 0 ? -1 : 0;
+    const qsizetype suivant_ = ((rang + pas) % n + n) % n;
+    aller_a(codes.at(suivant_));
+    return true;
+}
+
+// ---- Mode, school, year, sign-out and list gestures ------------------------------------------
+
+void Espace::_basculer_mode() {
+    Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
+}
+
+bool Espace::a_le_choix_de_l_ecole() const { return selecteur != nullptr && compte.has_value(); }
+
+QList<annees::AnneeRegardee> Espace::annees_a_choisir() const {
+    if (_annee_au_choix()) return _annees_proposees;
+    return {};
+}
+
+bool Espace::_changer_d_ecole() {
+    if (!a_le_choix_de_l_ecole()) {
+        _annoncer(UNE_SEULE_ECOLE);
+        return false;
+    }
+    rechercher(QStringLiteral("@"));
+    return true;
+}
+
+bool Espace::_changer_d_annee() {
+    if (annees_a_choisir().isEmpty()) {
+        _annoncer(UNE_SEULE_ANNEE);
+        return false;
+    }
+    rechercher(u("> année"));
+    return true;
+}
+
+namespace {
+
+// Asks before a sign-out that would erase writes still waiting on this workstation; true when
+// nothing waits or the person confirms.
+bool deconnexion_acceptee(Espace* espace) {
+    int attentes = 0;
+    try {
+        attentes = espace->file ? espace->file->nombre() : 0;
+    } catch (const std::exception&) {
+        attentes = -1;  // unknown: asked all the same
+    }
+    if (attentes == 0) return true;
+    const QString combien = attentes > 0 ? QString::number(attentes) + u(" saisie(s) faite(s)")
+                                         : u("Des saisies faites");
+    return modale::confirmer(espace, u("Se déconnecter"),
+                             combien + u(" sans réseau n'ont pas encore été envoyées à l'établissement. Elles seront "
+                                         "perdues."),
+                             u("Se déconnecter quand même"), QStringLiteral("danger"));
+}
+
+}  // namespace
+
+void Espace::_se_deconnecter() {
+    if (!deconnexion_acceptee(this)) return;
+    ecran::EcranMetier* profil = ecrans.value(QStringLiteral("profil"));
+    QAbstractButton* bouton = profil ? profil->bouton(QStringLiteral("bouton")) : nullptr;
+    if (!bouton) {
+        Q_EMIT deconnexion();
+        return;
+    }
+    aller_a(QStringLiteral("profil"));
+    _deconnexion_confirmee = true;
+    struct Remise {
+        bool& drapeau;
+        ~Remise() { drapeau = false; }
+    } remise{_deconnexion_confirmee};
+    bouton->click();
+}
+
+void Espace::_demander_la_deconnexion() {
+    if (!_deconnexion_confirmee && !deconnexion_acceptee(this)) return;
+    Q_EMIT deconnexion();
+}
+
+bool Espace::_geste_de_liste(const QString& reste) {
+    const qsizetype deux_points = reste.lastIndexOf(QLatin1Char(':'));
+    const QString code = deux_points < 0 ? QString() : reste.left(deux_points);
+    const QString rang = deux_points < 0 ? reste : reste.mid(deux_points + 1);
+    ressource::EcranRessource* r = liste_de(ecrans.value(code));
+    if (!r || !chiffres(rang)) return false;
+    bool lu = false;
+    const int n = rang.toInt(&lu);
+    if (!lu || n >= r->ressource.actions.size()) return false;
+    aller_a(code);
+    r->decider(r->ressource.actions.at(n));
+    return true;
+}
+
+// ---- The palette's commands and the help page ------------------------------------------------
+
+QList<commandes::Commande> Espace::commandes() const {
+    commandes::Contexte contexte;
+    for (const auto& [groupe, entrees_] : groupes) {
+        for (const menu::Entree& e : entrees_) {
+            const QString detail = e.section.isEmpty() || e.section == groupe.libelle
+                                       ? groupe.libelle
+                                       : groupe.libelle + QStringLiteral(" · ") + e.section;
+            contexte.entrees.append({.code = e.code, .libelle = e.libelle, .groupe = detail});
+        }
+    }
+    for (const commandes::Ecran& entree : std::as_const(contexte.entrees)) {
+        ressource::EcranRessource* r = liste_de(ecrans.value(entree.code));
+        if (!r) continue;
+        const ressources::Droits droits = droits_de(r->droits);
+        if (creation_permise(*r) && r->figee_par_l_annee().isEmpty())
+            contexte.creables.append({entree.code, r->ressource.titre});
+        for (qsizetype rang = 0; rang < r->ressource.actions.size(); ++rang) {
+            const ressources::Action& action = r->ressource.actions.at(rang);
+            if (action.portee != QStringLiteral("liste") || !action.permise_a(droits)) continue;
+            contexte.gestes.append({QStringLiteral("geste:") + entree.code + QLatin1Char(':') + QString::number(rang),
+                                    action.libelle + QStringLiteral(" — ") + r->ressource.titre});
+        }
+        if (r->bouton_conseil && r->ressource.modifiable_par(droits) && r->ressource.ecriture_servie(capacites))
+            contexte.gestes.append({QStringLiteral("conseil:") + entree.code,
+                                    u("Conseil de classe — ") + r->ressource.titre});
+    }
+    if (compte)
+        for (const api::enseignant::Ecole& e : compte->ecoles) contexte.ecoles.append({e.id, e.nom});
+    const std::optional<annees::AnneeRegardee> regardee = client ? annees::regardee(*client) : std::nullopt;
+    for (const annees::AnneeRegardee& a : annees_a_choisir())
+        if (!regardee || a.libelle != regardee->libelle) contexte.annees.append({a.libelle, a.libelle_court()});
+    contexte.code_courant = code_courant();
+    contexte.sombre = theme::Theme::actuel().est_sombre();
+    contexte.replie = replie;
+    contexte.choix_ecole = a_le_choix_de_l_ecole();
+    contexte.synchronisable = file != nullptr;
+    return commandes::construire(contexte);
+}
+
+void Espace::aide() {
+    QWidget* montre = pages ? pages->currentWidget() : nullptr;
+    if (auto* page = qobject_cast<aide::PageRaccourcis*>(montre)) {
+        page->accept();
+        return;
+    }
+    QWidget* origine = ecran_courant();
+    auto* page = new aide::PageRaccourcis(origine ? origine : this);
+    page->open();
+}
+
+// ---- Right-click menus -----------------------------------------------------------------------
+
+widgets::MenuContextuel* Espace::menu_du_rail(const QString& cle) {
+    auto* menu = new widgets::MenuContextuel(this);
+    for (qsizetype rang = 0; rang < groupes.size(); ++rang) {
+        const auto& [groupe, entrees_] = groupes.at(rang);
+        if (groupe.cle != cle) continue;
+        QString section;
+        for (const menu::Entree& e : entrees_) {
+            if (e.section != section && !e.section.isEmpty()) menu->separer();
+            section = e.section;
+            const QString code = e.code;
+            menu->geste(e.libelle, [this, code] { aller_a(code); });
+        }
+        menu->separer();
+        const QString cle_ = groupe.cle;
+        menu->geste(u("Ouvrir « ") + groupe.libelle + u(" »"), [this, cle_] { _sur_groupe(cle_); },
+                    QStringLiteral("groupe:") + QString::number(rang + 1));
+    }
+    return menu;
+}
+
+void Espace::_menu_du_rail(const QString& cle, const QPoint& position) {
+    widgets::MenuContextuel* menu = menu_du_rail(cle);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->ouvrir(position);
+}
+
+widgets::MenuContextuel* Espace::menu_du_volet(const QPoint& position) {
+    if (!volet) return nullptr;
+    QListWidgetItem* ligne = volet->liste->itemAt(position);
+    const int rang = ligne ? volet->liste->row(ligne) : -1;
+    if (rang < 0 || rang >= volet->_codes.size()) return nullptr;
+    const QString code = volet->_codes.at(rang);
+    if (code.isEmpty()) return nullptr;
+    ecran::EcranMetier* e = ecrans.value(code);
+    const bool ouvert = code == code_courant();
+    auto* menu = new widgets::MenuContextuel(this);
+    menu->geste(u("Ouvrir"), [this, code] { aller_a(code); });
+    if (ressource::EcranRessource* r = liste_de(e); r && creation_permise(*r)) {
+        // The viewed year is not asked here: a frozen list meets its own disabled button.
+        menu->geste(u("Nouveau — ") + r->ressource.titre + u("…"),
+                    [this, code] { executer(QStringLiteral("nouveau:") + code); }, QString(), true,
+                    ouvert ? widgets::touche_de(QStringLiteral("nouveau")) : QString());
+    }
+    if (e) {
+        menu->geste(u("Actualiser"),
+                    [this, code] {
+                        aller_a(code);
+                        _actualiser();
+                    },
+                    QString(), true, ouvert ? widgets::touche_de(QStringLiteral("actualiser")) : QString());
+    }
+    return menu;
+}
+
+void Espace::_menu_du_volet(const QPoint& position) {
+    widgets::MenuContextuel* menu = menu_du_volet(position);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->ouvrir(volet->liste->viewport()->mapToGlobal(position));
+}
+
+widgets::MenuContextuel* Espace::menu_du_fil() {
+    auto* menu = new widgets::MenuContextuel(this);
+    const int longueur = static_cast<int>(historique.size());
+    menu->geste(u("Précédent"), [this] { precedent(); }, QString(), position > 0);
+    menu->geste(u("Suivant"), [this] { suivant(); }, QString(), position < longueur - 1);
+    if (longueur > 0) menu->separer();
+    for (int rang = longueur - 1; rang >= 0; --rang) {
+        const Etape& etape = historique.at(rang);
+        QString libelle;
+        if (!etape.code.isEmpty())
+            libelle = _libelle_de(etape.code).second;
+        else if (auto* page = qobject_cast<modale::Page*>(etape.widget.data()))
+            libelle = page->titre_court();
+        else if (etape.widget)
+            libelle = etape.widget->windowTitle();
+        const bool courante = rang == position;
+        QAction* action = menu->geste(libelle, [this, rang] { aller_au_rang(rang); }, QString(), !courante);
+        action->setText((courante ? u("• ") : QStringLiteral("   ")) + QString(libelle).replace(QLatin1Char('&'),
+                                                                                                 QStringLiteral("&&")));
+        action->setProperty("libelle", libelle);
+    }
+    return menu;
+}
+
+void Espace::_menu_du_fil(const QPoint& position) {
+    widgets::MenuContextuel* menu = menu_du_fil();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->ouvrir(fil->mapToGlobal(position));
+}
+
+}  // namespace espace

@@ -1,0 +1,271 @@
+// The viewing scope of the workspace: the school selector and the year selector that stand in the
+// open screen's header, the archive banner under the breadcrumb, the status bar's context, and
+// the remembering of the viewed school and year for the account. A choice is offered only when
+// there is one to make; the detected school and year are set on the client all the same.
+#include "ui/cadre/espace.h"
+
+#include "api/annees.h"
+#include "api/client.h"
+#include "api/instance.h"
+#include "stockage/miroir.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/occupation.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
+
+#include <QSignalBlocker>
+
+#include <vector>
+
+namespace espace {
+
+namespace {
+
+const QString ANNEE_REGARDEE = QStringLiteral("L'année scolaire que vous regardez");
+const QString ECOLE_REGARDEE = QStringLiteral("L'école que vous regardez");
+const QString TOUTES_LES_ECOLES = QStringLiteral("Toutes les écoles de votre périmètre");
+
+std::vector<annees::AnneeRegardee> en_vecteur(const QList<annees::AnneeRegardee>& liste) {
+    return {liste.cbegin(), liste.cend()};
+}
+
+} // namespace
+
+// ---- The school ----------------------------------------------------------------------------------
+
+selecteur::Selecteur* Espace::_fabriquer_selecteur() {
+    if (!compte || !compte->choix_ecole) {
+        if (compte && client)
+            if (const auto unique = compte->ecole_unique())
+                client->ecole = unique->id;
+        return nullptr;
+    }
+    auto* boite = new selecteur::Selecteur(this, QStringLiteral("École…"));
+    boite->setObjectName(QStringLiteral("selecteur_ecole"));
+    boite->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // 260 to 460 pixels wide; down to 150 only where the header has no other room.
+    boite->largeurs(260, 150);
+    boite->setMaximumWidth(460);
+    boite->addItem(TOUT_LE_PERIMETRE, QVariant());
+    for (const api::enseignant::Ecole& e : compte->ecoles)
+        boite->addItem(e.nom, e.id);
+    boite->setToolTip(ECOLE_REGARDEE);
+    // A school already on the client wins over the remembered one, which must still be the account's.
+    if (client && client->ecole.isEmpty() && !_regard_retenu.first.isEmpty()) {
+        for (const api::enseignant::Ecole& e : compte->ecoles)
+            if (e.id == _regard_retenu.first)
+                client->ecole = e.id;
+    }
+    if (client && !client->ecole.isEmpty())
+        if (const int rang = boite->findData(client->ecole); rang > 0)
+            boite->setCurrentIndex(rang);
+    // Connected last: building switches, reloads and writes nothing.
+    connect(boite, &QComboBox::currentIndexChanged, this, &Espace::_sur_ecole);
+    return boite;
+}
+
+void Espace::_sur_ecole(int rang) {
+    if (!selecteur || !client)
+        return;
+    client->ecole = selecteur->itemData(rang).toString();
+    _remplir_les_annees();
+    _retenir_le_regard();
+    _regrouper_le_volet();
+    const QString nom = client->ecole.isEmpty() ? QString() : selecteur->itemText(rang);
+    selecteur->setToolTip(nom.isEmpty() ? TOUTES_LES_ECOLES : nom);
+    _dire_l_ecole(nom);
+    _recharger_l_ecran_ouvert(QStringLiteral("Changement d'école…"));
+}
+
+bool Espace::_choisir_l_ecole(const QString& identifiant) {
+    if (!selecteur)
+        return false;
+    const int rang = identifiant.isEmpty() ? 0 : selecteur->findData(identifiant);
+    if (rang < 0)
+        return false;
+    // The selector's own change does the switch, as a click would; an unchanged entry does nothing.
+    selecteur->setCurrentIndex(rang);
+    return true;
+}
+
+QString Espace::_nom_de_l_ecole_regardee() const {
+    if (!compte || !client || client->ecole.isEmpty())
+        return {};
+    for (const api::enseignant::Ecole& e : compte->ecoles)
+        if (e.id == client->ecole)
+            return e.nom;
+    return {};
+}
+
+void Espace::_dire_l_ecole(const QString& nom) {
+    if (!barre)
+        return;
+    const QString la_marque = marque ? marque->nom : QString();
+    QString texte;
+    if (!nom.isEmpty())
+        texte = !la_marque.isEmpty() && la_marque != nom ? la_marque + QStringLiteral(" · ") + nom : nom;
+    else
+        texte = la_marque.isEmpty() ? TOUT_LE_PERIMETRE : la_marque + QStringLiteral(" · ") + TOUT_LE_PERIMETRE;
+    if (_annee_au_choix() && client->annee)
+        texte += QStringLiteral(" · ") + client->annee->libelle_court();
+    barre->contexte(texte);
+}
+
+// ---- The year ------------------------------------------------------------------------------------
+
+void Espace::_lire_les_annees() {
+    _lignes_annees.clear();
+    _annees_proposees.clear();
+    if (!miroir)
+        return;
+    try {
+        _lignes_annees = miroir->lister(QStringLiteral("annees-scolaires"));
+    } catch (...) {
+        // An unreadable year list leaves no year to choose and no year filter.
+        _lignes_annees.clear();
+    }
+    const std::vector<annees::AnneeRegardee> choix =
+        annees::regardables(_lignes_annees, client ? client->ecole : QString());
+    _annees_proposees = QList<annees::AnneeRegardee>(choix.cbegin(), choix.cend());
+}
+
+selecteur::Selecteur* Espace::_fabriquer_selecteur_annee() {
+    _lire_les_annees();
+    const std::vector<annees::AnneeRegardee> choix = en_vecteur(_annees_proposees);
+    std::optional<annees::AnneeRegardee> voulue = annees::trouver(choix, _regard_retenu.second);
+    // A workspace built again on the same client keeps the year it viewed.
+    if (client && client->annee)
+        if (auto tenue = annees::trouver(choix, client->annee->libelle))
+            voulue = std::move(tenue);
+    if (client)
+        client->annee = voulue ? voulue : annees::par_defaut(choix, _lignes_annees);
+    if (_annees_proposees.size() < 2)
+        return nullptr;
+    return _creer_le_selecteur_annee();
+}
+
+selecteur::Selecteur* Espace::_creer_le_selecteur_annee() {
+    auto* boite = new selecteur::Selecteur(this, QStringLiteral("Année…"));
+    boite->setObjectName(QStringLiteral("selecteur_annee"));
+    boite->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    boite->largeurs(150, 110);
+    boite->setToolTip(ANNEE_REGARDEE);
+    _garnir(boite);
+    connect(boite, &QComboBox::currentIndexChanged, this, &Espace::_sur_annee);
+    return boite;
+}
+
+void Espace::_garnir(selecteur::Selecteur* boite) {
+    if (!boite)
+        return;
+    const QSignalBlocker silence(boite);
+    boite->clear();
+    for (const annees::AnneeRegardee& a : std::as_const(_annees_proposees))
+        boite->addItem(a.libelle_court(), a.libelle);
+    const int rang = client && client->annee ? boite->findData(client->annee->libelle) : -1;
+    if (boite->count() > 0)
+        boite->setCurrentIndex(rang >= 0 ? rang : 0);
+}
+
+void Espace::_remplir_les_annees() {
+    const std::optional<annees::AnneeRegardee> avant = client ? annees::regardee(*client) : std::nullopt;
+    _lire_les_annees();
+    const std::vector<annees::AnneeRegardee> choix = en_vecteur(_annees_proposees);
+    if (client) {
+        std::optional<annees::AnneeRegardee> meme = avant ? annees::trouver(choix, avant->libelle) : std::nullopt;
+        client->annee = meme ? meme : annees::par_defaut(choix, _lignes_annees);
+    }
+    if (selecteur_annee) {
+        _garnir(selecteur_annee);
+        selecteur_annee->setVisible(_annees_proposees.size() >= 2);
+    } else if (_annees_proposees.size() >= 2) {
+        // A workspace built over a single year meets a school with several: the choice is made now,
+        // in the open screen's header, so that the year it views is said and can be changed.
+        selecteur_annee = _creer_le_selecteur_annee();
+        if (auto* e = qobject_cast<ecran::EcranMetier*>(ecran_courant()))
+            _poser_les_selecteurs(e);
+    }
+    _dire_l_annee();
+}
+
+void Espace::_sur_annee(int rang) {
+    if (!selecteur_annee || !client)
+        return;
+    const QString libelle = selecteur_annee->itemData(rang).toString();
+    std::optional<annees::AnneeRegardee> annee = annees::trouver(en_vecteur(_annees_proposees), libelle);
+    if (!annee)
+        return;
+    client->annee = std::move(annee);
+    _retenir_le_regard();
+    _dire_l_annee();
+    _dire_l_ecole(_nom_de_l_ecole_regardee());
+    _recharger_l_ecran_ouvert(QStringLiteral("Changement d'année…"));
+}
+
+bool Espace::_choisir_l_annee(const QString& libelle) {
+    if (!selecteur_annee)
+        return false;
+    const int rang = selecteur_annee->findData(libelle);
+    if (rang < 0)
+        return false;
+    selecteur_annee->setCurrentIndex(rang);
+    return true;
+}
+
+void Espace::revenir_a_l_annee_ouverte() {
+    if (const auto ouverte = annees::par_defaut(en_vecteur(_annees_proposees), _lignes_annees))
+        _choisir_l_annee(ouverte->libelle);
+}
+
+bool Espace::_annee_au_choix() const {
+    return selecteur_annee && client && _annees_proposees.size() >= 2;
+}
+
+void Espace::_dire_l_annee() {
+    if (!bandeau_annee)
+        return;
+    const std::optional<annees::AnneeRegardee> annee = client ? annees::regardee(*client) : std::nullopt;
+    if (!annee || annee->active || !_annee_au_choix()) {
+        bandeau_annee->poser(QString(), QStringLiteral("alerte"));
+        if (selecteur_annee)
+            selecteur_annee->setToolTip(ANNEE_REGARDEE);
+        return;
+    }
+    const QString etiquette = annee->etiquette();
+    bandeau_annee->poser(etiquette, annee->cloturee ? QStringLiteral("alerte") : QStringLiteral("info"));
+    selecteur_annee->setToolTip(etiquette);
+}
+
+// ---- What the two share ----------------------------------------------------------------------------
+
+void Espace::_retenir_le_regard() {
+    if (!_retenir || !client)
+        return;
+    try {
+        _retenir(client->ecole.isEmpty() ? std::nullopt : std::optional<QString>(client->ecole),
+                 annees::empreinte(*client));
+    } catch (...) {
+        // The view changed all the same; only the next launch will not know it.
+    }
+}
+
+void Espace::_poser_les_selecteurs(ecran::EcranMetier* e) {
+    if (!e || !e->entete)
+        return;
+    // Each header action goes in front of the screen's own: the year first, then the school before it.
+    if (selecteur_annee) {
+        e->entete->outil(selecteur_annee);
+        selecteur_annee->setVisible(_annees_proposees.size() >= 2);
+    }
+    if (selecteur)
+        e->entete->outil(selecteur);
+}
+
+void Espace::_recharger_l_ecran_ouvert(const QString& texte) {
+    auto* e = qobject_cast<ecran::EcranMetier*>(ecran_courant());
+    if (!e)
+        return;
+    occupation::occupe(this, texte, true, [e] { e->charger(); });
+}
+
+} // namespace espace

@@ -1,0 +1,45 @@
+#include "ui/cadre/sonde.h"
+
+#include "socle/erreurs.h"
+
+#include <algorithm>
+
+namespace sonde {
+
+int delai_suivant(int delai) {
+    if (delai <= 0) return PREMIER_DELAI_MS;
+    return delai >= DELAI_MAX_MS / 2 ? DELAI_MAX_MS : std::min(DELAI_MAX_MS, delai * 2);
+}
+
+bool sonder(api::client::ClientApi& client) {
+    api::client::Delais delais;
+    delais.connexion = DELAI_CONNEXION_SECONDES;
+    delais.lecture = DELAI_LECTURE_SECONDES;
+    delais.ecriture = DELAI_LECTURE_SECONDES;
+    delais.attente = DELAI_LECTURE_SECONDES;
+    client.poser_delais(delais);
+    api::client::Appel appel;
+    appel.avec_jeton = false;
+    appel.rejouable = false;
+    appel.plafond = 1048576;
+    try {
+        return client.appel(QStringLiteral("GET"), CHEMIN, std::move(appel)).statut < 500;
+    } catch (const HorsLigne&) {
+        return false;
+    } catch (const ErreurApi&) {
+        // An answer over the cap is still an answer.
+        return true;
+    }
+}
+
+FilDeSonde::FilDeSonde(api::client::ClientApi client) : client_(std::move(client)) {
+    setObjectName(QStringLiteral("mirevo-sonde"));
+}
+
+void FilDeSonde::executer() {
+    const bool repondu = sonder(client_);
+    client_.fermer();
+    Q_EMIT fini(repondu);
+}
+
+}  // namespace sonde

@@ -1,0 +1,48 @@
+// The light question that tells the workspace the instance answers again, while it believes it
+// is offline: one request to the instance's public discovery address (its brand), without the
+// token, on a thread of its own, so that the window never waits for a silent network. The
+// delays between two questions grow from PREMIER_DELAI_MS, doubling, up to DELAI_MAX_MS.
+#pragma once
+
+#include "api/client.h"
+#include "stockage/journal.h"
+
+#include <QString>
+
+namespace sonde {
+
+inline constexpr int PREMIER_DELAI_MS = 5000;
+inline constexpr int DELAI_MAX_MS = 60000;
+// The public address asked, under the API root.
+inline const QString CHEMIN = QStringLiteral("/marque/");
+// Time-outs of the question: short, since the answer is only "someone is there".
+inline constexpr double DELAI_CONNEXION_SECONDES = 3.0;
+inline constexpr double DELAI_LECTURE_SECONDES = 5.0;
+
+// The delay after `delai`: twice as long, never beyond DELAI_MAX_MS; PREMIER_DELAI_MS for a
+// delay that is not positive.
+int delai_suivant(int delai);
+
+// Asks once, on the calling thread, with `client` (a copy of its own): true when the instance
+// answered with a status below 500 (it is there and speaks), false without answer.
+bool sonder(api::client::ClientApi& client);
+
+// One question on its own thread; `fini(repondu)` is delivered queued to the receivers. Created
+// without parent and handed to the kept-thread registry, like every background thread.
+class FilDeSonde : public journal::FilSurveille {
+    Q_OBJECT
+public:
+    // `client`: the copy the thread uses, moved in.
+    explicit FilDeSonde(api::client::ClientApi client);
+
+Q_SIGNALS:
+    void fini(bool repondu);
+
+protected:
+    void executer() override;
+
+private:
+    api::client::ClientApi client_;
+};
+
+}  // namespace sonde

@@ -1,0 +1,372 @@
+#include "ui/enseignant/appel.h"
+
+#include "api/annees.h"
+#include "api/client.h"
+#include "api/envoi.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "socle/erreurs.h"
+#include "socle/horloge.h"
+#include "stockage/miroir.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/tableau.h"
+#include "socle/valeurs.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace appel {
+
+using api::enseignant::Appel;
+using api::enseignant::LigneAppel;
+using api::etablissement::ClasseBreve;
+
+const QStringList& COLONNES() {
+    static const QStringList c{QStringLiteral("Élève"), QStringLiteral("Matricule"), QStringLiteral("Statut"),
+                               QStringLiteral("Justificatif")};
+    return c;
+}
+
+QString identifiant_operation(const QString& classe, const QString& jour) {
+    return QStringLiteral("appel:") + classe + QLatin1Char(':') + jour;
+}
+
+QString compter(const QList<LigneAppel>& lignes) {
+    long long p = 0, r = 0, a = 0;
+    for (const LigneAppel& l : lignes) {
+        if (l.statut == QLatin1String("present")) ++p;
+        else if (l.statut == QLatin1String("retard")) ++r;
+        else if (l.statut == QLatin1String("absent")) ++a;
+    }
+    const auto morceau = [](long long n, const char* mot) {
+        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) + (n > 1 ? QStringLiteral("s") : QString());
+    };
+    QStringList morceaux{morceau(p, "présent")};
+    if (r > 0) morceaux << morceau(r, "retard");
+    if (a > 0) morceaux << morceau(a, "absent");
+    return morceaux.join(QStringLiteral(" · "));
+}
+
+namespace {
+
+QLabel* discrete(const QString& texte) {
+    auto* l = new QLabel(texte);
+    l->setProperty("role", QStringLiteral("discret"));
+    return l;
+}
+
+// The classes of a teacher, as a chooser lists them.
+QList<ClasseBreve> classes_de(const api::enseignant::Enseignement& e) {
+    QList<ClasseBreve> r;
+    for (const auto& c : e.classes) r.append(ClasseBreve{.identifiant = c.identifiant, .nom = c.nom, .ecole = c.ecole});
+    return r;
+}
+
+Json en_objet(const LigneAppel& l) {
+    return Json{{"eleve", json::utf8(l.eleve)},
+                {"nom_complet", json::utf8(l.nom_complet)},
+                {"matricule", json::utf8(l.matricule)},
+                {"statut", json::utf8(l.statut)},
+                {"justifiee", l.justifiee}};
+}
+
+}  // namespace
+
+EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,
+                       QWidget* parent)
+    : ecran::EcranMetier(TITRE, client_, capacites_, cache_, parent) {
+    auto* barre = new QHBoxLayout;
+    barre->setSpacing(10);
+    barre->addWidget(discrete(QStringLiteral("Classe")));
+    choix_classe_ = new selecteur::Selecteur(nullptr, QStringLiteral("Classe…"));
+    choix_classe_->au_contenu(12);
+    connect(choix_classe_, &QComboBox::currentIndexChanged, this, [this] { relire(); });
+    barre->addWidget(choix_classe_);
+    barre->addWidget(discrete(QStringLiteral("Jour")));
+    choix_jour = new QDateEdit(horloge->maintenant().toLocalTime().date());
+    choix_jour->setCalendarPopup(true);
+    choix_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    connect(choix_jour, &QDateEdit::dateChanged, this, [this] { relire(); });
+    barre->addWidget(choix_jour, 0);
+    barre->addStretch(1);
+    bouton_tous = new QPushButton(QStringLiteral("Tous présents"));
+    bouton_tous->setProperty("role", QStringLiteral("discret"));
+    connect(bouton_tous, &QPushButton::clicked, this, [this] { tous_presents(); });
+    barre->addWidget(bouton_tous);
+    bouton_cloturer = new QPushButton(QStringLiteral("Clôturer l'appel"));
+    bouton_cloturer->setProperty("role", QStringLiteral("principal"));
+    connect(bouton_cloturer, &QPushButton::clicked, this, [this] { cloturer(); });
+    barre->addWidget(bouton_cloturer);
+    corps->addLayout(barre);
+
+    tableau = new QTableWidget(0, 4);
+    tableau::habiller(tableau, COLONNES());
+    corps->addWidget(tableau, 1);
+    compte = new QLabel;
+    compte->setObjectName(QStringLiteral("SousTitre"));
+    corps->addWidget(compte);
+}
+
+void EcranAppel::peupler(const ecran::Demande&) {
+    api::enseignant::Provenance provenance;
+    try {
+        auto [liste, total, p] = api::etablissement::classes_etablissement(*client, cache);
+        classes_ = liste;
+        provenance = p;
+    } catch (const ErreurApi&) {
+        // The server decides who receives the school office's list: a teacher reads his own.
+        auto [e, p] = api::enseignant::enseignement(*client, cache);
+        classes_ = classes_de(e);
+        provenance = p;
+    } catch (const HorsLigne&) {
+        // The school office's list is refused to a teacher, and a refusal is never kept: offline,
+        // what this workstation kept is the teacher's own list.
+        auto [e, p] = api::enseignant::enseignement(*client, cache);
+        classes_ = classes_de(e);
+        provenance = p;
+    }
+    Q_EMIT reseau(provenance.en_ligne(), provenance.libelle(*horloge));
+    _remplissage = true;
+    choix_classe_->clear();
+    for (const ClasseBreve& c : std::as_const(classes_)) choix_classe_->addItem(c.libelle());
+    _remplissage = false;
+    if (!classes_.isEmpty()) {
+        relire();
+    } else {
+        tableau->setRowCount(0);
+        preciser(QStringLiteral("Aucune classe à appeler."));
+    }
+}
+
+std::optional<ClasseBreve> EcranAppel::classe() const {
+    const int i = choix_classe_->currentIndex();
+    if (i < 0 || i >= classes_.size()) return std::nullopt;
+    return classes_.at(i);
+}
+
+QString EcranAppel::jour() const { return choix_jour->date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString EcranAppel::_jour_lisible() const { return choix_jour->date().toString(QStringLiteral("dd/MM/yyyy")); }
+
+void EcranAppel::_sans_donnees(const ClasseBreve& c) {
+    tableau->setRowCount(0);
+    Q_EMIT reseau(false, ecran::AUCUNE_DONNEE);
+    preciser(c.libelle() + QStringLiteral(" · ") + _jour_lisible() +
+             QStringLiteral(" · sans réseau, et cette classe n'a jamais été lue sur ce poste"));
+    bouton_cloturer->setEnabled(false);
+}
+
+void EcranAppel::relire() {
+    if (_remplissage) return;
+    const std::optional<ClasseBreve> c = classe();
+    if (!c) return;
+    const QString j = jour();
+    std::optional<Appel> lu;
+    std::optional<api::enseignant::Provenance> provenance;
+    try {
+        auto [a, p] = api::enseignant::appel_de(*client, c->identifiant, j, cache);
+        lu = a;
+        provenance = p;
+    } catch (const HorsLigne&) {
+        lu = _depuis_le_miroir(*c, j);
+        if (!lu) {
+            _sans_donnees(*c);
+            return;
+        }
+    } catch (const ErreurApi& erreur) {
+        dire(ecran::PREFIXE_REFUS + erreur.message(), QStringLiteral("erreur"));
+        tableau->setRowCount(0);
+        bouton_cloturer->setEnabled(false);
+        return;
+    }
+    const auto attente = _lignes_en_attente(c->identifiant, j);
+    if (attente) lu = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = *attente};
+    appel = lu;
+    if (!provenance) Q_EMIT reseau(false, QStringLiteral("classe du miroir"));
+    _dessiner(provenance && provenance->en_ligne(), attente.has_value());
+}
+
+std::optional<Appel> EcranAppel::_depuis_le_miroir(const ClasseBreve& c, const QString& j) const {
+    if (!miroir) return std::nullopt;
+    const std::vector<Json> eleves =
+        miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(c.identifiant)}},
+                       QStringLiteral("nom_complet"));
+    if (eleves.empty()) return std::nullopt;
+    Appel a{.classe = c.identifiant, .classe_nom = c.nom, .date = j};
+    for (const Json& e : eleves) {
+        const QString id = valeurs::texte_ou_vide(e, "id");
+        if (id.isEmpty()) continue;
+        a.lignes.append(LigneAppel{.eleve = id,
+                                   .nom_complet = valeurs::texte_ou_vide(e, "nom_complet"),
+                                   .matricule = valeurs::texte_ou_vide(e, "matricule")});
+    }
+    return a;
+}
+
+std::optional<QList<LigneAppel>> EcranAppel::_lignes_en_attente(const QString& c, const QString& j) const {
+    if (!file) return std::nullopt;
+    const QString voulu = identifiant_operation(c, j);
+    for (const attente::Operation& op : file->file()) {
+        if (op.identifiant != voulu) continue;
+        const Json& liste = valeurs::champ(op.corps, "appel");
+        if (!liste.is_array()) continue;
+        QList<LigneAppel> lignes;
+        for (const Json& l : liste)
+            if (l.is_object()) lignes.append(LigneAppel::depuis(l));
+        return lignes;
+    }
+    return std::nullopt;
+}
+
+void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
+    const std::optional<ClasseBreve> c = classe();
+    _remplissage = true;
+    const QList<LigneAppel>& lignes_ = appel->lignes;
+    tableau->setRowCount(static_cast<int>(lignes_.size()));
+    for (int i = 0; i < lignes_.size(); ++i) {
+        const LigneAppel& l = lignes_.at(i);
+        tableau::poser_cellule(tableau, i, 0, tableau::Cellule{.texte = l.nom_complet, .fort = true});
+        tableau::poser_cellule(tableau, i, 1, tableau::Cellule{.texte = l.matricule, .code = true});
+        auto* choix = new QComboBox;
+        int rang = 0;
+        for (int k = 0; k < api::enseignant::STATUTS_APPEL().size(); ++k) {
+            const auto& [code, libelle] = api::enseignant::STATUTS_APPEL().at(k);
+            choix->addItem(libelle, code);
+            if (code == l.statut) rang = k;
+        }
+        choix->setCurrentIndex(rang);
+        connect(choix, &QComboBox::currentIndexChanged, this, [this] { _sur_statut(); });
+        tableau->setCellWidget(i, COL_STATUT, choix);
+        // The list's own width is declared in its cell: the table's fitting keeps it whole
+        // ("Présent", "En retard") instead of measuring an empty cell.
+        tableau::poser_cellule(tableau, i, COL_STATUT,
+                               tableau::Cellule{.fixe = true, .largeur = std::max(150, choix->sizeHint().width())});
+        tableau::poser_cellule(tableau, i, COL_NOTE, l.justifiee ? QStringLiteral("Absence justifiée") : QString());
+        if (i == 0)
+            tableau::aligner_entete(tableau, {tableau::Cellule{}, tableau::Cellule{.code = true},
+                                              tableau::Cellule{.fixe = true}, tableau::Cellule{}});
+    }
+    tableau->horizontalHeader()->setSectionResizeMode(COL_STATUT, QHeaderView::Fixed);
+    tableau->setColumnWidth(COL_STATUT, 150);
+    _remplissage = false;
+
+    QString sous_titre = (c ? c->libelle() : appel->classe_nom) + QStringLiteral(" · ") + _jour_lisible();
+    if (en_attente)
+        sous_titre += QStringLiteral(" · appel gardé sur ce poste, en attente du réseau");
+    else if (!en_ligne)
+        sous_titre += QStringLiteral(" · lu sans réseau");
+    const QString raison = annees::lecture_seule(*client);
+    if (!raison.isEmpty()) sous_titre += QStringLiteral(" · ") + raison;
+    preciser(sous_titre);
+    bouton_cloturer->setEnabled(!lignes_.isEmpty() && raison.isEmpty());
+    bouton_cloturer->setToolTip(raison);
+    _compter();
+}
+
+void EcranAppel::_sur_statut() {
+    if (!_remplissage) _compter();
+}
+
+QList<LigneAppel> EcranAppel::lignes() const {
+    QList<LigneAppel> r;
+    for (int i = 0; i < tableau->rowCount(); ++i) {
+        LigneAppel source;
+        if (appel && i < appel->lignes.size()) source = appel->lignes.at(i);
+        LigneAppel l{.eleve = source.eleve, .nom_complet = source.nom_complet, .matricule = source.matricule,
+                     .justifiee = source.justifiee};
+        const auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT));
+        l.statut = choix ? choix->currentData().toString() : QStringLiteral("present");
+        r.append(l);
+    }
+    return r;
+}
+
+void EcranAppel::_compter() { compte->setText(compter(lignes())); }
+
+void EcranAppel::tous_presents() {
+    _remplissage = true;
+    for (int i = 0; i < tableau->rowCount(); ++i)
+        if (auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT))) choix->setCurrentIndex(0);
+    _remplissage = false;
+    _compter();
+}
+
+void EcranAppel::cloturer() {
+    const std::optional<ClasseBreve> c = classe();
+    if (!c || !appel || !file) return;
+    const QString j = jour();
+    const QList<LigneAppel> l = lignes();
+    Json envoyees = Json::array(), copie = Json::array();
+    for (const LigneAppel& ligne : l) {
+        envoyees.push_back(Json{{"eleve", json::utf8(ligne.eleve)}, {"statut", json::utf8(ligne.statut)}});
+        copie.push_back(en_objet(ligne));
+    }
+    const Json corps_{{"date", json::utf8(j)}, {"lignes", envoyees}, {"appel", copie}};
+    api::envoi::Geste g;
+    g.libelle = QStringLiteral("Appel — ") + c->nom + QStringLiteral(" · ") + _jour_lisible();
+    g.methode = QStringLiteral("POST");
+    g.url = QStringLiteral("/classes/") + api::enseignant::encoder(c->identifiant) + QStringLiteral("/appel/");
+    g.corps = corps_;
+    g.identifiant = identifiant_operation(c->identifiant, j);
+    api::envoi::Resultat resultat;
+    try {
+        resultat = api::envoi::poser(*client, *file, g);
+    } catch (const ErreurApi& erreur) {
+        const QString detail = valeurs::texte_ou_vide(erreur.corps, "detail");
+        dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? erreur.message() : detail), QStringLiteral("erreur"));
+        return;
+    }
+    if (resultat.envoye) {
+        const Json reponse = resultat.charge.value_or(Json());
+        // A close the server took: what it recorded, kept under the read path of this roll call so
+        // that the same class and day read back offline. An answer that is no roll call still
+        // records the close: the lines as sent stand for it.
+        const Json garde = reponse.is_object() ? reponse
+                                               : Json{{"classe", json::utf8(c->identifiant)},
+                                                      {"classe_nom", json::utf8(c->nom)},
+                                                      {"date", json::utf8(j)},
+                                                      {"lignes", copie}};
+        appel = Appel::depuis(garde);
+        if (cache) cache->poser(client->racine(), api::enseignant::chemin_appel(c->identifiant, j), garde, client->ecole);
+        _dessiner(true, false);
+        Q_EMIT reseau(true, QString());
+        if (!reponse.is_object()) {
+            dire(QStringLiteral("Appel clôturé pour ") + c->nom + QStringLiteral("."), QStringLiteral("info"));
+            return;
+        }
+        const long long n = valeurs::entier(valeurs::champ(reponse, "creees")).value_or(0);
+        const QString s = n > 1 ? QStringLiteral("s") : QString();
+        dire(QStringLiteral("Appel clôturé pour ") + c->nom + QStringLiteral(" : ") +
+                 (n == 0 ? QStringLiteral("classe au complet.")
+                         : QString::number(n) + QStringLiteral(" absence") + s + QStringLiteral(" enregistrée") + s +
+                               QStringLiteral(".")),
+             QStringLiteral("info"));
+        return;
+    }
+    appel = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = l};
+    _dessiner(false, true);
+    Q_EMIT reseau(false, QStringLiteral("gardé sur ce poste"));
+    Q_EMIT file_changee();
+    dire(resultat.libelle(), QStringLiteral("alerte"));
+}
+
+void EcranAppel::keyPressEvent(QKeyEvent* evenement) {
+    if ((evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) &&
+        (evenement->modifiers() & Qt::ControlModifier)) {
+        if (bouton_cloturer->isEnabled()) cloturer();
+        evenement->accept();
+        return;
+    }
+    ecran::EcranMetier::keyPressEvent(evenement);
+}
+
+}  // namespace appel

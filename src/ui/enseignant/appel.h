@@ -1,0 +1,90 @@
+// "Appel du jour": the roll call of one class on one day. Everybody is present at first; the late
+// and the absent are marked, and closing sends the whole class at once, through the write road:
+// without network it waits on the workstation under one identifier per class and day, and that
+// waiting roll call is what the screen reads back until it leaves.
+#pragma once
+
+#include "api/enseignant.h"
+#include "api/etablissement.h"
+#include "ui/kit/ecran.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QDateEdit;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace selecteur {
+class Selecteur;
+}
+
+namespace appel {
+
+// The table's headers, and the columns of the status and of the justification.
+const QStringList& COLONNES();
+inline constexpr int COL_STATUT = 2;
+inline constexpr int COL_NOTE = 3;
+
+// "appel:" + class + ":" + day (yyyy-MM-dd): one waiting roll call per class and day.
+QString identifiant_operation(const QString& classe, const QString& jour);
+// « 28 présents · 1 retard · 1 absent »; the first piece is always there.
+QString compter(const QList<api::enseignant::LigneAppel>& lignes);
+
+class EcranAppel : public ecran::EcranMetier {
+    Q_OBJECT
+public:
+    static inline const QString TITRE = QStringLiteral("Appel du jour");
+    static inline const QString RIEN_EN_MEMOIRE =
+        QStringLiteral("Pas de connexion, et les classes n'ont pas encore été lues une première fois.");
+
+    EcranAppel(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
+               QWidget* parent = nullptr);
+
+    QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
+    // A synchronisation only marks the roll call stale: a reload would put the chooser back on the
+    // first class and wipe the statuses marked and not yet closed.
+    bool relire_apres_synchro() const override { return false; }
+
+    std::optional<api::etablissement::ClasseBreve> classe() const;
+    QString jour() const;
+    QString _jour_lisible() const;
+    void relire();
+    std::optional<api::enseignant::Appel> _depuis_le_miroir(const api::etablissement::ClasseBreve& classe,
+                                                             const QString& jour) const;
+    std::optional<QList<api::enseignant::LigneAppel>> _lignes_en_attente(const QString& classe, const QString& jour) const;
+
+    void _dessiner(bool en_ligne, bool en_attente);
+    void _sur_statut();
+    QList<api::enseignant::LigneAppel> lignes() const;
+    void _compter();
+    void tous_presents();
+    void cloturer();
+
+    QList<api::etablissement::ClasseBreve> classes_;
+    std::optional<api::enseignant::Appel> appel;
+    bool _remplissage = false;
+    selecteur::Selecteur* choix_classe_;
+    QDateEdit* choix_jour;
+    QPushButton* bouton_tous;
+    QPushButton* bouton_cloturer;
+    QTableWidget* tableau;
+    QLabel* compte;
+
+Q_SIGNALS:
+    void file_changee();
+
+protected:
+    void peupler(const ecran::Demande& demande) override;
+    void keyPressEvent(QKeyEvent* evenement) override;
+
+private:
+    void _sans_donnees(const api::etablissement::ClasseBreve& classe);
+};
+
+}  // namespace appel

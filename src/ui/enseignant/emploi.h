@@ -1,0 +1,176 @@
+// The timetable screen: the weekly slots of the school, read from the mirror only, unfolded on
+// the real days of a day, a week or a month with their dated changes and the holidays, and drawn
+// as an agenda instead of a table. Who is viewed (one class, one teacher or everybody) and when
+// (the period around a reference day) are the screen's view state; every change of either
+// redraws from the slots already loaded.
+#pragma once
+
+#include "socle/horloge.h"
+#include "socle/json.h"
+#include "ui/enseignant/calendrier.h"
+#include "ui/kit/document.h"
+#include "ui/kit/ecran.h"
+#include "ui/ressource/ressource.h"
+
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace api::client {
+class ClientApi;
+}
+
+namespace selecteur {
+class Selecteur;
+}
+namespace emploi_souple {
+class PageChangement;
+}
+
+namespace emploi {
+
+// The zone of the school when the read cache holds none (or one that is not a zone name).
+inline const QString FUSEAU_PAR_DEFAUT = QStringLiteral("Africa/Bamako");
+// What the document opener says when there is neither network nor a copy on this workstation.
+inline const QString& DOCUMENT_SANS_RESEAU = document::HORS_LIGNE;
+
+// Whether a zone name read from outside may be written into the file: letters, digits, "_",
+// "+", "-" and "/" only, not empty.
+bool fuseau_sur(const QString& fuseau);
+
+// Where the copy of a server document is kept: `dossier`/documents/<account fingerprint>/ and a
+// name drawn from the request path and the school, so that two documents of equal title never
+// share a copy.
+QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin,
+                          const QString& ecole);
+
+// The document road for the timetable's PDF: fetched through `client`, kept under the viewed
+// school, shown in the PDF viewer (object name "ApercuPdf", titled `titre`); without network the
+// kept copy is shown. Returns the empty text when a document is shown, otherwise the sentence to
+// show: DOCUMENT_SANS_RESEAU, or "L'établissement a répondu : " and the server's reason.
+QString ouvrir_document(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
+                        const QString& chemin, const QString& titre, const QString& compte);
+
+// The clock that gives the screen and its agenda today and the current time; nullptr puts the
+// system's back. Taken by each screen at its construction.
+void poser_l_horloge(const horloge::Horloge* horloge);
+const horloge::Horloge& horloge_de_l_ecran();
+
+class EcranEmploiDuTemps : public ressource::EcranRessource {
+    Q_OBJECT
+public:
+    static inline const QString TITRE = QStringLiteral("Emploi du temps");
+
+    EcranEmploiDuTemps(api::client::ClientApi* client, const capacites::Capacites* capacites,
+                       cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+
+    // The class chooser is reached through the shell's accessor `choix_classe()`, by which the
+    // workspace opens the timetable on a class.
+    QComboBox* choix_classe() const override;
+    QStringList classes() const override;
+    selecteur::Selecteur* _choix_classe = nullptr;
+    selecteur::Selecteur* choix_enseignant = nullptr;
+    std::vector<std::pair<QString, QPushButton*>> boutons_mode;  // jour, semaine, mois
+    QPushButton* bouton_precedent = nullptr;
+    QPushButton* bouton_aujourdhui = nullptr;
+    QPushButton* bouton_suivant = nullptr;
+    QLabel* periode = nullptr;
+    QPushButton* bouton_pdf_agenda = nullptr;
+    QPushButton* bouton_ics = nullptr;
+    QPushButton* bouton_ajout = nullptr;
+    calendrier::Legende* legende = nullptr;
+    calendrier::Agenda* agenda = nullptr;
+    // The change page opened last by this screen, finished or not; none once it is gone.
+    QPointer<emploi_souple::PageChangement> page_changement;
+
+    QString mode = QStringLiteral("semaine");
+    QDate reference;
+    // Who is viewed: empty for everybody, else ("classe", id) or ("enseignant", id).
+    std::map<QString, QString> _filtre;
+    bool _filtre_pose = false;
+    std::optional<QString> _annee_calee;
+    bool _cale_sur_une_archive = false;
+    // Redraws of the agenda since construction.
+    int redessins = 0;
+
+    // ---- who and when ----
+    void _remplir_filtres();
+    void _sur_filtre(const QString& quel);
+    void _changer_mode(const QString& mode_voulu);
+    void _naviguer(int sens);
+    void _aller(const QDate& jour);
+    QString _libelle_periode() const;
+    void _filtrer(const QString& texte) override;
+
+    // ---- what is shown ----
+    void _caler_sur_l_annee(const ecran::Demande& demande);
+    std::vector<Json> _changements();
+    std::vector<Json> cours_montres();
+    std::vector<Json> _conges_regardes();
+    void _preciser_agenda();
+
+    // ---- legend ----
+    void _poser_la_legende();
+    void _choisir_la_classe(const QString& identifiant);
+
+    // ---- PDF and iCalendar of the view ----
+    QString chemin_du_pdf() const;
+    void ouvrir_pdf_de_la_vue();
+    QString _qui_regarde() const;
+    QString _fuseau() const;
+    QString contenu_ics();
+    // Writes the file to `chemin` (its extension made ".ics"), or to the file the person chooses.
+    void exporter_ics(const std::optional<QString>& chemin = std::nullopt);
+
+    // ---- drawing ----
+    void _dessiner_tableau() override;
+    std::vector<Json> _classes_ordonnees();
+    QHash<QString, int> _rangs_des_classes();
+    // "1.5 h": the total of end minus start of the lessons (an unreadable time counts 0 minutes).
+    static QString _heures(const std::vector<Json>& cours);
+
+    // ---- rights and lesson-change entry points (emploi_entrees.cpp) ----
+    // Whether the account may change the timetable (the right `scolarite`; everybody when no
+    // rights are known).
+    bool peut_changer() const;
+    void _appliquer_droits() override;
+    // The weekly slot a lesson comes from: a dated lesson's `creneau`, a slot row's own `id`.
+    static QString _creneau_de(const Json& cours);
+    void _sur_choix(const Json& cours);
+    void _sur_ouverture(const Json& cours);
+    void _sur_creation(const QString& jour, const QString& heure);
+    // "Nouveau" and the command `nouveau`: a new weekly slot on the viewed weekday at 08:00.
+    void nouveau(const QVariantMap& defauts = {}) override;
+    void changer_le_cours(const Json& cours);
+    void ajouter_un_cours(const std::optional<QDate>& jour = std::nullopt, const QString& heure = {});
+    void _ouvrir_page(emploi_souple::PageChangement* page);
+    void _modifier_le_creneau(const QString& identifiant);
+    void _sur_changement(const QString& message, bool differe);
+
+    QDate aujourdhui() const;
+
+protected:
+    void peupler(const ecran::Demande& demande) override;
+
+private:
+    void _brancher_les_entrees();
+    void _remplir(selecteur::Selecteur* choix, const QString& nom, const QString& cle, const QString& tous,
+                  const QString& ecole);
+    QStringList annees_lues() const;
+    const horloge::Horloge* horloge_;
+    bool table_a_refaire_ = false;
+};
+
+// The factory the workspace opens `emploi_du_temps` with when the instance serves `creneaux`.
+ecran::Fabrique fabrique();
+
+}  // namespace emploi

@@ -1,0 +1,84 @@
+#include "ui/enseignant/moyennes.h"
+
+#include "socle/erreurs.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/tableau.h"
+
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace moyennes {
+
+QString note(const std::optional<double>& valeur) {
+    if (!valeur || !std::isfinite(*valeur)) return QStringLiteral("—");
+    QString t = QString::number(*valeur, 'f', 2);
+    while (t.contains(QLatin1Char('.')) && t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    if (t == QStringLiteral("-0")) t = QStringLiteral("0");
+    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString entete_de(const api::enseignant::Moyennes& m) {
+    QString t = QStringLiteral("Notes sur ") + QString::number(m.bareme, 'g', 6);
+    if (!m.calcul.isEmpty()) t += QStringLiteral(" · ") + m.calcul;
+    if (m.periode.verrouillee) t += QStringLiteral(" · période verrouillée");
+    return t;
+}
+
+PanneauMoyennes::PanneauMoyennes(QWidget* parent)
+    : QWidget(parent), precision(new QLabel(this)), tableau(new QTableWidget(0, COLONNES.size(), this)) {
+    auto* pile = new QVBoxLayout(this);
+    pile->setContentsMargins(0, 0, 0, 0);
+    pile->setSpacing(8);
+    precision->setObjectName(QStringLiteral("SousTitre"));
+    precision->setWordWrap(true);
+    pile->addWidget(precision);
+    tableau::habiller(tableau, COLONNES);
+    pile->addWidget(tableau, 1);
+}
+
+void PanneauMoyennes::relire(api::client::ClientApi* client, cache::Cache* cache,
+                             const std::optional<api::enseignant::Classe>& classe,
+                             const std::optional<api::enseignant::Matiere>& matiere,
+                             const std::optional<api::enseignant::Periode>& periode) {
+    if (!classe || !matiere || !client) {
+        tableau->setRowCount(0);
+        precision->setText(SANS_MATIERE);
+        return;
+    }
+    try {
+        const auto [m, provenance] = api::enseignant::moyennes_de(*client, *classe, *matiere, periode, cache);
+        Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
+        remplir(m);
+    } catch (const HorsLigne&) {
+        tableau->setRowCount(0);
+        precision->setText(JAMAIS_LUES);
+        Q_EMIT reseau(false, ecran::AUCUNE_DONNEE);
+    } catch (const ErreurApi& e) {
+        tableau->setRowCount(0);
+        precision->clear();
+        Q_EMIT reseau(true, QString());
+        Q_EMIT erreur(ecran::PREFIXE_REFUS + e.message());
+    }
+}
+
+void PanneauMoyennes::remplir(const api::enseignant::Moyennes& m) {
+    precision->setText(entete_de(m));
+    tableau->setRowCount(static_cast<int>(m.lignes.size()));
+    for (int r = 0; r < m.lignes.size(); ++r) {
+        const auto& l = m.lignes.at(r);
+        const std::vector<tableau::Cellule> cellules = {
+            tableau::Cellule{.texte = l.nom_complet, .fort = true},
+            tableau::Cellule{.texte = l.matricule, .code = true},
+            tableau::Cellule{.texte = note(l.controle_continu), .nombre = true},
+            tableau::Cellule{.texte = note(l.epreuve), .nombre = true},
+            tableau::Cellule{.texte = note(l.moyenne), .nombre = true}};
+        if (r == 0) tableau::aligner_entete(tableau, cellules);
+        for (int c = 0; c < static_cast<int>(cellules.size()); ++c) tableau::poser_cellule(tableau, r, c, cellules[c]);
+    }
+}
+
+}  // namespace moyennes

@@ -1,0 +1,856 @@
+#include "ui/enseignant/notes.h"
+
+#include "api/annees.h"
+#include "socle/decimal.h"
+#include "socle/erreurs.h"
+#include "ui/enseignant/moyennes.h"
+#include "api/client.h"
+#include "api/envoi.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "ui/kit/nombre.h"
+#include "ui/enseignant/repartition_notes.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/tableau.h"
+#include "ui/enseignant/trio.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QChart>
+#include <QChartView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace notes {
+
+namespace {
+
+using namespace api::enseignant;
+
+// --- Reading a typed mark exactly --------------------------------------------------------------
+
+// A finite positive decimal as its significant digits (no leading or trailing zero) and the
+// power of ten of its first digit; zero has no digit.
+struct Grandeur {
+    QString chiffres;
+    long long rang = 0;
+};
+
+enum class Lecture { nombre, plus_infini, moins_infini, pas_un_nombre };
+
+struct Note {
+    Lecture lecture = Lecture::pas_un_nombre;
+    bool negatif = false;
+    Grandeur grandeur;
+};
+
+bool chiffre(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Digits, a leading-zero-free magnitude and its rank, from the whole and fraction digits and a
+// power of ten.
+Grandeur grandeur(const QString& entiers, const QString& decimales, long long exposant) {
+    QString tous = entiers + decimales;
+    qsizetype debut = 0;
+    while (debut < tous.size() && tous[debut] == QLatin1Char('0')) ++debut;
+    tous = tous.mid(debut);
+    while (tous.endsWith(QLatin1Char('0'))) tous.chop(1);
+    Grandeur g;
+    g.chiffres = tous;
+    if (!tous.isEmpty()) {
+        // The first significant digit stands at this power of ten.
+        const long long dans_entiers = static_cast<long long>(entiers.size()) - debut;
+        g.rang = dans_entiers - 1 + exposant;
+    }
+    return g;
+}
+
+// The numeric-string syntax of decimal arithmetic, ASCII only.
+Note lire_note(const QString& texte) {
+    Note n;
+    QString t = texte;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        n.negatif = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    const QString reste = t.mid(i).toLower();
+    if (reste == QStringLiteral("inf") || reste == QStringLiteral("infinity")) {
+        n.lecture = n.negatif ? Lecture::moins_infini : Lecture::plus_infini;
+        return n;
+    }
+    for (const QString& mot : {QStringLiteral("snan"), QStringLiteral("nan")})
+        if (reste.startsWith(mot)) {
+            // Not a number, with its optional digits; anything else is no number at all.
+            return n;
+        }
+    QString entiers, decimales;
+    bool point = false;
+    for (; i < t.size() && (chiffre(t[i]) || t[i] == QLatin1Char('.')); ++i) {
+        if (t[i] == QLatin1Char('.')) {
+            if (point) return n;
+            point = true;
+        } else {
+            (point ? decimales : entiers).append(t[i]);
+        }
+    }
+    if (entiers.isEmpty() && decimales.isEmpty()) return n;
+    long long exposant = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        bool moins = false;
+        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) moins = t[i++] == QLatin1Char('-');
+        qsizetype lus = 0;
+        for (; i < t.size() && chiffre(t[i]); ++i, ++lus)
+            // Saturated far beyond any scale, so that "1e999999999" compares and never overflows.
+            exposant = std::min<long long>(exposant * 10 + (t[i].unicode() - '0'), 1'000'000'000'000LL);
+        if (lus == 0) return n;
+        if (moins) exposant = -exposant;
+    }
+    if (i != t.size()) return n;
+    n.lecture = Lecture::nombre;
+    n.grandeur = grandeur(entiers, decimales, exposant);
+    return n;
+}
+
+// a <=> b for two positive magnitudes.
+int comparer(const Grandeur& a, const Grandeur& b) {
+    if (a.rang != b.rang) return a.rang < b.rang ? -1 : 1;
+    const qsizetype n = std::max(a.chiffres.size(), b.chiffres.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar x = k < a.chiffres.size() ? a.chiffres[k] : QLatin1Char('0');
+        const QChar y = k < b.chiffres.size() ? b.chiffres[k] : QLatin1Char('0');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// The scale through its shortest decimal writing: (negative, magnitude).
+std::pair<bool, Grandeur> bareme_exact(double bareme) {
+    const std::optional<Decimal> d = Decimal::depuis_reel(bareme);
+    if (!d) return {false, Grandeur{}};
+    const QString texte = d->texte();  // plain or exponent notation, both read by the syntax
+    const Note n = lire_note(texte);
+    return {n.negatif, n.grandeur};
+}
+
+}  // namespace
+
+QString identifiant_operation(const QString& evaluation) { return QStringLiteral("notes:") + evaluation; }
+
+QString bareme_court(double bareme) { return QString::number(bareme, 'g', 6); }
+
+QString ligne_de_compte(const QList<LigneSaisie>& lignes) {
+    long long saisies = 0, absents = 0;
+    for (const LigneSaisie& l : lignes) {
+        if (l.absent)
+            ++absents;
+        else if (!l.valeur.isEmpty())
+            ++saisies;
+    }
+    const QString s = saisies > 1 ? QStringLiteral("s") : QString();
+    QString t = QString::number(saisies) + QStringLiteral(" note") + s + QStringLiteral(" saisie") + s +
+                QStringLiteral(" sur ") + QString::number(lignes.size());
+    if (absents > 0)
+        t += QStringLiteral(" · ") + QString::number(absents) + QStringLiteral(" absent") +
+             (absents > 1 ? QStringLiteral("s") : QString());
+    return t;
+}
+
+QList<std::pair<QString, QString>> verifier(const QList<LigneSaisie>& lignes, double bareme) {
+    const QString hors_bareme =
+        QStringLiteral("La note doit être comprise entre 0 et ") + QString::number(bareme, 'g', 6) + QLatin1Char('.');
+    const auto [bareme_negatif, bareme_grandeur] = bareme_exact(bareme);
+    const bool bareme_nul = bareme_grandeur.chiffres.isEmpty();
+    QList<std::pair<QString, QString>> refus;
+    const auto refuser = [&](const QString& eleve, const QString& phrase) {
+        for (auto& r : refus)
+            if (r.first == eleve) {
+                r.second = phrase;
+                return;
+            }
+        refus.append({eleve, phrase});
+    };
+    for (const LigneSaisie& l : lignes) {
+        if (l.absent) continue;
+        QString t = valeurs::sans_blancs(l.valeur);
+        if (t.isEmpty()) continue;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        const Note n = lire_note(t);
+        if (n.lecture == Lecture::pas_un_nombre) {
+            refuser(l.eleve, PAS_UN_NOMBRE);
+            continue;
+        }
+        bool dedans = false;
+        if (n.lecture == Lecture::nombre) {
+            const bool zero = n.grandeur.chiffres.isEmpty();
+            if (zero)
+                dedans = !bareme_negatif || bareme_nul;  // 0 <= scale
+            else if (!n.negatif)
+                dedans = !bareme_negatif && !bareme_nul && comparer(n.grandeur, bareme_grandeur) <= 0;
+        }
+        if (!dedans) refuser(l.eleve, hors_bareme);
+    }
+    return refus;
+}
+
+const QList<std::pair<QString, QString>>& TYPES() {
+    static const QList<std::pair<QString, QString>> types = {
+        {QStringLiteral("interrogation"), QStringLiteral("Interrogation")},
+        {QStringLiteral("devoir"), QStringLiteral("Devoir")},
+        {QStringLiteral("composition"), QStringLiteral("Composition")},
+        {QStringLiteral("examen"), QStringLiteral("Examen")}};
+    return types;
+}
+
+// --- The grade entry panel ---------------------------------------------------------------------
+
+PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
+    : QWidget(parent),
+      zone_histogramme(new QVBoxLayout()),
+      _minuteur_histogramme(new QTimer(this)),
+      ecran(ecran_),
+      bouton_nouvelle(new QPushButton(QStringLiteral("Nouvelle évaluation"), this)),
+      liste(new QTableWidget(0, COLONNES_EVALUATIONS.size(), this)),
+      entete(new QLabel(CHOISISSEZ, this)),
+      grille(new QTableWidget(0, COLONNES_GRILLE.size(), this)),
+      compte(new QLabel(this)),
+      bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)) {
+    auto* pile = new QVBoxLayout(this);
+    pile->setContentsMargins(0, 0, 0, 0);
+    pile->setSpacing(8);
+    auto* partage = new QSplitter(Qt::Horizontal, this);
+    pile->addWidget(partage, 1);
+
+    auto* gauche = new QWidget(partage);
+    auto* colonne_g = new QVBoxLayout(gauche);
+    colonne_g->setContentsMargins(0, 0, 0, 0);
+    colonne_g->setSpacing(8);
+    bouton_nouvelle->setProperty("role", QStringLiteral("principal"));
+    colonne_g->addWidget(bouton_nouvelle);
+    colonne_g->addWidget(liste, 1);
+    zone_histogramme->setContentsMargins(0, 0, 0, 0);
+    colonne_g->addLayout(zone_histogramme);
+
+    auto* droite = new QWidget(partage);
+    auto* colonne_d = new QVBoxLayout(droite);
+    colonne_d->setContentsMargins(0, 0, 0, 0);
+    colonne_d->setSpacing(8);
+    entete->setObjectName(QStringLiteral("SousTitre"));
+    entete->setWordWrap(true);
+    colonne_d->addWidget(entete);
+    colonne_d->addWidget(grille, 1);
+    auto* pied = new QHBoxLayout();
+    compte->setObjectName(QStringLiteral("SousTitre"));
+    pied->addWidget(compte, 1);
+    bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
+    bouton_enregistrer->setEnabled(false);
+    pied->addWidget(bouton_enregistrer);
+    // On a small screen the floating search button covered "Enregistrer les notes".
+    pied->addSpacing(ecran::PLACE_DU_BOUTON_FLOTTANT);
+    colonne_d->addLayout(pied);
+
+    partage->addWidget(gauche);
+    partage->addWidget(droite);
+    partage->setStretchFactor(0, 2);
+    partage->setStretchFactor(1, 3);
+    partage->setSizes({420, 580});
+
+    connect(bouton_nouvelle, &QPushButton::clicked, this, [this] { nouvelle(); });
+    tableau::habiller(liste, COLONNES_EVALUATIONS);
+    connect(liste, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
+    widgets::clavier_du_tableau(
+        liste, [this] { grille->setFocus(); }, [this](const QPoint& p) { menu_de_la_liste(p); });
+    tableau::habiller(grille, COLONNES_GRILLE);
+    grille->setSelectionMode(QAbstractItemView::SingleSelection);
+    grille->setSelectionBehavior(QAbstractItemView::SelectItems);
+    connect(grille, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { _sur_cellule(item); });
+    grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grille, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        widgets::MenuContextuel* menu = menu_de_la_grille(p);
+        menu->ouvrir(grille->viewport()->mapToGlobal(p));
+    });
+    connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
+    _minuteur_histogramme->setSingleShot(true);
+    _minuteur_histogramme->setInterval(400);
+    connect(_minuteur_histogramme, &QTimer::timeout, this, [this] { _dessiner_l_histogramme(); });
+}
+
+void PanneauSaisie::relire(const std::optional<Classe>& classe_, const std::optional<Matiere>& matiere_,
+                           const std::optional<Periode>& periode_) {
+    classe = classe_;
+    matiere = matiere_;
+    periode = periode_;
+    const QString raison = ecran->client ? annees::lecture_seule(*ecran->client) : QString();
+    bouton_nouvelle->setEnabled(classe && matiere && periode && raison.isEmpty());
+    bouton_nouvelle->setToolTip(raison);
+    if (!classe || !matiere || !periode) {
+        evaluations.clear();
+        liste->setRowCount(0);
+        vider_la_grille(SANS_MATIERE);
+        return;
+    }
+    try {
+        const auto [lues, provenance] = evaluations_de(*ecran->client, *classe, *matiere, *periode, ecran->cache);
+        evaluations = lues;
+        Q_EMIT ecran->reseau(provenance.en_ligne(), provenance.libelle());
+    } catch (const HorsLigne&) {
+        evaluations.clear();
+        Q_EMIT ecran->reseau(false, ecran::AUCUNE_DONNEE);
+    } catch (const ErreurApi& e) {
+        evaluations.clear();
+        ecran->dire(ecran::PREFIXE_REFUS + e.message(), QStringLiteral("erreur"));
+    }
+    dessiner_la_liste();
+}
+
+void PanneauSaisie::dessiner_la_liste() {
+    liste->setRowCount(static_cast<int>(evaluations.size()));
+    for (int r = 0; r < evaluations.size(); ++r) {
+        const Evaluation& e = evaluations.at(r);
+        const std::vector<tableau::Cellule> cellules = {
+            tableau::Cellule{.texte = e.titre, .fort = true},
+            tableau::Cellule{.texte = e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle},
+            tableau::Cellule{.texte = e.date, .fixe = true},
+            tableau::Cellule{.texte = QString::number(e.nb_saisies), .nombre = true},
+            tableau::Cellule{.texte = e.statut_libelle.isEmpty() ? e.statut : e.statut_libelle,
+                             .ton = e.statut == QStringLiteral("validee") ? QStringLiteral("ok")
+                                                                          : QStringLiteral("alerte")}};
+        if (r == 0) tableau::aligner_entete(liste, cellules);
+        for (int c = 0; c < static_cast<int>(cellules.size()); ++c) tableau::poser_cellule(liste, r, c, cellules[c]);
+    }
+    if (evaluations.isEmpty()) {
+        vider_la_grille(AUCUNE_EVALUATION);
+        return;
+    }
+    int rang = 0;
+    for (int r = 0; r < evaluations.size(); ++r)
+        if (evaluations.at(r).identifiant == courante) {
+            rang = r;
+            break;
+        }
+    const int avant = ouvertures_;
+    liste->selectRow(rang);
+    // A selection that did not move opens nothing by itself: the previous choice's grid would
+    // stay under this list. The evaluation already on screen is never reopened.
+    if (ouvertures_ == avant && evaluations.at(rang).identifiant != ouverte) ouvrir(evaluations.at(rang).identifiant);
+}
+
+void PanneauSaisie::_sur_selection() {
+    const QModelIndexList choisis = liste->selectionModel()->selectedIndexes();
+    if (choisis.isEmpty()) return;
+    int rang = INT_MAX;
+    for (const QModelIndex& i : choisis) rang = std::min(rang, i.row());
+    if (rang < 0 || rang >= evaluations.size()) return;
+    const QString id = evaluations.at(rang).identifiant;
+    if (id != ouverte) ouvrir(id);
+}
+
+void PanneauSaisie::ouvrir(const QString& identifiant) {
+    ++ouvertures_;
+    courante = identifiant;
+    try {
+        const auto [t, provenance] = tableau_de(*ecran->client, identifiant, ecran->cache);
+        tableau = t;
+        // Marks typed here and not yet sent win over whatever the server or the cache knows.
+        const std::optional<QList<LigneSaisie>> en_attente = _lignes_en_attente(identifiant);
+        if (en_attente) tableau->lignes = *en_attente;
+        ouverte = identifiant;
+        Q_EMIT ecran->reseau(provenance.en_ligne(), provenance.libelle());
+        _dessiner_la_grille(provenance.en_ligne(), en_attente.has_value());
+    } catch (const HorsLigne&) {
+        vider_la_grille(GRILLE_JAMAIS_LUE);
+        Q_EMIT ecran->reseau(false, ecran::AUCUNE_DONNEE);
+    } catch (const ErreurApi& e) {
+        vider_la_grille(ecran::PREFIXE_REFUS + e.message());
+    }
+}
+
+std::optional<QList<LigneSaisie>> PanneauSaisie::_lignes_en_attente(const QString& evaluation) const {
+    if (!ecran->file) return std::nullopt;
+    const QString cle = identifiant_operation(evaluation);
+    for (const attente::Operation& op : ecran->file->file()) {
+        if (op.identifiant != cle || !op.corps.is_object()) continue;
+        const auto it = op.corps.find("lignes");
+        if (it == op.corps.end() || !it->is_array()) continue;
+        QList<LigneSaisie> lignes;
+        for (const Json& element : *it)
+            if (element.is_object()) lignes.append(LigneSaisie::depuis(element));
+        return lignes;
+    }
+    return std::nullopt;
+}
+
+void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
+    const Evaluation& e = tableau->evaluation;
+    const QString raison = ecran->client ? annees::lecture_seule(*ecran->client) : QString();
+    const bool ecrivable = e.modifiable && raison.isEmpty();
+    // A column fitted to its contents measures every row again at each cell written: the columns
+    // stay as they are while the rows are filled, and are fitted once at the end.
+    QHeaderView* colonnes = grille->horizontalHeader();
+    QList<int> ajustees;
+    for (int c = 0; c < colonnes->count(); ++c)
+        if (colonnes->sectionResizeMode(c) == QHeaderView::ResizeToContents) {
+            ajustees.append(c);
+            colonnes->setSectionResizeMode(c, QHeaderView::Interactive);
+        }
+    _remplissage = true;
+    grille->setRowCount(static_cast<int>(tableau->lignes.size()));
+    const Qt::ItemFlags lecture = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    for (int r = 0; r < tableau->lignes.size(); ++r) {
+        const LigneSaisie& l = tableau->lignes.at(r);
+        const std::vector<tableau::Cellule> cellules = {
+            tableau::Cellule{.texte = l.nom_complet, .fort = true},
+            tableau::Cellule{.texte = l.matricule, .code = true},
+            tableau::Cellule{.texte = QString(l.valeur).replace(QLatin1Char('.'), QLatin1Char(',')), .nombre = true}};
+        if (r == 0)
+            tableau::aligner_entete(grille, {tableau::Cellule{}, tableau::Cellule{.code = true},
+                                             tableau::Cellule{.nombre = true}, tableau::Cellule{.fixe = true},
+                                             tableau::Cellule{}});
+        for (int c = 0; c < 3; ++c) tableau::poser_cellule(grille, r, c, cellules[c]);
+        auto* absent = new QTableWidgetItem(QString());
+        absent->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        absent->setCheckState(l.absent ? Qt::Checked : Qt::Unchecked);
+        grille->setItem(r, COL_ABSENT, absent);
+        tableau::poser_cellule(grille, r, COL_APPRECIATION, l.appreciation);
+        grille->item(r, 0)->setFlags(lecture);
+        grille->item(r, 1)->setFlags(lecture);
+        for (int c : {COL_NOTE, COL_APPRECIATION})
+            grille->item(r, c)->setFlags(ecrivable ? lecture | Qt::ItemIsEditable : lecture);
+        for (int c = 0; c < COLONNES_GRILLE.size(); ++c) {
+            grille->item(r, c)->setData(ROLE_ELEVE, l.eleve);
+            grille->item(r, c)->setToolTip(QString());
+        }
+    }
+    _remplissage = false;
+    for (int c : ajustees) colonnes->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+
+    QString ligne = e.titre + QStringLiteral(" · ") + (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) +
+                    QStringLiteral(" · sur ") + bareme_court(e.bareme);
+    if (!e.modifiable)
+        ligne += QStringLiteral(" · ") + (e.statut == QStringLiteral("validee") ? VALIDEE : VERROUILLEE);
+    if (en_attente)
+        ligne += EN_ATTENTE;
+    else if (!en_ligne)
+        ligne += LUE_SANS_RESEAU;
+    if (!raison.isEmpty()) ligne += QStringLiteral(" · ") + raison;
+    entete->setText(ligne);
+    bouton_enregistrer->setEnabled(ecrivable);
+    _compter();
+}
+
+void PanneauSaisie::_sur_cellule(QTableWidgetItem* item) {
+    if (_remplissage || !item) return;
+    if (item->column() == COL_ABSENT && item->checkState() == Qt::Checked) {
+        if (QTableWidgetItem* note = grille->item(item->row(), COL_NOTE)) {
+            _remplissage = true;
+            note->setText(QString());
+            _remplissage = false;
+        }
+    }
+    _compter();
+}
+
+QList<LigneSaisie> PanneauSaisie::lignes() const {
+    QList<LigneSaisie> r;
+    const auto texte = [this](int rang, int colonne) {
+        const QTableWidgetItem* i = grille->item(rang, colonne);
+        return i ? i->text() : QString();
+    };
+    for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        LigneSaisie l;
+        const QTableWidgetItem* premiere = grille->item(rang, 0);
+        l.eleve = premiere ? premiere->data(ROLE_ELEVE).toString() : QString();
+        l.nom_complet = texte(rang, 0);
+        l.matricule = texte(rang, 1);
+        l.valeur = texte(rang, COL_NOTE).trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+        const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
+        l.absent = absent && absent->checkState() == Qt::Checked;
+        l.appreciation = texte(rang, COL_APPRECIATION).trimmed();
+        r.append(l);
+    }
+    return r;
+}
+
+void PanneauSaisie::_compter() {
+    _minuteur_histogramme->start();
+    compte->setText(ligne_de_compte(lignes()));
+}
+
+void PanneauSaisie::_dessiner_l_histogramme() {
+    ecran::EcranMetier::vider(zone_histogramme);
+    if (!tableau || grille->rowCount() == 0) return;
+    QStringList valeurs;
+    for (const LigneSaisie& l : lignes())
+        if (!l.absent) valeurs << l.valeur;
+    const series::Donnees d = repartition_notes::histogramme_d_une_evaluation(valeurs, tableau->evaluation.bareme);
+    if (d.vide()) return;
+    auto* carte = new widgets::Carte(REPARTITION + bareme_court(tableau->evaluation.bareme) + QStringLiteral(")"));
+    const series::Couples couples = d.couples();
+    repartition_notes::Toile* toile =
+        repartition_notes::histogramme({couples.begin(), couples.end()}, QStringLiteral("Élèves"));
+    toile->chart()->setTitle(QString());
+    toile->setMinimumHeight(190);
+    toile->setMaximumHeight(210);
+    carte->ajouter(toile);
+    zone_histogramme->addWidget(carte);
+}
+
+void PanneauSaisie::_marquer(const QList<std::pair<QString, QString>>& refus) {
+    for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        QTableWidgetItem* premiere = grille->item(rang, 0);
+        const QString eleve = premiere ? premiere->data(ROLE_ELEVE).toString() : QString();
+        QString phrase;
+        for (const auto& [qui, texte] : refus)
+            if (qui == eleve) phrase = texte;
+        for (int c : {0, COL_NOTE})
+            if (QTableWidgetItem* i = grille->item(rang, c)) i->setToolTip(phrase);
+    }
+}
+
+void PanneauSaisie::enregistrer() {
+    if (!tableau || courante.isEmpty()) return;
+    const QList<LigneSaisie> lues = lignes();
+    const double bareme = tableau->evaluation.bareme;
+    const auto refus = verifier(lues, bareme);
+    _marquer(refus);
+    if (!refus.isEmpty()) {
+        const qsizetype n = refus.size();
+        ecran->dire(QString::number(n) + QStringLiteral(" note") + (n > 1 ? QStringLiteral("s") : QString()) +
+                        QStringLiteral(" hors barème (sur ") + bareme_court(bareme) +
+                        QStringLiteral(") : rien n'est envoyé tant qu'elles ne sont pas corrigées."),
+                    QStringLiteral("erreur"));
+        return;
+    }
+    if (!ecran->file || !ecran->client) return;
+    Json notes_ = Json::array(), ecrites = Json::array();
+    for (const LigneSaisie& l : lues) {
+        notes_.push_back(l.corps());
+        ecrites.push_back(l.ecrite());
+    }
+    api::envoi::Geste geste;
+    geste.libelle = QStringLiteral("Notes — ") + tableau->evaluation.titre;
+    geste.methode = QStringLiteral("POST");
+    geste.url = chemin_du_tableau(courante);
+    geste.corps = Json{{"notes", notes_}, {"lignes", ecrites}};
+    geste.identifiant = identifiant_operation(courante);
+    api::envoi::Resultat resultat;
+    try {
+        resultat = api::envoi::poser(*ecran->client, *ecran->file, geste);
+    } catch (const ErreurApi& e) {
+        QString detail;
+        if (e.corps.is_object()) {
+            const auto it = e.corps.find("erreurs");
+            if (it != e.corps.end() && it->is_object()) {
+                QList<std::pair<QString, QString>> du_serveur;
+                for (const auto& [cle, valeur] : it->items())
+                    du_serveur.append({json::qstring(cle), valeurs::texte(valeur)});
+                _marquer(du_serveur);
+            }
+            detail = valeurs::texte_ou_vide(e.corps, "detail");
+        }
+        ecran->dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail), QStringLiteral("erreur"));
+        return;
+    }
+    if (resultat.differe) {
+        tableau = TableauSaisie{tableau->evaluation, lues};
+        _dessiner_la_grille(false, true);
+        Q_EMIT ecran->reseau(false, QStringLiteral("gardé sur ce poste"));
+        Q_EMIT ecran->file_changee();
+        ecran->dire(resultat.libelle(), QStringLiteral("alerte"));
+    } else {
+        if (resultat.charge && resultat.charge->is_object()) {
+            tableau = TableauSaisie::depuis(*resultat.charge);
+            if (ecran->cache) {
+                const QString chemin = chemin_du_tableau(courante);
+                QString annee;
+                if (PAR_ANNEE().contains(chemin)) annee = valeurs::texte_de(annees::parametre(*ecran->client), "annee");
+                const QString partie =
+                    annee.isEmpty() ? ecran->client->ecole : ecran->client->ecole + QLatin1Char('|') + annee;
+                ecran->cache->poser(ecran->client->racine(), chemin, *resultat.charge, partie);
+            }
+        } else {
+            // An answer without the grid: what was typed is what the server took.
+            tableau = TableauSaisie{tableau->evaluation, lues};
+        }
+        _dessiner_la_grille(true, false);
+        Q_EMIT ecran->reseau(true, QString());
+        ecran->dire(resultat.libelle(), QStringLiteral("info"));
+    }
+    const QString gardee = courante;
+    relire(classe, matiere, periode);
+    // The list's redraw reopens nothing that is on screen; the drawn grid stays.
+    courante = gardee;
+}
+
+bool PanneauSaisie::_modifiable() const { return tableau && tableau->evaluation.modifiable; }
+
+widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position) {
+    if (menu_grille_) menu_grille_->deleteLater();
+    const QModelIndex index = grille->indexAt(position);
+    const int rang = index.isValid() ? index.row() : -1;
+    const int colonne = index.isValid() ? index.column() : -1;
+    auto* menu = new widgets::MenuContextuel(this);
+    menu_grille_ = menu;
+    if (rang < 0) return menu;
+    grille->setCurrentCell(rang, colonne);
+    const auto texte = [this](int r, int c) {
+        const QTableWidgetItem* i = grille->item(r, c);
+        return i ? i->text() : QString();
+    };
+    if (_modifiable()) {
+        const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
+        const bool coche = absent && absent->checkState() == Qt::Checked;
+        menu->geste(coche ? QStringLiteral("Marquer présent") : QStringLiteral("Marquer absent"),
+                    [this, rang] { basculer_l_absence(rang); });
+        menu->geste(QStringLiteral("Effacer la note"), [this, rang] { effacer(rang, COL_NOTE); },
+                    QStringLiteral("supprimer"), !texte(rang, COL_NOTE).isEmpty());
+        if (colonne == COL_NOTE || colonne == COL_APPRECIATION) {
+            const QString valeur = texte(rang, colonne).trimmed();
+            if (!valeur.isEmpty()) {
+                const QString etiquette = valeur.size() <= 24 ? valeur : valeur.left(23) + QStringLiteral("…");
+                menu->separer();
+                menu->geste(QStringLiteral("Remplir les vides avec « ") + etiquette + QStringLiteral(" »"),
+                            [this, colonne, valeur] { remplir(colonne, valeur, true); });
+                menu->geste(QStringLiteral("Remplir la colonne avec « ") + etiquette + QStringLiteral(" »"),
+                            [this, colonne, valeur] { remplir(colonne, valeur, false); });
+            }
+        }
+        menu->separer();
+        menu->geste(QStringLiteral("Enregistrer les notes"), [this] { bouton_enregistrer->click(); },
+                    QStringLiteral("enregistrer"), bouton_enregistrer->isEnabled());
+    }
+    menu->separer();
+    const QString cellule = texte(rang, colonne);
+    if (!cellule.isEmpty())
+        menu->geste(QStringLiteral("Copier « ") + cellule.left(24) + QStringLiteral(" »"),
+                    [cellule] { widgets::copier(cellule); });
+    menu->geste(QStringLiteral("Copier la grille"), [this] { widgets::copier(widgets::tsv(grille, std::nullopt, true)); });
+    return menu;
+}
+
+void PanneauSaisie::basculer_l_absence(int rang) {
+    QTableWidgetItem* absent = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, COL_ABSENT) : nullptr;
+    if (!absent || !_modifiable()) return;
+    absent->setCheckState(absent->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool PanneauSaisie::effacer(int rang, int colonne) {
+    if (!_modifiable() || (colonne != COL_NOTE && colonne != COL_APPRECIATION) || rang < 0 ||
+        rang >= grille->rowCount())
+        return false;
+    QTableWidgetItem* i = grille->item(rang, colonne);
+    if (!i) return false;
+    i->setText(QString());
+    return true;
+}
+
+void PanneauSaisie::remplir(int colonne, const QString& valeur, bool seulement_vides) {
+    if (!_modifiable()) return;
+    for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        QTableWidgetItem* i = grille->item(rang, colonne);
+        if (!i) continue;
+        if (colonne == COL_NOTE) {
+            const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
+            if (absent && absent->checkState() == Qt::Checked) continue;
+        }
+        if (seulement_vides && !i->text().trimmed().isEmpty()) continue;
+        i->setText(valeur);
+    }
+}
+
+void PanneauSaisie::vider_la_grille(const QString& message) {
+    tableau.reset();
+    ouverte.clear();
+    grille->setRowCount(0);
+    entete->setText(message);
+    compte->clear();
+    bouton_enregistrer->setEnabled(false);
+    _minuteur_histogramme->start();
+}
+
+void PanneauSaisie::nouvelle() {
+    if (!classe || !matiere || !periode) return;
+    auto* page = new NouvelleEvaluation(*classe, *matiere, *periode, this);
+    connect(page, &NouvelleEvaluation::creee, this, [this](const Evaluation& e) { _sur_creation(e); });
+    page->open();
+}
+
+void PanneauSaisie::_sur_creation(const Evaluation& evaluation) {
+    courante = evaluation.identifiant;
+    relire(classe, matiere, periode);
+}
+
+widgets::MenuContextuel* PanneauSaisie::menu_de_la_liste(const QPoint& position) {
+    if (menu_) menu_->deleteLater();
+    const auto [rang, colonne] = widgets::choisir_sous_la_souris(liste, position);
+    auto* menu = new widgets::MenuContextuel(this);
+    menu_ = menu;
+    if (rang >= 0) {
+        menu->geste(QStringLiteral("Saisir les notes"), [this] { grille->setFocus(); }, QStringLiteral("ouvrir"));
+        widgets::ajouter_la_copie(menu, liste, rang, colonne);
+    }
+    menu->separer();
+    menu->geste(QStringLiteral("Nouvelle évaluation…"), [this] { nouvelle(); }, QStringLiteral("nouveau"),
+                bouton_nouvelle->isEnabled());
+    menu->ouvrir(liste->viewport()->mapToGlobal(position));
+    return menu;
+}
+
+// --- The new-evaluation page -------------------------------------------------------------------
+
+NouvelleEvaluation::NouvelleEvaluation(const Classe& classe_, const Matiere& matiere_, const Periode& periode_,
+                                       PanneauSaisie* panneau_)
+    : modale::Page(QStringLiteral("Nouvelle évaluation"),
+                   classe_.nom + QStringLiteral(" · ") + matiere_.nom + QStringLiteral(" · ") + periode_.nom, panneau_),
+      classe(classe_),
+      matiere(matiere_),
+      periode(periode_),
+      panneau(panneau_),
+      reference(nouvelle_reference()),
+      titre_champ(new QLineEdit(this)),
+      type_champ(new QComboBox(this)),
+      date_champ(new QDateEdit(QDate::currentDate(), this)),
+      bareme_champ(new nombre::ChampNombre(2, false, this)),
+      coefficient_champ(new nombre::ChampNombre(2, false, this)) {
+    titre_champ->setPlaceholderText(QStringLiteral("Devoir n° 2 — les fractions"));
+    for (const auto& [code, libelle] : TYPES()) type_champ->addItem(libelle, code);
+    type_champ->setCurrentIndex(1);
+    date_champ->setCalendarPopup(true);
+    date_champ->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    bareme_champ->poser(classe.note_sur > 0 ? classe.note_sur : 20LL);
+    coefficient_champ->poser(1);
+    const std::pair<QString, QWidget*> champs[] = {{QStringLiteral("Intitulé *"), titre_champ},
+                                                   {QStringLiteral("Type"), type_champ},
+                                                   {QStringLiteral("Date"), date_champ},
+                                                   {QStringLiteral("Barème"), bareme_champ},
+                                                   {QStringLiteral("Coefficient"), coefficient_champ}};
+    for (const auto& [libelle, champ] : champs) {
+        auto* l = new QLabel(libelle, this);
+        l->setProperty("role", QStringLiteral("discret"));
+        corps->addWidget(l);
+        corps->addWidget(champ);
+    }
+    connect(bouton(QStringLiteral("Annuler")), &QPushButton::clicked, this, [this] { reject(); });
+    bouton_creer = bouton(QStringLiteral("Créer"), QStringLiteral("principal"));
+    connect(bouton_creer, &QPushButton::clicked, this, [this] { creer(); });
+}
+
+void NouvelleEvaluation::creer() {
+    const QString titre = valeurs::sans_blancs(titre_champ->text());
+    if (titre.isEmpty()) {
+        dire(INTITULE_REQUIS);
+        return;
+    }
+    const auto decimal = [](const Json& v, const char* defaut) {
+        if (v.is_null()) return QString::fromLatin1(defaut);
+        return v.is_string() ? json::qstring(v.get<std::string>()) : valeurs::texte(v);
+    };
+    try {
+        const Evaluation e = creer_evaluation(*panneau->ecran->client, classe, matiere, periode, titre,
+                                              type_champ->currentData().toString(),
+                                              date_champ->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                              decimal(bareme_champ->valeur(), "20"),
+                                              decimal(coefficient_champ->valeur(), "1"), reference);
+        Q_EMIT creee(e);
+        accept();
+    } catch (const HorsLigne&) {
+        dire(CREER_HORS_LIGNE);
+    } catch (const ErreurApi& e) {
+        const QString detail = valeurs::texte_ou_vide(e.corps, "detail");
+        dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail));
+    }
+}
+
+// --- The screen --------------------------------------------------------------------------------
+
+EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,
+                       QWidget* parent)
+    : ecran::EcranMetier(TITRE, client_, capacites_, cache_, parent),
+      trio(new trio::Trio(contenu)),
+      onglets(new QTabWidget(contenu)),
+      saisie(new PanneauSaisie(this)),
+      moyennes(new moyennes::PanneauMoyennes()) {
+    connect(trio, &trio::Trio::change, this, [this] { _relire(); });
+    corps->addWidget(trio);
+    onglets->setDocumentMode(true);
+    connect(moyennes, &moyennes::PanneauMoyennes::reseau, this, &ecran::EcranMetier::reseau);
+    connect(moyennes, &moyennes::PanneauMoyennes::erreur, this,
+            [this](const QString& phrase) { dire(phrase, QStringLiteral("erreur")); });
+    onglets->addTab(saisie, QStringLiteral("Saisie"));
+    onglets->addTab(moyennes, QStringLiteral("Moyennes"));
+    onglets->setCurrentIndex(0);
+    connect(onglets, &QTabWidget::currentChanged, this, [this] { _relire(); });
+    corps->addWidget(onglets, 1);
+}
+
+void EcranNotes::peupler(const ecran::Demande&) {
+    const auto [ens, provenance] = api::enseignant::enseignement(*client, cache);
+    Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
+    if (ens.classes.isEmpty()) preciser(SANS_CLASSE);
+    trio->peupler(client, cache, ens.classes);
+}
+
+void EcranNotes::_relire() {
+    const auto [classe, matiere, periode] = trio->courant();
+    if (classe) {
+        QString t = classe->nom + QStringLiteral(" · ") + classe->ecole;
+        if (matiere) t += QStringLiteral(" · ") + matiere->nom;
+        if (periode) t += QStringLiteral(" · ") + periode->nom;
+        preciser(t);
+    }
+    if (onglets->currentWidget() == moyennes)
+        moyennes->relire(client, cache, classe, matiere, periode);
+    else
+        saisie->relire(classe, matiere, periode);
+}
+
+bool EcranNotes::executer_commande(const QString& commande) {
+    if (onglets->currentWidget() != saisie) return false;
+    if (commande == QStringLiteral("nouveau")) {
+        if (!saisie->bouton_nouvelle->isEnabled()) return false;
+        saisie->nouvelle();
+        return true;
+    }
+    if (commande == QStringLiteral("enregistrer")) {
+        if (!saisie->bouton_enregistrer->isEnabled()) return false;
+        saisie->bouton_enregistrer->click();
+        return true;
+    }
+    if (commande == QStringLiteral("supprimer")) {
+        if (!saisie->grille->hasFocus()) return false;
+        return saisie->effacer(saisie->grille->currentRow(), saisie->grille->currentColumn());
+    }
+    return false;
+}
+
+QAbstractButton* EcranNotes::bouton(const QString& nom) const {
+    if (nom == QStringLiteral("bouton_nouvelle")) return saisie->bouton_nouvelle;
+    if (nom == QStringLiteral("bouton_enregistrer")) return saisie->bouton_enregistrer;
+    return nullptr;
+}
+
+QComboBox* EcranNotes::choix_classe() const { return trio->choix_classe; }
+
+QStringList EcranNotes::classes() const {
+    QStringList ids;
+    for (const auto& c : trio->classes) ids.append(c.identifiant);
+    return ids;
+}
+
+}  // namespace notes

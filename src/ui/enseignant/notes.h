@@ -1,0 +1,241 @@
+// The grades screen: the class, subject and period chosen once at the top, two tabs sharing the
+// choice (« Saisie »: the evaluations of the choice and the grid of one of them; « Moyennes »:
+// the server's averages with its formula), the rules a grid of marks is checked by before it is
+// sent, and the page that creates an evaluation (online only).
+#pragma once
+
+#include "api/enseignant_notes.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/modale.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+class QVBoxLayout;
+
+namespace nombre {
+class ChampNombre;
+}
+namespace widgets {
+class MenuContextuel;
+}
+namespace trio {
+class Trio;
+}
+namespace moyennes {
+class PanneauMoyennes;
+}
+
+namespace notes {
+
+// --- The rules of a grid of marks --------------------------------------------------------------
+
+// "notes:" and the evaluation: the one write-road identifier of an evaluation's grid.
+QString identifiant_operation(const QString& evaluation);
+
+inline const QString PAS_UN_NOMBRE = QStringLiteral("Ce n'est pas un nombre.");
+
+// What the server would refuse, pupil by pupil, in the order the refused lines came (a later
+// line of a pupil replaces his earlier message). Absent pupils and blank marks are skipped; a
+// mark is read exactly (a comma read as a point, the decimal-arithmetic syntax, infinities and
+// not-a-number words included) and must lie between 0 and the scale, both included.
+QList<std::pair<QString, QString>> verifier(const QList<api::enseignant::LigneSaisie>& lignes, double bareme);
+
+// --- Constants ---------------------------------------------------------------------------------
+
+inline const QStringList COLONNES_EVALUATIONS = {QStringLiteral("Intitulé"), QStringLiteral("Type"),
+                                                 QStringLiteral("Date"), QStringLiteral("Saisies"),
+                                                 QStringLiteral("État")};
+inline const QStringList COLONNES_GRILLE = {QStringLiteral("Élève"), QStringLiteral("Matricule"),
+                                            QStringLiteral("Note"), QStringLiteral("Absent"),
+                                            QStringLiteral("Appréciation")};
+inline constexpr int COL_NOTE = 2;
+inline constexpr int COL_ABSENT = 3;
+inline constexpr int COL_APPRECIATION = 4;
+// Every cell of a grid line carries its pupil's identifier under this role.
+inline constexpr int ROLE_ELEVE = Qt::UserRole + 61;
+
+// The evaluation types, (code, label), in the order offered.
+const QList<std::pair<QString, QString>>& TYPES();
+
+inline const QString CHOISISSEZ = QStringLiteral("Choisissez une évaluation, ou ouvrez-en une.");
+inline const QString SANS_MATIERE = QStringLiteral("Aucune matière que vous notez dans cette classe.");
+inline const QString AUCUNE_EVALUATION = QStringLiteral("Aucune évaluation ici : ouvrez-en une.");
+inline const QString GRILLE_JAMAIS_LUE = QStringLiteral("Sans réseau, et cette grille n'a jamais été lue sur ce poste.");
+inline const QString CREER_HORS_LIGNE =
+    QStringLiteral("Créer une évaluation demande le réseau — la saisie des notes, elle, se fait hors ligne. "
+                   "Réessayez quand la connexion sera là.");
+inline const QString EN_ATTENTE = QStringLiteral(" · saisie gardée sur ce poste, en attente du réseau");
+inline const QString LUE_SANS_RESEAU = QStringLiteral(" · lue sans réseau");
+inline const QString VALIDEE = QStringLiteral("validée : les notes sont définitives");
+inline const QString VERROUILLEE = QStringLiteral("période verrouillée : les notes sont figées");
+inline const QString REPARTITION = QStringLiteral("Répartition des notes (sur ");
+
+// The scale in its shortest general form ("20", "12.5").
+QString bareme_court(double bareme);
+// « 25 notes saisies sur 28 · 1 absent »: marks entered (present pupils only), lines, absents.
+QString ligne_de_compte(const QList<api::enseignant::LigneSaisie>& lignes);
+
+inline const QString INTITULE_REQUIS = QStringLiteral("L'intitulé est requis.");
+
+class EcranNotes;
+
+// --- The grade entry panel ---------------------------------------------------------------------
+
+class PanneauSaisie : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanneauSaisie(EcranNotes* ecran, QWidget* parent = nullptr);
+
+    // Takes a new choice and reads its evaluations again (nothing asked for an incomplete one).
+    void relire(const std::optional<api::enseignant::Classe>& classe,
+                const std::optional<api::enseignant::Matiere>& matiere,
+                const std::optional<api::enseignant::Periode>& periode);
+    // Redraws the list from `evaluations`, selects the current evaluation's row (else the first),
+    // and opens the selected evaluation when it is not the one on screen.
+    void dessiner_la_liste();
+    // Opens the new-evaluation page for the current choice.
+    void nouvelle();
+    // Opens an evaluation's grid: its mark table, from the server or the read cache.
+    void ouvrir(const QString& identifiant);
+    // Empties the grid side and says why in the line above it.
+    void vider_la_grille(const QString& message);
+    // Builds the list's right-click menu at a viewport position (shown at once unless offscreen).
+    widgets::MenuContextuel* menu_de_la_liste(const QPoint& position);
+
+    // The grid read back exactly as shown: marks trimmed with a decimal point, appreciations
+    // trimmed, the mark of an absent line kept.
+    QList<api::enseignant::LigneSaisie> lignes() const;
+    // Checks the grid, then hands it whole to the write road under "notes:<evaluation>".
+    void enregistrer();
+    // A loaded grid whose evaluation the server still takes marks for.
+    bool _modifiable() const;
+    // The grid's right-click menu at a viewport position (built, not shown).
+    widgets::MenuContextuel* menu_de_la_grille(const QPoint& position);
+    void basculer_l_absence(int rang);
+    // Empties a mark or an appreciation; false (nothing changed) anywhere else.
+    bool effacer(int rang, int colonne);
+    // The same value on every present pupil (every pupil for the appreciation), or only where
+    // the cell is blank.
+    void remplir(int colonne, const QString& valeur, bool seulement_vides = false);
+
+    QVBoxLayout* zone_histogramme;
+    QTimer* _minuteur_histogramme;
+    // Redraws the distribution card from the grid on screen; run by the timer's timeout.
+    void _dessiner_l_histogramme();
+    bool _remplissage = false;
+
+    EcranNotes* const ecran;
+    std::optional<api::enseignant::Classe> classe;
+    std::optional<api::enseignant::Matiere> matiere;
+    std::optional<api::enseignant::Periode> periode;
+    QList<api::enseignant::Evaluation> evaluations;
+    std::optional<api::enseignant::TableauSaisie> tableau;
+    QString courante;  // the evaluation kept selected across redraws
+    QString ouverte;   // the evaluation whose grid is on the grid side ("" when emptied)
+    QPushButton* bouton_nouvelle;
+    QTableWidget* liste;
+    QLabel* entete;
+    QTableWidget* grille;
+    QLabel* compte;
+    QPushButton* bouton_enregistrer;
+
+private:
+    void _sur_selection();
+    void _sur_creation(const api::enseignant::Evaluation& evaluation);
+    void _dessiner_la_grille(bool en_ligne, bool en_attente);
+    void _sur_cellule(QTableWidgetItem* item);
+    void _marquer(const QList<std::pair<QString, QString>>& refus);
+    std::optional<QList<api::enseignant::LigneSaisie>> _lignes_en_attente(const QString& evaluation) const;
+    void _compter();
+    QPointer<widgets::MenuContextuel> menu_grille_;
+    QPointer<widgets::MenuContextuel> menu_;  // the list's last menu, replaced by the next
+    int ouvertures_ = 0;                      // grids opened so far
+};
+
+// --- The new-evaluation page -------------------------------------------------------------------
+
+class NouvelleEvaluation : public modale::Page {
+    Q_OBJECT
+public:
+    NouvelleEvaluation(const api::enseignant::Classe& classe, const api::enseignant::Matiere& matiere,
+                       const api::enseignant::Periode& periode, PanneauSaisie* panneau);
+
+    // Checks the title, sends the creation straight to the server, finishes on success; offline or
+    // refused, says so and stays open with what was typed.
+    void creer();
+
+    const api::enseignant::Classe classe;
+    const api::enseignant::Matiere matiere;
+    const api::enseignant::Periode periode;
+    PanneauSaisie* const panneau;
+    // The creation's client reference: drawn once for the page and sent again by every press
+    // until one succeeds, so that a retry after a lost answer creates nothing twice.
+    const QString reference;
+    QLineEdit* titre_champ;
+    QComboBox* type_champ;
+    QDateEdit* date_champ;
+    nombre::ChampNombre* bareme_champ;
+    nombre::ChampNombre* coefficient_champ;
+    QPushButton* bouton_creer;
+
+Q_SIGNALS:
+    void creee(const api::enseignant::Evaluation& evaluation);
+};
+
+// --- The screen --------------------------------------------------------------------------------
+
+class EcranNotes : public ecran::EcranMetier {
+    Q_OBJECT
+public:
+    static inline const QString TITRE = QStringLiteral("Notes");
+    static inline const QString RIEN_EN_MEMOIRE =
+        QStringLiteral("Pas de connexion, et vos classes n'ont pas encore été lues une première fois.");
+    static inline const QString SANS_CLASSE = QStringLiteral("Aucune classe ne vous est affectée cette année.");
+
+    EcranNotes(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
+               QWidget* parent = nullptr);
+
+    // A synchronisation only makes the screen stale: reloading it would stand it again on its
+    // first class and drop marks typed but not saved.
+    bool relire_apres_synchro() const override { return false; }
+    QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
+    // "nouveau" (Ctrl+N) and "enregistrer" (Ctrl+S), on the « Saisie » tab, when their button is
+    // enabled; "supprimer" (Delete) empties the grid's current mark or appreciation when the grid
+    // has the keyboard focus.
+    bool executer_commande(const QString& commande) override;
+    QAbstractButton* bouton(const QString& nom) const override;
+    QComboBox* choix_classe() const override;
+    QStringList classes() const override;
+
+    trio::Trio* trio;
+    QTabWidget* onglets;
+    PanneauSaisie* saisie;
+    moyennes::PanneauMoyennes* moyennes;
+
+Q_SIGNALS:
+    void file_changee();
+
+protected:
+    void peupler(const ecran::Demande& demande) override;
+
+private:
+    void _relire();
+};
+
+}  // namespace notes

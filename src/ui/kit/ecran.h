@@ -1,0 +1,193 @@
+// The base of every business screen: one frame (header, banner, scrolling body) and one load
+// life cycle. A screen says what it wants to see (`demande`) and how to show it (`peupler`); the
+// base loads only when what is asked differs from what was last shown with success, and says the
+// absence of network and the server's refusals in the banner, never in a dialog. It knows neither
+// the workspace nor any screen: the workspace reaches a screen only through the members below.
+#pragma once
+
+#include "synchro/perimetre.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QAbstractButton;
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace api::client {
+class ClientApi;
+}
+namespace capacites {
+struct Capacites;
+}
+namespace cache {
+class Cache;
+}
+namespace attente {
+class FileDattente;
+}
+namespace miroir {
+class Miroir;
+}
+namespace horloge {
+class Horloge;
+}
+namespace widgets {
+class EnTetePage;
+class Bandeau;
+}
+
+namespace ecran {
+
+using perimetre::Demande;
+
+// Margins of the body content: left, top, right, bottom.
+inline constexpr int MARGES_CORPS[4] = {32, 16, 32, 20};
+// The workspace's floating search button (52 px, 24 px from the stack's right and bottom edges)
+// sits over the bottom right corner of every screen: a row of buttons along a screen's bottom
+// keeps this much room at its right, beyond the body's own margin.
+inline constexpr int PLACE_DU_BOUTON_FLOTTANT = 24 + 52 + 12 - MARGES_CORPS[2];
+// A load that lasts at least this long is logged as slow.
+inline constexpr double SEUIL_ECRAN_LENT_SECONDES = 2.0;
+
+inline const QString EN_COURS = QStringLiteral("Chargement…");
+inline const QString RIEN_EN_MEMOIRE =
+    QStringLiteral("Pas de connexion, et rien en mémoire : ouvrez une fois le poste avec du réseau.");
+inline const QString RECHERCHE_HORS_LIGNE =
+    QStringLiteral("La recherche demande le réseau. Effacez-la pour retrouver la dernière liste connue.");
+// Detail of the network state after a load that got no answer.
+inline const QString AUCUNE_DONNEE = QStringLiteral("aucune donnée enregistrée");
+inline const QString PREFIXE_REFUS = QStringLiteral("L'établissement a répondu : ");
+
+// The optional signals a screen class may declare (normalised signatures); the base declares none.
+// The workspace asks `declare` before connecting one.
+inline const QStringList SIGNAUX_OPTIONNELS = {QStringLiteral("deconnexion()"), QStringLiteral("file_changee()"),
+                                               QStringLiteral("ouvrir_ressource(QString,QVariantMap)"),
+                                               QStringLiteral("ouvrir_entree(QString)")};
+
+class EcranMetier : public QWidget {
+    Q_OBJECT
+public:
+    // `titre` is the screen class's title, shown in the header from the start.
+    EcranMetier(const QString& titre, api::client::ClientApi* client, const capacites::Capacites* capacites,
+                cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+    ~EcranMetier() override;
+
+    // --- What a screen class redefines ---
+
+    // The header's title.
+    const QString& titre() const { return titre_; }
+    // After a synchronisation that changed something: reload the open screen (true) or only
+    // mark it stale (false).
+    virtual bool relire_apres_synchro() const { return true; }
+    // Banner texts: while a load runs; offline with a demand not filtered; offline and filtered.
+    virtual QString en_cours() const { return EN_COURS; }
+    virtual QString rien_en_memoire() const { return RIEN_EN_MEMOIRE; }
+    virtual QString recherche_hors_ligne() const { return RECHERCHE_HORS_LIGNE; }
+
+    // What the screen wants to see, now: the client's school (empty when unset) and viewed year.
+    virtual Demande demande() const;
+
+    // What the workspace finds on a screen: the button member of that name ("bouton_nouveau",
+    // "bouton_pdf"...), its search field, its own handling of a gesture word (true: done).
+    virtual QAbstractButton* bouton(const QString& nom) const;
+    virtual QLineEdit* champ_de_recherche() const { return nullptr; }
+    virtual bool executer_commande(const QString& commande);
+    // A screen that offers gestures towards other screens takes the codes of every built screen.
+    virtual bool veut_les_codes_ouvrables() const { return false; }
+    virtual void poser_codes_ouvrables(const QSet<QString>& codes) { codes_ouvrables = codes; }
+    // Whether this screen's class declares the optional signal `signature` (normalised form, one
+    // of SIGNAUX_OPTIONNELS).
+    bool declare(const QString& signature) const;
+    // A screen that shows one class at a time: its class chooser, and the identifiers of its
+    // classes in the chooser's order. None and empty for the others.
+    virtual QComboBox* choix_classe() const { return nullptr; }
+    virtual QStringList classes() const { return {}; }
+
+    // --- The load life cycle ---
+
+    // Loads when what is asked changed since the last success; not while a load of this screen
+    // runs. Never redefined.
+    void charger();
+    // What is shown no longer counts: the next `charger` reads again.
+    void invalider() { servi.reset(); }
+    // Reads again now.
+    void recharger();
+
+    // The banner: an empty text hides it.
+    void dire(const QString& texte, const QString& ton = QStringLiteral("alerte"));
+    // The header's subtitle: what is being looked at; an empty text hides it.
+    void preciser(const QString& texte);
+
+    // Empties a row: every item taken out, its widgets deleted later, nested layouts included.
+    static void vider(QBoxLayout* rangee);
+    // A new plain-text label in the faint colour, wrapped, aligned to the left and the top.
+    static QLabel* discret(const QString& texte);
+
+    // The name of this screen's class, for the log and nothing else.
+    QString nom_de_classe() const;
+
+    api::client::ClientApi* client;
+    const capacites::Capacites* capacites;
+    cache::Cache* cache;
+    widgets::EnTetePage* entete;
+    widgets::Bandeau* bandeau;
+    QWidget* contenu;
+    QVBoxLayout* corps;
+    QScrollArea* defilement;
+    attente::FileDattente* file = nullptr;
+    miroir::Miroir* miroir = nullptr;
+    std::optional<QSet<QString>> droits;
+    std::optional<Demande> servi;
+    QSet<QString> codes_ouvrables;
+    // The clock the load duration is measured on.
+    horloge::Horloge* horloge;
+
+    bool en_chargement() const { return en_chargement_; }
+
+Q_SIGNALS:
+    // The screen reached the server (true), or not, with a short detail of what is shown.
+    void reseau(bool en_ligne, const QString& detail);
+
+protected:
+    // Fetches and shows what the demand describes. HorsLigne and ErreurApi go out of it.
+    virtual void peupler(const Demande& demande) = 0;
+    // Called by the screen itself when the selected row of its table changes.
+    virtual void _sur_selection() {}
+
+private:
+    // One load, and the only place that speaks of load failures.
+    void _charger(const Demande& demande);
+
+    QString titre_;
+    bool en_chargement_ = false;
+};
+
+// ---- What makes a menu screen -------------------------------------------------------------
+
+// Makes a menu screen from the API client, the capabilities and the read cache, without parent
+// (the workspace puts it into its stack).
+using Fabrique = std::function<EcranMetier*(api::client::ClientApi*, const capacites::Capacites*, cache::Cache*)>;
+
+template <class E>
+Fabrique fabrique() {
+    return [](api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache) {
+        return static_cast<EcranMetier*>(new E(client, capacites, cache));
+    };
+}
+
+// Menu codes with their factories, in registry order.
+using Registre = QList<std::pair<QString, Fabrique>>;
+
+}  // namespace ecran

@@ -1,0 +1,459 @@
+#include "ui/kit/occupation.h"
+
+#include "socle/erreurs.h"
+#include "stockage/journal.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cxxabi.h>
+#include <exception>
+#include <memory>
+
+namespace occupation {
+
+namespace {
+
+// Depth of the open busy scopes. Written on the window thread only; read by `respirer` from any
+// thread, hence atomic.
+std::atomic<int> profondeur_{0};
+QPointer<Voile> voile_courant_;
+
+const horloge::Horloge* horloge_respiration = nullptr;
+std::optional<qint64> derniere_respiration;
+
+const horloge::Horloge& horloge_des_respirations() {
+    return horloge_respiration ? *horloge_respiration : horloge::systeme();
+}
+
+bool sur_le_fil_de_la_fenetre(const QCoreApplication* application) {
+    return application && QThread::currentThread() == application->thread();
+}
+
+// Throws away what the user does during the wait, and puts off the close of a window.
+class MangeurDeSaisies : public QObject {
+public:
+    // The windows whose close was asked, each once, in the order of their first request.
+    QList<QPointer<QWidget>> a_fermer;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() == QEvent::Close && objet->isWidgetType()) {
+            auto* fenetre = static_cast<QWidget*>(objet);
+            if (FENETRES_A_DIFFERER.contains(fenetre->windowType()) && fenetre->isVisible()) {
+                const bool deja = std::any_of(a_fermer.begin(), a_fermer.end(),
+                                              [fenetre](const QPointer<QWidget>& w) { return w == fenetre; });
+                if (!deja) a_fermer.append(fenetre);
+                evenement->ignore();
+                return true;
+            }
+        }
+        return SAISIES.contains(evenement->type());
+    }
+};
+
+// Closes what a wait put aside, each window that still exists, at the next pass of an event
+// loop. The close is an ordinary one: a filter still installed puts it off again.
+void fermer_plus_tard(const QList<QPointer<QWidget>>& fenetres) {
+    for (const QPointer<QWidget>& fenetre : fenetres) {
+        if (!fenetre) continue;
+        QTimer::singleShot(0, fenetre.data(), [fenetre] {
+            if (fenetre) fenetre->close();
+        });
+    }
+}
+
+// The result slot of one wait, shared by the window thread and the worker.
+struct Boite {
+    std::exception_ptr erreur;
+    bool resultat = false;           // the exchange returned
+    std::atomic<bool> fini{false};   // set by the worker once the slot is written, either way
+};
+
+MIREVO_RATTRAPE_LA_SORTIE_DU_FIL void executer_la_requete(const std::function<void()>& fonction, Boite& boite) {
+    journal::PileDeSecours pile;
+    try {
+        fonction();
+        boite.resultat = true;
+    } catch (const abi::__forced_unwind&) {
+        boite.fini.store(true);
+        throw;  // the thread's own quiet end
+    } catch (...) {
+        boite.erreur = std::current_exception();
+    }
+    boite.fini.store(true);
+}
+
+void montrer_la_pastille(const Boite& boite, QList<QPointer<Voile>>& pastille) {
+    if (boite.fini.load()) return;
+    if (voile_courant_ || profondeur_.load() > 0) return;
+    QWidget* fenetre = QApplication::activeWindow();
+    if (!fenetre || !fenetre->isVisible()) return;
+    auto* voile = new Voile(fenetre, CHARGEMENT, false);
+    voile->show();
+    voile->raise();
+    pastille.append(voile);
+}
+
+void attendre_en_vivant(QCoreApplication* application, const Boite& boite) {
+    const bool graphique = qobject_cast<QApplication*>(application) != nullptr;
+    MangeurDeSaisies mangeur;
+    application->installEventFilter(&mangeur);
+    if (graphique) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    QList<QPointer<Voile>> pastille;
+    QEventLoop boucle;
+    QTimer guet;
+    guet.setInterval(GUET_MS);
+    QObject::connect(&guet, &QTimer::timeout, &boucle, [&boite, &boucle] {
+        if (boite.fini.load()) boucle.quit();
+    });
+    guet.start();
+    QTimer minuteur_pastille;
+    minuteur_pastille.setSingleShot(true);
+    minuteur_pastille.setTimerType(Qt::PreciseTimer);  // never early: a short wait shows no pill
+    if (graphique) {
+        QObject::connect(&minuteur_pastille, &QTimer::timeout, &boucle,
+                         [&boite, &pastille] { montrer_la_pastille(boite, pastille); });
+        minuteur_pastille.start(PASTILLE_APRES_MS);
+    }
+    if (!boite.fini.load()) boucle.exec();
+    guet.stop();
+    minuteur_pastille.stop();
+    application->removeEventFilter(&mangeur);
+    if (graphique) QGuiApplication::restoreOverrideCursor();
+    for (const QPointer<Voile>& voile : pastille) {
+        if (!voile) continue;  // gone with its window
+        voile->hide();
+        voile->deleteLater();
+    }
+    fermer_plus_tard(mangeur.a_fermer);
+}
+
+// The eater of a work beside the window: the same, except that the veil's cancel button gets the
+// mouse (at the window, where the press arrives first, and at the button itself), and that
+// Escape cancels.
+class MangeurSaufAnnuler : public MangeurDeSaisies {
+public:
+    MangeurSaufAnnuler(QPushButton* bouton, Avancement& avancement) : bouton_(bouton), avancement_(avancement) {}
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        const QEvent::Type type = evenement->type();
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+            avancement_.annuler();
+            return true;
+        }
+        if (bouton_ && bouton_->isVisible() &&
+            (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+             type == QEvent::MouseButtonDblClick)) {
+            if (objet == bouton_.data()) return false;
+            if (objet->isWindowType() && static_cast<QWindow*>(objet) == bouton_->window()->windowHandle()) {
+                const QPointF ici = static_cast<QMouseEvent*>(evenement)->position();
+                const QRect ou(bouton_->mapTo(bouton_->window(), QPoint(0, 0)), bouton_->size());
+                if (ou.contains(ici.toPoint())) return false;
+            }
+        }
+        return MangeurDeSaisies::eventFilter(objet, evenement);
+    }
+
+private:
+    QPointer<QPushButton> bouton_;
+    Avancement& avancement_;
+};
+
+// How a work beside the window ended, written by the worker before it sets `fini`.
+struct FinDuTravail {
+    std::exception_ptr erreur;
+    std::atomic<bool> fini{false};
+};
+
+MIREVO_RATTRAPE_LA_SORTIE_DU_FIL void executer_le_travail(const std::function<void(Avancement&)>& travail,
+                                                          Avancement& avancement, FinDuTravail& fin) {
+    journal::PileDeSecours pile;
+    try {
+        travail(avancement);
+    } catch (const abi::__forced_unwind&) {
+        fin.fini.store(true);
+        throw;  // the thread's own quiet end
+    } catch (...) {
+        fin.erreur = std::current_exception();
+    }
+    fin.fini.store(true);
+}
+
+// Counts one scope for its whole life, whatever way the work ends.
+struct Compte {
+    Compte() { ++profondeur_; }
+    ~Compte() { --profondeur_; }
+    Compte(const Compte&) = delete;
+    Compte& operator=(const Compte&) = delete;
+};
+
+}  // namespace
+
+// --- Veil ---
+
+Voile::Voile(QWidget* fenetre, const QString& texte_, bool plein_)
+    : QWidget(fenetre), texte(texte_), plein(plein_), minuteur_(new QTimer(this)) {
+    setObjectName(QStringLiteral("Voile"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (fenetre) setGeometry(fenetre->rect());
+    minuteur_->setInterval(TOUR_MS);
+    connect(minuteur_, &QTimer::timeout, this, &Voile::tourner);
+    minuteur_->start();
+}
+
+void Voile::tourner() {
+    angle = ((angle - PAS_DEGRES) % 360 + 360) % 360;
+    update();
+}
+
+namespace {
+QFont police_du_voile(const QFont& base) {
+    QFont police(base);
+    police.setPixelSize(14);
+    police.setWeight(QFont::DemiBold);
+    return police;
+}
+}  // namespace
+
+std::optional<double> Avancement::part() const {
+    const qint64 n = total();
+    if (n <= 0) return std::nullopt;
+    return std::clamp(static_cast<double>(fait()) / static_cast<double>(n), 0.0, 1.0);
+}
+
+namespace {
+// The least width of a plate that shows a progress bar.
+constexpr qreal LARGEUR_AVEC_AVANCEMENT = 280;
+}  // namespace
+
+QRectF Voile::plaque() const {
+    const qreal t = QFontMetricsF(police_du_voile(font())).horizontalAdvance(texte);
+    const qreal largeur = avancement ? std::max(t + 64, LARGEUR_AVEC_AVANCEMENT) : t + 64;
+    const qreal x = (width() - largeur) / 2.0;
+    const qreal y = plein ? (height() - 44) / 2.0 : height() - 44.0 - 44.0;
+    return QRectF(x, y, largeur, 44);
+}
+
+void Voile::paintEvent(QPaintEvent*) {
+    const theme::Theme& t = theme::Theme::actuel();
+    QPainter peintre(this);
+    peintre.setRenderHint(QPainter::Antialiasing, true);
+    if (plein) {
+        QColor voilage = widgets::couleur(t.fond);
+        voilage.setAlpha(170);
+        peintre.fillRect(rect(), voilage);
+    }
+    const QFont police = police_du_voile(font());
+    const qreal avance = QFontMetricsF(police).horizontalAdvance(texte);
+    const QRectF cadre = plaque();
+    QPainterPath capsule;
+    capsule.addRoundedRect(cadre, 22, 22);
+    peintre.fillPath(capsule, widgets::couleur(t.fond_2));
+    peintre.setPen(QPen(widgets::couleur(t.bord), 1));
+    peintre.setBrush(Qt::NoBrush);
+    peintre.drawPath(capsule);
+    const QRectF anneau(cadre.x() + 16, cadre.y() + 13, 18, 18);
+    peintre.setPen(QPen(widgets::couleur(t.bord), 2.5));
+    peintre.drawEllipse(anneau);
+    peintre.setPen(QPen(widgets::couleur(t.accent), 2.5, Qt::SolidLine, Qt::RoundCap));
+    peintre.drawArc(anneau, angle * 16, -110 * 16);
+    peintre.setFont(police);
+    peintre.setPen(widgets::couleur(t.texte));
+    if (!avancement) {
+        peintre.drawText(QRectF(cadre.x() + 42, cadre.y(), avance + 8, 44), Qt::AlignLeft | Qt::AlignVCenter, texte);
+        return;
+    }
+    // With a progress bar: the sentence a little higher, the bar along the plate under it.
+    peintre.drawText(QRectF(cadre.x() + 42, cadre.y(), avance + 8, 36), Qt::AlignLeft | Qt::AlignVCenter, texte);
+    const QRectF piste(cadre.x() + 42, cadre.y() + 32, cadre.width() - 42 - 22, 3);
+    peintre.setPen(Qt::NoPen);
+    peintre.setBrush(widgets::couleur(t.bord));
+    peintre.drawRoundedRect(piste, 1.5, 1.5);
+    if (const auto part = avancement->part(); part && *part > 0) {
+        peintre.setBrush(widgets::couleur(t.accent));
+        peintre.drawRoundedRect(QRectF(piste.x(), piste.y(), piste.width() * *part, piste.height()), 1.5, 1.5);
+    }
+}
+
+// --- Busy scope ---
+
+int profondeur() { return profondeur_.load(); }
+
+Voile* voile_courant() { return voile_courant_.data(); }
+
+void occuper(QWidget* widget, const QString& texte, bool plein, const std::function<void()>& travail) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (QCoreApplication::instance() && !sur_le_fil_de_la_fenetre(QCoreApplication::instance())) {
+        // Not the window's work: nothing of the window is touched.
+        travail();
+        return;
+    }
+    if (!application || profondeur_.load() > 0) {
+        Compte compte;
+        travail();
+        return;
+    }
+
+    QWidget* fenetre = widget ? widget->window() : QApplication::activeWindow();
+    QPointer<Voile> voile;
+    if (fenetre && fenetre->isVisible()) {
+        voile = new Voile(fenetre, texte, plein);
+        voile->show();
+        voile->raise();
+        voile->repaint();  // the work is about to hold the thread: no later paint would come
+        voile_courant_ = voile;
+    }
+    MangeurDeSaisies mangeur;
+    application->installEventFilter(&mangeur);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+
+    std::exception_ptr echec;
+    ++profondeur_;
+    try {
+        travail();
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    --profondeur_;
+    // The input queued during the work reaches the filter, still installed, and is thrown away.
+    QCoreApplication::processEvents();
+    application->removeEventFilter(&mangeur);
+    QGuiApplication::restoreOverrideCursor();
+    if (voile) {
+        voile_courant_ = nullptr;
+        voile->hide();
+        voile->deleteLater();
+    }
+    fermer_plus_tard(mangeur.a_fermer);
+    if (echec) std::rethrow_exception(echec);
+}
+
+void dire(const QString& texte) {
+    Voile* voile = voile_courant_.data();
+    if (!voile) return;
+    voile->texte = texte;
+    voile->update();
+    respirer();
+}
+
+// --- Work beside the window ---
+
+void travailler_a_cote(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail) {
+    Avancement avancement;
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || !sur_le_fil_de_la_fenetre(application)) {
+        travail(avancement);
+        return;
+    }
+    QWidget* fenetre = widget ? widget->window() : QApplication::activeWindow();
+    QPointer<Voile> voile;
+    QPointer<QPushButton> bouton;
+    if (fenetre && fenetre->isVisible()) {
+        voile = new Voile(fenetre, texte, true);
+        voile->avancement = &avancement;
+        bouton = new QPushButton(ANNULER, voile);
+        bouton->setObjectName(QStringLiteral("annuler_le_travail"));
+        bouton->setProperty("role", QStringLiteral("discret"));
+        QObject::connect(bouton, &QPushButton::clicked, bouton, [&avancement] { avancement.annuler(); });
+        bouton->adjustSize();
+        const QRectF cadre = voile->plaque();
+        bouton->move(qRound(cadre.center().x() - bouton->width() / 2.0), qRound(cadre.bottom() + 12));
+        voile->show();
+        voile->raise();
+        voile->repaint();
+    }
+    const bool sans_voile_courant = voile && !voile_courant_;
+    if (sans_voile_courant) voile_courant_ = voile;
+    MangeurSaufAnnuler mangeur(bouton, avancement);
+    application->installEventFilter(&mangeur);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+
+    FinDuTravail fin;
+    {
+        Compte compte;
+        std::unique_ptr<QThread> ouvrier(
+            QThread::create([&travail, &avancement, &fin] { executer_le_travail(travail, avancement, fin); }));
+        ouvrier->setObjectName(QStringLiteral("mirevo-travail"));
+        ouvrier->start();
+        QEventLoop boucle;
+        QTimer suivi;
+        suivi.setInterval(SUIVI_MS);
+        QObject::connect(&suivi, &QTimer::timeout, &boucle, [&fin, &boucle, voile] {
+            if (fin.fini.load()) boucle.quit();
+            else if (voile) voile->update();
+        });
+        suivi.start();
+        if (!fin.fini.load()) boucle.exec();
+        suivi.stop();
+        // The loop returns early only when the application quits: the work, which refers to the
+        // caller's data, is asked to stop and must end before this returns.
+        if (!fin.fini.load()) avancement.annuler();
+        ouvrier->wait();
+    }
+    application->removeEventFilter(&mangeur);
+    QGuiApplication::restoreOverrideCursor();
+    if (sans_voile_courant) voile_courant_ = nullptr;
+    if (voile) {
+        voile->avancement = nullptr;
+        voile->hide();
+        voile->deleteLater();
+    }
+    fermer_plus_tard(mangeur.a_fermer);
+    if (fin.erreur) std::rethrow_exception(fin.erreur);
+}
+
+// --- Network wait ---
+
+void attendre(const std::function<void()>& fonction) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!sur_le_fil_de_la_fenetre(application)) {
+        fonction();
+        return;
+    }
+    auto boite = std::make_shared<Boite>();
+    std::unique_ptr<QThread> ouvrier(QThread::create([&fonction, boite] { executer_la_requete(fonction, *boite); }));
+    ouvrier->setObjectName(QStringLiteral("mirevo-requete"));
+    ouvrier->start();
+    if (!ouvrier->wait(QDeadlineTimer(SANS_BOUCLE_MS))) attendre_en_vivant(application, *boite);
+    // Normally already over; when the application is quitting its loops return early, and the
+    // request, which refers to the caller's data, must still end before this returns.
+    ouvrier->wait();
+    if (boite->erreur) std::rethrow_exception(boite->erreur);
+    if (!boite->resultat) throw HorsLigne(QStringLiteral("La requête a été interrompue avant sa fin."));
+}
+
+void respirer() {
+    if (profondeur_.load() == 0) return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!sur_le_fil_de_la_fenetre(application)) return;
+    const qint64 maintenant = horloge_des_respirations().monotone_ms();
+    if (derniere_respiration && maintenant - *derniere_respiration < RESPIRATION_MS) return;
+    derniere_respiration = maintenant;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void poser_l_horloge(const horloge::Horloge* horloge) {
+    horloge_respiration = horloge;
+    derniere_respiration.reset();
+}
+
+}  // namespace occupation

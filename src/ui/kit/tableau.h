@@ -1,0 +1,189 @@
+// How every table of the workstation reads: the cell record, the readers that turn a mirror value
+// into a cell, writing cells and dressing tables, the painter of badges and initials avatars, and
+// the fitting of column widths. The decisions (how a value reads, how a number or a date is
+// written, how widths are shared) are plain functions that need no widget.
+#pragma once
+
+#include "socle/json.h"
+
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+#include <utility>
+#include <vector>
+
+class QTableWidget;
+class QTimer;
+
+namespace tableau {
+
+// --- Item data roles of a written cell ---
+inline constexpr int ROLE_TON = Qt::UserRole + 1;        // tone name of a badge (text)
+inline constexpr int ROLE_FIXE = Qt::UserRole + 2;       // the column keeps its width (true)
+inline constexpr int ROLE_IMAGE = Qt::UserRole + 41;     // address of the cell's picture (text)
+inline constexpr int ROLE_INITIALES = Qt::UserRole + 42; // letters of the avatar (text)
+inline constexpr int ROLE_LARGEUR = Qt::UserRole + 43;   // width of a widget placed in the cell
+
+// --- Geometry, in pixels ---
+inline constexpr int MARGE = 10;            // inner inset of a cell's badge or avatar
+inline constexpr int MARGE_SERREE = 3;      // inset of a badge in a tight column
+inline constexpr int LARGEUR_MIN = 56;      // least width of a fitted column
+inline constexpr int LARGEUR_MAX = 320;     // most width a column takes from its content
+inline constexpr int LARGEUR_VIGNETTE = 44; // least width of a picture column
+inline constexpr int COTE_AVATAR = 28;      // diameter of the initials avatar
+inline constexpr int MARGE_COLONNE = 32;    // cell and header insets of the style sheet
+inline constexpr int POIDS_ETIRE = 3;       // shares of the stretched column where a text column has one
+inline constexpr int LIGNES_MESUREES = 200; // rows measured per column, from the first
+
+// State labels by tone, in the order they are looked up (lower case, precomposed accents).
+struct TonDeLibelles {
+    QString ton;
+    QStringList libelles;
+};
+extern const std::vector<TonDeLibelles> TONS_PAR_LIBELLE;
+// Number keys, and key endings, whose numbers name rather than count: no thousands separator.
+extern const QStringList CLES_SANS_MILLIERS;
+extern const QStringList SUFFIXES_SANS_MILLIERS;
+// Key stems that make a column numeric.
+extern const QStringList CLES_DECIMALES;
+
+// Table properties shared by the dressing, the fitting and the painter.
+inline constexpr const char* PROPRIETE_ETIRE = "etire";
+inline constexpr const char* PROPRIETE_AJUSTEMENT = "ajustement";
+inline constexpr const char* PROPRIETE_REGLE_A_LA_MAIN = "regle_a_la_main";
+inline constexpr const char* PROPRIETE_PASTILLES_SERREES = "pastilles_serrees";
+
+// How one cell reads. Two cells with equal fields are equal. `ton`, `nombre` and `code` are
+// exclusive in practice; the writer and the painter settle a cell that sets several.
+struct Cellule {
+    QString texte{};     // what the cell says; filters, charts and exports read it
+    QString ton{};       // tone of a state badge; empty: no badge
+    bool nombre = false; // fixed-pitch figures, aligned right
+    bool code = false;   // fixed-pitch figures, aligned left
+    bool fort = false;   // demi-bold: the column that identifies the row
+    bool fixe = false;   // the column keeps the width of its content
+    QString image{};     // address of a picture shown as a thumbnail
+    QString initiales{}; // letters of the avatar shown while the picture is missing
+    int largeur = 0;     // width of a widget the screen places in the cell; 0: none
+
+    bool operator==(const Cellule&) const = default;
+};
+
+// --- Readers ---
+
+// How the mirror value of a column key reads as a cell. `type_champ` is the catalogue type of
+// the form field bearing the same key, `identifiante` whether the column identifies the row and
+// `nom` the row's label (for the initials of a picture column).
+Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type_champ = QString(),
+                     bool identifiante = false, const QString& nom = QString());
+
+// "ok", "alerte", "erreur" or "neutre" for a state label (trimmed, lower-cased, no accent folding).
+QString ton_du_libelle(const QString& libelle);
+
+// A number written for reading: a decimal comma, U+202F between groups of thousands (unless
+// `milliers` is false), no decimals for a whole value and exactly two otherwise, rounded to the
+// nearest hundredth of the exact binary value with a tie to the even one. A text that does not
+// read as a number comes back unchanged.
+QString nombre_lisible(const Json& valeur, bool milliers = true);
+QString nombre_lisible(double valeur, bool milliers = true);
+QString nombre_lisible(const QString& valeur, bool milliers = true);
+
+// An ISO date, date-time or instant written day first (dd/MM/yyyy, with HH:mm for a date-time);
+// an instant with an offset or "Z" in the workstation's local time. Other texts come back as they are.
+QString date_lisible(const QString& valeur);
+QString date_lisible(const Json& valeur);
+
+// The first letters of the first two words, upper case; "?" for an empty name.
+QString initiales_de(const QString& nom);
+
+// --- Writing cells and dressing tables ---
+
+// Dresses a table once: upper-case header labels in a smaller demi-bold font, the theme's row
+// height, row selection, no editing, the cell painter and the column fitting. Column `etire`
+// takes the room left over.
+void habiller(QTableWidget* tableau, const QStringList& colonnes, int etire = 0);
+// Writes one cell, replacing whatever was there. A position outside the table writes nothing.
+void poser_cellule(QTableWidget* tableau, int rang, int colonne, const Cellule& valeur);
+void poser_cellule(QTableWidget* tableau, int rang, int colonne, const QString& valeur);
+// Aligns each header label like its column, deduced from the first row's cells: right above a
+// number, left otherwise.
+void aligner_entete(QTableWidget* tableau, const std::vector<Cellule>& cellules);
+
+// --- Cell painter ---
+
+// Where a badge goes in a cell: its frame, its text (elided when it must be) and its dot.
+struct Galet {
+    QRectF cadre;
+    QString texte;
+    bool point = false;
+};
+Galet galet_dans(const QRect& cellule, const QString& texte, const QFont& police, bool serree = false);
+
+// Paints tone badges and initials avatars; leaves every other cell to Qt.
+class PeintreDeCellules : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit PeintreDeCellules(QObject* parent);
+    void paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void peindre_avatar(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index,
+                        const QString& initiales) const;
+    void peindre_badge(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index,
+                       const QString& ton) const;
+};
+
+// --- Column fitting ---
+
+// Fits every visible column: measured widths within bounds, room left over shared among text
+// columns (the stretched one triple), room lacking taken first from text columns. Marks the
+// columns whose badges are drawn tight. Returns one width per column (0 for a hidden one).
+QList<int> ajuster(QTableWidget* tableau, int etire = 0);
+// What a column needs (insets included, except for a picture column) and whether it keeps its width.
+std::pair<int, bool> largeur_du_contenu(QTableWidget* tableau, int colonne);
+// Stops the automatic fitting of a table for good once the user resizes a column by hand.
+void surveiller_les_reglages(QTableWidget* tableau);
+
+// Fits a dressed table once per turn of the event loop after each fill, resize or show, until a
+// column is resized by hand. Child of its table.
+class Ajusteur : public QObject {
+    Q_OBJECT
+public:
+    Ajusteur(QTableWidget* tableau, int etire);
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+    int etire() const { return etire_; }
+
+    // Slots: a model signal, a resize or a show asks for a fitting; the timer runs it.
+    void plus_tard();
+    void ajuster();
+
+private:
+    QPointer<QObject> tableau_; // read through vivant(): null once the table is being destroyed
+    int etire_;
+    QTimer* minuterie_;
+};
+
+// The arithmetic of the fitting, on plain lists indexed by column.
+
+// The stretched column: `etire` when it names a visible column, else the first visible one, else 0.
+int colonne_etiree(int etire, const std::vector<bool>& cachees);
+// Shares `reste` pixels among the columns in proportion to their width: hidden and incompressible
+// columns take none, the stretched one takes part with triple weight and gets what truncation lost.
+void repartir(std::vector<int>& largeurs, int reste, int etire, const std::vector<bool>& incompressibles,
+              const std::vector<bool>& cachees);
+// Brings the widths down towards `disponible`: columns yield in proportion to what they hold above
+// their floor, incompressible ones only in a second pass; each pass runs at most 8 rounds.
+void retrecir(std::vector<int>& largeurs, const std::vector<int>& planchers, const std::vector<bool>& incompressibles,
+              int disponible);
+// The usable width of a table: the viewport's, less the vertical scroll bar that the rows are
+// about to bring when it is not shown yet.
+int largeur_utile(int viewport, int hauteur_lignes, int hauteur_utile, bool barre_visible, int largeur_barre);
+
+} // namespace tableau

@@ -1,0 +1,301 @@
+// The kit's cards: the titled card, the pictogram, the figure card and the grid that lays cards
+// out in as many columns as fit.
+#include "ui/kit/widgets.h"
+
+#include "catalogue/commandes.h"
+#include "ui/kit/logo.h"
+#include "socle/valeurs.h"
+
+#include <QContextMenuEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSizePolicy>
+
+#include <algorithm>
+
+namespace widgets {
+
+const std::vector<IconeDeCarte> ICONES_DES_CARTES = {
+    {{QStringLiteral("taux"), QStringLiteral("%")}, QStringLiteral("percent")},
+    {{QStringLiteral("reste"), QStringLiteral("impay"), QStringLiteral("retard"), QStringLiteral("manque"),
+      QStringLiteral("à recouvrer")},
+     QStringLiteral("hourglass-split")},
+    {{QStringLiteral("résultat"), QStringLiteral("marge"), QStringLiteral("gain"), QStringLiteral("rentab"),
+      QStringLiteral("gagn")},
+     QStringLiteral("graph-up-arrow")},
+    {{QStringLiteral("charge"), QStringLiteral("dépense"), QStringLiteral("coût"), QStringLiteral("salaire")},
+     QStringLiteral("arrow-up-right")},
+    {{QStringLiteral("produit"), QStringLiteral("recette"), QStringLiteral("vente")}, QStringLiteral("arrow-down-left")},
+    {{QStringLiteral("encaiss"), QStringLiteral("versé"), QStringLiteral("payé"), QStringLiteral("soldé")},
+     QStringLiteral("cash-stack")},
+    {{QStringLiteral("attendu"), QStringLiteral("échéance"), QStringLiteral("dû"), QStringLiteral("due")},
+     QStringLiteral("calendar-check")},
+    {{QStringLiteral("inscription"), QStringLiteral("inscrit")}, QStringLiteral("person-check")},
+    {{QStringLiteral("enseignant"), QStringLiteral("professeur")}, QStringLiteral("person-workspace")},
+    {{QStringLiteral("élève"), QStringLiteral("effectif")}, QStringLiteral("mortarboard")},
+    {{QStringLiteral("classe")}, QStringLiteral("door-open")},
+    {{QStringLiteral("absence"), QStringLiteral("justificatif")}, QStringLiteral("calendar-x")},
+    {{QStringLiteral("seuil"), QStringLiteral("minimum"), QStringLiteral("objectif")}, QStringLiteral("bullseye")},
+    {{QStringLiteral("moyenne"), QStringLiteral("rang"), QStringLiteral("note")}, QStringLiteral("journal-text")},
+    {{QStringLiteral("école"), QStringLiteral("ecole")}, QStringLiteral("buildings")},
+    {{QStringLiteral("paie"), QStringLiteral("franc"), QStringLiteral("montant"), QStringLiteral("mois"),
+      QStringLiteral("par an"), QStringLiteral("par mois")},
+     QStringLiteral("wallet2")},
+};
+
+// --- Card and pictogram ---
+
+Carte::Carte(const QString& titre, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("Carte"));
+    const theme::Theme& t = theme::Theme::actuel();
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(20, 18, 20, 18);
+    disposition->setSpacing(14);
+    if (!titre.isEmpty()) {
+        auto* etiquette = new QLabel(titre, this);
+        etiquette->setObjectName(QStringLiteral("TitreCarte"));
+        etiquette->setWordWrap(false);
+        disposition->addWidget(etiquette);
+    }
+    corps = new QVBoxLayout();
+    corps->setContentsMargins(0, 0, 0, 0);
+    corps->setSpacing(12);
+    disposition->addLayout(corps);
+    if (t.est_sombre()) return;
+    // The only shadow of the application, in the light mode only; the token's opacity is out of 255.
+    auto* ombre = new QGraphicsDropShadowEffect(this);
+    ombre->setBlurRadius(14);
+    ombre->setOffset(0, 2);
+    ombre->setColor(couleur(t.ombre));
+    setGraphicsEffect(ombre);
+}
+
+void Carte::ajouter(QWidget* widget) { corps->addWidget(widget); }
+
+void Carte::ajouter_rangee(QLayout* rangee) { corps->addLayout(rangee); }
+
+QString icone_du_libelle(const QString& libelle) {
+    const QString bas = libelle.toLower();
+    for (const IconeDeCarte& rangee : ICONES_DES_CARTES) {
+        for (const QString& mot : rangee.mots) {
+            if (bas.contains(mot)) return rangee.icone;
+        }
+    }
+    return ICONE_PAR_DEFAUT;
+}
+
+Pictogramme::Pictogramme(const QString& nom_, const QString& ton_, QWidget* parent) : QWidget(parent), nom(nom_) {
+    ton = (TONS.contains(ton_) && ton_ != QLatin1String("neutre")) ? ton_ : QStringLiteral("accent");
+    image = logo::icone(nom, couleurs_du_ton(ton).first, DESSIN);
+    setFixedSize(COTE, COTE);
+    setAccessibleName(nom);
+}
+
+void Pictogramme::paintEvent(QPaintEvent*) {
+    QPainter peintre(this);
+    peintre.setRenderHint(QPainter::Antialiasing, true);
+    peintre.setPen(Qt::NoPen);
+    peintre.setBrush(couleur(couleurs_du_ton(ton).second));
+    peintre.drawRoundedRect(QRectF(rect()), 8, 8);
+    if (image.isNull()) return;
+    qreal ratio = image.devicePixelRatio();
+    if (ratio == 0) ratio = 1;
+    const qreal largeur = image.width() / ratio;
+    const qreal hauteur = image.height() / ratio;
+    const int x = static_cast<int>(valeurs::arrondi_entier((COTE - largeur) / 2.0));
+    const int y = static_cast<int>(valeurs::arrondi_entier((COTE - hauteur) / 2.0));
+    peintre.drawPixmap(x, y, image);
+}
+
+// --- Figure card ---
+
+CarteChiffre::CarteChiffre(const QString& etiquette_, const QString& valeur_, const QString& unite,
+                           const QString& precision_, const QString& ton, const QString& icone, QWidget* parent)
+    : Carte(QString(), parent) {
+    setMinimumWidth(LARGEUR_MINIMALE);
+    const theme::Theme& t = theme::Theme::actuel();
+
+    auto* tete = new QHBoxLayout();
+    tete->setSpacing(10);
+    etiquette = new QLabel(etiquette_.toUpper(), this);
+    etiquette->setObjectName(QStringLiteral("Etiquette"));
+    etiquette->setWordWrap(true);
+    tete->addWidget(etiquette, 1, Qt::AlignVCenter);
+    pictogramme = new Pictogramme(icone.isEmpty() ? icone_du_libelle(etiquette_) : icone,
+                                  ton.isEmpty() ? QStringLiteral("accent") : ton, this);
+    tete->addWidget(pictogramme, 0, Qt::AlignTop);
+    corps->addLayout(tete);
+
+    auto* rangee = new QHBoxLayout();
+    rangee->setSpacing(7);
+    valeur = new QLabel(this);
+    valeur->setTextFormat(Qt::PlainText);
+    valeur->setText(valeur_);
+    valeur->setObjectName(QStringLiteral("Chiffre"));
+    couleur_ = TONS.contains(ton) ? couleurs_du_ton(ton).first : QString();
+    if (unite.isEmpty()) {
+        valeur->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        valeur->setMinimumWidth(0);
+    }
+    taille_ = 0;
+    poser_taille(TAILLE_MAX);
+    valeur->installEventFilter(this);
+    rangee->addWidget(valeur, unite.isEmpty() ? 1 : 0);
+    if (!unite.isEmpty()) {
+        auto* etiquette_unite = new QLabel(unite, this);
+        etiquette_unite->setStyleSheet(QStringLiteral("color: ") + t.texte_faible + QStringLiteral("; font-size: 16px;"));
+        etiquette_unite->setAlignment(Qt::AlignBottom);
+        rangee->addWidget(etiquette_unite);
+        rangee->addStretch(1);
+    }
+    corps->addLayout(rangee);
+
+    precision = new QLabel(precision_, this);
+    precision->setObjectName(QStringLiteral("SousTitre"));
+    precision->setWordWrap(true);
+    precision->setVisible(!precision_.isEmpty());
+    corps->addWidget(precision);
+}
+
+void CarteChiffre::poser_taille(int taille) {
+    if (taille == taille_) return;
+    taille_ = taille;
+    QString style = QStringLiteral("font-size: ") + QString::number(taille) + QStringLiteral("px;");
+    if (!couleur_.isEmpty()) style += QStringLiteral(" color: ") + couleur_ + QLatin1Char(';');
+    valeur->setStyleSheet(style);
+}
+
+void CarteChiffre::ajuster_le_chiffre() {
+    const int place = valeur->width();
+    if (place <= 0) return;
+    QFont police = valeur->font();
+    int taille = TAILLE_MAX;
+    while (taille > TAILLE_MIN) {
+        police.setPixelSize(taille);
+        if (QFontMetrics(police).horizontalAdvance(valeur->text()) <= place) break;
+        --taille;
+    }
+    poser_taille(taille);
+}
+
+bool CarteChiffre::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == valeur && evenement->type() == QEvent::Resize) ajuster_le_chiffre();
+    return Carte::eventFilter(objet, evenement);
+}
+
+MenuContextuel* CarteChiffre::menu_contextuel() {
+    auto* menu = new MenuContextuel(this);
+    const QString texte = etiquette->text();
+    const QString libelle = texte.left(1).toUpper() + texte.mid(1).toLower();
+    QPointer<QWidget> espace;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (dynamic_cast<Navigation*>(w)) {
+            espace = w;
+            break;
+        }
+    }
+    const QStringList ouvrables = espace ? dynamic_cast<Navigation*>(espace.data())->codes_des_ecrans() : QStringList();
+    const QString code = commandes::source_du_chiffre(libelle, ouvrables);
+    if (!code.isEmpty()) {
+        menu->geste(QStringLiteral("Voir le détail"), [espace, code]() {
+            if (auto* navigation = espace ? dynamic_cast<Navigation*>(espace.data()) : nullptr) navigation->aller_a(code);
+        });
+        menu->separer();
+    }
+    const QString chiffre = valeur->text();
+    menu->geste(QStringLiteral("Copier « ") + chiffre + QStringLiteral(" »"), [chiffre]() { copier(chiffre); });
+    menu->geste(QStringLiteral("Copier le libellé et la valeur"),
+                [libelle, chiffre]() { copier(libelle + QStringLiteral(" : ") + chiffre); });
+    return menu;
+}
+
+void CarteChiffre::contextMenuEvent(QContextMenuEvent* evenement) { menu_contextuel()->ouvrir(evenement->globalPos()); }
+
+// --- Card grid ---
+
+int colonnes_de_cartes(const QList<int>& minimums, int largeur, int ecart) {
+    const qsizetype n = minimums.size();
+    if (n == 0) return 1;
+    for (qsizetype rangs = 1; rangs <= n; ++rangs) {
+        const qsizetype c = (n + rangs - 1) / rangs;
+        long long besoin = static_cast<long long>(c - 1) * ecart;
+        for (qsizetype j = 0; j < c; ++j) {
+            int plus_large = 0;
+            for (qsizetype k = j; k < n; k += c) plus_large = std::max(plus_large, minimums.at(k));
+            besoin += plus_large;
+        }
+        if (besoin <= largeur) return static_cast<int>(c);
+    }
+    return 1;
+}
+
+GrilleDeCartes::GrilleDeCartes(QWidget* parent) : QWidget(parent) {
+    grille = new QGridLayout(this);
+    grille->setContentsMargins(0, 0, 0, 0);
+    grille->setHorizontalSpacing(ECART);
+    grille->setVerticalSpacing(ECART);
+    grille->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+QList<int> GrilleDeCartes::minimums() const {
+    QList<int> besoins;
+    besoins.reserve(cartes.size());
+    for (QWidget* carte : cartes) besoins.append(std::max(LARGEUR_CARTE, carte->minimumSizeHint().width()));
+    return besoins;
+}
+
+int GrilleDeCartes::largeur_minimale() const {
+    int largeur = LARGEUR_CARTE;
+    for (int besoin : minimums()) largeur = std::max(largeur, besoin);
+    return largeur;
+}
+
+QSize GrilleDeCartes::minimumSizeHint() const {
+    return QSize(cartes.isEmpty() ? 0 : largeur_minimale(), grille->minimumSize().height());
+}
+
+void GrilleDeCartes::resizeEvent(QResizeEvent* evenement) {
+    QWidget::resizeEvent(evenement);
+    disposer();
+}
+
+void GrilleDeCartes::disposer() {
+    int largeur = width();
+    if (largeur == 0) largeur = parentWidget() ? parentWidget()->width() : 0;
+    const QList<int> besoins = minimums();
+    const int c = colonnes_de_cartes(besoins, largeur, ECART);
+    const bool toutes_posees =
+        std::all_of(cartes.begin(), cartes.end(), [this](QWidget* carte) { return grille->indexOf(carte) >= 0; });
+    if (c == colonnes && toutes_posees) return;
+    for (QWidget* carte : cartes) grille->removeWidget(carte);
+    const int anciennes = std::max({colonnes, c, grille->columnCount()});
+    for (int j = 0; j < anciennes; ++j) grille->setColumnStretch(j, 0);
+    for (qsizetype k = 0; k < cartes.size(); ++k) grille->addWidget(cartes.at(k), static_cast<int>(k / c), static_cast<int>(k % c));
+    if (cartes.isEmpty()) {
+        grille->setColumnStretch(0, 1);
+    } else {
+        for (int j = 0; j < c; ++j) {
+            int plus_large = 0;
+            for (qsizetype k = j; k < cartes.size(); k += c) plus_large = std::max(plus_large, besoins.at(k));
+            grille->setColumnStretch(j, plus_large);
+        }
+    }
+    colonnes = c;
+    updateGeometry();
+}
+
+void GrilleDeCartes::poser(const QList<QWidget*>& nouvelles) {
+    // The old figures leave before any new one is added, so the two never show side by side.
+    for (QWidget* carte : cartes) {
+        grille->removeWidget(carte);
+        carte->setParent(nullptr);
+        carte->deleteLater();
+    }
+    cartes = nouvelles;
+    colonnes = 0;
+    disposer();
+}
+
+}  // namespace widgets

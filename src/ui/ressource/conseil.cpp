@@ -1,0 +1,465 @@
+#include "ui/ressource/conseil.h"
+
+#include "api/annees.h"
+#include "api/client.h"
+#include "api/capacites.h"
+#include "stockage/miroir.h"
+#include "catalogue/ressources.h"
+#include "socle/texte.h"
+#include "ui/kit/occupation.h"
+#include "ui/ressource/ressource.h"
+#include "ui/kit/tableau.h"
+#include "socle/valeurs.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+namespace conseil {
+
+const QStringList& DECISIONS_USUELLES() {
+    static const QStringList d{QStringLiteral("Admis"),    QStringLiteral("Admis par rachat"),
+                               QStringLiteral("Redouble"), QStringLiteral("Exclu"),
+                               QStringLiteral("Réorienté"), QStringLiteral("Passe en classe supérieure")};
+    return d;
+}
+
+const QStringList& COLONNES() {
+    static const QStringList c{QStringLiteral("Rang"),    QStringLiteral("Élève"),
+                               QStringLiteral("Moyenne"), QStringLiteral("Proposé"),
+                               QStringLiteral("Appréciation"), QStringLiteral("Décision")};
+    return c;
+}
+
+namespace {
+
+struct Cle {
+    bool sans_rang;
+    long long rang;
+    QString nom;
+};
+
+bool sans_rang(const Json& carte) {
+    const Json& r = valeurs::champ(carte, "rang");
+    return r.is_null() || (r.is_string() && r.get_ref<const std::string&>().empty());
+}
+
+// A rank made of decimal digits only, as a whole number (a rank beyond the largest one holds
+// there); anything else, 0.
+long long rang_numerique(const Json& carte) {
+    const QString t = valeurs::texte_ou_vide(carte, "rang");
+    if (t.isEmpty()) return 0;
+    long long n = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+        const int chiffre = c.unicode() - '0';
+        if (n > (std::numeric_limits<long long>::max() - chiffre) / 10) return std::numeric_limits<long long>::max();
+        n = n * 10 + chiffre;
+    }
+    return n;
+}
+
+QString personne(const Json& carte) {
+    for (const char* cle : {"eleve", "inscription", "eleve_nom"}) {
+        const Json& v = valeurs::champ(carte, cle);
+        if (!valeurs::vide(v)) return valeurs::texte(v);
+    }
+    return valeurs::texte_ou_vide(carte, "id");
+}
+
+QString rogne(const QString& t) { return valeurs::sans_blancs(t); }
+
+}  // namespace
+
+QList<Json> lignes_du_conseil(const QList<Json>& bulletins) {
+    std::vector<std::pair<Cle, qsizetype>> ordre;
+    ordre.reserve(static_cast<size_t>(bulletins.size()));
+    for (qsizetype i = 0; i < bulletins.size(); ++i) {
+        const Json& b = bulletins[i];
+        ordre.push_back({Cle{sans_rang(b), rang_numerique(b), texte::plat(valeurs::texte_ou_vide(b, "eleve_nom"))}, i});
+    }
+    std::stable_sort(ordre.begin(), ordre.end(), [](const auto& a, const auto& b) {
+        if (a.first.sans_rang != b.first.sans_rang) return !a.first.sans_rang;
+        if (a.first.rang != b.first.rang) return a.first.rang < b.first.rang;
+        return a.first.nom < b.first.nom;
+    });
+    QList<Json> lignes;
+    QSet<QString> vus;
+    for (const auto& [cle, i] : ordre) {
+        const QString qui = personne(bulletins[i]);
+        if (vus.contains(qui)) continue;
+        vus.insert(qui);
+        lignes.append(bulletins[i]);
+    }
+    return lignes;
+}
+
+Json changements(const Json& avant, const QString& appreciation, const QString& decision) {
+    Json corps = Json::object();
+    const QString a = rogne(appreciation);
+    if (a != rogne(valeurs::texte_ou_vide(avant, "appreciation_conseil"))) corps["appreciation_conseil"] = json::utf8(a);
+    const QString d = rogne(decision);
+    if (d != rogne(valeurs::texte_ou_vide(avant, "decision_conseil"))) corps["decision_conseil"] = json::utf8(d);
+    return corps;
+}
+
+Json retenues(const Json& avant, const Json& corps) {
+    auto conseil = [&](const char* cle) {
+        const bool donne = corps.is_object() && corps.contains(cle);
+        return rogne(valeurs::texte_ou_vide(donne ? corps.at(cle) : valeurs::champ(avant, cle)));
+    };
+    auto retenue = [&](const char* cle_conseil, const char* cle_proposee) {
+        const QString c = conseil(cle_conseil);
+        return c.isEmpty() ? valeurs::texte_ou_vide(avant, cle_proposee) : c;
+    };
+    Json r = Json::object();
+    r["appreciation_retenue"] = json::utf8(retenue("appreciation_conseil", "appreciation"));
+    r["decision_retenue"] = json::utf8(retenue("decision_conseil", "decision"));
+    return r;
+}
+
+}  // namespace conseil
+
+// ---- The council page -----------------------------------------------------------------------
+
+namespace conseil {
+
+namespace {
+
+const QString TITRE = QStringLiteral("Conseil de classe");
+const QString SOUS_TITRE = QStringLiteral(
+    "Appréciations et décisions du conseil, élève après élève. La moyenne, le rang et la proposition sont le calcul.");
+const QString CONFLIT = QStringLiteral("quelqu'un l'a modifiée entre-temps ; voici sa version");
+
+bool peut_ecrire_sur(const ressource::EcranRessource* ecran) {
+    if (!ecran) return false;
+    ressources::Droits droits;
+    if (ecran->droits) droits = QStringList(ecran->droits->begin(), ecran->droits->end());
+    return ecran->ressource.modifiable_par(droits) && !ecran->ressource.lecture_seule &&
+           ecran->ressource.ecriture_servie(ecran->capacites);
+}
+
+QString pluriel(long long n, const QString& mot) { return mot + (n > 1 ? QStringLiteral("s") : QString()); }
+
+QComboBox* liste_de_choix() {
+    auto* c = new QComboBox;
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    c->setMinimumWidth(160);
+    return c;
+}
+
+QLabel* discrete(const QString& texte) {
+    auto* l = new QLabel(texte);
+    l->setProperty("role", QStringLiteral("discret"));
+    return l;
+}
+
+}  // namespace
+
+PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& classe_, const QString& periode_)
+    : modale::Page(TITRE, SOUS_TITRE, ecran_, 1200),
+      ecran(ecran_),
+      miroir(ecran_ ? ecran_->miroir : nullptr),
+      peut_ecrire(peut_ecrire_sur(ecran_)),
+      choix_classe(liste_de_choix()),
+      choix_periode(liste_de_choix()) {
+    auto* choix = new QHBoxLayout;
+    choix->setSpacing(10);
+    choix->addWidget(discrete(QStringLiteral("Classe")));
+    choix->addWidget(choix_classe);
+    choix->addWidget(discrete(QStringLiteral("Période")));
+    choix->addWidget(choix_periode);
+    choix->addStretch(1);
+    corps->addLayout(choix);
+
+    etat = new QLabel;
+    etat->setObjectName(QStringLiteral("SousTitre"));
+    etat->setTextFormat(Qt::PlainText);
+    etat->setWordWrap(true);
+    corps->addWidget(etat);
+
+    tableau = new QTableWidget;
+    tableau::habiller(tableau, COLONNES(), APPRECIATION);
+    tableau->setMinimumHeight(360);
+    connect(tableau, &QTableWidget::itemChanged, this, [this] { _sur_modification(); });
+    corps->addWidget(tableau, 1);
+
+    QPushButton* fermer_ = bouton(QStringLiteral("Fermer"));
+    connect(fermer_, &QPushButton::clicked, this, [this] { fermer(); });
+    bouton_enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
+    connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
+
+    _remplir_les_choix(classe_, periode_);
+    connect(choix_classe, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
+    connect(choix_periode, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
+    dessiner();
+}
+
+QString PageConseil::classe() const {
+    return choix_classe->count() ? choix_classe->currentData().toString() : QString();
+}
+
+QString PageConseil::periode() const {
+    return choix_periode->count() ? choix_periode->currentData().toString() : QString();
+}
+
+std::vector<Json> PageConseil::_tous() const {
+    if (!miroir) return {};
+    const QString ecole = ecran && ecran->client ? ecran->client->ecole : QString();
+    const QStringList annees =
+        ecran && ecran->client ? annees::ids(*ecran->client).value_or(QStringList()) : QStringList();
+    return miroir->lister(QStringLiteral("bulletins"), ecole, Json(), {}, std::nullopt, annees);
+}
+
+void PageConseil::_remplir_les_choix(const QString& classe_, const QString& periode_) {
+    const std::vector<Json> tous = _tous();
+    // key -> label, in the order the keys were first met
+    auto noter = [&](const char* cle, const char* cle_nom) {
+        std::vector<std::pair<QString, QString>> notes;
+        QSet<QString> vus;
+        for (const Json& b : tous) {
+            const QString id = valeurs::texte_ou_vide(b, cle);
+            if (id.isEmpty() || vus.contains(id)) continue;
+            vus.insert(id);
+            const QString nom = valeurs::texte_ou_vide(b, cle_nom);
+            notes.emplace_back(id, nom.isEmpty() ? id : nom);
+        }
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
+        return notes;
+    };
+    auto remplir = [](QComboBox* liste, const std::vector<std::pair<QString, QString>>& notes, const QString& voulu) {
+        const bool bloque = liste->blockSignals(true);
+        liste->clear();
+        for (const auto& [id, nom] : notes) liste->addItem(nom, id);
+        if (!voulu.isEmpty()) {
+            const int i = liste->findData(voulu);
+            liste->setCurrentIndex(i >= 0 ? i : (liste->count() ? 0 : -1));
+        }
+        liste->blockSignals(bloque);
+    };
+    remplir(choix_classe, noter("classe", "classe_nom"), classe_);
+    remplir(choix_periode, noter("periode", "periode_nom"), periode_);
+}
+
+void PageConseil::_sur_choix(int) {
+    if (!modifiees().empty()) enregistrer();
+    dessiner();
+}
+
+void PageConseil::dessiner() {
+    const QString c = classe(), p = periode();
+    std::vector<Json> choisis;
+    for (const Json& b : _tous()) {
+        if (valeurs::texte_ou_vide(b, "classe") == c && valeurs::texte_ou_vide(b, "periode") == p) choisis.push_back(b);
+    }
+    const QList<Json> lignes = lignes_du_conseil(QList<Json>(choisis.begin(), choisis.end()));
+    bulletins.assign(lignes.begin(), lignes.end());
+    verrouillee = false;
+    if (miroir && !p.isEmpty()) {
+        if (const std::optional<Json> periode_ = miroir->lire(QStringLiteral("periodes"), p))
+            verrouillee = !valeurs::vide(valeurs::champ(*periode_, "verrouillee"));
+    }
+    const bool ecrit = peut_ecrire && !verrouillee;
+
+    _en_cours = true;
+    tableau->setRowCount(static_cast<int>(bulletins.size()));
+    int largeur_decision = 0;
+    for (int i = 0; i < static_cast<int>(bulletins.size()); ++i) {
+        const Json& b = bulletins[static_cast<size_t>(i)];
+        const QString rang = valeurs::texte_ou_vide(b, "rang");
+        tableau::poser_cellule(tableau, i, RANG,
+                               tableau::Cellule{.texte = rang.isEmpty() ? QStringLiteral("—") : rang, .nombre = true});
+        tableau::poser_cellule(tableau, i, ELEVE,
+                               tableau::Cellule{.texte = valeurs::texte_de(b, "eleve_nom"), .fort = true, .fixe = true});
+        const Json& moyenne = valeurs::champ(b, "moyenne");
+        tableau::poser_cellule(tableau, i, MOYENNE,
+                               moyenne.is_null() ? tableau::Cellule{} : tableau::cellule_pour(QStringLiteral("moyenne"), moyenne));
+        const QString propose = valeurs::texte_ou_vide(b, "decision");
+        tableau::poser_cellule(tableau, i, PROPOSITION,
+                               tableau::Cellule{.texte = propose.isEmpty() ? QStringLiteral("—") : propose, .fixe = true});
+        const QString appreciation_proposee = valeurs::texte_ou_vide(b, "appreciation");
+        if (!appreciation_proposee.isEmpty())
+            tableau->item(i, PROPOSITION)->setToolTip(QStringLiteral("Appréciation proposée : ") + appreciation_proposee);
+        auto* appreciation = new QTableWidgetItem(valeurs::texte_ou_vide(b, "appreciation_conseil"));
+        appreciation->setToolTip(appreciation_proposee.isEmpty() ? QString()
+                                                                 : QStringLiteral("Proposée : ") + appreciation_proposee);
+        Qt::ItemFlags drapeaux = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        appreciation->setFlags(ecrit ? drapeaux | Qt::ItemIsEditable : drapeaux);
+        tableau->setItem(i, APPRECIATION, appreciation);
+        for (int col : {RANG, ELEVE, MOYENNE, PROPOSITION}) {
+            if (QTableWidgetItem* it = tableau->item(i, col)) it->setFlags(drapeaux);
+        }
+        tableau->setCellWidget(i, DECISION, _liste_des_decisions(b, ecrit));
+        if (i == 0) largeur_decision = QFontMetrics(tableau->font()).horizontalAdvance(MESURE_DECISION) + RETRAIT_DECISION;
+        tableau::poser_cellule(tableau, i, DECISION, tableau::Cellule{.largeur = largeur_decision});
+        if (QTableWidgetItem* it = tableau->item(i, DECISION)) it->setFlags(Qt::ItemIsEnabled);
+    }
+    if (!bulletins.empty()) {
+        tableau::aligner_entete(tableau, {tableau::Cellule{.nombre = true}, tableau::Cellule{},
+                                          tableau::Cellule{.nombre = true}, tableau::Cellule{}, tableau::Cellule{},
+                                          tableau::Cellule{}});
+    }
+    tableau->setEditTriggers(ecrit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                         QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
+    _en_cours = false;
+    bouton_enregistrer->setVisible(ecrit);
+    bouton_enregistrer->setEnabled(ecrit && !bulletins.empty());
+    _dire_l_etat();
+}
+
+QComboBox* PageConseil::_liste_des_decisions(const Json& bulletin, bool ecrit) {
+    auto* liste = new QComboBox;
+    liste->setEditable(true);
+    liste->setInsertPolicy(QComboBox::NoInsert);
+    QStringList elements = DECISIONS_USUELLES();
+    for (const char* cle : {"decision", "decision_conseil"}) {
+        const QString t = valeurs::texte_ou_vide(bulletin, cle);
+        if (!t.isEmpty() && !elements.contains(t)) elements << t;
+    }
+    liste->addItems(elements);
+    liste->setCurrentIndex(-1);
+    liste->setEditText(valeurs::texte_ou_vide(bulletin, "decision_conseil"));
+    liste->lineEdit()->setPlaceholderText(valeurs::texte_ou_vide(bulletin, "decision"));
+    connect(liste->lineEdit(), &QLineEdit::textChanged, this, [this] { _sur_modification(); });
+    liste->setEnabled(ecrit);
+    return liste;
+}
+
+void PageConseil::_sur_modification() {
+    if (_en_cours) return;
+    _dire_l_etat();
+}
+
+void PageConseil::_dire_l_etat() {
+    if (bulletins.empty()) {
+        etat->setText(choix_classe->count() > 0
+                          ? QStringLiteral("Aucun bulletin arrêté pour cette classe et cette période sur ce poste. "
+                                           "« Arrêter les bulletins » les calcule.")
+                          : QStringLiteral("Aucun bulletin arrêté sur ce poste : « Arrêter les bulletins » d'abord."));
+        return;
+    }
+    const long long n = static_cast<long long>(bulletins.size());
+    QString texte = QString::number(n) + QLatin1Char(' ') + pluriel(n, QStringLiteral("élève"));
+    if (verrouillee) {
+        texte += QStringLiteral(" · période verrouillée : les bulletins sont partis dans les familles et ne se "
+                                "modifient plus. La direction déverrouille la période pour reprendre une erreur.");
+    } else if (!peut_ecrire) {
+        texte += QStringLiteral(" · lecture seule : le conseil s'écrit par la direction.");
+    } else if (const long long m = static_cast<long long>(modifiees().size()); m >= 1) {
+        texte += QStringLiteral(" · ") + QString::number(m) + QLatin1Char(' ') + pluriel(m, QStringLiteral("ligne")) +
+                 QLatin1Char(' ') + pluriel(m, QStringLiteral("modifiée")) + QStringLiteral(", à enregistrer");
+    } else {
+        texte += QStringLiteral(" · rien de modifié");
+    }
+    etat->setText(texte);
+}
+
+std::pair<QString, QString> PageConseil::valeurs(int rang) const {
+    const QTableWidgetItem* a = tableau->item(rang, APPRECIATION);
+    const auto* d = qobject_cast<QComboBox*>(tableau->cellWidget(rang, DECISION));
+    return {a ? a->text() : QString(), d ? d->currentText() : QString()};
+}
+
+std::vector<std::pair<Json, Json>> PageConseil::modifiees() const {
+    std::vector<std::pair<Json, Json>> r;
+    for (int i = 0; i < static_cast<int>(bulletins.size()); ++i) {
+        const auto [a, d] = valeurs(i);
+        Json c = changements(bulletins[static_cast<size_t>(i)], a, d);
+        if (!c.empty()) r.emplace_back(bulletins[static_cast<size_t>(i)], std::move(c));
+    }
+    return r;
+}
+
+void PageConseil::enregistrer() {
+    if (!peut_ecrire || verrouillee || !ecran) return;
+    const std::vector<std::pair<Json, Json>> lot = modifiees();
+    if (lot.empty()) {
+        dire(QStringLiteral("Rien de modifié."), QStringLiteral("info"));
+        return;
+    }
+    // What was typed on each line, to put back on the lines refused for another reason than an
+    // edit conflict: the redraw below shows the mirror, and the council's words must not be lost.
+    std::vector<std::pair<QString, std::pair<QString, QString>>> a_remettre;
+    std::map<QString, std::pair<QString, QString>> saisies;
+    for (int i = 0; i < static_cast<int>(bulletins.size()); ++i)
+        saisies[valeurs::texte_ou_vide(bulletins[static_cast<size_t>(i)], "id")] = valeurs(i);
+
+    QStringList refus;
+    ecran->_lot_hors_ligne = false;
+    occupation::occupe(this, QStringLiteral("Enregistrement du conseil…"), false, [&] {
+        for (const auto& [bulletin, corps_] : lot) {
+            const QString id = valeurs::texte_ou_vide(bulletin, "id");
+            const QString raison = ecran->modifier_la_ligne(id, corps_, retenues(bulletin, corps_));
+            if (raison.isEmpty()) continue;
+            const QString nom = valeurs::texte_ou_vide(bulletin, "eleve_nom");
+            refus << (nom.isEmpty() ? QStringLiteral("—") : nom) + QStringLiteral(" : ") + raison;
+            if (raison != CONFLIT) a_remettre.emplace_back(id, saisies[id]);
+        }
+    });
+    const bool en_file = ecran->_lot_hors_ligne;
+    ecran->_lot_hors_ligne = false;
+    const long long p = static_cast<long long>(lot.size()) - refus.size();
+    QString phrase = QString::number(p) + QLatin1Char(' ') + pluriel(p, QStringLiteral("bulletin")) + QLatin1Char(' ');
+    if (en_file)
+        phrase += pluriel(p, QStringLiteral("gardé")) + QStringLiteral(" sur ce poste, ") +
+                  pluriel(p, QStringLiteral("envoyé")) + QStringLiteral(" au retour du réseau");
+    else
+        phrase += pluriel(p, QStringLiteral("enregistré"));
+    if (!refus.isEmpty()) {
+        const long long r = refus.size();
+        phrase += QStringLiteral(" · ") + QString::number(r) + QLatin1Char(' ') + pluriel(r, QStringLiteral("refusé")) +
+                  QStringLiteral(" par l'établissement : ") + refus.mid(0, 3).join(QStringLiteral(" ; "));
+    }
+    Q_EMIT ecran->reseau(!en_file, en_file ? QStringLiteral("gardé sur ce poste") : QString());
+    dessiner();
+    _remettre(a_remettre);
+    ecran->recharger();
+    if (!phrase.endsWith(QLatin1Char('.'))) phrase += QLatin1Char('.');
+    dire(phrase, !refus.isEmpty() ? QStringLiteral("erreur")
+                                                     : en_file ? QStringLiteral("alerte") : QStringLiteral("ok"));
+}
+
+void PageConseil::_remettre(const std::vector<std::pair<QString, std::pair<QString, QString>>>& saisies) {
+    if (saisies.empty()) return;
+    _en_cours = true;
+    for (const auto& [id, texte] : saisies) {
+        for (int i = 0; i < static_cast<int>(bulletins.size()); ++i) {
+            if (valeurs::texte_ou_vide(bulletins[static_cast<size_t>(i)], "id") != id) continue;
+            if (QTableWidgetItem* a = tableau->item(i, APPRECIATION)) a->setText(texte.first);
+            if (auto* d = qobject_cast<QComboBox*>(tableau->cellWidget(i, DECISION))) d->setEditText(texte.second);
+        }
+    }
+    _en_cours = false;
+    _dire_l_etat();
+}
+
+void PageConseil::fermer() {
+    if (!modifiees().empty() &&
+        !modale::confirmer(this, TITRE,
+                           QStringLiteral("Des lignes modifiées ne sont pas enregistrées : fermer quand même ?"),
+                           QStringLiteral("Fermer sans enregistrer")))
+        return;
+    reject();
+}
+
+void PageConseil::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_Escape) {
+        evenement->accept();
+        fermer();
+        return;
+    }
+    modale::Page::keyPressEvent(evenement);
+}
+
+}  // namespace conseil

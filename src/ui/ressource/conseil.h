@@ -1,0 +1,108 @@
+// The class council: one class for one period on one page, the pupils in rank order with their
+// average, rank and proposal, and the council's own appreciation and decision of each report card.
+// This part holds the page's tables and its three rules, which know nothing of any widget.
+#pragma once
+
+#include "socle/json.h"
+#include "ui/kit/modale.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace miroir {
+class Miroir;
+}
+namespace ressource {
+class EcranRessource;
+}
+
+namespace conseil {
+
+// The usual decisions, offered first in every decision list; any other text may still be typed.
+const QStringList& DECISIONS_USUELLES();
+// The table's headers, and which column holds what.
+const QStringList& COLONNES();
+inline constexpr int RANG = 0;
+inline constexpr int ELEVE = 1;
+inline constexpr int MOYENNE = 2;
+inline constexpr int PROPOSITION = 3;
+inline constexpr int APPRECIATION = 4;
+inline constexpr int DECISION = 5;
+// The text whose width, plus RETRAIT_DECISION pixels, sizes the decision column.
+inline const QString MESURE_DECISION = QStringLiteral("Admis par rachat");
+inline constexpr int RETRAIT_DECISION = 70;
+
+// The report cards that make the council's lines, one per pupil, in rank order (ranks as
+// numbers), the unranked last by folded name. A pupil with two cards keeps the first in that
+// order. The input is not changed.
+QList<Json> lignes_du_conseil(const QList<Json>& bulletins);
+
+// What one line sends: `appreciation_conseil` and `decision_conseil` when their trimmed text
+// differs from the stored one (an erased word is sent as ""); an empty object when nothing moved.
+Json changements(const Json& avant, const QString& appreciation, const QString& decision);
+
+// What the mirror row of a line written here shows until the server recomputes it:
+// `appreciation_retenue` and `decision_retenue`, the council's word when it spoke, else the
+// proposal as stored.
+Json retenues(const Json& avant, const Json& corps);
+
+// A whole class for one period on one page, read from the mirror only, written line by line
+// through the report cards screen that opened it.
+class PageConseil : public modale::Page {
+    Q_OBJECT
+public:
+    PageConseil(ressource::EcranRessource* ecran, const QString& classe = {}, const QString& periode = {});
+
+    QString classe() const;
+    QString periode() const;
+    // Every report card of the school and year viewed, in the mirror's arrival order.
+    std::vector<Json> _tous() const;
+    void _remplir_les_choix(const QString& classe, const QString& periode);
+    void _sur_choix(int rang = 0);
+
+    // Draws the chosen class and period from the mirror.
+    void dessiner();
+    QComboBox* _liste_des_decisions(const Json& bulletin, bool ecrit);
+    void _sur_modification();
+    void _dire_l_etat();
+    // The council's appreciation and decision of line `rang` as they stand on screen.
+    std::pair<QString, QString> valeurs(int rang) const;
+
+    // The lines whose council words changed, with what each sends.
+    std::vector<std::pair<Json, Json>> modifiees() const;
+    void enregistrer();
+
+    // Closing with lines typed and not saved asks first; a plain close otherwise.
+    void fermer();
+
+    ressource::EcranRessource* ecran;
+    miroir::Miroir* miroir;
+    const bool peut_ecrire;
+    std::vector<Json> bulletins;
+    bool verrouillee = false;
+    bool _en_cours = false;
+    QComboBox* choix_classe;
+    QComboBox* choix_periode;
+    QLabel* etat;
+    QTableWidget* tableau;
+    QPushButton* bouton_enregistrer;
+
+protected:
+    void keyPressEvent(QKeyEvent* evenement) override;
+
+private:
+    // Typed values of the lines refused for another reason than an edit conflict, put back after
+    // the redraw so that they stay counted as modified.
+    void _remettre(const std::vector<std::pair<QString, std::pair<QString, QString>>>& saisies);
+};
+
+}  // namespace conseil

@@ -1,0 +1,299 @@
+// The lists of the form: the school it is for, the school years, and the rows each reference
+// field offers, bounded by the retained years, the chosen class and the school's cycles, with
+// the cascade that re-reads them and the sentence an empty list shows.
+#include "ui/ressource/formulaire.h"
+
+#include "stockage/miroir.h"
+#include "ui/kit/selecteur.h"
+#include "socle/valeurs.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+
+namespace formulaire {
+
+using ressources::Champ;
+
+QString FormulaireRessource::ecole_du_formulaire() const {
+    if (!ecole.isEmpty())
+        return ecole;
+    if (choix_ecole) {
+        const QVariant donnee = choix_ecole->currentData();
+        return donnee.isValid() ? donnee.toString() : QString();
+    }
+    return valeurs::texte_de(ligne, "ecole");
+}
+
+const Champ* FormulaireRessource::_annee_du_formulaire_champ() const {
+    for (const Champ& champ : ressource.champs)
+        if (champ.type == QLatin1String("ref") && champ.ref == QLatin1String("annees-scolaires"))
+            return &champ;
+    return nullptr;
+}
+
+std::vector<Json> FormulaireRessource::_annees(const QString& ecole_) const {
+    if (!miroir)
+        return {};
+    return miroir->lister(QStringLiteral("annees-scolaires"), ecole_, Json(), QStringLiteral("-date_debut"));
+}
+
+QString FormulaireRessource::_annee_ouverte(const QString& ecole_) const {
+    QString ouverte;
+    int ouvertes = 0;
+    for (const Json& annee : _annees(ecole_))
+        if (annees::vrai(valeurs::champ(annee, "est_active"))) {
+            ouverte = valeurs::texte_de(annee, "id");
+            ++ouvertes;
+        }
+    return ouvertes == 1 ? ouverte : QString();
+}
+
+QString FormulaireRessource::_libelle_annee(const QString& identifiant) const {
+    if (!miroir || identifiant.isEmpty())
+        return {};
+    const std::optional<Json> annee = miroir->lire(QStringLiteral("annees-scolaires"), identifiant);
+    return annee ? valeurs::texte_de(*annee, "libelle") : QString();
+}
+
+QString FormulaireRessource::_annee_de_creation(const QString& ecole_) const {
+    if (!annee_regardee || annee_regardee->active)
+        return _annee_ouverte(ecole_);
+    QString identifiant = ecole_.isEmpty() ? QString() : annee_regardee->id_de(ecole_);
+    if (identifiant.isEmpty() && annee_regardee->ids.size() == 1)
+        identifiant = annee_regardee->ids.constFirst();
+    return identifiant.isEmpty() ? _annee_ouverte(ecole_) : identifiant;
+}
+
+std::optional<QSet<QString>> FormulaireRessource::annees_retenues() const {
+    if (const Champ* propre = _annee_du_formulaire_champ()) {
+        const auto* liste = qobject_cast<const QComboBox*>(widget(propre->cle));
+        const QString valeur = liste ? liste->currentData().toString() : QString();
+        if (!valeur.isEmpty())
+            return QSet<QString>{valeur};
+    } else if (choix_annee) {
+        const QString donnee = choix_annee->currentData().toString();
+        if (donnee == TOUTES_LES_ANNEES)
+            return std::nullopt;
+        if (!donnee.isEmpty())
+            return QSet<QString>{donnee};
+    }
+    const QString ecole_ = ecole_du_formulaire();
+    const QString creation = _annee_de_creation(ecole_);
+    if (!creation.isEmpty() && annee_regardee && !annee_regardee->active)
+        return QSet<QString>{creation};
+    QSet<QString> ouvertes;
+    for (const Json& annee : _annees(ecole_))
+        if (annees::vrai(valeurs::champ(annee, "est_active")))
+            ouvertes.insert(valeurs::texte_de(annee, "id"));
+    if (ouvertes.isEmpty())
+        return std::nullopt;
+    return ouvertes;
+}
+
+QString FormulaireRessource::classe_choisie(const Champ& champ) const {
+    if (!PAR_CLASSE.contains(champ.ref) || SANS_CASCADE.contains(ressource.nom))
+        return {};
+    for (const Champ& c : ressource.champs) {
+        if (c.type != QLatin1String("ref") || c.ref != QLatin1String("classes") || c.cle == champ.cle)
+            continue;
+        const auto* liste = qobject_cast<const QComboBox*>(widget(c.cle));
+        return liste ? liste->currentData().toString() : QString();
+    }
+    return {};
+}
+
+namespace {
+
+// A yearly row offered for the retained years: one without a year at all; one whose year is
+// one of them; one whose year is null as the mirror reads it, in every year, or in those of its
+// `annees_scolaires` list when that list names some.
+bool dans_les_annees(const Json& ligne, const QSet<QString>& annees_) {
+    if (!ligne.is_object() || !ligne.contains("annee_scolaire"))
+        return true;
+    const Json& annee = ligne["annee_scolaire"];
+    if (!annee.is_null())
+        return annees_.contains(valeurs::texte(annee));
+    const Json& liste = valeurs::champ(ligne, "annees_scolaires");
+    if (!liste.is_array() || liste.empty())
+        return true;
+    return std::any_of(liste.cbegin(), liste.cend(),
+                       [&](const Json& a) { return !a.is_null() && annees_.contains(valeurs::texte(a)); });
+}
+
+// The text under `cle`, the row's identifier when that is empty.
+QString texte_ou_id(const Json& ligne, const QString& cle) {
+    const QString t = valeurs::texte_de(ligne, json::utf8(cle));
+    return t.isEmpty() ? valeurs::texte_de(ligne, "id") : t;
+}
+
+} // namespace
+
+std::vector<Json> FormulaireRessource::_lignes_de_reference(const Champ& champ, const QString& ecole_) const {
+    std::vector<Json> lignes = miroir->lister(champ.ref, ecole_, Json(), champ.ref_libelle);
+    if (ANNUELLES.contains(champ.ref))
+        if (const std::optional<QSet<QString>> retenues = annees_retenues())
+            std::erase_if(lignes, [&](const Json& l) { return !dans_les_annees(l, *retenues); });
+    if (PAR_CLASSE.contains(champ.ref))
+        if (const QString classe = classe_choisie(champ); !classe.isEmpty()) {
+            const std::string cle = json::utf8(PAR_CLASSE.value(champ.ref));
+            std::erase_if(lignes, [&](const Json& l) {
+                const Json& c = valeurs::champ(l, cle);
+                return !valeurs::vide(c) && valeurs::texte(c) != classe;
+            });
+        }
+    if (champ.ref_filtre == QLatin1String("cycles_de_l_ecole") && !ecole_.isEmpty())
+        if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), ecole_)) {
+            QSet<QString> cycles;
+            if (const Json& liste = valeurs::champ(*fiche, "cycles"); liste.is_array())
+                for (const Json& c : liste)
+                    cycles.insert(valeurs::texte(c));
+            std::erase_if(lignes, [&](const Json& l) { return !cycles.contains(valeurs::texte_de(l, "cycle")); });
+        }
+    return lignes;
+}
+
+void FormulaireRessource::_remplir_les_annees() {
+    if (!choix_annee)
+        return;
+    const QString ecole_ = ecole_du_formulaire();
+    const QVariant avant = choix_annee->count() > 0 ? choix_annee->currentData() : QVariant();
+    const QSignalBlocker bloque(choix_annee);
+    choix_annee->clear();
+    const QString ouverte = _annee_ouverte(ecole_);
+    const QString libelle = ouverte.isEmpty() ? QString() : _libelle_annee(ouverte);
+    choix_annee->addItem(libelle.isEmpty() ? QStringLiteral("Année ouverte")
+                                           : QStringLiteral("Année ouverte (") + libelle + QLatin1Char(')'),
+                         ANNEE_OUVERTE);
+    for (const Json& annee : _annees(ecole_)) {
+        const QString id = valeurs::texte_de(annee, "id");
+        if (id == ouverte)
+            continue;
+        const QString l = valeurs::texte_de(annee, "libelle");
+        choix_annee->addItem(l.isEmpty() ? id : l, id);
+    }
+    choix_annee->addItem(QStringLiteral("Toutes les années"), TOUTES_LES_ANNEES);
+    QString voulue = avant.isValid() ? avant.toString() : QString();
+    if (voulue.isEmpty()) {
+        const QString de_la_ligne = valeurs::texte_de(ligne, "annee_scolaire");
+        voulue = !de_la_ligne.isEmpty() && de_la_ligne != ouverte ? de_la_ligne : ANNEE_OUVERTE;
+    }
+    choix_annee->setCurrentIndex(std::max(choix_annee->findData(voulue), 0));
+}
+
+void FormulaireRessource::_remplir_references(const QString& sauf, const std::optional<QSet<QString>>& seulement) {
+    if (!miroir)
+        return;
+    const QString ecole_ = ecole_du_formulaire();
+    for (const Champ& champ : ressource.champs) {
+        if ((!sauf.isEmpty() && champ.cle == sauf) || (seulement && !seulement->contains(champ.ref)))
+            continue;
+        if (champ.type == QLatin1String("refs")) {
+            if (champ.ref.isEmpty())
+                continue;
+            auto* grille_ = qobject_cast<ChoixMultiples*>(widget(champ.cle));
+            if (!grille_)
+                continue;
+            const std::vector<Json> lignes = ANNUELLES.contains(champ.ref)
+                                                 ? _lignes_de_reference(champ, ecole_)
+                                                 : miroir->lister(champ.ref, {}, Json(), champ.ref_libelle);
+            ressources::Paires paires;
+            for (const Json& l : lignes)
+                paires.emplace_back(texte_ou_id(l, champ.ref_cle), texte_ou_id(l, champ.ref_libelle));
+            grille_->remplir(paires);
+            continue;
+        }
+        if (champ.type != QLatin1String("ref"))
+            continue;
+        auto* liste = qobject_cast<QComboBox*>(widget(champ.cle));
+        if (!liste)
+            continue;
+        const QString avant = liste->currentData().toString();
+        {
+            const QSignalBlocker bloque(liste);
+            liste->clear();
+            const std::vector<Json> lignes = _lignes_de_reference(champ, ecole_);
+            if (lignes.empty())
+                liste->addItem(pourquoi_vide(champ), QString());
+            else if (!champ.requis)
+                liste->addItem(QStringLiteral("—"), QString());
+            for (const Json& l : lignes)
+                liste->addItem(texte_ou_id(l, champ.ref_libelle), texte_ou_id(l, champ.ref_cle));
+            if (!avant.isEmpty())
+                liste->setCurrentIndex(std::max(liste->findData(avant), 0));
+        }
+        if (!avant.isEmpty() && liste->currentData().toString() != avant)
+            Q_EMIT liste->currentIndexChanged(liste->currentIndex());
+    }
+}
+
+QString FormulaireRessource::pourquoi_vide(const Champ& champ) const {
+    const QString debut = AUCUN.value(champ.ref, RIEN_A_CHOISIR);
+    if (const QString classe = classe_choisie(champ); !classe.isEmpty() && miroir) {
+        const std::optional<Json> fiche = miroir->lire(QStringLiteral("classes"), classe);
+        const QString nom = fiche ? valeurs::texte_de(*fiche, "nom") : QString();
+        return nom.isEmpty() ? debut + QStringLiteral(" dans cette classe") : debut + QStringLiteral(" dans la classe ") + nom;
+    }
+    if (ANNUELLES.contains(champ.ref))
+        if (const std::optional<QSet<QString>> retenues = annees_retenues(); retenues && retenues->size() == 1)
+            if (const QString libelle = _libelle_annee(*retenues->cbegin()); !libelle.isEmpty())
+                return debut + QStringLiteral(" dans l'année ") + libelle;
+    if (champ.ref_filtre == QLatin1String("cycles_de_l_ecole"))
+        return debut + QStringLiteral(" pour les cycles de cette école — cochez-les dans sa fiche");
+    if (const ressources::Ressource* cible = ressources::trouver(champ.ref);
+        cible && cible->par_ecole && !ecole_du_formulaire().isEmpty())
+        return debut + QStringLiteral(" dans cette école");
+    return debut;
+}
+
+void FormulaireRessource::_relier_la_cascade() {
+    if (choix_annee)
+        connect(choix_annee, &QComboBox::currentIndexChanged, this, [this] { _remplir_references(); });
+    if (const Champ* propre = _annee_du_formulaire_champ())
+        if (auto* liste = qobject_cast<QComboBox*>(widget(propre->cle))) {
+            const QString cle = propre->cle;
+            connect(liste, &QComboBox::currentIndexChanged, this, [this, cle] { _remplir_references(cle); });
+        }
+    const QSet<QString> par_classe(PAR_CLASSE.keyBegin(), PAR_CLASSE.keyEnd());
+    for (const Champ& champ : ressource.champs) {
+        if (champ.type != QLatin1String("ref") || champ.ref != QLatin1String("classes"))
+            continue;
+        if (auto* liste = qobject_cast<QComboBox*>(widget(champ.cle))) {
+            const QString cle = champ.cle;
+            connect(liste, &QComboBox::currentIndexChanged, this,
+                    [this, cle, par_classe] { _remplir_references(cle, par_classe); });
+        }
+    }
+}
+
+void FormulaireRessource::_sur_ecole() {
+    _remplir_les_annees();
+    _remplir_references();
+}
+
+void FormulaireRessource::_ajouter_la_valeur_hors_liste(const Champ& champ, QComboBox* liste, const Json& valeur) {
+    if (!miroir || !liste || valeur.is_null())
+        return;
+    const QString texte = valeurs::texte(valeur);
+    if (texte.isEmpty() || liste->findData(texte) >= 0)
+        return;
+    std::optional<Json> fiche;
+    if (champ.ref_cle == QLatin1String("id")) {
+        fiche = miroir->lire(champ.ref, texte);
+    } else {
+        const std::string cle = json::utf8(champ.ref_cle);
+        for (const Json& l : miroir->lister(champ.ref))
+            if (l.is_object() && l.contains(cle) && l[cle] == valeur) {
+                fiche = l;
+                break;
+            }
+    }
+    if (!fiche)
+        return;
+    if (champ.requis && liste->count() == 1 && liste->itemData(0).toString().isEmpty())
+        liste->removeItem(0);
+    const QString libelle = valeurs::texte_de(*fiche, json::utf8(champ.ref_libelle));
+    liste->addItem(libelle.isEmpty() ? texte : libelle, texte);
+}
+
+} // namespace formulaire

@@ -1,0 +1,484 @@
+#include "ui/ressource/ressource.h"
+#include "ui/ressource/ressource_interne.h"
+
+#include "api/annees.h"
+#include "api/client.h"
+#include "api/capacites.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
+#include "socle/texte.h"
+#include "ui/ressource/conseil.h"
+#include "ui/ressource/filtre.h"
+#include "ui/kit/occupation.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/vignettes.h"
+#include "socle/valeurs.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringMatcher>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace ressource {
+
+using interne::droits_du_catalogue;
+
+namespace {
+
+const Json NUL = Json();
+
+// The search text of one value: empty for none, an empty text, zero, false or an empty list.
+void ajouter_au_texte(QString& texte, const Json& valeur) {
+    if (!texte.isEmpty()) texte.append(QLatin1Char(' '));
+    if (valeurs::vide(valeur)) return;
+    if (valeur.is_string()) {
+        texte.append(QString::fromUtf8(valeur.get_ref<const std::string&>()));
+        return;
+    }
+    texte.append(valeurs::texte(valeur));
+}
+
+// A text that reads whole as a number in machine notation (ASCII digits, a point, an exponent,
+// blanks around): "nan" and "inf" stay texts, a decimal comma too.
+std::optional<double> nombre_machine(const std::string& t) {
+    static const QRegularExpression motif(
+        QStringLiteral("\\A\\s*[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\s*\\z"));
+    const QString q = QString::fromUtf8(t);
+    if (!motif.match(q).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = q.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+}  // namespace
+
+// ---- Small functions of the component --------------------------------------------------------
+
+bool CleDeTri::operator<(const CleDeTri& autre) const {
+    if (groupe != autre.groupe) return groupe < autre.groupe;
+    if (groupe == 0) return nombre < autre.nombre;
+    return valeurs::comparer(texte, autre.texte) < 0;
+}
+
+bool CleDeTri::operator==(const CleDeTri& autre) const {
+    return groupe == autre.groupe && (groupe == 0 ? nombre == autre.nombre : texte == autre.texte);
+}
+
+CleDeTri _cle_de_tri(const Json& valeur) {
+    if (valeur.is_null() || (valeur.is_string() && valeur.get_ref<const std::string&>().empty())) return {};
+    if (valeur.is_boolean()) return {1, 0.0, valeur.get<bool>() ? QStringLiteral("1") : QStringLiteral("0")};
+    if (valeur.is_number()) return {0, valeur.get<double>(), QString()};
+    if (valeur.is_string())
+        if (const auto n = nombre_machine(valeur.get_ref<const std::string&>())) return {0, *n, QString()};
+    return {1, 0.0, texte::plat(valeur)};
+}
+
+QString _texte(const Json& valeur) {
+    if (valeur.is_null()) return QString();
+    if (valeur.is_boolean()) return valeur.get<bool>() ? QStringLiteral("oui") : QStringLiteral("non");
+    if (valeur.is_string()) return QString::fromUtf8(valeur.get_ref<const std::string&>());
+    return valeurs::texte(valeur);
+}
+
+namespace {
+QString& dossier_de_configuration() {
+    static QString dossier;
+    return dossier;
+}
+}  // namespace
+
+void poser_le_dossier_de_configuration(const QString& dossier) { dossier_de_configuration() = dossier; }
+
+bool _vue_d_ensemble_ouverte(const ressources::Ressource& r) {
+    const QString dossier = dossier_de_configuration();
+    try {
+        const config::Configuration c = config::charger(dossier);
+        if (c.graphiques.is_object()) {
+            const auto it = c.graphiques.find(r.nom.toStdString());
+            if (it != c.graphiques.end() && !it->is_null()) return !valeurs::vide(*it);
+        }
+    } catch (...) {
+    }
+    return r.graphiques_ouverts();
+}
+
+void _garder_la_vue_d_ensemble(const QString& nom, bool ouverte) {
+    const QString dossier = dossier_de_configuration();
+    try {
+        config::Configuration c = config::charger(dossier);
+        Json graphiques = c.graphiques.is_object() ? c.graphiques : Json::object();
+        const auto it = graphiques.find(nom.toStdString());
+        if (it != graphiques.end() && it->is_boolean() && it->get<bool>() == ouverte) return;
+        graphiques[nom.toStdString()] = ouverte;
+        c.graphiques = graphiques;
+        config::enregistrer(c, dossier);
+    } catch (...) {
+        // The choice is simply not remembered.
+    }
+}
+
+// The construction is in ressource_barre.cpp, the reading of the mirror in ressource_chargement.cpp.
+
+// ---- Search and filter -----------------------------------------------------------------------
+
+const std::vector<QString>& EcranRessource::textes_de(const std::vector<Json>& source) {
+    const bool completes = _toutes_completes && &source == &*_toutes_completes;
+    std::vector<QString>& textes = completes ? textes_completes_ : textes_toutes_;
+    bool& prets = completes ? textes_completes_prets_ : textes_toutes_prets_;
+    if (prets && textes.size() == source.size()) return textes;
+    std::vector<std::string> cles;
+    for (const auto& [cle, titre] : colonnes()) cles.push_back(cle.toStdString());
+    textes.assign(source.size(), QString());
+    QString tampon;
+    for (size_t i = 0; i < source.size(); ++i) {
+        tampon.clear();
+        for (const std::string& cle : cles) ajouter_au_texte(tampon, valeurs::champ(source[i], cle));
+        textes[i] = texte::plat(tampon);
+    }
+    prets = true;
+    return textes;
+}
+
+void EcranRessource::_sur_recherche(const QString& texte_) {
+    if (recherche->hasFocus()) {
+        _minuteur_recherche->start();
+        return;
+    }
+    _filtrer(texte_);
+}
+
+void EcranRessource::_filtrer(const QString& texte_) {
+    _minuteur_recherche->stop();
+    const QStringList mots = valeurs::mots(texte::plat(texte_));
+    if (mots.isEmpty()) {
+        lignes = toutes;
+    } else {
+        const std::vector<Json>& source = _tronque() ? _toutes() : toutes;
+        const std::vector<QString>& textes = textes_de(source);
+        std::vector<QStringMatcher> chercheurs;
+        for (const QString& m : mots) chercheurs.emplace_back(m);
+        lignes.clear();
+        for (size_t i = 0; i < source.size() && lignes.size() < static_cast<size_t>(miroir::MAX_LIGNES); ++i) {
+            bool garde = true;
+            for (const QStringMatcher& c : chercheurs) {
+                if (c.indexIn(textes[i]) < 0) {
+                    garde = false;
+                    break;
+                }
+            }
+            if (garde) lignes.push_back(source[i]);
+        }
+    }
+    if (!filtres.empty()) {
+        std::vector<Json> gardees;
+        for (Json& l : lignes) {
+            bool garde = true;
+            for (const auto& [cle, valeurs_] : filtres) {
+                if (!valeurs_.contains(_valeur_affichee(cle, l))) {
+                    garde = false;
+                    break;
+                }
+            }
+            if (garde) gardees.push_back(std::move(l));
+        }
+        lignes = std::move(gardees);
+    }
+    _trier();
+    _dessiner_tableau();
+    _dessiner_carte();
+    _dessiner_graphique();
+
+    const long long n = static_cast<long long>(lignes.size());
+    QString ligne = QString::number(n) + QLatin1Char(' ') + (par_eleve ? QStringLiteral("élève") : QStringLiteral("ligne"));
+    if (n > 1) ligne += QLatin1Char('s');
+    const bool coupe = _tronque();
+    const long long tout = coupe ? _total : static_cast<long long>(toutes.size());
+    if (n != tout) ligne += QStringLiteral(" sur ") + QString::number(tout);
+    if (coupe && mots.isEmpty()) ligne += QStringLiteral(" — cherchez pour voir les autres");
+    long long locales = 0;
+    for (const Json& l : toutes)
+        if (valeurs::champ(l, "_local") == true) ++locales;
+    if (locales > 0) ligne += QStringLiteral(" · ") + QString::number(locales) + QStringLiteral(" à envoyer");
+    preciser(ligne);
+}
+
+QString EcranRessource::_valeur_affichee(const QString& cle, const Json& ligne) const {
+    const QString t = tableau::cellule_pour(cle, valeurs::champ(ligne, cle.toStdString()), _types.value(cle)).texte;
+    return t.isEmpty() ? filtre::VIDE : t;
+}
+
+void EcranRessource::_trier() {
+    if (tri.first.isEmpty() || lignes.size() < 2) return;
+    const std::string cle =
+        par_eleve && tri.first == QLatin1String("moyenne") ? std::string("_moyenne") : tri.first.toStdString();
+    std::vector<std::pair<CleDeTri, size_t>> cles;
+    cles.reserve(lignes.size());
+    for (size_t i = 0; i < lignes.size(); ++i) cles.emplace_back(_cle_de_tri(valeurs::champ(lignes[i], cle)), i);
+    const bool descendant = tri.second;
+    std::stable_sort(cles.begin(), cles.end(), [descendant](const auto& a, const auto& b) {
+        return descendant ? b.first < a.first : a.first < b.first;
+    });
+    std::vector<Json> triees;
+    triees.reserve(lignes.size());
+    for (const auto& [k, i] : cles) triees.push_back(std::move(lignes[i]));
+    lignes = std::move(triees);
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+void EcranRessource::_dessiner_tableau() {
+    const ressources::Paires& cols = colonnes();
+    const std::string libelle = ressource.libelle_ligne.toStdString();
+    tableau->setUpdatesEnabled(false);
+    struct Remise {
+        QTableWidget* t;
+        ~Remise() { t->setUpdatesEnabled(true); }
+    } remise{tableau};
+    // The widths are fitted below, from the first rows: the header must not size its sections to
+    // their whole content first, column after column, over thousands of rows.
+    if (!tableau->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool())
+        tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A new drawing chooses no row: the selection state follows through the table's signal.
+    tableau->clearSelection();
+    tableau->clearContents();
+    tableau->setRowCount(static_cast<int>(lignes.size()));
+    // The cells are written without a signal each: the view learns of them all at once below.
+    QAbstractItemModel* modele = tableau->model();
+    struct Silence {
+        QAbstractItemModel* m;
+        bool avant;
+        ~Silence() { m->blockSignals(avant); }
+    };
+    std::optional<Silence> silence{Silence{modele, modele->blockSignals(true)}};
+    std::vector<tableau::Cellule> premiere;
+    QStringList a_chercher;
+    _cellules_d_image.clear();
+    std::vector<std::string> cles;
+    std::vector<QString> types;
+    for (const auto& [cle, titre] : cols) {
+        cles.push_back(cle.toStdString());
+        types.push_back(_types.value(cle));
+    }
+    for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
+        const Json& ligne = lignes[static_cast<size_t>(r)];
+        const Json& valeur_nom = valeurs::champ(ligne, libelle);
+        const QString nom = valeurs::vide(valeur_nom) ? QString() : _texte(valeur_nom);
+        for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+            const tableau::Cellule cellule =
+                tableau::cellule_pour(cols[c].first, valeurs::champ(ligne, cles[static_cast<size_t>(c)]),
+                                      types[static_cast<size_t>(c)], cols[c].first == ressource.libelle_ligne, nom);
+            tableau::poser_cellule(tableau, r, c, cellule);
+            if (!cellule.image.isEmpty()) {
+                _cellules_d_image[cellule.image].append({r, c});
+                if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule.image)) {
+                    if (QTableWidgetItem* item = tableau->item(r, c)) item->setIcon(QIcon(*p));
+                } else {
+                    a_chercher << cellule.image;
+                }
+            }
+            if (r == 0) premiere.push_back(cellule);
+        }
+        if (valeurs::champ(ligne, "_local") == true)
+            if (QTableWidgetItem* item = tableau->item(r, 0)) item->setToolTip(A_ENVOYER);
+    }
+    silence.reset();
+    if (!lignes.empty() && !cols.isEmpty())
+        Q_EMIT modele->dataChanged(modele->index(0, 0),
+                                   modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
+    if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
+    if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
+    _masquer_les_vignettes_vides();
+    _ajuster();
+}
+
+vignettes::Vignettes* EcranRessource::_vignettes() {
+    if (!vignettes) {
+        QString dossier, compte;
+        if (miroir) {
+            dossier = miroir->dossier();
+            compte = miroir->compte();
+        } else {
+            auto* provisoire = new QTemporaryDir();
+            dossier = provisoire->path();
+            // The folder lives as long as the screen.
+            connect(this, &QObject::destroyed, [provisoire] { delete provisoire; });
+        }
+        vignettes = new vignettes::Vignettes(client, dossier, this, compte);
+        connect(vignettes, &vignettes::Vignettes::prete, this, &EcranRessource::_sur_vignette);
+    }
+    return vignettes;
+}
+
+void EcranRessource::_sur_vignette(const QString& adresse, const QPixmap& pixmap) {
+    const QIcon icone(pixmap);
+    for (const auto& [r, c] : _cellules_d_image.value(adresse)) {
+        QTableWidgetItem* item = tableau->item(r, c);
+        if (item && item->data(tableau::ROLE_IMAGE).toString() == adresse) item->setIcon(icone);
+    }
+}
+
+int EcranRessource::_colonne_etiree() const {
+    const ressources::Paires& cols = colonnes();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols[c].first == ressource.libelle_ligne) return c;
+    return 0;
+}
+
+void EcranRessource::_masquer_les_vignettes_vides() {
+    const ressources::Paires& cols = colonnes();
+    for (int c = 0; c < cols.size(); ++c) {
+        const QString& cle = cols[c].first;
+        if (cle != QLatin1String("photo") && cle != QLatin1String("logo") && cle != QLatin1String("favicon") &&
+            _types.value(cle) != QLatin1String("photo"))
+            continue;
+        const std::string k = cle.toStdString();
+        const bool rempli = std::any_of(toutes.cbegin(), toutes.cend(),
+                                        [&k](const Json& l) { return !valeurs::vide(valeurs::champ(l, k)); });
+        tableau->setColumnHidden(c, !rempli);
+        if (rempli) tableau->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
+    }
+}
+
+void EcranRessource::_ajuster() {
+    if (tableau->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool()) return;
+    tableau::ajuster(tableau, _colonne_etiree());
+}
+
+void EcranRessource::resizeEvent(QResizeEvent* evenement) {
+    EcranMetier::resizeEvent(evenement);
+    if (tableau && tableau->rowCount() > 0) _ajuster();
+}
+
+// ---- Rights and selection --------------------------------------------------------------------
+
+QString EcranRessource::figee_par_l_annee() const {
+    if (filtre_parent.is_object() && !filtre_parent.empty()) return QString();
+    if (!annees::FIGEES_A_LA_CLOTURE.contains(ressource.nom)) return QString();
+    return client ? annees::lecture_seule(*client) : QString();
+}
+
+void EcranRessource::_appliquer_droits() {
+    const ressources::Ressource& r = ressource;
+    const ressources::Droits d = droits_du_catalogue(droits);
+    bool peut_creer = r.modifiable_par(d) && !r.lecture_seule && r.ecriture_servie(capacites);
+    const QString fige = peut_creer ? figee_par_l_annee() : QString();
+    peut_creer = peut_creer && fige.isEmpty();
+    const bool peut = peut_creer && !par_eleve;
+    const bool choisi = !courant.isEmpty();
+    const bool plusieurs = courants.size() > 1;
+    const QString compte = QStringLiteral(" (") + QString::number(courants.size()) + QLatin1Char(')');
+
+    if (bouton_fiche_eleve) {
+        bouton_fiche_eleve->setVisible(par_eleve);
+        bouton_fiche_eleve->setEnabled(choisi && courants.size() == 1);
+    }
+    bouton_nouveau->setVisible((peut_creer || !fige.isEmpty()) && r.creation);
+    bouton_nouveau->setEnabled(fige.isEmpty());
+    bouton_nouveau->setToolTip(!fige.isEmpty() ? fige : bouton_nouveau->property("infobulle_nouveau").toString());
+    if (bouton_importer) bouton_importer->setVisible(peut && r.creation);
+    bouton_modifier->setVisible(peut && !r.champs.isEmpty() && r.modification);
+    bouton_modifier->setEnabled(choisi && !plusieurs);
+    bouton_supprimer->setVisible(peut && r.suppression);
+    bouton_supprimer->setEnabled(choisi);
+    bouton_supprimer->setText(plusieurs ? QStringLiteral("Supprimer") + compte : QStringLiteral("Supprimer"));
+    for (const auto& [action, b] : std::as_const(boutons_actions)) {
+        b->setVisible(action->permise_a(d) && !par_eleve && fige.isEmpty());
+        b->setEnabled(choisi || action->sur_la_liste());
+        b->setText(plusieurs && !action->sur_la_liste() ? action->libelle + compte : action->libelle);
+    }
+    if (bouton_conseil) bouton_conseil->setVisible(peut_creer && !par_eleve);
+    for (QPushButton* b : {bouton_pdf, bouton_pdf_groupe, bouton_fiche}) {
+        if (!b) continue;
+        b->setVisible(!par_eleve);
+        b->setEnabled(choisi && !plusieurs);
+    }
+    if (!boutons_enfants.isEmpty()) {
+        QSet<QString> lisibles;
+        for (const ressources::Ressource* e :
+             ressources::disponibles(capacites ? capacites->ressources : QStringList(), d))
+            lisibles.insert(e->nom);
+        for (const auto& [nom, b] : std::as_const(boutons_enfants)) {
+            b->setVisible(lisibles.contains(nom) && !par_eleve);
+            b->setEnabled(choisi && !plusieurs);
+        }
+    }
+}
+
+void EcranRessource::_sur_selection() {
+    std::set<int> rangs;
+    if (QItemSelectionModel* s = tableau->selectionModel())
+        for (const QModelIndex& i : s->selectedIndexes()) rangs.insert(i.row());
+    courants.clear();
+    for (int r : rangs)
+        if (r >= 0 && r < static_cast<int>(lignes.size()))
+            courants << valeurs::texte_de(lignes[static_cast<size_t>(r)], "id");
+    courant = courants.isEmpty() ? QString() : courants.first();
+    if (carte_positions && !courant.isEmpty()) carte_positions->eclairer(courant);
+    _appliquer_droits();
+}
+
+const Json* EcranRessource::ligne_courante() const {
+    if (courant.isEmpty()) return nullptr;
+    for (const Json& l : lignes)
+        if (valeurs::texte_de(l, "id") == courant) return &l;
+    return nullptr;
+}
+
+void EcranRessource::_selectionner(const QString& identifiant) {
+    for (size_t r = 0; r < lignes.size(); ++r) {
+        if (valeurs::texte_de(lignes[r], "id") == identifiant) {
+            tableau->clearSelection();
+            tableau->selectRow(static_cast<int>(r));
+            return;
+        }
+    }
+    tableau->clearSelection();
+    // A selection already empty emits nothing: the state still follows.
+    _sur_selection();
+}
+
+// ---- Gestures of later modules: wired, and nothing yet -----------------------------------------
+
+bool EcranRessource::ouvrir_le_conseil() {
+    // The council of a whole class for one period, from the report cards only, and from the mirror.
+    if (ressource.nom != QLatin1String("bulletins") || !miroir) return false;
+    const Json* choisie = ligne_courante();
+    const QString classe = choisie ? valeurs::texte_ou_vide(*choisie, "classe") : QString();
+    const QString periode = choisie ? valeurs::texte_ou_vide(*choisie, "periode") : QString();
+    occupation::occupe(this, QStringLiteral("Ouverture du conseil de classe…"), false, [&] {
+        (new conseil::PageConseil(this, classe, periode))->open();
+    });
+    return true;
+}
+
+// ---- Factory and child pages -----------------------------------------------------------------
+
+QString nom_d_ecran(const ressources::Ressource& r) {
+    QString nom = r.nom;
+    nom.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return QStringLiteral("Ecran_") + nom;
+}
+
+ecran::Fabrique fabriquer(const ressources::Ressource& ressource) {
+    const ressources::Ressource* r = &ressource;
+    return [r](api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache) {
+        auto* e = new EcranRessource(*r, client, capacites, cache);
+        e->setObjectName(nom_d_ecran(*r));
+        return static_cast<ecran::EcranMetier*>(e);
+    };
+}
+
+// The child pages are in ressource_enfants.cpp.
+// The writing half (forms, record windows, saving, deletion) is in ressource_ecriture.cpp.
+
+}  // namespace ressource

@@ -1,0 +1,420 @@
+// The screen of every catalogue resource: a full-width table read from the mirror only, a search
+// box and a toolbar above it, the per-pupil view of the marks and absences, the rights that show
+// or hide the write controls, and the selection of rows. The catalogue says the columns and the
+// fields; the screen draws them. Its writing half (form, saving, deletion, actions, exports,
+// record windows, the row menu), the column filter and sort choices, the charts and the map come
+// with their own modules: their handlers are wired here and do nothing until then.
+#pragma once
+
+#include "socle/erreurs.h"
+#include "socle/json.h"
+#include "catalogue/ressources.h"
+#include "regles/series.h"
+#include "ui/kit/carte.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/export.h"
+#include "ui/kit/graphiques.h"
+#include "ui/kit/modale.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace formulaire {
+class FormulaireRessource;
+}
+namespace widgets {
+class BarreOutils;
+class MenuContextuel;
+}
+namespace vignettes {
+class Vignettes;
+}
+
+namespace ressource {
+
+// Path prefix of the catalogue resources in the instance's API.
+inline const QString PREFIXE = QStringLiteral("/ressources/");
+// The height no chart of the overview row exceeds.
+inline constexpr int HAUTEUR_ENSEMBLE = 290;
+// What the first cell of a row waiting in the queue says.
+inline const QString A_ENVOYER = QStringLiteral("À envoyer au retour du réseau.");
+inline const QString SANS_MIROIR = QStringLiteral("Le miroir n'est pas ouvert.");
+
+// The map of the shown rows (the maps module's widget) and the row of the overview's chart cards.
+using CarteGeo = carte::Carte;
+using Rangee = graphiques::Rangee;
+
+// The sort key of a cell value: numbers (group 0) by value, then texts and truth values (group 1)
+// in folded order, then the empty (group 2).
+struct CleDeTri {
+    int groupe = 2;
+    double nombre = 0.0;
+    QString texte{};
+    bool operator<(const CleDeTri& autre) const;
+    bool operator==(const CleDeTri& autre) const;
+};
+CleDeTri _cle_de_tri(const Json& valeur);
+// The display text of a value in sentences and titles: none is empty, truth values "oui" and "non",
+// anything else its plain text form.
+QString _texte(const Json& valeur);
+// The readable reason of a refusal: the body's `message` (else the refusal's own), then " — " and
+// the fields of its `champs` in the server's order ("cle : texte texte; cle : texte").
+QString _raison(const ErreurApi& erreur);
+// Whether a value counts as given: not null, empty text, zero or false (a list or an object does).
+bool donnee(const Json& valeur);
+// Every member of `dessous`, then those of `dessus` over them.
+void superposer(Json& dessous, const Json& dessus);
+// A text as it is, any other value in its text form: how a row's identifier reads.
+QString texte_ou_id(const Json& valeur);
+// A value made safe as one segment of an API path: empty for none, empty text, zero or false;
+// every byte but ASCII letters, digits and "-._~" percent-encoded.
+QString _segment(const Json& valeur);
+// The sentences of the writing half.
+inline const QString CONFLIT = QStringLiteral(
+    "L'établissement a répondu : quelqu'un a modifié cette ligne entre-temps ; voici sa version. Refaites votre "
+    "geste si vous le maintenez.");
+inline const QString PREFIXE_REPONSE = QStringLiteral("L'établissement a répondu : ");
+inline const QString NI_FILE_NI_MIROIR = QStringLiteral("Ce poste n'a ni file ni miroir : rien ne peut être enregistré.");
+inline const QString CHOISIR_L_ECOLE = QStringLiteral(
+    "Choisissez l'école de ce versement (en haut de la fenêtre) : chaque école a son carnet de reçus.");
+inline const QString ANNEE_ILLISIBLE = QStringLiteral("L'année du versement n'est pas un nombre.");
+inline const QString CARNET_HORS_LIGNE = QStringLiteral(
+    "Ce poste n'a pas encore de carnet de reçus pour cette école : le premier encaissement demande du réseau, une "
+    "fois.");
+inline const QString FICHE_ABSENTE = QStringLiteral("Cette fiche n'est pas encore disponible sur ce poste.");
+
+// Stand-in of the record windows (pupil, class, described record) until they come: a page with
+// their signals that says the record is not available on this workstation yet.
+class FicheProvisoire : public modale::Page {
+    Q_OBJECT
+public:
+    FicheProvisoire(const QString& type_fiche, const Json& ligne, const QString& titre, QWidget* parent);
+    // Reads nothing: says the record is not available here.
+    void charger();
+
+    const QString type_fiche;
+    const Json ligne;
+    int chargements = 0;
+
+Q_SIGNALS:
+    void modifier(const QString& ressource, const QString& identifiant);
+    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
+    void ouvrir_fiche(const QString& type_fiche, const QString& identifiant);
+    void document(const QString& chemin, const QString& titre);
+    void reseau(bool en_ligne, const QString& detail);
+};
+
+// Whether the overview of the resource starts unfolded (the person's remembered choice in the
+// configuration, else the catalogue's default), and remembering that choice (written only when it
+// changes; a configuration that cannot be read or written is passed over in silence).
+bool _vue_d_ensemble_ouverte(const ressources::Ressource& ressource);
+void _garder_la_vue_d_ensemble(const QString& nom, bool ouverte);
+// The folder of the configuration those two read and write: the data folder unless set (tests).
+void poser_le_dossier_de_configuration(const QString& dossier);
+
+class EcranRessource : public ecran::EcranMetier {
+    Q_OBJECT
+public:
+    EcranRessource(const ressources::Ressource& ressource, api::client::ClientApi* client,
+                   const capacites::Capacites* capacites, cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+
+    // The (key, header) pairs of the table: the per-pupil ones while `par_eleve`, the catalogue's otherwise.
+    const ressources::Paires& colonnes() const;
+
+    // --- Reading the mirror ---
+    // The years to read; none means every year (a child page reads a whole history).
+    std::optional<QStringList> _annees() const;
+    std::vector<Json> _par_eleve(const ecran::Demande& demande);
+    void _remplir_les_periodes(const QString& ecole);
+    std::vector<Json> _avec_les_libelles(std::vector<Json> lignes);
+    std::vector<Json> _autres_lignes(const QString& nom);
+    const std::vector<Json>& _toutes();
+    bool _tronque() const;
+
+    // --- Search, sort and drawing ---
+    void _sur_recherche(const QString& texte);
+    virtual void _filtrer(const QString& texte);
+    void _trier();
+    QString _valeur_affichee(const QString& cle, const Json& ligne) const;
+    virtual void _dessiner_tableau();
+    vignettes::Vignettes* _vignettes();
+    void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
+    int _colonne_etiree() const;
+    void _masquer_les_vignettes_vides();
+    void _ajuster();
+
+    // --- Rights and selection ---
+    virtual void _appliquer_droits();
+    QString figee_par_l_annee() const;
+    const Json* ligne_courante() const;
+    // Selects the first shown row whose `id`, as text, is `identifiant`; clears the selection
+    // when no shown row has it.
+    void _selectionner(const QString& identifiant);
+
+    // --- Handlers of the gestures that come with their own modules (nothing yet) ---
+    void _sur_periode(int rang);
+    void _basculer_le_detail(bool detail);
+    void _ouvrir_la_fiche_de_l_eleve();
+    void _double_clic();
+    void _ouvrir_filtre(int colonne);
+    void retirer_les_filtres();
+    // --- Overview charts and map of the shown rows (ressource_apercu.cpp, ressource_carte.cpp) ---
+    // The charts of the display mode: those of mode "" and of the current mode (`eleve` while
+    // one pupil per row, `detail` otherwise); every chart of a resource that cannot be grouped.
+    QList<ressources::Graphe> _graphes() const;
+    // The rows the charts count (the shown ones, the search and filters over every row of the
+    // resource when the table is cut) and whether they are all the resource's rows.
+    std::pair<std::vector<Json>, bool> _lignes_du_graphique();
+    // Filters the table to the rows the clicked category (and series) of `donnees` counts.
+    void filtrer_depuis_le_graphique(const ressources::Graphe& graphe, const series::Donnees& donnees,
+                                     const QString& categorie, const QString& serie);
+    void _montrer_graphique(bool visible);
+    void _montrer_carte(bool visible);
+    void _dessiner_carte();
+    void _dessiner_graphique();
+    void _sur_clic_droit(const QPoint& position);
+    virtual widgets::MenuContextuel* menu_contextuel(const QPoint& position);
+    virtual void ouvrir_fiche();
+    virtual void nouveau(const QVariantMap& defauts = {});
+    virtual void modifier();
+    virtual void ouvrir_les_enfants(const QString& enfant);
+    virtual void decider(const ressources::Action& action);
+    virtual bool ouvrir_le_conseil();
+    virtual void supprimer();
+    virtual void ouvrir_pdf();
+    virtual void ouvrir_pdf_du_groupe();
+    virtual void importer();
+    virtual void exporter(const std::optional<QList<int>>& rangs = std::nullopt);
+
+    // --- Row menu and export of the displayed table (ressource_menu.cpp) ---
+    // What one does with ONE row in another screen than this list (a payment for an enrolment,
+    // the roll call of a class), when the workspace holding the screen has that screen.
+    void _gestes_du_metier(widgets::MenuContextuel* menu, const Json& ligne);
+    // The filter of column `cle` keeps every value it kept (else every value the loaded rows
+    // show) except `valeur`.
+    void _exclure(const QString& cle, int colonne, const QString& valeur);
+    // The table as shown: every column title, and for the displayed rows (or the table rows
+    // `rangs`, in the order given, those out of range skipped) the text of every cell; the
+    // positions of the columns where an exported cell reads as a number.
+    export_::TableauAffiche tableau_affiche(const std::optional<QList<int>>& rangs = std::nullopt) const;
+    // Writes the displayed table (or the rows `rangs`) to `cible`, in the format the filter names,
+    // else the one of the file's extension; the outcome in the banner.
+    void exporter_vers(const QString& cible, const QString& filtre = QString(),
+                       const std::optional<QList<int>>& rangs = std::nullopt);
+    // The line a PDF export prints under its title: the count line, the search, today's date.
+    QString bandeau_du_contexte() const;
+
+    // --- Sort and column filters (ressource_filtres.cpp) ---
+    // Sorts on a column, in the asked direction, or the reverse of its current one when none.
+    void _trier_par(int colonne, std::optional<bool> descendant = std::nullopt);
+    // Sets (a set) or lifts (none) the filter of one column, marks its title, filters again.
+    void _filtrer_par(const QString& cle, int colonne, const std::optional<QSet<QString>>& gardees);
+
+    // --- Forms and record windows ---
+    void ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder = false);
+    void _ouvrir_formulaire(const Json& ligne, const Json& defauts = Json());
+    void _sur_fermeture(int resultat);
+    void _modifier_depuis_une_fiche(const QString& ressource, const QString& identifiant);
+    void _ouvrir_une_autre_fiche(const QString& type_fiche, const QString& identifiant);
+    void _sur_fermeture_de_la_fiche(int resultat);
+    // --- Server actions on rows and on the list (ressource_actions.cpp) ---
+    // Carries out an asked decision on the list, or on every chosen row in table order: one write
+    // per target through the write road, the rows answered into the mirror, then the link state,
+    // the reload and the outcome. `formulaire`: the small form the values came from, or none.
+    void _decider_avec(const ressources::Action& action, const Json& corps, formulaire::FormulaireRessource* formulaire);
+
+    // --- Writing rows without a form (ressource_sans_formulaire.cpp) ---
+    // For pages that write this screen's rows themselves: they show, emit and reload nothing,
+    // and return the sentence to say, or the empty text when the write was sent or kept.
+    // `creer` keeps the body's own `id` when it has one; `ressource_` names another entry.
+    QString creer(const Json& corps, const ressources::Ressource* ressource_ = nullptr);
+    // Changes a row the mirror holds ("Cette ligne n'est plus sur ce poste." otherwise);
+    // `affichage`: values written to the mirror only, never sent.
+    QString modifier_la_ligne(const QString& identifiant, const Json& changements, const Json& affichage = Json());
+    // One write alone (a template, one of its images, a journal entry): the batch flag is reset
+    // before and after it, so that an earlier queued write does not keep this one off the network.
+    QString _une_ecriture(const std::function<QString()>& ecrire);
+    static inline const QString LIGNE_ABSENTE = QStringLiteral("Cette ligne n'est plus sur ce poste.");
+    static inline const QString CONFLIT_RENDU = QStringLiteral("quelqu'un l'a modifiée entre-temps ; voici sa version");
+
+    // --- Row and group documents (ressource_documents.cpp) ---
+    // Obtains the document at the API path `chemin` and shows it under `titre`, or says why not
+    // in the banner (and tells the link state then).
+    void _montrer_le_document(const QString& chemin, const QString& titre);
+    // The sentence of a group document asked from a row that does not name its group.
+    static inline const QString SANS_GROUPE = QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient.");
+
+    // The journal entry window and the template editor (their own module; nothing yet).
+    virtual void _nouvelle_ecriture();
+    virtual void ouvrir_l_editeur_de_modele(const Json& ligne);
+    // The open form, none when there is none.
+    formulaire::FormulaireRessource* formulaire_ouvert() const;
+
+
+    // --- Saving through the write road ---
+    // The slot of the form's `enregistre`: the saving under the busy pill.
+    void enregistrer(const Json& corps);
+    // `corps` null: the open form's body.
+    void _enregistrer(Json corps = Json());
+    bool _est_un_conflit(const ErreurApi& erreur, const QString& identifiant);
+    void _sur_refus(const ErreurApi& erreur, const QString& identifiant);
+    // The labels the server joins to a row (`classe_nom`, `type_libelle`...), from the mirror.
+    Json _libelles_des_references(const Json& corps, const ressources::Ressource* autre = nullptr);
+    // The receipt number of a new payment into `corps`; false (said in the form) when refused.
+    bool _numeroter(formulaire::FormulaireRessource& formulaire, Json& corps);
+    QString _ecole_du_versement(const Json& corps);
+    // A synchronisation that ends while a write gesture runs does not reload the screen under it:
+    // the reload waits for the end of the gesture.
+    bool relire_apres_synchro() const override;
+
+    QAbstractButton* bouton(const QString& nom) const override;
+    QLineEdit* champ_de_recherche() const override;
+
+    const ressources::Ressource& ressource;
+    const bool regroupable;
+    bool par_eleve;
+    QString periode_du_releve;
+
+    std::vector<Json> toutes;
+    std::vector<Json> lignes;
+    QString courant;
+    QStringList courants;
+    std::map<QString, QSet<QString>> filtres;
+    std::pair<QString, bool> tri;
+    QPointer<QWidget> formulaire;
+    QPointer<QWidget> fiche;
+    vignettes::Vignettes* vignettes = nullptr;
+    long long _total = 0;
+    std::optional<std::vector<Json>> _toutes_completes;
+    QTimer* _minuteur_recherche;
+    QHash<QString, QString> _types;
+    QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
+    bool _lot_hors_ligne = false;
+    // The row menu built by the last right click (shown or not), until the next one.
+    QPointer<QObject> _dernier_menu;
+    // Only the rows whose keys hold these values (a page of sub-pages); an empty object: every row.
+    Json filtre_parent = Json::object();
+    // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
+    Json _filtre_du_parent() const;
+    std::map<QString, std::vector<Json>> _autres;
+
+    QPushButton* bouton_nouveau;
+    QLineEdit* recherche;
+    QComboBox* choix_periode = nullptr;
+    QPushButton* bouton_detail = nullptr;
+    QPushButton* bouton_fiche_eleve = nullptr;
+    QPushButton* bouton_fiche = nullptr;
+    QPushButton* bouton_modifier;
+    QList<std::pair<QString, QPushButton*>> boutons_enfants;
+    QList<std::pair<const ressources::Action*, QPushButton*>> boutons_actions;
+    QPushButton* bouton_conseil = nullptr;
+    QPushButton* bouton_supprimer;
+    QPushButton* bouton_pdf = nullptr;
+    QPushButton* bouton_pdf_groupe = nullptr;
+    QPushButton* bouton_importer = nullptr;
+    QPushButton* bouton_exporter;
+    QPushButton* bouton_graphique = nullptr;
+    QPushButton* bouton_tout_voir = nullptr;
+    QPushButton* bouton_carte = nullptr;
+    CarteGeo* carte_positions = nullptr;
+    Rangee* carte_graphique = nullptr;
+    QHBoxLayout* _rangee_graphiques = nullptr;
+    widgets::BarreOutils* barre;
+    QTableWidget* tableau;
+    QTableWidget* table;  // the same table, under its older name
+    // The identifiers of the selected rows' table rows are read through `lignes`.
+
+    // What the screen asked of the mirror since it was built: reads of lists, counts and single rows.
+    struct Lectures {
+        int lister = 0;
+        int compter = 0;
+        int lire = 0;
+    } lectures;
+
+Q_SIGNALS:
+    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
+
+protected:
+    void peupler(const ecran::Demande& demande) override;
+    void _sur_selection() override;
+    void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    // Runs a write gesture, then the reload a synchronisation asked for meanwhile.
+    void geste(const std::function<void()>& travail);
+    int gestes_ = 0;
+    mutable bool recharge_differee_ = false;
+
+    // The folded search texts of a list of rows, computed once per load and kept beside it.
+    const std::vector<QString>& textes_de(const std::vector<Json>& source);
+    std::vector<Json> lister(const QString& nom, const QString& ecole, const Json& filtre, const QString& ordre,
+                             std::optional<long long> limite);
+    QString ecole_lue(const QString& ecole) const;
+
+    ecran::Demande demande_chargee_;
+    std::vector<QString> textes_toutes_;
+    std::vector<QString> textes_completes_;
+    bool textes_toutes_prets_ = false;
+    bool textes_completes_prets_ = false;
+};
+
+// The file-name stem of a text, as every export names its file.
+using export_::export_nom;
+// The rows a write's answer carries: the object under `cle` when given, else the answer itself;
+// an object with a non-empty `id` is one row, a list gives its objects with such an `id`.
+std::vector<Json> _lignes_rendues(const Json& charge, const QString& cle);
+// The tail of an outcome sentence: " — " and the values of the answer the action's `retour`
+// names ("12 notes versées", "identifiant u-17"), joined by ", "; empty when there is none.
+QString _retour(const ressources::Action& action, const Json& charge);
+// Whether an action cannot be undone and is asked for first (its look is "danger").
+bool _est_un_danger(const ressources::Action& action);
+
+// The screen factory of a catalogue resource; each screen it makes is named "Ecran_" followed by
+// the resource's name with every "-" replaced by "_".
+ecran::Fabrique fabriquer(const ressources::Ressource& ressource);
+QString nom_d_ecran(const ressources::Ressource& ressource);
+
+// The rows of `enfant` that belong to one row of `parent_ecran`'s resource, as a page over the
+// current view; its inner screen loads at once.
+class PageDesEnfants : public modale::Page {
+    Q_OBJECT
+public:
+    static constexpr int LARGEUR_PAGE = 1200;
+    // The longest breadcrumb text shown whole.
+    static constexpr int TITRE_COURT_MAX = 44;
+
+    PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressources::Ressource& enfant, const QString& champ,
+                   const Json& ligne);
+
+    // The child's title, " · " and the parent row's name, cut to 43 characters and "…" when longer
+    // than 44.
+    QString titre_court() const override;
+
+    // The name of the parent row in the titles: its label, else its `nom`, else its `libelle`, else "—".
+    const QString nom_parent;
+    const ressources::Ressource& enfant;
+    EcranRessource* ecran;
+};
+
+// The name of a parent row as a child page shows it.
+QString nom_de_la_ligne_parente(const ressources::Ressource* parent, const Json& ligne);
+
+}  // namespace ressource

@@ -1,0 +1,155 @@
+// The overview of a resource screen: the row of chart cards above the table. The charts count
+// what the table shows (the search and the column filters, but never the table's row limit), a
+// click on a bar filters the table to the rows that bar counts through ordinary column filters,
+// and the person's choice to show or hide the overview is kept per resource.
+#include "ui/ressource/ressource.h"
+
+#include "stockage/journal.h"
+#include "regles/series.h"
+#include "socle/texte.h"
+#include "ui/kit/graphiques.h"
+#include "ui/kit/widgets.h"
+#include "socle/valeurs.h"
+
+#include <QChart>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringMatcher>
+
+#include <algorithm>
+#include <memory>
+
+namespace ressource {
+
+QList<ressources::Graphe> EcranRessource::_graphes() const {
+    const QString mode = !regroupable ? QString() : par_eleve ? QStringLiteral("eleve") : QStringLiteral("detail");
+    QList<ressources::Graphe> retenus;
+    for (const ressources::Graphe& g : ressource.graphiques())
+        if (mode.isEmpty() || g.mode.isEmpty() || g.mode == mode) retenus << g;
+    return retenus;
+}
+
+std::pair<std::vector<Json>, bool> EcranRessource::_lignes_du_graphique() {
+    const QStringList mots = valeurs::mots(texte::plat(recherche->text()));
+    const bool sans_parent = !filtre_parent.is_object() || filtre_parent.empty();
+    const bool tout = mots.isEmpty() && filtres.empty() && sans_parent;
+    if (!_tronque()) return {lignes, tout};
+    // A cut table: the same search and filters over every row of the resource, without limit.
+    const std::vector<Json>& source = _toutes();
+    std::vector<QStringMatcher> chercheurs;
+    for (const QString& m : mots) chercheurs.emplace_back(m);
+    const std::vector<QString>* textes = chercheurs.empty() ? nullptr : &textes_de(source);
+    std::vector<Json> comptees;
+    for (size_t i = 0; i < source.size(); ++i) {
+        bool garde = true;
+        for (const QStringMatcher& c : chercheurs)
+            if (c.indexIn((*textes)[i]) < 0) {
+                garde = false;
+                break;
+            }
+        for (auto it = filtres.begin(); garde && it != filtres.end(); ++it)
+            garde = it->second.contains(_valeur_affichee(it->first, source[i]));
+        if (garde) comptees.push_back(source[i]);
+    }
+    return {std::move(comptees), tout};
+}
+
+void EcranRessource::_montrer_graphique(bool visible) {
+    if (!carte_graphique) return;
+    carte_graphique->setVisible(visible);
+    _garder_la_vue_d_ensemble(ressource.nom, visible);
+    if (visible) _dessiner_graphique();
+}
+
+void EcranRessource::_dessiner_graphique() {
+    if (bouton_tout_voir) bouton_tout_voir->setVisible(!filtres.empty());
+    if (!carte_graphique || !_rangee_graphiques || !bouton_graphique || !bouton_graphique->isChecked()) return;
+    // The chart whose click brought us here is still emitting: the cards go once control is back
+    // in the event loop.
+    ecran::EcranMetier::vider(_rangee_graphiques);
+    // The rows are gathered for the first chart that has a series: a cut table reads every row
+    // of the resource for them, which no chart may need yet.
+    std::optional<std::pair<std::vector<Json>, bool>> comptage;
+    const series::Autres autres = [this](const QString& nom) { return _autres_lignes(nom); };
+    int places = 0;
+    for (const ressources::Graphe& graphe : _graphes()) {
+        const series::FonctionSerie* serie = series::serie_nommee(graphe.serie);
+        if (!serie) continue;  // a series that does not exist yet: its chart waits for it
+        if (!comptage) comptage = _lignes_du_graphique();
+        const auto& [comptees, tout] = *comptage;
+        std::shared_ptr<const series::Donnees> donnees;
+        graphiques::Toile* toile = nullptr;
+        try {
+            std::optional<series::Donnees> d = (*serie)(comptees, autres, tout, std::nullopt);
+            if (!d || d->vide()) continue;
+            donnees = std::make_shared<const series::Donnees>(std::move(*d));
+            toile = graphiques::dessiner(graphe.genre, donnees->libelles, donnees->barres, donnees->courbes,
+                                         graphe.titre, donnees->unite, nullptr, donnees->tons);
+        } catch (const std::exception& e) {
+            qCWarning(journal::mirevo_bureau()).noquote()
+                << QStringLiteral("Graphique « %1 » de %2 laissé de côté : %3")
+                       .arg(graphe.titre, ressource.nom, QString::fromUtf8(e.what()));
+            continue;
+        } catch (...) {
+            qCWarning(journal::mirevo_bureau()).noquote()
+                << QStringLiteral("Graphique « %1 » de %2 laissé de côté.").arg(graphe.titre, ressource.nom);
+            continue;
+        }
+        // The card carries the title.
+        toile->chart()->setTitle(QString());
+        toile->setMinimumHeight(std::min(toile->minimumHeight(), HAUTEUR_ENSEMBLE));
+        toile->setMaximumHeight(HAUTEUR_ENSEMBLE);
+        if (!graphe.filtre.isEmpty() && donnees->classer) {
+            toile->rendre_cliquable();
+            connect(toile, &graphiques::Toile::clic, this,
+                    [this, graphe, donnees](const QString& categorie, const QString& nom_serie) {
+                        filtrer_depuis_le_graphique(graphe, *donnees, categorie, nom_serie);
+                    });
+        }
+        auto* carte = new widgets::Carte(graphe.titre);
+        carte->setObjectName(QStringLiteral("CarteGraphique"));
+        carte->ajouter(toile);
+        carte_graphique->ajouter(carte, places == 0 ? 3 : 2);
+        ++places;
+    }
+    carte_graphique->setVisible(places > 0);
+}
+
+void EcranRessource::filtrer_depuis_le_graphique(const ressources::Graphe& graphe, const series::Donnees& donnees,
+                                                 const QString& categorie, const QString& serie) {
+    if (!donnees.classer) return;
+    const std::vector<Json> comptees = _lignes_du_graphique().first;
+    std::vector<const Json*> gardees;
+    for (const Json& l : comptees) {
+        const std::optional<QString> c = donnees.classer(l);
+        if (c && *c == categorie) gardees.push_back(&l);
+    }
+    QStringList cles = graphe.filtre;
+    if (!serie.isEmpty() && !graphe.filtre_serie.isEmpty() && donnees.classer_serie) {
+        std::erase_if(gardees, [&](const Json* l) {
+            const std::optional<QString> s = donnees.classer_serie(*l);
+            return !s || *s != serie;
+        });
+        cles << graphe.filtre_serie;
+    }
+    if (gardees.empty()) return;  // a category no row falls in ("Autres" of a cross table)
+    // The values to keep, per column, taken before the first filter redraws the screen.
+    std::vector<std::tuple<QString, int, QSet<QString>>> a_poser;
+    const ressources::Paires& cols = colonnes();
+    for (const QString& cle : std::as_const(cles)) {
+        int position = -1;
+        for (int c = 0; c < cols.size(); ++c)
+            if (cols[c].first == cle) {
+                position = c;
+                break;
+            }
+        if (position < 0) continue;  // a column of the other display mode
+        QSet<QString> valeurs_;
+        for (const Json* l : gardees) valeurs_.insert(_valeur_affichee(cle, *l));
+        a_poser.emplace_back(cle, position, std::move(valeurs_));
+    }
+    for (const auto& [cle, position, valeurs_] : a_poser) _filtrer_par(cle, position, valeurs_);
+}
+
+}  // namespace ressource

@@ -1,0 +1,536 @@
+// The writing half of the resource screen: the helpers of the write road (what counts as given,
+// the reason of a refusal, a safe path segment), the stand-in record page, the form and the record
+// windows, the saving of a row through the write road with the receipt number of a new payment
+// and the handling of a conflict, and the deletion of the chosen rows.
+#include "ui/ressource/ressource.h"
+#include "ui/ressource/creneau.h"
+#include "ui/ressource/ressource_interne.h"
+
+#include "ui/ressource/saisie_ecriture.h"
+
+#include "api/client.h"
+#include "api/capacites.h"
+#include "stockage/miroir.h"
+#include "api/envoi.h"
+#include "api/recus.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/kit/occupation.h"
+#include "socle/valeurs.h"
+
+#include <QDate>
+#include <QPushButton>
+#include <QUuid>
+
+#include <climits>
+
+// ---- Writing: forms, record windows, saving, receipt numbers, deletion --------------------------
+
+namespace ressource {
+
+using interne::droits_du_catalogue;
+
+namespace {
+
+// A map of the workspace's defaults as the JSON of a body.
+Json json_de(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return Json();
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QVariantMap: {
+        Json o = Json::object();
+        const QVariantMap m = v.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it) o[json::utf8(it.key())] = json_de(it.value());
+        return o;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        Json a = Json::array();
+        for (const QVariant& e : v.toList()) a.push_back(json_de(e));
+        return a;
+    }
+    default:
+        return json::utf8(v.toString());
+    }
+}
+
+const Json& corps_de_refus(const ErreurApi& erreur) { return valeurs::objet_ou_vide(erreur.corps); }
+
+}  // namespace
+
+bool donnee(const Json& v) {
+    if (v.is_null()) return false;
+    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0.0;
+    return true;
+}
+
+void superposer(Json& dessous, const Json& dessus) {
+    if (!dessus.is_object()) return;
+    for (const auto& [cle, valeur] : dessus.items()) dessous[cle] = valeur;
+}
+
+QString texte_ou_id(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : valeurs::texte(v); }
+
+QString _raison(const ErreurApi& erreur) {
+    const Json& corps = corps_de_refus(erreur);
+    const Json& message = valeurs::champ(corps, "message");
+    const QString phrase = donnee(message) ? _texte(message) : erreur.message();
+    const Json& champs = valeurs::champ(corps, "champs");
+    QStringList parties;
+    if (champs.is_object()) {
+        for (const auto& [cle, valeur] : champs.items()) {
+            QString texte_;
+            if (valeur.is_array()) {
+                QStringList morceaux;
+                for (const Json& e : valeur) morceaux << _texte(e);
+                texte_ = morceaux.join(QLatin1Char(' '));
+            } else {
+                texte_ = _texte(valeur);
+            }
+            parties << QString::fromStdString(cle) + QStringLiteral(" : ") + texte_;
+        }
+    }
+    const QString details = parties.join(QStringLiteral("; "));
+    return details.isEmpty() ? phrase : phrase + QStringLiteral(" — ") + details;
+}
+
+QString _segment(const Json& valeur) {
+    if (!donnee(valeur)) return QString();
+    return QString::fromLatin1(texte_ou_id(valeur).toUtf8().toPercentEncoding());
+}
+
+// ---- The stand-in record page ----
+
+FicheProvisoire::FicheProvisoire(const QString& type, const Json& ligne_, const QString& titre, QWidget* parent)
+    : modale::Page(titre.isEmpty() ? QStringLiteral("Fiche") : titre, QString(), parent),
+      type_fiche(type),
+      ligne(ligne_) {
+    setObjectName(QStringLiteral("FicheProvisoire"));
+    QPushButton* fermer = bouton(QStringLiteral("Fermer"), QStringLiteral("principal"));
+    connect(fermer, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void FicheProvisoire::charger() {
+    ++chargements;
+    dire(FICHE_ABSENTE, QStringLiteral("info"));
+}
+
+// ---- Forms and record windows ----
+
+formulaire::FormulaireRessource* EcranRessource::formulaire_ouvert() const {
+    return qobject_cast<formulaire::FormulaireRessource*>(formulaire.data());
+}
+
+void EcranRessource::_nouvelle_ecriture() { saisie_ecriture::ouvrir(*this); }
+
+void EcranRessource::nouveau(const QVariantMap& defauts_) {
+    if (ressource.formulaire_special == QLatin1String("ecriture")) {
+        _nouvelle_ecriture();
+        return;
+    }
+    if (ressource.formulaire_special == QLatin1String("modele_document")) {
+        ouvrir_l_editeur_de_modele(Json());
+        return;
+    }
+    const Json defauts = json_de(QVariant(defauts_));
+    const QString ouvrir = _texte(valeurs::champ(defauts, "_ouvrir"));
+    if (!ouvrir.isEmpty() && miroir) {
+        if (const std::optional<Json> ligne = miroir->lire(ressource.nom, ouvrir); ligne && !ligne->empty()) {
+            _ouvrir_formulaire(*ligne, Json());
+            return;
+        }
+    }
+    Json tous = filtre_parent.is_object() ? filtre_parent : Json::object();
+    superposer(tous, defauts);
+    _ouvrir_formulaire(Json(), tous.empty() ? Json() : tous);
+}
+
+void EcranRessource::modifier() {
+    const Json* ligne = ligne_courante();
+    if (!ligne || ressource.champs.isEmpty()) return;
+    const ressources::Droits d = droits_du_catalogue(droits);
+    if (ressource.lecture_seule || !ressource.modification || !ressource.modifiable_par(d) ||
+        !ressource.ecriture_servie(capacites))
+        return;
+    if (ressource.formulaire_special == QLatin1String("modele_document")) {
+        ouvrir_l_editeur_de_modele(*ligne);
+        return;
+    }
+    if (const QString fige = figee_par_l_annee(); !fige.isEmpty()) {
+        preciser(fige);
+        return;
+    }
+    const Json copie = *ligne;
+    _ouvrir_formulaire(copie);
+}
+
+void EcranRessource::_ouvrir_formulaire(const Json& ligne, const Json& defauts) {
+    if (formulaire_ouvert()) formulaire_ouvert()->reject();
+    const QString ecole = client ? client->ecole : QString();
+    auto* f = ressource.formulaire_special == QLatin1String("creneau")
+                  ? new emploi_souple::FormulaireCreneau(ressource, miroir, ecole, ligne, this, defauts)
+                  : new formulaire::FormulaireRessource(ressource, miroir, ecole, ligne, this, defauts);
+    formulaire = f;
+    connect(f, &formulaire::FormulaireRessource::enregistre, this, &EcranRessource::enregistrer);
+    connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture);
+    f->open();
+}
+
+void EcranRessource::_sur_fermeture(int resultat) {
+    if (formulaire) {
+        formulaire->deleteLater();
+        formulaire = nullptr;
+    }
+    if (resultat != 0)
+        if (auto* f = qobject_cast<FicheProvisoire*>(fiche.data()); f && !f->est_finie()) f->charger();
+}
+
+void EcranRessource::ouvrir_fiche() {
+    const Json* ligne = ligne_courante();
+    if (!ligne || ressource.fiche.isEmpty()) return;
+    const Json copie = *ligne;
+    ouvrir_la_fiche_de(ressource.fiche, copie);
+}
+
+void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder) {
+    if (auto* tenue = qobject_cast<modale::Page*>(fiche.data()); tenue && !garder) tenue->reject();
+    QString titre;
+    if (type_fiche != QLatin1String("eleve") && type_fiche != QLatin1String("classe"))
+        titre = _texte(valeurs::champ(ligne, ressource.libelle_ligne.toStdString()));
+    auto* f = new FicheProvisoire(type_fiche, ligne, titre, this);
+    const QString identifiant = valeurs::texte_de(ligne, "id");
+    if (type_fiche == QLatin1String("eleve")) {
+        connect(f, &FicheProvisoire::modifier, this,
+                [this, identifiant] { _modifier_depuis_une_fiche(QStringLiteral("eleves"), identifiant); });
+        connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
+    } else {
+        connect(f, &FicheProvisoire::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
+        connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
+        connect(f, &FicheProvisoire::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
+    }
+    connect(f, &FicheProvisoire::document, this, &EcranRessource::_montrer_le_document);
+    connect(f, &FicheProvisoire::reseau, this, &EcranRessource::reseau);
+    connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
+    fiche = f;
+    f->open();
+    occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [f] { f->charger(); });
+}
+
+void EcranRessource::_modifier_depuis_une_fiche(const QString& nom, const QString& identifiant) {
+    if (nom == ressource.nom) {
+        if (!miroir) return;
+        if (const std::optional<Json> ligne = miroir->lire(nom, identifiant); ligne && !ligne->empty())
+            _ouvrir_formulaire(*ligne);
+        return;
+    }
+    Q_EMIT ouvrir_ressource(nom, QVariantMap{{QStringLiteral("_ouvrir"), identifiant}});
+}
+
+void EcranRessource::_ouvrir_une_autre_fiche(const QString& type_fiche, const QString& identifiant) {
+    static const QHash<QString, QString> noms = {{QStringLiteral("eleve"), QStringLiteral("eleves")},
+                                                 {QStringLiteral("enseignant"), QStringLiteral("enseignants")},
+                                                 {QStringLiteral("parent"), QStringLiteral("parents")},
+                                                 {QStringLiteral("personnel"), QStringLiteral("personnel")}};
+    const QString nom = noms.value(type_fiche, type_fiche + QLatin1Char('s'));
+    Json ligne = Json{{"id", json::utf8(identifiant)}};
+    if (miroir)
+        if (const std::optional<Json> l = miroir->lire(nom, identifiant); l && !l->empty()) ligne = *l;
+    ouvrir_la_fiche_de(type_fiche, ligne, true);
+}
+
+void EcranRessource::_sur_fermeture_de_la_fiche(int) {
+    QObject* fenetre = sender();
+    if (fenetre) fenetre->deleteLater();
+    if (fenetre && fenetre == fiche.data()) fiche = nullptr;
+}
+
+// ---- Saving through the write road ----
+
+bool EcranRessource::relire_apres_synchro() const {
+    if (gestes_ > 0) {
+        recharge_differee_ = true;
+        return false;
+    }
+    return true;
+}
+
+void EcranRessource::geste(const std::function<void()>& travail) {
+    ++gestes_;
+    try {
+        travail();
+    } catch (...) {
+        --gestes_;
+        throw;
+    }
+    --gestes_;
+    if (gestes_ == 0 && recharge_differee_) {
+        recharge_differee_ = false;
+        // The gesture reloaded on its own when it ended by a reload; otherwise it is done now.
+        if (!servi) recharger();
+    }
+}
+
+void EcranRessource::enregistrer(const Json& corps_) {
+    geste([&] { occupation::occupe(this, QStringLiteral("Enregistrement…"), [&] { _enregistrer(corps_); }); });
+}
+
+Json EcranRessource::_libelles_des_references(const Json& corps_, const ressources::Ressource* autre) {
+    Json libelles = Json::object();
+    if (!miroir) return libelles;
+    const ressources::Ressource& r = autre ? *autre : ressource;
+    for (const ressources::Champ& champ : r.champs) {
+        const Json& valeur = valeurs::champ(corps_, champ.cle.toStdString());
+        if (champ.type == QLatin1String("ref")) {
+            if (!donnee(valeur) || champ.ref.isEmpty()) continue;
+            std::optional<Json> cible;
+            if (champ.ref_cle == QLatin1String("id")) {
+                cible = miroir->lire(champ.ref, texte_ou_id(valeur));
+            } else {
+                const std::vector<Json> trouvees =
+                    miroir->lister(champ.ref, QString(), Json{{champ.ref_cle.toStdString(), valeur}}, QString(), 1);
+                if (!trouvees.empty()) cible = trouvees.front();
+            }
+            if (cible && cible->is_object() && !cible->empty())
+                libelles[(champ.cle + QStringLiteral("_nom")).toStdString()] =
+                    valeurs::champ(*cible, champ.ref_libelle.toStdString());
+        } else if (champ.type == QLatin1String("choix")) {
+            if (valeur.is_null() || !corps_.is_object() || !corps_.contains(champ.cle.toStdString())) continue;
+            const QString nom = champ.cle.startsWith(QLatin1String("type_")) ? QStringLiteral("type") : champ.cle;
+            const QString texte_ = texte_ou_id(valeur);
+            for (const auto& [code, libelle] : champ.choix)
+                if (code == texte_) libelles[(nom + QStringLiteral("_libelle")).toStdString()] = json::utf8(libelle);
+        }
+    }
+    return libelles;
+}
+
+QString EcranRessource::_ecole_du_versement(const Json& corps_) {
+    const QString inscription = texte_ou_id(valeurs::champ(corps_, "inscription"));
+    if (!miroir || !donnee(valeurs::champ(corps_, "inscription"))) return QString();
+    const Json ligne = miroir->lire(QStringLiteral("inscriptions"), inscription).value_or(Json::object());
+    const auto ecole_de = [](const Json& l) {
+        const QString e = valeurs::texte_de(l, "ecole");
+        return e.isEmpty() ? valeurs::texte_de(l, "ecole_id") : e;
+    };
+    const QString ecole = ecole_de(ligne);
+    if (!ecole.isEmpty() || !donnee(valeurs::champ(ligne, "classe"))) return ecole;
+    const Json classe =
+        miroir->lire(QStringLiteral("classes"), texte_ou_id(valeurs::champ(ligne, "classe"))).value_or(Json::object());
+    return ecole_de(classe);
+}
+
+bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_) {
+    long long annee = QDate::currentDate().year();
+    const Json& donnee_annee = valeurs::champ(corps_, "annee");
+    if (donnee(donnee_annee)) {
+        std::optional<long long> lue;
+        if (donnee_annee.is_number_integer()) {
+            lue = donnee_annee.get<long long>();
+        } else if (donnee_annee.is_number_float()) {
+            lue = static_cast<long long>(donnee_annee.get<double>());
+        } else if (donnee_annee.is_string()) {
+            bool ok = false;
+            const long long n = QString::fromStdString(donnee_annee.get<std::string>()).trimmed().toLongLong(&ok);
+            if (ok) lue = n;
+        }
+        if (!lue || *lue < INT_MIN || *lue > INT_MAX) {
+            f.refuser(ANNEE_ILLISIBLE);
+            return false;
+        }
+        annee = *lue;
+    }
+    QString ecole = client ? client->ecole : QString();
+    if (ecole.isEmpty()) ecole = _ecole_du_versement(corps_);
+    if (ecole.isEmpty()) {
+        f.refuser(CHOISIR_L_ECOLE);
+        return false;
+    }
+    const QString dossier = miroir ? miroir->dossier() : QString();
+    try {
+        if (!client) throw HorsLigne(CARNET_HORS_LIGNE);
+        const recus::Carnet carnet = recus::assurer(*client, ecole, dossier);
+        corps_["numero_recu"] = json::utf8(
+            recus::numero_suivant(static_cast<int>(annee), dossier, carnet.ecole.isEmpty() ? ecole : carnet.ecole));
+    } catch (const HorsLigne&) {
+        f.refuser(CARNET_HORS_LIGNE);
+        return false;
+    } catch (const ErreurApi& erreur) {
+        f.refuser(PREFIXE_REPONSE + _raison(erreur));
+        return false;
+    } catch (const ValeurRefusee& erreur) {
+        f.refuser(erreur.message());
+        return false;
+    }
+    return true;
+}
+
+void EcranRessource::_enregistrer(Json corps_) {
+    formulaire::FormulaireRessource* f = formulaire_ouvert();
+    if (!f) return;
+    if (!corps_.is_object()) corps_ = f->corps_du_formulaire();
+    if (!file || !miroir) {
+        f->refuser(NI_FILE_NI_MIROIR);
+        return;
+    }
+    const QString nom = ressource.nom;
+    std::optional<Json> existante;
+    if (!f->courant.isEmpty()) {
+        existante = miroir->lire(nom, f->courant);
+        if (existante && (!existante->is_object() || existante->empty())) existante.reset();
+    }
+    QString methode, chemin, identifiant, operation;
+    bool creation = false;
+    if (existante) {
+        const Json& date = valeurs::champ(*existante, "updated_at");
+        corps_["si_inchange_depuis"] = donnee(date) ? date : Json();
+        methode = QStringLiteral("PATCH");
+        identifiant = f->courant;
+        chemin = PREFIXE + nom + QLatin1Char('/') + _segment(json::utf8(identifiant)) + QLatin1Char('/');
+        operation = QStringLiteral("modif:") + identifiant;
+    } else {
+        identifiant = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        corps_["id"] = json::utf8(identifiant);
+        corps_["reference_client"] = json::utf8(identifiant);
+        methode = QStringLiteral("POST");
+        chemin = ressource.url_creation.isEmpty() ? PREFIXE + nom + QLatin1Char('/') : ressource.url_creation;
+        operation = identifiant;
+        creation = true;
+        if (ressource.carnet && !_numeroter(*f, corps_)) return;
+    }
+    QString nom_ligne = _texte(valeurs::champ(corps_, ressource.libelle_ligne.toStdString()));
+    if (nom_ligne.isEmpty()) nom_ligne = identifiant.left(8);
+    const QString libelle = ressource.titre + QStringLiteral(" : ") + nom_ligne;
+
+    api::envoi::Resultat resultat;
+    try {
+        api::envoi::Geste g;
+        g.libelle = libelle;
+        g.methode = methode;
+        g.url = chemin;
+        g.corps = corps_;
+        g.identifiant = operation;
+        g.ressource = nom;
+        g.objet = identifiant;
+        g.creation = creation;
+        // No client at all: the write waits in the queue like one that got no answer.
+        resultat = api::envoi::poser(client, *file, g);
+    } catch (const ErreurApi& erreur) {
+        if (_est_un_conflit(erreur, identifiant))
+            f->fermer();
+        else
+            f->refuser(PREFIXE_REPONSE + _raison(erreur));
+        return;
+    }
+    if (resultat.envoye && resultat.charge && resultat.charge->is_object() && !resultat.charge->empty()) {
+        miroir->poser(nom, std::vector<Json>{*resultat.charge}, false);
+        Q_EMIT reseau(true, QString());
+    } else {
+        Json ligne = existante ? *existante : Json::object();
+        superposer(ligne, corps_);
+        superposer(ligne, _libelles_des_references(corps_));
+        ligne["id"] = json::utf8(identifiant);
+        if (resultat.envoye) {
+            // Accepted without a row in the answer: nothing waits, so the row is not marked local.
+            ligne.erase("_local");
+            miroir->poser(nom, std::vector<Json>{ligne}, false);
+            Q_EMIT reseau(true, QString());
+        } else {
+            ligne["_local"] = true;
+            miroir->poser(nom, std::vector<Json>{ligne}, true);
+            Q_EMIT reseau(false, QStringLiteral("gardé sur ce poste"));
+        }
+    }
+    f->fermer();
+    recharger();
+    _selectionner(identifiant);
+    dire(resultat.libelle(), resultat.envoye ? QStringLiteral("info") : QStringLiteral("alerte"));
+}
+
+bool EcranRessource::_est_un_conflit(const ErreurApi& erreur, const QString& identifiant) {
+    const Json& corps_ = corps_de_refus(erreur);
+    const Json& serveur = valeurs::champ(corps_, "serveur");
+    if (valeurs::champ(corps_, "erreur") != "conflit" || !serveur.is_object() || !miroir) return false;
+    miroir->poser(ressource.nom, std::vector<Json>{serveur}, false);
+    Q_EMIT reseau(true, QString());
+    recharger();
+    _selectionner(identifiant);
+    dire(CONFLIT, QStringLiteral("erreur"));
+    return true;
+}
+
+void EcranRessource::_sur_refus(const ErreurApi& erreur, const QString& identifiant) {
+    Q_EMIT reseau(true, QString());
+    if (_est_un_conflit(erreur, identifiant)) return;
+    dire(PREFIXE_REPONSE + _raison(erreur), QStringLiteral("erreur"));
+}
+
+// ---- Deletion ----
+
+void EcranRessource::supprimer() {
+    const Json* courante = ligne_courante();
+    if (!courante || !file || !miroir) return;
+    const QStringList cibles = courants.isEmpty() ? QStringList{courant} : courants;
+    QString nom_ligne = _texte(valeurs::champ(*courante, ressource.libelle_ligne.toStdString()));
+    if (nom_ligne.isEmpty()) nom_ligne = QStringLiteral("cette ligne");
+    QString question = cibles.size() > 1 ? QString::number(cibles.size()) + QStringLiteral(" lignes seront retirées")
+                                         : QStringLiteral("« ") + nom_ligne + QStringLiteral(" » sera retirée");
+    question += QStringLiteral(". Ce qui en dépend, s'il y a quelque chose, sera refusé par l'établissement.");
+    if (!modale::confirmer(this, QStringLiteral("Supprimer ?"), question, QStringLiteral("Supprimer"),
+                           QStringLiteral("danger")))
+        return;
+    geste([&] {
+        int envoyes = 0, differes = 0;
+        for (const QString& identifiant : cibles) {
+            api::envoi::Geste g;
+            g.libelle = ressource.titre + QStringLiteral(" : suppression");
+            g.methode = QStringLiteral("DELETE");
+            g.url = PREFIXE + ressource.nom + QLatin1Char('/') + _segment(json::utf8(identifiant)) + QLatin1Char('/');
+            g.identifiant = QStringLiteral("suppr:") + identifiant;
+            g.ressource = ressource.nom;
+            g.objet = identifiant;
+            g.essayer = differes == 0 && client;
+            api::envoi::Resultat resultat;
+            try {
+                resultat = api::envoi::poser(client, *file, g);
+            } catch (const ErreurApi& erreur) {
+                _sur_refus(erreur, identifiant);
+                return;
+            }
+            miroir->retirer(ressource.nom, {identifiant});
+            if (resultat.envoye)
+                ++envoyes;
+            else
+                ++differes;
+        }
+        if (differes == 0)
+            Q_EMIT reseau(true, QString());
+        else
+            Q_EMIT reseau(false, QStringLiteral("gardé sur ce poste"));
+        courant.clear();
+        courants.clear();
+        recharger();
+        const int n = envoyes + differes;
+        const QString s = n > 1 ? QStringLiteral("s") : QString();
+        if (differes == 0)
+            dire(QString::number(n) + QStringLiteral(" ligne") + s + QStringLiteral(" supprimée") + s + QLatin1Char('.'),
+                 QStringLiteral("info"));
+        else
+            dire(QStringLiteral("Sans réseau : ") + QString::number(n) + QStringLiteral(" suppression") + s +
+                     QStringLiteral(" gardée") + s + QStringLiteral(" sur ce poste."),
+                 QStringLiteral("alerte"));
+    });
+}
+
+}  // namespace ressource

@@ -1,0 +1,174 @@
+// The spreadsheet-like headers of the resource screen (a click opens the column's values to tick
+// and its two sorts), the sort on one column, the column filters and their marks, and the double
+// view of the marks and absences: one row per pupil or the line-by-line detail, the period the
+// marks count, and the opening of a row or of the pupil's record.
+#include "ui/ressource/ressource.h"
+
+#include "ui/ressource/filtre.h"
+#include "ui/kit/tableau.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace ressource {
+
+namespace {
+
+// The sort of the catalogue's order: its first term, without its leading "-", descending when
+// it has one; an empty order sorts nothing.
+std::pair<QString, bool> tri_du_catalogue(const ressources::Ressource& r) {
+    const QString premier = r.ordre.section(QLatin1Char(','), 0, 0).trimmed();
+    QString cle = premier;
+    while (cle.startsWith(QLatin1Char('-')))
+        cle.remove(0, 1);
+    return {cle.trimmed(), premier.startsWith(QLatin1Char('-'))};
+}
+
+const char* const PROPRIETE_FILTRE_OUVERT = "filtre_de_colonne_ouvert";
+
+} // namespace
+
+// ---- The double view ---------------------------------------------------------------------------
+
+void EcranRessource::_sur_periode(int) {
+    if (!choix_periode)
+        return;
+    periode_du_releve = choix_periode->currentData().toString();
+    recharger();
+}
+
+void EcranRessource::_basculer_le_detail(bool detail) {
+    par_eleve = !detail;
+    if (choix_periode)
+        choix_periode->setVisible(!detail);
+    filtres.clear();
+    if (bouton_tout_voir)
+        bouton_tout_voir->hide();
+    tri = detail ? tri_du_catalogue(ressource) : std::pair<QString, bool>{QString(), false};
+    tableau->clear();
+    tableau->setRowCount(0);
+    QStringList titres;
+    for (const auto& [cle, titre] : colonnes())
+        titres << titre;
+    tableau::habiller(tableau, titres, _colonne_etiree());
+    // Dressing chooses one row at a time; this table chooses several.
+    tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tableau->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    courant.clear();
+    courants.clear();
+    recharger();
+}
+
+void EcranRessource::_double_clic() {
+    if (par_eleve) {
+        _ouvrir_la_fiche_de_l_eleve();
+        return;
+    }
+    if (!ressource.fiche.isEmpty())
+        ouvrir_fiche();
+    else
+        modifier();
+}
+
+void EcranRessource::_ouvrir_la_fiche_de_l_eleve() {
+    if (courant.isEmpty())
+        return;
+    // The bare identifier is enough: the record reads the pupil itself.
+    Json ligne = Json{{"id", json::utf8(courant)}};
+    if (miroir)
+        if (const std::optional<Json> lue = miroir->lire(QStringLiteral("eleves"), courant);
+            lue && lue->is_object() && !lue->empty())
+            ligne = *lue;
+    ouvrir_la_fiche_de(QStringLiteral("eleve"), ligne);
+}
+
+// ---- Sort and column filters -------------------------------------------------------------------
+
+void EcranRessource::_trier_par(int colonne, std::optional<bool> descendant) {
+    const ressources::Paires& cols = colonnes();
+    if (colonne < 0 || colonne >= cols.size())
+        return;
+    const QString cle = cols[colonne].first;
+    const bool descendre = descendant ? *descendant : (tri.first == cle && !tri.second);
+    tri = {cle, descendre};
+    tableau->horizontalHeader()->setSortIndicator(colonne, descendre ? Qt::DescendingOrder : Qt::AscendingOrder);
+    const QString note = courant;
+    _trier();
+    _dessiner_tableau();
+    if (note.isEmpty()) {
+        tableau->clearSelection();
+        _sur_selection();
+    } else {
+        _selectionner(note);
+    }
+}
+
+void EcranRessource::_ouvrir_filtre(int colonne) {
+    const ressources::Paires& cols = colonnes();
+    if (colonne < 0 || colonne >= cols.size())
+        return;
+    const QString cle = cols[colonne].first;
+    // Every loaded row, also those the search or another filter hides: a value can be ticked back.
+    QStringList valeurs_;
+    valeurs_.reserve(static_cast<qsizetype>(toutes.size()));
+    for (const Json& l : toutes)
+        valeurs_ << _valeur_affichee(cle, l);
+    filtre::Gardees cochees;
+    if (const auto tenu = filtres.find(cle); tenu != filtres.end())
+        cochees = tenu->second;
+    if (auto* ancien = property(PROPRIETE_FILTRE_OUVERT).value<QObject*>())
+        ancien->deleteLater();
+    auto* popup = new filtre::FiltreColonne(cols[colonne].second, valeurs_, cochees, this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    setProperty(PROPRIETE_FILTRE_OUVERT, QVariant::fromValue(static_cast<QObject*>(popup)));
+    connect(popup, &QObject::destroyed, this, [this](QObject* o) {
+        if (property(PROPRIETE_FILTRE_OUVERT).value<QObject*>() == o)
+            setProperty(PROPRIETE_FILTRE_OUVERT, QVariant());
+    });
+    connect(popup, &filtre::FiltreColonne::trier, this, [this, colonne](bool d) { _trier_par(colonne, d); });
+    connect(popup, &filtre::FiltreColonne::filtrer, this,
+            [this, cle, colonne](const filtre::Gardees& gardees) { _filtrer_par(cle, colonne, gardees); });
+    QHeaderView* entetes = tableau->horizontalHeader();
+    popup->ouvrir_sous(entetes->mapToGlobal(QPoint(entetes->sectionViewportPosition(colonne), entetes->height())));
+}
+
+void EcranRessource::_filtrer_par(const QString& cle, int colonne, const std::optional<QSet<QString>>& gardees) {
+    if (gardees)
+        filtres[cle] = QSet<QString>(*gardees);
+    else
+        filtres.erase(cle);
+    const ressources::Paires& cols = colonnes();
+    if (colonne >= 0 && colonne < cols.size())
+        if (QTableWidgetItem* titre = tableau->horizontalHeaderItem(colonne))
+            titre->setText((filtres.count(cle) ? QStringLiteral("● ") : QString()) + cols[colonne].second.toUpper());
+    if (bouton_tout_voir)
+        bouton_tout_voir->setVisible(!filtres.empty());
+    _filtrer(recherche->text());
+}
+
+void EcranRessource::retirer_les_filtres() {
+    QStringList cles;
+    for (const auto& [cle, gardees] : filtres)
+        cles << cle;
+    const ressources::Paires& cols = colonnes();
+    for (const QString& cle : std::as_const(cles)) {
+        filtres.erase(cle);
+        for (int c = 0; c < cols.size(); ++c) {
+            if (cols[c].first != cle)
+                continue;
+            if (QTableWidgetItem* titre = tableau->horizontalHeaderItem(c))
+                titre->setText(cols[c].second.toUpper());
+            break;
+        }
+    }
+    if (bouton_tout_voir)
+        bouton_tout_voir->hide();
+    _filtrer(recherche->text());
+}
+
+} // namespace ressource

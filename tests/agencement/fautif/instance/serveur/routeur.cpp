@@ -1,0 +1,3 @@
+// The server's mechanics reaching up into the data: refused.
+#include "donnees/lignes.h"
+#include "socle/texte.h"

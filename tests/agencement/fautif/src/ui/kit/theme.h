@@ -1,0 +1,3 @@
+// A screen that includes storage: allowed.
+#pragma once
+#include "stockage/base.h"
