@@ -144,6 +144,8 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     defilement->setObjectName(QStringLiteral("DefilementConnexion"));
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
+    // The scroll area only carries the column: Tab goes straight to the fields.
+    defilement->setFocusPolicy(Qt::NoFocus);
     auto* contenu = new QWidget();
     contenu->setObjectName(QStringLiteral("ContenuConnexion"));
     defilement->setWidget(contenu);
@@ -238,6 +240,7 @@ void EcranConnexion::entrer() {
     const QString secret = mot_de_passe->text();
     if (nom.isEmpty() || secret.isEmpty()) {
         message->setText(QStringLiteral("Renseignez votre identifiant et votre mot de passe."));
+        (nom.isEmpty() ? identifiant : mot_de_passe)->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (!bouton->isEnabled())
@@ -279,8 +282,13 @@ void EcranConnexion::entrer() {
             message->setText(phrase_hors_ligne.isEmpty() ? INJOIGNABLE : phrase_hors_ligne);
         }
     }
-    if (reussi)
+    if (reussi) {
         Q_EMIT connecte(&client, nom);
+        return;
+    }
+    // Refused: the keyboard goes back to the password (emptied, or kept after a passing fault),
+    // never to a button that would leave the school; Return there tries again.
+    mot_de_passe->setFocus(Qt::OtherFocusReason);
 }
 
 void EcranConnexion::entrer_par_le_navigateur() {

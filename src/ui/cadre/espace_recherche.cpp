@@ -83,9 +83,15 @@ void Espace::rechercher(const QString& texte, const QString& contexte) {
                                           .contexte = contexte};
     auto* nouvelle = new ui::recherche::PaletteRecherche(miroir, client ? client->ecole : QString(), this,
                                                          std::move(options));
+    // Closed, the palette is deleted later, by the event loop; and what it chose runs once its key
+    // or click has returned, queued: a screen opened from inside the palette's own event would
+    // turn loops (busy scope, network wait) in which the closed palette could be deleted under
+    // the very event still being delivered to it.
     nouvelle->setAttribute(Qt::WA_DeleteOnClose);
-    connect(nouvelle, &ui::recherche::PaletteRecherche::ouvre, this, &Espace::ouvrir_la_ligne);
-    connect(nouvelle, &ui::recherche::PaletteRecherche::commande, this, [this](const QString& c) { executer(c); });
+    connect(nouvelle, &ui::recherche::PaletteRecherche::ouvre, this, &Espace::ouvrir_la_ligne, Qt::QueuedConnection);
+    connect(
+        nouvelle, &ui::recherche::PaletteRecherche::commande, this, [this](const QString& c) { executer(c); },
+        Qt::QueuedConnection);
     palette = nouvelle;
     nouvelle->open();
 }

@@ -305,9 +305,36 @@ QString Fenetre::_migrer(const QString& identifiant) {
     return cle;
 }
 
+namespace {
+
+// Puts the keyboard in the first empty field a screen shows (else its first field), so that the
+// person types at once where the screen waits; a screen without a field keeps its own focus.
+void donner_le_focus(QWidget* ecran) {
+    QLineEdit* premier = nullptr;
+    QWidget* w = ecran;
+    do {
+        w = w->nextInFocusChain();
+        auto* champ = qobject_cast<QLineEdit*>(w);
+        if (!champ || !ecran->isAncestorOf(champ) || champ->isReadOnly() || !champ->isEnabled() ||
+            !champ->isVisibleTo(ecran) || !(champ->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (champ->text().isEmpty()) {
+            premier = champ;
+            break;
+        }
+        if (!premier) premier = champ;
+    } while (w && w != ecran);
+    if (premier) premier->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
 void Fenetre::_afficher(QWidget* widget) {
     pages->addWidget(widget);
     pages->setCurrentWidget(widget);
+    // The workspace keeps the focus its screens give; a screen of the account's road opens in
+    // its first empty field.
+    if (!qobject_cast<espace::Espace*>(widget)) donner_le_focus(widget);
     for (int i = pages->count() - 1; i >= 0; --i) {
         QWidget* page = pages->widget(i);
         if (page == widget || qobject_cast<espace::Espace*>(page))

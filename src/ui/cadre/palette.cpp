@@ -34,6 +34,10 @@ const QString SOUS_TITRE = u(
 const QString SOUS_TITRE_SANS_MIROIR =
     u("Les commandes du poste. La recherche dans l'école viendra avec ses données, à la première synchronisation.");
 
+// The keys the palette acts on itself: choose, act, close.
+const QList<int> ACTIVES = {Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Escape,  Qt::Key_Up,
+                            Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown};
+
 // The kind text of a command row: its detail, else its kind unless its label begins with it.
 QString genre_de(const commandes::Commande& c) {
     if (!c.detail.isEmpty()) return c.detail;
@@ -364,6 +368,15 @@ bool PaletteRecherche::eventFilter(QObject* objet, QEvent* evenement) {
             QCoreApplication::sendEvent(champ, &copie);
             return true;
         }
+    }
+    if (objet == champ && evenement->type() == QEvent::ShortcutOverride &&
+        ACTIVES.contains(static_cast<QKeyEvent*>(evenement)->key()) &&
+        (static_cast<QKeyEvent*>(evenement)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The palette's own keys typed in its field are the palette's, never a shortcut of the
+        // window behind it (a list's Return, the workspace's Escape) while that window still has
+        // the keyboard.
+        evenement->accept();
+        return true;
     }
     if (objet == champ && evenement->type() == QEvent::KeyPress &&
         _touche(static_cast<QKeyEvent*>(evenement)->key()))

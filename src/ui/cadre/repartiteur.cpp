@@ -143,6 +143,44 @@ void abandonner(QWidget* page) {
         QMetaObject::invokeMethod(page, "reject", Qt::DirectConnection);
 }
 
+// A line edit claims, before any shortcut, keys it only has as line-editing aliases (under X11,
+// Ctrl+E goes to the end of the line, Ctrl+K cuts to it): in a field of the workspace, a key the
+// workspace binds goes to its shortcut, unless the field edits with it (copy, paste, select all,
+// undo, word moves and deletions), so that the field's own keys stay the field's.
+class PassageDesRaccourcis : public QObject {
+public:
+    explicit PassageDesRaccourcis(Espace* espace) : QObject(espace), espace_(espace) {
+        qApp->installEventFilter(this);
+    }
+    ~PassageDesRaccourcis() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() != QEvent::ShortcutOverride) return false;
+        auto* champ = qobject_cast<QLineEdit*>(objet);
+        if (!champ || !espace_->isAncestorOf(champ)) return false;
+        auto* touche = static_cast<QKeyEvent*>(evenement);
+        if (!(touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+        static constexpr QKeySequence::StandardKey DU_CHAMP[] = {
+            QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+            QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+            QKeySequence::DeleteEndOfWord, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+            QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::MoveToStartOfLine,
+            QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine};
+        for (const QKeySequence::StandardKey cle : DU_CHAMP)
+            if (touche->matches(cle)) return false;
+        const QString cle = QKeySequence(touche->keyCombination()).toString(QKeySequence::PortableText);
+        QShortcut* raccourci = espace_->raccourcis.value(cle);
+        if (!raccourci || !raccourci->isEnabled()) return false;
+        // Left unclaimed: the shortcut runs.
+        touche->ignore();
+        return true;
+    }
+
+private:
+    Espace* espace_;
+};
+
 const QString PAS_DE_PROFIL = u("Pas d'écran de profil sur ce poste");
 const QString UNE_SEULE_ECOLE = u("Une seule école sur ce compte : rien à changer");
 const QString UNE_SEULE_ANNEE = u("Une seule année scolaire ici : rien à changer");
@@ -157,6 +195,7 @@ void Espace::_brancher_les_raccourcis() {
         paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("precedent")});
     for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
         paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("suivant")});
+    new PassageDesRaccourcis(this);
     raccourcis = repartiteur::brancher(this, paires, [this](const QString& cle, const QString& commande) {
         // Behind the lock screen the workspace hears no key.
         if (property("verrouille").toBool()) return;

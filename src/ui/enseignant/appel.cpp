@@ -257,6 +257,18 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
     }
     tableau->horizontalHeader()->setSectionResizeMode(COL_STATUT, QHeaderView::Fixed);
     tableau->setColumnWidth(COL_STATUT, 150);
+    // The keyboard's road, redrawn with the choosers: from the table to each pupil's status in
+    // the rows' order, then "Tous présents" and "Clôturer l'appel". New choosers would otherwise
+    // come last in the window, after everything around the screen.
+    QWidget* precedent = tableau;
+    for (int i = 0; i < tableau->rowCount(); ++i) {
+        QWidget* choix = tableau->cellWidget(i, COL_STATUT);
+        if (!choix) continue;
+        QWidget::setTabOrder(precedent, choix);
+        precedent = choix;
+    }
+    QWidget::setTabOrder(precedent, bouton_tous);
+    QWidget::setTabOrder(bouton_tous, bouton_cloturer);
     _remplissage = false;
 
     QString sous_titre = (c ? c->libelle() : appel->classe_nom) + QStringLiteral(" · ") + _jour_lisible();

@@ -697,6 +697,12 @@ void Agenda::mousePressEvent(QMouseEvent* evenement) {
     }
 }
 
+void Agenda::hideEvent(QHideEvent* evenement) {
+    _clic->stop();
+    _touche.reset();
+    QWidget::hideEvent(evenement);
+}
+
 void Agenda::_sur_clic_simple() {
     if (!_touche) return;
     const Json lecon = std::move(*_touche);

@@ -179,6 +179,9 @@ protected:
     void mousePressEvent(QMouseEvent* evenement) override;
     void mouseDoubleClickEvent(QMouseEvent* evenement) override;
     void contextMenuEvent(QContextMenuEvent* evenement) override;
+    // A single click still waiting for the double-click delay is dropped when the agenda goes out
+    // of view: its lesson's page must not open over the screen shown instead.
+    void hideEvent(QHideEvent* evenement) override;
 
 private:
     mutable QHash<int, QFont> polices_;

@@ -4,6 +4,7 @@
 #include "stockage/miroir.h"
 #include "regles/occurrences.h"
 #include "ui/ressource/creneau.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
@@ -392,6 +393,7 @@ QTimeEdit* PageChangement::_heure(const Json& valeur) {
     auto* champ = new QTimeEdit;
     champ->setDisplayFormat(QStringLiteral("HH:mm"));
     champ->setTime(_qtime(valeur));
+    gestes_champs::saisir_apres_un_clic(champ);
     connect(champ, &QTimeEdit::timeChanged, this, [this] { actualiser(); });
     return champ;
 }

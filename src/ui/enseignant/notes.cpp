@@ -17,6 +17,7 @@
 #include "socle/valeurs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -149,6 +150,17 @@ std::pair<bool, Grandeur> bareme_exact(double bareme) {
     return {n.negatif, n.grandeur};
 }
 
+// Commits and closes the editor open on the table's current cell, as leaving it would: a save
+// asked by its key leaves the keyboard where it was, and the mark typed last must go with the rest.
+void valider_l_edition(QTableWidget* table) {
+    const QModelIndex ici = table->currentIndex();
+    QWidget* editeur = ici.isValid() ? table->indexWidget(ici) : nullptr;  // the open editor, if any
+    QAbstractItemDelegate* delegue = table->itemDelegateForIndex(ici);
+    if (!editeur || !delegue) return;
+    Q_EMIT delegue->commitData(editeur);
+    Q_EMIT delegue->closeEditor(editeur, QAbstractItemDelegate::NoHint);
+}
+
 }  // namespace
 
 QString identifiant_operation(const QString& evaluation) { return QStringLiteral("notes:") + evaluation; }
@@ -277,6 +289,12 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     widgets::clavier_du_tableau(
         liste, [this] { grille->setFocus(); }, [this](const QPoint& p) { menu_de_la_liste(p); });
     tableau::habiller(grille, COLONNES_GRILLE);
+    // The dressing leaves a table read-only: marks and appreciations are typed here, opened by a
+    // key, a double click or F2, and Tab walks the cells of the grid. A mere move onto a cell
+    // opens no editor, so that the grid keeps the keyboard for the screen's Delete.
+    grille->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grille->setTabKeyNavigation(true);
     grille->setSelectionMode(QAbstractItemView::SingleSelection);
     grille->setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(grille, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { _sur_cellule(item); });
@@ -525,6 +543,7 @@ void PanneauSaisie::_marquer(const QList<std::pair<QString, QString>>& refus) {
 
 void PanneauSaisie::enregistrer() {
     if (!tableau || courante.isEmpty()) return;
+    valider_l_edition(grille);
     const QList<LigneSaisie> lues = lignes();
     const double bareme = tableau->evaluation.bareme;
     const auto refus = verifier(lues, bareme);

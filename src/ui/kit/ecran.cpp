@@ -57,6 +57,8 @@ EcranMetier::EcranMetier(const QString& titre, api::client::ClientApi* client_, 
     defilement->setObjectName(QStringLiteral("Defilement"));
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
+    // The scroll area only carries the body: Tab goes to the controls inside, which it scrolls to.
+    defilement->setFocusPolicy(Qt::NoFocus);
     defilement->setWidget(contenu);
 
     auto* racine = new QVBoxLayout(this);

@@ -455,7 +455,8 @@ QString feuille(const Theme& t) {
     // Focus marks, last so that they win over every role and name above: whoever works with the
     // keyboard alone sees where the focus is, on every control that takes it, in both modes. A
     // ring of the main text's ink, which stands out from the accent border of a principal button
-    // as from the bare face of a discreet one; the padding gives back the ring's extra width.
+    // as from the bare face of a discreet one; the padding and the fields' height give back the
+    // ring's extra width, so that taking the focus never changes what a control asks for.
     const QString anneau = QStringLiteral("2px solid ") + t.texte;
     f.regle({"QPushButton:focus", "QPushButton[role=\"principal\"]:focus", "QPushButton[role=\"danger\"]:focus",
              "QPushButton[role=\"discret\"]:focus", "QToolButton:focus"},
@@ -470,7 +471,9 @@ QString feuille(const Theme& t) {
     f.regle({"QTabBar::tab:focus"}, {{"color", t.texte}, {"border-bottom-color", t.texte}});
     f.regle({"QComboBox:focus", "QLineEdit:focus", "QPlainTextEdit:focus", "QTextEdit:focus", "QSpinBox:focus",
              "QDoubleSpinBox:focus", "QDateEdit:focus"},
-            {{"border", QStringLiteral("2px solid ") + t.accent}, {"padding", lit("0 9px")}});
+            {{"border", QStringLiteral("2px solid ") + t.accent},
+             {"padding", lit("0 9px")},
+             {"min-height", px(t.controle - 2)}});
     return f.texte();
 }
 

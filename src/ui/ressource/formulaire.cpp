@@ -2,19 +2,24 @@
 
 #include "stockage/miroir.h"
 #include "ui/kit/ecran.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/nombre.h"
 #include "ui/kit/photo.h"
 #include "ui/kit/selecteur.h"
 #include "socle/valeurs.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextEdit>
 #include <QTime>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -128,6 +133,7 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
     if (ressource.par_ecole && ecole.isEmpty() && ligne.is_null() && miroir &&
         miroir->compter(QStringLiteral("ecoles")) > 1) {
         choix_ecole = new selecteur::Selecteur(this, QStringLiteral("École…"));
+        gestes_champs::molette_au_clavier(choix_ecole);
         choix_ecole->addItem(QStringLiteral("—"), QString());
         for (const Json& e : miroir->lister(QStringLiteral("ecoles"), {}, Json(), QStringLiteral("nom"))) {
             const QString id = valeurs::texte_de(e, "id");
@@ -147,6 +153,7 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
     });
     if (!_annee_du_formulaire_champ() && miroir && annuelle) {
         choix_annee = new selecteur::Selecteur(this, QStringLiteral("Année…"));
+        gestes_champs::molette_au_clavier(choix_annee);
         choix_annee->setObjectName(QStringLiteral("choix_annee"));
         _blocs.emplace_back(
             _bloc(Champ{.cle = QStringLiteral("_annee"), .libelle = QStringLiteral("Année scolaire des listes")},
@@ -230,6 +237,8 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
     if (type == QLatin1String("texte_long")) {
         auto* w = new QPlainTextEdit();
         w->setFixedHeight(72);
+        // Tab and Shift+Tab move on through the form, as in every other field.
+        w->setTabChangesFocus(true);
         return w;
     }
     if (type == QLatin1String("markdown"))
@@ -243,13 +252,21 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
         w->setCalendarPopup(true);
         w->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         w->setDate(QDate::currentDate());
+        gestes_champs::saisir_apres_un_clic(w);
+        gestes_champs::molette_au_clavier(w);
         return w;
     }
-    if (type == QLatin1String("date_facultative"))
-        return new DateFacultative();
+    if (type == QLatin1String("date_facultative")) {
+        auto* w = new DateFacultative();
+        gestes_champs::saisir_apres_un_clic(w);
+        gestes_champs::molette_au_clavier(w);
+        return w;
+    }
     if (type == QLatin1String("heure")) {
         auto* w = new QTimeEdit();
         w->setDisplayFormat(FORMAT_HEURE);
+        gestes_champs::saisir_apres_un_clic(w);
+        gestes_champs::molette_au_clavier(w);
         return w;
     }
     if (type == QLatin1String("bool"))
@@ -260,10 +277,14 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
             w->addItem(QStringLiteral("— Choisir —"), QString());
         for (const auto& [valeur, libelle] : ressources::choix_proposes(champ))
             w->addItem(libelle, valeur);
+        gestes_champs::molette_au_clavier(w);
         return w;
     }
-    if (type == QLatin1String("ref"))
-        return new selecteur::Selecteur();
+    if (type == QLatin1String("ref")) {
+        auto* w = new selecteur::Selecteur();
+        gestes_champs::molette_au_clavier(w);
+        return w;
+    }
     if (type == QLatin1String("refs")) {
         auto* w = new ChoixMultiples();
         if (!champ.choix.isEmpty())
@@ -304,6 +325,20 @@ int FormulaireRessource::_disposer(int colonnes) {
         grille->setColumnStretch(c, c < colonnes ? 1 : 0);
     rangees_ = rang + (colonne != 0 ? 1 : 0);
     return rangees_;
+}
+
+void FormulaireRessource::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_Escape) {
+        const QWidget* focus = QApplication::focusWidget();
+        const bool champ = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+                           qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+                           qobject_cast<const QComboBox*>(focus);
+        if (champ && isAncestorOf(focus)) {
+            evenement->accept();
+            return;
+        }
+    }
+    modale::Page::keyPressEvent(evenement);
 }
 
 void FormulaireRessource::resizeEvent(QResizeEvent* evenement) {

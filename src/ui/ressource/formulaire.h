@@ -332,6 +332,9 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
+    // Escape typed in one of the form's fields stays the field's: the form keeps what was typed
+    // (elsewhere, on a button say, Escape abandons it as it does any page).
+    void keyPressEvent(QKeyEvent* evenement) override;
 
 private:
     void activer(const Saisie& saisie, bool actif);

@@ -64,6 +64,8 @@ ChampMarkdown::ChampMarkdown(QWidget* parent) : QWidget(parent) {
     disposition->setSpacing(6);
     saisie = new QPlainTextEdit(this);
     saisie->setFixedHeight(140);
+    // Tab and Shift+Tab move on through the form, as in every other field.
+    saisie->setTabChangesFocus(true);
     saisie->setPlaceholderText(QStringLiteral("Markdown : **gras**, *italique*, listes avec « - », titres avec « # ». "
                                               "Formules entre $…$."));
     disposition->addWidget(saisie);

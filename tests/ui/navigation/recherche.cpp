@@ -188,6 +188,8 @@ TEST_F(Recherche, la_palette_ouvre_la_ligne_choisie) {
     espace->palette->chercher(QStringLiteral("Omar"));
     EXPECT_TRUE(espace->palette->resultats.isEmpty());
     Q_EMIT espace->palette->ouvre(QStringLiteral("eleves"), QStringLiteral("11"));
+    // The workspace opens it once the palette's event has returned.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(fiche_de(QStringLiteral("11")));
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
     espace->palette->reject();

@@ -1,0 +1,99 @@
+#include "ui/kit/gestes_champs.h"
+
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <utility>
+
+namespace gestes_champs {
+
+namespace {
+
+// Watches a date or time field and its line edit (the widget that a click lands on).
+class SaisieAuClic : public QObject {
+public:
+    SaisieAuClic(QDateTimeEdit* champ, QLineEdit* ligne) : QObject(champ), champ_(champ), ligne_(ligne) {
+        champ->installEventFilter(this);
+        ligne->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        switch (evenement->type()) {
+        case QEvent::FocusIn:
+            if (objet == champ_ && static_cast<QFocusEvent*>(evenement)->reason() == Qt::MouseFocusReason)
+                par_le_clic_ = true;
+            break;
+        case QEvent::FocusOut:
+            if (objet == champ_)
+                par_le_clic_ = false;
+            break;
+        case QEvent::MouseButtonPress:
+            // A press inside the selection would start a drag, and its release would then drop
+            // the selection this filter makes: the press places the cursor instead.
+            if (objet == ligne_ && static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton)
+                ligne_->deselect();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (objet == ligne_ && static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton)
+                choisir_la_section();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void choisir_la_section() {
+        const bool premier = std::exchange(par_le_clic_, false);
+        if (!champ_ || champ_->sectionCount() == 0 || !champ_->hasFocus())
+            return;
+        if (!premier && ligne_->hasSelectedText())
+            return;
+        const bool au_dela = ligne_->cursorPosition() >= ligne_->text().size();
+        champ_->setSelectedSection(premier || au_dela ? champ_->sectionAt(0) : champ_->currentSection());
+    }
+
+    QPointer<QDateTimeEdit> champ_;
+    QLineEdit* ligne_;
+    bool par_le_clic_ = false;
+};
+
+// Sends on the wheel turned over a field that has not the keyboard.
+class MoletteAuClavier : public QObject {
+public:
+    explicit MoletteAuClavier(QWidget* champ) : QObject(champ), champ_(champ) { champ->installEventFilter(this); }
+
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (objet != champ_ || evenement->type() != QEvent::Wheel || champ_->hasFocus())
+            return false;
+        // Ignored and taken away from the field: the application offers it to the parents.
+        evenement->ignore();
+        return true;
+    }
+
+private:
+    QWidget* champ_;
+};
+
+} // namespace
+
+void saisir_apres_un_clic(QDateTimeEdit* champ) {
+    if (!champ)
+        return;
+    if (auto* ligne = champ->findChild<QLineEdit*>())
+        new SaisieAuClic(champ, ligne);
+}
+
+void molette_au_clavier(QWidget* champ) {
+    if (!champ)
+        return;
+    champ->setFocusPolicy(Qt::StrongFocus);
+    new MoletteAuClavier(champ);
+}
+
+} // namespace gestes_champs

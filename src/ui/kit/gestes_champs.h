@@ -1,0 +1,21 @@
+// What a person's hands do in a field, made to do what they expect: a click into a date or time
+// field readies it for typing, and the mouse wheel turns a chooser only while it has the keyboard
+// (over one that has not, the wheel scrolls what holds it).
+#pragma once
+
+class QDateTimeEdit;
+class QWidget;
+
+namespace gestes_champs {
+
+// After a click into the field's text, typed digits write it: the click that brings the keyboard
+// in, or a click past the end of the text, selects the first section (the whole date or time can
+// then be typed, each full section moving on to the next); a later click selects the section
+// under it. A selection dragged by the mouse is kept.
+void saisir_apres_un_clic(QDateTimeEdit* champ);
+
+// The field takes the keyboard by Tab or a click, never by the wheel, and a wheel turned over it
+// while it has not the keyboard goes on to its parents (a scrolling form scrolls).
+void molette_au_clavier(QWidget* champ);
+
+} // namespace gestes_champs

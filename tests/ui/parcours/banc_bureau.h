@@ -1,0 +1,151 @@
+// The bench of the office's journeys: the demo school's head in a whole workspace shown in its
+// own window, with a write queue so that what is saved goes to the server, and the gestures a
+// person makes (clicks on visible widgets, keys where the keyboard is).
+#pragma once
+
+#include "ui/commandes/banc.h"
+#include "ui/kit/selecteur.h"
+
+#include <QDeadlineTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace parcours_bureau {
+
+// Turns the event loop until `condition` holds (at most 20 s).
+template <class F>
+bool attendre(F&& condition, int ms = 20000) {
+    QDeadlineTimer limite(ms);
+    while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+struct Poste {
+    essai_commandes::Demo& demo = essai_commandes::direction();
+    attente::FileDattente file{demo.dossier.chemin(), QStringLiteral("demo|") + demo.compte.identifiant};
+    std::unique_ptr<espace::Espace> e;
+    const QString ecole_au_depart = demo.client->ecole;  // the school viewed, put back at the end
+
+    Poste() {
+        espace::OptionsEspace options;
+        options.dossier = demo.dossier.chemin();
+        e = std::make_unique<espace::Espace>(demo.client.get(), &demo.capacites, &demo.marque, demo.cache.get(),
+                                             &file, demo.miroir.get(), nullptr, options);
+        essai_commandes::montrer(*e);
+    }
+    ~Poste() {
+        e.reset();
+        file.fermer();
+        demo.client->ecole = ecole_au_depart;
+    }
+};
+
+// The widget that has the keyboard.
+inline QWidget* clavier() { return QApplication::focusWidget(); }
+
+inline void cliquer(QWidget* w, QPoint ici = {}) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ici.isNull() ? w->rect().center() : ici);
+}
+
+// A label as a person types it on a plain keyboard into a search that folds accents: the accents
+// dropped, only ASCII kept (QTest types ASCII keys only).
+inline QString sans_accents(const QString& texte) {
+    QString r;
+    for (const QChar c : texte.normalized(QString::NormalizationForm_D))
+        if (c.unicode() < 128) r += c;
+    return r;
+}
+
+// Picks the row `rang` of a searchable chooser as a person does: a click opens it, the row's label
+// is typed in its search, Return takes it. False when a step failed.
+inline bool choisir(selecteur::Selecteur* choix, int rang) {
+    if (!choix || rang < 0 || rang >= choix->count()) return false;
+    cliquer(choix);
+    QDeadlineTimer limite(5000);
+    while (!(choix->fenetre() && choix->fenetre()->isVisible()) && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!choix->fenetre() || !choix->fenetre()->isVisible()) return false;
+    QTest::keyClicks(QApplication::focusWidget(), sans_accents(choix->itemText(rang)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // The window manager gives the keyboard back to the window when the list closes (the offscreen
+    // platform has none).
+    if (QApplication::activeWindow() != choix->window()) QApplication::setActiveWindow(choix->window());
+    return !choix->fenetre()->isVisible() && choix->currentIndex() == rang;
+}
+
+// Clicks at `ici` of `w` as the mouse does: on the deepest visible child there (an open cell
+// editor over a table's viewport, say), else on `w`.
+inline void cliquer_ou_est_la_souris(QWidget* w, QPoint ici) {
+    QWidget* dessous = w->childAt(ici);
+    if (dessous && dessous->isVisible())
+        QTest::mouseClick(dessous, Qt::LeftButton, Qt::NoModifier, dessous->mapFrom(w, ici));
+    else
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ici);
+}
+
+// The list rows of the panel labelled `libelle`.
+inline QList<QListWidgetItem*> lignes_du_volet(espace::Espace& e, const QString& libelle) {
+    QList<QListWidgetItem*> r;
+    for (int i = 0; i < e.volet->liste->count(); ++i)
+        if (e.volet->liste->item(i)->text() == libelle) r << e.volet->liste->item(i);
+    return r;
+}
+
+// Clicks the rail groups until the panel lists `libelle`, then clicks its `rang`-th row; false
+// when the panel never lists it.
+inline bool ouvrir_du_volet(espace::Espace& e, const QString& libelle, int rang = 0) {
+    for (const QString& cle : e.rail->cles()) {
+        if (lignes_du_volet(e, libelle).size() > rang) break;
+        cliquer(e.rail->bouton(cle));
+        QApplication::processEvents();
+    }
+    const QList<QListWidgetItem*> lignes = lignes_du_volet(e, libelle);
+    if (lignes.size() <= rang) return false;
+    e.volet->liste->scrollToItem(lignes[rang]);
+    cliquer(e.volet->liste->viewport(), e.volet->liste->visualItemRect(lignes[rang]).center());
+    QApplication::processEvents();
+    return true;
+}
+
+// The visible, enabled button of that text under `racine` (waiting for it), nullptr when none.
+inline QPushButton* bouton(QWidget& racine, const QString& texte, int ms = 20000) {
+    QPushButton* trouve = nullptr;
+    attendre(
+        [&] {
+            for (QPushButton* b : racine.findChildren<QPushButton*>())
+                if (b->isVisible() && b->isEnabled() && b->text() == texte) trouve = b;
+            return trouve != nullptr;
+        },
+        ms);
+    return trouve;
+}
+
+// Presses Tab until `cible` has the keyboard (at most 40 times); true when it has.
+inline bool tabuler_jusqu_a(QWidget* cible) {
+    for (int i = 0; i < 40 && clavier() != cible && clavier(); ++i) QTest::keyClick(clavier(), Qt::Key_Tab);
+    return clavier() == cible;
+}
+
+// Every row of a resource on the server, page after page (a fresh token each time).
+inline std::vector<Json> lignes_du_serveur(const QString& ressource) {
+    soutien::InstanceDemo& i = essai_commandes::instance();
+    std::vector<Json> r;
+    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
+    while (!chemin.isEmpty()) {
+        const Json page = i.appeler(QStringLiteral("GET"), chemin, nullptr, i.jeton()).json;
+        chemin.clear();
+        if (!page.is_object() || !page.contains("results")) break;
+        for (const Json& l : page["results"]) r.push_back(l);
+        const QString suivante = valeurs::texte_ou_vide(page, "next");
+        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
+    }
+    return r;
+}
+
+inline QString texte_de(const Json& ligne, const char* cle) { return valeurs::texte_ou_vide(ligne, cle); }
+
+}  // namespace parcours_bureau
