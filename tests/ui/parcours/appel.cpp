@@ -12,7 +12,7 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
-#include "ui/parcours/banc_bureau.h"
+#include "ui/parcours/banc.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
@@ -30,34 +30,14 @@ namespace {
 
 using appel::EcranAppel;
 
-// The demo instance's teacher in his whole workspace, shown as a top-level window, with a write
-// queue; the roll call opened as a person opens it, from the rail and the side panel.
-struct ParcoursAppelPoste {
-    soutien::InstanceDemo instance;
-    api::client::ClientApi client{instance.racine_api()};
-    soutien::DossierTemporaire dossier;
-    cache::Cache cache{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
-    attente::FileDattente file{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
-    capacites::Capacites capacites;
-    api::instance::Marque marque;
-    std::unique_ptr<espace::Espace> espace;
+// The roll call opened in the teacher's workspace as a person opens it, from the rail and the
+// side panel; null when it did not open.
+struct ParcoursAppelPoste : parcours::PosteEnseignant {
     EcranAppel* ecran = nullptr;
 
     ParcoursAppelPoste() {
-        ressource::poser_le_dossier_de_configuration(dossier.chemin());
-        client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-        capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
-        espace::OptionsEspace options;
-        options.dossier = dossier.chemin();
-        espace = std::make_unique<espace::Espace>(&client, &capacites, &marque, &cache, &file, nullptr, nullptr,
-                                                  options);
-        essai_commandes::montrer(*espace);
-        if (parcours_bureau::ouvrir_du_volet(*espace, QStringLiteral("Appel")))
+        if (parcours::ouvrir_du_volet(*espace, QStringLiteral("Appel")))
             ecran = qobject_cast<EcranAppel*>(espace->ecran_courant());
-    }
-    ~ParcoursAppelPoste() {
-        espace.reset();
-        file.fermer();
     }
 };
 
@@ -135,13 +115,13 @@ TEST(ParcoursAppelClavier, choisir_la_classe_marquer_un_absent_et_un_retard_et_c
     // Tab on to "Clôturer l'appel", and Space presses it.
     ASSERT_TRUE(tabuler_jusqu_a([&] { return au_clavier() == e.bouton_cloturer; }));
     taper(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    EXPECT_EQ(poste.file.nombre(), 0);
+    EXPECT_EQ(poste.file->nombre(), 0);
 
     // The server recorded exactly what was marked: the two pupils, and everybody else present.
     const auto lu = poste.instance.appeler(QStringLiteral("GET"),
                                            QStringLiteral("/classes/") + api::enseignant::encoder(classe.identifiant) +
                                                QStringLiteral("/appel/?date=") + e.jour(),
-                                           nullptr, poste.client.jetons()->acces);
+                                           nullptr, poste.client->jetons()->acces);
     ASSERT_EQ(lu.statut, 200) << lu.corps.toStdString();
     QStringList attendus, recus;
     for (const auto& l : marquees) attendus << l.eleve + QLatin1Char('=') + l.statut;
@@ -197,7 +177,7 @@ TEST(ParcoursAppelClavier, les_touches_du_choix_de_statut) {
     const auto lu = poste.instance.appeler(QStringLiteral("GET"),
                                            QStringLiteral("/classes/") + api::enseignant::encoder(classe.identifiant) +
                                                QStringLiteral("/appel/?date=") + e.jour(),
-                                           nullptr, poste.client.jetons()->acces);
+                                           nullptr, poste.client->jetons()->acces);
     ASSERT_EQ(lu.statut, 200) << lu.corps.toStdString();
     QString recu;
     for (const Json& l : valeurs::champ(lu.json, "lignes"))
@@ -208,21 +188,8 @@ TEST(ParcoursAppelClavier, les_touches_du_choix_de_statut) {
 // In the teacher's workspace, where the rail, the side panel and the other screens share the
 // window: Tab goes from the table to each pupil's status in turn, then to the two buttons.
 TEST(ParcoursAppelTab, de_la_table_tab_passe_par_chaque_statut_puis_par_les_boutons) {
-    soutien::InstanceDemo instance;
-    soutien::DossierTemporaire dossier;
-    ressource::poser_le_dossier_de_configuration(dossier.chemin());
-    api::client::ClientApi client(instance.racine_api());
-    client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-    const capacites::Capacites capacites =
-        capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
-    api::instance::Marque marque;
-    cache::Cache cache(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
-    espace::OptionsEspace options;
-    options.dossier = dossier.chemin();
-    espace::Espace espace(&client, &capacites, &marque, &cache, nullptr, nullptr, nullptr, options);
-    essai_commandes::montrer(espace);
-    ASSERT_TRUE(parcours_bureau::ouvrir_du_volet(espace, QStringLiteral("Appel")));
-    auto* e = qobject_cast<EcranAppel*>(espace.ecran_courant());
+    ParcoursAppelPoste poste;
+    EcranAppel* e = poste.ecran;
     ASSERT_NE(e, nullptr);
     ASSERT_GE(e->tableau->rowCount(), 2) << e->bandeau->texte().toStdString();
 

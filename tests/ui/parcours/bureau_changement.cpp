@@ -2,7 +2,7 @@
 // and panel entry, three weeks ahead by « Suivant », one of its lessons clicked in the agenda, the
 // « Déplacer » choice clicked on the change page, the new start and end typed after a click into
 // each time field, the reason typed, « Enregistrer » clicked; the server holds the dated change.
-#include "ui/parcours/banc_bureau.h"
+#include "ui/parcours/banc.h"
 
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/changement.h"
@@ -14,7 +14,7 @@
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
-using namespace parcours_bureau;
+using namespace parcours;
 using emploi_souple::PageChangement;
 
 namespace {

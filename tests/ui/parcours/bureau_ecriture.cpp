@@ -5,7 +5,7 @@
 // l'écriture » clicked sends a balanced entry to the server; an unbalanced one shows the French
 // refusal, leaves the buttons off and sends nothing; an entry sent while the whole scope is viewed
 // is refused by the instance in French, kept as typed, and sent once the school is chosen.
-#include "ui/parcours/banc_bureau.h"
+#include "ui/parcours/banc.h"
 
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -17,7 +17,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-using namespace parcours_bureau;
+using namespace parcours;
 using saisie_ecriture::NouvelleEcriture;
 
 namespace {

@@ -3,7 +3,7 @@
 // and Tab (the enrolment found by typing the pupil's name in its chooser, the type and the mode by
 // their first letters, the amount, month and year typed), « Enregistrer » clicked; the server
 // holds the payment and the screen's table shows its receipt number.
-#include "ui/parcours/banc_bureau.h"
+#include "ui/parcours/banc.h"
 
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"
@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-using namespace parcours_bureau;
+using namespace parcours;
 
 namespace {
 

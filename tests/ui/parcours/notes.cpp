@@ -11,6 +11,7 @@
 #include "api/instance.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "ui/parcours/banc.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
@@ -65,69 +66,12 @@ void touche(Qt::Key k) {
     QApplication::processEvents();
 }
 
-// The visible row of the side panel that reads `libelle`, clicked.
-bool ouvrir_depuis_le_volet(QWidget* fenetre, const QString& libelle) {
-    for (QListWidget* l : fenetre->findChildren<QListWidget*>()) {
-        if (!l->isVisible()) continue;
-        for (int i = 0; i < l->count(); ++i) {
-            if (l->item(i)->text() != libelle) continue;
-            l->scrollToItem(l->item(i));
-            QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(l->item(i)).center());
-            QApplication::processEvents();
-            return true;
-        }
-    }
-    return false;
-}
-
-struct Poste {
-    soutien::InstanceDemo instance;
-    soutien::DossierTemporaire dossier;
-    std::unique_ptr<api::client::ClientApi> client;
-    capacites::Capacites capacites;
-    api::instance::Marque marque;
-    std::unique_ptr<cache::Cache> cache;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<espace::Espace> espace;
-
-    Poste() {
-        ressource::poser_le_dossier_de_configuration(dossier.chemin());
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-        capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
-        cache = std::make_unique<cache::Cache>(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
-        espace::OptionsEspace options;
-        options.dossier = dossier.chemin();
-        // A write queue, so that a save goes to the server; no mirror, so that with the queue empty
-        // the workspace starts no synchronisation beside the test.
-        file = std::make_unique<attente::FileDattente>(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
-        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(), nullptr,
-                                                  nullptr, options);
-        espace->resize(1280, 800);
-        espace->show();
-        QApplication::setActiveWindow(espace.get());
-        QApplication::processEvents();
-    }
-    ~Poste() {
-        espace.reset();
-        file->fermer();
-        ressource::poser_le_dossier_de_configuration(QString());
-    }
-};
+using Poste = parcours::PosteEnseignant;
 
 // The grades screen opened from the side panel, going through the rail's groups until one lists
 // it; null when it did not open.
 notes::EcranNotes* ouvrir_les_notes(Poste& p) {
-    bool trouve = ouvrir_depuis_le_volet(p.espace.get(), QStringLiteral("Notes"));
-    auto* rail = p.espace->findChild<widgets::Rail*>();
-    if (rail)
-        for (const QString& cle : rail->cles()) {
-            if (trouve) break;
-            QTest::mouseClick(rail->bouton(cle), Qt::LeftButton);
-            QApplication::processEvents();
-            trouve = ouvrir_depuis_le_volet(p.espace.get(), QStringLiteral("Notes"));
-        }
-    if (!trouve) return nullptr;
+    if (!parcours::ouvrir_du_volet(*p.espace, QStringLiteral("Notes"))) return nullptr;
     return qobject_cast<notes::EcranNotes*>(p.espace->ecran_courant());
 }
 

@@ -1,8 +1,9 @@
-// The bench of the office's journeys: the demo school's head in a whole workspace shown in its
-// own window, with a write queue so that what is saved goes to the server, and the gestures a
+// The bench of the journeys: the demo school's head or its teacher in a whole workspace shown in
+// its own window, with a write queue so that what is saved goes to the server, and the gestures a
 // person makes (clicks on visible widgets, keys where the keyboard is).
 #pragma once
 
+#include "stockage/config.h"
 #include "ui/commandes/banc.h"
 #include "ui/kit/selecteur.h"
 
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-namespace parcours_bureau {
+namespace parcours {
 
 // Turns the event loop until `condition` holds (at most 20 s).
 template <class F>
@@ -148,4 +149,42 @@ inline std::vector<Json> lignes_du_serveur(const QString& ressource) {
 
 inline QString texte_de(const Json& ligne, const char* cle) { return valeurs::texte_ou_vide(ligne, cle); }
 
-}  // namespace parcours_bureau
+// The demo instance's teacher in his whole workspace, shown as the active window, with a write
+// queue so that a save goes to the server; no mirror, so that with the queue empty the workspace
+// starts no synchronisation beside the test.
+struct PosteEnseignant {
+    soutien::InstanceDemo instance;
+    soutien::DossierTemporaire dossier;
+    std::unique_ptr<api::client::ClientApi> client;
+    capacites::Capacites capacites;
+    api::instance::Marque marque;
+    std::unique_ptr<cache::Cache> cache;
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<espace::Espace> espace;
+
+    PosteEnseignant() {
+        ressource::poser_le_dossier_de_configuration(dossier.chemin());
+        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
+        client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+        capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
+        cache = std::make_unique<cache::Cache>(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+        espace::OptionsEspace options;
+        options.dossier = dossier.chemin();
+        file = std::make_unique<attente::FileDattente>(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(), nullptr,
+                                                  nullptr, options);
+        espace->resize(1280, 800);
+        espace->show();
+        QApplication::setActiveWindow(espace.get());
+        QApplication::processEvents();
+    }
+    ~PosteEnseignant() {
+        espace.reset();
+        file->fermer();
+        ressource::poser_le_dossier_de_configuration(QString());
+    }
+    PosteEnseignant(const PosteEnseignant&) = delete;
+    PosteEnseignant& operator=(const PosteEnseignant&) = delete;
+};
+
+}  // namespace parcours
