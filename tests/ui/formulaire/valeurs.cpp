@@ -30,7 +30,9 @@ using namespace soutien_formulaire;
 
 namespace {
 
-const QString AUJOURDHUI = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+// Today as the form reads it, taken when the test runs: the test program sets its time zone only
+// in main, after static initialisation (between 23:00 and midnight UTC, Paris is already a day on).
+QString aujourdhui() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 } // namespace
 
@@ -48,8 +50,8 @@ TEST(Valeurs, ChaqueSorteSePoseEtSeRelit) {
         {{.cle = "h", .type = "heure"}, "midi", "08:00"}, // unchanged from the creation's 08:00
         {{.cle = "d", .type = "date"}, "2025-09-01T10:00:00+01:00", "2025-09-01"},
         {{.cle = "d", .type = "date"}, "2025-09-01", "2025-09-01"},
-        {{.cle = "d", .type = "date"}, nullptr, json::utf8(AUJOURDHUI)},
-        {{.cle = "d", .type = "date"}, "pas une date", json::utf8(AUJOURDHUI)},
+        {{.cle = "d", .type = "date"}, nullptr, json::utf8(aujourdhui())},
+        {{.cle = "d", .type = "date"}, "pas une date", json::utf8(aujourdhui())},
         {{.cle = "df", .type = "date_facultative"}, nullptr, nullptr},
         {{.cle = "df", .type = "date_facultative"}, "2025-09-01T23:30:00.123456+02:00", "2025-09-01"},
         {{.cle = "n", .type = "decimal"}, 12.5, "12.50"},
