@@ -19,6 +19,7 @@
 #include "ui/ressource/ressource.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/widgets.h"
 
 #include <QAbstractButton>
@@ -91,14 +92,6 @@ QWidget* ecran_porte(QWidget* page) {
     if (!page) return nullptr;
     if (auto* enfants = qobject_cast<ressource::PageDesEnfants*>(page)) return enfants->ecran;
     return qobject_cast<QWidget*>(page->property("ecran").value<QObject*>());
-}
-
-bool est_un_champ(const QWidget* w) {
-    if (!w) return false;
-    if (auto* ligne = qobject_cast<const QLineEdit*>(w)) return !ligne->isReadOnly();
-    if (auto* texte = qobject_cast<const QTextEdit*>(w)) return !texte->isReadOnly();
-    if (auto* texte = qobject_cast<const QPlainTextEdit*>(w)) return !texte->isReadOnly();
-    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
 }
 
 }  // namespace repartiteur
@@ -202,7 +195,7 @@ void Espace::_brancher_les_raccourcis() {
         // Delete and Escape typed in a field edit the field, never a row; only the search field of
         // what is in view lets Escape through, which empties it.
         QWidget* focus = QApplication::focusWidget();
-        if (touche_de_champ(cle) && focus && isAncestorOf(focus) && repartiteur::est_un_champ(focus) &&
+        if (touche_de_champ(cle) && focus && isAncestorOf(focus) && gestes_champs::est_un_champ(focus) &&
             focus != _champ_de_recherche(cible_des_gestes())) {
             // The key is typed again with its shortcut off, so that it reaches the field.
             QShortcut* raccourci = raccourcis.value(cle);

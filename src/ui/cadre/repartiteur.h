@@ -38,7 +38,5 @@ bool executer_commande(QWidget* cible, const QString& commande);
 QLineEdit* champ_nomme(QWidget* cible);
 // The screen a page carries (its `ecran`), or nullptr.
 QWidget* ecran_porte(QWidget* page);
-// Whether the widget edits a value that the keys Delete and Escape belong to.
-bool est_un_champ(const QWidget* widget);
 
 }  // namespace repartiteur

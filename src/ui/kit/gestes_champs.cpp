@@ -1,11 +1,15 @@
 #include "ui/kit/gestes_champs.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 
 #include <utility>
 
@@ -94,6 +98,18 @@ void molette_au_clavier(QWidget* champ) {
         return;
     champ->setFocusPolicy(Qt::StrongFocus);
     new MoletteAuClavier(champ);
+}
+
+bool est_un_champ(const QWidget* w) {
+    if (!w)
+        return false;
+    if (auto* ligne = qobject_cast<const QLineEdit*>(w))
+        return !ligne->isReadOnly();
+    if (auto* texte = qobject_cast<const QTextEdit*>(w))
+        return !texte->isReadOnly();
+    if (auto* texte = qobject_cast<const QPlainTextEdit*>(w))
+        return !texte->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
 }
 
 } // namespace gestes_champs

@@ -18,4 +18,8 @@ void saisir_apres_un_clic(QDateTimeEdit* champ);
 // while it has not the keyboard goes on to its parents (a scrolling form scrolls).
 void molette_au_clavier(QWidget* champ);
 
+// Whether the widget edits a value that the keys Delete and Escape belong to (a text, number,
+// date or time field that may be written, a drop-down).
+bool est_un_champ(const QWidget* widget);
+
 } // namespace gestes_champs

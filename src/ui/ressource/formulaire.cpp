@@ -8,7 +8,6 @@
 #include "ui/kit/selecteur.h"
 #include "socle/valeurs.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTextEdit>
 #include <QTime>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -330,10 +328,7 @@ int FormulaireRessource::_disposer(int colonnes) {
 void FormulaireRessource::keyPressEvent(QKeyEvent* evenement) {
     if (evenement->key() == Qt::Key_Escape) {
         const QWidget* focus = QApplication::focusWidget();
-        const bool champ = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
-                           qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
-                           qobject_cast<const QComboBox*>(focus);
-        if (champ && isAncestorOf(focus)) {
+        if (gestes_champs::est_un_champ(focus) && isAncestorOf(focus)) {
             evenement->accept();
             return;
         }
