@@ -357,9 +357,11 @@ namespace graines {
 
 namespace {
 
+// The `n` school days before `jour`, the latest first; `jour` itself is not one of them: a lesson is
+// declared once given, and none of today's is.
 std::vector<std::string> jours_ouvres_avant(const std::string& jour, int n) {
     std::vector<std::string> jours;
-    auto us = *temps::lire(jour + "T12:00:00Z");
+    auto us = *temps::lire(jour + "T12:00:00Z") - 86400LL * 1000000LL;
     while (static_cast<int>(jours.size()) < n) {
         const long long j = us / (86400LL * 1000000LL);
         if ((j + 3) % 7 < 5)
