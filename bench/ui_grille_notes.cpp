@@ -180,7 +180,7 @@ void BM_RedessinerLaRepartition(benchmark::State& state) {
     Poste& p = poste();
     p.saisie().ouvrir(EVALUATION);
     QTableWidget* g = p.saisie().grille;
-    double total = 0, base = 0, cartes = 0;
+    double total = 0, base = 0, cartes = 0, objets_au_depart = -1;
     int tour = 0;
     for (auto _ : state) {
         // A mark changed, as typed; the timer is then due and its redraw is what is measured.
@@ -191,8 +191,12 @@ void BM_RedessinerLaRepartition(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         p.saisie()._dessiner_l_histogramme();
         QCoreApplication::sendPostedEvents();
+        // The chart replaced goes as the event loop would take it (a bare sendPostedEvents() never
+        // runs deferred deletes: the old charts would pile up and each redraw grow).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         p.saisie().repaint();
         const double ms = banc::depuis_ms(t0);
+        if (objets_au_depart < 0) objets_au_depart = static_cast<double>(p.saisie().findChildren<QObject*>().size());
         cartes = p.saisie().zone_histogramme->count();
         total += ms;
         base += p.table_nue_ms();
@@ -200,6 +204,9 @@ void BM_RedessinerLaRepartition(benchmark::State& state) {
     }
     if (cartes != 1) state.SkipWithError("la répartition n'a pas été dessinée");
     banc::rapporter(state, total, base, "table_nue_ms", 100, cartes);
+    // The panel's objects after the first redraw and after the last: equal when nothing piles up.
+    state.counters["objets_apres_le_premier"] = objets_au_depart;
+    state.counters["objets_a_la_fin"] = static_cast<double>(p.saisie().findChildren<QObject*>().size());
 }
 
 }  // namespace

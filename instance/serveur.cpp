@@ -5,7 +5,9 @@
 #include "routes/documents.h"
 #include "routes/enseignant.h"
 #include "donnees/graines.h"
+#include "donnees/graines_bureau_suite.h"
 #include "routes/oauth.h"
+#include "serveur/codage.h"
 #include "serveur/reseau.h"
 #include "routes/routes.h"
 #include "socle/valeurs.h"
@@ -30,6 +32,9 @@ constexpr std::size_t CORPS_PILOTAGE_MAX = 64 * 1024;
 // Workers kept waiting for the next connections, and how long an idle one beyond them stays.
 constexpr std::size_t OUVRIERS_PRETS = 8;
 constexpr auto REPOS_OUVRIER = std::chrono::seconds(30);
+// Where the request's Accept-Encoding is kept once taken from the library's sight: the instance
+// chooses the compression of its answers itself (the library would pick brotli, slow on loopback).
+constexpr const char* CODAGES_ACCEPTES = "X-Instance-Accept-Encoding";
 
 void ecrire_json(httplib::Response& res, int statut, const Json& corps) {
     res.status = statut;
@@ -93,6 +98,7 @@ void Instance::semer() {
     const std::string profil = json::compact(profil_demo);
     const Json profil_prof = enseignant::semer(*services_, options_, profil_demo);
     enseignant::semer_notes(*services_, profil_prof);
+    graines::semer_le_bureau(*services_);
     const std::string profil_enseignant = json::compact(profil_prof);
     auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2), "
                              "('profil_enseignant', ?3)");
@@ -322,6 +328,19 @@ void Instance::demarrer() {
 
 bool Instance::avant(const httplib::Request& req, httplib::Response& res) {
     reseau::Serveur::entete_lue();
+    {
+        // The request is the server's own object, handed here read-only (as below).
+        auto& entetes = const_cast<httplib::Request&>(req).headers;
+        const auto [debut, fin] = entetes.equal_range("Accept-Encoding");
+        if (debut != fin) {
+            std::string codages;
+            for (auto it = debut; it != fin; ++it)
+                codages += (codages.empty() ? "" : ", ") + it->second;
+            entetes.erase(debut, fin);
+            entetes.erase(CODAGES_ACCEPTES);
+            entetes.emplace(CODAGES_ACCEPTES, std::move(codages));
+        }
+    }
     const bool longueur = req.has_header("Content-Length");
     const bool morceaux = req.has_header("Transfer-Encoding");
     const bool corps = morceaux || (longueur && req.get_header_value("Content-Length") != "0");
@@ -498,8 +517,18 @@ void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::R
         return;
     }
     if (!perturbateur_.tirer(pannes.coupure)) {
-        if (!rep.type.empty())
-            res.set_content(rep.corps, rep.type);
+        if (rep.type.empty())
+            return;
+        if (codage::compressible(rep.type)) {
+            res.set_header("Vary", "Accept-Encoding");
+            if (rep.corps.size() >= codage::SEUIL && codage::accepte_gzip(req.get_header_value(CODAGES_ACCEPTES)))
+                if (std::optional<std::string> court = codage::gzip(rep.corps)) {
+                    res.set_header("Content-Encoding", "gzip");
+                    res.set_content(*court, rep.type);
+                    return;
+                }
+        }
+        res.set_content(rep.corps, rep.type);
         return;
     }
     // The connection drops halfway through the body: the client sees a truncated answer.

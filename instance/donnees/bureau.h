@@ -83,7 +83,8 @@ struct Caisse {
     std::vector<Json> paiements;         // the payments of the scope's years, newest first
 };
 
-Caisse caisse(Services& s, const Portee& portee, const std::string& jour);
+// `avec_paiements` false: the list of payments is left empty (the views that only sum them).
+Caisse caisse(Services& s, const Portee& portee, const std::string& jour, bool avec_paiements = true);
 
 // The (month, year) of a school year from its first to its last month (24 at most).
 std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin);

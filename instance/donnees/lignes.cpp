@@ -4,6 +4,9 @@
 
 #include "socle/erreurs.h"
 
+#include <algorithm>
+#include <map>
+
 namespace instance {
 
 namespace {
@@ -24,6 +27,81 @@ bool cle_sure(std::string_view cle) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
             return false;
     return true;
+}
+
+// The reference of each resource that other lookups follow most (the marks of an evaluation, the
+// pupils of a class...): written with the row in the column `lien`, so that they are found by an
+// index rather than by reading every row's JSON.
+const std::map<std::string, std::string, std::less<>>& LIENS() {
+    static const std::map<std::string, std::string, std::less<>> t = {
+        {"notes", "evaluation"},   {"evaluations", "classe"},           {"eleves", "classe"},
+        {"bulletins", "classe"},   {"remises-devoir", "devoir"},        {"periodes", "annee_scolaire"},
+        {"inscriptions", "classe"}, {"affectations-enseignant", "classe"}, {"seances", "enseignant"},
+        {"fiches-paie", "enseignant"}, {"creneaux", "enseignant"},      {"encaissements", "inscription"},
+    };
+    return t;
+}
+
+// Whether the column `lien` holds the key `cle` of the resource's rows.
+bool au_lien(std::string_view ressource, std::string_view cle) {
+    const auto it = LIENS().find(ressource);
+    return it != LIENS().end() && it->second == cle;
+}
+
+// The keys of each resource that the head's and the cash desk's views sum over thousands of rows:
+// written with the row in the column `resume`, so that a view reads them without parsing the whole
+// row: the JSON text of each key's value in this order (empty when the row has no such key), split
+// by the unit separator (0x1F, which JSON text always escapes).
+const std::map<std::string, std::vector<std::string>, std::less<>>& RESUMES() {
+    static const std::map<std::string, std::vector<std::string>, std::less<>> t = {
+        {"encaissements",
+         {"statut", "inscription", "type_paiement", "montant", "mois", "annee", "date_paiement"}},
+        {"inscriptions",
+         {"id", "statut", "annee_scolaire", "ecole", "frais_inscription", "montant_scolarite", "remise", "eleve_nom",
+          "classe_nom", "date_inscription", "classe"}},
+        {"absences", {"date"}},
+        {"affectations-enseignant", {"enseignant"}},
+    };
+    return t;
+}
+
+constexpr char SEPARATEUR = '\x1f';
+
+// What the column `resume` holds for a row; none for a resource without summed keys.
+std::optional<std::string> resume_de(std::string_view ressource, const Json& ligne) {
+    const auto r = RESUMES().find(ressource);
+    if (r == RESUMES().end())
+        return std::nullopt;
+    std::string t;
+    for (std::size_t i = 0; i < r->second.size(); ++i) {
+        if (i > 0)
+            t.push_back(SEPARATEUR);
+        if (const auto it = ligne.find(r->second[i]); it != ligne.end())
+            t += it->dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    return t;
+}
+
+// Whether the column `resume` of the resource holds every key of `cles`.
+bool resume_tient(std::string_view ressource, const std::vector<std::string>& cles) {
+    const auto r = RESUMES().find(ressource);
+    if (r == RESUMES().end())
+        return false;
+    for (const std::string& cle : cles)
+        if (std::find(r->second.begin(), r->second.end(), cle) == r->second.end())
+            return false;
+    return true;
+}
+
+// What the column `lien` holds for a row: its reference when it is a text, else none.
+std::optional<std::string> lien_de(std::string_view ressource, const Json& ligne) {
+    const auto l = LIENS().find(ressource);
+    if (l == LIENS().end())
+        return std::nullopt;
+    const auto it = ligne.find(l->second);
+    if (it == ligne.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
 }
 
 std::optional<std::string> ecole_de(const Json& ligne) {
@@ -68,7 +146,8 @@ Lignes::Lignes(Base& base, Temps& temps) : base_(base), temps_(temps) {}
 void Lignes::creer_tables(bool index) {
     base_.executer("CREATE TABLE IF NOT EXISTS lignes ("
                    " rid INTEGER PRIMARY KEY, ressource TEXT NOT NULL, id TEXT NOT NULL, ecole TEXT, annee TEXT,"
-                   " reference_client TEXT, modifie_us INTEGER NOT NULL, charge TEXT NOT NULL);"
+                   " reference_client TEXT, modifie_us INTEGER NOT NULL, charge TEXT NOT NULL, lien TEXT,"
+                   " resume TEXT);"
                    "CREATE TABLE IF NOT EXISTS supprimes ("
                    " ressource TEXT NOT NULL, id TEXT NOT NULL, ecole TEXT, supprime_us INTEGER NOT NULL,"
                    " PRIMARY KEY (ressource, id));"
@@ -76,13 +155,46 @@ void Lignes::creer_tables(bool index) {
                    "CREATE TABLE IF NOT EXISTS fichiers ("
                    " ressource TEXT NOT NULL, id TEXT NOT NULL, cle TEXT NOT NULL, base64 TEXT NOT NULL,"
                    " PRIMARY KEY (ressource, id, cle));");
+    // A base written before the column `lien` existed gets it, filled from its rows.
+    bool a_le_lien = false;
+    {
+        auto q = base_.preparer("SELECT 1 FROM pragma_table_info('lignes') WHERE name = 'lien'");
+        a_le_lien = q.pas();
+    }
+    if (!a_le_lien) {
+        base_.executer("ALTER TABLE lignes ADD COLUMN lien TEXT");
+        for (const auto& [ressource, cle] : LIENS()) {
+            auto q = base_.preparer("UPDATE lignes SET lien = json_extract(charge, '$.' || ?2) WHERE ressource = ?1"
+                                    " AND json_type(charge, '$.' || ?2) = 'text'");
+            q.lier(1, ressource).lier(2, cle);
+            q.faire();
+        }
+    }
+    bool a_le_resume = false;
+    {
+        auto q = base_.preparer("SELECT 1 FROM pragma_table_info('lignes') WHERE name = 'resume'");
+        a_le_resume = q.pas();
+    }
+    if (!a_le_resume) {
+        base_.executer("ALTER TABLE lignes ADD COLUMN resume TEXT");
+        for (const auto& [ressource, cles] : RESUMES()) {
+            std::string texte;
+            for (const std::string& cle : cles)
+                texte += (texte.empty() ? "" : " || char(31) || ") + std::string("coalesce(charge -> '$.") + cle +
+                         "', '')";
+            auto q = base_.preparer("UPDATE lignes SET resume = " + texte + " WHERE ressource = ?1");
+            q.lier(1, ressource);
+            q.faire();
+        }
+    }
     if (!index)
         return;
     base_.executer("CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
                    "CREATE INDEX IF NOT EXISTS lignes_par_ressource ON lignes (ressource);"
                    "CREATE INDEX IF NOT EXISTS lignes_modifiees ON lignes (ressource, modifie_us);"
                    "CREATE UNIQUE INDEX IF NOT EXISTS lignes_references ON lignes (ressource, reference_client)"
-                   " WHERE reference_client IS NOT NULL;");
+                   " WHERE reference_client IS NOT NULL;"
+                   "CREATE INDEX IF NOT EXISTS lignes_liens ON lignes (ressource, lien) WHERE lien IS NOT NULL;");
 }
 
 std::optional<Json> Lignes::lire(std::string_view ressource, std::string_view id) {
@@ -150,13 +262,13 @@ void Lignes::enregistrer(std::string_view ressource, Json& ligne, std::int64_t u
     const std::string annee = texte_id(cle("annee_scolaire"));
     const std::string reference = texte_id(cle("reference_client"));
     auto q = base_.preparer(
-        remplacer ? "INSERT INTO lignes (ressource, id, ecole, annee, reference_client, modifie_us, charge)"
-                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+        remplacer ? "INSERT INTO lignes (ressource, id, ecole, annee, reference_client, modifie_us, charge, lien,"
+                    " resume) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"
                     " ON CONFLICT (ressource, id) DO UPDATE SET ecole = excluded.ecole, annee = excluded.annee,"
                     " reference_client = excluded.reference_client, modifie_us = excluded.modifie_us,"
-                    " charge = excluded.charge"
-                  : "INSERT INTO lignes (ressource, id, ecole, annee, reference_client, modifie_us, charge)"
-                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                    " charge = excluded.charge, lien = excluded.lien, resume = excluded.resume"
+                  : "INSERT INTO lignes (ressource, id, ecole, annee, reference_client, modifie_us, charge, lien,"
+                    " resume) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     q.lier(1, ressource).lier(2, id);
     if (ecole)
         q.lier(3, *ecole);
@@ -171,6 +283,14 @@ void Lignes::enregistrer(std::string_view ressource, Json& ligne, std::int64_t u
     else
         q.lier(5, reference);
     q.lier(6, us).lier(7, ligne.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (const std::optional<std::string> lien = lien_de(ressource, ligne))
+        q.lier(8, *lien);
+    else
+        q.lier_nul(8);
+    if (const std::optional<std::string> resume = resume_de(ressource, ligne))
+        q.lier(9, *resume);
+    else
+        q.lier_nul(9);
     q.faire();
     if (remplacer) {
         auto r = base_.preparer("DELETE FROM supprimes WHERE ressource = ?1 AND id = ?2");
@@ -207,6 +327,11 @@ bool Lignes::reference(std::string_view source, std::string_view cle, bool liste
                        std::string_view sauf) {
     if (!cle_sure(cle))
         return false;
+    if (!liste && au_lien(source, cle)) {
+        auto q = base_.preparer("SELECT 1 FROM lignes WHERE ressource = ?1 AND lien = ?3 AND id <> ?4 LIMIT 1");
+        q.lier(1, source).lier(3, id).lier(4, sauf);
+        return q.pas();
+    }
     auto q = base_.preparer(
         liste ? "SELECT 1 FROM lignes WHERE ressource = ?1 AND id <> ?4 AND EXISTS (SELECT 1 FROM"
                 " json_each(lignes.charge, '$.' || ?2) WHERE json_each.value = ?3) LIMIT 1"
@@ -221,11 +346,16 @@ std::vector<Json> Lignes::referencants(std::string_view source, std::string_view
     std::vector<Json> resultat;
     if (!cle_sure(cle))
         return resultat;
+    const bool au_lien_ = !liste && au_lien(source, cle);
     auto q = base_.preparer(
-        liste ? "SELECT charge FROM lignes WHERE ressource = ?1 AND EXISTS (SELECT 1 FROM"
-                " json_each(lignes.charge, '$.' || ?2) WHERE json_each.value = ?3) ORDER BY rid"
-              : "SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3 ORDER BY rid");
-    q.lier(1, source).lier(2, cle).lier(3, id);
+        au_lien_ ? "SELECT charge FROM lignes WHERE ressource = ?1 AND lien = ?3 ORDER BY rid"
+        : liste  ? "SELECT charge FROM lignes WHERE ressource = ?1 AND EXISTS (SELECT 1 FROM"
+                   " json_each(lignes.charge, '$.' || ?2) WHERE json_each.value = ?3) ORDER BY rid"
+                 : "SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3"
+                   " ORDER BY rid");
+    q.lier(1, source).lier(3, id);
+    if (!au_lien_)
+        q.lier(2, cle);
     while (q.pas())
         if (auto v = decoder(q.vue(0)))
             resultat.push_back(std::move(*v));
@@ -285,6 +415,135 @@ Lignes::Page Lignes::page(std::string_view ressource, const Filtre& filtre, std:
     }
     p.resultats.push_back(']');
     return p;
+}
+
+namespace {
+
+// The conditions of `dans` after `WHERE ressource = ?1`, their values bound from ?2 on.
+std::string conditions_dans(const Lignes::Dans& dans) {
+    std::string sql;
+    int n = 2;
+    const auto liste = [&](const char* colonne, std::size_t taille) {
+        sql += std::string(" AND ") + colonne + " IN (";
+        for (std::size_t i = 0; i < taille; ++i)
+            sql += (i ? ", ?" : "?") + std::to_string(n++);
+        sql += ")";
+    };
+    if (dans.ecoles)
+        liste("ecole", dans.ecoles->size());
+    if (dans.annees)
+        liste("annee", dans.annees->size());
+    return sql;
+}
+
+void lier_dans(Base::Instruction& q, const Lignes::Dans& dans) {
+    int n = 2;
+    if (dans.ecoles)
+        for (const std::string& e : *dans.ecoles)
+            q.lier(n++, e);
+    if (dans.annees)
+        for (const std::string& a : *dans.annees)
+            q.lier(n++, a);
+}
+
+} // namespace
+
+namespace {
+
+// A value of a row as `->` gives it (its JSON text; none when the row has no such key), read
+// without the general parser for the common cases: a plain text, a whole number, true, false, null.
+Json valeur_de(std::string_view t, bool absente) {
+    if (absente)
+        return Json();
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && t.find('\\') == std::string_view::npos)
+        return Json(std::string(t.substr(1, t.size() - 2)));
+    if (!t.empty() && t.size() < 19) {
+        bool chiffres = true;
+        for (std::size_t i = t[0] == '-' ? 1 : 0; i < t.size() && chiffres; ++i)
+            chiffres = t[i] >= '0' && t[i] <= '9';
+        if (chiffres && t != "-")
+            return Json(std::stoll(std::string(t)));
+    }
+    if (t == "true" || t == "false")
+        return Json(t == "true");
+    if (t == "null")
+        return Json();
+    auto v = json::lire(t);
+    return v ? std::move(*v) : Json();
+}
+
+} // namespace
+
+std::vector<Json> Lignes::extraits(std::string_view ressource, const std::vector<std::string>& cles,
+                                   const Dans& dans) {
+    std::vector<Json> resultat;
+    if (const auto r = RESUMES().find(ressource); r != RESUMES().end() && resume_tient(ressource, cles)) {
+        // The keys asked, by their place in the summary.
+        std::vector<std::size_t> places;
+        for (const std::string& cle : cles)
+            places.push_back(static_cast<std::size_t>(std::find(r->second.begin(), r->second.end(), cle) -
+                                                      r->second.begin()));
+        auto q = base_.preparer("SELECT resume FROM lignes WHERE ressource = ?1" + conditions_dans(dans) +
+                                " ORDER BY rid");
+        q.lier(1, ressource);
+        lier_dans(q, dans);
+        std::vector<std::string_view> morceaux;
+        while (q.pas()) {
+            std::string_view t = q.vue(0);
+            morceaux.clear();
+            for (std::size_t fin; (fin = t.find(SEPARATEUR)) != std::string_view::npos; t.remove_prefix(fin + 1))
+                morceaux.push_back(t.substr(0, fin));
+            morceaux.push_back(t);
+            Json objet = Json::object();
+            for (std::size_t i = 0; i < cles.size(); ++i) {
+                const std::string_view v = places[i] < morceaux.size() ? morceaux[places[i]] : std::string_view();
+                objet[cles[i]] = valeur_de(v, v.empty());
+            }
+            resultat.push_back(std::move(objet));
+        }
+        return resultat;
+    }
+    std::vector<std::string> sures;
+    std::string colonnes;
+    for (const std::string& cle : cles) {
+        if (!cle_sure(cle))
+            continue;
+        colonnes += (sures.empty() ? "charge -> '$." : ", charge -> '$.") + cle + "'";
+        sures.push_back(cle);
+    }
+    if (sures.empty())
+        colonnes = "1";
+    auto q = base_.preparer("SELECT " + colonnes + " FROM lignes WHERE ressource = ?1" + conditions_dans(dans) +
+                            " ORDER BY rid");
+    q.lier(1, ressource);
+    lier_dans(q, dans);
+    while (q.pas()) {
+        Json objet = Json::object();
+        for (std::size_t i = 0; i < sures.size(); ++i) {
+            const int k = static_cast<int>(i);
+            objet[sures[i]] = valeur_de(q.vue(k), q.nul(k));
+        }
+        resultat.push_back(std::move(objet));
+    }
+    return resultat;
+}
+
+std::vector<Json> Lignes::toutes_dans(std::string_view ressource, const Dans& dans) {
+    std::vector<Json> resultat;
+    auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1" + conditions_dans(dans) + " ORDER BY rid");
+    q.lier(1, ressource);
+    lier_dans(q, dans);
+    while (q.pas())
+        if (auto v = decoder(q.vue(0)))
+            resultat.push_back(std::move(*v));
+    return resultat;
+}
+
+std::int64_t Lignes::compter_dans(std::string_view ressource, const Dans& dans) {
+    auto q = base_.preparer("SELECT count(*) FROM lignes WHERE ressource = ?1" + conditions_dans(dans));
+    q.lier(1, ressource);
+    lier_dans(q, dans);
+    return q.pas() ? q.entier(0) : 0;
 }
 
 Lignes::Lot Lignes::suite(std::string_view ressource, std::int64_t apres, int taille) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,21 @@ public:
         std::int64_t dernier = 0; // cursor of the batch's last row (the one given when empty)
         bool encore = false;      // rows remain after it
     };
+    // Where rows lie: of these schools (their column `ecole`) and of these years (their column
+    // `annee`); none given, any.
+    struct Dans {
+        const std::vector<std::string>* ecoles = nullptr;
+        const std::set<std::string>* annees = nullptr;
+    };
+    // Of each row of a resource that lies `dans`, in the order of the rows, an object of the keys
+    // `cles` only, each as the row holds it (null when it has none): a view reads a few keys of
+    // thousands of rows without decoding them whole.
+    std::vector<Json> extraits(std::string_view ressource, const std::vector<std::string>& cles, const Dans& dans);
+    // The rows of a resource that lie `dans`, whole, in the order of the rows.
+    std::vector<Json> toutes_dans(std::string_view ressource, const Dans& dans);
+    // How many rows of a resource lie `dans`.
+    std::int64_t compter_dans(std::string_view ressource, const Dans& dans);
+
     // The rows of a resource after the cursor `apres`, `taille` at most, in the order of the
     // pages, without filter.
     Lot suite(std::string_view ressource, std::int64_t apres, int taille);

@@ -539,6 +539,7 @@ std::vector<Ressource> table() {
               f("mois", G::entier, CREATION),
               f("annee", G::entier, REQUIS | CREATION),
               choix("mode_paiement", MODES_PAIEMENT, REQUIS | CREATION),
+              f("date_paiement", G::date, REQUIS | CREATION),
               f("reference", G::texte, 0),
               f("observation", G::texte_long, 0),
               f("numero_recu", G::texte, 0),

@@ -77,8 +77,12 @@ std::string deux_decimales(double v) {
 }
 
 Json ecrire(Services& s, const std::string& nom, Json ligne) {
+    return ecrire(s, nom, std::move(ligne), s.resolveur());
+}
+
+Json ecrire(Services& s, const std::string& nom, Json ligne, const Resolveur& resoudre) {
     if (const Ressource* r = s.schema.trouver(nom))
-        affichage::completer(*r, ligne, s.resolveur());
+        affichage::completer(*r, ligne, resoudre);
     s.lignes.ecrire(nom, ligne);
     return ligne;
 }
@@ -224,6 +228,8 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
             existants[texte(b, "eleve")] = std::move(b);
     std::vector<Json> faits;
     const long long effectif = static_cast<long long>(eleves.size());
+    // The class, its term, school and year are looked up once for all its report cards.
+    const Resolveur resoudre = s.resolveur();
     for (const Json& e : eleves) {
         const std::string id = texte(e, "id");
         Json b = existants.count(id) ? existants[id] : Json{{"id", nouvel_identifiant()}};
@@ -251,7 +257,7 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
             b["decision_conseil"] = "";
         b["annee_scolaire"] = cle(*pe, "annee_scolaire");
         b["ecole"] = cle(*cl, "ecole");
-        faits.push_back(ecrire(s, "bulletins", std::move(b)));
+        faits.push_back(ecrire(s, "bulletins", std::move(b), resoudre));
     }
     return faits;
 }
@@ -381,18 +387,26 @@ void semer_les_decisions(Services& s) {
     const std::string jour = aujourdhui(s);
     const std::vector<Json> ecoles = s.lignes.toutes("ecoles");
     const std::vector<Json> toutes_classes = s.lignes.toutes("classes");
-    const std::vector<Json> creneaux = s.lignes.toutes("creneaux");
-    const std::vector<Json> eleves = s.lignes.toutes("eleves");
+    // Of the large resources, only the keys read below.
+    const std::vector<Json> creneaux =
+        s.lignes.extraits("creneaux", {"classe", "heure_debut", "heure_fin", "matiere", "enseignant"}, {});
+    const std::vector<Json> eleves = s.lignes.extraits("eleves", {"id", "classe"}, {});
     const std::vector<Json> produits = s.lignes.toutes("produits");
     std::vector<std::string> ids_ecoles;
     for (const Json& e : ecoles)
         ids_ecoles.push_back(texte(e, "id"));
 
-    // Two journals the entries of the seed belong to.
-    const std::string journal_od = nouvel_identifiant();
-    ecrire(s, "journaux", Json{{"id", journal_od}, {"code", "OD"}, {"libelle", "Opérations diverses"}, {"type_journal", "od"}});
-    const std::string journal_caisse = nouvel_identifiant();
-    ecrire(s, "journaux", Json{{"id", journal_caisse}, {"code", "CA"}, {"libelle", "Caisse"}, {"type_journal", "caisse"}});
+    // The two journals the entries of the seed belong to: those of the chart of journals when it
+    // has them, written here only when it has not.
+    const auto journal_de = [&s](const char* code, const char* intitule, const char* type) {
+        if (const std::optional<Json> j = s.lignes.chercher("journaux", "code", code))
+            return texte(*j, "id");
+        const std::string id = nouvel_identifiant();
+        ecrire(s, "journaux", Json{{"id", id}, {"code", code}, {"intitule", intitule}, {"type_journal", type}});
+        return id;
+    };
+    const std::string journal_od = journal_de("OD", "Opérations diverses", "od");
+    const std::string journal_caisse = journal_de("CA", "Caisse", "tresorerie");
 
     int rang_ecole = 0;
     for (const Json& ec : ecoles) {

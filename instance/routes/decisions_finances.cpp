@@ -30,7 +30,9 @@ void regles_finances(std::map<std::string, Regle>& r) {
     };
 
     r["/ressources/encaissements/{id}/annuler/"] = [](Contexte& c) {
-        const bool change = passer(c, "statut", "annule", {"valide", nullptr}, "");
+        // A settled payment ("paye") is cancelled; one paid back stays as it is.
+        const bool change = passer(c, "statut", "annule", {"paye", nullptr},
+                                   "Ce versement a été remboursé : il ne s'annule plus.");
         if (change) {
             (*c.ligne)["annule_le"] = aujourdhui(c.s);
             if (auto i = c.s.lignes.lire("inscriptions", texte(*c.ligne, "inscription"))) {

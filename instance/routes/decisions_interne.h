@@ -38,6 +38,8 @@ struct Contexte {
 using Regle = std::function<Json(Contexte&)>;
 
 Json ecrire(Services& s, const std::string& nom, Json ligne);
+// The same, the display fields found through `resoudre` (one kept for rows written together).
+Json ecrire(Services& s, const std::string& nom, Json ligne, const Resolveur& resoudre);
 // Moves the row's `k` to `vers`. Already there: false, nothing to write (the same decision
 // again, a replay). From a value outside `depuis` (empty: any value): the refusal 409.
 bool passer(Contexte& c, const char* k, const Json& vers, std::initializer_list<Json> depuis, const std::string& refus);

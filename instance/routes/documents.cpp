@@ -1,5 +1,7 @@
 #include "routes/documents.h"
 
+#include "routes/pdf_texte.h"
+
 #include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "catalogue/ressources.h"
@@ -35,19 +37,6 @@ std::string lisible(const Json& v) {
     return "";
 }
 
-// A PDF literal string in WinAnsi (Latin-1 for the letters of French), its specials escaped.
-std::string litteral(const std::string& utf8) {
-    const QByteArray latin = QString::fromStdString(utf8).toLatin1();
-    std::string r = "(";
-    for (const char c : latin) {
-        if (c == '(' || c == ')' || c == '\\')
-            r.push_back('\\');
-        r.push_back(c == '\n' || c == '\r' ? ' ' : c);
-    }
-    r.push_back(')');
-    return r;
-}
-
 constexpr std::size_t LIGNES_PAR_PAGE = 44;
 
 // The display text of a catalogue row for the document: its naming field.
@@ -77,35 +66,13 @@ Reponse en_pdf(std::string corps) {
 } // namespace
 
 std::string pdf_simple(const std::string& titre, const std::vector<std::string>& lignes) {
-    std::string flux = "BT /F1 16 Tf 56 786 Td " + litteral(titre) + " Tj ET\n";
-    int y = 756;
+    pdf_texte::Page page = {{56, 786, 16, titre}};
+    double y = 756;
     for (std::size_t i = 0; i < lignes.size() && i < LIGNES_PAR_PAGE; ++i, y -= 16) {
         const std::string t = i + 1 == LIGNES_PAR_PAGE && lignes.size() > LIGNES_PAR_PAGE ? "…" : lignes[i];
-        flux += "BT /F1 11 Tf 56 " + std::to_string(y) + " Td " + litteral(t) + " Tj ET\n";
+        page.push_back({56, y, 11, t});
     }
-    const std::vector<std::string> objets = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        "<< /Length " + std::to_string(flux.size()) + " >>\nstream\n" + flux + "endstream",
-    };
-    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < objets.size(); ++i) {
-        positions.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objets[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objets.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t p : positions) {
-        char entree[21];
-        std::snprintf(entree, sizeof entree, "%010zu 00000 n \n", p);
-        pdf += entree;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdf_texte::document({page}, titre);
 }
 
 namespace routes {

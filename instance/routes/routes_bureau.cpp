@@ -85,15 +85,17 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_
         {"configuration", {"direction"}},     {"grand_livre", {"compta_resultats"}},
         // Either right opens these: the school office's view, or a teacher's own.
         {"emploi_du_temps", {"scolarite", "enseignement"}}, {"appel", {"vie_scolaire", "enseignement"}},
+        // The teachers' views: a teacher's own, or the head's over the school.
+        {"notes", {"enseignement", "direction", "scolarite"}},
     };
     return t;
 }
 
 std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& p) {
     std::map<std::string, long long> payes;
-    for (const Json& v : s.lignes.toutes("encaissements"))
-        if (texte(v, "statut") == "paye" && p.annees.count(champ(v, "annee_scolaire")) &&
-            parmi(p.ecoles, champ(v, "ecole")))
+    for (const Json& v :
+         s.lignes.extraits("encaissements", {"statut", "inscription", "montant"}, {&p.ecoles, &p.annees}))
+        if (texte(v, "statut") == "paye")
             payes[champ(v, "inscription")] += entier(v, "montant");
     return payes;
 }
@@ -188,7 +190,7 @@ int revision(const Services& s) {
     return s.options.revision > 0 ? s.options.revision : REVISION;
 }
 
-Caisse caisse(Services& s, const Portee& p, const std::string& jour) {
+Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_paiements) {
     Caisse c;
     std::map<std::string, Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
@@ -198,9 +200,14 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour) {
     // The settled payments of each enrolment: by type, month and year.
     std::map<std::string, std::map<std::tuple<std::string, int, int>, long long>> payes;
     std::map<std::string, long long> paye_par_inscription;
-    for (Json& v : s.lignes.toutes("encaissements")) {
-        if (!p.annees.count(champ(v, "annee_scolaire")) || !parmi(p.ecoles, champ(v, "ecole")))
-            continue;
+    // The scope's rows only, by the columns of their school and year; whole when the list of
+    // payments is asked, else only the keys summed.
+    const Lignes::Dans dans{&p.ecoles, &p.annees};
+    for (Json& v : avec_paiements ? s.lignes.toutes_dans("encaissements", dans)
+                                  : s.lignes.extraits("encaissements",
+                                                      {"statut", "inscription", "type_paiement", "montant", "mois",
+                                                       "annee"},
+                                                      dans)) {
         if (texte(v, "statut") == "paye") {
             const std::string i = champ(v, "inscription");
             const std::string type = texte(v, "type_paiement");
@@ -212,7 +219,8 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour) {
             paye_par_inscription[i] += montant;
             c.encaissements_valides += montant;
         }
-        c.paiements.push_back(std::move(v));
+        if (avec_paiements)
+            c.paiements.push_back(std::move(v));
     }
     std::stable_sort(c.paiements.begin(), c.paiements.end(), [](const Json& a, const Json& b) {
         const std::string da = texte(a, "date_paiement"), db = texte(b, "date_paiement");
@@ -221,9 +229,12 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour) {
         return texte(a, "updated_at") > texte(b, "updated_at");
     });
 
-    for (const Json& i : s.lignes.toutes("inscriptions")) {
-        if (texte(i, "statut") != "validee" || !p.annees.count(champ(i, "annee_scolaire")) ||
-            !parmi(p.ecoles, champ(i, "ecole")))
+    for (const Json& i : s.lignes.extraits("inscriptions",
+                                           {"id", "statut", "annee_scolaire", "ecole", "frais_inscription",
+                                            "montant_scolarite", "remise", "eleve_nom", "classe_nom",
+                                            "date_inscription"},
+                                           dans)) {
+        if (texte(i, "statut") != "validee")
             continue;
         const auto an_ = annees.find(champ(i, "annee_scolaire"));
         if (an_ == annees.end())
@@ -325,7 +336,7 @@ void bureau(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/impayes/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés");
         const std::string jour = bureau::aujourdhui(s);
-        const bureau::Caisse c = bureau::caisse(s, p, jour);
+        const bureau::Caisse c = bureau::caisse(s, p, jour, false);
         // Before revision 9 a row did not say which enrolment, type, month and year it stands for.
         const bool complet = bureau::revision(s) >= 9;
         Json lignes = Json::array();
@@ -431,7 +442,7 @@ void bureau(Routeur& routeur, Services& s) {
 
     routeur.ajouter("GET", "/finances/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Finances");
-        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s));
+        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s), false);
         const std::string nom = bureau::nom_de_la_portee(s, p);
         const long long reste = std::max(0LL, c.du_sur_l_annee - c.paye);
         const long long taux = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;

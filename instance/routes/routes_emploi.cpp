@@ -3,6 +3,7 @@
 // of that day, week or month, computed from the weekly slots and the dated changes of the open
 // years; GET /moi/agenda/ tells the school's time zone.
 #include "routes/enseignant.h"
+#include "routes/pdf_texte.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
 #include "serveur/temps.h"
@@ -45,76 +46,17 @@ int jour_de_semaine(std::int64_t n) { return static_cast<int>(((n + 3) % 7 + 7) 
 
 bool parmi(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-// UTF-8 to the one-byte encoding of the standard PDF fonts (Latin-1 for what the school writes),
-// "?" for anything else, with the string's special characters escaped.
-std::string chaine_pdf(const std::string& t) {
-    std::string sortie;
-    for (std::size_t i = 0; i < t.size();) {
-        const unsigned char c = static_cast<unsigned char>(t[i]);
-        unsigned code = '?';
-        std::size_t n = 1;
-        if (c < 0x80) {
-            code = c;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < t.size()) {
-            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3Fu);
-            n = 2;
-        } else if ((c & 0xF0) == 0xE0 && i + 2 < t.size()) {
-            const unsigned u = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(t[i + 1]) & 0x3Fu) << 6) |
-                               (static_cast<unsigned char>(t[i + 2]) & 0x3Fu);
-            code = u == 0x2013 || u == 0x2014 ? '-' : u == 0x2019 ? '\'' : '?';
-            n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 4;
-        }
-        i += n;
-        if (code > 0xFF || code < 0x20) code = '?';
-        if (code == '(' || code == ')' || code == '\\') sortie += '\\';
-        sortie += static_cast<char>(code);
-    }
-    return sortie;
-}
-
-// A PDF of text lines, 48 lines a page on A4, Helvetica 10 pt.
+// A PDF of text lines, 48 lines a page on A4, 10 pt, drawn with the instance's embedded font.
 std::string pdf_de(const std::vector<std::string>& lignes) {
     constexpr std::size_t PAR_PAGE = 48;
-    std::vector<std::vector<std::string>> pages;
-    for (std::size_t i = 0; i < lignes.size(); i += PAR_PAGE)
-        pages.emplace_back(lignes.begin() + static_cast<std::ptrdiff_t>(i),
-                           lignes.begin() + static_cast<std::ptrdiff_t>(std::min(lignes.size(), i + PAR_PAGE)));
-    if (pages.empty())
-        pages.emplace_back();
-    std::vector<std::string> objets; // object n is objets[n - 1]
-    objets.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    objets.emplace_back(); // the page tree, once the pages are numbered
-    objets.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    std::string enfants;
-    for (const auto& page : pages) {
-        std::string flux = "BT /F1 10 Tf 50 800 Td 15 TL\n";
-        for (const std::string& l : page)
-            flux += "(" + chaine_pdf(l) + ") Tj T*\n";
-        flux += "ET";
-        const std::size_t n_page = objets.size() + 1;
-        objets.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-                         "/Contents " + std::to_string(n_page + 1) + " 0 R >>");
-        objets.push_back("<< /Length " + std::to_string(flux.size()) + " >>\nstream\n" + flux + "\nendstream");
-        enfants += std::to_string(n_page) + " 0 R ";
+    std::vector<pdf_texte::Page> pages;
+    for (std::size_t i = 0; i < lignes.size(); i += PAR_PAGE) {
+        pdf_texte::Page page;
+        for (std::size_t k = i; k < std::min(lignes.size(), i + PAR_PAGE); ++k)
+            page.push_back({50, 800 - 15.0 * static_cast<double>(k - i), 10, lignes[k]});
+        pages.push_back(std::move(page));
     }
-    objets[1] = "<< /Type /Pages /Kids [" + enfants + "] /Count " + std::to_string(pages.size()) + " >>";
-    std::string sortie = "%PDF-1.4\n";
-    std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < objets.size(); ++i) {
-        positions.push_back(sortie.size());
-        sortie += std::to_string(i + 1) + " 0 obj\n" + objets[i] + "\nendobj\n";
-    }
-    const std::size_t xref = sortie.size();
-    sortie += "xref\n0 " + std::to_string(objets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t p : positions) {
-        std::string n = std::to_string(p);
-        sortie += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-    }
-    sortie += "trailer\n<< /Size " + std::to_string(objets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-              std::to_string(xref) + "\n%%EOF\n";
-    return sortie;
+    return pdf_texte::document(pages, lignes.empty() ? std::string() : lignes.front());
 }
 
 std::string nom_de(Services& s, const char* ressource, const std::string& id) {
@@ -140,8 +82,9 @@ std::string ecole_de_la_classe(Services& s, const Json& classe) {
 }
 
 Reponse pdf(Services& s, const Requete& requete) {
-    // The schools viewed, after the rights: the head and the school office see the whole school, a
-    // teacher his own lessons only (`enseignant` his teacher row).
+    // The schools viewed, after the rights: the head and the school office see the whole school; a
+    // teacher sees the lessons of the lists he may read (the class or the colleague he views, as
+    // his agenda shows them), and of a list he may not read, his own lessons only.
     const vues::Vue r = vues::vue(s, requete);
     const std::string vue = requete.param("vue");
     if (std::none_of(std::begin(VUES), std::end(VUES), [&](const char* v) { return vue == v; }))
@@ -178,10 +121,10 @@ Reponse pdf(Services& s, const Requete& requete) {
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
         if (valeurs::champ(a, "est_active") == true && parmi(r.ecoles, champ(a, "ecole")))
             annees.insert(champ(a, "id"));
-    const auto concerne = [&](const Json& l) {
+    const auto concerne = [&](const Json& l, const char* ressource) {
         if (!parmi(r.ecoles, champ(l, "ecole")))
             return false;
-        if (!r.direction && champ(l, "enseignant") != r.enseignant)
+        if (!r.direction && !requete.compte->peut_lire(ressource) && champ(l, "enseignant") != r.enseignant)
             return false;
         if (!classe.empty() && champ(l, "classe") != classe)
             return false;
@@ -207,7 +150,7 @@ Reponse pdf(Services& s, const Requete& requete) {
         lecons.emplace_back(jour + texte(l, "heure_debut"), t);
     };
     for (const Json& c : s.lignes.toutes("creneaux")) {
-        if (!annees.count(champ(c, "annee_scolaire")) || !concerne(c))
+        if (!annees.count(champ(c, "annee_scolaire")) || !concerne(c, "creneaux"))
             continue;
         for (std::int64_t n = debut; n <= fin; ++n) {
             const std::string jour = jour_du(n);
@@ -224,7 +167,7 @@ Reponse pdf(Services& s, const Requete& requete) {
     for (const Json& ch : changements) {
         const std::string jour = texte(ch, "date");
         if (texte(ch, "nature") != "ajoute" || !date_valide(jour) || jours_de(jour) < debut || jours_de(jour) > fin ||
-            !concerne(ch))
+            !concerne(ch, "changements-edt"))
             continue;
         ligne(jour, ch);
     }

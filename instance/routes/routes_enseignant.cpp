@@ -193,8 +193,8 @@ std::vector<Json> affectations_vues(Services& s, const Regard& r) {
 // The pupils enrolled in a class (any year), sorted by name: (pupil row, enrolment id).
 std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::string& classe) {
     std::vector<std::pair<Json, std::string>> eleves;
-    for (const Json& i : s.lignes.toutes("inscriptions"))
-        if (champ(i, "classe") == classe && texte(i, "statut") != "annulee")
+    for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, classe))
+        if (texte(i, "statut") != "annulee")
             if (auto e = s.lignes.lire("eleves", champ(i, "eleve")))
                 eleves.emplace_back(std::move(*e), champ(i, "id"));
     std::stable_sort(eleves.begin(), eleves.end(), [](const auto& a, const auto& b) {
@@ -327,10 +327,18 @@ Reponse emploi_du_temps(Services& s, const Requete& requete) {
                (r.direction || champ(ligne, "enseignant") == r.enseignant);
     };
     const std::string aujourdhui = temps::date(s.temps.maintenant_us());
+    // `jour` (0 Monday ... 6 Sunday): that weekday's lessons only.
+    int jour_voulu = -1;
+    if (const std::string j = requete.param("jour"); !j.empty()) {
+        if (j.size() != 1 || j[0] < '0' || j[0] > '6')
+            throw refus::simple(400, "Le jour demandé doit être un nombre de 0 (lundi) à 6 (dimanche).");
+        jour_voulu = j[0] - '0';
+    }
     std::vector<std::pair<std::string, Json>> lecons; // (day and hour, slot)
     for (const Json& c : s.lignes.toutes("creneaux")) {
         const int jour = index_du_jour(texte(c, "jour"));
-        if (jour < 0 || !r.annees.count(champ(c, "annee_scolaire")) || !concerne(c))
+        if (jour < 0 || (jour_voulu >= 0 && jour != jour_voulu) || !r.annees.count(champ(c, "annee_scolaire")) ||
+            !concerne(c))
             continue;
         // A slot closed before today (or opening after it) is not this year's week any more.
         if (r.annees_actives && ((!texte(c, "valable_au").empty() && texte(c, "valable_au") < aujourdhui) ||
@@ -346,6 +354,8 @@ Reponse emploi_du_temps(Services& s, const Requete& requete) {
             if (texte(c, "nature") != "ajoute" || date < lundi || date > dimanche || !concerne(c))
                 continue;
             const int jour = jour_de_semaine(date);
+            if (jour_voulu >= 0 && jour != jour_voulu)
+                continue;
             lecons.emplace_back(std::to_string(jour) + avec_secondes(texte(c, "heure_debut")),
                                 creneau(c, jour, date));
         }

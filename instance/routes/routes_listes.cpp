@@ -312,23 +312,23 @@ void listes(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/direction/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "direction", "Direction");
         const std::string jour = bureau::aujourdhui(s);
-        long long classes = 0;
-        for (const Json& c : s.lignes.toutes("classes"))
-            if (p.annees.count(champ(c, "annee_scolaire")) && parmi(p.ecoles, champ(c, "ecole")))
-                ++classes;
+        // The scope's rows only, by the columns of their school and year, and of them only the
+        // keys counted.
+        const Lignes::Dans dans{&p.ecoles, &p.annees};
+        const long long classes = s.lignes.compter_dans("classes", dans);
         std::set<std::string> enseignants;
-        for (const Json& a : s.lignes.toutes("affectations-enseignant"))
-            if (p.annees.count(champ(a, "annee_scolaire")) && parmi(p.ecoles, champ(a, "ecole")))
-                enseignants.insert(champ(a, "enseignant"));
-        const bureau::Caisse c = bureau::caisse(s, p, jour);
+        for (const Json& a : s.lignes.extraits("affectations-enseignant", {"enseignant"}, dans))
+            enseignants.insert(champ(a, "enseignant"));
+        const bureau::Caisse c = bureau::caisse(s, p, jour, false);
         const std::string nom = bureau::nom_de_la_portee(s, p);
         // Per month of the last twelve, what the schools collected, whatever the year paid for.
         // Both charts end on the scope's last day.
         const std::string fin = dernier_jour(s, p, jour);
         const auto mois = douze_mois(fin);
         std::map<std::string, long long> recu;
-        for (const Json& v : s.lignes.toutes("encaissements"))
-            if (texte(v, "statut") == "paye" && parmi(p.ecoles, champ(v, "ecole")))
+        for (const Json& v :
+             s.lignes.extraits("encaissements", {"statut", "date_paiement", "montant"}, {&p.ecoles, nullptr}))
+            if (texte(v, "statut") == "paye")
                 recu[mois_de(texte(v, "date_paiement"))] += entier(v, "montant");
         Json serie_recue = Json::array();
         for (const auto& [cle, libelle] : mois)
@@ -336,9 +336,8 @@ void listes(Routeur& routeur, Services& s) {
         // Per day of the last fourteen, the absences.
         const auto jours = quatorze_jours(fin);
         std::map<std::string, long long> absents;
-        for (const Json& a : s.lignes.toutes("absences"))
-            if (p.annees.count(champ(a, "annee_scolaire")) && parmi(p.ecoles, champ(a, "ecole")))
-                ++absents[texte(a, "date").substr(0, 10)];
+        for (const Json& a : s.lignes.extraits("absences", {"date"}, dans))
+            ++absents[texte(a, "date").substr(0, 10)];
         Json serie_absences = Json::array();
         for (const auto& [cle, libelle] : jours)
             serie_absences.push_back(Json{{"libelle", libelle}, {"valeur", absents[cle]}});

@@ -29,9 +29,11 @@ Base::Base(const std::string& chemin, bool provisoire) {
     try {
         if (provisoire)
             executer("PRAGMA page_size=16384; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                     " PRAGMA cache_size=-262144; PRAGMA temp_store=MEMORY; PRAGMA threads=4;");
+                     " PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA threads=4;");
         else
-            executer("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+            // The views read tens of thousands of rows of a large school: they stay in a cache of
+            // 32 MiB rather than being read again from the system at each request.
+            executer("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768;");
     } catch (...) {
         sqlite3_close(b_);
         b_ = nullptr;

@@ -43,6 +43,30 @@ const std::string& reponse_503() {
     return r;
 }
 
+const std::string& reponse_503_adresse() {
+    static const std::string r = reponse_breve(
+        "503 Service Unavailable",
+        "Votre adresse tient déjà trop de connexions ouvertes à l'instance ; réessayez dans un instant.",
+        "Retry-After: 1\r\n");
+    return r;
+}
+
+const std::string& reponse_414() {
+    static const std::string r = reponse_breve("414 URI Too Long", "L'adresse de la requête est trop longue.");
+    return r;
+}
+
+const std::string& reponse_431() {
+    static const std::string r =
+        reponse_breve("431 Request Header Fields Too Large", "Les en-têtes de la requête sont trop volumineux.");
+    return r;
+}
+
+// The request line, and each header field, at most (below the library's own bounds, which would
+// answer without a sentence); the bytes counted hold the line's carriage return, not its end.
+constexpr std::size_t LIGNE_DE_REQUETE_MAX = CPPHTTPLIB_REQUEST_URI_MAX_LENGTH - 2;
+constexpr std::size_t CHAMP_MAX = CPPHTTPLIB_HEADER_MAX_LENGTH - 2;
+
 // Sends what the socket takes now, without waiting (a last word before closing).
 void envoyer_sans_attendre(int sock, std::string_view texte) {
     while (!texte.empty()) {
@@ -104,13 +128,17 @@ void adresse_de(int sock, bool locale, std::string& ip, int& port) {
 // against the deadline of the phase it is in.
 class Flux final : public httplib::Stream {
 public:
-    Flux(int sock, const std::atomic<socket_t>& ecoute, const Delais& delais)
-        : sock_(sock), ecoute_(ecoute), delais_(delais) {}
+    Flux(int sock, const std::atomic<socket_t>& ecoute, const Delais& delais, Tenue& tenue)
+        : sock_(sock), ecoute_(ecoute), delais_(delais), tenue_(tenue) {}
 
     // A request begins: its head must be read before `entete_ms`.
     void commencer_entete() {
         entete_ = true;
         lus_entete_ = 0;
+        ligne_ = 0;
+        premiere_ligne_ = true;
+        tete_finie_ = false;
+        trop_ = 0;
         expire_ = false;
         echeance_ = Horloge::now() + std::chrono::milliseconds(delais_.entete_ms);
     }
@@ -122,8 +150,10 @@ public:
     // The next request's first byte, within `inactif_ms`; false when the connection stays
     // silent, is closed, or the server stops.
     bool attendre_requete() const {
-        return debut_ < fin_ || attendre(POLLIN, Horloge::now() + std::chrono::milliseconds(delais_.inactif_ms)) == 1;
+        return debut_ < fin_ || attendre_au_repos(Horloge::now() + std::chrono::milliseconds(delais_.inactif_ms)) == 1;
     }
+    // 414 or 431 when the head went past one of its bounds (then nothing more is read), else 0.
+    int trop() const { return trop_; }
 
     bool expire() const { return expire_; }
     bool entete_expire() const { return expire_ && entete_; }
@@ -136,7 +166,7 @@ public:
     }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (entete_ && lus_entete_ >= ENTETE_MAX)
+        if (trop_ != 0)
             return -1;
         if (debut_ == fin_) {
             if (!lecture_possible())
@@ -151,9 +181,10 @@ public:
             fin_ = static_cast<std::size_t>(n);
         }
         std::size_t n = std::min(size, fin_ - debut_);
-        if (entete_) {
-            n = std::min(n, ENTETE_MAX - lus_entete_);
-            lus_entete_ += n;
+        if (entete_ && !tete_finie_) {
+            n = mesurer_la_tete(n);
+            if (n == 0)
+                return -1;
         }
         std::memcpy(ptr, tampon_ + debut_, n);
         debut_ += n;
@@ -161,8 +192,9 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        // A head past its deadline gets its 408 from the connection's loop, nothing else.
-        if (entete_expire() || !is_writable())
+        // A head past its deadline or its bounds gets its answer from the connection's loop,
+        // nothing else.
+        if (entete_expire() || trop_ != 0 || !is_writable())
             return -1;
         ssize_t n;
         do
@@ -176,18 +208,56 @@ public:
     socket_t socket() const override { return sock_; }
 
 private:
+    // Of the next `n` bytes of the head, those within its bounds (counted); `trop_` is set at the
+    // first byte past one of them. The empty line after the request line ends the head.
+    std::size_t mesurer_la_tete(std::size_t n) {
+        std::size_t pris = 0;
+        while (pris < n && !tete_finie_) {
+            const char c = tampon_[debut_ + pris];
+            if (c == '\n') {
+                if (!premiere_ligne_ && ligne_ <= 1)
+                    tete_finie_ = true;
+                if (ligne_ > 1)
+                    premiere_ligne_ = false; // empty lines before the request line are skipped
+                ligne_ = 0;
+            } else {
+                ++ligne_;
+                if (ligne_ > (premiere_ligne_ ? LIGNE_DE_REQUETE_MAX : CHAMP_MAX) || lus_entete_ + pris >= ENTETE_MAX) {
+                    trop_ = premiere_ligne_ ? 414 : 431;
+                    break;
+                }
+            }
+            ++pris;
+        }
+        lus_entete_ += pris;
+        return pris;
+    }
+
     bool lecture_possible() const {
-        const int r = attendre(POLLIN, echeance_);
+        // Before the first byte of a request the connection is idle: it may be shed meanwhile.
+        const int r = entete_ && lus_entete_ == 0 ? attendre_au_repos(echeance_) : attendre(POLLIN, echeance_);
         if (r == 0)
             expire_ = true;
         return r == 1;
+    }
+
+    // `attendre` for the first byte of a request, idle meanwhile: -1 when the connection was
+    // told to leave for a newcomer.
+    int attendre_au_repos(Horloge::time_point echeance) const {
+        int attendu = Tenue::occupee;
+        tenue_.etat.compare_exchange_strong(attendu, Tenue::au_repos);
+        const int r = attendre(POLLIN, echeance);
+        attendu = Tenue::au_repos;
+        if (!tenue_.etat.compare_exchange_strong(attendu, Tenue::occupee))
+            return -1;
+        return r;
     }
 
     // 1: ready (or in error, which the next call tells); 0: the deadline passed; -1: the server
     // stops, or the wait failed.
     int attendre(short evenements, Horloge::time_point echeance) const {
         for (;;) {
-            if (ecoute_ == INVALID_SOCKET)
+            if (ecoute_ == INVALID_SOCKET || tenue_.etat.load() == Tenue::lachee)
                 return -1;
             const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(echeance - Horloge::now()).count();
             if (reste <= 0)
@@ -204,10 +274,15 @@ private:
     const int sock_;
     const std::atomic<socket_t>& ecoute_;
     const Delais& delais_;
+    Tenue& tenue_;
     Horloge::time_point echeance_{};
     bool entete_ = true;
     mutable bool expire_ = false;
     std::size_t lus_entete_ = 0;
+    std::size_t ligne_ = 0;      // bytes of the head's current line
+    bool premiere_ligne_ = true; // the request line is being read
+    bool tete_finie_ = false;    // its empty line came
+    int trop_ = 0;
     char tampon_[4096];
     std::size_t debut_ = 0, fin_ = 0;
 };
@@ -242,17 +317,60 @@ bool Serveur::corps_expire() {
     return courant && courant->flux->expire();
 }
 
+const std::string* Serveur::admettre(Tenue& tenue) {
+    std::lock_guard<std::mutex> g(verrou_tenues_);
+    const auto deja = par_adresse_.find(tenue.adresse);
+    if (deja != par_adresse_.end() && deja->second >= CONNEXIONS_PAR_ADRESSE)
+        return &reponse_503_adresse();
+    if (static_cast<int>(tenues_.size()) - en_partance_ >= CONNEXIONS_MAX) {
+        // Full: the connection idle the longest leaves (it sees it within a slice of its wait).
+        bool place = false;
+        for (Tenue* autre : tenues_) {
+            int attendu = Tenue::au_repos;
+            if (autre->etat.compare_exchange_strong(attendu, Tenue::lachee)) {
+                ++en_partance_;
+                place = true;
+                break;
+            }
+        }
+        if (!place)
+            return &reponse_503();
+    }
+    ++par_adresse_[tenue.adresse];
+    tenues_.push_back(&tenue);
+    return nullptr;
+}
+
+void Serveur::liberer(Tenue& tenue) {
+    std::lock_guard<std::mutex> g(verrou_tenues_);
+    tenues_.remove(&tenue);
+    if (tenue.etat.load() == Tenue::lachee)
+        --en_partance_;
+    const auto it = par_adresse_.find(tenue.adresse);
+    if (it != par_adresse_.end() && --it->second <= 0)
+        par_adresse_.erase(it);
+}
+
 bool Serveur::process_and_close_socket(socket_t sock) {
     struct Compte {
         std::atomic<int>& n;
         ~Compte() { --n; }
     } compte{ouvertes_};
-    if (++ouvertes_ > CONNEXIONS_MAX) {
-        envoyer_sans_attendre(sock, reponse_503());
+    ++ouvertes_;
+    Tenue tenue;
+    int port = 0;
+    adresse_de(sock, false, tenue.adresse, port);
+    if (const std::string* refus = admettre(tenue)) {
+        envoyer_sans_attendre(sock, *refus);
         fermer(sock, false);
         return false;
     }
-    Flux flux(sock, svr_sock_, delais_);
+    struct Liberer {
+        Serveur& s;
+        Tenue& t;
+        ~Liberer() { s.liberer(t); }
+    } liberer_a_la_fin{*this, tenue};
+    Flux flux(sock, svr_sock_, delais_, tenue);
     Courant etat{&flux, false};
     struct Attache {
         Attache(Courant* c) { courant = c; }
@@ -270,6 +388,11 @@ bool Serveur::process_and_close_socket(socket_t sock) {
         bool fermee = false;
         etat.fermer = false;
         ok = process_request(flux, derniere, fermee, {});
+        if (flux.trop() != 0) {
+            envoyer_sans_attendre(sock, flux.trop() == 414 ? reponse_414() : reponse_431());
+            vidanger = true;
+            break;
+        }
         if (flux.entete_expire()) {
             if (flux.entete_commence())
                 envoyer_sans_attendre(sock, reponse_408());

@@ -1,8 +1,11 @@
 // The instance's HTTP server under load: every connection is read against deadlines (its first
 // request's head from the connection, a kept-alive connection's silence, a head once begun, a
-// body once its head is read), with a bound on the head's size, and is closed past them; each
-// connection is served by a worker of a pool that grows with the connections up to a bound, so
-// that slow or silent clients never keep the others waiting.
+// body once its head is read), with bounds on the head's size (a request line too long answers
+// 414, header fields too large 431, each with its French sentence), and is closed past them;
+// each connection is served by a worker of a pool that grows with the connections up to a
+// bound, so that slow or silent clients never keep the others waiting. One client address holds
+// at most CONNEXIONS_PAR_ADRESSE of the connections served at once; when they are all taken, a
+// connection waiting idle for a request gives its place to the newcomer before any is refused.
 #pragma once
 
 #include <httplib.h>
@@ -14,7 +17,9 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace instance::reseau {
@@ -28,10 +33,21 @@ struct Delais {
 
 // The head of a request (request line and header fields) is refused beyond this size.
 inline constexpr std::size_t ENTETE_MAX = 64 * 1024;
-// Connections served at once; any further one is answered 503 and closed at once.
+// Connections served at once; any further one is answered 503 and closed at once, unless an idle
+// one can be closed for it.
 inline constexpr int CONNEXIONS_MAX = 256;
+// Connections one client address may hold at once; any further one from it is answered 503.
+inline constexpr int CONNEXIONS_PAR_ADRESSE = 32;
 // Connections waiting to be accepted.
 inline constexpr int FILE_D_ATTENTE = 1024;
+
+// One connection being served: its client address, and whether it waits idle for the first byte
+// of a request (it may then be closed to make room).
+struct Tenue {
+    enum Etat : int { occupee = 0, au_repos = 1, lachee = 2 };
+    std::string adresse;
+    std::atomic<int> etat{occupee};
+};
 
 class Serveur : public httplib::Server {
 public:
@@ -54,9 +70,17 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
+    // Takes `tenue` among the connections served: 0 when taken (an idle one may have been told to
+    // leave for it), else the refusal's answer.
+    const std::string* admettre(Tenue& tenue);
+    void liberer(Tenue& tenue);
 
     Delais delais_;
     std::atomic<int> ouvertes_{0};
+    std::mutex verrou_tenues_;
+    std::list<Tenue*> tenues_;             // in the order they came
+    std::map<std::string, int> par_adresse_;
+    int en_partance_ = 0;                  // told to leave, not gone yet
 };
 
 // The workers: a job (a connection) goes to an idle worker, or to a new one while there are

@@ -37,18 +37,28 @@ std::optional<std::int64_t> Tentatives::attente(const std::string& identifiant, 
     return a ? a : b;
 }
 
-void Tentatives::noter(Fiches& f, const std::string& c, std::int64_t maintenant) {
+std::optional<std::int64_t> Tentatives::attente_identifiant(const std::string& identifiant) {
+    std::lock_guard<std::mutex> g(verrou_);
+    return attente_de(identifiants_, cle(identifiant), temps_.maintenant_us());
+}
+
+std::optional<std::int64_t> Tentatives::attente_adresse(const std::string& adresse) {
+    std::lock_guard<std::mutex> g(verrou_);
+    return attente_de(adresses_, cle(adresse), temps_.maintenant_us());
+}
+
+void Tentatives::noter(Fiches& f, const std::string& c, std::int64_t maintenant, int seuil) {
     if (f.size() >= CLES_MAX && !f.count(c))
         elaguer(f, maintenant);
     Fiche& fiche = f[c];
     fiche.echecs.push_back(maintenant);
     while (!fiche.echecs.empty() && fiche.echecs.front() <= maintenant - FENETRE_S * US)
         fiche.echecs.pop_front();
-    // Only the last SEUIL failures matter.
-    while (fiche.echecs.size() > static_cast<std::size_t>(SEUIL))
+    // Only the last `seuil` failures matter.
+    while (fiche.echecs.size() > static_cast<std::size_t>(seuil))
         fiche.echecs.pop_front();
     fiche.dernier = maintenant;
-    if (fiche.echecs.size() >= static_cast<std::size_t>(SEUIL) && fiche.bloque_jusqu_a <= maintenant) {
+    if (fiche.echecs.size() >= static_cast<std::size_t>(seuil) && fiche.bloque_jusqu_a <= maintenant) {
         std::int64_t delai = DELAI_S;
         for (int i = 0; i < fiche.arrets && delai < DELAI_MAX_S; ++i)
             delai *= 2;
@@ -78,8 +88,8 @@ void Tentatives::elaguer(Fiches& f, std::int64_t maintenant) {
 void Tentatives::echec(const std::string& identifiant, const std::string& adresse) {
     std::lock_guard<std::mutex> g(verrou_);
     const std::int64_t maintenant = temps_.maintenant_us();
-    noter(identifiants_, cle(identifiant), maintenant);
-    noter(adresses_, cle(adresse), maintenant);
+    noter(identifiants_, cle(identifiant), maintenant, SEUIL);
+    noter(adresses_, cle(adresse), maintenant, SEUIL_ADRESSE);
 }
 
 void Tentatives::succes(const std::string& identifiant, const std::string& adresse) {
@@ -103,7 +113,7 @@ namespace tentatives {
 
 std::optional<Json> connecter(Tentatives& frein, Acces& acces, std::mutex& verrou, const std::string& identifiant,
                               const std::string& mot_de_passe, const std::string& adresse) {
-    if (const auto attente = frein.attente(identifiant, adresse))
+    if (const auto attente = frein.attente_identifiant(identifiant))
         throw refus::trop_d_essais(*attente);
     std::optional<Acces::Empreinte> empreinte;
     {
@@ -112,10 +122,14 @@ std::optional<Json> connecter(Tentatives& frein, Acces& acces, std::mutex& verro
     }
     const bool bon = Acces::verifier(empreinte, mot_de_passe);
     // Stopped meanwhile by other failures: the answer tells nothing of this password.
-    if (const auto attente = frein.attente(identifiant, adresse))
+    if (const auto attente = frein.attente_identifiant(identifiant))
         throw refus::trop_d_essais(*attente);
     if (!bon) {
+        // The address slowed: its wrong passwords are refused as a stop, and still counted.
+        const auto attente = frein.attente_adresse(adresse);
         frein.echec(identifiant, adresse);
+        if (attente)
+            throw refus::trop_d_essais(*attente);
         return std::nullopt;
     }
     Json paire;

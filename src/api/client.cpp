@@ -206,6 +206,56 @@ QString raison(int statut) {
     return QStringLiteral("Réponse inattendue de l'établissement (statut %1).").arg(QString::number(statut));
 }
 
+QString phrase_de_refus(int statut) {
+    switch (statut) {
+    case 400:
+        return QStringLiteral("L'établissement a refusé cette demande : elle est incomplète ou mal formée.");
+    case 401:
+        return QStringLiteral("La connexion à l'établissement a expiré : reconnectez-vous.");
+    case 403:
+        return QStringLiteral("Votre compte n'a pas le droit de faire cela.");
+    case 404:
+        return QStringLiteral("Introuvable sur l'établissement : la ligne a peut-être été supprimée.");
+    case 405:
+        return QStringLiteral("L'établissement ne permet pas cette opération.");
+    case 408:
+        return QStringLiteral("L'établissement a mis trop de temps à répondre : réessayez.");
+    case 409:
+        return QStringLiteral("L'établissement a refusé : l'état de cette ligne ne le permet pas (elle a peut-être "
+                              "changé entre-temps).");
+    case 410:
+        return QStringLiteral("Cette ligne n'existe plus sur l'établissement.");
+    case 413:
+        return QStringLiteral("Envoi trop volumineux pour l'établissement.");
+    case 422:
+        return QStringLiteral("L'établissement n'a pas pu traiter ces données : vérifiez les champs.");
+    case 423:
+        return QStringLiteral("Cette ligne est verrouillée sur l'établissement.");
+    case 429:
+        return QStringLiteral("Trop de demandes à la suite : réessayez dans un moment.");
+    case 500:
+        return QStringLiteral("L'établissement a rencontré une erreur interne : réessayez plus tard.");
+    case 502:
+    case 503:
+    case 504:
+        return QStringLiteral("L'établissement est momentanément indisponible : réessayez plus tard.");
+    default:
+        break;
+    }
+    const QString n = QString::number(statut);
+    if (statut >= 500) return QStringLiteral("Erreur de l'établissement (statut %1) : réessayez plus tard.").arg(n);
+    return QStringLiteral("L'établissement a refusé cette demande (statut %1).").arg(n);
+}
+
+bool est_une_phrase_http(const QString& texte) {
+    QString t = texte.trimmed();
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    if (t.isEmpty()) return false;
+    for (const Phrase& p : PHRASES)
+        if (t.compare(QLatin1String(p.texte), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 QByteArray Reponse::entete(const QByteArray& nom) const {
     for (const auto& [n, v] : entetes) {
         if (n.compare(nom, Qt::CaseInsensitive) == 0) return v;
@@ -689,7 +739,7 @@ Json ClientApi::corps(const Reponse& reponse) {
             const Json& detail = valeurs::champ(corps, "detail");
             if (!valeurs::vide(detail)) message = texte_detail(detail);
         }
-        if (message.isEmpty()) message = raison(reponse.statut);
+        if (message.trimmed().isEmpty() || est_une_phrase_http(message)) message = phrase_de_refus(reponse.statut);
         throw ErreurApi(reponse.statut, message, std::move(corps));
     }
     if (reponse.statut == 204 || reponse.corps.isEmpty()) return Json();
@@ -812,7 +862,7 @@ QByteArray ClientApi::telecharger_adresse(const QString& adresse) {
     Options o;
     o.entetes = entetes(cible.avec_jeton);
     Reponse reponse = attendre([&] { return recevoir(*http_, QStringLiteral("GET"), cible.adresse, PLAFOND_IMAGE, o); });
-    if (reponse.statut >= 400) throw ErreurApi(reponse.statut, raison(reponse.statut), Json::object());
+    if (reponse.statut >= 400) throw ErreurApi(reponse.statut, phrase_de_refus(reponse.statut), Json::object());
     return std::move(reponse.corps);
 }
 

@@ -114,6 +114,13 @@ QByteArray encoder(const Params& champs);
 // the table does not know.
 QString raison(int statut);
 
+// What a refusal says when the server gave no French sentence (no `detail`, an empty one, or only
+// an English status phrase): a French sentence chosen by its status, never the reason phrase.
+QString phrase_de_refus(int statut);
+// Whether a server's text is only an HTTP reason phrase ("Conflict", "internal server error."),
+// which tells a person nothing in French.
+bool est_une_phrase_http(const QString& texte);
+
 // A complete, already-read answer. Headers keep their order and repeats; content-encoding,
 // content-length and transfer-encoding are dropped, since the body is already decoded.
 struct Reponse {

@@ -293,6 +293,35 @@ std::pair<QList<Creneau>, Provenance> emploi_du_temps(api::client::ClientApi& cl
     return {std::move(creneaux), std::move(provenance)};
 }
 
+std::pair<QList<Creneau>, Provenance> emploi_du_jour(api::client::ClientApi& client, int jour, cache::Cache* cache) {
+    const QString chemin = QStringLiteral("/emploi-du-temps/");
+    const QString numero = QString::number(jour);
+    // Kept as _lire keeps the week, under the path that names the day.
+    const QString annee = valeurs::texte_de(annees::parametre(client), "annee");
+    const QString partie = annee.isEmpty() ? client.ecole : client.ecole + QLatin1Char('|') + annee;
+    const QString chemin_du_jour = chemin + QStringLiteral("?jour=") + numero;
+    Json reponse;
+    Provenance provenance;
+    try {
+        reponse = _lire(client, nullptr, chemin, Parametres{{QStringLiteral("jour"), numero}}).first;
+        if (cache) cache->poser(client.racine(), chemin_du_jour, reponse, partie);
+    } catch (const HorsLigne&) {
+        if (!cache) throw;
+        std::optional<cache::Entree> gardee = cache->lire(client.racine(), chemin_du_jour, partie);
+        if (!gardee) gardee = cache->lire(client.racine(), chemin, partie);
+        if (!gardee) throw;
+        reponse = gardee->charge;
+        provenance = Provenance(std::move(gardee));
+    }
+    QList<Creneau> creneaux;
+    for (const Json* c : elements(reponse, chemin, QStringLiteral("l'emploi du temps"))) {
+        if (!c->is_object()) continue;
+        Creneau creneau = Creneau::depuis(*c);
+        if (creneau.jour == jour) creneaux.append(std::move(creneau));
+    }
+    return {std::move(creneaux), std::move(provenance)};
+}
+
 QString chemin_eleves(const QString& classe) {
     return QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/eleves/");
 }

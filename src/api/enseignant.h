@@ -159,6 +159,11 @@ struct Enseignement {
 std::pair<Enseignement, Provenance> enseignement(api::client::ClientApi& client, cache::Cache* cache = nullptr);
 // The weekly timetable (/emploi-du-temps/, year-scoped), in the server's order.
 std::pair<QList<Creneau>, Provenance> emploi_du_temps(api::client::ClientApi& client, cache::Cache* cache = nullptr);
+// The lessons of one weekday (0 Monday ... 6 Sunday) of that timetable: "/emploi-du-temps/?jour=<n>"
+// (a server that ignores the day sends the week, whose other days are left out). Kept per day;
+// without an answer, the day's kept answer, else the kept week's.
+std::pair<QList<Creneau>, Provenance> emploi_du_jour(api::client::ClientApi& client, int jour,
+                                                     cache::Cache* cache = nullptr);
 // "/classes/<identifier, percent-encoded>/eleves/".
 QString chemin_eleves(const QString& classe);
 // Every pupil of the class, all pages read.

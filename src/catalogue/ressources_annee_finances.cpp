@@ -347,6 +347,8 @@ Ressource encaissements() {
               .choix = MODES_PAIEMENT,
               .creation_seule = true,
               .choix_filtre = "modes_paiement"},
+             // The day of the payment: today unless another is typed (a cheque received earlier).
+             {.cle = "date_paiement", .libelle = "Date", .type = "date", .requis = true, .creation_seule = true},
              {.cle = "reference", .libelle = "Référence"},
              {.cle = "observation", .libelle = "Observation", .type = "texte_long"}},
         .droits_lecture = COMPTA,
@@ -361,7 +363,7 @@ Ressource encaissements() {
                      .droits = RESULTATS,
                      .role = "danger"}},
         .pdf = "/ressources/encaissements/{id}/pdf/",
-        .affichages = {A::serveur("date_paiement"), A::serveur("numero_recu"),
+        .affichages = {A::serveur("numero_recu"),
                        A::reference("eleve_nom", "inscription", "inscriptions", "eleve_nom"),
                        A::reference("classe_nom", "inscription", "inscriptions", "classe_nom"),
                        A::choix("type_libelle", "type_paiement"), A::choix("mode_libelle", "mode_paiement"),

@@ -1,5 +1,6 @@
 #include "regles/agenda_ics.h"
 
+#include "regles/conges.h"
 #include "regles/occurrences.h"
 #include "socle/valeurs.h"
 
@@ -43,13 +44,20 @@ QString _uid(const Json& cours) {
     return QStringLiteral("ajout-") + id;
 }
 
-std::vector<Evenement> evenements(const std::vector<Json>& cours, const std::vector<Json>& conges) {
+std::vector<Evenement> evenements(const std::vector<Json>& cours, const std::vector<Json>& conges, int* impossibles) {
     std::vector<Evenement> liste;
+    if (impossibles) *impossibles = 0;
     for (const Json& c : cours) {
         const auto jour = occurrences::jour_de(valeurs::champ(c, "date"));
         const auto debut = occurrences::heure_de(valeurs::champ(c, "heure_debut"));
         const auto fin = occurrences::heure_de(valeurs::champ(c, "heure_fin"));
         if (texte(c, "statut") == occurrences::ANNULE || !jour || !debut || !fin) continue;
+        // A day a holiday closes has no lesson.
+        if (!conges::conge_du(conges, *jour).isEmpty()) continue;
+        if (*fin < *debut) {
+            if (impossibles) ++*impossibles;
+            continue;
+        }
         QString matiere = texte(c, "matiere_nom");
         if (matiere.isEmpty()) matiere = QStringLiteral("Cours");
         const QString classe = texte(c, "classe_nom");
@@ -61,12 +69,18 @@ std::vector<Evenement> evenements(const std::vector<Json>& cours, const std::vec
                                   QDateTime(*jour, *debut), QDateTime(*jour, *fin), texte(c, "salle"),
                                   lignes.join(QLatin1Char('\n'))});
     }
+    // A holiday each school holds a row of (the same name, the same days) is one event.
+    QSet<QString> vus;
     for (const Json& c : conges) {
         const auto premier = occurrences::jour_de(valeurs::champ(c, "date_debut"));
         const auto dernier = occurrences::jour_de(valeurs::champ(c, "date_fin"));
         if (!premier || !dernier) continue;
         QString nom = texte(c, "nom");
         if (nom.isEmpty()) nom = QStringLiteral("Congé");
+        const QString cle = nom + QLatin1Char('\n') + premier->toString(Qt::ISODate) + QLatin1Char('\n') +
+                            dernier->toString(Qt::ISODate);
+        if (vus.contains(cle)) continue;
+        vus.insert(cle);
         liste.push_back(Evenement{QStringLiteral("conge-") + texte(c, "id") + QStringLiteral("-f"), nom, *premier,
                                   dernier->addDays(1), QString(), QString()});
     }

@@ -32,7 +32,11 @@ struct Evenement {
 // Minutes to add to UTC to read a wall-clock moment of the school.
 using Decalage = std::function<int(const QDateTime&)>;
 
-std::vector<Evenement> evenements(const std::vector<Json>& cours, const std::vector<Json>& conges = {});
+// The events of the lessons and holidays. A lesson on a day a holiday closes is left out, and so
+// is a lesson that ends before it starts, counted in `impossibles` when given; holidays of one name
+// and the same days (one row per school) are one event.
+std::vector<Evenement> evenements(const std::vector<Json>& cours, const std::vector<Json>& conges = {},
+                                  int* impossibles = nullptr);
 QString nom_de_fichier(const QString& titre, const QDate& reference);
 
 QString calendrier(const std::vector<Evenement>& lignes, const QString& nom, const QString& tzid,

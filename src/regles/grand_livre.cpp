@@ -51,9 +51,19 @@ bool _dans_la_periode(const Json& ecriture, std::optional<QDate> debut, std::opt
     return (!debut || *date >= *debut) && (!fin || *date <= *fin);
 }
 
-Periode periode_de(const Json& annee) {
+Periode periode_de(const Json& annee, const std::vector<Json>& ecritures) {
     if (valeurs::vide(annee) || !annee.is_object()) return {std::nullopt, std::nullopt};
-    return {_date(valeurs::champ(annee, "date_debut")), _date(valeurs::champ(annee, "date_fin"))};
+    Periode p{_date(valeurs::champ(annee, "date_debut")), _date(valeurs::champ(annee, "date_fin"))};
+    const QString id = texte_plein(annee, "id");
+    if (id.isEmpty()) return p;
+    for (const Json& e : ecritures) {
+        if (!au_livre(e) || texte_plein(e, "annee_scolaire") != id) continue;
+        const auto jour = _date(valeurs::champ(e, "date"));
+        if (!jour) continue;
+        if (p.first && *jour < *p.first) p.first = jour;
+        if (p.second && *jour > *p.second) p.second = jour;
+    }
+    return p;
 }
 
 std::vector<SoldeCompte> grand_livre(const std::vector<Json>& ecritures, const std::vector<Json>& comptes,
@@ -152,6 +162,11 @@ Totaux totaux(const std::vector<SoldeCompte>& soldes) {
         t.debit += s.debit;
         t.credit += s.credit;
         t.solde += s.solde();
+        const Decimal net = s.debit - s.credit;
+        if (net.est_negatif())
+            t.soldes_crediteurs += -net;
+        else
+            t.soldes_debiteurs += net;
     }
     return t;
 }

@@ -47,14 +47,21 @@ struct Totaux {
     Decimal debit;
     Decimal credit;
     Decimal solde;  // the accounts' balances, each in its own sense
+    // The balances by sign: the sum of the accounts whose debit exceeds their credit (debit -
+    // credit), and of those whose credit exceeds their debit (credit - debit). Equal when the
+    // debits and the credits are.
+    Decimal soldes_debiteurs;
+    Decimal soldes_crediteurs;
 };
 
 using Periode = std::pair<std::optional<QDate>, std::optional<QDate>>;
 
 // Whether an entry counts in the ledger: a draft does not, nor a waiting body sent unvalidated.
 bool au_livre(const Json& ecriture);
-// Bounds of a school-year row; (none, none) for none or an empty row: all periods.
-Periode periode_de(const Json& annee);
+// Bounds of a school-year row; (none, none) for none or an empty row: all periods. The year as
+// the school keeps it: its bounds widened to every entry of `ecritures` that names that year
+// (`annee_scolaire`), such as the enrolment fees received in September before the year opens.
+Periode periode_de(const Json& annee, const std::vector<Json>& ecritures = {});
 
 // Every account with a line in the period (bounds inclusive, none open), searched on number
 // and label by `terme`, sorted by number as text (stable).

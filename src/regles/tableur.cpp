@@ -9,6 +9,7 @@
 #include <array>
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -336,6 +337,14 @@ QString attr(const QString& texte_brut) {
     return t;
 }
 
+// A text of an xlsx cell as its readers decode it: each "_xHHHH_" is the character of that code,
+// so the underscore beginning such a sequence in the text is itself written as "_x005F_".
+QString sans_faux_echappement(const QString& t) {
+    if (!t.contains(QLatin1String("_x"), Qt::CaseInsensitive)) return t;
+    static const QRegularExpression e(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
+    return QString(t).replace(e, QStringLiteral("_x005F_"));
+}
+
 QString cellule_xml(const QString& reference, const Valeur& valeur, int style) {
     QString debut = QStringLiteral("<c r=\"") + reference + QLatin1Char('"');
     if (style != 0) debut += QStringLiteral(" s=\"") + QString::number(style) + QLatin1Char('"');
@@ -357,7 +366,7 @@ QString cellule_xml(const QString& reference, const Valeur& valeur, int style) {
     const QString texte = texte_brut(valeur);
     QString c = debut + QStringLiteral(" t=\"inlineStr\"><is><t");
     if (texte.trimmed() != texte || texte.contains(QLatin1Char('\n'))) c += QStringLiteral(" xml:space=\"preserve\"");
-    return c + QLatin1Char('>') + echappe(texte) + QStringLiteral("</t></is></c>");
+    return c + QLatin1Char('>') + echappe(sans_faux_echappement(texte)) + QStringLiteral("</t></is></c>");
 }
 
 QString feuille_xml(const FeuilleEcrite& f, bool active) {

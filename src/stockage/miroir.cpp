@@ -61,7 +61,14 @@ constexpr std::string_view CREER_REGLES =
     "CREATE TABLE IF NOT EXISTS regles_de_recherche (nom TEXT PRIMARY KEY, regle TEXT NOT NULL, "
     "version INTEGER NOT NULL DEFAULT 0)";
 
-constexpr std::array<std::string_view, 5> TABLES_DE_SUIVI = {"synchro", "forme", "profil", "tirage", "instantane"};
+// The resources the server refused to this account (403), with the account's rights as its profile
+// stood then: a refusal holds for those rights only.
+constexpr std::string_view CREER_REFUSEES =
+    "CREATE TABLE IF NOT EXISTS refusees (compte TEXT NOT NULL, ressource TEXT NOT NULL, droits TEXT NOT NULL, "
+    "PRIMARY KEY (compte, ressource))";
+
+constexpr std::array<std::string_view, 6> TABLES_DE_SUIVI = {"synchro",  "forme",      "profil",
+                                                              "tirage",   "instantane", "refusees"};
 
 }  // namespace
 
@@ -167,10 +174,16 @@ Miroir::Miroir(const QString& dossier, const QString& compte)
         throw base::ErreurBase(sqlite3_extended_errcode(connexion_.natif()),
                                QString::fromUtf8(sqlite3_errmsg(connexion_.natif())));
     }
+    if (sqlite3_create_function_v2(connexion_.natif(), FONCTION_DANS, -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, interne::sql_dans,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw base::ErreurBase(sqlite3_extended_errcode(connexion_.natif()),
+                               QString::fromUtf8(sqlite3_errmsg(connexion_.natif())));
+    }
     geo_ = geo::charger(connexion_);
     if (geo_) geo::initialiser(connexion_);
     for (const auto sql : {CREER_SYNCHRO, CREER_FORME, CREER_PROFIL, CREER_TIRAGE, CREER_INSTANTANE, CREER_NUMEROS,
-                           CREER_REGLES}) {
+                           CREER_REGLES, CREER_REFUSEES}) {
         connexion_.executer(sql);
     }
     numero_ = numero_de_compte(connexion_, compte_utf8_);
@@ -278,7 +291,7 @@ void Miroir::noter_revision(long long revision) {
 
 void Miroir::oublier_les_horodatages() {
     for (const char* sql : {"DELETE FROM synchro WHERE compte = ?", "DELETE FROM tirage WHERE compte = ?",
-                            "DELETE FROM instantane WHERE compte = ?"}) {
+                            "DELETE FROM instantane WHERE compte = ?", "DELETE FROM refusees WHERE compte = ?"}) {
         base::Requete r = connexion_.preparer(sql);
         r.lier_statique(1, compte_utf8_);
         r.executer();
@@ -300,6 +313,31 @@ std::optional<Json> Miroir::profil() {
     if (!r.pas()) return std::nullopt;
     const std::string_view texte = r.texte(0);
     return Json::parse(texte.begin(), texte.end());
+}
+
+std::string Miroir::droits_du_profil() {
+    const std::optional<Json> moi = profil();
+    if (!moi || !moi->is_object()) return {};
+    return json::compact(Json{{"acces_total", valeurs::champ(*moi, "acces_total")},
+                              {"droits_effectifs", valeurs::champ(*moi, "droits_effectifs")}});
+}
+
+void Miroir::noter_refus(const QString& ressource) {
+    const std::string droits = droits_du_profil();
+    base::Requete r = connexion_.preparer(
+        "INSERT INTO refusees (compte, ressource, droits) VALUES (?, ?, ?) "
+        "ON CONFLICT (compte, ressource) DO UPDATE SET droits = excluded.droits");
+    r.lier_statique(1, compte_utf8_).lier(2, ressource).lier_statique(3, droits);
+    r.executer();
+}
+
+QSet<QString> Miroir::refusees() {
+    QSet<QString> resultat;
+    const std::string droits = droits_du_profil();
+    base::Requete r = connexion_.preparer("SELECT ressource FROM refusees WHERE compte = ? AND droits = ?");
+    r.lier_statique(1, compte_utf8_).lier_statique(2, droits);
+    while (r.pas()) resultat.insert(r.qtexte(0));
+    return resultat;
 }
 
 // ---- the account as a whole ----

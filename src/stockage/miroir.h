@@ -77,18 +77,28 @@ inline constexpr std::array<Position, 2> POSITIONS = {{
     {"ecoles", "latitude", "longitude"},
 }};
 
+// A row without a school or a year of its own may name several, which each resource table keeps
+// in two plain columns written with the row, so that no filter ever opens the row's JSON:
+// - the schools (COLONNE_ECOLES): the texts of `ecoles` (a list, or one text) when the row has
+//   that key, null when it has not (the row is then of every school);
+// - the years (COLONNE_ANNEES): the texts of a non-empty `annees_scolaires` list and the keys of
+//   a non-empty `par_annee` object (a pupil's class of each year: the only way a pupil row of a
+//   large school's server names its years), null when the row names none (it is of every year).
+// Each list is written as its texts each followed and preceded by LISTE_SEPARATEUR; FONCTION_DANS
+// (mirevo_dans(list, text...)) tells whether any of the texts is in it.
+inline constexpr std::string_view COLONNE_ECOLES = "l_ecoles";
+inline constexpr std::string_view COLONNE_ANNEES = "l_annees";
+inline constexpr char LISTE_SEPARATEUR = '\x1f';
+inline constexpr const char* FONCTION_DANS = "mirevo_dans";
 // Each of the school and year conditions in two parts, for queries made of disjoint parts that each
 // follow an index: the row's own column, then the rows without it (the school bound once; the
 // years once, {marques} standing for one "?" per year).
 inline constexpr std::string_view ECOLE_PAR_LA_COLONNE = "ecole_id = ?";
 inline constexpr std::string_view ECOLE_PAR_LA_LIGNE =
-    "ecole_id IS NULL AND (json_type(charge, '$.ecoles') IS NULL OR "
-    "EXISTS (SELECT 1 FROM json_each(charge, '$.ecoles') WHERE value = ?))";
+    "ecole_id IS NULL AND (l_ecoles IS NULL OR mirevo_dans(l_ecoles, ?))";
 inline constexpr std::string_view ANNEE_PAR_LA_COLONNE = "j_annee_scolaire IN ({marques})";
 inline constexpr std::string_view ANNEE_PAR_LA_LIGNE =
-    "j_annee_scolaire IS NULL AND (json_type(charge, '$.annees_scolaires') IS NOT 'array' "
-    "OR json_array_length(charge, '$.annees_scolaires') = 0 OR "
-    "EXISTS (SELECT 1 FROM json_each(charge, '$.annees_scolaires') WHERE value IN ({marques})))";
+    "j_annee_scolaire IS NULL AND (l_annees IS NULL OR mirevo_dans(l_annees, {marques}))";
 // The whole school condition (the school bound twice) and the whole year condition (the years
 // bound twice): the two parts joined.
 inline const std::string FILTRE_ECOLE =
@@ -172,6 +182,7 @@ struct LignePreparee {
     bool par_sqlite = false;  // the key columns are left to SQLite's own reading of `charge`
     std::optional<std::pair<double, double>> position;  // longitude and latitude, when usable
     std::optional<std::string> texte;  // the search text, for a table the search reads
+    std::optional<std::string> ecoles, annees;  // the lists of COLONNE_ECOLES and COLONNE_ANNEES
 };
 
 // The rows of `lignes` (a JSON array: anything else gives none) that `poser` would store, in
@@ -278,6 +289,12 @@ public:
     void oublier_les_horodatages();
     void poser_profil(const Json& moi);
     std::optional<Json> profil();
+    // A resource the server refused to read to this account (403): held as complete, and asked
+    // no more, while the account's rights in its profile (`acces_total`, `droits_effectifs` of
+    // /moi/) stay those of the refusal; other rights make it a resource to load again.
+    void noter_refus(const QString& ressource);
+    // The resources refused under the profile's present rights.
+    QSet<QString> refusees();
 
     // ---- the account as a whole ----
     // Every resource table of the base (safe names only), in the catalogue's order.
@@ -307,7 +324,11 @@ private:
     void colonne_geometrique(const std::string& table);
     bool cle_presente(const std::string& table);
     void creer_la_cle(const std::string& table, const std::string& definition);
+    // The lists of COLONNE_ECOLES and COLONNE_ANNEES (added when missing) written from every row.
+    void ecrire_les_listes(const std::string& table);
     void completer_les_textes(const std::string& table, const std::string& textes, bool tous);
+    // The rights of the stored profile as one text ("" without profile).
+    std::string droits_du_profil();
 
     QString dossier_;
     QString chemin_;

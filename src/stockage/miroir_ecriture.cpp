@@ -71,6 +71,8 @@ std::vector<LignePreparee> preparer_lignes(std::string_view r, const Json* debut
             p.ecole = texte(*champs.ecole_id);
         }
         if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) p.mise_a_jour = texte(*champs.mise_a_jour);
+        p.ecoles = interne::liste_des_ecoles(champs);
+        p.annees = interne::liste_des_annees(champs);
         p.par_sqlite = !ecrire_ligne(*l, p.charge);
         for (size_t k = 0; k < cles.size() && !p.par_sqlite; ++k) p.par_sqlite = par_sqlite(valeurs_cles[k]);
         if (!p.par_sqlite) {
@@ -131,18 +133,26 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
     // than statements of many rows, whose VALUES lists are materialised first.
     // Parameters: ?1 the account, ?2 the id, ?3 the school, ?4 updated_at, ?5 the text, ?6 local,
     // ?7 the generation, ?8 the account's number, then the key columns' values (?9, ?10...), then
-    // the rowid of a row this object knows it stored. Each statement has a second form for the
+    // the rowid of a row this object knows it stored, then the lists of schools and of years. Each statement has a second form for the
     // rare row whose key values are left to SQLite's own reading of the stored text
     // (json_extract on ?5); the first form never parses the text.
     const int p_rowid = static_cast<int>(9 + n_cles);
+    const int p_ecoles = p_rowid + 1;
+    const int p_annees = p_rowid + 2;
+    const std::string listes = ", " + std::string(COLONNE_ECOLES) + ", " + std::string(COLONNE_ANNEES);
+    const std::string valeurs_des_listes = ", ?" + std::to_string(p_ecoles) + ", ?" + std::to_string(p_annees);
+    const std::string listes_affectees = ", " + std::string(COLONNE_ECOLES) + " = ?" + std::to_string(p_ecoles) + ", " +
+                                         std::string(COLONNE_ANNEES) + " = ?" + std::to_string(p_annees);
+    const std::string listes_inchangees = " AND " + std::string(COLONNE_ECOLES) + " IS ?" + std::to_string(p_ecoles) +
+                                          " AND " + std::string(COLONNE_ANNEES) + " IS ?" + std::to_string(p_annees);
     struct Instructions {
         std::string insertion, ajout, recherche, mise_a_jour, remplacement;
     };
     auto instructions = [&](bool par_le_texte) {
         std::string noms;
         std::string valeurs_sql;
-        std::string affectations;
-        std::string inchangees;
+        std::string affectations = listes_affectees;
+        std::string inchangees = listes_inchangees;
         for (size_t k = 0; k < cles.size(); ++k) {
             const std::string c = colonne_de(cles[k]);
             const std::string valeur = par_le_texte ? "json_extract(?5, '$." + std::string(cles[k]) + "')"
@@ -153,7 +163,8 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
             inchangees += " AND " + c + " IS " + valeur + " AND typeof(" + c + ") = typeof(" + valeur + ")";
         }
         const std::string ajout = "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation, n_compte" +
-                                  noms + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8" + valeurs_sql + ")";
+                                  noms + listes + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8" + valeurs_sql +
+                                  valeurs_des_listes + ")";
         const std::string mise_a_jour = "UPDATE " + t + " SET ecole_id = ?3, updated_at = ?4, charge = ?5, local = ?6, "
                                         "generation = COALESCE(?7, generation)" + affectations;
         return Instructions{
@@ -243,6 +254,13 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
                 }
                 q.lier_statique(4, l.mise_a_jour).lier_statique(5, l.charge);
                 q.lier(6, drapeau_local).lier(7, generation).lier(8, numero_);
+                for (const auto& [i, liste] : {std::pair{p_ecoles, &l.ecoles}, std::pair{p_annees, &l.annees}}) {
+                    if (*liste) {
+                        q.lier_statique(i, **liste);
+                    } else {
+                        q.lier(i, nullptr);
+                    }
+                }
                 if (l.par_sqlite) return;
                 for (size_t k = 0; k < l.cles.size(); ++k) {
                     const int i = static_cast<int>(9 + k);

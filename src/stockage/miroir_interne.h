@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,17 @@ struct ChampsDeLigne {
     const Json* ecole = nullptr;
     const Json* ecole_id = nullptr;
     const Json* mise_a_jour = nullptr;
+    const Json* ecoles = nullptr;
+    const Json* annees_scolaires = nullptr;
+    const Json* par_annee = nullptr;
 };
+
+// The lists of COLONNE_ECOLES and COLONNE_ANNEES for a row whose values `champs` found.
+std::optional<std::string> liste_des_ecoles(const ChampsDeLigne& champs);
+std::optional<std::string> liste_des_annees(const ChampsDeLigne& champs);
+// The same, from the row itself.
+std::optional<std::string> liste_des_ecoles(const Json& ligne);
+std::optional<std::string> liste_des_annees(const Json& ligne);
 
 // The same pass finds the values of the key columns (`cles`), null when the row lacks the key.
 ChampsDeLigne champs_de(const Json& ligne, const std::vector<std::string_view>& cles,
@@ -45,6 +56,8 @@ Json lire_ligne(std::string_view texte);
 // The name under which each connection of the mirror is given `sql_valeur`.
 inline constexpr const char* FONCTION_VALEUR = "mirevo_valeur";
 void sql_valeur(sqlite3_context* ctx, int, sqlite3_value** argv);
+// FONCTION_DANS: 1 when one of the texts after the first argument is in the list it is, else 0.
+void sql_dans(sqlite3_context* ctx, int n, sqlite3_value** argv);
 
 // ---- names ----
 

@@ -156,8 +156,17 @@ ChampsDeLigne champs_de(const Json& ligne, const std::vector<std::string_view>& 
         case 5:
             if (cle == "ecole" && !c.ecole) c.ecole = &valeur;
             break;
+        case 6:
+            if (cle == "ecoles" && !c.ecoles) c.ecoles = &valeur;
+            break;
         case 8:
             if (cle == "ecole_id" && !c.ecole_id) c.ecole_id = &valeur;
+            break;
+        case 9:
+            if (cle == "par_annee" && !c.par_annee) c.par_annee = &valeur;
+            break;
+        case 16:
+            if (cle == "annees_scolaires" && !c.annees_scolaires) c.annees_scolaires = &valeur;
             break;
         case 10:
             if (cle == "updated_at" && !c.mise_a_jour) c.mise_a_jour = &valeur;
@@ -172,6 +181,64 @@ ChampsDeLigne champs_de(const Json& ligne, const std::vector<std::string_view>& 
         }
     }
     return c;
+}
+
+namespace {
+
+// The texts of a list as the columns keep them: each preceded and followed by the separator.
+void ajouter_a_la_liste(std::string& liste, std::string_view texte) {
+    if (liste.empty()) liste.push_back(LISTE_SEPARATEUR);
+    liste += texte;
+    liste.push_back(LISTE_SEPARATEUR);
+}
+
+}  // namespace
+
+std::optional<std::string> liste_des_ecoles(const ChampsDeLigne& champs) {
+    if (!champs.ecoles) return std::nullopt;
+    // The key is there: the row is of the schools it names (none, when it names no text).
+    std::string liste(1, LISTE_SEPARATEUR);
+    const Json& e = *champs.ecoles;
+    if (e.is_string()) {
+        ajouter_a_la_liste(liste, e.get_ref<const std::string&>());
+    } else if (e.is_array() || e.is_object()) {
+        for (const Json& v : e) {
+            if (v.is_string()) ajouter_a_la_liste(liste, v.get_ref<const std::string&>());
+        }
+    }
+    return liste;
+}
+
+std::optional<std::string> liste_des_annees(const ChampsDeLigne& champs) {
+    std::string liste;
+    bool nommees = false;
+    if (champs.annees_scolaires && champs.annees_scolaires->is_array() && !champs.annees_scolaires->empty()) {
+        nommees = true;
+        for (const Json& v : *champs.annees_scolaires) {
+            if (v.is_string()) ajouter_a_la_liste(liste, v.get_ref<const std::string&>());
+        }
+    }
+    if (champs.par_annee && champs.par_annee->is_object() && !champs.par_annee->empty()) {
+        nommees = true;
+        for (const auto& annee : champs.par_annee->get_ref<const Json::object_t&>()) {
+            ajouter_a_la_liste(liste, annee.first);
+        }
+    }
+    if (!nommees) return std::nullopt;
+    if (liste.empty()) liste.push_back(LISTE_SEPARATEUR);
+    return liste;
+}
+
+std::optional<std::string> liste_des_ecoles(const Json& ligne) {
+    if (!ligne.is_object()) return std::nullopt;
+    std::vector<const Json*> aucune;
+    return liste_des_ecoles(champs_de(ligne, {}, aucune));
+}
+
+std::optional<std::string> liste_des_annees(const Json& ligne) {
+    if (!ligne.is_object()) return std::nullopt;
+    std::vector<const Json*> aucune;
+    return liste_des_annees(champs_de(ligne, {}, aucune));
 }
 
 std::string texte_utf8(const Json& v) {

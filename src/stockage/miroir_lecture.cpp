@@ -199,6 +199,28 @@ void sql_valeur(sqlite3_context* ctx, int, sqlite3_value** argv) {
     LectureRapide(texte, n).valeur_de(std::string_view(cle, nc), ctx);
 }
 
+void sql_dans(sqlite3_context* ctx, int n, sqlite3_value** argv) {
+    sqlite3_result_int(ctx, 0);
+    if (n < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) return;
+    const auto* debut = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!debut) return;
+    const std::string_view liste(debut, static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+    for (int i = 1; i < n; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        if (!t) continue;
+        const std::string_view texte(t, static_cast<size_t>(sqlite3_value_bytes(argv[i])));
+        // Each place the text is found, preceded and followed by the separator.
+        for (size_t p = liste.find(texte, 1); p != std::string_view::npos; p = liste.find(texte, p + 1)) {
+            const size_t fin = p + texte.size();
+            if (liste[p - 1] == LISTE_SEPARATEUR && fin < liste.size() && liste[fin] == LISTE_SEPARATEUR) {
+                sqlite3_result_int(ctx, 1);
+                return;
+            }
+        }
+    }
+}
+
 }  // namespace interne
 
 namespace {

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <set>
+#include <tuple>
 
 namespace miroir {
 
@@ -48,12 +49,15 @@ QString Miroir::table(const QString& ressource) {
     };
     // The year's index also holds the school and the catalogue's sort key: a list screen's
     // filter and order are then read from it alone, without the rows.
+    // Both also hold the lists of the rows without a school or a year of their own, which the
+    // conditions then read from the index too.
     std::string annee = std::string(COLONNE_ANNEE) + ", ecole_id";
     for (const auto& tri : CLES_DE_TRI) {
         if (tri.ressource == r) annee += ", " + colonne_de(tri.cle);
     }
+    annee += ", " + std::string(COLONNE_ANNEES) + ", " + std::string(COLONNE_ECOLES);
     std::vector<Index> index = {{t + "_cle", "id", STAT_CLE, true},
-                                {t + "_ecole", "ecole_id", STAT_ECOLE},
+                                {t + "_ecole", "ecole_id, " + std::string(COLONNE_ECOLES), STAT_ECOLE},
                                 {t + "_annee", annee, STAT_ANNEE}};
     if (const IndexJson* ci = index_de(r)) {
         for (const auto cle : ci->cles) {
@@ -84,7 +88,8 @@ QString Miroir::table(const QString& ressource) {
     // The columns of a table made now: the row, its bookkeeping, the account's number and the keys.
     std::string colonnes_neuves =
         "compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, charge TEXT NOT NULL, "
-        "local INTEGER NOT NULL DEFAULT 0, generation INTEGER, " + compte_n + " INTEGER NOT NULL";
+        "local INTEGER NOT NULL DEFAULT 0, generation INTEGER, " + compte_n + " INTEGER NOT NULL, " +
+        std::string(COLONNE_ECOLES) + " TEXT, " + std::string(COLONNE_ANNEES) + " TEXT";
     for (const auto cle : cles) colonnes_neuves += ", " + colonne_de(cle);
     const std::string cle_ancienne = "sqlite_autoindex_" + t + "_1";
 
@@ -116,7 +121,8 @@ QString Miroir::table(const QString& ressource) {
     auto prete = [&] {
         relever();
         if (!definitions.count(t) || a_refaire() || !colonnes_presentes.count("generation") ||
-            !colonnes_presentes.count(compte_n)) {
+            !colonnes_presentes.count(compte_n) || !colonnes_presentes.count(std::string(COLONNE_ECOLES)) ||
+            !colonnes_presentes.count(std::string(COLONNE_ANNEES))) {
             return false;
         }
         for (const auto cle : cles) {
@@ -155,6 +161,9 @@ QString Miroir::table(const QString& ressource) {
         connexion_.transaction([&] {
             connexion_.executer("CREATE TABLE IF NOT EXISTS " + t + " (" + colonnes_neuves + ")");
             relever();
+            // A table of an older base has no lists yet: they are written from its rows below.
+            const bool listes_a_ecrire = !colonnes_presentes.count(std::string(COLONNE_ECOLES)) ||
+                                         !colonnes_presentes.count(std::string(COLONNE_ANNEES));
             const std::string numero_du_compte = "(SELECT numero FROM numeros_de_compte AS n WHERE n.compte = " + t +
                                                  ".compte)";
             if (a_refaire() || !colonnes_presentes.count(compte_n)) {
@@ -196,6 +205,7 @@ QString Miroir::table(const QString& ressource) {
                 remplir += (remplir.empty() ? "" : ", ") + c + " = " + extraction(std::string(cle));
             }
             if (!remplir.empty()) connexion_.executer("UPDATE " + t + " SET " + remplir);
+            if (listes_a_ecrire) ecrire_les_listes(t);
             // An index of an older base (on the JSON text, or on the account's text) is built again.
             for (const Index& i : index) {
                 const auto it = definitions.find(i.nom);
@@ -259,6 +269,49 @@ QString Miroir::table(const QString& ressource) {
     // looked at again at its next use.
     if (!connexion_.en_transaction()) tables_.insert(nom);
     return nom;
+}
+
+void Miroir::ecrire_les_listes(const std::string& table) {
+    std::set<std::string> colonnes;
+    {
+        base::Requete q = connexion_.preparer("SELECT name FROM pragma_table_info(?)");
+        q.lier(1, std::string_view(table));
+        while (q.pas()) colonnes.emplace(q.texte(0));
+    }
+    for (const std::string_view c : {COLONNE_ECOLES, COLONNE_ANNEES}) {
+        if (!colonnes.count(std::string(c))) {
+            connexion_.executer("ALTER TABLE " + table + " ADD COLUMN " + std::string(c) + " TEXT");
+        }
+    }
+    std::vector<std::tuple<long long, std::optional<std::string>, std::optional<std::string>>> listes;
+    {
+        base::Requete q = connexion_.preparer("SELECT rowid, charge FROM " + table);
+        while (q.pas()) {
+            try {
+                const Json ligne = lire_ligne(q.texte(1));
+                listes.emplace_back(q.entier(0), interne::liste_des_ecoles(ligne), interne::liste_des_annees(ligne));
+            } catch (const Json::exception&) {
+                // A damaged row is of every school and year, as it was.
+            }
+        }
+    }
+    base::Requete ecriture = connexion_.preparer("UPDATE " + table + " SET " + std::string(COLONNE_ECOLES) + " = ?, " +
+                                                 std::string(COLONNE_ANNEES) + " = ? WHERE rowid = ?");
+    for (const auto& [rowid, ecoles, annees] : listes) {
+        if (ecoles) {
+            ecriture.lier_statique(1, *ecoles);
+        } else {
+            ecriture.lier(1, nullptr);
+        }
+        if (annees) {
+            ecriture.lier_statique(2, *annees);
+        } else {
+            ecriture.lier(2, nullptr);
+        }
+        ecriture.lier(3, rowid);
+        ecriture.executer();
+        ecriture.reinitialiser();
+    }
 }
 
 void Miroir::creer_la_cle(const std::string& table, const std::string& definition) {

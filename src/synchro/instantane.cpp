@@ -470,9 +470,11 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
 }  // namespace
 
 QStringList a_charger(miroir::Miroir& miroir, const QStringList& ressources) {
+    // A resource the account may not read is complete for it: there is nothing to load.
+    const QSet<QString> refusees = miroir.refusees();
     QStringList manquantes;
     for (const QString& r : ressources) {
-        if (miroir.depuis(r).isEmpty()) manquantes << r;
+        if (!refusees.contains(r) && miroir.depuis(r).isEmpty()) manquantes << r;
     }
     return manquantes;
 }

@@ -41,7 +41,8 @@ public:
     using Erreur::Erreur;
 };
 
-// The names among `ressources`, in their order, that have no pull time-stamp yet.
+// The names among `ressources`, in their order, that have no pull time-stamp yet, but those the
+// server refused to this account under its present rights (`Miroir::refusees`).
 QStringList a_charger(miroir::Miroir& miroir, const QStringList& ressources);
 
 // Fills the mirror from the stream with the resources of `ressources` (the instance's order) that

@@ -598,9 +598,12 @@ Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStr
     Rapport propre;
     Rapport& rapport = rapport_donne ? *rapport_donne : propre;
     const int total = static_cast<int>(ressources.size());
+    // What the account may not read is asked again only once its rights have changed.
+    const QSet<QString> refusees = miroir.refusees();
     for (int i = 0; i < total; ++i) {
         const QString& ressource = ressources[i];
         const int rang = i + 1;
+        if (refusees.contains(ressource)) continue;
         if (arret && arret()) {
             rapport.inacheves << ressource;
             continue;
@@ -625,6 +628,7 @@ Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStr
                 qCWarning(journal).noquote() << QStringLiteral("Tirage arrêté : session à renouveler.");
                 return rapport;
             }
+            if (e.statut == 403) miroir.noter_refus(ressource);
             if (!e.est_rejet()) {
                 rapport.erreurs << ressource + QStringLiteral(" : ") + e.message() + QStringLiteral(" (") +
                                        QString::number(e.statut) + QLatin1Char(')');

@@ -206,7 +206,9 @@ private:
 // when HorsLigne goes up, after `hors_ligne` was set) and returns it. A 401 stops the pull; any
 // other status or an unreadable answer skips the resource (noted unless a refusal). `revision`
 // is recorded when the whole report is clean. A resumed page refused with a 4xx drops its cursor
-// and the resource is pulled from its since point instead. Local base failures go up unchanged.
+// and the resource is pulled from its since point instead. A resource answered 403 is noted
+// refused (`Miroir::noter_refus`) and not asked while the account's rights stay the same. Local
+// base failures go up unchanged.
 Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
               Rapport* rapport = nullptr, const Proteges& proteges = {}, const Progression& progression = {},
               long long revision = 0, const Arret& arret = {});

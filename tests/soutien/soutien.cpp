@@ -44,6 +44,12 @@ VariablePosee::~VariablePosee() {
     }
 }
 
+int mode_sous_le_umask() {
+    const mode_t masque = ::umask(0);
+    ::umask(masque);
+    return static_cast<int>(0666 & ~masque);
+}
+
 int mode(const QString& chemin) {
     struct stat st {};
     if (::stat(QFile::encodeName(chemin).constData(), &st) != 0) return -1;

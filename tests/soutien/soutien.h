@@ -32,6 +32,8 @@ private:
 // Permission bits of a path (st_mode & 0777), -1 when it does not exist. Checked with stat,
 // because the tests may run as root, who passes every access check.
 int mode(const QString& chemin);
+// The permission bits of a file created now with the usual 0666 under the process's umask.
+int mode_sous_le_umask();
 
 // Sets (or, with nullopt, removes) an environment variable for the life of the object, then
 // puts back what was there.

@@ -444,6 +444,10 @@ EcranPremierChargement::EcranPremierChargement(api::client::ClientApi* client, c
     bouton_entrer = new QPushButton(QStringLiteral("Entrer avec ce qui est déjà là"), this);
     rangee->addWidget(bouton_reessayer);
     rangee->addWidget(bouton_entrer);
+    // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
+    // keyboard too.
+    for (QPushButton* b : {bouton_reessayer, bouton_entrer})
+        b->setAutoDefault(true);
     colonne->addLayout(rangee);
 
     connect(bouton_reessayer, &QPushButton::clicked, this, [this] { demarrer(); });

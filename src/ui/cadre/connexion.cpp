@@ -106,6 +106,7 @@ QPushButton* bouton_du_voile(const QString& texte, const QString& nom, int rang)
         return nullptr;
     auto* bouton = new QPushButton(texte, voile);
     bouton->setObjectName(nom);
+    bouton->setAutoDefault(true); // Return presses it, as Space does
     // Over the dimmed screen the button keeps the plate's own ground, so that it reads alone.
     bouton->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + theme::Theme::actuel().fond_2 +
                           QStringLiteral("; }"));
@@ -194,6 +195,10 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     bouton_changer = new QPushButton(QStringLiteral("Changer d'établissement"));
     bouton_changer->setProperty("role", QStringLiteral("discret"));
     colonne->addWidget(bouton_changer);
+    // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
+    // keyboard too.
+    for (QPushButton* b : {bouton, bouton_navigateur, bouton_changer})
+        b->setAutoDefault(true);
 
     // Return in the identifier goes on to the password; Return in the password signs in.
     connect(identifiant, &QLineEdit::returnPressed, this, [this] { mot_de_passe->setFocus(Qt::TabFocusReason); });

@@ -51,6 +51,20 @@ ressources::Droits droits_du_menu(const std::optional<api::enseignant::Compte>& 
     return droits;
 }
 
+// The views the server opens only to some rights (the server's own rule): a screen reading one is
+// never offered to an account that declares none of them. A teacher reads his own.
+bool vue_ouverte(const QString& code, const std::optional<api::enseignant::Compte>& compte) {
+    static const QHash<QString, QStringList> droits_des_vues = {
+        {QStringLiteral("notes"),
+         {QStringLiteral("enseignement"), QStringLiteral("direction"), QStringLiteral("scolarite")}}};
+    const auto i = droits_des_vues.constFind(code);
+    if (i == droits_des_vues.cend() || !compte || compte->est_enseignant || compte->acces_total || !compte->droits)
+        return true;
+    for (const QString& d : *i)
+        if (compte->droits->contains(d)) return true;
+    return false;
+}
+
 // A rail tool: no icon, the text and tooltip given.
 QPushButton* outil(widgets::Rail* rail, const QString& texte, const QString& infobulle) {
     QPushButton* bouton = rail->outil(QIcon(), infobulle, true);
@@ -273,15 +287,23 @@ QList<menu::Entree> Espace::_entrees() {
     const capacites::Capacites* c = capacites;
     const menu::Sert sert = [c](const QString& fonction) { return c && c->sert(fonction); };
 
-    QList<menu::Entree> liste = menu::entrees_pour(navigation, sert, enseignant, codes_du_registre());
+    QList<menu::Entree> liste;
+    for (const menu::Entree& e : menu::entrees_pour(navigation, sert, enseignant, codes_du_registre()))
+        if (vue_ouverte(e.code, compte)) liste.append(e);
     liste += menu::entree_appel(sert, droits, enseignant);
     if (!miroir) return liste;
 
     const QStringList servies = capacites ? capacites->ressources : QStringList();
-    liste += menu::entrees_ressources(servies, droits);
-    liste += menu::entree_grand_livre(servies, droits);
-    liste += menu::entree_cahier(servies, droits);
-    liste += menu::entree_equipe(servies, droits);
+    if (enseignant) {
+        // A teacher works in his own views, which the server's navigation lists: the school's
+        // generic lists would stand in for them (`classes` would open the school's class list).
+        if (servies.contains(QStringLiteral("seances"))) liste.append(menu::ENTREE_CAHIER());
+    } else {
+        liste += menu::entrees_ressources(servies, droits);
+        liste += menu::entree_grand_livre(servies, droits);
+        liste += menu::entree_cahier(servies, droits);
+        liste += menu::entree_equipe(servies, droits);
+    }
     liste = menu::sans_les_doublons(liste);
     const QList<menu::Entree> gardees = menu::sans_les_sous_pages(liste);
     QSet<QString> codes;

@@ -229,6 +229,9 @@ Minuterie minuterie_du_temps();
 // workspace at its construction; an empty function puts the real one back.
 void poser_la_minuterie_de_sonde(Minuterie minuterie);
 Minuterie minuterie_de_sonde();
+// The same for the idle probe's single shots (the question asked while online and quiet).
+void poser_la_minuterie_de_veille(Minuterie minuterie);
+Minuterie minuterie_de_veille();
 
 // ==== End of the synchronisation block ====
 
@@ -420,6 +423,12 @@ public:
     // The system says the network changed: the probe starts again from its first delay.
     void _sur_joignabilite();
     Minuterie _minuterie_sonde = minuterie_de_sonde();
+    // Online and idle, the same question every VEILLE_MS: no answer turns the link offline.
+    void _armer_la_veille();
+    void _veiller();
+    void _sur_veille(bool repondu);
+    Minuterie _minuterie_veille = minuterie_de_veille();
+    int _generation_veille = 0;
     int _delai_sonde_ms = 0;
     int _generation_sonde = 0;
     QPointer<QThread> _fil_sonde{};

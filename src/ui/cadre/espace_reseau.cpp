@@ -1,5 +1,7 @@
 // The workspace's link state followed both ways. Offline at once when a request of its own
-// client gets no answer (or a synchronisation ends without one); back online by itself when a
+// client gets no answer (or a synchronisation ends without one), or when, online and idle, the
+// same light question asked every VEILLE_MS (30 s after the last answer) gets none; back online
+// by itself when a
 // light probe of the instance's public discovery address, asked on a thread of its own with a
 // growing delay (5 s, doubling up to 60 s, started again from 5 s by the system's reachability
 // signal when the system has one), gets its first answer; the return then asks for one
@@ -24,6 +26,15 @@ MIREVO_CATEGORIE(journal_liaison, "mirevo_bureau.synchro")
 Minuterie& minuterie_posee() {
     static Minuterie m;
     return m;
+}
+
+Minuterie& minuterie_de_veille_posee() {
+    static Minuterie m;
+    return m;
+}
+
+Minuterie minuterie_qt() {
+    return [](QObject* contexte, int ms, std::function<void()> fin) { QTimer::singleShot(ms, contexte, std::move(fin)); };
 }
 
 // Lives as a child of the workspace: while it lives, the client's requests are heard.
@@ -55,7 +66,47 @@ void poser_la_minuterie_de_sonde(Minuterie minuterie) { minuterie_posee() = std:
 
 Minuterie minuterie_de_sonde() {
     if (minuterie_posee()) return minuterie_posee();
-    return [](QObject* contexte, int ms, std::function<void()> fin) { QTimer::singleShot(ms, contexte, std::move(fin)); };
+    return minuterie_qt();
+}
+
+void poser_la_minuterie_de_veille(Minuterie minuterie) { minuterie_de_veille_posee() = std::move(minuterie); }
+
+Minuterie minuterie_de_veille() {
+    if (minuterie_de_veille_posee()) return minuterie_de_veille_posee();
+    return minuterie_qt();
+}
+
+void Espace::_armer_la_veille() {
+    if (!_etait_en_ligne || !client) return;
+    const int generation = ++_generation_veille;
+    _minuterie_veille(this, sonde::VEILLE_MS, [this, generation] {
+        if (generation == _generation_veille) _veiller();
+    });
+}
+
+void Espace::_veiller() {
+    if (!_etait_en_ligne || !client) return;
+    // A question already out, or a synchronisation that will tell the link at its end: later.
+    if (chargement::en_cours(_fil_sonde) || chargement::en_cours(_fil_synchro)) {
+        _armer_la_veille();
+        return;
+    }
+    auto* fil = new sonde::FilDeSonde(client->copie());
+    chargement::garder(fil);
+    connect(fil, &sonde::FilDeSonde::fini, this, &Espace::_sur_veille);
+    _fil_sonde = fil;
+    fil->start();
+}
+
+void Espace::_sur_veille(bool repondu) {
+    _fil_sonde.clear();
+    if (!_etait_en_ligne) return;
+    if (repondu) {
+        _armer_la_veille();
+        return;
+    }
+    qCWarning(journal_liaison).noquote() << QStringLiteral("L'établissement ne répond plus.");
+    _sur_reseau(false, QString());
 }
 
 void Espace::_ecouter_la_liaison() {
@@ -71,9 +122,13 @@ void Espace::_poser_liaison(bool en_ligne) {
     if (en_ligne) {
         ++_generation_sonde;  // a pending probe is dropped
         _delai_sonde_ms = 0;
-        if (change) qCInfo(journal_liaison).noquote() << QStringLiteral("Liaison : en ligne.");
+        if (change) {
+            qCInfo(journal_liaison).noquote() << QStringLiteral("Liaison : en ligne.");
+            _armer_la_veille();
+        }
         return;
     }
+    ++_generation_veille;  // a pending idle question is dropped
     if (!change) return;
     qCWarning(journal_liaison).noquote()
         << QStringLiteral("Liaison : hors ligne ; l'établissement sera sondé dans %1 s.")
@@ -83,6 +138,8 @@ void Espace::_poser_liaison(bool en_ligne) {
 }
 
 void Espace::_sur_liaison(bool repondu) {
+    // An answer to the workspace's own request tells the link: the idle question moves back.
+    if (repondu && _etait_en_ligne) _armer_la_veille();
     if (repondu == _etait_en_ligne) return;
     _sur_reseau(repondu, QString());
 }

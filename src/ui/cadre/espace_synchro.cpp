@@ -283,8 +283,15 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
                 ecran->recharger();
             } else {
                 ecran->invalider();
+                // A screen that marks what waits in the queue says it no more once it left.
+                if ((rapport.envoyees != 0 || rapport.abandonnees != 0) &&
+                    ecran->metaObject()->indexOfMethod("apres_le_rejeu()") >= 0)
+                    QMetaObject::invokeMethod(ecran, "apres_le_rejeu", Qt::DirectConnection);
             }
         }
+        // The screens not on show read again when they are next shown.
+        for (ecran::EcranMetier* autre : std::as_const(ecrans))
+            if (autre != ecran_courant()) autre->invalider();
     }
     _rafraichir_file();
     if (_synchro_a_refaire && _etait_en_ligne) {

@@ -62,6 +62,10 @@ EcranRattachement::EcranRattachement(QWidget* parent) : QWidget(parent) {
     bouton_demo = new QPushButton(QStringLiteral("Essayer la démo"));
     bouton_demo->setProperty("role", QStringLiteral("discret"));
     colonne->addWidget(bouton_demo);
+    // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
+    // keyboard too.
+    for (QPushButton* b : {bouton, bouton_demo})
+        b->setAutoDefault(true);
 
     connect(champ, &QLineEdit::returnPressed, this, &EcranRattachement::verifier);
     connect(bouton, &QPushButton::clicked, this, &EcranRattachement::verifier);

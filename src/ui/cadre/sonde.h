@@ -13,6 +13,9 @@ namespace sonde {
 
 inline constexpr int PREMIER_DELAI_MS = 5000;
 inline constexpr int DELAI_MAX_MS = 60000;
+// Online and idle, the same question is asked this long after the last answer, so that a server
+// gone is told within a minute while nobody makes a request.
+inline constexpr int VEILLE_MS = 30000;
 // The public address asked, under the API root.
 inline const QString CHEMIN = QStringLiteral("/marque/");
 // Time-outs of the question: short, since the answer is only "someone is there".

@@ -98,6 +98,10 @@ EcranVerrou::EcranVerrou(const QString& dossier_, const QString& compte_, const 
         connect(secondaire, &QPushButton::clicked, this, &EcranVerrou::connexion);
     }
     colonne->addWidget(secondaire);
+    // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
+    // keyboard too.
+    for (QPushButton* b : {bouton, secondaire})
+        b->setAutoDefault(true);
 
     message = etiquette(QString(), QString(), this);
     message->setProperty("role", QStringLiteral("erreur"));

@@ -4,6 +4,7 @@
 #include "api/client.h"
 #include "api/etablissement.h"
 #include "api/capacites.h"
+#include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "stockage/miroir.h"
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace accueil {
 
@@ -76,7 +79,12 @@ QString EcranAccueil::_ligne(const api::enseignant::Creneau& c) {
     for (const QString& m : {c.horaire(), c.classe, c.matiere}) {
         if (!m.isEmpty()) morceaux << m;
     }
-    if (!c.salle.isEmpty()) morceaux << QStringLiteral("salle ") + c.salle;
+    // A room the school names "Salle 1" reads "salle 1", not "salle Salle 1".
+    QString salle = c.salle.trimmed();
+    static const QString MOT = QStringLiteral("salle");
+    if (salle.startsWith(MOT, Qt::CaseInsensitive) && (salle.size() == MOT.size() || salle.at(MOT.size()).isSpace()))
+        salle = salle.mid(MOT.size()).trimmed();
+    if (!salle.isEmpty()) morceaux << QStringLiteral("salle ") + salle;
     return morceaux.join(SEPARATEUR);
 }
 
@@ -128,20 +136,17 @@ void EcranAccueil::_remplir_journee() {
         carte_jour->hide();
         return;
     }
-    QList<api::enseignant::Creneau> creneaux;
+    // Only today's lessons are asked for: a head of school's week is the whole school's.
+    const int jour = horloge->maintenant().toLocalTime().date().dayOfWeek() - 1;
+    QList<api::enseignant::Creneau> du_jour;
     try {
-        creneaux = api::enseignant::emploi_du_temps(*client, cache).first;
+        du_jour = api::enseignant::emploi_du_jour(*client, jour, cache).first;
     } catch (const HorsLigne&) {
         liste_jour->setText(JOURNEE_INDISPONIBLE);
         return;
     } catch (const ErreurApi&) {
         liste_jour->setText(JOURNEE_INDISPONIBLE);
         return;
-    }
-    const int jour = horloge->maintenant().toLocalTime().date().dayOfWeek() - 1;
-    QList<api::enseignant::Creneau> du_jour;
-    for (const auto& c : creneaux) {
-        if (c.jour == jour) du_jour << c;
     }
     if (!compte.est_enseignant) {
         carte_jour->hide();
@@ -185,8 +190,8 @@ void EcranAccueil::_remplir_chiffres() {
     }
     long long eleves = 0;
     for (const auto& c : e.classes) eleves += c.effectif;
-    poser_cartes(chiffres, {{QStringLiteral("Classes"), QString::number(e.classes.size())},
-                            {QStringLiteral("Élèves"), QString::number(eleves)}});
+    poser_cartes(chiffres, {{QStringLiteral("Classes"), compte_fr::entier(e.classes.size())},
+                            {QStringLiteral("Élèves"), compte_fr::entier(eleves)}});
 }
 
 std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
@@ -206,71 +211,128 @@ std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
     }
 }
 
+bool Releves::operator==(const Releves& autre) const {
+    const auto memes = [](const std::map<QString, miroir::Somme>& a, const std::map<QString, miroir::Somme>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.first == y.first && x.second.somme == y.second.somme && x.second.n == y.second.n;
+               });
+    };
+    return eleves == autre.eleves && classes == autre.classes && a_traiter == autre.a_traiter &&
+           memes(absences, autre.absences) && memes(recus, autre.recus);
+}
+
+Releves EcranAccueil::_relever() const {
+    Releves r;
+    if (!miroir || !client) return r;
+    const QString ecole = client->ecole;
+    const QStringList an = annees::ids(*client).value_or(QStringList());
+    if (_peut({QStringLiteral("scolarite"), QStringLiteral("direction"), QStringLiteral("vie_scolaire"),
+               QStringLiteral("familles"), QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")})) {
+        r.eleves = miroir->compter(QStringLiteral("eleves"), ecole, Json(), an);
+        r.classes = miroir->compter(QStringLiteral("classes"), ecole, Json(), an);
+    }
+    // The absences of each date (their count), and those waiting for their excuse note.
+    if (_peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite"), QStringLiteral("direction")})) {
+        r.absences =
+            miroir->sommer(QStringLiteral("absences"), QStringLiteral("id"), QStringLiteral("date"), ecole, Json(), an);
+        if (!r.absences.empty())
+            r.a_traiter = miroir->compter(QStringLiteral("absences"), ecole, Json{{"statut", "en_attente"}}, an);
+    }
+    // The receipts of each payment date, cancelled ones taken off.
+    if (_peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")})) {
+        const QString e = QStringLiteral("encaissements");
+        r.recus = miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole, Json(), an);
+        if (!r.recus.empty()) {
+            for (const auto& [date, annule] : miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"),
+                                                             ecole, Json{{"statut", "annule"}}, an)) {
+                miroir::Somme& somme = r.recus[date];
+                somme.somme -= annule.somme;
+                somme.n -= annule.n;
+            }
+            std::erase_if(r.recus, [](const auto& paire) { return paire.second.n <= 0; });
+        }
+    }
+    return r;
+}
+
+bool EcranAccueil::relire_apres_synchro() const {
+    // Built again after a synchronisation only when what it counts in the mirror changed.
+    if (!miroir || !releves_) return true;
+    return !(_relever() == *releves_);
+}
+
 void EcranAccueil::_remplir_le_bord() {
     poser_cartes(bord, {});
     vider(graphiques_);
+    releves_.reset();
     std::vector<cartes::Indicateur> liste;
-    if (cours_du_jour != 0) liste.push_back(cartes::Indicateur{QStringLiteral("Cours aujourd'hui"), QString::number(cours_du_jour)});
+    if (cours_du_jour != 0)
+        liste.push_back(cartes::Indicateur{QStringLiteral("Cours aujourd'hui"), compte_fr::entier(cours_du_jour)});
     const std::optional<SeriesDirection> serveur = _series_du_serveur();
     if (!miroir) {
         poser_cartes(bord, liste);
         _dessiner(serveur ? serveur->encaissements : std::nullopt, serveur ? serveur->absences : std::nullopt);
         return;
     }
-    const QString ecole = client->ecole;
-    const QStringList an = annees::ids(*client).value_or(QStringList());
-    const std::optional<QDate> jour =
-        annees::jour_de_reference(*client, miroir->lister(QStringLiteral("annees-scolaires"), ecole), *horloge);
+    const std::optional<QDate> jour = annees::jour_de_reference(
+        *client, miroir->lister(QStringLiteral("annees-scolaires"), client->ecole), *horloge);
     const QDate aujourdhui = horloge->maintenant().toLocalTime().date();
 
-    if (_peut({QStringLiteral("scolarite"), QStringLiteral("direction"), QStringLiteral("vie_scolaire"),
-               QStringLiteral("familles"), QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")})) {
-        const long long eleves = miroir->compter(QStringLiteral("eleves"), ecole, Json(), an);
-        const long long classes = miroir->compter(QStringLiteral("classes"), ecole, Json(), an);
-        if (eleves != 0 || classes != 0) {
-            liste.push_back(cartes::Indicateur{QStringLiteral("Élèves"), QString::number(eleves)});
-            liste.push_back(cartes::Indicateur{QStringLiteral("Classes"), QString::number(classes)});
-        }
+    // Every figure is counted or summed by the mirror itself, per day: no row is read whole here.
+    releves_ = _relever();
+    const Releves& r = *releves_;
+    if (r.eleves != 0 || r.classes != 0) {
+        liste.push_back(cartes::Indicateur{QStringLiteral("Élèves"), compte_fr::entier(r.eleves)});
+        liste.push_back(cartes::Indicateur{QStringLiteral("Classes"), compte_fr::entier(r.classes)});
     }
-    std::vector<Json> absences;
-    if (_peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite"), QStringLiteral("direction")}))
-        absences = miroir->lister(QStringLiteral("absences"), ecole, Json(), {}, std::nullopt, an);
+    const std::map<QString, miroir::Somme>& absences = r.absences;
+    const std::map<QString, miroir::Somme>& recus = r.recus;
     const QString iso = aujourdhui.toString(Qt::ISODate);
-    long long du_jour = 0, a_traiter = 0;
-    for (const Json& a : absences) {
-        if (valeurs::texte_de(a, "date").left(10) == iso) ++du_jour;
-        if (valeurs::texte_de(a, "statut") == QLatin1String("en_attente")) ++a_traiter;
+    long long du_jour = 0;
+    for (const auto& [date, somme] : absences) {
+        if (date.left(10) == iso) du_jour += somme.n;
     }
     if (!absences.empty())
-        liste.push_back(cartes::Indicateur{QStringLiteral("Absences aujourd'hui"), QString::number(du_jour),
-                      du_jour != 0 ? QStringLiteral("alerte") : QString()});
-    if (a_traiter > 0) liste.push_back(cartes::Indicateur{QStringLiteral("Justificatifs à traiter"), QString::number(a_traiter), QStringLiteral("alerte")});
-
-    std::vector<Json> recus;
-    if (_peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")})) {
-        for (Json& r : miroir->lister(QStringLiteral("encaissements"), ecole, Json(), {}, std::nullopt, an)) {
-            if (valeurs::texte_de(r, "statut") != QLatin1String("annule")) recus.push_back(std::move(r));
-        }
-    }
+        liste.push_back(cartes::Indicateur{QStringLiteral("Absences aujourd'hui"), compte_fr::entier(du_jour),
+                                           du_jour != 0 ? QStringLiteral("alerte") : QString()});
+    if (r.a_traiter > 0)
+        liste.push_back(cartes::Indicateur{QStringLiteral("Justificatifs à traiter"), compte_fr::entier(r.a_traiter),
+                                           QStringLiteral("alerte")});
     if (!recus.empty()) {
         const QString mois = aujourdhui.toString(QStringLiteral("yyyy-MM"));
         double total = 0.0;
-        for (const Json& r : recus) {
-            if (valeurs::texte_de(r, "date_paiement").left(7) == mois) total += series::_nombre(valeurs::champ(r, "montant"));
+        for (const auto& [date, somme] : recus) {
+            if (date.left(7) == mois) total += somme.somme;
         }
-        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"), graphiques::montant_long(total), QString(), monnaie::symbole()});
+        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"), graphiques::montant_long(total), QString(),
+                                           monnaie::symbole()});
     }
     poser_cartes(bord, liste);
 
+    // The charts from the mirror, when the server gives none: one row per date stands for its day.
     std::optional<graphiques::Serie> encaissements, serie_absences;
-    if (serveur && serveur->encaissements && !serveur->encaissements->empty())
+    if (serveur && serveur->encaissements && !serveur->encaissements->empty()) {
         encaissements = serveur->encaissements;
-    else if (!recus.empty())
-        encaissements = series::par_mois(recus, QStringLiteral("date_paiement"), QStringLiteral("montant"), 12, jour.value_or(aujourdhui));
-    if (serveur && serveur->absences && !serveur->absences->empty())
+    } else if (!recus.empty()) {
+        std::vector<Json> par_date;
+        for (const auto& [date, somme] : recus)
+            par_date.push_back(Json{{"date_paiement", json::utf8(date)}, {"montant", somme.somme}});
+        encaissements = series::par_mois(par_date, QStringLiteral("date_paiement"), QStringLiteral("montant"), 12,
+                                         jour.value_or(aujourdhui));
+    }
+    if (serveur && serveur->absences && !serveur->absences->empty()) {
         serie_absences = serveur->absences;
-    else if (!absences.empty())
-        serie_absences = series::par_jour(absences, QStringLiteral("date"), 14, jour.value_or(aujourdhui));
+    } else if (!absences.empty()) {
+        const QDate fin = jour.value_or(aujourdhui);
+        graphiques::Serie jours = series::par_jour({}, QStringLiteral("date"), 14, fin);
+        const QDate premier = fin.addDays(-(static_cast<qint64>(jours.size()) - 1));
+        for (const auto& [date, somme] : absences) {
+            const QDate d = QDate::fromString(date.left(10), Qt::ISODate);
+            if (d.isValid() && d >= premier && d <= fin)
+                jours[static_cast<std::size_t>(premier.daysTo(d))].second += static_cast<double>(somme.n);
+        }
+        serie_absences = std::move(jours);
+    }
     _dessiner(encaissements, serie_absences);
 }
 

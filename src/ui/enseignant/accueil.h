@@ -5,12 +5,14 @@
 #pragma once
 
 #include "api/enseignant.h"
+#include "stockage/miroir.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/graphiques.h"
 
 #include <QPointer>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 class QHBoxLayout;
@@ -32,6 +34,17 @@ inline const QString JOURNEE_INDISPONIBLE = QStringLiteral("Emploi du temps indi
 struct SeriesDirection {
     std::optional<graphiques::Serie> encaissements;
     std::optional<graphiques::Serie> absences;
+};
+
+// What the home reads of the mirror for its figures and charts: counts, and sums per date (the
+// absences of each day, the receipts of each payment date with the cancelled ones taken off).
+struct Releves {
+    long long eleves = 0;
+    long long classes = 0;
+    std::map<QString, miroir::Somme> absences;
+    long long a_traiter = 0;
+    std::map<QString, miroir::Somme> recus;
+    bool operator==(const Releves& autre) const;
 };
 
 class EcranAccueil : public ecran::EcranMetier {
@@ -58,6 +71,9 @@ public:
     int cours_du_jour = 0;
     QPointer<widgets::Carte> carte_defaut;
 
+    // After a synchronisation the home is built again only when what it counted changed.
+    bool relire_apres_synchro() const override;
+
 protected:
     void peupler(const ecran::Demande& demande) override;
 
@@ -66,6 +82,8 @@ private:
     void _remplir_a_defaut();
     void _remplir_chiffres();
     std::optional<SeriesDirection> _series_du_serveur();
+    Releves _relever() const;
+    std::optional<Releves> releves_;  // those of the figures shown
     void _remplir_le_bord();
     void _dessiner(const std::optional<graphiques::Serie>& encaissements,
                    const std::optional<graphiques::Serie>& absences);

@@ -10,6 +10,7 @@
 #include "stockage/miroir.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 
 #include <QComboBox>
@@ -54,6 +55,76 @@ QString compter(const QList<LigneAppel>& lignes) {
     if (r > 0) morceaux << morceau(r, "retard");
     if (a > 0) morceaux << morceau(a, "absent");
     return morceaux.join(QStringLiteral(" · "));
+}
+
+QString bilan_de_cloture(const QString& classe_nom, long long n, const QList<LigneAppel>& lignes) {
+    const QString debut = QStringLiteral("Appel clôturé pour ") + classe_nom + QStringLiteral(" : ");
+    if (n > 0) {
+        const QString s = n > 1 ? QStringLiteral("s") : QString();
+        return debut + QString::number(n) + QStringLiteral(" absence") + s + QStringLiteral(" enregistrée") + s +
+               QStringLiteral(".");
+    }
+    // Nothing new: the absences were there before this close (a close made again).
+    long long manquants = 0;
+    for (const LigneAppel& l : lignes) manquants += l.statut != QLatin1String("present");
+    if (manquants == 0) return debut + QStringLiteral("classe au complet.");
+    QStringList morceaux = compter(lignes).split(QStringLiteral(" · "));
+    morceaux.removeFirst();  // the present
+    return debut + morceaux.join(QStringLiteral(" · ")) + QStringLiteral(", déjà enregistré") +
+           (manquants > 1 ? QStringLiteral("s.") : QStringLiteral("."));
+}
+
+namespace {
+
+constexpr const char* GARDE_LE = "garde_pour_l_appel";  // the day a teacher's read kept the row
+const QString EN_ATTENTE = QStringLiteral(" · appel gardé sur ce poste, en attente du réseau");
+
+}  // namespace
+
+void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QList<api::enseignant::Eleve>& eleves,
+                       const QString& jour) {
+    if (!miroir || classe.isEmpty()) return;
+    try {
+        // Where the school's pupil list is pulled, its rows are the truth.
+        if (miroir->ressources_tirees().contains(QStringLiteral("eleves"))) return;
+        std::vector<Json> lignes;
+        for (const api::enseignant::Eleve& e : eleves) {
+            if (e.identifiant.isEmpty()) continue;
+            const std::optional<Json> deja = miroir->lire(QStringLiteral("eleves"), e.identifiant);
+            if (deja && !deja->contains(GARDE_LE)) continue;
+            lignes.push_back(Json{{"id", json::utf8(e.identifiant)},
+                                  {"nom_complet", json::utf8(e.nom_complet)},
+                                  {"matricule", json::utf8(e.matricule)},
+                                  {"sexe", json::utf8(e.sexe)},
+                                  {"classe", json::utf8(classe)},
+                                  {GARDE_LE, json::utf8(jour)}});
+        }
+        // The pupils who left the class since the last keeping leave its roll call.
+        QStringList partis;
+        for (const Json& l : miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(classe)}})) {
+            if (!l.contains(GARDE_LE)) continue;
+            const QString id = valeurs::texte_ou_vide(l, "id");
+            bool reste = false;
+            for (const api::enseignant::Eleve& e : eleves) reste = reste || e.identifiant == id;
+            if (!reste) partis << id;
+        }
+        if (!partis.isEmpty()) miroir->retirer(QStringLiteral("eleves"), partis);
+        if (!lignes.empty()) miroir->poser(QStringLiteral("eleves"), lignes);
+    } catch (const std::exception& e) {
+        // A mirror closed or busy: the roll call offline is only the poorer for it.
+        qWarning("Élèves de la classe non gardés pour l'appel : %s", e.what());
+    }
+}
+
+bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString& jour) {
+    if (!miroir) return true;
+    try {
+        const std::vector<Json> l =
+            miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(classe)}}, QString(), 1);
+        return !l.empty() && (!l.front().contains(GARDE_LE) || valeurs::texte_ou_vide(l.front(), GARDE_LE) == jour);
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 namespace {
@@ -139,11 +210,32 @@ void EcranAppel::peupler(const ecran::Demande&) {
     choix_classe_->clear();
     for (const ClasseBreve& c : std::as_const(classes_)) choix_classe_->addItem(c.libelle());
     _remplissage = false;
+    if (provenance.en_ligne()) _garder_les_classes();
     if (!classes_.isEmpty()) {
         relire();
     } else {
         tableau->setRowCount(0);
+        compte->clear();
+        dire(QString());
         preciser(QStringLiteral("Aucune classe à appeler."));
+    }
+}
+
+void EcranAppel::_garder_les_classes() {
+    if (!miroir) return;
+    const QString aujourdhui = horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const ClasseBreve& c : std::as_const(classes_)) {
+        if (eleves_gardes(miroir, c.identifiant, aujourdhui)) continue;
+        try {
+            const auto [eleves, provenance] =
+                api::enseignant::eleves_de(*client, api::enseignant::Classe{.identifiant = c.identifiant}, cache);
+            if (!provenance.en_ligne()) return;
+            garder_les_eleves(miroir, c.identifiant, eleves, aujourdhui);
+        } catch (const HorsLigne&) {
+            return;  // the network went: the classes kept so far stay kept
+        } catch (const ErreurApi&) {
+            continue;  // a class refused: its roll call will say so when it is chosen
+        }
     }
 }
 
@@ -159,6 +251,7 @@ QString EcranAppel::_jour_lisible() const { return choix_jour->date().toString(Q
 
 void EcranAppel::_sans_donnees(const ClasseBreve& c) {
     tableau->setRowCount(0);
+    compte->clear();
     Q_EMIT reseau(false, ecran::AUCUNE_DONNEE);
     preciser(c.libelle() + QStringLiteral(" · ") + _jour_lisible() +
              QStringLiteral(" · sans réseau, et cette classe n'a jamais été lue sur ce poste"));
@@ -170,12 +263,22 @@ void EcranAppel::relire() {
     const std::optional<ClasseBreve> c = classe();
     if (!c) return;
     const QString j = jour();
+    // What was said of the class before is not said of this one.
+    dire(QString());
     std::optional<Appel> lu;
     std::optional<api::enseignant::Provenance> provenance;
     try {
         auto [a, p] = api::enseignant::appel_de(*client, c->identifiant, j, cache);
         lu = a;
         provenance = p;
+        if (p.en_ligne()) {
+            QList<api::enseignant::Eleve> eleves;
+            for (const LigneAppel& l : a.lignes)
+                eleves.append(api::enseignant::Eleve{.identifiant = l.eleve, .nom_complet = l.nom_complet,
+                                                     .matricule = l.matricule});
+            garder_les_eleves(miroir, c->identifiant, eleves,
+                              horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+        }
     } catch (const HorsLigne&) {
         lu = _depuis_le_miroir(*c, j);
         if (!lu) {
@@ -185,6 +288,7 @@ void EcranAppel::relire() {
     } catch (const ErreurApi& erreur) {
         dire(ecran::PREFIXE_REFUS + erreur.message(), QStringLiteral("erreur"));
         tableau->setRowCount(0);
+        compte->clear();
         bouton_cloturer->setEnabled(false);
         return;
     }
@@ -273,7 +377,7 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
 
     QString sous_titre = (c ? c->libelle() : appel->classe_nom) + QStringLiteral(" · ") + _jour_lisible();
     if (en_attente)
-        sous_titre += QStringLiteral(" · appel gardé sur ce poste, en attente du réseau");
+        sous_titre += EN_ATTENTE;
     else if (!en_ligne)
         sous_titre += QStringLiteral(" · lu sans réseau");
     const QString raison = annees::lecture_seule(*client);
@@ -356,12 +460,7 @@ void EcranAppel::cloturer() {
             return;
         }
         const long long n = valeurs::entier(valeurs::champ(reponse, "creees")).value_or(0);
-        const QString s = n > 1 ? QStringLiteral("s") : QString();
-        dire(QStringLiteral("Appel clôturé pour ") + c->nom + QStringLiteral(" : ") +
-                 (n == 0 ? QStringLiteral("classe au complet.")
-                         : QString::number(n) + QStringLiteral(" absence") + s + QStringLiteral(" enregistrée") + s +
-                               QStringLiteral(".")),
-             QStringLiteral("info"));
+        dire(bilan_de_cloture(c->nom, n, appel->lignes.isEmpty() ? l : appel->lignes), QStringLiteral("info"));
         return;
     }
     appel = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = l};
@@ -369,6 +468,12 @@ void EcranAppel::cloturer() {
     Q_EMIT reseau(false, QStringLiteral("gardé sur ce poste"));
     Q_EMIT file_changee();
     dire(resultat.libelle(), QStringLiteral("alerte"));
+}
+
+void EcranAppel::apres_le_rejeu() {
+    const std::optional<ClasseBreve> c = classe();
+    if (!c || !entete->sous_titre->text().contains(EN_ATTENTE) || _lignes_en_attente(c->identifiant, jour())) return;
+    relire();
 }
 
 void EcranAppel::keyPressEvent(QKeyEvent* evenement) {

@@ -20,6 +20,9 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+namespace miroir {
+class Miroir;
+}
 namespace selecteur {
 class Selecteur;
 }
@@ -35,6 +38,17 @@ inline constexpr int COL_NOTE = 3;
 QString identifiant_operation(const QString& classe, const QString& jour);
 // « 28 présents · 1 retard · 1 absent »; the first piece is always there.
 QString compter(const QList<api::enseignant::LigneAppel>& lignes);
+// What the banner says of a close the server took: `creees` absences it created, `lignes` the
+// roll call it recorded. A close that created none says the late and the absent it holds.
+QString bilan_de_cloture(const QString& classe_nom, long long creees, const QList<api::enseignant::LigneAppel>& lignes);
+
+// The pupils of a class as a teacher's read gave them, kept in the mirror's pupils so that the roll
+// call of that class can be taken offline; a mirror that holds the school's pupil list keeps its
+// own rows. `jour` (yyyy-MM-dd) dates the keeping. Never throws.
+void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QList<api::enseignant::Eleve>& eleves,
+                       const QString& jour);
+// Whether the pupils of that class were kept that day.
+bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString& jour);
 
 class EcranAppel : public ecran::EcranMetier {
     Q_OBJECT
@@ -50,6 +64,9 @@ public:
     // A synchronisation only marks the roll call stale: a reload would put the chooser back on the
     // first class and wipe the statuses marked and not yet closed.
     bool relire_apres_synchro() const override { return false; }
+    // A roll call on show that waited in the queue and left it is read back from the server (called
+    // by the workspace by name after the queue was replayed).
+    Q_INVOKABLE void apres_le_rejeu();
 
     std::optional<api::etablissement::ClasseBreve> classe() const;
     QString jour() const;
@@ -85,6 +102,8 @@ protected:
 
 private:
     void _sans_donnees(const api::etablissement::ClasseBreve& classe);
+    // Online, the pupils of each class of the list not kept today, read and kept for offline.
+    void _garder_les_classes();
 };
 
 }  // namespace appel

@@ -9,13 +9,16 @@
 #include <QSemaphore>
 #include <QImage>
 #include <QThreadPool>
+#include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -185,6 +188,8 @@ Agenda::Agenda(QWidget* parent, const horloge::Horloge* h)
     : QWidget(parent), _clic(new QTimer(this)), horloge(h ? h : &horloge::systeme()) {
     reference = aujourdhui();
     setMinimumHeight(200);
+    // A click on the grid gives it the keyboard, with which it scrolls.
+    setFocusPolicy(Qt::ClickFocus);
     _clic->setSingleShot(true);
     _clic->setInterval(qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::doubleClickInterval()
                                                                                  : 400);
@@ -219,6 +224,9 @@ void Agenda::poser(std::vector<Json> lecons, const QString& mode_voulu, const QD
     conges = std::move(fermetures);
     heure_min = bas;
     heure_max = haut;
+    // Never shorter than every hour or week it shows: a scroll area around it then scrolls
+    // instead of squeezing it to its room, which cut the last hours and the last week off.
+    setMinimumHeight(sizeHint().height());
     updateGeometry();
     update();
 }
@@ -695,6 +703,28 @@ void Agenda::mousePressEvent(QMouseEvent* evenement) {
         _touche = lecon;
         _clic->start();
     }
+}
+
+void Agenda::keyPressEvent(QKeyEvent* evenement) {
+    QScrollBar* barre = nullptr;
+    for (QWidget* w = parentWidget(); w && !barre; w = w->parentWidget())
+        if (auto* zone = qobject_cast<QAbstractScrollArea*>(w)) barre = zone->verticalScrollBar();
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (evenement->key()) {
+        case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
+        case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
+        case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
+        case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
+        case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
+        case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
+        default: break;
+    }
+    if (!barre || action == QAbstractSlider::SliderNoAction || evenement->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(evenement);
+        return;
+    }
+    barre->triggerAction(action);
+    evenement->accept();
 }
 
 void Agenda::hideEvent(QHideEvent* evenement) {

@@ -179,6 +179,8 @@ protected:
     void mousePressEvent(QMouseEvent* evenement) override;
     void mouseDoubleClickEvent(QMouseEvent* evenement) override;
     void contextMenuEvent(QContextMenuEvent* evenement) override;
+    // Page Up / Page Down, the arrows, Home and End scroll the scroll area the grid sits in.
+    void keyPressEvent(QKeyEvent* evenement) override;
     // A single click still waiting for the double-click delay is dropped when the agenda goes out
     // of view: its lesson's page must not open over the screen shown instead.
     void hideEvent(QHideEvent* evenement) override;

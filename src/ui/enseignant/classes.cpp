@@ -1,5 +1,7 @@
 #include "ui/enseignant/classes.h"
 
+#include "socle/horloge.h"
+#include "ui/enseignant/appel.h"
 #include "socle/erreurs.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -85,6 +87,10 @@ void EcranClasses::_remplir(const Classe& classe) {
         auto [lus, provenance] = api::enseignant::eleves_de(*client, classe, cache);
         eleves = std::move(lus);
         Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
+        // Kept for the roll call of that class offline.
+        if (provenance.en_ligne())
+            appel::garder_les_eleves(miroir, classe.identifiant, eleves,
+                                     horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
     } catch (const HorsLigne&) {
         // Nothing to show and nothing kept: the status bar says it, the banner stays as it is.
         Q_EMIT reseau(false, ecran::AUCUNE_DONNEE);

@@ -60,8 +60,13 @@ int duree(const Json& cours) {
     return calendrier::_minutes(*fin) - calendrier::_minutes(*debut);
 }
 
+// "21 h 55", "3 h 05", "2 h": whole hours, then the minutes left in two digits when there are some.
 QString en_heures(long long minutes) {
-    return QString::number(static_cast<double>(minutes) / 60.0, 'g', 6) + QStringLiteral(" h");
+    const QString signe = minutes < 0 ? QStringLiteral("-") : QString();
+    const long long reste = minutes < 0 ? -minutes : minutes;
+    QString t = signe + QString::number(reste / 60) + QStringLiteral(" h");
+    if (reste % 60 != 0) t += QStringLiteral(" %1").arg(reste % 60, 2, 10, QLatin1Char('0'));
+    return t;
 }
 
 QString capitale(QString mot) {
@@ -160,12 +165,9 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     agenda = new calendrier::Agenda(nullptr, horloge_);
     _brancher_les_entrees();
 
-    auto* defilement_agenda = new QScrollArea();
-    defilement_agenda->setWidgetResizable(true);
-    defilement_agenda->setFrameShape(QFrame::NoFrame);
-    defilement_agenda->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    defilement_agenda->setWidget(agenda);
-    corps->addWidget(defilement_agenda, 1);
+    // The grid sits in the screen's own scroll area, as tall as every hour or week it shows: one
+    // scroll for the whole page, never a second one inside it whose bottom the first one hides.
+    corps->addWidget(agenda, 1);
 
     mode = QStringLiteral("semaine");
     reference = aujourdhui();
@@ -188,20 +190,43 @@ QDate EcranEmploiDuTemps::aujourdhui() const {
 
 QStringList EcranEmploiDuTemps::annees_lues() const { return _annees().value_or(QStringList()); }
 
+std::pair<QString, QString> EcranEmploiDuTemps::_moi() const {
+    std::optional<Json> profil = miroir ? miroir->profil() : std::nullopt;
+    if (!profil && cache && client) {
+        // The profile the sign-in kept in the read cache, whatever school is viewed.
+        if (auto entree = cache->lire(client->racine(), QStringLiteral("/moi/"), QString())) profil = entree->charge;
+    }
+    if (!profil) return {};
+    const Json& e = valeurs::champ(*profil, "enseignant");
+    if (!e.is_object()) return {};
+    return {texte(e, "id"), valeurs::texte_ou_vide(e, "nom_complet")};
+}
+
 // ==== who and when ====
 
 void EcranEmploiDuTemps::_remplir(selecteur::Selecteur* choix, const QString& nom, const QString& cle,
-                                  const QString& tous, const QString& ecole) {
+                                  const QString& tous, const QString& ecole,
+                                  const std::pair<QString, QString>& premier) {
     const QString avant = choix->currentData().toString();
     const bool bloque = choix->blockSignals(true);
     choix->clear();
     choix->addItem(tous, QString());
     const std::string cle8 = cle.toStdString();
+    std::vector<std::pair<QString, QString>> entrees;  // (label, id) of the list, the first one aside
+    QString libelle_premier = premier.second;
     for (const Json& ligne : miroir->lister(nom, ecole, Json(), cle, std::nullopt, annees_lues())) {
         const QString id = texte(ligne, "id");
         const QString libelle = valeurs::texte_ou_vide(ligne, cle8);
-        choix->addItem(libelle.isEmpty() ? id : libelle, id);
+        if (!premier.first.isEmpty() && id == premier.first) {
+            if (libelle_premier.isEmpty()) libelle_premier = libelle;
+            continue;
+        }
+        entrees.emplace_back(libelle.isEmpty() ? id : libelle, id);
     }
+    // The account's own row first, even when the list is not one it may read.
+    if (!premier.first.isEmpty())
+        choix->addItem(libelle_premier.isEmpty() ? premier.first : libelle_premier, premier.first);
+    for (const auto& [libelle, id] : entrees) choix->addItem(libelle, id);
     if (!avant.isEmpty()) {
         const int i = choix->findData(avant);
         choix->setCurrentIndex(i >= 0 ? i : 0);
@@ -217,15 +242,12 @@ void EcranEmploiDuTemps::_remplir_filtres() {
     if (!miroir) return;
     const QString ecole = client ? client->ecole : QString();
     _remplir(_choix_classe, QStringLiteral("classes"), QStringLiteral("nom"), QStringLiteral("Toutes les classes"), ecole);
+    const std::pair<QString, QString> moi = _moi();
     _remplir(choix_enseignant, QStringLiteral("enseignants"), QStringLiteral("nom_complet"),
-             QStringLiteral("Tous les enseignants"), ecole);
+             QStringLiteral("Tous les enseignants"), ecole, moi);
     if (_filtre_pose) return;
     _filtre_pose = true;
-    QString enseignant;
-    if (const auto profil = miroir->profil()) {
-        const Json& e = valeurs::champ(*profil, "enseignant");
-        if (e.is_object()) enseignant = texte(e, "id");
-    }
+    const QString enseignant = moi.first;
     const int rang = enseignant.isEmpty() ? -1 : choix_enseignant->findData(enseignant);
     if (rang > 0) {
         const bool bloque = choix_enseignant->blockSignals(true);

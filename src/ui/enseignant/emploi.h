@@ -135,7 +135,8 @@ public:
     void _dessiner_tableau() override;
     std::vector<Json> _classes_ordonnees();
     QHash<QString, int> _rangs_des_classes();
-    // "1.5 h": the total of end minus start of the lessons (an unreadable time counts 0 minutes).
+    // "21 h 55", "2 h": the total of end minus start of the lessons in hours and minutes (an
+    // unreadable time counts 0 minutes).
     static QString _heures(const std::vector<Json>& cours);
 
     // ---- rights and lesson-change entry points (emploi_entrees.cpp) ----
@@ -163,8 +164,12 @@ protected:
 
 private:
     void _brancher_les_entrees();
+    // Fills a chooser with everybody, then `premier` (id, label) when given, then the rows of `nom`.
     void _remplir(selecteur::Selecteur* choix, const QString& nom, const QString& cle, const QString& tous,
-                  const QString& ecole);
+                  const QString& ecole, const std::pair<QString, QString>& premier = {});
+    // The teacher row of the account's profile (kept in the mirror, else in the read cache) and
+    // its name; empty for an account that is no teacher.
+    std::pair<QString, QString> _moi() const;
     QStringList annees_lues() const;
     const horloge::Horloge* horloge_;
     bool table_a_refaire_ = false;

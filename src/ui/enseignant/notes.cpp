@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QChart>
@@ -41,6 +42,13 @@
 namespace notes {
 
 namespace {
+
+// An ISO date (« 2026-10-12 », a time after it ignored) as a French calendar writes it, « 12/10/2026 »;
+// anything else as it is.
+QString date_francaise(const QString& iso) {
+    const QDate d = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+}
 
 using namespace api::enseignant;
 
@@ -246,7 +254,7 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     auto* pile = new QVBoxLayout(this);
     pile->setContentsMargins(0, 0, 0, 0);
     pile->setSpacing(8);
-    auto* partage = new QSplitter(Qt::Horizontal, this);
+    partage = new QSplitter(Qt::Horizontal, this);
     pile->addWidget(partage, 1);
 
     auto* gauche = new QWidget(partage);
@@ -344,7 +352,7 @@ void PanneauSaisie::dessiner_la_liste() {
         const std::vector<tableau::Cellule> cellules = {
             tableau::Cellule{.texte = e.titre, .fort = true},
             tableau::Cellule{.texte = e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle},
-            tableau::Cellule{.texte = e.date, .fixe = true},
+            tableau::Cellule{.texte = date_francaise(e.date), .fixe = true},
             tableau::Cellule{.texte = QString::number(e.nb_saisies), .nombre = true},
             tableau::Cellule{.texte = e.statut_libelle.isEmpty() ? e.statut : e.statut_libelle,
                              .ton = e.statut == QStringLiteral("validee") ? QStringLiteral("ok")
@@ -352,6 +360,7 @@ void PanneauSaisie::dessiner_la_liste() {
         if (r == 0) tableau::aligner_entete(liste, cellules);
         for (int c = 0; c < static_cast<int>(cellules.size()); ++c) tableau::poser_cellule(liste, r, c, cellules[c]);
     }
+    _faire_tenir_la_liste();
     if (evaluations.isEmpty()) {
         vider_la_grille(AUCUNE_EVALUATION);
         return;
@@ -619,6 +628,23 @@ void PanneauSaisie::enregistrer() {
 
 bool PanneauSaisie::_modifiable() const { return tableau && tableau->evaluation.modifiable; }
 
+void PanneauSaisie::_faire_tenir_la_liste() {
+    if (liste->rowCount() == 0) return;
+    int voulue = 2 * liste->frameWidth() + liste->verticalScrollBar()->sizeHint().width() + 2;
+    for (int c = 0; c < liste->columnCount(); ++c)
+        if (!liste->isColumnHidden(c)) voulue += tableau::largeur_du_contenu(liste, c).first;
+    const QList<int> tailles = partage->sizes();
+    if (tailles.size() != 2) return;
+    const int total = tailles.at(0) + tailles.at(1);
+    const int gauche = std::min(voulue, std::max(tailles.at(0), total - LARGEUR_MIN_GRILLE));
+    if (gauche > tailles.at(0)) partage->setSizes({gauche, total - gauche});
+}
+
+void PanneauSaisie::_reprendre_l_attente() {
+    if (ouverte.isEmpty() || !entete->text().contains(EN_ATTENTE) || _lignes_en_attente(ouverte)) return;
+    entete->setText(entete->text().remove(EN_ATTENTE));
+}
+
 widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position) {
     if (menu_grille_) menu_grille_->deleteLater();
     const QModelIndex index = grille->indexAt(position);
@@ -659,7 +685,11 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
     if (!cellule.isEmpty())
         menu->geste(QStringLiteral("Copier « ") + cellule.left(24) + QStringLiteral(" »"),
                     [cellule] { widgets::copier(cellule); });
-    menu->geste(QStringLiteral("Copier la grille"), [this] { widgets::copier(widgets::tsv(grille, std::nullopt, true)); });
+    menu->geste(QStringLiteral("Copier la grille"), [this] {
+        QList<int> rangs;
+        for (int r = 0; r < grille->rowCount(); ++r) rangs << r;
+        widgets::copier(widgets::tsv(grille, rangs, true));
+    });
     return menu;
 }
 
@@ -817,6 +847,8 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
     connect(onglets, &QTabWidget::currentChanged, this, [this] { _relire(); });
     corps->addWidget(onglets, 1);
 }
+
+void EcranNotes::apres_le_rejeu() { saisie->_reprendre_l_attente(); }
 
 void EcranNotes::peupler(const ecran::Demande&) {
     const auto [ens, provenance] = api::enseignant::enseignement(*client, cache);

@@ -22,6 +22,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
@@ -92,6 +93,8 @@ QString bareme_court(double bareme);
 QString ligne_de_compte(const QList<api::enseignant::LigneSaisie>& lignes);
 
 inline const QString INTITULE_REQUIS = QStringLiteral("L'intitulé est requis.");
+// What the grid beside the evaluation list keeps at least when the list takes its width.
+inline constexpr int LARGEUR_MIN_GRILLE = 460;
 
 class EcranNotes;
 
@@ -125,6 +128,11 @@ public:
     void enregistrer();
     // A loaded grid whose evaluation the server still takes marks for.
     bool _modifiable() const;
+    // The grid on show no longer says it waits for the network once its write left the queue.
+    void _reprendre_l_attente();
+    // Gives the evaluation list the width its columns need (titles, types and dates whole), as far
+    // as the grid keeps LARGEUR_MIN_GRILLE pixels.
+    void _faire_tenir_la_liste();
     // The grid's right-click menu at a viewport position (built, not shown).
     widgets::MenuContextuel* menu_de_la_grille(const QPoint& position);
     void basculer_l_absence(int rang);
@@ -154,6 +162,7 @@ public:
     QTableWidget* grille;
     QLabel* compte;
     QPushButton* bouton_enregistrer;
+    QSplitter* partage;
 
 private:
     void _sur_selection();
@@ -214,6 +223,8 @@ public:
     // A synchronisation only makes the screen stale: reloading it would stand it again on its
     // first class and drop marks typed but not saved.
     bool relire_apres_synchro() const override { return false; }
+    // The write queue was replayed while the screen was on show (called by the workspace by name).
+    Q_INVOKABLE void apres_le_rejeu();
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
     // "nouveau" (Ctrl+N) and "enregistrer" (Ctrl+S), on the « Saisie » tab, when their button is
     // enabled; "supprimer" (Delete) empties the grid's current mark or appreciation when the grid

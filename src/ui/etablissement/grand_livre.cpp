@@ -196,7 +196,7 @@ livre::Periode EcranGrandLivre::_periode() const {
     const QString identifiant = choix_annee->currentData().toString();
     if (identifiant.isEmpty()) return livre::periode_de(Json());
     for (const Json& a : annees)
-        if (texte_de(a, "id") == identifiant) return livre::periode_de(a);
+        if (texte_de(a, "id") == identifiant) return livre::periode_de(a, ecritures);
     return livre::periode_de(Json());
 }
 
@@ -230,7 +230,9 @@ void EcranGrandLivre::_dessiner() {
                  QStringLiteral(" · ") + choix_annee->currentText());
         const QString symbole = QLatin1Char(' ') + monnaie::symbole();
         pied->setText(QStringLiteral("Total débit ") + francs(t.debit) + symbole + QStringLiteral(" · crédit ") +
-                      francs(t.credit) + symbole + QStringLiteral(" · solde ") + francs(t.solde) + symbole);
+                      francs(t.credit) + symbole + QStringLiteral(" · soldes débiteurs ") +
+                      francs(t.soldes_debiteurs) + symbole + QStringLiteral(" · soldes créditeurs ") +
+                      francs(t.soldes_crediteurs) + symbole);
     }
 
     tableau_fil->setRowCount(0);

@@ -3,12 +3,14 @@
 #include "api/client.h"
 #include "api/envoi.h"
 #include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "ui/etablissement/relance.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -228,11 +230,15 @@ void EcranImpayes::_enregistrer() {
     const std::optional<Impaye> l = _ligne_choisie();
     if (!l || !encaissable(*l)) return;
     if (formulaire_disponible()) {
-        const QVariantMap defauts{{QStringLiteral("inscription"), l->inscription},
-                                  {QStringLiteral("type_paiement"), l->type_paiement},
-                                  {QStringLiteral("mois"), l->mois},
-                                  {QStringLiteral("annee"), l->annee},
-                                  {QStringLiteral("montant"), l->montant}};
+        QVariantMap defauts{{QStringLiteral("inscription"), l->inscription},
+                            {QStringLiteral("type_paiement"), l->type_paiement},
+                            {QStringLiteral("mois"), l->mois},
+                            {QStringLiteral("annee"), l->annee},
+                            {QStringLiteral("montant"), l->montant}};
+        // The school of that enrolment, so that a form over several schools opens on it.
+        if (const std::optional<Json> inscription = miroir->lire(QStringLiteral("inscriptions"), l->inscription))
+            if (const QString ecole = valeurs::texte_ou_vide(*inscription, "ecole"); !ecole.isEmpty())
+                defauts.insert(QStringLiteral("ecole"), ecole);
         invalider();
         Q_EMIT ouvrir_ressource(QStringLiteral("encaissements"), defauts);
         return;
@@ -255,6 +261,7 @@ void EcranImpayes::_enregistrer_sans_miroir(const Impaye& l) {
     corps["mode_paiement"] = MODE_PAR_DEFAUT.toStdString();
     corps["mois"] = l.mois;
     corps["annee"] = l.annee;
+    corps["date_paiement"] = QDate::currentDate().toString(Qt::ISODate).toStdString();
     corps["reference_client"] = _reference_de_rejeu(file, identifiant).toStdString();
     api::envoi::Resultat resultat;
     try {

@@ -91,9 +91,30 @@ std::pair<std::vector<Notification>, QString> EcranNotifications::aller_chercher
     return {std::vector<Notification>(lignes.begin(), lignes.end()), sous_titre(lignes)};
 }
 
+namespace {
+
+// « 2026-12-27T19:04:31+00:00 » as a French reader writes it, « 27 déc. 2026, 19:04 » (the time as
+// the server wrote it); a text that is no such moment, its first 16 characters with a space for "T".
+QString quand_en_francais(const QString& quand) {
+    static const QStringList mois = {QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"),
+                                     QStringLiteral("avr."),  QStringLiteral("mai"),   QStringLiteral("juin"),
+                                     QStringLiteral("juil."), QStringLiteral("août"),  QStringLiteral("sept."),
+                                     QStringLiteral("oct."),  QStringLiteral("nov."),  QStringLiteral("déc.")};
+    const QDate jour = QDate::fromString(quand.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime heure = QTime::fromString(quand.mid(11, 5), QStringLiteral("HH:mm"));
+    if (!jour.isValid() || quand.size() < 16 || (quand.at(10) != QLatin1Char('T') && quand.at(10) != QLatin1Char(' ')) ||
+        !heure.isValid()) {
+        QString brut = quand.left(16);
+        return brut.replace(QLatin1Char('T'), QLatin1Char(' '));
+    }
+    return QString::number(jour.day()) + QLatin1Char(' ') + mois.at(jour.month() - 1) + QLatin1Char(' ') +
+           QString::number(jour.year()) + QStringLiteral(", ") + heure.toString(QStringLiteral("HH:mm"));
+}
+
+}  // namespace
+
 std::vector<Valeur> EcranNotifications::cellules(const Notification& n) const {
-    QString quand = n.quand.left(16);
-    quand.replace(QLatin1Char('T'), QLatin1Char(' '));
+    const QString quand = quand_en_francais(n.quand);
     return {n.lue ? tableau::Cellule{.fixe = true}
                   : tableau::Cellule{.texte = QStringLiteral("\u25CF"), .ton = QStringLiteral("accent"), .fixe = true},
             tableau::Cellule{.texte = quand, .fixe = true},

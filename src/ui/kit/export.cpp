@@ -1,5 +1,6 @@
 #include "ui/kit/export.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextLayout>
 
@@ -38,6 +40,11 @@ namespace {
 
 bool debut_de_formule(QChar c) {
     return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// A blank (any kind of space or line break) or a control or format character.
+bool blanc_ou_controle(QChar c) {
+    return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
 }
 
 QString nettoye(QString t) {
@@ -138,43 +145,70 @@ QString nom_de_feuille(const QString& titre) {
     return nom;
 }
 
-// Writes the whole file in one step, user-only; a failure names the file and its cause.
+// Writes the whole file in one step, created with the mode the user's umask gives as any file a
+// person saves (a file replaced keeps its own); a failure names the file and its cause.
 void ecrire(const QString& chemin, const QByteArray& octets) {
-    try {
-        config::ecrire_atomique(chemin, octets);
-    } catch (const Erreur& e) {
-        throw EcritureImpossible(chemin, e.message());
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly)) throw EcritureImpossible(chemin, f.errorString());
+    if (f.write(octets) != octets.size()) {
+        const QString cause = f.errorString();
+        f.cancelWriting();
+        throw EcritureImpossible(chemin, cause);
     }
+    if (!f.commit()) throw EcritureImpossible(chemin, f.errorString());
+}
+
+// A text as a YAML double-quoted scalar. Every character that YAML cannot hold as it is, or that a
+// YAML 1.1 reader takes for a line break (controls, DEL, the C1 controls, the line and paragraph
+// separators, a byte-order mark, the non-characters), goes out as an escape; the other letters,
+// accents included, as they are.
+QString guillemets_yaml(const QString& t) {
+    QString s = QStringLiteral("\"");
+    for (const char32_t c : t.toUcs4()) {
+        switch (c) {
+        case U'"': s += QStringLiteral("\\\""); continue;
+        case U'\\': s += QStringLiteral("\\\\"); continue;
+        case U'\n': s += QStringLiteral("\\n"); continue;
+        case U'\r': s += QStringLiteral("\\r"); continue;
+        case U'\t': s += QStringLiteral("\\t"); continue;
+        default: break;
+        }
+        const bool tel_quel = (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xD7FF && c != 0x2028 && c != 0x2029) ||
+                              (c >= 0xE000 && c <= 0xFFFD && c != 0xFEFF) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (tel_quel)
+            s += QString::fromUcs4(&c, 1);
+        else if (c <= 0xFF)
+            s += QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
+        else if (c <= 0xFFFF)
+            s += QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'));
+        else
+            s += QStringLiteral("\\U%1").arg(static_cast<uint>(c), 8, 16, QLatin1Char('0'));
+    }
+    return s + QLatin1Char('"');
 }
 
 // A number cell goes out as a plain scalar, which reads back as a number; every text is
 // double-quoted, so that "12", "oui" or "null" in a text column stays a text.
-void scalaire_yaml(YAML::Emitter& sortie, const tableur::Valeur& v) {
-    if (auto e = std::get_if<long long>(&v))
-        sortie << json::utf8(QString::number(*e));
-    else if (auto d = std::get_if<double>(&v))
-        sortie << json::utf8(reel_yaml(*d));
-    else
-        sortie << YAML::DoubleQuoted << json::utf8(std::get<QString>(v));
+QString scalaire_yaml(const tableur::Valeur& v) {
+    if (auto e = std::get_if<long long>(&v)) return QString::number(*e);
+    if (auto d = std::get_if<double>(&v)) return reel_yaml(*d);
+    return guillemets_yaml(std::get<QString>(v));
 }
 
+// The rows as a sequence of maps, one line per cell, keys in the header's order.
 QByteArray yaml_de(const QStringList& tetes, const QList<QList<tableur::Valeur>>& rangs) {
-    YAML::Emitter sortie;
-    sortie.SetOutputCharset(YAML::EmitNonAscii);
-    sortie << YAML::BeginSeq;
+    if (rangs.isEmpty()) return QByteArrayLiteral("[]\n");
+    QString sortie;
     for (const auto& rang : rangs) {
-        sortie << YAML::BeginMap;
-        for (int c = 0; c < rang.size(); ++c) {
-            sortie << YAML::Key << YAML::DoubleQuoted << json::utf8(tetes[c]) << YAML::Value;
-            scalaire_yaml(sortie, rang[c]);
+        if (rang.isEmpty()) {
+            sortie += QStringLiteral("- {}\n");
+            continue;
         }
-        sortie << YAML::EndMap;
+        for (int c = 0; c < rang.size(); ++c)
+            sortie += (c == 0 ? QStringLiteral("- ") : QStringLiteral("  ")) + guillemets_yaml(tetes.value(c)) +
+                      QStringLiteral(": ") + scalaire_yaml(rang[c]) + QLatin1Char('\n');
     }
-    sortie << YAML::EndSeq;
-    if (!sortie.good())
-        throw Erreur(QStringLiteral("Le tableau ne peut pas être écrit en YAML : %1.")
-                         .arg(QString::fromStdString(sortie.GetLastError())));
-    return QByteArray(sortie.c_str(), static_cast<qsizetype>(sortie.size())) + '\n';
+    return sortie.toUtf8();
 }
 
 const FormatTableur* format_de_code(const QString& code) {
@@ -197,7 +231,12 @@ bool est_un_nombre(const QString& texte) {
 
 QString cellule_sure(const QString& valeur) {
     if (valeur.isEmpty()) return valeur;
-    if (debut_de_formule(valeur.front()) && !est_un_nombre(valeur)) return QLatin1Char('\'') + valeur;
+    // A spreadsheet strips the blanks and control characters a text begins with before it reads
+    // a formula: the sign is looked for past them.
+    qsizetype i = 0;
+    while (i < valeur.size() && blanc_ou_controle(valeur[i])) ++i;
+    const bool formule = debut_de_formule(valeur.front()) || (i < valeur.size() && debut_de_formule(valeur[i]));
+    if (formule && !est_un_nombre(valeur)) return QLatin1Char('\'') + valeur;
     return valeur;
 }
 
@@ -379,17 +418,35 @@ qreal avance(const QFontMetricsF& m, const QString& texte) {
     return plus;
 }
 
-// The column widths: each column's widest text when they all fit, the spare width shared in
-// proportion; otherwise the number columns (never broken) keep theirs and the others share what is
-// left, the narrow ones whole and the wide ones in proportion to their width.
-std::vector<qreal> largeurs_des_colonnes(const std::vector<qreal>& voulues, const QSet<int>& nombres, qreal largeur) {
+// The column widths, from what each column wants (`voulues`: its header and its typical text, the
+// longest for a number column) and the width its longest text would take (`longues`, capped):
+// when they all fit, the spare width goes first to the columns whose longest text would wrap, up
+// to that width, and what is left is shared in proportion; otherwise the number columns (never
+// broken) keep theirs and the others share what is left, the narrow ones whole and the wide ones
+// in proportion to their width.
+std::vector<qreal> largeurs_des_colonnes(const std::vector<qreal>& voulues, const std::vector<qreal>& longues,
+                                         const QSet<int>& nombres, qreal largeur) {
     const auto n = voulues.size();
     std::vector<qreal> l = voulues;
     if (n == 0) return l;
     qreal somme = 0;
     for (qreal v : voulues) somme += v;
     if (somme <= largeur) {
-        for (qreal& v : l) v += (largeur - somme) * (somme > 0 ? v / somme : 1.0 / n);
+        qreal reste = largeur - somme, manques = 0;
+        for (size_t c = 0; c < n; ++c) manques += std::max<qreal>(0, longues[c] - voulues[c]);
+        if (manques > 0) {
+            const qreal part = std::min<qreal>(1, reste / manques);
+            for (size_t c = 0; c < n; ++c) {
+                const qreal donne = std::max<qreal>(0, longues[c] - voulues[c]) * part;
+                l[c] += donne;
+                reste -= donne;
+            }
+        }
+        if (reste > 0) {
+            qreal total = 0;
+            for (qreal v : l) total += v;
+            for (qreal& v : l) v += reste * (total > 0 ? v / total : 1.0 / static_cast<qreal>(n));
+        }
         return l;
     }
     qreal reste = largeur;
@@ -422,6 +479,9 @@ std::vector<qreal> largeurs_des_colonnes(const std::vector<qreal>& voulues, cons
     for (size_t c : libres) l[c] = reste * voulues[c] / larges;
     return l;
 }
+
+// The most of the printable width a text column may want.
+constexpr qreal PART_D_UNE_COLONNE = 0.45;
 
 // One cell of the row being laid out: a single line drawn at once, or a wrapped layout.
 struct CelluleMiseEnPage {
@@ -499,23 +559,46 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
         // First pass: the width of every text, kept for the second pass.
         QStringList tetes;
         for (const QString& e : entetes) tetes << e.toUpper();
-        std::vector<qreal> voulues(static_cast<size_t>(colonnes), 0);
+        std::vector<qreal> tete(static_cast<size_t>(colonnes), 0), plus_longues(static_cast<size_t>(colonnes), 0);
         std::vector<float> avances(static_cast<size_t>(rangs * colonnes), 0);
-        for (int c = 0; c < colonnes; ++c) voulues[c] = avance(metriques(c, true), tetes[c]);
+        for (int c = 0; c < colonnes; ++c) tete[c] = avance(metriques(c, true), tetes[c]);
         for (qint64 r = 0; r < rangs; ++r) {
             const QStringList& ligne = lignes[r];
             for (int c = 0; c < colonnes && c < ligne.size(); ++c) {
                 const qreal a = avance(metriques(c, false), ligne[c]);
                 avances[static_cast<size_t>(r * colonnes + c)] = static_cast<float>(a);
-                voulues[c] = std::max(voulues[c], a);
+                plus_longues[c] = std::max(plus_longues[c], a);
             }
             if (avancement) {
                 avancement->poser_fait(r + 1);
                 voir_si_annule();
             }
         }
-        for (qreal& v : voulues) v += 2 * p.marge_h + p.pt;  // a point of slack against rounding
-        const std::vector<qreal> largeurs = largeurs_des_colonnes(voulues, nombres, p.largeur);
+        // A text column wants its header and its typical text (four cells in five are no wider),
+        // never more than its share of the page: one very long cell wraps in its own column
+        // instead of squeezing the others. A number column wants its widest figure.
+        const qreal jeu = 2 * p.marge_h + p.pt;  // the padding, and a point of slack against rounding
+        const qreal plafond = colonnes > 1 ? PART_D_UNE_COLONNE * p.largeur : p.largeur;
+        std::vector<qreal> voulues(static_cast<size_t>(colonnes), 0), longues(static_cast<size_t>(colonnes), 0);
+        std::vector<float> remplies;
+        for (int c = 0; c < colonnes; ++c) {
+            if (nombres.contains(c)) {
+                voulues[c] = longues[c] = std::max(tete[c], plus_longues[c]) + jeu;
+                continue;
+            }
+            remplies.clear();
+            for (qint64 r = 0; r < rangs; ++r)
+                if (const float a = avances[static_cast<size_t>(r * colonnes + c)]; a > 0) remplies.push_back(a);
+            qreal typique = 0;
+            if (!remplies.empty()) {
+                const auto rang = static_cast<size_t>(std::ceil(0.8 * static_cast<double>(remplies.size()))) - 1;
+                std::nth_element(remplies.begin(), remplies.begin() + static_cast<std::ptrdiff_t>(rang), remplies.end());
+                typique = remplies[rang];
+            }
+            voulues[c] = std::min(std::max(tete[c], typique) + jeu, std::max(plafond, tete[c] + jeu));
+            longues[c] = std::max(voulues[c], std::min(plus_longues[c] + jeu, plafond));
+        }
+        const std::vector<qreal> largeurs = largeurs_des_colonnes(voulues, longues, nombres, p.largeur);
         std::vector<qreal> gauches(static_cast<size_t>(colonnes) + 1, 0);
         for (int c = 0; c < colonnes; ++c) gauches[c + 1] = gauches[c] + largeurs[c];
         const qreal largeur_table = gauches[colonnes];
@@ -749,6 +832,9 @@ CompteRendu exporter_vers(const QString& cible, const QString& format_, const Ta
     const qsizetype n = t.lignes.size();
     QString texte = QStringLiteral("Exporté : ") + cible + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') +
                     unite + (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(").");
+    if (t.affichees >= 0 && t.affichees < n)
+        texte += QStringLiteral(" L'écran n'en montre que ") + QString::number(t.affichees) +
+                 QStringLiteral(" : le fichier tient toutes celles que gardent la recherche et les filtres.");
     if (classeur(format_)) {
         if (const qsizetype coupes = textes_trop_longs(t.entetes, t.lignes); coupes > 0)
             texte += (coupes > 1 ? QStringLiteral(" %1 textes ont été coupés").arg(coupes)

@@ -139,6 +139,9 @@ struct TableauAffiche {
     Nombres nombres;
     QString titre;       // PDF heading, sheet name
     QString sous_titre;  // PDF line under the heading
+    // The rows the screen shows, when it shows fewer than the export writes (a list cut at the
+    // mirror's display limit); -1 otherwise.
+    qsizetype affichees = -1;
 };
 
 // What the banner says after an export: the sentence and its tone ("info" or "erreur").
@@ -153,7 +156,8 @@ inline const QString MISE_EN_PAGE_PDF = QStringLiteral("Mise en page du PDF…")
 inline const QString EXPORT_ANNULE = QStringLiteral("Export annulé : aucun fichier n'a été écrit.");
 
 // Writes `tableau` in `format_` to `cible` (which already carries the format's extension): on
-// success "Exporté : <cible> (<n> <unité>[s]).", tone "info", followed in a workbook (xlsx, xls,
+// success "Exporté : <cible> (<n> <unité>[s]).", tone "info", followed, when the screen shows fewer
+// rows than were written, by the sentence of what the screen shows, and in a workbook (xlsx, xls,
 // ods) by the sentence of the texts cut to the longest a cell holds when there are any; when the
 // file cannot be written, the failure's sentence, tone "erreur"; when the person cancelled the
 // PDF, EXPORT_ANNULE, tone "info". The PDF is laid out beside the window of `fenetre` (nullptr:

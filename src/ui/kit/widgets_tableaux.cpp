@@ -27,6 +27,9 @@ QString cellule_texte(const QTableView* tableau, int rang, int colonne) {
     const auto* table = qobject_cast<const QTableWidget*>(tableau);
     if (const QTableWidgetItem* element = table ? table->item(rang, colonne) : nullptr) {
         texte = element->text();
+        // A box without text reads as the table shows it: ticked or not.
+        if (texte.isEmpty() && element->data(Qt::CheckStateRole).isValid())
+            texte = element->checkState() == Qt::Checked ? QStringLiteral("Oui") : QStringLiteral("Non");
     } else if (const QAbstractItemModel* modele = tableau->model()) {
         texte = modele->index(rang, colonne).data(Qt::DisplayRole).toString();
     }

@@ -53,18 +53,20 @@ bool sans_rang(const Json& carte) {
     return r.is_null() || (r.is_string() && r.get_ref<const std::string&>().empty());
 }
 
-// A rank made of decimal digits only, as a whole number (a rank beyond the largest one holds
-// there); anything else, 0.
+// A rank read from its decimal digits, as a whole number, whether they stand alone or before the
+// words of the rank: « 9 », « 9e », « 1er », « 12e ex æquo » (a rank beyond the largest one holds
+// there); anything else (no digit first, a sign, a decimal point), 0.
 long long rang_numerique(const Json& carte) {
-    const QString t = valeurs::texte_ou_vide(carte, "rang");
-    if (t.isEmpty()) return 0;
+    const QString t = valeurs::sans_blancs(valeurs::texte_ou_vide(carte, "rang"));
     long long n = 0;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
-        const int chiffre = c.unicode() - '0';
-        if (n > (std::numeric_limits<long long>::max() - chiffre) / 10) return std::numeric_limits<long long>::max();
-        n = n * 10 + chiffre;
+    qsizetype i = 0;
+    for (; i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i) {
+        const int chiffre = t.at(i).unicode() - '0';
+        if (n > (std::numeric_limits<long long>::max() - chiffre) / 10) n = std::numeric_limits<long long>::max();
+        else n = n * 10 + chiffre;
     }
+    if (i == 0) return 0;
+    if (i < t.size() && !t.at(i).isLetter() && !t.at(i).isSpace()) return 0;
     return n;
 }
 
@@ -199,7 +201,7 @@ PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& class
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
 
     _remplir_les_choix(classe_, periode_);
-    connect(choix_classe, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
+    connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { _sur_classe(); });
     connect(choix_periode, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
     dessiner();
 }
@@ -248,11 +250,58 @@ void PageConseil::_remplir_les_choix(const QString& classe_, const QString& peri
         liste->blockSignals(bloque);
     };
     remplir(choix_classe, noter("classe", "classe_nom"), classe_);
-    remplir(choix_periode, noter("periode", "periode_nom"), periode_);
+    _remplir_les_periodes(periode_);
+}
+
+void PageConseil::_remplir_les_periodes(const QString& voulue) {
+    // The terms of the chosen class's school only: over several schools each has its own terms,
+    // under the same names, and a term of another school would show an empty page.
+    const QString c = classe();
+    const std::vector<Json> tous = _tous();
+    QString ecole;
+    for (const Json& b : tous)
+        if (valeurs::texte_ou_vide(b, "classe") == c) {
+            ecole = valeurs::texte_ou_vide(b, "ecole");
+            break;
+        }
+    std::vector<std::pair<QString, QString>> notes;
+    QSet<QString> vus;
+    for (const Json& b : tous) {
+        const QString id = valeurs::texte_ou_vide(b, "periode");
+        if (id.isEmpty() || vus.contains(id) || valeurs::texte_ou_vide(b, "ecole") != ecole) continue;
+        vus.insert(id);
+        const QString nom = valeurs::texte_ou_vide(b, "periode_nom");
+        notes.emplace_back(id, nom.isEmpty() ? id : nom);
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
+    const bool bloque = choix_periode->blockSignals(true);
+    choix_periode->clear();
+    for (const auto& [id, nom] : notes) choix_periode->addItem(nom, id);
+    int rang = voulue.isEmpty() ? -1 : choix_periode->findData(voulue);
+    if (rang < 0 && !_nom_de_periode.isEmpty()) rang = choix_periode->findText(_nom_de_periode);
+    // Else the first term that holds cards of the class, so that the page opens on its pupils.
+    for (int i = 0; rang < 0 && i < choix_periode->count(); ++i)
+        for (const Json& b : tous)
+            if (valeurs::texte_ou_vide(b, "classe") == c &&
+                valeurs::texte_ou_vide(b, "periode") == choix_periode->itemData(i).toString()) {
+                rang = i;
+                break;
+            }
+    choix_periode->setCurrentIndex(rang >= 0 ? rang : (choix_periode->count() ? 0 : -1));
+    choix_periode->blockSignals(bloque);
+    _nom_de_periode = choix_periode->currentText();
 }
 
 void PageConseil::_sur_choix(int) {
     if (!modifiees().empty()) enregistrer();
+    _nom_de_periode = choix_periode->currentText();
+    dessiner();
+}
+
+void PageConseil::_sur_classe() {
+    if (!modifiees().empty()) enregistrer();
+    _remplir_les_periodes(periode());
     dessiner();
 }
 

@@ -67,6 +67,11 @@ public:
     // Every report card of the school and year viewed, in the mirror's arrival order.
     std::vector<Json> _tous() const;
     void _remplir_les_choix(const QString& classe, const QString& periode);
+    // The terms of the chosen class's school; `voulue` stays chosen when listed, else the term of
+    // the same name, else the first.
+    void _remplir_les_periodes(const QString& voulue);
+    // Another class: its terms, then its page.
+    void _sur_classe();
     void _sur_choix(int rang = 0);
 
     // Draws the chosen class and period from the mirror.
@@ -90,6 +95,7 @@ public:
     std::vector<Json> bulletins;
     bool verrouillee = false;
     bool _en_cours = false;
+    QString _nom_de_periode;  // the term last chosen, kept by name across classes
     QComboBox* choix_classe;
     QComboBox* choix_periode;
     QLabel* etat;

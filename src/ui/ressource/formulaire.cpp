@@ -138,6 +138,20 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
             const QString nom = valeurs::texte_de(e, "nom");
             choix_ecole->addItem(nom.isEmpty() ? id : nom, id);
         }
+        // A creation opened for a given row (an unpaid instalment, say) opens on that row's school:
+        // the one named by the defaults, else that of a referenced row they name.
+        QString voulue = valeurs::texte_de(defauts, "ecole");
+        for (const Champ& champ : ressource.champs) {
+            if (!voulue.isEmpty())
+                break;
+            const Json& valeur = valeurs::champ(defauts, json::utf8(champ.cle));
+            if (champ.type != QLatin1String("ref") || champ.ref_cle != QLatin1String("id") || valeurs::vide(valeur))
+                continue;
+            if (const std::optional<Json> fiche = miroir->lire(champ.ref, valeurs::texte(valeur)))
+                voulue = valeurs::texte_de(*fiche, "ecole");
+        }
+        if (const int rang = voulue.isEmpty() ? -1 : choix_ecole->findData(voulue); rang > 0)
+            choix_ecole->setCurrentIndex(rang);
         connect(choix_ecole, &QComboBox::currentIndexChanged, this, [this] { _sur_ecole(); });
         _blocs.emplace_back(
             _bloc(Champ{.cle = QStringLiteral("ecole"), .libelle = QStringLiteral("École"), .requis = true},

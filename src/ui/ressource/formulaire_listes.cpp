@@ -15,6 +15,14 @@ namespace formulaire {
 
 using ressources::Champ;
 
+namespace {
+
+// Form resources whose references are each the person's own choice: a payment names the family
+// that pays, so that no required list opens on a row nobody chose.
+const QSet<QString> CHOIX_EXPRES = {QStringLiteral("encaissements")};
+
+}  // namespace
+
 QString FormulaireRessource::ecole_du_formulaire() const {
     if (!ecole.isEmpty())
         return ecole;
@@ -213,10 +221,15 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
             const QSignalBlocker bloque(liste);
             liste->clear();
             const std::vector<Json> lignes = _lignes_de_reference(champ, ecole_);
+            // A form whose every choice is the person's opens its required lists on "— Choisir —"
+            // too, never on the first row by chance, and a row that a change of school takes away
+            // empties the list instead of giving way to another.
             if (lignes.empty())
                 liste->addItem(pourquoi_vide(champ), QString());
             else if (!champ.requis)
                 liste->addItem(QStringLiteral("—"), QString());
+            else if (CHOIX_EXPRES.contains(ressource.nom))
+                liste->addItem(QStringLiteral("— Choisir —"), QString());
             for (const Json& l : lignes)
                 liste->addItem(texte_ou_id(l, champ.ref_libelle), texte_ou_id(l, champ.ref_cle));
             if (!avant.isEmpty())

@@ -217,7 +217,9 @@ QString EcranRessource::_valeur_affichee(const QString& cle, const Json& ligne) 
     return t.isEmpty() ? filtre::VIDE : t;
 }
 
-void EcranRessource::_trier() {
+void EcranRessource::_trier() { _trier(lignes); }
+
+void EcranRessource::_trier(std::vector<Json>& lignes) const {
     if (tri.first.isEmpty() || lignes.size() < 2) return;
     const std::string cle =
         par_eleve && tri.first == QLatin1String("moyenne") ? std::string("_moyenne") : tri.first.toStdString();

@@ -76,8 +76,13 @@ CleDeTri _cle_de_tri(const Json& valeur);
 // anything else its plain text form.
 QString _texte(const Json& valeur);
 // The readable reason of a refusal: the body's `message` (else the refusal's own), then " — " and
-// the fields of its `champs` in the server's order ("cle : texte texte; cle : texte").
-QString _raison(const ErreurApi& erreur);
+// the fields of its `champs` in the server's order ("Libellé : texte texte; cle : texte"), each
+// named by its label in `libelles` when it has one there (its key otherwise; none for the
+// refusals of no field). A message that is only an HTTP reason phrase gives way to the refusal's.
+QString _raison(const ErreurApi& erreur, const QHash<QString, QString>& libelles = {});
+// The labels a person reads for the keys of a resource's rows: its form's fields, then its
+// columns, then the school and the school year.
+QHash<QString, QString> _libelles_des_champs(const ressources::Ressource& ressource);
 // Whether a value counts as given: not null, empty text, zero or false (a list or an object does).
 bool donnee(const Json& valeur);
 // Every member of `dessous`, then those of `dessus` over them.
@@ -153,6 +158,8 @@ public:
     void _sur_recherche(const QString& texte);
     virtual void _filtrer(const QString& texte);
     void _trier();
+    // Sorts `rangees` as the table is sorted.
+    void _trier(std::vector<Json>& rangees) const;
     QString _valeur_affichee(const QString& cle, const Json& ligne) const;
     virtual void _dessiner_tableau();
     vignettes::Vignettes* _vignettes();
@@ -215,6 +222,9 @@ public:
     // `rangs`, in the order given, those out of range skipped) the text of every cell; the
     // positions of the columns where an exported cell reads as a number.
     export_::TableauAffiche tableau_affiche(const std::optional<QList<int>>& rangs = std::nullopt) const;
+    // What an export of the whole table writes: every row the search and the column filters keep,
+    // in the table's order, read from the mirror beyond the rows the table shows when it is cut.
+    export_::TableauAffiche tableau_a_exporter();
     // Writes the displayed table (or the rows `rangs`) to `cible`, in the format the filter names,
     // else the one of the file's extension; the outcome in the banner.
     void exporter_vers(const QString& cible, const QString& filtre = QString(),
@@ -358,6 +368,8 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private:
+    // The reading itself, under `peupler`, which keeps the choice and the scroll of the same view.
+    void _peupler(const ecran::Demande& demande);
     // Runs a write gesture, then the reload a synchronisation asked for meanwhile.
     void geste(const std::function<void()>& travail);
     int gestes_ = 0;

@@ -12,6 +12,9 @@
 #include "socle/valeurs.h"
 
 #include <QComboBox>
+#include <QItemSelection>
+#include <QScrollBar>
+#include <QSet>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -37,6 +40,44 @@ std::vector<Json> EcranRessource::lister(const QString& nom, const QString& ecol
 }
 
 void EcranRessource::peupler(const ecran::Demande& demande) {
+    // The same view read again after a synchronisation or a replay: the rows chosen, the current
+    // one and the scroll stay as they were, found again by their identifiers.
+    const bool meme_vue = tableau->property(interne::GARDER_LE_CHOIX).toBool() && demande == demande_chargee_ &&
+                          tableau->rowCount() > 0;
+    tableau->setProperty(interne::GARDER_LE_CHOIX, false);
+    QSet<QString> choisies;
+    QString courante;
+    const int defilement = tableau->verticalScrollBar()->value();
+    const int defilement_h = tableau->horizontalScrollBar()->value();
+    if (meme_vue) {
+        for (const QModelIndex& i : tableau->selectionModel()->selectedRows())
+            if (i.row() < static_cast<int>(lignes.size()))
+                choisies.insert(valeurs::texte_de(lignes[static_cast<size_t>(i.row())], "id"));
+        if (const int r = tableau->currentRow(); r >= 0 && r < static_cast<int>(lignes.size()))
+            courante = valeurs::texte_de(lignes[static_cast<size_t>(r)], "id");
+    }
+    _peupler(demande);
+    if (!meme_vue) return;
+    QItemSelection selection;
+    int rang_courant = -1;
+    for (size_t r = 0; r < lignes.size(); ++r) {
+        const QString id = valeurs::texte_de(lignes[r], "id");
+        if (id.isEmpty()) continue;
+        const int rang = static_cast<int>(r);
+        if (choisies.contains(id))
+            selection.select(tableau->model()->index(rang, 0),
+                             tableau->model()->index(rang, std::max(0, tableau->columnCount() - 1)));
+        if (id == courante) rang_courant = rang;
+    }
+    if (rang_courant >= 0)
+        tableau->selectionModel()->setCurrentIndex(tableau->model()->index(rang_courant, 0),
+                                                   QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty()) tableau->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    tableau->verticalScrollBar()->setValue(defilement);
+    tableau->horizontalScrollBar()->setValue(defilement_h);
+}
+
+void EcranRessource::_peupler(const ecran::Demande& demande) {
     demande_chargee_ = demande;
     textes_toutes_prets_ = textes_completes_prets_ = false;
     if (!miroir) {

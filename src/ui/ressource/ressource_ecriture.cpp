@@ -19,6 +19,7 @@
 
 #include <QDate>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QUuid>
 
 #include <climits>
@@ -30,6 +31,26 @@ namespace ressource {
 using interne::droits_du_catalogue;
 
 namespace {
+
+// The display name a server computes for a person's row ("nom_complet"), made here for a row the
+// workstation writes itself: the first and last names, else the account's names. A name the row
+// already shows stays unless the written body changes one of the names.
+void nommer_la_ligne(const ressources::Ressource& r, const Json& corps, Json& ligne) {
+    bool renomme = false;
+    for (const char* cle : {"prenom", "nom", "first_name", "last_name"})
+        if (corps.is_object() && corps.contains(cle)) renomme = true;
+    for (const ressources::Affichage& a : r.affichages) {
+        if (a.origine != ressources::Affichage::Origine::serveur || a.cle != QLatin1String("nom_complet")) continue;
+        if (!renomme && !valeurs::texte_de(ligne, "nom_complet").trimmed().isEmpty()) continue;
+        QString prenom = valeurs::texte_de(ligne, "prenom").trimmed(), nom = valeurs::texte_de(ligne, "nom").trimmed();
+        if (prenom.isEmpty() && nom.isEmpty()) {
+            prenom = valeurs::texte_de(ligne, "first_name").trimmed();
+            nom = valeurs::texte_de(ligne, "last_name").trimmed();
+        }
+        const QString complet = (prenom + QLatin1Char(' ') + nom).trimmed();
+        if (!complet.isEmpty()) ligne["nom_complet"] = json::utf8(complet);
+    }
+}
 
 // A map of the workspace's defaults as the JSON of a body.
 Json json_de(const QVariant& v) {
@@ -83,10 +104,11 @@ void superposer(Json& dessous, const Json& dessus) {
 
 QString texte_ou_id(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : valeurs::texte(v); }
 
-QString _raison(const ErreurApi& erreur) {
+QString _raison(const ErreurApi& erreur, const QHash<QString, QString>& libelles) {
     const Json& corps = corps_de_refus(erreur);
     const Json& message = valeurs::champ(corps, "message");
-    const QString phrase = donnee(message) ? _texte(message) : erreur.message();
+    const QString phrase = donnee(message) && !api::client::est_une_phrase_http(_texte(message)) ? _texte(message)
+                                                                                                   : erreur.message();
     const Json& champs = valeurs::champ(corps, "champs");
     QStringList parties;
     if (champs.is_object()) {
@@ -99,11 +121,27 @@ QString _raison(const ErreurApi& erreur) {
             } else {
                 texte_ = _texte(valeur);
             }
-            parties << QString::fromStdString(cle) + QStringLiteral(" : ") + texte_;
+            const QString k = QString::fromStdString(cle);
+            if (k == QLatin1String("non_field_errors") || k == QLatin1String("__all__"))
+                parties << texte_;
+            else
+                parties << libelles.value(k, k) + QStringLiteral(" : ") + texte_;
         }
     }
     const QString details = parties.join(QStringLiteral("; "));
     return details.isEmpty() ? phrase : phrase + QStringLiteral(" — ") + details;
+}
+
+QHash<QString, QString> _libelles_des_champs(const ressources::Ressource& ressource) {
+    QHash<QString, QString> libelles;
+    for (const ressources::Champ& c : ressource.champs)
+        if (!c.libelle.isEmpty()) libelles.insert(c.cle, c.libelle);
+    for (const auto& [cle, libelle] : ressource.colonnes)
+        if (!libelles.contains(cle) && !libelle.isEmpty()) libelles.insert(cle, libelle);
+    if (!libelles.contains(QStringLiteral("ecole"))) libelles.insert(QStringLiteral("ecole"), QStringLiteral("École"));
+    if (!libelles.contains(QStringLiteral("annee_scolaire")))
+        libelles.insert(QStringLiteral("annee_scolaire"), QStringLiteral("Année scolaire"));
+    return libelles;
 }
 
 QString _segment(const Json& valeur) {
@@ -263,6 +301,8 @@ bool EcranRessource::relire_apres_synchro() const {
         recharge_differee_ = true;
         return false;
     }
+    // The reload that follows keeps the rows chosen and the scroll.
+    tableau->setProperty(interne::GARDER_LE_CHOIX, true);
     return true;
 }
 
@@ -407,6 +447,9 @@ void EcranRessource::_enregistrer(Json corps_) {
         chemin = ressource.url_creation.isEmpty() ? PREFIXE + nom + QLatin1Char('/') : ressource.url_creation;
         operation = identifiant;
         creation = true;
+        // A payment carries its day: the one typed, else today.
+        if (ressource.carnet && !donnee(valeurs::champ(corps_, "date_paiement")))
+            corps_["date_paiement"] = json::utf8(QDate::currentDate().toString(Qt::ISODate));
         if (ressource.carnet && !_numeroter(*f, corps_)) return;
     }
     QString nom_ligne = _texte(valeurs::champ(corps_, ressource.libelle_ligne.toStdString()));
@@ -430,7 +473,7 @@ void EcranRessource::_enregistrer(Json corps_) {
         if (_est_un_conflit(erreur, identifiant))
             f->fermer();
         else
-            f->refuser(PREFIXE_REPONSE + _raison(erreur));
+            f->refuser(PREFIXE_REPONSE + _raison(erreur, _libelles_des_champs(ressource)));
         return;
     }
     if (resultat.envoye && resultat.charge && resultat.charge->is_object() && !resultat.charge->empty()) {
@@ -440,6 +483,8 @@ void EcranRessource::_enregistrer(Json corps_) {
         Json ligne = existante ? *existante : Json::object();
         superposer(ligne, corps_);
         superposer(ligne, _libelles_des_references(corps_));
+        // Its display name too, so that the list shows it and the search finds it.
+        nommer_la_ligne(ressource, corps_, ligne);
         ligne["id"] = json::utf8(identifiant);
         if (resultat.envoye) {
             // Accepted without a row in the answer: nothing waits, so the row is not marked local.

@@ -242,7 +242,10 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
             const tableau::Cellule c =
                 tableau::cellule_pour(cols[i].first, valeurs::champ(*l, cles[static_cast<size_t>(i)]), types[i]);
             cellules << c.texte;
-            if (c.nombre)
+            // A value the row also keeps typed beside its display ("_moyenne" beside "moyenne" in
+            // the per-pupil view) is a number when its text reads as one.
+            const Json& typee = valeurs::champ(*l, "_" + cles[static_cast<size_t>(i)]);
+            if (c.nombre || (typee.is_number() && export_::est_un_nombre(c.texte)))
                 nombres.insert(i);
         }
         t.lignes.append(cellules);
@@ -250,6 +253,18 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
     t.nombres = nombres;
     t.titre = ressource.titre;
     t.sous_titre = bandeau_du_contexte();
+    return t;
+}
+
+export_::TableauAffiche EcranRessource::tableau_a_exporter() {
+    if (!_tronque()) return tableau_affiche();
+    // A cut table: the same search and filters over every row of the resource, in the table's order.
+    std::vector<Json> gardees = _lignes_du_graphique().first;
+    _trier(gardees);
+    std::swap(lignes, gardees);
+    export_::TableauAffiche t = tableau_affiche();
+    std::swap(lignes, gardees);
+    t.affichees = static_cast<qsizetype>(lignes.size());
     return t;
 }
 
@@ -271,7 +286,7 @@ void EcranRessource::exporter(const std::optional<QList<int>>& rangs) {
         export_nom(ressource.titre + QLatin1Char(' ') + QDate::currentDate().toString(Qt::ISODate)),
         QStringLiteral("csv"));
     // Read once the dialog has closed: what the screen shows at that moment.
-    demande.tableau = [this, rangs] { return tableau_affiche(rangs); };
+    demande.tableau = [this, rangs] { return rangs ? tableau_affiche(rangs) : tableau_a_exporter(); };
     export_::exporter_et_dire(this, demande);
 }
 
@@ -280,7 +295,8 @@ void EcranRessource::exporter_vers(const QString& cible, const QString& filtre,
     const QString format = export_::format_choisi(cible, filtre);
     const QString chemin = export_::avec_extension(cible, export_::extension_du_format(format));
     const export_::CompteRendu compte_rendu =
-        export_::exporter_vers(chemin, format, tableau_affiche(rangs), QStringLiteral("ligne"), this);
+        export_::exporter_vers(chemin, format, rangs ? tableau_affiche(rangs) : tableau_a_exporter(),
+                               QStringLiteral("ligne"), this);
     dire(compte_rendu.texte, compte_rendu.ton);
 }
 

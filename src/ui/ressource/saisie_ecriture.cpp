@@ -51,7 +51,8 @@ void superposer(Json& dessous, const Json& dessus) {
 
 }  // namespace
 
-NouvelleEcriture::NouvelleEcriture(const std::vector<Json>& comptes_, QWidget* parent, const std::vector<Json>& journaux)
+NouvelleEcriture::NouvelleEcriture(const std::vector<Json>& comptes_, QWidget* parent, const std::vector<Json>& journaux,
+                                   const std::vector<Json>& ecoles)
     : modale::Page(QStringLiteral("Nouvelle écriture"),
                    QStringLiteral("Au moins deux lignes, et débit = crédit — sinon rien ne part."), parent, 760) {
     comptes = ecriture::comptes_imputables(comptes_);
@@ -115,6 +116,20 @@ NouvelleEcriture::NouvelleEcriture(const std::vector<Json>& comptes_, QWidget* p
         auto* rangee = new QHBoxLayout;
         rangee->addWidget(legende(QStringLiteral("Journal"), this));
         rangee->addWidget(journal, 1);
+        corps->insertLayout(0, rangee);
+    }
+    if (ecoles.size() > 1) {
+        ecole = new selecteur::Selecteur(this, QStringLiteral("École…"));
+        ecole->setObjectName(QStringLiteral("ecole"));
+        ecole->addItem(QStringLiteral("—"), QString());
+        for (const Json& e : ecoles) {
+            const QString id = texte_de(e, "id"), nom = texte_de(e, "nom");
+            ecole->addItem(nom.isEmpty() ? id : nom, id);
+        }
+        connect(ecole, &QComboBox::currentIndexChanged, this, [this] { _recompter(); });
+        auto* rangee = new QHBoxLayout;
+        rangee->addWidget(legende(QStringLiteral("École *"), this));
+        rangee->addWidget(ecole, 1);
         corps->insertLayout(0, rangee);
     }
 
@@ -203,10 +218,12 @@ void NouvelleEcriture::_recompter() {
     texte += ecart.est_zero() ? QStringLiteral(" · équilibrée")
                               : QStringLiteral(" · écart ") + ecriture::francs(ecart.est_negatif() ? -ecart : ecart);
     totaux->setText(texte);
-    const bool prete = refus.isEmpty() && !libelle->text().trimmed().isEmpty();
+    const bool sans_ecole = ecole && ecole->currentData().toString().isEmpty();
+    const bool prete = refus.isEmpty() && !libelle->text().trimmed().isEmpty() && !sans_ecole;
     bouton_brouillard->setEnabled(prete);
     bouton_enregistrer->setEnabled(prete);
-    dire(remplie ? refus : QString(), QStringLiteral("alerte"));
+    dire(!remplie ? QString() : !refus.isEmpty() ? refus : sans_ecole ? ECOLE_REQUISE : QString(),
+         QStringLiteral("alerte"));
 }
 
 void NouvelleEcriture::_envoyer(bool valider_) {
@@ -218,9 +235,14 @@ void NouvelleEcriture::_envoyer(bool valider_) {
         dire(LIBELLE_REQUIS, QStringLiteral("erreur"));
         return;
     }
+    if (ecole && ecole->currentData().toString().isEmpty()) {
+        dire(ECOLE_REQUISE, QStringLiteral("erreur"));
+        return;
+    }
     const QString code = journal->count() > 0 ? journal->currentData().toString() : QString();
-    const Json corps_ = ecriture::corps(date->date().toString(QStringLiteral("yyyy-MM-dd")), libelle->text().trimmed(),
+    Json corps_ = ecriture::corps(date->date().toString(QStringLiteral("yyyy-MM-dd")), libelle->text().trimmed(),
                                         reference->text().trimmed(), lignes(), code, valider_);
+    if (ecole) corps_["ecole"] = ecole->currentData().toString().toStdString();
     refus_.reset();
     Q_EMIT enregistre(corps_);
     // The instance refused it: the entry stays as typed, with the reason.
@@ -263,7 +285,7 @@ Creation creer(ressource::EcranRessource& ecran, const Json& corps) {
     try {
         c.resultat = api::envoi::poser(ecran.client, *ecran.file, g);
     } catch (const ErreurApi& erreur) {
-        c.refus = ressource::_raison(erreur);
+        c.refus = raison(erreur);
         return c;
     }
     if (c.resultat.envoye && c.resultat.charge && c.resultat.charge->is_object() && !c.resultat.charge->empty()) {
@@ -283,12 +305,40 @@ Creation creer(ressource::EcranRessource& ecran, const Json& corps) {
     return c;
 }
 
+QHash<QString, QString> libelles_des_champs() {
+    static const QHash<QString, QString> libelles = {
+        {QStringLiteral("ecole"), QStringLiteral("École")},
+        {QStringLiteral("date"), QStringLiteral("Date")},
+        {QStringLiteral("libelle"), QStringLiteral("Libellé")},
+        {QStringLiteral("reference"), QStringLiteral("Référence")},
+        {QStringLiteral("journal"), QStringLiteral("Journal")},
+        {QStringLiteral("lignes"), QStringLiteral("Lignes")},
+        {QStringLiteral("compte"), COLONNES[COL_COMPTE]},
+        {QStringLiteral("debit"), COLONNES[COL_DEBIT]},
+        {QStringLiteral("credit"), COLONNES[COL_CREDIT]},
+        {QStringLiteral("annee_scolaire"), QStringLiteral("Année scolaire")}};
+    return libelles;
+}
+
+QString raison(const ErreurApi& erreur) {
+    QHash<QString, QString> libelles;
+    if (const ressources::Ressource* r = ressources::trouver(QStringLiteral("ecritures")))
+        libelles = ressource::_libelles_des_champs(*r);
+    const QHash<QString, QString> propres = libelles_des_champs();
+    for (auto it = propres.cbegin(); it != propres.cend(); ++it) libelles.insert(it.key(), it.value());
+    return ressource::_raison(erreur, libelles);
+}
+
 NouvelleEcriture* ouvrir(ressource::EcranRessource& ecran) {
     if (!ecran.miroir) return nullptr;
     const std::vector<Json> comptes =
         ecran.miroir->lister(QStringLiteral("comptes-comptables"), QString(), Json(), QStringLiteral("numero"));
     const std::vector<Json> journaux = ecran.miroir->lister(QStringLiteral("journaux"));
-    auto* page = new NouvelleEcriture(comptes, &ecran, journaux);
+    // The whole scope viewed: the entry belongs to one school's books, which the window asks.
+    std::vector<Json> ecoles;
+    if (!ecran.client || ecran.client->ecole.isEmpty())
+        ecoles = ecran.miroir->lister(QStringLiteral("ecoles"), QString(), Json(), QStringLiteral("nom"));
+    auto* page = new NouvelleEcriture(comptes, &ecran, journaux, ecoles);
     const QPointer<NouvelleEcriture> garde = page;
     QObject::connect(page, &NouvelleEcriture::enregistre, &ecran, [&ecran, garde](const Json& corps) {
         const Creation c = creer(ecran, corps);

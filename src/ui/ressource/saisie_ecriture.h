@@ -7,10 +7,12 @@
 #pragma once
 
 #include "api/envoi.h"
+#include "socle/erreurs.h"
 #include "regles/ecriture.h"
 #include "socle/json.h"
 #include "ui/kit/modale.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,7 @@ inline constexpr int COL_CREDIT = 3;
 inline constexpr int LIGNES_AU_DEPART = 2;
 
 inline const QString LIBELLE_REQUIS = QStringLiteral("Le libellé est requis.");
+inline const QString ECOLE_REQUISE = QStringLiteral("Choisissez l'école de cette écriture.");
 inline const QString ENREGISTREE = QStringLiteral("Écriture enregistrée.");
 inline const QString GARDEE = QStringLiteral("Sans réseau : écriture gardée sur ce poste, envoyée au retour de la connexion.");
 
@@ -51,8 +54,10 @@ class NouvelleEcriture : public modale::Page {
 public:
     // `comptes`: rows of the chart of accounts (only those that take entries are offered, by
     // number as text); `journaux`: journal rows (the open ones are offered, "OD" first).
+    // `ecoles`: the schools to choose among when the view holds several (none: the school is the
+    // one viewed, and the window asks nothing).
     explicit NouvelleEcriture(const std::vector<Json>& comptes, QWidget* parent = nullptr,
-                              const std::vector<Json>& journaux = {});
+                              const std::vector<Json>& journaux = {}, const std::vector<Json>& ecoles = {});
 
     void ajouter_ligne();
     // Fills the existing line `rang` (an entry taken up again): the account of that identifier
@@ -71,6 +76,8 @@ public:
     void refuser(const QString& message, bool de_l_etablissement = true);
 
     std::vector<Json> comptes;
+    // The school of the entry, shown only when the view holds several; the body names it.
+    selecteur::Selecteur* ecole = nullptr;
     selecteur::Selecteur* journal;
     QDateEdit* date;
     QLineEdit* libelle;
@@ -103,8 +110,13 @@ struct Creation {
 // marked local). A refusal writes nothing.
 Creation creer(ressource::EcranRessource& ecran, const Json& corps);
 
+// The labels of the keys an entry's refusal may name.
+QHash<QString, QString> libelles_des_champs();
+// The sentence of an entry's refusal, its fields named by those labels.
+QString raison(const ErreurApi& erreur);
+
 // The window of a new entry over the screen's mirror (nothing without one): the chart of
-// accounts in number order and the journals; each entry it hands over is created, a refusal sent
+// accounts in number order, the journals, and the schools when the whole scope is viewed; each entry it hands over is created, a refusal sent
 // back to it, and the screen reloaded and told the outcome of that write.
 NouvelleEcriture* ouvrir(ressource::EcranRessource& ecran);
 

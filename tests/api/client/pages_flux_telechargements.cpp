@@ -338,7 +338,7 @@ TEST(Telechargement, ImageSansJetonAilleursEtStatutsSansCorps) {
         FAIL();
     } catch (const ErreurApi& e) {
         EXPECT_EQ(e.statut, 404);
-        EXPECT_EQ(e.message(), QStringLiteral("Not Found"));
+        EXPECT_EQ(e.message(), phrase_de_refus(404));
         EXPECT_EQ(e.corps, Json::object());
     }
 }

@@ -204,9 +204,9 @@ TEST(Route, DecodageDesReponses) {
     };
     const std::vector<Cas> cas = {
         {"/absent/", 404, QStringLiteral("Élève introuvable."), Json{{"detail", "Élève introuvable."}}},
-        {"/champs/", 400, QStringLiteral("Bad Request"), Json{{"nom", {"Ce champ est obligatoire."}}}},
-        {"/passerelle/", 502, QStringLiteral("Bad Gateway"), Json::object()},
-        {"/liste/", 400, QStringLiteral("Bad Request"), Json::array({"Refusé."})},
+        {"/champs/", 400, phrase_de_refus(400), Json{{"nom", {"Ce champ est obligatoire."}}}},
+        {"/passerelle/", 502, phrase_de_refus(502), Json::object()},
+        {"/liste/", 400, phrase_de_refus(400), Json::array({"Refusé."})},
     };
     for (const Cas& c : cas) {
         try {

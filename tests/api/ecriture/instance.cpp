@@ -51,7 +51,8 @@ std::vector<Json> en_vecteur(const Json& tableau) {
 
 Json paiement(const Json& inscription, const QString& numero) {
     return Json{{"inscription", inscription["id"]}, {"type_paiement", "mensualite"}, {"montant", 15000},
-                {"mois", 3}, {"annee", 2026}, {"mode_paiement", "wave"}, {"numero_recu", json::utf8(numero)}};
+                {"mois", 3}, {"annee", 2026}, {"mode_paiement", "wave"}, {"date_paiement", "2026-03-02"},
+                {"numero_recu", json::utf8(numero)}};
 }
 
 Geste encaisser(const Json& corps, const QString& id) {

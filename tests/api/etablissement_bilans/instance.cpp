@@ -322,13 +322,13 @@ TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quell
     }
     EXPECT_EQ(conf.faites, faites);
     EXPECT_EQ(conf.taux, faites * 100 / conf.total);
-    EXPECT_LT(conf.faites, conf.total);  // no budget was set
+    // The demo seeds a budget of the running year for each school: every step is done.
+    EXPECT_EQ(conf.faites, conf.total);
     EXPECT_EQ(conf.suivante, premiere_bloquante.isEmpty() ? premiere : premiere_bloquante);
     std::map<QString, bool> faits;
     for (const Etape& e : conf.etapes) faits[e.cle] = e.fait;
-    for (const char* cle : {"annee", "periodes", "classes", "matieres", "tarifs", "enseignants", "comptes"})
+    for (const char* cle : {"annee", "periodes", "classes", "matieres", "tarifs", "enseignants", "comptes", "budget"})
         EXPECT_TRUE(faits[QString::fromUtf8(cle)]) << cle;
-    EXPECT_FALSE(faits[QStringLiteral("budget")]);
 
     const auto [admin, p2] = administration(client, &cache);
     EXPECT_TRUE(p2.en_ligne());

@@ -39,6 +39,7 @@ Json paiement(const Json& inscription, const Json& numero) {
                 {"mois", 3},
                 {"annee", 2026},
                 {"mode_paiement", "wave"},
+                {"date_paiement", "2026-03-02"},
                 {"numero_recu", numero}};
 }
 

@@ -71,7 +71,8 @@ TEST(Metier, CreationsQueLInstanceComplete) {
                                                 {"type_paiement", "inscription"},
                                                 {"montant", 15000},
                                                 {"annee", 2026},
-                                                {"mode_paiement", "especes"}},
+                                                {"mode_paiement", "especes"},
+                                                {"date_paiement", "2026-01-15"}},
                                            jeton);
     ASSERT_EQ(paiement.statut, 201) << paiement.corps.toStdString();
     EXPECT_EQ(paiement.json["numero_recu"], "REC-LBS-2026-P00-00001");

@@ -1,6 +1,6 @@
 // Password guessing: ten failures within a quarter of an hour stop the sign-ins of that
-// identifier, and of that address, with 429, Retry-After and a French sentence, for a delay that
-// doubles at each new stop; a success clears the count. Guessers, however many, do not slow the
+// identifier, and a hundred the wrong passwords of that address, with 429, Retry-After and a
+// French sentence, for a delay that doubles at each new stop; a success clears the count. Guessers, however many, do not slow the
 // clients already signed in: the password's derivation runs outside the instance's lock.
 #include "brut.h"
 #include "soutien/instance_demo.h"
@@ -107,17 +107,27 @@ TEST(Freins, LAdresseQuiDevineDesIdentifiantsEstArreteeSeule) {
     const std::string id = instance.identifiant().toStdString();
     const std::string mdp = instance.mot_de_passe().toStdString();
     const std::string devin = "127.0.0.5";
-    for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(connecter(instance, "inconnu-" + std::to_string(i), "x", devin).statut, 401) << i;
-    // That address is stopped, for any identifier, on both roads of the password.
-    const brut::Reponse r = connecter(instance, id, mdp, devin);
+    std::vector<int> statuts(100, 0);
+    std::vector<std::thread> devins;
+    for (int t = 0; t < 10; ++t)
+        devins.emplace_back([&, t] {
+            for (int i = t; i < 100; i += 10)
+                statuts[i] = connecter(instance, "inconnu-" + std::to_string(i), "x", devin).statut;
+        });
+    for (std::thread& d : devins)
+        d.join();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(statuts[i], 401) << i;
+    // That address's wrong passwords are stopped, for any identifier, on both roads of the
+    // password; a right one is still heard.
+    const brut::Reponse r = connecter(instance, "inconnu-encore", "x", devin);
     EXPECT_EQ(r.statut, 429);
     EXPECT_EQ(r.json["detail"], phrase(1));
     const std::string demande = demande_oauth(instance);
     ASSERT_FALSE(demande.empty());
-    const std::string formulaire = "demande=" + encoder(demande) + "&identifiant=" + encoder(id) +
-                                   "&mot_de_passe=" + encoder(mdp) + "&decision=autoriser";
-    const auto consentir = [&](const std::string& source) {
+    const auto consentir = [&](const std::string& source, const std::string& mot_de_passe = "faux") {
+        const std::string formulaire = "demande=" + encoder(demande) + "&identifiant=" + encoder(id) +
+                                       "&mot_de_passe=" + encoder(mot_de_passe) + "&decision=autoriser";
         return brut::demander(instance.port(),
                               brut::requete("POST", "/oauth/autoriser/", instance.port(), formulaire,
                                             "Content-Type: application/x-www-form-urlencoded\r\n"),
@@ -128,12 +138,13 @@ TEST(Freins, LAdresseQuiDevineDesIdentifiantsEstArreteeSeule) {
     EXPECT_TRUE(attente_proche(page, 60)) << page.entete("Retry-After");
     EXPECT_NE(page.corps.find("Trop d&#39;essais de connexion manqués : réessayez dans 1 minute."), std::string::npos)
         << page.corps;
-    // The same page, from another address, goes on (the stop did not count as a wrong password).
-    const brut::Reponse suite = consentir("127.0.0.6");
+    // The same page, with the right password, goes on from another address.
+    const brut::Reponse suite = consentir("127.0.0.6", mdp);
     EXPECT_EQ(suite.statut, 302);
     EXPECT_EQ(suite.entete("Location").rfind("http://127.0.0.1:4321/retour?code=", 0), 0u) << suite.entete("Location");
-    // The account itself was not stopped.
+    // The account itself was not stopped, and its right password is heard from that address.
     EXPECT_EQ(connecter(instance, id, mdp, "127.0.0.6").statut, 200);
+    EXPECT_EQ(connecter(instance, id, mdp, devin).statut, 200);
 }
 
 TEST(Freins, VingtQuatreDevinsNeRalentissentPasUnClientConnecte) {

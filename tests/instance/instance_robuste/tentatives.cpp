@@ -29,9 +29,10 @@ TEST(Tentatives, FenetreDelaisPlafonnesSuccesEtMemoireBornee) {
     t.echec(id, ip);
     ASSERT_TRUE(t.attente(id, ip));
     EXPECT_EQ(*t.attente(id, ip), 60);
-    // The identifier is stopped from any address, the address for any identifier.
+    // The identifier is stopped from any address; one person's mistakes do not stop the address.
     EXPECT_EQ(t.attente(id, "127.0.0.9").value_or(0), 60);
-    EXPECT_EQ(t.attente("autre", ip).value_or(0), 60);
+    EXPECT_FALSE(t.attente("autre", ip));
+    EXPECT_FALSE(t.attente_adresse(ip));
     EXPECT_FALSE(t.attente("autre", "127.0.0.9"));
 
     // Each new stop doubles, up to the cap.

@@ -176,7 +176,7 @@ const std::vector<Attendu> ATTENDUS = {
      {"compta_saisie", "compta_recouvrement", "compta_resultats"},
      {"compta_saisie", "compta_resultats"},
      0,
-     {"inscription", "type_paiement", "montant", "annee", "mode_paiement"}},
+     {"inscription", "type_paiement", "montant", "annee", "mode_paiement", "date_paiement"}},
     {"pieces-comptables",
      "Dépenses et recettes",
      "finances",

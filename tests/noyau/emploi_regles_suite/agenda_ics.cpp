@@ -141,13 +141,13 @@ TEST(AgendaIcs, EvenementsEtNomDeFichier) {
         ligne(R"({"creneau": "c4", "date": "2026-02-16", "heure_debut": "10:00", "heure_fin": "11:00", "statut": "annule"})"),
         ligne(R"({"creneau": "c5", "date": "2026-02-16", "heure_debut": "12:00", "statut": "normal"})"),
     };
-    const std::vector<Json> conges = {ligne(R"({"id": 4, "date_debut": "2026-02-16", "date_fin": "2026-02-20"})"),
+    const std::vector<Json> conges = {ligne(R"({"id": 4, "date_debut": "2026-02-09", "date_fin": "2026-02-13"})"),
                                       ligne(R"({"id": 5, "date_debut": "2026-02-16"})")};
     const auto e = agenda_ics::evenements(cours_, conges);
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].uid, QStringLiteral("conge-4-f"));
     EXPECT_EQ(e[0].titre, QStringLiteral("Congé"));
-    EXPECT_EQ(std::get<QDate>(e[0].fin), QDate(2026, 2, 21));
+    EXPECT_EQ(std::get<QDate>(e[0].fin), QDate(2026, 2, 14));
     EXPECT_EQ(e[1].titre, QStringLiteral("Anglais"));  // equal starts by title
     EXPECT_EQ(e[2].titre, QStringLiteral("Maths — 6e A"));
     EXPECT_EQ(e[2].description, QStringLiteral("Classe : 6e A\nEnseignant : M. Diallo\nen B12"));

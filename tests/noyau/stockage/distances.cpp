@@ -112,7 +112,8 @@ TEST_F(SansSpatiaLite, UneTableCreeeSansExtensionGagneSaColonneEnsuite) {
     ASSERT_TRUE(avec.geo());
     avec.poser(QStringLiteral("ecoles"), std::vector<Json>{{{"id", "e1"}, {"latitude", 12.6392}, {"longitude", -8.0029}}});
     EXPECT_EQ(soutien::valeur_brute(avec.chemin(), "SELECT group_concat(name, ' ') FROM pragma_table_info('r_ecoles')"),
-              QStringLiteral("compte id ecole_id updated_at charge local generation n_compte j_annee_scolaire position"));
+              QStringLiteral("compte id ecole_id updated_at charge local generation n_compte l_ecoles l_annees "
+                             "j_annee_scolaire position"));
     EXPECT_EQ(avec.lister(QStringLiteral("ecoles")).size(), 2u);
 }
 

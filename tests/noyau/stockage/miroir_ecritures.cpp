@@ -27,8 +27,8 @@ TEST(MiroirEcritures, UneTableParRessourceAvecSesIndex) {
                       "AND tbl_name = 'r_notes' AND sql IS NOT NULL ORDER BY name)"),
               QStringLiteral("r_notes_annee r_notes_cle r_notes_ecole r_notes_eleve r_notes_evaluation"));
     EXPECT_EQ(brut(m, "SELECT group_concat(name, ' ') FROM pragma_table_info('r_notes')"),
-              QStringLiteral("compte id ecole_id updated_at charge local generation n_compte j_annee_scolaire "
-                             "j_eleve j_evaluation"));
+              QStringLiteral("compte id ecole_id updated_at charge local generation n_compte l_ecoles l_annees "
+                             "j_annee_scolaire j_eleve j_evaluation"));
     EXPECT_EQ(brut(m, "SELECT sql FROM sqlite_master WHERE name = 'r_notes_eleve'"),
               QStringLiteral("CREATE INDEX r_notes_eleve ON r_notes (n_compte, j_eleve)"));
     EXPECT_EQ(brut(m, "SELECT sql FROM sqlite_master WHERE name = 'r_notes_cle'"),

@@ -126,9 +126,10 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     for (const Json& a : direction.pages(QStringLiteral("/ressources/absences/")))
         if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == e->jour()) ++trouvees;
     EXPECT_EQ(trouvees, 1);
-    // The same close again changes nothing.
+    // The same close again changes nothing, and says the absence it holds.
     e->cloturer();
-    EXPECT_TRUE(e->bandeau->texte().endsWith(QStringLiteral("classe au complet."))) << e->bandeau->texte().toStdString();
+    EXPECT_TRUE(e->bandeau->texte().contains(QStringLiteral(" absent"))) << e->bandeau->texte().toStdString();
+    EXPECT_TRUE(e->bandeau->texte().contains(QStringLiteral("déjà enregistré"))) << e->bandeau->texte().toStdString();
 
     // The instance stopped: two closes leave one operation, holding the second.
     instance.arreter();

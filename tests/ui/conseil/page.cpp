@@ -60,6 +60,10 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     EXPECT_EQ(libelles(page.choix_classe), (QStringList{"10e B", "6e A"}));
     EXPECT_EQ(libelles(page.choix_periode), (QStringList{"Trimestre 1", "Trimestre 2"}));
     EXPECT_EQ(page.classe(), QStringLiteral("c2"));
+    // Opened on the class's own term, which holds its card; then a term without its cards.
+    EXPECT_EQ(page.periode(), QStringLiteral("t2"));
+    EXPECT_EQ(page.tableau->rowCount(), 1);
+    page.choix_periode->setCurrentIndex(page.choix_periode->findData(QStringLiteral("t1")));
     EXPECT_EQ(page.periode(), QStringLiteral("t1"));
     // A class and a period that have cards, but not together.
     EXPECT_EQ(page.tableau->rowCount(), 0);

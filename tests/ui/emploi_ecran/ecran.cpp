@@ -326,18 +326,18 @@ TEST(EcranEmploi, RangsHeuresEtHeuresIllisibles) {
     EXPECT_EQ(e->agenda->teinte_par, "classe");
 
     EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "08:00", "10:00"), essai_agenda::lecon("b", "10:00", "10:30")}),
-              "2.5 h");
-    EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "08:00", "08:50")}), "0.833333 h");
+              "2 h 30");
+    EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "08:00", "08:50")}), "0 h 50");
     EXPECT_EQ(EcranEmploiDuTemps::_heures({}), "0 h");
     EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "10:00", "09:00")}), "-1 h");
     // A time that does not read counts no minute, as the agenda leaves the lesson out.
     EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "8h30", "10:00"), essai_agenda::lecon("b", "10:00", "11:30")}),
-              "1.5 h");
+              "1 h 30");
 
     ecole.banc.poser("creneaux", {creneau("c3-1", "c3", "lundi", "8h30", "10:00", "e2", "m4"),
                                   creneau("c3-2", "c3", "mardi", "10:00", "11:30", "e2", "m4")});
     e->_changer_mode("semaine");
     e->recharger();
     choisir(e->_choix_classe, "c3");
-    EXPECT_EQ(sous_titre(*e), "5e A · 2 créneaux par semaine · 1.5 h");
+    EXPECT_EQ(sous_titre(*e), "5e A · 2 créneaux par semaine · 1 h 30");
 }

@@ -50,7 +50,7 @@ TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
     // Level groups in the class order (6e before 5e by its level order), the cancelled class at
     // 0 h, the changed Tuesday counted with its changed hour, the added lesson once; the class
     // outside the school under "Autres"; the changes in their fixed order.
-    EXPECT_EQ(lignes(l), (QStringList{"6e: 6e A 6 h | 6e B 0 h", "5e: 5e A 1.5 h", "Autres: Club lecture 1 h",
+    EXPECT_EQ(lignes(l), (QStringList{"6e: 6e A 6 h | 6e B 0 h", "5e: 5e A 1 h 30", "Autres: Club lecture 1 h",
                                       "Changements: Modifié ce jour-là | Ajouté | Annulé"}));
     EXPECT_FALSE(l.isHidden());
     // Classes carry their key and the colour of their rank, the very colour of their blocks.
@@ -66,7 +66,7 @@ TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
     EXPECT_EQ(entree(l, "Changements", "Ajouté")->teinte, t.ok);
     EXPECT_EQ(entree(l, "Changements", "Annulé")->teinte, t.erreur);
     // The plain summary says the same, one line per group.
-    EXPECT_EQ(l.texte, "6e : 6e A 6 h, 6e B 0 h\n5e : 5e A 1.5 h\nAutres : Club lecture 1 h\n"
+    EXPECT_EQ(l.texte, "6e : 6e A 6 h, 6e B 0 h\n5e : 5e A 1 h 30\nAutres : Club lecture 1 h\n"
                        "Changements : Modifié ce jour-là, Ajouté, Annulé");
     // Only the class entries are links.
     EXPECT_TRUE(rangee(*e->legende, "6e A")->text().contains("<a "));

@@ -18,9 +18,13 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QBuffer>
 #include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -190,7 +194,17 @@ TEST(PdfEmploi, LeServeurRefuseUneVueOuUneDateIllisible) {
     const auto r = instance.appeler("GET", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", nullptr, jeton);
     ASSERT_EQ(r.statut, 200);
     EXPECT_TRUE(r.corps.startsWith("%PDF-1.4\n"));
-    EXPECT_TRUE(r.corps.contains("(lundi 02/03  08:00-10:00"));
+    {
+        // Read by its text layer: the lines are drawn with an embedded font.
+        QBuffer tampon;
+        tampon.setData(r.corps);
+        tampon.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&tampon);
+        QString texte;
+        for (int p = 0; p < document.pageCount(); ++p) texte += document.getAllText(p).text();
+        EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("lundi 02/03\\s+08:00-10:00")))) << texte.toStdString();
+    }
     EXPECT_TRUE(r.corps.trimmed().endsWith("%%EOF"));
     // The zone of the agenda.
     const auto agenda = instance.appeler("GET", "/moi/agenda/", nullptr, jeton);
@@ -220,6 +234,13 @@ TEST(PdfEmploi, CaptureDeLaSemaineDUneClasse) {
     }
     ASSERT_FALSE(e.agenda->blocs.empty());
     QCoreApplication::processEvents();
+    // As tall as the whole grid, from its first hour to its last: nothing of it cut off.
+    for (int fois = 0; fois < 3 && e.defilement->verticalScrollBar()->maximum() > 0; ++fois) {
+        e.resize(e.width(), e.height() + e.defilement->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(e.agenda->height(), e.agenda->sizeHint().height());
+    EXPECT_EQ(e.agenda->visibleRegion(), QRegion(e.agenda->rect()));
     ASSERT_FALSE(e.legende->groupes.empty());
     EXPECT_EQ(e.legende->groupes.front().titre, "Matières");
     EXPECT_TRUE(e.legende->isVisible());

@@ -225,7 +225,10 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     for (const auto& [cle, plaintes] : refus.json["champs"].items()) {
         QStringList textes;
         for (const Json& t : plaintes) textes << QString::fromStdString(t.get<std::string>());
-        parties << QString::fromStdString(cle) + QStringLiteral(" : ") + textes.join(QLatin1Char(' '));
+        // Named by the label the form shows the field under.
+        const QString libelle = ressource::_libelles_des_champs(e->ressource).value(QString::fromStdString(cle));
+        parties << (libelle.isEmpty() ? QString::fromStdString(cle) : libelle) + QStringLiteral(" : ") +
+                       textes.join(QLatin1Char(' '));
     }
     ASSERT_GE(parties.size(), 2);
     e->nouveau();

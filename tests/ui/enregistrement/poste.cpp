@@ -188,7 +188,8 @@ TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
     };
     const std::vector<Cas> refus = {
         {400, Json{{"detail", "Invalide."}, {"message", "Invalide."}, {"champs", {{"nom", {"Trop long."}}, {"niveau", {"Inconnu."}}}}},
-         QStringLiteral("L'établissement a répondu : Invalide. — nom : Trop long.; niveau : Inconnu.")},
+         // The fields are named by the labels the form shows them under.
+         QStringLiteral("L'établissement a répondu : Invalide. — Nom : Trop long.; Niveau : Inconnu.")},
         {403, Json{{"detail", "Vos droits ne vous permettent pas de modifier « Classes »."},
                    {"message", "Vos droits ne vous permettent pas de modifier « Classes »."}},
          QStringLiteral("L'établissement a répondu : Vos droits ne vous permettent pas de modifier « Classes ».")},

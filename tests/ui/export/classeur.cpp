@@ -129,7 +129,7 @@ TEST(ExportXlsx, TableauRelu) {
                                  {QStringLiteral("Zoé"), QStringLiteral("12,5")},
                                  {QStringLiteral("x"), QStringLiteral("-")}},
                                 QSet<int>{1}, QString(QLatin1Char('T')).repeated(40) + QStringLiteral("/x"));
-    EXPECT_EQ(soutien::mode(chemin), 0600);
+    EXPECT_EQ(soutien::mode(chemin), soutien::mode_sous_le_umask());
     const QByteArray octets = d.lire(QStringLiteral("t.xlsx"));
     const auto cellules = lecteur::cellules(lecteur::entree(octets, "xl/worksheets/sheet1.xml"));
     ASSERT_EQ(cellules.size(), 8);

@@ -59,7 +59,7 @@ TEST(ExportOds, ReluParLeLecteur) {
     const Exemple e;
     const QString chemin = d.fichier(QStringLiteral("t.ods"));
     tableur_du_tableau(chemin, QStringLiteral("ods"), e.entetes, e.lignes, e.nombres, e.titre);
-    EXPECT_EQ(soutien::mode(chemin), 0600);
+    EXPECT_EQ(soutien::mode(chemin), soutien::mode_sous_le_umask());
     const QByteArray octets = d.lire(QStringLiteral("t.ods"));
 
     // The media type is the first entry, stored, at the fixed place where it is looked for.
@@ -151,7 +151,7 @@ TEST(ExportXls, ReluParFreeXL) {
     const Exemple e;
     const QString chemin = d.fichier(QStringLiteral("t.xls"));
     tableur_du_tableau(chemin, QStringLiteral("xls"), e.entetes, e.lignes, e.nombres, e.titre);
-    EXPECT_EQ(soutien::mode(chemin), 0600);
+    EXPECT_EQ(soutien::mode(chemin), soutien::mode_sous_le_umask());
     EXPECT_TRUE(d.lire(QStringLiteral("t.xls")).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
 
     const LuParFreeXL lu = lire_xls(chemin);
@@ -285,7 +285,7 @@ TEST(ExportPdf, OrientationEtTexte) {
         ligne[0] = QStringLiteral("<b>gras</b> & co");
         const QString chemin = d.fichier(QStringLiteral("t%1.pdf").arg(colonnes));
         pdf_du_tableau(chemin, QStringLiteral("Élèves"), QStringLiteral("6e A · 15/03/2026"), entetes, {ligne}, QSet<int>{1});
-        EXPECT_EQ(soutien::mode(chemin), 0600);
+        EXPECT_EQ(soutien::mode(chemin), soutien::mode_sous_le_umask());
         const LuParQtPdf lu = lire_pdf(chemin);
         ASSERT_EQ(lu.erreur, QPdfDocument::Error::None) << colonnes;
         ASSERT_EQ(lu.pages.size(), 1) << colonnes;

@@ -37,7 +37,7 @@ TEST(ExportCellules, RegleDesCellulesSures) {
         {QStringLiteral("+Inf"), QStringLiteral("'+Inf")},
         {QStringLiteral("-infinity"), QStringLiteral("'-infinity")},
         {QStringLiteral("+NaN"), QStringLiteral("'+NaN")},
-        {QStringLiteral(" =1"), QStringLiteral(" =1")},
+        {QStringLiteral(" =1"), QStringLiteral("' =1")},
         {QStringLiteral("Dupont"), QStringLiteral("Dupont")},
     };
     for (const Cas& c : cas) EXPECT_EQ(cellule_sure(c.entree), c.attendu) << c.entree.toStdString();
@@ -72,7 +72,7 @@ TEST(ExportCsv, OctetsDuFichier) {
                        "1\u202F200;\"l1\nl2\";007\r\n"
                        ";'-;12x\r\n").toUtf8();
     EXPECT_EQ(d.lire(QStringLiteral("t.csv")), attendu);
-    EXPECT_EQ(soutien::mode(chemin), 0600);
+    EXPECT_EQ(soutien::mode(chemin), soutien::mode_sous_le_umask());
 
     // One column with an empty cell gives a line of two double quotes; no value and an empty set
     // of number columns give the same file.

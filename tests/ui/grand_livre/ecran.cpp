@@ -163,8 +163,9 @@ TEST(GrandLivre, sous_titre_pied_et_montants) {
     p.voir("2024-2025", {"a2"});
     p.ecran->charger();
     EXPECT_EQ(p.sous_titre(), QStringLiteral("7 comptes mouvementés · 2024-2025"));
-    // 81 900.80 on each side; balances added in each account's own sense.
-    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 81 901 F · crédit 81 901 F · solde 162 999 F"));
+    // 81 900.80 on each side; the balances by sign: 81 500.80 of debit balances, as many of credit.
+    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 81 901 F · crédit 81 901 F · "
+                                                  "soldes débiteurs 81 501 F · soldes créditeurs 81 501 F"));
     // 521 is credited 0.80: -0.80 reads "-1"; 4411 (liability) is debited 0.40: -0.40 reads "0",
     // both in the error tone, which follows the exact value.
     const auto cellule = [&](const char* numero) { return p.ecran->tableau->item(p.rang(numero), 4); };
@@ -177,7 +178,8 @@ TEST(GrandLivre, sous_titre_pied_et_montants) {
 
     p.ecran->recherche->setText(QStringLiteral("Caisse"));
     EXPECT_EQ(p.sous_titre(), QStringLiteral("1 compte mouvementé · 2024-2025"));
-    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 1 500 F · crédit 400 F · solde 1 100 F"));
+    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 1 500 F · crédit 400 F · soldes débiteurs 1 100 F · "
+                                                  "soldes créditeurs 0 F"));
     p.ecran->recherche->setText(QStringLiteral("FRAIS"));
     EXPECT_EQ(p.numeros(), QStringList{"7061"});
     p.ecran->recherche->setText(QStringLiteral("  57"));
@@ -192,7 +194,8 @@ TEST(GrandLivre, sous_titre_pied_et_montants) {
     p.ecran->recherche->clear();
     p.ecran->choix_annee->setCurrentIndex(0);
     EXPECT_EQ(p.sous_titre(), QStringLiteral("7 comptes mouvementés · Toutes périodes"));
-    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 166 901 F · crédit 166 901 F · solde 162 999 F"));
+    EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 166 901 F · crédit 166 901 F · "
+                                                  "soldes débiteurs 86 500 F · soldes créditeurs 86 500 F"));
 }
 
 TEST(GrandLivre, montants_de_l_ecran) {

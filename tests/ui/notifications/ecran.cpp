@@ -136,7 +136,7 @@ TEST(Notifications, sous_titre_cellules_et_bouton_tout_selon_ce_que_l_instance_s
         EXPECT_TRUE(p->etats[0].first);
     }
 
-    // The cells: the time-stamp cut as written, the unread mark and the strong title.
+    // The cells: the time-stamp in French, at the time written, the unread mark and the strong title.
     auto p = poste_de(compte_avec(Json::array({avis("Non lue", false, "", "2026-01-10T08:30:00Z"),
                                               Json{{"titre", "Lue"}, {"type_notif", "paiement"}, {"lu", true},
                                                    {"created_at", "2026-01-09T17:05:59.123456+01:00"}}})));
@@ -147,13 +147,13 @@ TEST(Notifications, sous_titre_cellules_et_bouton_tout_selon_ce_que_l_instance_s
         EXPECT_EQ(e->tableau->horizontalHeaderItem(c)->text().toUpper(), EcranNotifications::COLONNES()[c].toUpper());
     EXPECT_EQ(e->tableau->item(0, 0)->text(), QStringLiteral("●"));
     EXPECT_EQ(e->tableau->item(0, 0)->data(tableau::ROLE_TON).toString(), QStringLiteral("accent"));
-    EXPECT_EQ(e->tableau->item(0, 1)->text(), QStringLiteral("2026-01-10 08:30"));
+    EXPECT_EQ(e->tableau->item(0, 1)->text(), QStringLiteral("10 janv. 2026, 08:30"));
     EXPECT_TRUE(e->tableau->item(0, 2)->font().bold());
     EXPECT_EQ(e->tableau->item(0, 3)->text(), QStringLiteral("À propos de Non lue"));
     EXPECT_EQ(e->tableau->item(0, 4)->text(), QStringLiteral("Système"));
     EXPECT_EQ(e->tableau->item(1, 0)->text(), QString());
     EXPECT_TRUE(e->tableau->item(1, 0)->data(tableau::ROLE_TON).toString().isEmpty());
-    EXPECT_EQ(e->tableau->item(1, 1)->text(), QStringLiteral("2026-01-09 17:05"));
+    EXPECT_EQ(e->tableau->item(1, 1)->text(), QStringLiteral("9 janv. 2026, 17:05"));
     EXPECT_FALSE(e->tableau->item(1, 2)->font().bold());
     EXPECT_EQ(e->tableau->item(1, 4)->text(), QStringLiteral("paiement"));  // no label: the code
 }

@@ -9,8 +9,10 @@
 
 #include <QDeadlineTimer>
 #include <QListWidget>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -86,6 +88,29 @@ inline void cliquer_ou_est_la_souris(QWidget* w, QPoint ici) {
         QTest::mouseClick(dessous, Qt::LeftButton, Qt::NoModifier, dessous->mapFrom(w, ici));
     else
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ici);
+}
+
+// One notch of the mouse wheel turned over the middle of `w`, delivered to its window as the
+// platform does (the application then finds the widget under the pointer). False when another
+// widget covers that point.
+inline bool tourner_la_molette(QWidget* w) {
+    // A device of its own, owned by the application (a static one would outlive it).
+    static QPointingDevice* molette = new QPointingDevice(
+        QStringLiteral("molette des parcours"), 4344, QInputDevice::DeviceType::Mouse,
+        QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position | QInputDevice::Capability::Scroll,
+        1, 3, QString(), QPointingDeviceUniqueId(), qApp);
+    QWidget* fenetre = w->window();
+    const QPoint ici = w->mapTo(fenetre, w->rect().center());
+    QWidget* dessous = fenetre->childAt(ici);
+    if (!dessous || (dessous != w && !w->isAncestorOf(dessous)))
+        return false;
+    QCoreApplication::postEvent(fenetre->windowHandle(),
+                                new QWheelEvent(QPointF(ici), QPointF(fenetre->mapToGlobal(ici)), QPoint(),
+                                                QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                                false, Qt::MouseEventNotSynthesized, molette));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return true;
 }
 
 // The list rows of the panel labelled `libelle`.

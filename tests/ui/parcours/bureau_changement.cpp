@@ -1,7 +1,8 @@
 // A lesson moved as a person does it, on the demo school: the timetable opened from its rail group
 // and panel entry, three weeks ahead by « Suivant », one of its lessons clicked in the agenda, the
 // « Déplacer » choice clicked on the change page, the new start and end typed after a click into
-// each time field, the reason typed, « Enregistrer » clicked; the server holds the dated change.
+// each time field, the reason typed (the wheel turned over the fields meanwhile changes none),
+// « Enregistrer » clicked; the server holds the dated change.
 #include "ui/parcours/banc.h"
 
 #include "ui/enseignant/calendrier.h"
@@ -85,6 +86,15 @@ TEST(ParcoursBureauChangement, UnCoursDeplaceParLaSourisEtLeClavierArriveAuServe
     ASSERT_FALSE(HasFailure());
     cliquer(p->motif_deplacer);
     QTest::keyClicks(clavier(), QStringLiteral("Sortie scolaire"));
+    // The wheel turned over the day and the hours while the keyboard is in the reason changes
+    // none of them.
+    EXPECT_TRUE(tourner_la_molette(p->date_deplacer));
+    EXPECT_TRUE(tourner_la_molette(p->debut_deplacer));
+    EXPECT_TRUE(tourner_la_molette(p->fin_deplacer));
+    EXPECT_EQ(p->date_deplacer->date(), nouveau_jour);
+    EXPECT_EQ(p->debut_deplacer->time().toString(QStringLiteral("HH:mm")), QStringLiteral("19:00"));
+    EXPECT_EQ(p->fin_deplacer->time().toString(QStringLiteral("HH:mm")), QStringLiteral("20:00"));
+    EXPECT_EQ(clavier(), p->motif_deplacer);
 
     QPointer<PageChangement> garde(p);
     ASSERT_TRUE(p->bouton_enregistrer->isEnabled());

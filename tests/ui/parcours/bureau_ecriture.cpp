@@ -3,8 +3,8 @@
 // « Nouveau » button clicked, the label typed, each line's account picked by typing its number in
 // the chooser, the line's label and amount typed into the table's cells after a click. « Valider
 // l'écriture » clicked sends a balanced entry to the server; an unbalanced one shows the French
-// refusal, leaves the buttons off and sends nothing; an entry sent while the whole scope is viewed
-// is refused by the instance in French, kept as typed, and sent once the school is chosen.
+// refusal, leaves the buttons off and sends nothing; an entry typed while the whole scope is viewed
+// waits for its school, kept as typed, and is sent once the school is chosen in the window.
 #include "ui/parcours/banc.h"
 
 #include "ui/kit/selecteur.h"
@@ -169,9 +169,9 @@ TEST(ParcoursBureauEcriture, UneEcritureDesequilibreeEstRefuseeEnFrancaisSansRie
     EXPECT_TRUE(ecritures_du_serveur(libelle).empty());
 }
 
-// Opened while the whole scope is viewed, the entry reaches the instance without a school: the
-// instance's French refusal is said, the page keeps everything typed; the school then chosen in
-// the workspace's selector, the same button sends it.
+// Opened while the whole scope is viewed, the entry names no school yet: the window asks it, keeps
+// its buttons off and says why, and keeps everything typed; the school then chosen in the
+// window's own chooser, the same button sends it.
 TEST(ParcoursBureauEcriture, SansEcoleLeRefusEstDitEtLaSaisieGardeeJusquAuChoixDeLEcole) {
     Poste poste;
     espace::Espace& e = *poste.e;
@@ -179,6 +179,7 @@ TEST(ParcoursBureauEcriture, SansEcoleLeRefusEstDitEtLaSaisieGardeeJusquAuChoixD
     ASSERT_TRUE(e.selecteur->currentData().toString().isEmpty()) << "the whole scope is viewed";
     NouvelleEcriture* p = ouvrir_la_saisie(e, false);
     ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->ecole, nullptr);
     const QString libelle = QStringLiteral("Dotation sans ecole parcours");
     cliquer(p->libelle);
     QTest::keyClicks(clavier(), libelle);
@@ -186,24 +187,21 @@ TEST(ParcoursBureauEcriture, SansEcoleLeRefusEstDitEtLaSaisieGardeeJusquAuChoixD
     ASSERT_FALSE(HasFailure());
     taper_la_ligne(p, 1, {2, "Contrepartie", "", "8000"});
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(p->bouton_enregistrer->isEnabled());
+    EXPECT_FALSE(p->bouton_enregistrer->isEnabled());
 
     QPointer<NouvelleEcriture> garde(p);
     cliquer(p->bouton_enregistrer);
     QApplication::processEvents();
     ASSERT_TRUE(garde);
     EXPECT_FALSE(p->est_finie());
-    EXPECT_TRUE(ce_que_dit(p).startsWith(QStringLiteral("L'établissement a répondu : ")))
-        << ce_que_dit(p).toStdString();
-    EXPECT_TRUE(ce_que_dit(p).contains(QStringLiteral("Précisez l'école"))) << ce_que_dit(p).toStdString();
+    EXPECT_EQ(ce_que_dit(p), saisie_ecriture::ECOLE_REQUISE) << ce_que_dit(p).toStdString();
     EXPECT_EQ(p->libelle->text(), libelle);
     EXPECT_EQ(p->_texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("8000"));
     EXPECT_EQ(p->_texte(1, saisie_ecriture::COL_CREDIT), QStringLiteral("8000"));
+    EXPECT_EQ(poste.file.nombre(), 0);
     EXPECT_TRUE(ecritures_du_serveur(libelle).empty());
 
-    int rang = 0;
-    while (rang < e.selecteur->count() && e.selecteur->itemData(rang).toString().isEmpty()) ++rang;
-    ASSERT_TRUE(choisir(e.selecteur, rang));
+    ASSERT_TRUE(choisir(p->ecole, 1));
     ASSERT_TRUE(garde) << "choosing the school keeps the page";
     ASSERT_EQ(page_montree(e), p);
     cliquer(p->bouton_enregistrer);

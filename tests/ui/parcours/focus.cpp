@@ -271,3 +271,33 @@ TEST_F(ParcoursFocus, ChaqueArretDeTababulationMontreLeFocus) {
         EXPECT_TRUE(sans_marque.isEmpty()) << mode.toStdString() << " : " << sans_marque.join(u' ').toStdString();
     }
 }
+
+// Return on a button that has the keyboard presses it, as Space does: the sign-in screen's
+// « Se connecter » reached by Tab, then the code screen's button reached by Tab.
+TEST_F(ParcoursFocus, EntreeSurUnBoutonQuiALeClavierLePresse) {
+    essai::Poste poste(*instance_);
+    Fenetre& f = poste.ouvrir();
+    activer(f);
+    auto* ecran = page<ui::connexion::EcranConnexion>(f);
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_TRUE(attendre([&] { return focus() == ecran->identifiant; }));
+    QTest::keyClicks(focus(), poste.identifiant);
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    ASSERT_EQ(focus(), ecran->mot_de_passe) << decrire(focus()).toStdString();
+    QTest::keyClicks(focus(), poste.mot_de_passe);
+    // Tab to the button, in a bounded number of stops.
+    const auto tab_jusqu_a = [](QWidget* cible) {
+        for (int i = 0; i < 12 && focus() != cible; ++i) QTest::keyClick(focus(), Qt::Key_Tab);
+        return focus() == cible;
+    };
+    ASSERT_TRUE(tab_jusqu_a(ecran->bouton)) << decrire(focus()).toStdString();
+    QTest::keyClick(focus(), Qt::Key_Return);
+    laisser_passer();
+    auto* code = page<ui::verrou::EcranVerrou>(f);
+    ASSERT_NE(code, nullptr) << poste.message_de_connexion().toStdString();
+    ASSERT_TRUE(attendre([&] { return focus() == code->code; }));
+    QTest::keyClicks(focus(), essai::CODE);
+    ASSERT_TRUE(tab_jusqu_a(code->bouton)) << decrire(focus()).toStdString();
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_TRUE(poste.attendre_l_espace());
+}

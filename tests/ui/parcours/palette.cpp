@@ -6,14 +6,17 @@
 #include "ui/commandes/banc.h"
 
 #include "socle/raccourcis.h"
+#include "ui/cadre/aide.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/theme.h"
 
 #include <QDeadlineTimer>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -178,4 +181,87 @@ TEST(ParcoursPalette, un_eleve_trouve_par_son_nom) {
     auto* fiche = qobject_cast<modale::Page*>(espace->ecran_courant());
     ASSERT_NE(fiche, nullptr);
     EXPECT_EQ(fiche->origine, liste);
+}
+
+namespace {
+
+// The command row whose identifier is `id` (or starts with it when it ends with ':'); its label.
+QString libelle_de(const PaletteRecherche& p, const QString& id) {
+    for (const ui::recherche::LigneDePalette& l : p._lignes)
+        if (const auto* c = std::get_if<commandes::Commande>(&l.second))
+            if (id.endsWith(QLatin1Char(':')) ? c->id.startsWith(id) : c->id == id) return c->libelle;
+    return {};
+}
+
+// Opens the palette by its key, types the label of the command `id` and presses Return; true when
+// the row was chosen and the palette went away once its key had returned.
+bool lancer(espace::Espace& espace, const QString& id) {
+    PaletteRecherche* p = ouvrir_la_palette(espace);
+    if (!p) return false;
+    taper(p->champ, QStringLiteral(">"));
+    const QString libelle = libelle_de(*p, id);
+    EXPECT_FALSE(libelle.isEmpty()) << id.toStdString();
+    if (libelle.isEmpty() || !choisir(*p, libelle)) return false;
+    const QPointer<PaletteRecherche> garde(p);
+    QTest::keyClick(p->champ, Qt::Key_Return);
+    EXPECT_FALSE(garde.isNull()) << "la palette détruite pendant son propre événement";
+    return attendre([&] { return garde.isNull(); });
+}
+
+}  // namespace
+
+// The palette's other commands chosen by typing and run by Return, each with what a person then
+// sees: the keys' help, the theme asked for, the panel folded and unfolded, the keyboard in the
+// list's search field, the previous screen back, the screen read again, and a new row's form over
+// the list.
+TEST(ParcoursPalette, les_autres_commandes_par_entree) {
+    auto espace = direction().espace();
+    montrer(*espace);
+    ASSERT_TRUE(espace->ecrans.contains(QStringLiteral("r:eleves")));
+    ASSERT_TRUE(espace->ecrans.contains(QStringLiteral("r:classes")));
+    ecran::EcranMetier* eleves = espace->ecrans.value(QStringLiteral("r:eleves"));
+    ecran::EcranMetier* classes = espace->ecrans.value(QStringLiteral("r:classes"));
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("aller:r:eleves")));
+    ASSERT_TRUE(attendre([&] { return espace->ecran_courant() == eleves; }));
+
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("aide")));
+    EXPECT_TRUE(attendre([&] {
+        for (auto* page : espace->findChildren<aide::PageRaccourcis*>())
+            if (page->isVisible()) return true;
+        return false;
+    })) << "l'aide des touches est en vue";
+    QTest::keyClick(au_clavier(*espace), Qt::Key_Escape);
+    ASSERT_TRUE(attendre([&] { return espace->ecran_courant() == eleves; }));
+
+    QSignalSpy mode(espace.get(), &espace::Espace::mode_demande);
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("mode")));
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_EQ(mode.at(0).at(0).toString(),
+              theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
+
+    const bool replie = espace->replie;
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("repli")));
+    EXPECT_EQ(espace->replie, !replie);
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("repli")));
+    EXPECT_EQ(espace->replie, replie);
+
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("chercher")));
+    QWidget* recherche = eleves->champ_de_recherche();
+    ASSERT_NE(recherche, nullptr);
+    EXPECT_TRUE(attendre([&] { return QApplication::focusWidget() == recherche; }));
+
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("aller:r:classes")));
+    ASSERT_TRUE(attendre([&] { return espace->ecran_courant() == classes; }));
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("precedent")));
+    EXPECT_TRUE(attendre([&] { return espace->ecran_courant() == eleves; }));
+
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("actualiser")));
+    EXPECT_EQ(espace->ecran_courant(), eleves);
+
+    // Last, as a form keeps the keys a person types in its fields.
+    ASSERT_TRUE(lancer(*espace, QStringLiteral("nouveau:r:eleves")));
+    EXPECT_TRUE(attendre([&] {
+        auto* page = qobject_cast<modale::Page*>(espace->ecran_courant());
+        return page && page->origine == eleves && page->isVisible();
+    })) << "le formulaire d'un nouvel élève est en vue, sur la liste";
 }

@@ -1,0 +1,121 @@
+// The home screen of the head of a large school, on the demo instance's own school of 10,000 and
+// 20,000 pupils pulled into a mirror (bench/commun/ecole.h). Targets: the screen built in under
+// 1 s once the server's answers are there (answers recorded, then replayed), in under 0.5 s from
+// the kept copy (no network: the read cache), and under 30 MiB of peak memory added.
+// Baseline of the same run: the mirror's listing (decoded) of the viewed year's receipts and
+// absences, what a home that sums and counts rows one by one reads first.
+#include "commun/ecole.h"
+#include "commun/ecran.h"
+#include "commun/mesure.h"
+#include "ui/enseignant/accueil.h"
+#include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct Accueil {
+    banc::Ecole ecole;
+    banc::Rejeu rejeu;
+    std::unique_ptr<api::client::ClientApi> client;
+    std::unique_ptr<api::client::ClientApi> hors_ligne;
+    std::unique_ptr<accueil::EcranAccueil> en_ligne;
+    std::unique_ptr<accueil::EcranAccueil> sans_reseau;
+
+    explicit Accueil(int eleves) : ecole(eleves) {
+        client = ecole.client_rejoue(rejeu);
+        en_ligne = ecran(client.get());
+        en_ligne->recharger();  // records the server's answers, and keeps them in the read cache
+        *rejeu.enregistrer = false;
+        hors_ligne = std::make_unique<api::client::ClientApi>(
+            ecole.instance.racine(), std::nullopt, [](const api::client::Requete&) -> api::client::Reponse {
+                throw HorsLigne(QStringLiteral("Pas de réseau."));
+            });
+        hors_ligne->annee = client->annee;
+        sans_reseau = ecran(hors_ligne.get());
+    }
+
+    std::unique_ptr<accueil::EcranAccueil> ecran(api::client::ClientApi* c) {
+        auto e = std::make_unique<accueil::EcranAccueil>(c, &ecole.capacites, ecole.cache.get());
+        e->miroir = ecole.miroir.get();
+        e->droits = ecole.compte.droits;
+        e->resize(1280, 800);
+        return e;
+    }
+
+    double lecture_entiere_ms() {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ecole.miroir->lister(QStringLiteral("encaissements"), {}, Json(), {}, std::nullopt,
+                                                      ecole.annees()));
+        benchmark::DoNotOptimize(
+            ecole.miroir->lister(QStringLiteral("absences"), {}, Json(), {}, std::nullopt, ecole.annees()));
+        return banc::depuis_ms(t0);
+    }
+};
+
+std::unique_ptr<Accueil>& courant() {
+    static std::unique_ptr<Accueil> a;
+    return a;
+}
+
+std::unique_ptr<Accueil>& accueil_de(int eleves) {
+    std::unique_ptr<Accueil>& a = courant();
+    static int n = 0;
+    if (!a || n != eleves) {
+        a.reset();
+        a = std::make_unique<Accueil>(eleves);
+        n = eleves;
+    }
+    return a;
+}
+
+// One build of the screen; its time, and the figures it shows.
+double construire(accueil::EcranAccueil& e, double& cartes) {
+    const auto t0 = std::chrono::steady_clock::now();
+    e.recharger();
+    const double ms = banc::depuis_ms(t0);
+    cartes = static_cast<double>(e.bord->nombre());
+    return ms;
+}
+
+void mesurer(benchmark::State& state, bool en_ligne) {
+    Accueil& a = *accueil_de(static_cast<int>(state.range(0)));
+    accueil::EcranAccueil& e = en_ligne ? *a.en_ligne : *a.sans_reseau;
+    double total = 0, base = 0, cartes = 0, ajout_max = 0;
+    for (auto _ : state) {
+        const double avant = banc::memoire_mib();
+        banc::oublier_le_pic();
+        const double ms = construire(e, cartes);
+        ajout_max = std::max(ajout_max, banc::pic_mib() - avant);
+        total += ms;
+        base += a.lecture_entiere_ms();
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, total, base, "lecture_entiere_ms", en_ligne ? 1000 : 500, cartes);
+    state.counters["pic_ajoute_mib"] = ajout_max;
+    state.counters["objectif_pic_mib"] = 30;
+    state.counters["eleves_miroir"] = static_cast<double>(a.ecole.miroir->compter(QStringLiteral("eleves"), {}, Json(),
+                                                                                   a.ecole.annees()));
+}
+
+void BM_AccueilApresLesReponses(benchmark::State& state) { mesurer(state, true); }
+void BM_AccueilDepuisLaCopieGardee(benchmark::State& state) { mesurer(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_AccueilApresLesReponses)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccueilDepuisLaCopieGardee)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccueilApresLesReponses)->Arg(20000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccueilDepuisLaCopieGardee)->Arg(20000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return banc::principal_ecran(
+        argc, argv, [] { ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-accueil")); },
+        [] { courant().reset(); });
+}

@@ -1,0 +1,2 @@
+// The by-hand HTTP of the instance's robustness tests, built into this label's program too.
+#include "../instance_robuste/brut.cpp"

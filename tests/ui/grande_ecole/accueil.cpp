@@ -1,0 +1,173 @@
+// The home screen of a large school: built once per opening and once per F5, its figures counted
+// or summed by the mirror without any whole row read, written as French figures, and the room of
+// a lesson written once.
+#include "ui/enseignant/accueil.h"
+
+#include "api/annees.h"
+#include "socle/compte_fr.h"
+#include "ui/parcours/banc.h"
+
+#include <QChildEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// Counts the "Élèves" figure cards that appear under a home screen, each card once: one per build.
+class CompteurDeConstructions : public QObject {
+public:
+    CompteurDeConstructions() { qApp->installEventFilter(this); }
+    ~CompteurDeConstructions() override { qApp->removeEventFilter(this); }
+    int constructions = 0;
+    QPointer<widgets::CarteChiffre> derniere;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        if (ev->type() != QEvent::ChildAdded) return false;
+        auto* carte = qobject_cast<widgets::CarteChiffre*>(static_cast<QChildEvent*>(ev)->child());
+        // The card writes its label in capitals.
+        if (!carte || carte->etiquette->text() != QStringLiteral("Élèves").toUpper() || vues_.count(carte)) return false;
+        for (QObject* p = o; p; p = p->parent()) {
+            if (!qobject_cast<accueil::EcranAccueil*>(p)) continue;
+            vues_.insert(carte);
+            connect(carte, &QObject::destroyed, this, [this, carte] { vues_.erase(carte); });
+            ++constructions;
+            derniere = carte;
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::set<QObject*> vues_;
+};
+
+// The mirror's connection, counting the rows read whole (their JSON text, to be decoded) per table.
+class LecturesEntieres {
+public:
+    explicit LecturesEntieres(miroir::Miroir& m) : base_(m.connexion().natif()) {
+        sqlite3_trace_v2(base_, SQLITE_TRACE_ROW, &LecturesEntieres::rappel, this);
+    }
+    ~LecturesEntieres() { sqlite3_trace_v2(base_, 0, nullptr, nullptr); }
+    std::map<std::string, long long> lignes;
+
+private:
+    static int rappel(unsigned, void* moi, void* p, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+        const std::string_view texte = sql ? sql : "";
+        constexpr std::string_view DEBUT = "SELECT rowid, charge FROM ";
+        if (texte.starts_with(DEBUT)) {
+            const std::string_view reste = texte.substr(DEBUT.size());
+            ++static_cast<LecturesEntieres*>(moi)->lignes[std::string(reste.substr(0, reste.find(' ')))];
+        }
+        return 0;
+    }
+    sqlite3* base_;
+};
+
+// Until the workspace's synchronisation is over and the home shows its figures.
+bool au_repos(espace::Espace& e, const CompteurDeConstructions& c) {
+    return parcours::attendre([&] {
+        return e._dernier_rapport.has_value() && !e._fil_synchro && !e._rejeu_en_cours && c.constructions > 0;
+    });
+}
+
+// Lets every event already posted run (a second build planned at once would).
+void vider_les_evenements() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* clavier_ou(QWidget* w) { return QApplication::focusWidget() ? QApplication::focusWidget() : w; }
+
+}  // namespace
+
+TEST(GrandeAccueil, UneOuvertureEtChaqueF5ConstruisentLAccueilUneFois) {
+    CompteurDeConstructions compteur;
+    parcours::Poste poste;
+    ASSERT_TRUE(au_repos(*poste.e, compteur));
+    vider_les_evenements();
+    EXPECT_EQ(compteur.constructions, 1);
+    for (int fois = 2; fois <= 3; ++fois) {
+        essai_commandes::taper(clavier_ou(poste.e.get()), Qt::Key_F5);
+        ASSERT_TRUE(parcours::attendre([&] { return compteur.constructions >= fois; }));
+        ASSERT_TRUE(au_repos(*poste.e, compteur));
+        vider_les_evenements();
+        EXPECT_EQ(compteur.constructions, fois);
+    }
+}
+
+TEST(GrandeAccueil, LesChiffresDeLAccueilNeLisentAucuneLigneEntiere) {
+    CompteurDeConstructions compteur;
+    parcours::Poste poste;
+    ASSERT_TRUE(au_repos(*poste.e, compteur));
+    vider_les_evenements();
+    const int avant = compteur.constructions;
+    std::map<std::string, long long> lues;
+    {
+        LecturesEntieres lectures(*poste.demo.miroir);
+        essai_commandes::taper(clavier_ou(poste.e.get()), Qt::Key_F5);
+        ASSERT_TRUE(parcours::attendre([&] { return compteur.constructions > avant; }));
+        vider_les_evenements();
+        lues = lectures.lignes;
+    }
+    // The figures of the head of school are all there, counted by the mirror.
+    ASSERT_TRUE(compteur.derniere);
+    QStringList libelles;
+    for (auto* carte : compteur.derniere->parentWidget()->window()->findChildren<widgets::CarteChiffre*>())
+        if (carte->isVisible()) libelles << carte->etiquette->text();
+    for (const QString& l : {QStringLiteral("Élèves"), QStringLiteral("Classes"), QStringLiteral("Absences aujourd'hui"),
+                             QStringLiteral("Encaissé ce mois")})
+        EXPECT_TRUE(libelles.contains(l.toUpper())) << l.toStdString();
+    for (const char* table : {"r_eleves", "r_classes", "r_absences", "r_encaissements", "r_creneaux"})
+        EXPECT_EQ(lues[table], 0) << table;
+}
+
+// The count of pupils as a French reader writes it, grouped by three with a narrow no-break space.
+TEST(GrandeAccueil, LeNombreDElevesSEcritEnChiffresGroupes) {
+    essai_commandes::Demo& demo = essai_commandes::direction();
+    const QString ecole = demo.client->ecole;
+    // A thousand more pupils of the school, of every year, in the copy of the workstation.
+    std::vector<Json> nouveaux;
+    for (int i = 0; i < 1000; ++i)
+        nouveaux.push_back(Json{{"id", "grand-" + std::to_string(i)}, {"nom", "Grand"}, {"ecole", json::utf8(ecole)}});
+    demo.miroir->poser(QStringLiteral("eleves"), nouveaux);
+    CompteurDeConstructions compteur;
+    std::unique_ptr<espace::Espace> e = demo.espace();
+    essai_commandes::montrer(*e);
+    ASSERT_TRUE(parcours::attendre([&] { return compteur.constructions > 0; }));
+    vider_les_evenements();
+    ASSERT_TRUE(compteur.derniere);
+    const long long n = demo.miroir->compter(QStringLiteral("eleves"), demo.client->ecole, Json(),
+                                             annees::ids(*demo.client).value_or(QStringList()));
+    ASSERT_GE(n, 1000);
+    const QString attendu = QString::number(n / 1000) + QChar(0x202F) + QString::number(n % 1000).rightJustified(3, u'0');
+    EXPECT_EQ(compteur.derniere->valeur->text(), attendu);
+    e.reset();
+    QStringList ids;
+    for (const Json& l : nouveaux) ids << json::chaine(l["id"]);
+    demo.miroir->retirer(QStringLiteral("eleves"), ids);
+}
+
+// The demo school names its rooms "Salle 1", "Salle 2"...: the teacher's day reads "salle 1".
+TEST(GrandeAccueil, LaSalleDUnCoursSEcritUneFois) {
+    essai_commandes::Demo prof(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE, false);
+    std::unique_ptr<espace::Espace> e = prof.espace();
+    essai_commandes::montrer(*e);
+    accueil::EcranAccueil* ecran = nullptr;
+    ASSERT_TRUE(parcours::attendre([&] {
+        ecran = e->findChild<accueil::EcranAccueil*>();
+        return ecran && ecran->liste_jour->text().contains(QStringLiteral("  ·  "));
+    }));
+    const QString jour = ecran->liste_jour->text();
+    EXPECT_TRUE(jour.contains(QRegularExpression(QStringLiteral("  ·  salle \\d+(\n|$)")))) << jour.toStdString();
+    EXPECT_FALSE(jour.contains(QStringLiteral("salle Salle"), Qt::CaseInsensitive)) << jour.toStdString();
+}
