@@ -207,10 +207,6 @@ void PileDesEcrans::resizeEvent(QResizeEvent* evenement) {
 void PileDesEcrans::_placer(int) {
     if (!flottant) return;
     flottant->adjustSize();
-    // The screens end above the button's strip, so that it never lies over a table's last rows
-    // or a screen's last figures.
-    const int bande = flottant->height() + MARGE;
-    if (contentsMargins().bottom() != bande) setContentsMargins(0, 0, 0, bande);
     flottant->move(width() - flottant->width() - MARGE, height() - flottant->height() - MARGE);
     flottant->raise();
     // A page's footer holds its buttons at the bottom right, right where the button floats: on a

@@ -1,7 +1,6 @@
 // The unpaid list as the office meets it on a 1366×768 screen, on the demo school in a shown
 // workspace: opened from its rail group and panel entry, no cell of its table is cut while the
-// table is wide enough (each text, header or badge fits its column), and the floating search
-// button lies beside the table rather than over its last rows; the picture of the window
+// table is wide enough (each text, header or badge fits its column); the picture of the window
 // goes to MIREVO_CAPTURE_IMPAYES when it is set (doc/impayes-1366.png), otherwise into a
 // temporary folder.
 #include "ui/parcours/banc.h"
@@ -70,16 +69,6 @@ TEST(BureauSuiviListe, LesImpayesA1366PixelsNeCoupentAucuneCellule) {
     ASSERT_LE(naturel, t->viewport()->width()) << "the test's premise: room is left at 1366 px";
     const QStringList coupees = cellules_coupees(t);
     EXPECT_TRUE(coupees.isEmpty()) << coupees.join(QLatin1Char('\n')).toStdString();
-
-    // The floating search button covers no cell: it lies beside the table, not over its last rows.
-    ASSERT_NE(e.bouton_flottant, nullptr);
-    ASSERT_TRUE(e.bouton_flottant->isVisible());
-    const QRect bouton(e.bouton_flottant->mapTo(&e, QPoint(0, 0)), e.bouton_flottant->size());
-    const QRect cellules(t->viewport()->mapTo(&e, QPoint(0, 0)), t->viewport()->size());
-    EXPECT_FALSE(bouton.intersects(cellules)) << "button " << bouton.x() << "," << bouton.y() << " "
-                                              << bouton.width() << "x" << bouton.height() << " over the table "
-                                              << cellules.x() << "," << cellules.y() << " " << cellules.width()
-                                              << "x" << cellules.height();
 
     soutien::DossierTemporaire temporaire;
     const QImage image = e.grab().toImage();
