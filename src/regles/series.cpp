@@ -287,8 +287,20 @@ std::optional<Json> annee_active(const Lignes& annees) {
 
 namespace {
 
-std::map<QString, FonctionSerie>& registre() {
-    static std::map<QString, FonctionSerie> r;
+// The series the product ships, each family from its own file, and what a caller laid over
+// them (a replacement, or a removal that leaves the chart out) until it takes it back.
+struct Registre {
+    std::map<QString, FonctionSerie> integrees;
+    std::map<QString, std::optional<FonctionSerie>> poses;
+};
+
+Registre& registre() {
+    static Registre r = [] {
+        Registre neuf;
+        for (auto* famille : {&interne::series_du_bureau, &interne::series_scolaires})
+            for (auto& [nom, fonction] : (*famille)()) neuf.integrees[nom] = std::move(fonction);
+        return neuf;
+    }();
     return r;
 }
 
@@ -296,14 +308,33 @@ std::map<QString, FonctionSerie>& registre() {
 
 void enregistrer_serie(const QString& nom, FonctionSerie fonction) {
     if (fonction)
-        registre()[nom] = std::move(fonction);
+        registre().poses[nom] = std::move(fonction);
     else
-        registre().erase(nom);
+        registre().poses[nom] = std::nullopt;
 }
 
+void retablir_serie(const QString& nom) { registre().poses.erase(nom); }
+
+bool serie_integree(const QString& nom) { return registre().integrees.count(nom) != 0; }
+
 const FonctionSerie* serie_nommee(const QString& nom) {
-    const auto it = registre().find(nom);
-    return it == registre().end() ? nullptr : &it->second;
+    Registre& r = registre();
+    if (const auto pose = r.poses.find(nom); pose != r.poses.end()) return pose->second ? &*pose->second : nullptr;
+    const auto it = r.integrees.find(nom);
+    return it == r.integrees.end() ? nullptr : &it->second;
 }
+
+namespace interne {
+
+Couples _par_valeur(Couples couples, int maximum) {
+    std::stable_sort(couples.begin(), couples.end(), [](const auto& a, const auto& b) {
+        if (a.second != b.second) return a.second > b.second;
+        return valeurs::comparer(a.first, b.first) < 0;
+    });
+    if (maximum >= 0 && couples.size() > static_cast<std::size_t>(maximum)) couples.resize(static_cast<std::size_t>(maximum));
+    return couples;
+}
+
+}  // namespace interne
 
 }  // namespace series

@@ -295,9 +295,14 @@ Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, con
 // or an empty record means nothing to show.
 using FonctionSerie = std::function<std::optional<Donnees>(const Lignes& lignes, const Autres& autres, bool tout,
                                                            std::optional<QDate> aujourdhui)>;
-// Registers (or replaces) the series of that name; an empty function removes it. Window thread.
+// Lays a series over the one of that name (the product's own stays underneath); an empty function
+// leaves that name without a series. Window thread.
 void enregistrer_serie(const QString& nom, FonctionSerie fonction);
-// The series of that name, none when no series has that name yet.
+// Takes back what `enregistrer_serie` laid over that name: the product's own series again.
+void retablir_serie(const QString& nom);
+// Whether the product itself ships a series of that name.
+bool serie_integree(const QString& nom);
+// The series of that name, none when no series has that name.
 const FonctionSerie* serie_nommee(const QString& nom);
 
 }  // namespace series

@@ -92,4 +92,12 @@ inline std::vector<std::size_t> ordre_par_total(const Couples& entrees) {
 
 inline int cle_mois(int annee, int mois) { return annee * 12 + (mois - 1); }
 
+// Pairs by value, highest first, equal values by label; the first `maximum` of them.
+Couples _par_valeur(Couples couples, int maximum = MAX_COUCHEES);
+
+// The catalogue's series shipped with the product, under their names: the money, pupil and
+// enrolment families, and the absence, mark and lesson families.
+std::vector<std::pair<QString, FonctionSerie>> series_du_bureau();
+std::vector<std::pair<QString, FonctionSerie>> series_scolaires();
+
 }  // namespace series::interne

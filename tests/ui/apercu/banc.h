@@ -31,7 +31,7 @@ struct Banc {
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), COMPTE);
     }
     ~Banc() {
-        for (const QString& nom : std::as_const(enregistrees)) series::enregistrer_serie(nom, {});
+        for (const QString& nom : std::as_const(enregistrees)) series::retablir_serie(nom);
         ressource::poser_le_dossier_de_configuration(QString());
         if (miroir) miroir->fermer();
     }
