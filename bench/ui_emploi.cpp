@@ -55,19 +55,19 @@ Banc& banc() {
     return *b;
 }
 
-void mesurer(benchmark::State& state, const QString& mode, const QString& classe, double objectif_ms) {
+// Times `dessiner` (the grid drawn again, laid out at 1280 px and painted) against reading the
+// weekly slots from the mirror, its baseline.
+template <class Dessin>
+void chronometrer(benchmark::State& state, Dessin&& dessiner, double objectif_ms) {
     Banc& b = banc();
     emploi::EcranEmploiDuTemps& e = *b.ecran;
-    e._changer_mode(mode);
-    const int i = e._choix_classe->findData(classe);
-    e._choix_classe->setCurrentIndex(i < 0 ? 0 : i);
     double total = 0, total_base = 0;
     std::size_t n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(b.miroir->lister(QStringLiteral("creneaux")).size());
         const auto t1 = std::chrono::steady_clock::now();
-        e._dessiner_tableau();
+        dessiner();
         e.agenda->resize(1280, e.agenda->sizeHint().height());
         QImage image(e.agenda->size(), QImage::Format_ARGB32_Premultiplied);
         e.agenda->render(&image);
@@ -81,31 +81,22 @@ void mesurer(benchmark::State& state, const QString& mode, const QString& classe
     banc::rapporter(state, total, total_base, "ms_lecture_creneaux", objectif_ms, static_cast<double>(n));
 }
 
+void mesurer(benchmark::State& state, const QString& mode, const QString& classe, double objectif_ms) {
+    emploi::EcranEmploiDuTemps& e = *banc().ecran;
+    e._changer_mode(mode);
+    const int i = e._choix_classe->findData(classe);
+    e._choix_classe->setCurrentIndex(i < 0 ? 0 : i);
+    chronometrer(state, [&] { e._dessiner_tableau(); }, objectif_ms);
+}
+
 // A week forward, then back, as "▶" and "◀" move it: the whole school's week drawn again.
 void BM_DeplacerLaSemaineDeToutLeMonde(benchmark::State& state) {
     Banc& b = banc();
     emploi::EcranEmploiDuTemps& e = *b.ecran;
     e._changer_mode(QStringLiteral("semaine"));
     e._choix_classe->setCurrentIndex(0);
-    double total = 0, total_base = 0;
-    std::size_t n = 0;
     int tour = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(b.miroir->lister(QStringLiteral("creneaux")).size());
-        const auto t1 = std::chrono::steady_clock::now();
-        e._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0));
-        e.agenda->resize(1280, e.agenda->sizeHint().height());
-        QImage image(e.agenda->size(), QImage::Format_ARGB32_Premultiplied);
-        e.agenda->render(&image);
-        const auto t2 = std::chrono::steady_clock::now();
-        n = e.agenda->creneaux.size();
-        const double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
-        total += ms;
-        total_base += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        state.SetIterationTime(ms / 1000.0);
-    }
-    banc::rapporter(state, total, total_base, "ms_lecture_creneaux", 150, static_cast<double>(n));
+    chronometrer(state, [&] { e._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0)); }, 150);
 }
 
 // The first class of the school.

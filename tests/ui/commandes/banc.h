@@ -69,6 +69,16 @@ inline soutien::InstanceDemo& instance() {
     return demo;
 }
 
+// The resources the server serves that the account's rights let it read: what its first
+// download pulls.
+inline QStringList servies_a(const capacites::Capacites& capacites, const api::enseignant::Compte& compte) {
+    ressources::Droits droits;
+    if (compte.droits) droits = QStringList(compte.droits->cbegin(), compte.droits->cend());
+    QStringList servies;
+    for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits)) servies << r->nom;
+    return servies;
+}
+
 struct Demo {
     soutien::DossierTemporaire dossier;
     std::unique_ptr<api::client::ClientApi> client;
@@ -92,11 +102,7 @@ struct Demo {
         cache = std::make_unique<cache::Cache>(dossier.chemin(), cle);
         if (!tirer) return;
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);
-        ressources::Droits droits;
-        if (compte.droits) droits = QStringList(compte.droits->cbegin(), compte.droits->cend());
-        QStringList servies;
-        for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits)) servies << r->nom;
-        const synchro::Rapport rapport = synchro::tirer(*client, *miroir, servies);
+        const synchro::Rapport rapport = synchro::tirer(*client, *miroir, servies_a(capacites, compte));
         if (!rapport.erreurs.isEmpty()) throw Erreur(rapport.erreurs.join(QLatin1Char('\n')));
     }
     ~Demo() {

@@ -96,11 +96,7 @@ struct Poste {
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);
         // As the sign-in keeps it.
         if (moi.is_object()) miroir->poser_profil(moi);
-        ressources::Droits droits;
-        if (compte.droits) droits = QStringList(compte.droits->cbegin(), compte.droits->cend());
-        QStringList servies;
-        for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits)) servies << r->nom;
-        const synchro::Rapport rapport = synchro::tirer(*client, *miroir, servies);
+        const synchro::Rapport rapport = synchro::tirer(*client, *miroir, essai_commandes::servies_a(capacites, compte));
         if (!rapport.erreurs.isEmpty()) throw Erreur(rapport.erreurs.join(QLatin1Char('\n')));
         espace::OptionsEspace options;
         options.dossier = dossier.chemin();

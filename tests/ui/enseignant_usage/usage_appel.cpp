@@ -25,14 +25,7 @@ bool marquer(appel::EcranAppel& ecran, int ligne, int rang) {
     auto* choix = qobject_cast<QComboBox*>(ecran.tableau->cellWidget(ligne, appel::COL_STATUT));
     if (!choix) return false;
     ecran.tableau->scrollToItem(ecran.tableau->item(ligne, 0));
-    cliquer(choix);
-    if (!attendre([&] { return choix->view() && choix->view()->isVisible(); }, 5000)) return false;
-    QWidget* liste = choix->view();
-    for (int i = choix->currentIndex(); i < rang; ++i) QTest::keyClick(liste, Qt::Key_Down);
-    for (int i = choix->currentIndex(); i > rang; --i) QTest::keyClick(liste, Qt::Key_Up);
-    QTest::keyClick(liste, Qt::Key_Return);
-    QApplication::processEvents();
-    return choix->currentIndex() == rang;
+    return parcours::choisir_au_clavier(choix, rang);
 }
 
 // The roll call screen opened from the panel, loaded with its first class.
@@ -60,44 +53,6 @@ int absences_du_jour(const soutien::InstanceDemo& instance, const QString& eleve
     }
     return n;
 }
-
-// The demo teacher in his whole workspace with a write queue and his own mirror (what his first
-// download gave him: no pupil, the school's pupil list being refused to a teacher).
-struct PosteAvecMiroir {
-    soutien::InstanceDemo instance;
-    soutien::DossierTemporaire dossier;
-    std::unique_ptr<api::client::ClientApi> client;
-    capacites::Capacites capacites;
-    api::instance::Marque marque;
-    std::unique_ptr<cache::Cache> cache;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<miroir::Miroir> miroir;
-    std::unique_ptr<espace::Espace> espace;
-
-    PosteAvecMiroir() {
-        ressource::poser_le_dossier_de_configuration(dossier.chemin());
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-        capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
-        const QString cle = QStringLiteral("demo|") + config::DEMO_ENSEIGNANT_IDENTIFIANT;
-        cache = std::make_unique<cache::Cache>(dossier.chemin(), cle);
-        file = std::make_unique<attente::FileDattente>(dossier.chemin(), cle);
-        miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);
-        espace::OptionsEspace options;
-        options.dossier = dossier.chemin();
-        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(),
-                                                  miroir.get(), nullptr, options);
-        essai_commandes::montrer(*espace);
-    }
-    ~PosteAvecMiroir() {
-        espace.reset();
-        file->fermer();
-        miroir->fermer();
-        ressource::poser_le_dossier_de_configuration(QString());
-    }
-    PosteAvecMiroir(const PosteAvecMiroir&) = delete;
-    PosteAvecMiroir& operator=(const PosteAvecMiroir&) = delete;
-};
 
 }  // namespace
 
@@ -140,7 +95,7 @@ TEST(UsageAppel, ClotureRefaiteDitLaVeriteEtUneClasseIlliseNeGardeRienDeLaPreced
 }
 
 TEST(UsageAppel, UneClasseJamaisOuverteCeJourSAppelleHorsLigneEtArriveUneFois) {
-    PosteAvecMiroir poste;
+    parcours::PosteEnseignant poste(/*avec_miroir=*/true);
     appel::EcranAppel* ecran = ouvrir_l_appel(*poste.espace);
     ASSERT_NE(ecran, nullptr);
     const QString jour = ecran->jour();

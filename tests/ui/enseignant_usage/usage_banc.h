@@ -34,20 +34,6 @@ inline QStringList libelles_du_menu(espace::Espace& e) {
     return libelles;
 }
 
-// Clicks the rail groups until the panel lists the row of that code, then clicks the row.
-inline bool ouvrir_le_code(espace::Espace& e, const QString& code) {
-    for (const QString& cle : e.rail->cles()) {
-        parcours::cliquer(e.rail->bouton(cle));
-        QApplication::processEvents();
-        const qsizetype rang = e.volet->_codes.indexOf(code);
-        if (rang < 0) continue;
-        QListWidgetItem* ligne = e.volet->liste->item(static_cast<int>(rang));
-        e.volet->liste->scrollToItem(ligne);
-        parcours::cliquer(e.volet->liste->viewport(), e.volet->liste->visualItemRect(ligne).center());
-        QApplication::processEvents();
-        return true;
-    }
-    return false;
-}
+using parcours::ouvrir_le_code;
 
 }  // namespace usage

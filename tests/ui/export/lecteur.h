@@ -195,6 +195,35 @@ inline Table table_ods(const QByteArray& xml) {
 }
 
 
+// The fields of a delimited text (CSV or TSV) in reading order, unquoted (a quoted field may hold
+// line breaks).
+inline QStringList champs(const QString& texte, QChar separateur) {
+    QStringList sortie;
+    QString champ;
+    bool entre_guillemets = false;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte[i];
+        if (entre_guillemets) {
+            if (c == u'"' && i + 1 < texte.size() && texte[i + 1] == u'"') {
+                champ += c;
+                ++i;
+            } else if (c == u'"') {
+                entre_guillemets = false;
+            } else {
+                champ += c;
+            }
+        } else if (c == u'"') {
+            entre_guillemets = true;
+        } else if (c == separateur || c == u'\n') {
+            sortie << champ;
+            champ.clear();
+        } else if (c != u'\r') {
+            champ += c;
+        }
+    }
+    return sortie;
+}
+
 // The shared strings of a legacy .xls workbook, in their order: the "Workbook" stream found in
 // the compound file's directory and followed along its sector chain, then its SST record and the
 // CONTINUE records after it decoded. FreeXL reads a text continued over one CONTINUE record at

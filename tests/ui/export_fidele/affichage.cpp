@@ -70,34 +70,6 @@ QStringList textes_ods(const QByteArray& octets) {
     return t;
 }
 
-// The fields of a delimited text (CSV or TSV) in reading order, unquoted.
-QStringList champs(const QString& texte, QChar separateur) {
-    QStringList sortie;
-    QString champ;
-    bool entre_guillemets = false;
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        const QChar c = texte[i];
-        if (entre_guillemets) {
-            if (c == u'"' && i + 1 < texte.size() && texte[i + 1] == u'"') {
-                champ += c;
-                ++i;
-            } else if (c == u'"') {
-                entre_guillemets = false;
-            } else {
-                champ += c;
-            }
-        } else if (c == u'"') {
-            entre_guillemets = true;
-        } else if (c == separateur || c == u'\n') {
-            sortie << champ;
-            champ.clear();
-        } else if (c != u'\r') {
-            champ += c;
-        }
-    }
-    return sortie;
-}
-
 QStringList sans_nombres(const QStringList& champs_lus, const QSet<QString>& nombres) {
     QStringList t;
     for (const QString& c : champs_lus)
@@ -140,8 +112,8 @@ TEST(AffichageFidele, FormulesEtTextesLongsDansChaqueForme) {
         const QSet<QString> nombres = {QStringLiteral("1e-7"), QStringLiteral("1e21"), QStringLiteral("12,5"),
                                        QStringLiteral("0.0000001"), QStringLiteral("1000000000000000000000"),
                                        QStringLiteral("12.5")};
-        if (format == u"csv") lus = sans_nombres(champs(QString::fromUtf8(octets.mid(3)), u';'), nombres);
-        if (format == u"tsv") lus = sans_nombres(champs(QString::fromUtf8(octets), u'\t'), nombres);
+        if (format == u"csv") lus = sans_nombres(lecteur::champs(QString::fromUtf8(octets.mid(3)), u';'), nombres);
+        if (format == u"tsv") lus = sans_nombres(lecteur::champs(QString::fromUtf8(octets), u'\t'), nombres);
         if (format == u"html") {
             static const QRegularExpression cellule(QStringLiteral("<t[hd][^>]*>([^<]*)</t[hd]>"));
             for (const auto& m : cellule.globalMatch(QString::fromUtf8(octets)))

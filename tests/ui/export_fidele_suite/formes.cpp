@@ -20,34 +20,6 @@ using namespace export_;
 
 namespace {
 
-// The fields of a delimited text in reading order, unquoted (a quoted field may hold line breaks).
-QStringList champs(const QString& texte, QChar separateur) {
-    QStringList sortie;
-    QString champ;
-    bool entre_guillemets = false;
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        const QChar c = texte[i];
-        if (entre_guillemets) {
-            if (c == u'"' && i + 1 < texte.size() && texte[i + 1] == u'"') {
-                champ += c;
-                ++i;
-            } else if (c == u'"') {
-                entre_guillemets = false;
-            } else {
-                champ += c;
-            }
-        } else if (c == u'"') {
-            entre_guillemets = true;
-        } else if (c == separateur || c == u'\n') {
-            sortie << champ;
-            champ.clear();
-        } else if (c != u'\r') {
-            champ += c;
-        }
-    }
-    return sortie;
-}
-
 // What a spreadsheet evaluates when it opens a cell: the text with its leading blanks and control
 // characters stripped, as LibreOffice strips them; a formula when that begins with one of its signs.
 bool formule_vivante(const QString& cellule) {
@@ -79,8 +51,8 @@ TEST(FideleFormes, FormulesDerriereDesBlancsRestentInertes) {
         ASSERT_EQ(exporter_vers(chemin, QLatin1String(format), t).ton, QStringLiteral("info")) << format;
         const QString texte = QString::fromUtf8(d.lire(QStringLiteral("f.") + QLatin1String(format)));
         QStringList lus;
-        if (format == std::string_view("csv")) lus = champs(texte.mid(1), u';');
-        if (format == std::string_view("tsv")) lus = champs(texte, u'\t');
+        if (format == std::string_view("csv")) lus = lecteur::champs(texte.mid(1), u';');
+        if (format == std::string_view("tsv")) lus = lecteur::champs(texte, u'\t');
         if (format == std::string_view("html")) {
             static const QRegularExpression cellule(QStringLiteral("<t[hd][^>]*>([^<]*)</t[hd]>"),
                                                     QRegularExpression::DotMatchesEverythingOption);

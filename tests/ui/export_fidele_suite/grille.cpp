@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,11 +54,30 @@ TEST(FideleGrille, CopierLaGrilleCopieChaqueRangeeEtLaColonneAbsent) {
     ASSERT_EQ(widgets::lignes_choisies(grille), QList<int>{1});
 
     QApplication::clipboard()->clear();
-    widgets::MenuContextuel* menu = saisie.menu_de_la_grille(grille->visualItemRect(grille->item(1, COL_ABSENT)).center());
-    ASSERT_NE(menu, nullptr);
-    QAction* copier = menu->entree(QStringLiteral("Copier la grille"));
-    ASSERT_NE(copier, nullptr);
-    copier->trigger();
+    const QPoint ici = grille->visualItemRect(grille->item(1, COL_ABSENT)).center();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // No menu pops up on the offscreen display: the entry of the menu the grid builds there.
+        widgets::MenuContextuel* menu = saisie.menu_de_la_grille(ici);
+        ASSERT_NE(menu, nullptr);
+        QAction* copier = menu->entree(QStringLiteral("Copier la grille"));
+        ASSERT_NE(copier, nullptr);
+        copier->trigger();
+    } else {
+        // A right click on the pupil's box through the window system, then a click on the entry.
+        QWindow* fenetre = p.espace->windowHandle();
+        ASSERT_NE(fenetre, nullptr);
+        QTest::mouseClick(fenetre, Qt::RightButton, Qt::NoModifier,
+                          grille->viewport()->mapTo(p.espace.get(), ici));
+        widgets::MenuContextuel* menu = nullptr;
+        ASSERT_TRUE(parcours::attendre([&] {
+            menu = qobject_cast<widgets::MenuContextuel*>(QApplication::activePopupWidget());
+            return menu != nullptr && menu->isVisible();
+        }));
+        QAction* copier = menu->entree(QStringLiteral("Copier la grille"));
+        ASSERT_NE(copier, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(copier).center());
+        ASSERT_TRUE(parcours::attendre([] { return !QApplication::clipboard()->text().isEmpty(); }));
+    }
 
     const QStringList lignes = QApplication::clipboard()->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lignes.size(), rangs + 1) << QApplication::clipboard()->text().toStdString();

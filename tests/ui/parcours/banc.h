@@ -3,10 +3,13 @@
 // person makes (clicks on visible widgets, keys where the keyboard is).
 #pragma once
 
+#include "soutien/attente.h"
 #include "stockage/config.h"
 #include "ui/commandes/banc.h"
 #include "ui/kit/selecteur.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QListWidget>
 #include <QPointingDevice>
@@ -21,9 +24,7 @@ namespace parcours {
 // Turns the event loop until `condition` holds (at most 20 s).
 template <class F>
 bool attendre(F&& condition, int ms = 20000) {
-    QDeadlineTimer limite(ms);
-    while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
+    return soutien::attendre(std::forward<F>(condition), ms);
 }
 
 struct Poste {
@@ -78,6 +79,21 @@ inline bool choisir(selecteur::Selecteur* choix, int rang) {
     // platform has none).
     if (QApplication::activeWindow() != choix->window()) QApplication::setActiveWindow(choix->window());
     return !choix->fenetre()->isVisible() && choix->currentIndex() == rang;
+}
+
+// Takes the entry of rank `rang` of a drop-down as a person does with the keyboard: a click opens
+// its list, the arrows move to the entry, Return takes it.
+inline bool choisir_au_clavier(QComboBox* choix, int rang) {
+    if (!choix || rang < 0 || rang >= choix->count()) return false;
+    cliquer(choix);
+    if (!attendre([&] { return choix->view() && choix->view()->isVisible(); }, 5000)) return false;
+    QWidget* liste = choix->view();
+    for (int i = choix->currentIndex(); i < rang; ++i) QTest::keyClick(liste, Qt::Key_Down);
+    for (int i = choix->currentIndex(); i > rang; --i) QTest::keyClick(liste, Qt::Key_Up);
+    QTest::keyClick(liste, Qt::Key_Return);
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != choix->window()) QApplication::setActiveWindow(choix->window());
+    return choix->currentIndex() == rang;
 }
 
 // Clicks at `ici` of `w` as the mouse does: on the deepest visible child there (an open cell
@@ -137,6 +153,22 @@ inline bool ouvrir_du_volet(espace::Espace& e, const QString& libelle, int rang 
     return true;
 }
 
+// Clicks the rail groups until the panel lists the row of that code, then clicks the row.
+inline bool ouvrir_le_code(espace::Espace& e, const QString& code) {
+    for (const QString& cle : e.rail->cles()) {
+        cliquer(e.rail->bouton(cle));
+        QApplication::processEvents();
+        const qsizetype rang = e.volet->_codes.indexOf(code);
+        if (rang < 0) continue;
+        QListWidgetItem* ligne = e.volet->liste->item(static_cast<int>(rang));
+        e.volet->liste->scrollToItem(ligne);
+        cliquer(e.volet->liste->viewport(), e.volet->liste->visualItemRect(ligne).center());
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
 // The visible, enabled button of that text under `racine` (waiting for it), nullptr when none.
 inline QPushButton* bouton(QWidget& racine, const QString& texte, int ms = 20000) {
     QPushButton* trouve = nullptr;
@@ -175,8 +207,9 @@ inline std::vector<Json> lignes_du_serveur(const QString& ressource) {
 inline QString texte_de(const Json& ligne, const char* cle) { return valeurs::texte_ou_vide(ligne, cle); }
 
 // The demo instance's teacher in his whole workspace, shown as the active window, with a write
-// queue so that a save goes to the server; no mirror, so that with the queue empty the workspace
-// starts no synchronisation beside the test.
+// queue so that a save goes to the server. Without a mirror (the default) the workspace starts no
+// synchronisation beside the test while the queue is empty; with one, it holds what his first
+// download gave him (no pupil: the school's pupil list is refused to a teacher).
 struct PosteEnseignant {
     soutien::InstanceDemo instance;
     soutien::DossierTemporaire dossier;
@@ -185,19 +218,22 @@ struct PosteEnseignant {
     api::instance::Marque marque;
     std::unique_ptr<cache::Cache> cache;
     std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<miroir::Miroir> miroir;
     std::unique_ptr<espace::Espace> espace;
 
-    PosteEnseignant() {
+    explicit PosteEnseignant(bool avec_miroir = false) {
         ressource::poser_le_dossier_de_configuration(dossier.chemin());
         client = std::make_unique<api::client::ClientApi>(instance.racine_api());
         client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
         capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
-        cache = std::make_unique<cache::Cache>(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
+        const QString cle = QStringLiteral("demo|") + config::DEMO_ENSEIGNANT_IDENTIFIANT;
+        cache = std::make_unique<cache::Cache>(dossier.chemin(), cle);
+        file = std::make_unique<attente::FileDattente>(dossier.chemin(), cle);
+        if (avec_miroir) miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);
         espace::OptionsEspace options;
         options.dossier = dossier.chemin();
-        file = std::make_unique<attente::FileDattente>(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
-        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(), nullptr,
-                                                  nullptr, options);
+        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(),
+                                                  miroir.get(), nullptr, options);
         espace->resize(1280, 800);
         espace->show();
         QApplication::setActiveWindow(espace.get());
@@ -206,6 +242,7 @@ struct PosteEnseignant {
     ~PosteEnseignant() {
         espace.reset();
         file->fermer();
+        if (miroir) miroir->fermer();
         ressource::poser_le_dossier_de_configuration(QString());
     }
     PosteEnseignant(const PosteEnseignant&) = delete;

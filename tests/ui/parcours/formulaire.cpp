@@ -5,6 +5,7 @@
 // key; the pupil reaches the server with what was typed. And the wheel over a chooser that does
 // not have the keyboard scrolls the form, never changing the chooser.
 #include "ui/commandes/banc.h"
+#include "ui/parcours/banc.h"
 
 #include "ui/ressource/formulaire.h"
 #include "ui/kit/selecteur.h"
@@ -25,42 +26,16 @@
 
 #include <memory>
 
-using essai_commandes::direction;
-using essai_commandes::montrer;
 
 namespace {
 
 using formulaire::FormulaireRessource;
 
-// Turns the event loop until `condition` holds (at most 20 s).
-template <class F>
-bool attendre(F&& condition) {
-    QDeadlineTimer limite(20000);
-    while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
+using parcours::attendre;
 
 // The demo school's head with a write queue, so that the form's saving goes to the server.
-struct Poste {
-    essai_commandes::Demo& demo = direction();
-    attente::FileDattente file{demo.dossier.chemin(), QStringLiteral("demo|") + demo.compte.identifiant};
-    std::unique_ptr<espace::Espace> e;
-
-    Poste() {
-        espace::OptionsEspace options;
-        options.dossier = demo.dossier.chemin();
-        e = std::make_unique<espace::Espace>(demo.client.get(), &demo.capacites, &demo.marque, demo.cache.get(),
-                                             &file, demo.miroir.get(), nullptr, options);
-        montrer(*e);
-    }
-    ~Poste() {
-        e.reset();
-        file.fermer();
-    }
-};
-
-// The widget that has the keyboard.
-QWidget* clavier() { return QApplication::focusWidget(); }
+using parcours::Poste;
+using parcours::clavier;
 
 // A click at `ici` in `w` (its middle by default), received by the deepest widget there, as the
 // window system delivers it (the line edit inside a date field, say).

@@ -4,6 +4,7 @@
 // so, the palette opened again by its key each time; the sanitizers fail the test on any use of
 // a palette already freed.
 #include "ui/commandes/banc.h"
+#include "ui/parcours/banc.h"
 
 #include "socle/raccourcis.h"
 #include "ui/cadre/aide.h"
@@ -28,13 +29,7 @@ namespace {
 
 using ui::recherche::PaletteRecherche;
 
-// Turns the event loop until `condition` holds (at most 20 s).
-template <class F>
-bool attendre(F&& condition) {
-    QDeadlineTimer limite(20000);
-    while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
+using parcours::attendre;
 
 // The palette shown over the window, nullptr when none is.
 PaletteRecherche* palette_montree(QWidget& fenetre) {

@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "socle/json.h"
+#include "soutien/attente.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,13 +49,6 @@ private:
 };
 
 // Runs the event loop until `condition` holds or `ms` have passed; returns the condition.
-inline bool attendre(const std::function<bool()>& condition, int ms = 120000) {
-    QDeadlineTimer limite(ms);
-    while (!condition()) {
-        if (limite.hasExpired()) return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+inline bool attendre(const std::function<bool()>& condition, int ms = 120000) { return soutien::attendre(condition, ms); }
 
 }  // namespace roles

@@ -7,6 +7,8 @@
 #include "ui/compte/soutien_compte.h"
 
 #include <QCoreApplication>
+#include "soutien/attente.h"
+
 #include <QDeadlineTimer>
 
 #include <functional>
@@ -14,14 +16,7 @@
 namespace terrain {
 
 // Runs the event loop until `condition` holds or `ms` have passed; returns the condition.
-inline bool attendre(const std::function<bool()>& condition, int ms = 120000) {
-    QDeadlineTimer limite(ms);
-    while (!condition()) {
-        if (limite.hasExpired()) return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+inline bool attendre(const std::function<bool()>& condition, int ms = 120000) { return soutien::attendre(condition, ms); }
 
 // For every resource the instance lists, its rows on the instance (the `count` of a one-row
 // page, faults off) against the mirror's; the resources compared, and the first difference.
