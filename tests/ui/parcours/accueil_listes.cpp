@@ -136,3 +136,20 @@ TEST(ParcoursBureauListes, UnEleveTrouveParSonNomPuisSaClasseSOuvreDUnDoubleClic
         << liste->bandeau->texte().toStdString();
     EXPECT_EQ(e.ecran_courant(), liste);
 }
+
+// A school taken in the header's chooser: the keyboard comes back to the chooser, where a person
+// goes on with Tab, and never to nowhere.
+TEST(ParcoursSelecteurs, ApresLeChoixDUneEcoleLeClavierRevientAuChoix) {
+    parcours::Poste poste;
+    espace::Espace& e = *poste.e;
+    ASSERT_TRUE(attendre([&] { return e.selecteur && e.selecteur->isVisible() && e.selecteur->count() >= 3; }));
+    const int avant = e.selecteur->currentIndex();
+    const int rang = avant == 1 ? 2 : 1;
+    ASSERT_TRUE(parcours::choisir(e.selecteur, rang));
+    ASSERT_TRUE(attendre([&] { return e.selecteur->currentIndex() == rang && QApplication::focusWidget(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "personne");
+    EXPECT_EQ(QApplication::focusWidget(), e.selecteur)
+        << QApplication::focusWidget()->metaObject()->className() << " "
+        << QApplication::focusWidget()->objectName().toStdString();
+    parcours::choisir(e.selecteur, avant);
+}
