@@ -175,7 +175,9 @@ Donnees bulletins_reussite(const Lignes& lignes) {
             if (x >= 10.0) ++c.first;
             ++c.second;
         },
-        [](const std::pair<int, int>& c) { return valeurs::arrondi_pair(static_cast<double>(c.first) / c.second * 100); });
+        [](const std::pair<int, int>& c) {
+            return valeurs::arrondi_pair(static_cast<double>(c.first) / c.second * 100);
+        });
     return en_donnees(_par_valeur(taux), QStringLiteral("Réussite"), QStringLiteral("ok"), QStringLiteral(" %"),
                       QStringLiteral("classe_nom"));
 }
@@ -202,7 +204,9 @@ Donnees seances_par_semaine(const Lignes& lignes, Date aujourdhui) {
 }
 
 Donnees seances_prevues_faites(const Lignes& lignes, const Autres& autres, bool tout, Date aujourdhui) {
-    const auto lire_autres = [&autres](const char* nom) { return autres ? autres(QString::fromLatin1(nom)) : Lignes{}; };
+    const auto lire_autres = [&autres](const char* nom) {
+        return autres ? autres(QString::fromLatin1(nom)) : Lignes{};
+    };
     Lignes creneaux = lire_autres("creneaux");
     const std::optional<Json> annee = annee_active(lire_autres("annees-scolaires"));
     QDate reference = aujourd_hui(aujourdhui);

@@ -107,7 +107,8 @@ TEST(AbsencesHeuresParClasse, les_retards_sans_heures_et_la_barre_des_autres) {
 
 TEST(ParStatut, huit_parts_et_des_tons_pour_toutes_ou_aucune) {
     const Lignes tonnes = lignes(R"([{"statut_libelle": "Justifiée"}, {"statut_libelle": "Non justifiée"},
-        {"statut_libelle": "Non justifiée"}, {"statut_libelle": "Justifiée"}, {"statut_libelle": "Non justifiée"}])");
+        {"statut_libelle": "Non justifiée"}, {"statut_libelle": "Justifiée"},
+        {"statut_libelle": "Non justifiée"}])");
     const Donnees d = appeler("absences_par_statut", tonnes);
     EXPECT_EQ(d.libelles, (QStringList{"Non justifiée", "Justifiée"}));
     EXPECT_EQ(d.tons, (QStringList{"erreur", "ok"}));

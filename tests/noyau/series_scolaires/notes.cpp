@@ -27,7 +27,8 @@ TEST(NotesDistribution, chaque_note_ramenee_sur_vingt_par_son_bareme) {
     const auto evaluations = autres_de({{"evaluations", lignes(R"([{"id": 1, "bareme": 10}, {"id": 2, "bareme": 20},
         {"id": 3, "bareme": 0}, {"id": 4, "bareme": ""}])")}});
     const Lignes notes = lignes(R"([{"valeur": 8, "evaluation": 1}, {"valeur": 20, "evaluation": 2},
-        {"valeur": 15, "evaluation": 99}, {"valeur": 5, "evaluation": 3}, {"valeur": 12, "evaluation": 2, "absent": true},
+        {"valeur": 15, "evaluation": 99}, {"valeur": 5, "evaluation": 3},
+        {"valeur": 12, "evaluation": 2, "absent": true},
         {"valeur": 22, "evaluation": 2}, {"valeur": -1, "evaluation": "2"}, {"valeur": 9},
         {"valeur": 17.99, "evaluation": "2"}, {"valeur": 6, "evaluation": 4}])");
     const Donnees d = appeler("notes_distribution", notes, evaluations);
@@ -98,7 +99,8 @@ TEST(ParClasse, la_meilleure_classe_est_dessinee_quel_que_soit_son_nom) {
 }
 
 TEST(ParClasse, moyennes_arrondies_les_egales_par_nom_sans_les_illisibles) {
-    const Lignes bulletins = lignes(R"([{"classe_nom": "6e B", "moyenne": 12.125}, {"classe_nom": "6e B", "moyenne": 12},
+    const Lignes bulletins = lignes(R"([{"classe_nom": "6e B", "moyenne": 12.125},
+        {"classe_nom": "6e B", "moyenne": 12},
         {"classe_nom": "6e A", "moyenne": "12.06"}, {"classe_nom": "6e C", "moyenne": ""},
         {"classe_nom": "6e C", "moyenne": "12,5"}, {"classe_nom": "6e A", "moyenne": null}, {"moyenne": 8}])");
     const Donnees d = appeler("bulletins_moyenne_par_classe", bulletins);
@@ -111,8 +113,10 @@ TEST(ParClasse, moyennes_arrondies_les_egales_par_nom_sans_les_illisibles) {
 
 TEST(BulletinsReussite, cinq_sur_huit_font_62_et_dix_reussit) {
     Lignes bulletins;
-    for (double m : {10.0, 12.0, 15.0, 18.0, 11.0, 9.99, 5.0, 0.0}) bulletins.push_back(Json{{"classe_nom", "A"}, {"moyenne", m}});
-    for (double m : {10.5, 20.0, 14.0, 9.0, 2.0, 3.0, 9.5, 1.0}) bulletins.push_back(Json{{"classe_nom", "B"}, {"moyenne", m}});
+    for (double m : {10.0, 12.0, 15.0, 18.0, 11.0, 9.99, 5.0, 0.0})
+        bulletins.push_back(Json{{"classe_nom", "A"}, {"moyenne", m}});
+    for (double m : {10.5, 20.0, 14.0, 9.0, 2.0, 3.0, 9.5, 1.0})
+        bulletins.push_back(Json{{"classe_nom", "B"}, {"moyenne", m}});
     for (const char* texte : {R"({"classe_nom": "B", "moyenne": ""})", R"({"classe_nom": "B", "moyenne": null})",
                               R"({"classe_nom": "B", "moyenne": "abc"})", R"({"classe_nom": "B", "moyenne": "10.00"})"})
         bulletins.push_back(ligne(texte));
@@ -145,7 +149,8 @@ TEST(Evaluations, douze_mois_jusqu_au_mois_de_reference) {
     const int comptes[] = {30, 8, 7, 6, 5, 4, 3, 2, 2, 1, 1, 1};
     for (int i = 0; i < 12; ++i)
         for (int k = 0; k < comptes[i]; ++k)
-            matieres.push_back(Json{{"matiere_nom", QStringLiteral("M%1").arg(i + 1, 2, 10, QLatin1Char('0')).toStdString()}});
+            matieres.push_back(
+                Json{{"matiere_nom", QStringLiteral("M%1").arg(i + 1, 2, 10, QLatin1Char('0')).toStdString()}});
     const Donnees m = appeler("evaluations_par_matiere", matieres);
     ASSERT_EQ(m.libelles.size(), 10);
     EXPECT_EQ(m.libelles.back(), QStringLiteral("Autres (3)"));
