@@ -33,6 +33,8 @@ std::string nom_complet(const Json& ligne) {
 namespace affichage {
 
 bool est_affichage(const Ressource& ressource, std::string_view cle) {
+    if (ressource.nom == "absences" && cle == "heures")
+        return true;
     for (const Affichage& a : ressource.affichages)
         if (a.cle == cle)
             return true;
@@ -89,6 +91,8 @@ void completer(const Ressource& r, Json& ligne, const Resolveur& resoudre) {
             }
         ligne["creneau_libelle"] = libelle;
     }
+    if (r.nom == "absences")
+        ligne["heures"] = heures_d_absence(ligne);
     // A pupil keeps, year by year, the class he was in.
     if (r.nom == "eleves") {
         const std::string classe = texte_id(ligne.value("classe", Json()));
@@ -103,6 +107,12 @@ void completer(const Ressource& r, Json& ligne, const Resolveur& resoudre) {
                 }
             }
     }
+}
+
+long long heures_d_absence(const Json& absence) {
+    if (texte_de(absence, "type_absence") == "retard")
+        return 0;
+    return texte_de(absence, "moment") == "journee" ? 8 : 4;
 }
 
 } // namespace affichage

@@ -25,6 +25,10 @@ void completer(const Ressource& ressource, Json& ligne, const Resolveur& resoudr
 // The display keys of a resource: the body of a write never sets them.
 bool est_affichage(const Ressource& ressource, std::string_view cle);
 
+// The hours an absence takes (`heures`, served on every absence): a whole day 8, a half day 4,
+// a late arrival none.
+long long heures_d_absence(const Json& absence);
+
 } // namespace affichage
 
 } // namespace instance

@@ -2,6 +2,7 @@
 // /enseignants/, /ecoles/, /classes-etablissement/, /direction/, /absences/ and /notifications/,
 // computed from the rows of the base for the scope a request looks at. Each list holds at most
 // 200 rows and counts every match in `total`.
+#include "donnees/affichage.h"
 #include "donnees/bureau.h"
 
 #include "serveur/acces.h"
@@ -111,13 +112,6 @@ std::vector<std::pair<std::string, std::string>> quatorze_jours(const std::strin
         jours.emplace_back(d, d.substr(8, 2) + "/" + d.substr(5, 2));
     }
     return jours;
-}
-
-// The hours an absence takes: a whole day 8, a half day 4, a late arrival none.
-long long heures_de(const Json& absence) {
-    if (texte(absence, "type_absence") == "retard")
-        return 0;
-    return texte(absence, "moment") == "journee" ? 8 : 4;
 }
 
 } // namespace
@@ -370,7 +364,7 @@ void listes(Routeur& routeur, Services& s) {
                                   {"type_absence", texte(a, "type_absence")},
                                   {"type_libelle", texte(a, "type_libelle")},
                                   {"moment_libelle", texte(a, "moment_libelle")},
-                                  {"heures", heures_de(a)},
+                                  {"heures", affichage::heures_d_absence(a)},
                                   {"statut", texte(a, "statut")},
                                   {"statut_libelle", texte(a, "statut_libelle")}});
         }
