@@ -75,11 +75,13 @@ Toile* _vue(QChart* graphique, const theme::Theme& t) { return new Toile(graphiq
 
 void _brancher_barres(Toile* vue, QAbstractBarSeries* serie, const QStringList& libelles) {
     if (!vue || !serie) return;
-    QObject::connect(serie, &QAbstractBarSeries::clicked, vue, [vue, libelles](int rang, QBarSet* ensemble) {
-        vue->_cliquer(libelles.value(rang), ensemble ? _desechappe(ensemble->label()) : QString());
-    });
-    QObject::connect(serie, &QAbstractBarSeries::hovered, vue,
-                     [vue](bool etat, int, QBarSet*) { vue->_survoler(etat); });
+    // Each set's own signals: QtCharts emits them with the series' for every press and hover.
+    for (QBarSet* ensemble : serie->barSets()) {
+        QObject::connect(ensemble, &QBarSet::clicked, vue, [vue, libelles, ensemble](int rang) {
+            vue->_cliquer(libelles.value(rang), _desechappe(ensemble->label()));
+        });
+        QObject::connect(ensemble, &QBarSet::hovered, vue, [vue](bool etat, int) { vue->_survoler(etat); });
+    }
 }
 
 QString Toile::indice() const { return chart() ? chart()->property("indice").toString() : QString(); }

@@ -297,7 +297,8 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     graphiques::Toile* mois = toile_de(*e, 0);
     ASSERT_TRUE(mois->cliquable());
     EXPECT_EQ(mois->indice(), QStringLiteral("Cliquer pour filtrer le tableau"));
-    EXPECT_EQ(mois->cursor().shape(), Qt::PointingHandCursor);
+    Q_EMIT static_cast<QAbstractBarSeries*>(mois->chart()->series()[0])->barSets()[0]->hovered(true, 0);
+    EXPECT_EQ(mois->viewport()->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(mois->bulle(0, QStringLiteral("Espèces"), 2).endsWith(QStringLiteral("\nCliquer pour filtrer le tableau")));
     const QStringList avant = titres_des_colonnes(*e);
 

@@ -67,7 +67,7 @@ TEST(ToileGraphique, un_clic_sur_une_barre_ne_filtre_qu_une_fois_la_vue_cliquabl
     EXPECT_EQ(clics.at(0).at(1).toString(), QStringLiteral("Élèves & <b>classes</b>"));
     // Over a bar of a clickable view, the pointing hand.
     QTest::mouseMove(t->viewport(), sur_la_barre(t, 2));
-    QTRY_COMPARE(t->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t->viewport()->cursor().shape() == Qt::PointingHandCursor; }));
     t->rendre_cliquable(QStringLiteral("Cliquer pour ne garder que ces échéances"));
     EXPECT_EQ(t->indice(), QStringLiteral("Cliquer pour ne garder que ces échéances"));
 }
@@ -171,7 +171,9 @@ TEST(ToileGraphique, une_ecriture_impossible_est_dite) {
     auto vue = montree(barres({{"a", 1}}, "Bilan"), 300);
     Dialogues d{chemin};
     toile(vue.get())->enregistrer_image();
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(".png"));
+    const QString attendu = QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(".png");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), attendu);
     EXPECT_FALSE(QFile::exists(chemin + QStringLiteral(".png")));
     QToolTip::hideText();
 }
