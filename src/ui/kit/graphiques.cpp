@@ -49,8 +49,8 @@ QString entier_groupe(double entier) {
     return entier < 0 ? QLatin1Char('-') + r : r;
 }
 
-QString teinte(const theme::Theme& t, const QString& ton, int rang) {
-    if (!ton.isEmpty()) return ton_de(t, ton);
+QString teinte_de_rang(const theme::Theme& t, const QString& ton, int rang) {
+    if (!ton.isEmpty()) return teinte(t, ton);
     if (!t.teintes.isEmpty()) return t.teintes.at(rang % t.teintes.size());
     return t.accent;
 }
@@ -212,80 +212,7 @@ QChart* _graphique(const QString& titre, const theme::Theme& t) {
     return chart;
 }
 
-// ---- Charts ----
-
-QString ton_de(const theme::Theme& t, const QString& ton) {
-    if (ton == QLatin1String("ok")) return t.ok;
-    if (ton == QLatin1String("alerte")) return t.alerte;
-    if (ton == QLatin1String("erreur")) return t.erreur;
-    if (ton == QLatin1String("texte_faible")) return t.texte_faible;
-    return t.accent;
-}
-
-Toile* vue_en_barres(QBarSet* ensemble, const QStringList& categories, double plus_haut, const QString& titre,
-                     double largeur, const theme::Theme& t, const QString& titre_axe) {
-    auto* barres_ = new QBarSeries;
-    barres_->append(ensemble);
-    barres_->setBarWidth(largeur);
-    QChart* chart = _graphique(titre, t);
-    chart->addSeries(barres_);
-    QBarCategoryAxis* x = _axe_categories(categories, t);
-    chart->addAxis(x, Qt::AlignBottom);
-    barres_->attachAxis(x);
-    bool entiers = ensemble->count() > 0;
-    for (int i = 0; i < ensemble->count() && entiers; ++i) entiers = ensemble->at(i) == std::floor(ensemble->at(i));
-    entiers = entiers && plus_haut <= 50.0;
-    QValueAxis* y = _axe_valeurs(plus_haut, t, entiers);
-    if (!titre_axe.isEmpty()) {
-        y->setTitleText(_echappe(titre_axe));
-        y->setTitleBrush(theme::couleur(t.texte_tenu));
-        y->setTitleFont(_police(t, 7));
-    }
-    chart->addAxis(y, Qt::AlignLeft);
-    barres_->attachAxis(y);
-    Toile* vue = _vue(chart, t);
-    vue->libelles = categories;
-    return vue;
-}
-
-QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* theme_, int hauteur,
-                const QString& unite, double largeur, const QString& ton) {
-    const theme::Theme& t = theme_ ? *theme_ : theme::Theme::actuel();
-    std::vector<double> exactes;
-    QStringList categories;
-    for (const auto& [libelle, valeur] : serie) {
-        exactes.push_back(valeur);
-        categories << libelle;
-    }
-    const auto [diviseur, suffixe] = _echelle(exactes);
-    const QString nom = titre.isEmpty() ? QStringLiteral("Valeur") : titre;
-    auto* ensemble = new QBarSet(_echappe(nom));
-    double plus_haut = 0.0;
-    for (double v : exactes) {
-        ensemble->append(v / diviseur);
-        plus_haut = std::max(plus_haut, v / diviseur);
-    }
-    ensemble->setColor(theme::couleur(ton_de(t, ton)));
-    ensemble->setBorderColor(theme::couleur(ton_de(t, ton)));
-    Toile* vue = vue_en_barres(ensemble, categories, plus_haut, titre, largeur, t, titre_d_echelle(suffixe, unite));
-    vue->unite = unite;
-    vue->tsv = _tsv(categories, {{nom, exactes}});
-    vue->setMinimumHeight(0);
-    vue->setFixedHeight(hauteur);
-    vue->setProperty("titre", titre);
-    vue->setProperty("unite", unite);
-    _brancher_barres(vue, static_cast<QAbstractBarSeries*>(vue->chart()->series().constFirst()), categories);
-    // The tooltip gives the exact value, never the scaled one.
-    QObject::connect(ensemble, &QBarSet::hovered, vue, [vue, categories, exactes, unite](bool dessus, int rang) {
-        if (!dessus || rang < 0 || rang >= categories.size()) {
-            vue->setToolTip(QString());
-            return;
-        }
-        vue->setToolTip(categories.at(rang) + QStringLiteral(" : ") + montant_long(exactes.at(static_cast<size_t>(rang))) +
-                        (unite.isEmpty() ? QString() : QStringLiteral(" ") + unite));
-    });
-    return vue;
-}
+// ---- Dispatcher ----
 
 Toile* dessiner(const QString& genre, const QStringList& libelles, const std::vector<series::Serie>& barres_,
                 const std::vector<series::Serie>& courbes, const QString& titre, const QString& unite,
@@ -304,7 +231,6 @@ Toile* dessiner(const QString& genre, const QStringList& libelles, const std::ve
     auto* chart = new QChart;
     Toile* vue = _vue(chart, t);
     vue->libelles = libelles;
-    vue->unite = unite;
     vue->setProperty("titre", titre);
     vue->setProperty("genre", genre);
     std::vector<std::pair<QString, std::vector<double>>> figures;
@@ -312,24 +238,19 @@ Toile* dessiner(const QString& genre, const QStringList& libelles, const std::ve
     if (horizontal) vue->setMinimumHeight(std::max<int>(HAUTEUR, 40 + 30 * static_cast<int>(libelles.size())));
     double plus_bas = 0.0, plus_haut = 0.0;
     int rang = 0;
+    std::vector<Ensemble> ensembles;
     for (const series::Serie* s : toutes) {
-        auto* ensemble = new QBarSet(s->nom);
         for (double v : s->valeurs) {
-            ensemble->append(v);
             plus_bas = std::min(plus_bas, v);
             plus_haut = std::max(plus_haut, v);
         }
         // A ring of a single series takes the tones of its parts when it has them.
         const QString ton = !tons.isEmpty() && toutes.size() == 1 ? tons.value(0) : s->ton;
-        const QColor c = theme::couleur(teinte(t, ton, rang++));
-        ensemble->setColor(c);
-        ensemble->setBorderColor(c);
-        serie_qt->append(ensemble);
-        vue->relier(ensemble, s->nom);
+        ensembles.push_back(Ensemble{s->nom, s->valeurs, teinte_de_rang(t, ton, rang++)});
         figures.emplace_back(s->nom, s->valeurs);
     }
+    _serie_de_barres(ensembles, t, libelles, unite, 1.0, chart, serie_qt);
     vue->tsv = _tsv(libelles, figures);
-    serie_qt->setBarWidth(0.7);
     chart->addSeries(serie_qt);
     _brancher_barres(vue, serie_qt, libelles);
     chart->setTitle(titre);

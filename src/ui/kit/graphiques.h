@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ class QAbstractBarSeries;
 class QBarCategoryAxis;
 class QBarSet;
 class QHBoxLayout;
+class QLegendMarker;
+class QAbstractSeries;
 class QMenu;
 class QValueAxis;
 
@@ -133,12 +136,8 @@ public:
     void copier_image();
     void copier_donnees();
 
-    // The categories, in order, and the text the tooltip shows for one value.
+    // The categories, in order, as the factory drew them.
     QStringList libelles;
-    QString unite;
-    QString bulle(int rang, const QString& serie, double valeur) const;
-    // Hover tooltip of one bar set of the series `serie`.
-    void relier(QBarSet* ensemble, const QString& serie);
 
 Q_SIGNALS:
     void clic(const QString& categorie, const QString& serie);
@@ -157,13 +156,86 @@ Toile* _vue(QChart* graphique, const theme::Theme& t);
 // as typed) and its hovers to `_survoler`.
 void _brancher_barres(Toile* vue, QAbstractBarSeries* serie, const QStringList& libelles);
 
-// ---- Charts ----
+// ---- Tones and tooltips ----
 
-// A bar chart, one bar per pair in order, titled `titre`, `hauteur` pixels high, drawn with the
-// theme's tone `ton` (a token name such as "accent", "ok", "alerte") in the current theme when
-// `theme` is none. `unite` follows each value in the tooltips.
-QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* theme = nullptr, int hauteur = HAUTEUR,
-                const QString& unite = {}, double largeur = 0.7, const QString& ton = QStringLiteral("accent"));
+// The colour of a tone: a text beginning with "#" unchanged; "accent", "ok", "alerte", "erreur",
+// "faible" (the faint text) and "texte" from the theme; any other name the accent.
+QString teinte(const theme::Theme& t, const QString& ton);
+// `n` distinct colours of the theme: its accent, ok, alerte, erreur and faint text, then the same
+// lightened by 130, 155, 180…
+QStringList _teintes(const theme::Theme& t, int n);
+
+// The readout of a value under the mouse, as plain text: the category, " · ", the series, " : ",
+// the exact value and the unit, without a dangling separator, and the hint on a line of its own.
+QString _texte_bulle(const QString& categorie, const QString& serie, double valeur, const QString& unite,
+                     const QString& indice = {});
+// The readout of a ring's part: its name, " : ", the exact value and the unit, its whole
+// percentage of `total` in brackets, then the hint on a line of its own.
+QString _texte_part(const QString& nom, double valeur, double total, const QString& unite, const QString& indice = {});
+// A plain text made into the tooltip that shows it literally (markup characters included), each
+// line feed starting a new line.
+QString _bulle_html(const QString& texte);
+// The hint of a clickable chart preceded by a line feed, empty for none.
+QString _indice(const QChart* graphique);
+// Where tooltips open: the mouse.
+QPoint _position_souris();
+
+// ---- Bar series and charts ----
+
+// One bar set to draw: its name as the user reads it, one value per category, its colour.
+struct Ensemble {
+    QString nom;
+    std::vector<double> valeurs;
+    QString couleur;
+};
+// The exact values of each set, by set label (the escaped name).
+using Exactes = QHash<QString, std::vector<double>>;
+
+// Fills `serie` (a new grouped series when none) with one set per description, drawn divided by
+// `diviseur`, its value labels shown up to 8 categories or for a single set; each hover outlines
+// the set and tells the exact value.
+QAbstractBarSeries* _serie_de_barres(const std::vector<Ensemble>& ensembles, const theme::Theme& t,
+                                     const QStringList& libelles, const QString& unite = {}, double diviseur = 1.0,
+                                     QChart* graphique = nullptr, QAbstractBarSeries* serie = nullptr);
+// The hover of one bar: silent over a set switched off; on entering, the set outlined and the
+// exact value told at the mouse; on leaving, the outline back and the tooltip hidden.
+void _survol_barre(bool etat, int index, QBarSet* ensemble, const QStringList& libelles, const QString& unite,
+                   const theme::Theme& t, const Exactes& exactes, QChart* graphique = nullptr);
+// A legend entry of a bar set clicked: the set switched off (transparent, its colour kept) or
+// back on; its swatch and text paled while it is off.
+void _basculer(QLegendMarker* marqueur);
+
+// A bar chart, one bar per pair in order, titled `titre` (its set named so, or "Valeur"), drawn
+// in the tone `ton`, scaled to thousands or millions when large; the exact value on hover.
+Toile* barres(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr,
+              int hauteur = HAUTEUR, const QString& unite = {}, double largeur = 0.7,
+              const QString& ton = QStringLiteral("accent"));
+// Touching bars over value classes; their lower bounds written when the axis is narrow.
+Toile* histogramme(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr,
+                   const QString& unite = {}, const QString& ton = QStringLiteral("accent"));
+// One category, its first and its second value.
+using Triple = std::tuple<QString, double, double>;
+// Two series side by side over the same categories, in two tones, with a legend whose entries
+// switch their series off and on.
+Toile* barres_doubles(const std::vector<Triple>& series_, const std::pair<QString, QString>& legende,
+                      const QString& titre = {}, const theme::Theme* theme = nullptr, const QString& unite = {},
+                      const std::pair<QString, QString>& couleurs = {QStringLiteral("ok"), QStringLiteral("erreur")});
+
+// ---- Ring and curves ----
+
+// The share of each part in a whole as a ring, the part under the mouse out of the ring with its
+// exact value and percentage; a click names the part.
+Toile* disque(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr,
+              const QString& unite = {}, const QStringList& tons = {});
+// The name of a ring part from its label (the label before its percentage, references decoded).
+QString _nom_de_part(const QString& etiquette);
+// The category a point of a curve stands nearest to (an exact half to the even neighbour).
+int _index_du_point(double x);
+// The readout of a curve at `point`: the nearest category's exact value, or nothing outside.
+void _survol_point(const QPointF& point, bool etat, const QString& nom, const std::vector<double>& exactes,
+                   const QStringList& libelles, const QString& unite, const QChart* graphique = nullptr);
+// A curve's legend entry clicked: the line hidden or shown again, its label paled to 0.4 or back.
+void _basculer_courbe(QLegendMarker* marqueur, QAbstractSeries* ligne);
 
 // Draws the parts of a chart record in the form `genre` names (barres, histogramme,
 // repartition, tranches, disque, empile, empile_couche, groupees_couche, courbe, any other:
@@ -173,16 +245,6 @@ QWidget* barres(const Serie& serie, const QString& titre, const theme::Theme* th
 Toile* dessiner(const QString& genre, const QStringList& libelles, const std::vector<series::Serie>& barres,
                 const std::vector<series::Serie>& courbes, const QString& titre, const QString& unite = {},
                 const theme::Theme* theme = nullptr, const QStringList& tons = {});
-
-// The colour text of a tone name of the theme ("ok", "alerte", "erreur", "texte_faible"; the accent
-// otherwise).
-QString ton_de(const theme::Theme& t, const QString& ton);
-// The frame every bar chart shares: `ensemble` over `categories`, the value axis from zero to
-// above `plus_haut` (the largest value as drawn) in French number writing, in the theme's
-// colours, titled, without legend. `titre_axe` names the value axis' scale ("en milliers F"),
-// empty for none.
-Toile* vue_en_barres(QBarSet* ensemble, const QStringList& categories, double plus_haut, const QString& titre,
-                     double largeur, const theme::Theme& t, const QString& titre_axe = {});
 
 // ---- Row of chart cards ----
 

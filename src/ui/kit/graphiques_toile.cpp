@@ -102,22 +102,6 @@ void Toile::_survoler(bool etat) {
     viewport()->setCursor(etat ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QString Toile::bulle(int rang, const QString& serie, double valeur) const {
-    QString texte = rang >= 0 && rang < libelles.size() ? libelles.at(rang) : QString();
-    if (!serie.isEmpty()) texte += QStringLiteral(" — ") + serie;
-    texte += QStringLiteral(" : ") + montant_long(valeur) + (unite.isEmpty() ? QString() : QStringLiteral(" ") + unite);
-    const QString hint = indice();
-    if (cliquable_ && !hint.isEmpty()) texte += QLatin1Char('\n') + hint;
-    return texte;
-}
-
-void Toile::relier(QBarSet* ensemble, const QString& serie) {
-    connect(ensemble, &QBarSet::hovered, this, [this, ensemble, serie](bool dessus, int rang) {
-        setToolTip(dessus && rang >= 0 && rang < ensemble->count() ? bulle(rang, serie, ensemble->at(rang))
-                                                                    : QString());
-    });
-}
-
 void Toile::resizeEvent(QResizeEvent* evenement) {
     QChartView::resizeEvent(evenement);
     _ajuster();
