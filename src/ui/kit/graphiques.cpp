@@ -49,12 +49,6 @@ QString entier_groupe(double entier) {
     return entier < 0 ? QLatin1Char('-') + r : r;
 }
 
-QString teinte_de_rang(const theme::Theme& t, const QString& ton, int rang) {
-    if (!ton.isEmpty()) return teinte(t, ton);
-    if (!t.teintes.isEmpty()) return t.teintes.at(rang % t.teintes.size());
-    return t.accent;
-}
-
 // Forms drawn with horizontal bars.
 bool couche(const QString& genre, qsizetype parts) {
     return genre == QLatin1String("repartition") || genre == QLatin1String("tranches") ||
@@ -238,6 +232,8 @@ Toile* dessiner(const QString& genre, const QStringList& libelles, const std::ve
     if (horizontal) vue->setMinimumHeight(std::max<int>(HAUTEUR, 40 + 30 * static_cast<int>(libelles.size())));
     double plus_bas = 0.0, plus_haut = 0.0;
     int rang = 0;
+    // A series without tone takes the tint of its rank.
+    const QStringList teintes = _teintes(t, static_cast<int>(toutes.size()));
     std::vector<Ensemble> ensembles;
     for (const series::Serie* s : toutes) {
         for (double v : s->valeurs) {
@@ -246,7 +242,8 @@ Toile* dessiner(const QString& genre, const QStringList& libelles, const std::ve
         }
         // A ring of a single series takes the tones of its parts when it has them.
         const QString ton = !tons.isEmpty() && toutes.size() == 1 ? tons.value(0) : s->ton;
-        ensembles.push_back(Ensemble{s->nom, s->valeurs, teinte_de_rang(t, ton, rang++)});
+        ensembles.push_back(Ensemble{s->nom, s->valeurs, ton.isEmpty() ? teintes.value(rang) : teinte(t, ton)});
+        ++rang;
         figures.emplace_back(s->nom, s->valeurs);
     }
     _serie_de_barres(ensembles, t, libelles, unite, 1.0, chart, serie_qt);

@@ -70,6 +70,16 @@ TEST(AnneauGraphiques, teintes_du_theme) {
     for (const auto& [ton, attendu] : tons) {
         EXPECT_EQ(teinte(th, ton), attendu) << ton.toStdString();
     }
+    // The dispatcher's series take their tone, or the tint of their rank.
+    std::unique_ptr<Toile> vue(dessiner("groupees", {"a", "b"},
+                                        {series::Serie{"Prévu", {1, 2}, "faible"}, series::Serie{"Fait", {2, 1}, ""},
+                                         series::Serie{"Écart", {1, 1}, "#123456"}},
+                                        {}, "Séances", {}, &th));
+    const QList<QBarSet*> ensembles = qobject_cast<QAbstractBarSeries*>(vue->chart()->series()[0])->barSets();
+    ASSERT_EQ(ensembles.size(), 3);
+    EXPECT_EQ(ensembles[0]->color(), theme::couleur(th.texte_faible));
+    EXPECT_EQ(ensembles[1]->color(), theme::couleur(_teintes(th, 3).at(1)));
+    EXPECT_EQ(ensembles[2]->color(), QColor("#123456"));
 }
 
 }  // namespace
