@@ -69,6 +69,24 @@ TEST(LegendeGraphiques, la_legende_eteint_et_rallume_sa_serie) {
     EXPECT_EQ(recettes->color(), origine);
 }
 
+TEST(LegendeGraphiques, barres_doubles_vides_ou_en_millions) {
+    const theme::Theme& th = theme::Theme::actuel();
+    std::unique_ptr<Toile> vide(barres_doubles({}, {"Attendu", "Encaissé"}));
+    EXPECT_EQ(vide->tsv, "\tAttendu\tEncaissé");
+    EXPECT_EQ(vide->chart()->legend()->markers().size(), 2);
+    EXPECT_EQ(vide->chart()->legend()->property("souple").toBool(), true);
+    std::unique_ptr<QValueAxis> zero(_axe_valeurs(0, th));
+    EXPECT_EQ(qobject_cast<QValueAxis*>(vide->chart()->axes(Qt::Vertical).value(0))->max(), zero->max());
+    // One scale for both series: a million in either draws both in millions.
+    std::unique_ptr<Toile> grand(barres_doubles({{"sept.", 1500000, 20000}}, {"Attendu", "Encaissé"}, {}, nullptr, " F"));
+    auto* y = qobject_cast<QValueAxis*>(grand->chart()->axes(Qt::Vertical).value(0));
+    EXPECT_EQ(y->titleText(), "en millions F");
+    const QList<QBarSet*> ensembles = qobject_cast<QBarSeries*>(grand->chart()->series()[0])->barSets();
+    EXPECT_DOUBLE_EQ(ensembles[0]->at(0), 1.5);
+    EXPECT_DOUBLE_EQ(ensembles[1]->at(0), 0.02);
+    EXPECT_EQ(grand->tsv, "\tAttendu\tEncaissé\nsept.\t1500000\t20000");
+}
+
 TEST(LegendeGraphiques, la_legende_d_une_courbe_la_cache_et_pale_son_nom) {
     polices();
     const theme::Theme& th = theme::Theme::actuel();
