@@ -10,6 +10,7 @@
 #include "stockage/cache.h"
 #include "ui/kit/nombre.h"
 #include "ui/enseignant/repartition_notes.h"
+#include "ui/kit/graphiques.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/enseignant/trio.h"
@@ -529,8 +530,7 @@ void PanneauSaisie::_dessiner_l_histogramme() {
     if (d.vide()) return;
     auto* carte = new widgets::Carte(REPARTITION + bareme_court(tableau->evaluation.bareme) + QStringLiteral(")"));
     const series::Couples couples = d.couples();
-    repartition_notes::Toile* toile =
-        repartition_notes::histogramme({couples.begin(), couples.end()}, QStringLiteral("Élèves"));
+    graphiques::Toile* toile = graphiques::histogramme({couples.begin(), couples.end()}, QStringLiteral("Élèves"));
     toile->chart()->setTitle(QString());
     toile->setMinimumHeight(190);
     toile->setMaximumHeight(210);

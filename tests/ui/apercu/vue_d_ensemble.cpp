@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -297,8 +298,12 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     graphiques::Toile* mois = toile_de(*e, 0);
     ASSERT_TRUE(mois->cliquable());
     EXPECT_EQ(mois->indice(), QStringLiteral("Cliquer pour filtrer le tableau"));
-    EXPECT_EQ(mois->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(mois->bulle(0, QStringLiteral("Espèces"), 2).endsWith(QStringLiteral("\nCliquer pour filtrer le tableau")));
+    Q_EMIT static_cast<QAbstractBarSeries*>(mois->chart()->series()[0])->barSets()[0]->hovered(true, 0);
+    EXPECT_EQ(mois->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    auto* serie_mois = static_cast<QAbstractBarSeries*>(mois->chart()->series()[0]);
+    Q_EMIT serie_mois->hovered(true, 0, serie_mois->barSets()[0]);
+    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral("<br/>Cliquer pour filtrer le tableau</p>")))
+        << QToolTip::text().toStdString();
     const QStringList avant = titres_des_colonnes(*e);
 
     // « Autres » counts no classifiable row: nothing changes.

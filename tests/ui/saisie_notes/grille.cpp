@@ -13,6 +13,7 @@
 #include "synchro/synchro.h"
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant/repartition_notes.h"
+#include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
 #include <QAction>
@@ -402,7 +403,7 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
     for (const QLabel* l : carte->findChildren<QLabel*>())
         titre |= l->text() == QStringLiteral("Répartition des notes (sur ") + notes::bareme_court(sur) + QStringLiteral(")");
     EXPECT_TRUE(titre);
-    auto* toile = carte->findChild<repartition_notes::Toile*>();
+    auto* toile = carte->findChild<graphiques::Toile*>();
     ASSERT_NE(toile, nullptr);
     EXPECT_EQ(toile->minimumHeight(), 190);
     EXPECT_EQ(toile->maximumHeight(), 210);

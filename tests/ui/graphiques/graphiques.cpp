@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QRegularExpression>
 #include <QValueAxis>
 #include <gtest/gtest.h>
@@ -115,8 +116,9 @@ TEST(Graphiques, l_axe_des_valeurs_se_lit_en_francais_et_dit_son_echelle) {
         ASSERT_NE(barres, nullptr);
         QBarSet* ensemble = barres->barSets().value(0);
         const int dernier = static_cast<int>(c.serie.size()) - 1;
-        Q_EMIT ensemble->hovered(true, dernier);
-        EXPECT_EQ(vue->toolTip(), c.serie.back().first + QStringLiteral(" : ") + graphiques::montant_long(plus_haut));
+        Q_EMIT barres->hovered(true, dernier, ensemble);
+        EXPECT_EQ(QToolTip::text(), graphiques::_bulle_html(c.serie.back().first + QStringLiteral(" · Douze derniers mois : ") +
+                                                            graphiques::montant_long(plus_haut)));
         EXPECT_DOUBLE_EQ(ensemble->at(dernier), plus_haut / graphiques::_echelle({plus_haut}).first);
     }
     // A unit follows the scale's words.
