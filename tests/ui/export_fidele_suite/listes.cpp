@@ -4,6 +4,7 @@
 #include "ui/ressource/banc.h"
 
 #include "stockage/miroir.h"
+#include "soutien/attente.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
 
@@ -66,9 +67,14 @@ TEST(FideleListes, DouzeMilleLignesExporteesDepuisUnEcranQuiEnMontreCinqMille) {
         QTest::keyClicks(e->recherche, QLatin1String(c.recherche));
         QTest::keyClick(e->recherche, Qt::Key_Return);
         const int montrees = std::min(c.attendues, miroir::MAX_LIGNES);
-        QTRY_COMPARE(e->tableau->rowCount(), montrees);
-        QTRY_COMPARE(e->tableau->item(0, colonne_nom)->text(),
-                     QStringLiteral("Awa Nom") + QString::number(c.premiere).rightJustified(5, QLatin1Char('0')));
+        const QString premier =
+            QStringLiteral("Awa Nom") + QString::number(c.premiere).rightJustified(5, QLatin1Char('0'));
+        // (QTRY_ checks report to QtTest only: under GoogleTest a bounded wait, then the check.)
+        soutien::attendre([&] {
+            return e->tableau->rowCount() == montrees && e->tableau->item(0, colonne_nom)->text() == premier;
+        }, 5000);
+        ASSERT_EQ(e->tableau->rowCount(), montrees) << c.recherche;
+        ASSERT_EQ(e->tableau->item(0, colonne_nom)->text(), premier) << c.recherche;
 
         reponse = banc.dossier.fichier(QStringLiteral("liste-%1.csv").arg(c.attendues));
         QTest::mouseClick(e->bouton_exporter, Qt::LeftButton);
@@ -92,7 +98,8 @@ TEST(FideleListes, DouzeMilleLignesExporteesDepuisUnEcranQuiEnMontreCinqMille) {
     QTest::keyClick(e->recherche, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(e->recherche, QStringLiteral("Nom0000"));
     QTest::keyClick(e->recherche, Qt::Key_Return);
-    QTRY_COMPARE(e->tableau->rowCount(), 10);
+    soutien::attendre([&] { return e->tableau->rowCount() == 10; }, 5000);
+    ASSERT_EQ(e->tableau->rowCount(), 10);
     reponse = banc.dossier.fichier(QStringLiteral("dix.csv"));
     QTest::mouseClick(e->bouton_exporter, Qt::LeftButton);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Exporté : ") + reponse + QStringLiteral(" (10 lignes)."));
