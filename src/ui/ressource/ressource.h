@@ -150,7 +150,7 @@ public:
     std::vector<Json> _par_eleve(const ecran::Demande& demande);
     void _remplir_les_periodes(const QString& ecole);
     std::vector<Json> _avec_les_libelles(std::vector<Json> lignes);
-    std::vector<Json> _autres_lignes(const QString& nom);
+    const std::vector<Json>& _autres_lignes(const QString& nom);
     const std::vector<Json>& _toutes();
     bool _tronque() const;
 
