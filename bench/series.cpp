@@ -240,12 +240,14 @@ void contre_une_passe(benchmark::State& state, F&& serie) {
         resultat = static_cast<double>(d.libelles.size());
         state.SetIterationTime(ms / 1000.0);
     }
-    banc::rapporter(state, total, total_base, "ms_passe_par_mois", 3 * total_base / static_cast<double>(state.iterations()),
-                    resultat);
+    const double objectif_ms = 3 * total_base / static_cast<double>(state.iterations());
+    banc::rapporter(state, total, total_base, "ms_passe_par_mois", objectif_ms, resultat);
     state.counters["ratio_objectif"] = 3;
 }
 
-void BM_EncaissementsParMoisEtMode(benchmark::State& state) { contre_une_passe(state, series::encaissements_par_mois_et_mode); }
+void BM_EncaissementsParMoisEtMode(benchmark::State& state) {
+    contre_une_passe(state, series::encaissements_par_mois_et_mode);
+}
 void BM_EncaissementsParClasse(benchmark::State& state) { contre_une_passe(state, series::encaissements_par_classe); }
 void BM_RecouvrementDeLAnnee(benchmark::State& state) { contre_une_passe(state, series::recouvrement_de_l_annee); }
 

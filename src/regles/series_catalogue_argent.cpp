@@ -49,8 +49,8 @@ bool est_texte(const Json& valeur, std::string_view texte) {
 }  // namespace
 
 Donnees encaissements_par_mois_et_mode(const Lignes& lignes, const Autres&, bool, std::optional<QDate> aujourdhui) {
-    Donnees d = par_mois_empile_si(&non_annulee, lignes, QStringLiteral("date_paiement"), QStringLiteral("mode_libelle"),
-                                   QStringLiteral("montant"), 12, aujourdhui, 6);
+    Donnees d = par_mois_empile_si(&non_annulee, lignes, QStringLiteral("date_paiement"),
+                                   QStringLiteral("mode_libelle"), QStringLiteral("montant"), 12, aujourdhui, 6);
     d.unite = monnaie::unite();
     return d;
 }
@@ -86,7 +86,8 @@ Donnees recouvrement_de_l_annee(const Lignes& lignes, const Autres& autres, bool
     d.unite = monnaie::unite();
     // (month, calendar year) of each billed month to its label.
     auto mois = std::make_shared<std::map<std::pair<long long, long long>, QString>>();
-    for (const auto& [m, a] : mois_de_scolarite(*annee)) mois->emplace(std::pair<long long, long long>(m, a), libelle_mois(a, m));
+    for (const auto& [m, a] : mois_de_scolarite(*annee))
+        mois->emplace(std::pair<long long, long long>(m, a), libelle_mois(a, m));
     d.classer = [mois](const Json& ligne) -> std::optional<QString> {
         if (est_texte(valeurs::champ(ligne, "type_paiement"), "inscription")) return INSCR;
         const auto trouve =
@@ -127,11 +128,10 @@ Donnees budgets_par_categorie(const Lignes& lignes, const Autres&, bool, std::op
 
 Donnees budgets_consomme(const Lignes& lignes, const Autres&, bool, std::optional<QDate>) {
     // The budget parts carry their planned amount under `montant_prevu`, even when it is empty.
-    const bool parts = std::any_of(lignes.begin(), lignes.end(), [](const Json& l) {
-        return l.is_object() && l.contains("montant_prevu");
-    });
-    Donnees d = en_donnees(consomme_reste(lignes, parts ? QStringLiteral("montant_prevu") : QStringLiteral("budget_prevu")),
-                           QStringLiteral("Budget"), QString(), monnaie::unite());
+    const bool parts = std::any_of(lignes.begin(), lignes.end(),
+                                   [](const Json& l) { return l.is_object() && l.contains("montant_prevu"); });
+    const QString cle_prevu = parts ? QStringLiteral("montant_prevu") : QStringLiteral("budget_prevu");
+    Donnees d = en_donnees(consomme_reste(lignes, cle_prevu), QStringLiteral("Budget"), QString(), monnaie::unite());
     d.tons = {QStringLiteral("accent"), QStringLiteral("faible")};
     return d;
 }
@@ -141,13 +141,15 @@ Donnees paie_par_mois(const Lignes& lignes, const Autres&, bool, std::optional<Q
                           {{QStringLiteral("montant_brut"), QStringLiteral("Brut"), QStringLiteral("accent")},
                            {QStringLiteral("montant_cotisation_patronale"), QStringLiteral("Charges patronales"),
                             QStringLiteral("alerte")}},
-                          {{QStringLiteral("montant_net"), QStringLiteral("Net"), QStringLiteral("ok")}}, 12, aujourdhui);
+                          {{QStringLiteral("montant_net"), QStringLiteral("Net"), QStringLiteral("ok")}}, 12,
+                          aujourdhui);
 }
 
 Donnees ventes_par_mois(const Lignes& lignes, const Autres&, bool, std::optional<QDate> aujourdhui) {
     const QDate jour = aujourd_hui(aujourdhui);
-    return en_donnees(par_mois(sans_annules(lignes), QStringLiteral("date_vente"), QStringLiteral("montant_total"), 12, jour),
-                      QStringLiteral("Ventes"), QStringLiteral("accent"), monnaie::unite(), QString(),
+    const Couples mois = par_mois(sans_annules(lignes), QStringLiteral("date_vente"), QStringLiteral("montant_total"),
+                                  12, jour);
+    return en_donnees(mois, QStringLiteral("Ventes"), QStringLiteral("accent"), monnaie::unite(), QString(),
                       classeur_du_mois(_mois_glissants(12, jour), QStringLiteral("date_vente")));
 }
 

@@ -80,9 +80,11 @@ Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bo
     const Ordre ordre = [niveaux, place, pas](const QString& niveau) {
         return niveaux->rang.value(niveau, SANS_RANG) * pas + place->value(niveau);
     };
-    Donnees d = croise(copies, QStringLiteral("niveau"), QStringLiteral("sexe_libelle"), {}, MAX_COUCHEES + 2, 6, ordre);
+    Donnees d =
+        croise(copies, QStringLiteral("niveau"), QStringLiteral("sexe_libelle"), {}, MAX_COUCHEES + 2, 6, ordre);
     d.classer = [niveaux](const Json& ligne) -> std::optional<QString> { return niveaux->de(ligne); };
-    avec_les_tons(d, {{QStringLiteral("Féminin"), QStringLiteral("alerte")}, {QStringLiteral("Masculin"), QStringLiteral("accent")}});
+    avec_les_tons(d, {{QStringLiteral("Féminin"), QStringLiteral("alerte")},
+                      {QStringLiteral("Masculin"), QStringLiteral("accent")}});
     return d;
 }
 
@@ -101,10 +103,11 @@ Donnees inscriptions_reste_par_classe(const Lignes& lignes, const Autres&, bool,
     for (const Json& l : lignes) {
         const QString statut = valeurs::texte_ou_vide(l, "statut");
         if (!statut.isEmpty() && statut != QLatin1String("validee")) continue;
+        const double regle = _nombre(valeurs::champ(l, "montant_paye")) + _nombre(valeurs::champ(l, "remise"));
         comptees.push_back(Json{{"classe_nom", valeurs::champ(l, "classe_nom")},
                                 {"montant_scolarite", valeurs::champ(l, "montant_scolarite")},
                                 {"frais_inscription", valeurs::champ(l, "frais_inscription")},
-                                {"regle", _nombre(valeurs::champ(l, "montant_paye")) + _nombre(valeurs::champ(l, "remise"))}});
+                                {"regle", regle}});
     }
     return en_donnees(reste_par(comptees, QStringLiteral("classe_nom"),
                                 {QStringLiteral("montant_scolarite"), QStringLiteral("frais_inscription")},
@@ -126,7 +129,8 @@ Donnees classes_remplissage(const Lignes& lignes, const Autres&, bool, std::opti
         const double ratio = _nombre(valeurs::champ(l, "effectif")) / (capacite == 0.0 ? 1.0 : capacite);
         classes.push_back({std::isnan(ratio) ? 0.0 : ratio, &l});
     }
-    std::stable_sort(classes.begin(), classes.end(), [](const Classe& a, const Classe& b) { return a.ratio > b.ratio; });
+    std::stable_sort(classes.begin(), classes.end(),
+                     [](const Classe& a, const Classe& b) { return a.ratio > b.ratio; });
     if (classes.size() > static_cast<std::size_t>(MAX_COUCHEES)) classes.resize(MAX_COUCHEES);
     Donnees d;
     Serie effectif{QStringLiteral("Effectif"), {}, QStringLiteral("accent")};

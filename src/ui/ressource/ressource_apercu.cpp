@@ -71,7 +71,9 @@ void EcranRessource::_dessiner_graphique() {
     // The rows are gathered for the first chart that has a series: a cut table reads every row
     // of the resource for them, which no chart may need yet.
     std::optional<std::pair<std::vector<Json>, bool>> comptage;
-    const series::Autres autres = [this](const QString& nom) -> const std::vector<Json>& { return _autres_lignes(nom); };
+    const series::Autres autres = [this](const QString& nom) -> const std::vector<Json>& {
+        return _autres_lignes(nom);
+    };
     int places = 0;
     for (const ressources::Graphe& graphe : _graphes()) {
         const series::FonctionSerie* serie = series::serie_nommee(graphe.serie);

@@ -270,8 +270,10 @@ TEST(SeriesArgent, onze_classes_dix_barres_et_autres_deux) {
 
 TEST(SeriesArgent, paie_de_trois_mois_d_une_annee_passee) {
     const Lignes fiches = {
-        Json{{"annee", 2024}, {"mois", 4}, {"montant_brut", 100}, {"montant_cotisation_patronale", 20}, {"montant_net", 80}},
-        Json{{"annee", 2024}, {"mois", 6}, {"montant_brut", 100}, {"montant_cotisation_patronale", 20}, {"montant_net", 80}},
+        Json{{"annee", 2024}, {"mois", 4}, {"montant_brut", 100}, {"montant_cotisation_patronale", 20},
+             {"montant_net", 80}},
+        Json{{"annee", 2024}, {"mois", 6}, {"montant_brut", 100}, {"montant_cotisation_patronale", 20},
+             {"montant_net", 80}},
         Json{{"annee", 2024}, {"mois", 5}, {"montant_brut", 50}, {"montant_net", 40}},
     };
     const Donnees d = appeler("paie_par_mois", fiches, {}, true, MI_DECEMBRE);

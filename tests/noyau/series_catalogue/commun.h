@@ -42,7 +42,8 @@ inline std::optional<double> valeur(const series::Donnees& d, const QString& ser
     const qsizetype i = d.libelles.indexOf(libelle);
     if (i < 0) return std::nullopt;
     for (const series::Serie& s : d.barres)
-        if (s.nom == serie && static_cast<std::size_t>(i) < s.valeurs.size()) return s.valeurs[static_cast<std::size_t>(i)];
+        if (s.nom == serie && static_cast<std::size_t>(i) < s.valeurs.size())
+            return s.valeurs[static_cast<std::size_t>(i)];
     return std::nullopt;
 }
 

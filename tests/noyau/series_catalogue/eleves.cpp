@@ -105,7 +105,8 @@ TEST(SeriesEleves, feminin_et_masculin_gardent_leurs_tons) {
 TEST(SeriesEleves, reste_a_payer_des_inscriptions_validees) {
     const Lignes l = {
         // Pending, nothing paid: adds nothing.
-        Json{{"classe_nom", "6e A"}, {"statut", "en_attente"}, {"montant_scolarite", 100000}, {"frais_inscription", 10000}},
+        Json{{"classe_nom", "6e A"}, {"statut", "en_attente"}, {"montant_scolarite", 100000},
+             {"frais_inscription", 10000}},
         // Without status: counts; settled = paid + discount.
         Json{{"classe_nom", "6e A"}, {"montant_scolarite", 50000}, {"frais_inscription", "10000"},
              {"montant_paye", 20000}, {"remise", 5000}},
@@ -149,7 +150,8 @@ TEST(SeriesEleves, remplissage_sans_capacite_avant_une_classe_pleine) {
     EXPECT_FALSE(d.classer(Json{{"nom", "3e"}}));
 
     Lignes douze;
-    for (int i = 0; i < 12; ++i) douze.push_back(Json{{"nom", "C" + std::to_string(i)}, {"effectif", i}, {"capacite", 12}});
+    for (int i = 0; i < 12; ++i)
+        douze.push_back(Json{{"nom", "C" + std::to_string(i)}, {"effectif", i}, {"capacite", 12}});
     const Donnees dix = appeler("classes_remplissage", douze);
     ASSERT_EQ(dix.libelles.size(), 10);
     EXPECT_EQ(dix.libelles.front(), QStringLiteral("C11"));

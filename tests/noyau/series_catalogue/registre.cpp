@@ -102,7 +102,8 @@ TEST(RegistreDuBureau, aucune_ligne_mal_formee_ne_fait_echouer_une_serie) {
                     EXPECT_NO_THROW(if (d.classer) d.classer(l)) << nom;
                     EXPECT_NO_THROW(if (d.classer_serie) d.classer_serie(l)) << nom;
                 }
-                for (const series::Serie& s : d.barres) EXPECT_EQ(s.valeurs.size(), static_cast<std::size_t>(d.libelles.size())) << nom;
+                for (const series::Serie& s : d.barres)
+                    EXPECT_EQ(s.valeurs.size(), static_cast<std::size_t>(d.libelles.size())) << nom;
             }
 }
 
