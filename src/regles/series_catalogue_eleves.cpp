@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace series {
 
@@ -47,6 +50,33 @@ std::shared_ptr<const Niveaux> _niveaux_des_classes(const Autres& autres) {
     return n;
 }
 
+// Texts given a number on first sight, a text value looked up by its bytes: a few levels and
+// sexes over thousands of pupils.
+class Numeros {
+public:
+    int numero(const Json& valeur) {
+        if (!valeur.is_string()) return numero(_texte(valeur));
+        const std::string& octets = valeur.get_ref<const std::string&>();
+        if (const auto i = par_octets_.find(octets); i != par_octets_.end()) return i->second;
+        const int n = numero(_texte(valeur));
+        par_octets_.emplace(octets, n);
+        return n;
+    }
+    int numero(const QString& texte) {
+        const auto i = par_texte_.constFind(texte);
+        if (i != par_texte_.cend()) return *i;
+        par_texte_.insert(texte, static_cast<int>(textes_.size()));
+        textes_ << texte;
+        return static_cast<int>(textes_.size()) - 1;
+    }
+    const QStringList& textes() const { return textes_; }
+
+private:
+    std::unordered_map<std::string, int> par_octets_;
+    QHash<QString, int> par_texte_;
+    QStringList textes_;
+};
+
 Classeur classeur_des_libelles(const QStringList& libelles, const char* cle) {
     auto connus = std::make_shared<const QSet<QString>>(libelles.cbegin(), libelles.cend());
     return [connus, cle](const Json& ligne) -> std::optional<QString> {
@@ -60,18 +90,40 @@ Classeur classeur_des_libelles(const QStringList& libelles, const char* cle) {
 
 Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bool, std::optional<QDate>) {
     const std::shared_ptr<const Niveaux> niveaux = _niveaux_des_classes(autres);
-    // Each pupil as its level and its sex, the only keys the cross table reads.
-    Lignes copies;
-    copies.reserve(lignes.size());
-    QSet<QString> vus;
+    // The pupils counted per (level, sex), each text read once by its bytes: the cross table then
+    // counts one small copy per pair, weighted by its number of pupils, as it would count each.
+    Numeros niveaux_lus, sexes_lus;
+    std::unordered_map<std::string, int> niveau_de_la_classe;  // -1: a class the mirror does not know
+    std::map<std::pair<int, int>, double> effectifs;
     for (const Json& l : lignes) {
-        QString niveau = niveaux->de(l);
-        vus.insert(niveau);
-        copies.push_back(Json{{"niveau", json::utf8(niveau)}, {"sexe_libelle", valeurs::champ(l, "sexe_libelle")}});
+        int niveau = -1;
+        const Json& classe = valeurs::champ(l, "classe");
+        if (classe.is_string()) {
+            const std::string& octets = classe.get_ref<const std::string&>();
+            auto connue = niveau_de_la_classe.find(octets);
+            if (connue == niveau_de_la_classe.end()) {
+                const auto n = niveaux->de_la_classe.constFind(json::chaine(classe));
+                const int lu = n == niveaux->de_la_classe.cend() ? -1 : niveaux_lus.numero(*n);
+                connue = niveau_de_la_classe.emplace(octets, lu).first;
+            }
+            niveau = connue->second;
+        } else {
+            const auto n = niveaux->de_la_classe.constFind(valeurs::texte_ou_vide(classe));
+            if (n != niveaux->de_la_classe.cend()) niveau = niveaux_lus.numero(*n);
+        }
+        if (niveau < 0) niveau = niveaux_lus.numero(valeurs::champ(l, "classe_nom"));
+        effectifs[{niveau, sexes_lus.numero(valeurs::champ(l, "sexe_libelle"))}] += 1.0;
     }
+    Lignes copies;
+    copies.reserve(effectifs.size());
+    for (const auto& [paire, n] : effectifs)
+        copies.push_back(Json{{"niveau", json::utf8(niveaux_lus.textes()[paire.first])},
+                              {"sexe_libelle", json::utf8(sexes_lus.textes()[paire.second])},
+                              {"n", n}});
+    const QStringList& vus = niveaux_lus.textes();
     // Levels by rank, equal ranks in the text order of their names: the text order folded into
     // the key the cross table sorts by.
-    QStringList par_texte(vus.cbegin(), vus.cend());
+    QStringList par_texte = vus;
     std::sort(par_texte.begin(), par_texte.end(),
               [](const QString& a, const QString& b) { return valeurs::comparer(a, b) < 0; });
     auto place = std::make_shared<QHash<QString, double>>();
@@ -81,7 +133,8 @@ Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bo
         return niveaux->rang.value(niveau, SANS_RANG) * pas + place->value(niveau);
     };
     Donnees d =
-        croise(copies, QStringLiteral("niveau"), QStringLiteral("sexe_libelle"), {}, MAX_COUCHEES + 2, 6, ordre);
+        croise(copies, QStringLiteral("niveau"), QStringLiteral("sexe_libelle"), QStringLiteral("n"), MAX_COUCHEES + 2, 6,
+               ordre);
     d.classer = [niveaux](const Json& ligne) -> std::optional<QString> { return niveaux->de(ligne); };
     avec_les_tons(d, {{QStringLiteral("Féminin"), QStringLiteral("alerte")},
                       {QStringLiteral("Masculin"), QStringLiteral("accent")}});
