@@ -3,8 +3,12 @@
 // weekday, the collection schedule of a year of 20,000 enrolments and those payments, the
 // treasury over 20,000 journal lines. Target: under 100 ms each. Baseline of the same run:
 // reading those rows from the mirror (the list a screen reads before it counts them).
+// The payments list's three catalogue charts over those 100,000 payments (the collection of the
+// year through `autres`, 10,000 enrolments): at most 3 times the baseline of the same run, one
+// pass over the same rows that reads date, status and amount and sums per month.
 #include "stockage/miroir.h"
 #include "regles/series.h"
+#include "socle/valeurs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <array>
+#include <map>
 #include <chrono>
 #include <memory>
 
@@ -51,12 +57,12 @@ struct Annee {
                                 {"reference", "REC-LMB-2025-P001-" + std::to_string(100000 + i)},
                                 {"inscription", "ins-" + std::to_string(i % 20000)},
                                 {"eleve_nom", "Aïssata Traoré"},
-                                {"classe_nom", "6e A"},
+                                {"classe_nom", "Classe " + std::to_string(i % 20000 % 20)},
                                 {"date_paiement", horodatage(hasard, static_cast<int>(hasard.bounded(400)))},
                                 {"montant", 5000 * (1 + static_cast<int>(hasard.bounded(30)))},
                                 {"mode", modes[mode]},
                                 {"mode_libelle", modes[mode]},
-                                {"statut", "paye"},
+                                {"statut", i % 31 == 0 ? "annulee" : "paye"},
                                 {"type_paiement", i % 10 == 0 ? "inscription" : "scolarite"},
                                 {"mois", 1 + (i % 12)},
                                 {"annee", (i % 12) >= 8 ? 2025 : 2026},
@@ -90,6 +96,7 @@ struct Annee {
                                 {"ecole", "ecole-1"},
                                 {"eleve", "el-" + std::to_string(i)},
                                 {"annee_scolaire", "an-2025"},
+                                {"classe_nom", "Classe " + std::to_string(i % 20)},
                                 {"statut", i % 17 == 0 ? "en_attente" : "validee"},
                                 {"frais_inscription", 25000},
                                 {"montant_scolarite", 250000 + 5000 * (i % 7)},
@@ -188,8 +195,67 @@ void BM_TresorerieCumulee(benchmark::State& state) {
     });
 }
 
+// The baseline of the catalogue charts: one pass that reads each payment's date, status and
+// amount and sums the amounts per month of the window.
+double passe_par_mois(const std::vector<Json>& paiements) {
+    const auto fenetre = series::_mois_glissants(12, AUJOURDHUI);
+    const int premier = fenetre.front().first * 12 + fenetre.front().second - 1;
+    std::array<double, 12> sommes{};
+    for (const Json& p : paiements) {
+        const auto jour = series::_date_de(valeurs::champ(p, "date_paiement"));
+        const Json& statut = valeurs::champ(p, "statut");
+        const double montant = series::_nombre(valeurs::champ(p, "montant"));
+        if (!jour || (statut.is_string() && statut.get_ref<const std::string&>() == "annulee")) continue;
+        const int rang = jour->year() * 12 + jour->month() - 1 - premier;
+        if (rang >= 0 && rang < 12) sommes[static_cast<std::size_t>(rang)] += montant;
+    }
+    double total = 0;
+    for (double s : sommes) total += s;
+    return total;
+}
+
+// A catalogue series of the payments list against the pass above, both over the same rows
+// read once from the mirror; 10,000 enrolments and the school years through `autres`.
+template <class F>
+void contre_une_passe(benchmark::State& state, F&& serie) {
+    Annee& a = annee();
+    const std::vector<Json> paiements = a.m->lister(QStringLiteral("encaissements"));
+    std::map<QString, std::vector<Json>> autres{
+        {QStringLiteral("annees-scolaires"),
+         {Json{{"id", "an-2025"}, {"est_active", true}, {"date_debut", "2025-09-01"}, {"date_fin", "2026-06-30"}}}}};
+    std::vector<Json> inscriptions = a.m->lister(QStringLiteral("inscriptions"));
+    inscriptions.resize(10000);
+    autres.emplace(QStringLiteral("inscriptions"), std::move(inscriptions));
+    const series::Autres lecteur = [&autres](const QString& nom) -> const std::vector<Json>& { return autres[nom]; };
+    double total = 0, total_base = 0, resultat = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(passe_par_mois(paiements));
+        const auto t1 = std::chrono::steady_clock::now();
+        const series::Donnees d = serie(paiements, lecteur, true, AUJOURDHUI);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        total += ms;
+        total_base += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        resultat = static_cast<double>(d.libelles.size());
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double objectif_ms = 3 * total_base / static_cast<double>(state.iterations());
+    banc::rapporter(state, total, total_base, "ms_passe_par_mois", objectif_ms, resultat);
+    state.counters["ratio_objectif"] = 3;
+}
+
+void BM_EncaissementsParMoisEtMode(benchmark::State& state) {
+    contre_une_passe(state, series::encaissements_par_mois_et_mode);
+}
+void BM_EncaissementsParClasse(benchmark::State& state) { contre_une_passe(state, series::encaissements_par_classe); }
+void BM_RecouvrementDeLAnnee(benchmark::State& state) { contre_une_passe(state, series::recouvrement_de_l_annee); }
+
 }  // namespace
 
+BENCHMARK(BM_EncaissementsParMoisEtMode)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncaissementsParClasse)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecouvrementDeLAnnee)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecouvrementDUneAnnee)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TresorerieCumulee)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParMoisMontants)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

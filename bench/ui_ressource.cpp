@@ -1,7 +1,8 @@
 // The pupils screen on a mirror of 100,000 pupils (8 schools over 2 years: 6,250 pupils in the
 // school and year viewed, 5,000 shown). Targets: opening the screen under 500 ms; the load's
 // first search, which reads every row of the school and year once, under 1 s; one search
-// keystroke (two words, a few hundred matches) under 100 ms to the redrawn table. Baselines of
+// keystroke (two words, a few hundred matches) under 100 ms to the redrawn table, the overview's
+// two charts (pupils per level and sex, per class) drawn each time. Baselines of
 // the same run: the mirror's own read of the rows each measure needs (the 5,000 shown, or the
 // 6,250 of the school and year), decoded, without the screen.
 #include "commun/ecran.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTableWidget>
@@ -74,9 +76,20 @@ struct Poste {
             for (int c = 0; c < CLASSES; ++c)
                 classes_lignes.push_back(Json{{"id", classes_[g][static_cast<size_t>(c)]},
                                               {"nom", std::to_string(6 + c / 6) + "e " + std::string(1, char('A' + c % 6))},
+                                              {"niveau", "niv-" + std::to_string(c / 6)},
+                                              {"niveau_nom", std::to_string(6 + c / 6) + "e"},
                                               {"ecole", ecoles[g / ANNEES]},
                                               {"annee_scolaire", annees_[g]}});
         m->poser(QStringLiteral("classes"), classes_lignes, false, 1);
+        // The levels the pupils' chart orders its bars by.
+        std::vector<Json> niveaux;
+        for (int n = 0; n < 4; ++n)
+            for (const std::string& e : ecoles)
+                niveaux.push_back(Json{{"id", e + "-niv-" + std::to_string(n)},
+                                       {"nom", std::to_string(6 + n) + "e"},
+                                       {"ordre", n + 1},
+                                       {"ecole", e}});
+        m->poser(QStringLiteral("niveaux"), niveaux, false, 1);
         std::vector<Json> page;
         for (int i = 0; i < ELEVES; ++i) {
             const size_t e = static_cast<size_t>(i % ECOLES);
@@ -141,8 +154,15 @@ Poste& poste() {
     return p;
 }
 
-void compter(benchmark::State& state, double total, double total_base, double objectif, double resultat) {
+// The chart cards the overview holds.
+double graphiques(const ressource::EcranRessource& e) {
+    return e._rangee_graphiques ? e._rangee_graphiques->count() : 0;
+}
+
+void compter(benchmark::State& state, double total, double total_base, double objectif, double resultat,
+             double cartes) {
     const double n = static_cast<double>(state.iterations());
+    state.counters["graphiques"] = cartes;
     state.counters["ms"] = total / n;
     state.counters["ms_base"] = total_base / n;
     state.counters["ratio"] = total / total_base;
@@ -152,7 +172,7 @@ void compter(benchmark::State& state, double total, double total_base, double ob
 
 void BM_OuvrirLesEleves(benchmark::State& state) {
     Poste& p = poste();
-    double total = 0, total_base = 0, n = 0;
+    double total = 0, total_base = 0, n = 0, cartes = 0;
     for (auto _ : state) {
         auto e = p.ecran();
         const auto t0 = std::chrono::steady_clock::now();
@@ -160,16 +180,17 @@ void BM_OuvrirLesEleves(benchmark::State& state) {
         QCoreApplication::processEvents();
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->tableau->rowCount());
+        cartes = graphiques(*e);
         total += ms;
         total_base += p.lecture_du_miroir_ms(miroir::MAX_LIGNES);
         state.SetIterationTime(ms / 1000.0);
     }
-    compter(state, total, total_base, 500, n);
+    compter(state, total, total_base, 500, n, cartes);
 }
 
 void BM_PremiereRecherche(benchmark::State& state) {
     Poste& p = poste();
-    double total = 0, total_base = 0, n = 0;
+    double total = 0, total_base = 0, n = 0, cartes = 0;
     for (auto _ : state) {
         auto e = p.ecran();
         e->charger();
@@ -178,11 +199,12 @@ void BM_PremiereRecherche(benchmark::State& state) {
         QCoreApplication::processEvents();
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->lignes.size());
+        cartes = graphiques(*e);
         total += ms;
         total_base += p.lecture_du_miroir_ms(std::nullopt);
         state.SetIterationTime(ms / 1000.0);
     }
-    compter(state, total, total_base, 1000, n);
+    compter(state, total, total_base, 1000, n, cartes);
 }
 
 void BM_FrappeDeRecherche(benchmark::State& state) {
@@ -190,7 +212,7 @@ void BM_FrappeDeRecherche(benchmark::State& state) {
     auto e = p.ecran();
     e->charger();
     e->_filtrer(QStringLiteral("ko"));
-    double total = 0, total_base = 0, n = 0;
+    double total = 0, total_base = 0, n = 0, cartes = 0;
     bool bascule = false;
     for (auto _ : state) {
         // Each keystroke changes the words: « ko fém » then « ko féminin », and back.
@@ -200,11 +222,12 @@ void BM_FrappeDeRecherche(benchmark::State& state) {
         QCoreApplication::processEvents();
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->lignes.size());
+        cartes = graphiques(*e);
         total += ms;
         total_base += p.lecture_du_miroir_ms(miroir::MAX_LIGNES);
         state.SetIterationTime(ms / 1000.0);
     }
-    compter(state, total, total_base, 100, n);
+    compter(state, total, total_base, 100, n, cartes);
 }
 
 }  // namespace

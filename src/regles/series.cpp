@@ -87,6 +87,13 @@ std::optional<QDate> date_de_texte(std::string_view t) {
 
 }  // namespace
 
+// ---- the reader of other resources ----
+
+const Lignes& Autres::operator()(const QString& nom) const {
+    static const Lignes aucune;
+    return lire_ ? lire_(nom) : aucune;
+}
+
 // ---- the record ----
 
 bool Donnees::vide() const {

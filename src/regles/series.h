@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,8 +23,25 @@ namespace series {
 using Lignes = std::vector<Json>;
 // The label under which a row counts, or none.
 using Classeur = std::function<std::optional<QString>(const Json&)>;
-// The rows of another resource, by its name: how a ready-made series reads beyond its own.
-using Autres = std::function<Lignes(const QString&)>;
+// The rows of another resource, by its name: how a ready-made series reads beyond its own. The
+// reader hands back the rows its caller keeps for the load, never a copy: a reader that would
+// return them by value does not convert (the reference would outlive its rows). An empty reader
+// gives no row.
+class Autres {
+public:
+    Autres() = default;
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, Autres> && std::is_invocable_v<const F&, const QString&> &&
+                 std::is_lvalue_reference_v<std::invoke_result_t<const F&, const QString&>> &&
+                 std::is_convertible_v<std::invoke_result_t<const F&, const QString&>, const Lignes&>)
+    Autres(F lire) : lire_(std::move(lire)) {}
+
+    const Lignes& operator()(const QString& nom) const;
+    explicit operator bool() const { return static_cast<bool>(lire_); }
+
+private:
+    std::function<const Lignes&(const QString&)> lire_;
+};
 // (label, value) pairs, the simplest series.
 using Couples = std::vector<std::pair<QString, double>>;
 // (year, month), month from 1 to 12.
@@ -287,6 +305,53 @@ QSet<QDate> _jours_de_conge(const Lignes& conges);
 Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, const Lignes& conges = {},
                               const Json& annee = Json(), int semaines = 12,
                               std::optional<QDate> aujourdhui = std::nullopt);
+
+// ---- the catalogue's money series ----
+
+// Each takes the rows the table shows, the reader of other resources, whether those rows are the
+// whole resource, and the day of reference (none: today); none reads anything else.
+
+// The last 12 months stacked by payment mode (the 5 largest and "Autres" beyond 6 modes).
+Donnees encaissements_par_mois_et_mode(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                                       std::optional<QDate> aujourdhui = std::nullopt);
+// Expected and received, the registration then each billed month of the open school year.
+Donnees recouvrement_de_l_annee(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                                std::optional<QDate> aujourdhui = std::nullopt);
+Donnees encaissements_par_classe(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                                 std::optional<QDate> aujourdhui = std::nullopt);
+Donnees pieces_solde_cumule(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                            std::optional<QDate> aujourdhui = std::nullopt);
+Donnees pieces_depenses_par_categorie(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                                      std::optional<QDate> aujourdhui = std::nullopt);
+Donnees budgets_par_annee(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                          std::optional<QDate> aujourdhui = std::nullopt);
+Donnees budgets_par_categorie(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                              std::optional<QDate> aujourdhui = std::nullopt);
+// Consumed and what remains of the budgets, or of the budget parts, shown.
+Donnees budgets_consomme(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                         std::optional<QDate> aujourdhui = std::nullopt);
+Donnees paie_par_mois(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                      std::optional<QDate> aujourdhui = std::nullopt);
+Donnees ventes_par_mois(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                        std::optional<QDate> aujourdhui = std::nullopt);
+Donnees ventes_par_produit(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                           std::optional<QDate> aujourdhui = std::nullopt);
+
+// ---- the catalogue's pupil and enrolment series ----
+
+// Pupils per class level (in the levels' order, read through `autres`), stacked by sex.
+Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                                  std::optional<QDate> aujourdhui = std::nullopt);
+Donnees eleves_par_classe(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                          std::optional<QDate> aujourdhui = std::nullopt);
+Donnees inscriptions_par_classe_et_type(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                                        std::optional<QDate> aujourdhui = std::nullopt);
+// What remains to pay on the validated enrolments, per class.
+Donnees inscriptions_reste_par_classe(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                                      std::optional<QDate> aujourdhui = std::nullopt);
+// Headcount beside capacity of the fullest classes.
+Donnees classes_remplissage(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
+                            std::optional<QDate> aujourdhui = std::nullopt);
 
 // ---- series by name ----
 

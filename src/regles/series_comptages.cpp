@@ -215,6 +215,12 @@ Couples par_jour_de_semaine(const Lignes& lignes, const QString& cle_date, const
 
 Donnees par_mois_empile(const Lignes& lignes, const QString& cle_date, const QString& cle_serie,
                         const QString& cle_valeur, int mois, std::optional<QDate> aujourdhui, int series_max) {
+    return interne::par_mois_empile_si(nullptr, lignes, cle_date, cle_serie, cle_valeur, mois, aujourdhui, series_max);
+}
+
+Donnees interne::par_mois_empile_si(Garde garder, const Lignes& lignes, const QString& cle_date,
+                                    const QString& cle_serie, const QString& cle_valeur, int mois,
+                                    std::optional<QDate> aujourdhui, int series_max) {
     const auto fenetre = _mois_glissants(std::min(mois, MAX_BARRES), aujourd_hui(aujourdhui));
     auto rang = std::make_shared<QHash<int, qsizetype>>();
     Donnees d;
@@ -228,6 +234,7 @@ Donnees par_mois_empile(const Lignes& lignes, const QString& cle_date, const QSt
     std::vector<Croisee> lues;
     Etiquettes series_lues;
     for (const Json& l : lignes) {
+        if (garder && !garder(l)) continue;
         const auto jour = _date_de(lire(l, date));
         if (!jour) continue;
         const auto r = rang->constFind(cle_mois(jour->year(), jour->month()));
@@ -327,7 +334,28 @@ Couples repartition(const Lignes& lignes, const QString& cle, const QString& cle
 
 Donnees repartition_bornee(const Lignes& lignes, const QString& cle, const QString& cle_valeur, int maximum,
                            const QString& nom, const QString& ton, const QString& unite) {
-    const Totaux totaux = _totaux(lignes, cle, cle_valeur);
+    return interne::repartition_bornee_si(nullptr, lignes, cle, cle_valeur, maximum, nom, ton, unite);
+}
+
+Donnees interne::repartition_bornee_si(Garde garder, const Lignes& lignes, const QString& cle,
+                                       const QString& cle_valeur, int maximum, const QString& nom, const QString& ton,
+                                       const QString& unite) {
+    Totaux totaux;
+    if (!garder) {
+        totaux = _totaux(lignes, cle, cle_valeur);
+    } else {
+        // The labels of the rows that count, each text read once by its bytes.
+        Etiquettes etiquettes;
+        std::vector<double> sommes;
+        const std::string c = cle8(cle), v = cle8(cle_valeur);
+        for (const Json& l : lignes) {
+            if (!garder(l)) continue;
+            const auto n = static_cast<std::size_t>(etiquettes.numero(lire(l, c)));
+            if (n >= sommes.size()) sommes.resize(n + 1, 0.0);
+            sommes[n] += poids(l, v);
+        }
+        totaux = totaux_par_numero(etiquettes.textes(), sommes);
+    }
     const auto ordre = ordre_par_total(totaux.entrees());
     const Couples& e = totaux.entrees();
     Couples barres;

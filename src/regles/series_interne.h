@@ -95,6 +95,25 @@ inline int cle_mois(int annee, int mois) { return annee * 12 + (mois - 1); }
 // Pairs by value, highest first, equal values by label; the first `maximum` of them.
 Couples _par_valeur(Couples couples, int maximum = MAX_COUCHEES);
 
+// Whether a row counts: the series that leave rows out test them where they are rather than
+// copying the others. None: every row counts.
+using Garde = bool (*)(const Json&);
+// A row whose "statut" is not a cancelled or refunded one: what `sans_annules` keeps.
+inline bool non_annulee(const Json& ligne) {
+    const Json& statut = valeurs::champ(ligne, "statut");
+    // Only a text can name a cancelled status.
+    if (!statut.is_string()) return true;
+    const std::string& s = statut.get_ref<const std::string&>();
+    return s != "annulee" && s != "annule" && s != "remboursee" && s != "rembourse";
+}
+// `par_mois_empile` and `repartition_bornee` over the rows `garder` keeps.
+Donnees par_mois_empile_si(Garde garder, const Lignes& lignes, const QString& cle_date, const QString& cle_serie,
+                           const QString& cle_valeur = {}, int mois = 12,
+                           std::optional<QDate> aujourdhui = std::nullopt, int series_max = 6);
+Donnees repartition_bornee_si(Garde garder, const Lignes& lignes, const QString& cle, const QString& cle_valeur = {},
+                              int maximum = MAX_COUCHEES, const QString& nom = {},
+                              const QString& ton = QStringLiteral("accent"), const QString& unite = {});
+
 // The catalogue's series shipped with the product, under their names: the money, pupil and
 // enrolment families, and the absence, mark and lesson families.
 std::vector<std::pair<QString, FonctionSerie>> series_du_bureau();

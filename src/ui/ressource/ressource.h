@@ -150,7 +150,7 @@ public:
     std::vector<Json> _par_eleve(const ecran::Demande& demande);
     void _remplir_les_periodes(const QString& ecole);
     std::vector<Json> _avec_les_libelles(std::vector<Json> lignes);
-    std::vector<Json> _autres_lignes(const QString& nom);
+    const std::vector<Json>& _autres_lignes(const QString& nom);
     const std::vector<Json>& _toutes();
     bool _tronque() const;
 
@@ -188,8 +188,15 @@ public:
     // one pupil per row, `detail` otherwise); every chart of a resource that cannot be grouped.
     QList<ressources::Graphe> _graphes() const;
     // The rows the charts count (the shown ones, the search and filters over every row of the
-    // resource when the table is cut) and whether they are all the resource's rows.
-    std::pair<std::vector<Json>, bool> _lignes_du_graphique();
+    // resource when the table is cut) and whether they are all the resource's rows. The shown
+    // rows, or every row of a cut table that nothing narrows, are handed over where they are.
+    struct LignesDuGraphique {
+        std::vector<Json> gardees;                  // the rows of a cut table that pass
+        const std::vector<Json>* source = nullptr;  // else the rows themselves
+        bool tout = true;
+        const std::vector<Json>& comptees() const { return source ? *source : gardees; }
+    };
+    LignesDuGraphique _lignes_du_graphique();
     // Filters the table to the rows the clicked category (and series) of `donnees` counts.
     void filtrer_depuis_le_graphique(const ressources::Graphe& graphe, const series::Donnees& donnees,
                                      const QString& categorie, const QString& serie);

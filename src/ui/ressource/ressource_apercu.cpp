@@ -30,17 +30,25 @@ QList<ressources::Graphe> EcranRessource::_graphes() const {
     return retenus;
 }
 
-std::pair<std::vector<Json>, bool> EcranRessource::_lignes_du_graphique() {
+EcranRessource::LignesDuGraphique EcranRessource::_lignes_du_graphique() {
     const QStringList mots = valeurs::mots(texte::plat(recherche->text()));
     const bool sans_parent = !filtre_parent.is_object() || filtre_parent.empty();
-    const bool tout = mots.isEmpty() && filtres.empty() && sans_parent;
-    if (!_tronque()) return {lignes, tout};
+    LignesDuGraphique r;
+    r.tout = mots.isEmpty() && filtres.empty() && sans_parent;
+    if (!_tronque()) {
+        r.source = &lignes;
+        return r;
+    }
     // A cut table: the same search and filters over every row of the resource, without limit.
     const std::vector<Json>& source = _toutes();
+    if (mots.isEmpty() && filtres.empty()) {
+        r.source = &source;  // the parent restriction is the reading's own
+        return r;
+    }
     std::vector<QStringMatcher> chercheurs;
     for (const QString& m : mots) chercheurs.emplace_back(m);
     const std::vector<QString>* textes = chercheurs.empty() ? nullptr : &textes_de(source);
-    std::vector<Json> comptees;
+    std::vector<Json>& comptees = r.gardees;
     for (size_t i = 0; i < source.size(); ++i) {
         bool garde = true;
         for (const QStringMatcher& c : chercheurs)
@@ -52,7 +60,7 @@ std::pair<std::vector<Json>, bool> EcranRessource::_lignes_du_graphique() {
             garde = it->second.contains(_valeur_affichee(it->first, source[i]));
         if (garde) comptees.push_back(source[i]);
     }
-    return {std::move(comptees), tout};
+    return r;
 }
 
 void EcranRessource::_montrer_graphique(bool visible) {
@@ -70,14 +78,17 @@ void EcranRessource::_dessiner_graphique() {
     ecran::EcranMetier::vider(_rangee_graphiques);
     // The rows are gathered for the first chart that has a series: a cut table reads every row
     // of the resource for them, which no chart may need yet.
-    std::optional<std::pair<std::vector<Json>, bool>> comptage;
-    const series::Autres autres = [this](const QString& nom) { return _autres_lignes(nom); };
+    std::optional<LignesDuGraphique> comptage;
+    const series::Autres autres = [this](const QString& nom) -> const std::vector<Json>& {
+        return _autres_lignes(nom);
+    };
     int places = 0;
     for (const ressources::Graphe& graphe : _graphes()) {
         const series::FonctionSerie* serie = series::serie_nommee(graphe.serie);
         if (!serie) continue;  // a series that does not exist yet: its chart waits for it
         if (!comptage) comptage = _lignes_du_graphique();
-        const auto& [comptees, tout] = *comptage;
+        const std::vector<Json>& comptees = comptage->comptees();
+        const bool tout = comptage->tout;
         std::shared_ptr<const series::Donnees> donnees;
         graphiques::Toile* toile = nullptr;
         try {
@@ -119,7 +130,7 @@ void EcranRessource::_dessiner_graphique() {
 void EcranRessource::filtrer_depuis_le_graphique(const ressources::Graphe& graphe, const series::Donnees& donnees,
                                                  const QString& categorie, const QString& serie) {
     if (!donnees.classer) return;
-    const std::vector<Json> comptees = _lignes_du_graphique().first;
+    const std::vector<Json> comptees = _lignes_du_graphique().comptees();
     std::vector<const Json*> gardees;
     for (const Json& l : comptees) {
         const std::optional<QString> c = donnees.classer(l);

@@ -190,10 +190,11 @@ std::vector<Json> EcranRessource::_avec_les_libelles(std::vector<Json> lignes_) 
     return lignes_;
 }
 
-std::vector<Json> EcranRessource::_autres_lignes(const QString& nom) {
+const std::vector<Json>& EcranRessource::_autres_lignes(const QString& nom) {
+    static const std::vector<Json> aucune;
     const auto it = _autres.find(nom);
     if (it != _autres.end()) return it->second;
-    if (!miroir) return {};
+    if (!miroir) return aucune;
     std::vector<Json> lues;
     // A reading that fails counts as no row, until the next load.
     try {

@@ -259,7 +259,7 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
 export_::TableauAffiche EcranRessource::tableau_a_exporter() {
     if (!_tronque()) return tableau_affiche();
     // A cut table: the same search and filters over every row of the resource, in the table's order.
-    std::vector<Json> gardees = _lignes_du_graphique().first;
+    std::vector<Json> gardees = _lignes_du_graphique().comptees();
     _trier(gardees);
     std::swap(lignes, gardees);
     export_::TableauAffiche t = tableau_affiche();

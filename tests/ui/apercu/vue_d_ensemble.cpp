@@ -292,6 +292,7 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
                    };
                    return std::optional<series::Donnees>(d);
                });
+    banc.serie(QStringLiteral("encaissements_par_classe"), {});  // these two charts alone
     auto e = banc.ecran(QStringLiteral("encaissements"));
     e->charger();
     ASSERT_EQ(e->_rangee_graphiques->count(), 2);
@@ -373,6 +374,9 @@ TEST(VueDEnsemble, fermer_la_vue_d_ensemble_se_retient_pour_la_ressource) {
                    ++appels;
                    return std::optional<series::Donnees>(un_par_libelle(2));
                });
+    // That chart alone.
+    banc.serie(QStringLiteral("encaissements_par_mois_et_mode"), {});
+    banc.serie(QStringLiteral("recouvrement_de_l_annee"), {});
     {
         auto e = banc.ecran(QStringLiteral("encaissements"));
         e->charger();

@@ -3,6 +3,8 @@
 // read once per referenced row, the marks of waiting rows, the photo column, no mirror.
 #include "banc.h"
 
+#include "regles/series.h"
+
 #include "ui/kit/tableau.h"
 
 #include <QComboBox>
@@ -16,7 +18,24 @@
 using essai_ressource::Banc;
 using essai_ressource::sous_titre;
 
+namespace {
+
+// The pupils' overview charts left out while the object lives: they read every row of a cut
+// table, and the classes and levels, at each load, and the reads counted here are the table's.
+struct SansGraphiquesDesEleves {
+    static constexpr const char* NOMS[] = {"eleves_par_niveau_et_sexe", "eleves_par_classe"};
+    SansGraphiquesDesEleves() {
+        for (const char* nom : NOMS) series::enregistrer_serie(QString::fromLatin1(nom), {});
+    }
+    ~SansGraphiquesDesEleves() {
+        for (const char* nom : NOMS) series::retablir_serie(QString::fromLatin1(nom));
+    }
+};
+
+}  // namespace
+
 TEST(Lecture, douze_mille_eleves_coupes_a_cinq_mille_et_la_recherche_au_dela) {
+    const SansGraphiquesDesEleves sans_graphiques;
     Banc banc;
     banc.eleves(12000, 11000);
     auto e = banc.ecran(QStringLiteral("eleves"));
