@@ -2,6 +2,8 @@
 
 #include "socle/valeurs.h"
 
+#include <stdexcept>
+
 namespace ressources {
 
 // The entry tables, one function per family of resources, in catalogue order.
@@ -162,13 +164,40 @@ const Ressource* trouver(QStringView nom) {
     return PAR_NOM().value(nom.toString(), nullptr);
 }
 
+namespace {
+
+SerieConnue serie_connue = nullptr;
+const QHash<QString, QList<Graphe>>* graphes_construits = nullptr;
+
+} // namespace
+
+void verifier_les_series(const QHash<QString, QList<Graphe>>& graphes) {
+    if (!serie_connue)
+        return;
+    for (auto it = graphes.cbegin(); it != graphes.cend(); ++it)
+        for (const Graphe& g : it.value())
+            if (!serie_connue(g.serie))
+                throw std::logic_error(QStringLiteral("Le graphique « %1 » de « %2 » nomme la série « %3 », "
+                                                      "que le produit ne définit pas.")
+                                           .arg(g.titre, it.key(), g.serie)
+                                           .toStdString());
+}
+
+void poser_le_controle_des_series(SerieConnue connue) {
+    serie_connue = connue;
+    if (graphes_construits)
+        verifier_les_series(*graphes_construits);
+}
+
 const QHash<QString, QList<Graphe>>& GRAPHES() {
     static const QHash<QString, QList<Graphe>> graphes = [] {
         QHash<QString, QList<Graphe>> h;
         for (auto& [nom, liste] : tables::graphes())
             h.insert(nom, liste);
+        verifier_les_series(h);
         return h;
     }();
+    graphes_construits = &graphes;
     return graphes;
 }
 

@@ -268,11 +268,20 @@ const QHash<QString, const Ressource*>& PAR_NOM();
 const Ressource* trouver(QStringView nom);
 
 // Resource name to its charts in display order; the resources whose overview starts folded.
+// Building the charts fails (std::logic_error) on a chart whose series the product does not ship.
 const QHash<QString, QList<Graphe>>& GRAPHES();
 const QSet<QString>& GRAPHES_REPLIES();
 // The names of the chart series the charts use, each once, in the order of the table: the series
 // module resolves each of them.
 QStringList noms_des_series();
+// Whether the product ships a chart series of that name. The series sit above the catalogue, so
+// they lay this test themselves; from then on the charts are checked when they are built (at
+// once when they already are).
+using SerieConnue = bool (*)(const QString& nom);
+void poser_le_controle_des_series(SerieConnue connue);
+// Fails (std::logic_error, a French sentence naming the chart) on the first chart whose series
+// the laid test does not know; nothing is checked before a test is laid.
+void verifier_les_series(const QHash<QString, QList<Graphe>>& graphes);
 
 // What the workstation draws for this person on this instance: the served entries readable with
 // `droits`, in catalogue order, each once. Served names the catalogue does not know are dropped.

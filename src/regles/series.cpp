@@ -1,6 +1,7 @@
 #include "regles/series.h"
 
 #include "regles/series_interne.h"
+#include "catalogue/ressources.h"
 #include "socle/valeurs.h"
 
 #include <QSet>
@@ -310,6 +311,13 @@ Registre& registre() {
     }();
     return r;
 }
+
+}  // namespace
+
+namespace {
+
+// The catalogue sits beneath the series: it learns from here which names are the product's series.
+[[maybe_unused]] const bool controle_pose = (ressources::poser_le_controle_des_series(&serie_integree), true);
 
 }  // namespace
 

@@ -17,9 +17,10 @@ using series::Lignes;
 
 // The other resources of the mirror, by name; an unknown name gives no row.
 inline series::Autres autres_de(std::map<QString, Lignes> tables = {}) {
-    return [tables = std::move(tables)](const QString& nom) {
+    return [tables = std::move(tables)](const QString& nom) -> const Lignes& {
+        static const Lignes aucune;
         const auto it = tables.find(nom);
-        return it == tables.end() ? Lignes{} : it->second;
+        return it == tables.end() ? aucune : it->second;
     };
 }
 

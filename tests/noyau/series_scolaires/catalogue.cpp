@@ -32,3 +32,26 @@ TEST(SeriesScolaires, chaque_nom_est_une_serie_du_produit_vide_sans_ligne) {
         }
     }
 }
+
+TEST(SeriesDuCatalogue, chaque_nom_des_graphiques_est_une_serie_vide_sans_ligne) {
+    const QStringList noms_ = ressources::noms_des_series();
+    ASSERT_FALSE(noms_.isEmpty());
+    for (const QString& nom : noms_) {
+        EXPECT_TRUE(series::serie_integree(nom)) << nom.toStdString();
+        ASSERT_NE(series::serie_nommee(nom), nullptr) << nom.toStdString();
+        EXPECT_TRUE(appeler(nom.toUtf8().constData(), {}).vide()) << nom.toStdString();
+    }
+    EXPECT_NO_THROW(ressources::GRAPHES());
+    EXPECT_NO_THROW(ressources::verifier_les_series(ressources::GRAPHES()));
+}
+
+TEST(SeriesDuCatalogue, un_graphique_sans_serie_du_produit_est_refuse) {
+    const ressources::Graphe inconnu{.genre = "barres", .titre = "Par mois", .serie = "pas_une_serie"};
+    EXPECT_THROW(ressources::verifier_les_series({{QStringLiteral("ventes"), {inconnu}}}), std::logic_error);
+    // A series a test takes away leaves its chart out of the overview, never the catalogue broken.
+    series::enregistrer_serie(QStringLiteral("absences_par_jour"), {});
+    EXPECT_EQ(series::serie_nommee(QStringLiteral("absences_par_jour")), nullptr);
+    EXPECT_NO_THROW(ressources::verifier_les_series(ressources::GRAPHES()));
+    series::retablir_serie(QStringLiteral("absences_par_jour"));
+    EXPECT_NE(series::serie_nommee(QStringLiteral("absences_par_jour")), nullptr);
+}
