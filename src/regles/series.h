@@ -288,6 +288,51 @@ Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, con
                               const Json& annee = Json(), int semaines = 12,
                               std::optional<QDate> aujourdhui = std::nullopt);
 
+// ---- pupil record, class payments and year transition ----
+
+// Whole percentages summing to exactly 100 (largest remainders, as computed in double precision,
+// equal remainders to the lower position); zeros when the counts add up to nothing.
+std::vector<int> pour_cent_entiers(const std::vector<double>& comptes);
+
+// One month of one pupil in the class payments grid, as the server computed it.
+struct MoisDeClasse {
+    QString etat;  // "soldee", "partielle", "retard", "a_venir"
+    double du = 0;
+    double verse = 0;
+};
+// Per due month that a pupil reaches: the shares of paid-up, partly paid and late pupils, and the
+// month's collection rate, all in per cent.
+Donnees paiements_de_la_classe(const std::vector<std::pair<QString, bool>>& colonnes,
+                               const std::vector<std::vector<MoisDeClasse>>& eleves);
+// The same from the record the class payments tab holds: its (label, due) columns and its pupils,
+// each with its `mois` (`etat`, `du`, `verse`).
+template <class Colonnes, class Eleves>
+Donnees paiements_de_la_classe(const Colonnes& colonnes, const Eleves& eleves) {
+    std::vector<std::pair<QString, bool>> c;
+    for (const auto& [libelle, echu] : colonnes) c.emplace_back(libelle, static_cast<bool>(echu));
+    std::vector<std::vector<MoisDeClasse>> e;
+    for (const auto& eleve : eleves) {
+        auto& mois = e.emplace_back();
+        for (const auto& m : eleve.mois)
+            mois.push_back(MoisDeClasse{m.etat, static_cast<double>(m.du), static_cast<double>(m.verse)});
+    }
+    return paiements_de_la_classe(c, e);
+}
+
+// The pupil's schedule as the server sent it: due beside paid, instalment by instalment.
+Donnees echeancier_de_la_fiche(const Lignes& echeances);
+// The same rebuilt from the mirror for one enrolment: registration fees, then each billed month
+// with the payments that name it.
+Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& versements, const Json& annee,
+                                    std::optional<QDate> aujourdhui = std::nullopt);
+// The pupil's weighted average on 20, period after period ("T1 25-26").
+Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes);
+// The typed marks of one assessment in ten classes over its own scale (20 when it is 0 or does
+// not read); empty, unreadable and out-of-scale marks are not counted.
+Donnees histogramme_d_une_evaluation(const QStringList& valeurs, double bareme = 20);
+// The pupils of a year transition: admitted, repeating, already enrolled, without class.
+Donnees decisions_de_passage(const Lignes& lignes);
+
 // ---- series by name ----
 
 // A series of the screens: the rows to count, the reading of another resource's rows, whether
