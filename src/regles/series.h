@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace grand_livre {
+struct Mouvement;
+}
+
 namespace series {
 
 using Lignes = std::vector<Json>;
@@ -332,6 +336,37 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
 Donnees histogramme_d_une_evaluation(const QStringList& valeurs, double bareme = 20);
 // The pupils of a year transition: admitted, repeating, already enrolled, without class.
 Donnees decisions_de_passage(const Lignes& lignes);
+
+// ---- ledger, unpaid fees, budget parts and the head's dashboard ----
+
+// The entries whose day lies within both bounds (included); an undated one only when both are open.
+Lignes ecritures_de_la_periode(const Lignes& ecritures, std::optional<QDate> debut, std::optional<QDate> fin);
+// The balance of each class of accounts 1 to 8 present, debit minus credit, series "Solde".
+Donnees livre_soldes_par_classe(const Lignes& ecritures);
+// The treasury of the twelve months ending with the period's last day, or the reference day when
+// earlier.
+Donnees livre_tresorerie(const Lignes& ecritures, std::optional<QDate> fin = std::nullopt,
+                         std::optional<QDate> aujourdhui = std::nullopt);
+// An account's balance after its last movement of each day ("05/09/26"), the last `maximum` days.
+Couples solde_du_fil(const std::vector<::grand_livre::Mouvement>& fil, int maximum = 60);
+
+// What each class owes (ten bars at most, the smallest gathered into "Autres (N)"), over unpaid
+// rows with `classe` and `montant`.
+Donnees impayes_par_classe(const Lignes& lignes);
+// What is owed per age band of the debt, the four bands always, over rows with `jours_retard`.
+Donnees impayes_par_tranche(const Lignes& lignes);
+// The budget parts of the open school year (else of the one starting last), in their order.
+Lignes parts_de_l_annee(const Lignes& parts, const Lignes& budgets, const Lignes& annees);
+
+// The lessons of the last week that has one up to the reference day, per status, with the week's
+// name ("Cette semaine", "Semaine du 15/09"); ("", no label) without such a lesson.
+std::pair<QString, Donnees> seances_de_la_semaine(const Lignes& seances,
+                                                  std::optional<QDate> aujourdhui = std::nullopt);
+// Each class's weighted average on 20 over the last started period that has assessments, with the
+// period's name; ("", no label) without such a period.
+std::pair<QString, Donnees> moyennes_de_la_derniere_periode(const Lignes& notes, const Lignes& evaluations,
+                                                            const Lignes& periodes,
+                                                            std::optional<QDate> aujourdhui = std::nullopt);
 
 // ---- series by name ----
 
