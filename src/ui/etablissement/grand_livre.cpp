@@ -1,5 +1,6 @@
 #include "ui/etablissement/grand_livre.h"
 
+#include "regles/series.h"
 #include "ui/kit/graphiques.h"
 
 #include "api/annees.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 
+#include <QChart>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -320,12 +322,7 @@ void EcranGrandLivre::_dessiner_les_graphiques() {
         return;
     }
     const auto [debut, fin] = _periode();
-    std::vector<Json> de_la_periode;
-    for (const Json& e : ecritures) {
-        const auto jour = livre::_date(valeurs::champ(e, "date"));
-        if (jour ? (!debut || *jour >= *debut) && (!fin || *jour <= *fin) : !debut && !fin) de_la_periode.push_back(e);
-    }
-    if (QWidget* toile = _toile_des_classes(de_la_periode))
+    if (QWidget* toile = _toile_des_classes(series::ecritures_de_la_periode(ecritures, debut, fin)))
         _poser(toile, QStringLiteral("Soldes par classe (débit − crédit)"), 2);
     if (QWidget* toile = _toile_de_tresorerie(ecritures, fin))
         _poser(toile, QStringLiteral("Trésorerie : entrées, sorties, solde"), 3);
@@ -389,8 +386,33 @@ void EcranGrandLivre::voir_le_fil() {
     tableau_fil->selectRow(0);
 }
 
-QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>&) { return nullptr; }
-QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>&, std::optional<QDate>) { return nullptr; }
+namespace {
+
+// A chart of the overview, its title left to its card; none when it has nothing to show.
+graphiques::Toile* toile_de(const QString& genre, const series::Donnees& d, const QString& titre) {
+    if (d.vide()) return nullptr;
+    graphiques::Toile* toile = graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
+    toile->chart()->setTitle(QString());
+    return toile;
+}
+
+}  // namespace
+
+QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>& ecritures_de_la_periode) {
+    graphiques::Toile* toile = toile_de(QStringLiteral("tranches"), series::livre_soldes_par_classe(ecritures_de_la_periode),
+                                        QStringLiteral("Soldes par classe (débit − crédit)"));
+    if (!toile) return nullptr;
+    toile->rendre_cliquable(INDICE_CLASSE);
+    // Every label begins with its class digit ("5 · Trésorerie").
+    connect(toile, &graphiques::Toile::clic, this,
+            [this](const QString& categorie, const QString&) { choisir_la_classe(categorie.left(1)); });
+    return toile;
+}
+
+QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin) {
+    return toile_de(QStringLiteral("groupees"), series::livre_tresorerie(toutes, fin),
+                    QStringLiteral("Trésorerie : entrées, sorties, solde"));
+}
 QWidget* EcranGrandLivre::_toile_du_solde(const std::vector<livre::Mouvement>&) { return nullptr; }
 
 }  // namespace ui::grand_livre

@@ -48,6 +48,7 @@ inline const QString RIEN_EN_MEMOIRE =
     QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois.");
 inline const QString TOUTES_PERIODES = QStringLiteral("Toutes périodes");
 inline const QString AUCUNE_ECRITURE = QStringLiteral("Aucune écriture sur cette période.");
+inline const QString INDICE_CLASSE = QStringLiteral("Cliquer pour ne garder que cette classe de comptes");
 inline const QString FILTRES_EXPORT = QStringLiteral("Tableur (*.csv);;PDF (*.pdf)");
 
 // The screen's amount: to the whole unit (a half to the even one), thousands apart by a plain
@@ -114,8 +115,8 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 
     // The charts of the overview, one hook each: the chart widget to put in a card, or none (no
-    // card). They draw nothing until the chart toolkit is on this workstation; the class chart's
-    // click is to call `choisir_la_classe` with the class digit.
+    // card, nothing to show). A click on a class bar calls `choisir_la_classe` with the class
+    // digit; the account's thread waits for the curve chart and draws nothing yet.
     // The balances per class of the period's entries.
     virtual QWidget* _toile_des_classes(const std::vector<Json>& ecritures_de_la_periode);
     // The treasury of the twelve months ending with the earlier of `fin` and today, on every entry.
