@@ -9,6 +9,7 @@
 #include "ui/kit/export.h"
 
 #include "regles/grand_livre.h"  // the ledger rules, beside this folder
+#include "regles/series.h"
 #include "socle/json.h"
 #include "ui/kit/ecran.h"
 
@@ -123,6 +124,18 @@ protected:
     virtual QWidget* _toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin);
     // The running balance of the chosen account's thread, day after day.
     virtual QWidget* _toile_du_solde(const std::vector<::grand_livre::Mouvement>& fil);
+
+private:
+    // The overview's figures, counted again only when the entries are read again, the period or
+    // the day changes; the charts drawn from them stay while they hold.
+    struct Apercu {
+        std::optional<QDate> debut, fin;
+        QDate jour;
+        std::vector<Json> de_la_periode;
+        std::optional<series::Donnees> classes, tresorerie;
+        bool dessine = false;  // the charts of these figures are on screen
+    };
+    std::optional<Apercu> apercu_;
 };
 
 }  // namespace ui::grand_livre

@@ -5,6 +5,7 @@
 #include "ui/ressource/banc.h"
 
 #include "api/client.h"
+#include "regles/series.h"
 #include "socle/valeurs.h"
 #include "soutien/impression.h"
 #include "soutien/instance_demo.h"
@@ -16,6 +17,7 @@
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QComboBox>
 #include <QHorizontalBarSeries>
 #include <QPushButton>
 #include <QTest>
@@ -141,4 +143,20 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     for (const auto& s : ecran.soldes) EXPECT_TRUE(s.numero.startsWith(QLatin1Char('5'))) << s.numero.toStdString();
     EXPECT_FALSE(ecran.bouton_classe->isHidden());
     EXPECT_EQ(ecran.bouton_classe->text(), QStringLiteral("Classe 5 · tout voir"));
+    // Choosing a class changes nothing the charts count: they stay as drawn.
+    EXPECT_EQ(toiles_de(ecran.graphiques), toiles);
+
+    // Another period: the charts are counted and drawn again, the class chart over its entries.
+    ASSERT_GT(ecran.choix_annee->count(), 1);
+    const QString avant_periode = ecran.choix_annee->currentText();
+    ecran.choix_annee->setFocus();
+    QTest::keyClick(ecran.choix_annee, Qt::Key_Down);
+    ASSERT_NE(ecran.choix_annee->currentText(), avant_periode);
+    const std::vector<graphiques::Toile*> apres = toiles_de(ecran.graphiques);
+    ASSERT_EQ(apres.size(), 2u);
+    EXPECT_NE(apres[0], toiles[0]);
+    const auto [debut, fin] = ecran._periode();
+    const series::Donnees attendu = series::livre_soldes_par_classe(
+        series::ecritures_de_la_periode(banc.miroir->lister(QStringLiteral("ecritures"), client.ecole), debut, fin));
+    EXPECT_EQ(apres[0]->libelles, attendu.libelles);
 }
