@@ -172,8 +172,10 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
         const QString annee = texte_ou_rien(lire(*p, "annee_libelle"));
         if (valeurs::longueur(annee) == 9) {
             const QList<uint> points = annee.toUcs4();
-            libelle += QLatin1Char(' ') + QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + 2), 2) +
-                       QLatin1Char('-') + QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + 7), 2);
+            const auto deux = [&](qsizetype depuis) {
+                return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + depuis), 2);
+            };
+            libelle += QLatin1Char(' ') + deux(2) + QLatin1Char('-') + deux(7);
         }
         d.libelles << libelle;
         moyennes.valeurs.push_back(valeurs::arrondi_pair(s->notes / s->poids, 2));

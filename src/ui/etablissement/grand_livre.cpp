@@ -339,7 +339,8 @@ void EcranGrandLivre::_dessiner_les_graphiques() {
     }
     vider(graphiques);
     carte_solde = nullptr;
-    if (!memes) apercu_ = Apercu{debut, fin, jour, series::ecritures_de_la_periode(ecritures, debut, fin), {}, {}, false};
+    if (!memes)
+        apercu_ = Apercu{debut, fin, jour, series::ecritures_de_la_periode(ecritures, debut, fin), {}, {}, false};
     if (QWidget* toile = _toile_des_classes(apercu_->de_la_periode))
         _poser(toile, QStringLiteral("Soldes par classe (débit − crédit)"), 2);
     if (QWidget* toile = _toile_de_tresorerie(ecritures, fin))
@@ -410,7 +411,8 @@ namespace {
 // A chart of the overview, its title left to its card; none when it has nothing to show.
 graphiques::Toile* toile_de(const QString& genre, const series::Donnees& d, const QString& titre) {
     if (d.vide()) return nullptr;
-    graphiques::Toile* toile = graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
+    graphiques::Toile* toile =
+        graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
     toile->chart()->setTitle(QString());
     return toile;
 }
@@ -434,7 +436,8 @@ QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>& ecritures_
 }
 
 QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin) {
-    const bool gardees = apercu_ && &toutes == &ecritures && apercu_->fin == fin && apercu_->jour == QDate::currentDate();
+    const bool gardees =
+        apercu_ && &toutes == &ecritures && apercu_->fin == fin && apercu_->jour == QDate::currentDate();
     if (gardees && !apercu_->tresorerie) apercu_->tresorerie = series::livre_tresorerie(toutes, fin, apercu_->jour);
     return toile_de(QStringLiteral("groupees"), gardees ? *apercu_->tresorerie : series::livre_tresorerie(toutes, fin),
                     QStringLiteral("Trésorerie : entrées, sorties, solde"));

@@ -44,7 +44,8 @@ std::optional<TraceImpayes> par_defaut(const QString& genre, const QString& titr
     const series::Donnees d = genre == QLatin1String("tranches") ? series::impayes_par_tranche(lignes)
                                                                  : series::impayes_par_classe(lignes);
     if (d.vide()) return std::nullopt;
-    graphiques::Toile* toile = graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
+    graphiques::Toile* toile =
+        graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
     toile->chart()->setTitle(QString());  // the card carries the title
     toile->rendre_cliquable(EcranImpayes::INDICE_GRAPHIQUE);
     QObject::connect(toile, &graphiques::Toile::clic, toile,

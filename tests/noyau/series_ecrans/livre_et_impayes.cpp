@@ -46,7 +46,9 @@ TEST(LivreSeries, EcrituresDeLaPeriodeAuJourLocal) {
         {debut, fin, {"debut", "milieu", "fin", "soir"}},
         {std::nullopt, fin, {"avant", "debut", "milieu", "fin", "soir"}},
         {QDate(2026, 4, 1), std::nullopt, {"minuit", "apres"}},
-        {std::nullopt, std::nullopt, {"avant", "debut", "milieu", "fin", "soir", "minuit", "apres", "sans", "illisible"}},
+        {std::nullopt,
+         std::nullopt,
+         {"avant", "debut", "milieu", "fin", "soir", "minuit", "apres", "sans", "illisible"}},
     };
     for (const auto& c : cas)
         EXPECT_EQ(references(series::ecritures_de_la_periode(ecritures, c.debut, c.fin)), c.gardees)
@@ -103,7 +105,8 @@ TEST(LivreSeries, SoldeDuFilAuDernierMouvementDuJour) {
     const std::vector<grand_livre::Mouvement> fil = {mouvement("2026-09-05", 100), mouvement("", 5),
                                                      mouvement("2026-09-05", 80), mouvement("2026-09-07", -20),
                                                      mouvement("2026-09-05", 60), mouvement("05/09/2026", 1)};
-    EXPECT_EQ(series::solde_du_fil(fil), (Couples{{QStringLiteral("05/09/26"), 60}, {QStringLiteral("07/09/26"), -20}}));
+    EXPECT_EQ(series::solde_du_fil(fil),
+              (Couples{{QStringLiteral("05/09/26"), 60}, {QStringLiteral("07/09/26"), -20}}));
     EXPECT_EQ(series::solde_du_fil({mouvement("2026-09-05", 0)}), (Couples{{QStringLiteral("05/09/26"), 0}}));
     EXPECT_TRUE(series::solde_du_fil({}).empty());
 

@@ -88,7 +88,8 @@ TEST(TableauDeBord, MoyennesDeLaDernierePeriodeCommencee) {
     EXPECT_EQ(d.barres[0].valeurs, (std::vector<double>{17, 15.67, 9}));
     EXPECT_EQ(d.unite, QStringLiteral(" /20"));
 
-    const auto [premier, d1] = series::moyennes_de_la_derniere_periode(notes, evaluations, periodes, QDate(2025, 12, 1));
+    const auto [premier, d1] =
+        series::moyennes_de_la_derniere_periode(notes, evaluations, periodes, QDate(2025, 12, 1));
     EXPECT_EQ(premier, QStringLiteral("Trimestre 1"));
     EXPECT_EQ(d1.barres[0].valeurs, std::vector<double>{4});
 
@@ -101,7 +102,8 @@ TEST(TableauDeBord, MoyennesDeLaDernierePeriodeCommencee) {
     Lignes douze_eval, douze_notes;
     for (int i = 0; i < 12; ++i) {
         const std::string id = "x" + std::to_string(i);
-        douze_eval.push_back(Json{{"id", id}, {"periode", "t1"}, {"bareme", 20}, {"classe_nom", "C" + std::to_string(i + 10)}});
+        douze_eval.push_back(
+            Json{{"id", id}, {"periode", "t1"}, {"bareme", 20}, {"classe_nom", "C" + std::to_string(i + 10)}});
         douze_notes.push_back(Json{{"evaluation", id}, {"valeur", i + 1}});
     }
     const auto [t1, d3] = series::moyennes_de_la_derniere_periode(douze_notes, douze_eval, periodes, QDate(2026, 3, 1));

@@ -57,7 +57,8 @@ TEST(EcheancierDepuisLeMiroir, LaScolariteSurLesMoisFactures) {
                                        "févr. 26", "mars 26", "avr. 26", "mai 26", "juin 26"}));
     ASSERT_EQ(d.barres.size(), 2u);
     EXPECT_EQ(d.barres[0].nom, QStringLiteral("Dû"));
-    EXPECT_EQ(d.barres[0].valeurs, (std::vector<double>{25000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000}));
+    EXPECT_EQ(d.barres[0].valeurs,
+              (std::vector<double>{25000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000}));
     EXPECT_EQ(d.barres[1].nom, QStringLiteral("Versé"));
     EXPECT_EQ(d.barres[1].valeurs, (std::vector<double>{20000, 0, 18000, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(d.unite, monnaie::unite());

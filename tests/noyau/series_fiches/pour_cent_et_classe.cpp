@@ -70,7 +70,8 @@ TEST(PaiementsDeLaClasse, PartsDesElevesParMoisEchu) {
     const Donnees d = series::paiements_de_la_classe(s.colonnes, s.eleves);
     EXPECT_EQ(d.libelles, (QStringList{"Septembre", "Novembre", "Décembre"}));
     ASSERT_EQ(d.barres.size(), 3u);
-    const std::pair<const char*, const char*> noms[] = {{"Soldés", "ok"}, {"Partiels", "alerte"}, {"En retard", "erreur"}};
+    const std::pair<const char*, const char*> noms[] = {
+        {"Soldés", "ok"}, {"Partiels", "alerte"}, {"En retard", "erreur"}};
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(d.barres[k].nom, QString::fromUtf8(noms[k].first));
         EXPECT_EQ(d.barres[k].ton, QString::fromUtf8(noms[k].second));

@@ -112,8 +112,8 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     api::client::ClientApi client(demo.racine_api());
     client.connecter(demo.identifiant(), demo.mot_de_passe());
     synchro::tirer(client, *banc.miroir,
-                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"), QStringLiteral("journaux"),
-                    QStringLiteral("ecritures")});
+                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"),
+                    QStringLiteral("journaux"), QStringLiteral("ecritures")});
     client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
 
     ui::grand_livre::EcranGrandLivre ecran(&client, nullptr, nullptr);
