@@ -1,7 +1,8 @@
 // The ledger screen on a mirror of 8,000 journal entries holding 20,000 lines over 300 accounts,
 // the cash account 571 carrying 5,000 of them. Targets: opening the ledger (the mirror's three
-// reads and the first drawing) under 1 s; one keystroke in its search (the ledger computed again
-// from the whole journal, the table rewritten) under 100 ms; the thread of the 5,000-line account
+// reads and the first drawing, its class and treasury charts included) under 1 s; one keystroke
+// in its search (the ledger computed again from the whole journal, the table and both charts
+// redrawn) under 100 ms; the thread of the 5,000-line account
 // under 100 ms. Baseline of the same run: the mirror's own read of the school's entries, decoded.
 #include "api/client.h"
 #include "regles/grand_livre.h"
@@ -15,6 +16,7 @@
 #include "commun/mesure.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -47,8 +49,10 @@ struct Poste {
         m = std::make_unique<miroir::Miroir>(dossier.path(), QStringLiteral("https://demo.example|comptable"));
         client.ecole = QStringLiteral("ecole-1");
         std::vector<Json> comptes;
+        std::vector<std::string> numeros;
         for (int c = 0; c < COMPTES; ++c) {
             const std::string numero = c == 0 ? "571" : std::to_string(1 + c % 8) + std::to_string(100 + c);
+            numeros.push_back(numero);
             comptes.push_back(Json{{"id", "cpt-" + std::to_string(c)},
                                    {"numero", numero},
                                    {"intitule", "Compte " + numero},
@@ -82,6 +86,8 @@ struct Poste {
                 l.push_back(Json{{"compte", autre()}, {"libelle", "Part"}, {"debit", "0.00"}, {"credit", m1}});
                 l.push_back(Json{{"compte", autre()}, {"libelle", "Arrondi"}, {"debit", "0.00"}, {"credit", "0.00"}});
             }
+            // Each line names its account's number too, as the server serves it: the charts read it.
+            for (Json& x : l) x["compte_numero"] = numeros[std::stoul(x["compte"].get<std::string>().substr(4))];
             lignes += n;
             const QDate jour = QDate(2024, 10, 1).addDays(static_cast<int>(hasard.bounded(600)));
             page.push_back(Json{{"id", "ecr-" + std::to_string(i)},
@@ -124,6 +130,7 @@ Poste& poste() {
 void BM_OuvrirLeGrandLivre(benchmark::State& state) {
     Poste& p = poste();
     double total = 0, base = 0, n = 0;
+    int cartes = 0;
     for (auto _ : state) {
         auto e = p.ecran();
         const auto t0 = std::chrono::steady_clock::now();
@@ -131,11 +138,13 @@ void BM_OuvrirLeGrandLivre(benchmark::State& state) {
         QCoreApplication::processEvents();
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->tableau->rowCount());
+        cartes = e->graphiques->count();
         total += ms;
         base += p.lecture_du_miroir_ms();
         state.SetIterationTime(ms / 1000.0);
     }
     banc::rapporter(state, total, base, "ms_lecture_miroir", 1000, n);
+    state.counters["graphiques"] = cartes;  // the chart cards drawn
 }
 
 void BM_FrappeDansLaRecherche(benchmark::State& state) {
@@ -144,6 +153,7 @@ void BM_FrappeDansLaRecherche(benchmark::State& state) {
     e->charger();
     e->choix_annee->setCurrentIndex(0);
     double total = 0, base = 0, n = 0;
+    int cartes = 0;
     bool bascule = false;
     for (auto _ : state) {
         bascule = !bascule;
@@ -152,11 +162,13 @@ void BM_FrappeDansLaRecherche(benchmark::State& state) {
         QCoreApplication::processEvents();
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->tableau->rowCount());
+        cartes = e->graphiques->count();
         total += ms;
         base += p.lecture_du_miroir_ms();
         state.SetIterationTime(ms / 1000.0);
     }
     banc::rapporter(state, total, base, "ms_lecture_miroir", 100, n);
+    state.counters["graphiques"] = cartes;  // the chart cards drawn
 }
 
 void BM_FilDuCompteDeCaisse(benchmark::State& state) {

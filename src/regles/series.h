@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+namespace grand_livre {
+struct Mouvement;
+}
+
 namespace series {
 
 using Lignes = std::vector<Json>;
@@ -352,6 +356,82 @@ Donnees inscriptions_reste_par_classe(const Lignes& lignes, const Autres& autres
 // Headcount beside capacity of the fullest classes.
 Donnees classes_remplissage(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
                             std::optional<QDate> aujourdhui = std::nullopt);
+
+// ---- pupil record, class payments and year transition ----
+
+// Whole percentages summing to exactly 100 (largest remainders, as computed in double precision,
+// equal remainders to the lower position); zeros when the counts add up to nothing.
+std::vector<int> pour_cent_entiers(const std::vector<double>& comptes);
+
+// One month of one pupil in the class payments grid, as the server computed it.
+struct MoisDeClasse {
+    QString etat;  // "soldee", "partielle", "retard", "a_venir"
+    double du = 0;
+    double verse = 0;
+};
+// Per due month that a pupil reaches: the shares of paid-up, partly paid and late pupils, and the
+// month's collection rate, all in per cent.
+Donnees paiements_de_la_classe(const std::vector<std::pair<QString, bool>>& colonnes,
+                               const std::vector<std::vector<MoisDeClasse>>& eleves);
+// The same from the record the class payments tab holds: its (label, due) columns and its pupils,
+// each with its `mois` (`etat`, `du`, `verse`).
+template <class Colonnes, class Eleves>
+Donnees paiements_de_la_classe(const Colonnes& colonnes, const Eleves& eleves) {
+    std::vector<std::pair<QString, bool>> c;
+    for (const auto& [libelle, echu] : colonnes) c.emplace_back(libelle, static_cast<bool>(echu));
+    std::vector<std::vector<MoisDeClasse>> e;
+    for (const auto& eleve : eleves) {
+        auto& mois = e.emplace_back();
+        for (const auto& m : eleve.mois)
+            mois.push_back(MoisDeClasse{m.etat, static_cast<double>(m.du), static_cast<double>(m.verse)});
+    }
+    return paiements_de_la_classe(c, e);
+}
+
+// The pupil's schedule as the server sent it: due beside paid, instalment by instalment.
+Donnees echeancier_de_la_fiche(const Lignes& echeances);
+// The same rebuilt from the mirror for one enrolment: registration fees, then each billed month
+// with the payments that name it.
+Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& versements, const Json& annee,
+                                    std::optional<QDate> aujourdhui = std::nullopt);
+// The pupil's weighted average on 20, period after period ("T1 25-26").
+Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes);
+// The typed marks of one assessment in ten classes over its own scale (20 when it is 0 or does
+// not read); empty, unreadable and out-of-scale marks are not counted.
+Donnees histogramme_d_une_evaluation(const QStringList& valeurs, double bareme = 20);
+// The pupils of a year transition: admitted, repeating, already enrolled, without class.
+Donnees decisions_de_passage(const Lignes& lignes);
+
+// ---- ledger, unpaid fees, budget parts and the head's dashboard ----
+
+// The entries whose day lies within both bounds (included); an undated one only when both are open.
+Lignes ecritures_de_la_periode(const Lignes& ecritures, std::optional<QDate> debut, std::optional<QDate> fin);
+// The balance of each class of accounts 1 to 8 present, debit minus credit, series "Solde".
+Donnees livre_soldes_par_classe(const Lignes& ecritures);
+// The treasury of the twelve months ending with the period's last day, or the reference day when
+// earlier.
+Donnees livre_tresorerie(const Lignes& ecritures, std::optional<QDate> fin = std::nullopt,
+                         std::optional<QDate> aujourdhui = std::nullopt);
+// An account's balance after its last movement of each day ("05/09/26"), the last `maximum` days.
+Couples solde_du_fil(const std::vector<::grand_livre::Mouvement>& fil, int maximum = 60);
+
+// What each class owes (ten bars at most, the smallest gathered into "Autres (N)"), over unpaid
+// rows with `classe` and `montant`.
+Donnees impayes_par_classe(const Lignes& lignes);
+// What is owed per age band of the debt, the four bands always, over rows with `jours_retard`.
+Donnees impayes_par_tranche(const Lignes& lignes);
+// The budget parts of the open school year (else of the one starting last), in their order.
+Lignes parts_de_l_annee(const Lignes& parts, const Lignes& budgets, const Lignes& annees);
+
+// The lessons of the last week that has one up to the reference day, per status, with the week's
+// name ("Cette semaine", "Semaine du 15/09"); ("", no label) without such a lesson.
+std::pair<QString, Donnees> seances_de_la_semaine(const Lignes& seances,
+                                                  std::optional<QDate> aujourdhui = std::nullopt);
+// Each class's weighted average on 20 over the last started period that has assessments, with the
+// period's name; ("", no label) without such a period.
+std::pair<QString, Donnees> moyennes_de_la_derniere_periode(const Lignes& notes, const Lignes& evaluations,
+                                                            const Lignes& periodes,
+                                                            std::optional<QDate> aujourdhui = std::nullopt);
 
 // ---- series by name ----
 

@@ -9,7 +9,6 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "ui/kit/nombre.h"
-#include "ui/enseignant/repartition_notes.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
@@ -526,7 +525,7 @@ void PanneauSaisie::_dessiner_l_histogramme() {
     QStringList valeurs;
     for (const LigneSaisie& l : lignes())
         if (!l.absent) valeurs << l.valeur;
-    const series::Donnees d = repartition_notes::histogramme_d_une_evaluation(valeurs, tableau->evaluation.bareme);
+    const series::Donnees d = series::histogramme_d_une_evaluation(valeurs, tableau->evaluation.bareme);
     if (d.vide()) return;
     auto* carte = new widgets::Carte(REPARTITION + bareme_court(tableau->evaluation.bareme) + QStringLiteral(")"));
     const series::Couples couples = d.couples();

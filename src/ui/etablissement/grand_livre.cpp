@@ -1,5 +1,6 @@
 #include "ui/etablissement/grand_livre.h"
 
+#include "regles/series.h"
 #include "ui/kit/graphiques.h"
 
 #include "api/annees.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 
+#include <QChart>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -170,6 +172,7 @@ void EcranGrandLivre::peupler(const ecran::Demande&) {
     }
     const QString ecole = client ? client->ecole : QString();
     ecritures = miroir->lister(QStringLiteral("ecritures"), ecole);
+    apercu_.reset();
     comptes = miroir->lister(QStringLiteral("comptes-comptables"));
     annees = miroir->lister(QStringLiteral("annees-scolaires"), ecole, Json(), QStringLiteral("-date_debut"));
 
@@ -313,22 +316,36 @@ void EcranGrandLivre::_montrer_les_graphiques(bool visible) {
 }
 
 void EcranGrandLivre::_dessiner_les_graphiques() {
-    vider(graphiques);
-    carte_solde = nullptr;
     if (!bouton_graphique->isChecked() || ecritures.empty()) {
+        vider(graphiques);
+        carte_solde = nullptr;
+        if (apercu_) apercu_->dessine = false;
         zone_graphiques->hide();
         return;
     }
     const auto [debut, fin] = _periode();
-    std::vector<Json> de_la_periode;
-    for (const Json& e : ecritures) {
-        const auto jour = livre::_date(valeurs::champ(e, "date"));
-        if (jour ? (!debut || *jour >= *debut) && (!fin || *jour <= *fin) : !debut && !fin) de_la_periode.push_back(e);
+    const QDate jour = QDate::currentDate();
+    const bool memes = apercu_ && apercu_->debut == debut && apercu_->fin == fin && apercu_->jour == jour;
+    if (memes && apercu_->dessine) {
+        // Nothing the charts count has changed (a search, a class chosen): they stay as drawn; the
+        // thread's card goes with the thread.
+        if (carte_solde) {
+            graphiques->removeWidget(carte_solde);
+            carte_solde->deleteLater();
+            carte_solde = nullptr;
+        }
+        zone_graphiques->setVisible(graphiques->count() > 0);
+        return;
     }
-    if (QWidget* toile = _toile_des_classes(de_la_periode))
+    vider(graphiques);
+    carte_solde = nullptr;
+    if (!memes)
+        apercu_ = Apercu{debut, fin, jour, series::ecritures_de_la_periode(ecritures, debut, fin), {}, {}, false};
+    if (QWidget* toile = _toile_des_classes(apercu_->de_la_periode))
         _poser(toile, QStringLiteral("Soldes par classe (débit − crédit)"), 2);
     if (QWidget* toile = _toile_de_tresorerie(ecritures, fin))
         _poser(toile, QStringLiteral("Trésorerie : entrées, sorties, solde"), 3);
+    apercu_->dessine = true;
     // No chart drawn: no empty band above the table.
     zone_graphiques->setVisible(graphiques->count() > 0);
 }
@@ -389,8 +406,42 @@ void EcranGrandLivre::voir_le_fil() {
     tableau_fil->selectRow(0);
 }
 
-QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>&) { return nullptr; }
-QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>&, std::optional<QDate>) { return nullptr; }
+namespace {
+
+// A chart of the overview, its title left to its card; none when it has nothing to show.
+graphiques::Toile* toile_de(const QString& genre, const series::Donnees& d, const QString& titre) {
+    if (d.vide()) return nullptr;
+    graphiques::Toile* toile =
+        graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
+    toile->chart()->setTitle(QString());
+    return toile;
+}
+
+}  // namespace
+
+QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>& ecritures_de_la_periode) {
+    // The figures kept for the period's entries, else counted from the entries given.
+    const bool gardees = apercu_ && &ecritures_de_la_periode == &apercu_->de_la_periode;
+    if (gardees && !apercu_->classes) apercu_->classes = series::livre_soldes_par_classe(ecritures_de_la_periode);
+    graphiques::Toile* toile =
+        toile_de(QStringLiteral("tranches"),
+                 gardees ? *apercu_->classes : series::livre_soldes_par_classe(ecritures_de_la_periode),
+                 QStringLiteral("Soldes par classe (débit − crédit)"));
+    if (!toile) return nullptr;
+    toile->rendre_cliquable(INDICE_CLASSE);
+    // Every label begins with its class digit ("5 · Trésorerie").
+    connect(toile, &graphiques::Toile::clic, this,
+            [this](const QString& categorie, const QString&) { choisir_la_classe(categorie.left(1)); });
+    return toile;
+}
+
+QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin) {
+    const bool gardees =
+        apercu_ && &toutes == &ecritures && apercu_->fin == fin && apercu_->jour == QDate::currentDate();
+    if (gardees && !apercu_->tresorerie) apercu_->tresorerie = series::livre_tresorerie(toutes, fin, apercu_->jour);
+    return toile_de(QStringLiteral("groupees"), gardees ? *apercu_->tresorerie : series::livre_tresorerie(toutes, fin),
+                    QStringLiteral("Trésorerie : entrées, sorties, solde"));
+}
 QWidget* EcranGrandLivre::_toile_du_solde(const std::vector<livre::Mouvement>&) { return nullptr; }
 
 }  // namespace ui::grand_livre

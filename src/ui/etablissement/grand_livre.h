@@ -9,6 +9,7 @@
 #include "ui/kit/export.h"
 
 #include "regles/grand_livre.h"  // the ledger rules, beside this folder
+#include "regles/series.h"
 #include "socle/json.h"
 #include "ui/kit/ecran.h"
 
@@ -48,6 +49,7 @@ inline const QString RIEN_EN_MEMOIRE =
     QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois.");
 inline const QString TOUTES_PERIODES = QStringLiteral("Toutes périodes");
 inline const QString AUCUNE_ECRITURE = QStringLiteral("Aucune écriture sur cette période.");
+inline const QString INDICE_CLASSE = QStringLiteral("Cliquer pour ne garder que cette classe de comptes");
 inline const QString FILTRES_EXPORT = QStringLiteral("Tableur (*.csv);;PDF (*.pdf)");
 
 // The screen's amount: to the whole unit (a half to the even one), thousands apart by a plain
@@ -114,14 +116,26 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 
     // The charts of the overview, one hook each: the chart widget to put in a card, or none (no
-    // card). They draw nothing until the chart toolkit is on this workstation; the class chart's
-    // click is to call `choisir_la_classe` with the class digit.
+    // card, nothing to show). A click on a class bar calls `choisir_la_classe` with the class
+    // digit; the account's thread waits for the curve chart and draws nothing yet.
     // The balances per class of the period's entries.
     virtual QWidget* _toile_des_classes(const std::vector<Json>& ecritures_de_la_periode);
     // The treasury of the twelve months ending with the earlier of `fin` and today, on every entry.
     virtual QWidget* _toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin);
     // The running balance of the chosen account's thread, day after day.
     virtual QWidget* _toile_du_solde(const std::vector<::grand_livre::Mouvement>& fil);
+
+private:
+    // The overview's figures, counted again only when the entries are read again, the period or
+    // the day changes; the charts drawn from them stay while they hold.
+    struct Apercu {
+        std::optional<QDate> debut, fin;
+        QDate jour;
+        std::vector<Json> de_la_periode;
+        std::optional<series::Donnees> classes, tresorerie;
+        bool dessine = false;  // the charts of these figures are on screen
+    };
+    std::optional<Apercu> apercu_;
 };
 
 }  // namespace ui::grand_livre

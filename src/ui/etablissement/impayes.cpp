@@ -7,9 +7,12 @@
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "ui/etablissement/relance.h"
+#include "regles/series.h"
+#include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 
+#include <QChart>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +29,33 @@ DessinImpayes& dessin() {
     return d;
 }
 
-std::optional<TraceImpayes> rien(const QString&, const QString&, const std::vector<Impaye>&,
-                                 std::function<void(const QString&)>) {
-    return std::nullopt;
+// An instalment as the unpaid series read it.
+Json en_ligne(const Impaye& i) {
+    return Json{{"classe", json::utf8(i.classe)}, {"montant", i.montant}, {"jours_retard", i.jours_retard}};
+}
+
+// The default drawing: what each class owes ("repartition") and the age of the debt ("tranches"),
+// clickable; a classifier that reads an instalment as the chart counted it.
+std::optional<TraceImpayes> par_defaut(const QString& genre, const QString& titre, const std::vector<Impaye>& impayes,
+                                       std::function<void(const QString&)> cliquer) {
+    series::Lignes lignes;
+    lignes.reserve(impayes.size());
+    for (const Impaye& i : impayes) lignes.push_back(en_ligne(i));
+    const series::Donnees d = genre == QLatin1String("tranches") ? series::impayes_par_tranche(lignes)
+                                                                 : series::impayes_par_classe(lignes);
+    if (d.vide()) return std::nullopt;
+    graphiques::Toile* toile =
+        graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
+    toile->chart()->setTitle(QString());  // the card carries the title
+    toile->rendre_cliquable(EcranImpayes::INDICE_GRAPHIQUE);
+    QObject::connect(toile, &graphiques::Toile::clic, toile,
+                     [cliquer = std::move(cliquer)](const QString& categorie, const QString&) { cliquer(categorie); });
+    TraceImpayes trace;
+    trace.toile = toile;
+    trace.classer = [classer = d.classer](const Impaye& i) {
+        return classer ? classer(en_ligne(i)).value_or(QString()) : QString();
+    };
+    return trace;
 }
 
 // The two charts in their fixed order: (kind, title, stretch of the card).
@@ -55,7 +82,7 @@ QString montant_en_monnaie(long long montant) { return somme(montant) + QLatin1C
 
 const DessinImpayes& dessin_des_impayes() {
     DessinImpayes& d = dessin();
-    if (!d) d = rien;
+    if (!d) d = par_defaut;
     return d;
 }
 

@@ -48,7 +48,8 @@ struct TraceImpayes {
 using DessinImpayes = std::function<std::optional<TraceImpayes>(
     const QString& genre, const QString& titre, const std::vector<Impaye>& lignes,
     std::function<void(const QString& categorie)> cliquer)>;
-// The hook the screen goes through: by default it draws nothing (no card).
+// The hook the screen goes through: by default it draws what each class owes ("repartition") and
+// the age of the debt ("tranches"), clickable, and no card for a chart with nothing to show.
 const DessinImpayes& dessin_des_impayes();
 // Replaces it; `poser_dessin_des_impayes({})` puts the default back.
 void poser_dessin_des_impayes(DessinImpayes dessin);

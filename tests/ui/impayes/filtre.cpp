@@ -156,11 +156,11 @@ struct Traces {
 };
 
 TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
-    // By default the hook gives no card: the zone shows, empty.
+    // By default the hook draws both charts of the demo school's debts.
     e->charger();
     ASSERT_TRUE(e->_recouvrement.has_value()) << e->bandeau->texte().toStdString();
     EXPECT_FALSE(e->zone_graphiques->isHidden());
-    EXPECT_EQ(e->rangee_graphiques->count(), 0);
+    EXPECT_EQ(e->rangee_graphiques->count(), 2);
 
     Traces traces;
     poser_dessin_des_impayes([&traces](const QString& genre, const QString& titre, const std::vector<Impaye>& lignes,

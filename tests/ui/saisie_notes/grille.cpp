@@ -12,7 +12,6 @@
 #include "soutien/soutien.h"
 #include "synchro/synchro.h"
 #include "ui/enseignant/notes.h"
-#include "ui/enseignant/repartition_notes.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
@@ -365,7 +364,7 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
         EXPECT_EQ(notes::ligne_de_compte(lignes(c.n, c.notees, c.absents)), QString::fromUtf8(c.attendu)) << c.attendu;
 
     // Ten classes on the scale; a mark equal to it in the last, one above it nowhere.
-    const series::Donnees d = repartition_notes::histogramme_d_une_evaluation(
+    const series::Donnees d = series::histogramme_d_une_evaluation(
         {QStringLiteral("20"), QStringLiteral(" 12,5"), QStringLiteral("25"), QStringLiteral("x"), QString(),
          QStringLiteral("0")},
         20);
@@ -374,9 +373,9 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
     EXPECT_EQ(d.libelles.back(), QStringLiteral("18–20"));
     EXPECT_EQ(d.barres.at(0).nom, QStringLiteral("Élèves"));
     EXPECT_EQ(d.barres.at(0).valeurs, (std::vector<double>{1, 0, 0, 0, 0, 0, 1, 0, 0, 1}));
-    EXPECT_EQ(repartition_notes::histogramme_d_une_evaluation({}, 12.5).libelles.at(0), QStringLiteral("0–1,25"));
-    EXPECT_EQ(repartition_notes::histogramme_d_une_evaluation({}, 12.5).libelles.at(1), QStringLiteral("1,25–2,5"));
-    EXPECT_TRUE(repartition_notes::histogramme_d_une_evaluation({QStringLiteral("25")}, 20).vide());
+    EXPECT_EQ(series::histogramme_d_une_evaluation({}, 12.5).libelles.at(0), QStringLiteral("0–1,25"));
+    EXPECT_EQ(series::histogramme_d_une_evaluation({}, 12.5).libelles.at(1), QStringLiteral("1,25–2,5"));
+    EXPECT_TRUE(series::histogramme_d_une_evaluation({QStringLiteral("25")}, 20).vide());
 
     // On screen: the card 400 ms after the last change; a grid all absent has none.
     ouvrir(true);
@@ -412,7 +411,7 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
     QStringList valeurs;
     for (const auto& l : saisie().lignes())
         if (!l.absent) valeurs << l.valeur;
-    EXPECT_EQ(repartition_notes::histogramme_d_une_evaluation(valeurs, sur).barres[0].valeurs.back(), 1);
+    EXPECT_EQ(series::histogramme_d_une_evaluation(valeurs, sur).barres[0].valeurs.back(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The charts of the unpaid list and of the ledger, drawn from the demo school's own rows: both
+// cards of each screen, their hints, and a mouse click on a bar that keeps what it counts (the
+// unpaid list without asking the server again, the ledger on one class of accounts).
+#include "ui/impayes/commun.h"
+#include "ui/ressource/banc.h"
+
+#include "api/client.h"
+#include "regles/series.h"
+#include "socle/valeurs.h"
+#include "soutien/impression.h"
+#include "soutien/instance_demo.h"
+#include "synchro/synchro.h"
+#include "ui/etablissement/grand_livre.h"
+#include "ui/kit/graphiques.h"
+#include "ui/kit/widgets.h"
+
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QComboBox>
+#include <QHorizontalBarSeries>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ui::etablissement;
+
+namespace {
+
+// The chart views of the cards of a row, in card order.
+std::vector<graphiques::Toile*> toiles_de(QLayout* rangee) {
+    std::vector<graphiques::Toile*> toiles;
+    for (int i = 0; i < rangee->count(); ++i)
+        if (QWidget* carte = rangee->itemAt(i)->widget())
+            if (auto* toile = carte->findChild<graphiques::Toile*>()) toiles.push_back(toile);
+    return toiles;
+}
+
+// Presses the mouse on the middle of the bar of category `rang` of the chart's first bar set,
+// where the chart draws it.
+void cliquer_la_barre(graphiques::Toile* toile, int rang) {
+    QChart* chart = toile->chart();
+    // The layouts are laid out when the event loop runs: until then the chart has no plot area.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toile->isVisible() && chart->plotArea().width() > 10; }, 5000));
+    ASSERT_FALSE(chart->series().isEmpty());
+    auto* serie = qobject_cast<QAbstractBarSeries*>(chart->series().first());
+    ASSERT_NE(serie, nullptr);
+    ASSERT_FALSE(serie->barSets().isEmpty());
+    const double valeur = serie->barSets().first()->at(rang);
+    const bool couchee = qobject_cast<QHorizontalBarSeries*>(serie) != nullptr;
+    const QPointF point = chart->mapToPosition(couchee ? QPointF(valeur / 2, rang) : QPointF(rang, valeur / 2), serie);
+    const QPoint ecran = toile->mapFromScene(chart->mapToScene(point));
+    QTest::mouseMove(toile->viewport(), ecran);
+    QTest::mouseClick(toile->viewport(), Qt::LeftButton, Qt::NoModifier, ecran);
+}
+
+}  // namespace
+
+TEST(GraphiquesDesEcrans, les_impayes_tracent_leurs_deux_graphiques_et_une_barre_garde_sa_classe) {
+    soutien::InstanceDemo demo;
+    soutien::DossierTemporaire dossier;
+    api::client::ClientApi client(demo.racine_api());
+    client.connecter(QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
+    cache::Cache cache(dossier.chemin(), QStringLiteral("comptable"));
+    EcranImpayes e(&client, nullptr, &cache);
+    e.resize(1280, 800);
+    e.show();
+    e.charger();
+    ASSERT_TRUE(e._recouvrement.has_value()) << e.bandeau->texte().toStdString();
+    ASSERT_FALSE(e._recouvrement->lignes.isEmpty());
+
+    const std::vector<graphiques::Toile*> toiles = toiles_de(e.rangee_graphiques);
+    ASSERT_EQ(toiles.size(), 2u);
+    EXPECT_EQ(toiles[0]->property("genre").toString(), QStringLiteral("repartition"));
+    EXPECT_EQ(toiles[1]->property("genre").toString(), QStringLiteral("tranches"));
+    EXPECT_EQ(toiles[1]->libelles, (QStringList{"0–30 j", "31–60 j", "61–90 j", "> 90 j"}));
+    for (graphiques::Toile* t : toiles) {
+        EXPECT_TRUE(t->cliquable());
+        EXPECT_EQ(t->indice(), EcranImpayes::INDICE_GRAPHIQUE);
+    }
+
+    // The class that owes the most: the first bar.
+    graphiques::Toile* classes = toiles[0];
+    ASSERT_FALSE(classes->libelles.isEmpty());
+    const QString classe = classes->libelles.first();
+    ASSERT_FALSE(classe.startsWith(QStringLiteral("Autres")));
+    std::vector<Impaye> attendues;
+    for (const Impaye& l : e._recouvrement->lignes)
+        if ((l.classe.isEmpty() ? QStringLiteral("—") : l.classe) == classe) attendues.push_back(l);
+    ASSERT_FALSE(attendues.empty());
+    ASSERT_LT(attendues.size(), static_cast<std::size_t>(e._recouvrement->lignes.size()));
+
+    const long long avant = demo.requetes_servies();
+    cliquer_la_barre(classes, 0);
+    EXPECT_EQ(demo.requetes_servies(), avant);
+    ASSERT_TRUE(e.filtre_graphique.has_value());
+    EXPECT_EQ(e.filtre_graphique->titre, QStringLiteral("Dû par classe"));
+    EXPECT_EQ(e.filtre_graphique->categorie, classe);
+    EXPECT_EQ(e.lignes, attendues);
+    EXPECT_EQ(e.tableau->rowCount(), static_cast<int>(attendues.size()));
+    EXPECT_FALSE(e.bouton_tout_voir->isHidden());
+    // The charts keep counting the whole list.
+    EXPECT_EQ(toiles_de(e.rangee_graphiques).size(), 2u);
+}
+
+TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barre_garde_sa_classe) {
+    soutien::InstanceDemo demo;
+    essai_ressource::Banc banc;
+    api::client::ClientApi client(demo.racine_api());
+    client.connecter(demo.identifiant(), demo.mot_de_passe());
+    synchro::tirer(client, *banc.miroir,
+                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"),
+                    QStringLiteral("journaux"), QStringLiteral("ecritures")});
+    client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
+
+    ui::grand_livre::EcranGrandLivre ecran(&client, nullptr, nullptr);
+    ecran.miroir = banc.miroir.get();
+    ecran.resize(1280, 800);
+    ecran.show();
+    ecran.charger();
+    ASSERT_FALSE(ecran.soldes.empty());
+
+    const std::vector<graphiques::Toile*> toiles = toiles_de(ecran.graphiques);
+    ASSERT_EQ(toiles.size(), 2u);
+    graphiques::Toile* classes = toiles[0];
+    EXPECT_EQ(classes->property("genre").toString(), QStringLiteral("tranches"));
+    EXPECT_EQ(toiles[1]->property("genre").toString(), QStringLiteral("groupees"));
+    EXPECT_EQ(toiles[1]->libelles.size(), 12);
+    EXPECT_TRUE(classes->cliquable());
+    EXPECT_EQ(classes->indice(), ui::grand_livre::INDICE_CLASSE);
+    for (const QString& l : classes->libelles) EXPECT_TRUE(l.at(0).isDigit()) << l.toStdString();
+
+    const int rang = static_cast<int>(classes->libelles.indexOf(QStringLiteral("5 · Trésorerie")));
+    ASSERT_GE(rang, 0) << classes->libelles.join(QStringLiteral(" | ")).toStdString();
+    const std::size_t avant = ecran.soldes.size();
+    cliquer_la_barre(classes, rang);
+    EXPECT_EQ(ecran.classe_choisie, QStringLiteral("5"));
+    ASSERT_FALSE(ecran.soldes.empty());
+    EXPECT_LT(ecran.soldes.size(), avant);
+    for (const auto& s : ecran.soldes) EXPECT_TRUE(s.numero.startsWith(QLatin1Char('5'))) << s.numero.toStdString();
+    EXPECT_FALSE(ecran.bouton_classe->isHidden());
+    EXPECT_EQ(ecran.bouton_classe->text(), QStringLiteral("Classe 5 · tout voir"));
+    // Choosing a class changes nothing the charts count: they stay as drawn.
+    EXPECT_EQ(toiles_de(ecran.graphiques), toiles);
+
+    // Another period: the charts are counted and drawn again, the class chart over its entries.
+    ASSERT_GT(ecran.choix_annee->count(), 1);
+    const QString avant_periode = ecran.choix_annee->currentText();
+    ecran.choix_annee->setFocus();
+    QTest::keyClick(ecran.choix_annee, Qt::Key_Down);
+    ASSERT_NE(ecran.choix_annee->currentText(), avant_periode);
+    const std::vector<graphiques::Toile*> apres = toiles_de(ecran.graphiques);
+    ASSERT_EQ(apres.size(), 2u);
+    EXPECT_NE(apres[0], toiles[0]);
+    const auto [debut, fin] = ecran._periode();
+    const series::Donnees attendu = series::livre_soldes_par_classe(
+        series::ecritures_de_la_periode(banc.miroir->lister(QStringLiteral("ecritures"), client.ecole), debut, fin));
+    EXPECT_EQ(apres[0]->libelles, attendu.libelles);
+}
