@@ -14,6 +14,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace mise_en_page {
 
 inline constexpr int VERSION_FORMAT = 1;
@@ -99,6 +104,51 @@ QStringList valider(const Json& mise_en_page, const QString& type_document);
 // floating-point number (blanks around it, single underscores between digits, an exponent, inf,
 // infinity and nan in any case, no decimal comma); `defaut` for anything else.
 double _nombre(const Json& valeur, double defaut = 0.0);
+
+// --- Completion, new blocks and the templates shipped for each document type ---
+
+// Named settings of a new block, in the order given.
+using Reglages = std::vector<std::pair<std::string, Json>>;
+
+// A deep copy of the template completed: `version` and `page` (with `marge` 0) when absent, and
+// in every block of a known kind the kind's missing defaults, after its own keys. Nothing is
+// removed or reordered; no `format` and no `blocs` are ever added. Throws ValeurRefusee when the
+// template is not an object, `page` is present and not an object, `blocs` is true or a non-zero
+// number, or a block's `type` is an array or an object.
+Json normaliser(const Json& mise_en_page);
+
+// A block of `genre` at a place and size (each rounded to two decimals, an integer staying an
+// integer), with the kind's defaults, then `reglages` (a setting replaces a default in place).
+Json nouveau_bloc(const QString& genre, const Json& x, const Json& y, const Json& largeur, const Json& hauteur,
+                  const Reglages& reglages = {});
+
+// The template shipped for a document type, built anew. Throws ValeurRefusee
+// ("Type de document inconnu : <type>") for any other type.
+Json defaut(const QString& type_document);
+
+// The example value of every field (46 texts), `document.titre` the type's label for a known type.
+Json exemple(const QString& type_document);
+// The example rows of the grades table.
+extern const Json NOTES_EXEMPLE;
+
+// What an editor must know of the format: version, formats, types with their fields, block
+// kinds, image sources and grades-table columns.
+Json decrire();
+
+// --- The exported template file ---
+
+// The file of a template: {"mirevo_modele", "type_document", "mise_en_page" (completed, the
+// images stored with the template emptied)}, indented by one space, raw UTF-8.
+std::string exporter(const QString& type_document, const Json& mise_en_page);
+
+struct ModeleImporte {
+    QString type_document;
+    Json mise_en_page;
+};
+// A template file read back: completed, its blocks of stored images dropped, and validated
+// against its type. Throws FichierIllisible for a file that is not a template file, and
+// ValeurRefusee with the first validation sentence for a template that is not valid.
+ModeleImporte importer(std::string_view fichier);
 
 // A length in shortest decimal form, locale-free: 210, 85.6.
 QString court(double valeur);
