@@ -331,7 +331,9 @@ void semer_le_bureau(Services& s) {
     for (std::size_t n = 0; n < ecoles.size(); ++n)
         for (const auto& [type, nom] : MODELES) {
             const bool carte_ = std::string_view(type) == "carte";
-            Json ligne{{"ecole", ecoles[n].id}, {"type_document", type}, {"nom", std::string(nom) + " — " + ecoles[n].sigle},
+            Json ligne{{"ecole", ecoles[n].id},
+                       {"type_document", type},
+                       {"nom", std::string(nom) + " — " + ecoles[n].sigle},
                        {"est_actif", !(carte_ && n == 1)}};
             if (carte_ && n == 0)
                 ligne["mise_en_page"] = carte;

@@ -12,19 +12,24 @@ namespace mise_en_page {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+QString u(const char* texte) {
+    return QString::fromUtf8(texte);
+}
 
 // Two decimals of the exact binary value, halves to the even digit: printed and read back.
 double deux_decimales(double x) {
     char tampon[400];
     const auto [fin, erreur] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed, 2);
-    if (erreur != std::errc()) return x;
+    if (erreur != std::errc())
+        return x;
     double lu = x;
     std::from_chars(tampon, fin, lu);
     return lu;
 }
 
-Json arrondi(const Json& v) { return v.is_number_float() ? Json(deux_decimales(v.get<double>())) : v; }
+Json arrondi(const Json& v) {
+    return v.is_number_float() ? Json(deux_decimales(v.get<double>())) : v;
+}
 
 Json texte(const Json& x, const Json& y, const Json& l, const Json& h, const char* contenu, Reglages reglages = {}) {
     reglages.insert(reglages.begin(), {"contenu", contenu});
@@ -45,7 +50,8 @@ Json entete_a4() {
 }
 
 Json modele_a4(Json blocs) {
-    return Json{{"version", VERSION_FORMAT}, {"page", Json{{"format", "a4_portrait"}, {"marge", 0}}},
+    return Json{{"version", VERSION_FORMAT},
+                {"page", Json{{"format", "a4_portrait"}, {"marge", 0}}},
                 {"blocs", std::move(blocs)}};
 }
 
@@ -82,7 +88,8 @@ Json document_officiel(const char* corps_) {
              texte(25, 82, 160, 90, corps_, {{"taille", 12}, {"align", "justifie"}, {"interligne", 1.6}}),
              texte(110, 182, 85, 7, "Fait à {ecole.ville}, le {document.date}", {{"taille", 11}, {"align", "droite"}}),
              nouveau_bloc(u("cadre"), 25, 195, 55, 40, {{"epaisseur", 0.3}, {"couleur", TRAIT}}),
-             texte(25, 212, 55, 6, "Cachet de l'établissement", {{"taille", 8}, {"align", "centre"}, {"couleur", TRAIT}}),
+             texte(25, 212, 55, 6, "Cachet de l'établissement",
+                   {{"taille", 8}, {"align", "centre"}, {"couleur", TRAIT}}),
              texte(115, 195, 80, 7, "Le directeur", {{"taille", 11}, {"align", "centre"}}),
              texte(115, 228, 80, 7, "{ecole.directeur}", {{"taille", 11}, {"align", "centre"}, {"gras", true}}),
              nouveau_bloc(u("ligne"), 15, 255, 180, 0, {{"epaisseur", 0.3}, {"couleur", "#D9DCE2"}}),
@@ -100,20 +107,20 @@ Json carte() {
     return Json{
         {"version", VERSION_FORMAT},
         {"page", Json{{"format", "carte"}, {"marge", 0}}},
-        {"blocs",
-         Json::array({
-             nouveau_bloc(u("cadre"), 0, 0, 85.6, 11, {{"epaisseur", 0.1}, {"couleur", "#405C72"}, {"fond", "#405C72"}}),
-             nouveau_bloc(u("image"), 2, 1.5, 8, 8, {{"source", "logo"}}),
-             texte(11.5, 1.5, 72, 4.5, "{ecole.nom}", {{"taille", 7.5}, {"gras", true}, {"couleur", BLANC}}),
-             texte(11.5, 6, 72, 4, "Carte scolaire · {annee.libelle}", {{"taille", 6}, {"couleur", BLANC}}),
-             nouveau_bloc(u("image"), 3, 14, 22, 28, {{"source", "photo"}}),
-             texte(28, 14, 55, 5, "{eleve.nom_majuscules}", {{"taille", 9}, {"gras", true}}),
-             texte(28, 19.5, 55, 4.5, "{eleve.prenom}", {{"taille", 8}}),
-             texte(28, 26, 55, 4, "Classe : {classe.nom}", {{"taille", 7}}),
-             texte(28, 30.5, 55, 4, "Matricule : {eleve.matricule}", {{"taille", 7}, {"police", "mono"}}),
-             texte(28, 35, 55, 4, "Né(e) le {eleve.date_naissance}", {{"taille", 7}}),
-             texte(3, 46, 80, 4, "{ecole.ville} · {ecole.telephone}", {{"taille", 6}, {"couleur", GRIS}}),
-         })},
+        {"blocs", Json::array({
+                      nouveau_bloc(u("cadre"), 0, 0, 85.6, 11,
+                                   {{"epaisseur", 0.1}, {"couleur", "#405C72"}, {"fond", "#405C72"}}),
+                      nouveau_bloc(u("image"), 2, 1.5, 8, 8, {{"source", "logo"}}),
+                      texte(11.5, 1.5, 72, 4.5, "{ecole.nom}", {{"taille", 7.5}, {"gras", true}, {"couleur", BLANC}}),
+                      texte(11.5, 6, 72, 4, "Carte scolaire · {annee.libelle}", {{"taille", 6}, {"couleur", BLANC}}),
+                      nouveau_bloc(u("image"), 3, 14, 22, 28, {{"source", "photo"}}),
+                      texte(28, 14, 55, 5, "{eleve.nom_majuscules}", {{"taille", 9}, {"gras", true}}),
+                      texte(28, 19.5, 55, 4.5, "{eleve.prenom}", {{"taille", 8}}),
+                      texte(28, 26, 55, 4, "Classe : {classe.nom}", {{"taille", 7}}),
+                      texte(28, 30.5, 55, 4, "Matricule : {eleve.matricule}", {{"taille", 7}, {"police", "mono"}}),
+                      texte(28, 35, 55, 4, "Né(e) le {eleve.date_naissance}", {{"taille", 7}}),
+                      texte(3, 46, 80, 4, "{ecole.ville} · {ecole.telephone}", {{"taille", 6}, {"couleur", GRIS}}),
+                  })},
     };
 }
 
@@ -121,16 +128,20 @@ Json bulletin() {
     Json blocs = entete_a4();
     const Reglages droite10{{"taille", 10}, {"align", "droite"}};
     for (Json b : {
-             texte(15, 46, 180, 10, "Bulletin de notes — {periode.nom}", {{"taille", 16}, {"gras", true}, {"align", "centre"}}),
-             texte(15, 56, 180, 6, "Année scolaire {annee.libelle}", {{"taille", 10}, {"align", "centre"}, {"couleur", GRIS}}),
+             texte(15, 46, 180, 10, "Bulletin de notes — {periode.nom}",
+                   {{"taille", 16}, {"gras", true}, {"align", "centre"}}),
+             texte(15, 56, 180, 6, "Année scolaire {annee.libelle}",
+                   {{"taille", 10}, {"align", "centre"}, {"couleur", GRIS}}),
              nouveau_bloc(u("cadre"), 15, 66, 180, 22, {{"epaisseur", 0.3}, {"couleur", TRAIT}}),
              texte(19, 69, 110, 6, "{eleve.nom_majuscules} {eleve.prenom}", {{"taille", 12}, {"gras", true}}),
-             texte(19, 76, 110, 5, "Matricule {eleve.matricule} · {eleve.ne} le {eleve.date_naissance}", {{"taille", 9}}),
+             texte(19, 76, 110, 5, "Matricule {eleve.matricule} · {eleve.ne} le {eleve.date_naissance}",
+                   {{"taille", 9}}),
              texte(130, 69, 62, 6, "Classe : {classe.nom}", {{"taille", 11}, {"align", "droite"}}),
              texte(130, 76, 62, 5, "Effectif : {bulletin.effectif}", {{"taille", 9}, {"align", "droite"}}),
              nouveau_bloc(u("tableau_notes"), 15, 94, 180, 130),
              nouveau_bloc(u("cadre"), 15, 230, 180, 30, {{"epaisseur", 0.3}, {"couleur", TRAIT}}),
-             texte(19, 233, 85, 6, "Moyenne : {bulletin.moyenne} / {bulletin.bareme}", {{"taille", 12}, {"gras", true}}),
+             texte(19, 233, 85, 6, "Moyenne : {bulletin.moyenne} / {bulletin.bareme}",
+                   {{"taille", 12}, {"gras", true}}),
              texte(19, 240, 85, 5, "Rang : {bulletin.rang} sur {bulletin.effectif}", {{"taille", 10}}),
              texte(19, 246, 85, 5, "Moyenne de la classe : {bulletin.moyenne_classe}", {{"taille", 10}}),
              texte(19, 252, 85, 5, "Absences : {bulletin.absences} h", {{"taille", 10}}),
@@ -196,24 +207,43 @@ const Json EXEMPLE = Json{
 
 Json codes(const QList<Code>& liste, const char* cle = "code") {
     Json l = Json::array();
-    for (const Code& c : liste) l.push_back(Json{{cle, json::utf8(c.code)}, {"libelle", json::utf8(c.libelle)}});
+    for (const Code& c : liste)
+        l.push_back(Json{{cle, json::utf8(c.code)}, {"libelle", json::utf8(c.libelle)}});
     return l;
 }
 
-}  // namespace
+} // namespace
 
 const Json NOTES_EXEMPLE = Json::array({
-    Json{{"matiere", "Mathématiques"}, {"enseignant", "M. Faye"}, {"coefficient", "4"}, {"moyenne", "15,50"},
-         {"points", "62,00"}, {"rang", "2e"}, {"moyenne_classe", "11,20"}, {"appreciation", "Très bien"}},
-    Json{{"matiere", "Français"}, {"enseignant", "Mme Sow"}, {"coefficient", "4"}, {"moyenne", "13,00"},
-         {"points", "52,00"}, {"rang", "5e"}, {"moyenne_classe", "12,10"}, {"appreciation", "Bien"}},
-    Json{{"matiere", "Sciences de la vie et de la Terre"}, {"enseignant", "M. Gueye"}, {"coefficient", "2"},
-         {"moyenne", "14,00"}, {"points", "28,00"}, {"rang", "4e"}, {"moyenne_classe", "11,90"},
+    Json{{"matiere", "Mathématiques"},
+         {"enseignant", "M. Faye"},
+         {"coefficient", "4"},
+         {"moyenne", "15,50"},
+         {"points", "62,00"},
+         {"rang", "2e"},
+         {"moyenne_classe", "11,20"},
+         {"appreciation", "Très bien"}},
+    Json{{"matiere", "Français"},
+         {"enseignant", "Mme Sow"},
+         {"coefficient", "4"},
+         {"moyenne", "13,00"},
+         {"points", "52,00"},
+         {"rang", "5e"},
+         {"moyenne_classe", "12,10"},
+         {"appreciation", "Bien"}},
+    Json{{"matiere", "Sciences de la vie et de la Terre"},
+         {"enseignant", "M. Gueye"},
+         {"coefficient", "2"},
+         {"moyenne", "14,00"},
+         {"points", "28,00"},
+         {"rang", "4e"},
+         {"moyenne_classe", "11,90"},
          {"appreciation", "Bon travail"}},
 });
 
 Json normaliser(const Json& mise_en_page) {
-    if (!mise_en_page.is_object()) throw ValeurRefusee(u("La mise en page doit être un objet."));
+    if (!mise_en_page.is_object())
+        throw ValeurRefusee(u("La mise en page doit être un objet."));
     if (mise_en_page.contains("page") && !mise_en_page["page"].is_object())
         throw ValeurRefusee(u("La page de la mise en page doit être un objet."));
     if (const auto b = mise_en_page.find("blocs"); b != mise_en_page.end()) {
@@ -225,17 +255,24 @@ Json normaliser(const Json& mise_en_page) {
                     throw ValeurRefusee(u("Un bloc porte un type illisible."));
     }
     Json copie = mise_en_page;
-    if (!copie.contains("version")) copie["version"] = VERSION_FORMAT;
-    if (!copie.contains("page")) copie["page"] = Json::object();
-    if (!copie["page"].contains("marge")) copie["page"]["marge"] = 0;
+    if (!copie.contains("version"))
+        copie["version"] = VERSION_FORMAT;
+    if (!copie.contains("page"))
+        copie["page"] = Json::object();
+    if (!copie["page"].contains("marge"))
+        copie["page"]["marge"] = 0;
     const auto blocs = copie.find("blocs");
-    if (blocs == copie.end() || valeurs::vide(*blocs) || !blocs->is_array()) return copie;
+    if (blocs == copie.end() || valeurs::vide(*blocs) || !blocs->is_array())
+        return copie;
     for (Json& bloc : *blocs) {
-        if (!bloc.is_object() || !bloc.contains("type") || !bloc["type"].is_string()) continue;
+        if (!bloc.is_object() || !bloc.contains("type") || !bloc["type"].is_string())
+            continue;
         const auto defauts = DEFAUTS_BLOC.find(bloc["type"].get<std::string>());
-        if (defauts == DEFAUTS_BLOC.end()) continue;
+        if (defauts == DEFAUTS_BLOC.end())
+            continue;
         for (const auto& [k, v] : defauts->items())
-            if (!bloc.contains(k)) bloc[k] = v;
+            if (!bloc.contains(k))
+                bloc[k] = v;
     }
     return copie;
 }
@@ -245,51 +282,66 @@ Json nouveau_bloc(const QString& genre, const Json& x, const Json& y, const Json
     const std::string g = json::utf8(genre);
     Json bloc{{"type", g}, {"x", arrondi(x)}, {"y", arrondi(y)}, {"l", arrondi(largeur)}, {"h", arrondi(hauteur)}};
     if (const auto defauts = DEFAUTS_BLOC.find(g); defauts != DEFAUTS_BLOC.end())
-        for (const auto& [k, v] : defauts->items()) bloc[k] = v;
-    for (const auto& [k, v] : reglages) bloc[k] = v;
+        for (const auto& [k, v] : defauts->items())
+            bloc[k] = v;
+    for (const auto& [k, v] : reglages)
+        bloc[k] = v;
     return bloc;
 }
 
 Json defaut(const QString& type_document) {
-    if (type_document == u("carte")) return carte();
-    if (type_document == u("bulletin")) return bulletin();
-    if (const char* c = corps(type_document)) return document_officiel(c);
+    if (type_document == u("carte"))
+        return carte();
+    if (type_document == u("bulletin"))
+        return bulletin();
+    if (const char* c = corps(type_document))
+        return document_officiel(c);
     throw ValeurRefusee(u("Type de document inconnu : ") + type_document);
 }
 
 Json exemple(const QString& type_document) {
     Json valeurs = EXEMPLE;
-    if (LIBELLES_TYPES.contains(type_document)) valeurs["document.titre"] = json::utf8(LIBELLES_TYPES.value(type_document));
+    if (LIBELLES_TYPES.contains(type_document))
+        valeurs["document.titre"] = json::utf8(LIBELLES_TYPES.value(type_document));
     return valeurs;
 }
 
 Json decrire() {
     Json formats = Json::array();
     for (const FormatPage& f : FORMATS_PAGE)
-        formats.push_back(Json{{"code", json::utf8(f.code)}, {"libelle", json::utf8(f.libelle)},
-                               {"largeur", f.largeur}, {"hauteur", f.hauteur}});
+        formats.push_back(Json{{"code", json::utf8(f.code)},
+                               {"libelle", json::utf8(f.libelle)},
+                               {"largeur", f.largeur},
+                               {"hauteur", f.hauteur}});
     Json types = Json::array();
     for (const TypeDocument& t : TYPES)
-        types.push_back(Json{{"code", json::utf8(t.code)}, {"libelle", json::utf8(t.libelle)},
-                             {"format", json::utf8(t.format)}, {"champs", codes(champs_de(t.code), "cle")}});
-    return Json{{"version", VERSION_FORMAT}, {"formats", std::move(formats)}, {"types", std::move(types)},
-                {"blocs", codes(TYPES_BLOC)}, {"sources_image", codes(SOURCES_IMAGE)},
+        types.push_back(Json{{"code", json::utf8(t.code)},
+                             {"libelle", json::utf8(t.libelle)},
+                             {"format", json::utf8(t.format)},
+                             {"champs", codes(champs_de(t.code), "cle")}});
+    return Json{{"version", VERSION_FORMAT},
+                {"formats", std::move(formats)},
+                {"types", std::move(types)},
+                {"blocs", codes(TYPES_BLOC)},
+                {"sources_image", codes(SOURCES_IMAGE)},
                 {"colonnes_notes", codes(COLONNES_NOTES)}};
 }
 
 namespace {
 
 bool image_du_modele(const Json& bloc) {
-    return bloc.is_object() && bloc.value("type", Json()) == Json("image") && bloc.value("source", Json()) == Json("fichier");
+    return bloc.is_object() && bloc.value("type", Json()) == Json("image") &&
+           bloc.value("source", Json()) == Json("fichier");
 }
 
-}  // namespace
+} // namespace
 
 std::string exporter(const QString& type_document, const Json& mise_en_page) {
     Json complet = normaliser(mise_en_page);
     if (complet.contains("blocs") && complet["blocs"].is_array())
         for (Json& bloc : complet["blocs"])
-            if (image_du_modele(bloc)) bloc["fichier"] = "";
+            if (image_du_modele(bloc))
+                bloc["fichier"] = "";
     return json::indente(Json{{"mirevo_modele", VERSION_FORMAT},
                               {"type_document", json::utf8(type_document)},
                               {"mise_en_page", std::move(complet)}},
@@ -306,7 +358,8 @@ ModeleImporte importer(std::string_view fichier) {
     if (m.mise_en_page.contains("blocs") && m.mise_en_page["blocs"].is_array()) {
         Json gardes = Json::array();
         for (Json& bloc : m.mise_en_page["blocs"])
-            if (!image_du_modele(bloc)) gardes.push_back(std::move(bloc));
+            if (!image_du_modele(bloc))
+                gardes.push_back(std::move(bloc));
         m.mise_en_page["blocs"] = std::move(gardes);
     }
     if (const QStringList messages = valider(m.mise_en_page, m.type_document); !messages.isEmpty())
@@ -314,4 +367,4 @@ ModeleImporte importer(std::string_view fichier) {
     return m;
 }
 
-}  // namespace mise_en_page
+} // namespace mise_en_page

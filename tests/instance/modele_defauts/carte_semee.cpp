@@ -2,10 +2,10 @@
 // the brand's colour, valid; the second school has none and prints the shipped card.
 #include "regles/mise_en_page.h"
 #include "regles/valeurs_modeles.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
-#include "socle/valeurs.h"
 #include "stockage/miroir.h"
 
 #include <gtest/gtest.h>

@@ -36,7 +36,7 @@ Json carte(double largeur) {
                                             {"contenu", "{eleve.nom_complet} — {classe.nom}"}}})}};
 }
 
-}  // namespace
+} // namespace
 
 TEST(ModelesDocuments, LInstanceJugeLaMiseEnPage) {
     const std::string ecole = premiere_ecole();
@@ -46,8 +46,8 @@ TEST(ModelesDocuments, LInstanceJugeLaMiseEnPage) {
     // A block that leaves the card: refused with the rule's sentence, every sentence under `champs`.
     Json hors_page = corps;
     hors_page["mise_en_page"] = carte(90);
-    hors_page["mise_en_page"]["blocs"].push_back(Json{{"type", "ligne"}, {"x", 2}, {"y", 50}, {"l", 80}, {"h", 0},
-                                                      {"epaisseur", 12}});
+    hors_page["mise_en_page"]["blocs"].push_back(
+        Json{{"type", "ligne"}, {"x", 2}, {"y", 50}, {"l", 80}, {"h", 0}, {"epaisseur", 12}});
     const auto refus = demo().appeler(QStringLiteral("POST"), chemin, hors_page, jeton());
     ASSERT_EQ(refus.statut, 400) << refus.corps.toStdString();
     const QStringList attendus = mise_en_page::valider(hors_page["mise_en_page"], QStringLiteral("carte"));
@@ -67,10 +67,10 @@ TEST(ModelesDocuments, LInstanceJugeLaMiseEnPage) {
 
     // A change is judged on the row it would make: the card's fields only.
     Json qr = carte(60.5);
-    qr["blocs"].push_back(Json{{"type", "qr"}, {"x", 60}, {"y", 30}, {"l", 20}, {"h", 20},
-                               {"contenu", "{document.adresse_verification}"}});
-    const auto change = demo().appeler(QStringLiteral("PATCH"), chemin + id + QStringLiteral("/"),
-                                       Json{{"mise_en_page", qr}}, jeton());
+    qr["blocs"].push_back(Json{
+        {"type", "qr"}, {"x", 60}, {"y", 30}, {"l", 20}, {"h", 20}, {"contenu", "{document.adresse_verification}"}});
+    const auto change =
+        demo().appeler(QStringLiteral("PATCH"), chemin + id + QStringLiteral("/"), Json{{"mise_en_page", qr}}, jeton());
     ASSERT_EQ(change.statut, 400) << change.corps.toStdString();
     EXPECT_EQ(change.json.value("detail", ""),
               "Bloc 2 (QR code) : champ inconnu pour ce document : {document.adresse_verification}.");

@@ -13,11 +13,14 @@ namespace mp = mise_en_page;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+QString u(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 std::vector<std::string> cles(const Json& objet) {
     std::vector<std::string> l;
-    for (const auto& [k, v] : objet.items()) l.push_back(k);
+    for (const auto& [k, v] : objet.items())
+        l.push_back(k);
     return l;
 }
 
@@ -30,7 +33,7 @@ std::string message(const auto& fonction) {
     return "(rien)";
 }
 
-}  // namespace
+} // namespace
 
 TEST(ModelesLivres, ValidesEtComplets) {
     struct Cas {
@@ -48,7 +51,8 @@ TEST(ModelesLivres, ValidesEtComplets) {
         EXPECT_EQ(cles(m), (std::vector<std::string>{"version", "page", "blocs"})) << c.type;
         EXPECT_EQ(m["page"], (Json{{"format", c.format}, {"marge", 0}})) << c.type;
         EXPECT_EQ(m["blocs"].size(), c.blocs) << c.type;
-        EXPECT_TRUE(mp::valider(m, u(c.type)).isEmpty()) << c.type << " : " << mp::valider(m, u(c.type)).join(u(" | ")).toStdString();
+        EXPECT_TRUE(mp::valider(m, u(c.type)).isEmpty())
+            << c.type << " : " << mp::valider(m, u(c.type)).join(u(" | ")).toStdString();
         EXPECT_EQ(mp::normaliser(m).dump(), m.dump()) << c.type;
         // Asked twice: equal and independent.
         Json autre = mp::defaut(u(c.type));
@@ -59,8 +63,9 @@ TEST(ModelesLivres, ValidesEtComplets) {
     const Json attestation = mp::defaut(u("attestation_reussite"));
     const std::string corps = attestation["blocs"][7]["contenu"].get<std::string>();
     EXPECT_EQ(corps.find("Je soussigné(e), {ecole.directeur}"), 0u);
-    EXPECT_NE(corps.find("a été déclaré{eleve.e} admis{eleve.e} par le conseil de classe. {document.mention}\n\nEn foi"),
-              std::string::npos);
+    EXPECT_NE(
+        corps.find("a été déclaré{eleve.e} admis{eleve.e} par le conseil de classe. {document.mention}\n\nEn foi"),
+        std::string::npos);
     // The card's band, the A4 letterhead and the number forms as written.
     const Json carte = mp::defaut(u("carte"));
     EXPECT_EQ(carte["blocs"][0]["l"].dump(), "85.6");
@@ -78,12 +83,9 @@ TEST(ModelesLivres, NormaliserCompleteSansRienOter) {
 
     const Json entree{{"version", 7},
                       {"page", Json{{"format", "a5_paysage"}, {"marge", 12}, {"filigrane", "non"}}},
-                      {"blocs", Json::array({Json{{"type", "ligne"}, {"x", 3}},
-                                             Json{{"type", "tableau_notes"}},
+                      {"blocs", Json::array({Json{{"type", "ligne"}, {"x", 3}}, Json{{"type", "tableau_notes"}},
                                              Json{{"type", "tableau_notes"}, {"colonnes", "rien"}},
-                                             Json{{"type", "inconnu"}, {"x", 1}},
-                                             "texte",
-                                             Json{{"taille", 3}},
+                                             Json{{"type", "inconnu"}, {"x", 1}}, "texte", Json{{"taille", 3}},
                                              Json{{"type", "tableau_notes"}}})},
                       {"auteur", "secrétariat"}};
     const Json copie = entree;
@@ -96,7 +98,8 @@ TEST(ModelesLivres, NormaliserCompleteSansRienOter) {
               R"({"type":"tableau_notes","taille":9.0,"couleur":"#1F2430","entete_fond":"#E9EDF2",)"
               R"("colonnes":["matiere","coefficient","moyenne","rang","appreciation"]})");
     EXPECT_EQ(sortie["blocs"][2]["colonnes"], "rien");
-    for (std::size_t i : {3u, 4u, 5u}) EXPECT_EQ(sortie["blocs"][i], entree["blocs"][i]) << i;
+    for (std::size_t i : {3u, 4u, 5u})
+        EXPECT_EQ(sortie["blocs"][i], entree["blocs"][i]) << i;
     EXPECT_EQ(mp::normaliser(sortie), sortie);
     // Two grades tables have columns of their own, and the defaults table stays as it was.
     sortie["blocs"][1]["colonnes"].push_back("points");
@@ -106,9 +109,9 @@ TEST(ModelesLivres, NormaliserCompleteSansRienOter) {
     // Empty lists of blocks add nothing; a text or an object passes; malformed shapes are refused.
     for (const Json& vide : {Json(nullptr), Json(false), Json(0), Json(""), Json::array(), Json::object(), Json("x")})
         EXPECT_EQ(mp::normaliser(Json{{"blocs", vide}})["blocs"], vide) << vide.dump();
-    for (const Json& faute : {Json::array(), Json(nullptr), Json{{"page", nullptr}}, Json{{"page", "carte"}},
-                              Json{{"blocs", true}}, Json{{"blocs", 3}},
-                              Json{{"blocs", Json::array({Json{{"type", Json::array()}}})}}})
+    for (const Json& faute :
+         {Json::array(), Json(nullptr), Json{{"page", nullptr}}, Json{{"page", "carte"}}, Json{{"blocs", true}},
+          Json{{"blocs", 3}}, Json{{"blocs", Json::array({Json{{"type", Json::array()}}})}}})
         EXPECT_THROW(mp::normaliser(faute), ValeurRefusee) << faute.dump();
 }
 
@@ -120,8 +123,8 @@ TEST(ModelesLivres, NouveauBloc) {
     EXPECT_EQ(mp::nouveau_bloc(u("ligne"), 0.125, 2.675, -1.005, 1e300)["x"], 0.12);
     EXPECT_EQ(mp::nouveau_bloc(u("ligne"), 0.125, 2.675, 1, 1)["y"], 2.67);
     const Json image = mp::nouveau_bloc(u("image"), 1, 2, 3, 4, {{"source", "photo"}, {"rotation", 90}});
-    EXPECT_EQ(cles(image), (std::vector<std::string>{"type", "x", "y", "l", "h", "source", "fichier", "ajuster",
-                                                     "rotation"}));
+    EXPECT_EQ(cles(image),
+              (std::vector<std::string>{"type", "x", "y", "l", "h", "source", "fichier", "ajuster", "rotation"}));
     EXPECT_EQ(image["source"], "photo");
     EXPECT_EQ(cles(mp::nouveau_bloc(u("tampon"), 1, 2, 3, 4)), (std::vector<std::string>{"type", "x", "y", "l", "h"}));
 }
@@ -137,24 +140,27 @@ TEST(ModelesLivres, ExempleEtDescription) {
     // Every field of every type has its example, in the order of the closed lists.
     std::vector<std::string> tous;
     for (const auto* g : {&mp::ECOLE, &mp::ELEVE, &mp::SCOLARITE, &mp::DOCUMENT, &mp::BULLETIN, &mp::DATE})
-        for (const mp::Code& c : *g) tous.push_back(json::utf8(c.code));
+        for (const mp::Code& c : *g)
+            tous.push_back(json::utf8(c.code));
     EXPECT_EQ(cles(aucun), tous);
     // The example girl agrees with herself.
     EXPECT_EQ(mp::remplir(u("{eleve.il} est {eleve.ne}, inscrit{eleve.e} ({eleve.sexe})"), aucun),
               u("Elle est née, inscrite (F)"));
     EXPECT_EQ(aucun["eleve.matricule"].get<std::string>().rfind(aucun["ecole.sigle"].get<std::string>() + "-", 0), 0u);
     EXPECT_EQ(mp::NOTES_EXEMPLE.size(), 3u);
-    for (const Json& ligne : mp::NOTES_EXEMPLE) EXPECT_EQ(ligne.size(), 8u);
+    for (const Json& ligne : mp::NOTES_EXEMPLE)
+        EXPECT_EQ(ligne.size(), 8u);
 
     const Json d = mp::decrire();
-    EXPECT_EQ(cles(d), (std::vector<std::string>{"version", "formats", "types", "blocs", "sources_image",
-                                                 "colonnes_notes"}));
+    EXPECT_EQ(cles(d),
+              (std::vector<std::string>{"version", "formats", "types", "blocs", "sources_image", "colonnes_notes"}));
     EXPECT_EQ(d["formats"].size(), 5u);
-    EXPECT_EQ(d["formats"][4].dump(), 
+    EXPECT_EQ(d["formats"][4].dump(),
               R"j({"code":"carte","libelle":"Carte (format carte bancaire)","largeur":85.6,"hauteur":54.0})j");
     ASSERT_EQ(d["types"].size(), 5u);
     const std::size_t champs[] = {28, 38, 36, 36, 36};
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(d["types"][i]["champs"].size(), champs[i]) << i;
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(d["types"][i]["champs"].size(), champs[i]) << i;
     EXPECT_EQ(d["types"][0]["champs"][0].dump(), R"({"cle":"ecole.nom","libelle":"Nom de l'établissement"})");
     EXPECT_EQ(d["types"][1]["format"], "a4_portrait");
     EXPECT_EQ(d["blocs"].size(), 6u);
@@ -164,14 +170,18 @@ TEST(ModelesLivres, ExempleEtDescription) {
 
 TEST(ModelesLivres, FichierExporte) {
     Json modele = mp::defaut(u("certificat_scolarite"));
-    modele["blocs"].push_back(mp::nouveau_bloc(u("image"), 150, 195, 40, 30, {{"source", "fichier"}, {"fichier", "img-7"}}));
+    modele["blocs"].push_back(
+        mp::nouveau_bloc(u("image"), 150, 195, 40, 30, {{"source", "fichier"}, {"fichier", "img-7"}}));
     modele["blocs"][1].erase("couleur");
     const Json avant = modele;
     const std::string fichier = mp::exporter(u("certificat_scolarite"), modele);
     EXPECT_EQ(modele, avant);
-    EXPECT_EQ(fichier.rfind("{\n \"mirevo_modele\": 1,\n \"type_document\": \"certificat_scolarite\",\n \"mise_en_page\": {\n  \"version\": 1,", 0), 0u)
+    EXPECT_EQ(fichier.rfind("{\n \"mirevo_modele\": 1,\n \"type_document\": \"certificat_scolarite\",\n "
+                            "\"mise_en_page\": {\n  \"version\": 1,",
+                            0),
+              0u)
         << fichier.substr(0, 200);
-    EXPECT_NE(fichier.find("Cachet de l'établissement"), std::string::npos);  // raw UTF-8
+    EXPECT_NE(fichier.find("Cachet de l'établissement"), std::string::npos); // raw UTF-8
     // The file holds the completed template, its stored images emptied.
     Json attendu = mp::normaliser(modele);
     attendu["blocs"].back()["fichier"] = "";

@@ -13,49 +13,68 @@ namespace vm = valeurs_modeles;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+QString u(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 // A mirror holding two schools, one school year and one class of the first school.
 struct Fixture {
     soutien::DossierTemporaire dossier;
     miroir::Miroir m{dossier.chemin(), u("https://ecole.example|awa")};
     Fixture() {
-        m.poser(u("ecoles"), std::vector<Json>{{{"id", "e1"}, {"nom", "Collège Sainte-Élise"}, {"sigle", "CSE"},
-                                                {"ville", "Kaolack"}, {"telephone", 221339410000LL},
-                                                {"numero_autorisation", 0}, {"pays", nullptr}},
+        m.poser(u("ecoles"), std::vector<Json>{{{"id", "e1"},
+                                                {"nom", "Collège Sainte-Élise"},
+                                                {"sigle", "CSE"},
+                                                {"ville", "Kaolack"},
+                                                {"telephone", 221339410000LL},
+                                                {"numero_autorisation", 0},
+                                                {"pays", nullptr}},
                                                {{"id", "e2"}, {"nom", "École du Port"}}});
         m.poser(u("annees-scolaires"), std::vector<Json>{{{"id", "a1"}, {"libelle", "2025-2026"}}});
-        m.poser(u("classes"), std::vector<Json>{{{"id", "c1"}, {"ecole", "e1"}, {"annee_scolaire", "a1"},
-                                                 {"nom", "5e B"}, {"niveau_nom", "Cinquième"},
-                                                 {"annee_libelle", "ancien libellé"}},
-                                                {{"id", "c2"}, {"ecole", "e2"}, {"nom", "CM2"},
-                                                 {"annee_libelle", "2024-2025"}}});
+        m.poser(u("classes"),
+                std::vector<Json>{{{"id", "c1"},
+                                   {"ecole", "e1"},
+                                   {"annee_scolaire", "a1"},
+                                   {"nom", "5e B"},
+                                   {"niveau_nom", "Cinquième"},
+                                   {"annee_libelle", "ancien libellé"}},
+                                  {{"id", "c2"}, {"ecole", "e2"}, {"nom", "CM2"}, {"annee_libelle", "2024-2025"}}});
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(ValeursModeles, Date) {
     struct Cas {
         Json valeur;
         const char* attendu;
     };
-    const Cas cas[] = {{"2014-03-12", "12/03/2014"}, {"2014-03-12T08:00:00Z", "12/03/2014"}, {"20140312", "12/03/2014"},
-                       {"2026-W53-4", "31/12/2026"}, {"2026W534", "31/12/2026"},           {"2014-02-30", ""},
-                       {"12/03/2014", ""},           {"2025-W53-1", ""},                   {nullptr, ""},
-                       {20140312, "12/03/2014"},     {" 2014-03-12", ""},                  {"", ""}};
-    for (const Cas& c : cas) EXPECT_EQ(vm::_date(c.valeur), u(c.attendu)) << c.valeur.dump();
+    const Cas cas[] = {{"2014-03-12", "12/03/2014"},
+                       {"2014-03-12T08:00:00Z", "12/03/2014"},
+                       {"20140312", "12/03/2014"},
+                       {"2026-W53-4", "31/12/2026"},
+                       {"2026W534", "31/12/2026"},
+                       {"2014-02-30", ""},
+                       {"12/03/2014", ""},
+                       {"2025-W53-1", ""},
+                       {nullptr, ""},
+                       {20140312, "12/03/2014"},
+                       {" 2014-03-12", ""},
+                       {"", ""}};
+    for (const Cas& c : cas)
+        EXPECT_EQ(vm::_date(c.valeur), u(c.attendu)) << c.valeur.dump();
     // The office's short dates read the same forms.
     EXPECT_EQ(dates_iso::lire(u("2026-W53-4")), QDate(2026, 12, 31));
 }
 
 TEST(ValeursModeles, Carte) {
     Fixture f;
-    const Json eleve{{"id", "p1"},         {"nom", "ndiaye-bâ"},       {"prenom", "Fatou"},     {"sexe", "F"},
-                     {"matricule", 1042},  {"date_naissance", "2014-02-30"}, {"classe", "c1"},  {"ecole", "e2"},
-                     {"tuteur_nom", "Ousmane Ndiaye"}, {"classe_nom", "autre"}};
+    const Json eleve{{"id", "p1"},           {"nom", "ndiaye-bâ"}, {"prenom", "Fatou"},
+                     {"sexe", "F"},          {"matricule", 1042},  {"date_naissance", "2014-02-30"},
+                     {"classe", "c1"},       {"ecole", "e2"},      {"tuteur_nom", "Ousmane Ndiaye"},
+                     {"classe_nom", "autre"}};
     const auto [valeurs, ecole] = vm::valeurs_carte(f.m, eleve);
-    EXPECT_EQ(ecole, u("e1"));  // the class's school before the pupil's own
+    EXPECT_EQ(ecole, u("e1")); // the class's school before the pupil's own
     ASSERT_EQ(valeurs.size(), 28u);
     std::size_t i = 0;
     for (const mise_en_page::Code& c : mise_en_page::champs_de(u("carte"))) {
@@ -63,15 +82,23 @@ TEST(ValeursModeles, Carte) {
         EXPECT_TRUE(valeurs[json::utf8(c.code)].is_string()) << c.code.toStdString();
         ++i;
     }
-    const Json attendu{{"ecole.nom", "Collège Sainte-Élise"}, {"ecole.telephone", "221339410000"},
-                       {"ecole.numero_autorisation", ""},     {"ecole.pays", ""},
-                       {"eleve.nom_majuscules", "NDIAYE-BÂ"}, {"eleve.nom_complet", "Fatou ndiaye-bâ"},
-                       {"eleve.matricule", "1042"},           {"eleve.ne", "née"},
-                       {"eleve.il", "Elle"},                  {"eleve.e", "e"},
-                       {"eleve.date_naissance", ""},          {"eleve.tuteur", "Ousmane Ndiaye"},
-                       {"classe.nom", "5e B"},                {"classe.niveau", "Cinquième"},
+    const Json attendu{{"ecole.nom", "Collège Sainte-Élise"},
+                       {"ecole.telephone", "221339410000"},
+                       {"ecole.numero_autorisation", ""},
+                       {"ecole.pays", ""},
+                       {"eleve.nom_majuscules", "NDIAYE-BÂ"},
+                       {"eleve.nom_complet", "Fatou ndiaye-bâ"},
+                       {"eleve.matricule", "1042"},
+                       {"eleve.ne", "née"},
+                       {"eleve.il", "Elle"},
+                       {"eleve.e", "e"},
+                       {"eleve.date_naissance", ""},
+                       {"eleve.tuteur", "Ousmane Ndiaye"},
+                       {"classe.nom", "5e B"},
+                       {"classe.niveau", "Cinquième"},
                        {"annee.libelle", "2025-2026"}};
-    for (const auto& [k, v] : attendu.items()) EXPECT_EQ(valeurs[k], v) << k;
+    for (const auto& [k, v] : attendu.items())
+        EXPECT_EQ(valeurs[k], v) << k;
     const QDate jour = QDate::currentDate();
     EXPECT_EQ(valeurs["date.jour"], jour.toString(u("dd/MM/yyyy")).toStdString());
 
@@ -107,7 +134,8 @@ TEST(ValeursModeles, CarteSansClasseNiEcole) {
     std::tie(v, ecole) = vm::valeurs_carte(f.m, Json{{"ecole", "e7"}});
     EXPECT_EQ(ecole, u("e7"));
     EXPECT_EQ(v.size(), 28u);
-    for (const mise_en_page::Code& c : mise_en_page::ECOLE) EXPECT_EQ(v[json::utf8(c.code)], "");
+    for (const mise_en_page::Code& c : mise_en_page::ECOLE)
+        EXPECT_EQ(v[json::utf8(c.code)], "");
     std::tie(v, ecole) = vm::valeurs_carte(f.m, Json::object());
     EXPECT_EQ(ecole, QString());
 }

@@ -13,15 +13,20 @@ namespace mp = mise_en_page;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+QString u(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 QStringList liste(std::initializer_list<const char*> textes) {
     QStringList l;
-    for (const char* t : textes) l.append(u(t));
+    for (const char* t : textes)
+        l.append(u(t));
     return l;
 }
 
-std::string texte(const QStringList& l) { return l.join(u(" | ")).toStdString(); }
+std::string texte(const QStringList& l) {
+    return l.join(u(" | ")).toStdString();
+}
 
 // A template on `format` holding `blocs`.
 Json modele(const char* format, Json blocs = Json::array()) {
@@ -35,11 +40,12 @@ Json texte_bloc(const Json& contenu = "Bonjour") {
 // One block merged into a valid block of its kind.
 Json bloc(const char* type, const Json& cles = Json::object()) {
     Json b{{"type", type}, {"x", 5}, {"y", 5}, {"l", 40}, {"h", 10}};
-    for (const auto& [k, v] : cles.items()) b[k] = v;
+    for (const auto& [k, v] : cles.items())
+        b[k] = v;
     return b;
 }
 
-}  // namespace
+} // namespace
 
 TEST(MiseEnPage, ListesFermees) {
     EXPECT_EQ(mp::FORMATS_PAGE.size(), 5);
@@ -60,7 +66,8 @@ TEST(MiseEnPage, ListesFermees) {
     EXPECT_TRUE(mp::champs_de(u("inconnu")).isEmpty());
     EXPECT_TRUE(mp::champs_de(QString()).isEmpty());
     // Every kind has its defaults, and the defaults of a kind are in the order completion adds them.
-    for (const mp::Code& k : mp::TYPES_BLOC) EXPECT_TRUE(mp::DEFAUTS_BLOC.contains(json::utf8(k.code)));
+    for (const mp::Code& k : mp::TYPES_BLOC)
+        EXPECT_TRUE(mp::DEFAUTS_BLOC.contains(json::utf8(k.code)));
     EXPECT_EQ(mp::DEFAUTS_BLOC["texte"].begin().key(), "contenu");
     EXPECT_TRUE(mp::DEFAUTS_BLOC["texte"]["taille"].is_number_float());
 }
@@ -78,13 +85,14 @@ TEST(MiseEnPage, ChampsDuTexte) {
         {"{_x._y}", liste({"_x._y"})},
         {"", {}},
     };
-    for (const Cas& c : cas) EXPECT_EQ(mp::champs_du_texte(u(c.texte)), c.attendu) << c.texte;
+    for (const Cas& c : cas)
+        EXPECT_EQ(mp::champs_du_texte(u(c.texte)), c.attendu) << c.texte;
     EXPECT_TRUE(mp::champs_du_texte(Json(nullptr)).isEmpty());
 }
 
 TEST(MiseEnPage, Remplir) {
     const Json valeurs{{"eleve.nom", "Diallo"}, {"eleve.prenom", "{eleve.nom}"}, {"classe.nom", ""},
-                       {"bulletin.rang", 0}, {"ecole.sigle", nullptr}, {"eleve.sexe", false}};
+                       {"bulletin.rang", 0},    {"ecole.sigle", nullptr},        {"eleve.sexe", false}};
     struct Cas {
         const char* texte;
         const char* attendu;
@@ -99,7 +107,8 @@ TEST(MiseEnPage, Remplir) {
         {"[{classe.nom}|{bulletin.rang}|{ecole.sigle}|{eleve.sexe}|{inconnu.champ}]", "[||||]"},
         {"", ""},
     };
-    for (const Cas& c : cas) EXPECT_EQ(mp::remplir(u(c.texte), valeurs), u(c.attendu)) << c.texte;
+    for (const Cas& c : cas)
+        EXPECT_EQ(mp::remplir(u(c.texte), valeurs), u(c.attendu)) << c.texte;
     EXPECT_EQ(mp::remplir(Json(nullptr), valeurs), QString());
     EXPECT_EQ(mp::remplir(u("{eleve.nom}"), Json(nullptr)), QString());
 }
@@ -111,15 +120,41 @@ TEST(MiseEnPage, NombreLuCommeLeServeur) {
         double attendu;
     };
     const Cas cas[] = {
-        {"1_000", 1000},      {"1e3", 1000},      {" 2 ", 2},         {"-Infinity", -inf}, {true, 1},
-        {"1__0", 7},          {"2,5", 7},         {false, 0},         {12, 12},            {12.5, 12.5},
-        {"+.5", 0.5},         {"5.", 5},          {"1_0.2_5E-1", 1.025}, {"inf", inf},     {"INF", inf},
-        {"\t-3.5e+2\n", -350}, {"1e999", inf},    {"-1e999", -inf},   {"1e-999", 0},       {"_1", 7},
-        {"1_", 7},            {"1e", 7},          {".", 7},           {"e3", 7},           {"", 7},
-        {"   ", 7},           {"0x10", 7},        {"1 000", 7},       {"infini", 7},       {nullptr, 7},
-        {Json::array({1}), 7}, {Json::object(), 7},
+        {"1_000", 1000},
+        {"1e3", 1000},
+        {" 2 ", 2},
+        {"-Infinity", -inf},
+        {true, 1},
+        {"1__0", 7},
+        {"2,5", 7},
+        {false, 0},
+        {12, 12},
+        {12.5, 12.5},
+        {"+.5", 0.5},
+        {"5.", 5},
+        {"1_0.2_5E-1", 1.025},
+        {"inf", inf},
+        {"INF", inf},
+        {"\t-3.5e+2\n", -350},
+        {"1e999", inf},
+        {"-1e999", -inf},
+        {"1e-999", 0},
+        {"_1", 7},
+        {"1_", 7},
+        {"1e", 7},
+        {".", 7},
+        {"e3", 7},
+        {"", 7},
+        {"   ", 7},
+        {"0x10", 7},
+        {"1 000", 7},
+        {"infini", 7},
+        {nullptr, 7},
+        {Json::array({1}), 7},
+        {Json::object(), 7},
     };
-    for (const Cas& c : cas) EXPECT_EQ(mp::_nombre(c.valeur, 7), c.attendu) << c.valeur.dump();
+    for (const Cas& c : cas)
+        EXPECT_EQ(mp::_nombre(c.valeur, 7), c.attendu) << c.valeur.dump();
     EXPECT_TRUE(std::isnan(mp::_nombre("nan", 7)));
     EXPECT_TRUE(std::isnan(mp::_nombre("-NaN", 7)));
     EXPECT_EQ(mp::_nombre(Json()), 0.0);
@@ -143,8 +178,8 @@ TEST(MiseEnPage, ValiderArreteOuPoursuit) {
         Json marge;
         bool refusee;
     };
-    const Marge marges[] = {{"a4_portrait", 70, false}, {"carte", 18, false},      {"a4_portrait", 70.5, true},
-                            {"a5_paysage", -1, true},   {"carte", "abc", false},   {"a5_portrait", 148.0 / 3, false},
+    const Marge marges[] = {{"a4_portrait", 70, false}, {"carte", 18, false},       {"a4_portrait", 70.5, true},
+                            {"a5_paysage", -1, true},   {"carte", "abc", false},    {"a5_portrait", 148.0 / 3, false},
                             {"carte", 18.01, true},     {"a4_paysage", "nan", true}};
     for (const Marge& m : marges) {
         const Json t{{"page", Json{{"format", m.format}, {"marge", m.marge}}}, {"blocs", Json::array()}};
@@ -166,8 +201,11 @@ TEST(MiseEnPage, ValiderLesBornes) {
          liste({"Bloc 1 (Cadre) : sort de la page (210 × 297 mm)."})},
         {"sans x", "carte", "carte", Json{{"type", "image"}, {"y", 1}, {"l", 10}, {"h", 10}, {"source", "logo"}},
          liste({"Bloc 1 (Image) : sort de la page (85.6 × 54 mm)."})},
-        {"ligne sans épaisseur", "a4_portrait", "carte",
-         Json{{"type", "ligne"}, {"x", 15}, {"y", 40}, {"l", 180}, {"h", 0}}, {}},
+        {"ligne sans épaisseur",
+         "a4_portrait",
+         "carte",
+         Json{{"type", "ligne"}, {"x", 15}, {"y", 40}, {"l", 180}, {"h", 0}},
+         {}},
         {"cadre plat", "a4_portrait", "carte", Json{{"type", "cadre"}, {"x", 15}, {"y", 40}, {"l", 180}, {"h", 0}},
          liste({"Bloc 1 (Cadre) : largeur et hauteur doivent être positives."})},
         {"l illisible", "a5_paysage", "carte", bloc("cadre", {{"l", "large"}}),
@@ -199,7 +237,8 @@ TEST(MiseEnPage, ValiderLesBornes) {
         {"image sans source", "carte", "carte", bloc("image"), liste({"Bloc 1 (Image) : source d'image inconnue."})},
         {"image à choisir", "carte", "carte", bloc("image", {{"source", "fichier"}, {"fichier", ""}}),
          liste({"Bloc 1 (Image) : choisissez l'image."})},
-        {"QR d'un document sur la carte", "carte", "carte", bloc("qr", {{"contenu", "{document.adresse_verification}"}}),
+        {"QR d'un document sur la carte", "carte", "carte",
+         bloc("qr", {{"contenu", "{document.adresse_verification}"}}),
          liste({"Bloc 1 (QR code) : champ inconnu pour ce document : {document.adresse_verification}."})},
         {"âge deux fois", "carte", "carte", bloc("texte", {{"contenu", "{eleve.age} et {eleve.nom}, {eleve.age}"}}),
          liste({"Bloc 1 (Texte) : champs inconnus pour ce document : {eleve.age}, {eleve.age}."})},
@@ -207,8 +246,11 @@ TEST(MiseEnPage, ValiderLesBornes) {
          bloc("tableau_notes", {{"colonnes", Json::array({"matiere", 3})}}),
          liste({"Bloc 1 (Tableau des notes) : le tableau des notes n'existe que sur un bulletin.",
                 "Bloc 1 (Tableau des notes) : colonnes inconnues ou absentes."})},
-        {"tableau sur un bulletin", "a4_portrait", "bulletin",
-         bloc("tableau_notes", {{"colonnes", Json::array({"rang", "rang"})}}), {}},
+        {"tableau sur un bulletin",
+         "a4_portrait",
+         "bulletin",
+         bloc("tableau_notes", {{"colonnes", Json::array({"rang", "rang"})}}),
+         {}},
         {"tableau sans colonnes", "a4_portrait", "bulletin", bloc("tableau_notes", {{"colonnes", Json::array()}}),
          liste({"Bloc 1 (Tableau des notes) : colonnes inconnues ou absentes."})},
         {"sans type", "carte", "carte", Json{{"x", -5}, {"couleur", "rouge"}},
@@ -224,7 +266,8 @@ TEST(MiseEnPage, ValiderLesBornes) {
 TEST(MiseEnPage, ValiderCompteBlocsEtSignes) {
     // 201 valid blocks: the count alone; an unreadable 201st adds its own message.
     Json blocs = Json::array();
-    for (int i = 0; i < 201; ++i) blocs.push_back(texte_bloc());
+    for (int i = 0; i < 201; ++i)
+        blocs.push_back(texte_bloc());
     EXPECT_EQ(mp::valider(modele("carte", blocs), u("carte")), liste({"Plus de 200 blocs : simplifiez le modèle."}));
     blocs.back() = "illisible";
     EXPECT_EQ(mp::valider(modele("carte", blocs), u("carte")),
@@ -235,9 +278,11 @@ TEST(MiseEnPage, ValiderCompteBlocsEtSignes) {
     // 4000 characters pass (counted as code points, fields as written), 4001 do not, and an
     // unknown field in the long text gets its own message after it.
     const QString champ = u("{eleve.nom}");
-    const QString quatre_mille = champ + QString(4000 - 1 - champ.size(), QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600");
-    ASSERT_EQ(quatre_mille.size(), 4001);  // one code point takes two UTF-16 units
-    EXPECT_TRUE(mp::valider(modele("carte", Json::array({texte_bloc(json::utf8(quatre_mille))})), u("carte")).isEmpty());
+    const QString quatre_mille =
+        champ + QString(4000 - 1 - champ.size(), QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600");
+    ASSERT_EQ(quatre_mille.size(), 4001); // one code point takes two UTF-16 units
+    EXPECT_TRUE(
+        mp::valider(modele("carte", Json::array({texte_bloc(json::utf8(quatre_mille))})), u("carte")).isEmpty());
     EXPECT_EQ(mp::valider(modele("carte", Json::array({texte_bloc(json::utf8(quatre_mille + u("{eleve.age}")))})),
                           u("carte")),
               liste({"Bloc 1 (Texte) : texte trop long (4000 signes au plus).",
@@ -248,8 +293,8 @@ TEST(MiseEnPage, ValiderCompteBlocsEtSignes) {
 
 TEST(MiseEnPage, ValiderNeChangeRien) {
     const Json t{{"page", Json{{"format", "carte"}, {"marge", "abc"}}},
-                 {"blocs", Json::array({bloc("texte", {{"taille", "grand"}}), 3, bloc("image"),
-                                        Json{{"type", nullptr}}, bloc("tableau_notes")})},
+                 {"blocs", Json::array({bloc("texte", {{"taille", "grand"}}), 3, bloc("image"), Json{{"type", nullptr}},
+                                        bloc("tableau_notes")})},
                  {"autre", Json::array({1.0, 2})}};
     const Json copie = t;
     const QStringList messages = mp::valider(t, u("carte"));
