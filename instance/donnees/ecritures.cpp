@@ -1,6 +1,7 @@
 #include "donnees/ecritures.h"
 
 #include "donnees/affichage.h"
+#include "regles/mise_en_page.h"
 #include "regles/occurrences.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
@@ -155,6 +156,22 @@ void juger_le_changement(const Ressource& r, const Json& ligne, bool creation) {
         champs["heure_fin"] = liste("La fin du cours doit suivre son début.");
     if (!champs.empty())
         throw refus::champs(std::move(champs));
+}
+
+// A document template's layout is judged by the workstation's own rule before it is saved:
+// refused with its first sentence, every sentence under `champs`. A row without a layout (or
+// with a null one) is taken as it is.
+void juger_le_modele(const Ressource& r, const Json& ligne) {
+    if (r.nom != "modeles-documents" || cle(ligne, "mise_en_page").is_null())
+        return;
+    const QStringList messages = mise_en_page::valider(cle(ligne, "mise_en_page"),
+                                                       QString::fromStdString(texte_id(cle(ligne, "type_document"))));
+    if (messages.isEmpty())
+        return;
+    Json liste_ = Json::array();
+    for (const QString& m : messages)
+        liste_.push_back(m.toStdString());
+    throw refus::simple(400, messages.front().toStdString(), Json{{"mise_en_page", std::move(liste_)}});
 }
 
 // A new dated change is judged by the rule the workstation's change page applies before sending:
@@ -378,6 +395,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     refuser_si_close(r, ligne, resoudre);
     juger_le_creneau(s_, r, ligne);
     juger_le_changement(r, ligne, true);
+    juger_le_modele(r, ligne);
     juger_le_jour(s_, r, ligne);
 
     Base::Transaction t(s_.base);
@@ -504,6 +522,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     juger_le_creneau(s_, r, ligne);
     retenir(r, ligne);
     juger_le_changement(r, ligne, false);
+    juger_le_modele(r, ligne);
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);

@@ -3,6 +3,7 @@
 #include "donnees/affichage.h"
 #include "donnees/lignes.h"
 #include "serveur/temps.h"
+#include "regles/mise_en_page.h"
 
 #include <QDate>
 
@@ -318,11 +319,26 @@ void semer_le_bureau(Services& s) {
                                                                   {"certificat_scolarite", "Certificat de scolarité"},
                                                                   {"attestation_reussite", "Attestation de réussite"},
                                                                   {"certificat_radiation", "Certificat de radiation"}};
-    for (const Ecole& e : ecoles)
-        for (const auto& [type, nom] : MODELES)
-            ec.poser("modeles-documents",
-                     Json{{"ecole", e.id}, {"type_document", type}, {"nom", std::string(nom) + " — " + e.sigle},
-                          {"est_actif", true}});
+    // The first school's card is its own layout, the shipped card in the brand's colour; the
+    // second school prints the shipped card (its own card template is put aside).
+    std::string couleur = "#405C72";
+    for (const Json& m : s.lignes.toutes("marque"))
+        if (const std::string c = texte(m, "couleur_primaire"); !c.empty())
+            couleur = c;
+    Json carte = mise_en_page::defaut(QStringLiteral("carte"));
+    carte["blocs"][0]["couleur"] = couleur;
+    carte["blocs"][0]["fond"] = couleur;
+    for (std::size_t n = 0; n < ecoles.size(); ++n)
+        for (const auto& [type, nom] : MODELES) {
+            const bool carte_ = std::string_view(type) == "carte";
+            Json ligne{{"ecole", ecoles[n].id},
+                       {"type_document", type},
+                       {"nom", std::string(nom) + " — " + ecoles[n].sigle},
+                       {"est_actif", !(carte_ && n == 1)}};
+            if (carte_ && n == 0)
+                ligne["mise_en_page"] = carte;
+            ec.poser("modeles-documents", std::move(ligne));
+        }
     {
         // Issued by the front desk's or the secretariat's account, as the register names it.
         std::string par;
