@@ -272,13 +272,14 @@ Toile* courbe(const QStringList& libelles, const std::vector<series::Serie>& cou
 Toile* repartition(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr,
                    const QString& unite = {}, bool trier = true, const QString& ton = QStringLiteral("accent"));
 
-// Draws the parts of a chart record in the form `genre` names (barres, histogramme,
-// repartition, tranches, disque, empile, empile_couche, groupees_couche, courbe, any other:
-// grouped bars with curves); for now every form is plain bars, one set per series, the curves
-// after the bars. Computes nothing. Throws std::invalid_argument for a series whose values do
-// not match the labels one for one.
+// Draws chart data in the form `genre` names, compared exactly: "barres" (without curves),
+// "histogramme", "repartition", "tranches" and "disque" of more than four parts (lying bars in the
+// order received), "disque" (a ring), "empile", "empile_couche", "groupees_couche", "courbe" (the
+// bars as curves when there are no curves, the first area filled); any other, bars side by side
+// with curves. The single-series forms read the first bar series as pairs, in its tone or the
+// accent. Computes nothing and catches nothing.
 Toile* dessiner(const QString& genre, const QStringList& libelles, const std::vector<series::Serie>& barres,
-                const std::vector<series::Serie>& courbes, const QString& titre, const QString& unite = {},
+                const std::vector<series::Serie>& courbes = {}, const QString& titre = {}, const QString& unite = {},
                 const theme::Theme* theme = nullptr, const QStringList& tons = {});
 
 // ---- Row of chart cards ----
