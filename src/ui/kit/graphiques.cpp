@@ -204,7 +204,8 @@ Toile* dessiner(const QString& genre, const QStringList& libelles, const std::ve
     if (!barres_.empty()) {
         const series::Serie& premiere = barres_.front();
         const std::size_t n = std::min(static_cast<std::size_t>(libelles.size()), premiere.valeurs.size());
-        for (std::size_t i = 0; i < n; ++i) couples.emplace_back(libelles.at(static_cast<qsizetype>(i)), premiere.valeurs[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            couples.emplace_back(libelles.at(static_cast<qsizetype>(i)), premiere.valeurs[i]);
         if (!premiere.ton.isEmpty()) ton = premiere.ton;
     }
     const auto est = [&genre](const char* nom) { return genre == QLatin1String(nom); };

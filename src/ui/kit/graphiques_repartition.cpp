@@ -21,7 +21,8 @@ Toile* repartition(const Serie& serie_, const QString& titre, const theme::Theme
     // Bottom up: the first category of a lying axis is the lowest bar.
     Serie triees = serie_;
     if (trier)
-        std::stable_sort(triees.begin(), triees.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::stable_sort(triees.begin(), triees.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
     else
         std::reverse(triees.begin(), triees.end());
     QStringList libelles;
