@@ -2,20 +2,13 @@
 
 #include "ui/kit/theme.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
-#include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLocale>
-#include <QPen>
 #include <QSet>
-#include <QValueAxis>
 
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace graphiques {
 
@@ -47,13 +40,6 @@ QString entier_groupe(double entier) {
     if (entier == 0.0) return QStringLiteral("0");
     const QString r = grouper(fixe(std::fabs(entier), 0));
     return entier < 0 ? QLatin1Char('-') + r : r;
-}
-
-// Forms drawn with horizontal bars.
-bool couche(const QString& genre, qsizetype parts) {
-    return genre == QLatin1String("repartition") || genre == QLatin1String("tranches") ||
-           genre == QLatin1String("empile_couche") || genre == QLatin1String("groupees_couche") ||
-           (genre == QLatin1String("disque") && parts > 4);
 }
 
 // Trailing white space (any Unicode space) removed from code points.
@@ -211,72 +197,40 @@ QChart* _graphique(const QString& titre, const theme::Theme& t) {
 Toile* dessiner(const QString& genre, const QStringList& libelles, const std::vector<series::Serie>& barres_,
                 const std::vector<series::Serie>& courbes, const QString& titre, const QString& unite,
                 const theme::Theme* theme_, const QStringList& tons) {
-    const theme::Theme& t = theme_ ? *theme_ : theme::Theme::actuel();
-    std::vector<const series::Serie*> toutes;
-    for (const auto* liste : {&barres_, &courbes})
-        for (const series::Serie& s : *liste) {
-            if (s.valeurs.size() != static_cast<size_t>(libelles.size()))
-                throw std::invalid_argument("la série « " + s.nom.toStdString() + " » n'a pas une valeur par libellé");
-            toutes.push_back(&s);
-        }
-    const bool horizontal = couche(genre, libelles.size());
-    QAbstractBarSeries* serie_qt = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                              : static_cast<QAbstractBarSeries*>(new QBarSeries);
-    auto* chart = new QChart;
-    Toile* vue = _vue(chart, t);
-    vue->libelles = libelles;
+    // The single-series drawings read the first bar series as (label, value) pairs, as far as both
+    // the labels and the values go, in its tone.
+    Serie couples;
+    QString ton = QStringLiteral("accent");
+    if (!barres_.empty()) {
+        const series::Serie& premiere = barres_.front();
+        const std::size_t n = std::min(static_cast<std::size_t>(libelles.size()), premiere.valeurs.size());
+        for (std::size_t i = 0; i < n; ++i)
+            couples.emplace_back(libelles.at(static_cast<qsizetype>(i)), premiere.valeurs[i]);
+        if (!premiere.ton.isEmpty()) ton = premiere.ton;
+    }
+    const auto est = [&genre](const char* nom) { return genre == QLatin1String(nom); };
+    Toile* vue = nullptr;
+    if (est("barres") && courbes.empty())
+        vue = barres(couples, titre, theme_, HAUTEUR, unite, 0.7, ton);
+    else if (est("histogramme"))
+        vue = histogramme(couples, titre, theme_, unite, ton);
+    else if (est("repartition") || (est("disque") && couples.size() > 4) || est("tranches"))
+        vue = repartition(couples, titre, theme_, unite, false, ton);
+    else if (est("disque"))
+        vue = disque(couples, titre, theme_, unite, tons);
+    else if (est("empile"))
+        vue = barres_et_courbes(libelles, barres_, courbes, titre, theme_, unite, HAUTEUR, true);
+    else if (est("empile_couche"))
+        vue = barres_empilees(libelles, barres_, titre, theme_, unite, true);
+    else if (est("groupees_couche"))
+        vue = barres_empilees(libelles, barres_, titre, theme_, unite, true, false);
+    else if (est("courbe"))
+        vue = courbe(libelles, courbes.empty() ? barres_ : courbes, titre, theme_, unite, true);
+    else
+        vue = barres_et_courbes(libelles, barres_, courbes, titre, theme_, unite);
+    // What the screens holding the chart read back: its title and the kind asked for.
     vue->setProperty("titre", titre);
     vue->setProperty("genre", genre);
-    std::vector<std::pair<QString, std::vector<double>>> figures;
-    // Horizontal bars need room for each part.
-    if (horizontal) vue->setMinimumHeight(std::max<int>(HAUTEUR, 40 + 30 * static_cast<int>(libelles.size())));
-    double plus_bas = 0.0, plus_haut = 0.0;
-    int rang = 0;
-    // A series without tone takes the tint of its rank.
-    const QStringList teintes = _teintes(t, static_cast<int>(toutes.size()));
-    std::vector<Ensemble> ensembles;
-    for (const series::Serie* s : toutes) {
-        for (double v : s->valeurs) {
-            plus_bas = std::min(plus_bas, v);
-            plus_haut = std::max(plus_haut, v);
-        }
-        // A ring of a single series takes the tones of its parts when it has them.
-        const QString ton = !tons.isEmpty() && toutes.size() == 1 ? tons.value(0) : s->ton;
-        ensembles.push_back(Ensemble{s->nom, s->valeurs, ton.isEmpty() ? teintes.value(rang) : teinte(t, ton)});
-        ++rang;
-        figures.emplace_back(s->nom, s->valeurs);
-    }
-    _serie_de_barres(ensembles, t, libelles, unite, 1.0, chart, serie_qt);
-    vue->tsv = _tsv(libelles, figures);
-    chart->addSeries(serie_qt);
-    _brancher_barres(vue, serie_qt, libelles);
-    chart->setTitle(titre);
-    chart->setTitleBrush(theme::couleur(t.texte));
-    chart->setBackgroundBrush(theme::couleur(t.fond_2));
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    // The value axis in French, like the bar charts': grouped digits, decimal comma.
-    chart->setLocalizeNumbers(true);
-    chart->setLocale(QLocale(QLocale::French, QLocale::France));
-    if (toutes.size() > 1) {
-        chart->legend()->setLabelColor(theme::couleur(t.texte_faible));
-        chart->legend()->setAlignment(Qt::AlignBottom);
-    } else {
-        chart->legend()->hide();
-    }
-    auto* categories = new QBarCategoryAxis;
-    categories->append(libelles);
-    categories->setLabelsBrush(theme::couleur(t.texte_faible));
-    categories->setGridLineVisible(false);
-    auto* valeurs_ = new QValueAxis;
-    valeurs_->setRange(plus_bas < 0 ? plus_bas * 1.1 : 0.0, plus_haut > 0 ? plus_haut * 1.1 : 1.0);
-    valeurs_->setLabelFormat(QStringLiteral("%.0f"));
-    valeurs_->setLabelsBrush(theme::couleur(t.texte_faible));
-    valeurs_->setGridLineColor(theme::couleur(t.bord_faible));
-    chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    chart->addAxis(valeurs_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    serie_qt->attachAxis(categories);
-    serie_qt->attachAxis(valeurs_);
     return vue;
 }
 

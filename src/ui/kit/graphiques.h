@@ -24,6 +24,7 @@ class QBarCategoryAxis;
 class QBarSet;
 class QHBoxLayout;
 class QLegendMarker;
+class QLineSeries;
 class QAbstractSeries;
 class QMenu;
 class QValueAxis;
@@ -138,6 +139,8 @@ public:
 
     // The categories, in order, as the factory drew them.
     QStringList libelles;
+    // The upper boundary of a curve chart's area (owned by the area series), none without area.
+    QLineSeries* _haut_de_l_aire = nullptr;
 
 Q_SIGNALS:
     void clic(const QString& categorie, const QString& serie);
@@ -237,13 +240,46 @@ void _survol_point(const QPointF& point, bool etat, const QString& nom, const st
 // A curve's legend entry clicked: the line hidden or shown again, its label paled to 0.4 or back.
 void _basculer_courbe(QLegendMarker* marqueur, QAbstractSeries* ligne);
 
-// Draws the parts of a chart record in the form `genre` names (barres, histogramme,
-// repartition, tranches, disque, empile, empile_couche, groupees_couche, courbe, any other:
-// grouped bars with curves); for now every form is plain bars, one set per series, the curves
-// after the bars. Computes nothing. Throws std::invalid_argument for a series whose values do
-// not match the labels one for one.
+// ---- Bars with curves, lying bars, curves and distributions ----
+
+// The value axis of values that may go below zero: the ordinary axis, stretched to 1.18 times the
+// smallest value when it is negative, then on round steps again. Both bounds already divided.
+QValueAxis* _axe_signe(double minimum, double maximum, const theme::Theme& t);
+// The label a point of a curve at `x` stands for: the nearest category (an exact half to the even
+// neighbour), empty outside the labels.
+QString _libelle_du_point(const QStringList& libelles, double x);
+// Bars side by side (or stacked with `empile`) and curves over them on one value axis that
+// reaches below zero when a value does; tones left empty take the tint of their rank, the curves
+// after the bars; exact values on hover, a legend that switches each series off and on, bar
+// value labels never shown; the figures of the bars then of the curves copied as received.
+Toile* barres_et_courbes(const QStringList& libelles, const std::vector<series::Serie>& barres_,
+                         const std::vector<series::Serie>& courbes = {}, const QString& titre = {},
+                         const theme::Theme* theme = nullptr, const QString& unite = {}, int hauteur = HAUTEUR,
+                         bool empile = false);
+// A clickable legend on top of a lying bar chart, for the sets of `serie`.
+void _legende(QChart* graphique, const theme::Theme& t, QAbstractBarSeries* serie);
+// Lying bars, stacked (`empile`) or side by side, the first label on top, labels cut to be read
+// on the left; upright ones (`horizontal` false) are the bars with curves, without curves.
+Toile* barres_empilees(const QStringList& libelles, const std::vector<series::Serie>& series_,
+                       const QString& titre = {}, const theme::Theme* theme = nullptr, const QString& unite = {},
+                       bool horizontal = false, bool empile = true);
+// Curves over ordered categories; with `aire`, the area under the first one filled in its colour
+// at alpha 0.18 (and no legend for a single curve).
+Toile* courbe(const QStringList& libelles, const std::vector<series::Serie>& courbes, const QString& titre = {},
+              const theme::Theme* theme = nullptr, const QString& unite = {}, bool aire = false);
+// One series of (label, value) as lying bars in the tone `ton`: the largest on top with `trier`,
+// the first received on top otherwise; a value axis across zero for negative values.
+Toile* repartition(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr,
+                   const QString& unite = {}, bool trier = true, const QString& ton = QStringLiteral("accent"));
+
+// Draws chart data in the form `genre` names, compared exactly: "barres" (without curves),
+// "histogramme", "repartition", "tranches" and "disque" of more than four parts (lying bars in the
+// order received), "disque" (a ring), "empile", "empile_couche", "groupees_couche", "courbe" (the
+// bars as curves when there are no curves, the first area filled); any other, bars side by side
+// with curves. The single-series forms read the first bar series as pairs, in its tone or the
+// accent. Computes nothing and catches nothing.
 Toile* dessiner(const QString& genre, const QStringList& libelles, const std::vector<series::Serie>& barres,
-                const std::vector<series::Serie>& courbes, const QString& titre, const QString& unite = {},
+                const std::vector<series::Serie>& courbes = {}, const QString& titre = {}, const QString& unite = {},
                 const theme::Theme* theme = nullptr, const QStringList& tons = {});
 
 // ---- Row of chart cards ----

@@ -228,7 +228,8 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
     EXPECT_EQ(e->_rangee_graphiques->stretch(0), 3);
     EXPECT_EQ(e->_rangee_graphiques->stretch(1), 2);
 
-    // A throwing series and a record the toolkit refuses: left out, said in the log, the others placed.
+    // A throwing series: left out, said in the log, the others placed; a series one value short is
+    // drawn without its last category.
     banc.serie(QStringLiteral("recouvrement_de_l_annee"),
                [](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) -> std::optional<series::Donnees> {
                    throw std::runtime_error("colonne absente");
@@ -242,11 +243,12 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
     {
         Journal journal;
         e->recherche->setText(QString());
-        EXPECT_EQ(titres_des_cartes(*e), QStringList{QStringLiteral("Par mois et par mode")});
-        ASSERT_EQ(journal.lignes.size(), 2) << journal.lignes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(titres_des_cartes(*e),
+                  (QStringList{QStringLiteral("Par mois et par mode"), QStringLiteral("Par classe")}));
+        ASSERT_EQ(journal.lignes.size(), 1) << journal.lignes.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(journal.lignes[0].contains(QStringLiteral("colonne absente")));
         EXPECT_TRUE(journal.lignes[0].contains(QStringLiteral("Recouvrement de l'année")));
-        EXPECT_EQ(journal.niveaux, (QList<QtMsgType>{QtWarningMsg, QtWarningMsg}));
+        EXPECT_EQ(journal.niveaux, (QList<QtMsgType>{QtWarningMsg}));
     }
 
     // Nothing to show anywhere: the row hides, the overview stays on; the search cleared brings it back.
