@@ -17,7 +17,9 @@
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QBarCategoryAxis>
 #include <QComboBox>
+#include <QGraphicsRectItem>
 #include <QHorizontalBarSeries>
 #include <QPushButton>
 #include <QTest>
@@ -38,9 +40,9 @@ std::vector<graphiques::Toile*> toiles_de(QLayout* rangee) {
     return toiles;
 }
 
-// Presses the mouse on the middle of the bar of category `rang` of the chart's first bar set,
-// where the chart draws it.
-void cliquer_la_barre(graphiques::Toile* toile, int rang) {
+// Presses the mouse on the middle of the bar of category `libelle` of the chart's first bar set,
+// where the chart draws it (a lying chart draws its first label on top, its last category).
+void cliquer_la_barre(graphiques::Toile* toile, const QString& libelle) {
     QChart* chart = toile->chart();
     // The layouts are laid out when the event loop runs: until then the chart has no plot area.
     ASSERT_TRUE(QTest::qWaitFor([&] { return toile->isVisible() && chart->plotArea().width() > 10; }, 5000));
@@ -48,10 +50,32 @@ void cliquer_la_barre(graphiques::Toile* toile, int rang) {
     auto* serie = qobject_cast<QAbstractBarSeries*>(chart->series().first());
     ASSERT_NE(serie, nullptr);
     ASSERT_FALSE(serie->barSets().isEmpty());
+    int rang = -1;
+    for (QAbstractAxis* axe : serie->attachedAxes()) {
+        if (!qobject_cast<QBarCategoryAxis*>(axe)) continue;
+        const QVariant couches = axe->property("couches");
+        const QStringList categories = (couches.isValid() ? couches : axe->property("libelles")).toStringList();
+        rang = static_cast<int>(categories.indexOf(libelle));
+    }
+    ASSERT_GE(rang, 0) << libelle.toStdString();
     const double valeur = serie->barSets().first()->at(rang);
     const bool couchee = qobject_cast<QHorizontalBarSeries*>(serie) != nullptr;
-    const QPointF point = chart->mapToPosition(couchee ? QPointF(valeur / 2, rang) : QPointF(rang, valeur / 2), serie);
-    const QPoint ecran = toile->mapFromScene(chart->mapToScene(point));
+    QPoint ecran;
+    // The bars are laid out a turn of the event loop after the plot area: until one is under the
+    // point, a click would land on the bare plot.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QPointF point =
+                chart->mapToPosition(couchee ? QPointF(valeur / 2, rang) : QPointF(rang, valeur / 2), serie);
+            ecran = toile->mapFromScene(chart->mapToScene(point));
+            // A bar is a rectangle item that takes the press (a value label over it does not).
+            for (QGraphicsItem* item : toile->items(ecran))
+                if (dynamic_cast<QGraphicsRectItem*>(item) && (item->acceptedMouseButtons() & Qt::LeftButton)) {
+                    return true;
+                }
+            return false;
+        },
+        5000));
     QTest::mouseMove(toile->viewport(), ecran);
     QTest::mouseClick(toile->viewport(), Qt::LeftButton, Qt::NoModifier, ecran);
 }
@@ -94,7 +118,7 @@ TEST(GraphiquesDesEcrans, les_impayes_tracent_leurs_deux_graphiques_et_une_barre
     ASSERT_LT(attendues.size(), static_cast<std::size_t>(e._recouvrement->lignes.size()));
 
     const long long avant = demo.requetes_servies();
-    cliquer_la_barre(classes, 0);
+    cliquer_la_barre(classes, classe);
     EXPECT_EQ(demo.requetes_servies(), avant);
     ASSERT_TRUE(e.filtre_graphique.has_value());
     EXPECT_EQ(e.filtre_graphique->titre, QStringLiteral("Dû par classe"));
@@ -133,10 +157,10 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     EXPECT_EQ(classes->indice(), ui::grand_livre::INDICE_CLASSE);
     for (const QString& l : classes->libelles) EXPECT_TRUE(l.at(0).isDigit()) << l.toStdString();
 
-    const int rang = static_cast<int>(classes->libelles.indexOf(QStringLiteral("5 · Trésorerie")));
-    ASSERT_GE(rang, 0) << classes->libelles.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(classes->libelles.contains(QStringLiteral("5 · Trésorerie")))
+        << classes->libelles.join(QStringLiteral(" | ")).toStdString();
     const std::size_t avant = ecran.soldes.size();
-    cliquer_la_barre(classes, rang);
+    cliquer_la_barre(classes, QStringLiteral("5 · Trésorerie"));
     EXPECT_EQ(ecran.classe_choisie, QStringLiteral("5"));
     ASSERT_FALSE(ecran.soldes.empty());
     EXPECT_LT(ecran.soldes.size(), avant);
