@@ -2,6 +2,7 @@
 // under the mouse, the legend toggle, the single, histogram and side-by-side bar charts; the tones
 // of the theme and the plain-text tooltips every chart shows.
 #include "ui/kit/graphiques.h"
+#include "ui/kit/graphiques_interne.h"
 
 #include "ui/kit/theme.h"
 
@@ -201,12 +202,7 @@ Toile* barres(const Serie& serie, const QString& titre, const theme::Theme* them
     entiers = entiers && plus_haut <= 50.0;
     QValueAxis* y = _axe_valeurs(valeurs.empty() ? 0.0 : plus_haut / diviseur, t, entiers);
     _plafonner(y, unite, plus_bas, plus_haut);
-    const QString titre_axe = titre_d_echelle(suffixe, unite);
-    if (!titre_axe.isEmpty()) {
-        y->setTitleText(_echappe(titre_axe));
-        y->setTitleBrush(theme::couleur(t.texte_tenu));
-        y->setTitleFont(_police(t, 7));
-    }
+    _titrer_echelle(y, suffixe, unite, t);
     graphique->addAxis(x, Qt::AlignBottom);
     graphique->addAxis(y, Qt::AlignLeft);
     barres_->attachAxis(x);
@@ -254,25 +250,12 @@ Toile* barres_doubles(const std::vector<Triple>& series_, const std::pair<QStrin
     double plus_haut = 0.0;
     for (double v : toutes) plus_haut = std::max(plus_haut, v / diviseur);
     QValueAxis* y = _axe_valeurs(plus_haut, t);
-    const QString titre_axe = titre_d_echelle(suffixe, unite);
-    if (!titre_axe.isEmpty()) {
-        y->setTitleText(_echappe(titre_axe));
-        y->setTitleBrush(theme::couleur(t.texte_tenu));
-        y->setTitleFont(_police(t, 7));
-    }
+    _titrer_echelle(y, suffixe, unite, t);
     graphique->addAxis(x, Qt::AlignBottom);
     graphique->addAxis(y, Qt::AlignLeft);
     serie->attachAxis(x);
     serie->attachAxis(y);
-    QLegend* l = graphique->legend();
-    l->setVisible(true);
-    l->setProperty("souple", true);
-    l->setAlignment(Qt::AlignTop);
-    l->setLabelColor(theme::couleur(t.texte_faible));
-    l->setFont(_police(t, 8));
-    l->setInteractive(true);
-    for (QLegendMarker* m : l->markers(serie))
-        QObject::connect(m, &QLegendMarker::clicked, m, [m]() { _basculer(m); });
+    _legende(graphique, t, serie);
     Toile* vue = _vue(graphique, t);
     vue->libelles = libelles;
     vue->tsv = _tsv(libelles, {{legende.first, premieres}, {legende.second, secondes}});

@@ -2,6 +2,7 @@
 // value axis that reaches below zero, and the curve chart built on it, its first curve's area
 // filled on demand.
 #include "ui/kit/graphiques.h"
+#include "ui/kit/graphiques_interne.h"
 
 #include "ui/kit/theme.h"
 
@@ -75,12 +76,7 @@ Toile* barres_et_courbes(const QStringList& libelles, const std::vector<series::
     const double minimum = toutes.empty() ? 0.0 : *std::min_element(toutes.begin(), toutes.end()) / diviseur;
     QValueAxis* y = _axe_signe(minimum, maximum, t);
     _plafonner(y, unite, minimum * diviseur, maximum * diviseur);
-    const QString titre_axe = titre_d_echelle(suffixe, unite);
-    if (!titre_axe.isEmpty()) {
-        y->setTitleText(_echappe(titre_axe));
-        y->setTitleBrush(theme::couleur(t.texte_tenu));
-        y->setTitleFont(_police(t, 7));
-    }
+    _titrer_echelle(y, suffixe, unite, t);
     graphique->addAxis(x, Qt::AlignBottom);
     graphique->addAxis(y, Qt::AlignLeft);
 
@@ -119,16 +115,8 @@ Toile* barres_et_courbes(const QStringList& libelles, const std::vector<series::
         lignes.push_back(ligne);
     }
 
+    _legende(graphique, t, serie);
     QLegend* legende = graphique->legend();
-    legende->setVisible(true);
-    legende->setProperty("souple", true);
-    legende->setAlignment(Qt::AlignTop);
-    legende->setLabelColor(theme::couleur(t.texte_faible));
-    legende->setFont(_police(t, 8));
-    legende->setInteractive(true);
-    if (serie)
-        for (QLegendMarker* m : legende->markers(serie))
-            QObject::connect(m, &QLegendMarker::clicked, m, [m]() { _basculer(m); });
     for (QLineSeries* ligne : lignes)
         for (QLegendMarker* m : legende->markers(ligne))
             QObject::connect(m, &QLegendMarker::clicked, m, [m, ligne]() { _basculer_courbe(m, ligne); });

@@ -1,4 +1,4 @@
-// What the lying charts of the toolkit share.
+// What the chart factories of the toolkit share beyond the header.
 #pragma once
 
 #include <QString>
