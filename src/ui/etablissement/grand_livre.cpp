@@ -442,6 +442,22 @@ QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, 
     return toile_de(QStringLiteral("groupees"), gardees ? *apercu_->tresorerie : series::livre_tresorerie(toutes, fin),
                     QStringLiteral("Trésorerie : entrées, sorties, solde"));
 }
-QWidget* EcranGrandLivre::_toile_du_solde(const std::vector<livre::Mouvement>&) { return nullptr; }
+QWidget* EcranGrandLivre::_toile_du_solde(const std::vector<livre::Mouvement>& fil_du_compte) {
+    if (!bouton_graphique->isChecked()) return nullptr;
+    const series::Couples jours = series::solde_du_fil(fil_du_compte);
+    // One day makes a point, not a curve.
+    if (jours.size() < 2) return nullptr;
+    QStringList libelles;
+    std::vector<double> soldes_du_jour;
+    for (const auto& [jour, solde] : jours) {
+        libelles << jour;
+        soldes_du_jour.push_back(solde);
+    }
+    graphiques::Toile* toile = graphiques::courbe(
+        libelles, {series::Serie{QStringLiteral("Solde"), soldes_du_jour, QStringLiteral("accent")}}, {}, nullptr,
+        monnaie::unite(), true);
+    toile->setMaximumHeight(graphiques::HAUTEUR);
+    return toile;
+}
 
 }  // namespace ui::grand_livre
