@@ -18,11 +18,7 @@ using saisie_ecriture::NouvelleEcriture;
 
 namespace {
 
-NouvelleEcriture* page_montree(QWidget& fenetre) {
-    for (NouvelleEcriture* p : fenetre.findChildren<NouvelleEcriture*>())
-        if (p->isVisible() && !p->est_finie()) return p;
-    return nullptr;
-}
+using parcours::saisie_montree;
 
 QString ce_que_dit(QWidget* p) {
     QStringList textes;
@@ -63,8 +59,8 @@ TEST(CaisseEcritures, UneEcritureSaisieSurToutLePerimetreDemandeLEcoleEtArriveDa
     QPushButton* nouveau = bouton(e, QStringLiteral("Nouveau"));
     ASSERT_NE(nouveau, nullptr);
     cliquer(nouveau);
-    ASSERT_TRUE(attendre([&] { return page_montree(e) != nullptr; }));
-    NouvelleEcriture* p = page_montree(e);
+    ASSERT_TRUE(attendre([&] { return saisie_montree(e) != nullptr; }));
+    NouvelleEcriture* p = saisie_montree(e);
     ASSERT_NE(p->ecole, nullptr) << "the view holds two schools: the window asks which";
     ASSERT_TRUE(p->ecole->isVisible());
     ASSERT_TRUE(p->ecole->currentData().toString().isEmpty());

@@ -1,9 +1,8 @@
 // The ledger on the demo school: a click on an account's row draws its balance day by day as the
 // curve « Solde », its area filled, in the card « Solde du <number> · <title> »; an account moved
 // on a single day draws no curve.
-#include "ui/ressource/banc.h"
+#include "ui/series_ecrans/livre_demo.h"
 
-#include "api/client.h"
 #include "regles/series.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
@@ -47,20 +46,8 @@ std::set<QString> jours_du_compte(ui::grand_livre::EcranGrandLivre& ecran, int r
 }  // namespace
 
 TEST(GrandLivreCourbe, UnCompteChoisiMontreSonSoldeJourApresJour) {
-    soutien::InstanceDemo demo;
-    essai_ressource::Banc banc;
-    api::client::ClientApi client(demo.racine_api());
-    client.connecter(demo.identifiant(), demo.mot_de_passe());
-    synchro::tirer(client, *banc.miroir,
-                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"),
-                    QStringLiteral("journaux"), QStringLiteral("ecritures")});
-    client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
-
-    ui::grand_livre::EcranGrandLivre ecran(&client, nullptr, nullptr);
-    ecran.miroir = banc.miroir.get();
-    ecran.resize(1280, 800);
-    ecran.show();
-    ecran.charger();
+    essai_livre::LivreDeLaDemo livre;
+    auto& ecran = livre.ecran;
     ASSERT_FALSE(ecran.soldes.empty());
 
     // Each account clicked in turn: a curve exactly for those moved on two days or more.

@@ -7,6 +7,7 @@
 #include "stockage/config.h"
 #include "ui/commandes/banc.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/saisie_ecriture.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -127,6 +128,13 @@ inline bool tourner_la_molette(QWidget* w) {
     QApplication::processEvents();
     QApplication::processEvents();
     return true;
+}
+
+// The journal entry window shown over `fenetre` and not yet done with, nullptr when none.
+inline saisie_ecriture::NouvelleEcriture* saisie_montree(QWidget& fenetre) {
+    for (saisie_ecriture::NouvelleEcriture* p : fenetre.findChildren<saisie_ecriture::NouvelleEcriture*>())
+        if (p->isVisible() && !p->est_finie()) return p;
+    return nullptr;
 }
 
 // The list rows of the panel labelled `libelle`.

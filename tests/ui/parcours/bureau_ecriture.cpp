@@ -22,11 +22,7 @@ using saisie_ecriture::NouvelleEcriture;
 
 namespace {
 
-NouvelleEcriture* page_montree(QWidget& fenetre) {
-    for (NouvelleEcriture* p : fenetre.findChildren<NouvelleEcriture*>())
-        if (p->isVisible() && !p->est_finie()) return p;
-    return nullptr;
-}
+using parcours::saisie_montree;
 
 // The school chosen in the workspace's selector first (an entry belongs to one school's books),
 // then the screen, its « Nouveau ».
@@ -40,8 +36,8 @@ NouvelleEcriture* ouvrir_la_saisie(espace::Espace& e, bool choisir_l_ecole = tru
     QPushButton* nouveau = bouton(e, QStringLiteral("Nouveau"));
     if (!nouveau) return nullptr;
     cliquer(nouveau);
-    attendre([&] { return page_montree(e) != nullptr; });
-    return page_montree(e);
+    attendre([&] { return saisie_montree(e) != nullptr; });
+    return saisie_montree(e);
 }
 
 // Clicks the cell (`rang`, `colonne`) of the lines' table and types `texte` into it, then Tab.
@@ -164,7 +160,7 @@ TEST(ParcoursBureauEcriture, UneEcritureDesequilibreeEstRefuseeEnFrancaisSansRie
     QTest::keyClick(clavier(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(p->est_finie());
-    EXPECT_EQ(page_montree(*poste.e), p);
+    EXPECT_EQ(saisie_montree(*poste.e), p);
     EXPECT_EQ(poste.file.nombre(), 0);
     EXPECT_TRUE(ecritures_du_serveur(libelle).empty());
 }
@@ -203,7 +199,7 @@ TEST(ParcoursBureauEcriture, SansEcoleLeRefusEstDitEtLaSaisieGardeeJusquAuChoixD
 
     ASSERT_TRUE(choisir(p->ecole, 1));
     ASSERT_TRUE(garde) << "choosing the school keeps the page";
-    ASSERT_EQ(page_montree(e), p);
+    ASSERT_EQ(saisie_montree(e), p);
     cliquer(p->bouton_enregistrer);
     ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); })) << (garde ? ce_que_dit(p).toStdString() : "");
     EXPECT_TRUE(attendre([&] { return ecritures_du_serveur(libelle).size() == 1; }));

@@ -2,7 +2,8 @@
 // cards of each screen, their hints, and a mouse click on a bar that keeps what it counts (the
 // unpaid list without asking the server again, the ledger on one class of accounts).
 #include "ui/impayes/commun.h"
-#include "ui/ressource/banc.h"
+#include "ui/parcours/banc.h"
+#include "ui/series_ecrans/livre_demo.h"
 
 #include "api/client.h"
 #include "regles/series.h"
@@ -131,20 +132,8 @@ TEST(GraphiquesDesEcrans, les_impayes_tracent_leurs_deux_graphiques_et_une_barre
 }
 
 TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barre_garde_sa_classe) {
-    soutien::InstanceDemo demo;
-    essai_ressource::Banc banc;
-    api::client::ClientApi client(demo.racine_api());
-    client.connecter(demo.identifiant(), demo.mot_de_passe());
-    synchro::tirer(client, *banc.miroir,
-                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"),
-                    QStringLiteral("journaux"), QStringLiteral("ecritures")});
-    client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
-
-    ui::grand_livre::EcranGrandLivre ecran(&client, nullptr, nullptr);
-    ecran.miroir = banc.miroir.get();
-    ecran.resize(1280, 800);
-    ecran.show();
-    ecran.charger();
+    essai_livre::LivreDeLaDemo livre;
+    auto& ecran = livre.ecran;
     ASSERT_FALSE(ecran.soldes.empty());
 
     const std::vector<graphiques::Toile*> toiles = toiles_de(ecran.graphiques);
@@ -173,14 +162,15 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     // Another period: the charts are counted and drawn again, the class chart over its entries.
     ASSERT_GT(ecran.choix_annee->count(), 1);
     const QString avant_periode = ecran.choix_annee->currentText();
-    ecran.choix_annee->setFocus();
-    QTest::keyClick(ecran.choix_annee, Qt::Key_Down);
+    ASSERT_TRUE(parcours::choisir_au_clavier(ecran.choix_annee, (ecran.choix_annee->currentIndex() + 1) %
+                                                                      ecran.choix_annee->count()));
     ASSERT_NE(ecran.choix_annee->currentText(), avant_periode);
     const std::vector<graphiques::Toile*> apres = toiles_de(ecran.graphiques);
     ASSERT_EQ(apres.size(), 2u);
     EXPECT_NE(apres[0], toiles[0]);
     const auto [debut, fin] = ecran._periode();
     const series::Donnees attendu = series::livre_soldes_par_classe(
-        series::ecritures_de_la_periode(banc.miroir->lister(QStringLiteral("ecritures"), client.ecole), debut, fin));
+        series::ecritures_de_la_periode(livre.banc.miroir->lister(QStringLiteral("ecritures"), livre.client.ecole),
+                                        debut, fin));
     EXPECT_EQ(apres[0]->libelles, attendu.libelles);
 }
