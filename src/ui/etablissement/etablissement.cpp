@@ -65,6 +65,16 @@ QString somme(std::optional<long long> valeur) {
     return negatif ? QLatin1Char('-') + groupes : groupes;
 }
 
+QString francs(std::optional<long long> valeur) {
+    if (!valeur) return QStringLiteral("\u2014");
+    return somme(valeur) + QLatin1Char(' ') + monnaie::symbole();
+}
+
+QString _ton_du_signe(std::optional<long long> valeur) {
+    if (!valeur) return {};
+    return *valeur < 0 ? QStringLiteral("erreur") : QStringLiteral("ok");
+}
+
 QString date_courte(const QString& iso) {
     const QDate d = dates_iso::lire(iso);
     if (!d.isValid()) return iso;

@@ -42,6 +42,12 @@ using Table = QList<QStringList>;
 QStringList choisir(const Table& table, const QString& code, const QStringList& defaut);
 // An amount grouped by thousands with plain spaces ("1 250 000", "-45 000"); "—" for none.
 QString somme(std::optional<long long> valeur);
+// An amount of the figure screens followed by the currency of the moment: `somme` with plain
+// spaces, one space, `monnaie::symbole()` read at each call ("1 250 000 F", "0 F"); "—" for none,
+// since an amount that may not be read is not zero.
+QString francs(std::optional<long long> valeur);
+// The tone of a signed result: "erreur" below zero, "ok" at zero and above, "" (no tone) for none.
+QString _ton_du_signe(std::optional<long long> valeur);
 // An ISO date without time (2026-12-31, 20261231, 2026-W53-4, 2026W534) as "31 déc. 2026";
 // any other text unchanged.
 QString date_courte(const QString& iso);
