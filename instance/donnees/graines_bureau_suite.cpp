@@ -273,6 +273,39 @@ void semer_le_bureau(Services& s) {
         }
     }
 
+    // Budgets of each school's closed year, set at that year's start: each category near what
+    // the year then spent (nineteen twentieths, up to the next 50 000 F), so that some categories
+    // ran over and others stayed under.
+    for (const Ecole& e : ecoles) {
+        std::string close;
+        for (const Json& a : s.lignes.toutes("annees-scolaires"))
+            if (texte(a, "ecole") == e.id && a.value("cloturee", false) == true && texte(a, "id") != e.annee)
+                close = texte(a, "id");
+        if (close.empty())
+            continue;
+        std::map<std::string, long long> depenses;
+        for (const Json& p : pieces)
+            if (texte(p, "ecole") == e.id && texte(p, "annee_scolaire") == close && texte(p, "type_piece") != "recette")
+                depenses[texte(p, "categorie")] += entier(p, "montant");
+        long long total = 0;
+        std::vector<std::pair<std::string, long long>> parts;
+        for (const Json& c : categories) {
+            const long long depense = depenses[texte(c, "id")];
+            const long long prevu = (depense * 19 / 20 / 50000 + 1) * 50000;
+            parts.emplace_back(texte(c, "id"), prevu);
+            total += prevu;
+        }
+        const Json budget = ec.poser("budgets", Json{{"annee_scolaire", close},
+                                                     {"budget_prevu", total},
+                                                     {"notes", "Établi à la rentrée, sur les devis de l'année."},
+                                                     {"ecole", e.id}});
+        for (const auto& [categorie, prevu] : parts)
+            ec.poser("budgets-categorie", Json{{"budget", budget["id"]},
+                                               {"categorie", categorie},
+                                               {"montant_prevu", prevu},
+                                               {"ecole", e.id}});
+    }
+
     // Stand-ins: in each school, two absences of the last weeks, each covered by a colleague,
     // in the absent teacher's first class.
     for (const Ecole& e : ecoles) {
