@@ -16,6 +16,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace graphiques {
 
@@ -94,7 +95,10 @@ Toile* barres_empilees(const QStringList& libelles, const std::vector<series::Se
 
     QBarCategoryAxis* y = _axe_couche(renverses, t);
     const double maximum = piles.empty() ? 0.0 : *std::max_element(piles.begin(), piles.end()) / diviseur;
-    QValueAxis* x = _axe_valeurs(maximum, t);
+    // Counts (whole numbers, not scaled) are read on whole ticks, as the plain bars do.
+    bool entiers = diviseur == 1.0 && !piles.empty() && maximum <= 50.0;
+    for (double v : piles) entiers = entiers && std::isfinite(v) && v == std::trunc(v);
+    QValueAxis* x = _axe_valeurs(maximum, t, entiers);
     _titrer_echelle(x, suffixe, unite, t);
     graphique->addAxis(y, Qt::AlignLeft);
     graphique->addAxis(x, Qt::AlignBottom);

@@ -64,6 +64,13 @@ TEST(BarresEmpilees, echelle_par_les_piles_et_hauteurs) {
         EXPECT_EQ(vue->minimumHeight(), c.hauteur) << c.categories << " × " << c.series;
         EXPECT_FALSE(qobject_cast<QAbstractBarSeries*>(vue->chart()->series()[0])->isLabelsVisible());
     }
+    // Counts read on whole ticks ("0 2 4", never "0,0 2,0"); halves and amounts keep their decimals.
+    const std::vector<Trio> comptes{Trio{"Absences", {2, 1}, ""}, Trio{"Retards", {1, 3}, ""}};
+    std::unique_ptr<Toile> entiers(barres_empilees({"6e A", "5e B"}, comptes, {}, nullptr, {}, true));
+    EXPECT_EQ(axe_x(entiers.get())->labelFormat(), "%.0f");
+    const std::vector<Trio> moities{Trio{"Heures", {1.5, 2}, ""}};
+    std::unique_ptr<Toile> decimales(barres_empilees({"6e A", "5e B"}, moities, {}, nullptr, {}, true));
+    EXPECT_EQ(axe_x(decimales.get())->labelFormat(), "%.1f");
     // Upright bars are the bars with curves: no lying axis.
     std::unique_ptr<Toile> debout(barres_empilees({"a", "b"}, deux));
     EXPECT_EQ(axe_couche(debout.get()), nullptr);
