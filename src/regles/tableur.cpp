@@ -296,25 +296,30 @@ QString texte(const Valeur& valeur) {
     if (auto b = std::get_if<bool>(&valeur)) return *b ? QStringLiteral("oui") : QStringLiteral("non");
     if (auto d = std::get_if<double>(&valeur)) {
         if (std::isnan(*d)) return {};
-        if (std::isfinite(*d) && *d == std::trunc(*d) && std::fabs(*d) < 1e18)
-            return QString::number(static_cast<long long>(*d));
-        char tampon[64];
-        auto fin = std::to_chars(tampon, tampon + sizeof tampon, *d).ptr;
-        return QString::fromLatin1(tampon, fin - tampon);
+        // A whole number as the digits of that integer, however large (-0.0 gives 0).
+        if (std::isfinite(*d) && *d == std::trunc(*d)) {
+            if (*d == 0.0) return QStringLiteral("0");
+            char tampon[400];
+            auto fin = std::to_chars(tampon, tampon + sizeof tampon, *d, std::chars_format::fixed, 0).ptr;
+            return QString::fromLatin1(tampon, fin - tampon);
+        }
+        return _repr(*d);
     }
     if (!std::holds_alternative<QString>(valeur)) return texte_brut(valeur);
+    const QString& brut = std::get<QString>(valeur);
     QString sortie;
+    sortie.reserve(brut.size());
     bool blanc_avant = false;
-    for (QChar c : std::get<QString>(valeur)) {
-        const char16_t u = c.unicode();
-        if (u == 0x200B || u == 0x200C || u == 0x200D || u == 0xFEFF || u == 0x00AD) continue;
-        if (c.isSpace() || u == 0x00A0 || u == 0x202F || u == 0x2007 || u == 0x2009) {
+    for (qsizetype i = 0; i < brut.size(); ++i) {
+        const char16_t u = brut[i].unicode();
+        if (est_invisible(u)) continue;
+        if (est_blanc(u)) {
             blanc_avant = true;
             continue;
         }
         if (blanc_avant && !sortie.isEmpty()) sortie += QLatin1Char(' ');
         blanc_avant = false;
-        sortie += c;
+        sortie += brut[i];
     }
     return sortie;
 }

@@ -10,9 +10,11 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <variant>
 
 #include "socle/decimal.h"
@@ -56,8 +58,150 @@ inline constexpr int STYLES_NOMMES = 9;
 // The cell-format index of a date (or a date-time) shown with the look of the named style `style`.
 constexpr int indice_de_date(int style, bool heure) { return style + (heure ? 2 : 1) * STYLES_NOMMES; }
 
-// The clean text of a cell value (never fails).
+// The clean text of a cell value (never fails): nothing gives "", a boolean « oui » or « non », a
+// floating number its integer digits when whole (70000000.0 gives « 70000000 ») and its shortest
+// round-trip form otherwise (12.5, 1e-05), not-a-number "", a date or date-time its day
+// « 12/03/2014 »; a text loses the five invisibles, each run of blanks (the white space of every
+// script, no-break spaces, line ends) becomes one blank, and the ends are trimmed.
 QString texte(const Valeur& valeur);
+
+// ---- Text keys and proper names ----
+
+// The characters a cell's text loses: zero-width space, non-joiner and joiner, the byte order mark
+// and the soft hyphen.
+constexpr bool est_invisible(char16_t u) {
+    return u == 0x200B || u == 0x200C || u == 0x200D || u == 0xFEFF || u == 0x00AD;
+}
+// White space as the server reads it (Unicode white space, the information separators U+001C to
+// U+001F included), and the no-break, narrow, figure and thin spaces.
+bool est_blanc(char32_t u);
+// The shortest decimal text that reads back as `x`, laid out as the server writes a floating number:
+// a point even when whole (« 12.0 »), an exponent below 0.0001 and from 10^16 up in absolute value
+// (« 1e-05 », « 1e+16 »), « inf », « -inf », « nan ».
+QString _repr(double x);
+// Compatibility decomposition, combining marks removed (« ﬁ » gives « fi », « ᵉ » « e »).
+QString sans_accents(const QString& texte);
+// The key by which headers, synonyms, options and words are matched: words of a to z and 0 to 9
+// separated by one blank; "" for nothing, an empty text, false and zero. A floating number keys
+// its shortest form with its point (12.0 gives « 12 0 »), true « true », a date its ISO day.
+QString cle(const Valeur& valeur);
+// The first character upper-cased, the rest as typed.
+QString _majuscule_initiale(const QString& mot);
+// A name typed all in capitals or all in small letters, re-cased word by word (« N'DALOMÉ » gives
+// « N'Dalomé », « DE LA DALOMÉ » « De la Dalomé »); a word typed with care is kept as typed.
+QString nom_propre(const Valeur& valeur);
+// One cell holding given names and surname, split into (given names, surname): the words in
+// capitals are the surname; without capitals to decide, the header's order does.
+std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord = false);
+// Whether the header puts the given names first (its key begins with « prenom » or « first »).
+bool prenom_d_abord(const QString& entete);
+
+// ---- Import kinds and columns ----
+
+inline constexpr int COLONNES_MAX = 80;
+
+// One value of a closed list of choices.
+struct Option {
+    QString code;
+    QString libelle;
+    QStringList synonymes;  // written as keys
+    // The keys of the code, the label and each synonym.
+    QSet<QString> cles() const;
+    bool operator==(const Option&) const = default;
+};
+
+// One column a kind of list expects; its nature says which reader understands its cells.
+struct Colonne {
+    QString cle;
+    QString libelle;
+    QString nature = QStringLiteral("texte");
+    bool requise = false;
+    QStringList synonymes;
+    QString aide;
+    QString exemple;
+    QList<Option> options;
+    QString liste;  // the school's list its values come from ("classes"), or ""
+    bool au_modele = true;
+    // The keys of the code, the label and each synonym: those a header is recognised by.
+    QSet<QString> cles() const;
+    bool operator==(const Colonne&) const = default;
+};
+
+// One kind of list a school can import.
+struct TypeImport {
+    QString code;
+    QString titre;
+    QString unite;
+    QString unites;
+    QString description;
+    QList<Colonne> colonnes;
+    QString feuille;
+    QStringList consignes;
+    // The first column whose code is exactly `code`; none otherwise.
+    const Colonne* colonne(const QString& code) const;
+    // The columns the template carries, in order.
+    QList<Colonne> colonnes_du_modele() const;
+    // The template's example row: each template column's example.
+    QStringList exemple() const;
+};
+
+// The label of each nature in the template's help ("Texte" for a nature it does not list).
+QString libelle_de_nature(const QString& nature);
+
+// The closed lists shared by several columns, and the help texts shared by several columns.
+const QList<Option>& LIENS();
+const QList<Option>& RESULTATS();
+const QList<Option>& CONTRATS();
+const QList<Option>& DUREES();
+extern const QString SEXE_AIDE;
+extern const QString DATE_AIDE;
+extern const QString TEL_AIDE;
+// The made-up telephone number the templates show as an example.
+extern const QString TELEPHONE_EXEMPLE;
+// For a column code, the codes whose presence in the file stands in for it.
+const QMap<QString, QStringList>& REMPLACANTES();
+
+// The three columns that name a person, built with the kind's unit word.
+QList<Colonne> _personne(const QString& unite);
+// The shared single columns and column groups.
+const Colonne& _SEXE();
+const Colonne& _NAISSANCE();
+const Colonne& _LIEU();
+const Colonne& _MATRICULE();
+const Colonne& _NATIONALITE();
+const Colonne& _ADRESSE();
+const Colonne& _CLASSE();
+const Colonne& _PARCOURS();
+const Colonne& _NIVEAU();
+const QList<Colonne>& _TUTEUR();
+const QList<Colonne>& _COMPTE();
+const QList<Colonne>& _CONTRAT();
+
+// The six kinds, and all of them by code in this order: eleves, etudiants, historique, parents,
+// enseignants, personnel.
+const TypeImport& ELEVES();
+const TypeImport& ETUDIANTS();
+const TypeImport& HISTORIQUE();
+const TypeImport& PARENTS();
+const TypeImport& ENSEIGNANTS();
+const TypeImport& PERSONNEL();
+const QList<const TypeImport*>& TYPES();
+const TypeImport* type_import(const QString& code);
+
+// The required columns that neither the file (`associees`) nor the import (`fournies`) supplies,
+// in the kind's order; a substitute counts only when it comes from the file.
+QStringList manquantes(const TypeImport& type_import, const QSet<QString>& associees,
+                       const QSet<QString>& fournies = {});
+
+// ---- Header association ----
+
+// The key of a header cell: its clean text without its parenthesised and bracketed remarks and its
+// asterisks, keyed.
+QString _cle_entete(const Valeur& entete);
+// Which file column (0-based) feeds which expected column of the kind: each header, left to right,
+// goes to the first still free column whose keys hold its key. The three first columns of a
+// report of the workstation (« Ligne », « Statut », « Message ») feed nothing.
+QMap<int, QString> associer(const QStringList& entetes, const TypeImport& type_import);
 
 // Column letters of a 0-based index: 0 → A, 26 → AA.
 QString lettres(int rang);
