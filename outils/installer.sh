@@ -11,9 +11,9 @@ PAQUETS=(
     libsqlite3-dev sqlite3 libsqlite3-mod-spatialite
     libcurl4-openssl-dev libssl-dev zlib1g-dev libzip-dev libyaml-cpp-dev libfreexl-dev libjemalloc-dev
     nlohmann-json3-dev libcpp-httplib-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
     gnome-keyring dbus dbus-x11 libsecret-tools
-    fonts-dejavu-core fontconfig locales tzdata
+    fonts-dejavu-core fonts-dejavu-extra fontconfig locales tzdata
     xvfb xauth
 )
 

@@ -4,11 +4,14 @@
 #include "stockage/config.h"
 #include "socle/erreurs.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -19,6 +22,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace document {
 
@@ -118,38 +124,52 @@ QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& d
 }
 
 ApercuPdf::ApercuPdf(const QString& fichier_, const QString& titre_, QWidget* parent)
-    : modale::Page(titre_, QString(), parent, LARGEUR_APERCU), fichier(fichier_) {
+    : modale::Page(titre_, QFileInfo(fichier_).fileName(), parent, LARGEUR_APERCU), fichier(fichier_) {
     setObjectName(QStringLiteral("ApercuPdf"));
     resize(LARGEUR_APERCU, 900);
     pdf = new QPdfDocument(this);
     pdf->load(fichier);
-    if (sous_titre) {
-        const int n = pages();
-        sous_titre->setText(QString::number(n) + (n > 1 ? QStringLiteral(" pages") : QStringLiteral(" page")));
-        sous_titre->show();
-    }
     vue = new QPdfView(this);
     vue->setObjectName(QStringLiteral("VuePdf"));
     vue->setPageMode(QPdfView::PageMode::MultiPage);
     vue->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     vue->setDocument(pdf);
-    vue->setMinimumHeight(360);
+    vue->setMinimumHeight(HAUTEUR_MINIMALE_VUE);
     corps->addWidget(vue, 1);
-    bouton_fermer = bouton(QStringLiteral("Fermer"), QString(), true);
-    connect(bouton_fermer, &QPushButton::clicked, this, [this] { reject(); });
-    bouton_enregistrer = bouton(QStringLiteral("Enregistrer sous…"));
+    if (sous_titre) {
+        const int n = pages();
+        sous_titre->setText(QFileInfo(fichier).fileName() + QStringLiteral(" · ") + QString::number(n) +
+                            (n > 1 ? QStringLiteral(" pages") : QStringLiteral(" page")));
+        sous_titre->show();
+    }
+    // Each left button goes to the far left: the row reads "Enregistrer en image…",
+    // "Enregistrer sous…", then "Imprimer" and "Fermer" at the right.
+    bouton_enregistrer = bouton(QStringLiteral("Enregistrer sous…"), QString(), true);
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer_sous(); });
+    bouton_image = bouton(QStringLiteral("Enregistrer en image…"), QString(), true);
+    connect(bouton_image, &QPushButton::clicked, this, [this] { enregistrer_image(); });
     bouton_imprimer = bouton(QStringLiteral("Imprimer"), QStringLiteral("principal"));
     connect(bouton_imprimer, &QPushButton::clicked, this, [this] { imprimer(); });
+    bouton_fermer = bouton(QStringLiteral("Fermer"));
+    connect(bouton_fermer, &QPushButton::clicked, this, [this] { reject(); });
+    // The keyboard goes through the buttons in the order the row shows them.
+    setTabOrder(vue, bouton_image);
+    setTabOrder(bouton_image, bouton_enregistrer);
+    setTabOrder(bouton_enregistrer, bouton_imprimer);
+    setTabOrder(bouton_imprimer, bouton_fermer);
 }
 
 int ApercuPdf::pages() const { return pdf && pdf->status() == QPdfDocument::Status::Ready ? pdf->pageCount() : 0; }
 
+QString ApercuPdf::nom_propose(const QString& extension) const {
+    QString nom = nom_de_fichier(titre ? titre->text() : windowTitle());
+    nom.chop(4);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(nom + extension);
+}
+
 void ApercuPdf::enregistrer_sous() {
-    const QString depart = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                               .filePath(nom_de_fichier(titre ? titre->text() : windowTitle()));
-    const QString cible =
-        modale::fichier_a_enregistrer(this, QStringLiteral("Enregistrer sous…"), depart, QStringLiteral("PDF (*.pdf)"));
+    const QString cible = modale::fichier_a_enregistrer(
+        this, QStringLiteral("Enregistrer le PDF"), nom_propose(QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
     if (cible.isEmpty()) return;
     QFile source(fichier);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -158,7 +178,37 @@ void ApercuPdf::enregistrer_sous() {
     }
     try {
         config::ecrire_atomique(cible, source.readAll());
-        dire(QStringLiteral("Enregistré : ") + QFileInfo(cible).fileName(), QStringLiteral("info"));
+        dire(QStringLiteral("Enregistré : ") + cible, QStringLiteral("info"));
+    } catch (const Erreur& erreur) {
+        dire(erreur.message(), QStringLiteral("erreur"));
+    }
+}
+
+QImage ApercuPdf::image_de_la_page(int page, int largeur) {
+    // Beyond this many pixels a side, no image is made (a page reported 0 points wide and tall).
+    constexpr double COTE_MAX = 32767;
+    if (page < 0 || page >= pages() || largeur <= 0 || largeur > COTE_MAX) return QImage();
+    const QSizeF taille = pdf->pagePointSize(page);
+    const double hauteur = std::floor(largeur * taille.height() / std::max(taille.width(), 1.0));
+    if (!(hauteur >= 1 && hauteur <= COTE_MAX)) return QImage();
+    return pdf->render(page, QSize(largeur, static_cast<int>(hauteur)));
+}
+
+void ApercuPdf::enregistrer_image() {
+    const QString cible =
+        modale::fichier_a_enregistrer(this, QStringLiteral("Enregistrer en image"), nom_propose(QStringLiteral(".png")),
+                                      QStringLiteral("Image PNG (*.png)"));
+    if (cible.isEmpty()) return;
+    const QImage image = image_de_la_page(0);
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    if (image.isNull() || !tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG")) {
+        dire(QStringLiteral("La première page de ce document ne se dessine pas en image."), QStringLiteral("erreur"));
+        return;
+    }
+    try {
+        config::ecrire_atomique(cible, octets);
+        dire(QStringLiteral("Enregistré : ") + cible, QStringLiteral("info"));
     } catch (const Erreur& erreur) {
         dire(erreur.message(), QStringLiteral("erreur"));
     }
@@ -166,23 +216,39 @@ void ApercuPdf::enregistrer_sous() {
 
 void ApercuPdf::imprimer() {
     QPrinter imprimante(QPrinter::HighResolution);
+    imprimante.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPrintDialog dialogue(&imprimante, this);
+    dialogue.setWindowTitle(QStringLiteral("Imprimer"));
     if (modale::executer(dialogue) != QDialog::Accepted) return;
-    QPainter peintre;
-    if (!peintre.begin(&imprimante)) {
+    if (!dessiner(imprimante)) {
         dire(QStringLiteral("L'imprimante ne répond pas."), QStringLiteral("erreur"));
         return;
     }
-    const QRect zone = imprimante.pageLayout().paintRectPixels(imprimante.resolution());
+    dire(QStringLiteral("Envoyé à l'imprimante."), QStringLiteral("info"));
+}
+
+bool ApercuPdf::dessiner(QPrinter& imprimante) {
+    QPainter peintre;
+    if (!peintre.begin(&imprimante)) return false;
+    const double reduction = std::min(1.0, static_cast<double>(DPI_IMPRESSION_MAX) / imprimante.resolution());
     for (int p = 0; p < pages(); ++p) {
         if (p > 0) imprimante.newPage();
+        // The painter's origin is the printable area's top-left corner.
+        const QSizeF aire = imprimante.pageLayout().paintRectPixels(imprimante.resolution()).size();
         const QSizeF taille = pdf->pagePointSize(p);
-        QSize cible = zone.size();
-        if (taille.width() > 0 && taille.height() > 0)
-            cible = (taille * (static_cast<double>(zone.width()) / taille.width())).toSize();
-        peintre.drawImage(QPoint(0, 0), pdf->render(p, cible));
+        if (!(taille.width() > 0 && taille.height() > 0) || aire.isEmpty()) continue;
+        const QSizeF cible = taille.scaled(aire, Qt::KeepAspectRatio);
+        const QRectF place(QPointF((aire.width() - cible.width()) / 2, (aire.height() - cible.height()) / 2), cible);
+        const QSize pixels(std::max(1, static_cast<int>(cible.width() * reduction)),
+                           std::max(1, static_cast<int>(cible.height() * reduction)));
+        // On white and opaque: a sheet has no transparency to carry, and the spooled file no mask.
+        QImage page(pixels, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter(&page).drawImage(0, 0, pdf->render(p, pixels));
+        peintre.drawImage(place, page);
     }
     peintre.end();
+    return true;
 }
 
 }  // namespace document

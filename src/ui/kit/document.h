@@ -8,11 +8,13 @@
 
 #include "ui/kit/modale.h"
 
+#include <QImage>
 #include <QString>
 
 class QLabel;
 class QPdfDocument;
 class QPdfView;
+class QPrinter;
 
 namespace api::client {
 class ClientApi;
@@ -57,27 +59,45 @@ QString obtenir(api::client::ClientApi& client, const QString& dossier, const QS
 QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
                const QString& titre, const QString& compte = {}, const QString& ecole = {});
 
-// The PDF viewer: the pages one under the other at the width of the view, the page count under
-// the title, and "Enregistrer sous…", "Imprimer" (main) and "Fermer".
+// The PDF viewer: the pages one under the other at the width of the view, the file's name and the
+// page count under the title ("Bulletin.pdf · 1 page"), and the buttons "Enregistrer en image…",
+// "Enregistrer sous…", then "Imprimer" (main) and "Fermer".
 class ApercuPdf : public modale::Page {
     Q_OBJECT
 public:
     static constexpr int LARGEUR_APERCU = 820;
+    static constexpr int HAUTEUR_MINIMALE_VUE = 240;
+    static constexpr int LARGEUR_IMAGE = 1600;
+    // Printing rasterises each page at no more than this resolution.
+    static constexpr int DPI_IMPRESSION_MAX = 300;
     ApercuPdf(const QString& fichier, const QString& titre, QWidget* parent = nullptr);
 
     // The number of pages read (0 when the file is not a readable PDF).
     int pages() const;
 
+    // Page `page` (from 0) rendered `largeur` pixels wide at its own proportions (a page reported
+    // 0 points wide counts as 1 point wide); a null image when there is no such page.
+    QImage image_de_la_page(int page, int largeur = LARGEUR_IMAGE);
+
+    // Draws every page on the printer, one page per sheet, each fitted in the sheet's printable
+    // area with its proportions, centred, rasterised at no more than DPI_IMPRESSION_MAX. False
+    // when the printer does not open.
+    bool dessiner(QPrinter& imprimante);
+
     const QString fichier;
     QPdfDocument* pdf;
     QPdfView* vue;
+    QPushButton* bouton_image;
     QPushButton* bouton_enregistrer;
     QPushButton* bouton_imprimer;
     QPushButton* bouton_fermer;
 
 private:
     void enregistrer_sous();
+    void enregistrer_image();
     void imprimer();
+    // The name proposed in the user's documents folder, with `extension`.
+    QString nom_propose(const QString& extension) const;
 };
 
 }  // namespace document

@@ -335,14 +335,14 @@ TEST(Document, apercu_compte_les_pages_et_enregistre_une_copie) {
     modale::GuichetTemporaire guichet(g);
     auto* apercu = new document::ApercuPdf(source, QStringLiteral("Bulletins · Awa Traoré"));
     EXPECT_EQ(apercu->pages(), 2);
-    EXPECT_EQ(apercu->sous_titre->text(), QStringLiteral("2 pages"));
+    EXPECT_EQ(apercu->sous_titre->text(), QStringLiteral("source.pdf · 2 pages"));
     EXPECT_TRUE(apercu->bouton_imprimer->isDefault());
     apercu->bouton_enregistrer->click();
     EXPECT_EQ(QFileInfo(propose).fileName(), QStringLiteral("Bulletins-Awa-Traoré.pdf"));
     QFile a(source), b(cible);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
-    EXPECT_EQ(apercu->bandeau->texte(), QStringLiteral("Enregistré : copie.pdf"));
+    EXPECT_EQ(apercu->bandeau->texte(), QStringLiteral("Enregistré : ") + cible);
     // Not a PDF: no page, and nothing breaks.
     auto* illisible = new document::ApercuPdf(QDir(dossier.chemin()).filePath(QStringLiteral("absent.pdf")), QStringLiteral("x"));
     EXPECT_EQ(illisible->pages(), 0);
