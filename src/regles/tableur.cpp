@@ -70,7 +70,7 @@ QString echappe(const QString& t) {
 
 
 // The plain text of a number, or no value when `valeur` is not a number.
-std::optional<QString> nombre(const Valeur& valeur) {
+std::optional<QString> nombre_ecrit(const Valeur& valeur) {
     if (auto e = std::get_if<long long>(&valeur)) return QString::number(*e);
     if (auto d = std::get_if<double>(&valeur)) return texte_du_reel(*d);
     if (auto m = std::get_if<Decimal>(&valeur)) return m->texte();
@@ -100,7 +100,7 @@ bool non_fini(const Valeur& valeur) {
 QString texte_brut(const Valeur& valeur) {
     if (auto t = std::get_if<QString>(&valeur)) return coupe_au_maximum(*t);
     if (non_fini(valeur)) return {};
-    if (auto n = nombre(valeur)) return *n;
+    if (auto n = nombre_ecrit(valeur)) return *n;
     if (auto d = std::get_if<QDate>(&valeur)) return date(*d);
     if (auto dt = std::get_if<QDateTime>(&valeur)) return date_et_heure(*dt);
     return {};
@@ -366,7 +366,7 @@ QString cellule_xml(const QString& reference, const Valeur& valeur, int style) {
         return QStringLiteral("<c r=\"") + reference + QStringLiteral("\" s=\"") +
                QString::number(indice_de_date(style, s->second)) + QStringLiteral("\"><v>") + texte_de_serie(s->first) +
                QStringLiteral("</v></c>");
-    const auto n = nombre(valeur);
+    const auto n = nombre_ecrit(valeur);
     if (n && style != STYLE_TEXTE) return debut + QStringLiteral("><v>") + *n + QStringLiteral("</v></c>");
     const QString texte = texte_brut(valeur);
     QString c = debut + QStringLiteral(" t=\"inlineStr\"><is><t");
