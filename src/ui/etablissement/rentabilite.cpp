@@ -60,7 +60,7 @@ QString joindre(const QString& a, const QString& b) {
 
 }  // namespace
 
-long long par_mois(long long annuel, long long mois) {
+long long EcranRentabilite::_au_mois(long long annuel, long long mois) {
     const long long m = mois > 0 ? mois : 12;
     long long q = annuel / m;
     const long long reste = annuel % m;
@@ -240,7 +240,7 @@ void EcranRentabilite::_poser_detail(const Rentabilite& r) {
         grille_detail->addWidget(etiquette(rang.operateur, QStringLiteral("SousTitre")), ligne, 0);
         grille_detail->addWidget(
             etiquette(rang.libelle, dernier ? QStringLiteral("TitreCarte") : QStringLiteral("SousTitre")), ligne, 1);
-        const long long montants[] = {rang.montant, par_mois(rang.montant, mois)};
+        const long long montants[] = {rang.montant, _au_mois(rang.montant, mois)};
         for (int i = 0; i < 2; ++i) {
             QLabel* l = etiquette(francs(montants[i]));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -342,13 +342,13 @@ void EcranRentabilite::_poser_classes(const QList<ClasseRentable>& classes) {
     }
     tableau->setRowCount(static_cast<int>(classes.size()));
     std::vector<::tableau::Cellule> premiere;
+    const auto nombre = [](const QString& texte) {
+        ::tableau::Cellule cellule{texte};
+        cellule.nombre = true;
+        return cellule;
+    };
     int rang = 0;
     for (const ClasseRentable& c : classes) {
-        const auto nombre = [](const QString& texte) {
-            ::tableau::Cellule cellule{texte};
-            cellule.nombre = true;
-            return cellule;
-        };
         ::tableau::Cellule nom{c.niveau.isEmpty() ? c.nom : c.nom + POINT_MEDIAN + c.niveau};
         nom.fort = true;
         QString eleves = QString::number(c.effectif);

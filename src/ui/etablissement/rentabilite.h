@@ -31,16 +31,12 @@ namespace ui::etablissement {
 
 class Simulateur;
 
-// One detail line of a summary card: label, amount already written, tone ("" for none).
-using Detail = std::tuple<QString, QString, QString>;
-
-// A yearly amount spread over `mois` months (12 when 0 or less), to the nearest unit, an exact
-// half going to the even neighbour.
-long long par_mois(long long annuel, long long mois);
-
 class EcranRentabilite : public ecran::EcranMetier {
     Q_OBJECT
 public:
+    // One detail line of a summary card: label, amount already written, tone ("" for none).
+    using Detail = std::tuple<QString, QString, QString>;
+
     static inline const QString TITRE = QStringLiteral("Rentabilité");
     static inline const QString AUCUNE_ANNEE =
         QStringLiteral("Aucune année ouverte — la rentabilité se calcule sur une année scolaire.");
@@ -57,6 +53,9 @@ public:
                                         const std::vector<Detail>& details, const QString& precision = QString());
     // One detail line: the label on the left, the amount on the right in the ink of `ton`.
     static QHBoxLayout* _ligne(const QString& libelle, const QString& valeur, const QString& ton = QString());
+    // A yearly amount spread over `mois` months (12 when 0 or less), to the nearest unit, an
+    // exact half going to the even neighbour.
+    static long long _au_mois(long long annuel, long long mois);
 
     void _poser_detail(const api::etablissement::Rentabilite& etat);
     void _poser_graphiques(const api::etablissement::Rentabilite& etat);

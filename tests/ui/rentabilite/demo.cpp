@@ -215,7 +215,6 @@ TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
     ASSERT_TRUE(e->servi.has_value());
     e->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(e.get()));
-    e->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(e.get(), Qt::Key_Tab);
     QWidget* premier = QApplication::focusWidget();
     ASSERT_NE(premier, nullptr);
@@ -235,8 +234,11 @@ TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
     EXPECT_TRUE(arrets.contains(e->simulateur->eleves));
     EXPECT_TRUE(arrets.contains(e->simulateur->objectif));
     EXPECT_TRUE(arrets.contains(e->tableau));
-    EXPECT_TRUE(arrets.indexOf(e->simulateur->eleves) < arrets.indexOf(e->simulateur->objectif));
-    EXPECT_TRUE(arrets.indexOf(e->simulateur->objectif) < arrets.indexOf(e->tableau));
+    // The round of Tab, from the counter: the counter, the amount, then the class table.
+    QList<QWidget*> tour;
+    const qsizetype depart = std::max<qsizetype>(0, arrets.indexOf(e->simulateur->eleves));
+    for (qsizetype i = 0; i < arrets.size(); ++i) tour << arrets[(depart + i) % arrets.size()];
+    EXPECT_EQ(tour, (QList<QWidget*>{e->simulateur->eleves, e->simulateur->objectif, e->tableau}));
     EXPECT_TRUE(sans_marque.isEmpty()) << sans_marque.join(u' ').toStdString();
     EXPECT_TRUE(caches.isEmpty()) << caches.join(u' ').toStdString();
 

@@ -289,7 +289,7 @@ TEST_F(SimulateurTest, AuClavierSeulDansUnePetiteFenetre) {
     s->poser(bases(125000, 4, 30, 2500000, -1250000));
     essai_clavier::Fenetre fenetre(hote, 1024, 600);
     ASSERT_TRUE(fenetre.ok);
-    avant->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(avant, Qt::LeftButton);
     ASSERT_TRUE(soutien::attendre([&] { return QApplication::focusWidget() == avant; }, 5000));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
