@@ -76,6 +76,7 @@ Json Graine::personnel_et_compte() {
         {"encaissements", "Encaissements", "Les versements des familles", "monnaie"},
         {"impayes", "Impayés", "Ce qui reste dû", "alerte"},
         {"finances", "Finances", "Recettes, dépenses, budgets", "billets"},
+        {"rentabilite", "Rentabilité", "Ce que l'école gagne vraiment", "graphique"},
         {"grand_livre", "Grand livre", "Les comptes et leurs écritures", "carnet"},
         {"configuration", "Configuration", "L'année, les cycles, les matières", "reglages"},
         {"notifications", "Notifications", "Les messages reçus", "cloche"},

@@ -21,6 +21,15 @@ std::string texte(const Json& ligne, const char* cle, const std::string& defaut 
     return it->get<std::string>();
 }
 
+// What an instance of that revision declares: the projection of the profitability view comes
+// with revision 36.
+std::vector<std::string> fonctions_de_la_revision(int revision) {
+    std::vector<std::string> f = fonctions_servies();
+    if (revision >= 36)
+        f.push_back("projection");
+    return f;
+}
+
 } // namespace
 
 namespace routes {
@@ -65,7 +74,7 @@ void decouverte(Routeur& routeur, Services& s) {
                                            {"version", "v1"},
                                            {"versions", Json::array({"v1"})},
                                            {"revision", bureau::revision(s)},
-                                           {"fonctions", fonctions_servies()},
+                                           {"fonctions", fonctions_de_la_revision(bureau::revision(s))},
                                            {"ressources", ressources},
                                            {"oauth2", oauth::description(requete.origine)}});
         },

@@ -210,6 +210,9 @@ public:
 
     // Fits the figure to the current width of its label, from TAILLE_MAX down to TAILLE_MIN.
     void ajuster_le_chiffre();
+    // Colours the figure in the ink of `ton` from now on, through every later fit; an empty or
+    // unknown tone gives the figure the sheet's colour back.
+    void teinter(const QString& ton);
     // The card's context menu, built and not shown.
     MenuContextuel* menu_contextuel();
     // The pixel size last applied to the figure.

@@ -167,6 +167,13 @@ void CarteChiffre::poser_taille(int taille) {
     valeur->setStyleSheet(style);
 }
 
+void CarteChiffre::teinter(const QString& ton) {
+    couleur_ = TONS.contains(ton) ? couleurs_du_ton(ton).first : QString();
+    const int taille = taille_;
+    taille_ = 0;
+    poser_taille(taille > 0 ? taille : TAILLE_MAX);
+}
+
 void CarteChiffre::ajuster_le_chiffre() {
     const int place = valeur->width();
     if (place <= 0) return;

@@ -1,0 +1,290 @@
+// The profitability screen against the demo instance: the open year laid out from the served
+// figures and loaded twice; the year closed; the simulator by the capabilities the instance
+// declares; the menus that list the screen; the keyboard alone at 1024 × 600 with French numbers;
+// the picture of the screen (MIREVO_CAPTURE_RENTABILITE names the file, doc/rentabilite.png).
+#include "commun.h"
+
+#include "soutien/attente.h"
+#include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
+#include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
+#include "ui/etablissement/etablissement.h"
+#include "ui/etablissement/simulateur.h"
+#include "ui/kit/nombre.h"
+#include "ui/simulateur/clavier.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace essai_rentabilite;
+using soutien::InstanceDemo;
+using ui::etablissement::EcranRentabilite;
+using ui::etablissement::francs;
+
+// A demonstration-account client on the first school of the instance, with the capabilities the
+// instance declares.
+struct Poste {
+    explicit Poste(const InstanceDemo& instance)
+        : client(soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe())) {
+        client.ecole = soutien::id(client.get(QStringLiteral("/moi/"))["ecoles"][0]["id"]);
+        capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/")));
+        monnaie::definir();
+    }
+    std::unique_ptr<EcranRentabilite> ecran(int largeur = 1280, int hauteur = 900) {
+        auto e = std::make_unique<EcranRentabilite>(&client, &capacites, nullptr);
+        e->resize(largeur, hauteur);
+        e->show();
+        return e;
+    }
+    api::client::ClientApi client;
+    capacites::Capacites capacites;
+};
+
+class RentabiliteDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { instance_ = new InstanceDemo(); }
+    static void TearDownTestSuite() {
+        delete instance_;
+        instance_ = nullptr;
+    }
+    static InstanceDemo* instance_;
+};
+InstanceDemo* RentabiliteDemo::instance_ = nullptr;
+
+// Every text a person reads on the screen's content: labels and table cells.
+QStringList textes_lus(EcranRentabilite& e) {
+    QStringList t;
+    for (QLabel* l : e.contenu->findChildren<QLabel*>())
+        if (l->isVisibleTo(&e)) t << l->text();
+    for (int r = 0; r < e.tableau->rowCount(); ++r)
+        for (int c = 0; c < e.tableau->columnCount(); ++c) t << cellule(e.tableau, r, c);
+    return t;
+}
+
+TEST_F(RentabiliteDemo, LAnneeOuverteTelleQueLInstanceLaCalcule) {
+    Poste p(*instance_);
+    ASSERT_TRUE(p.capacites.sert(QStringLiteral("projection")));
+    const auto [vue, provenance] = api::etablissement::rentabilite(p.client);
+    ASSERT_TRUE(vue.calculee());
+    ASSERT_FALSE(vue.classes.isEmpty());
+    ASSERT_FALSE(vue.par_mois.isEmpty());
+    ASSERT_TRUE(vue.eleves_minimum.has_value());
+    auto e = p.ecran();
+    QSignalSpy reseau(e.get(), &EcranRentabilite::reseau);
+    for (int chargement = 0; chargement < 2; ++chargement) {
+        SCOPED_TRACE(chargement);
+        if (chargement == 0) e->charger();
+        else e->recharger();
+        ASSERT_TRUE(e->servi.has_value()) << e->bandeau->texte().toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(reseau.size(), chargement + 1);
+        EXPECT_TRUE(reseau.last().at(0).toBool());
+        EXPECT_EQ(e->entete->sous_titre->text(), vue.ecole + QStringLiteral(" \u00B7 ") + vue.annee_libelle);
+        EXPECT_TRUE(e->phrase->text().endsWith(QStringLiteral("Déjà réalisé : ") + francs(vue.charges_realisees) +
+                                               QStringLiteral(" de charges sur ") + francs(vue.charges) +
+                                               QStringLiteral(".")))
+            << e->phrase->text().toStdString();
+        const auto c = cartes(*e);
+        ASSERT_EQ(c.size(), 3);
+        EXPECT_EQ(c[0]->valeur->text(), francs(vue.produits));
+        EXPECT_EQ(c[1]->valeur->text(), francs(vue.charges));
+        EXPECT_EQ(c[2]->valeur->text(), francs(vue.resultat));
+        EXPECT_EQ(details(c[0]).size(), 4);
+        EXPECT_EQ(details(c[1]).size(), 3);
+        EXPECT_EQ(details(c[2]).size(), 1);
+        EXPECT_EQ(details(c[1])[0].montant, francs(vue.salaires_bruts));
+        EXPECT_EQ(texte_en(e->grille_detail, 0, 2), QStringLiteral("PAR AN"));
+        EXPECT_EQ(texte_en(e->grille_detail, 0, 3), QStringLiteral("PAR MOIS"));
+        EXPECT_EQ(e->grille_detail->count(), 22);
+        EXPECT_EQ(texte_en(e->grille_detail, 5, 2), francs(vue.resultat));
+        EXPECT_EQ(texte_en(e->grille_detail, 4, 2), francs(vue.depenses));
+        graphiques::Toile* mois = graphique(e->graphique_mensuel);
+        ASSERT_NE(mois, nullptr);
+        EXPECT_FALSE(e->mensuel->isHidden());
+        EXPECT_EQ(mois->minimumHeight(), 300);
+        EXPECT_EQ(mois->libelles.size(), vue.par_mois.size());
+        graphiques::Toile* annees = graphique(e->graphique_annuel);
+        ASSERT_NE(annees, nullptr);
+        EXPECT_EQ(annees->libelles.size(), vue.historique.size());
+        EXPECT_FALSE(e->simulateur->isHidden());
+        EXPECT_TRUE(e->simulateur->hypotheses->text().endsWith(QStringLiteral("Résultat actuel : ") +
+                                                               francs(vue.resultat) + QStringLiteral(".")));
+        EXPECT_EQ(e->grille_seuil->count(), 8);
+        EXPECT_EQ(texte_en(e->grille_seuil, 1, 0), QString::number(*vue.eleves_minimum));
+        EXPECT_EQ(texte_en(e->grille_seuil, 1, 1), QString::number(vue.effectif));
+        ASSERT_EQ(e->tableau->rowCount(), vue.classes.size());
+        for (int r = 0; r < e->tableau->rowCount(); ++r) {
+            EXPECT_TRUE(cellule(e->tableau, r, 0).startsWith(vue.classes[r].nom));
+            EXPECT_EQ(cellule(e->tableau, r, 6), francs(vue.classes[r].marge));
+        }
+        EXPECT_FALSE(e->contenu->isHidden());
+        EXPECT_TRUE(e->vide->isHidden());
+    }
+    // Every amount is grouped by thousands, no raw date nor truth value shows.
+    static const QRegularExpression brut(QStringLiteral(R"(\d{4}|\btrue\b|\bfalse\b|\d-\d\d-\d)"));
+    for (const QString& t : textes_lus(*e)) EXPECT_FALSE(brut.match(t).hasMatch()) << t.toStdString();
+}
+
+TEST_F(RentabiliteDemo, LeSimulateurSuitLesCapacitesDeLInstance) {
+    soutien::OptionsInstance options;
+    options.autres = {QStringLiteral("--revision"), QStringLiteral("35")};
+    InstanceDemo ancienne(options);
+    Poste vieux(ancienne);
+    EXPECT_FALSE(vieux.capacites.sert(QStringLiteral("projection")));
+    // The capabilities of revision 35 in front of an instance that serves the bases.
+    Poste p(*instance_);
+    p.capacites = vieux.capacites;
+    auto e = p.ecran();
+    e->charger();
+    ASSERT_TRUE(e->servi.has_value());
+    EXPECT_TRUE(e->simulateur->isHidden());
+    EXPECT_FALSE(e->simulateur->isVisible());
+    p.capacites.fonctions.insert(QStringLiteral("projection"));
+    e->recharger();
+    EXPECT_FALSE(e->simulateur->isHidden());
+    EXPECT_TRUE(e->simulateur->isVisible());
+}
+
+TEST_F(RentabiliteDemo, LeMenuDuCompteDeDemonstrationLaListe) {
+    const auto codes = [](api::client::ClientApi& client) {
+        QStringList c;
+        const Json moi = client.get(QStringLiteral("/moi/"));
+        for (const Json& s : valeurs::champ(moi, "navigation")) c << soutien::id(valeurs::champ(s, "code"));
+        return c;
+    };
+    auto demo = soutien::connecte(*instance_, instance_->identifiant(), instance_->mot_de_passe());
+    EXPECT_TRUE(codes(demo).contains(QStringLiteral("rentabilite"))) << codes(demo).join(u' ').toStdString();
+    auto comptable = soutien::connecte(*instance_, soutien::COMPTABLE, soutien::MDP_ROLES);
+    EXPECT_TRUE(codes(comptable).contains(QStringLiteral("rentabilite")));
+    auto vie_scolaire = soutien::connecte(*instance_, soutien::VIE_SCOLAIRE, soutien::MDP_ROLES);
+    const QStringList siens = codes(vie_scolaire);
+    EXPECT_FALSE(siens.isEmpty());
+    EXPECT_FALSE(siens.contains(QStringLiteral("rentabilite"))) << siens.join(u' ').toStdString();
+    // The registry builds the screen for the code.
+    bool trouve = false;
+    for (const auto& [code, fabrique] : ui::etablissement::ECRANS_ETABLISSEMENT()) {
+        if (code != QStringLiteral("rentabilite")) continue;
+        trouve = true;
+        std::unique_ptr<ecran::EcranMetier> construit(fabrique(&demo, nullptr, nullptr));
+        EXPECT_NE(dynamic_cast<EcranRentabilite*>(construit.get()), nullptr);
+        EXPECT_EQ(construit->titre(), QStringLiteral("Rentabilité"));
+    }
+    EXPECT_TRUE(trouve);
+}
+
+TEST(RentabiliteDemoClose, UneFoisLAnneeCloseSeulementLaPhrase) {
+    InstanceDemo instance;
+    Poste p(instance);
+    const Json ouverte = soutien::annees_de(p.client, p.client.ecole).first;
+    ASSERT_TRUE(ouverte.is_object());
+    auto e = p.ecran();
+    e->charger();
+    ASSERT_TRUE(e->servi.has_value());
+    ASSERT_FALSE(e->contenu->isHidden());
+    const QString ecole = api::etablissement::rentabilite(p.client).first.ecole;
+    p.client.post(QStringLiteral("/ressources/annees-scolaires/") + soutien::id(ouverte["id"]) +
+                      QStringLiteral("/cloturer/"),
+                  Json::object());
+    QSignalSpy reseau(e.get(), &EcranRentabilite::reseau);
+    e->recharger();
+    ASSERT_TRUE(e->servi.has_value()) << e->bandeau->texte().toStdString();
+    ASSERT_EQ(reseau.size(), 1);
+    EXPECT_TRUE(reseau.at(0).at(0).toBool());
+    EXPECT_EQ(e->entete->sous_titre->text(), ecole);
+    EXPECT_FALSE(e->vide->isHidden());
+    EXPECT_TRUE(e->vide->isVisible());
+    EXPECT_EQ(e->vide->text(), QStringLiteral("Aucune année ouverte — la rentabilité se calcule sur une année scolaire."));
+    EXPECT_TRUE(e->contenu->isHidden());
+}
+
+TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
+    soutien::ThemePose theme(QStringLiteral("clair"));
+    const auto regles = essai_clavier::regles_focus(qApp->styleSheet());
+    Poste p(*instance_);
+    const auto vue = api::etablissement::rentabilite(p.client).first;
+    ASSERT_GE(vue.classes.size(), 2);
+    auto e = p.ecran(1024, 600);
+    e->charger();
+    ASSERT_TRUE(e->servi.has_value());
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.get()));
+    QTest::keyClick(e.get(), Qt::Key_Tab);
+    QWidget* premier = QApplication::focusWidget();
+    ASSERT_NE(premier, nullptr);
+    QList<QWidget*> arrets;
+    QStringList sans_marque, caches;
+    for (int i = 0; i < 60; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        if (arrets.contains(w)) break;
+        arrets << w;
+        QApplication::processEvents();
+        if (!essai_clavier::marque_le_focus(w, regles)) sans_marque << essai_clavier::decrire(w);
+        if (!w->isVisible() || w->visibleRegion().isEmpty()) caches << essai_clavier::decrire(w);
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), premier) << "Tab ne fait pas le tour de l'écran";
+    EXPECT_TRUE(arrets.contains(e->simulateur->eleves));
+    EXPECT_TRUE(arrets.contains(e->simulateur->objectif));
+    EXPECT_TRUE(arrets.contains(e->tableau));
+    // The round of Tab, from the counter: the counter, the amount, then the class table.
+    QList<QWidget*> tour;
+    const qsizetype depart = std::max<qsizetype>(0, arrets.indexOf(e->simulateur->eleves));
+    for (qsizetype i = 0; i < arrets.size(); ++i) tour << arrets[(depart + i) % arrets.size()];
+    EXPECT_EQ(tour, (QList<QWidget*>{e->simulateur->eleves, e->simulateur->objectif, e->tableau}));
+    EXPECT_TRUE(sans_marque.isEmpty()) << sans_marque.join(u' ').toStdString();
+    EXPECT_TRUE(caches.isEmpty()) << caches.join(u' ').toStdString();
+
+    // Used by the keys: the counter, the amount, the table.
+    const auto tab_jusqu_a = [&](QWidget* cible) {
+        for (int i = 0; i < 60 && QApplication::focusWidget() != cible; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == cible;
+    };
+    ASSERT_TRUE(tab_jusqu_a(e->simulateur->eleves));
+    QTest::keyClick(e->simulateur->eleves, Qt::Key_Up);
+    EXPECT_EQ(e->simulateur->eleves->value(), 5);
+    EXPECT_EQ(e->simulateur->carte(QStringLiteral("gain"))->valeur->text(),
+              francs(5 * vue.projection->produit_par_eleve));
+    ASSERT_TRUE(tab_jusqu_a(e->simulateur->objectif));
+    QTest::keyClicks(e->simulateur->objectif, QStringLiteral("5000000"));
+    EXPECT_TRUE(e->simulateur->reponse->text().contains(QStringLiteral("5 000 000 F"))) << e->simulateur->reponse->text().toStdString();
+    QTest::keyClick(e->simulateur->objectif, Qt::Key_Tab);
+    EXPECT_EQ(e->simulateur->objectif->text(), QStringLiteral("5 000 000"));
+    ASSERT_TRUE(tab_jusqu_a(e->tableau));
+    EXPECT_FALSE(e->tableau->visibleRegion().isEmpty());
+    const int avant = e->tableau->currentRow();
+    QTest::keyClick(e->tableau, Qt::Key_Down);
+    EXPECT_NE(e->tableau->currentRow(), avant);
+    EXPECT_GE(e->tableau->currentRow(), 0);
+    // Nothing is wider than the window.
+    EXPECT_LE(e->contenu->width(), 1024);
+}
+
+// The picture of the screen on the demo school, tall enough to hold all of it.
+TEST_F(RentabiliteDemo, LImageDeLEcran) {
+    soutien::ThemePose theme(QStringLiteral("clair"));
+    Poste p(*instance_);
+    auto e = p.ecran(1366, 768);
+    e->charger();
+    ASSERT_TRUE(e->servi.has_value());
+    QApplication::processEvents();
+    const int hauteur = std::max(768, e->contenu->sizeHint().height() + 160);
+    e->resize(1366, hauteur);
+    soutien::attendre([] { return false; }, 400);  // the charts' animations end
+    const QImage image = e->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    soutien::DossierTemporaire temporaire;
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_RENTABILITE");
+    const QString fichier = demande.isEmpty() ? temporaire.fichier(QStringLiteral("rentabilite.png")) : demande;
+    EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
+}
+
+}  // namespace
