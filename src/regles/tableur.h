@@ -247,6 +247,45 @@ using ValeurLue = std::variant<QString, std::optional<QDate>, std::optional<long
 // « abc » n'est pas un nombre. »). `aujourd_hui` goes to the date readers only.
 ValeurLue lire_valeur(const Colonne& colonne, const Valeur& valeur, std::optional<QDate> aujourd_hui = std::nullopt);
 
+// ---- Reading a list file: text, CSV and the table record ----
+
+// The bytes of a text file as text: after a UTF-8 mark, UTF-8 with every ill-formed sequence
+// replaced; after a UTF-16 mark, strict UTF-16 in the mark's byte order (FichierIllisible with
+// « Ce fichier se dit en UTF-16 mais ne se lit pas ainsi : … » when it is not); otherwise strict
+// UTF-8, then strict Windows-1252, then Latin-1.
+QString decoder(const QByteArray& octets);
+// The field separator the first lines use: ";", tab, "," or "|", the one that cuts every line into
+// the same number of fields, then the one that cuts the first line into more (";" when none).
+QString _deviner_separateur(const QStringList& lignes);
+// The longest field the CSV reader accepts, in characters.
+inline constexpr int CHAMP_CSV_MAX = 131072;
+// The records of a CSV or TSV file, each a list of its fields as written (an empty line gives an
+// empty record). Without a separator, a first line « sep=X » names it and is dropped, else the
+// separator is guessed. FichierIllisible « Le fichier CSV est mal formé : … » for a field beyond
+// CHAMP_CSV_MAX.
+QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur = {});
+
+// What a list file holds once read: the header texts, the data rows each with the row number the
+// spreadsheet shows and exactly as many values as headers, the sheet, and the number of the
+// template's example row set aside (0 when none was).
+struct Tableau {
+    QStringList entetes;
+    QList<std::pair<int, QList<Valeur>>> lignes;
+    QString feuille;
+    int exemple_ignore = 0;
+};
+using Rangee = QList<Valeur>;
+// The table of a reader's rows: the header found among the first 15 filled rows, rows cut or
+// padded to its width, empty rows dropped, at most LIGNES_MAX rows, the template's example row set
+// aside when a kind is given. FichierIllisible for a file without a filled row or beyond the limit.
+Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const TypeImport* type_import);
+// The index, among the candidate rows, of the header: the one naming the most columns the kind
+// knows (the earlier on a tie), else the first with two filled cells, else the first.
+int _rang_de_l_entete(const QList<std::pair<int, Rangee>>& lignes, const TypeImport* type_import);
+// Sets the first data row aside when at least three of its values are the template's examples and
+// none differs.
+void _ecarter_l_exemple(Tableau& tableau, const TypeImport& type_import);
+
 // ---- Header association ----
 
 // The key of a header cell: its clean text without its parenthesised and bracketed remarks and its

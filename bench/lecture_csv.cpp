@@ -1,0 +1,86 @@
+// Reading a list file: a 10,000-line CSV of 20 fields (Windows-1252, decimal commas, some quoted
+// fields) read into its table, beside a strict decoding plus a plain split at line ends and
+// semicolons of the same bytes. The target: at least half the records per second of that split.
+#include "regles/tableur.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringDecoder>
+
+namespace {
+
+QByteArray fichier() {
+    QByteArray o = "Matricule;Nom;Pr\xe9nom;Sexe;Date de naissance;Lieu de naissance;Nationalit\xe9;Classe;Adresse;"
+                   "Nom du tuteur;Lien du tuteur;T\xe9l\xe9phone du tuteur;Quartier du tuteur;Moyenne;Note 1;Note 2;"
+                   "Note 3;Note 4;Observation;Statut\r\n";
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        o += "QTX-" + n + ";Dalom\xe9;Nafina;F;12/03/2014;Bamako;Malienne;6e A;\"Toukal\xe9, rue " + n +
+             "\";S\xe9koba Dalom\xe9;P\xe8re;+223 70 12 34 56;Toukal\xe9;12," + QByteArray::number(i % 100) +
+             ";13,5;9,25;15;11,75;\"Bon \"\"travail\"\"\";inscrit\r\n";
+    }
+    return o;
+}
+
+void BM_decoupe_simple(benchmark::State& state) {
+    const QByteArray o = fichier();
+    qsizetype enregistrements = 0;
+    for (auto _ : state) {
+        QStringDecoder d(QStringConverter::Latin1);
+        const QString t = d(o);
+        qsizetype n = 0;
+        for (QStringView l : QStringView(t).split(u"\r\n")) n += l.split(u';').size() > 0;
+        enregistrements = n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["enregistrements/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(enregistrements), benchmark::Counter::kIsRate);
+}
+
+void BM_lire_csv_en_tableau(benchmark::State& state) {
+    const QByteArray o = fichier();
+    qsizetype enregistrements = 0;
+    for (auto _ : state) {
+        const QList<QStringList> e = tableur::_lire_csv(o);
+        QList<tableur::Rangee> lignes;
+        lignes.reserve(e.size());
+        for (const QStringList& champs : e) {
+            tableur::Rangee r;
+            r.reserve(champs.size());
+            for (const QString& c : champs) r << tableur::Valeur{c};
+            lignes << std::move(r);
+        }
+        const tableur::Tableau t = tableur::_tableau(lignes, {}, &tableur::ELEVES());
+        enregistrements = e.size();
+        benchmark::DoNotOptimize(t.lignes.size());
+    }
+    state.counters["enregistrements/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(enregistrements), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_decoupe_simple)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lire_csv_en_tableau)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    struct Rapport : benchmark::ConsoleReporter {
+        double simple = 0;
+        void ReportRuns(const std::vector<Run>& runs) override {
+            ConsoleReporter::ReportRuns(runs);
+            for (const Run& r : runs) {
+                const double taux = r.counters.at("enregistrements/s");
+                if (r.benchmark_name().find("simple") != std::string::npos) {
+                    simple = taux;
+                } else if (simple > 0) {
+                    GetOutputStream() << "rapport lecture en tableau / découpe simple : " << taux / simple
+                                      << " (cible : au moins 0.5)\n";
+                }
+            }
+        }
+    } rapport;
+    benchmark::RunSpecifiedBenchmarks(&rapport);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,331 @@
+// Reading a list file: its bytes made text whatever tool wrote them, its CSV records with the
+// separator named or guessed, and the one table every format ends in (header row found under a
+// title, rows cut to its width, the template's example row set aside).
+#include "regles/tableur.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace tableur {
+
+namespace {
+
+QString u(const char* texte) { return QString::fromUtf8(texte); }
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no encoded surrogate, nothing past
+// U+10FFFF).
+bool utf8_valide(const QByteArray& o) {
+    const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
+    const qsizetype n = o.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int suite = 0;
+        unsigned char bas = 0x80, haut = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) suite = 1;
+        else if (c == 0xE0) suite = 2, bas = 0xA0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) suite = 2;
+        else if (c == 0xED) suite = 2, haut = 0x9F;
+        else if (c == 0xF0) suite = 3, bas = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) suite = 3;
+        else if (c == 0xF4) suite = 3, haut = 0x8F;
+        else return false;
+        if (i + suite >= n) return false;
+        if (b[i + 1] < bas || b[i + 1] > haut) return false;
+        for (int k = 2; k <= suite; ++k)
+            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return false;
+        i += suite + 1;
+    }
+    return true;
+}
+
+// The characters of Windows-1252 from 0x80 to 0x9F; 0 where the code page has none.
+constexpr char16_t CP1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<QString> windows_1252(const QByteArray& o) {
+    QString r;
+    r.reserve(o.size());
+    for (char x : o) {
+        const auto c = static_cast<unsigned char>(x);
+        if (c >= 0x80 && c <= 0x9F) {
+            if (CP1252[c - 0x80] == 0) return std::nullopt;
+            r += QChar(CP1252[c - 0x80]);
+        } else {
+            r += QChar(static_cast<char16_t>(c));
+        }
+    }
+    return r;
+}
+
+std::optional<QString> utf16(const QByteArray& o, bool petit_boutiste) {
+    if (o.size() % 2 != 0) return std::nullopt;
+    QString r;
+    r.reserve(o.size() / 2);
+    for (qsizetype i = 0; i < o.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(o[i]), b = static_cast<unsigned char>(o[i + 1]);
+        r += QChar(static_cast<char16_t>(petit_boutiste ? (b << 8 | a) : (a << 8 | b)));
+    }
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (r[i].isHighSurrogate()) {
+            if (i + 1 >= r.size() || !r[i + 1].isLowSurrogate()) return std::nullopt;
+            ++i;
+        } else if (r[i].isLowSurrogate()) {
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+// One line of the text with where it starts and where its boundary ends.
+struct Ligne {
+    qsizetype debut, fin, apres;
+};
+
+// The lines of the text at every line boundary a text file may use.
+QList<Ligne> lignes_de(const QString& t, qsizetype maximum) {
+    QList<Ligne> r;
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < t.size() && r.size() < maximum; ++i) {
+        const char16_t c = t[i].unicode();
+        const bool fin = c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E ||
+                         c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (!fin) continue;
+        qsizetype apres = i + 1;
+        if (c == u'\r' && apres < t.size() && t[apres] == QLatin1Char('\n')) ++apres;
+        r.push_back({debut, i, apres});
+        debut = apres;
+        i = apres - 1;
+    }
+    if (debut < t.size() && r.size() < maximum) r.push_back({debut, t.size(), t.size()});
+    return r;
+}
+
+bool blanche(QStringView l) {
+    return std::all_of(l.begin(), l.end(), [](QChar c) { return est_blanc(c.unicode()); });
+}
+
+class ChampTropLong {};
+
+// The records of the text read leniently with `separateur` and the double quote.
+QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype maximum = -1) {
+    QList<QStringList> r;
+    QStringList courant;
+    QString champ;
+    bool dans_un_enregistrement = false;
+    enum { DEBUT, NU, CITE, APRES_GUILLEMET } etat = DEBUT;
+    const auto ajouter = [&](QChar c) {
+        if (champ.size() >= CHAMP_CSV_MAX) throw ChampTropLong();
+        champ += c;
+    };
+    const auto finir_champ = [&] {
+        courant << champ;
+        champ.clear();
+        etat = DEBUT;
+    };
+    const auto finir_enregistrement = [&] {
+        if (dans_un_enregistrement) finir_champ();
+        r << courant;
+        courant.clear();
+        dans_un_enregistrement = false;
+        etat = DEBUT;
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (maximum >= 0 && r.size() >= maximum) break;
+        const QChar c = t[i];
+        const bool fin = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        if (etat == CITE) {
+            if (c == QLatin1Char('"')) etat = APRES_GUILLEMET;
+            else ajouter(c);
+            continue;
+        }
+        if (etat == APRES_GUILLEMET && c == QLatin1Char('"')) {
+            ajouter(c);
+            etat = CITE;
+            continue;
+        }
+        if (fin) {
+            finir_enregistrement();
+            if (c == QLatin1Char('\r') && i + 1 < t.size() && t[i + 1] == QLatin1Char('\n')) ++i;
+            continue;
+        }
+        dans_un_enregistrement = true;
+        if (c == separateur) {
+            finir_champ();
+            continue;
+        }
+        if (etat == DEBUT && c == QLatin1Char('"')) {
+            etat = CITE;
+            continue;
+        }
+        // Text after a closing quote, and a quote inside an unquoted field, belong to the field.
+        etat = NU;
+        ajouter(c);
+    }
+    if (dans_un_enregistrement || etat == CITE || etat == APRES_GUILLEMET) {
+        dans_un_enregistrement = true;
+        finir_enregistrement();
+    }
+    return r;
+}
+
+const QString PHRASE_UTF16 =
+    u("Ce fichier se dit en UTF-16 mais ne se lit pas ainsi : enregistrez-le de nouveau en CSV UTF-8.");
+
+bool vide(const Valeur& v) { return texte(v).isEmpty(); }
+bool rangee_vide(const Rangee& r) { return std::all_of(r.begin(), r.end(), vide); }
+
+}  // namespace
+
+QString decoder(const QByteArray& octets) {
+    if (octets.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(octets.constData() + 3, octets.size() - 3);
+    if (octets.startsWith("\xFF\xFE") || octets.startsWith("\xFE\xFF")) {
+        const std::optional<QString> t = utf16(octets.mid(2), octets.startsWith("\xFF\xFE"));
+        if (!t) throw FichierIllisible(PHRASE_UTF16);
+        return *t;
+    }
+    if (utf8_valide(octets)) return QString::fromUtf8(octets);
+    if (std::optional<QString> t = windows_1252(octets)) return *t;
+    return QString::fromLatin1(octets);
+}
+
+QString _deviner_separateur(const QStringList& lignes) {
+    if (lignes.isEmpty()) return u(";");
+    const QStringList examinees = lignes.mid(0, 10);
+    QString meilleur = u(";");
+    double meilleur_score = -1;
+    for (const QChar candidat : {QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char(','), QLatin1Char('|')}) {
+        QList<qsizetype> comptes;
+        for (const QString& l : examinees) {
+            qsizetype champs = 0;
+            try {
+                const QList<QStringList> e = enregistrements(l, candidat, 1);
+                champs = e.isEmpty() ? 0 : e.first().size();
+            } catch (const ChampTropLong&) {
+                champs = 1;
+            }
+            comptes << std::max<qsizetype>(champs - 1, 0);
+        }
+        if (*std::max_element(comptes.begin(), comptes.end()) == 0) continue;
+        const auto pareilles = std::count(comptes.begin(), comptes.end(), comptes.first());
+        const double constance = static_cast<double>(pareilles) / static_cast<double>(comptes.size());
+        const double score =
+            10.0 * constance + static_cast<double>(std::min<qsizetype>(comptes.first(), 30)) / 30.0;
+        if (score > meilleur_score) {
+            meilleur_score = score;
+            meilleur = QString(candidat);
+        }
+    }
+    return meilleur;
+}
+
+QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur) {
+    QString t = decoder(octets);
+    QString sep = separateur;
+    if (sep.isEmpty()) {
+        QStringList premieres;
+        std::optional<Ligne> premiere;
+        for (const Ligne& l : lignes_de(t, 30)) {
+            const QStringView vue = QStringView(t).mid(l.debut, l.fin - l.debut);
+            if (blanche(vue)) continue;
+            if (!premiere) premiere = l;
+            premieres << vue.toString();
+        }
+        static const QRegularExpression INDICE(u(R"x(^\s*"?sep=(.)"?\s*$)x"),
+                                               QRegularExpression::CaseInsensitiveOption |
+                                                   QRegularExpression::UseUnicodePropertiesOption |
+                                                   QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch indice =
+            premiere ? INDICE.match(premieres.first()) : QRegularExpressionMatch();
+        if (premiere && indice.hasMatch()) {
+            sep = indice.captured(1);
+            t.remove(premiere->debut, premiere->apres - premiere->debut);
+        } else {
+            sep = _deviner_separateur(premieres);
+        }
+    }
+    try {
+        return enregistrements(t, sep.at(0));
+    } catch (const ChampTropLong&) {
+        throw FichierIllisible(u("Le fichier CSV est mal formé : field larger than field limit (") +
+                               QString::number(CHAMP_CSV_MAX) + u(")."));
+    }
+}
+
+// ---- The table ----
+
+int _rang_de_l_entete(const QList<std::pair<int, Rangee>>& lignes, const TypeImport* type_import) {
+    const auto repli = [&] {
+        for (int i = 0; i < lignes.size(); ++i)
+            if (std::count_if(lignes[i].second.begin(), lignes[i].second.end(),
+                              [](const Valeur& v) { return !vide(v); }) >= 2)
+                return i;
+        return 0;
+    };
+    if (!type_import) return repli();
+    QSet<QString> connues;
+    for (const Colonne& c : type_import->colonnes) connues.unite(c.cles());
+    int meilleur = 0, meilleur_score = 0;
+    for (int i = 0; i < lignes.size(); ++i) {
+        int score = 0;
+        for (const Valeur& v : lignes[i].second)
+            if (connues.contains(_cle_entete(v))) ++score;
+        if (score > meilleur_score) {
+            meilleur_score = score;
+            meilleur = i;
+        }
+    }
+    return meilleur_score == 0 ? repli() : meilleur;
+}
+
+Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const TypeImport* type_import) {
+    QList<std::pair<int, Rangee>> non_vides;
+    for (int i = 0; i < lignes.size(); ++i)
+        if (!rangee_vide(lignes[i])) non_vides.push_back({i + 1, lignes[i]});
+    if (non_vides.isEmpty()) throw FichierIllisible(u("Le fichier ne contient aucune ligne remplie."));
+    const auto& [numero_entete, entete] = non_vides[_rang_de_l_entete(non_vides.mid(0, 15), type_import)];
+    Tableau tableau;
+    for (const Valeur& v : entete.mid(0, COLONNES_MAX)) tableau.entetes << texte(v);
+    while (!tableau.entetes.isEmpty() && tableau.entetes.last().isEmpty()) tableau.entetes.removeLast();
+    const qsizetype largeur = tableau.entetes.size();
+    for (int i = numero_entete; i < lignes.size(); ++i) {
+        Rangee valeurs = lignes[i].mid(0, largeur);
+        while (valeurs.size() < largeur) valeurs << Valeur{QString()};
+        if (!rangee_vide(valeurs)) tableau.lignes.push_back({i + 1, std::move(valeurs)});
+    }
+    if (tableau.lignes.size() > LIGNES_MAX)
+        throw FichierIllisible(u("Le fichier compte ") + QString::number(tableau.lignes.size()) + u(" lignes : au-delà de ") +
+                               QString::number(LIGNES_MAX) + u(", découpez-le en plusieurs fichiers."));
+    tableau.feuille = feuille;
+    if (type_import && !tableau.lignes.isEmpty()) _ecarter_l_exemple(tableau, *type_import);
+    return tableau;
+}
+
+void _ecarter_l_exemple(Tableau& tableau, const TypeImport& type_import) {
+    if (tableau.lignes.isEmpty()) return;
+    const QMap<int, QString> association = associer(tableau.entetes, type_import);
+    QMap<QString, QString> attendu;
+    for (const Colonne& c : type_import.colonnes_du_modele())
+        if (!c.exemple.isEmpty()) attendu.insert(c.cle, cle(c.exemple));
+    if (attendu.isEmpty()) return;
+    const auto& [numero, valeurs] = tableau.lignes.first();
+    int communs = 0;
+    for (auto it = association.begin(); it != association.end(); ++it) {
+        if (!attendu.contains(it.value()) || it.key() >= valeurs.size()) continue;
+        const QString trouve = cle(texte(valeurs[it.key()]));
+        if (trouve.isEmpty()) continue;
+        if (trouve != attendu.value(it.value())) return;
+        ++communs;
+    }
+    if (communs < 3) return;
+    tableau.exemple_ignore = numero;
+    tableau.lignes.removeFirst();
+}
+
+}  // namespace tableur
