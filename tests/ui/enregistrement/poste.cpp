@@ -6,6 +6,7 @@
 #include "poste.h"
 
 #include "api/recus.h"
+#include "ui/fiche/fiche_decrite.h"
 #include "ui/kit/modale.h"
 #include "socle/valeurs.h"
 
@@ -291,10 +292,11 @@ TEST(Poste, nouveau_part_du_filtre_parent_et_ouvrir_ouvre_la_ligne) {
     EXPECT_EQ(ouvrir[0].second.value(QStringLiteral("_ouvrir")).toString(), QStringLiteral("e9"));
     // A linked record keeps the first one under it; only the held one clears the reference.
     Q_EMIT fiche->ouvrir_fiche(QStringLiteral("enseignant"), QStringLiteral("t1"));
-    auto* liee = qobject_cast<ressource::FicheProvisoire*>(classes->fiche.data());
-    ASSERT_TRUE(liee && liee != fiche);
+    auto* liee = qobject_cast<fiche_decrite::FicheDecrite*>(classes->fiche.data());
+    ASSERT_TRUE(liee && liee != static_cast<QWidget*>(fiche));
     EXPECT_FALSE(fiche->est_finie());
-    EXPECT_EQ(liee->ligne, (Json{{"id", "t1"}}));
+    EXPECT_EQ(liee->type_fiche, QStringLiteral("enseignant"));
+    EXPECT_EQ(liee->identifiant, QStringLiteral("t1"));
     fiche->reject();
     EXPECT_EQ(classes->fiche.data(), liee);
     liee->reject();
