@@ -7,6 +7,7 @@
 #include "ui/ressource/ressource_interne.h"
 
 #include "ui/ressource/saisie_ecriture.h"
+#include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_decrite.h"
 
 #include "api/client.h"
@@ -250,8 +251,11 @@ void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& l
     if (type_fiche != QLatin1String("eleve") && type_fiche != QLatin1String("classe"))
         titre = _texte(valeurs::champ(ligne, ressource.libelle_ligne.toStdString()));
     const QString identifiant = valeurs::texte_de(ligne, "id");
-    if (type_fiche != QLatin1String("eleve") && type_fiche != QLatin1String("classe")) {
-        auto* d = new fiche_decrite::FicheDecrite(type_fiche, identifiant, titre, client, cache, miroir, droits, this);
+    if (type_fiche != QLatin1String("eleve")) {
+        fiche_decrite::FicheDecrite* d =
+            type_fiche == QLatin1String("classe")
+                ? new fiche_classe::FicheClasse(ligne, client, cache, miroir, droits, this, capacites)
+                : new fiche_decrite::FicheDecrite(type_fiche, identifiant, titre, client, cache, miroir, droits, this);
         connect(d, &fiche_decrite::FicheDecrite::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
         connect(d, &fiche_decrite::FicheDecrite::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
         connect(d, &fiche_decrite::FicheDecrite::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
