@@ -12,6 +12,8 @@
 #include "ui/kit/vignettes.h"
 #include "ui/kit/widgets.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -204,10 +206,14 @@ void FicheDecrite::_dessiner() {
 }
 
 void FicheDecrite::_ordonner_le_focus() {
-    // Tab walks the window as it reads: the tabs, the tables of the pages, the actions, "Fermer".
+    // Tab walks the window as it reads: the tabs, the buttons and tables of the pages, the actions,
+    // "Fermer".
     QList<QWidget*> ordre{onglets->tabBar()};
     for (int i = 0; i < onglets->count(); ++i)
-        for (QTableWidget* t : onglets->widget(i)->findChildren<QTableWidget*>()) ordre << t;
+        for (QWidget* w : onglets->widget(i)->findChildren<QWidget*>())
+            if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w)) &&
+                (w->focusPolicy() & Qt::TabFocus))
+                ordre << w;
     for (QPushButton* b : std::as_const(boutons_gestes)) ordre << b;
     ordre << bouton_fermer;
     for (qsizetype i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1], ordre[i]);

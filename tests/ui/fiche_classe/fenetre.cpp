@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -98,6 +100,21 @@ TEST(FicheClasse, une_page_de_l_espace_ne_change_jamais_de_taille) {
     // The payments tab read when shown: without a client, the sentence of a class never read.
     ASSERT_TRUE(soutien::attendre([&] { return f->paiements->charge; }, 5000));
     EXPECT_EQ(f->paiements->avis->text(), paiements_classe::JAMAIS_LUE);
+    // From the keyboard alone: Tab from the tabs reaches the view toggle (its checked button, as a
+    // group of exclusive buttons does), the arrow key moves to "Sur l'année" and shows the year.
+    QApplication::setActiveWindow(&espace);
+    f->onglets->tabBar()->setFocus(Qt::TabFocusReason);
+    QWidget* w = nullptr;
+    for (int i = 0; i < 40 && w != f->paiements->bouton_mois; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        w = QApplication::focusWidget();
+        ASSERT_TRUE(w);
+    }
+    ASSERT_EQ(w, f->paiements->bouton_mois);
+    QTest::keyClick(w, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), f->paiements->bouton_annee);
+    EXPECT_EQ(f->paiements->pile->currentWidget(), f->paiements->annuel);
+    EXPECT_TRUE(f->paiements->bouton_annee->isChecked());
     f->reject();
 }
 
