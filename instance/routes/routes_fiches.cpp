@@ -5,9 +5,9 @@
 // account's schools is unknown (404); an account without the record's right is refused (403).
 #include "donnees/bureau.h"
 
-#include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
+#include "serveur/acces.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
 
@@ -60,7 +60,9 @@ std::string date_lisible(const std::string& iso) {
     return std::to_string(j) + " " + bureau::MOIS_COURTS[m - 1] + " " + std::to_string(a);
 }
 
-std::string oui_non(const Json& ligne, const char* cle) { return valeurs::champ(ligne, cle) == true ? "Oui" : "Non"; }
+std::string oui_non(const Json& ligne, const char* cle) {
+    return valeurs::champ(ligne, cle) == true ? "Oui" : "Non";
+}
 
 // The label of a choice code as the catalogue writes it.
 std::string libelle_de(const std::string& code, const std::vector<std::pair<std::string, std::string>>& table) {
@@ -78,7 +80,7 @@ const std::vector<std::pair<std::string, std::string>> LIENS = {
 const std::vector<std::pair<std::string, std::string>> STATUTS_PAIE = {
     {"brouillon", "Brouillon"}, {"validee", "Validée"}, {"payee", "Payée"}};
 const std::vector<std::pair<std::string, std::string>> JOURS = {
-    {"lundi", "Lundi"}, {"mardi", "Mardi"},   {"mercredi", "Mercredi"}, {"jeudi", "Jeudi"},
+    {"lundi", "Lundi"},       {"mardi", "Mardi"},   {"mercredi", "Mercredi"}, {"jeudi", "Jeudi"},
     {"vendredi", "Vendredi"}, {"samedi", "Samedi"}, {"dimanche", "Dimanche"}};
 
 int rang_du_jour(const std::string& jour) {
@@ -113,8 +115,12 @@ Json figure(const std::string& libelle, const std::string& valeur, const std::st
     return f;
 }
 
-Json nombre(const std::string& texte_) { return Json{{"texte", texte_}, {"nombre", true}}; }
-Json fort(const std::string& texte_) { return Json{{"texte", texte_}, {"fort", true}}; }
+Json nombre(const std::string& texte_) {
+    return Json{{"texte", texte_}, {"nombre", true}};
+}
+Json fort(const std::string& texte_) {
+    return Json{{"texte", texte_}, {"fort", true}};
+}
 
 Json champs(const std::string& titre, const std::vector<std::pair<std::string, std::string>>& paires) {
     Json l = Json::array();
@@ -125,31 +131,35 @@ Json champs(const std::string& titre, const std::vector<std::pair<std::string, s
 
 Json tableau(const std::string& titre, const std::vector<std::string>& colonnes, Json lignes, Json liens,
              const std::string& vide) {
-    return Json{{"type", "tableau"}, {"titre", titre}, {"colonnes", colonnes},
-                {"lignes", std::move(lignes)}, {"liens", std::move(liens)}, {"vide", vide}};
+    return Json{{"type", "tableau"},         {"titre", titre}, {"colonnes", colonnes}, {"lignes", std::move(lignes)},
+                {"liens", std::move(liens)}, {"vide", vide}};
 }
 
 // The modify action, when the account may write the resource.
 void modifier(Json& gestes, const Compte& compte, const char* ressource, const std::string& id) {
     if (compte.peut_ecrire(ressource))
-        gestes.push_back(Json{{"type", "modifier"}, {"libelle", "Modifier"}, {"ressource", ressource},
-                              {"id", id}, {"dans_l_espace", true}});
+        gestes.push_back(Json{{"type", "modifier"},
+                              {"libelle", "Modifier"},
+                              {"ressource", ressource},
+                              {"id", id},
+                              {"dans_l_espace", true}});
 }
 
 // One entry of the "Ouvrir" menu: a resource list restricted to one key, or a workspace screen.
 Json ouvrir_liste(const std::string& libelle, const std::string& ressource, const std::string& cle,
                   const std::string& id, const std::string& titre) {
-    return Json{{"type", "ressource"}, {"libelle", libelle}, {"menu", "Ouvrir"}, {"ressource", ressource},
+    return Json{{"type", "ressource"},   {"libelle", libelle},
+                {"menu", "Ouvrir"},      {"ressource", ressource},
                 {"dans_l_espace", true}, {"defauts", {{"_filtre", {{cle, id}}}, {"_titre", titre}}}};
 }
 Json ouvrir_ecran(const std::string& libelle, const std::string& entree) {
-    return Json{{"type", "ressource"}, {"libelle", libelle}, {"menu", "Ouvrir"}, {"ressource", ""},
-                {"dans_l_espace", true}, {"defauts", {{"_entree", entree}}}};
+    return Json{{"type", "ressource"}, {"libelle", libelle},    {"menu", "Ouvrir"},
+                {"ressource", ""},     {"dans_l_espace", true}, {"defauts", {{"_entree", entree}}}};
 }
 
 // The row `id` of `ressource` when it belongs to one of `ecoles`; 404 otherwise.
-Json ligne_du_perimetre(Services& s, const char* ressource, const std::string& id, const std::vector<std::string>& ecoles,
-                        const std::string& quoi) {
+Json ligne_du_perimetre(Services& s, const char* ressource, const std::string& id,
+                        const std::vector<std::string>& ecoles, const std::string& quoi) {
     const std::optional<Json> l = s.lignes.lire(ressource, id);
     if (!l || !parmi(ecoles, champ(*l, "ecole")))
         throw refus::simple(404, "Aucun" + quoi + " « " + id + " » dans votre périmètre.");
@@ -184,8 +194,8 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
         if (champ(a, "enseignant") != id || !p.annees.count(champ(a, "annee_scolaire")) ||
             !parmi(p.ecoles, champ(a, "ecole")))
             continue;
-        Tenue t{champ(a, "classe"), nom_de(s, "classes", champ(a, "classe")), nom_de(s, "matieres", champ(a, "matiere")),
-                valeurs::champ(a, "est_principal") == true};
+        Tenue t{champ(a, "classe"), nom_de(s, "classes", champ(a, "classe")),
+                nom_de(s, "matieres", champ(a, "matiere")), valeurs::champ(a, "est_principal") == true};
         classes.insert(t.classe);
         if (!t.matiere.empty())
             matieres.insert(t.matiere);
@@ -219,10 +229,11 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
     int minutes_semaine = 0;
     for (const Json& c : creneaux) {
         minutes_semaine += std::max(0, minutes(texte(c, "heure_fin")) - minutes(texte(c, "heure_debut")));
-        l_emploi.push_back(Json::array({libelle_de(texte(c, "jour"), JOURS),
-                                        texte(c, "heure_debut").substr(0, 5) + " – " + texte(c, "heure_fin").substr(0, 5),
-                                        fort(nom_de(s, "classes", champ(c, "classe"))),
-                                        nom_de(s, "matieres", champ(c, "matiere")), texte(c, "salle")}));
+        l_emploi.push_back(
+            Json::array({libelle_de(texte(c, "jour"), JOURS),
+                         texte(c, "heure_debut").substr(0, 5) + " – " + texte(c, "heure_fin").substr(0, 5),
+                         fort(nom_de(s, "classes", champ(c, "classe"))), nom_de(s, "matieres", champ(c, "matiere")),
+                         texte(c, "salle")}));
         liens_emploi.push_back(Json{{"fiche", "classe"}, {"id", champ(c, "classe")}});
     }
     const std::string heures = std::to_string(minutes_semaine / 60) + " h" +
@@ -261,19 +272,19 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
         {"onglets",
          Json::array(
              {Json{{"titre", "Profil"},
-                   {"blocs", Json::array({Json{{"type", "chiffres"},
-                                               {"chiffres", Json::array({figure("Classes", std::to_string(classes.size())),
-                                                                         figure("Matières", std::to_string(matieres.size())),
-                                                                         figure("Heures par semaine", heures, "violet"),
-                                                                         figure("Élèves", std::to_string(total_eleves))})}},
-                                          champs("Coordonnées", {{"Téléphone", texte(e, "telephone")},
-                                                                 {"E-mail", texte(e, "email")},
-                                                                 {"Diplôme", texte(e, "diplome")}}),
-                                          champs("Contrat", contrat)})}},
+                   {"blocs",
+                    Json::array({Json{{"type", "chiffres"},
+                                      {"chiffres", Json::array({figure("Classes", std::to_string(classes.size())),
+                                                                figure("Matières", std::to_string(matieres.size())),
+                                                                figure("Heures par semaine", heures, "violet"),
+                                                                figure("Élèves", std::to_string(total_eleves))})}},
+                                 champs("Coordonnées", {{"Téléphone", texte(e, "telephone")},
+                                                        {"E-mail", texte(e, "email")},
+                                                        {"Diplôme", texte(e, "diplome")}}),
+                                 champs("Contrat", contrat)})}},
               Json{{"titre", "Classes (" + std::to_string(classes.size()) + ")"},
                    {"blocs", Json::array({tableau("Classes de l'année", {"Classe", "Matière", "Principal", "Élèves"},
-                                                  l_classes, liens_classes,
-                                                  "Aucune classe confiée cette année.")})}},
+                                                  l_classes, liens_classes, "Aucune classe confiée cette année.")})}},
               Json{{"titre", "Emploi du temps"},
                    {"blocs", Json::array({tableau("Semaine", {"Jour", "Heures", "Classe", "Matière", "Salle"}, l_emploi,
                                                   liens_emploi, "Aucun créneau à l'emploi du temps.")})}}})}};
@@ -313,13 +324,15 @@ Json fiche_parent(Services& s, const Requete& requete) {
             reste_total += reste;
             verse_total += verse;
         }
-        lignes.push_back(Json::array({fort(nom_complet(*el)), texte(*el, "matricule"), classe,
-                                      nombre(montant(reste, devise)),
-                                      reste > 0 ? Json{{"texte", "À régler"}, {"ton", "amber"}}
-                                                : Json{{"texte", "À jour"}, {"ton", "mint"}}}));
+        lignes.push_back(Json::array(
+            {fort(nom_complet(*el)), texte(*el, "matricule"), classe, nombre(montant(reste, devise)),
+             reste > 0 ? Json{{"texte", "À régler"}, {"ton", "amber"}} : Json{{"texte", "À jour"}, {"ton", "mint"}}}));
         liens.push_back(Json{{"fiche", "eleve"}, {"id", eid}});
-        gestes.push_back(Json{{"type", "fiche"}, {"libelle", "Fiche de " + texte(*el, "prenom")}, {"menu", "Ouvrir"},
-                              {"fiche", "eleve"}, {"id", eid}});
+        gestes.push_back(Json{{"type", "fiche"},
+                              {"libelle", "Fiche de " + texte(*el, "prenom")},
+                              {"menu", "Ouvrir"},
+                              {"fiche", "eleve"},
+                              {"id", eid}});
     }
     gestes.push_back(ouvrir_ecran("Impayés", "impayes"));
     const std::string lien = libelle_de(texte(t, "lien"), LIENS);
@@ -336,10 +349,11 @@ Json fiche_parent(Services& s, const Requete& requete) {
              {Json{{"titre", "Profil"},
                    {"blocs",
                     Json::array({Json{{"type", "chiffres"},
-                                      {"chiffres", Json::array({figure("Enfants", std::to_string(n)),
-                                                                figure("Versé cette année", montant(verse_total, devise), "mint"),
-                                                                figure("Reste à payer", montant(reste_total, devise),
-                                                                       reste_total > 0 ? "coral" : "mint")})}},
+                                      {"chiffres",
+                                       Json::array({figure("Enfants", std::to_string(n)),
+                                                    figure("Versé cette année", montant(verse_total, devise), "mint"),
+                                                    figure("Reste à payer", montant(reste_total, devise),
+                                                           reste_total > 0 ? "coral" : "mint")})}},
                                  champs("Coordonnées", {{"Lien", lien},
                                                         {"Téléphone", texte(t, "telephone")},
                                                         {"E-mail", texte(t, "email")},
@@ -395,14 +409,15 @@ Json fiche_personnel(Services& s, const Requete& requete) {
          Json::array(
              {Json{{"titre", "Profil"},
                    {"blocs",
-                    Json::array({champs("Coordonnées", {{"Téléphone", texte(m, "telephone")}, {"E-mail", texte(m, "email")}}),
-                                 champs("Contrat", {{"Poste", poste},
-                                                    {"Salaire mensuel", montant(entier(m, "salaire_mensuel"), devise)},
-                                                    {"Durée", libelle_de(texte(m, "duree_contrat"), DUREES)},
-                                                    {"Début du contrat", date_lisible(texte(m, "date_debut_contrat"))},
-                                                    {"Fin du contrat", date_lisible(texte(m, "date_fin_contrat"))},
-                                                    {"Cadre", oui_non(m, "est_cadre")},
-                                                    {"Actif", actif ? "Oui" : "Non"}})})}},
+                    Json::array(
+                        {champs("Coordonnées", {{"Téléphone", texte(m, "telephone")}, {"E-mail", texte(m, "email")}}),
+                         champs("Contrat", {{"Poste", poste},
+                                            {"Salaire mensuel", montant(entier(m, "salaire_mensuel"), devise)},
+                                            {"Durée", libelle_de(texte(m, "duree_contrat"), DUREES)},
+                                            {"Début du contrat", date_lisible(texte(m, "date_debut_contrat"))},
+                                            {"Fin du contrat", date_lisible(texte(m, "date_fin_contrat"))},
+                                            {"Cadre", oui_non(m, "est_cadre")},
+                                            {"Actif", actif ? "Oui" : "Non"}})})}},
               Json{{"titre", "Paie"},
                    {"blocs", Json::array({tableau("Fiches de paie", {"Mois", "Brut", "Net", "Statut"}, lignes,
                                                   Json::array(), "Aucune fiche de paie.")})}}})}};

@@ -22,10 +22,9 @@ class SituationDePaiement;
 namespace fiche_classe {
 
 // The week-day keys in week order; they order the slots and are never shown.
-inline const std::array<QString, 7> JOURS = {QStringLiteral("lundi"),    QStringLiteral("mardi"),
-                                             QStringLiteral("mercredi"), QStringLiteral("jeudi"),
-                                             QStringLiteral("vendredi"), QStringLiteral("samedi"),
-                                             QStringLiteral("dimanche")};
+inline const std::array<QString, 7> JOURS = {
+    QStringLiteral("lundi"),    QStringLiteral("mardi"),  QStringLiteral("mercredi"), QStringLiteral("jeudi"),
+    QStringLiteral("vendredi"), QStringLiteral("samedi"), QStringLiteral("dimanche")};
 
 // One place a class record leads to: its label, the resource, and "_filtre" (the resource's list
 // restricted to the class) or the code of a workspace screen.
@@ -65,4 +64,4 @@ public:
     paiements_classe::SituationDePaiement* paiements = nullptr;
 };
 
-}  // namespace fiche_classe
+} // namespace fiche_classe

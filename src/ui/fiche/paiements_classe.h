@@ -37,7 +37,8 @@ struct Etat {
 const std::vector<Etat>& ETATS_DU_MOIS();
 const std::vector<Etat>& ETATS_DE_L_ANNEE();
 // The rights, either of which shows the tab.
-inline const std::array<QString, 2> DROITS = {QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")};
+inline const std::array<QString, 2> DROITS = {QStringLiteral("compta_recouvrement"),
+                                              QStringLiteral("compta_resultats")};
 
 inline const QString JAMAIS_LUE =
     QStringLiteral("Sans réseau, et la situation de cette classe n'a jamais été lue sur ce poste.");
@@ -90,4 +91,4 @@ protected:
     void showEvent(QShowEvent* evenement) override;
 };
 
-}  // namespace paiements_classe
+} // namespace paiements_classe

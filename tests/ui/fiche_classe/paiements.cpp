@@ -29,7 +29,9 @@ using paiements_classe::SituationDePaiement;
 
 namespace {
 
-QString M(const char* s) { return QString::fromUtf8(s); }
+QString M(const char* s) {
+    return QString::fromUtf8(s);
+}
 const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
 const QString ACCUEIL = QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT);
 const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
@@ -46,7 +48,8 @@ QString une_classe(const soutien::InstanceDemo& instance, api::client::ClientApi
 SituationDePaiement* ouvrir_les_paiements(FicheClasse& f) {
     f.open();
     f.charger();
-    if (!f.paiements) return nullptr;
+    if (!f.paiements)
+        return nullptr;
     QTabBar* barre = f.onglets->tabBar();
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
     SituationDePaiement* p = f.paiements;
@@ -57,7 +60,8 @@ SituationDePaiement* ouvrir_les_paiements(FicheClasse& f) {
 QStringList pastilles(SituationDePaiement* p) {
     QStringList t;
     for (int i = 0; i < p->bilan->count(); ++i)
-        if (auto* w = qobject_cast<widgets::Pastille*>(p->bilan->itemAt(i)->widget())) t << w->text() + QLatin1Char('|') + w->ton;
+        if (auto* w = qobject_cast<widgets::Pastille*>(p->bilan->itemAt(i)->widget()))
+            t << w->text() + QLatin1Char('|') + w->ton;
     return t;
 }
 
@@ -66,14 +70,15 @@ struct Paiements : ::testing::Test {
     soutien::DossierTemporaire dossier;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Paiements, le_comptable_lit_la_situation_une_fois_et_la_voit_comme_le_serveur) {
     api::client::ClientApi client = soutien::connecte(instance, COMPTABLE, MDP_ROLES);
     const capacites::Capacites capacites = api::instance::demander_capacites(client).value();
     ASSERT_TRUE(capacites.sert(QStringLiteral("paiements_classe")));
     const QString classe = une_classe(instance, client);
-    const api::etablissement::SituationClasse attendue = api::etablissement::paiements_classe(client, nullptr, classe).first;
+    const api::etablissement::SituationClasse attendue =
+        api::etablissement::paiements_classe(client, nullptr, classe).first;
     ASSERT_FALSE(attendue.eleves.isEmpty());
     cache::Cache cache(dossier.chemin(), COMPTABLE);
     const QSet<QString> droits = {QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")};
@@ -107,8 +112,9 @@ TEST_F(Paiements, le_comptable_lit_la_situation_une_fois_et_la_voit_comme_le_ser
             const auto& m = attendue.eleves[r].mois[k - 1];
             QTableWidgetItem* item = g->item(r, k);
             ASSERT_TRUE(item);
-            EXPECT_EQ(item->toolTip(), attendue.colonnes[k - 1].first + M(" : versé ") + paiements_classe::francs(m.verse) +
-                                           M(" sur ") + paiements_classe::francs(m.du));
+            EXPECT_EQ(item->toolTip(), attendue.colonnes[k - 1].first + M(" : versé ") +
+                                           paiements_classe::francs(m.verse) + M(" sur ") +
+                                           paiements_classe::francs(m.du));
             if (m.etat == QLatin1String("a_venir")) {
                 tiret = true;
                 EXPECT_EQ(item->text(), M("—"));
@@ -156,7 +162,8 @@ TEST_F(Paiements, hors_ligne_hier_jamais_lue_inconnue_et_refusee) {
     const QString classe = une_classe(instance, client);
     // Unknown class: the server's message after the prefix.
     {
-        FicheClasse f(Json{{"id", "inconnue"}, {"nom", "X"}}, &client, nullptr, nullptr, std::nullopt, nullptr, &capacites);
+        FicheClasse f(Json{{"id", "inconnue"}, {"nom", "X"}}, &client, nullptr, nullptr, std::nullopt, nullptr,
+                      &capacites);
         SituationDePaiement* p = ouvrir_les_paiements(f);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->avis->text(), M("L'établissement a répondu : Aucune classe « inconnue » dans votre périmètre."));
@@ -167,11 +174,13 @@ TEST_F(Paiements, hors_ligne_hier_jamais_lue_inconnue_et_refusee) {
     // The front desk: 403 and its detail.
     {
         api::client::ClientApi accueil = soutien::connecte(instance, ACCUEIL, MDP_ROLES);
-        FicheClasse f(Json{{"id", classe.toStdString()}}, &accueil, nullptr, nullptr, std::nullopt, nullptr, &capacites);
+        FicheClasse f(Json{{"id", classe.toStdString()}}, &accueil, nullptr, nullptr, std::nullopt, nullptr,
+                      &capacites);
         SituationDePaiement* p = ouvrir_les_paiements(f);
         ASSERT_TRUE(p);
-        EXPECT_EQ(p->avis->text(), M("L'établissement a répondu : Votre compte n'a pas le droit d'ouvrir « Paiements de la "
-                                     "classe »."));
+        EXPECT_EQ(p->avis->text(),
+                  M("L'établissement a répondu : Votre compte n'a pas le droit d'ouvrir « Paiements de la "
+                    "classe »."));
         f.reject();
     }
     // A reading kept yesterday, then the instance gone.
@@ -222,5 +231,6 @@ TEST(PaiementsRegles, francs_et_etats) {
               P(QStringLiteral("Partiel"), QStringLiteral("alerte")));
     EXPECT_EQ(paiements_classe::etat_lisible(paiements_classe::ETATS_DU_MOIS(), QStringLiteral("x")),
               P(QStringLiteral("x"), QStringLiteral("neutre")));
-    EXPECT_EQ(paiements_classe::etat_lisible(paiements_classe::ETATS_DU_MOIS(), QString()), P(M("—"), QStringLiteral("neutre")));
+    EXPECT_EQ(paiements_classe::etat_lisible(paiements_classe::ETATS_DU_MOIS(), QString()),
+              P(M("—"), QStringLiteral("neutre")));
 }

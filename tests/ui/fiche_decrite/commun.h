@@ -45,9 +45,12 @@ struct Signaux {
     std::vector<std::pair<bool, QString>> reseau;
     explicit Signaux(fiche_decrite::FicheDecrite* f) {
         using F = fiche_decrite::FicheDecrite;
-        QObject::connect(f, &F::modifier, f, [this](const QString& r, const QString& i) { modifier.emplace_back(r, i); });
-        QObject::connect(f, &F::ouvrir_fiche, f, [this](const QString& t, const QString& i) { fiches.emplace_back(t, i); });
-        QObject::connect(f, &F::document, f, [this](const QString& c, const QString& t) { documents.emplace_back(c, t); });
+        QObject::connect(f, &F::modifier, f,
+                         [this](const QString& r, const QString& i) { modifier.emplace_back(r, i); });
+        QObject::connect(f, &F::ouvrir_fiche, f,
+                         [this](const QString& t, const QString& i) { fiches.emplace_back(t, i); });
+        QObject::connect(f, &F::document, f,
+                         [this](const QString& c, const QString& t) { documents.emplace_back(c, t); });
         QObject::connect(f, &F::ouvrir_ressource, f,
                          [this](const QString& n, const QVariantMap& d) { ressources.emplace_back(n, d); });
         QObject::connect(f, &F::reseau, f, [this](bool l, const QString& d) { reseau.emplace_back(l, d); });
@@ -58,23 +61,28 @@ struct Signaux {
 inline QStringList pied(const fiche_decrite::FicheDecrite& f) {
     QStringList t;
     for (int i = 0; i < f.boutons->count(); ++i)
-        if (auto* b = qobject_cast<QPushButton*>(f.boutons->itemAt(i)->widget())) t << b->text();
+        if (auto* b = qobject_cast<QPushButton*>(f.boutons->itemAt(i)->widget()))
+            t << b->text();
     return t;
 }
 
 inline QStringList titres_des_onglets(const fiche_decrite::FicheDecrite& f) {
     QStringList t;
-    for (int i = 0; i < f.onglets->count(); ++i) t << f.onglets->tabText(i);
+    for (int i = 0; i < f.onglets->count(); ++i)
+        t << f.onglets->tabText(i);
     return t;
 }
 
 // The tables of the current tab page's blocks, top to bottom.
-inline QList<QTableWidget*> tables_de(QWidget* page) { return page ? page->findChildren<QTableWidget*>() : QList<QTableWidget*>{}; }
+inline QList<QTableWidget*> tables_de(QWidget* page) {
+    return page ? page->findChildren<QTableWidget*>() : QList<QTableWidget*>{};
+}
 
 // The texts of a table's column, top to bottom.
 inline QStringList colonne(QTableWidget* t, int c) {
     QStringList l;
-    for (int r = 0; r < t->rowCount(); ++r) l << (t->item(r, c) ? t->item(r, c)->text() : QString());
+    for (int r = 0; r < t->rowCount(); ++r)
+        l << (t->item(r, c) ? t->item(r, c)->text() : QString());
     return l;
 }
 
@@ -85,4 +93,4 @@ inline void double_clic(QTableWidget* t, int r) {
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, p);
 }
 
-}  // namespace essai_fiche
+} // namespace essai_fiche

@@ -20,17 +20,22 @@ using fiche_decrite::FicheDecrite;
 
 namespace {
 
-QString M(const char* s) { return QString::fromUtf8(s); }
+QString M(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 Json tableau_de(int rangs, Json liens = Json::array()) {
     Json lignes = Json::array();
-    for (int i = 0; i < rangs; ++i) lignes.push_back(Json::array({"Ligne " + std::to_string(i), i}));
+    for (int i = 0; i < rangs; ++i)
+        lignes.push_back(Json::array({"Ligne " + std::to_string(i), i}));
     return Json{{"type", "tableau"}, {"titre", "T"}, {"colonnes", {"Nom", "N"}}, {"lignes", lignes}, {"liens", liens}};
 }
 
-Json un_onglet(Json blocs) { return Json{{"onglets", Json::array({Json{{"titre", "Profil"}, {"blocs", blocs}}})}}; }
+Json un_onglet(Json blocs) {
+    return Json{{"onglets", Json::array({Json{{"titre", "Profil"}, {"blocs", blocs}}})}};
+}
 
-}  // namespace
+} // namespace
 
 TEST(FicheDecrite, chemins_de_chaque_type_et_de_chaque_document) {
     struct Cas {
@@ -100,12 +105,14 @@ TEST(FicheDecrite, un_document_vide_garde_le_libelle_de_l_ouvreur) {
 
 TEST(FicheDecrite, les_blocs_inconnus_sont_passes_et_les_plafonds_tenus) {
     Json huit = Json::array();
-    for (int i = 1; i <= 8; ++i) huit.push_back(Json{{"libelle", "F" + std::to_string(i)}, {"valeur", i == 2 ? "" : "9"}});
+    for (int i = 1; i <= 8; ++i)
+        huit.push_back(Json{{"libelle", "F" + std::to_string(i)}, {"valeur", i == 2 ? "" : "9"}});
     soutien::ServeurJson serveur(un_onglet(Json::array(
         {Json{{"type", "champs"}, {"titre", "A"}, {"champs", {{"Nom", "Awa"}, {"Seul"}, {"Un", "Deux", "Trois"}}}},
          Json{{"type", "inconnu"}, {"titre", "X"}}, Json{{"titre", "sans type"}},
-         Json{{"type", "champs"}, {"titre", "B"}, {"champs", Json::array()}}, Json{{"type", "chiffres"}, {"chiffres", huit}},
-         tableau_de(150), Json{{"type", "tableau"}, {"colonnes", Json::array()}, {"lignes", {{"x"}}}},
+         Json{{"type", "champs"}, {"titre", "B"}, {"champs", Json::array()}},
+         Json{{"type", "chiffres"}, {"chiffres", huit}}, tableau_de(150),
+         Json{{"type", "tableau"}, {"colonnes", Json::array()}, {"lignes", {{"x"}}}},
          Json{{"type", "tableau"}, {"colonnes", {"a"}}, {"lignes", Json::array()}, {"vide", "Personne."}}})));
     FicheDecrite f(QStringLiteral("enseignant"), QStringLiteral("7"), QStringLiteral("Awa"), &serveur.client, nullptr,
                    nullptr);
@@ -120,13 +127,15 @@ TEST(FicheDecrite, les_blocs_inconnus_sont_passes_et_les_plafonds_tenus) {
     auto* b = qobject_cast<widgets::Carte*>(v->itemAt(1)->widget());
     ASSERT_TRUE(a && b);
     QStringList textes;
-    for (QLabel* l : a->findChildren<QLabel*>()) textes << l->text();
-    EXPECT_EQ(textes, (QStringList{QStringLiteral("A"), QStringLiteral("NOM"), QStringLiteral("Awa"), QStringLiteral("SEUL"),
-                                   M("—"), QStringLiteral("UN"), QStringLiteral("Deux")}));
+    for (QLabel* l : a->findChildren<QLabel*>())
+        textes << l->text();
+    EXPECT_EQ(textes, (QStringList{QStringLiteral("A"), QStringLiteral("NOM"), QStringLiteral("Awa"),
+                                   QStringLiteral("SEUL"), M("—"), QStringLiteral("UN"), QStringLiteral("Deux")}));
     const QList<widgets::CarteChiffre*> chiffres = v->itemAt(2)->widget()->findChildren<widgets::CarteChiffre*>();
     ASSERT_EQ(chiffres.size(), 6);
     QStringList libres;
-    for (QLabel* l : chiffres[1]->findChildren<QLabel*>()) libres << l->text();
+    for (QLabel* l : chiffres[1]->findChildren<QLabel*>())
+        libres << l->text();
     EXPECT_TRUE(libres.contains(M("—")));
     QTableWidget* t = v->itemAt(3)->widget()->findChild<QTableWidget*>();
     ASSERT_TRUE(t);
@@ -135,21 +144,24 @@ TEST(FicheDecrite, les_blocs_inconnus_sont_passes_et_les_plafonds_tenus) {
     for (int i : {4, 5}) {
         EXPECT_FALSE(v->itemAt(i)->widget()->findChild<QTableWidget*>());
         QStringList avis;
-        for (QLabel* l : v->itemAt(i)->widget()->findChildren<QLabel*>()) avis << l->text();
-        EXPECT_TRUE(avis.contains(i == 4 ? M("Rien à montrer.") : M("Personne."))) << avis.join(QLatin1Char('|')).toStdString();
+        for (QLabel* l : v->itemAt(i)->widget()->findChildren<QLabel*>())
+            avis << l->text();
+        EXPECT_TRUE(avis.contains(i == 4 ? M("Rien à montrer.") : M("Personne.")))
+            << avis.join(QLatin1Char('|')).toStdString();
     }
 }
 
 TEST(FicheDecrite, cellules_tons_hauteurs_et_lignes_qui_menent) {
-    const Json cellules = Json{{"type", "tableau"},
-                               {"colonnes", {"Nom", "Etat", "N"}},
-                               {"lignes",
-                                {{"Awa", Json{{"texte", "Payé"}, {"ton", "mint"}}, Json{{"texte", "1 500"}, {"nombre", 1}}},
-                                 {Json{{"texte", "Bina"}, {"fort", true}}, Json{{"texte", "ok"}, {"ton", "ok"}}, 12.0, "en trop"},
-                                 {"Cheick"}}},
-                               {"liens",
-                                {Json{{"fiche", "enseignant"}, {"id", 31}}, Json{{"ressource", "enseignants"}, {"id", "31"}},
-                                 Json{{"fiche", "eleve"}}}}};
+    const Json cellules =
+        Json{{"type", "tableau"},
+             {"colonnes", {"Nom", "Etat", "N"}},
+             {"lignes",
+              {{"Awa", Json{{"texte", "Payé"}, {"ton", "mint"}}, Json{{"texte", "1 500"}, {"nombre", 1}}},
+               {Json{{"texte", "Bina"}, {"fort", true}}, Json{{"texte", "ok"}, {"ton", "ok"}}, 12.0, "en trop"},
+               {"Cheick"}}},
+             {"liens",
+              {Json{{"fiche", "enseignant"}, {"id", 31}}, Json{{"ressource", "enseignants"}, {"id", "31"}},
+               Json{{"fiche", "eleve"}}}}};
     Json douze = tableau_de(12, Json::array({nullptr, nullptr}));
     soutien::ServeurJson serveur(un_onglet(Json::array({cellules, douze})));
     FicheDecrite f(QStringLiteral("enseignant"), QStringLiteral("7"), QStringLiteral("Awa"), &serveur.client, nullptr,
@@ -181,7 +193,8 @@ TEST(FicheDecrite, cellules_tons_hauteurs_et_lignes_qui_menent) {
     double_clic(t, 1);
     double_clic(t, 2);
     double_clic(tables[1], 0);
-    EXPECT_EQ(s.fiches, (std::vector<std::pair<QString, QString>>{{QStringLiteral("enseignant"), QStringLiteral("31")}}));
+    EXPECT_EQ(s.fiches,
+              (std::vector<std::pair<QString, QString>>{{QStringLiteral("enseignant"), QStringLiteral("31")}}));
     ASSERT_EQ(s.ressources.size(), 1u);
     EXPECT_EQ(s.ressources[0].first, QStringLiteral("enseignants"));
     EXPECT_EQ(s.ressources[0].second, (QVariantMap{{QStringLiteral("_voir"), QStringLiteral("31")}}));

@@ -5,15 +5,15 @@
 #include "commun.h"
 
 #include "api/client.h"
-#include "stockage/cache.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
 #include "ui/kit/widgets.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QGridLayout>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <functional>
@@ -26,25 +26,32 @@ using fiche_decrite::FicheDecrite;
 
 namespace {
 
-QString M(const char* s) { return QString::fromUtf8(s); }
+QString M(const char* s) {
+    return QString::fromUtf8(s);
+}
 const QString ACCUEIL = QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT);
 const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
 constexpr qint64 JOUR_MS = 86400000LL;
 
 // The first row of an office list as the account reads it.
 QString premier(const soutien::InstanceDemo& instance, const QString& jeton, const char* liste, const char* cle) {
-    const auto r = instance.appeler(QStringLiteral("GET"), QStringLiteral("/%1/").arg(QLatin1String(liste)), nullptr, jeton);
+    const auto r =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/%1/").arg(QLatin1String(liste)), nullptr, jeton);
     const Json& lignes = r.json[cle];
-    return lignes.is_array() && !lignes.empty() ? QString::fromStdString(lignes[0]["id"].get<std::string>()) : QString();
+    return lignes.is_array() && !lignes.empty() ? QString::fromStdString(lignes[0]["id"].get<std::string>())
+                                                : QString();
 }
 
 // The value label beside a field label in a window's field cards.
 QString valeur_du_champ(QWidget* racine, const QString& libelle) {
     for (auto* grille : racine->findChildren<QGridLayout*>())
         for (int r = 0; r < grille->rowCount(); ++r) {
-            auto* l = grille->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grille->itemAtPosition(r, 0)->widget()) : nullptr;
-            auto* v = grille->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(grille->itemAtPosition(r, 1)->widget()) : nullptr;
-            if (l && v && l->text() == libelle.toUpper()) return v->text();
+            auto* l =
+                grille->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grille->itemAtPosition(r, 0)->widget()) : nullptr;
+            auto* v =
+                grille->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(grille->itemAtPosition(r, 1)->widget()) : nullptr;
+            if (l && v && l->text() == libelle.toUpper())
+                return v->text();
         }
     return {};
 }
@@ -54,13 +61,14 @@ struct Fiches : ::testing::Test {
     soutien::DossierTemporaire dossier;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     const QString jeton = instance.jeton();
     const QString id = premier(instance, jeton, "enseignants", "enseignants");
     ASSERT_FALSE(id.isEmpty());
-    const Json servie = instance.appeler(QStringLiteral("GET"), QStringLiteral("/enseignants/%1/").arg(id), nullptr, jeton).json;
+    const Json servie =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/enseignants/%1/").arg(id), nullptr, jeton).json;
     ASSERT_TRUE(servie.is_object());
 
     api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
@@ -69,8 +77,8 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     cache::Cache cache(dossier.chemin(), instance.identifiant(), avant);
     essai_fiche::Espace espace;
     espace.ecrans = {QStringLiteral("r:affectations-enseignant"), QStringLiteral("emploi_du_temps")};
-    auto* page = new FicheDecrite(QStringLiteral("enseignant"), id, QString(), &client, &cache, nullptr, std::nullopt,
-                                  &espace);
+    auto* page =
+        new FicheDecrite(QStringLiteral("enseignant"), id, QString(), &client, &cache, nullptr, std::nullopt, &espace);
     FicheDecrite& f = *page;
     Signaux s(&f);
     f.open();
@@ -81,7 +89,8 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     EXPECT_EQ(f.sous_nom->text(), QString::fromStdString(servie["tete"]["sous_titre"].get<std::string>()));
     EXPECT_FALSE(f.etat->isHidden());
     QStringList onglets;
-    for (const Json& o : servie["onglets"]) onglets << QString::fromStdString(o["titre"].get<std::string>());
+    for (const Json& o : servie["onglets"])
+        onglets << QString::fromStdString(o["titre"].get<std::string>());
     ASSERT_EQ(titres_des_onglets(f), onglets);
     ASSERT_GE(onglets.size(), 3);
     EXPECT_TRUE(onglets[1].startsWith(QStringLiteral("Classes (")));
@@ -89,13 +98,18 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     QWidget* profil = f.onglets->widget(0);
     EXPECT_EQ(profil->findChildren<widgets::CarteChiffre*>().size(),
               static_cast<qsizetype>(servie["onglets"][0]["blocs"][0]["chiffres"].size()));
-    EXPECT_TRUE(QRegularExpression(M("^\\d{1,2} (janv\\.|févr\\.|mars|avr\\.|mai|juin|juil\\.|août|sept\\.|oct\\.|nov\\.|déc\\.) \\d{4}$"))
-                    .match(valeur_du_champ(profil, M("Début du contrat")))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            M("^\\d{1,2} (janv\\.|févr\\.|mars|avr\\.|mai|juin|juil\\.|août|sept\\.|oct\\.|nov\\.|déc\\.) \\d{4}$"))
+            .match(valeur_du_champ(profil, M("Début du contrat")))
+            .hasMatch())
         << valeur_du_champ(profil, M("Début du contrat")).toStdString();
-    EXPECT_TRUE(QStringList({QStringLiteral("Oui"), QStringLiteral("Non")}).contains(valeur_du_champ(profil, QStringLiteral("Cadre"))));
-    const QString paye = valeur_du_champ(profil, QStringLiteral("Salaire mensuel")) + valeur_du_champ(profil, QStringLiteral("Taux horaire"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}( \\d{3})* F$")).match(paye).hasMatch()) << paye.toStdString();
+    EXPECT_TRUE(QStringList({QStringLiteral("Oui"), QStringLiteral("Non")})
+                    .contains(valeur_du_champ(profil, QStringLiteral("Cadre"))));
+    const QString paye = valeur_du_champ(profil, QStringLiteral("Salaire mensuel")) +
+                         valeur_du_champ(profil, QStringLiteral("Taux horaire"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}( \\d{3})* F$")).match(paye).hasMatch())
+        << paye.toStdString();
     QTableWidget* classes = f.onglets->widget(1)->findChild<QTableWidget*>();
     ASSERT_TRUE(classes);
     EXPECT_EQ(classes->rowCount(), static_cast<int>(servie["onglets"][1]["blocs"][0]["lignes"].size()));
@@ -112,7 +126,8 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     // this workspace has (the timeslots' list is not one of them).
     EXPECT_EQ(pied(f), (QStringList{QStringLiteral("Modifier"), QStringLiteral("Ouvrir"), QStringLiteral("Fermer")}));
     QStringList menu;
-    for (QAction* a : f.boutons_gestes.value(1)->menu()->actions()) menu << a->text();
+    for (QAction* a : f.boutons_gestes.value(1)->menu()->actions())
+        menu << a->text();
     EXPECT_EQ(menu, (QStringList{QStringLiteral("Affectations"), QStringLiteral("Emploi du temps")}));
     f.reject();
 
@@ -149,7 +164,8 @@ TEST_F(Fiches, refus_du_serveur_selon_la_ligne_et_le_compte) {
     cache::Cache cache(dossier.chemin(), instance.identifiant());
 
     // An unknown teacher: the refusal's text in the tone "erreur", nothing drawn, no `reseau`.
-    FicheDecrite inconnu(QStringLiteral("enseignant"), QStringLiteral("absent"), QStringLiteral("X"), &demo, &cache, nullptr);
+    FicheDecrite inconnu(QStringLiteral("enseignant"), QStringLiteral("absent"), QStringLiteral("X"), &demo, &cache,
+                         nullptr);
     Signaux s(&inconnu);
     inconnu.charger();
     EXPECT_EQ(inconnu.bandeau->texte(), M("404: Aucun enseignant « absent » dans votre périmètre."));
@@ -193,10 +209,13 @@ TEST_F(Fiches, au_clavier_seul_dans_une_fenetre_de_1024_sur_600) {
             QWidget* ici = QApplication::focusWidget();
             QTest::keyClick(ici ? ici : f, Qt::Key_Tab);
             QWidget* w = QApplication::focusWidget();
-            if (!w) return false;
+            if (!w)
+                return false;
             atteints.insert(w);
-            if (!w->hasFocus() || w->focusPolicy() == Qt::NoFocus) return false;
-            if (jusqu_a(w)) return true;
+            if (!w->hasFocus() || w->focusPolicy() == Qt::NoFocus)
+                return false;
+            if (jusqu_a(w))
+                return true;
         }
         return false;
     };
