@@ -213,6 +213,7 @@ void Instance::preparer() {
     routes::listes(routeur_, *services_);
     routes::notes(routeur_, *services_);
     routes::dossiers(routeur_, *services_);
+    routes::fiches_des_personnes(routeur_, *services_);
     routes::bilans(routeur_, *services_);
     routes::decisions(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);

@@ -45,6 +45,8 @@ void listes(Routeur& routeur, Services& services);
 void notes(Routeur& routeur, Services& services);
 // The records: /eleves/<id>/, /classes/<id>/paiements/, /passage-annee/ (GET and POST).
 void dossiers(Routeur& routeur, Services& services);
+// The described records of the people: /enseignants/<id>/, /parents/<id>/, /personnel/<id>/.
+void fiches_des_personnes(Routeur& routeur, Services& services);
 // The school's figures: /rentabilite/, /configuration/ and /administration/.
 void bilans(Routeur& routeur, Services& services);
 

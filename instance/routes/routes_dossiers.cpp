@@ -654,7 +654,10 @@ void dossiers(Routeur& routeur, Services& s) {
         return Reponse::json(200, fiche(s, *eleve, bureau::aujourdhui(s)));
     });
     routeur.ajouter("GET", "/classes/{id}/paiements/", [&s](Requete& requete) {
-        const std::vector<std::string> ecoles = ecoles_de(requete, "compta_saisie", "Paiements de la classe", s);
+        // Who reads the class's money: the recovery of the unpaid or the year's results.
+        const bool recouvre = bureau::a_le_droit(*requete.compte, "compta_recouvrement");
+        const std::vector<std::string> ecoles = ecoles_de(
+            requete, recouvre ? "compta_recouvrement" : "compta_resultats", "Paiements de la classe", s);
         const std::string id = requete.segment("id");
         const std::optional<Json> classe = s.lignes.lire("classes", id);
         if (!classe || !parmi(ecoles, champ(*classe, "ecole")))

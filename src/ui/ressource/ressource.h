@@ -106,8 +106,8 @@ inline const QString CARNET_HORS_LIGNE = QStringLiteral(
     "fois.");
 inline const QString FICHE_ABSENTE = QStringLiteral("Cette fiche n'est pas encore disponible sur ce poste.");
 
-// Stand-in of the record windows (pupil, class, described record) until they come: a page with
-// their signals that says the record is not available on this workstation yet.
+// Stand-in of the pupil's record window until it comes: a page with its signals that says the
+// record is not available on this workstation yet.
 class FicheProvisoire : public modale::Page {
     Q_OBJECT
 public:

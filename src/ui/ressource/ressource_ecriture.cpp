@@ -7,6 +7,8 @@
 #include "ui/ressource/ressource_interne.h"
 
 #include "ui/ressource/saisie_ecriture.h"
+#include "ui/fiche/fiche_classe.h"
+#include "ui/fiche/fiche_decrite.h"
 
 #include "api/client.h"
 #include "api/capacites.h"
@@ -231,8 +233,9 @@ void EcranRessource::_sur_fermeture(int resultat) {
         formulaire->deleteLater();
         formulaire = nullptr;
     }
-    if (resultat != 0)
-        if (auto* f = qobject_cast<FicheProvisoire*>(fiche.data()); f && !f->est_finie()) f->charger();
+    if (resultat == 0) return;
+    if (auto* f = qobject_cast<FicheProvisoire*>(fiche.data()); f && !f->est_finie()) f->charger();
+    if (auto* d = qobject_cast<fiche_decrite::FicheDecrite*>(fiche.data()); d && !d->est_finie()) d->charger();
 }
 
 void EcranRessource::ouvrir_fiche() {
@@ -247,8 +250,24 @@ void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& l
     QString titre;
     if (type_fiche != QLatin1String("eleve") && type_fiche != QLatin1String("classe"))
         titre = _texte(valeurs::champ(ligne, ressource.libelle_ligne.toStdString()));
-    auto* f = new FicheProvisoire(type_fiche, ligne, titre, this);
     const QString identifiant = valeurs::texte_de(ligne, "id");
+    if (type_fiche != QLatin1String("eleve")) {
+        fiche_decrite::FicheDecrite* d =
+            type_fiche == QLatin1String("classe")
+                ? new fiche_classe::FicheClasse(ligne, client, cache, miroir, droits, this, capacites)
+                : new fiche_decrite::FicheDecrite(type_fiche, identifiant, titre, client, cache, miroir, droits, this);
+        connect(d, &fiche_decrite::FicheDecrite::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
+        connect(d, &fiche_decrite::FicheDecrite::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
+        connect(d, &fiche_decrite::FicheDecrite::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
+        connect(d, &fiche_decrite::FicheDecrite::document, this, &EcranRessource::_montrer_le_document);
+        connect(d, &fiche_decrite::FicheDecrite::reseau, this, &EcranRessource::reseau);
+        connect(d, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
+        fiche = d;
+        d->open();
+        occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [d] { d->charger(); });
+        return;
+    }
+    auto* f = new FicheProvisoire(type_fiche, ligne, titre, this);
     if (type_fiche == QLatin1String("eleve")) {
         connect(f, &FicheProvisoire::modifier, this,
                 [this, identifiant] { _modifier_depuis_une_fiche(QStringLiteral("eleves"), identifiant); });

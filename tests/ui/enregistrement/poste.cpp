@@ -6,10 +6,14 @@
 #include "poste.h"
 
 #include "api/recus.h"
+#include "ui/fiche/fiche_classe.h"
+#include "ui/fiche/fiche_decrite.h"
 #include "ui/kit/modale.h"
 #include "socle/valeurs.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -271,14 +275,16 @@ TEST(Poste, nouveau_part_du_filtre_parent_et_ouvrir_ouvre_la_ligne) {
     classes->nouveau();
     EXPECT_TRUE(classes->formulaire_ouvert()->defauts.empty());
 
-    // The record window of a class: the stand-in page; its "Modifier" opens the form on the row.
+    // The record window of a class, built from the mirror; its "Modifier" opens the form on the row.
     classes->_selectionner(QStringLiteral("c1"));
     classes->ouvrir_fiche();
-    auto* fiche = qobject_cast<ressource::FicheProvisoire*>(classes->fiche.data());
+    auto* fiche = qobject_cast<fiche_classe::FicheClasse*>(classes->fiche.data());
     ASSERT_TRUE(fiche);
     EXPECT_EQ(fiche->type_fiche, QStringLiteral("classe"));
-    EXPECT_EQ(fiche->chargements, 1);
-    EXPECT_EQ(fiche->bandeau->texte(), ressource::FICHE_ABSENTE);
+    EXPECT_EQ(fiche->identifiant, QStringLiteral("c1"));
+    EXPECT_EQ(fiche->nom->text(), QStringLiteral("6e A"));
+    EXPECT_GE(fiche->onglets->count(), 3);
+    EXPECT_TRUE(fiche->bandeau->isHidden());
     Q_EMIT fiche->modifier(QStringLiteral("classes"), QStringLiteral("c1"));
     ASSERT_TRUE(classes->formulaire_ouvert());
     EXPECT_EQ(classes->formulaire_ouvert()->courant, QStringLiteral("c1"));
@@ -291,10 +297,11 @@ TEST(Poste, nouveau_part_du_filtre_parent_et_ouvrir_ouvre_la_ligne) {
     EXPECT_EQ(ouvrir[0].second.value(QStringLiteral("_ouvrir")).toString(), QStringLiteral("e9"));
     // A linked record keeps the first one under it; only the held one clears the reference.
     Q_EMIT fiche->ouvrir_fiche(QStringLiteral("enseignant"), QStringLiteral("t1"));
-    auto* liee = qobject_cast<ressource::FicheProvisoire*>(classes->fiche.data());
-    ASSERT_TRUE(liee && liee != fiche);
+    auto* liee = qobject_cast<fiche_decrite::FicheDecrite*>(classes->fiche.data());
+    ASSERT_TRUE(liee && liee != static_cast<QWidget*>(fiche));
     EXPECT_FALSE(fiche->est_finie());
-    EXPECT_EQ(liee->ligne, (Json{{"id", "t1"}}));
+    EXPECT_EQ(liee->type_fiche, QStringLiteral("enseignant"));
+    EXPECT_EQ(liee->identifiant, QStringLiteral("t1"));
     fiche->reject();
     EXPECT_EQ(classes->fiche.data(), liee);
     liee->reject();
