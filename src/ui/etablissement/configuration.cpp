@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui::etablissement {
 
@@ -78,8 +82,14 @@ QList<widgets::Carte*> poser_les_portes(QGridLayout* grille, const QList<Porte>&
 
 void suivre_le_clavier(ecran::EcranMetier* ecran) {
     QObject::connect(qApp, &QApplication::focusChanged, ecran, [ecran](QWidget*, QWidget* maintenant) {
-        if (maintenant && ecran->contenu->isAncestorOf(maintenant) && maintenant->isVisible())
-            ecran->defilement->ensureWidgetVisible(maintenant, 8, 8);
+        if (!maintenant || !ecran->contenu->isAncestorOf(maintenant) || !maintenant->isVisible()) return;
+        // A card's whole frame when it fits, then the widget itself in any case.
+        for (QWidget* w = maintenant->parentWidget(); w && w != ecran->contenu; w = w->parentWidget())
+            if (qobject_cast<widgets::Carte*>(w)) {
+                ecran->defilement->ensureWidgetVisible(w, 0, 8);
+                break;
+            }
+        ecran->defilement->ensureWidgetVisible(maintenant, 8, 8);
     });
 }
 
@@ -135,6 +145,26 @@ EcranConfiguration::EcranConfiguration(api::client::ClientApi* client_, const ca
     corps->insertLayout(0, grille);
     _dessiner_les_cartes();
     suivre_le_clavier(this);
+    // The step the arrows reach stays in the body's view.
+    connect(tableau, &QTableWidget::currentCellChanged, this, [this](int rang, int colonne) {
+        if (rang < 0) return;
+        const QRect r = tableau->visualRect(tableau->model()->index(rang, std::max(colonne, 0)));
+        const QPoint centre = tableau->viewport()->mapTo(contenu, r.center());
+        defilement->ensureVisible(centre.x(), centre.y(), 8, r.height() / 2 + 8);
+    });
+}
+
+void EcranConfiguration::peupler(const ecran::Demande& demande) {
+    EcranListe::peupler(demande);
+    _ajuster_le_tableau();
+}
+
+void EcranConfiguration::_ajuster_le_tableau() {
+    const int barre = tableau->horizontalScrollBar()->isVisible() ? tableau->horizontalScrollBar()->height() : 0;
+    const int hauteur = tableau->horizontalHeader()->height() + tableau->verticalHeader()->length() +
+                        2 * tableau->frameWidth() + barre;
+    tableau->setMinimumHeight(hauteur);
+    tableau->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void EcranConfiguration::_dessiner_les_cartes() {

@@ -67,8 +67,14 @@ public:
 Q_SIGNALS:
     void ouvrir_entree(const QString& code);
 
+protected:
+    // The skeleton's fill, then the table made as tall as its steps: the body scrolls, never the
+    // table within it.
+    void peupler(const ecran::Demande& demande) override;
+
 private:
     void _dessiner_les_cartes();
+    void _ajuster_le_tableau();
 };
 
 }  // namespace ui::etablissement

@@ -15,6 +15,7 @@
 #include "ui/cadre/espace.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QTableWidget>
 #include <QTest>
@@ -118,10 +119,22 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     touche(Qt::Key_Tab);
     ASSERT_EQ(clavier(), conf->tableau);
     EXPECT_FALSE(conf->tableau->visibleRegion().isEmpty());
+    // Every step has its own line in the table, none hidden behind the table's own scroll; each
+    // row the arrows reach is scrolled into the body's view.
+    EXPECT_GE(conf->tableau->viewport()->height(), conf->tableau->verticalHeader()->length());
+    for (int r = 0; r < conf->tableau->rowCount(); ++r) {
+        touche(r == 0 ? Qt::Key_Home : Qt::Key_Down, r == 0 ? Qt::ControlModifier : Qt::NoModifier);
+        SCOPED_TRACE(r);
+        ASSERT_EQ(conf->tableau->currentRow(), r);
+        const QRect ligne = conf->tableau->visualRect(conf->tableau->model()->index(r, 0));
+        const QRect vue = conf->tableau->viewport()->visibleRegion().boundingRect();
+        EXPECT_TRUE(vue.contains(ligne.center())) << ligne.y() << " " << vue.y() << " " << vue.height();
+    }
+    touche(Qt::Key_Home, Qt::ControlModifier);
     touche(Qt::Key_Down);
     touche(Qt::Key_Down);
     const int rang = conf->tableau->currentRow();
-    EXPECT_GE(rang, 1);
+    EXPECT_EQ(rang, 2);
     touche(Qt::Key_Return);
     EXPECT_EQ(p.e->ecran_courant(), conf);
     EXPECT_EQ(conf->tableau->currentRow(), rang);
