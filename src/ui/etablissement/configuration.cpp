@@ -27,10 +27,14 @@ using api::etablissement::Etape;
 widgets::Carte* carte_porte(const QString& titre, const QString& phrase, const QString& chiffre,
                             std::function<void()> ouvrir) {
     auto* carte = new widgets::Carte(titre);
+    // Every text wraps, so that the longest word, not the longest text, bounds the card's width:
+    // the three columns stay equal in a small window whatever the title or the figure.
+    if (auto* t = carte->findChild<QLabel*>(QStringLiteral("TitreCarte"))) t->setWordWrap(true);
     if (!chiffre.isEmpty()) {
         auto* figure = new QLabel(chiffre, carte);
         figure->setObjectName(QStringLiteral("Chiffre"));
         figure->setTextFormat(Qt::PlainText);
+        figure->setWordWrap(true);
         carte->ajouter(figure);
     }
     auto* texte = new QLabel(phrase, carte);

@@ -8,8 +8,11 @@
 #include "portes.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "stockage/cache.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -150,6 +153,34 @@ TEST(AdministrationSeule, un_rechargement_refuse_ote_les_chiffres_et_garde_le_so
     EXPECT_EQ(sous_titre(e), phrase);
     EXPECT_EQ(e.bandeau->texte(),
               QStringLiteral("L'établissement a répondu : Votre compte n'a pas le droit d'ouvrir « Administration »."));
+}
+
+}  // namespace
+
+namespace {
+
+// The width the screen gets in a 1024 × 600 window beside the rail and the side panel; over the
+// whole scope a year's label carries its school's initials.
+TEST(AdministrationSeule, trois_colonnes_egales_dans_la_largeur_d_une_petite_fenetre) {
+    soutien::ServeurJson serveur(
+        vue("Toutes les écoles", 8, 5, Json::array({annee("2026-2027 · LBK", true, false, 3), annee("2025-2026 · LBK", false, true, 3)})));
+    const soutien::ThemePose theme(QStringLiteral("sombre"));
+    EcranAdministration e(&serveur.client, nullptr);
+    e.resize(730, 560);
+    e.show();
+    e.charger();
+    ASSERT_TRUE(e.servi.has_value());
+    QApplication::processEvents();
+    EXPECT_EQ(portes::chiffre(portes::carte(e.grille, QStringLiteral("Années scolaires"))),
+              QStringLiteral("2026-2027 · LBK"));
+    EXPECT_FALSE(e.defilement->horizontalScrollBar()->isVisible());
+    for (const auto* c : std::as_const(e.cartes)) {
+        SCOPED_TRACE(portes::titre(c).toStdString());
+        EXPECT_NEAR(c->width(), e.cartes.first()->width(), 1);
+        EXPECT_LE(c->mapTo(e.contenu, QPoint(c->width(), 0)).x(), e.defilement->viewport()->width());
+        for (const auto* l : c->findChildren<QLabel*>())
+            EXPECT_LE(l->mapTo(c, QPoint(l->width(), 0)).x(), c->width()) << l->text().toStdString();
+    }
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include "portes.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "stockage/cache.h"
 #include "ui/cadre/espace.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -86,6 +89,7 @@ void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes)
 }
 
 TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
+    const soutien::ThemePose theme(QStringLiteral("sombre"));
     Poste p;
     p.e->aller_a(QStringLiteral("administration"));
     auto* adm = dynamic_cast<EcranAdministration*>(p.e->ecrans.value(QStringLiteral("administration")));
@@ -98,6 +102,14 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     ASSERT_EQ(adm->cartes.size(), ouvrables);
     ASSERT_GE(ouvrables, 9);
     QApplication::processEvents();
+    // The three columns fit the width, equal, whatever the figures say (over the whole scope a
+    // year's label carries its school).
+    EXPECT_FALSE(adm->defilement->horizontalScrollBar()->isVisible());
+    for (const auto* c : std::as_const(adm->cartes)) {
+        SCOPED_TRACE(portes::titre(c).toStdString());
+        EXPECT_NEAR(c->width(), adm->cartes.first()->width(), 1);
+        EXPECT_LE(c->mapTo(adm->contenu, QPoint(c->width(), 0)).x(), adm->defilement->viewport()->width());
+    }
     les_portes_au_clavier(adm, adm->cartes);
     // Back to "Mon profil" from the last door, and Space opens it.
     widgets::Carte* profil = portes::carte(adm->grille, QStringLiteral("Mon profil"));
