@@ -94,7 +94,13 @@ void suivre_le_clavier(ecran::EcranMetier* ecran) {
                 break;
             }
         ecran->defilement->ensureWidgetVisible(maintenant, 8, 8);
+        if (maintenant->height() < ecran->defilement->viewport()->height() - 2 * HAUTEUR_DU_BOUTON_FLOTTANT) {
+            const QPoint centre = maintenant->mapTo(ecran->contenu, maintenant->rect().center());
+            ecran->defilement->ensureVisible(centre.x(), centre.y(), 8,
+                                             maintenant->height() / 2 + HAUTEUR_DU_BOUTON_FLOTTANT);
+        }
     });
+    ecran->corps->addSpacing(HAUTEUR_DU_BOUTON_FLOTTANT - ecran::MARGES_CORPS[3]);
 }
 
 // --- The set-up screen -------------------------------------------------------------------------
@@ -154,7 +160,7 @@ EcranConfiguration::EcranConfiguration(api::client::ClientApi* client_, const ca
         if (rang < 0) return;
         const QRect r = tableau->visualRect(tableau->model()->index(rang, std::max(colonne, 0)));
         const QPoint centre = tableau->viewport()->mapTo(contenu, r.center());
-        defilement->ensureVisible(centre.x(), centre.y(), 8, r.height() / 2 + 8);
+        defilement->ensureVisible(centre.x(), centre.y(), 8, r.height() / 2 + HAUTEUR_DU_BOUTON_FLOTTANT);
     });
 }
 

@@ -38,8 +38,13 @@ QList<widgets::Carte*> poser_les_portes(QGridLayout* grille, const QList<Porte>&
                                         const std::optional<QSet<QString>>& ouvrables, int par_rangee,
                                         const std::function<widgets::Carte*(const Porte&)>& carte);
 
+// The room the workspace's floating search button takes from the bottom of a screen (its size,
+// its distance to the edge and a gap): what has the keyboard stays above it.
+inline constexpr int HAUTEUR_DU_BOUTON_FLOTTANT = ecran::PLACE_DU_BOUTON_FLOTTANT + ecran::MARGES_CORPS[2];
+
 // Keeps what has the keyboard in sight: whenever a widget of `ecran`'s body takes the focus,
-// from within the body or from outside it (the rail, a click elsewhere), the body scrolls to it.
+// from within the body or from outside it (the rail, a click elsewhere), the body scrolls to it,
+// clear of the floating button; the body gets the room below its last widget to scroll that far.
 void suivre_le_clavier(ecran::EcranMetier* ecran);
 
 class EcranConfiguration : public EcranListe<api::etablissement::Etape> {

@@ -67,7 +67,7 @@ QImage image(QWidget* w) { return w->grab().toImage(); }
 
 // Every door's button, in reading order, reached by Tab, in view and marked while it has the
 // keyboard; the last one left with Tab.
-void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes) {
+void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes, const QWidget* flottant) {
     ASSERT_FALSE(cartes.isEmpty());
     QList<QWidget*> boutons;
     for (const auto* c : cartes) boutons.append(portes::bouton(c));
@@ -77,6 +77,10 @@ void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes)
     for (qsizetype i = 0; i < boutons.size(); ++i) {
         SCOPED_TRACE(portes::titre(cartes[i]).toStdString());
         ASSERT_EQ(clavier(), boutons[i]);
+        // Not under the workspace's floating search button either.
+        const QRect ici(boutons[i]->mapTo(boutons[i]->window(), QPoint(0, 0)), boutons[i]->size());
+        EXPECT_FALSE(ici.intersects(flottant->geometry().translated(flottant->parentWidget()->mapTo(
+            boutons[i]->window(), QPoint(0, 0)))));
         EXPECT_FALSE(boutons[i]->visibleRegion().isEmpty())
             << boutons[i]->isVisible() << " " << boutons[i]->mapTo(ecran, QPoint(0, 0)).y() << " "
             << cartes[i]->geometry().y() << " " << cartes[i]->height() << " " << ecran->height() << " "
@@ -110,7 +114,7 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
         EXPECT_NEAR(c->width(), adm->cartes.first()->width(), 1);
         EXPECT_LE(c->mapTo(adm->contenu, QPoint(c->width(), 0)).x(), adm->defilement->viewport()->width());
     }
-    les_portes_au_clavier(adm, adm->cartes);
+    les_portes_au_clavier(adm, adm->cartes, p.e->bouton_flottant);
     // Back to "Mon profil" from the last door, and Space opens it.
     widgets::Carte* profil = portes::carte(adm->grille, QStringLiteral("Mon profil"));
     ASSERT_NE(profil, nullptr);
@@ -127,7 +131,7 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     ASSERT_TRUE(conf->servi.has_value()) << conf->bandeau->texte().toStdString();
     ASSERT_GT(conf->tableau->rowCount(), 2);
     QApplication::processEvents();
-    les_portes_au_clavier(conf, conf->cartes);
+    les_portes_au_clavier(conf, conf->cartes, p.e->bouton_flottant);
     touche(Qt::Key_Tab);
     ASSERT_EQ(clavier(), conf->tableau);
     EXPECT_FALSE(conf->tableau->visibleRegion().isEmpty());
