@@ -72,8 +72,10 @@ void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes,
     QList<QWidget*> boutons;
     for (const auto* c : cartes) boutons.append(portes::bouton(c));
     const QImage repos = image(boutons.first());
-    tabuler_jusqu_a(ecran, boutons.first());
+    const QList<QWidget*> vus = tabuler_jusqu_a(ecran, boutons.first());
     ASSERT_EQ(clavier(), boutons.first());
+    // The screen is entered by its first door: no other door came before it.
+    for (QWidget* b : std::as_const(boutons)) EXPECT_TRUE(b == boutons.first() || !vus.contains(b));
     for (qsizetype i = 0; i < boutons.size(); ++i) {
         SCOPED_TRACE(portes::titre(cartes[i]).toStdString());
         ASSERT_EQ(clavier(), boutons[i]);
@@ -81,10 +83,7 @@ void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes,
         const QRect ici(boutons[i]->mapTo(boutons[i]->window(), QPoint(0, 0)), boutons[i]->size());
         EXPECT_FALSE(ici.intersects(flottant->geometry().translated(flottant->parentWidget()->mapTo(
             boutons[i]->window(), QPoint(0, 0)))));
-        EXPECT_FALSE(boutons[i]->visibleRegion().isEmpty())
-            << boutons[i]->isVisible() << " " << boutons[i]->mapTo(ecran, QPoint(0, 0)).y() << " "
-            << cartes[i]->geometry().y() << " " << cartes[i]->height() << " " << ecran->height() << " "
-            << boutons[i]->window()->height();
+        EXPECT_FALSE(boutons[i]->visibleRegion().isEmpty()) << boutons[i]->mapTo(ecran, QPoint(0, 0)).y();
         if (i == 0) {
             EXPECT_NE(image(boutons[i]), repos);
         }
