@@ -57,7 +57,8 @@ void EcranAdministration::poser_codes_ouvrables(const QSet<QString>& codes) {
 
 std::optional<ae::Annee> EcranAdministration::active(const ae::Administration& etat) {
     for (const ae::Annee& a : etat.annees)
-        if (a.active) return a;
+        if (a.active)
+            return a;
     return std::nullopt;
 }
 
@@ -106,9 +107,8 @@ void EcranAdministration::peupler(const ecran::Demande&) {
 }
 
 void EcranAdministration::_dessiner(const Chiffres& figures) {
-    cartes = poser_les_portes(grille, ENTREES(), ouvrables, PAR_RANGEE, [&](const Porte& p) {
-        return _carte(p.code, p.titre, p.phrase, figures.value(p.code));
-    });
+    cartes = poser_les_portes(grille, ENTREES(), ouvrables, PAR_RANGEE,
+                              [&](const Porte& p) { return _carte(p.code, p.titre, p.phrase, figures.value(p.code)); });
 }
 
 widgets::Carte* EcranAdministration::_carte(const QString& code, const QString& titre, const QString& phrase,
@@ -116,4 +116,4 @@ widgets::Carte* EcranAdministration::_carte(const QString& code, const QString& 
     return carte_porte(titre, phrase, chiffre, [this, code] { Q_EMIT ouvrir_entree(code); });
 }
 
-}  // namespace ui::etablissement
+} // namespace ui::etablissement

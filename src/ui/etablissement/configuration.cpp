@@ -29,7 +29,8 @@ widgets::Carte* carte_porte(const QString& titre, const QString& phrase, const Q
     auto* carte = new widgets::Carte(titre);
     // Every text wraps, so that the longest word, not the longest text, bounds the card's width:
     // the three columns stay equal in a small window whatever the title or the figure.
-    if (auto* t = carte->findChild<QLabel*>(QStringLiteral("TitreCarte"))) t->setWordWrap(true);
+    if (auto* t = carte->findChild<QLabel*>(QStringLiteral("TitreCarte")))
+        t->setWordWrap(true);
     if (!chiffre.isEmpty()) {
         auto* figure = new QLabel(chiffre, carte);
         figure->setObjectName(QStringLiteral("Chiffre"));
@@ -46,7 +47,8 @@ widgets::Carte* carte_porte(const QString& titre, const QString& phrase, const Q
     bouton->setProperty("role", QStringLiteral("discret"));
     bouton->setAccessibleName(QStringLiteral("Ouvrir ") + titre);
     QObject::connect(bouton, &QPushButton::clicked, carte, [ouvrir = std::move(ouvrir)](bool) {
-        if (ouvrir) ouvrir();
+        if (ouvrir)
+            ouvrir();
     });
     auto* rangee = new QHBoxLayout();
     rangee->addStretch(1);
@@ -71,7 +73,8 @@ QList<widgets::Carte*> poser_les_portes(QGridLayout* grille, const QList<Porte>&
     int rang = 0;
     int colonne = 0;
     for (const Porte& p : portes) {
-        if (ouvrables && !ouvrables->contains(p.code)) continue;
+        if (ouvrables && !ouvrables->contains(p.code))
+            continue;
         widgets::Carte* c = carte(p);
         grille->addWidget(c, rang, colonne);
         posees.append(c);
@@ -80,13 +83,15 @@ QList<widgets::Carte*> poser_les_portes(QGridLayout* grille, const QList<Porte>&
             ++rang;
         }
     }
-    for (int i = 0; i < par_rangee; ++i) grille->setColumnStretch(i, 1);
+    for (int i = 0; i < par_rangee; ++i)
+        grille->setColumnStretch(i, 1);
     return posees;
 }
 
 void suivre_le_clavier(ecran::EcranMetier* ecran) {
     QObject::connect(qApp, &QApplication::focusChanged, ecran, [ecran](QWidget*, QWidget* maintenant) {
-        if (!maintenant || !ecran->contenu->isAncestorOf(maintenant) || !maintenant->isVisible()) return;
+        if (!maintenant || !ecran->contenu->isAncestorOf(maintenant) || !maintenant->isVisible())
+            return;
         // A card's whole frame when it fits, then the widget itself in any case.
         for (QWidget* w = maintenant->parentWidget(); w && w != ecran->contenu; w = w->parentWidget())
             if (qobject_cast<widgets::Carte*>(w)) {
@@ -115,7 +120,7 @@ Reglages reglages_de_la_configuration() {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 const QStringList& EcranConfiguration::COLONNES() {
     static const QStringList c = {QStringLiteral("Étape"), QStringLiteral("État"), QStringLiteral("Détail"),
@@ -127,7 +132,8 @@ const QList<Porte>& EcranConfiguration::ENTREES() {
     static const QList<Porte> e = {
         {QStringLiteral("r:cycles"), QStringLiteral("Cycles"),
          QStringLiteral("Premier cycle, second cycle, lycée, professionnel\u2026")},
-        {QStringLiteral("r:niveaux"), QStringLiteral("Niveaux"), QStringLiteral("Les années d'études, cycle par cycle.")},
+        {QStringLiteral("r:niveaux"), QStringLiteral("Niveaux"),
+         QStringLiteral("Les années d'études, cycle par cycle.")},
         {QStringLiteral("r:filieres"), QStringLiteral("Filières"),
          QStringLiteral("Séries et spécialités du lycée et du professionnel.")},
         {QStringLiteral("r:matieres"), QStringLiteral("Matières"),
@@ -157,7 +163,8 @@ EcranConfiguration::EcranConfiguration(api::client::ClientApi* client_, const ca
     suivre_le_clavier(this);
     // The step the arrows reach stays in the body's view.
     connect(tableau, &QTableWidget::currentCellChanged, this, [this](int rang, int colonne) {
-        if (rang < 0) return;
+        if (rang < 0)
+            return;
         const QRect r = tableau->visualRect(tableau->model()->index(rang, std::max(colonne, 0)));
         const QPoint centre = tableau->viewport()->mapTo(contenu, r.center());
         defilement->ensureVisible(centre.x(), centre.y(), 8, r.height() / 2 + HAUTEUR_DU_BOUTON_FLOTTANT);
@@ -171,8 +178,8 @@ void EcranConfiguration::peupler(const ecran::Demande& demande) {
 
 void EcranConfiguration::_ajuster_le_tableau() {
     const int barre = tableau->horizontalScrollBar()->isVisible() ? tableau->horizontalScrollBar()->height() : 0;
-    const int hauteur = tableau->horizontalHeader()->height() + tableau->verticalHeader()->length() +
-                        2 * tableau->frameWidth() + barre;
+    const int hauteur =
+        tableau->horizontalHeader()->height() + tableau->verticalHeader()->length() + 2 * tableau->frameWidth() + barre;
     tableau->setMinimumHeight(hauteur);
     tableau->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -185,18 +192,22 @@ void EcranConfiguration::_dessiner_les_cartes() {
     QWidget* avant = nullptr;
     for (widgets::Carte* c : std::as_const(cartes))
         for (QPushButton* b : c->findChildren<QPushButton*>()) {
-            if (avant) QWidget::setTabOrder(avant, b);
+            if (avant)
+                QWidget::setTabOrder(avant, b);
             avant = b;
         }
-    if (avant) QWidget::setTabOrder(avant, tableau);
+    if (avant)
+        QWidget::setTabOrder(avant, tableau);
 }
 
 QString EcranConfiguration::sous_titre(const api::etablissement::Configuration& etat) {
     QString t = etat.ecole;
-    if (!etat.annee.isEmpty()) t += QStringLiteral(" \u00B7 ") + etat.annee;
+    if (!etat.annee.isEmpty())
+        t += QStringLiteral(" \u00B7 ") + etat.annee;
     t += QStringLiteral(" \u00B7 ") + QString::number(etat.faites) + QStringLiteral(" étapes sur ") +
          QString::number(etat.total) + QStringLiteral(" \u2014 ") + QString::number(etat.taux) + QStringLiteral(" %");
-    if (!etat.suivante.isEmpty()) t += QStringLiteral(" \u00B7 prochaine : ") + etat.suivante;
+    if (!etat.suivante.isEmpty())
+        t += QStringLiteral(" \u00B7 prochaine : ") + etat.suivante;
     return t;
 }
 
@@ -204,16 +215,19 @@ std::pair<std::vector<Etape>, QString> EcranConfiguration::aller_chercher(const 
     _dessiner_les_cartes();
     auto [etat, provenance] = api::etablissement::configuration(*client, cache);
     Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
-    if (etat.etapes.isEmpty()) return {{}, QString()};
+    if (etat.etapes.isEmpty())
+        return {{}, QString()};
     return {std::vector<Etape>(etat.etapes.begin(), etat.etapes.end()), sous_titre(etat)};
 }
 
 std::vector<Valeur> EcranConfiguration::cellules(const Etape& e) const {
-    const QString ton = e.fait ? QStringLiteral("ok") : e.bloquant ? QStringLiteral("erreur") : QStringLiteral("alerte");
+    const QString ton = e.fait       ? QStringLiteral("ok")
+                        : e.bloquant ? QStringLiteral("erreur")
+                                     : QStringLiteral("alerte");
     return {tableau::Cellule{.texte = e.titre, .fort = true},
             tableau::Cellule{.texte = e.fait ? QStringLiteral("Fait") : QStringLiteral("À faire"), .ton = ton},
             e.detail.isEmpty() ? e.explication : e.detail,
             e.bloquant ? QStringLiteral("Indispensable") : QStringLiteral("Confort")};
 }
 
-}  // namespace ui::etablissement
+} // namespace ui::etablissement

@@ -20,20 +20,24 @@
 
 namespace {
 
-using ui::etablissement::EcranAdministration;
 using portes::Place;
+using ui::etablissement::EcranAdministration;
 
-QString sous_titre(const EcranAdministration& e) { return e.entete->sous_titre->text(); }
+QString sous_titre(const EcranAdministration& e) {
+    return e.entete->sous_titre->text();
+}
 
-const QStringList DIX = {"Configuration",        "Utilisateurs",       "Rôles et accès",  "Années scolaires",
-                         "Passage d'année",      "Périodes de notation", "Vacances et congés", "Modèles de paie",
-                         "Identité de l'établissement", "Mon profil"};
+const QStringList DIX = {"Configuration",      "Utilisateurs",    "Rôles et accès",
+                         "Années scolaires",   "Passage d'année", "Périodes de notation",
+                         "Vacances et congés", "Modèles de paie", "Identité de l'établissement",
+                         "Mon profil"};
 
 // The figures shown, by card title; a card without figure is absent.
 std::map<QString, QString> figures(const EcranAdministration& e) {
     std::map<QString, QString> f;
     for (const auto* c : e.cartes)
-        if (const auto n = portes::chiffre(c)) f[portes::titre(c)] = *n;
+        if (const auto n = portes::chiffre(c))
+            f[portes::titre(c)] = *n;
     return f;
 }
 
@@ -43,7 +47,8 @@ Json annee(const char* libelle, bool active, bool cloturee, int periodes) {
 
 Json vue(const char* ecole, int comptes, int roles, Json annees) {
     Json r = Json::array();
-    for (int i = 0; i < roles; ++i) r.push_back(Json{{"code", "r" + std::to_string(i)}, {"libelle", "R"}, {"comptes", 1}});
+    for (int i = 0; i < roles; ++i)
+        r.push_back(Json{{"code", "r" + std::to_string(i)}, {"libelle", "R"}, {"comptes", 1}});
     return Json{{"ecole_nom", ecole}, {"utilisateurs", comptes}, {"roles", r}, {"annees", std::move(annees)}};
 }
 
@@ -59,12 +64,13 @@ TEST(AdministrationSeule, premiere_ouverture_sans_reseau_ni_memoire) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     EcranAdministration e(&client, nullptr, &cache);
     montrer(e);
-    EXPECT_EQ(e.grille->count(), 0);  // nothing before the first load
+    EXPECT_EQ(e.grille->count(), 0); // nothing before the first load
     EXPECT_EQ(e.titre(), QStringLiteral("Administration"));
     e.charger();
     EXPECT_FALSE(e.servi.has_value());
     QList<Place> attendu;
-    for (int i = 0; i < DIX.size(); ++i) attendu.append({i / 3, i % 3, DIX[i]});
+    for (int i = 0; i < DIX.size(); ++i)
+        attendu.append({i / 3, i % 3, DIX[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
     EXPECT_TRUE(figures(e).empty());
     EXPECT_EQ(e.bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
@@ -87,20 +93,28 @@ TEST(AdministrationSeule, les_chiffres_et_le_sous_titre_d_une_vue_servie) {
         QString sous_titre;
     } cas[] = {
         {"une close, une active",
-         vue("Les Filaos", 12, 4, Json::array({annee("2024-2025", false, true, 3), annee("2025-2026", true, false, 3)})),
-         {{"Utilisateurs", "12"}, {"Rôles et accès", "4"}, {"Années scolaires", "2025-2026"},
+         vue("Les Filaos", 12, 4,
+             Json::array({annee("2024-2025", false, true, 3), annee("2025-2026", true, false, 3)})),
+         {{"Utilisateurs", "12"},
+          {"Rôles et accès", "4"},
+          {"Années scolaires", "2025-2026"},
           {"Périodes de notation", "3"}},
          "Les Filaos · 12 comptes · année 2025-2026"},
-        {"l'active close", vue("Les Filaos", 12, 0, Json::array({annee("2025-2026", true, true, 2)})),
+        {"l'active close",
+         vue("Les Filaos", 12, 0, Json::array({annee("2025-2026", true, true, 2)})),
          {{"Utilisateurs", "12"}, {"Années scolaires", "2025-2026"}, {"Périodes de notation", "2"}},
          "Les Filaos · 12 comptes · année 2025-2026 · clôturée"},
-        {"deux actives", vue("Les Filaos", 3, 1, Json::array({annee("2026-2027", true, false, 0), annee("2025-2026", true, false, 3)})),
+        {"deux actives",
+         vue("Les Filaos", 3, 1, Json::array({annee("2026-2027", true, false, 0), annee("2025-2026", true, false, 3)})),
          {{"Utilisateurs", "3"}, {"Rôles et accès", "1"}, {"Années scolaires", "2026-2027"}},
          "Les Filaos · 3 comptes · année 2026-2027"},
-        {"aucune active", vue("Les Filaos", 0, 0, Json::array({annee("2024-2025", false, true, 3), annee("2023-2024", false, true, 3)})),
+        {"aucune active",
+         vue("Les Filaos", 0, 0, Json::array({annee("2024-2025", false, true, 3), annee("2023-2024", false, true, 3)})),
          {{"Années scolaires", "2"}},
          "Les Filaos · aucune année active"},
-        {"un compte, aucune année", vue("Les Filaos", 1, 0, Json::array()), {{"Utilisateurs", "1"}},
+        {"un compte, aucune année",
+         vue("Les Filaos", 1, 0, Json::array()),
+         {{"Utilisateurs", "1"}},
          "Les Filaos · 1 comptes"},
         {"rien à dire", vue("", 0, 0, Json::array()), {}, "Aucun compte rattaché à cette école."},
     };
@@ -123,7 +137,8 @@ TEST(AdministrationSeule, sans_passage_d_annee_neuf_portes) {
     EcranAdministration e(&serveur.client, nullptr);
     montrer(e);
     QSet<QString> codes;
-    for (const auto& p : EcranAdministration::ENTREES()) codes.insert(p.code);
+    for (const auto& p : EcranAdministration::ENTREES())
+        codes.insert(p.code);
     codes.remove(QStringLiteral("passage_annee"));
     ASSERT_TRUE(e.veut_les_codes_ouvrables());
     e.poser_codes_ouvrables(codes);
@@ -131,10 +146,12 @@ TEST(AdministrationSeule, sans_passage_d_annee_neuf_portes) {
     QStringList neuf = DIX;
     neuf.removeAll(QStringLiteral("Passage d'année"));
     QList<Place> attendu;
-    for (int i = 0; i < neuf.size(); ++i) attendu.append({i / 3, i % 3, neuf[i]});
+    for (int i = 0; i < neuf.size(); ++i)
+        attendu.append({i / 3, i % 3, neuf[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
     EXPECT_EQ(attendu[4], (Place{1, 1, QStringLiteral("Périodes de notation")}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(e.grille->columnStretch(i), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(e.grille->columnStretch(i), 1);
 }
 
 TEST(AdministrationSeule, un_rechargement_refuse_ote_les_chiffres_et_garde_le_sous_titre) {
@@ -146,7 +163,8 @@ TEST(AdministrationSeule, un_rechargement_refuse_ote_les_chiffres_et_garde_le_so
     const QString phrase = sous_titre(e);
     const QByteArray corps = R"({"detail": "Votre compte n'a pas le droit d'ouvrir « Administration »."})";
     serveur.repondre("HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                     "Content-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+                     "Content-Length: " +
+                     QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
     e.recharger();
     EXPECT_TRUE(figures(e).empty());
     EXPECT_EQ(e.grille->count(), 10);
@@ -155,7 +173,7 @@ TEST(AdministrationSeule, un_rechargement_refuse_ote_les_chiffres_et_garde_le_so
               QStringLiteral("L'établissement a répondu : Votre compte n'a pas le droit d'ouvrir « Administration »."));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -163,7 +181,8 @@ namespace {
 // whole scope a year's label carries its school's initials.
 TEST(AdministrationSeule, trois_colonnes_egales_dans_la_largeur_d_une_petite_fenetre) {
     soutien::ServeurJson serveur(
-        vue("Toutes les écoles", 8, 5, Json::array({annee("2026-2027 · LBK", true, false, 3), annee("2025-2026 · LBK", false, true, 3)})));
+        vue("Toutes les écoles", 8, 5,
+            Json::array({annee("2026-2027 · LBK", true, false, 3), annee("2025-2026 · LBK", false, true, 3)})));
     const soutien::ThemePose theme(QStringLiteral("sombre"));
     EcranAdministration e(&serveur.client, nullptr);
     e.resize(730, 560);
@@ -183,4 +202,4 @@ TEST(AdministrationSeule, trois_colonnes_egales_dans_la_largeur_d_une_petite_fen
     }
 }
 
-}  // namespace
+} // namespace

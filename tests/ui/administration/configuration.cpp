@@ -18,15 +18,17 @@
 
 namespace {
 
-using ui::etablissement::EcranConfiguration;
 using portes::Place;
+using ui::etablissement::EcranConfiguration;
 
-QString sous_titre(const EcranConfiguration& e) { return e.entete->sous_titre->text(); }
+QString sous_titre(const EcranConfiguration& e) {
+    return e.entete->sous_titre->text();
+}
 
 // A step as the server writes it.
 Json etape(const char* titre, bool fait, bool bloquant, const char* detail, const char* explication) {
-    return Json{{"cle", "x"}, {"titre", titre}, {"explication", explication}, {"fait", fait}, {"detail", detail},
-                {"bloquant", bloquant}};
+    return Json{{"cle", "x"},   {"titre", titre},   {"explication", explication},
+                {"fait", fait}, {"detail", detail}, {"bloquant", bloquant}};
 }
 
 Json vue(const char* annee, const char* suivante) {
@@ -52,15 +54,16 @@ struct Montre {
     ~Montre() { e.hide(); }
 };
 
-const QStringList NEUF = {"Cycles",   "Niveaux", "Filières", "Matières",         "Coefficients",
-                          "Postes",   "Rôles",   "Moyennes", "Seuils de passage"};
+const QStringList NEUF = {"Cycles", "Niveaux", "Filières", "Matières",         "Coefficients",
+                          "Postes", "Rôles",   "Moyennes", "Seuils de passage"};
 
 TEST(ConfigurationPortes, neuf_puis_celles_que_l_espace_ouvre_sans_trou) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     EcranConfiguration e(&client, nullptr);
     Montre m(e);
     QList<Place> attendu;
-    for (int i = 0; i < NEUF.size(); ++i) attendu.append({i / 3, i % 3, NEUF[i]});
+    for (int i = 0; i < NEUF.size(); ++i)
+        attendu.append({i / 3, i % 3, NEUF[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
     EXPECT_EQ(e.grille->horizontalSpacing(), 18);
     EXPECT_EQ(e.grille->verticalSpacing(), 18);
@@ -79,19 +82,22 @@ TEST(ConfigurationPortes, neuf_puis_celles_que_l_espace_ouvre_sans_trou) {
     // The workspace has neither streams nor posts: seven cards on rows of three, three and one;
     // the list still loads (here it finds no server).
     QSet<QString> codes;
-    for (const auto& p : EcranConfiguration::ENTREES()) codes.insert(p.code);
+    for (const auto& p : EcranConfiguration::ENTREES())
+        codes.insert(p.code);
     codes.remove(QStringLiteral("r:filieres"));
     codes.remove(QStringLiteral("r:postes"));
     codes.insert(QStringLiteral("accueil"));
     e.poser_codes_ouvrables(codes);
     e.charger();
     EXPECT_EQ(e.bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
-    const QStringList sept = {"Cycles", "Niveaux", "Matières", "Coefficients", "Rôles", "Moyennes",
-                              "Seuils de passage"};
+    const QStringList sept = {"Cycles", "Niveaux",  "Matières",         "Coefficients",
+                              "Rôles",  "Moyennes", "Seuils de passage"};
     attendu.clear();
-    for (int i = 0; i < sept.size(); ++i) attendu.append({i / 3, i % 3, sept[i]});
+    for (int i = 0; i < sept.size(); ++i)
+        attendu.append({i / 3, i % 3, sept[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(e.grille->columnStretch(i), 1) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(e.grille->columnStretch(i), 1) << i;
     QApplication::processEvents();
     const int largeur = e.cartes[0]->width();
     EXPECT_GT(largeur, 0);
@@ -130,7 +136,8 @@ TEST(ConfigurationEtapes, les_cellules_et_le_sous_titre_d_une_vue_servie) {
     EXPECT_EQ(sous_titre(e), QStringLiteral("Les Filaos · 2025-2026 · 5 étapes sur 9 — 56 % · prochaine : Classes de "
                                             "l'année"));
     QStringList entetes;
-    for (int c = 0; c < e.tableau->columnCount(); ++c) entetes << e.tableau->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < e.tableau->columnCount(); ++c)
+        entetes << e.tableau->horizontalHeaderItem(c)->text();
     EXPECT_EQ(entetes.join('|').toLower(), QStringLiteral("étape|état|détail|portée"));
     const struct {
         QString titre, etat, ton, detail, portee;
@@ -152,7 +159,8 @@ TEST(ConfigurationEtapes, les_cellules_et_le_sous_titre_d_une_vue_servie) {
         EXPECT_EQ(e.tableau->item(r, 3)->text(), a.portee);
     }
     // No card shows a figure, whatever the view.
-    for (const auto* c : std::as_const(e.cartes)) EXPECT_EQ(portes::chiffre(c), std::nullopt);
+    for (const auto* c : std::as_const(e.cartes))
+        EXPECT_EQ(portes::chiffre(c), std::nullopt);
 
     // No year, no next step: from the name straight to the count, the rate last.
     serveur.servir(vue("", ""));
@@ -185,10 +193,11 @@ TEST(ConfigurationEtapes, une_etape_n_ouvre_rien) {
     widgets::MenuContextuel* menu = e.menu_contextuel(ici);
     QStringList gestes;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator()) gestes << a->text();
+        if (!a->isSeparator())
+            gestes << a->text();
     EXPECT_FALSE(gestes.join('|').contains(QStringLiteral("Ouvrir"))) << gestes.join('|').toStdString();
     EXPECT_TRUE(gestes.join('|').contains(QStringLiteral("Actualiser"))) << gestes.join('|').toStdString();
     delete menu;
 }
 
-}  // namespace
+} // namespace
