@@ -79,6 +79,7 @@ Json Graine::personnel_et_compte() {
         {"rentabilite", "Rentabilité", "Ce que l'école gagne vraiment", "graphique"},
         {"grand_livre", "Grand livre", "Les comptes et leurs écritures", "carnet"},
         {"configuration", "Configuration", "L'année, les cycles, les matières", "reglages"},
+        {"administration", "Administration", "Les comptes, les rôles, les années", "curseurs"},
         {"notifications", "Notifications", "Les messages reçus", "cloche"},
         {"profil", "Mon profil", "Votre compte, ce poste, cette instance", "personne"}};
     for (const auto& sct : sections)

@@ -1,6 +1,8 @@
 #include "ui/etablissement/etablissement.h"
 
 #include "ui/kit/document.h"
+#include "ui/etablissement/administration.h"
+#include "ui/etablissement/configuration.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/etablissement/notifications.h"
 #include "ui/etablissement/rentabilite.h"
@@ -319,6 +321,8 @@ const ecran::Registre& ECRANS_ETABLISSEMENT() {
                                        {QStringLiteral("ecoles"), ecran::fabrique<EcranEcoles>()},
                                        {QStringLiteral("enseignants"), ecran::fabrique<EcranEnseignants>()},
                                        {QStringLiteral("absences"), ecran::fabrique<EcranAbsences>()},
+                                       {QStringLiteral("configuration"), ecran::fabrique<EcranConfiguration>()},
+                                       {QStringLiteral("administration"), ecran::fabrique<EcranAdministration>()},
                                        {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()},
                                        {QStringLiteral("rentabilite"), ecran::fabrique<EcranRentabilite>()}};
     return r;
