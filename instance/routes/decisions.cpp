@@ -164,6 +164,9 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
                       {"montant_net", *salaire - retenues},
                       {"charges_patronales",
                        bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0},
+                      {"montant_cotisation_patronale",
+                       bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0},
+                      {"lignes", bureau::lignes_de_salaire(*salaire, 0, bureau::soumis_aux_cotisations(source, p))},
                       {"statut", statut},
                       {"annee_scolaire", an ? cle(*an, "id") : Json()},
                       {"ecole", ecole}};
