@@ -14,9 +14,13 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <utility>
 
+class QComboBox;
 class QHBoxLayout;
+class QPushButton;
+class QSpinBox;
 class QLabel;
 class QPoint;
 class QTableWidget;
@@ -65,6 +69,47 @@ public:
 
     const Json fiche;
     QTableWidget* tableau;
+};
+
+// What one month's payroll will cost, person by person, as the server computes it, and the
+// generation of the month's payslips through the write road (queued without network). The
+// generation is offered only for the period whose preview is on screen.
+class PageApercuPaie : public modale::Page {
+    Q_OBJECT
+public:
+    static inline const QString HORS_LIGNE = QStringLiteral(
+        "L'aperçu demande le réseau : c'est le serveur qui calcule la paie. Les fiches déjà générées se lisent dans "
+        "la liste.");
+    static inline const QString SANS_FILE = QStringLiteral("Aucune file sur ce poste : rien n'a été généré.");
+
+    // `ecran`: the opener, whose client, write queue, mirror and reload the page uses.
+    explicit PageApercuPaie(ecran::EcranMetier* ecran, QWidget* parent = nullptr);
+
+    // The chosen period, month first.
+    std::pair<int, int> periode() const;
+    // Reads the preview of the chosen period and draws it.
+    void charger();
+    // Generates the payslips of the period on screen.
+    void generer();
+    // The table's right-click menu at `position` (viewport coordinates), opened; none when it
+    // would hold no entry.
+    widgets::MenuContextuel* _menu_de_l_apercu(const QPoint& position);
+
+    ecran::EcranMetier* const ecran;
+    api::client::ClientApi* const client;
+    Json apercu = Json::object();
+    QComboBox* choix_mois;
+    QSpinBox* choix_annee;
+    QHBoxLayout* chiffres;
+    QTableWidget* tableau;
+    QPushButton* bouton_generer;
+
+private:
+    void _dessiner();
+    // "Générer" is offered when there is something to generate for the period last read.
+    void _permettre();
+    std::optional<std::pair<int, int>> lue_;
+    long long a_generer_ = 0;
 };
 
 class EcranPaie : public ecran::EcranMetier {
