@@ -3,6 +3,8 @@
 // semicolons of the same bytes. The target: at least half the records per second of that split.
 #include "regles/tableur.h"
 
+#include "commun/mesure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QStringDecoder>
@@ -65,21 +67,7 @@ BENCHMARK(BM_lire_csv_en_tableau)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    struct Rapport : benchmark::ConsoleReporter {
-        double simple = 0;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) {
-                const double taux = r.counters.at("enregistrements/s");
-                if (r.benchmark_name().find("simple") != std::string::npos) {
-                    simple = taux;
-                } else if (simple > 0) {
-                    GetOutputStream() << "rapport lecture en tableau / découpe simple : " << taux / simple
-                                      << " (cible : au moins 0.5)\n";
-                }
-            }
-        }
-    } rapport;
+    banc::RapportDeTaux rapport("enregistrements/s", "simple", "rapport lecture en tableau / découpe simple", " (cible : au moins 0.5)");
     benchmark::RunSpecifiedBenchmarks(&rapport);
     benchmark::Shutdown();
     return 0;

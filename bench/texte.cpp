@@ -2,6 +2,8 @@
 // marks dropped by category) on the same names.
 #include "socle/texte.h"
 
+#include "commun/mesure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
@@ -55,21 +57,7 @@ BENCHMARK(BM_plat)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // Each run's rate is printed; the ratio of the two rates is the gain over the plain road.
-    struct Rapport : benchmark::ConsoleReporter {
-        double simple = 0;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) {
-                const double taux = r.counters.at("noms/s");
-                if (r.benchmark_name().find("simple") != std::string::npos) {
-                    simple = taux;
-                } else if (simple > 0) {
-                    GetOutputStream() << "rapport plat / chemin simple : " << taux / simple << "\n";
-                }
-            }
-        }
-    } rapport;
+    banc::RapportDeTaux rapport("noms/s", "simple", "rapport plat / chemin simple", "");
     benchmark::RunSpecifiedBenchmarks(&rapport);
     benchmark::Shutdown();
     return 0;

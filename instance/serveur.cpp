@@ -204,6 +204,7 @@ void Instance::preparer() {
     routes::compte(routeur_, *services_);
     // The document paths lie under the generic row addresses: they are found first.
     routes::documents(routeur_, *services_);
+    routes::apercu_de_paie(routeur_, *services_);
     routes::ressources(routeur_, *services_);
     routes::carnets(routeur_, *services_);
     routes::instantane(routeur_, *services_);

@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace banc {
 
@@ -23,5 +25,26 @@ inline void rapporter(benchmark::State& state, double total_ms, double base_ms, 
     state.counters["objectif_ms"] = objectif_ms;
     state.counters["resultat"] = resultat;
 }
+
+// A console reporter that prints, after each run, the ratio of its rate counter `compteur` to the
+// rate of the baseline run (the run whose name holds `base`, run first), with the target's words.
+struct RapportDeTaux : benchmark::ConsoleReporter {
+    std::string compteur, base, libelle, cible;
+    double taux_base = 0;
+    RapportDeTaux(std::string compteur_, std::string base_, std::string libelle_, std::string cible_)
+        : compteur(std::move(compteur_)), base(std::move(base_)), libelle(std::move(libelle_)),
+          cible(std::move(cible_)) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const double taux = r.counters.at(compteur);
+            if (r.benchmark_name().find(base) != std::string::npos) {
+                taux_base = taux;
+            } else if (taux_base > 0) {
+                GetOutputStream() << libelle << " : " << taux / taux_base << cible << "\n";
+            }
+        }
+    }
+};
 
 }  // namespace banc

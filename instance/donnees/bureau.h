@@ -131,6 +131,26 @@ inline long long retenue_salariale(long long brut) {
     return static_cast<long long>(std::nearbyint(static_cast<double>(brut) * 0.036));
 }
 
+// The lines a payslip of a monthly salary keeps when it is closed, in the payslip's order: the
+// salary, the bonus when there is one, then the employee's and employer's contributions on the
+// gross pay (the employer's part only when the pay bears it).
+inline Json lignes_de_salaire(long long salaire, long long primes, bool soumis) {
+    Json lignes = Json::array({Json{{"nature", "gain"}, {"code", "SALAIRE"}, {"libelle", "Salaire de base"},
+                                    {"base", salaire}, {"montant", salaire}}});
+    if (primes)
+        lignes.push_back(Json{{"nature", "gain"}, {"code", "PRIME"}, {"libelle", "Prime de fin d'année scolaire"},
+                              {"montant", primes}});
+    lignes.push_back(Json{{"nature", "cotisation"},
+                          {"code", "INPS"},
+                          {"libelle", "Cotisations sociales"},
+                          {"base", salaire},
+                          {"taux_salarial", "3.6"},
+                          {"montant_salarial", retenue_salariale(salaire)},
+                          {"taux_patronal", soumis ? "16.4" : "0"},
+                          {"montant_patronal", soumis ? cotisation_patronale(salaire + primes) : 0}});
+    return lignes;
+}
+
 // Whether a pay bears the employer's contributions: always for the staff (`personnel`), for a
 // teacher only when his row says so.
 inline bool soumis_aux_cotisations(std::string_view source, const Json& ligne) {

@@ -27,6 +27,7 @@ inline constexpr int UN_ELEVE_SUR = 8;
 inline const std::string COMPTABLE = MIREVO_COMPTABLE_IDENTIFIANT;       // accounting, both schools
 inline const std::string VIE_SCOLAIRE = MIREVO_VIE_SCOLAIRE_IDENTIFIANT; // school life, the first school
 inline const std::string ACCUEIL = MIREVO_ACCUEIL_IDENTIFIANT;           // front desk: families only
+inline const std::string SALARIE = MIREVO_DEMO_SALARIE_IDENTIFIANT;       // a salaried teacher, the first school
 inline const std::string MOT_DE_PASSE_ROLES = MIREVO_ROLES_MOT_DE_PASSE;
 
 struct CompteDeRole {
@@ -46,7 +47,8 @@ void poser_les_comptes(Services& services, const Options& options, const Json& p
 
 // The account a test asks for at /pilotage/comptes/: {"identifiant", "mot_de_passe", "droits"
 // (a list of right codes; absent or null: none declared), "ecoles" (school identifiers; absent:
-// every school), "acces_total"}. Returns its profile; throws Refus on a body at fault.
+// every school), "acces_total", "enseignant" (a teacher row identifier: the account sees that
+// teacher's views; absent: none)}. Returns its profile; throws Refus on a body at fault.
 Json compte_de_pilotage(Services& services, const Json& corps);
 
 } // namespace instance::graines

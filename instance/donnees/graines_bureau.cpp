@@ -140,6 +140,9 @@ void Graine::pieces_ventes_et_paies() {
                                    {"retenues", retenues},
                                    {"montant_net", p.salaire + primes - retenues},
                                    {"charges_patronales", p.soumis ? bureau::cotisation_patronale(p.salaire + primes) : 0},
+                                   {"montant_cotisation_patronale",
+                                    p.soumis ? bureau::cotisation_patronale(p.salaire + primes) : 0},
+                                   {"lignes", bureau::lignes_de_salaire(p.salaire, primes, p.soumis)},
                                    {"statut", "payee"},
                                    {"annee_scolaire", an_.id},
                                    {"ecole", ec.id}});

@@ -219,6 +219,19 @@ void semer_le_bureau(Services& s) {
         }
     }
 
+    // A school's budget of a year and its parts per expense category.
+    const auto poser_budget = [&ec](const std::string& ecole, const std::string& annee, long long total,
+                                    const std::vector<std::pair<std::string, long long>>& parts, const char* notes) {
+        const Json budget = ec.poser("budgets", Json{{"annee_scolaire", annee},
+                                                     {"budget_prevu", total},
+                                                     {"notes", notes},
+                                                     {"ecole", ecole}});
+        for (const auto& [categorie, prevu] : parts)
+            ec.poser("budgets-categorie", Json{{"budget", budget["id"]},
+                                               {"categorie", categorie},
+                                               {"montant_prevu", prevu},
+                                               {"ecole", ecole}});
+    };
     // Budgets of the running year, from last year's spending per category (rounded up to the
     // next 50 000 F, plus a tenth), and the recurring expenses the vouchers repeat each month.
     const std::vector<Json> pieces = s.lignes.toutes("pieces-comptables");
@@ -248,15 +261,7 @@ void semer_le_bureau(Services& s) {
             parts.emplace_back(texte(c, "id"), prevu);
             total += prevu;
         }
-        const Json budget = ec.poser("budgets", Json{{"annee_scolaire", e.annee},
-                                                     {"budget_prevu", total},
-                                                     {"notes", "Établi sur les dépenses de l'année passée, plus un dixième."},
-                                                     {"ecole", e.id}});
-        for (const auto& [categorie, prevu] : parts)
-            ec.poser("budgets-categorie", Json{{"budget", budget["id"]},
-                                               {"categorie", categorie},
-                                               {"montant_prevu", prevu},
-                                               {"ecole", e.id}});
+        poser_budget(e.id, e.annee, total, parts, "Établi sur les dépenses de l'année passée, plus un dixième.");
         for (const auto& [tige, somme_nombre] : mensuelles) {
             const auto& [somme, nombre] = somme_nombre;
             if (nombre < 3)
@@ -295,15 +300,7 @@ void semer_le_bureau(Services& s) {
             parts.emplace_back(texte(c, "id"), prevu);
             total += prevu;
         }
-        const Json budget = ec.poser("budgets", Json{{"annee_scolaire", close},
-                                                     {"budget_prevu", total},
-                                                     {"notes", "Établi à la rentrée, sur les devis de l'année."},
-                                                     {"ecole", e.id}});
-        for (const auto& [categorie, prevu] : parts)
-            ec.poser("budgets-categorie", Json{{"budget", budget["id"]},
-                                               {"categorie", categorie},
-                                               {"montant_prevu", prevu},
-                                               {"ecole", e.id}});
+        poser_budget(e.id, close, total, parts, "Établi à la rentrée, sur les devis de l'année.");
     }
 
     // Stand-ins: in each school, two absences of the last weeks, each covered by a colleague,

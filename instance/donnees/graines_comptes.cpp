@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,25 @@ Json navigation_de_la_base(Services& s) {
     return p && p->is_object() && p->contains("navigation") ? (*p)["navigation"] : Json::array();
 }
 
+// The demonstration teacher's menu sections, which the salaried teacher is shown as well.
+Json navigation_de_l_enseignant(Services& s) {
+    auto q = s.base.preparer("SELECT valeur FROM meta WHERE cle = 'profil_enseignant'");
+    if (!q.pas())
+        return Json::array();
+    const auto p = json::lire(q.texte(0));
+    return p && p->is_object() && p->contains("navigation") ? (*p)["navigation"] : Json::array();
+}
+
+// The first salaried teacher of the first school, when it has one.
+std::optional<Json> salarie_de(Services& s, const std::vector<std::string>& ecoles) {
+    if (ecoles.empty())
+        return std::nullopt;
+    for (Json& e : s.lignes.toutes("enseignants"))
+        if (texte_id(e.value("ecole", Json())) == ecoles.front() && e.value("type_contrat", "") == "salarie")
+            return std::move(e);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<CompteDeRole> comptes_de_role(Services& s) {
@@ -201,7 +221,7 @@ std::vector<CompteDeRole> comptes_de_role(Services& s) {
     const Json navigation = navigation_de_la_base(s);
     const Json toutes = liste_de(ecoles);
     const Json premiere = ecoles.empty() ? Json::array() : Json::array({ecoles.front()});
-    return {
+    std::vector<CompteDeRole> comptes = {
         {COMPTABLE, MOT_DE_PASSE_ROLES,
          profil_de(COMPTABLE, "Moussa", "Traoré", "comptable", "Comptable", toutes, false,
                    Json::array({"compta_saisie", "compta_recouvrement", "compta_resultats"}), navigation)},
@@ -212,6 +232,15 @@ std::vector<CompteDeRole> comptes_de_role(Services& s) {
          profil_de(ACCUEIL, "Kadiatou", "Sangaré", "accueil", "Accueil des familles", toutes, false,
                    Json::array({"familles"}), navigation)},
     };
+    // The salaried teacher: his own teacher's views, his payslips under `beneficiaire`.
+    if (const std::optional<Json> prof = salarie_de(s, ecoles)) {
+        const std::string prenom = prof->value("prenom", ""), nom = prof->value("nom", "");
+        Json profil = profil_de(SALARIE, prenom, nom, "enseignant", prof->value("fonction", "Enseignant"), premiere,
+                                false, Json::array({"enseignement"}), navigation_de_l_enseignant(s));
+        profil["enseignant"] = Json{{"id", texte_id(prof->value("id", Json()))}, {"nom_complet", prenom + " " + nom}};
+        comptes.push_back({SALARIE, MOT_DE_PASSE_ROLES, std::move(profil)});
+    }
+    return comptes;
 }
 
 void poser_les_comptes(Services& s, const Options& o, const Json& profil_demo, const Json* profil_enseignant) {
@@ -266,6 +295,16 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
                             valeurs::champ(corps, "acces_total") == true, droits, navigation_de_la_base(s));
     if (droits.is_null())
         profil.erase("droits_effectifs");
+    // A test teacher: the teacher's views of the given teacher row, with the rights given.
+    if (const std::string enseignant = texte("enseignant"); !enseignant.empty()) {
+        const std::optional<Json> prof = s.lignes.lire("enseignants", enseignant);
+        if (!prof)
+            throw refus::champs(Json{{"enseignant", Json::array({"L'enseignant « " + enseignant + " » n'existe pas."})}});
+        profil["enseignant"] = Json{{"id", enseignant},
+                                    {"nom_complet", prof->value("prenom", "") + " " + prof->value("nom", "")}};
+        profil["utilisateur"]["role"] = "enseignant";
+        profil["navigation"] = navigation_de_l_enseignant(s);
+    }
     s.acces.poser_compte(identifiant, mot_de_passe, profil);
     // The account's notifications, in the given order (the first is the most recent).
     if (avis.is_array()) {

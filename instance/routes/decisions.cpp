@@ -164,6 +164,9 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
                       {"montant_net", *salaire - retenues},
                       {"charges_patronales",
                        bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0},
+                      {"montant_cotisation_patronale",
+                       bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0},
+                      {"lignes", bureau::lignes_de_salaire(*salaire, 0, bureau::soumis_aux_cotisations(source, p))},
                       {"statut", statut},
                       {"annee_scolaire", an ? cle(*an, "id") : Json()},
                       {"ecole", ecole}};
@@ -295,6 +298,75 @@ bool generique(const ressources::Ressource& entree, const ressources::Action& a)
 } // namespace
 
 namespace routes {
+
+void apercu_de_paie(Routeur& routeur, Services& s) {
+    routeur.ajouter("GET", "/ressources/fiches-paie/apercu/", [&s](Requete& requete) {
+        const Compte& compte = *requete.compte;
+        if (!permis(compte, {QStringLiteral("compta_resultats")}))
+            throw refus::simple(403, "Votre profil ne permet pas « Aperçu du mois » sur « fiches-paie ».");
+        Json champs = Json::object();
+        const std::optional<long long> mois = entier(Json(requete.param("mois")));
+        const std::optional<long long> annee = entier(Json(requete.param("annee")));
+        if (!mois || *mois < 1 || *mois > 12)
+            champs["mois"] = liste("Un mois de 1 à 12 est attendu.");
+        if (!annee || *annee < 2000 || *annee > 2100)
+            champs["annee"] = liste("Une année de 2000 à 2100 est attendue.");
+        refuser_les_champs(champs);
+        // The school the workstation looks at, else every school of the account's perimeter:
+        // the people the generation of the month would pay there.
+        const std::string voulue = requete.param("ecole");
+        if (!voulue.empty() && !compte.dans_le_perimetre(voulue))
+            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+        std::map<std::string, Json> faites; // person -> the month's payslip
+        for (Json& f : s.lignes.toutes("fiches-paie"))
+            if (entier(cle(f, "mois")) == *mois && entier(cle(f, "annee")) == *annee)
+                faites.emplace(texte(f, "beneficiaire"), std::move(f));
+        Json lignes = Json::array();
+        long long masse = 0, charges = 0, brut_total = 0, a_generer = 0;
+        for (const char* source : {"enseignants", "personnel"}) {
+            for (const Json& p : s.lignes.toutes(source)) {
+                const std::string ecole = texte(p, "ecole");
+                if (!compte.dans_le_perimetre(ecole) || (!voulue.empty() && ecole != voulue))
+                    continue;
+                const std::optional<long long> salaire = entier(cle(p, "salaire_mensuel"));
+                if (!salaire || *salaire <= 0)
+                    continue;
+                const auto f = faites.find(texte(p, "id"));
+                const bool deja = f != faites.end();
+                const auto montant = [&](const char* k, long long defaut) {
+                    return deja ? entier(cle(f->second, k)).value_or(defaut) : defaut;
+                };
+                const long long brut = montant("montant_brut", *salaire) + montant("primes", 0);
+                const long long retenues = montant("retenues", bureau::retenue_salariale(*salaire));
+                const long long patronales = montant(
+                    "charges_patronales",
+                    bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0);
+                const long long net = brut - retenues;
+                masse += net;
+                charges += patronales;
+                brut_total += brut;
+                a_generer += deja ? 0 : 1;
+                const std::string libelle = deja ? texte(f->second, "statut_libelle") : std::string("À générer");
+                lignes.push_back(Json{{"personne", texte(p, "prenom") + " " + texte(p, "nom")},
+                                      {"type", std::string(source) == "enseignants" ? "enseignant" : "personnel"},
+                                      {"brut", brut},
+                                      {"retenues", retenues},
+                                      {"charges_patronales", patronales},
+                                      {"net", net},
+                                      {"statut_libelle", libelle.empty() ? texte(f->second, "statut") : libelle},
+                                      {"deja_generee", deja}});
+            }
+        }
+        return Reponse::json(200, Json{{"mois", *mois},
+                                       {"annee", *annee},
+                                       {"lignes", lignes},
+                                       {"totaux",
+                                        {{"masse_salariale", masse},
+                                         {"charges_patronales", charges},
+                                         {"cout_total", brut_total + charges}}},
+                                       {"a_generer", a_generer}});
+    });
+}
 
 void decisions(Routeur& routeur, Services& s) {
     static const std::map<std::string, Regle> toutes = regles();

@@ -17,6 +17,10 @@
 namespace instance {
 
 namespace routes {
+// GET /ressources/fiches-paie/apercu/?mois=&annee=[&ecole=]: what the month's payroll will cost,
+// one line per person its generation pays, the totals and the count still to generate; 403
+// without "compta_resultats". Registered before the generic row addresses.
+void apercu_de_paie(Routeur& routeur, Services& services);
 // Every action address of the catalogue outside the generic row change.
 void decisions(Routeur& routeur, Services& services);
 } // namespace routes

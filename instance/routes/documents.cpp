@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -56,6 +57,52 @@ std::vector<std::string> lignes_de(const ressources::Ressource& r, const Json& l
     return l;
 }
 
+// A whole amount grouped by three with a space ("—" for what is not a number).
+std::string montant(const Json& v) {
+    double x = 0;
+    if (v.is_number())
+        x = v.get<double>();
+    else if (v.is_string()) {
+        try {
+            x = std::stod(v.get<std::string>());
+        } catch (...) {
+            return "—";
+        }
+    } else
+        return "—";
+    if (!std::isfinite(x))
+        return "—";
+    std::string chiffres = std::to_string(static_cast<long long>(std::llround(std::fabs(x))));
+    for (int i = static_cast<int>(chiffres.size()) - 3; i > 0; i -= 3)
+        chiffres.insert(static_cast<std::size_t>(i), " ");
+    return (x < 0 && std::llround(std::fabs(x)) != 0 ? "-" : "") + chiffres;
+}
+
+// A payslip's document: the catalogue's columns, then its stored lines, then its totals.
+std::vector<std::string> lignes_de_la_fiche(const ressources::Ressource& r, const Json& fiche) {
+    std::vector<std::string> l = lignes_de(r, fiche);
+    const Json& stockees = cle(fiche, "lignes");
+    if (stockees.is_array() && !stockees.empty()) {
+        l.push_back("");
+        for (const Json& ligne : stockees) {
+            if (!ligne.is_object())
+                continue;
+            const bool gain = lisible(cle(ligne, "nature")) == "gain";
+            const Json& somme = gain ? cle(ligne, "montant") : cle(ligne, "montant_salarial");
+            std::string texte = lisible(cle(ligne, "libelle")) + " : " + (gain ? "" : "−") + montant(somme);
+            if (!gain && cle(ligne, "montant_patronal").is_number() && cle(ligne, "montant_patronal") != 0)
+                texte += " (part employeur " + montant(cle(ligne, "montant_patronal")) + ")";
+            l.push_back(texte);
+        }
+    }
+    l.push_back("");
+    l.push_back("Brut : " + montant(cle(fiche, "montant_brut")));
+    l.push_back("Retenues : −" + montant(cle(fiche, "retenues")));
+    l.push_back("Cotisations patronales : " + montant(cle(fiche, "montant_cotisation_patronale")));
+    l.push_back("Net à payer : " + montant(cle(fiche, "montant_net")));
+    return l;
+}
+
 Reponse en_pdf(std::string corps) {
     Reponse rep;
     rep.corps = std::move(corps);
@@ -91,7 +138,8 @@ void documents(Routeur& routeur, Services& s) {
                 const std::string ecole = ligne ? texte_id(cle(*ligne, "ecole")) : std::string();
                 if (!ligne || (!ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole)))
                     throw refus::simple(404, "Aucun document pour « " + id + " » dans « " + nom + " ».");
-                return en_pdf(pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne), lignes_de(*r, *ligne)));
+                return en_pdf(pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne),
+                                         nom == "fiches-paie" ? lignes_de_la_fiche(*r, *ligne) : lignes_de(*r, *ligne)));
             });
         }
         if (!entree.pdf_groupe.isEmpty()) {

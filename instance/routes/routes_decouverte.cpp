@@ -8,7 +8,7 @@ namespace instance {
 
 const std::vector<std::string>& fonctions_servies() {
     static const std::vector<std::string> f = {"instantane", "revocation_jwt", "emploi_du_temps", "classes",
-                                               "direction", "paiements_classe"};
+                                               "direction", "paiements_classe", "paie"};
     return f;
 }
 

@@ -716,6 +716,7 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
         {"classes", "Mes classes", "Vos classes et leurs élèves", "grille"},
         {"appel", "Appel", "L'appel de vos classes", "absence"},
         {"notes", "Notes", "Saisir les notes, et lire les moyennes", "carnet"},
+        {"paie", "Ma paie", "Heures validées et bulletins", "monnaie"},
         {"notifications", "Notifications", "Les messages reçus", "cloche"},
         {"profil", "Mon profil", "Votre compte, ce poste, cette instance", "personne"}};
     for (const auto& sct : sections)

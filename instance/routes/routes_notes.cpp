@@ -660,7 +660,21 @@ Reponse recap(Services& s, Requete& requete) {
 
 Reponse fiches(Services& s, Requete& requete) {
     const std::string moi = enseignant_seul(s, requete, "Les fiches de paie de cette vue sont celles d'un enseignant.");
+    // His payslips: those of his hours (`enseignant`) and those of his salary (`beneficiaire`).
     std::vector<Json> liste = s.lignes.referencants("fiches-paie", "enseignant", false, moi);
+    for (Json& f : s.lignes.referencants("fiches-paie", "beneficiaire", false, moi))
+        if (champ(f, "enseignant") != moi)
+            liste.push_back(std::move(f));
+    // The view's status codes: "paye" and "valide" (the rows keep "payee" and "validee").
+    for (Json& f : liste) {
+        const std::string statut = texte(f, "statut");
+        if (statut == "payee")
+            f["statut"] = "paye";
+        else if (statut == "validee")
+            f["statut"] = "valide";
+        if (texte(f, "statut_display").empty() && !texte(f, "statut_libelle").empty())
+            f["statut_display"] = texte(f, "statut_libelle");
+    }
     std::stable_sort(liste.begin(), liste.end(), [](const Json& a, const Json& b) {
         const auto cle = [](const Json& f) {
             return valeurs::entier_ou(valeurs::champ(f, "annee"), 0) * 100 + valeurs::entier_ou(valeurs::champ(f, "mois"), 0);
@@ -898,12 +912,30 @@ void semer_notes(Services& s, const Json& profil) {
         const long long primes = m == 12 || m == 6 ? 10000 : 0;
         const long long retenues = valeurs::arrondi_entier(static_cast<double>(brut) * 0.0306);
         const bool derniere = i + 1 == mois.size();
-        Json lignes = Json::array({Json{{"libelle", "Heures de cours : " + en_mots(heures) + " h × " + std::to_string(taux)},
-                                        {"nature", "gain"},
-                                        {"montant", brut}}});
-        if (primes)
-            lignes.push_back(Json{{"libelle", "Prime de composition"}, {"nature", "gain"}, {"montant", primes}});
-        lignes.push_back(Json{{"libelle", "Cotisation INPS (3,06 %)"}, {"nature", "cotisation"}, {"montant", -retenues}});
+        // The lines kept when the payslip was closed; the oldest one dates from before the pay
+        // models and kept none.
+        Json lignes = Json::array();
+        if (i > 0) {
+            lignes.push_back(Json{{"nature", "gain"},
+                                  {"code", "HEURES"},
+                                  {"libelle", "Heures de cours"},
+                                  {"base", heures},
+                                  {"taux_salarial", taux},
+                                  {"montant", brut}});
+            if (primes)
+                lignes.push_back(Json{{"nature", "gain"},
+                                      {"code", "PRIME"},
+                                      {"libelle", "Prime de composition"},
+                                      {"montant", primes}});
+            lignes.push_back(Json{{"nature", "cotisation"},
+                                  {"code", "INPS"},
+                                  {"libelle", "Cotisation INPS"},
+                                  {"base", brut},
+                                  {"taux_salarial", "3.06"},
+                                  {"montant_salarial", retenues},
+                                  {"taux_patronal", "0"},
+                                  {"montant_patronal", 0}});
+        }
         poser(s, "fiches-paie",
               Json{{"id", nouvel_identifiant()},
                    {"enseignant", moi},
@@ -915,6 +947,9 @@ void semer_notes(Services& s, const Json& profil) {
                    {"primes", primes},
                    {"retenues", retenues},
                    {"montant_net", brut + primes - retenues},
+                   {"montant_cotisation_patronale", 0},
+                   {"charges_patronales", 0},
+                   {"beneficiaire_nom", texte(*prof, "prenom") + " " + texte(*prof, "nom")},
                    {"statut", derniere ? "validee" : "payee"},
                    {"statut_display", derniere ? "Validée" : "Payée"},
                    {"lignes", lignes},

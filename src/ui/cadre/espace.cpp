@@ -16,6 +16,7 @@
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/paie/paie.h"
 #include "socle/valeurs.h"
 
 #include <QHBoxLayout>
@@ -40,8 +41,6 @@ using interne::prefixe;
 // ---- Espace: construction ------------------------------------------------------------------
 
 namespace {
-
-constexpr int REVISION_APERCU = 38;
 
 // The rights of the person as the menu rules read them: none without a person or without rights.
 ressources::Droits droits_du_menu(const std::optional<api::enseignant::Compte>& compte) {
@@ -265,16 +264,14 @@ void Espace::brancher(ecran::EcranMetier* e) {
 void Espace::_brancher_l_apercu_de_paie() {
     ecran::EcranMetier* fiches = ecrans.value(prefixe() + QStringLiteral("fiches-paie"));
     if (!fiches) return;
-    if (!capacites || !capacites->au_moins_revision(REVISION_APERCU)) return;
+    if (!capacites || !capacites->au_moins_revision(ui::paie::REVISION_APERCU)) return;
     if (compte && compte->droits && !compte->droits->contains(QStringLiteral("compta_resultats"))) return;
     QPushButton* bouton = fiches->entete->action(QStringLiteral("Aperçu du mois…"), QStringLiteral("discret"));
     bouton->setToolTip(QStringLiteral("Masse salariale, charges patronales et fiches à générer, avant de générer"));
     connect(bouton, &QPushButton::clicked, this, [this, fiches] {
-        // The payroll preview comes with the pay screens; its page opens all the same.
-        auto* page = new modale::Page(QStringLiteral("Aperçu du mois"), QString(), fiches);
-        page->corps->addWidget(ecran::EcranMetier::discret(EcranAVenir::PHRASE));
+        auto* page = new ui::paie::PageApercuPaie(fiches);
         page->open();
-        occupation::occupe(this, QStringLiteral("Calcul de la paie…"), [] {});
+        occupation::occupe(this, QStringLiteral("Calcul de la paie…"), [page] { page->charger(); });
     });
 }
 

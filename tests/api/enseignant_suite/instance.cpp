@@ -393,7 +393,8 @@ TEST_F(NotesEnseignant, recapitulatif_refait_des_seances_et_fiches_relues_hors_l
         precedente = cle;
         EXPECT_EQ(f["montant_net"].get<long long>(),
                   f["montant_brut"].get<long long>() + f["primes"].get<long long>() - f["retenues"].get<long long>());
-        EXPECT_FALSE(f["lignes"].empty());
+        // Every payslip kept its lines but the oldest, closed before the pay models.
+        EXPECT_EQ(f["lignes"].empty(), &f == &fiches.back());
         EXPECT_FALSE(id(f["statut_display"]).isEmpty());
     }
 

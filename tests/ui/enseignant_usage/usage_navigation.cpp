@@ -36,7 +36,7 @@ TEST(UsageNavigation, LeMenuDeLEnseignantSuitSaNavigationEtClassesOuvreMesClasse
     // mirror's generic lists, no « Système » group.
     QStringList attendus;
     for (const auto& r : demo.compte.navigation) attendus << r.code;
-    ASSERT_EQ(attendus.size(), 7);
+    ASSERT_EQ(attendus.size(), 8);  // « Ma paie » among them
     const QStringList codes = codes_du_menu(*e);
     for (const QString& code : attendus) EXPECT_TRUE(codes.contains(code)) << code.toStdString();
     EXPECT_TRUE(codes.contains(QStringLiteral("cahier")));
