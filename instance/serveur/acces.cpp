@@ -229,6 +229,28 @@ bool Acces::verifier(const std::optional<Empreinte>& empreinte, const std::strin
     return egaux(deriver(mot_de_passe, empreinte->sel, empreinte->iterations), empreinte->attendue);
 }
 
+Acces::Empreinte Acces::empreinte_de(const std::string& mot_de_passe) {
+    Empreinte e;
+    e.sel = aleatoire_hexa(16);
+    e.attendue = deriver(mot_de_passe, e.sel, ITERATIONS);
+    e.iterations = ITERATIONS;
+    return e;
+}
+
+bool Acces::poser_empreinte(const std::string& identifiant, const Empreinte& empreinte) {
+    auto q = base_.preparer("UPDATE comptes_acces SET sel = ?2, empreinte = ?3, iterations = ?4 WHERE identifiant = ?1");
+    q.lier(1, identifiant).lier(2, empreinte.sel).lier(3, empreinte.attendue).lier(4, std::int64_t{empreinte.iterations});
+    q.faire();
+    return base_.changements() > 0;
+}
+
+bool Acces::poser_profil(const std::string& identifiant, const Json& profil) {
+    auto q = base_.preparer("UPDATE comptes_acces SET profil = ?2 WHERE identifiant = ?1");
+    q.lier(1, identifiant).lier(2, json::compact(profil));
+    q.faire();
+    return base_.changements() > 0;
+}
+
 Json Acces::ouvrir_session(const std::string& identifiant) {
     // Tokens long expired are forgotten at each sign-in.
     auto n = base_.preparer("DELETE FROM jetons WHERE expire_us < ?1");

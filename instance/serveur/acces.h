@@ -76,6 +76,15 @@ public:
     // A new sign-in of the account: {access, refresh}. Under the lock.
     Json ouvrir_session(const std::string& identifiant);
 
+    // A new salted digest of `mot_de_passe`: the costly derivation, without the base, to run
+    // outside the lock.
+    static Empreinte empreinte_de(const std::string& mot_de_passe);
+    // The account's password becomes the one `empreinte` checks (under the lock); false when
+    // there is no such account. It lasts until the next start sets the accounts again.
+    bool poser_empreinte(const std::string& identifiant, const Empreinte& empreinte);
+    // Replaces the profile `/moi/` shows (under the lock); false when there is no such account.
+    bool poser_profil(const std::string& identifiant, const Json& profil);
+
     // A new pair for a refresh token that is known, unspent, unexpired and unrevoked; the token
     // given is spent. A token already spent that comes again is a stolen copy or its owner after
     // the thief: the whole sign-in it belongs to (every token issued from the same sign-in) is

@@ -13,6 +13,7 @@
 #include "ui/enseignant/horaires.h"
 #include "ui/etablissement/etablissement.h"
 #include "ui/enseignant/notes.h"
+#include "ui/profil/profil.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -62,6 +63,7 @@ const Registre& propres() {
         construit<ui::grand_livre::EcranGrandLivre>(r, QStringLiteral("grand_livre"));
         construit<notes::EcranNotes>(r, QStringLiteral("notes"));
         construit<appel::EcranAppel>(r, QStringLiteral("appel"));
+        construit<ui::profil::EcranProfil>(r, QStringLiteral("profil"));
         return r;
     }();
     return r;
