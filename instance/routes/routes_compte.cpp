@@ -2,6 +2,7 @@
 
 #include "donnees/bureau.h"
 #include "donnees/lignes.h"
+#include "serveur/temps.h"
 #include "serveur/tentatives.h"
 
 #include <algorithm>
@@ -87,6 +88,37 @@ bool email_valable(const std::string& e) {
     return point != std::string::npos && point + 1 < e.size();
 }
 
+// The access token a request carries.
+std::string jeton_de(const Requete& requete) {
+    const std::string a = requete.entete("authorization");
+    return a.size() > 7 && (a.compare(0, 7, "Bearer ") == 0 || a.compare(0, 7, "bearer ") == 0) ? a.substr(7)
+                                                                                                : std::string();
+}
+
+// The application a sign-in comes from, as its client names itself ("bureau 0.26.0").
+std::string application_de(const Requete& requete) {
+    std::string nom = requete.entete("x-client");
+    const std::string version = requete.entete("x-client-version");
+    if (!version.empty())
+        nom += (nom.empty() ? "" : " ") + version;
+    return nom.substr(0, 120);
+}
+
+// The account's live sign-ins, the caller's marked.
+Json liste_des_appareils(Services& s, const Requete& requete) {
+    const std::string celui_ci = s.acces.famille_de_l_acces(jeton_de(requete));
+    Json liste = Json::array();
+    for (const Acces::Appareil& a : s.acces.appareils(requete.compte->identifiant)) {
+        Json entree = {{"id", a.famille}};
+        if (!a.application.empty())
+            entree["application"] = a.application;
+        entree["derniere_activite"] = temps::texte(a.activite_us);
+        entree["celui_ci"] = a.famille == celui_ci;
+        liste.push_back(std::move(entree));
+    }
+    return Json{{"appareils", std::move(liste)}};
+}
+
 } // namespace
 
 namespace routes {
@@ -105,6 +137,10 @@ void compte(Routeur& routeur, Services& s) {
                 tentatives::connecter(s.tentatives, s.acces, s.verrou, identifiant, mot_de_passe, requete.adresse);
             if (!paire)
                 throw refus::simple(401, "Identifiant ou mot de passe incorrect.");
+            {
+                std::lock_guard<std::mutex> g(s.verrou);
+                s.acces.nommer_appareil(paire->value("refresh", ""), application_de(requete));
+            }
             return Reponse::json(200, *paire);
         },
         true, false); // the password's derivation runs outside the lock, which it takes for the base
@@ -202,6 +238,27 @@ void compte(Routeur& routeur, Services& s) {
             throw refus::non_connecte();
         return Reponse::json(200, Json{{"telephone", telephone}, {"email", email}});
     }, false, true, CORPS_PUBLIC_MAX);
+
+    // The account's sign-ins, one per workstation or phone; one of them, or all, closed.
+    routeur.ajouter("GET", "/moi/appareils/",
+                    [&s](Requete& requete) { return Reponse::json(200, liste_des_appareils(s, requete)); });
+    routeur.ajouter("DELETE", "/moi/appareils/", [&s](Requete& requete) {
+        const std::string& compte = requete.compte->identifiant;
+        if (requete.param("tous") == "1") {
+            s.acces.fermer(compte, std::string());
+            return Reponse::json(200, Json{{"appareils", Json::array()}});
+        }
+        const auto it = requete.params.find("appareil");
+        if (it == requete.params.end())
+            throw refus::simple(400, "Précisez l'appareil à retirer (appareil=…) ou tous=1.");
+        const std::string famille = it->second;
+        const auto& vivants = s.acces.appareils(compte);
+        if (famille.empty() || std::none_of(vivants.begin(), vivants.end(),
+                                            [&](const Acces::Appareil& a) { return a.famille == famille; }))
+            throw refus::simple(404, "Aucun appareil « " + famille.substr(0, 80) + " » n'est connecté à ce compte.");
+        s.acces.fermer(compte, famille);
+        return Reponse::json(200, liste_des_appareils(s, requete));
+    });
 
     routeur.ajouter("GET", "/moi/", [&s](Requete& requete) {
         const Json p = s.acces.profil(requete.compte->identifiant).value_or(Json::object());

@@ -1,13 +1,17 @@
 // The timetable's printable view and the teacher's agenda settings:
 // GET /emploi-du-temps/pdf/?vue=&date=[&classe=|&enseignant=] renders a small PDF of the lessons
 // of that day, week or month, computed from the weekly slots and the dated changes of the open
-// years; GET /moi/agenda/ tells the school's time zone.
+// years; GET /moi/agenda/ tells the school's time zone and the account's personal feed addresses,
+// which POST makes anew and DELETE revokes.
 #include "routes/enseignant.h"
 #include "routes/pdf_texte.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
+#include "serveur/acces.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
+
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <map>
@@ -183,9 +187,59 @@ Reponse pdf(Services& s, const Requete& requete) {
     return reponse;
 }
 
+// The personal feed of each account that made one: a random key in its address.
+void table_des_flux(Services& s) {
+    s.base.executer("CREATE TABLE IF NOT EXISTS flux_agenda (compte TEXT PRIMARY KEY, cle TEXT NOT NULL)");
+}
+
+// The state of the account's feed: the school's zone always, and the feed's addresses (the feed
+// itself, the calendar applications' subscription pages, the download) when it has one.
+Json etat_du_flux(Services& s, const Requete& requete) {
+    table_des_flux(s);
+    auto q = s.base.preparer("SELECT cle FROM flux_agenda WHERE compte = ?1");
+    q.lier(1, requete.compte->identifiant);
+    Json liens = Json::object();
+    if (q.pas()) {
+        const std::string adresse = requete.origine + "/api/v1/agenda/" + q.texte(0) + "/";
+        const std::string sans_schema = adresse.substr(adresse.find("://") + 3);
+        const std::string webcal = "webcal://" + sans_schema;
+        liens["https"] = adresse;
+        liens["google"] = "https://calendar.google.com/calendar/r?cid=" + vues::encoder(webcal);
+        liens["webcal"] = webcal;
+        liens["outlook"] =
+            "https://outlook.live.com/calendar/0/addfromweb?url=" + vues::encoder(adresse) + "&name=Mirevo";
+        liens["outlook_365"] =
+            "https://outlook.office.com/calendar/0/addfromweb?url=" + vues::encoder(adresse) + "&name=Mirevo";
+        liens["telecharger"] = adresse + "?telecharger=1";
+    }
+    return Json{{"fuseau", FUSEAU}, {"disponible", true}, {"liens", std::move(liens)}};
+}
+
 Reponse agenda(Services& s, const Requete& requete) {
     vues::vue(s, requete);  // a teacher or the school office only, within the account's schools
-    return Reponse::json(200, Json{{"fuseau", FUSEAU}});
+    return Reponse::json(200, etat_du_flux(s, requete));
+}
+
+// A new feed address, the former one ending at once.
+Reponse nouveau_flux(Services& s, const Requete& requete) {
+    vues::vue(s, requete);
+    table_des_flux(s);
+    unsigned char octets[24];
+    if (RAND_bytes(octets, sizeof octets) != 1)
+        throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
+    auto q = s.base.preparer("INSERT OR REPLACE INTO flux_agenda (compte, cle) VALUES (?1, ?2)");
+    q.lier(1, requete.compte->identifiant).lier(2, base64url(octets, sizeof octets));
+    q.faire();
+    return Reponse::json(200, etat_du_flux(s, requete));
+}
+
+Reponse flux_revoque(Services& s, const Requete& requete) {
+    vues::vue(s, requete);
+    table_des_flux(s);
+    auto q = s.base.preparer("DELETE FROM flux_agenda WHERE compte = ?1");
+    q.lier(1, requete.compte->identifiant);
+    q.faire();
+    return Reponse::json(200, etat_du_flux(s, requete));
 }
 
 } // namespace
@@ -195,6 +249,8 @@ namespace routes {
 void emploi(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/emploi-du-temps/pdf/", [&s](Requete& requete) { return pdf(s, requete); });
     routeur.ajouter("GET", "/moi/agenda/", [&s](Requete& requete) { return agenda(s, requete); });
+    routeur.ajouter("POST", "/moi/agenda/", [&s](Requete& requete) { return nouveau_flux(s, requete); });
+    routeur.ajouter("DELETE", "/moi/agenda/", [&s](Requete& requete) { return flux_revoque(s, requete); });
 }
 
 } // namespace routes

@@ -95,6 +95,23 @@ public:
     // The account of a valid access token.
     std::optional<Compte> compte(const std::string& acces);
 
+    // One live sign-in of an account: its family of tokens, the application that opened it and
+    // when it last took tokens.
+    struct Appareil {
+        std::string famille;
+        std::string application;
+        std::int64_t activite_us = 0;
+    };
+    // The account's sign-ins that still hold a usable refresh token, most recently active first.
+    std::vector<Appareil> appareils(const std::string& identifiant);
+    // The sign-in (family) of an access token; empty when unknown.
+    std::string famille_de_l_acces(const std::string& acces);
+    // Names the sign-in a refresh token belongs to (the application that opened it).
+    void nommer_appareil(const std::string& rafraichissement, const std::string& application);
+    // Revokes every token of one sign-in of the account (an empty `famille`: of all its sign-ins);
+    // the number of tokens revoked.
+    std::int64_t fermer(const std::string& identifiant, const std::string& famille);
+
     // Every access token expires at once (a test of the refresh road).
     void expirer_les_acces();
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -132,7 +133,8 @@ EcranProfil::EcranProfil(api::client::ClientApi* client_, const capacites::Capac
     bloc_poste->ajouter_rangee(rangee_poste);
     bouton_journal = new QPushButton(QStringLiteral("Ouvrir le journal"));
     bouton_journal->setProperty("role", QStringLiteral("discret"));
-    bouton_journal->setToolTip(QStringLiteral("Le dossier où ce poste note ses défauts — à joindre à une demande d'aide"));
+    bouton_journal->setToolTip(
+        QStringLiteral("Le dossier où ce poste note ses défauts — à joindre à une demande d'aide"));
     connect(bouton_journal, &QPushButton::clicked, this, [this] { _ouvrir_le_journal(); });
     auto* rangee_journal = new QHBoxLayout;
     rangee_journal->addWidget(bouton_journal);
@@ -177,7 +179,6 @@ EcranProfil::EcranProfil(api::client::ClientApi* client_, const capacites::Capac
     bouton_tout->setProperty("role", QStringLiteral("danger"));
     connect(bouton_tout, &QPushButton::clicked, this, [this] { _retirer_appareil(std::nullopt); });
     bloc_appareils->ajouter(bouton_tout);
-    bloc_appareils->hide();
 
     _construire_agenda();
 
@@ -195,11 +196,14 @@ EcranProfil::EcranProfil(api::client::ClientApi* client_, const capacites::Capac
 
 void EcranProfil::ordonner_les_tabulations() {
     QList<QWidget*> ordre = {bouton_deconnexion, bouton_refus, bouton_coordonnees, bouton_mot_de_passe};
-    if (bloc_agenda)
-        for (QPushButton* b : bloc_agenda->findChildren<QPushButton*>()) ordre.append(b);
+    if (bloc_agenda) {
+        for (QPushButton* b : boutons_liens_agenda) ordre.append(b);
+        ordre << adresse_agenda << bouton_copier_agenda << bouton_creer_agenda << bouton_regenerer_agenda
+              << bouton_revoquer_agenda;
+    }
     ordre.append(bouton_journal);
-    for (QPushButton* b : bloc_appareils->findChildren<QPushButton*>())
-        if (b != bouton_tout) ordre.append(b);
+    for (QWidget* ligne : lignes_appareils)
+        for (QPushButton* b : ligne->findChildren<QPushButton*>()) ordre.append(b);
     ordre.append(bouton_tout);
     for (qsizetype i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1], ordre[i]);
 }
@@ -318,15 +322,5 @@ void EcranProfil::_sur_deconnexion() {
     if (cache) cache->vider();
     Q_EMIT deconnexion();
 }
-
-// ---- The calendar feed and devices cards ---------------------------------------------------
-
-void EcranProfil::_construire_agenda() {}
-
-void EcranProfil::_montrer_agenda() {}
-
-void EcranProfil::_montrer_appareils() { bloc_appareils->hide(); }
-
-void EcranProfil::_retirer_appareil(const std::optional<QString>&) {}
 
 }  // namespace ui::profil

@@ -8,7 +8,10 @@
 #include "ui/kit/ecran.h"
 #include "ui/kit/widgets.h"
 
+#include "socle/json.h"
+
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +19,7 @@
 #include <utility>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace ui::profil {
@@ -45,6 +49,13 @@ QString _quand(const QString& iso);
 // The disk-encryption advice sentence, detected at the first call of the process.
 QString _avis_disque();
 
+// The calendar applications' links of the feed card, as (kind, button label), in button order.
+extern const QList<std::pair<QString, QString>> LIENS_AGENDA;
+// Whether an address given by the server may go to the system's URL handler: only an
+// "https", "http" or "webcal" address with a host; never a local file or another program's
+// scheme.
+bool lien_ouvrable(const QString& adresse);
+
 class EcranProfil : public ecran::EcranMetier {
     Q_OBJECT
 public:
@@ -72,11 +83,18 @@ public:
     void _oublier_refus();
     void _sur_deconnexion();
 
-    // The calendar feed and devices cards.
+    // « Mon agenda »: built hidden; shown from `/moi/agenda/` (read, else kept), or from a
+    // gesture's answer without any request.
     void _construire_agenda();
-    void _montrer_agenda();
-    void _montrer_appareils();
-    void _retirer_appareil(const std::optional<QString>& appareil);
+    void _montrer_agenda(const std::optional<Json>& etat = std::nullopt);
+    void _ouvrir_lien_agenda(const QString& cle);
+    void _copier_agenda();
+    // "POST" creates or replaces the feed address, "DELETE" revokes it: on the server alone.
+    void _geste_agenda(const QString& methode);
+    // « Mes appareils »: the sign-ins from the server (never from the read cache), or a list
+    // already received; one closed by its identifier, or all of them (none).
+    void _montrer_appareils(const std::optional<Json>& lignes = std::nullopt);
+    void _retirer_appareil(const std::optional<QString>& identifiant);
 
     // « Mon compte »
     Bloc* bloc_compte;
@@ -112,6 +130,15 @@ public:
     QPushButton* bouton_tout;
     // « Mon agenda »
     Bloc* bloc_agenda = nullptr;
+    QLabel* note_agenda = nullptr;
+    QWidget* rangee_agenda = nullptr;
+    QList<QPushButton*> boutons_liens_agenda;  // in the order of LIENS_AGENDA
+    QLineEdit* adresse_agenda = nullptr;
+    QPushButton* bouton_copier_agenda = nullptr;
+    QPushButton* bouton_creer_agenda = nullptr;
+    QPushButton* bouton_regenerer_agenda = nullptr;
+    QPushButton* bouton_revoquer_agenda = nullptr;
+    QMap<QString, QString> liens_agenda;
 
 Q_SIGNALS:
     // The user asked to sign out; emitted once the read cache was emptied.

@@ -111,9 +111,9 @@ PageCoordonnees::PageCoordonnees(api::client::ClientApi* client_, const QString&
 }
 
 void PageCoordonnees::enregistrer() {
-    const std::optional<Json> reponse =
-        envoyer(QStringLiteral("/moi/coordonnees/"), Json{{"telephone", valeurs::sans_blancs(telephone->text()).toStdString()},
-                                                          {"email", valeurs::sans_blancs(email->text()).toStdString()}});
+    const Json corps_ = {{"telephone", valeurs::sans_blancs(telephone->text()).toStdString()},
+                         {"email", valeurs::sans_blancs(email->text()).toStdString()}};
+    const std::optional<Json> reponse = envoyer(QStringLiteral("/moi/coordonnees/"), corps_);
     if (reponse) accept();
 }
 

@@ -53,7 +53,8 @@ TEST(Profil, le_compte_le_poste_et_l_instance_de_demo) {
     QStringList attendues = fonctions_servies(instance);
     ASSERT_GE(attendues.size(), 3);
     std::sort(attendues.begin(), attendues.end());
-    EXPECT_EQ(poste.ecran->ligne_fonctions->text(), QStringLiteral("Fonctions : ") + attendues.join(QStringLiteral(", ")));
+    EXPECT_EQ(poste.ecran->ligne_fonctions->text(),
+              QStringLiteral("Fonctions : ") + attendues.join(QStringLiteral(", ")));
     EXPECT_EQ(poste.ecran->ligne_version->text(), QStringLiteral("Version ") + poste.capacites.version_instance +
                                                       QStringLiteral(" · API v1 · révision ") +
                                                       QString::number(poste.capacites.revision));
@@ -193,7 +194,8 @@ TEST(Profil, au_clavier_seul_en_1024_sur_600) {
     for (QWidget* attendu : attendus) {
         const QImage sans = attendu->grab().toImage();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), attendu) << qobject_cast<QAbstractButton*>(attendu)->text().toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), attendu)
+            << qobject_cast<QAbstractButton*>(attendu)->text().toStdString();
         QCoreApplication::processEvents();
         const QRect dans_la_vue(attendu->mapTo(e.defilement->viewport(), QPoint(0, 0)), attendu->size());
         EXPECT_TRUE(e.defilement->viewport()->rect().contains(dans_la_vue));

@@ -100,8 +100,10 @@ inline std::unique_ptr<api::client::ClientApi> connecte(const soutien::InstanceD
     return client;
 }
 
+// A click as a person gives it, once what was queued (widgets shown after a redraw) has run.
 inline void cliquer(QAbstractButton* bouton) {
     ASSERT_NE(bouton, nullptr);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(bouton->isVisible()) << bouton->text().toStdString();
     QTest::mouseClick(bouton, Qt::LeftButton);
     QCoreApplication::processEvents();
