@@ -100,6 +100,16 @@ TEST(FluxAppareils, l_agenda_de_l_enseignant) {
     const QString nouvelle = e.adresse_agenda->text();
     EXPECT_NE(nouvelle, adresse);
     EXPECT_FALSE(nouvelle.isEmpty());
+    // The feed answers at its address with the teacher's weekly lessons; the former one is gone.
+    const auto lire = [&](const QString& a) {
+        return instance.appeler(QStringLiteral("GET"), a.mid(instance.racine_api().size()));
+    };
+    const soutien::InstanceDemo::Reponse flux = lire(nouvelle);
+    EXPECT_EQ(flux.statut, 200);
+    EXPECT_TRUE(flux.corps.startsWith("BEGIN:VCALENDAR\r\n"));
+    EXPECT_TRUE(flux.corps.contains("RRULE:FREQ=WEEKLY"));
+    EXPECT_TRUE(flux.corps.contains("X-WR-TIMEZONE:Africa/Bamako"));
+    EXPECT_EQ(lire(adresse).statut, 404);
 
     // Offline, from the answer kept: the links open, the gestures change nothing.
     instance.arreter();
@@ -127,6 +137,7 @@ TEST(FluxAppareils, l_agenda_de_l_enseignant) {
     ASSERT_TRUE(gardee.has_value());
     EXPECT_EQ(gardee->charge["fuseau"], "Africa/Bamako");
     EXPECT_TRUE(gardee->charge["liens"].empty());
+    EXPECT_EQ(lire(nouvelle).statut, 404);
 }
 
 TEST(FluxAppareils, un_lien_qui_lancerait_un_programme_n_est_pas_ouvert) {
