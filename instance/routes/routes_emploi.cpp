@@ -289,7 +289,8 @@ Reponse flux(Services& s, const Requete& requete) {
         std::string jour = jour_du(aujourdhui + (rang - jour_de_semaine(aujourdhui) + 7) % 7);
         jour.erase(std::remove(jour.begin(), jour.end(), '-'), jour.end());
         const auto heure = [](const std::string& h) { return h.substr(0, 2) + h.substr(3, 2) + "00"; };
-        std::string resume = nom_de(s, "matieres", champ(c, "matiere")) + " - " + nom_de(s, "classes", champ(c, "classe"));
+        const std::string resume =
+            nom_de(s, "matieres", champ(c, "matiere")) + " - " + nom_de(s, "classes", champ(c, "classe"));
         ics += "BEGIN:VEVENT\r\nUID:" + champ(c, "id") + "@mirevo\r\nDTSTAMP:" + horodatage + "Z\r\n";
         ics += "DTSTART;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(debut) + "\r\n";
         ics += "DTEND;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(fin) + "\r\n";
