@@ -48,7 +48,9 @@ TEST(FluxAppareils, les_deux_cartes_au_clavier_en_1024_sur_600) {
         QCoreApplication::processEvents();
         const QRect dans_la_vue(attendu->mapTo(e.defilement->viewport(), QPoint(0, 0)), attendu->size());
         EXPECT_TRUE(e.defilement->viewport()->rect().contains(dans_la_vue)) << attendu->metaObject()->className();
-        if (qobject_cast<QPushButton*>(attendu)) EXPECT_NE(attendu->grab().toImage(), sans);
+        if (qobject_cast<QPushButton*>(attendu)) {
+            EXPECT_NE(attendu->grab().toImage(), sans);
+        }
     }
 
     // Space on « Copier l'adresse », reached back with Shift+Tab.
