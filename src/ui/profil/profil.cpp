@@ -53,7 +53,10 @@ QStringList& AVIS_DISQUE() {
 
 // ---- Card ----------------------------------------------------------------------------------
 
-Bloc::Bloc(const QString& titre, QWidget* parent) : widgets::Carte(titre, parent) {}
+Bloc::Bloc(const QString& titre, QWidget* parent) : widgets::Carte(titre, parent) {
+    // Never squeezed below its natural height: the screen scrolls instead.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
 
 QLabel* Bloc::ajouter_texte(const QString& texte) {
     auto* ligne = new QLabel(texte);

@@ -75,6 +75,7 @@ void EcranProfil::_montrer_appareils(const std::optional<Json>& lignes) {
         const QString identifiant = valeurs::texte_ou_vide(a, "id");
 
         auto* ligne = new QWidget;
+        ligne->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         auto* rangee = new QHBoxLayout(ligne);
         rangee->setContentsMargins(0, 0, 0, 0);
         auto* texte = widgets::texte_riche(
