@@ -1,13 +1,17 @@
 // The timetable's printable view and the teacher's agenda settings:
 // GET /emploi-du-temps/pdf/?vue=&date=[&classe=|&enseignant=] renders a small PDF of the lessons
 // of that day, week or month, computed from the weekly slots and the dated changes of the open
-// years; GET /moi/agenda/ tells the school's time zone.
+// years; GET /moi/agenda/ tells the school's time zone and the account's personal feed addresses,
+// which POST makes anew and DELETE revokes.
 #include "routes/enseignant.h"
 #include "routes/pdf_texte.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
+#include "serveur/acces.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
+
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <map>
@@ -183,9 +187,134 @@ Reponse pdf(Services& s, const Requete& requete) {
     return reponse;
 }
 
+// The personal feed of each account that made one: a random key in its address.
+void table_des_flux(Services& s) {
+    s.base.executer("CREATE TABLE IF NOT EXISTS flux_agenda (compte TEXT PRIMARY KEY, cle TEXT NOT NULL UNIQUE,"
+                    " enseignant TEXT NOT NULL, ecoles TEXT NOT NULL)");
+}
+
+// The state of the account's feed: the school's zone always, and the feed's addresses (the feed
+// itself, the calendar applications' subscription pages, the download) when it has one.
+Json etat_du_flux(Services& s, const Requete& requete) {
+    table_des_flux(s);
+    auto q = s.base.preparer("SELECT cle FROM flux_agenda WHERE compte = ?1");
+    q.lier(1, requete.compte->identifiant);
+    Json liens = Json::object();
+    if (q.pas()) {
+        const std::string adresse = requete.origine + "/api/v1/agenda/" + q.texte(0) + "/";
+        const std::string sans_schema = adresse.substr(adresse.find("://") + 3);
+        const std::string webcal = "webcal://" + sans_schema;
+        liens["https"] = adresse;
+        liens["google"] = "https://calendar.google.com/calendar/r?cid=" + vues::encoder(webcal);
+        liens["webcal"] = webcal;
+        liens["outlook"] =
+            "https://outlook.live.com/calendar/0/addfromweb?url=" + vues::encoder(adresse) + "&name=Mirevo";
+        liens["outlook_365"] =
+            "https://outlook.office.com/calendar/0/addfromweb?url=" + vues::encoder(adresse) + "&name=Mirevo";
+        liens["telecharger"] = adresse + "?telecharger=1";
+    }
+    return Json{{"fuseau", FUSEAU}, {"disponible", true}, {"liens", std::move(liens)}};
+}
+
 Reponse agenda(Services& s, const Requete& requete) {
     vues::vue(s, requete);  // a teacher or the school office only, within the account's schools
-    return Reponse::json(200, Json{{"fuseau", FUSEAU}});
+    return Reponse::json(200, etat_du_flux(s, requete));
+}
+
+// A new feed address, the former one ending at once.
+Reponse nouveau_flux(Services& s, const Requete& requete) {
+    const vues::Vue r = vues::vue(s, requete);
+    table_des_flux(s);
+    unsigned char octets[24];
+    if (RAND_bytes(octets, sizeof octets) != 1)
+        throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
+    // The feed reads the lessons of the teacher the account is, in its schools of now.
+    auto q = s.base.preparer(
+        "INSERT OR REPLACE INTO flux_agenda (compte, cle, enseignant, ecoles) VALUES (?1, ?2, ?3, ?4)");
+    q.lier(1, requete.compte->identifiant).lier(2, base64url(octets, sizeof octets)).lier(3, r.enseignant);
+    q.lier(4, json::compact(Json(r.ecoles)));
+    q.faire();
+    return Reponse::json(200, etat_du_flux(s, requete));
+}
+
+// A text of an iCalendar property, escaped.
+std::string ics_texte(const std::string& t) {
+    std::string r;
+    for (const char c : t) {
+        if (c == '\\' || c == ';' || c == ',')
+            r.push_back('\\');
+        if (c == '\n') {
+            r += "\\n";
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x20)
+            r.push_back(c);
+    }
+    return r;
+}
+
+// The feed itself, at its personal address: the weekly lessons of the account's teacher in the
+// open years of its schools, each repeated every week from its next day.
+Reponse flux(Services& s, const Requete& requete) {
+    table_des_flux(s);
+    auto q = s.base.preparer("SELECT enseignant, ecoles FROM flux_agenda WHERE cle = ?1");
+    q.lier(1, requete.segment("cle"));
+    if (!q.pas())
+        throw refus::simple(404, "Cette adresse d'agenda n'existe pas ou a été révoquée.");
+    const std::string enseignant = q.texte(0);
+    std::vector<std::string> ecoles;
+    if (const auto lu = json::lire(q.texte(1)); lu && lu->is_array())
+        for (const Json& e : *lu)
+            ecoles.push_back(texte_id(e));
+    std::set<std::string> annees;
+    for (const Json& a : s.lignes.toutes("annees-scolaires"))
+        if (valeurs::champ(a, "est_active") == true && parmi(ecoles, champ(a, "ecole")))
+            annees.insert(champ(a, "id"));
+    const std::int64_t maintenant = s.temps.maintenant_us();
+    const std::int64_t aujourdhui = jours_de(temps::date(maintenant));
+    std::string horodatage = temps::texte(maintenant).substr(0, 19);
+    horodatage.erase(std::remove_if(horodatage.begin(), horodatage.end(), [](char c) { return c == '-' || c == ':'; }),
+                     horodatage.end());
+    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirevo//Instance de demonstration//FR\r\n"
+                      "CALSCALE:GREGORIAN\r\nX-WR-CALNAME:Mes cours\r\nX-WR-TIMEZONE:" +
+                      std::string(FUSEAU) + "\r\n";
+    for (const Json& c : s.lignes.toutes("creneaux")) {
+        if (enseignant.empty() || champ(c, "enseignant") != enseignant || !annees.count(champ(c, "annee_scolaire")))
+            continue;
+        const auto j = std::find(std::begin(JOURS), std::end(JOURS), texte(c, "jour"));
+        const std::string debut = texte(c, "heure_debut"), fin = texte(c, "heure_fin");
+        if (j == std::end(JOURS) || debut.size() < 5 || fin.size() < 5)
+            continue;
+        const int rang = static_cast<int>(j - std::begin(JOURS));
+        std::string jour = jour_du(aujourdhui + (rang - jour_de_semaine(aujourdhui) + 7) % 7);
+        jour.erase(std::remove(jour.begin(), jour.end(), '-'), jour.end());
+        const auto heure = [](const std::string& h) { return h.substr(0, 2) + h.substr(3, 2) + "00"; };
+        const std::string resume =
+            nom_de(s, "matieres", champ(c, "matiere")) + " - " + nom_de(s, "classes", champ(c, "classe"));
+        ics += "BEGIN:VEVENT\r\nUID:" + champ(c, "id") + "@mirevo\r\nDTSTAMP:" + horodatage + "Z\r\n";
+        ics += "DTSTART;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(debut) + "\r\n";
+        ics += "DTEND;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(fin) + "\r\n";
+        ics += "RRULE:FREQ=WEEKLY\r\nSUMMARY:" + ics_texte(resume) + "\r\n";
+        if (!texte(c, "salle").empty())
+            ics += "LOCATION:" + ics_texte(texte(c, "salle")) + "\r\n";
+        ics += "END:VEVENT\r\n";
+    }
+    ics += "END:VCALENDAR\r\n";
+    Reponse reponse;
+    reponse.type = "text/calendar; charset=utf-8";
+    reponse.corps = std::move(ics);
+    if (requete.param("telecharger") == "1")
+        reponse.entetes.emplace_back("Content-Disposition", "attachment; filename=\"agenda.ics\"");
+    return reponse;
+}
+
+Reponse flux_revoque(Services& s, const Requete& requete) {
+    vues::vue(s, requete);
+    table_des_flux(s);
+    auto q = s.base.preparer("DELETE FROM flux_agenda WHERE compte = ?1");
+    q.lier(1, requete.compte->identifiant);
+    q.faire();
+    return Reponse::json(200, etat_du_flux(s, requete));
 }
 
 } // namespace
@@ -195,6 +324,10 @@ namespace routes {
 void emploi(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/emploi-du-temps/pdf/", [&s](Requete& requete) { return pdf(s, requete); });
     routeur.ajouter("GET", "/moi/agenda/", [&s](Requete& requete) { return agenda(s, requete); });
+    routeur.ajouter("POST", "/moi/agenda/", [&s](Requete& requete) { return nouveau_flux(s, requete); });
+    routeur.ajouter("DELETE", "/moi/agenda/", [&s](Requete& requete) { return flux_revoque(s, requete); });
+    // The feed is read by calendar applications, which hold no token: its address is the key.
+    routeur.ajouter("GET", "/agenda/{cle}/", [&s](Requete& requete) { return flux(s, requete); }, true);
 }
 
 } // namespace routes

@@ -142,7 +142,8 @@ void Acces::creer_tables() {
         "CREATE TABLE IF NOT EXISTS jetons ("
         " empreinte TEXT PRIMARY KEY, genre TEXT NOT NULL, compte TEXT NOT NULL, famille TEXT NOT NULL,"
         " expire_us INTEGER NOT NULL, etat INTEGER NOT NULL DEFAULT 0);"
-        "CREATE INDEX IF NOT EXISTS jetons_familles ON jetons (famille);");
+        "CREATE INDEX IF NOT EXISTS jetons_familles ON jetons (famille);"
+        "CREATE TABLE IF NOT EXISTS appareils (famille TEXT PRIMARY KEY, application TEXT NOT NULL);");
 }
 
 void Acces::poser_compte(const std::string& identifiant, const std::string& mot_de_passe, const Json& profil) {
@@ -229,6 +230,30 @@ bool Acces::verifier(const std::optional<Empreinte>& empreinte, const std::strin
     return egaux(deriver(mot_de_passe, empreinte->sel, empreinte->iterations), empreinte->attendue);
 }
 
+Acces::Empreinte Acces::empreinte_de(const std::string& mot_de_passe) {
+    Empreinte e;
+    e.sel = aleatoire_hexa(16);
+    e.attendue = deriver(mot_de_passe, e.sel, ITERATIONS);
+    e.iterations = ITERATIONS;
+    return e;
+}
+
+bool Acces::poser_empreinte(const std::string& identifiant, const Empreinte& empreinte) {
+    auto q = base_.preparer(
+        "UPDATE comptes_acces SET sel = ?2, empreinte = ?3, iterations = ?4 WHERE identifiant = ?1");
+    q.lier(1, identifiant).lier(2, empreinte.sel).lier(3, empreinte.attendue);
+    q.lier(4, std::int64_t{empreinte.iterations});
+    q.faire();
+    return base_.changements() > 0;
+}
+
+bool Acces::poser_profil(const std::string& identifiant, const Json& profil) {
+    auto q = base_.preparer("UPDATE comptes_acces SET profil = ?2 WHERE identifiant = ?1");
+    q.lier(1, identifiant).lier(2, json::compact(profil));
+    q.faire();
+    return base_.changements() > 0;
+}
+
 Json Acces::ouvrir_session(const std::string& identifiant) {
     // Tokens long expired are forgotten at each sign-in.
     auto n = base_.preparer("DELETE FROM jetons WHERE expire_us < ?1");
@@ -303,6 +328,47 @@ void Acces::revoquer(const std::string& rafraichissement) {
     auto u = base_.preparer("UPDATE jetons SET etat = ?2 WHERE famille = ?1");
     u.lier(1, famille).lier(2, std::int64_t{REVOQUE});
     u.faire();
+}
+
+std::vector<Acces::Appareil> Acces::appareils(const std::string& identifiant) {
+    auto q = base_.preparer(
+        "SELECT j.famille, COALESCE(a.application, ''),"
+        " (SELECT MAX(k.expire_us) FROM jetons k WHERE k.famille = j.famille AND k.genre = 'acces')"
+        " FROM jetons j LEFT JOIN appareils a ON a.famille = j.famille"
+        " WHERE j.compte = ?1 AND j.genre = 'rafraichissement' AND j.etat = ?2 AND j.expire_us > ?3"
+        " GROUP BY j.famille ORDER BY 3 DESC, j.famille");
+    q.lier(1, identifiant).lier(2, std::int64_t{ACTIF}).lier(3, temps_.maintenant_us());
+    std::vector<Appareil> r;
+    while (q.pas())
+        r.push_back({q.texte(0), q.texte(1), q.entier(2) - static_cast<std::int64_t>(duree_acces_s_) * 1000000});
+    return r;
+}
+
+std::string Acces::famille_de_l_acces(const std::string& acces) {
+    auto q = base_.preparer("SELECT famille FROM jetons WHERE empreinte = ?1 AND genre = 'acces'");
+    q.lier(1, empreinte(acces));
+    return q.pas() ? q.texte(0) : std::string();
+}
+
+void Acces::nommer_appareil(const std::string& rafraichissement, const std::string& application) {
+    auto q = base_.preparer("SELECT famille FROM jetons WHERE empreinte = ?1 AND genre = 'rafraichissement'");
+    q.lier(1, empreinte(rafraichissement));
+    if (!q.pas())
+        return;
+    auto n = base_.preparer("INSERT OR REPLACE INTO appareils (famille, application) VALUES (?1, ?2)");
+    n.lier(1, q.texte(0)).lier(2, application);
+    n.faire();
+}
+
+std::int64_t Acces::fermer(const std::string& identifiant, const std::string& famille) {
+    auto u = base_.preparer(famille.empty()
+                                ? "UPDATE jetons SET etat = ?2 WHERE compte = ?1 AND etat <> ?2"
+                                : "UPDATE jetons SET etat = ?2 WHERE compte = ?1 AND etat <> ?2 AND famille = ?3");
+    u.lier(1, identifiant).lier(2, std::int64_t{REVOQUE});
+    if (!famille.empty())
+        u.lier(3, famille);
+    u.faire();
+    return base_.changements();
 }
 
 std::optional<Compte> Acces::compte(const std::string& acces) {

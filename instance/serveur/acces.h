@@ -76,6 +76,15 @@ public:
     // A new sign-in of the account: {access, refresh}. Under the lock.
     Json ouvrir_session(const std::string& identifiant);
 
+    // A new salted digest of `mot_de_passe`: the costly derivation, without the base, to run
+    // outside the lock.
+    static Empreinte empreinte_de(const std::string& mot_de_passe);
+    // The account's password becomes the one `empreinte` checks (under the lock); false when
+    // there is no such account. It lasts until the next start sets the accounts again.
+    bool poser_empreinte(const std::string& identifiant, const Empreinte& empreinte);
+    // Replaces the profile `/moi/` shows (under the lock); false when there is no such account.
+    bool poser_profil(const std::string& identifiant, const Json& profil);
+
     // A new pair for a refresh token that is known, unspent, unexpired and unrevoked; the token
     // given is spent. A token already spent that comes again is a stolen copy or its owner after
     // the thief: the whole sign-in it belongs to (every token issued from the same sign-in) is
@@ -85,6 +94,23 @@ public:
     void revoquer(const std::string& rafraichissement);
     // The account of a valid access token.
     std::optional<Compte> compte(const std::string& acces);
+
+    // One live sign-in of an account: its family of tokens, the application that opened it and
+    // when it last took tokens.
+    struct Appareil {
+        std::string famille;
+        std::string application;
+        std::int64_t activite_us = 0;
+    };
+    // The account's sign-ins that still hold a usable refresh token, most recently active first.
+    std::vector<Appareil> appareils(const std::string& identifiant);
+    // The sign-in (family) of an access token; empty when unknown.
+    std::string famille_de_l_acces(const std::string& acces);
+    // Names the sign-in a refresh token belongs to (the application that opened it).
+    void nommer_appareil(const std::string& rafraichissement, const std::string& application);
+    // Revokes every token of one sign-in of the account (an empty `famille`: of all its sign-ins);
+    // the number of tokens revoked.
+    std::int64_t fermer(const std::string& identifiant, const std::string& famille);
 
     // Every access token expires at once (a test of the refresh road).
     void expirer_les_acces();

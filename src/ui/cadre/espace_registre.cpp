@@ -14,6 +14,7 @@
 #include "ui/etablissement/etablissement.h"
 #include "ui/enseignant/notes.h"
 #include "ui/paie/paie.h"
+#include "ui/profil/profil.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -64,6 +65,7 @@ const Registre& propres() {
         construit<notes::EcranNotes>(r, QStringLiteral("notes"));
         construit<appel::EcranAppel>(r, QStringLiteral("appel"));
         construit<ui::paie::EcranPaie>(r, QStringLiteral("paie"));
+        construit<ui::profil::EcranProfil>(r, QStringLiteral("profil"));
         return r;
     }();
     return r;
