@@ -3,6 +3,9 @@
 #include "serveur/options.h"
 #include "serveur.h"
 
+#include <QGuiApplication>
+
+#include <clocale>
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -24,6 +27,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     ::umask(077);
+    // The documents are drawn with Qt's painter and fonts, without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc_qt = 1;
+    char* argv_qt[] = {argv[0], nullptr};
+    QGuiApplication application(argc_qt, argv_qt);
+    // Qt has set the locale of the environment: the numbers the instance writes stay C's.
+    std::setlocale(LC_ALL, "C");
 
     // The stop signals are waited for by one thread; every other thread blocks them.
     sigset_t arret;

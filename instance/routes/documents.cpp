@@ -1,17 +1,22 @@
 #include "routes/documents.h"
 
+#include "routes/imprimes.h"
 #include "routes/pdf_texte.h"
 
 #include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "catalogue/ressources.h"
+#include "regles/en_lettres.h"
+#include "routes/decisions_interne.h"
 
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace instance {
 
@@ -110,6 +115,61 @@ Reponse en_pdf(std::string corps) {
     return rep;
 }
 
+// The documents drawn from the school's templates: a pupil's card, a report card, a delivered
+// certificate. The others keep their small PDF.
+bool rendu(const std::string& nom) { return nom == "eleves" || nom == "bulletins" || nom == "documents-delivres"; }
+
+// The lines of a row's small PDF: its columns, and for a receipt its amount in figures and in words.
+std::vector<std::string> lignes_du_document(const ressources::Ressource& r, const Json& ligne) {
+    if (r.nom == QStringLiteral("fiches-paie")) return lignes_de_la_fiche(r, ligne);
+    std::vector<std::string> l = lignes_de(r, ligne);
+    if (r.nom == QStringLiteral("encaissements")) {
+        const Json& montant = cle(ligne, "montant");
+        l.push_back("Total versé : " + en_lettres::_francs(montant).toStdString());
+        l.push_back("Arrêté à la somme de " + en_lettres::en_lettres(montant).toStdString() + " francs CFA.");
+    }
+    return l;
+}
+
+rendu_modele::Feuille feuille_de(Services& s, const std::string& nom, const Json& ligne) {
+    if (nom == "eleves")
+        return imprimes::carte(s, ligne);
+    if (nom == "bulletins")
+        return imprimes::bulletin(s, ligne);
+    return imprimes::document_delivre(s, ligne);
+}
+
+// The instance's lock for a rendered document's reading (its route runs outside it), none for
+// the others (their route runs under it).
+std::unique_lock<std::mutex> lecture(Services& s, bool rendu_) {
+    return rendu_ ? std::unique_lock<std::mutex>(s.verrou) : std::unique_lock<std::mutex>();
+}
+
+// The pupil's report card of the current term (the term that holds today, else the last one
+// begun), else the pupil's latest; none when the pupil has no report card.
+std::optional<Json> bulletin_courant(Services& s, const std::string& eleve, const std::string& aujourdhui) {
+    std::vector<std::pair<std::string, Json>> faits; // (term's start, card)
+    std::string courant;
+    for (const Json& b : s.lignes.referencants("bulletins", "eleve", false, eleve)) {
+        const auto p = s.lignes.lire("periodes", texte_id(cle(b, "periode")));
+        const std::string debut = p ? lisible(cle(*p, "date_debut")) : std::string();
+        const std::string fin = p ? lisible(cle(*p, "date_fin")) : std::string();
+        if (!debut.empty() && debut <= aujourdhui && (fin.empty() || aujourdhui <= fin))
+            courant = debut;
+        faits.emplace_back(debut, b);
+    }
+    if (faits.empty())
+        return std::nullopt;
+    std::sort(faits.begin(), faits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [debut, b] : faits)
+        if (debut == courant)
+            return b;
+    for (auto it = faits.rbegin(); it != faits.rend(); ++it)
+        if (it->first <= aujourdhui)
+            return it->second;
+    return faits.back().second;
+}
+
 } // namespace
 
 std::string pdf_simple(const std::string& titre, const std::vector<std::string>& lignes) {
@@ -130,55 +190,109 @@ void documents(Routeur& routeur, Services& s) {
         const ressources::Ressource* r = &entree;
         const std::string nom = entree.nom.toStdString();
         if (!entree.pdf.isEmpty()) {
-            routeur.ajouter("GET", entree.pdf.toStdString(), [&s, r, nom](Requete& requete) {
-                if (!requete.compte->peut_lire(nom))
-                    throw refus::simple(403, lecture_refusee(nom));
-                const std::string id = requete.segment("id");
-                const auto ligne = s.lignes.lire(nom, id);
-                const std::string ecole = ligne ? texte_id(cle(*ligne, "ecole")) : std::string();
-                if (!ligne || (!ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole)))
-                    throw refus::simple(404, "Aucun document pour « " + id + " » dans « " + nom + " ».");
-                return en_pdf(pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne),
-                                         nom == "fiches-paie" ? lignes_de_la_fiche(*r, *ligne) : lignes_de(*r, *ligne)));
-            });
+            const bool rendu_ = rendu(nom);
+            routeur.ajouter(
+                "GET", entree.pdf.toStdString(),
+                [&s, r, nom, rendu_](Requete& requete) {
+                    QList<rendu_modele::Feuille> feuilles;
+                    {
+                        const auto g = lecture(s, rendu_);
+                        if (!requete.compte->peut_lire(nom))
+                            throw refus::simple(403, lecture_refusee(nom));
+                        const std::string id = requete.segment("id");
+                        const auto ligne = s.lignes.lire(nom, id);
+                        const std::string ecole = ligne ? texte_id(cle(*ligne, "ecole")) : std::string();
+                        if (!ligne || (!ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole)))
+                            throw refus::simple(404, "Aucun document pour « " + id + " » dans « " + nom + " ».");
+                        if (!rendu_)
+                            return en_pdf(
+                                pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne), lignes_du_document(*r, *ligne)));
+                        feuilles.append(feuille_de(s, nom, *ligne));
+                    }
+                    return en_pdf(imprimes::pdf(feuilles));
+                },
+                false, !rendu_);
         }
         if (!entree.pdf_groupe.isEmpty()) {
             const QString chemin = entree.pdf_groupe.section(QLatin1Char('?'), 0, 0);
             std::vector<std::string> cles;
             for (auto it = cles_du_groupe.globalMatch(entree.pdf_groupe); it.hasNext();)
                 cles.push_back(it.next().captured(1).toStdString());
-            routeur.ajouter("GET", chemin.toStdString(), [&s, r, nom, cles](Requete& requete) {
-                if (!requete.compte->peut_lire(nom))
-                    throw refus::simple(403, lecture_refusee(nom));
-                Json champs = Json::object();
-                for (const std::string& k : cles)
-                    if (requete.param(k).empty())
-                        champs[k] = Json::array({"Ce paramètre est obligatoire."});
-                if (!champs.empty())
-                    throw refus::champs(std::move(champs));
-                // The rows of the group: those whose keys hold the values asked.
-                std::vector<Json> membres = s.lignes.referencants(nom, cles.front(), false, requete.param(cles.front()));
-                std::erase_if(membres, [&](const Json& l) {
-                    for (const std::string& k : cles)
-                        if (texte_id(cle(l, k)) != requete.param(k))
-                            return true;
-                    const std::string ecole = texte_id(cle(l, "ecole"));
-                    return !ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole);
-                });
-                if (membres.empty())
-                    throw refus::simple(404, "Aucun document pour ce groupe dans « " + nom + " ».");
-                std::string titre = (r->pdf_groupe_libelle.isEmpty() ? r->titre : r->pdf_groupe_libelle).toStdString();
-                for (const std::string& k : cles) {
-                    std::string libelle = lisible(cle(membres.front(), k + "_nom"));
-                    titre += " · " + (libelle.empty() ? requete.param(k) : libelle);
-                }
-                std::vector<std::string> lignes;
-                for (const Json& l : membres)
-                    lignes.push_back(nom_de(*r, l));
-                return en_pdf(pdf_simple(titre, lignes));
-            });
+            const bool rendu_ = rendu(nom);
+            routeur.ajouter(
+                "GET", chemin.toStdString(),
+                [&s, r, nom, cles, rendu_](Requete& requete) {
+                    QList<rendu_modele::Feuille> feuilles;
+                    {
+                        const auto g = lecture(s, rendu_);
+                        if (!requete.compte->peut_lire(nom))
+                            throw refus::simple(403, lecture_refusee(nom));
+                        Json champs = Json::object();
+                        for (const std::string& k : cles)
+                            if (requete.param(k).empty())
+                                champs[k] = Json::array({"Ce paramètre est obligatoire."});
+                        if (!champs.empty())
+                            throw refus::champs(std::move(champs));
+                        // The rows of the group: those whose keys hold the values asked.
+                        std::vector<Json> membres =
+                            s.lignes.referencants(nom, cles.front(), false, requete.param(cles.front()));
+                        std::erase_if(membres, [&](const Json& l) {
+                            for (const std::string& k : cles)
+                                if (texte_id(cle(l, k)) != requete.param(k))
+                                    return true;
+                            const std::string ecole = texte_id(cle(l, "ecole"));
+                            return !ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole);
+                        });
+                        if (membres.empty())
+                            throw refus::simple(404, "Aucun document pour ce groupe dans « " + nom + " ».");
+                        if (!rendu_) {
+                            std::string titre =
+                                (r->pdf_groupe_libelle.isEmpty() ? r->titre : r->pdf_groupe_libelle).toStdString();
+                            for (const std::string& k : cles) {
+                                std::string libelle = lisible(cle(membres.front(), k + "_nom"));
+                                titre += " · " + (libelle.empty() ? requete.param(k) : libelle);
+                            }
+                            std::vector<std::string> lignes;
+                            for (const Json& l : membres)
+                                lignes.push_back(nom_de(*r, l));
+                            return en_pdf(pdf_simple(titre, lignes));
+                        }
+                        // One page per pupil, in the order of their names.
+                        std::sort(membres.begin(), membres.end(), [](const Json& a, const Json& b) {
+                            return lisible(cle(a, "eleve_nom")) + lisible(cle(a, "nom_complet")) <
+                                   lisible(cle(b, "eleve_nom")) + lisible(cle(b, "nom_complet"));
+                        });
+                        for (const Json& l : membres)
+                            feuilles.append(feuille_de(s, nom, l));
+                    }
+                    return en_pdf(imprimes::pdf(feuilles));
+                },
+                false, !rendu_);
         }
     }
+
+    // The pupil record's report card: the current term's.
+    routeur.ajouter(
+        "GET", "/eleves/{id}/bulletin/",
+        [&s](Requete& requete) {
+            QList<rendu_modele::Feuille> feuilles;
+            {
+                const std::lock_guard<std::mutex> g(s.verrou);
+                if (!requete.compte->peut_lire("bulletins"))
+                    throw refus::simple(403, lecture_refusee("bulletins"));
+                const std::string id = requete.segment("id");
+                const auto eleve = s.lignes.lire("eleves", id);
+                const std::string ecole = eleve ? texte_id(cle(*eleve, "ecole")) : std::string();
+                if (!eleve || (!ecole.empty() && !requete.compte->dans_le_perimetre(ecole)))
+                    throw refus::simple(404, "Aucun élève « " + id + " » dans votre périmètre.");
+                const std::optional<Json> b = bulletin_courant(s, id, interne::aujourdhui(s));
+                if (!b)
+                    throw refus::simple(404, "Aucun bulletin pour « " + lisible(cle(*eleve, "nom_complet")) + " ».");
+                feuilles.append(imprimes::bulletin(s, *b));
+            }
+            return en_pdf(imprimes::pdf(feuilles));
+        },
+        false, false);
 }
 
 } // namespace routes

@@ -1,7 +1,8 @@
-// The documents of rows and groups the catalogue names (a report card, a pupil card, a delivered
-// certificate, the class record, a receipt, a payslip, a transcript; the report cards of a class
-// for a period, the cards of a class), served as small PDF files that name the row or the group,
-// by the resource's reading rights; and the image files of document templates.
+// The documents of rows and groups the catalogue names, by the resource's reading rights: pupil
+// cards, report cards (one, a class's for a period, the pupil record's current one) and delivered
+// certificates drawn from the school's templates (routes/imprimes.h), one page per pupil for a
+// group; the class record, receipts (with the amount in figures and in words), payslips and
+// transcripts as small PDF files that name the row.
 #pragma once
 
 #include "serveur/routeur.h"

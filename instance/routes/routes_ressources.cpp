@@ -3,6 +3,7 @@
 #include "donnees/carnets.h"
 #include "donnees/ecritures.h"
 #include "routes/enseignant.h"
+#include "routes/imprimes.h"
 #include "serveur/acces.h"
 #include "donnees/lignes.h"
 
@@ -188,6 +189,16 @@ void refuser_si_demande(Services& s, const Ressource& r) {
 }
 
 } // namespace
+
+std::optional<std::string> imprimes::image_de_la_ligne(Services& s, const std::string& nom, const std::string& id,
+                                                       const std::string& fichier) {
+    const auto ligne = id.empty() ? std::nullopt : s.lignes.lire(nom, id);
+    if (!ligne || !ligne->contains(fichier) || (*ligne)[fichier] != "/api/v1/ressources/" + nom + "/" + id + "/" + fichier + "/")
+        return std::nullopt;
+    if (const auto envoye = s.lignes.fichier(nom, id, fichier))
+        return QByteArray::fromBase64(QByteArray::fromStdString(*envoye)).toStdString();
+    return image_de(nom + "/" + id + "/" + texte_id(ligne->value("nom", Json())));
+}
 
 namespace routes {
 

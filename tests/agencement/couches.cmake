@@ -44,8 +44,8 @@ couche(src ${NOYAU} src/reseau src/allocateur ${ECRANS} src/ui/cadre)
 set(NOYAU_DE_L_INSTANCE src/socle src/stockage src/catalogue src/regles)
 couche(instance/serveur ${NOYAU_DE_L_INSTANCE})
 couche(instance/donnees ${NOYAU_DE_L_INSTANCE} instance/serveur)
-couche(instance/routes ${NOYAU_DE_L_INSTANCE} instance/serveur instance/donnees)
-couche(instance ${NOYAU_DE_L_INSTANCE} instance/serveur instance/donnees instance/routes)
+couche(instance/routes ${NOYAU_DE_L_INSTANCE} src/ui/rendu instance/serveur instance/donnees)
+couche(instance ${NOYAU_DE_L_INSTANCE} src/ui/rendu instance/serveur instance/donnees instance/routes)
 
 # The layer of a file: the longest declared folder that holds it ("" for none).
 function(couche_de chemin sortie)

@@ -39,8 +39,9 @@ OuvrirDocument& document() {
 }
 
 QString par_la_route_des_documents(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
-                                  const QString& chemin, const QString& titre, const QString& compte) {
-    return document::ouvrir(parent, client, dossier, chemin, titre, compte);
+                                  const QString& chemin, const QString& titre, const QString& compte,
+                                  miroir::Miroir* miroir) {
+    return document::ouvrir(parent, client, dossier, chemin, titre, compte, QString(), miroir);
 }
 
 }  // namespace
@@ -307,7 +308,7 @@ void EcranEncaissements::voir_le_recu(const api::etablissement::Encaissement& l)
         QStringLiteral("/ressources/encaissements/") + api::enseignant::encoder(l.identifiant) + QStringLiteral("/pdf/");
     const QString titre = (QStringLiteral("Reçu ") + l.numero_recu).trimmed();
     const QString phrase = ouvrir_document()(this, client, miroir ? miroir->dossier() : QString(), chemin, titre,
-                                             miroir ? miroir->compte() : QString());
+                                             miroir ? miroir->compte() : QString(), miroir);
     if (!phrase.isEmpty()) dire(phrase, QStringLiteral("alerte"));
 }
 

@@ -57,10 +57,12 @@ inline const QString MODE_PAR_DEFAUT = QStringLiteral("especes");
 
 // --- The receipt's PDF -------------------------------------------------------------------------
 
-// Shows a PDF document (parent, client, data folder, path, title, account); returns the sentence
-// to show when none can be shown, the empty text when the viewer opened.
-using OuvrirDocument = std::function<QString(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
-                                             const QString& chemin, const QString& titre, const QString& compte)>;
+// Shows a PDF document (parent, client, data folder, path, title, account, the screen's mirror,
+// which draws a receipt the instance cannot give); returns the sentence to show when none can be
+// shown, the empty text when the viewer opened.
+using OuvrirDocument =
+    std::function<QString(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
+                          const QString& chemin, const QString& titre, const QString& compte, miroir::Miroir* miroir)>;
 // The function the receipts go through (the document road: fetched, kept for offline, shown in
 // the PDF viewer); `poser_ouvrir_document({})` puts that road back after a test's own.
 const OuvrirDocument& ouvrir_document();

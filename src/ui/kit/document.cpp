@@ -3,6 +3,8 @@
 #include "api/client.h"
 #include "stockage/config.h"
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,9 +55,6 @@ QString nom_de_la_copie(const QString& chemin, const QString& ecole) {
     return QStringLiteral("document-") + QString::fromLatin1(empreinte.left(32)) + QStringLiteral(".pdf");
 }
 
-namespace {
-
-// Creates the folder and each missing parent user-only.
 void creer_le_dossier(const QString& dossier) {
     QDir d(dossier);
     if (d.exists()) return;
@@ -69,8 +69,6 @@ void creer_le_dossier(const QString& dossier) {
         QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
-
-}  // namespace
 
 QString obtenir(api::client::ClientApi& client, const QString& dossier, const QString& chemin, const QString& compte,
                 const QString& ecole) {
@@ -90,33 +88,94 @@ QString obtenir(api::client::ClientApi& client, const QString& dossier, const QS
     return cible;
 }
 
+namespace {
+
+// The mirror row whose identifier is the percent-decoded segment captured by `motif` in the whole
+// path; null when the path does not match or the mirror lacks the row.
+Json ligne_du_chemin(miroir::Miroir* miroir, const QString& chemin, const QRegularExpression& motif,
+                     const char* ressource) {
+    const QRegularExpressionMatch m = motif.match(chemin);
+    if (!miroir || !m.hasMatch()) return Json();
+    const QString identifiant = QUrl::fromPercentEncoding(m.captured(1).toUtf8());
+    std::optional<Json> ligne = miroir->lire(QString::fromUtf8(ressource), identifiant);
+    return ligne && ligne->is_object() ? std::move(*ligne) : Json();
+}
+
+// The sentence of a refusal: the server's `message` or `detail`, else the error's own message.
+QString phrase_du_refus(const ErreurApi& erreur) {
+    const Json& corps = erreur.corps;
+    if (corps.is_object()) {
+        for (const char* cle : {"message", "detail"}) {
+            const auto it = corps.find(cle);
+            if (it != corps.end() && it->is_string() && !it->get<std::string>().empty())
+                return PREFIXE_REPONSE + QString::fromStdString(it->get<std::string>());
+        }
+    }
+    return PREFIXE_REPONSE + erreur.message();
+}
+
+bool locale(const Json& ligne) { return valeurs::champ(ligne, "_local") == true; }
+
+}  // namespace
+
+std::pair<Json, miroir::Miroir*> _ligne_du_recu(miroir::Miroir* miroir, const QString& chemin) {
+    static const QRegularExpression recu(QStringLiteral("^/ressources/encaissements/([^/]+)/pdf/$"));
+    return {ligne_du_chemin(miroir, chemin, recu, "encaissements"), miroir};
+}
+
+Json _carte_du_miroir(miroir::Miroir* miroir, const QString& chemin) {
+    static const QRegularExpression carte(QStringLiteral("^/ressources/eleves/([^/]+)/pdf/$"));
+    return ligne_du_chemin(miroir, chemin, carte, "eleves");
+}
+
 QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
-               const QString& titre, const QString& compte, const QString& ecole) {
+               const QString& titre, const QString& compte, const QString& ecole, miroir::Miroir* miroir,
+               vignettes::Vignettes* vignettes) {
+    // The copy kept of the path: downloaded now, or kept by an earlier opening when the network
+    // is gone (also without a client at all).
+    const auto servi = [&]() -> QString {
+        try {
+            if (!client) throw HorsLigne(HORS_LIGNE);
+            return obtenir(*client, dossier, chemin, compte, ecole);
+        } catch (const HorsLigne&) {
+            const QString copie =
+                QDir(dossier_des_documents(dossier, compte)).filePath(nom_de_la_copie(chemin, ecole));
+            if (!QFileInfo::exists(copie)) throw;
+            return copie;
+        }
+    };
     QString fichier;
-    try {
-        if (!client) throw HorsLigne(HORS_LIGNE);
-        fichier = obtenir(*client, dossier, chemin, compte, ecole);
-    } catch (const HorsLigne&) {
-        // Without a client at all, a kept copy still opens.
-        const QString copie =
-            QDir(dossier_des_documents(dossier, compte)).filePath(nom_de_la_copie(chemin, ecole));
-        if (!QFileInfo::exists(copie)) return HORS_LIGNE;
-        fichier = copie;
-    } catch (const ErreurApi& erreur) {
-        const Json& corps = erreur.corps;
-        QString message = erreur.message();
-        if (corps.is_object()) {
-            for (const char* cle : {"message", "detail"}) {
-                const auto it = corps.find(cle);
-                if (it != corps.end() && it->is_string() && !it->get<std::string>().empty()) {
-                    message = QString::fromStdString(it->get<std::string>());
-                    break;
-                }
+    const Json eleve = _carte_du_miroir(miroir, chemin);
+    if (!eleve.is_null()) {
+        // The card needs no network: drawn here whenever the instance does not give it.
+        const QMap<QString, QImage> images = _images_de_la_carte(vignettes, miroir, eleve);
+        if (!locale(eleve)) {
+            try {
+                fichier = servi();
+            } catch (const HorsLigne&) {
+            } catch (const ErreurApi&) {
+            } catch (const Erreur&) {
+                // An answer that is no PDF: the card is drawn here too.
             }
         }
-        return PREFIXE_REPONSE + message;
-    } catch (const Erreur& erreur) {
-        return erreur.message();
+        if (fichier.isEmpty()) fichier = carte_locale(eleve, *miroir, dossier, compte, images);
+    } else {
+        const auto [ligne, miroir_] = _ligne_du_recu(miroir, chemin);
+        if (!ligne.is_null() && locale(ligne)) {
+            fichier = recu_local(ligne, miroir_, dossier, compte);
+        } else {
+            try {
+                fichier = servi();
+            } catch (const HorsLigne&) {
+                if (ligne.is_null()) return HORS_LIGNE;
+                fichier = recu_local(ligne, miroir_, dossier, compte);
+            } catch (const ErreurApi& erreur) {
+                if (ligne.is_null() || erreur.statut != 404) return phrase_du_refus(erreur);
+                fichier = recu_local(ligne, miroir_, dossier, compte);
+            } catch (const Erreur& erreur) {
+                return erreur.message();
+            }
+        }
     }
     auto* apercu = new ApercuPdf(fichier, titre, parent);
     apercu->open();

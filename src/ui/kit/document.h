@@ -6,10 +6,15 @@
 // share a file; the title only names the viewer and the file the person saves.
 #pragma once
 
+#include "socle/json.h"
 #include "ui/kit/modale.h"
 
 #include <QImage>
+#include <QMap>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QPdfDocument;
@@ -18,6 +23,12 @@ class QPrinter;
 
 namespace api::client {
 class ClientApi;
+}
+namespace miroir {
+class Miroir;
+}
+namespace vignettes {
+class Vignettes;
 }
 
 namespace document {
@@ -34,6 +45,10 @@ QString nom_de_fichier(const QString& texte);
 
 // The folder "documents" under `dossier`, then the account's fingerprint when `compte` is given.
 QString dossier_des_documents(const QString& dossier, const QString& compte = {});
+
+// Creates the folder and each missing parent, user-only (0700); an existing folder is no error.
+// Throws FichierIllisible when it cannot be made.
+void creer_le_dossier(const QString& dossier);
 
 // The file name of the kept copy of a request path (query included): the same path, the same
 // copy; two paths, two copies. A document whose content depends on the school viewed (the
@@ -55,9 +70,57 @@ QString obtenir(api::client::ClientApi& client, const QString& dossier, const QS
 // Obtains the document at `chemin` and shows it in a viewer titled `titre` (a page of the
 // workspace that holds `parent`, else a window of its own), deleted when closed. Returns the
 // empty text when it is shown, else the sentence to say: HORS_LIGNE, or PREFIXE_REPONSE and the
-// instance's message.
+// instance's message. With the caller's mirror, a receipt or a pupil card of a row it holds is
+// drawn on the workstation when the instance cannot give it: a row created here and not yet
+// accepted (`_local`) at once without asking; a card on any failure to obtain it; a receipt
+// when the network is gone and nothing was kept, or when the instance does not know it (404).
+// The card's photo and logo come from `vignettes`, the thumbnails already on disk.
 QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
-               const QString& titre, const QString& compte = {}, const QString& ecole = {});
+               const QString& titre, const QString& compte = {}, const QString& ecole = {},
+               miroir::Miroir* miroir = nullptr, vignettes::Vignettes* vignettes = nullptr);
+
+// The payment row whose receipt `chemin` ("/ressources/encaissements/<id>/pdf/", the identifier
+// percent-encoded, nothing after) asks for, read from `miroir` (null when the path is no receipt
+// path, there is no mirror or it lacks the row), with the mirror.
+std::pair<Json, miroir::Miroir*> _ligne_du_recu(miroir::Miroir* miroir, const QString& chemin);
+// The pupil row whose card "/ressources/eleves/<id>/pdf/" asks for; null otherwise.
+Json _carte_du_miroir(miroir::Miroir* miroir, const QString& chemin);
+
+// --- The receipt drawn on the workstation ---
+
+// What a receipt says, read from its payment row and completed from the mirror.
+struct ContenuRecu {
+    QString numero, ecole, coordonnees, annee, eleve, matricule, classe, date, objet, mode, montant, lettres,
+        observation;
+    bool annule = false; // the payment was cancelled or refunded
+    bool local = false;  // the payment was taken on this workstation and waits in the queue
+};
+
+// The note the footer of a receipt taken offline ends with.
+inline const QString NOTE_HORS_LIGNE =
+    QStringLiteral(" · Émis sur ce poste, hors ligne : il part à l'établissement au retour du réseau.");
+
+// The content of the receipt of payment row `ligne`; without a mirror every linked row is empty.
+ContenuRecu contenu_du_recu(const Json& ligne, miroir::Miroir* miroir);
+// The receipt as one page of rich text, black on white, every value escaped.
+QString html_du_recu(const ContenuRecu& c);
+// Draws the receipt of `ligne` on one A5-landscape page into the account's documents folder as
+// "Reçu-<number>-poste.pdf" (written whole: a temporary file renamed into place, 0600) and
+// returns its path. Throws Erreur when the PDF cannot be drawn or written; a file there before
+// stays whole then.
+QString recu_local(const Json& ligne, miroir::Miroir* miroir, const QString& dossier, const QString& compte = {});
+
+// --- The pupil card drawn on the workstation ---
+
+// The pupil's photo and the logo of the school of the pupil's class, from the thumbnails already
+// on disk only (nothing is downloaded); an image absent or unreadable is left out. Empty without
+// mirror or thumbnail cache.
+QMap<QString, QImage> _images_de_la_carte(vignettes::Vignettes* vignettes, miroir::Miroir* miroir, const Json& eleve);
+// Draws the pupil's card, on the school's active card template or else the shipped one, into the
+// account's documents folder as "Carte-<matricule>-poste.pdf" (written whole, 0600) and returns
+// its path. Throws what drawing or writing throws; a file there before stays whole then.
+QString carte_locale(const Json& eleve, miroir::Miroir& miroir, const QString& dossier, const QString& compte = {},
+                     const QMap<QString, QImage>& images = {});
 
 // The PDF viewer: the pages one under the other at the width of the view, the file's name and the
 // page count under the title ("Bulletin.pdf · 1 page"), and the buttons "Enregistrer en image…",

@@ -10,6 +10,7 @@
 #include "regles/mise_en_page.h"
 #include "socle/json.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -97,5 +98,7 @@ QPageLayout mise_en_page_de(const Feuille& feuille);
 // imprimer." for an empty list (nothing created), Erreur naming the file when it cannot be
 // written, and a drawing failure once the file is closed.
 QString pdf(const QString& chemin, const QList<Feuille>& feuilles);
+// The same PDF as bytes, written nowhere (for a file written whole, for an answer served).
+QByteArray pdf_en_memoire(const QList<Feuille>& feuilles);
 
 } // namespace rendu_modele

@@ -6,6 +6,7 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -53,17 +54,19 @@ QPageLayout mise_en_page_de(const Feuille& feuille) {
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
 }
 
-QString pdf(const QString& chemin, const QList<Feuille>& feuilles) {
+namespace {
+
+// Draws the sheets on the writer; `nom` names the output in the sentence of a writer that does
+// not open.
+void ecrire(QPdfWriter& ecrivain, const QList<Feuille>& feuilles, const QString& nom) {
     if (feuilles.isEmpty()) throw ValeurRefusee(QStringLiteral("Aucune feuille à imprimer."));
     const QPageLayout premiere = mise_en_page_de(feuilles.front());
-    QPdfWriter ecrivain(chemin);
     ecrivain.setResolution(DPI_PDF);
     ecrivain.setCreator(QStringLiteral("Mirevo"));
     const double echelle = DPI_PDF / 25.4;
     ecrivain.setPageLayout(premiere);
     QPainter peintre;
-    if (!peintre.begin(&ecrivain))
-        throw Erreur(QStringLiteral("Le PDF ne peut pas être écrit dans « %1 ».").arg(chemin));
+    if (!peintre.begin(&ecrivain)) throw Erreur(QStringLiteral("Le PDF ne peut pas être écrit dans « %1 ».").arg(nom));
     std::exception_ptr echec;
     try {
         for (qsizetype k = 0; k < feuilles.size(); ++k) {
@@ -78,7 +81,28 @@ QString pdf(const QString& chemin, const QList<Feuille>& feuilles) {
     }
     peintre.end();
     if (echec) std::rethrow_exception(echec);
+}
+
+} // namespace
+
+QString pdf(const QString& chemin, const QList<Feuille>& feuilles) {
+    if (feuilles.isEmpty()) throw ValeurRefusee(QStringLiteral("Aucune feuille à imprimer."));
+    mise_en_page_de(feuilles.front());
+    QPdfWriter ecrivain(chemin);
+    ecrire(ecrivain, feuilles, chemin);
     return chemin;
+}
+
+QByteArray pdf_en_memoire(const QList<Feuille>& feuilles) {
+    if (feuilles.isEmpty()) throw ValeurRefusee(QStringLiteral("Aucune feuille à imprimer."));
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter ecrivain(&tampon);
+        ecrire(ecrivain, feuilles, QStringLiteral("la mémoire"));
+    }
+    return octets;
 }
 
 } // namespace rendu_modele

@@ -51,7 +51,8 @@ void EcranRessource::ouvrir_pdf_du_groupe() {
 void EcranRessource::_montrer_le_document(const QString& chemin, const QString& titre) {
     if (!miroir) return;
     const QString phrase = occupation::occupe(this, QStringLiteral("Préparation du document…"), true, [&] {
-        return document::ouvrir(this, client, miroir->dossier(), chemin, titre, miroir->compte());
+        return document::ouvrir(this, client, miroir->dossier(), chemin, titre, miroir->compte(), QString(), miroir,
+                                _vignettes());
     });
     if (phrase.isEmpty()) return;
     const bool hors_ligne = phrase.startsWith(QStringLiteral("Ce document demande"));

@@ -57,7 +57,7 @@ struct Recus : ::testing::Test {
         cache = std::make_unique<cache::Cache>(dossier.chemin(), QStringLiteral("comptable"));
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), QStringLiteral("127.0.0.1|comptable"));
         poser_ouvrir_document([this](QWidget* parent, api::client::ClientApi*, const QString& d, const QString& chemin,
-                                     const QString& titre, const QString& compte) {
+                                     const QString& titre, const QString& compte, miroir::Miroir*) {
             appels.push_back({parent, d, chemin, titre, compte});
             return QString();
         });

@@ -168,7 +168,11 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     const Json ligne = p.banc.miroir->lire(QStringLiteral("bulletins"), t1).value_or(Json());
     EXPECT_EQ(groupe->titre->text(), QStringLiteral("Bulletins de la classe · ") + valeurs::texte_de(ligne, "classe_nom") +
                                          QStringLiteral(" · ") + valeurs::texte_de(ligne, "periode_nom"));
-    EXPECT_EQ(groupe->pages(), 1);
+    // One page per report card of the class and period.
+    EXPECT_EQ(groupe->pages(),
+              p.banc.miroir->compter(QStringLiteral("bulletins"), QString(),
+                                     Json{{"classe", miroir::meme_texte(ligne["classe"])},
+                                          {"periode", miroir::meme_texte(ligne["periode"])}}));
     EXPECT_NE(groupe->fichier, fichiers[t1]);
     groupe->reject();
 }
