@@ -113,72 +113,82 @@ bool blanche(QStringView l) {
 
 class ChampTropLong {};
 
-// The records of the text read leniently with `separateur` and the double quote.
+// The records of the text read leniently with `separateur` and the double quote: a bare field is
+// taken whole up to its end (a quote inside it is a character); a quoted field runs to the next
+// lone quote, doubled quotes standing for one, and what follows its closing quote up to the next
+// separator joins it; a quoted field still open at the end of the text ends there.
 QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype maximum = -1) {
     QList<QStringList> r;
     QStringList courant;
-    QString champ;
-    bool dans_un_enregistrement = false;
-    enum { DEBUT, NU, CITE, APRES_GUILLEMET } etat = DEBUT;
-    const auto ajouter = [&](QChar c) {
-        if (champ.size() >= CHAMP_CSV_MAX) throw ChampTropLong();
-        champ += c;
+    const qsizetype n = t.size();
+    const auto fin_de_ligne = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    const auto borne = [](qsizetype longueur) {
+        if (longueur > CHAMP_CSV_MAX) throw ChampTropLong();
     };
-    const auto finir_champ = [&] {
-        courant << champ;
-        champ.clear();
-        etat = DEBUT;
-    };
-    const auto finir_enregistrement = [&] {
-        if (dans_un_enregistrement) finir_champ();
-        r << courant;
-        courant.clear();
-        dans_un_enregistrement = false;
-        etat = DEBUT;
-    };
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (maximum >= 0 && r.size() >= maximum) break;
+    qsizetype i = 0;
+    bool en_cours = false;  // a record has begun on this line
+    while (i < n) {
+        if (maximum >= 0 && r.size() >= maximum) return r;
         const QChar c = t[i];
-        const bool fin = c == QLatin1Char('\n') || c == QLatin1Char('\r');
-        if (etat == CITE) {
-            if (c == QLatin1Char('"')) etat = APRES_GUILLEMET;
-            else ajouter(c);
+        if (fin_de_ligne(c)) {
+            r << courant;
+            courant.clear();
+            en_cours = false;
+            i += (c == QLatin1Char('\r') && i + 1 < n && t[i + 1] == QLatin1Char('\n')) ? 2 : 1;
             continue;
         }
-        if (etat == APRES_GUILLEMET && c == QLatin1Char('"')) {
-            ajouter(c);
-            etat = CITE;
-            continue;
+        en_cours = true;
+        QString champ;
+        if (c == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                const qsizetype guillemet = t.indexOf(QLatin1Char('"'), i);
+                const qsizetype fin = guillemet < 0 ? n : guillemet;
+                champ += t.mid(i, fin - i);
+                borne(champ.size());
+                if (guillemet < 0) {
+                    i = n;
+                    break;
+                }
+                if (guillemet + 1 < n && t[guillemet + 1] == QLatin1Char('"')) {
+                    champ += QLatin1Char('"');
+                    borne(champ.size());
+                    i = guillemet + 2;
+                    continue;
+                }
+                i = guillemet + 1;
+                break;
+            }
         }
-        if (fin) {
-            finir_enregistrement();
-            if (c == QLatin1Char('\r') && i + 1 < t.size() && t[i + 1] == QLatin1Char('\n')) ++i;
-            continue;
+        // The bare part of the field: all of a bare field, what follows a closing quote otherwise.
+        qsizetype fin = i;
+        while (fin < n && t[fin] != separateur && !fin_de_ligne(t[fin])) ++fin;
+        if (fin > i) {
+            borne(champ.size() + (fin - i));
+            champ += t.mid(i, fin - i);
         }
-        dans_un_enregistrement = true;
-        if (c == separateur) {
-            finir_champ();
-            continue;
+        courant << champ;
+        i = fin;
+        if (i < n && t[i] == separateur) {
+            ++i;
+            // A separator at the very end of the line or text leaves one empty field after it.
+            if (i >= n || fin_de_ligne(t[i])) courant << QString();
         }
-        if (etat == DEBUT && c == QLatin1Char('"')) {
-            etat = CITE;
-            continue;
-        }
-        // Text after a closing quote, and a quote inside an unquoted field, belong to the field.
-        etat = NU;
-        ajouter(c);
     }
-    if (dans_un_enregistrement || etat == CITE || etat == APRES_GUILLEMET) {
-        dans_un_enregistrement = true;
-        finir_enregistrement();
-    }
+    if (en_cours) r << courant;
     return r;
 }
 
 const QString PHRASE_UTF16 =
     u("Ce fichier se dit en UTF-16 mais ne se lit pas ainsi : enregistrez-le de nouveau en CSV UTF-8.");
 
-bool vide(const Valeur& v) { return texte(v).isEmpty(); }
+// Whether the cell's clean text is empty, without making it: a text is empty when it holds only
+// blanks and invisible characters.
+bool vide(const Valeur& v) {
+    if (const auto* t = std::get_if<QString>(&v))
+        return std::all_of(t->begin(), t->end(), [](QChar c) { return est_blanc(c.unicode()) || est_invisible(c.unicode()); });
+    return texte(v).isEmpty();
+}
 bool rangee_vide(const Rangee& r) { return std::all_of(r.begin(), r.end(), vide); }
 
 }  // namespace
@@ -285,19 +295,25 @@ int _rang_de_l_entete(const QList<std::pair<int, Rangee>>& lignes, const TypeImp
 }
 
 Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const TypeImport* type_import) {
-    QList<std::pair<int, Rangee>> non_vides;
-    for (int i = 0; i < lignes.size(); ++i)
-        if (!rangee_vide(lignes[i])) non_vides.push_back({i + 1, lignes[i]});
-    if (non_vides.isEmpty()) throw FichierIllisible(u("Le fichier ne contient aucune ligne remplie."));
-    const auto& [numero_entete, entete] = non_vides[_rang_de_l_entete(non_vides.mid(0, 15), type_import)];
+    // The candidates for the header: the first 15 filled rows (the others are never looked at).
+    QList<std::pair<int, Rangee>> candidats;
+    for (int i = 0; i < lignes.size() && candidats.size() < 15; ++i)
+        if (!rangee_vide(lignes[i])) candidats.push_back({i + 1, lignes[i]});
+    if (candidats.isEmpty()) throw FichierIllisible(u("Le fichier ne contient aucune ligne remplie."));
+    const auto& [numero_entete, entete] = candidats[_rang_de_l_entete(candidats, type_import)];
     Tableau tableau;
     for (const Valeur& v : entete.mid(0, COLONNES_MAX)) tableau.entetes << texte(v);
     while (!tableau.entetes.isEmpty() && tableau.entetes.last().isEmpty()) tableau.entetes.removeLast();
     const qsizetype largeur = tableau.entetes.size();
+    tableau.lignes.reserve(lignes.size() - numero_entete);
     for (int i = numero_entete; i < lignes.size(); ++i) {
-        Rangee valeurs = lignes[i].mid(0, largeur);
+        const Rangee& brute = lignes[i];
+        // Empty within the header's width: dropped before anything is copied.
+        const qsizetype utiles = std::min(brute.size(), largeur);
+        if (std::all_of(brute.begin(), brute.begin() + utiles, vide)) continue;
+        Rangee valeurs = brute.size() == largeur ? brute : brute.mid(0, largeur);
         while (valeurs.size() < largeur) valeurs << Valeur{QString()};
-        if (!rangee_vide(valeurs)) tableau.lignes.push_back({i + 1, std::move(valeurs)});
+        tableau.lignes.push_back({i + 1, std::move(valeurs)});
     }
     if (tableau.lignes.size() > LIGNES_MAX)
         throw FichierIllisible(u("Le fichier compte ") + QString::number(tableau.lignes.size()) + u(" lignes : au-delà de ") +
