@@ -53,7 +53,8 @@ void BlocEcheancier::montrer(const std::vector<series::Echeance>& serie) {
     std::vector<graphiques::Triple> triples;
     triples.reserve(serie.size());
     for (const series::Echeance& e : serie)
-        triples.emplace_back(e.libelle, static_cast<double>(entier(e.attendu)), static_cast<double>(entier(e.encaisse)));
+        triples.emplace_back(e.libelle, static_cast<double>(entier(e.attendu)),
+                             static_cast<double>(entier(e.encaisse)));
     graphique->addWidget(graphiques::barres_doubles(triples, {QStringLiteral("Attendu"), QStringLiteral("Encaissé")},
                                                     QString(), nullptr, monnaie::unite(),
                                                     {QStringLiteral("faible"), QStringLiteral("ok")}));

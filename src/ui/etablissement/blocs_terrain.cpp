@@ -127,9 +127,10 @@ void BlocTerrain::montrer(const terrain::Terrain& etat) {
         QString classe = c.classe;
         if (!c.matiere.isEmpty()) classe += SEPARATEUR + c.matiere;
         QString distance;
-        if (c.pointage && c.pointage->distance) distance = QString::number(*c.pointage->distance) + QStringLiteral(" m");
-        tableau::poser_cellule(tableau, rang, 0,
-                               tableau::Cellule{.texte = c.debut + QStringLiteral("–") + c.fin, .code = true, .fixe = true});
+        if (c.pointage && c.pointage->distance)
+            distance = QString::number(*c.pointage->distance) + QStringLiteral(" m");
+        const QString heure = c.debut + QStringLiteral("–") + c.fin;
+        tableau::poser_cellule(tableau, rang, 0, tableau::Cellule{.texte = heure, .code = true, .fixe = true});
         tableau::poser_cellule(tableau, rang, 1, tableau::Cellule{.texte = c.enseignant, .fort = true});
         tableau::poser_cellule(tableau, rang, 2, classe);
         tableau::poser_cellule(tableau, rang, 3, tableau::Cellule{.texte = c.libelle(), .ton = c.ton()});

@@ -12,7 +12,11 @@
 #include <tuple>
 #include <vector>
 
+namespace graphiques {
+class Toile;
+}
 namespace widgets {
+class Carte;
 class GrilleDeCartes;
 }
 
@@ -21,6 +25,10 @@ namespace ui::etablissement {
 // What a figure screen reads for a demand: the top row, the bottom row (reading order only: one
 // grid decides where lines break) and the header subtitle.
 using Lecture = std::tuple<std::vector<cartes::Indicateur>, std::vector<cartes::Indicateur>, QString>;
+
+// A titled card holding one chart: the chart's height bounded to the standard one, and a ring of
+// the accent when the keyboard reaches it (its menu then opens with the menu key).
+widgets::Carte* carte_de_graphique(const QString& titre, graphiques::Toile* toile);
 
 class EcranChiffres : public ecran::EcranMetier {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "ui/kit/document.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/etablissement/notifications.h"
+#include "ui/etablissement/finances.h"
 
 #include "socle/dates_iso.h"
 #include "api/client.h"
@@ -318,7 +319,8 @@ const ecran::Registre& ECRANS_ETABLISSEMENT() {
                                        {QStringLiteral("ecoles"), ecran::fabrique<EcranEcoles>()},
                                        {QStringLiteral("enseignants"), ecran::fabrique<EcranEnseignants>()},
                                        {QStringLiteral("absences"), ecran::fabrique<EcranAbsences>()},
-                                       {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()}};
+                                       {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()},
+                                       {QStringLiteral("finances"), ecran::fabrique<EcranFinances>()}};
     return r;
 }
 

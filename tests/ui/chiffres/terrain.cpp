@@ -89,12 +89,14 @@ TEST(BlocTerrain, LesPointsLeursInfobullesEtLeTableau) {
     EXPECT_FALSE(points[0].creux);
     EXPECT_EQ(points[0].ton, QStringLiteral("ok"));
     // Open check-in: no arrow after the opening time; a known distance.
-    EXPECT_EQ(points[0].infobulle, QStringLiteral("M. Kouassi c1 · 6e A · Maths · Créneau 08:00 → 10:00 · Pointé 08:02 · "
-                                                  "12 m de l'école · En classe"));
+    EXPECT_EQ(points[0].infobulle,
+              QStringLiteral("M. Kouassi c1 · 6e A · Maths · Créneau 08:00 → 10:00 · Pointé 08:02 · 12 m de l'école · "
+                             "En classe"));
     EXPECT_TRUE(points[1].creux);
     EXPECT_EQ(points[1].ton, QStringLiteral("erreur"));
-    EXPECT_EQ(points[1].infobulle, QStringLiteral("M. Kouassi c2 · 6e A · Créneau 08:00 → 10:00 · Pointé 08:02 → 10:00 · "
-                                                  "Pointé hors de l'enceinte"));
+    EXPECT_EQ(points[1].infobulle,
+              QStringLiteral("M. Kouassi c2 · 6e A · Créneau 08:00 → 10:00 · Pointé 08:02 → 10:00 · Pointé hors de "
+                             "l'enceinte"));
     EXPECT_FALSE(points[1].infobulle.contains(QStringLiteral("m de l'école")));
     EXPECT_EQ(b.positions.size(), 2);
 
