@@ -155,6 +155,7 @@ TEST_F(FinancesDemo, UneImageDeLEcran) {
     auto e = ecran(client, {1366, 768});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
     QTest::qWait(500);  // the charts' animations end
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     const QImage image = e->grab().toImage();
     ASSERT_FALSE(image.isNull());
     soutien::DossierTemporaire temporaire;
