@@ -3,6 +3,7 @@
 #include "ui/kit/document.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/etablissement/notifications.h"
+#include "ui/etablissement/direction.h"
 #include "ui/etablissement/finances.h"
 
 #include "socle/dates_iso.h"
@@ -320,7 +321,8 @@ const ecran::Registre& ECRANS_ETABLISSEMENT() {
                                        {QStringLiteral("enseignants"), ecran::fabrique<EcranEnseignants>()},
                                        {QStringLiteral("absences"), ecran::fabrique<EcranAbsences>()},
                                        {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()},
-                                       {QStringLiteral("finances"), ecran::fabrique<EcranFinances>()}};
+                                       {QStringLiteral("finances"), ecran::fabrique<EcranFinances>()},
+                                       {QStringLiteral("direction"), ecran::fabrique<EcranDirection>()}};
     return r;
 }
 
