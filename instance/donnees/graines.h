@@ -28,6 +28,7 @@ inline const std::string COMPTABLE = MIREVO_COMPTABLE_IDENTIFIANT;       // acco
 inline const std::string VIE_SCOLAIRE = MIREVO_VIE_SCOLAIRE_IDENTIFIANT; // school life, the first school
 inline const std::string ACCUEIL = MIREVO_ACCUEIL_IDENTIFIANT;           // front desk: families only
 inline const std::string SALARIE = MIREVO_DEMO_SALARIE_IDENTIFIANT;       // a salaried teacher, the first school
+inline const std::string DIRECTION = MIREVO_DIRECTION_IDENTIFIANT;       // head of school, no accounting right
 inline const std::string MOT_DE_PASSE_ROLES = MIREVO_ROLES_MOT_DE_PASSE;
 
 struct CompteDeRole {

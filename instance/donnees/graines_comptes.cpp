@@ -231,6 +231,9 @@ std::vector<CompteDeRole> comptes_de_role(Services& s) {
         {ACCUEIL, MOT_DE_PASSE_ROLES,
          profil_de(ACCUEIL, "Kadiatou", "Sangaré", "accueil", "Accueil des familles", toutes, false,
                    Json::array({"familles"}), navigation)},
+        {DIRECTION, MOT_DE_PASSE_ROLES,
+         profil_de(DIRECTION, "Ibrahim", "Keïta", "direction", "Directeur des études", toutes, false,
+                   Json::array({"direction", "scolarite"}), navigation)},
     };
     // The salaried teacher: his own teacher's views, his payslips under `beneficiaire`.
     if (const std::optional<Json> prof = salarie_de(s, ecoles)) {

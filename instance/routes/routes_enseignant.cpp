@@ -5,6 +5,9 @@
 #include "routes/routes.h"
 #include "socle/valeurs.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -740,7 +743,102 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
                  Json::array({nouvel_identifiant(), nouvel_identifiant(), nouvel_identifiant(), nouvel_identifiant()})}};
 }
 
+// Today's lessons of the first school, written again from the clock at each start and clock
+// move: of today's weekly slots that name a teacher and have begun, by start time, the first has
+// its check-in inside the school's presence radius, the second outside it, the third a check-in
+// without position, the fourth none; and so on. A check-in is opened three minutes after the
+// slot's start and closed at its end once the end has passed; a slot still to come has none. The
+// rows of an earlier day stay, as its history.
+void pointer_le_jour(Services& s) {
+    const std::vector<Json> ecoles = s.lignes.toutes("ecoles");
+    if (ecoles.empty())
+        return;
+    const Json& ecole = ecoles.front();
+    const std::string id_ecole = champ(ecole, "id");
+    const auto lat0 = valeurs::reel(valeurs::champ(ecole, "latitude"));
+    const auto lon0 = valeurs::reel(valeurs::champ(ecole, "longitude"));
+    const long long rayon = valeurs::entier_ou(valeurs::champ(ecole, "rayon_presence_m"), 100);
+    // The slots' hours are the school's wall-clock hours: the instance's clock read in local time.
+    const QDateTime ici =
+        QDateTime::fromMSecsSinceEpoch(s.temps.maintenant_us() / 1000, QTimeZone::systemTimeZone());
+    const std::string aujourdhui = ici.date().toString(Qt::ISODate).toStdString();
+    const std::string heure = ici.time().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    const int jour = ici.date().dayOfWeek() - 1;
+    std::vector<Json> du_jour;
+    for (const Json& c : s.lignes.toutes("creneaux")) {
+        if (champ(c, "ecole") != id_ecole || texte(c, "jour") != JOURS[jour] || champ(c, "enseignant").empty())
+            continue;
+        const auto annee = s.lignes.lire("annees-scolaires", champ(c, "annee_scolaire"));
+        if (annee && valeurs::champ(*annee, "est_active") == true)
+            du_jour.push_back(c);
+    }
+    std::stable_sort(du_jour.begin(), du_jour.end(), [](const Json& a, const Json& b) {
+        return texte(a, "heure_debut") < texte(b, "heure_debut");
+    });
+    constexpr double METRES_PAR_DEGRE = 6371000.0 * 3.14159265358979323846 / 180.0;
+    const auto decimal7 = [](double x) {
+        char tampon[32];
+        const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed, 7);
+        return ec == std::errc() ? std::string(tampon, fin) : std::string("0");
+    };
+    std::size_t commences = 0;  // the slots opened by now, the rank of the case
+    for (const Json& c : du_jour) {
+        // One row per slot and day: the slot's id with the day in its first group.
+        std::string id = champ(c, "id");
+        if (id.size() < 9)
+            continue;
+        std::string date_sans_tirets = aujourdhui;
+        std::erase(date_sans_tirets, '-');
+        id.replace(0, 8, date_sans_tirets);
+        const std::string debut = avec_secondes(texte(c, "heure_debut"));
+        const std::string fin = avec_secondes(texte(c, "heure_fin"));
+        int h = 0, m = 0;
+        if (!temps::lire_chiffres(debut, 0, 2, h) || !temps::lire_chiffres(debut, 3, 2, m))
+            continue;
+        const int minutes = h * 60 + m + 3;
+        const auto deux = [](int n) {
+            return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+        };
+        const std::string ouverture = deux(minutes / 60 % 24) + ":" + deux(minutes % 60) + ":00";
+        // A lesson still to come has no check-in yet.
+        const int cas = heure < ouverture ? 3 : static_cast<int>(commences++ % 4);
+        if (cas == 3) {
+            if (s.lignes.existe("seances", id))
+                s.lignes.supprimer("seances", id);
+            continue;
+        }
+        Json l{{"id", id},
+               {"classe", champ(c, "classe")},
+               {"matiere", champ(c, "matiere")},
+               {"enseignant", champ(c, "enseignant")},
+               {"date", aujourdhui},
+               {"heure_debut", aujourdhui + "T" + ouverture},
+               {"heure_fin", heure >= fin ? Json(aujourdhui + "T" + fin) : Json()},
+               {"duree_heures", "1.00"},
+               {"contenu_traite", "Cours du jour"},
+               {"travail_donne", ""},
+               {"statut", "saisie"},
+               {"annee_scolaire", champ(c, "annee_scolaire")},
+               {"ecole", id_ecole}};
+        if (cas != 2 && lat0 && lon0) {
+            // Inside: a fifth of the radius to the north-east; outside: three radii to the south.
+            const double metres = cas == 0 ? rayon / 5.0 : rayon * 3.0;
+            const double cap = (cas == 0 ? 45.0 : 180.0) * 3.14159265358979323846 / 180.0;
+            const double la = *lat0 + metres * std::cos(cap) / METRES_PAR_DEGRE;
+            const double pas_est = METRES_PAR_DEGRE * std::cos(*lat0 * 3.14159265358979323846 / 180.0);
+            const double lo = *lon0 + metres * std::sin(cap) / pas_est;
+            l["latitude_debut"] = decimal7(la);
+            l["longitude_debut"] = decimal7(lo);
+            l["distance_ecole_m"] = static_cast<long long>(std::nearbyint(metres));
+        } else {
+            l["distance_ecole_m"] = nullptr;
+        }
+        poser(s, "seances", std::move(l), !s.lignes.existe("seances", id));
+    }
+}
+
 void dater(Services& s) {
+    pointer_le_jour(s);
     const auto profil = s.acces.profil(s.options.identifiant_enseignant);
     if (!profil)
         return;

@@ -238,17 +238,19 @@ Releves EcranAccueil::_relever() const {
         if (!r.absences.empty())
             r.a_traiter = miroir->compter(QStringLiteral("absences"), ecole, Json{{"statut", "en_attente"}}, an);
     }
-    // The receipts of each payment date, cancelled ones taken off.
+    // The receipts of each payment date, cancelled and refunded ones taken off.
     if (_peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")})) {
         const QString e = QStringLiteral("encaissements");
         r.recus = miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole, Json(), an);
         if (!r.recus.empty()) {
-            for (const auto& [date, annule] : miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"),
-                                                             ecole, Json{{"statut", "annule"}}, an)) {
-                miroir::Somme& somme = r.recus[date];
-                somme.somme -= annule.somme;
-                somme.n -= annule.n;
-            }
+            for (const QString& statut : series::STATUTS_ANNULES)
+                for (const auto& [date, annule] : miroir->sommer(e, QStringLiteral("montant"),
+                                                                 QStringLiteral("date_paiement"), ecole,
+                                                                 Json{{"statut", json::utf8(statut)}}, an)) {
+                    miroir::Somme& somme = r.recus[date];
+                    somme.somme -= annule.somme;
+                    somme.n -= annule.n;
+                }
             std::erase_if(r.recus, [](const auto& paire) { return paire.second.n <= 0; });
         }
     }

@@ -5,6 +5,8 @@
 #include "ui/etablissement/configuration.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/etablissement/notifications.h"
+#include "ui/etablissement/direction.h"
+#include "ui/etablissement/finances.h"
 #include "ui/etablissement/rentabilite.h"
 
 #include "socle/dates_iso.h"
@@ -325,7 +327,9 @@ const ecran::Registre& ECRANS_ETABLISSEMENT() {
                                        {QStringLiteral("configuration"), ecran::fabrique<EcranConfiguration>()},
                                        {QStringLiteral("administration"), ecran::fabrique<EcranAdministration>()},
                                        {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()},
-                                       {QStringLiteral("rentabilite"), ecran::fabrique<EcranRentabilite>()}};
+                                       {QStringLiteral("rentabilite"), ecran::fabrique<EcranRentabilite>()},
+                                       {QStringLiteral("finances"), ecran::fabrique<EcranFinances>()},
+                                       {QStringLiteral("direction"), ecran::fabrique<EcranDirection>()}};
     return r;
 }
 

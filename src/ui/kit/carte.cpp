@@ -249,6 +249,12 @@ void Carte::eclairer(const QString& identifiant) {
     actualiser();
 }
 
+void Carte::centrer(double lat, double lon, std::optional<int> zoom) {
+    centre_ = {lat, lon};
+    if (zoom) zoom_ = *zoom;
+    actualiser();
+}
+
 void Carte::cadrer() {
     double nord = -90, sud = 90, est = -180, ouest = 180;
     bool quelque_chose = false;

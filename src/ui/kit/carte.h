@@ -105,6 +105,9 @@ public:
     // Lights the points of that identifier (none lit for the empty text) and centres the view on
     // the first of them.
     void eclairer(const QString& identifiant);
+    // Centres the view on (lat, lon), at `zoom` when one is given (the current zoom otherwise);
+    // repaints.
+    void centrer(double lat, double lon, std::optional<int> zoom = std::nullopt);
 
     // What the map holds.
     const std::vector<Enceinte>& enceintes() const { return enceintes_; }

@@ -61,7 +61,13 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
         // The text book's sessions (their chapter from the syllabus or typed) are of his classes.
         if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty() || !valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty())
             classes.insert(id_de(s["classe"]));
-        EXPECT_LT(valeurs::texte_de(s, "date"), aujourdhui);
+        // The text book's sessions lie before today; today's are the check-ins of the on-site board.
+        if (valeurs::texte_de(s, "date") == aujourdhui) {
+            EXPECT_TRUE(valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty());
+            EXPECT_TRUE(valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty());
+        } else {
+            EXPECT_LT(valeurs::texte_de(s, "date"), aujourdhui);
+        }
         EXPECT_FALSE(valeurs::texte_de(s, "contenu_traite").isEmpty());
         if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty())
             ++du_programme;

@@ -1,0 +1,106 @@
+#include "ui/etablissement/finances.h"
+
+#include "api/annees.h"
+#include "api/client.h"
+#include "catalogue/ressources.h"
+#include "regles/series.h"
+#include "socle/monnaie.h"
+#include "stockage/miroir.h"
+#include "ui/etablissement/etablissement.h"
+#include "ui/kit/graphiques.h"
+#include "ui/kit/widgets.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui::etablissement {
+
+EcranFinances::EcranFinances(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache,
+                             QWidget* parent)
+    : EcranChiffres(TITRE, VIDE, client, capacites, cache, parent) {
+    graphiques = new QHBoxLayout;
+    graphiques->setSpacing(18);
+    inserer_rangee(graphiques);
+}
+
+void EcranFinances::peupler(const ecran::Demande& demande) {
+    vider(graphiques);
+    _dessiner_depuis_le_miroir(demande);
+    EcranChiffres::peupler(demande);
+    if (!etat || etat->total_du == 0) return;
+    graphiques->insertWidget(0, _carte_du_recouvrement(*etat), 2);
+    // The keyboard reads the charts as the eye does, the ring first.
+    QWidget* avant = nullptr;
+    for (int i = 0; i < graphiques->count(); ++i) {
+        QWidget* carte = graphiques->itemAt(i)->widget();
+        QWidget* toile = carte ? carte->findChild<graphiques::Toile*>() : nullptr;
+        if (!toile) continue;
+        if (avant) QWidget::setTabOrder(avant, toile);
+        avant = toile;
+    }
+}
+
+Lecture EcranFinances::indicateurs(const ecran::Demande&) {
+    auto [f, provenance] = api::etablissement::finances(*client, cache);
+    Q_EMIT reseau(provenance.en_ligne(), provenance.libelle(*horloge));
+    etat = f;
+    using cartes::Indicateur;
+    std::vector<Indicateur> haut{Indicateur(QStringLiteral("Attendu sur l'année"), francs(f.total_du)),
+                                 Indicateur(QStringLiteral("Déjà versé"), francs(f.total_paye), QStringLiteral("ok")),
+                                 Indicateur(QStringLiteral("Reste à recouvrer"), francs(f.reste_a_recouvrer),
+                                            QStringLiteral("alerte"))};
+    std::vector<Indicateur> bas{
+        Indicateur(QStringLiteral("Taux de recouvrement"), QString::number(f.taux_recouvrement) + QStringLiteral(" %"),
+                   QStringLiteral("ok")),
+        Indicateur(QStringLiteral("Inscriptions validées"), QString::number(f.inscriptions)),
+        Indicateur(QStringLiteral("Encaissements soldés"), francs(f.encaissements_valides), QStringLiteral("ok"))};
+    return Lecture{std::move(haut), std::move(bas), f.ecole};
+}
+
+QWidget* EcranFinances::_carte_du_recouvrement(const api::etablissement::Finances& f) const {
+    const graphiques::Serie parts{{QStringLiteral("Déjà versé"), static_cast<double>(std::max(0LL, f.total_paye))},
+                                  {QStringLiteral("Reste à recouvrer"),
+                                   static_cast<double>(std::max(0LL, f.reste_a_recouvrer))}};
+    return carte_de_graphique(QStringLiteral("Recouvrement de l'année"),
+                    graphiques::disque(parts, QStringLiteral("Sur l'attendu de l'année"), nullptr, monnaie::unite(),
+                                       {QStringLiteral("ok"), QStringLiteral("alerte")}));
+}
+
+void EcranFinances::_dessiner_depuis_le_miroir(const ecran::Demande& demande) {
+    if (!miroir || !client) return;
+    const QString& ecole = demande.ecole;
+    const QStringList annees = annees::ids(*client).value_or(QStringList{});
+    const std::vector<Json> lignes_annees = miroir->lister(QStringLiteral("annees-scolaires"), ecole);
+    const std::optional<QDate> jour = annees::jour_de_reference(*client, lignes_annees, *horloge);
+    const auto lister = [&](const QString& ressource) {
+        return miroir->lister(ressource, ecole, Json(), QString(), std::nullopt, annees);
+    };
+
+    QString titre = QStringLiteral("Trésorerie : entrées, sorties, solde");
+    series::Donnees tresorerie = series::tresorerie_cumulee(lister(QStringLiteral("ecritures")), 12, jour);
+    if (tresorerie.vide()) {
+        tresorerie = series::solde_cumule(lister(QStringLiteral("pieces-comptables")), 12, jour);
+        titre = QStringLiteral("Recettes, dépenses, solde cumulé");
+    }
+    if (!tresorerie.vide()) {
+        graphiques::Toile* toile = graphiques::dessiner(QStringLiteral("groupees"), tresorerie.libelles,
+                                                        tresorerie.barres, tresorerie.courbes, QString(),
+                                                        tresorerie.unite);
+        graphiques->addWidget(carte_de_graphique(titre, toile), 3);
+    }
+
+    std::vector<Json> parts = series::parts_de_l_annee(lister(QStringLiteral("budgets-categorie")),
+                                                       lister(QStringLiteral("budgets")),
+                                                       annees::lignes_regardees(*client, lignes_annees));
+    parts = ressources::completer(QStringLiteral("budgets-categorie"), std::move(parts), miroir);
+    const series::Donnees budget = series::budget_realise(parts);
+    if (!budget.vide()) {
+        graphiques::Toile* toile = graphiques::dessiner(QStringLiteral("groupees_couche"), budget.libelles,
+                                                        budget.barres, {}, QString(), budget.unite);
+        graphiques->addWidget(carte_de_graphique(QStringLiteral("Budget de l'année : prévu et réalisé"), toile), 3);
+    }
+}
+
+}  // namespace ui::etablissement

@@ -1,0 +1,71 @@
+// A refunded payment is no money received: it counts neither in the home screen's « Encaissé ce
+// mois » and receipts chart nor in the dashboard's receipts chart, as a cancelled one.
+#include "commun.h"
+
+#include "api/capacites.h"
+#include "api/client.h"
+#include "api/enseignant.h"
+#include "api/instance.h"
+#include "socle/monnaie.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
+#include "stockage/miroir.h"
+#include "ui/enseignant/accueil.h"
+#include "ui/etablissement/direction.h"
+#include "ui/kit/graphiques.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using essai_direction::toile_de;
+
+std::vector<Json> recus(const QString& ecole) {
+    const std::string jour = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    std::vector<Json> r;
+    int n = 0;
+    for (const char* statut : {"paye", "rembourse", "remboursee", "annule", "annulee"}) {
+        r.push_back(Json{{"id", "p" + std::to_string(++n)},
+                         {"ecole", json::utf8(ecole)},
+                         {"date_paiement", jour},
+                         {"montant", statut == std::string("paye") ? 50000 : 7000},
+                         {"statut", statut}});
+    }
+    return r;
+}
+
+TEST(RecusRembourses, NiLAccueilNiLeTableauDeBordNeLesComptent) {
+    monnaie::definir();
+    soutien::InstanceDemo instance;
+    soutien::DossierTemporaire dossier;
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(instance.identifiant(), instance.mot_de_passe());
+    const capacites::Capacites capacites = api::instance::demander_capacites(client).value();
+    const auto [compte, _] = api::enseignant::qui_suis_je(client);
+    client.ecole = compte.ecoles.first().id;
+    miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
+    miroir.poser(QStringLiteral("encaissements"), recus(client.ecole));
+
+    accueil::EcranAccueil accueil(&client, &capacites, nullptr);
+    accueil.miroir = &miroir;
+    accueil.charger();
+    QString encaisse;
+    for (QWidget* w : accueil.bord->cartes)
+        if (auto* c = qobject_cast<widgets::CarteChiffre*>(w);
+            c && c->etiquette->text() == QStringLiteral("ENCAISSÉ CE MOIS"))
+            encaisse = c->valeur->text();
+    EXPECT_EQ(encaisse, graphiques::montant_long(50000));
+
+    ui::etablissement::EcranDirection tableau(&client, &capacites, nullptr);
+    tableau.miroir = &miroir;
+    tableau.charger();
+    graphiques::Toile* vue = toile_de(tableau, QStringLiteral("Encaissements"));
+    ASSERT_NE(vue, nullptr);
+    const QStringList lignes = vue->tsv.split(QLatin1Char('\n'));
+    ASSERT_FALSE(lignes.isEmpty());
+    EXPECT_TRUE(lignes.last().endsWith(QStringLiteral("\t50000"))) << vue->tsv.toStdString();
+}
+
+} // namespace
