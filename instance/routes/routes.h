@@ -45,6 +45,9 @@ void listes(Routeur& routeur, Services& services);
 void notes(Routeur& routeur, Services& services);
 // The records: /eleves/<id>/, /classes/<id>/paiements/, /passage-annee/ (GET and POST).
 void dossiers(Routeur& routeur, Services& services);
+// Refuses (400, with the reason in `detail`) an official document that the pupil's record says
+// cannot be issued now; leaves every other body to the register's own checks.
+void verifier_le_document(Services& services, const Json& corps);
 // The school's figures: /rentabilite/, /configuration/ and /administration/.
 void bilans(Routeur& routeur, Services& services);
 

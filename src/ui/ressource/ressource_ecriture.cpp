@@ -14,6 +14,7 @@
 #include "api/envoi.h"
 #include "api/recus.h"
 #include "ui/ressource/formulaire.h"
+#include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/occupation.h"
 #include "socle/valeurs.h"
 
@@ -231,8 +232,11 @@ void EcranRessource::_sur_fermeture(int resultat) {
         formulaire->deleteLater();
         formulaire = nullptr;
     }
-    if (resultat != 0)
-        if (auto* f = qobject_cast<FicheProvisoire*>(fiche.data()); f && !f->est_finie()) f->charger();
+    if (resultat == 0) return;
+    if (auto* f = qobject_cast<FicheProvisoire*>(fiche.data()); f && !f->est_finie())
+        f->charger();
+    else if (auto* e = qobject_cast<::fiche::FicheEleve*>(fiche.data()); e && !e->est_finie())
+        e->charger();
 }
 
 void EcranRessource::ouvrir_fiche() {
@@ -244,20 +248,27 @@ void EcranRessource::ouvrir_fiche() {
 
 void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder) {
     if (auto* tenue = qobject_cast<modale::Page*>(fiche.data()); tenue && !garder) tenue->reject();
+    if (type_fiche == QLatin1String("eleve")) {
+        auto* f = new ::fiche::FicheEleve(ligne, client, cache, miroir, droits, this);
+        const QString identifiant = valeurs::texte_de(ligne, "id");
+        connect(f, &::fiche::FicheEleve::modifier, this,
+                [this, identifiant] { _modifier_depuis_une_fiche(QStringLiteral("eleves"), identifiant); });
+        connect(f, &::fiche::FicheEleve::encaisser, this, &EcranRessource::ouvrir_ressource);
+        connect(f, &::fiche::FicheEleve::document, this, &EcranRessource::_montrer_le_document);
+        connect(f, &::fiche::FicheEleve::reseau, this, &EcranRessource::reseau);
+        connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
+        fiche = f;
+        f->open();
+        occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [f] { f->charger(); });
+        return;
+    }
     QString titre;
     if (type_fiche != QLatin1String("eleve") && type_fiche != QLatin1String("classe"))
         titre = _texte(valeurs::champ(ligne, ressource.libelle_ligne.toStdString()));
     auto* f = new FicheProvisoire(type_fiche, ligne, titre, this);
-    const QString identifiant = valeurs::texte_de(ligne, "id");
-    if (type_fiche == QLatin1String("eleve")) {
-        connect(f, &FicheProvisoire::modifier, this,
-                [this, identifiant] { _modifier_depuis_une_fiche(QStringLiteral("eleves"), identifiant); });
-        connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
-    } else {
-        connect(f, &FicheProvisoire::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
-        connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
-        connect(f, &FicheProvisoire::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
-    }
+    connect(f, &FicheProvisoire::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
+    connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
+    connect(f, &FicheProvisoire::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
     connect(f, &FicheProvisoire::document, this, &EcranRessource::_montrer_le_document);
     connect(f, &FicheProvisoire::reseau, this, &EcranRessource::reseau);
     connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
