@@ -93,7 +93,7 @@ struct Banc {
     // and its absences, as served.
     void refleter(const Json& eleve) {
         const QString id = soutien::id(eleve["id"]);
-        miroir->poser(QStringLiteral("eleves"), {eleve}, false);
+        miroir->poser(QStringLiteral("eleves"), std::vector<Json>{eleve}, false);
         std::vector<Json> inscriptions, versements, absences;
         QSet<QString> siennes;
         for (const Json& i : soutien::toutes(client, QStringLiteral("inscriptions")))
