@@ -229,7 +229,12 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     e["statut_libelle"] = actif ? "Actif" : "Inactif";
     e["ton"] = actif ? "mint" : "coral";
     e["sexe_libelle"] = texte(eleve, "sexe") == "F" ? "Fille" : "Garçon";
-    e["etat_libelle"] = actif ? "" : "Inactif";
+    const std::string motif = texte(eleve, "motif_inactif");
+    e["etat_libelle"] = actif                       ? ""
+                        : motif == "depart"         ? "Départ de l'établissement"
+                        : motif == "exclusion"      ? "Exclusion"
+                        : motif == "abandon"        ? "Abandon"
+                                                    : "Inactif";
 
     Json tuteur = nullptr;
     for (const Json& p : s.lignes.toutes("parents")) {

@@ -182,8 +182,12 @@ void FicheEleve::_dessiner() {
     _poser_les_liens(fiche, eleve, inscription);
     _poser_la_photo(_texte(valeurs::champ(eleve, "photo")), _texte(valeurs::champ(eleve, "nom_complet")));
 
-    // The tabs are emptied at each drawing, so that a reload never stacks a second copy.
-    for (QWidget* p : {page_profil, page_scolarite, page_notes, page_absences}) _vider(p);
+    // Each tab empties its page before it draws it again, so that a reload never stacks a copy.
+    _dessiner_le_profil(fiche, eleve, inscription);
+    const Json& scolarite = objet_de(fiche, "scolarite");
+    _dessiner_la_scolarite(scolarite);
+    _dessiner_les_notes(valeurs::champ(fiche, "resultats"));
+    _dessiner_les_absences(objet_de(fiche, "absences"));
 
     _appliquer_droits();
     _ajuster_les_tableaux();

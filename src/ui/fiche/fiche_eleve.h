@@ -7,8 +7,11 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
+#include "regles/series.h"
 #include "socle/json.h"
+#include "ui/kit/cartes.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/tableau.h"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +22,8 @@
 
 #include <initializer_list>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -38,6 +43,7 @@ namespace vignettes {
 class Vignettes;
 }
 namespace widgets {
+class Carte;
 class Pastille;
 }
 
@@ -57,6 +63,9 @@ inline const QString DU_MIROIR =
 inline const QString DELIVRER_SANS_RESEAU = QStringLiteral(
     "Sans réseau : un document délivré prend son numéro au serveur. Réessayez quand la ligne sera là.");
 inline const QString CHEMIN_DOCUMENTS = QStringLiteral("/ressources/documents-delivres/");
+inline const QString SANS_ECHEANCIER = QStringLiteral(
+    "Sans réseau, l'échéancier refait sur ce poste : sa scolarité et ses versements. Le détail du serveur revient "
+    "avec le réseau.");
 
 // The text of a server value: "" for null, a text as it is, 12 -> "12", 12.0 -> "12.0",
 // true -> "True".
@@ -138,6 +147,24 @@ private:
     void _dessiner();
     void _ajuster_les_tableaux();
     void _vider(QWidget* page);
+
+    // The profile tab: two cards of fields on the left, the fee schedule and the figures on the right.
+    using Champs = std::vector<std::pair<QString, Json>>;
+    void _dessiner_le_profil(const Json& fiche_, const Json& eleve, const Json& inscription);
+    widgets::Carte* _carte_de_champs(const QString& titre_carte, const Champs& champs);
+    widgets::Carte* _carte_echeancier(const Json& fiche_);
+    series::Donnees _echeancier_du_miroir(const Json& fiche_) const;
+    void _graphique_de_l_echeancier(widgets::Carte* carte, const series::Donnees& donnees);
+    std::vector<cartes::Indicateur> _indicateurs(const Json& fiche_) const;
+    void _dessiner_les_moyennes();
+
+    // The table tabs: one read-only table per card, each row leading where its link says.
+    void _tableau(QWidget* page, const QString& titre_carte, const QStringList& colonnes,
+                  const std::vector<std::vector<tableau::Cellule>>& lignes, const QString& vide,
+                  const std::optional<QList<Lien>>& liens = std::nullopt);
+    void _dessiner_la_scolarite(const Json& scolarite);
+    void _dessiner_les_notes(const Json& resultats);
+    void _dessiner_les_absences(const Json& absences);
 
     void _poser_la_photo(const QString& adresse, const QString& nom_complet);
     void _sur_photo(const QString& adresse, const QPixmap& image);
