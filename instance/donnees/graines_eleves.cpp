@@ -136,6 +136,8 @@ void Graine::scolarites_et_paiements() {
         std::string rang = std::to_string(++rang_matricule[el.ecole]);
         while (rang.size() < 4)
             rang.insert(rang.begin(), '0');
+        // The last pupil of the seed left the school: no longer active, and why.
+        const bool parti = &el == &eleves.back();
         sem.poser("eleves", Json{{"id", el.id},
                                  {"prenom", el.prenom},
                                  {"nom", el.nom},
@@ -153,8 +155,10 @@ void Graine::scolarites_et_paiements() {
                                  {"tuteur_lien", el.parent_lien},
                                  {"tuteur_telephone", el.parent_tel},
                                  {"tuteur_quartier", el.quartier},
-                                 {"etat", "actif"},
-                                 {"is_active", true},
+                                 {"etat", parti ? "inactif" : "actif"},
+                                 {"is_active", !parti},
+                                 {"motif_inactif", parti ? "depart" : ""},
+                                 {"precision_inactif", parti ? "Parti à Sikasso avec sa famille" : ""},
                                  {"par_annee", par_annee},
                                  {"ecole", ec.id}});
         membres[el.ecole][el.classe].push_back(el.id);

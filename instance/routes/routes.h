@@ -47,6 +47,9 @@ void notes(Routeur& routeur, Services& services);
 void dossiers(Routeur& routeur, Services& services);
 // The described records of the people: /enseignants/<id>/, /parents/<id>/, /personnel/<id>/.
 void fiches_des_personnes(Routeur& routeur, Services& services);
+// Refuses (400, with the reason in `detail`) an official document that the pupil's record says
+// cannot be issued now; leaves every other body to the register's own checks.
+void verifier_le_document(Services& services, const Json& corps);
 // The school's figures: /rentabilite/, /configuration/ and /administration/.
 void bilans(Routeur& routeur, Services& services);
 

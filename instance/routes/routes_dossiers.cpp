@@ -178,6 +178,33 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
                 {"matieres", matieres}};
 }
 
+// Whether an official document can be issued to the pupil now, and why not.
+struct Possible {
+    const char* type;
+    const char* libelle;
+    bool possible;
+    const char* raison;
+};
+
+// The documents the register of issued documents takes, each with what allows it: a certificate
+// of schooling needs a validated enrolment in the open year, an attestation of success an average
+// of at least half the scale over the current period, a leaving certificate any validated
+// enrolment.
+std::vector<Possible> documents_de(const std::vector<Json>& inscriptions, const Json* courante,
+                                   const Json& resultats) {
+    bool validee = false;
+    for (const Json& i : inscriptions)
+        validee |= texte(i, "statut") == "validee";
+    const Json& moyenne = valeurs::champ(resultats, "moyenne");
+    const double bareme = valeurs::reel_ou(valeurs::champ(resultats, "bareme"), 20.0);
+    const bool reussite = moyenne.is_number() && moyenne.get<double>() >= bareme / 2;
+    return {{"certificat_scolarite", "Certificat de scolarité", courante != nullptr,
+             "aucune inscription validée dans l'année ouverte"},
+            {"attestation_reussite", "Attestation de réussite", reussite,
+             "sa moyenne de la période n'atteint pas la moitié du barème"},
+            {"certificat_radiation", "Certificat de radiation (exeat)", validee, "aucune inscription validée"}};
+}
+
 Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     const std::string id = champ(eleve, "id");
     std::vector<Json> inscriptions;
@@ -202,7 +229,12 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     e["statut_libelle"] = actif ? "Actif" : "Inactif";
     e["ton"] = actif ? "mint" : "coral";
     e["sexe_libelle"] = texte(eleve, "sexe") == "F" ? "Fille" : "Garçon";
-    e["etat_libelle"] = actif ? "" : "Inactif";
+    const std::string motif = texte(eleve, "motif_inactif");
+    e["etat_libelle"] = actif                       ? ""
+                        : motif == "depart"         ? "Départ de l'établissement"
+                        : motif == "exclusion"      ? "Exclusion"
+                        : motif == "abandon"        ? "Abandon"
+                                                    : "Inactif";
 
     Json tuteur = nullptr;
     for (const Json& p : s.lignes.toutes("parents")) {
@@ -329,6 +361,9 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     Json absences_json = Json::array();
     for (Json& a : absences)
         absences_json.push_back(std::move(a));
+    Json possibles = Json::array();
+    for (const Possible& d : documents_de(inscriptions, courante, resultats))
+        possibles.push_back(Json{{"type", d.type}, {"libelle", d.libelle}, {"possible", d.possible}});
     return Json{{"eleve", e},
                 {"tuteur", tuteur},
                 {"inscription", inscription},
@@ -338,18 +373,9 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                 {"periodes", Json::array()},
                 {"absences", Json{{"heures", std::round(heures * 100) / 100}, {"lignes", absences_json}}},
                 {"scolarite", Json{{"inscriptions", lignes_inscriptions}, {"versements", versements}}},
-                {"documents",
-                 Json{{"possibles",
-                       Json::array({Json{{"type", "certificat_scolarite"},
-                                         {"libelle", "Certificat de scolarité"},
-                                         {"possible", courante != nullptr}},
-                                    Json{{"type", "attestation_paiement"},
-                                         {"libelle", "Attestation de paiement"},
-                                         {"possible", !versements.empty()}},
-                                    Json{{"type", "bulletin"},
-                                         {"libelle", "Bulletin de la période"},
-                                         {"possible", !resultats.is_null() && !resultats["moyenne"].is_null()}}})}}}};
+                {"documents", Json{{"possibles", possibles}}}};
 }
+
 
 // --- The class's payments --------------------------------------------------------------------
 
@@ -643,6 +669,24 @@ Json reconduction(Services& s, Requete& requete) {
 } // namespace
 
 namespace routes {
+
+void verifier_le_document(Services& s, const Json& corps) {
+    const std::string type = texte(corps, "type_document");
+    const std::optional<Json> eleve = s.lignes.lire("eleves", champ(corps, "eleve"));
+    if (!eleve)
+        return;
+    const std::string jour = bureau::aujourdhui(s);
+    const Json f = fiche(s, *eleve, jour);
+    std::vector<Json> inscriptions;
+    for (const Json& i : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions"))
+        inscriptions.push_back(i);
+    const Json& inscription = valeurs::champ(f, "inscription");
+    for (const Possible& d : documents_de(inscriptions, inscription.is_null() ? nullptr : &inscription,
+                                          valeurs::champ(f, "resultats")))
+        if (type == d.type && !d.possible)
+            throw refus::simple(400, std::string("« ") + d.libelle + " » ne peut pas être délivré à " + nom_de(*eleve) +
+                                         " : " + d.raison + ".");
+}
 
 void dossiers(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/eleves/{id}/", [&s](Requete& requete) {

@@ -208,6 +208,8 @@ void ressources(Routeur& routeur, Services& s) {
     const auto creer = [&s](const Ressource& r, Requete& requete) {
         const Json corps = requete.objet();
         refuser_si_demande(s, r);
+        if (r.nom == "documents-delivres")
+            verifier_le_document(s, corps);
         auto [statut, ligne] = Ecritures(s).creer(*requete.compte, r, corps);
         return Reponse::json(statut, ligne);
     };

@@ -104,29 +104,6 @@ inline const QString ANNEE_ILLISIBLE = QStringLiteral("L'année du versement n'e
 inline const QString CARNET_HORS_LIGNE = QStringLiteral(
     "Ce poste n'a pas encore de carnet de reçus pour cette école : le premier encaissement demande du réseau, une "
     "fois.");
-inline const QString FICHE_ABSENTE = QStringLiteral("Cette fiche n'est pas encore disponible sur ce poste.");
-
-// Stand-in of the pupil's record window until it comes: a page with its signals that says the
-// record is not available on this workstation yet.
-class FicheProvisoire : public modale::Page {
-    Q_OBJECT
-public:
-    FicheProvisoire(const QString& type_fiche, const Json& ligne, const QString& titre, QWidget* parent);
-    // Reads nothing: says the record is not available here.
-    void charger();
-
-    const QString type_fiche;
-    const Json ligne;
-    int chargements = 0;
-
-Q_SIGNALS:
-    void modifier(const QString& ressource, const QString& identifiant);
-    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
-    void ouvrir_fiche(const QString& type_fiche, const QString& identifiant);
-    void document(const QString& chemin, const QString& titre);
-    void reseau(bool en_ligne, const QString& detail);
-};
-
 // Whether the overview of the resource starts unfolded (the person's remembered choice in the
 // configuration, else the catalogue's default), and remembering that choice (written only when it
 // changes; a configuration that cannot be read or written is passed over in silence).

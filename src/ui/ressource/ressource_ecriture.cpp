@@ -16,6 +16,7 @@
 #include "api/envoi.h"
 #include "api/recus.h"
 #include "ui/ressource/formulaire.h"
+#include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/occupation.h"
 #include "socle/valeurs.h"
 
@@ -151,22 +152,6 @@ QString _segment(const Json& valeur) {
     return QString::fromLatin1(texte_ou_id(valeur).toUtf8().toPercentEncoding());
 }
 
-// ---- The stand-in record page ----
-
-FicheProvisoire::FicheProvisoire(const QString& type, const Json& ligne_, const QString& titre, QWidget* parent)
-    : modale::Page(titre.isEmpty() ? QStringLiteral("Fiche") : titre, QString(), parent),
-      type_fiche(type),
-      ligne(ligne_) {
-    setObjectName(QStringLiteral("FicheProvisoire"));
-    QPushButton* fermer = bouton(QStringLiteral("Fermer"), QStringLiteral("principal"));
-    connect(fermer, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void FicheProvisoire::charger() {
-    ++chargements;
-    dire(FICHE_ABSENTE, QStringLiteral("info"));
-}
-
 // ---- Forms and record windows ----
 
 formulaire::FormulaireRessource* EcranRessource::formulaire_ouvert() const {
@@ -234,8 +219,10 @@ void EcranRessource::_sur_fermeture(int resultat) {
         formulaire = nullptr;
     }
     if (resultat == 0) return;
-    if (auto* f = qobject_cast<FicheProvisoire*>(fiche.data()); f && !f->est_finie()) f->charger();
-    if (auto* d = qobject_cast<fiche_decrite::FicheDecrite*>(fiche.data()); d && !d->est_finie()) d->charger();
+    if (auto* d = qobject_cast<fiche_decrite::FicheDecrite*>(fiche.data()); d && !d->est_finie())
+        d->charger();
+    else if (auto* e = qobject_cast<::fiche::FicheEleve*>(fiche.data()); e && !e->est_finie())
+        e->charger();
 }
 
 void EcranRessource::ouvrir_fiche() {
@@ -247,42 +234,38 @@ void EcranRessource::ouvrir_fiche() {
 
 void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder) {
     if (auto* tenue = qobject_cast<modale::Page*>(fiche.data()); tenue && !garder) tenue->reject();
-    QString titre;
-    if (type_fiche != QLatin1String("eleve") && type_fiche != QLatin1String("classe"))
-        titre = _texte(valeurs::champ(ligne, ressource.libelle_ligne.toStdString()));
-    const QString identifiant = valeurs::texte_de(ligne, "id");
-    if (type_fiche != QLatin1String("eleve")) {
-        fiche_decrite::FicheDecrite* d =
-            type_fiche == QLatin1String("classe")
-                ? new fiche_classe::FicheClasse(ligne, client, cache, miroir, droits, this, capacites)
-                : new fiche_decrite::FicheDecrite(type_fiche, identifiant, titre, client, cache, miroir, droits, this);
-        connect(d, &fiche_decrite::FicheDecrite::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
-        connect(d, &fiche_decrite::FicheDecrite::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
-        connect(d, &fiche_decrite::FicheDecrite::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
-        connect(d, &fiche_decrite::FicheDecrite::document, this, &EcranRessource::_montrer_le_document);
-        connect(d, &fiche_decrite::FicheDecrite::reseau, this, &EcranRessource::reseau);
-        connect(d, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
-        fiche = d;
-        d->open();
-        occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [d] { d->charger(); });
+    if (type_fiche == QLatin1String("eleve")) {
+        auto* f = new ::fiche::FicheEleve(ligne, client, cache, miroir, droits, this);
+        const QString identifiant = valeurs::texte_de(ligne, "id");
+        connect(f, &::fiche::FicheEleve::modifier, this,
+                [this, identifiant] { _modifier_depuis_une_fiche(QStringLiteral("eleves"), identifiant); });
+        connect(f, &::fiche::FicheEleve::encaisser, this, &EcranRessource::ouvrir_ressource);
+        connect(f, &::fiche::FicheEleve::document, this, &EcranRessource::_montrer_le_document);
+        connect(f, &::fiche::FicheEleve::reseau, this, &EcranRessource::reseau);
+        connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
+        fiche = f;
+        f->open();
+        occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [f] { f->charger(); });
         return;
     }
-    auto* f = new FicheProvisoire(type_fiche, ligne, titre, this);
-    if (type_fiche == QLatin1String("eleve")) {
-        connect(f, &FicheProvisoire::modifier, this,
-                [this, identifiant] { _modifier_depuis_une_fiche(QStringLiteral("eleves"), identifiant); });
-        connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
-    } else {
-        connect(f, &FicheProvisoire::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
-        connect(f, &FicheProvisoire::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
-        connect(f, &FicheProvisoire::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
-    }
-    connect(f, &FicheProvisoire::document, this, &EcranRessource::_montrer_le_document);
-    connect(f, &FicheProvisoire::reseau, this, &EcranRessource::reseau);
-    connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
-    fiche = f;
-    f->open();
-    occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [f] { f->charger(); });
+    // Every other record the instance describes; a class's is built from the mirror.
+    const QString titre = type_fiche == QLatin1String("classe")
+                              ? QString()
+                              : _texte(valeurs::champ(ligne, ressource.libelle_ligne.toStdString()));
+    const QString identifiant = valeurs::texte_de(ligne, "id");
+    fiche_decrite::FicheDecrite* d =
+        type_fiche == QLatin1String("classe")
+            ? new fiche_classe::FicheClasse(ligne, client, cache, miroir, droits, this, capacites)
+            : new fiche_decrite::FicheDecrite(type_fiche, identifiant, titre, client, cache, miroir, droits, this);
+    connect(d, &fiche_decrite::FicheDecrite::modifier, this, &EcranRessource::_modifier_depuis_une_fiche);
+    connect(d, &fiche_decrite::FicheDecrite::ouvrir_ressource, this, &EcranRessource::ouvrir_ressource);
+    connect(d, &fiche_decrite::FicheDecrite::ouvrir_fiche, this, &EcranRessource::_ouvrir_une_autre_fiche);
+    connect(d, &fiche_decrite::FicheDecrite::document, this, &EcranRessource::_montrer_le_document);
+    connect(d, &fiche_decrite::FicheDecrite::reseau, this, &EcranRessource::reseau);
+    connect(d, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
+    fiche = d;
+    d->open();
+    occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [d] { d->charger(); });
 }
 
 void EcranRessource::_modifier_depuis_une_fiche(const QString& nom, const QString& identifiant) {

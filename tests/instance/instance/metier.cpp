@@ -63,7 +63,9 @@ TEST(Metier, CreationsQueLInstanceComplete) {
     // Enrolment, then a payment: the enrolment says what is paid.
     const auto inscription = instance.appeler(
         "POST", "/ressources/inscriptions/",
-        Json{{"eleve", eleve.json["id"]}, {"classe", classe.json["id"]}, {"type_inscription", "nouveau"}}, jeton);
+        Json{{"eleve", eleve.json["id"]}, {"classe", classe.json["id"]}, {"type_inscription", "nouveau"},
+             {"statut", "validee"}},
+        jeton);
     ASSERT_EQ(inscription.statut, 201) << inscription.corps.toStdString();
     EXPECT_EQ(inscription.json["eleve_nom"], "Awa Koné");
     const auto paiement = instance.appeler("POST", "/encaissements/",

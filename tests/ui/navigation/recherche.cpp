@@ -3,6 +3,7 @@
 #include "banc.h"
 
 #include "catalogue/ressources.h"
+#include "ui/fiche/fiche_eleve.h"
 #include "ui/ressource/formulaire.h"
 #include "ui/kit/modale.h"
 #include "ui/cadre/recherche.h"
@@ -33,10 +34,10 @@ protected:
         eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
         ASSERT_NE(eleves, nullptr);
     }
-    // The record page the pupils screen opened over itself for the row shown (until the record
-    // windows come, the stand-in page), current in the workspace.
+    // The pupil's record window the pupils screen opened over itself for the row shown, current
+    // in the workspace.
     bool fiche_de(const QString& identifiant) const {
-        auto* f = qobject_cast<ressource::FicheProvisoire*>(eleves->fiche.data());
+        auto* f = qobject_cast<fiche::FicheEleve*>(eleves->fiche.data());
         return f && espace->ecran_courant() == f && valeurs::texte_de(f->ligne, "id") == identifiant;
     }
     QString banniere() const {

@@ -3,6 +3,8 @@
 // of the resource screen.
 #include "ui/ressource/banc.h"
 
+#include "ui/fiche/fiche_eleve.h"
+
 #include "catalogue/regroupement.h"
 #include "ui/ressource/filtre.h"
 #include "ui/ressource/formulaire.h"
@@ -171,14 +173,13 @@ TEST(Vue, double_clic_fiche_de_l_eleve_formulaire_ou_rien) {
     // A pupil the mirror does not hold: the record gets the bare identifier.
     choisir(*e, {3});
     e->_double_clic();
-    auto* fiche = qobject_cast<ressource::FicheProvisoire*>(e->fiche.data());
+    auto* fiche = qobject_cast<::fiche::FicheEleve*>(e->fiche.data());
     ASSERT_NE(fiche, nullptr);
-    EXPECT_EQ(fiche->type_fiche, QStringLiteral("eleve"));
     EXPECT_EQ(fiche->ligne, (Json{{"id", "x9"}}));
     // A pupil it holds: the mirror's row.
     choisir(*e, {1});
     e->_ouvrir_la_fiche_de_l_eleve();
-    fiche = qobject_cast<ressource::FicheProvisoire*>(e->fiche.data());
+    fiche = qobject_cast<::fiche::FicheEleve*>(e->fiche.data());
     ASSERT_NE(fiche, nullptr);
     EXPECT_EQ(fiche->ligne["nom_complet"], "Awa Nom00001");
     fiche->reject();

@@ -1,0 +1,171 @@
+// The pupil record's head (photo, links) and its actions: what the rights and the record allow,
+// the documents it issues, and every request it makes of its opener.
+#include "ui/fiche/fiche_eleve.h"
+
+#include "api/etablissement.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
+#include "ui/kit/tableau.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/vignettes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace fiche {
+
+namespace {
+
+const Json& objet_de(const Json& source, std::string_view cle) {
+    static const Json rien = Json::object();
+    const Json& v = valeurs::champ(source, cle);
+    return v.is_object() ? v : rien;
+}
+
+// A path segment encoded as the record's read encodes it, so that "/", "?", "#" or ".." stay inside it.
+QString segment(const QString& identifiant) { return api::etablissement::_segment(identifiant); }
+
+} // namespace
+
+// ---- Head ----
+
+void FicheEleve::_poser_la_photo(const QString& adresse, const QString& nom_complet) {
+    const theme::Theme& t = theme::Theme::actuel();
+    photo->setPixmap(QPixmap());
+    photo->setText(tableau::initiales_de(nom_complet));
+    photo->setAlignment(Qt::AlignCenter);
+    photo->setStyleSheet(QStringLiteral("background: ") + t.accent_fond + QStringLiteral("; color: ") + t.accent +
+                         QStringLiteral("; border-radius: 16px; font-family: ") +
+                         theme::familles(t.police_titre).join(QStringLiteral(", ")) +
+                         QStringLiteral("; font-size: 20px; font-weight: 700;"));
+    if (adresse.isEmpty()) return;
+    if (!vignettes && miroir && client) {
+        vignettes = new vignettes::Vignettes(client, miroir->dossier(), this, miroir->compte());
+        connect(vignettes, &vignettes::Vignettes::prete, this,
+                [this](const QString& a, const QPixmap& p) { _sur_photo(a, p); });
+    }
+    if (!vignettes) return;
+    if (const std::optional<QPixmap> image = vignettes->vignette(adresse))
+        _sur_photo(adresse, *image);
+    else
+        vignettes->demander({adresse});
+}
+
+void FicheEleve::_sur_photo(const QString&, const QPixmap& image) {
+    photo->setStyleSheet(QString());
+    photo->setPixmap(vignettes::ronde(image, COTE_PHOTO));
+}
+
+void FicheEleve::_poser_les_liens(const Json& fiche_, const Json& eleve, const Json& inscription) {
+    _classe = _texte(valeurs::champ(inscription, "classe"));
+    if (_classe.isEmpty()) _classe = _texte(valeurs::champ(eleve, "classe"));
+    QString classe_nom = _texte(valeurs::champ(inscription, "classe_nom"));
+    if (classe_nom.isEmpty()) classe_nom = _texte(valeurs::champ(eleve, "classe_nom"));
+    bouton_classe->setText(classe_nom.isEmpty() ? QString()
+                                                : QStringLiteral("Classe ") + classe_nom + QStringLiteral(" \u203A"));
+    bouton_classe->setHidden(_classe.isEmpty() || classe_nom.isEmpty());
+
+    const Json& tuteur = objet_de(fiche_, "tuteur");
+    _tuteur = _texte(valeurs::champ(tuteur, "id"));
+    const QString tuteur_nom = _texte(valeurs::champ(tuteur, "nom_complet"));
+    bouton_tuteur->setText(tuteur_nom.isEmpty() ? QString()
+                                                : QStringLiteral("Tuteur : ") + tuteur_nom + QStringLiteral(" \u203A"));
+    bouton_tuteur->setHidden(_tuteur.isEmpty());
+}
+
+void FicheEleve::_suivre(const QList<Lien>& liens, int rang) {
+    if (rang < 0 || rang >= liens.size() || !liens.at(rang)) return;
+    const auto& [ressource, defauts] = *liens.at(rang);
+    Q_EMIT encaisser(ressource, QVariantMap(defauts));
+}
+
+void FicheEleve::_ouvrir_la_classe() {
+    if (!_classe.isEmpty()) Q_EMIT encaisser(QStringLiteral("classes"), {{QStringLiteral("_voir"), _classe}});
+}
+
+void FicheEleve::_ouvrir_le_tuteur() {
+    if (!_tuteur.isEmpty()) Q_EMIT encaisser(QStringLiteral("parents"), {{QStringLiteral("_voir"), _tuteur}});
+}
+
+void FicheEleve::_ouvrir_la_carte() {
+    Q_EMIT document(QStringLiteral("/ressources/eleves/") + segment(identifiant) + QStringLiteral("/pdf/"),
+                    QStringLiteral("Carte d'élève · ") + nom->text());
+}
+
+void FicheEleve::_ouvrir_le_bulletin() {
+    Q_EMIT document(QStringLiteral("/eleves/") + segment(identifiant) + QStringLiteral("/bulletin/"),
+                    QStringLiteral("Bulletin · ") + nom->text());
+}
+
+// ---- Rights and actions ----
+
+bool FicheEleve::_peut(std::initializer_list<const char*> noms) const {
+    if (!droits) return true;
+    for (const char* n : noms)
+        if (droits->contains(QString::fromLatin1(n))) return true;
+    return false;
+}
+
+void FicheEleve::_appliquer_droits() {
+    const Json& inscription = objet_de(fiche, "inscription");
+    bouton_modifier->setVisible(_peut({"scolarite"}));
+    bouton_encaisser->setVisible(_peut({"compta_saisie"}) && !valeurs::vide(valeurs::champ(inscription, "id")));
+    bouton_bulletin->setVisible(_peut({"scolarite", "direction", "vie_scolaire"}));
+    _poser_les_documents();
+}
+
+QList<Json> FicheEleve::documents_possibles() const {
+    QList<Json> possibles;
+    const Json& liste = valeurs::champ(objet_de(fiche, "documents"), "possibles");
+    if (!liste.is_array()) return possibles;
+    for (const Json& d : liste)
+        if (valeurs::champ(d, "possible") == true) possibles << d;
+    return possibles;
+}
+
+void FicheEleve::_poser_les_documents() {
+    menu_documents->clear();
+    const QList<Json> possibles = _peut({"scolarite", "direction"}) ? documents_possibles() : QList<Json>();
+    for (const Json& d : possibles) {
+        const QString type = _texte(valeurs::champ(d, "type"));
+        const QString libelle = _texte(valeurs::champ(d, "libelle"));
+        QAction* a = menu_documents->addAction(libelle);
+        connect(a, &QAction::triggered, this, [this, type, libelle] { delivrer(type, libelle); });
+    }
+    bouton_documents->setVisible(!possibles.isEmpty());
+}
+
+void FicheEleve::delivrer(const QString& type_document, const QString& libelle) {
+    Json reponse;
+    try {
+        if (!client) throw HorsLigne(DELIVRER_SANS_RESEAU);
+        reponse = client->post(CHEMIN_DOCUMENTS,
+                               Json{{"type_document", json::utf8(type_document)}, {"eleve", json::utf8(identifiant)}});
+    } catch (const ErreurApi& e) {
+        dire(QString::fromUtf8(e.what()), QStringLiteral("erreur"));
+        return;
+    } catch (const HorsLigne&) {
+        dire(DELIVRER_SANS_RESEAU, QStringLiteral("alerte"));
+        return;
+    }
+    const QString id = valeurs::texte_ou_vide(valeurs::champ(reponse, "id"));
+    if (id.isEmpty()) return;
+    dire(libelle + QStringLiteral(" n° ") + _texte(valeurs::champ(reponse, "reference")) + QStringLiteral(" délivré."),
+         QStringLiteral("ok"));
+    Q_EMIT document(CHEMIN_DOCUMENTS + segment(id) + QStringLiteral("/pdf/"),
+                    libelle + QStringLiteral(" · ") + nom->text());
+}
+
+void FicheEleve::_modifier() { Q_EMIT modifier(); }
+
+void FicheEleve::_encaisser() {
+    const Json& id = valeurs::champ(objet_de(fiche, "inscription"), "id");
+    if (valeurs::vide(id)) return;
+    Q_EMIT encaisser(QStringLiteral("encaissements"), {{QStringLiteral("inscription"), _texte(id)}});
+}
+
+} // namespace fiche
