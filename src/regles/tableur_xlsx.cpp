@@ -41,6 +41,18 @@ std::optional<qint64> chiffres(QStringView t, qint64 plafond) {
 
 // The value of a numeric cell's raw text.
 Valeur nombre_brut(const QString& brut) {
+    // Whole numbers of up to 15 digits, the most common cells, without the floating-point parse.
+    const qsizetype signe = !brut.isEmpty() && brut.front() == QLatin1Char('-') ? 1 : 0;
+    if (brut.size() > signe && brut.size() - signe <= 15) {
+        long long n = 0;
+        qsizetype i = signe;
+        for (; i < brut.size(); ++i) {
+            const char16_t c = brut[i].unicode();
+            if (c < u'0' || c > u'9') break;
+            n = n * 10 + (c - u'0');
+        }
+        if (i == brut.size()) return signe ? -n : n;
+    }
     bool ok = false;
     const double v = brut.toDouble(&ok);
     if (!ok) return brut;
@@ -50,9 +62,21 @@ Valeur nombre_brut(const QString& brut) {
 
 // The cell being read: its attributes, then its first direct `v` and, for inline strings, its
 // `t` texts.
+enum class Type { nombre, partagee, booleen, erreur, texte, en_ligne };
+
+Type type_de(QStringView t) {
+    if (t.isEmpty() || t == QLatin1String("n")) return Type::nombre;
+    if (t == QLatin1String("s")) return Type::partagee;
+    if (t == QLatin1String("inlineStr")) return Type::en_ligne;
+    if (t == QLatin1String("b")) return Type::booleen;
+    if (t == QLatin1String("e")) return Type::erreur;
+    if (t == QLatin1String("str") || t == QLatin1String("d")) return Type::texte;
+    return Type::nombre;
+}
+
 struct Cellule {
     int position = 0;
-    QString type;
+    Type type = Type::nombre;
     bool a_v = false;
     bool dans_v = false;
     int dans_t = 0;
@@ -61,16 +85,22 @@ struct Cellule {
 };
 
 Valeur valeur_de(const Cellule& c, const QStringList& partagees) {
-    if (c.type == QLatin1String("inlineStr")) return c.en_ligne;
+    if (c.type == Type::en_ligne) return c.en_ligne;
     if (!c.a_v) return QString();
-    if (c.type == QLatin1String("s")) {
+    switch (c.type) {
+    case Type::partagee: {
         const auto i = chiffres(c.v, partagees.size());
         return i && *i < partagees.size() ? partagees[static_cast<qsizetype>(*i)] : QString();
     }
-    if (c.type == QLatin1String("b")) return c.v == QLatin1String("1");
-    if (c.type == QLatin1String("e")) return QString();
-    if (c.type == QLatin1String("str") || c.type == QLatin1String("d")) return c.v;
-    return nombre_brut(c.v);
+    case Type::booleen:
+        return c.v == QLatin1String("1");
+    case Type::erreur:
+        return QString();
+    case Type::texte:
+        return c.v;
+    default:
+        return nombre_brut(c.v);
+    }
 }
 
 }  // namespace
@@ -153,6 +183,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
     int profondeur_ligne = -1;
     std::optional<qint64> numero;  // of the open row, when it gives one
     QList<Valeur> ligne;
+    qsizetype largeur = 0;  // the widest row so far, the room each new row is given
     bool dans_c = false;
     Cellule c;
     const auto trop = [] { return FichierIllisible(phrase_trop_de_lignes()); };
@@ -164,6 +195,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 if (!est(x, NS_M, QLatin1StringView("row"))) continue;
                 profondeur_ligne = p;
                 ligne.clear();
+                ligne.reserve(largeur);
                 const QStringView r = x.attributes().value(QLatin1String("r"));
                 numero.reset();
                 if (!r.isEmpty()) {
@@ -174,7 +206,11 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
             } else if (p == profondeur_ligne + 1) {
                 if (!est(x, NS_M, QLatin1StringView("c"))) continue;
                 dans_c = true;
-                c = Cellule{};
+                // The buffers of the previous cell are kept, emptied.
+                c.a_v = c.dans_v = false;
+                c.dans_t = 0;
+                c.v.truncate(0);
+                c.en_ligne.truncate(0);
                 const QXmlStreamAttributes a = x.attributes();
                 const QStringView r = a.value(QLatin1String("r"));
                 if (r.isEmpty()) {
@@ -183,8 +219,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                     if (r.front() < QLatin1Char('A') || r.front() > QLatin1Char('Z')) throw endommagee();
                     c.position = _colonne_de(r);
                 }
-                c.type = a.value(QLatin1String("t")).toString();
-                if (c.type.isEmpty()) c.type = QStringLiteral("n");
+                c.type = type_de(a.value(QLatin1String("t")));
             } else if (dans_c && p == profondeur_ligne + 2 && !c.a_v && est(x, NS_M, QLatin1StringView("v"))) {
                 c.a_v = true;
                 c.dans_v = true;
@@ -194,7 +229,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
         } else if (t == QXmlStreamReader::Characters) {
             if (!dans_c) continue;
             if (c.dans_v) c.v += x.text();
-            if (c.dans_t > 0 && c.type == QLatin1String("inlineStr")) c.en_ligne += x.text();
+            if (c.dans_t > 0 && c.type == Type::en_ligne) c.en_ligne += x.text();
         } else if (t == QXmlStreamReader::EndElement) {
             if (profondeur_ligne < 0) continue;
             const int p = flux.profondeur() + 1;
@@ -214,6 +249,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                     if (lignes.size() >= lignes_max) throw trop();
                     lignes.append(QList<Valeur>());
                 }
+                largeur = std::max<qsizetype>(largeur, ligne.size());
                 lignes.append(std::move(ligne));
                 ligne = {};
                 if (lignes.size() > lignes_max) throw trop();

@@ -29,6 +29,11 @@ std::string rang(const std::string& cellules, const std::string& attributs = "")
     return "<table:table-row" + attributs + ">" + cellules + "</table:table-row>";
 }
 
+// The text in UTF-16, little end first, after its byte order mark.
+QByteArray utf16le(const QString& t) {
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+}
+
 const QString OUVRE_PAS =
     QStringLiteral("Ce classeur LibreOffice ne s'ouvre pas : il est peut-être protégé par un mot de passe ou endommagé.");
 
@@ -131,6 +136,13 @@ TEST(LectureOds, ClasseursRefuses) {
         {essai_classeurs::ods("<table:named-expressions/>"), u("Ce classeur ne contient aucune feuille.")},
         {essai_archives::archive(
              {{"content.xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]><x>&a;</x>"}}),
+         u("Ce classeur contient des déclarations que Mirevo ne lit pas.")},
+        // A declaration far down a long prolog, and one in a document of UTF-16 text.
+        {essai_archives::archive({{"content.xml", "<?xml version=\"1.0\"?><!--" + QByteArray(200000, 'c') +
+                                                       "--><!DOCTYPE x SYSTEM \"file:///etc/passwd\"><x/>"}}),
+         u("Ce classeur contient des déclarations que Mirevo ne lit pas.")},
+        {essai_archives::archive({{"content.xml", utf16le(u("<!--") + QString(70001, QLatin1Char('c')) +
+                                                          u("--><!DOCTYPE x [<!ENTITY a \"b\">]><x>&a;</x>"))}}),
          u("Ce classeur contient des déclarations que Mirevo ne lit pas.")},
     };
     for (std::size_t i = 0; i < cas.size(); ++i) EXPECT_EQ(refus(cas[i].octets), cas[i].phrase) << i;
