@@ -422,4 +422,58 @@ private:
     int profondeur_ = 0;
 };
 
+// ---- Workbook readers ----
+//
+// The rows of one sheet of a workbook brought from outside, and that sheet's name. The xlsx and
+// ods readers read their XML parts as streams, a row released once its values are taken; every
+// count a file declares (rows, repeats, shared strings) is capped before anything is expanded.
+
+// The rows of a sheet (each the cell values from column A) and the sheet's name.
+using FeuilleLue = std::pair<QList<QList<Valeur>>, QString>;
+
+// The keys of the names of help sheets, passed over when a workbook has a data sheet.
+const QSet<QString>& _FEUILLES_D_AIDE();
+bool _feuille_d_aide(const QString& nom);
+
+// « Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers. »
+QString phrase_trop_de_lignes();
+
+// -- xlsx --
+
+// The most rows the sheet reader holds, empty ones included.
+inline constexpr int LIGNES_XLSX_MAX = LIGNES_MAX + 50;
+// Beyond either, the shared strings are refused as too heavy.
+inline constexpr int CHAINES_PARTAGEES_MAX = 2000000;
+inline constexpr qint64 CARACTERES_PARTAGES_MAX = 100000000;
+
+// The 0-based column of a cell reference (A1 gives 0, CB1 79, XFD1 16383); the letters are the
+// leading capitals; saturates far past any kept column.
+int _colonne_de(QStringView reference);
+// The shared strings of the workbook, empty without that part.
+QStringList _chaines_partagees(const Archive& archive);
+// The rows of a sheet part: each row at the place its number gives, each cell at its column, no
+// row past COLONNES_MAX values; in the 1904 system every number 1 <= v < 2958466 moved by 1462.
+// More than `lignes_max` rows, or a row numbered above it, is refused.
+QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partagees, bool systeme_1904,
+                               qint64 lignes_max = LIGNES_XLSX_MAX);
+// The first shown data sheet of an Office Open XML workbook.
+FeuilleLue _lire_xlsx(const QByteArray& octets);
+
+// -- ods --
+
+inline constexpr int _COLONNES_REPETEES_MAX = COLONNES_MAX;
+// The most rows the OpenDocument reader holds; a filled row beyond is refused.
+inline constexpr int LIGNES_ODS_MAX = LIGNES_MAX + 20;
+// The first data sheet of an OpenDocument spreadsheet: dates as dates, numbers as the text they
+// are stored as, everything else as the text of the cell's paragraphs.
+FeuilleLue _lire_ods(const QByteArray& octets);
+
+// -- xls --
+
+// The most rows the legacy reader takes; a filled row beyond is refused.
+inline constexpr int LIGNES_XLS_MAX = LIGNES_MAX + 50;
+// The first data sheet of an Excel 97-2003 workbook, read by FreeXL from a user-only temporary
+// file removed at once. Dates come back as date-times under the workbook's date system.
+FeuilleLue _lire_xls(const QByteArray& octets);
+
 }  // namespace tableur

@@ -153,15 +153,29 @@ QByteArray Archive::lire(const QString& nom) const {
 // ---- XML ----
 
 bool sans_declarations(const QByteArray& contenu) {
-    QXmlStreamReader lecteur(contenu);
-    while (!lecteur.atEnd()) {
+    // A declaration only stands before the root element: the document is given piece by piece, so
+    // that only its prolog is decoded, and the answer comes at the root's start.
+    constexpr qsizetype MORCEAU = 1 << 16;
+    QXmlStreamReader lecteur;
+    qsizetype donne = 0;
+    const auto nourrir = [&] {
+        const qsizetype n = std::min(MORCEAU, contenu.size() - donne);
+        lecteur.addData(contenu.mid(donne, n));
+        donne += n;
+    };
+    nourrir();
+    while (true) {
         const QXmlStreamReader::TokenType t = lecteur.readNext();
         // Any document type declaration, with or without an internal subset, entity declarations
         // and external references included.
         if (t == QXmlStreamReader::DTD) return false;
-        if (t == QXmlStreamReader::Invalid) return true;
+        if (t == QXmlStreamReader::StartElement || t == QXmlStreamReader::EndDocument) return true;
+        if (t == QXmlStreamReader::Invalid) {
+            if (lecteur.error() != QXmlStreamReader::PrematureEndOfDocumentError || donne >= contenu.size())
+                return true;
+            nourrir();
+        }
     }
-    return true;
 }
 
 QByteArray _partie(const Archive& archive, const QString& nom) {

@@ -1,0 +1,165 @@
+// The xlsx reader: the sheet it chooses, the values of its cells, the 1904 date system, where rows
+// and cells land, the caps on rows and shared strings, and the files it refuses.
+#include "fabrique_classeurs.h"
+
+#include <gtest/gtest.h>
+
+using essai_classeurs::FeuilleXlsx;
+using tableur::Valeur;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+QString refus(const QByteArray& octets) {
+    try {
+        tableur::_lire_xlsx(octets);
+    } catch (const FichierIllisible& e) {
+        return e.message();
+    }
+    return {};
+}
+
+const std::string A1_NOM = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Nom</t></is></c></row>";
+
+const QString TROP = QStringLiteral("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers.");
+
+}  // namespace
+
+TEST(LectureXlsx, FeuilleChoisie) {
+    struct Cas {
+        std::vector<FeuilleXlsx> feuilles;
+        QString attendue;
+    };
+    const std::vector<Cas> cas{
+        {{{"Aide", "", A1_NOM}, {"Élèves", "", A1_NOM}}, u("Élèves")},
+        {{{"LISEZ-MOI", "visible", A1_NOM}, {"Consignes", "", A1_NOM}, {"Données", "", A1_NOM}}, u("Données")},
+        {{{"Cachée", "hidden", A1_NOM}, {"Élèves", "", A1_NOM}}, u("Élèves")},
+        {{{"Cachée", "hidden", A1_NOM}, {"Très cachée", "veryHidden", A1_NOM}, {"Aide", "", A1_NOM}}, u("Cachée")},
+    };
+    for (const Cas& c : cas) {
+        const auto [lignes, nom] = tableur::_lire_xlsx(essai_classeurs::xlsx(c.feuilles));
+        EXPECT_EQ(nom, c.attendue);
+        EXPECT_EQ(lignes, (QList<QList<Valeur>>{{u("Nom")}}));
+    }
+}
+
+TEST(LectureXlsx, ValeursDesCellules) {
+    const std::string cellules =
+        "<row r=\"1\">"
+        "<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>7</v></c><c r=\"C1\" t=\"s\"><v>-1</v></c>"
+        "<c r=\"D1\" t=\"b\"><v>1</v></c><c r=\"E1\" t=\"b\"><v>0</v></c><c r=\"F1\" t=\"b\"><v>true</v></c>"
+        "<c r=\"G1\"><v>12.50</v></c><c r=\"H1\"><v>3.0</v></c><c r=\"I1\"><v>1E15</v></c><c r=\"J1\"><v>mot</v></c>"
+        "<c r=\"K1\"><v></v></c><c r=\"L1\" t=\"e\"><v>#N/A</v></c><c r=\"M1\" t=\"str\"><v>calcul</v></c>"
+        "<c r=\"N1\" t=\"d\"><v>2014-03-12</v></c><c r=\"O1\" t=\"inlineStr\"><is><r><t>Ko</t></r><r><t>ffi</t></r></is></c>"
+        "<c r=\"P1\" t=\"n\"/><c r=\"Q1\"><v>70000000</v></c></row>";
+    const auto [lignes, nom] = tableur::_lire_xlsx(essai_classeurs::xlsx({{"Élèves", "", cellules}}, {"zéro", " un "}));
+    const QList<Valeur> attendues{u(" un "), QString(), QString(), true, false, false, 12.5, 3LL, 1e15, u("mot"),
+                                  QString(), QString(), u("calcul"), u("2014-03-12"), u("Koffi"), QString(),
+                                  70000000LL};
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_EQ(lignes[0], attendues);
+    EXPECT_TRUE(std::holds_alternative<double>(lignes[0][8]));
+    // Without a shared-strings part, every shared string is empty.
+    const auto sans = tableur::_lire_xlsx(essai_classeurs::xlsx({{"Élèves", "", cellules}})).first;
+    EXPECT_EQ(sans[0][0], Valeur(QString()));
+}
+
+TEST(LectureXlsx, SystemeDe1904) {
+    const std::string cellules =
+        "<row r=\"1\"><c><v>40248</v></c><c><v>150000</v></c><c><v>3000000</v></c><c t=\"b\"><v>1</v></c>"
+        "<c t=\"str\"><v>40248</v></c><c><v>0.5</v></c><c><v>40248.5</v></c></row>";
+    for (const bool systeme_1904 : {false, true}) {
+        const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx({{"F", "", cellules}}, {}, systeme_1904)).first;
+        const QList<Valeur> attendues =
+            systeme_1904 ? QList<Valeur>{41710LL, 151462LL, 3000000LL, true, u("40248"), 0.5, 41710.5}
+                         : QList<Valeur>{40248LL, 150000LL, 3000000LL, true, u("40248"), 0.5, 40248.5};
+        EXPECT_EQ(lignes, QList<QList<Valeur>>{attendues}) << systeme_1904;
+    }
+}
+
+TEST(LectureXlsx, PlaceDesLignesEtDesCellules) {
+    const std::string trous = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
+                              "<row r=\"2\"/><row r=\"5\"><c r=\"CB5\"><v>79</v></c><c r=\"CC5\"><v>80</v></c>"
+                              "<c r=\"ABCDEFGHIJKLMNOPQRST5\"><v>9</v></c></row><row><c><v>6</v></c><c><v>7</v></c></row>";
+    const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx({{"F", "", trous}})).first;
+    ASSERT_EQ(lignes.size(), 6);
+    EXPECT_EQ(lignes[0], (QList<Valeur>{1LL, QString(), 3LL}));
+    EXPECT_TRUE(lignes[1].isEmpty() && lignes[2].isEmpty() && lignes[3].isEmpty());
+    EXPECT_EQ(lignes[4].size(), 80);
+    EXPECT_EQ(lignes[4].back(), Valeur(79LL));
+    EXPECT_EQ(lignes[5], (QList<Valeur>{6LL, 7LL}));
+
+    for (const auto& [reference, colonne] : std::vector<std::pair<const char*, int>>{
+             {"A1", 0}, {"Z9", 25}, {"AA1", 26}, {"CB1", 79}, {"XFD1", 16383}, {"1", -1}})
+        EXPECT_EQ(tableur::_colonne_de(QString::fromLatin1(reference)), colonne) << reference;
+
+    // Cells without reference follow the values held, never past 80.
+    std::string longue = "<row r=\"1\">";
+    for (int i = 0; i < 200; ++i) longue += "<c><v>1</v></c>";
+    longue += "<c r=\"A1\"><v>2</v></c></row>";
+    EXPECT_EQ(tableur::_lire_xlsx(essai_classeurs::xlsx({{"F", "", longue}})).first[0].size(), 80);
+}
+
+TEST(LectureXlsx, LimiteDesLignes) {
+    const auto ligne = [](const std::string& r) { return "<row r=\"" + r + "\"><c><v>1</v></c></row>"; };
+    const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx({{"F", "", A1_NOM + ligne("20050")}})).first;
+    EXPECT_EQ(lignes.size(), 20050);
+    EXPECT_EQ(lignes.back(), QList<Valeur>{1LL});
+    for (const std::string& r : {std::string("20051"), std::string(30, '9')})
+        EXPECT_EQ(refus(essai_classeurs::xlsx({{"F", "", ligne(r)}})), TROP) << r;
+    // Rows without numbers count too.
+    std::string sans_numero;
+    for (int i = 0; i < 20051; ++i) sans_numero += "<row/>";
+    EXPECT_EQ(refus(essai_classeurs::xlsx({{"F", "", sans_numero}})), TROP);
+}
+
+TEST(LectureXlsx, ChainesPartageesPlafonnees) {
+    const auto avec = [](int n) {
+        std::string sst = "<?xml version=\"1.0\"?><sst xmlns=\"" + std::string(essai_classeurs::NS_M) + "\">";
+        sst.reserve(static_cast<std::size_t>(n) * 16 + 200);
+        for (int i = 0; i < n; ++i) sst += "<si><t>a</t></si>";
+        sst += "</sst>";
+        QByteArray x = essai_classeurs::xlsx({{"F", "", A1_NOM}});
+        return essai_archives::archive({{"xl/workbook.xml", tableur::Archive(x).lire(u("xl/workbook.xml"))},
+                                        {"xl/_rels/workbook.xml.rels",
+                                         tableur::Archive(x).lire(u("xl/_rels/workbook.xml.rels"))},
+                                        {"xl/worksheets/sheet1.xml", tableur::Archive(x).lire(u("xl/worksheets/sheet1.xml"))},
+                                        {"xl/sharedStrings.xml", QByteArray::fromStdString(sst)}});
+    };
+    EXPECT_EQ(tableur::_chaines_partagees(tableur::Archive(avec(tableur::CHAINES_PARTAGEES_MAX))).size(),
+              tableur::CHAINES_PARTAGEES_MAX);
+    EXPECT_EQ(refus(avec(tableur::CHAINES_PARTAGEES_MAX + 1)),
+              u("Ce classeur est anormalement lourd une fois ouvert : il n'est pas lu."));
+}
+
+TEST(LectureXlsx, ClasseursRefuses) {
+    const QString ouvre_pas =
+        u("Ce classeur Excel ne s'ouvre pas : il est peut-être protégé par un mot de passe ou endommagé.");
+    const QByteArray bon = essai_classeurs::xlsx({{"F", "", A1_NOM}});
+    QByteArray sans_feuille = bon;
+    essai_archives::renommer(sans_feuille, "xl/worksheets/sheet1.xml", "xl/worksheets/sheet9.xml");
+    QByteArray sans_classeur = bon;
+    essai_archives::renommer(sans_classeur, "xl/workbook.xml", "xl/workbook.xmk");
+    struct Cas {
+        QByteArray octets;
+        QString phrase;
+    };
+    const std::vector<Cas> cas{
+        {QByteArray("PK\x03\x04 pas une archive"), ouvre_pas},
+        {QByteArray("Nom;Prénom\n"), ouvre_pas},
+        {sans_classeur, ouvre_pas},
+        {essai_archives::archive({{"xl/workbook.xml", "<workbook><sheets>"}}), ouvre_pas},
+        {essai_classeurs::xlsx({{"F", "", A1_NOM}}, {}, false,
+                               "http://purl.oclc.org/ooxml/spreadsheetml/main"),
+         u("Ce classeur ne contient aucune feuille.")},
+        {essai_classeurs::xlsx({}), u("Ce classeur ne contient aucune feuille.")},
+        {sans_feuille, u("La feuille du classeur est introuvable dans le fichier.")},
+        {essai_classeurs::xlsx({{"F", "", "<row><c><v>1</v></row>"}}),
+         u("La feuille du classeur est endommagée : rouvrez-le dans Excel et enregistrez-le de nouveau.")},
+        {essai_classeurs::xlsx({{"F", "", "<row r=\"x\"/>"}}),
+         u("La feuille du classeur est endommagée : rouvrez-le dans Excel et enregistrez-le de nouveau.")},
+    };
+    for (std::size_t i = 0; i < cas.size(); ++i) EXPECT_EQ(refus(cas[i].octets), cas[i].phrase) << i;
+    EXPECT_EQ(refus(bon), QString());
+}
