@@ -22,12 +22,6 @@ namespace fiche {
 
 namespace {
 
-const Json& objet_de(const Json& source, std::string_view cle) {
-    static const Json rien = Json::object();
-    const Json& v = valeurs::champ(source, cle);
-    return v.is_object() ? v : rien;
-}
-
 QString titre_de(const Json& ligne) {
     const QString t = _texte(valeurs::champ(ligne, "nom_complet"));
     return t.isEmpty() ? QStringLiteral("Élève") : t;
@@ -211,6 +205,12 @@ void FicheEleve::resizeEvent(QResizeEvent* evenement) {
 
 void FicheEleve::_vider(QWidget* page) {
     if (page && page->layout()) widgets::vider_disposition(page->layout());
+}
+
+const Json& objet_de(const Json& source, std::string_view cle) {
+    static const Json rien = Json::object();
+    const Json& v = valeurs::champ(source, cle);
+    return v.is_object() ? v : rien;
 }
 
 } // namespace fiche

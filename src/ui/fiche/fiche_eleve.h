@@ -181,4 +181,8 @@ private:
     void _encaisser();
 };
 
+// The object under `cle` of a record part, an empty object when it is absent or no object (shared
+// by the record's files).
+const Json& objet_de(const Json& source, std::string_view cle);
+
 }  // namespace fiche

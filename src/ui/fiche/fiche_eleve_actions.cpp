@@ -20,12 +20,6 @@ namespace fiche {
 
 namespace {
 
-const Json& objet_de(const Json& source, std::string_view cle) {
-    static const Json rien = Json::object();
-    const Json& v = valeurs::champ(source, cle);
-    return v.is_object() ? v : rien;
-}
-
 // A path segment encoded as the record's read encodes it, so that "/", "?", "#" or ".." stay inside it.
 QString segment(const QString& identifiant) { return api::etablissement::_segment(identifiant); }
 

@@ -26,12 +26,6 @@ namespace fiche {
 
 namespace {
 
-const Json& objet_de(const Json& source, std::string_view cle) {
-    static const Json rien = Json::object();
-    const Json& v = valeurs::champ(source, cle);
-    return v.is_object() ? v : rien;
-}
-
 std::vector<Json> liste_de(const Json& source, std::string_view cle) {
     const Json& v = valeurs::champ(source, cle);
     return v.is_array() ? std::vector<Json>(v.begin(), v.end()) : std::vector<Json>();

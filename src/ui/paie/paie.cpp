@@ -1,6 +1,7 @@
 // The pay screen: the month's estimate at the top, the closed payslips below with their chart,
 // and the two gestures on a payslip, its line page and its PDF.
 #include "ui/paie/paie.h"
+#include "socle/valeurs.h"
 
 #include "api/client.h"
 #include "regles/series.h"
@@ -24,12 +25,8 @@ namespace ui::paie {
 
 namespace {
 
-const Json& cle(const Json& objet, const char* nom) {
-    static const Json nul;
-    if (!objet.is_object()) return nul;
-    const auto it = objet.find(nom);
-    return it == objet.end() ? nul : *it;
-}
+// A key of an object, null when absent or when the value is no object.
+const Json& cle(const Json& objet, const char* nom) { return valeurs::champ(objet, nom); }
 
 // A number read from a JSON value: a number, or a text that reads as one; 0 otherwise.
 double en_nombre(const Json& valeur) {

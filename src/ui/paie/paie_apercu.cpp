@@ -1,6 +1,7 @@
 // The payroll preview of a month: the server's figures drawn as received (four cards, one line
 // per person), and the generation of the month's payslips through the write road.
 #include "ui/paie/paie.h"
+#include "socle/valeurs.h"
 
 #include "api/client.h"
 #include "api/envoi.h"
@@ -25,12 +26,8 @@ namespace ui::paie {
 
 namespace {
 
-const Json& cle(const Json& objet, const char* nom) {
-    static const Json nul;
-    if (!objet.is_object()) return nul;
-    const auto it = objet.find(nom);
-    return it == objet.end() ? nul : *it;
-}
+// A key of an object, null when absent or when the value is no object.
+const Json& cle(const Json& objet, const char* nom) { return valeurs::champ(objet, nom); }
 
 QString deux_chiffres(int n) { return n < 10 ? QLatin1Char('0') + QString::number(n) : QString::number(n); }
 
