@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,5 +36,46 @@ QString traduire(const QString &latex);
 // The alternative text of a formula's image: on one line, square brackets turned into parentheses,
 // no final backslash.
 QString _alt(const QString &latex);
+
+// --- The drawn subset, parsed into a tree of boxes ---
+
+// How a symbol is spaced from its neighbours, as in TeX.
+enum class Classe { Ordinaire, Operateur, Binaire, Relation, Ouvrante, Fermante, Ponctuation };
+// The face a symbol is drawn in: letters oblique, digits and names upright.
+enum class Face { Oblique, Droite, Grasse, GrasseOblique };
+
+struct Noeud {
+    enum class Genre {
+        Liste,     // children side by side
+        Symbole,   // `texte` in `face`
+        Espace,    // `espace` ems of white
+        Fraction,  // children: numerator, denominator
+        Racine,    // children: radicand, then the index when there is one
+        Scripts,   // children: base, subscript, superscript (an absent script is an empty list)
+        Limites,   // children: big operator, limit below, limit above (absent: an empty list)
+        Delimite,  // `gauche` and `droite` stretched around child 0 ("." is no delimiter)
+        Accent,    // `texte` (the accent) above child 0
+    };
+    Genre genre = Genre::Liste;
+    QString texte;
+    Face face = Face::Oblique;
+    Classe classe = Classe::Ordinaire;
+    double espace = 0.0;
+    QString gauche;
+    QString droite;
+    // A big operator (sum, integral) is drawn larger than the text around it.
+    bool grand = false;
+    // A big operator or a name whose scripts go below and above it (`\\sum`, `\\lim`).
+    bool limites = false;
+    std::vector<Noeud> enfants;
+};
+
+// The box tree of a LaTeX formula already translated by `traduire`, or no value when it holds
+// anything outside the drawn subset (environments, unknown commands, `&`, `\\`, unbalanced braces,
+// a double script) or nothing to draw.
+std::optional<Noeud> analyser(const QString &latex);
+
+// Whether a tree holds at least one symbol.
+bool encre(const Noeud &noeud);
 
 }  // namespace formules
