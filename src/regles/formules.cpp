@@ -8,7 +8,7 @@ namespace {
 
 // What is searched in a Markdown text: code first, then an escaped dollar, then the four kinds of
 // formula. The dot matches line feeds; `\s` is any Unicode white space.
-const QRegularExpression &motif() {
+const QRegularExpression& motif() {
     static const QRegularExpression m(
         QStringLiteral(R"((?P<code>```.*?```|`[^`\n]*`)|\\\$|\$\$(?P<bloc>.+?)\$\$|\\\[(?P<bloc2>.+?)\\\])"
                        R"(|\\\((?P<ligne2>.+?)\\\)|\$(?P<ligne>(?!\s)(?:[^$\n\\]|\\.)*?(?<!\s))\$)"),
@@ -17,19 +17,19 @@ const QRegularExpression &motif() {
 }
 
 // A LaTeX command: a backslash and the longest run of ASCII letters after it.
-const QRegularExpression &commande() {
+const QRegularExpression& commande() {
     static const QRegularExpression m(QStringLiteral(R"(\\([A-Za-z]+))"));
     return m;
 }
 
-const QRegularExpression &blancs() {
+const QRegularExpression& blancs() {
     static const QRegularExpression m(QStringLiteral(R"(\s+)"), QRegularExpression::UseUnicodePropertiesOption);
     return m;
 }
 
-}  // namespace
+} // namespace
 
-const QHash<QString, QString> &ALIAS() {
+const QHash<QString, QString>& ALIAS() {
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> t{
             {QStringLiteral("le"), QStringLiteral("\\leq")},
@@ -48,15 +48,15 @@ const QHash<QString, QString> &ALIAS() {
             {QStringLiteral("bmod"), QStringLiteral("\\ \\mathrm{mod}\\ ")},
             {QStringLiteral("pmod"), QStringLiteral("\\ \\mathrm{mod}\\ ")},
         };
-        for (const char *nom : {"displaystyle", "textstyle", "limits", "nolimits", "big", "Big", "bigg", "Bigg",
-                                "bigl", "bigr", "Bigl", "Bigr", "biggl", "biggr", "Biggl", "Biggr"})
+        for (const char* nom : {"displaystyle", "textstyle", "limits", "nolimits", "big", "Big", "bigg", "Bigg", "bigl",
+                                "bigr", "Bigl", "Bigr", "biggl", "biggr", "Biggl", "Biggr"})
             t.insert(QString::fromLatin1(nom), QString());
         return t;
     }();
     return table;
 }
 
-QString _alt(const QString &latex) {
+QString _alt(const QString& latex) {
     QString texte = latex;
     texte.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
     texte = texte.split(blancs(), Qt::SkipEmptyParts).join(QLatin1Char(' '));
@@ -65,7 +65,7 @@ QString _alt(const QString &latex) {
     return texte.trimmed();
 }
 
-QString traduire(const QString &latex) {
+QString traduire(const QString& latex) {
     QString sortie;
     qsizetype depuis = 0;
     auto it = commande().globalMatch(latex);
@@ -82,9 +82,9 @@ QString traduire(const QString &latex) {
     return sortie.trimmed();
 }
 
-std::pair<QString, std::vector<Formule>> preparer(const QString &markdown) {
+std::pair<QString, std::vector<Formule>> preparer(const QString& markdown) {
     std::pair<QString, std::vector<Formule>> resultat;
-    auto &[texte, liste] = resultat;
+    auto& [texte, liste] = resultat;
     qsizetype depuis = 0;
     auto it = motif().globalMatch(markdown);
     while (it.hasNext()) {
@@ -116,4 +116,4 @@ std::pair<QString, std::vector<Formule>> preparer(const QString &markdown) {
     return resultat;
 }
 
-}  // namespace formules
+} // namespace formules

@@ -18,24 +18,24 @@ namespace formules {
 struct Formule {
     QString latex;
     bool bloc = false;
-    bool operator==(const Formule &) const = default;
+    bool operator==(const Formule&) const = default;
 };
 
 // The address scheme of formula images: formula N of `preparer`'s list is the image "formule:N".
 inline const QString PREFIXE = QStringLiteral("formule:");
 
 // From a command name (without its backslash) to the text that replaces the whole command.
-const QHash<QString, QString> &ALIAS();
+const QHash<QString, QString>& ALIAS();
 
 // The Markdown with each formula replaced by its image, and the formulas in order of appearance.
-std::pair<QString, std::vector<Formule>> preparer(const QString &markdown);
+std::pair<QString, std::vector<Formule>> preparer(const QString& markdown);
 
 // The LaTeX in the renderer's dialect: every command named in ALIAS replaced, the result trimmed.
-QString traduire(const QString &latex);
+QString traduire(const QString& latex);
 
 // The alternative text of a formula's image: on one line, square brackets turned into parentheses,
 // no final backslash.
-QString _alt(const QString &latex);
+QString _alt(const QString& latex);
 
 // --- The drawn subset, parsed into a tree of boxes ---
 
@@ -46,15 +46,15 @@ enum class Face { Oblique, Droite, Grasse, GrasseOblique };
 
 struct Noeud {
     enum class Genre {
-        Liste,     // children side by side
-        Symbole,   // `texte` in `face`
-        Espace,    // `espace` ems of white
-        Fraction,  // children: numerator, denominator
-        Racine,    // children: radicand, then the index when there is one
-        Scripts,   // children: base, subscript, superscript (an absent script is an empty list)
-        Limites,   // children: big operator, limit below, limit above (absent: an empty list)
-        Delimite,  // `gauche` and `droite` stretched around child 0 ("." is no delimiter)
-        Accent,    // `texte` (the accent) above child 0
+        Liste,    // children side by side
+        Symbole,  // `texte` in `face`
+        Espace,   // `espace` ems of white
+        Fraction, // children: numerator, denominator
+        Racine,   // children: radicand, then the index when there is one
+        Scripts,  // children: base, subscript, superscript (an absent script is an empty list)
+        Limites,  // children: big operator, limit below, limit above (absent: an empty list)
+        Delimite, // `gauche` and `droite` stretched around child 0 ("." is no delimiter)
+        Accent,   // `texte` (the accent) above child 0
     };
     Genre genre = Genre::Liste;
     QString texte;
@@ -73,9 +73,9 @@ struct Noeud {
 // The box tree of a LaTeX formula already translated by `traduire`, or no value when it holds
 // anything outside the drawn subset (environments, unknown commands, `&`, `\\`, unbalanced braces,
 // a double script) or nothing to draw.
-std::optional<Noeud> analyser(const QString &latex);
+std::optional<Noeud> analyser(const QString& latex);
 
 // Whether a tree holds at least one symbol.
-bool encre(const Noeud &noeud);
+bool encre(const Noeud& noeud);
 
-}  // namespace formules
+} // namespace formules

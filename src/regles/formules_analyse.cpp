@@ -10,8 +10,10 @@ namespace {
 
 using Genre = Noeud::Genre;
 
+using Paires = std::initializer_list<std::pair<const char*, const char16_t*>>;
+
 struct Symbole {
-    const char16_t *texte;
+    const char16_t* texte;
     Classe classe;
     Face face = Face::Oblique;
     bool grand = false;
@@ -19,49 +21,49 @@ struct Symbole {
 };
 
 // Commands that stand for one symbol. Greek capitals and all but letters are upright.
-const QHash<QString, Symbole> &SYMBOLES() {
+const QHash<QString, Symbole>& SYMBOLES() {
     static const QHash<QString, Symbole> table = [] {
         QHash<QString, Symbole> t;
         const auto ord = Classe::Ordinaire;
         const auto droite = Face::Droite;
-        for (const auto &[nom, texte] : std::initializer_list<std::pair<const char *, const char16_t *>>{
-                 {"alpha", u"α"},   {"beta", u"β"},     {"gamma", u"γ"},      {"delta", u"δ"},   {"epsilon", u"ϵ"},
-                 {"varepsilon", u"ε"}, {"zeta", u"ζ"},  {"eta", u"η"},        {"theta", u"θ"},   {"vartheta", u"ϑ"},
-                 {"iota", u"ι"},    {"kappa", u"κ"},    {"lambda", u"λ"},     {"mu", u"μ"},      {"nu", u"ν"},
-                 {"xi", u"ξ"},      {"pi", u"π"},       {"varpi", u"ϖ"},      {"rho", u"ρ"},     {"varrho", u"ϱ"},
-                 {"sigma", u"σ"},   {"varsigma", u"ς"}, {"tau", u"τ"},        {"upsilon", u"υ"}, {"phi", u"ϕ"},
-                 {"varphi", u"φ"},  {"chi", u"χ"},      {"psi", u"ψ"},        {"omega", u"ω"}})
+        for (const auto& [nom, texte] :
+             Paires{{"alpha", u"α"},      {"beta", u"β"},     {"gamma", u"γ"},  {"delta", u"δ"},   {"epsilon", u"ϵ"},
+                    {"varepsilon", u"ε"}, {"zeta", u"ζ"},     {"eta", u"η"},    {"theta", u"θ"},   {"vartheta", u"ϑ"},
+                    {"iota", u"ι"},       {"kappa", u"κ"},    {"lambda", u"λ"}, {"mu", u"μ"},      {"nu", u"ν"},
+                    {"xi", u"ξ"},         {"pi", u"π"},       {"varpi", u"ϖ"},  {"rho", u"ρ"},     {"varrho", u"ϱ"},
+                    {"sigma", u"σ"},      {"varsigma", u"ς"}, {"tau", u"τ"},    {"upsilon", u"υ"}, {"phi", u"ϕ"},
+                    {"varphi", u"φ"},     {"chi", u"χ"},      {"psi", u"ψ"},    {"omega", u"ω"}})
             t.insert(QString::fromLatin1(nom), Symbole{texte, ord});
-        for (const auto &[nom, texte] : std::initializer_list<std::pair<const char *, const char16_t *>>{
-                 {"Gamma", u"Γ"}, {"Delta", u"Δ"},   {"Theta", u"Θ"}, {"Lambda", u"Λ"}, {"Xi", u"Ξ"},
-                 {"Pi", u"Π"},    {"Sigma", u"Σ"},   {"Upsilon", u"Υ"}, {"Phi", u"Φ"},  {"Psi", u"Ψ"},
-                 {"Omega", u"Ω"}, {"infty", u"∞"},   {"partial", u"∂"}, {"nabla", u"∇"}, {"forall", u"∀"},
-                 {"exists", u"∃"}, {"nexists", u"∄"}, {"emptyset", u"∅"}, {"varnothing", u"∅"}, {"neg", u"¬"},
-                 {"angle", u"∠"}, {"triangle", u"△"}, {"ldots", u"…"}, {"dots", u"…"},  {"cdots", u"⋯"},
-                 {"vdots", u"⋮"}, {"ddots", u"⋱"},   {"prime", u"′"}, {"degree", u"°"}, {"hbar", u"ℏ"},
-                 {"ell", u"ℓ"},   {"aleph", u"ℵ"},   {"Re", u"ℜ"},    {"Im", u"ℑ"},     {"wp", u"℘"},
-                 {"vert", u"|"},  {"Vert", u"‖"},    {"|", u"‖"},     {"backslash", u"\\"}, {"%", u"%"},
-                 {"$", u"$"},     {"#", u"#"},       {"&", u"&"},     {"_", u"_"},      {"surd", u"√"},
-                 {"star", u"⋆"},  {"S", u"§"},       {"checkmark", u"✓"}})
+        for (const auto& [nom, texte] :
+             Paires{{"Gamma", u"Γ"},  {"Delta", u"Δ"},    {"Theta", u"Θ"},    {"Lambda", u"Λ"},     {"Xi", u"Ξ"},
+                    {"Pi", u"Π"},     {"Sigma", u"Σ"},    {"Upsilon", u"Υ"},  {"Phi", u"Φ"},        {"Psi", u"Ψ"},
+                    {"Omega", u"Ω"},  {"infty", u"∞"},    {"partial", u"∂"},  {"nabla", u"∇"},      {"forall", u"∀"},
+                    {"exists", u"∃"}, {"nexists", u"∄"},  {"emptyset", u"∅"}, {"varnothing", u"∅"}, {"neg", u"¬"},
+                    {"angle", u"∠"},  {"triangle", u"△"}, {"ldots", u"…"},    {"dots", u"…"},       {"cdots", u"⋯"},
+                    {"vdots", u"⋮"},  {"ddots", u"⋱"},    {"prime", u"′"},    {"degree", u"°"},     {"hbar", u"ℏ"},
+                    {"ell", u"ℓ"},    {"aleph", u"ℵ"},    {"Re", u"ℜ"},       {"Im", u"ℑ"},         {"wp", u"℘"},
+                    {"vert", u"|"},   {"Vert", u"‖"},     {"|", u"‖"},        {"backslash", u"\\"}, {"%", u"%"},
+                    {"$", u"$"},      {"#", u"#"},        {"&", u"&"},        {"_", u"_"},          {"surd", u"√"},
+                    {"star", u"⋆"},   {"S", u"§"},        {"checkmark", u"✓"}})
             t.insert(QString::fromLatin1(nom), Symbole{texte, ord, droite});
-        for (const auto &[nom, texte] : std::initializer_list<std::pair<const char *, const char16_t *>>{
-                 {"leq", u"≤"},     {"geq", u"≥"},      {"neq", u"≠"},      {"ne", u"≠"},     {"approx", u"≈"},
-                 {"equiv", u"≡"},   {"sim", u"∼"},      {"simeq", u"≃"},    {"cong", u"≅"},   {"propto", u"∝"},
-                 {"in", u"∈"},      {"notin", u"∉"},    {"ni", u"∋"},       {"subset", u"⊂"}, {"supset", u"⊃"},
-                 {"subseteq", u"⊆"}, {"supseteq", u"⊇"}, {"ll", u"≪"},      {"gg", u"≫"},     {"perp", u"⊥"},
-                 {"parallel", u"∥"}, {"mid", u"∣"},     {"to", u"→"},       {"rightarrow", u"→"},
-                 {"leftarrow", u"←"}, {"gets", u"←"},   {"Rightarrow", u"⇒"}, {"Leftarrow", u"⇐"},
-                 {"Leftrightarrow", u"⇔"}, {"leftrightarrow", u"↔"}, {"mapsto", u"↦"},
-                 {"longrightarrow", u"⟶"}, {"Longrightarrow", u"⟹"}, {"longleftrightarrow", u"⟷"},
-                 {"Longleftrightarrow", u"⟺"}, {"uparrow", u"↑"}, {"downarrow", u"↓"}, {"nearrow", u"↗"},
-                 {"searrow", u"↘"}, {"iff", u"⟺"},     {"nsubseteq", u"⊈"}, {"models", u"⊨"}})
+        // clang-format off
+        for (const auto& [nom, texte] : Paires{
+                 {"leq", u"≤"}, {"geq", u"≥"}, {"neq", u"≠"}, {"ne", u"≠"}, {"approx", u"≈"}, {"equiv", u"≡"},
+                 {"sim", u"∼"}, {"simeq", u"≃"}, {"cong", u"≅"}, {"propto", u"∝"}, {"in", u"∈"}, {"notin", u"∉"},
+                 {"ni", u"∋"}, {"subset", u"⊂"}, {"supset", u"⊃"}, {"subseteq", u"⊆"}, {"supseteq", u"⊇"}, {"ll", u"≪"},
+                 {"gg", u"≫"}, {"perp", u"⊥"}, {"parallel", u"∥"}, {"mid", u"∣"}, {"to", u"→"}, {"rightarrow", u"→"},
+                 {"leftarrow", u"←"}, {"gets", u"←"}, {"Rightarrow", u"⇒"}, {"Leftarrow", u"⇐"},
+                 {"Leftrightarrow", u"⇔"}, {"leftrightarrow", u"↔"}, {"mapsto", u"↦"}, {"longrightarrow", u"⟶"},
+                 {"Longrightarrow", u"⟹"}, {"longleftrightarrow", u"⟷"}, {"Longleftrightarrow", u"⟺"},
+                 {"uparrow", u"↑"}, {"downarrow", u"↓"}, {"nearrow", u"↗"}, {"searrow", u"↘"}, {"iff", u"⟺"},
+                 {"nsubseteq", u"⊈"}, {"models", u"⊨"}})
             t.insert(QString::fromLatin1(nom), Symbole{texte, Classe::Relation, droite});
-        for (const auto &[nom, texte] : std::initializer_list<std::pair<const char *, const char16_t *>>{
-                 {"pm", u"±"},   {"mp", u"∓"},     {"times", u"×"},  {"div", u"÷"},     {"cdot", u"⋅"},
-                 {"ast", u"∗"},  {"circ", u"∘"},   {"bullet", u"∙"}, {"cup", u"∪"},     {"cap", u"∩"},
-                 {"setminus", u"∖"}, {"wedge", u"∧"}, {"land", u"∧"}, {"vee", u"∨"},    {"lor", u"∨"},
-                 {"oplus", u"⊕"}, {"otimes", u"⊗"}})
+        for (const auto& [nom, texte] : Paires{
+                 {"pm", u"±"}, {"mp", u"∓"}, {"times", u"×"}, {"div", u"÷"}, {"cdot", u"⋅"}, {"ast", u"∗"},
+                 {"circ", u"∘"}, {"bullet", u"∙"}, {"cup", u"∪"}, {"cap", u"∩"}, {"setminus", u"∖"}, {"wedge", u"∧"},
+                 {"land", u"∧"}, {"vee", u"∨"}, {"lor", u"∨"}, {"oplus", u"⊕"}, {"otimes", u"⊗"}})
             t.insert(QString::fromLatin1(nom), Symbole{texte, Classe::Binaire, droite});
+        // clang-format on
         t.insert(QStringLiteral("{"), Symbole{u"{", Classe::Ouvrante, droite});
         t.insert(QStringLiteral("}"), Symbole{u"}", Classe::Fermante, droite});
         t.insert(QStringLiteral("langle"), Symbole{u"⟨", Classe::Ouvrante, droite});
@@ -71,18 +73,19 @@ const QHash<QString, Symbole> &SYMBOLES() {
         t.insert(QStringLiteral("lceil"), Symbole{u"⌈", Classe::Ouvrante, droite});
         t.insert(QStringLiteral("rceil"), Symbole{u"⌉", Classe::Fermante, droite});
         // Big operators: limits below and above, except the integrals, whose scripts stand beside.
-        for (const auto &[nom, texte] : std::initializer_list<std::pair<const char *, const char16_t *>>{
+        // clang-format off
+        for (const auto& [nom, texte] : Paires{
                  {"sum", u"∑"}, {"prod", u"∏"}, {"coprod", u"∐"}, {"bigcup", u"⋃"}, {"bigcap", u"⋂"},
                  {"bigoplus", u"⨁"}, {"bigotimes", u"⨂"}})
             t.insert(QString::fromLatin1(nom), Symbole{texte, Classe::Operateur, droite, true, true});
-        for (const auto &[nom, texte] : std::initializer_list<std::pair<const char *, const char16_t *>>{
-                 {"int", u"∫"}, {"iint", u"∬"}, {"iiint", u"∭"}, {"oint", u"∮"}})
+        // clang-format on
+        for (const auto& [nom, texte] : Paires{{"int", u"∫"}, {"iint", u"∬"}, {"iiint", u"∭"}, {"oint", u"∮"}})
             t.insert(QString::fromLatin1(nom), Symbole{texte, Classe::Operateur, droite, true, false});
         // Function names, upright; some take their limits below.
-        for (const char *nom : {"sin", "cos", "tan", "cot", "sec", "csc", "arcsin", "arccos", "arctan", "sinh",
-                                "cosh", "tanh", "ln", "log", "exp", "det", "dim", "ker", "deg", "arg", "Pr"})
+        for (const char* nom : {"sin",  "cos", "tan", "cot", "sec", "csc", "arcsin", "arccos", "arctan", "sinh", "cosh",
+                                "tanh", "ln",  "log", "exp", "det", "dim", "ker",    "deg",    "arg",    "Pr"})
             t.insert(QString::fromLatin1(nom), Symbole{nullptr, Classe::Operateur, droite});
-        for (const char *nom : {"lim", "max", "min", "sup", "inf", "gcd"})
+        for (const char* nom : {"lim", "max", "min", "sup", "inf", "gcd"})
             t.insert(QString::fromLatin1(nom), Symbole{nullptr, Classe::Operateur, droite, false, true});
         return t;
     }();
@@ -90,15 +93,15 @@ const QHash<QString, Symbole> &SYMBOLES() {
 }
 
 // White space commands, in ems.
-const QHash<QString, double> &ESPACES() {
+const QHash<QString, double>& ESPACES() {
     static const QHash<QString, double> table{
-        {QStringLiteral(" "), 1.0 / 3.0},   {QStringLiteral(","), 1.0 / 6.0}, {QStringLiteral(":"), 2.0 / 9.0},
-        {QStringLiteral(";"), 5.0 / 18.0},  {QStringLiteral("!"), -1.0 / 6.0}, {QStringLiteral("quad"), 1.0},
-        {QStringLiteral("qquad"), 2.0},     {QStringLiteral("enspace"), 0.5}, {QStringLiteral("thinspace"), 1.0 / 6.0}};
+        {QStringLiteral(" "), 1.0 / 3.0},  {QStringLiteral(","), 1.0 / 6.0},  {QStringLiteral(":"), 2.0 / 9.0},
+        {QStringLiteral(";"), 5.0 / 18.0}, {QStringLiteral("!"), -1.0 / 6.0}, {QStringLiteral("quad"), 1.0},
+        {QStringLiteral("qquad"), 2.0},    {QStringLiteral("enspace"), 0.5},  {QStringLiteral("thinspace"), 1.0 / 6.0}};
     return table;
 }
 
-const QHash<QString, QString> &ACCENTS() {
+const QHash<QString, QString>& ACCENTS() {
     static const QHash<QString, QString> table{
         {QStringLiteral("vec"), QStringLiteral("vec")},     {QStringLiteral("overrightarrow"), QStringLiteral("vec")},
         {QStringLiteral("hat"), QStringLiteral("hat")},     {QStringLiteral("widehat"), QStringLiteral("hat")},
@@ -108,9 +111,11 @@ const QHash<QString, QString> &ACCENTS() {
     return table;
 }
 
-const QHash<QChar, QString> &ENSEMBLES() {
-    static const QHash<QChar, QString> table{{u'N', QStringLiteral("ℕ")}, {u'Z', QStringLiteral("ℤ")},
-                                             {u'Q', QStringLiteral("ℚ")}, {u'R', QStringLiteral("ℝ")},
+const QHash<QChar, QString>& ENSEMBLES() {
+    static const QHash<QChar, QString> table{{u'N', QStringLiteral("ℕ")},
+                                             {u'Z', QStringLiteral("ℤ")},
+                                             {u'Q', QStringLiteral("ℚ")},
+                                             {u'R', QStringLiteral("ℝ")},
                                              {u'C', QStringLiteral("ℂ")}};
     return table;
 }
@@ -139,7 +144,7 @@ struct Refus {};
 
 class Analyseur {
 public:
-    explicit Analyseur(const QString &source) : s_(source) {}
+    explicit Analyseur(const QString& source) : s_(source) {}
 
     Noeud tout() {
         Noeud n = suite(Fin::Texte);
@@ -151,18 +156,18 @@ public:
 private:
     enum class Fin { Texte, Accolade, Crochet, Right };
 
-    const QString &s_;
+    const QString& s_;
     qsizetype i_ = 0;
     int profondeur_ = 0;
     std::optional<Face> face_;
 
     struct Garde {
-        explicit Garde(int &p) : p_(p) {
+        explicit Garde(int& p) : p_(p) {
             if (++p_ > PROFONDEUR_MAX)
                 throw Refus{};
         }
         ~Garde() { --p_; }
-        int &p_;
+        int& p_;
     };
 
     bool fini() const { return i_ >= s_.size(); }
@@ -239,7 +244,7 @@ private:
             blancs();
             if (fini() || (courant() != u'^' && courant() != u'_'))
                 break;
-            auto &cible = courant() == u'^' ? haut : bas;
+            auto& cible = courant() == u'^' ? haut : bas;
             if (cible)
                 throw Refus{};
             ++i_;
@@ -282,17 +287,35 @@ private:
         if (c.isDigit() || c == u'.')
             return symbole(QString(c), Classe::Ordinaire, face_droite());
         switch (c.unicode()) {
-        case u'+': return symbole(QStringLiteral("+"), Classe::Binaire, Face::Droite);
-        case u'-': return symbole(QStringLiteral("−"), Classe::Binaire, Face::Droite);
-        case u'*': return symbole(QStringLiteral("∗"), Classe::Binaire, Face::Droite);
-        case u'=': case u'<': case u'>': case u':':
+        case u'+':
+            return symbole(QStringLiteral("+"), Classe::Binaire, Face::Droite);
+        case u'-':
+            return symbole(QStringLiteral("−"), Classe::Binaire, Face::Droite);
+        case u'*':
+            return symbole(QStringLiteral("∗"), Classe::Binaire, Face::Droite);
+        case u'=':
+        case u'<':
+        case u'>':
+        case u':':
             return symbole(QString(c), Classe::Relation, Face::Droite);
-        case u'(': case u'[': return symbole(QString(c), Classe::Ouvrante, Face::Droite);
-        case u')': case u']': return symbole(QString(c), Classe::Fermante, Face::Droite);
-        case u',': case u';': return symbole(QString(c), Classe::Ponctuation, Face::Droite);
-        case u'!': case u'?': case u'|': case u'/': case u'@': case u'"':
+        case u'(':
+        case u'[':
+            return symbole(QString(c), Classe::Ouvrante, Face::Droite);
+        case u')':
+        case u']':
+            return symbole(QString(c), Classe::Fermante, Face::Droite);
+        case u',':
+        case u';':
+            return symbole(QString(c), Classe::Ponctuation, Face::Droite);
+        case u'!':
+        case u'?':
+        case u'|':
+        case u'/':
+        case u'@':
+        case u'"':
             return symbole(QString(c), Classe::Ordinaire, Face::Droite);
-        case u'\'': return symbole(QStringLiteral("′"), Classe::Ordinaire, Face::Droite);
+        case u'\'':
+            return symbole(QStringLiteral("′"), Classe::Ordinaire, Face::Droite);
         case u'~': {
             Noeud n;
             n.genre = Genre::Espace;
@@ -316,7 +339,7 @@ private:
             return n;
         }
         if (const auto s = SYMBOLES().constFind(nom); s != SYMBOLES().constEnd()) {
-            const Symbole &sym = *s;
+            const Symbole& sym = *s;
             Face face = sym.face;
             if (face == Face::Oblique)
                 face = face_lettre();
@@ -423,11 +446,11 @@ private:
         if (c == u'\\') {
             const QString nom = nom_de_commande();
             static const QHash<QString, QString> noms{
-                {QStringLiteral("{"), QStringLiteral("{")},       {QStringLiteral("}"), QStringLiteral("}")},
-                {QStringLiteral("|"), QStringLiteral("‖")},       {QStringLiteral("Vert"), QStringLiteral("‖")},
-                {QStringLiteral("vert"), QStringLiteral("|")},    {QStringLiteral("langle"), QStringLiteral("⟨")},
-                {QStringLiteral("rangle"), QStringLiteral("⟩")},  {QStringLiteral("lfloor"), QStringLiteral("⌊")},
-                {QStringLiteral("rfloor"), QStringLiteral("⌋")},  {QStringLiteral("lceil"), QStringLiteral("⌈")},
+                {QStringLiteral("{"), QStringLiteral("{")},      {QStringLiteral("}"), QStringLiteral("}")},
+                {QStringLiteral("|"), QStringLiteral("‖")},      {QStringLiteral("Vert"), QStringLiteral("‖")},
+                {QStringLiteral("vert"), QStringLiteral("|")},   {QStringLiteral("langle"), QStringLiteral("⟨")},
+                {QStringLiteral("rangle"), QStringLiteral("⟩")}, {QStringLiteral("lfloor"), QStringLiteral("⌊")},
+                {QStringLiteral("rfloor"), QStringLiteral("⌋")}, {QStringLiteral("lceil"), QStringLiteral("⌈")},
                 {QStringLiteral("rceil"), QStringLiteral("⌉")}};
             const auto d = noms.constFind(nom);
             if (d == noms.constEnd())
@@ -445,36 +468,36 @@ private:
         n.genre = Genre::Delimite;
         n.gauche = delimiteur();
         n.enfants.push_back(suite(Fin::Right));
-        nom_de_commande();  // `\right`, already recognised by `suite`
+        nom_de_commande(); // `\right`, already recognised by `suite`
         n.droite = delimiteur();
         return n;
     }
 };
 
-}  // namespace
+} // namespace
 
-bool encre(const Noeud &noeud) {
+bool encre(const Noeud& noeud) {
     if (noeud.genre == Genre::Symbole)
         return true;
     if (noeud.genre == Genre::Racine || noeud.genre == Genre::Fraction)
         return true;
     if (noeud.genre == Genre::Delimite && (noeud.gauche != u"." || noeud.droite != u"."))
         return true;
-    for (const Noeud &enfant : noeud.enfants)
+    for (const Noeud& enfant : noeud.enfants)
         if (encre(enfant))
             return true;
     return false;
 }
 
-std::optional<Noeud> analyser(const QString &latex) {
+std::optional<Noeud> analyser(const QString& latex) {
     try {
         Noeud n = Analyseur(latex).tout();
         if (!encre(n))
             return std::nullopt;
         return n;
-    } catch (const Refus &) {
+    } catch (const Refus&) {
         return std::nullopt;
     }
 }
 
-}  // namespace formules
+} // namespace formules

@@ -7,15 +7,19 @@ using formules::Formule;
 namespace {
 
 struct Cas {
-    const char *entree;
-    const char *texte;
+    const char* entree;
+    const char* texte;
     std::vector<Formule> formules;
 };
 
-Formule ligne(const char *latex) { return Formule{QString::fromUtf8(latex), false}; }
-Formule bloc(const char *latex) { return Formule{QString::fromUtf8(latex), true}; }
+Formule ligne(const char* latex) {
+    return Formule{QString::fromUtf8(latex), false};
+}
+Formule bloc(const char* latex) {
+    return Formule{QString::fromUtf8(latex), true};
+}
 
-}  // namespace
+} // namespace
 
 TEST(Preparer, CutsFormulasOutAndLeavesTheRestAsWritten) {
     const std::vector<Cas> cas = {
@@ -32,10 +36,11 @@ TEST(Preparer, CutsFormulasOutAndLeavesTheRestAsWritten) {
         {"$$ x + 1 $$ fin", "\n\n![x + 1](formule:0)\n\n fin", {bloc("x + 1")}},
         {"$$a\nb$$", "\n\n![a b](formule:0)\n\n", {bloc("a\nb")}},
         {"$a [b]$", "![a (b)](formule:0)", {ligne("a [b]")}},
-        {"$\\frac{a}{b}$ et $\\sqrt{2}$", "![\\frac{a}{b}](formule:0) et ![\\sqrt{2}](formule:1)",
+        {"$\\frac{a}{b}$ et $\\sqrt{2}$",
+         "![\\frac{a}{b}](formule:0) et ![\\sqrt{2}](formule:1)",
          {ligne("\\frac{a}{b}"), ligne("\\sqrt{2}")}},
     };
-    for (const auto &c : cas) {
+    for (const auto& c : cas) {
         const auto [texte, liste] = formules::preparer(QString::fromUtf8(c.entree));
         EXPECT_EQ(texte, QString::fromUtf8(c.texte)) << c.entree;
         EXPECT_EQ(liste, c.formules) << c.entree;
@@ -43,7 +48,7 @@ TEST(Preparer, CutsFormulasOutAndLeavesTheRestAsWritten) {
 }
 
 TEST(Preparer, DelimitersThatDoNotPairHoldNoFormula) {
-    for (const char *entree : {"$ x$", "$x $", "prix $5 et $6", "$a\nb$", "$$ $$", "\\( \\)", "$$", "",
+    for (const char* entree : {"$ x$", "$x $", "prix $5 et $6", "$a\nb$", "$$ $$", "\\( \\)", "$$", "",
                                "$\\frac{a}{b}\\$", "un \\$ seul", "$x", "`$x$`"}) {
         const auto [texte, liste] = formules::preparer(QString::fromUtf8(entree));
         EXPECT_EQ(texte, QString::fromUtf8(entree)) << entree;
@@ -62,16 +67,16 @@ TEST(Preparer, ImageAddressesFollowThePrefix) {
 }
 
 TEST(Alt, StaysOnOneLineAndCannotBreakTheImage) {
-    const std::vector<std::pair<const char *, const char *>> cas = {
-        {"a\nb", "a b"},     {"a [b]", "a (b)"},      {"x \\", "x"},       {"x\\\\", "x"},
-        {" \t a \n\n b ", "a b"}, {"\\frac{1}{2}", "\\frac{1}{2}"},
+    const std::vector<std::pair<const char*, const char*>> cas = {
+        {"a\nb", "a b"}, {"a [b]", "a (b)"},       {"x \\", "x"},
+        {"x\\\\", "x"},  {" \t a \n\n b ", "a b"}, {"\\frac{1}{2}", "\\frac{1}{2}"},
     };
-    for (const auto &[entree, attendu] : cas)
+    for (const auto& [entree, attendu] : cas)
         EXPECT_EQ(formules::_alt(QString::fromUtf8(entree)), QString::fromUtf8(attendu)) << entree;
 }
 
 TEST(Traduire, ReplacesOnlyWholeCommandsOfTheTable) {
-    const std::vector<std::pair<const char *, const char *>> cas = {
+    const std::vector<std::pair<const char*, const char*>> cas = {
         {"a \\le b", "a \\leq b"},
         {"a \\leq b", "a \\leq b"},
         {"\\left( x \\right)", "\\left( x \\right)"},
@@ -88,7 +93,7 @@ TEST(Traduire, ReplacesOnlyWholeCommandsOfTheTable) {
         {"\\displaystyle", ""},
         {"\\big(", "("},
     };
-    for (const auto &[entree, attendu] : cas)
+    for (const auto& [entree, attendu] : cas)
         EXPECT_EQ(formules::traduire(QString::fromUtf8(entree)), QString::fromUtf8(attendu)) << entree;
     EXPECT_EQ(formules::ALIAS().size(), 31);
     EXPECT_EQ(formules::ALIAS().value(QStringLiteral("pmod")).size(), 16);
