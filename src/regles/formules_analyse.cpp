@@ -410,8 +410,10 @@ private:
     // The text of a braced group taken as written: `\text{si } x > 0`.
     QString texte_brut() {
         blancs();
-        if (fini() || courant() != u'{')
+        if (fini() || courant() == u'\\' || courant() == u'}')
             throw Refus{};
+        if (courant() != u'{')
+            return QString(s_.at(i_++));
         ++i_;
         QString texte;
         for (;;) {

@@ -515,6 +515,9 @@ std::optional<Boite> placer(const QString& latex, double taille, bool bloc) {
 }
 
 std::optional<QByteArray> png(const QString& latex, const QString& couleur, double taille, double dpi, bool bloc) {
+    // A size that is not a number would never meet its own key again.
+    if (std::isnan(taille) || std::isnan(dpi))
+        return std::nullopt;
     Memo& m = memo();
     const Cle cle{latex, couleur, taille, dpi, bloc};
     if (const auto trouve = m.index.constFind(cle); trouve != m.index.constEnd()) {

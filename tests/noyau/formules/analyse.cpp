@@ -61,6 +61,7 @@ TEST(Analyser, BuildsTheBoxTreeOfTheSubset) {
         {"x_i^2", "scripts(x/,i/,2)"},
         {"x^{a^{b^c}}", "scripts(x/,[],scripts(a/,[],scripts(b/,[],c/)))"},
         {"\\mathbb{R} \\setminus \\mathbb{Q}", "[ℝ ∖ ℚ]"},
+        {"\\mathbb Z", "ℤ"},
         {"\\mathrm{d}x", "[d x/]"},
         {"\\mathbf{v} \\cdot \\textbf{w}", "[v* ⋅ w*]"},
         {"\\text{si } x \\geq 0", "[si  x/ ≥ 0]"},
