@@ -4,10 +4,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -501,10 +503,14 @@ std::optional<QByteArray> dessiner(const QString& latex, const QString& couleur,
 } // namespace
 
 bool disponible() {
-    return true;
+    // Fonts need the application of a window system, and the memo is the window thread's.
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return application && QThread::currentThread() == application->thread();
 }
 
 std::optional<Boite> placer(const QString& latex, double taille, bool bloc) {
+    if (!disponible())
+        return std::nullopt;
     const auto arbre = formules::analyser(formules::traduire(latex));
     if (!arbre)
         return std::nullopt;
@@ -516,7 +522,7 @@ std::optional<Boite> placer(const QString& latex, double taille, bool bloc) {
 
 std::optional<QByteArray> png(const QString& latex, const QString& couleur, double taille, double dpi, bool bloc) {
     // A size that is not a number would never meet its own key again.
-    if (std::isnan(taille) || std::isnan(dpi))
+    if (std::isnan(taille) || std::isnan(dpi) || !disponible())
         return std::nullopt;
     Memo& m = memo();
     const Cle cle{latex, couleur, taille, dpi, bloc};

@@ -32,7 +32,8 @@ struct Boite {
     std::vector<Boite> enfants;
 };
 
-// Whether the renderer can be used: always, it is part of the workstation.
+// Whether the renderer can be used: it is part of the workstation, but draws only on the window
+// thread of a GUI application (elsewhere `placer` and `png` give no value).
 bool disponible();
 
 // The layout of a formula as found by `preparer` (untranslated) at `taille` points (× 1.2 for a

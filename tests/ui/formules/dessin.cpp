@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QThread>
 
 #include <cmath>
 #include <functional>
@@ -96,6 +97,21 @@ TEST(Png, FractionIsATransparentImageInTheTextColour) {
     // A block formula is drawn larger; a larger size gives a larger image.
     EXPECT_GT(image_de(QStringLiteral("\\frac{a}{b}"), "#112233", 13.0, 96.0, true).height(), image.height());
     EXPECT_GT(image_de(QStringLiteral("\\frac{a}{b}"), "#112233", 26.0).width(), image.width());
+}
+
+TEST(Png, DrawsOnTheWindowThreadOnly) {
+    EXPECT_TRUE(dessin_formules::disponible());
+    bool ailleurs = true, image_ailleurs = true;
+    QThread* fil = QThread::create([&] {
+        ailleurs = dessin_formules::disponible();
+        image_ailleurs = dessin_formules::png(QStringLiteral("x"), QStringLiteral("#000000")).has_value();
+    });
+    fil->start();
+    fil->wait();
+    delete fil;
+    EXPECT_FALSE(ailleurs);
+    EXPECT_FALSE(image_ailleurs);
+    EXPECT_TRUE(dessin_formules::png(QStringLiteral("x"), QStringLiteral("#000000")));
 }
 
 TEST(Png, WhatLiesOutsideTheSubsetGivesNoImage) {
