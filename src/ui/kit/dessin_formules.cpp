@@ -153,27 +153,37 @@ double espace_entre(Classe gauche, Classe droite, bool script) {
 Boite placer_noeud(const Noeud& n, const Style& style);
 
 Boite placer_liste(const Noeud& n, const Style& style) {
+    // The classes of the children that are not white space, a binary sign with nothing to bind on
+    // either side made ordinary (a unary minus, a sign before a relation or at the end).
+    std::vector<Classe> classes;
+    for (const Noeud& enfant : n.enfants)
+        if (enfant.genre != Genre::Espace)
+            classes.push_back(classe_de(enfant));
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        if (classes[i] != Classe::Binaire)
+            continue;
+        const auto g = i == 0 ? std::optional<Classe>() : std::optional<Classe>(classes[i - 1]);
+        const auto d = i + 1 == classes.size() ? std::optional<Classe>() : std::optional<Classe>(classes[i + 1]);
+        if (!g || *g == Classe::Binaire || *g == Classe::Relation || *g == Classe::Ouvrante ||
+            *g == Classe::Operateur || *g == Classe::Ponctuation || !d || *d == Classe::Relation ||
+            *d == Classe::Fermante || *d == Classe::Ponctuation)
+            classes[i] = Classe::Ordinaire;
+    }
     Boite b = vide();
-    std::optional<Classe> avant;
+    std::size_t rang = 0;
     for (const Noeud& enfant : n.enfants) {
-        Classe classe = classe_de(enfant);
-        // A binary sign with nothing to bind on its left is an ordinary sign (a unary minus).
-        if (classe == Classe::Binaire &&
-            (!avant || *avant == Classe::Binaire || *avant == Classe::Relation || *avant == Classe::Ouvrante ||
-             *avant == Classe::Operateur || *avant == Classe::Ponctuation))
-            classe = Classe::Ordinaire;
-        if (avant && enfant.genre != Genre::Espace)
-            b.largeur += espace_entre(*avant, classe, style.niveau > 0) * style.taille();
+        const bool espace = enfant.genre == Genre::Espace;
+        if (!espace && rang > 0)
+            b.largeur += espace_entre(classes[rang - 1], classes[rang], style.niveau > 0) * style.taille();
         Boite e = placer_noeud(enfant, style);
         e.x = b.largeur;
         b.largeur += e.largeur;
         b.hauteur = std::max(b.hauteur, e.hauteur);
         b.profondeur = std::max(b.profondeur, e.profondeur);
         b.enfants.push_back(std::move(e));
-        if (enfant.genre != Genre::Espace)
-            avant = classe;
+        if (!espace)
+            ++rang;
     }
-    // A final binary sign is ordinary too: drop the space it asked for on its right (none added).
     return b;
 }
 

@@ -207,6 +207,31 @@ TEST(Placer, ScriptsShrinkByLevelDownToTheThird) {
     EXPECT_NEAR(hauteurs[4], hauteurs[3], 0.01);
 }
 
+// Binary signs get a medium space on each side, relations a thick one, in the text but not in
+// scripts; a sign with nothing to bind is ordinary.
+TEST(Placer, SpacesSignsAsTeXDoes) {
+    const auto largeur = [](const char* latex) {
+        const auto b = dessin_formules::placer(QString::fromUtf8(latex), 18.0);
+        return b ? b->largeur : -1.0;
+    };
+    const double a = largeur("a"), b = largeur("b"), plus = largeur("+"), egal = largeur("=");
+    const double moyenne = 18.0 * 4 / 18, epaisse = 18.0 * 5 / 18;
+    const std::vector<std::pair<const char*, double>> cas = {
+        {"a+b", a + plus + b + 2 * moyenne},
+        {"+b", plus + b},
+        {"a+", a + plus},
+        {"a=b", a + egal + b + 2 * epaisse},
+        {"a=+b", a + egal + plus + b + 2 * epaisse},
+        {"(+b)", largeur("(") + plus + b + largeur(")")},
+    };
+    for (const auto& [latex, attendu] : cas)
+        EXPECT_NEAR(largeur(latex), attendu, 1e-6) << latex;
+    // In a script, the signs are close: the script is its pieces at 0.7 of the size, side by side.
+    const auto script = dessin_formules::placer(QStringLiteral("x^{a+b}"), 18.0);
+    ASSERT_TRUE(script);
+    EXPECT_NEAR(script->enfants.at(0).enfants.at(2).largeur, 0.7 * (a + plus + b), 1e-6);
+}
+
 TEST(Png, TheSameArgumentsDrawOnceUntilFiveHundredTwelveOthers) {
     const QString latex = QStringLiteral("\\frac{x}{y_0}");
     const QString couleur = QStringLiteral("#445566");
