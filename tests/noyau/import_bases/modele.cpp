@@ -176,6 +176,12 @@ TEST(Modele, feuille_d_aide) {
     }
     t.colonnes.removeAt(2);
     EXPECT_EQ(tableur::feuilles_du_modele(t).size(), 2);
+
+    // A nature the template has no word for: « Texte » in the help, no prompt.
+    t.colonnes = {colonne("code", "Code", "inconnue")};
+    const QList<tableur::FeuilleEcrite> inconnue = tableur::feuilles_du_modele(t);
+    EXPECT_TRUE(inconnue[0].bulles.isEmpty());
+    EXPECT_EQ(texte_de(inconnue[1], 7, 2), u("Texte"));
 }
 
 TEST(Modele, classeur_relu) {
