@@ -319,6 +319,34 @@ QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes);
 // Throws Erreur beyond 65,536 rows or 256 columns, which the format cannot hold.
 QByteArray ecrire_xls(const QString& nom, const QList<QList<Valeur>>& lignes);
 
+// ---- The import template and the import report ----
+
+// Lists of values the school already has, by list name, in the order given.
+using Listes = QList<std::pair<QString, QStringList>>;
+
+// The template of a kind: the data sheet (header, required columns marked " *", the grey example
+// row, drop-down lists and prompts), the help sheet "Aide", and the hidden sheet "Listes" when a
+// column offers a list. `ecole` is shown in the help's title when given.
+QList<FeuilleEcrite> feuilles_du_modele(const TypeImport& type_import, const Listes& listes = {},
+                                        const QString& ecole = {});
+QByteArray modele_xlsx(const TypeImport& type_import, const Listes& listes = {}, const QString& ecole = {});
+// The template as CSV text: U+FEFF, then the labels and the examples, ";"-separated, CR LF.
+QString modele_csv(const TypeImport& type_import);
+
+// One line of an import report: its number in the file, its values, the outcome word, the message.
+struct LigneDuRapport {
+    int numero = 0;
+    QList<Valeur> valeurs;
+    QString statut;
+    QString message;
+};
+// The one sheet of the report: « Ligne », « Statut », « Message », then the file's columns, each
+// line toned by its outcome word; named after the first 31 characters of `titre`.
+FeuilleEcrite feuille_du_rapport(const QStringList& entetes, const QList<LigneDuRapport>& lignes,
+                                 const QString& titre = QStringLiteral("Rapport"));
+QByteArray rapport_xlsx(const QStringList& entetes, const QList<LigneDuRapport>& lignes,
+                        const QString& titre = QStringLiteral("Rapport"));
+
 // The cell-format index of a style name (0 when unknown).
 int indice_de_style(const QString& nom);
 // The complete styles part.
