@@ -60,9 +60,15 @@ QString _alt(const QString& latex) {
     QString texte = latex;
     texte.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
     texte = texte.split(blancs(), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-    while (texte.endsWith(QLatin1Char('\\')))
-        texte.chop(1);
-    return texte.trimmed();
+    // A final backslash would escape the image's closing bracket; trimming may uncover another
+    // one (« x \\ \\ »), so both go until neither is left.
+    for (QString avant; avant != texte;) {
+        avant = texte;
+        while (texte.endsWith(QLatin1Char('\\')))
+            texte.chop(1);
+        texte = texte.trimmed();
+    }
+    return texte;
 }
 
 QString traduire(const QString& latex) {

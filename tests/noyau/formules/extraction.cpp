@@ -70,6 +70,8 @@ TEST(Alt, StaysOnOneLineAndCannotBreakTheImage) {
     const std::vector<std::pair<const char*, const char*>> cas = {
         {"a\nb", "a b"}, {"a [b]", "a (b)"},       {"x \\", "x"},
         {"x\\\\", "x"},  {" \t a \n\n b ", "a b"}, {"\\frac{1}{2}", "\\frac{1}{2}"},
+        // A trim that uncovers another final backslash: that one goes too.
+        {"x \\ \\", "x"},
     };
     for (const auto& [entree, attendu] : cas)
         EXPECT_EQ(formules::_alt(QString::fromUtf8(entree)), QString::fromUtf8(attendu)) << entree;
