@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QtDebug>
 
+#include <algorithm>
 #include <mutex>
 #include <map>
 
@@ -87,19 +88,34 @@ void _Chargeur::liberer(_Chargeur* chargeur) {
     }
     static std::once_flag inscrit;
     std::call_once(inscrit, [] { qAddPostRoutine(&attendre_les_relaches); });
-    std::lock_guard verrou(garde_des_relaches);
-    auto& liste = relaches();
-    // Those that have finished since are deleted now.
-    for (auto it = liste.begin(); it != liste.end();) {
-        if ((*it)->isFinished()) {
-            (*it)->wait();
-            delete *it;
-            it = liste.erase(it);
-        } else {
-            ++it;
+    {
+        std::lock_guard verrou(garde_des_relaches);
+        relaches().push_back(chargeur);
+    }
+    // Deleted on the window thread once finished, unless the application's end took it first.
+    QObject::connect(chargeur, &QThread::finished, QCoreApplication::instance(), [chargeur] {
+        {
+            std::lock_guard verrou(garde_des_relaches);
+            auto& liste = relaches();
+            const auto ici = std::find(liste.begin(), liste.end(), chargeur);
+            // Gone already (its address perhaps taken since by a loader still running).
+            if (ici == liste.end() || !chargeur->isFinished()) return;
+            liste.erase(ici);
+        }
+        chargeur->wait();
+        delete chargeur;
+    }, Qt::QueuedConnection);
+    // It may have finished before the connection was made.
+    if (chargeur->isFinished()) {
+        std::lock_guard verrou(garde_des_relaches);
+        auto& liste = relaches();
+        const auto ici = std::find(liste.begin(), liste.end(), chargeur);
+        if (ici != liste.end()) {
+            liste.erase(ici);
+            chargeur->wait();
+            delete chargeur;
         }
     }
-    liste.push_back(chargeur);
 }
 
 bool _Chargeur::prendre(CleTuile& cle) {

@@ -7,6 +7,7 @@
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"
 #include "ui/kit/chargeur_tuiles.h"
+#include "ui/kit/telechargement.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,15 +170,20 @@ TEST_F(Chargeur, PlafondRedirectionEtRefus) {
     serveur_.serveur.Get("/5/3/0.png", [](const httplib::Request&, httplib::Response& r) {
         r.set_redirect("/ailleurs/tuile.png", 302);
     });
+    // Away from the loopback, a redirect must stay in HTTPS.
+    serveur_.serveur.Get("/5/4/0.png", [](const httplib::Request&, httplib::Response& r) {
+        r.set_redirect("http://tuiles.exemple.invalid/5/4/0.png", 302);
+    });
     serveur_.serveur.Get("/ailleurs/tuile.png", [this](const httplib::Request&, httplib::Response& r) {
         r.set_content(png_.toStdString(), "image/png");
     });
     demarrer();
     auto c = chargeur(fonds());
-    servir(*c, {{QStringLiteral("plan"), 5, 3, 0}, {QStringLiteral("plan"), 5, 2, 0}, {QStringLiteral("plan"), 5, 1, 0},
-                {QStringLiteral("plan"), 5, 0, 0}});
-    EXPECT_EQ(journal_.lignes, (std::vector<std::string>{"recue plan/5/0/0 ok", "recue plan/5/1/0 non",
-                                                         "recue plan/5/2/0 non", "recue plan/5/3/0 ok"}));
+    servir(*c, {{QStringLiteral("plan"), 5, 4, 0}, {QStringLiteral("plan"), 5, 3, 0}, {QStringLiteral("plan"), 5, 2, 0},
+                {QStringLiteral("plan"), 5, 1, 0}, {QStringLiteral("plan"), 5, 0, 0}});
+    EXPECT_EQ(journal_.lignes,
+              (std::vector<std::string>{"recue plan/5/0/0 ok", "recue plan/5/1/0 non", "recue plan/5/2/0 non",
+                                        "recue plan/5/3/0 ok", "recue plan/5/4/0 non"}));
     EXPECT_EQ(QFileInfo(fichier("plan", 5, 0, 0)).size(), 5242880);
     EXPECT_FALSE(QFileInfo::exists(fichier("plan", 5, 1, 0)));
     EXPECT_FALSE(QFileInfo::exists(fichier("plan", 5, 2, 0)));
@@ -186,6 +192,40 @@ TEST_F(Chargeur, PlafondRedirectionEtRefus) {
     EXPECT_EQ(redirigee.readAll(), png_);
     EXPECT_EQ(fichiers().size(), 2);
     EXPECT_EQ(serveur_.nombre("/ailleurs/tuile.png"), 1u);
+}
+
+TEST(Telechargement, HttpClairVersLaBoucleLocaleSeulement) {
+    struct Cas {
+        const char* url;
+        bool locale;
+        bool admise_https_seulement;
+        bool admise;
+    };
+    const Cas cas[] = {
+        {"https://a.tile.openstreetmap.org/1/0/0.png", false, true, true},
+        {"http://a.tile.openstreetmap.org/1/0/0.png", false, false, true},
+        {"http://127.0.0.1:8080/1/0/0.png", true, true, true},
+        {"http://127.3.4.5/x.png", true, true, true},
+        {"http://localhost:9/x.png", true, true, true},
+        {"http://[::1]:9/x.png", true, true, true},
+        {"http://127.0.0.1.exemple.org/x.png", false, false, true},
+        {"http://128.0.0.1/x.png", false, false, true},
+        {"ftp://127.0.0.1/x.png", true, false, false},
+        {"file:///etc/passwd", false, false, false},
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(telechargement::vers_la_boucle_locale(c.url), c.locale) << c.url;
+        EXPECT_EQ(telechargement::admise(c.url, true), c.admise_https_seulement) << c.url;
+        EXPECT_EQ(telechargement::admise(c.url, false), c.admise) << c.url;
+    }
+}
+
+TEST_F(Chargeur, UnModeleEnHttpClairHorsDeLaBoucleNEstPasDemande) {
+    auto c = chargeur(fonds(QStringLiteral("http://tuiles.exemple.invalid")));
+    servir(*c, {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("satellite"), 1, 1, 0}});
+    EXPECT_EQ(journal_.lignes,
+              (std::vector<std::string>{"recue satellite/1/1/0 non", "recue plan/1/0/0 non"}));
+    EXPECT_TRUE(fichiers().isEmpty());
 }
 
 TEST_F(Chargeur, RienQueLAgentSurLeFil) {
@@ -230,6 +270,19 @@ TEST_F(Chargeur, ArreterPendantUneTuileLente) {
     EXPECT_EQ(serveur_.nombre("/4/1/1.png"), 0u);
     EXPECT_EQ(serveur_.nombre("/4/2/2.png"), 0u);
     carte::_Chargeur::liberer(c);
+
+    // Handed over while its slow tile runs: kept until its thread has finished, then deleted.
+    auto* lent = chargeur(fonds()).release();
+    bool detruit = false;
+    QObject::connect(lent, &QObject::destroyed, &journal_, [&] { detruit = true; });
+    lent->demander({QStringLiteral("plan"), 4, 9, 9});
+    QFile::remove(fichier("plan", 4, 9, 9));
+    lent->start();
+    ASSERT_TRUE(soutien::attendre([&] { return lentes.load() == 2; }, 10000));
+    lent->arreter();
+    carte::_Chargeur::liberer(lent);
+    EXPECT_FALSE(detruit);
+    EXPECT_TRUE(soutien::attendre([&] { return detruit; }, 15000));
 
     // A loader not running: `arreter` returns at once and it is deleted at once.
     auto* au_repos = new carte::_Chargeur(dossier_.path(), fonds());
