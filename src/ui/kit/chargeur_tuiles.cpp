@@ -50,7 +50,8 @@ QByteArray agent_des_tuiles() {
     return (identite::PLATEFORME + QStringLiteral("-mirevo/") + identite::VERSION).toUtf8();
 }
 
-_Chargeur::_Chargeur(QString dossier_, std::vector<Fond> fonds) : dossier(std::move(dossier_)), fonds_(std::move(fonds)) {}
+_Chargeur::_Chargeur(QString dossier_, std::vector<Fond> fonds)
+    : dossier(std::move(dossier_)), fonds_(std::move(fonds)) {}
 
 _Chargeur::~_Chargeur() {
     // Its owner hands a running loader to `liberer`; as a last guard, a running thread is

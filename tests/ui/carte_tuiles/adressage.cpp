@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -24,7 +25,9 @@ TEST(Adressage, LesTroisFondsDansLOrdreDuChoix) {
     EXPECT_EQ(fond("satellite").sous_domaines, QString());
     EXPECT_FALSE(fond("satellite").clair);
     EXPECT_EQ(fond("relief").zoom_natif, 17);
-    for (const carte::Fond& f : carte::FONDS) EXPECT_TRUE(f.url.startsWith(QLatin1String("https://"))) << f.code.toStdString();
+    for (const carte::Fond& f : carte::FONDS) {
+        EXPECT_TRUE(f.url.startsWith(QLatin1String("https://"))) << f.code.toStdString();
+    }
 }
 
 TEST(Adressage, LePrefixeTourneSurLesAntiDiagonales) {

@@ -149,7 +149,8 @@ TEST_F(Chargeur, LaDerniereCleServieDAbordEtEcriteSousSonFichier) {
 
 TEST_F(Chargeur, SansReseauHorsLigneUneFoisEtLeResteAbandonne) {
     auto c = chargeur(fonds(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme())));
-    servir(*c, {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("plan"), 1, 1, 0}, {QStringLiteral("plan"), 1, 0, 1}});
+    servir(*c, {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("plan"), 1, 1, 0},
+                {QStringLiteral("plan"), 1, 0, 1}});
     EXPECT_EQ(journal_.lignes, (std::vector<std::string>{"hors_ligne"}));
     EXPECT_TRUE(fichiers().isEmpty());
 }
