@@ -171,6 +171,16 @@ TEST_F(Chargeur, PlafondRedirectionEtRefus) {
     serveur_.serveur.Get("/5/3/0.png", [](const httplib::Request&, httplib::Response& r) {
         r.set_redirect("/ailleurs/tuile.png", 302);
     });
+    // Over the cap without announcing it: counted while reading.
+    serveur_.serveur.Get("/5/5/0.png", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("image/png", [&](size_t, httplib::DataSink& sortie) {
+            const std::string bloc(1 << 20, '\0');
+            for (int i = 0; i < 6; ++i)
+                if (!sortie.write(bloc.data(), bloc.size())) return false;
+            sortie.done();
+            return true;
+        });
+    });
     // Away from the loopback, a redirect must stay in HTTPS.
     serveur_.serveur.Get("/5/4/0.png", [](const httplib::Request&, httplib::Response& r) {
         r.set_redirect("http://tuiles.exemple.invalid/5/4/0.png", 302);
@@ -180,11 +190,11 @@ TEST_F(Chargeur, PlafondRedirectionEtRefus) {
     });
     demarrer();
     auto c = chargeur(fonds());
-    servir(*c, {{QStringLiteral("plan"), 5, 4, 0}, {QStringLiteral("plan"), 5, 3, 0}, {QStringLiteral("plan"), 5, 2, 0},
-                {QStringLiteral("plan"), 5, 1, 0}, {QStringLiteral("plan"), 5, 0, 0}});
+    servir(*c, {{QStringLiteral("plan"), 5, 5, 0}, {QStringLiteral("plan"), 5, 4, 0}, {QStringLiteral("plan"), 5, 3, 0},
+                {QStringLiteral("plan"), 5, 2, 0}, {QStringLiteral("plan"), 5, 1, 0}, {QStringLiteral("plan"), 5, 0, 0}});
     EXPECT_EQ(journal_.lignes,
               (std::vector<std::string>{"recue plan/5/0/0 ok", "recue plan/5/1/0 non", "recue plan/5/2/0 non",
-                                        "recue plan/5/3/0 ok", "recue plan/5/4/0 non"}));
+                                        "recue plan/5/3/0 ok", "recue plan/5/4/0 non", "recue plan/5/5/0 non"}));
     EXPECT_EQ(QFileInfo(fichier("plan", 5, 0, 0)).size(), 5242880);
     EXPECT_FALSE(QFileInfo::exists(fichier("plan", 5, 1, 0)));
     EXPECT_FALSE(QFileInfo::exists(fichier("plan", 5, 2, 0)));
@@ -227,6 +237,14 @@ TEST_F(Chargeur, UnModeleEnHttpClairHorsDeLaBoucleNEstPasDemande) {
     EXPECT_EQ(journal_.lignes,
               (std::vector<std::string>{"recue satellite/1/1/0 non", "recue plan/1/0/0 non"}));
     EXPECT_TRUE(fichiers().isEmpty());
+}
+
+TEST_F(Chargeur, UnCodeInconnuArreteLeTourSansSignal) {
+    demarrer();
+    auto c = chargeur(fonds());
+    servir(*c, {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("mer"), 1, 0, 0}});
+    EXPECT_TRUE(journal_.lignes.empty());
+    EXPECT_TRUE(serveur_.recues().empty());
 }
 
 TEST_F(Chargeur, RienQueLAgentSurLeFil) {
