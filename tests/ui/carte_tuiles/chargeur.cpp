@@ -190,8 +190,9 @@ TEST_F(Chargeur, PlafondRedirectionEtRefus) {
     });
     demarrer();
     auto c = chargeur(fonds());
-    servir(*c, {{QStringLiteral("plan"), 5, 5, 0}, {QStringLiteral("plan"), 5, 4, 0}, {QStringLiteral("plan"), 5, 3, 0},
-                {QStringLiteral("plan"), 5, 2, 0}, {QStringLiteral("plan"), 5, 1, 0}, {QStringLiteral("plan"), 5, 0, 0}});
+    std::vector<CleTuile> cles;
+    for (int x = 5; x >= 0; --x) cles.push_back({QStringLiteral("plan"), 5, x, 0});
+    servir(*c, cles);
     EXPECT_EQ(journal_.lignes,
               (std::vector<std::string>{"recue plan/5/0/0 ok", "recue plan/5/1/0 non", "recue plan/5/2/0 non",
                                         "recue plan/5/3/0 ok", "recue plan/5/4/0 non", "recue plan/5/5/0 non"}));
@@ -270,7 +271,7 @@ TEST_F(Chargeur, ArreterPendantUneTuileLente) {
     std::atomic<int> lentes{0};
     serveur_.serveur.Get("/4/9/9.png", [&](const httplib::Request&, httplib::Response& r) {
         ++lentes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(6000));
         r.set_content(png_.toStdString(), "image/png");
     });
     demarrer();
