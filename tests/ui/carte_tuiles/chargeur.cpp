@@ -232,6 +232,21 @@ TEST(Telechargement, HttpClairVersLaBoucleLocaleSeulement) {
     }
 }
 
+TEST(Telechargement, UnSilenceAuMilieuDuCorpsEstUneAbsenceDeReseau) {
+    soutien::ServeurBrut hesitant([](soutien::ServeurBrut& s, int fd, const QByteArray&) {
+        soutien::ServeurBrut::ecrire(fd, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1000\r\n\r\n"
+                                         "\x89PNG");
+        s.attendre_arret();
+    });
+    telechargement::Reglages reglages;
+    reglages.delai = 0.5;
+    reglages.https_seulement = true;
+    reglages.agent = carte::agent_des_tuiles();
+    const auto issue = telechargement::telecharger(hesitant.adresse() + "/1/0/0.png", reglages);
+    EXPECT_EQ(issue.echec, telechargement::Echec::injoignable);
+    EXPECT_TRUE(issue.corps.isEmpty());
+}
+
 TEST_F(Chargeur, UnModeleEnHttpClairHorsDeLaBoucleNEstPasDemande) {
     auto c = chargeur(fonds(QStringLiteral("http://tuiles.exemple.invalid")));
     servir(*c, {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("satellite"), 1, 1, 0}});
@@ -260,6 +275,8 @@ TEST_F(Chargeur, RienQueLAgentSurLeFil) {
         EXPECT_EQ(r.methode, "GET");
         EXPECT_EQ(r.entete("User-Agent"), "bureau-mirevo/0.26.0");
         EXPECT_TRUE(r.requete.empty());
+        // One client for the run: consecutive tiles share its connection.
+        EXPECT_EQ(r.entete("REMOTE_PORT"), recues[0].entete("REMOTE_PORT"));
         for (const auto& [nom, valeur] : r.entetes)
             if (!de_la_connexion.count(nom)) {
                 EXPECT_TRUE(nom == "User-Agent" || nom == "Host") << nom << ": " << valeur;
