@@ -13,17 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace carte {
 
 namespace {
-
-// Metres a pixel covers at a latitude and a zoom (the equator's length over the world's side).
-double metres_par_pixel(double lat, int zoom) {
-    constexpr double EQUATEUR_M = 40075016.686;
-    return EQUATEUR_M * std::cos(lat * std::numbers::pi / 180.0) / (TUILE * std::ldexp(1.0, zoom));
-}
 
 QColor couleur_du_ton(const QString& ton) {
     const theme::Theme& t = theme::Theme::actuel();

@@ -1,12 +1,12 @@
 #include "ui/kit/logo.h"
 
 #include "api/client.h"
+#include "ui/kit/telechargement.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -14,150 +14,13 @@
 #include <QGuiApplication>
 #include <QSvgRenderer>
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
 
 namespace logo {
 
 namespace {
 
 const QString NOM_DU_PRODUIT = QStringLiteral("Mirevo Ostrane");
-
-// What one logo download collects while curl runs it (on the request's worker thread).
-struct Reception {
-    qint64 plafond = api::client::PLAFOND_IMAGE;
-    qint64 delai_ms = 2000;
-    QByteArray corps;
-    bool trop = false;
-    QElapsedTimer silence;  // since bytes last moved
-    bool recu = false;      // a header or a body byte arrived
-};
-
-bool annonce_trop(const QByteArray& ligne, qint64 plafond) {
-    const qsizetype deux_points = ligne.indexOf(':');
-    if (deux_points < 0) return false;
-    if (ligne.left(deux_points).trimmed().toLower() != "content-length") return false;
-    const QByteArray valeur = ligne.mid(deux_points + 1).trimmed();
-    if (valeur.isEmpty() || !std::all_of(valeur.begin(), valeur.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    // Longer than the cap's own digits is larger than the cap, whatever it reads as.
-    if (valeur.size() > 18) return true;
-    return valeur.toLongLong() > plafond;
-}
-
-size_t sur_entete(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
-    auto* r = static_cast<Reception*>(utilisateur);
-    const size_t n = taille * nombre;
-    r->silence.restart();
-    r->recu = true;
-    if (annonce_trop(QByteArray(donnees, static_cast<qsizetype>(n)), r->plafond)) {
-        r->trop = true;
-        return 0;
-    }
-    return n;
-}
-
-size_t sur_donnees(char* donnees, size_t taille, size_t nombre, void* utilisateur) {
-    auto* r = static_cast<Reception*>(utilisateur);
-    const size_t n = taille * nombre;
-    r->silence.restart();
-    r->recu = true;
-    // Counted after decoding: curl hands over the decoded bytes.
-    if (r->corps.size() + static_cast<qint64>(n) > r->plafond) {
-        r->trop = true;
-        return 0;
-    }
-    r->corps.append(donnees, static_cast<qsizetype>(n));
-    return n;
-}
-
-struct Issue {
-    long statut = 0;
-    QByteArray corps;
-};
-
-// One GET on a handle of its own, created and closed here. Throws nothing: a failure is an
-// empty issue.
-Issue telecharger(const QByteArray& url, double delai) {
-    Issue issue;
-    CURL* c = curl_easy_init();
-    if (!c) return issue;
-    Reception r;
-    r.delai_ms = static_cast<qint64>(delai * 1000.0);
-    r.silence.start();
-    const long delai_ms = static_cast<long>(r.delai_ms);
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, MAX_REDIRECTIONS);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-#if defined(_WIN32)
-    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-#endif
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, delai_ms);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &sur_entete);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &sur_donnees);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r);
-    // Driven step by step so that a silence of `delai` ends the transfer within a tenth of a
-    // second: connecting is bounded by curl, every later silence here.
-    CURLM* pilote = curl_multi_init();
-    if (!pilote) {
-        curl_easy_cleanup(c);
-        return issue;
-    }
-    curl_multi_add_handle(pilote, c);
-    bool abandonne = false;
-    bool relie = false;
-    int actifs = 1;
-    while (actifs > 0) {
-        if (curl_multi_perform(pilote, &actifs) != CURLM_OK) {
-            abandonne = true;
-            break;
-        }
-        if (actifs == 0) break;
-        if (!relie) {
-            curl_off_t pret = 0;
-            curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &pret);
-            if (pret > 0 || r.recu) {
-                relie = true;
-                r.silence.restart();
-            }
-        } else if (r.silence.elapsed() > r.delai_ms) {
-            abandonne = true;
-            break;
-        }
-        curl_multi_poll(pilote, nullptr, 0, 100, nullptr);
-    }
-    CURLcode rc = CURLE_OPERATION_TIMEDOUT;
-    int restants = 0;
-    while (CURLMsg* message = curl_multi_info_read(pilote, &restants)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == c) rc = message->data.result;
-    }
-    if (abandonne) rc = CURLE_OPERATION_TIMEDOUT;
-    long statut = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statut);
-    curl_multi_remove_handle(pilote, c);
-    curl_multi_cleanup(pilote);
-    curl_easy_cleanup(c);
-    if (rc != CURLE_OK || r.trop) return issue;
-    issue.statut = statut;
-    issue.corps = std::move(r.corps);
-    return issue;
-}
-
-void initialiser_curl() {
-    static std::once_flag fait;
-    std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 }  // namespace
 
@@ -195,10 +58,15 @@ QPixmap depuis_le_reseau(const QString& url, int hauteur, double delai) {
         const QString bas = url.toLower();
         if (!bas.startsWith(QLatin1String("https://")) && !bas.startsWith(QLatin1String("http://"))) return QPixmap();
         if (hauteur <= 0) return QPixmap();
-        initialiser_curl();
         const QByteArray adresse = url.toUtf8();
-        const Issue issue = api::client::attendre([&adresse, delai] { return telecharger(adresse, delai); });
-        if (issue.statut == 0 || issue.statut >= 400 || issue.corps.isEmpty()) return QPixmap();
+        telechargement::Reglages reglages;
+        reglages.delai = delai;
+        reglages.max_redirections = MAX_REDIRECTIONS;
+        const telechargement::Issue issue = api::client::attendre(
+            [&adresse, &reglages] { return telechargement::telecharger(adresse, reglages); });
+        if (issue.echec != telechargement::Echec::aucun || issue.statut == 0 || issue.statut >= 400
+            || issue.corps.isEmpty())
+            return QPixmap();
         QBuffer tampon;
         tampon.setData(issue.corps);
         tampon.open(QIODevice::ReadOnly);
