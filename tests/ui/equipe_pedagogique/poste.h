@@ -107,6 +107,9 @@ struct Poste {
         for (int k = 0; k < 10; ++k) QTest::keyClick(s->recherche(), Qt::Key_PageUp);
         for (int k = 0; k < i; ++k) QTest::keyClick(s->recherche(), Qt::Key_Down);
         QTest::keyClick(s->recherche(), Qt::Key_Return);
+        // The list closed, its window hands the activation back (the offscreen platform does not).
+        QApplication::processEvents();
+        QApplication::setActiveWindow(s->window());
         ASSERT_EQ(s->currentIndex(), i);
     }
     // The item of that teacher (or class) in a chooser, as the person finds it in the list.
