@@ -100,7 +100,8 @@ void EcranEquipe::peupler(const ecran::Demande&) {
     }
     const QString ecole = client ? client->ecole : QString();
     const QStringList annees = client ? annees::ids(*client).value_or(QStringList()) : QStringList();
-    lignes_classes = miroir->lister(QStringLiteral("classes"), ecole, Json(), QStringLiteral("nom"), std::nullopt, annees);
+    lignes_classes =
+        miroir->lister(QStringLiteral("classes"), ecole, Json(), QStringLiteral("nom"), std::nullopt, annees);
     enseignants = miroir->lister(QStringLiteral("enseignants"), ecole, Json(), QStringLiteral("nom_complet"),
                                  std::nullopt, annees);
     remplissage_ = true;
@@ -183,7 +184,8 @@ void EcranEquipe::_dessiner() {
             if (affectation == g.affectation) nom = titulaire;
         tableau->setCellWidget(r, 1, _selecteur(g.enseignant, nom));
         if (r == 0)
-            tableau::aligner_entete(tableau, {tableau::Cellule{.texte = g.matiere_nom}, tableau::Cellule{.fixe = true}});
+            tableau::aligner_entete(tableau,
+                                    {tableau::Cellule{.texte = g.matiere_nom}, tableau::Cellule{.fixe = true}});
     }
     tableau->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 

@@ -53,8 +53,7 @@ TEST(EquipeClavier, tout_s_atteint_et_s_utilise_au_clavier_en_1024_par_600) {
         SCOPED_TRACE(i);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), ordre[i]) << QApplication::focusWidget()->metaObject()->className()
-                                                          << " " << QApplication::focusWidget()->objectName().toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), ordre[i]);
         EXPECT_TRUE(ordre[i]->hasFocus());
         // Shown where it is: in the scrolling body, and a row's chooser within the grid's view.
         EXPECT_TRUE(visible_dans(e.defilement, ordre[i]));

@@ -216,7 +216,9 @@ TEST(EquipeEcritures, enseignant_de_l_autre_ecole_refuse_400_sans_rien_creer_deu
     for (int r = 0; r < e.tableau->rowCount(); ++r)
         if (p.ligne(r)->currentData().toString().isEmpty()) libres.push_back(r);
     ASSERT_GE(libres.size(), 3u);
-    const auto rang_de = [&](int i) { return Poste::rang(p.ligne(0), t(e.enseignants[static_cast<std::size_t>(i)], "id")); };
+    const auto rang_de = [&](int i) {
+        return Poste::rang(p.ligne(0), t(e.enseignants[static_cast<std::size_t>(i)], "id"));
+    };
     Poste::prendre(p.ligne(libres[0]), rang_de(d_ici));
     Poste::prendre(p.ligne(libres[1]), rang_de(d_ailleurs));
     Poste::prendre(p.ligne(libres[2]), rang_de(d_ici));

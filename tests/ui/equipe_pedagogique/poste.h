@@ -61,7 +61,8 @@ struct Poste {
         client.connecter(instance.identifiant(), instance.mot_de_passe());
         if (liberees > 0) liberer(classe, liberees);
         synchro::tirer(client, miroir, TIREES);
-        const std::vector<Json> ecoles = miroir.lister(QStringLiteral("ecoles"), QString(), Json(), QStringLiteral("nom"));
+        const std::vector<Json> ecoles =
+            miroir.lister(QStringLiteral("ecoles"), QString(), Json(), QStringLiteral("nom"));
         if (!ecoles.empty()) premiere_ecole = t(ecoles.front(), "id");
         if (ecoles.size() > 1) autre_ecole = t(ecoles.back(), "id");
         const std::vector<Json> annees_ = miroir.lister(QStringLiteral("annees-scolaires"), premiere_ecole);
