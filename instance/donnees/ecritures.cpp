@@ -108,6 +108,23 @@ void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
                              noms));
 }
 
+// An assignment joins a teacher to a class of his own school: a teacher of another school is
+// refused, with the names of both.
+void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "affectations-enseignant")
+        return;
+    const auto classe = s.lignes.lire("classes", texte_id(cle(ligne, "classe")));
+    const auto enseignant = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant")));
+    if (!classe || !enseignant)
+        return;
+    const std::string ecole = texte_id(cle(*classe, "ecole"));
+    if (ecole.empty() || texte_id(cle(*enseignant, "ecole")) == ecole)
+        return;
+    throw refus::simple(400, texte_id(cle(*enseignant, "nom_complet")) + " n'enseigne pas dans l'école de la classe " +
+                                 texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
+                        Json{{"enseignant", liste("Cet enseignant appartient à une autre école.")}});
+}
+
 // A report card of a locked term has gone out to the families: the council no longer writes it.
 void refuser_si_verrouillee(Services& s, const Ressource& r, const Json& ligne) {
     if (r.nom != "bulletins")
@@ -387,6 +404,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
             ligne[c.cle] = c.defaut;
     const Resolveur resoudre = s_.resolveur();
     verifier(r, ligne, nullptr, champs, resoudre);
+    // Before the school is deduced from the teacher: his own school is the fault to name.
+    juger_l_affectation(s_, r, ligne);
     situer(compte, r, ligne, champs, resoudre);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
@@ -520,6 +539,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     }
     juger_le_creneau(s_, r, ligne);
+    juger_l_affectation(s_, r, ligne);
     retenir(r, ligne);
     juger_le_changement(r, ligne, false);
     juger_le_modele(r, ligne);

@@ -131,6 +131,26 @@ void Graine::communs() {
     for (int m = 0; m < 10; ++m)
         matieres.push_back(sem.poser(
             "matieres", Json{{"id", a.uuid()}, {"nom", noms_matieres[m]}, {"code", codes_matieres[m]}})["id"]);
+    // The programme of each level: French and mathematics weigh double; the primary levels learn
+    // Bambara and civics, English from the 4th year and computing in the 6th; the lower secondary
+    // levels every subject; the upper secondary ones all but Bambara and civics.
+    for (int n = 0; n < 12; ++n) {
+        for (int m = 0; m < 10; ++m) {
+            const std::string code = codes_matieres[m];
+            const bool primaire = n < 6, lycee = n >= 9;
+            if (primaire && ((code == "PC") || (code == "ANG" && n < 3) || (code == "INFO" && n < 5)))
+                continue;
+            if (lycee && (code == "BAM" || code == "ECM"))
+                continue;
+            const bool majeure = m < 2;
+            sem.poser("matieres-niveau", Json{{"id", a.uuid()},
+                                              {"matiere", matieres[static_cast<std::size_t>(m)]},
+                                              {"niveau", niveaux[static_cast<std::size_t>(n)].id},
+                                              {"filiere", nullptr},
+                                              {"coefficient", majeure ? (lycee ? "3.00" : "2.00") : "1.00"},
+                                              {"heures_hebdo", majeure ? (primaire ? "6.00" : "4.00") : "2.00"}});
+        }
+    }
     struct {
         const char* nom;
         const char* code;

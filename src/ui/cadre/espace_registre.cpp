@@ -4,6 +4,7 @@
 // and the button texts that carry each gesture, and what the status bar says when none does).
 #include "ui/cadre/espace.h"
 
+#include "ui/etablissement/equipe.h"
 #include "ui/etablissement/grand_livre.h"
 
 #include "ui/enseignant/accueil.h"
@@ -64,6 +65,7 @@ const Registre& propres() {
         construit<ui::grand_livre::EcranGrandLivre>(r, QStringLiteral("grand_livre"));
         construit<notes::EcranNotes>(r, QStringLiteral("notes"));
         construit<appel::EcranAppel>(r, QStringLiteral("appel"));
+        construit<ui::equipe::EcranEquipe>(r, QStringLiteral("equipe"));
         construit<ui::paie::EcranPaie>(r, QStringLiteral("paie"));
         construit<ui::profil::EcranProfil>(r, QStringLiteral("profil"));
         return r;

@@ -1,0 +1,145 @@
+// A workstation of the demonstration account with the teaching-team screen as the workspace makes
+// it: the mirror pulled from the demo instance (classes, teachers, programmes, assignments and
+// years), the write queue, the viewed year of a school; and the gestures of a person on it, with
+// the keyboard and the mouse only.
+#pragma once
+
+#include "api/annees.h"
+#include "api/capacites.h"
+#include "api/client.h"
+#include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
+#include "soutien/soutien.h"
+#include "synchro/synchro.h"
+#include "ui/etablissement/equipe.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace essai_equipe {
+
+using selecteur::Selecteur;
+using ui::equipe::EcranEquipe;
+
+inline const QStringList TIREES = {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"),
+                                   QStringLiteral("classes"), QStringLiteral("enseignants"),
+                                   QStringLiteral("matieres-niveau"), QStringLiteral("affectations-enseignant")};
+
+inline QString t(const Json& o, const char* cle) { return valeurs::texte_ou_vide(o, cle); }
+
+struct Poste {
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir miroir;
+    attente::FileDattente file;
+    capacites::Capacites capacites;
+    api::client::ClientApi client;
+    std::unique_ptr<EcranEquipe> ecran;
+    std::vector<std::pair<bool, QString>> reseau;
+    int files = 0;
+
+    // Pulled from the instance; the screen on the first school (`ecole_vue` false: every school).
+    // The demo's timetable gives every subject a holder: `liberees` subjects of the classes named
+    // `classe` lose theirs on the server before the pull.
+    explicit Poste(const soutien::InstanceDemo& instance, bool ecole_vue = true, int liberees = 0,
+                   const QString& classe = QStringLiteral("6e année A"))
+        : miroir(dossier.chemin(), instance.identifiant()), file(dossier.chemin(), instance.identifiant()),
+          client(instance.racine_api()) {
+        client.connecter(instance.identifiant(), instance.mot_de_passe());
+        if (liberees > 0) liberer(classe, liberees);
+        synchro::tirer(client, miroir, TIREES);
+        const std::vector<Json> ecoles =
+            miroir.lister(QStringLiteral("ecoles"), QString(), Json(), QStringLiteral("nom"));
+        if (!ecoles.empty()) premiere_ecole = t(ecoles.front(), "id");
+        if (ecoles.size() > 1) autre_ecole = t(ecoles.back(), "id");
+        const std::vector<Json> annees_ = miroir.lister(QStringLiteral("annees-scolaires"), premiere_ecole);
+        client.annee = annees::par_defaut(annees::regardables(annees_, premiere_ecole), annees_);
+        if (ecole_vue) client.ecole = premiere_ecole;
+        ecran = std::make_unique<EcranEquipe>(&client, &capacites, nullptr);
+        ecran->file = &file;
+        ecran->miroir = &miroir;
+        QObject::connect(ecran.get(), &ecran::EcranMetier::reseau,
+                         [this](bool l, const QString& d) { reseau.emplace_back(l, d); });
+        QObject::connect(ecran.get(), &EcranEquipe::file_changee, [this] { ++files; });
+        ecran->resize(1024, 600);
+        ecran->show();
+        QApplication::setActiveWindow(ecran.get());
+        ecran->charger();
+        QApplication::processEvents();
+    }
+
+    QString premiere_ecole, autre_ecole;
+
+    void liberer(const QString& nom, int n) {
+        QStringList classes;
+        for (const Json& c : soutien::toutes(client, QStringLiteral("classes")))
+            if (t(c, "nom") == nom) classes << t(c, "id");
+        for (const Json& a : soutien::toutes(client, QStringLiteral("affectations-enseignant")))
+            if (n > 0 && classes.contains(t(a, "classe")) && !t(a, "matiere").isEmpty()) {
+                client.envoyer(QStringLiteral("DELETE"),
+                               QStringLiteral("/ressources/affectations-enseignant/") + t(a, "id") + QLatin1Char('/'));
+                --n;
+            }
+    }
+
+    // The chooser of grid row `r`.
+    Selecteur* ligne(int r) const { return qobject_cast<Selecteur*>(ecran->tableau->cellWidget(r, 1)); }
+    QString sous_titre() const { return ecran->entete->sous_titre->text(); }
+    QString bandeau() const { return ecran->bandeau->texte(); }
+
+    // Opens the chooser's list from the keyboard, walks to item `i` and takes it.
+    static void prendre(Selecteur* s, int i) {
+        ASSERT_GE(i, 0);
+        QTest::keyClick(s, Qt::Key_Down);
+        ASSERT_TRUE(s->fenetre()->isVisible());
+        for (int k = 0; k < 10; ++k) QTest::keyClick(s->recherche(), Qt::Key_PageUp);
+        for (int k = 0; k < i; ++k) QTest::keyClick(s->recherche(), Qt::Key_Down);
+        QTest::keyClick(s->recherche(), Qt::Key_Return);
+        // The list closed, its window hands the activation back (the offscreen platform does not).
+        QApplication::processEvents();
+        QApplication::setActiveWindow(s->window());
+        ASSERT_EQ(s->currentIndex(), i);
+    }
+    // The item of that teacher (or class) in a chooser, as the person finds it in the list.
+    static int rang(Selecteur* s, const QString& id) { return s->findData(id); }
+    // Shows the class of that id, from the class chooser.
+    void montrer(const QString& classe) {
+        prendre(ecran->choix_classe_, rang(ecran->choix_classe_, classe));
+        QApplication::processEvents();
+    }
+    void enregistrer() {
+        QTest::mouseClick(ecran->bouton_enregistrer, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // The class of that name in the school shown, in the viewed year, from the mirror.
+    Json classe_nommee(const QString& nom) {
+        for (const Json& c : miroir.lister(QStringLiteral("classes"), premiere_ecole, Json(), QString(), std::nullopt,
+                                           annees::ids(client).value_or(QStringList())))
+            if (t(c, "nom") == nom) return c;
+        return Json();
+    }
+};
+
+// The server's assignments of a class, read back with a client of its own.
+inline std::vector<Json> affectations_du_serveur(api::client::ClientApi& lecteur, const QString& classe) {
+    std::vector<Json> lignes;
+    for (const Json& a : soutien::toutes(lecteur, QStringLiteral("affectations-enseignant")))
+        if (t(a, "classe") == classe) lignes.push_back(a);
+    return lignes;
+}
+
+}  // namespace essai_equipe
