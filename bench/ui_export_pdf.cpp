@@ -2,6 +2,7 @@
 // table measured in the same run. Printed: the time per row of each size, how far the 20,000-row
 // PDF is from twenty times the 1,000-row one (time per row constant: at most 1.5), and each PDF
 // against the xlsx of its size.
+#include "commun/mesure.h"
 #include "ui/kit/export.h"
 
 #include <benchmark/benchmark.h>
@@ -62,14 +63,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     benchmark::Initialize(&argc, argv);
-    // Seconds per run of each measure, by name and size; the ratios printed at the end.
-    struct Rapport : benchmark::ConsoleReporter {
-        std::map<std::string, double> secondes;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) secondes[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
-        }
-    } rapport;
+    banc::RapportDeSecondes rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     auto& s = rapport.secondes;
     const double x1 = s["BM_xlsx/1000/iterations:3"], x20 = s["BM_xlsx/20000/iterations:3"];

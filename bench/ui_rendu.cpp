@@ -2,6 +2,7 @@
 // rows each in one file, and 500 pupil cards of the shipped card with a photo each and the logo,
 // each beside the same pages with the same texts drawn by plain QPainter::drawText (the baseline,
 // measured in the same run). Printed: the seconds of each, the ratio to its baseline, the target.
+#include "commun/mesure.h"
 #include "regles/mise_en_page.h"
 #include "socle/valeurs.h"
 #include "ui/rendu/rendu_modele.h"
@@ -159,13 +160,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     benchmark::Initialize(&argc, argv);
-    struct Rapport : benchmark::ConsoleReporter {
-        std::map<std::string, double> secondes;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) secondes[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
-        }
-    } rapport;
+    banc::RapportDeSecondes rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     auto& s = rapport.secondes;
     const double b = s["BM_bulletins/iterations:3"], bt = s["BM_bulletins_texte_seul/iterations:3"];

@@ -1,6 +1,7 @@
 // The PDF viewer page opened on a 20-page A4 document until its first page is painted in the
 // view, beside QPdfDocument::load of the same file alone (the baseline, measured in the same run).
 // Printed: the seconds of each, their ratio and the target (under 1 s).
+#include "commun/mesure.h"
 #include "ui/kit/document.h"
 
 #include <benchmark/benchmark.h>
@@ -95,13 +96,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     benchmark::Initialize(&argc, argv);
-    struct Rapport : benchmark::ConsoleReporter {
-        std::map<std::string, double> secondes;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& r : runs) secondes[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
-        }
-    } rapport;
+    banc::RapportDeSecondes rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     auto& s = rapport.secondes;
     const double a = s["BM_apercu/iterations:5"], c = s["BM_chargement_seul/iterations:5"];

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,6 +45,16 @@ struct RapportDeTaux : benchmark::ConsoleReporter {
                 GetOutputStream() << libelle << " : " << taux / taux_base << cible << "\n";
             }
         }
+    }
+};
+
+// A console reporter that keeps the seconds per run of each benchmark, by its full name, for the
+// ratios a program prints once every run is over.
+struct RapportDeSecondes : benchmark::ConsoleReporter {
+    std::map<std::string, double> secondes;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) secondes[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
     }
 };
 

@@ -72,18 +72,20 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
         lu.fermer();
     }
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
-    // A screen whose module is not on this workstation yet says so.
+    // A screen whose module is not on this workstation yet says so (once every screen of this
+    // account is built there is none left, and the registry's own test keeps the placeholder).
     QString a_venir;
     for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend() && a_venir.isEmpty(); ++it)
         if (qobject_cast<espace::EcranAVenir*>(it.value())) a_venir = it.key();
-    ASSERT_FALSE(a_venir.isEmpty());
-    espace->aller_a(a_venir);
-    laisser_passer();
-    QStringList textes;
-    for (QLabel* label : espace->ecrans.value(a_venir)->findChildren<QLabel*>()) textes << label->text();
-    EXPECT_TRUE(textes.contains(espace::EcranAVenir::PHRASE));
-    espace->aller_a(espace->entrees.constFirst().code);
-    laisser_passer();
+    if (!a_venir.isEmpty()) {
+        espace->aller_a(a_venir);
+        laisser_passer();
+        QStringList textes;
+        for (QLabel* label : espace->ecrans.value(a_venir)->findChildren<QLabel*>()) textes << label->text();
+        EXPECT_TRUE(textes.contains(espace::EcranAVenir::PHRASE));
+        espace->aller_a(espace->entrees.constFirst().code);
+        laisser_passer();
+    }
     if (const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_ESPACE"); !capture.isEmpty()) {
         EXPECT_TRUE(fenetre.grab().save(capture, "PNG"));
     }
