@@ -197,6 +197,7 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
     int files = 0;
     QObject::connect(ecran.get(), &EcranNotes::file_changee, [&] { ++files; });
     instance.arreter();
+    absent(0, false);  // the seeded row may say absent, which would empty the mark on the server
     for (const QString& n : {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("5,5")}) {
         poser(0, COL_NOTE, n);
         saisie().enregistrer();
