@@ -133,7 +133,9 @@ void Graine::communs() {
             "matieres", Json{{"id", a.uuid()}, {"nom", noms_matieres[m]}, {"code", codes_matieres[m]}})["id"]);
     // The programme of each level: French and mathematics weigh double; the primary levels learn
     // Bambara and civics, English from the 4th year and computing in the 6th; the lower secondary
-    // levels every subject; the upper secondary ones all but Bambara and civics.
+    // levels every subject; the upper secondary ones all but Bambara and civics. Their identifiers
+    // come from a stream of their own, so that the rest of the school stays as the seed made it.
+    Alea p(o.graine.value_or(20260101) ^ 0x70726f6772616dULL);
     for (int n = 0; n < 12; ++n) {
         for (int m = 0; m < 10; ++m) {
             const std::string code = codes_matieres[m];
@@ -143,7 +145,7 @@ void Graine::communs() {
             if (lycee && (code == "BAM" || code == "ECM"))
                 continue;
             const bool majeure = m < 2;
-            sem.poser("matieres-niveau", Json{{"id", a.uuid()},
+            sem.poser("matieres-niveau", Json{{"id", p.uuid()},
                                               {"matiere", matieres[static_cast<std::size_t>(m)]},
                                               {"niveau", niveaux[static_cast<std::size_t>(n)].id},
                                               {"filiere", nullptr},
