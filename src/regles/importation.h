@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +47,10 @@ struct Ecriture {
     Json affichage = Json::object();  // display keys merged into the mirror row; never sent
 };
 
+struct LigneLue;
+// Every line of a reading by its number, as the run hands it to the engine.
+using LignesDeLaLecture = QMap<int, const LigneLue*>;
+
 // One data line of the file, read and judged.
 struct LigneLue {
     int numero = 0;
@@ -65,6 +70,9 @@ struct LigneLue {
     // What was decided for the line while judging and running it ("identifiant", the engines'
     // own keys).
     Json plan = Json::object();
+    // The whole reading, given to the line by the run just before its writes are built and taken
+    // back when the run ends, so that the engine finds what an earlier line created.
+    std::shared_ptr<const LignesDeLaLecture> lignes;
 
     void erreur(const QString& message);
     void avertir(const QString& message);
