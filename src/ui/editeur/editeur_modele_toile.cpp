@@ -89,6 +89,8 @@ void ItemBloc::mousePressEvent(QGraphicsSceneMouseEvent* evenement) {
         evenement->accept();
         return;
     }
+    // One block chosen at a time: the multi-selection modifier is not honoured.
+    evenement->setModifiers(evenement->modifiers() & ~Qt::ControlModifier);
     QGraphicsRectItem::mousePressEvent(evenement);
 }
 
@@ -102,6 +104,7 @@ void ItemBloc::mouseMoveEvent(QGraphicsSceneMouseEvent* evenement) {
 }
 
 void ItemBloc::mouseReleaseEvent(QGraphicsSceneMouseEvent* evenement) {
+    evenement->setModifiers(evenement->modifiers() & ~Qt::ControlModifier);
     QGraphicsRectItem::mouseReleaseEvent(evenement);
     _etire = false;
     editeur.geometrie_de_l_item(*this);

@@ -135,6 +135,20 @@ TEST(Gestes, fleches_et_suppression) {
     EXPECT_EQ(valeurs::texte_de(b.bloc(1), "type"), QStringLiteral("ligne"));
 }
 
+TEST(Gestes, un_seul_bloc_choisi) {
+    Banc b(ligne_a4());
+    b.cliquer_mm(60, 60);
+    ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
+    // Control and a click on another block choose that one alone; on the chosen one, keep it.
+    QTest::mouseClick(b.ecran(), Qt::LeftButton, Qt::ControlModifier, b.point(130, 210));
+    EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
+    EXPECT_EQ(b.e->scene->selectedItems().size(), 1);
+    EXPECT_EQ(b.e->liste->currentRow(), 1);
+    QTest::mouseClick(b.ecran(), Qt::LeftButton, Qt::ControlModifier, b.point(130, 210));
+    EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
+    EXPECT_TRUE(b.e->_items[1]->isSelected());
+}
+
 TEST(Gestes, zoom_par_la_molette) {
     Banc b(ligne_a4());
     const double avant = b.e->vue->transform().m11();
