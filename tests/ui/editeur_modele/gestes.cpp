@@ -149,6 +149,19 @@ TEST(Gestes, un_seul_bloc_choisi) {
     EXPECT_TRUE(b.e->_items[1]->isSelected());
 }
 
+TEST(Gestes, curseurs_au_survol) {
+    Banc b(ligne_a4());
+    const auto curseur = [&](double x, double y) {
+        QTest::mouseMove(b.ecran(), b.point(x, y));
+        return b.e->_items[0]->cursor().shape();
+    };
+    // Not chosen: the move cursor, even on the corner; chosen: the corner stretches.
+    EXPECT_EQ(curseur(89.5, 79.5), Qt::SizeAllCursor);
+    b.cliquer_mm(60, 60);
+    EXPECT_EQ(curseur(70, 65), Qt::SizeAllCursor);
+    EXPECT_EQ(curseur(89.5, 79.5), Qt::SizeFDiagCursor);
+}
+
 TEST(Gestes, zoom_par_la_molette) {
     Banc b(ligne_a4());
     const double avant = b.e->vue->transform().m11();
