@@ -95,11 +95,11 @@ TEST(Blocs, dupliquer_retirer_reordonner) {
                      {"mise_en_page", gabarit("a4_portrait", Json::array({cadre(10, 10, 20, 20), cadre(185, 40, 25, 10),
                                                                           cadre(10, 290, 30, 7)}))}};
     Banc b(ligne);
-    // A list row chooses the block on the page and gives it the keyboard.
+    // A list row chooses the same block on the page and makes it the page's keyboard target.
     cliquer_la_ligne(b, 1);
     EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
     EXPECT_TRUE(b.e->_items[1]->isSelected());
-    EXPECT_TRUE(b.e->_items[1]->hasFocus() || b.e->scene->focusItem() == nullptr);
+    EXPECT_EQ(b.e->scene->focusItem(), b.e->_items[1]);
     // Duplicated at x 185 on A4: held inside the right edge, 3 mm lower, on top and chosen.
     b.cliquer(QStringLiteral("Dupliquer"));
     ASSERT_EQ(b.nombre_de_blocs(), 4);
