@@ -464,7 +464,8 @@ QString feuille(const Theme& t) {
     f.regle({"QPushButton#BoutonRail:focus", "QPushButton#BoutonRecherche:focus", "QPushButton#FlecheAriane:focus",
              "QPushButton#MaillonAriane:focus"},
             {{"border", anneau}, {"padding", lit("0")}});
-    f.regle({"QTableView:focus", "QTreeView:focus", "QListView:focus", "QListWidget#ListeVolet:focus"},
+    f.regle({"QTableView:focus", "QTreeView:focus", "QListView:focus", "QListWidget#ListeVolet:focus",
+             "QGraphicsView#VuePage:focus"},
             {{"border", QStringLiteral("2px solid ") + t.accent}});
     f.regle({"QCheckBox:focus", "QRadioButton:focus"}, {{"color", t.accent_doux}});
     f.regle({"QCheckBox::indicator:focus", "QRadioButton::indicator:focus"}, {{"border-color", t.accent}});
