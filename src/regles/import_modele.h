@@ -18,11 +18,11 @@ namespace import_modele {
 
 // What a file brings: only the fields of its `nature` are filled.
 struct Import {
-    QString nature;                       // "modele", "fond" or "texte"
-    Json modele = Json::object();         // "modele": completed, filtered and validated
-    QString type_document;                // "modele": the document type read from the file
-    QString texte;                        // "texte": the bounded text
-    QByteArray image;                     // "fond": the file's bytes as read
+    QString nature;               // "modele", "fond" or "texte"
+    Json modele = Json::object(); // "modele": completed, filtered and validated
+    QString type_document;        // "modele": the document type read from the file
+    QString texte;                // "texte": the bounded text
+    QByteArray image;             // "fond": the file's bytes as read
 };
 
 // The one refusal of the module: `message()` is one French sentence to show unchanged.
@@ -64,8 +64,8 @@ QString _decoder(const QByteArray& octets);
 QString _borner(const QString& texte);
 // The paragraphs of one XML part of a Word or OpenDocument archive, one line each; `morceau`
 // names the text elements whose leading text a paragraph is made of (all its text without one).
-QString _paragraphes(const QByteArray& octets, const QString& partie, const QString& espace,
-                     const QString& paragraphe, const std::optional<QString>& morceau);
+QString _paragraphes(const QByteArray& octets, const QString& partie, const QString& espace, const QString& paragraphe,
+                     const std::optional<QString>& morceau);
 // The text of a web page, broken into lines at its block elements; title, script, style and the
 // other ignored elements dropped; character references replaced.
 QString _texte_html(const QString& html);
@@ -78,4 +78,4 @@ extern const QString _TEXT;
 // The number of names of the HTML5 table of named references.
 std::size_t _nombre_entites();
 
-}  // namespace import_modele
+} // namespace import_modele

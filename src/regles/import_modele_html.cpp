@@ -9,23 +9,35 @@
 #include "regles/import_modele_interne.h"
 #include "socle/valeurs.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace import_modele {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+QString u(const char* texte) {
+    return QString::fromUtf8(texte);
+}
 
-bool lettre(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool chiffre(QChar c) { return c >= u'0' && c <= u'9'; }
-bool hexa(QChar c) { return chiffre(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool lettre(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool chiffre(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+bool hexa(QChar c) {
+    return chiffre(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 // "\s" of a Unicode regular expression.
-bool espace(QChar c) { return valeurs::blanc(c.unicode()); }
+bool espace(QChar c) {
+    return valeurs::blanc(c.unicode());
+}
 
 // ---- character references ----
 
@@ -33,13 +45,13 @@ const Entite* entite(QStringView nom) {
     std::string cle;
     cle.reserve(static_cast<std::size_t>(nom.size()));
     for (const QChar c : nom) {
-        if (c.unicode() >= 0x80) return nullptr;
+        if (c.unicode() >= 0x80)
+            return nullptr;
         cle.push_back(static_cast<char>(c.unicode()));
     }
     const Entite* fin = ENTITES + NOMBRE_ENTITES;
-    const Entite* e = std::lower_bound(ENTITES, fin, cle, [](const Entite& a, const std::string& b) {
-        return std::strcmp(a.nom, b.c_str()) < 0;
-    });
+    const Entite* e = std::lower_bound(
+        ENTITES, fin, cle, [](const Entite& a, const std::string& b) { return std::strcmp(a.nom, b.c_str()) < 0; });
     return e != fin && cle == e->nom ? e : nullptr;
 }
 
@@ -64,12 +76,15 @@ void numerique(QString& sortie, char32_t n) {
     }
 }
 
-}  // namespace
+} // namespace
 
-std::size_t _nombre_entites() { return NOMBRE_ENTITES; }
+std::size_t _nombre_entites() {
+    return NOMBRE_ENTITES;
+}
 
 QString _remplacer_references(const QString& t) {
-    if (!t.contains(QLatin1Char('&'))) return t;
+    if (!t.contains(QLatin1Char('&')))
+        return t;
     QString s;
     s.reserve(t.size());
     const qsizetype n = t.size();
@@ -84,10 +99,12 @@ QString _remplacer_references(const QString& t) {
             qsizetype j = i + 2;
             qsizetype debut = j;
             if (j < n && chiffre(t[j])) {
-                while (j < n && chiffre(t[j])) ++j;
+                while (j < n && chiffre(t[j]))
+                    ++j;
             } else if (hex && j + 1 < n && hexa(t[j + 1])) {
                 debut = ++j;
-                while (j < n && hexa(t[j])) ++j;
+                while (j < n && hexa(t[j]))
+                    ++j;
             } else {
                 s.append(t[i++]);
                 continue;
@@ -96,7 +113,8 @@ QString _remplacer_references(const QString& t) {
             for (qsizetype k = debut; k < j; ++k) {
                 const int d = chiffre(t[k]) ? t[k].unicode() - u'0' : (t[k].toLower().unicode() - u'a' + 10);
                 valeur = valeur * (hex && debut == i + 3 ? 16 : 10) + static_cast<char32_t>(d);
-                if (valeur > 0x10FFFF) valeur = 0x110000;  // saturated: any longer number is beyond
+                if (valeur > 0x10FFFF)
+                    valeur = 0x110000; // saturated: any longer number is beyond
             }
             numerique(s, valeur);
             i = (j < n && t[j] == u';') ? j + 1 : j;
@@ -105,8 +123,7 @@ QString _remplacer_references(const QString& t) {
         qsizetype j = i + 1;
         while (j < n && j - i - 1 < 32) {
             const QChar c = t[j];
-            if (c == u'\t' || c == u'\n' || c == u'\f' || c == u' ' || c == u'<' || c == u'&' || c == u'#' ||
-                c == u';')
+            if (c == u'\t' || c == u'\n' || c == u'\f' || c == u' ' || c == u'<' || c == u'&' || c == u'#' || c == u';')
                 break;
             ++j;
         }
@@ -114,7 +131,8 @@ QString _remplacer_references(const QString& t) {
             s.append(t[i++]);
             continue;
         }
-        if (j < n && t[j] == u';') ++j;
+        if (j < n && t[j] == u';')
+            ++j;
         const QStringView nom = QStringView(t).mid(i + 1, j - i - 1);
         if (const Entite* e = entite(nom)) {
             s.append(QString::fromUtf8(e->valeur));
@@ -144,22 +162,27 @@ namespace {
 class Texte {
 public:
     void debut(const QString& balise) {
-        if (IGNORES().contains(balise)) ++ignore_;
-        else if (BLOCS().contains(balise)) morceaux_.append(QLatin1Char('\n'));
+        if (IGNORES().contains(balise))
+            ++ignore_;
+        else if (BLOCS().contains(balise))
+            morceaux_.append(QLatin1Char('\n'));
     }
     void fin(const QString& balise) {
         if (IGNORES().contains(balise)) {
-            if (ignore_ > 0) --ignore_;
+            if (ignore_ > 0)
+                --ignore_;
         } else if (BLOCS().contains(balise)) {
             morceaux_.append(QLatin1Char('\n'));
         }
     }
     void donnees(QStringView d) {
-        if (ignore_ > 0) return;
+        if (ignore_ > 0)
+            return;
         bool dans_blanc = false;
         for (const QChar c : d) {
             if (c == u' ' || c == u'\t') {
-                if (!dans_blanc) morceaux_.append(QLatin1Char(' '));
+                if (!dans_blanc)
+                    morceaux_.append(QLatin1Char(' '));
                 dans_blanc = true;
             } else {
                 morceaux_.append(c);
@@ -195,20 +218,29 @@ public:
             qsizetype j;
             if (brut_.isEmpty()) {
                 j = suivant(u'<', i, memo_inf_);
-                if (j < 0) j = n_;
+                if (j < 0)
+                    j = n_;
             } else {
                 j = fin_brute(i);
-                if (j < 0) return;  // raw text never closed: nothing more is reported
+                if (j < 0)
+                    return; // raw text never closed: nothing more is reported
             }
-            if (i < j) donnees(i, j, brut_.isEmpty());
+            if (i < j)
+                donnees(i, j, brut_.isEmpty());
             i = j;
-            if (i == n_) break;
+            if (i == n_)
+                break;
             qsizetype k;
-            if (i + 1 < n_ && lettre(t_[i + 1])) k = balise_ouvrante(i);
-            else if (commence(i, u"</")) k = balise_fermante(i);
-            else if (commence(i, u"<!--")) k = commentaire(i);
-            else if (commence(i, u"<?")) k = fin_apres(u'>', i + 2);
-            else if (commence(i, u"<!")) k = declaration(i);
+            if (i + 1 < n_ && lettre(t_[i + 1]))
+                k = balise_ouvrante(i);
+            else if (commence(i, u"</"))
+                k = balise_fermante(i);
+            else if (commence(i, u"<!--"))
+                k = commentaire(i);
+            else if (commence(i, u"<?"))
+                k = fin_apres(u'>', i + 2);
+            else if (commence(i, u"<!"))
+                k = declaration(i);
             else if (i + 1 < n_) {
                 donnees(i, i + 1, true);
                 k = i + 1;
@@ -220,7 +252,8 @@ public:
                 k = suivant(u'>', i + 1, memo_sup_);
                 if (k < 0) {
                     k = suivant(u'<', i + 1, memo_inf_);
-                    if (k < 0) k = i + 1;
+                    if (k < 0)
+                        k = i + 1;
                 } else {
                     k += 1;
                 }
@@ -228,7 +261,8 @@ public:
             }
             i = k;
         }
-        if (i < n_ && brut_.isEmpty()) donnees(i, n_, true);
+        if (i < n_ && brut_.isEmpty())
+            donnees(i, n_, true);
     }
 
 private:
@@ -239,9 +273,11 @@ private:
         qsizetype debut_trouve = -1;
     };
     qsizetype suivant(QChar c, qsizetype depuis, Memo& m) const {
-        if (m.depuis >= 0 && depuis >= m.depuis && (m.trouve < 0 || depuis <= m.trouve)) return m.trouve;
+        if (m.depuis >= 0 && depuis >= m.depuis && (m.trouve < 0 || depuis <= m.trouve))
+            return m.trouve;
         qsizetype p = depuis;
-        while (p < n_ && t_[p] != c) ++p;
+        while (p < n_ && t_[p] != c)
+            ++p;
         m.depuis = depuis;
         m.trouve = p < n_ ? p : -1;
         return m.trouve;
@@ -256,96 +292,133 @@ private:
     }
     bool commence(qsizetype i, const char16_t* motif) const {
         for (qsizetype k = 0; motif[k]; ++k)
-            if (i + k >= n_ || t_[i + k] != QChar(motif[k])) return false;
+            if (i + k >= n_ || t_[i + k] != QChar(motif[k]))
+                return false;
         return true;
     }
+    // The first position at or after `p` where `arret` holds (n_ when none), remembered: a scan
+    // that starts inside the run found last time ends where it did.
+    template <class Arret> qsizetype premier(qsizetype p, Memo& m, Arret arret) const {
+        if (m.depuis >= 0 && p >= m.depuis && p <= m.trouve)
+            return m.trouve;
+        qsizetype q = p;
+        while (q < n_ && !arret(q))
+            ++q;
+        m.depuis = p;
+        m.trouve = q;
+        return q;
+    }
     qsizetype blancs(qsizetype p) const {
-        while (p < n_ && espace(t_[p])) ++p;
-        return p;
+        return premier(p, memo_blancs_, [this](qsizetype q) { return !espace(t_[q]); });
     }
 
     void donnees(qsizetype i, qsizetype j, bool convertir) {
         const QStringView vue = QStringView(t_).mid(i, j - i);
-        if (convertir) l_.donnees(_remplacer_references(vue.toString()));
-        else l_.donnees(vue);
+        if (convertir && vue.contains(QLatin1Char('&')))
+            l_.donnees(_remplacer_references(vue.toString()));
+        else
+            l_.donnees(vue);
     }
 
     // The name of a tag from `p` (a letter there): its end.
     qsizetype nom(qsizetype p) const {
-        ++p;
-        while (p < n_) {
-            const QChar c = t_[p];
-            if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u' ' || c == u'/' || c == u'>' ||
-                c == QChar(0))
-                break;
-            ++p;
-        }
-        return p;
+        return premier(p + 1, memo_nom_, [this](qsizetype q) {
+            const QChar c = t_[q];
+            return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u' ' || c == u'/' || c == u'>' ||
+                   c == QChar(0);
+        });
     }
     // Blanks and slashes not followed by ">".
     qsizetype separateurs(qsizetype p) const {
-        while (p < n_ && (espace(t_[p]) || (t_[p] == u'/' && !(p + 1 < n_ && t_[p + 1] == u'>')))) ++p;
-        return p;
+        return premier(p, memo_separateurs_, [this](qsizetype q) {
+            return !(espace(t_[q]) || (t_[q] == u'/' && !(q + 1 < n_ && t_[q + 1] == u'>')));
+        });
     }
     // One attribute from `p`, its value and what follows it; -1 when none starts there.
     qsizetype attribut(qsizetype p) {
-        if (p >= n_ || p == 0) return -1;
+        if (p >= n_ || p == 0)
+            return -1;
         const QChar avant = t_[p - 1];
-        if (!(avant == u'\'' || avant == u'"' || avant == u'/' || espace(avant))) return -1;
+        if (!(avant == u'\'' || avant == u'"' || avant == u'/' || espace(avant)))
+            return -1;
         const QChar c0 = t_[p];
-        if (espace(c0) || c0 == u'/' || c0 == u'>') return -1;
+        if (espace(c0) || c0 == u'/' || c0 == u'>')
+            return -1;
         qsizetype q = p + 1;
-        while (q < n_ && !espace(t_[q]) && t_[q] != u'/' && t_[q] != u'=' && t_[q] != u'>') ++q;
+        q = premier(q, memo_nom_attribut_,
+                    [this](qsizetype r) { return espace(t_[r]) || t_[r] == u'/' || t_[r] == u'=' || t_[r] == u'>'; });
         // The value: blanks, "=" signs, blanks, then a quoted or bare value, giving back "=" and
         // blanks when a quote is never closed.
         const qsizetype egal = blancs(q);
         qsizetype fin_egal = egal;
-        while (fin_egal < n_ && t_[fin_egal] == u'=') ++fin_egal;
+        while (fin_egal < n_ && t_[fin_egal] == u'=')
+            ++fin_egal;
         for (qsizetype e = fin_egal; e > egal; --e) {
             const qsizetype apres = blancs(e);
             for (qsizetype r = apres; r >= e; --r) {
                 const qsizetype v = valeur(r);
-                if (v >= 0) return separateurs(v);
+                if (v >= 0)
+                    return separateurs(v);
             }
         }
         return separateurs(q);
     }
+    // Where the attributes that follow one another from `p` end (`p` itself when none starts
+    // there). Each start position is followed once: a later tag whose attributes run into the
+    // same positions takes the end found, so that a page of unfinished tags is read in linear time.
+    qsizetype fin_de_chaine(qsizetype p) {
+        // A position where no attribute starts is told at once.
+        if (const auto connu = chaines_.constFind(p); connu != chaines_.constEnd())
+            return *connu;
+        qsizetype fin = p;
+        qsizetype a = attribut(fin);
+        if (a < 0)
+            return fin;
+        std::vector<qsizetype> parcours{fin};
+        fin = a;
+        while (true) {
+            if (const auto connu = chaines_.constFind(fin); connu != chaines_.constEnd()) {
+                fin = *connu;
+                break;
+            }
+            a = attribut(fin);
+            parcours.push_back(fin);
+            if (a < 0)
+                break;
+            fin = a;
+        }
+        for (const qsizetype q : parcours)
+            chaines_.insert(q, fin);
+        return fin;
+    }
+
     // A value at `r`: its end, -1 when a quote opens there and never closes.
     qsizetype valeur(qsizetype r) {
         if (r < n_ && (t_[r] == u'\'' || t_[r] == u'"')) {
             const qsizetype f = suivant_de(t_[r], r + 1);
             return f < 0 ? -1 : f + 1;
         }
-        while (r < n_ && t_[r] != u'>' && !espace(t_[r])) ++r;
-        return r;
+        return premier(r, memo_valeur_, [this](qsizetype q) { return t_[q] == u'>' || espace(t_[q]); });
     }
 
     qsizetype balise_ouvrante(qsizetype i) {
         // Where the whole tag ends.
         const qsizetype fin_nom = nom(i + 1);
         qsizetype j = fin_nom;
-        {
-            qsizetype p = j;
-            while (p < n_ && (espace(t_[p]) || t_[p] == u'/')) ++p;
-            qsizetype a = attribut(p);
-            if (a >= 0) {
-                while (a >= 0) {
-                    p = a;
-                    a = attribut(p);
-                }
-                j = p;
-            } else {
-                j = p;
-            }
-            j = blancs(j);
-        }
+        while (j < n_ && (espace(t_[j]) || t_[j] == u'/'))
+            ++j;
+        j = blancs(fin_de_chaine(j));
         qsizetype fin;
         const QChar suite = j < n_ ? t_[j] : QChar(0);
-        if (j >= n_) return -1;
-        if (suite == u'>') fin = j + 1;
+        if (j >= n_)
+            return -1;
+        if (suite == u'>')
+            fin = j + 1;
         else if (suite == u'/') {
-            if (j + 1 < n_ && t_[j + 1] == u'>') fin = j + 2;
-            else return -1;
+            if (j + 1 < n_ && t_[j + 1] == u'>')
+                fin = j + 2;
+            else
+                return -1;
         } else if (lettre(suite) || suite == u'=') {
             return -1;
         } else {
@@ -353,13 +426,13 @@ private:
         }
         // The name and the attributes again, up to what closes the tag.
         const QString balise = QStringView(t_).mid(i + 1, fin_nom - i - 1).toString().toLower();
-        qsizetype k = separateurs(fin_nom);
-        while (k < fin) {
-            const qsizetype a = attribut(k);
-            if (a < 0) break;
-            k = a;
-        }
-        const QString reste = valeurs::sans_blancs(QStringView(t_).mid(k, fin - k).toString());
+        const qsizetype k = fin_de_chaine(separateurs(fin_nom));
+        // What is left between the attributes and the end, blanks aside: ">" or "/>".
+        qsizetype r = blancs(k);
+        qsizetype f = fin;
+        while (f > r && espace(t_[f - 1]))
+            --f;
+        const QStringView reste = QStringView(t_).mid(r, f - r);
         if (reste != u">" && reste != u"/>") {
             donnees(i, fin, false);
             return fin;
@@ -376,14 +449,16 @@ private:
     // Whether an end tag "</ name >" (blanks allowed) stands at `i`; its name and end.
     bool fermante_simple(qsizetype i, QString& balise, qsizetype& fin) const {
         qsizetype p = blancs(i + 2);
-        if (p >= n_ || !lettre(t_[p])) return false;
+        if (p >= n_ || !lettre(t_[p]))
+            return false;
         const qsizetype debut = p;
-        while (p < n_ && (lettre(t_[p]) || chiffre(t_[p]) || t_[p] == u'-' || t_[p] == u'.' || t_[p] == u':' ||
-                          t_[p] == u'_'))
+        while (p < n_ &&
+               (lettre(t_[p]) || chiffre(t_[p]) || t_[p] == u'-' || t_[p] == u'.' || t_[p] == u':' || t_[p] == u'_'))
             ++p;
         const qsizetype nom_fin = p;
         p = blancs(p);
-        if (p >= n_ || t_[p] != u'>') return false;
+        if (p >= n_ || t_[p] != u'>')
+            return false;
         balise = QStringView(t_).mid(debut, nom_fin - debut).toString().toLower();
         fin = p + 1;
         return true;
@@ -391,7 +466,8 @@ private:
 
     qsizetype balise_fermante(qsizetype i) {
         const qsizetype sup = suivant_de(u'>', i + 1);
-        if (sup < 0) return -1;
+        if (sup < 0)
+            return -1;
         QString balise;
         qsizetype fin = 0;
         if (fermante_simple(i, balise, fin)) {
@@ -408,7 +484,8 @@ private:
             return sup + 1;
         }
         if (i + 2 >= n_ || !lettre(t_[i + 2])) {
-            if (commence(i, u"</>")) return i + 3;
+            if (commence(i, u"</>"))
+                return i + 3;
             return fin_apres(u'>', i + 2);
         }
         const qsizetype fin_nom = nom(i + 2);
@@ -420,7 +497,8 @@ private:
     qsizetype commentaire(qsizetype i) {
         const qsizetype depart = i + 4;
         Memo& m = memo_commentaire_;
-        if (m.depuis >= 0 && depart >= m.depuis && (m.trouve < 0 || depart <= m.debut_trouve)) return m.trouve;
+        if (m.depuis >= 0 && depart >= m.depuis && (m.trouve < 0 || depart <= m.debut_trouve))
+            return m.trouve;
         qsizetype p = depart;
         m.depuis = depart;
         while (true) {
@@ -430,7 +508,8 @@ private:
                 return -1;
             }
             qsizetype q = sup;
-            while (q > depart && espace(t_[q - 1])) --q;
+            while (q > depart && espace(t_[q - 1]))
+                --q;
             if (q - 2 >= depart && t_[q - 1] == u'-' && t_[q - 2] == u'-') {
                 m.debut_trouve = q - 2;
                 m.trouve = sup + 1;
@@ -443,26 +522,33 @@ private:
     qsizetype declaration(qsizetype i) {
         if (commence(i, u"<![")) {
             qsizetype p = i + 3;
-            if (p >= n_ || !lettre(t_[p])) return fin_apres(u'>', i + 2);
+            if (p >= n_ || !lettre(t_[p]))
+                return fin_apres(u'>', i + 2);
             const qsizetype debut = p;
             while (p < n_ && (lettre(t_[p]) || chiffre(t_[p]) || t_[p] == u'-' || t_[p] == u'_' || t_[p] == u'.'))
                 ++p;
             const QString section = QStringView(t_).mid(debut, p - debut).toString().toLower();
             static const QStringList DOUBLES{u("temp"), u("cdata"), u("ignore"), u("include"), u("rcdata")};
             static const QStringList SIMPLES{u("if"), u("else"), u("endif")};
-            if (!DOUBLES.contains(section) && !SIMPLES.contains(section)) return fin_apres(u'>', i + 2);
+            if (!DOUBLES.contains(section) && !SIMPLES.contains(section))
+                return fin_apres(u'>', i + 2);
             const bool double_crochet = DOUBLES.contains(section);
             // "]", blanks, ("]", blanks,) ">"
             for (qsizetype q = i + 3;;) {
                 const qsizetype sup = suivant_de(u'>', q);
-                if (sup < 0) return -1;
+                if (sup < 0)
+                    return -1;
                 qsizetype r = sup;
-                while (r > i + 3 && espace(t_[r - 1])) --r;
+                while (r > i + 3 && espace(t_[r - 1]))
+                    --r;
                 if (r > i + 3 && t_[r - 1] == u']') {
-                    if (!double_crochet) return sup + 1;
+                    if (!double_crochet)
+                        return sup + 1;
                     qsizetype s = r - 1;
-                    while (s > i + 3 && espace(t_[s - 1])) --s;
-                    if (s > i + 3 && t_[s - 1] == u']') return sup + 1;
+                    while (s > i + 3 && espace(t_[s - 1]))
+                        --s;
+                    if (s > i + 3 && t_[s - 1] == u']')
+                        return sup + 1;
                 }
                 q = sup + 1;
             }
@@ -480,7 +566,8 @@ private:
         qsizetype p = i;
         while (true) {
             const qsizetype inf = suivant_de(u'<', p);
-            if (inf < 0) return -1;
+            if (inf < 0)
+                return -1;
             QString balise;
             qsizetype fin = 0;
             if (inf + 1 < n_ && t_[inf + 1] == u'/' && fermante_simple(inf, balise, fin) && balise == brut_)
@@ -492,8 +579,10 @@ private:
     const QString& t_;
     const qsizetype n_;
     Texte& l_;
-    QString brut_;  // the element whose raw text is being read, empty otherwise
+    QString brut_; // the element whose raw text is being read, empty otherwise
     Memo memo_inf_, memo_sup_, memo_apostrophe_, memo_guillemet_, memo_commentaire_;
+    mutable Memo memo_blancs_, memo_nom_, memo_separateurs_, memo_nom_attribut_, memo_valeur_;
+    QHash<qsizetype, qsizetype> chaines_; // start of attributes -> where they end
 };
 
 bool fin_de_ligne(QChar c) {
@@ -502,7 +591,7 @@ bool fin_de_ligne(QChar c) {
            x == 0x2028 || x == 0x2029;
 }
 
-}  // namespace
+} // namespace
 
 QString _texte_html(const QString& html) {
     Texte lecteur;
@@ -512,13 +601,16 @@ QString _texte_html(const QString& html) {
     qsizetype debut = 0;
     const qsizetype n = t.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (!fin_de_ligne(t[i])) continue;
+        if (!fin_de_ligne(t[i]))
+            continue;
         lignes << valeurs::sans_blancs(t.mid(debut, i - debut));
-        if (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n') ++i;
+        if (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n')
+            ++i;
         debut = i + 1;
     }
-    if (debut < n) lignes << valeurs::sans_blancs(t.mid(debut));
+    if (debut < n)
+        lignes << valeurs::sans_blancs(t.mid(debut));
     return lignes.join(QLatin1Char('\n'));
 }
 
-}  // namespace import_modele
+} // namespace import_modele

@@ -8,8 +8,7 @@
 namespace essai_import {
 
 // The sentence of the ImportImpossible a call raises, "" when it raises none.
-template <class F>
-std::string refus(F&& f) {
+template <class F> std::string refus(F&& f) {
     try {
         f();
         return {};
@@ -18,6 +17,8 @@ std::string refus(F&& f) {
     }
 }
 
-inline QString u(const char* texte) { return QString::fromUtf8(texte); }
+inline QString u(const char* texte) {
+    return QString::fromUtf8(texte);
+}
 
-}  // namespace essai_import
+} // namespace essai_import

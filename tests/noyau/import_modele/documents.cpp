@@ -44,7 +44,7 @@ QByteArray fichier_docx(const QByteArray& document) {
     return archive({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document}});
 }
 
-}  // namespace
+} // namespace
 
 TEST(Documents, les_paragraphes_de_word) {
     struct Cas {
@@ -57,8 +57,8 @@ TEST(Documents, les_paragraphes_de_word) {
         {"<w:p><w:r><w:t>Certificat pour {eleve.</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>nom}</w:t></w:r></w:p>", "w",
          u("Certificat pour {eleve.nom}"), "un champ coupé entre deux runs"},
         {"<x:p><x:r><x:t>Préfixe</x:t></x:r></x:p>", "x", u("Préfixe"), "le préfixe ne compte pas"},
-        {"<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r></w:p><w:p/><w:p/>", "w",
-         u("abc\n\n"), "tabulations et sauts de ligne n'ajoutent rien, paragraphes vides"},
+        {"<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r></w:p><w:p/><w:p/>", "w", u("abc\n\n"),
+         "tabulations et sauts de ligne n'ajoutent rien, paragraphes vides"},
         {"<w:tbl><w:tr><w:tc><w:p><w:r><w:t>A1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>B1</w:t></w:r></w:p>"
          "</w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:t>A2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
          "w", u("A1\nB1\nA2"), "chaque cellule sa ligne"},
@@ -70,15 +70,15 @@ TEST(Documents, les_paragraphes_de_word) {
          "w", u("gardé"), "ni texte supprimé ni instruction de champ"},
         {"<w:p><w:r><w:t>x<w:b/>après l'enfant</w:t></w:r></w:p>", "w", u("x"), "le texte avant le premier enfant"},
     };
-    for (const Cas& c : cas) EXPECT_EQ(mot(fichier_docx(docx(c.corps, c.prefixe))), c.lignes) << c.quoi;
+    for (const Cas& c : cas)
+        EXPECT_EQ(mot(fichier_docx(docx(c.corps, c.prefixe))), c.lignes) << c.quoi;
 
     // The Strict form is another namespace: no paragraph, nothing left.
     const QByteArray strict = "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><w:body><w:p>"
                               "<w:r><w:t>strict</w:t></w:r></w:p></w:body></w:document>";
     EXPECT_EQ(refus([&] { im::lire_octets(u("s.docx"), fichier_docx(strict)); }),
               "Le fichier ne contient pas de texte.");
-    EXPECT_EQ(im::lire_octets(u("Lettre.DOCX"), fichier_docx(docx("<w:p><w:r><w:t> Bonjour </w:t></w:r></w:p>")))
-                  .texte,
+    EXPECT_EQ(im::lire_octets(u("Lettre.DOCX"), fichier_docx(docx("<w:p><w:r><w:t> Bonjour </w:t></w:r></w:p>"))).texte,
               u("Bonjour"));
 }
 
@@ -88,8 +88,8 @@ TEST(Documents, les_paragraphes_d_opendocument) {
         "<text:p>Un<text:s/>deux<text:tab/>trois<text:line-break/>quatre <text:span>en gras</text:span> fin</text:p>"
         "<text:p>Note<text:note><text:note-body><text:p>bas de page</text:p></text:note-body></text:note></text:p>"
         "<text:list><text:list-item><text:p>puce</text:p></text:list-item></text:list>";
-    EXPECT_EQ(texte_odt(archive({{"mimetype", "application/vnd.oasis.opendocument.text", true},
-                                 {"content.xml", odt(texte)}})),
+    EXPECT_EQ(texte_odt(archive(
+                  {{"mimetype", "application/vnd.oasis.opendocument.text", true}, {"content.xml", odt(texte)}})),
               u("Undeuxtroisquatre en gras fin\nNotebas de page\nbas de page\npuce"));
 }
 
@@ -132,7 +132,8 @@ TEST(Documents, les_refus) {
         {fichier_docx(docx("<w:p><w:r><w:t>&inconnue;</w:t></w:r></w:p>")), ENDOMMAGE, "une entité non déclarée"},
         {fichier_docx(docx(QByteArray("<w:p>").repeated(300))), ENDOMMAGE, "imbriqué sans fin"},
     };
-    for (const Cas& c : cas) EXPECT_EQ(refus([&] { mot(c.fichier); }), c.phrase) << c.quoi;
+    for (const Cas& c : cas)
+        EXPECT_EQ(refus([&] { mot(c.fichier); }), c.phrase) << c.quoi;
     ASSERT_TRUE(doctype_utf16.startsWith("\xFF\xFE"));
     // The archive cut short: its directory is gone.
     const QByteArray complet = fichier_docx(entier);

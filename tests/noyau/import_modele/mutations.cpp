@@ -41,11 +41,14 @@ void importer(const char* nom, const QByteArray& octets, Bilan& bilan) {
 class Alea {
 public:
     explicit Alea(unsigned graine) : g_(graine) {}
-    qsizetype entre(qsizetype a, qsizetype b) { return std::uniform_int_distribution<qsizetype>(a, std::max(a, b))(g_); }
+    qsizetype entre(qsizetype a, qsizetype b) {
+        return std::uniform_int_distribution<qsizetype>(a, std::max(a, b))(g_);
+    }
 
     // One damage among the usual ones; `archive` adds the edits of the central directory.
     QByteArray abimer(QByteArray o, bool archive_zip) {
-        if (o.isEmpty()) return o;
+        if (o.isEmpty())
+            return o;
         switch (entre(0, archive_zip ? 5 : 4)) {
         case 0:
             for (qsizetype k = 0, n = entre(1, 8); k < n; ++k) {
@@ -62,9 +65,9 @@ public:
             break;
         }
         case 3: {
-            static const char* const MARQUES[] = {"<", ">", "&", "&#", "&amp", "</", "<!--", "-->", "\"", "'",
-                                                  "/>", "<![CDATA[", "]]>", "<!DOCTYPE x>", "<script>", "\xC3",
-                                                  "<p>", "</head>", "<head>", "\x00"};
+            static const char* const MARQUES[] = {
+                "<",  ">",         "&",   "&#",           "&amp",     "</",   "<!--", "-->",     "\"",     "'",
+                "/>", "<![CDATA[", "]]>", "<!DOCTYPE x>", "<script>", "\xC3", "<p>",  "</head>", "<head>", "\x00"};
             for (qsizetype k = 0, n = entre(1, 10); k < n; ++k) {
                 const char* m = MARQUES[entre(0, std::size(MARQUES) - 1)];
                 o.insert(entre(0, o.size()), QByteArray(m, m[0] ? qsizetype(std::strlen(m)) : 1));
@@ -76,7 +79,8 @@ public:
             break;
         default: {
             const std::vector<qsizetype> centrales = entetes_centrales(o);
-            if (centrales.empty()) break;
+            if (centrales.empty())
+                break;
             const qsizetype h = centrales[static_cast<std::size_t>(entre(0, qsizetype(centrales.size()) - 1))];
             const qsizetype champ = std::array<qsizetype, 4>{16, 20, 24, 42}[static_cast<std::size_t>(entre(0, 3))];
             if (h + champ + 4 <= o.size())
@@ -91,15 +95,15 @@ private:
     std::mt19937 g_;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Mutations, toute_issue_est_un_texte_ou_une_phrase) {
-    const QByteArray corps_word =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
-        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
-        "<w:p><w:r><w:t>Certificat de {eleve.</w:t></w:r><w:r><w:t>nom}</w:t></w:r></w:p>"
-        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>A1</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
-        "<w:p><w:r><w:t xml:space=\"preserve\"> Fait le {date.jour} &amp; signé </w:t></w:r></w:p></w:body></w:document>";
+    const QByteArray corps_word = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+                                  "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                                  "<w:p><w:r><w:t>Certificat de {eleve.</w:t></w:r><w:r><w:t>nom}</w:t></w:r></w:p>"
+                                  "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>A1</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                                  "<w:p><w:r><w:t xml:space=\"preserve\"> Fait le {date.jour} &amp; signé "
+                                  "</w:t></w:r></w:p></w:body></w:document>";
     const QByteArray corps_odt =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -108,8 +112,8 @@ TEST(Mutations, toute_issue_est_un_texte_ou_une_phrase) {
         "<text:p>Note<text:note><text:p>bas</text:p></text:note></text:p></office:text></office:body>"
         "</office:document-content>";
     const QByteArray word = archive({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", corps_word}});
-    const QByteArray odt = archive({{"mimetype", "application/vnd.oasis.opendocument.text", true},
-                                    {"content.xml", corps_odt}});
+    const QByteArray odt =
+        archive({{"mimetype", "application/vnd.oasis.opendocument.text", true}, {"content.xml", corps_odt}});
     const QByteArray html = "<!DOCTYPE html><html><head><title>T</title><style>p{}</style></head><body>"
                             "<h1>Titre &eacute;</h1><p class='a' id=\"b\">Un&nbsp;texte<br/>suite &#233;</p>"
                             "<script>if (a < b) x = '</p>';</script><!-- note --><ul><li>un</li><li>deux</li></ul>"
@@ -127,13 +131,19 @@ TEST(Mutations, toute_issue_est_un_texte_ou_une_phrase) {
     // A bounded number of tries, cut short when the sanitizers make them slow.
     for (int essai = 0; essai < 6000 && temps.elapsed() < 60000; ++essai) {
         switch (essai % 4) {
-        case 0: importer("m.docx", alea.abimer(word, true), bilan); break;
-        case 1: importer("m.odt", alea.abimer(odt, true), bilan); break;
-        case 2: importer("m.html", alea.abimer(html, false), bilan); break;
+        case 0:
+            importer("m.docx", alea.abimer(word, true), bilan);
+            break;
+        case 1:
+            importer("m.odt", alea.abimer(odt, true), bilan);
+            break;
+        case 2:
+            importer("m.html", alea.abimer(html, false), bilan);
+            break;
         default: {
             // The XML of the part damaged, then packed again: the XML reader meets it.
-            importer("x.docx",
-                     archive({{"word/document.xml", alea.abimer(alea.abimer(corps_word, false), false)}}), bilan);
+            importer("x.docx", archive({{"word/document.xml", alea.abimer(alea.abimer(corps_word, false), false)}}),
+                     bilan);
             break;
         }
         }

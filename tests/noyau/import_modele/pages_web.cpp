@@ -11,9 +11,11 @@ namespace im = import_modele;
 namespace {
 
 // The text a page gives once bounded, as the editor receives it.
-QString page(const char* html) { return im::_borner(im::_texte_html(u(html))); }
+QString page(const char* html) {
+    return im::_borner(im::_texte_html(u(html)));
+}
 
-}  // namespace
+} // namespace
 
 TEST(PagesWeb, les_blocs_et_les_lignes) {
     struct Cas {
@@ -33,7 +35,8 @@ TEST(PagesWeb, les_blocs_et_les_lignes) {
         {"a < b et c<d", "a < b et c<d"},
         {"<p class=\"x\" title='y > z'>attribut</p>", "attribut"},
     };
-    for (const Cas& c : cas) EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
+    for (const Cas& c : cas)
+        EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
 }
 
 TEST(PagesWeb, les_references) {
@@ -49,7 +52,8 @@ TEST(PagesWeb, les_references) {
         {"&inconnu; & &# &#x;", "&inconnu; & &# &#x;"},
         {"&NotNestedGreaterGreater; &lt;p&gt;", "\u2aa2\u0338 <p>"},
     };
-    for (const Cas& c : cas) EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
+    for (const Cas& c : cas)
+        EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
     EXPECT_EQ(im::_nombre_entites(), 2231u);
 }
 
@@ -67,17 +71,18 @@ TEST(PagesWeb, ce_qui_ne_se_montre_jamais) {
         {"<noscript><p>sans script</p></noscript>avant", "avant"},
         {"</title>rien d'ouvert<template>gabarit</template>", "rien d'ouvert"},
     };
-    for (const Cas& c : cas) EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
+    for (const Cas& c : cas)
+        EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
     // A paragraph in an ignored element gives its two line feeds, never its text.
     EXPECT_EQ(im::_texte_html(u("a<noscript><p>caché</p></noscript>b")), u("a\n\nb"));
     // A head opened and never closed hides the rest of the page.
-    for (const char* sans_texte : {"<head><title>Titre</title><body><p>Corps</p></body>", "<script>jamais fermé",
-                                   "<p>  </p><div>\n</div>"})
+    for (const char* sans_texte :
+         {"<head><title>Titre</title><body><p>Corps</p></body>", "<script>jamais fermé", "<p>  </p><div>\n</div>"})
         EXPECT_EQ(refus([&] { page(sans_texte); }), "Le fichier ne contient pas de texte.") << sans_texte;
 }
 
 TEST(PagesWeb, lues_par_extension) {
-    const im::Import lu = im::lire_octets(u("page.HTM"), "<p>Caf\xE9</p><p>cr\xE8me</p>");  // Windows-1252
+    const im::Import lu = im::lire_octets(u("page.HTM"), "<p>Caf\xE9</p><p>cr\xE8me</p>"); // Windows-1252
     EXPECT_EQ(lu.nature, u("texte"));
     EXPECT_EQ(lu.texte, u("Café\n\ncrème"));
 }
