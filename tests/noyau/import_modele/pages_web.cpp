@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace essai_import;
 namespace im = import_modele;
 
@@ -85,4 +87,19 @@ TEST(PagesWeb, lues_par_extension) {
     const im::Import lu = im::lire_octets(u("page.HTM"), "<p>Caf\xE9</p><p>cr\xE8me</p>"); // Windows-1252
     EXPECT_EQ(lu.nature, u("texte"));
     EXPECT_EQ(lu.texte, u("Café\n\ncrème"));
+}
+
+TEST(PagesWeb, une_page_hostile_se_lit_jusqu_au_bout) {
+    // Unfinished tags, attributes, comments and references repeated over half a mebibyte each: the
+    // reading ends, with no more text than the page (the sanitizers watch the memory).
+    const char* const MOTIFS[] = {"<a ", "<a\"", "<a b='", "<!--", "</", "<![CDATA[", "&eacut", "<p a==\"q ",
+                                  "<a b=<a=", "<x \""};
+    for (const char* motif : MOTIFS) {
+        const QString page = u(motif).repeated(static_cast<qsizetype>(512 * 1024 / std::strlen(motif)));
+        const QString texte = im::_texte_html(page);
+        EXPECT_LE(texte.size(), page.size()) << motif;
+    }
+    // The same motifs end as Python's reader ends them: the unfinished tag is text.
+    EXPECT_EQ(im::_texte_html(u("<a <a <a ")), u("<a <a <a"));
+    EXPECT_EQ(im::_texte_html(u("<!--<!--")), u("<!--<!--"));
 }
