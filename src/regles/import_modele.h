@@ -5,6 +5,7 @@
 // a template's export file and the open dialog's filter. No GUI, no state.
 #pragma once
 
+#include "regles/mise_en_page.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
 
@@ -34,7 +35,7 @@ extern const QStringList EXTENSIONS_TEXTE;
 extern const QStringList EXTENSIONS;
 inline constexpr qint64 OCTETS_MAX = 8388608;
 inline constexpr qint64 OCTETS_DEPLIES_MAX = 52428800;
-inline constexpr int SIGNES_MAX = 4000;
+inline constexpr int SIGNES_MAX = mise_en_page::MAX_TEXTE;
 // Deeper nesting of a template file is refused before the file is parsed.
 inline constexpr int PROFONDEUR_JSON_MAX = 256;
 

@@ -103,6 +103,14 @@ TEST(Documents, l_archive_bornee_avant_d_etre_ouverte) {
     QByteArray trop = juste;
     declarer_taille(trop, 1, static_cast<std::uint32_t>(im::OCTETS_DEPLIES_MAX - document.size() + 1));
     EXPECT_EQ(refus([&] { mot(trop); }), VOLUMINEUX);
+    // Paragraphs nested in paragraphs repeat their text in every line: 200 levels over 200,000
+    // characters would unfold into 40 million, refused before they are gathered.
+    const QByteArray gigogne = docx(QByteArray("<w:p>").repeated(200) + "<w:r><w:t>" + QByteArray(200000, 'a') +
+                                    "</w:t></w:r>" + QByteArray("</w:p>").repeated(200));
+    EXPECT_EQ(refus([&] { mot(fichier_docx(gigogne)); }), VOLUMINEUX);
+    const QByteArray moitie = docx(QByteArray("<w:p>").repeated(100) + "<w:r><w:t>" + QByteArray(200000, 'a') +
+                                   "</w:t></w:r>" + QByteArray("</w:p>").repeated(100));
+    EXPECT_EQ(mot(fichier_docx(moitie)).size(), 100 * 200000 + 99);
     // The entry to read lying about its own size is damage.
     QByteArray menteur = fichier_docx(document);
     declarer_taille(menteur, 1, static_cast<std::uint32_t>(document.size() + 10));
