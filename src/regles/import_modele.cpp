@@ -133,8 +133,8 @@ bool utf8_strict(const QByteArray& o, qsizetype debut) {
 const QStringList EXTENSIONS_IMAGE{u(".png"), u(".jpg"), u(".jpeg"), u(".webp")};
 const QStringList EXTENSIONS_TEXTE{u(".docx"), u(".odt"), u(".html"), u(".htm"), u(".txt"), u(".md")};
 const QStringList EXTENSIONS = QStringList{u(".json")} + EXTENSIONS_IMAGE + QStringList{u(".pdf")} + EXTENSIONS_TEXTE;
-const QString _W = u("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-const QString _TEXT = u("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString W = u("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString TEXT = u("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 
 char16_t windows_1252(unsigned char octet) {
     static const char16_t TABLE[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -181,9 +181,9 @@ Import lire_octets(const QString& nom, const QByteArray& octets) {
     }
     r.nature = u("texte");
     if (extension == u(".docx"))
-        r.texte = _borner(_paragraphes(octets, u("word/document.xml"), _W, u("p"), u("t")));
+        r.texte = _borner(_paragraphes(octets, u("word/document.xml"), W, u("p"), u("t")));
     else if (extension == u(".odt"))
-        r.texte = _borner(_paragraphes(octets, u("content.xml"), _TEXT, u("p"), std::nullopt));
+        r.texte = _borner(_paragraphes(octets, u("content.xml"), TEXT, u("p"), std::nullopt));
     else if (extension == u(".html") || extension == u(".htm"))
         r.texte = _borner(_texte_html(_decoder(octets)));
     else if (extension == u(".txt") || extension == u(".md"))

@@ -73,8 +73,9 @@ QString _texte_html(const QString& html);
 // The character references of a text replaced as HTML5 replaces them.
 QString _remplacer_references(const QString& texte);
 
-extern const QString _W;
-extern const QString _TEXT;
+// The namespaces of the paragraphs read: WordprocessingML (transitional) and OpenDocument text.
+extern const QString W;
+extern const QString TEXT;
 
 // The number of names of the HTML5 table of named references.
 std::size_t _nombre_entites();

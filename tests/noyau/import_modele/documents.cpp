@@ -34,10 +34,10 @@ QByteArray odt(const QByteArray& texte) {
 }
 
 QString mot(const QByteArray& archive_docx) {
-    return im::_paragraphes(archive_docx, u("word/document.xml"), im::_W, u("p"), u("t"));
+    return im::_paragraphes(archive_docx, u("word/document.xml"), im::W, u("p"), u("t"));
 }
 QString texte_odt(const QByteArray& archive_odt) {
-    return im::_paragraphes(archive_odt, u("content.xml"), im::_TEXT, u("p"), std::nullopt);
+    return im::_paragraphes(archive_odt, u("content.xml"), im::TEXT, u("p"), std::nullopt);
 }
 
 QByteArray fichier_docx(const QByteArray& document) {
