@@ -115,8 +115,8 @@ PageCarte* Carte::agrandir() {
 }
 
 PageCarte::PageCarte(Carte* origine)
-    : modale::Page(QStringLiteral("Carte"), QStringLiteral("Glisser pour se déplacer, la molette pour zoomer."), origine,
-                   modale::COLONNE_DE_LECTURE),
+    : modale::Page(QStringLiteral("Carte"), QStringLiteral("Glisser pour se déplacer, la molette pour zoomer."),
+                   origine, modale::COLONNE_DE_LECTURE),
       origine_carte(origine) {
     carte = new Carte(origine->toile->dossier, origine->selectionnable, origine->telecharger, this, true);
     carte->reprendre(*origine);

@@ -56,7 +56,8 @@ TEST(CarteDesEcrans, la_fiche_d_ecole_au_clavier_et_les_coordonnees_tapees) {
             EXPECT_EQ(c->zoom(), zoom + 1);
         }
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{c->choix_fond, c->bouton_moins, c->bouton_plus, c->bouton_agrandir})
+    const std::initializer_list<QWidget*> commandes{c->choix_fond, c->bouton_moins, c->bouton_plus, c->bouton_agrandir};
+    for (QWidget* w : commandes)
         EXPECT_TRUE(atteints.count(w)) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
 
     // No network: the map says so and the coordinates are typed; the pin follows them.

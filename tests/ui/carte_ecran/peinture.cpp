@@ -74,8 +74,8 @@ TEST(PeintureDeLaToile, le_point_eclaire_a_un_rayon_de_9_les_autres_de_7) {
     // The point at (100, 60), away from the text of the empty map; the pixel from 109 to 110 lies
     // on the ring of radius 9 only, the one from 107 to 108 on the ring of radius 7.
     const auto [lat, lon] = t.vue.position(100, 60);
-    t.poser_points({carte::Point{.identifiant = QStringLiteral("p"), .lat = lat, .lon = lon, .ton = QStringLiteral("ok")}},
-                   {}, false);
+    const QString ok = QStringLiteral("ok");
+    t.poser_points({carte::Point{.identifiant = QStringLiteral("p"), .lat = lat, .lon = lon, .ton = ok}}, {}, false);
     const QColor encre = widgets::couleur(widgets::couleurs_du_ton(QStringLiteral("ok")).first);
     const QColor fond = widgets::couleur(theme::Theme::actuel().fond_creux);
     const QImage simple = rendu(t);
@@ -136,11 +136,12 @@ TEST(PeintureDeLaToile, les_tuiles_claires_voilees_en_theme_sombre) {
         t.centrer(LAT, LON, 12);
         for (const carte::Source& s : essai_carte::sources_de(t)) ASSERT_TRUE(tuiles.poser(s.z, s.x, s.y, c.fond));
         const QColor vu = rendu(t).pixelColor(100, 100);
-        QColor voile = widgets::couleur(pose.theme().fond);
+        const QColor voile = widgets::couleur(pose.theme().fond);
         const auto melange = [](int a, int b) { return static_cast<int>(a * 0.55 + b * 0.45); };
         const QColor voilee(melange(claire.red(), voile.red()), melange(claire.green(), voile.green()),
                             melange(claire.blue(), voile.blue()));
-        EXPECT_TRUE(proches(vu, c.voile ? voilee : claire, 6)) << c.mode << " " << c.fond << " " << vu.name().toStdString();
+        EXPECT_TRUE(proches(vu, c.voile ? voilee : claire, 6))
+            << c.mode << " " << c.fond << " " << vu.name().toStdString();
     }
 }
 
