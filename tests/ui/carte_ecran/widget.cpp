@@ -137,3 +137,45 @@ TEST(PageCarte, en_mode_choix_la_position_remonte_aussitot) {
     ASSERT_TRUE(origine.epingle());
     EXPECT_DOUBLE_EQ(origine.epingle()->first, choisies.at(0).at(0).toDouble());
 }
+
+TEST(PageCarte, les_tuiles_d_un_dossier_donne_apres_coup_un_glisser_et_un_point_releve) {
+    essai_carte::TuilesServies tuiles;
+    Carte origine;
+    origine.toile->dossier = tuiles.racine();
+    origine.centrer(LAT, LON, 15);
+    origine.poser_points({carte::Point{.identifiant = QStringLiteral("p"), .lat = LAT, .lon = LON}}, {}, false);
+    origine.show();
+    QSignalSpy cliques(&origine, &Carte::point_clique);
+    QTest::mouseClick(origine.bouton_agrandir, Qt::LeftButton);
+    PageCarte* page = page_ouverte();
+    ASSERT_NE(page, nullptr);
+    Carte* grande = page->carte;
+    EXPECT_EQ(grande->toile->dossier, tuiles.racine());
+    ASSERT_TRUE(soutien::attendre([&] { return grande->toile->width() > 500; }, 5000));
+    // The tile under the centre comes through the page's own loader into the same folder.
+    const auto [cx, cy] = carte::en_tuiles(LAT, LON, 15);
+    const carte::CleTuile centrale{QStringLiteral("plan"), 15, static_cast<int>(cx), static_cast<int>(cy)};
+    ASSERT_TRUE(soutien::attendre([&] {
+        grande->toile->repaint();
+        return grande->toile->en_memoire(centrale);
+    }, 20000));
+    EXPECT_TRUE(QFileInfo::exists(tuiles.fichier(centrale.z, centrale.x, centrale.y)));
+    // A click on the point is the origin's at once.
+    const QPoint point = grande->point_de(LAT, LON).toPoint();
+    QTest::mouseClick(grande->toile, Qt::LeftButton, {}, point);
+    ASSERT_EQ(cliques.count(), 1);
+    EXPECT_EQ(cliques.at(0).at(0).toString(), QStringLiteral("p"));
+    // A drag of 40 pixels to the left, then Escape: the origin is centred where the page was.
+    const carte::Vue avant = grande->vue();
+    QTest::mousePress(grande->toile, Qt::LeftButton, {}, point + QPoint(60, 60));
+    QTest::mouseMove(grande->toile, point + QPoint(40, 60));
+    QTest::mouseMove(grande->toile, point + QPoint(20, 60));
+    QTest::mouseRelease(grande->toile, Qt::LeftButton, {}, point + QPoint(20, 60));
+    EXPECT_EQ(grande->vue(), avant.deplacee(-20, 0).deplacee(-20, 0));
+    const auto centre = grande->centre();
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_NEAR(origine.centre().first, centre.first, 1e-9);
+    EXPECT_NEAR(origine.centre().second, centre.second, 1e-9);
+    EXPECT_GT(origine.centre().second, LON);
+    EXPECT_EQ(origine.zoom(), 15);
+}
