@@ -253,3 +253,30 @@ TEST(OffreDeTuiles, un_second_fichier_illisible_fait_echouer_la_tuile) {
     EXPECT_EQ(tuiles.demandes(s.z, s.x, s.y), 1u);
     EXPECT_FALSE(t.en_memoire(cle));
 }
+
+TEST(OffreDeTuiles, une_cle_laissee_sans_reponse_est_redemandee_une_fois_au_chargeur_suivant) {
+    TuilesServies tuiles;
+    // Loaders that do not know the satellite map end at its first key without answering it.
+    std::vector<carte::Fond> sans_satellite;
+    for (const carte::Fond& f : Toile::services())
+        if (f.code != QLatin1String("satellite")) sans_satellite.push_back(f);
+    Toile::services() = sans_satellite;
+    Toile t(tuiles.racine(), false, true);
+    t.poser_fond(*carte::fond_de(QStringLiteral("satellite")));
+    t.centrer(LAT, LON, 10);
+    t.resize(400, 300);
+    t.show();
+    peindre(t);
+    ASSERT_GT(t.demandes_en_cours(), 0);
+    const carte::Source s = essai_carte::sources_de(t).front();
+    const CleTuile cle{QStringLiteral("satellite"), s.z, s.x, s.y};
+    // Asked once more of a new loader, silent again: failed, and nothing stays pending.
+    ASSERT_TRUE(soutien::attendre([&] {
+        peindre(t);
+        return t.demandes_en_cours() == 0 && t.est_manquante(cle);
+    }, 20000));
+    for (const carte::Source& autre : essai_carte::sources_de(t))
+        EXPECT_TRUE(t.est_manquante({QStringLiteral("satellite"), autre.z, autre.x, autre.y}));
+    peindre(t);
+    EXPECT_EQ(t.demandes_en_cours(), 0);
+}
