@@ -23,18 +23,15 @@ Carte::Carte(std::optional<QString> dossier_, bool selectionnable_, bool telecha
     auto* barre = new QHBoxLayout();
     barre->setSpacing(6);
     choix_fond = new QComboBox(this);
-    choix_fond->setAccessibleName(QStringLiteral("Fond de carte"));
     for (const Fond& f : FONDS) choix_fond->addItem(f.nom, f.code);
     connect(choix_fond, &QComboBox::currentIndexChanged, this, &Carte::_changer_fond);
     barre->addWidget(choix_fond);
     barre->addStretch(1);
     bouton_moins = new QPushButton(QStringLiteral("−"), this);
     bouton_moins->setFixedWidth(32);
-    bouton_moins->setAccessibleName(QStringLiteral("Zoom arrière"));
     barre->addWidget(bouton_moins);
     bouton_plus = new QPushButton(QStringLiteral("+"), this);
     bouton_plus->setFixedWidth(32);
-    bouton_plus->setAccessibleName(QStringLiteral("Zoom avant"));
     barre->addWidget(bouton_plus);
     if (!plein_ecran) {
         bouton_agrandir = new QPushButton(this);
