@@ -318,7 +318,8 @@ void ChampPosition::_depuis_les_champs() {
     const std::optional<double> lon = longitude ? _flottant(longitude->valeur()) : std::nullopt;
     const Json r = rayon ? rayon->valeur() : Json();
     const std::optional<long long> metres = valeurs::entier(r);
-    carte->poser_rayon(metres && *metres != 0 ? static_cast<double>(*metres) : double(RAYON_PAR_DEFAUT));
+    carte->poser_rayon(metres && *metres != 0 ? static_cast<int>(std::clamp<long long>(*metres, -1, 1'000'000'000))
+                                              : RAYON_PAR_DEFAUT);
     if (lat && lon && *lat >= -90.0 && *lat <= 90.0 && *lon >= -180.0 && *lon <= 180.0)
         carte->poser_epingle(lat, lon, true);
     else
