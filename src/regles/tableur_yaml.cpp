@@ -273,7 +273,8 @@ public:
     void OnAlias(const YAML::Mark&, YAML::anchor_t) override { throw AvecAlias{}; }
     void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t, const std::string& valeur) override {
         const QString t = QString::fromStdString(valeur);
-        if (tag == "?") feuille(_scalaire_yaml(t));
+        if (tag == "?" && valeur == "<<" && attend_une_cle()) fusion_attendue();
+        else if (tag == "?") feuille(_scalaire_yaml(t));
         else if (tag == "!") feuille(t);
         else feuille(sous_tag(tag.substr(STANDARD.size()), t));
     }
@@ -292,8 +293,29 @@ private:
         std::string tag;
         bool cle_attendue = true;
         std::string cle;
+        bool fusion = false;          // the pending key is the merge key « << »
+        Json fusionnees = Json();     // the pairs merged in, in the order YAML 1.1 merges them
     };
     std::vector<Cadre> pile_;
+
+    void fusion_attendue() {
+        pile_.back().fusion = true;
+        pile_.back().cle_attendue = false;
+    }
+    // The merge key's value: a map, or a list of maps of which the later ones give way to the
+    // earlier; anything else is a fault.
+    static void fusionner(Json& dans, const Json& v) {
+        if (dans.is_null()) dans = Json::object();
+        if (v.is_object()) {
+            for (auto it = v.begin(); it != v.end(); ++it) dans[it.key()] = it.value();
+            return;
+        }
+        if (!v.is_array()) throw MalForme{};
+        for (auto it = v.rbegin(); it != v.rend(); ++it) {
+            if (!it->is_object()) throw MalForme{};
+            for (auto p = it->begin(); p != it->end(); ++p) dans[p.key()] = p.value();
+        }
+    }
 
     void placer(Json v) {
         if (pile_.empty()) {
@@ -303,6 +325,10 @@ private:
         Cadre& c = pile_.back();
         if (c.valeur.is_array()) {
             c.valeur.push_back(std::move(v));
+        } else if (c.fusion) {
+            fusionner(c.fusionnees, v);
+            c.fusion = false;
+            c.cle_attendue = true;
         } else {
             c.valeur[c.cle] = std::move(v);
             c.cle_attendue = true;
@@ -321,7 +347,7 @@ private:
     }
     void ouvrir(Json v, const std::string& tag) {
         if (attend_une_cle()) throw MalForme{};  // a list or a map as a key names no column
-        pile_.push_back(Cadre{std::move(v), tag, true, {}});
+        pile_.push_back(Cadre{std::move(v), tag, true, {}, false, Json()});
     }
     void fermer() {
         Cadre c = std::move(pile_.back());
@@ -334,6 +360,12 @@ private:
                 paires.push_back(Json::array({e.begin().key(), e.begin().value()}));
             }
             c.valeur = std::move(paires);
+        }
+        if (c.fusionnees.is_object()) {
+            // The merged pairs first, the map's own after them, each own key overriding.
+            Json r = std::move(c.fusionnees);
+            for (auto it = c.valeur.begin(); it != c.valeur.end(); ++it) r[it.key()] = it.value();
+            c.valeur = std::move(r);
         }
         placer(std::move(c.valeur));
     }

@@ -239,6 +239,14 @@ TEST(ListesJsonYaml, scalaires_yaml_1_1) {
     EXPECT_EQ(l[1][2], Valeur{true});
     EXPECT_EQ(l[1][3], Valeur{QDate(2014, 3, 12)});
     EXPECT_EQ(l[1][4], Valeur{u("12")});
+    // The merge key of YAML 1.1: the merged pairs first, the map's own overriding them; among
+    // merged maps the earlier wins. Quoted, it is an ordinary key; over a text, a fault.
+    EXPECT_EQ(YAML.lire("- <<: {Nom: A, Classe: 6e}\n  Prénom: B\n  Nom: C\n"),
+              (QList<Rangee>{{u("Nom"), u("Classe"), u("Prénom")}, {u("C"), u("6e"), u("B")}}));
+    EXPECT_EQ(YAML.lire("- <<: [{Nom: A}, {Nom: Z, Age: 3}]\n  Prénom: B\n"),
+              (QList<Rangee>{{u("Nom"), u("Age"), u("Prénom")}, {u("A"), 3LL, u("B")}}));
+    EXPECT_EQ(YAML.lire("- {'<<': A}\n"), (QList<Rangee>{{u("<<")}, {u("A")}}));
+    EXPECT_EQ(refus(YAML.lire, "- {<<: A, Nom: B}\n"), MAL_FORME_YAML);
     // Keys that are not texts name their header by one text.
     const QList<Rangee> k = YAML.lire("- {1: a, true: b}\n- {1: c}\n");
     EXPECT_EQ(k[0], (Rangee{u("1"), u("true")}));
