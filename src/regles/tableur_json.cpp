@@ -2,6 +2,7 @@
 // handler that counts nesting, then made into the rows a spreadsheet reader gives (header row of
 // the keys met, one row per object), every value keeping its kind.
 #include "regles/tableur.h"
+#include "socle/mesure_json.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,28 +70,6 @@ Valeur valeur_de(const Json& v) {
 int ligne_de(const std::string& texte, std::size_t decalage) {
     decalage = std::min(decalage, texte.size());
     return 1 + static_cast<int>(std::count(texte.begin(), texte.begin() + static_cast<std::ptrdiff_t>(decalage), '\n'));
-}
-
-// The byte offset of the first opening bracket that nests deeper than `maximum`, strings skipped;
-// npos when there is none.
-std::size_t ouverture_trop_profonde(const std::string& t, int maximum) {
-    int profondeur = 0;
-    bool chaine = false, echappe = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (chaine) {
-            if (echappe) echappe = false;
-            else if (c == '\\') echappe = true;
-            else if (c == '"') chaine = false;
-        } else if (c == '"') {
-            chaine = true;
-        } else if (c == '[' || c == '{') {
-            if (++profondeur > maximum) return i;
-        } else if (c == ']' || c == '}') {
-            --profondeur;
-        }
-    }
-    return std::string::npos;
 }
 
 // Builds the document as the parser reads it, refusing one level of nesting more than allowed.
@@ -224,7 +203,7 @@ QList<Rangee> _lire_json(const QByteArray& octets) {
     Constructeur c;
     const bool lu = Json::sax_parse(texte, &c, nlohmann::detail::input_format_t::json, true, false);
     if (!lu) {
-        const std::size_t ou = c.trop_profond ? ouverture_trop_profonde(texte, IMBRICATION_MAX)
+        const std::size_t ou = c.trop_profond ? json::mesurer(texte, IMBRICATION_MAX).trop_profond
                                               : (c.position_erreur == 0 ? 0 : c.position_erreur - 1);
         refuser(u("Le fichier JSON est mal formé (ligne ") + QString::number(ligne_de(texte, ou)) + u(")."));
     }
