@@ -101,6 +101,11 @@ TEST(LireUnFichier, contenu_verifie_et_lecteur_choisi) {
     EXPECT_EQ(tableur::lire(u("liste.bin"), tableur::ecrire_ods(u("Classe"), {{u("Nom"), u("Age")}, {u("A"), 12LL}})).feuille,
               u("Classe"));
 
+    // The OLE signature goes to the legacy reader whatever the name.
+    const tableur::Tableau xls = tableur::lire(u("liste.csv"), tableur::ecrire_xls(u("Ancien"), LIGNES));
+    EXPECT_EQ(xls.feuille, u("Ancien"));
+    EXPECT_EQ(xls.entetes, (QStringList{"Nom", u("Prénom")}));
+
     // Text whose name or choice says workbook is refused with the format's label; chosen as CSV
     // it is read as text.
     const QByteArray csv("Nom;Prénom\nDalomé;Nafina\n");
