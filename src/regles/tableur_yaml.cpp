@@ -413,7 +413,11 @@ QList<Rangee> _lire_yaml(const QByteArray& octets) {
         throw FichierIllisible(u("Ce YAML utilise des alias (&, *) : écrivez chaque ligne en entier."));
     } catch (const MalForme&) {
         throw FichierIllisible(mal_forme);
-    } catch (const YAML::Exception&) {
+    } catch (const YAML::Exception& e) {
+        // yaml-cpp looks an alias's anchor up before it reports the alias: an alias to no anchor
+        // is an alias all the same.
+        if (e.msg == YAML::ErrorMsg::UNKNOWN_ANCHOR)
+            throw FichierIllisible(u("Ce YAML utilise des alias (&, *) : écrivez chaque ligne en entier."));
         throw FichierIllisible(mal_forme);
     }
     return _depuis_objets(batisseur.racine);

@@ -172,6 +172,9 @@ TEST(ListesJsonYaml, yaml_alias_tags_documents_et_profondeur) {
     // The alias names itself even when a fault follows it.
     EXPECT_EQ(refus(YAML.lire, "- &p {Nom: A}\n- *p\n- [unclosed\n"),
               "Ce YAML utilise des alias (&, *) : écrivez chaque ligne en entier.");
+    // An alias to no anchor is an alias too.
+    EXPECT_EQ(refus(YAML.lire, "- {Nom: *personne}\n"),
+              "Ce YAML utilise des alias (&, *) : écrivez chaque ligne en entier.");
     // An anchor no alias uses is harmless.
     EXPECT_EQ(YAML.lire("- &p {Nom: A}\n- {Nom: B}\n").size(), 3);
     // Standard tags are read; an application's tag, a second document and deep nesting are not.
