@@ -112,6 +112,7 @@ void ApercuMarkdown::_aligner() {
             int longueur;
             QTextImageFormat format;
             std::size_t numero;
+            bool doublon; // a copy of the image just before it
         };
         std::vector<Image> images;
         for (const QTextFragment& fragment : _fragments(bloc)) {
@@ -122,13 +123,24 @@ void ApercuMarkdown::_aligner() {
             const auto n = numero(image.name());
             if (!n || *n >= formules.size())
                 continue;
-            images.push_back({fragment.position(), fragment.length(), image, *n});
+            // Qt's Markdown reader puts the image once for each piece of its alternative text
+            // (escaped punctuation such as "\," or "\{" cuts it): the copies that follow the first,
+            // side by side, go, so that a formula shows once.
+            const bool suite = !images.empty() && images.back().numero == *n &&
+                               images.back().position + images.back().longueur == fragment.position();
+            images.push_back({fragment.position(), 1, image, *n, suite});
+            if (fragment.length() > 1)
+                images.push_back({fragment.position() + 1, fragment.length() - 1, image, *n, true});
         }
         const QTextBlock ici = bloc;
         for (auto it = images.rbegin(); it != images.rend(); ++it) {
             const formules::Formule& f = formules[it->numero];
             curseur.setPosition(it->position);
             curseur.setPosition(it->position + it->longueur, QTextCursor::KeepAnchor);
+            if (it->doublon) {
+                curseur.removeSelectedText();
+                continue;
+            }
             if (_image(it->format.name()).isNull()) {
                 const QString dollars = f.bloc ? QStringLiteral("$$") : QStringLiteral("$");
                 curseur.insertText(dollars + f.latex + dollars, QTextCharFormat());

@@ -37,7 +37,8 @@ public:
     // a null image when it names no formula of `formules` or cannot be drawn.
     QImage _image(const QString& cle);
     // The pass after new Markdown is set: formula images aligned on the middle of their line,
-    // block formulas centred, undrawable ones written back between dollar signs.
+    // block formulas centred, undrawable ones written back between dollar signs, and the copies
+    // of an image that Qt's reader adds for the pieces of its alternative text taken away.
     void _aligner();
     // The fragments of a text block, from first to last.
     static std::vector<QTextFragment> _fragments(const QTextBlock& bloc);

@@ -71,6 +71,36 @@ TEST(ChampMarkdown, UneFormuleTapeeEstDessineeSurLeMilieuDeSaLigne) {
     EXPECT_GE(ligne.height() + 0.5, images[0].image.height() / images[0].image.devicePixelRatio());
 }
 
+TEST(ChampMarkdown, ChaqueFormuleNApparaitQuUneFois) {
+    FormulaireChapitre f;
+    ASSERT_NE(f.champ, nullptr) << f.arret;
+    f.basculer();
+    const markdown::ApercuMarkdown& apercu = *f.champ->apercu;
+    // LaTeX whose alternative text the Markdown reader cuts in pieces (escaped punctuation,
+    // emphasis marks): still one image per formula, in its place.
+    struct Cas {
+        QString tape;
+        QStringList paragraphes;
+    };
+    const std::vector<Cas> table = {
+        {QStringLiteral("Soit $\\int_0^1 f(t)\\,dt$ ici"), {QStringLiteral("Soit ") + OBJET + QStringLiteral(" ici")}},
+        {QStringLiteral("$\\{a\\} \\cup \\{b\\}$ et $a_1 * b_2 * c$"), {OBJET + QStringLiteral(" et ") + OBJET}},
+        {QStringLiteral("A\n$$\\left| x \\right|\\,\\text{m}$$\nB"), {QStringLiteral("A"), OBJET, QStringLiteral("B")}},
+    };
+    for (const Cas& c : table) {
+        effacer();
+        taper(c.tape);
+        EXPECT_EQ(paragraphes_de(apercu), c.paragraphes) << c.tape.toStdString();
+        std::vector<QString> noms;
+        for (const ImageMontree& i : images_de(apercu))
+            noms.push_back(i.nom);
+        std::vector<QString> attendus;
+        for (std::size_t i = 0; i < apercu.formules.size(); ++i)
+            attendus.push_back(formules::PREFIXE + QString::number(static_cast<int>(i)));
+        EXPECT_EQ(noms, attendus) << c.tape.toStdString();
+    }
+}
+
 TEST(ChampMarkdown, UneFormuleEnBlocEstUnParagrapheCentre) {
     FormulaireChapitre f;
     ASSERT_NE(f.champ, nullptr) << f.arret;
