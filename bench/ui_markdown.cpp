@@ -30,10 +30,14 @@ constexpr int CHANGEE = 17; // the formula being typed
 QString formule(int k, int frappe = 0) {
     const QString n = QString::number(k + 1);
     const QStringList modeles = {
-        QStringLiteral("\\frac{%1}{n+%1}"),         QStringLiteral("\\sum_{k=1}^{%1} k^2"),
-        QStringLiteral("\\sqrt{x_{%1}^2 + 1}"),      QStringLiteral("\\int_0^{%1} f(t)\\,dt"),
-        QStringLiteral("\\lim_{n \\to \\infty} u_{%1}"), QStringLiteral("\\alpha_{%1} \\in \\mathbb{R}"),
-        QStringLiteral("\\left( \\frac{a_{%1}}{b} \\right)^2"), QStringLiteral("u_{n+1} = %1 u_n - 3"),
+        QStringLiteral("\\frac{%1}{n+%1}"),
+        QStringLiteral("\\sum_{k=1}^{%1} k^2"),
+        QStringLiteral("\\sqrt{x_{%1}^2 + 1}"),
+        QStringLiteral("\\int_0^{%1} f(t)\\,dt"),
+        QStringLiteral("\\lim_{n \\to \\infty} u_{%1}"),
+        QStringLiteral("\\alpha_{%1} \\in \\mathbb{R}"),
+        QStringLiteral("\\left( \\frac{a_{%1}}{b} \\right)^2"),
+        QStringLiteral("u_{n+1} = %1 u_n - 3"),
     };
     QString f = modeles[k % modeles.size()].arg(n);
     if (frappe > 0)
@@ -44,10 +48,11 @@ QString formule(int k, int frappe = 0) {
 // The syllabus: 40 sections of 50 words each, with a title, a list and one formula (every fifth a
 // block), formula CHANGEE carrying `frappe`.
 QString programme(int frappe = 0) {
-    static const QStringList mots = QStringLiteral(
-        "on étudie la notion puis ses propriétés avec des exemples au tableau et des exercices corrigés en classe "
-        "chaque élève reprend la méthode seul avant le devoir qui suit la séance")
-                                        .split(QLatin1Char(' '));
+    static const QStringList mots =
+        QStringLiteral(
+            "on étudie la notion puis ses propriétés avec des exemples au tableau et des exercices corrigés en classe "
+            "chaque élève reprend la méthode seul avant le devoir qui suit la séance")
+            .split(QLatin1Char(' '));
     QString texte;
     int rang = 0;
     for (int k = 0; k < FORMULES; ++k) {
@@ -145,8 +150,8 @@ int main(int argc, char** argv) {
                  froid = rapport.ms["BM_froid"];
     auto& o = std::cout;
     if (frappe > 0 && sans > 0 && froid > 0) {
-        o << "Aperçu rebâti à une frappe (" << rapport.mots["BM_frappe"] << " mots, "
-          << rapport.formules["BM_frappe"] << " formules dessinées, une changée) : " << frappe << " ms\n";
+        o << "Aperçu rebâti à une frappe (" << rapport.mots["BM_frappe"] << " mots, " << rapport.formules["BM_frappe"]
+          << " formules dessinées, une changée) : " << frappe << " ms\n";
         o << "Même texte en Markdown, formules écrites : " << sans << " ms ; ratio " << frappe / sans << "\n";
         o << "Les 40 formules dessinées à froid : " << froid << " ms ; ratio " << frappe / froid << "\n";
         o << "Sous 100 ms : " << (frappe < 100 ? "oui" : "non") << "\n";

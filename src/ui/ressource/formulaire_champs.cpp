@@ -8,8 +8,8 @@
 #include "socle/valeurs.h"
 
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,9 +85,9 @@ ChampMarkdown::ChampMarkdown(QWidget* parent) : QWidget(parent) {
     disposition->addWidget(apercu);
     connect(bouton_apercu, &QPushButton::toggled, this, &ChampMarkdown::_basculer);
     connect(saisie, &QPlainTextEdit::textChanged, this, &ChampMarkdown::_rafraichir);
-    for (QWidget* partie : {static_cast<QWidget*>(saisie), static_cast<QWidget*>(bouton_apercu),
-                            static_cast<QWidget*>(apercu)})
-        partie->installEventFilter(this);
+    saisie->installEventFilter(this);
+    bouton_apercu->installEventFilter(this);
+    apercu->installEventFilter(this);
 }
 
 bool ChampMarkdown::eventFilter(QObject* objet, QEvent* evenement) {

@@ -60,9 +60,9 @@ TEST(ChampMarkdown, UneFormuleTapeeEstDessineeSurLeMilieuDeSaLigne) {
     EXPECT_GT(encre.pixels, 20);
     EXPECT_TRUE(encre.dans_la_couleur);
     const double taille = QFontInfo(apercu.document()->defaultFont()).pointSizeF();
-    const auto attendu = dessin_formules::png(QStringLiteral("x \\in \\mathbb{R}"),
-                                              apercu.palette().color(QPalette::Text).name(), taille,
-                                              96.0 * apercu.devicePixelRatioF());
+    const auto attendu =
+        dessin_formules::png(QStringLiteral("x \\in \\mathbb{R}"), apercu.palette().color(QPalette::Text).name(),
+                             taille, 96.0 * apercu.devicePixelRatioF());
     ASSERT_TRUE(attendu);
     EXPECT_EQ(images[0].image.size(), QImage::fromData(*attendu, "PNG").size());
 

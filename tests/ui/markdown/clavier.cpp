@@ -126,8 +126,8 @@ TEST(ChampMarkdown, SurUnEcranQuiDoubleLesPixelsLImageEstDessineeA192Points) {
         if (l.startsWith(QStringLiteral("rapport ")))
             mots = l.split(QLatin1Char(' '));
     ASSERT_EQ(mots.size(), 6) << issue.sortie.constData();
-    EXPECT_EQ(mots[1], QStringLiteral("2"));        // the view's device pixel ratio
-    EXPECT_EQ(mots[2], QStringLiteral("2"));        // the image's
-    EXPECT_EQ(mots[3], QStringLiteral("1"));        // the very drawing of `png` at 192 dpi
+    EXPECT_EQ(mots[1], QStringLiteral("2"));              // the view's device pixel ratio
+    EXPECT_EQ(mots[2], QStringLiteral("2"));              // the image's
+    EXPECT_EQ(mots[3], QStringLiteral("1"));              // the very drawing of `png` at 192 dpi
     EXPECT_NEAR(mots[4].toInt(), 2 * mots[5].toInt(), 1); // twice the pixels of 96 dpi
 }
