@@ -269,6 +269,13 @@ TEST(EnfantXls, FinsAnormalesRefusees) {
     const QByteArray octets("\xD0\xCF\x11\xE0", 4);
     for (const Cas& c : cas)
         EXPECT_EQ(refus(octets, enfant(c.scenario, c.delai_ms, c.octets_max)), u(c.phrase)) << c.scenario;
+    // Nothing of a child stays open in the reader's process once it has answered.
+    const auto ouverts = [] { return QDir(u("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size(); };
+    const qsizetype avant = ouverts();
+    for (const char* scenario : {"xls_tue", "xls_echoue", "xls_genre_inconnu"})
+        EXPECT_EQ(refus(octets, enfant(scenario)), u(NE_S_OUVRE_PAS)) << scenario;
+    EXPECT_EQ(tableur::_lire_xls_par(octets, enfant("xls_echo")).first.size(), 2);
+    EXPECT_EQ(ouverts(), avant);
     // No child program at all.
     tableur::LecteurXls absent;
     absent.programme = QDir::temp().filePath(u("mirevo-xls-absent"));
