@@ -503,7 +503,7 @@ inline constexpr int LIGNES_XLS_MAX = LIGNES_MAX + 50;
 // The first data sheet of an Excel 97-2003 workbook, read by FreeXL in the child process
 // `mirevo-xls` from a user-only temporary file removed at once. Dates come back as date-times
 // under the workbook's date system. A crash, a hang or bad output of the child is « Ce fichier
-// Excel (.xls) ne s'ouvre pas. ».
+// Excel (.xls) ne s'ouvre pas. »; without the child program, the advice to save the file as .xlsx.
 FeuilleLue _lire_xls(const QByteArray& octets);
 
 // The child that reads the workbook, the time it is given and the most bytes it may write.

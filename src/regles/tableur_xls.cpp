@@ -22,6 +22,11 @@ namespace {
 QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 QString phrase_ne_s_ouvre_pas() { return u("Ce fichier Excel (.xls) ne s'ouvre pas."); }
+// Without its reader the workstation still reads the same workbook saved as .xlsx.
+QString phrase_sans_lecteur() {
+    return u("Ce fichier est au vieux format Excel (.xls) : ouvrez-le dans Excel et enregistrez-le au format .xlsx, "
+             "puis recommencez.");
+}
 
 // FreeXL gives a date cell as text (« 2014-03-12 », « 2014-03-12 08:30:00 », « 12:00:00 »), already
 // under the workbook's date system. Its 1900 system names serial 60 « 1900-02-29 », a day the
@@ -143,6 +148,7 @@ QString _programme_xls() {
 }
 
 FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur) {
+    if (!QFileInfo(lecteur.programme).isExecutable()) throw FichierIllisible(phrase_sans_lecteur());
     Enfant enfant;
     QProcess& p = enfant.processus;
     {
@@ -160,7 +166,8 @@ FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur) {
     QElapsedTimer temps;
     temps.start();
     const auto reste = [&] { return static_cast<int>(std::max<qint64>(0, lecteur.delai_ms - temps.elapsed())); };
-    if (!p.waitForStarted(std::max(1, reste()))) throw FichierIllisible(phrase_ne_s_ouvre_pas());
+    if (!p.waitForStarted(std::max(1, reste())))
+        throw FichierIllisible(p.error() == QProcess::FailedToStart ? phrase_sans_lecteur() : phrase_ne_s_ouvre_pas());
 
     Assemblage assemblage;
     QByteArray tampon;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -276,10 +277,21 @@ TEST(EnfantXls, FinsAnormalesRefusees) {
         EXPECT_EQ(refus(octets, enfant(scenario)), u(NE_S_OUVRE_PAS)) << scenario;
     EXPECT_EQ(tableur::_lire_xls_par(octets, enfant("xls_echo")).first.size(), 2);
     EXPECT_EQ(ouverts(), avant);
-    // No child program at all.
-    tableur::LecteurXls absent;
-    absent.programme = QDir::temp().filePath(u("mirevo-xls-absent"));
-    EXPECT_EQ(refus(octets, absent), u(NE_S_OUVRE_PAS));
+    // Without its reader program (or with one that cannot run), the workbook is to be saved as .xlsx.
+    const QString sans_lecteur = u("Ce fichier est au vieux format Excel (.xls) : ouvrez-le dans Excel et "
+                                   "enregistrez-le au format .xlsx, puis recommencez.");
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    QFile inerte(dossier.filePath(u("mirevo-xls")));
+    ASSERT_TRUE(inerte.open(QIODevice::WriteOnly));
+    inerte.write("pas un programme");
+    inerte.close();
+    inerte.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& programme : {dossier.filePath(u("absent")), inerte.fileName()}) {
+        tableur::LecteurXls l;
+        l.programme = programme;
+        EXPECT_EQ(refus(octets, l), sans_lecteur) << programme.toStdString();
+    }
     // The stand-in that answers well is read, so the refusals above are the faults'.
     EXPECT_EQ(tableur::_lire_xls_par(octets, enfant("xls_echo")).first.size(), 2);
 }
