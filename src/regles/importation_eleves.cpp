@@ -136,10 +136,10 @@ QString MoteurEleves::annee_de(const LigneLue&) const {
 std::optional<Json> MoteurEleves::classe_de(LigneLue& ligne, const QString& annee_) {
     const QString nom = _texte_lu(ligne, u("classe"));
     if (!nom.isEmpty()) {
-        auto [classe, phrase] = trouver_classe(nom, annee_);
-        if (!phrase.isEmpty())
-            ligne.erreur(phrase);
-        return classe;
+        Trouvaille trouvee = trouver_classe(nom, annee_);
+        if (!trouvee.second.isEmpty())
+            ligne.erreur(trouvee.second);
+        return std::move(trouvee.first);
     }
     const QString defaut = valeurs::texte_ou_vide(options, "classe");
     if (!defaut.isEmpty()) {
@@ -162,12 +162,12 @@ void MoteurEleves::juger(LigneLue& ligne) {
         return;
     }
     exiger(ligne, {u("nom"), u("prenom"), u("sexe")});
-    const std::optional<Json> classe = classe_de(ligne, an);
+    std::optional<Json> classe = classe_de(ligne, an);
     if (!_date_lue(ligne, u("date_naissance")) && ligne.erreurs.isEmpty())
         ligne.avertir(u("Sans date de naissance, un homonyme ne se distingue pas."));
     if (!_texte_lu(ligne, u("tuteur_telephone")).isEmpty() && _texte_lu(ligne, u("tuteur_nom")).isEmpty())
         ligne.avertir(u("Un téléphone de tuteur sans nom de tuteur : le compte famille n'est pas créé."));
-    ligne.plan["classe"] = classe ? *classe : Json();
+    ligne.plan["classe"] = classe ? std::move(*classe) : Json();
     ligne.plan["annee"] = json::utf8(an);
     reconnaitre(ligne);
 }
