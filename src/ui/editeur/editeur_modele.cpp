@@ -96,8 +96,10 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     QString ecole_voulue = valeurs::texte_ou_vide(ligne, "ecole");
     if (ecole_voulue.isEmpty())
         ecole_voulue = ecole;
-    if (!ecole_voulue.isEmpty() && choix_ecole->count() > 0)
-        choix_ecole->setCurrentIndex(std::max(0, entree_de(*choix_ecole, ecole_voulue)));
+    // No school wanted: none chosen (the list would take its first entry by itself).
+    choix_ecole->setCurrentIndex(ecole_voulue.isEmpty() || choix_ecole->count() == 0
+                                     ? -1
+                                     : std::max(0, entree_de(*choix_ecole, ecole_voulue)));
     choix_ecole->setEnabled(identifiant.isEmpty());
     choix_ecole->setVisible(choix_ecole->count() > 1);
     haut->addWidget(choix_ecole, 1);
