@@ -272,3 +272,38 @@ TEST(Instance, hors_ligne_en_file_puis_envoye_une_fois) {
                   .statut,
               200);
 }
+
+// The demo school's report card opened from the list, one block chosen: its picture goes to
+// MIREVO_CAPTURE_EDITEUR when it is set (doc/editeur-modele-bulletin.png), else to a temporary folder.
+TEST(Instance, image_du_bulletin_de_l_ecole_de_demo) {
+    Poste p;
+    auto e = p.ecran();
+    int rang = -1;
+    for (size_t r = 0; r < e->lignes.size(); ++r)
+        if (valeurs::texte_de(e->lignes[r], "type_document") == QLatin1String("bulletin"))
+            rang = static_cast<int>(r);
+    ASSERT_GE(rang, 0);
+    QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, {},
+                      e->tableau->visualRect(e->tableau->model()->index(rang, 0)).center());
+    QTest::mouseClick(e->bouton_modifier, Qt::LeftButton);
+    editeur_modele::EditeurModele* ed = ouvert(*e);
+    ASSERT_NE(ed, nullptr);
+    ed->resize(1366, 768);
+    ASSERT_GT(ed->liste->count(), 3);
+    QTest::mouseClick(ed->liste->viewport(), Qt::LeftButton, {}, ed->liste->visualItemRect(ed->liste->item(3)).center());
+    ASSERT_EQ(ed->_choisi, std::optional<int>(3));
+    ASSERT_TRUE(soutien::attendre(
+        [&] {
+            auto* x = ed->reglages->findChild<QWidget*>(QStringLiteral("reglage_x"));
+            return x && x->isVisible();
+        },
+        5000));
+    QTest::qWait(200);
+    const QImage image = ed->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_EDITEUR");
+    const QString fichier =
+        demande.isEmpty() ? QDir(p.banc.dossier.chemin()).filePath(QStringLiteral("editeur.png")) : demande;
+    EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
+    ed->reject();
+}
