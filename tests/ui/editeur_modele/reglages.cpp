@@ -48,9 +48,22 @@ Json un_bloc(Json bloc, const char* type = "certificat_scolarite") {
     return Json{{"nom", "Essai"}, {"type_document", type}, {"mise_en_page", gabarit("a4_portrait", Json::array({bloc}))}};
 }
 
+// A line of the block list clicked; the pane's new rows show on the next turn of the event loop.
 void cliquer_la_ligne(const Banc& b, int r) {
     QTest::mouseClick(b.e->liste->viewport(), Qt::LeftButton, {},
                       b.e->liste->visualItemRect(b.e->liste->item(r)).center());
+    EXPECT_TRUE(soutien::attendre(
+        [&] {
+            auto* x = b.e->reglages->findChild<QDoubleSpinBox*>(QStringLiteral("reglage_x"));
+            return x && x->isVisible();
+        },
+        5000));
+}
+
+// A check box clicked on its box (a wide one is not hit in the middle of its empty part).
+void cocher(QCheckBox* c) {
+    ASSERT_NE(c, nullptr);
+    QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
 }
 
 template <class W>
@@ -149,7 +162,7 @@ TEST(Reglages, choisir_n_ecrit_rien_et_une_decimale_en_francais) {
     align->setFocus();
     QTest::keyClick(align, Qt::Key_Down);
     EXPECT_EQ(valeurs::champ(b.bloc(0), "align"), Json("centre"));
-    QTest::mouseClick(reglage<QCheckBox>(b, QStringLiteral("reglage_italique")), Qt::LeftButton);
+    cocher(reglage<QCheckBox>(b, QStringLiteral("reglage_italique")));
     EXPECT_EQ(valeurs::champ(b.bloc(0), "italique"), Json(true));
 }
 
@@ -224,12 +237,12 @@ TEST(Reglages, couleurs_aucune_et_colonnes) {
             l << QString::fromStdString(c.get<std::string>());
         return l.join(QLatin1Char(','));
     };
-    QTest::mouseClick(reglage<QCheckBox>(b, QStringLiteral("colonne_points")), Qt::LeftButton);
+    cocher(reglage<QCheckBox>(b, QStringLiteral("colonne_points")));
     EXPECT_EQ(colonnes(), QStringLiteral("matiere,coefficient,moyenne,points,rang,appreciation"));
-    QTest::mouseClick(reglage<QCheckBox>(b, QStringLiteral("colonne_coefficient")), Qt::LeftButton);
+    cocher(reglage<QCheckBox>(b, QStringLiteral("colonne_coefficient")));
     EXPECT_EQ(colonnes(), QStringLiteral("matiere,moyenne,points,rang,appreciation"));
     for (const char* c : {"matiere", "moyenne", "points", "rang", "appreciation"})
-        QTest::mouseClick(reglage<QCheckBox>(b, QStringLiteral("colonne_") + QLatin1String(c)), Qt::LeftButton);
+        cocher(reglage<QCheckBox>(b, QStringLiteral("colonne_") + QLatin1String(c)));
     EXPECT_EQ(colonnes(), QString());
     EXPECT_FALSE(b.e->bouton_enregistrer->isEnabled());
     EXPECT_TRUE(b.e->verdict->text().contains(QStringLiteral(" : colonnes inconnues ou absentes.")));
@@ -262,9 +275,16 @@ TEST(Reglages, panneau_et_pied_au_clavier_en_1024x600) {
     soutien::ThemePose pose(QStringLiteral("clair"));
     Banc b(un_bloc(mise_en_page::nouveau_bloc(QStringLiteral("texte"), 10, 10, 80, 20)), {}, {}, {1024, 600});
     cliquer_la_ligne(b, 0);
+    // The pane's new rows show on the next turn of the event loop.
+    ASSERT_TRUE(soutien::attendre(
+        [&] {
+            auto* c = reglage<QPushButton>(b, QStringLiteral("reglage_couleur"));
+            return c && c->isVisible();
+        },
+        5000));
     std::set<QWidget*> vus;
     b.e->vue->setFocus();
-    for (int k = 0; k < 90; ++k) {
+    for (int k = 0; k < 120; ++k) {
         QWidget* w = QApplication::focusWidget();
         ASSERT_NE(w, nullptr);
         vus.insert(w);
@@ -280,9 +300,22 @@ TEST(Reglages, panneau_et_pied_au_clavier_en_1024x600) {
         QTest::keyClick(w, Qt::Key_Tab);
     }
     for (QWidget* w : b.e->reglages->findChildren<QWidget*>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(b.e.get())) {
+        // A box's own line edit is reached through its box.
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(b.e.get()) &&
+            !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
             EXPECT_TRUE(vus.count(w)) << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
+    // The colour button, painted in its colour, still wears the theme's focus ring when reached.
+    auto* couleur = reglage<QPushButton>(b, QStringLiteral("reglage_couleur"));
+    ASSERT_NE(couleur, nullptr);
+    ASSERT_TRUE(vus.count(couleur));
+    const QImage sans = couleur->grab().toImage();
+    for (int k = 0; k < 90 && QApplication::focusWidget() != couleur; ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), couleur);
+    const QImage avec = couleur->grab().toImage();
+    EXPECT_EQ(avec.pixelColor(0, avec.height() / 2), QColor(pose.theme().texte));
+    EXPECT_NE(sans.pixelColor(0, sans.height() / 2), QColor(pose.theme().texte));
     for (const char* texte : {"Aperçu PDF", "Fermer", "Enregistrer", "Importer…", "Exporter…"})
         EXPECT_TRUE(vus.count(b.bouton(QString::fromUtf8(texte)))) << texte;
 }
