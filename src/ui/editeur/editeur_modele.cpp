@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace editeur_modele {
 
 namespace {
@@ -94,8 +96,10 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     QString ecole_voulue = valeurs::texte_ou_vide(ligne, "ecole");
     if (ecole_voulue.isEmpty())
         ecole_voulue = ecole;
-    if (!ecole_voulue.isEmpty() && choix_ecole->count() > 0)
-        choix_ecole->setCurrentIndex(std::max(0, entree_de(*choix_ecole, ecole_voulue)));
+    // No school wanted: none chosen (the list would take its first entry by itself).
+    choix_ecole->setCurrentIndex(ecole_voulue.isEmpty() || choix_ecole->count() == 0
+                                     ? -1
+                                     : std::max(0, entree_de(*choix_ecole, ecole_voulue)));
     choix_ecole->setEnabled(identifiant.isEmpty());
     choix_ecole->setVisible(choix_ecole->count() > 1);
     haut->addWidget(choix_ecole, 1);
@@ -151,12 +155,11 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     QPushButton* livre = discret(QStringLiteral("Repartir du modèle livré"), gauche);
     connect(livre, &QPushButton::clicked, this, [this] { repartir_du_modele_livre(); });
     colonne->addWidget(livre);
-    // Importing and exporting files come with the editor's file operations.
-    const auto [importer, exporter] = paire(
-        QStringLiteral("Importer…"), QStringLiteral("Exporter…"), [] {}, [] {});
-    importer->setToolTip(QStringLiteral("Un modèle Mirevo (.json), un papier à en-tête (image ou PDF) en fond, ou le "
+    std::tie(bouton_importer, bouton_exporter) = paire(
+        QStringLiteral("Importer…"), QStringLiteral("Exporter…"), [this] { importer(); }, [this] { exporter(); });
+    bouton_importer->setToolTip(QStringLiteral("Un modèle Mirevo (.json), un papier à en-tête (image ou PDF) en fond, ou le "
                                         "texte d'un document Word, LibreOffice, d'une page web"));
-    exporter->setToolTip(QStringLiteral("Le modèle en .json, à reprendre sur un autre poste ou dans une autre école"));
+    bouton_exporter->setToolTip(QStringLiteral("Le modèle en .json, à reprendre sur un autre poste ou dans une autre école"));
     milieu->addWidget(gauche);
 
     scene = new QGraphicsScene(this);
@@ -177,12 +180,12 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     verdict->setObjectName(QStringLiteral("SousTitre"));
     corps->addWidget(verdict);
 
-    // The preview and the save come with the editor's file operations; "Enregistrer" already
-    // follows the verdict.
-    bouton(QStringLiteral("Aperçu PDF"), QString(), true);
+    bouton_apercu = bouton(QStringLiteral("Aperçu PDF"), QString(), true);
+    connect(bouton_apercu, &QPushButton::clicked, this, [this] { apercu(); });
     QPushButton* fermer = bouton(QStringLiteral("Fermer"));
     connect(fermer, &QPushButton::clicked, this, [this] { reject(); });
     bouton_enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
+    connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
 
     // The initial entries are set: from now on a change is the person's.
     connect(nom, &QLineEdit::textChanged, this, [this] { _juger(); });

@@ -37,6 +37,7 @@ Q_DECLARE_METATYPE(Json)
 #endif
 
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
 class QGraphicsPixmapItem;
@@ -163,6 +164,34 @@ public:
     void _dessiner_les_reglages();
     void _regler(const QString& cle, const Json& valeur);
 
+    // --- The settings of each block kind ---
+    QCheckBox* _case(const QString& cle, const QString& texte);
+    QComboBox* _liste(const QString& cle, const QList<mise_en_page::Code>& choix);
+    // A colour button (with "Aucune" beside it when the colour may be empty).
+    QWidget* _couleur(const QString& cle, bool vide_permis = false);
+    // A grades-table column ticked or unticked: the chosen block's columns, in canonical order
+    // when a column is added.
+    void basculer(bool coche, const QString& colonne);
+
+    // --- Images and template files ---
+    void ajouter_une_image();
+    void poser_l_image(const QString& chemin);
+    void importer();
+    void importer_le_fichier(const QString& chemin);
+    // The JPEG of a page background made from a chosen file, or none (said why, or silent when
+    // the JPEG could not be written).
+    std::optional<QString> _en_image(const QString& chemin, const QByteArray& octets);
+    void exporter();
+
+    // --- Preview and saving ---
+    void apercu();
+    Json corps_a_enregistrer() const;
+    void enregistrer();
+    // The receiver of `enregistre` says, while the signal is delivered, that the write was
+    // refused: the sentence takes the place of the confirmation, and a refused creation gives
+    // its identifier back.
+    void refuser_l_enregistrement(const QString& phrase);
+
     // The template row's identifier, empty for a template never saved.
     QString identifiant;
     QString type_document;
@@ -188,6 +217,11 @@ public:
     QFormLayout* formulaire = nullptr;
     QLabel* verdict = nullptr;
     QPushButton* bouton_enregistrer = nullptr;
+    QPushButton* bouton_apercu = nullptr;
+    QPushButton* bouton_importer = nullptr;
+    QPushButton* bouton_exporter = nullptr;
+    // The refusal the receiver gave back during the last emission of `enregistre`.
+    std::optional<QString> _refus;
 
 Q_SIGNALS:
     // The body to store and the identifier of the row to change (empty for a creation).

@@ -1,6 +1,6 @@
 // What reshapes the whole template in the editor (the document type, the page format, the return
-// to the delivered template) and the frame of the settings pane: its hint, its number boxes bound
-// to a key of the chosen block, and its four geometry rows.
+// to the delivered template) and the frame of the settings pane: its number boxes bound to a key
+// of the chosen block, and the writing of one setting.
 #include "ui/editeur/editeur_modele.h"
 
 #include "regles/mise_en_page.h"
@@ -71,34 +71,6 @@ QDoubleSpinBox* EditeurModele::_nombre(const QString& cle, double minimum, doubl
     connect(boite, &QDoubleSpinBox::valueChanged, this,
             [this, cle, decimales](double valeur) { _regler(cle, valeurs::arrondi_pair(valeur, decimales)); });
     return boite;
-}
-
-void EditeurModele::_dessiner_les_reglages() {
-    _remplissage = true;
-    _vider_les_reglages();
-    if (!_choisi) {
-        auto* indice = new QLabel(QStringLiteral("Choisissez un bloc sur la page, ou ajoutez-en un."), reglages);
-        indice->setTextFormat(Qt::PlainText);
-        indice->setWordWrap(true);
-        formulaire->addRow(indice);
-        _remplissage = false;
-        return;
-    }
-    const mise_en_page::Dimensions d = _page();
-    QWidget* avant = vue;
-    const auto rangee = [&](const QString& libelle, const char* cle, double maximum) {
-        QDoubleSpinBox* boite = _nombre(QString::fromLatin1(cle), 0, maximum);
-        boite->setObjectName(QStringLiteral("reglage_") + QString::fromLatin1(cle));
-        formulaire->addRow(libelle, boite);
-        // The pane follows the page in the keyboard's order.
-        QWidget::setTabOrder(avant, boite);
-        avant = boite;
-    };
-    rangee(QStringLiteral("Gauche (mm)"), "x", d.largeur);
-    rangee(QStringLiteral("Haut (mm)"), "y", d.hauteur);
-    rangee(QStringLiteral("Largeur (mm)"), "l", d.largeur);
-    rangee(QStringLiteral("Hauteur (mm)"), "h", d.hauteur);
-    _remplissage = false;
 }
 
 void EditeurModele::_regler(const QString& cle, const Json& valeur) {

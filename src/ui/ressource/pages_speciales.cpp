@@ -1,5 +1,7 @@
 #include "ui/ressource/pages_speciales.h"
 
+#include "ui/editeur/editeur_modele.h"
+
 #include "api/client.h"
 #include "stockage/miroir.h"
 #include "ui/kit/occupation.h"
@@ -27,21 +29,6 @@ void dire_pas_encore(modale::Page& page) {
 }
 
 }  // namespace
-
-EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles_, const QString& ecole_,
-                             const QMap<QString, QPixmap>& images_, const Paires& images_du_modele_,
-                             AjouterImage ajouter_image_, QWidget* parent)
-    : modale::Page(QStringLiteral("Modèle de document"), QString(), parent, 1200),
-      ligne(ligne_),
-      ecoles(ecoles_),
-      ecole(ecole_),
-      images(images_),
-      images_du_modele(images_du_modele_),
-      ajouter_image(std::move(ajouter_image_)),
-      identifiant(ligne_.is_object() ? valeurs::texte_de(ligne_, "id") : QString()) {
-    setObjectName(QStringLiteral("EditeurModele"));
-    dire_pas_encore(*this);
-}
 
 PageImport::PageImport(const QString& ressource_, const std::optional<QStringList>& droits_, const QString& annee_,
                        QWidget* parent)
@@ -77,7 +64,7 @@ void EcranRessource::importer() {
 void EcranRessource::ouvrir_l_editeur_de_modele(const Json& ligne) {
     if (!miroir) return;
     const QString regardee = client ? client->ecole : QString();
-    pages_speciales::Paires ecoles;
+    editeur_modele::Paires ecoles;
     for (const Json& e : miroir->lister(QStringLiteral("ecoles"), QString(), Json(), QStringLiteral("nom"))) {
         const QString id = valeurs::texte_de(e, "id");
         if (regardee.isEmpty() || regardee == id) ecoles.emplace_back(id, valeurs::texte_de(e, "nom"));
@@ -104,7 +91,7 @@ void EcranRessource::ouvrir_l_editeur_de_modele(const Json& ligne) {
     if (!ecole.isEmpty())
         if (const std::optional<Json> e = miroir->lire(QStringLiteral("ecoles"), ecole))
             if (const auto logo = image_de(valeurs::champ(*e, "logo"))) images.insert(QStringLiteral("logo"), *logo);
-    pages_speciales::Paires du_modele;
+    editeur_modele::Paires du_modele;
     if (!modele.isEmpty()) {
         for (const Json& i : miroir->lister(QStringLiteral("images-modeles"), QString(), Json{{"modele", modele.toStdString()}})) {
             const QString id = valeurs::texte_de(i, "id");
@@ -113,7 +100,7 @@ void EcranRessource::ouvrir_l_editeur_de_modele(const Json& ligne) {
         }
     }
 
-    const pages_speciales::AjouterImage ajouter = [this](const QString& pour, const QString& chemin) -> std::optional<QString> {
+    const editeur_modele::AjouterImage ajouter = [this](const QString& pour, const QString& chemin) -> std::optional<QString> {
         QFile f(chemin);
         if (!f.open(QIODevice::ReadOnly)) {
             dire(QStringLiteral("Ce fichier ne se lit pas."), QStringLiteral("erreur"));
@@ -132,14 +119,15 @@ void EcranRessource::ouvrir_l_editeur_de_modele(const Json& ligne) {
         }
         return id;
     };
-    auto* editeur = new pages_speciales::EditeurModele(ligne, ecoles, ecole, images, du_modele, ajouter, this);
-    QPointer<pages_speciales::EditeurModele> garde(editeur);
-    connect(editeur, &pages_speciales::EditeurModele::enregistre, this,
+    auto* editeur = new editeur_modele::EditeurModele(ligne, ecoles, ecole, images, du_modele, ajouter, this);
+    QPointer<editeur_modele::EditeurModele> garde(editeur);
+    connect(editeur, &editeur_modele::EditeurModele::enregistre, this,
             [this, garde](const Json& corps, const QString& existant) {
                 const QString phrase = _une_ecriture(
                     [&] { return existant.isEmpty() ? creer(corps) : modifier_la_ligne(existant, corps); });
                 if (!phrase.isEmpty()) {
-                    if (garde) garde->dire(phrase, QStringLiteral("erreur"));
+                    // The editor's confirmation gives way, and a refused creation is not kept.
+                    if (garde) garde->refuser_l_enregistrement(phrase);
                     return;
                 }
                 recharger();

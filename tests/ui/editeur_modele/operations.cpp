@@ -63,11 +63,11 @@ TEST(Blocs, palette_libelles_et_places) {
         EXPECT_EQ(b.e->_items[static_cast<size_t>(r)]->zValue(), r);
         ++r;
     }
-    // The pane of the chosen block: its four geometry rows, bound to the page's size.
-    ASSERT_EQ(b.e->formulaire->rowCount(), 4);
+    // The pane of the chosen block: its title, then its four geometry rows, bound to the page's size.
+    ASSERT_GE(b.e->formulaire->rowCount(), 5);
     const char* libelles[] = {"Gauche (mm)", "Haut (mm)", "Largeur (mm)", "Hauteur (mm)"};
     for (int k = 0; k < 4; ++k) {
-        auto* l = qobject_cast<QLabel*>(b.e->formulaire->itemAt(k, QFormLayout::LabelRole)->widget());
+        auto* l = qobject_cast<QLabel*>(b.e->formulaire->itemAt(k + 1, QFormLayout::LabelRole)->widget());
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->text(), QString::fromUtf8(libelles[k]));
     }

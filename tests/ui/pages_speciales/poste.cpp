@@ -9,6 +9,8 @@
 #include "catalogue/ressources.h"
 #include "ui/kit/document.h"
 #include "ui/ressource/conseil.h"
+#include "ui/editeur/editeur_modele.h"
+#include "ui/kit/selecteur.h"
 #include "ui/ressource/pages_speciales.h"
 #include "ui/kit/vignettes.h"
 #include "socle/valeurs.h"
@@ -104,7 +106,7 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     auto modeles = p.ecran(QStringLiteral("modeles-documents"));
     modeles->_lot_hors_ligne = true;
     modeles->nouveau();
-    auto* editeur = modeles->findChild<pages_speciales::EditeurModele*>();
+    auto* editeur = modeles->findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
     const size_t avant_modele = p.requetes.size();
     Q_EMIT editeur->enregistre(Json{{"id", "m-1"}, {"nom", "Carte 2026"}, {"type_document", "carte"}}, QString());
@@ -163,13 +165,15 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     // The template of another school than the one looked at (as a record window hands it over).
     const Json m1 = p.banc.miroir->lire(QStringLiteral("modeles-documents"), QStringLiteral("m1")).value_or(Json());
     e->ouvrir_l_editeur_de_modele(m1);
-    auto* editeur = e->findChild<pages_speciales::EditeurModele*>();
+    auto* editeur = e->findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
-    // Looking at one school: that school alone; the template keeps its own.
-    EXPECT_EQ(editeur->ecoles, (pages_speciales::Paires{{QStringLiteral("E2"), QStringLiteral("Acacias")}}));
-    EXPECT_EQ(editeur->ecole, QStringLiteral("E1"));
+    // Looking at one school: that school alone (a saved template's school is never sent again).
+    ASSERT_EQ(editeur->choix_ecole->count(), 1);
+    EXPECT_EQ(editeur->choix_ecole->itemData(0).toString(), QStringLiteral("E2"));
+    EXPECT_EQ(editeur->choix_ecole->itemText(0), QStringLiteral("Acacias"));
+    EXPECT_FALSE(editeur->choix_ecole->isEnabled());
     EXPECT_EQ(editeur->identifiant, QStringLiteral("m1"));
-    EXPECT_EQ(editeur->images_du_modele, (pages_speciales::Paires{{QStringLiteral("i1"), QStringLiteral("tampon")},
+    EXPECT_EQ(editeur->images_du_modele, (editeur_modele::Paires{{QStringLiteral("i1"), QStringLiteral("tampon")},
                                                                   {QStringLiteral("i2"), QStringLiteral("signature")}}));
     EXPECT_EQ(editeur->images.keys(), QStringList{QStringLiteral("fichier:i1")});
     // The missing one is asked of the background download, which this opening does not wait for.
@@ -178,7 +182,6 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     EXPECT_FALSE(editeur->images.contains(QStringLiteral("logo")));
     EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
     if (e->_vignettes()->_fil) e->_vignettes()->_fil->wait();
-    EXPECT_EQ(editeur->bandeau->texte(), pages_speciales::PAS_ENCORE);
 
     // An image added offline: a new identifier, its row queued with the whole file.
     const QString fichier = png(p.banc.dossier.chemin(), QStringLiteral("plan.v2.png"), Qt::blue);
@@ -202,8 +205,8 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     // A refused image: the screen's banner says why, the editor gets nothing.
     p.reponse = [](const Requete&) { return repondre(400, Json{{"message", "Image refusée."}}); };
     e->ouvrir_l_editeur_de_modele(m1);
-    pages_speciales::EditeurModele* second = nullptr;
-    for (auto* ed : e->findChildren<pages_speciales::EditeurModele*>())
+    editeur_modele::EditeurModele* second = nullptr;
+    for (auto* ed : e->findChildren<editeur_modele::EditeurModele*>())
         if (!ed->est_finie()) second = ed;
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->ajouter_image(QStringLiteral("m1"), fichier));
@@ -217,12 +220,12 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     // A new template on every school: the first school by name.
     p.client.ecole.clear();
     e->nouveau();
-    pages_speciales::EditeurModele* neuf = nullptr;
-    for (auto* ed : e->findChildren<pages_speciales::EditeurModele*>())
+    editeur_modele::EditeurModele* neuf = nullptr;
+    for (auto* ed : e->findChildren<editeur_modele::EditeurModele*>())
         if (!ed->est_finie()) neuf = ed;
     ASSERT_NE(neuf, nullptr);
-    EXPECT_EQ(neuf->ecoles.size(), 2u);
-    EXPECT_EQ(neuf->ecole, QStringLiteral("E2"));
+    EXPECT_EQ(neuf->choix_ecole->count(), 2);
+    EXPECT_EQ(neuf->choix_ecole->currentData().toString(), QStringLiteral("E2"));
     EXPECT_TRUE(neuf->images_du_modele.empty());
     EXPECT_TRUE(neuf->identifiant.isEmpty());
     neuf->reject();
