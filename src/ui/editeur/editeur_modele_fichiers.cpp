@@ -4,6 +4,7 @@
 // the template to a JSON file.
 #include "ui/editeur/editeur_modele.h"
 
+#include "regles/import_modele.h"
 #include "regles/mise_en_page.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -24,78 +25,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace editeur_modele {
-
-namespace {
-
-// What a file brings to the template, read by its extension.
-struct Apport {
-    enum class Nature { modele, fond, texte } nature = Nature::texte;
-    QString type_document;
-    Json modele;
-    QByteArray image;
-    QString texte;
-};
-
-const QStringList& extensions() {
-    static const QStringList e{QStringLiteral(".json"), QStringLiteral(".png"),  QStringLiteral(".jpg"),
-                               QStringLiteral(".jpeg"), QStringLiteral(".webp"), QStringLiteral(".pdf"),
-                               QStringLiteral(".txt"),  QStringLiteral(".md")};
-    return e;
-}
-
-QString filtre() {
-    QStringList motifs;
-    for (const QString& e : extensions())
-        motifs << QStringLiteral("*") + e;
-    return QStringLiteral("Modèles, images et documents (") + motifs.join(QLatin1Char(' ')) +
-           QStringLiteral(");;Tous (*)");
-}
-
-QString extension_de(const QString& chemin) {
-    const QString nom = QFileInfo(chemin).fileName();
-    const qsizetype point = nom.lastIndexOf(QLatin1Char('.'));
-    return point > 0 ? nom.mid(point).toLower() : QString();
-}
-
-// Reads a file to take over; throws ImportImpossible with the sentence to say.
-Apport lire(const QString& chemin) {
-    constexpr qint64 OCTETS_MAX = 8 * 1024 * 1024;
-    const QString extension = extension_de(chemin);
-    if (!extensions().contains(extension))
-        throw ImportImpossible(QStringLiteral("« ") + (extension.isEmpty() ? QFileInfo(chemin).fileName() : extension) +
-                               QStringLiteral(" » ne se reprend pas : modèle Mirevo (.json), image, PDF, Word, "
-                                              "LibreOffice, page web ou texte."));
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ImportImpossible(f.errorString());
-    if (f.size() > OCTETS_MAX)
-        throw ImportImpossible(QStringLiteral("Fichier trop lourd (8 Mo au plus)."));
-    const QByteArray octets = f.read(OCTETS_MAX + 1);
-    if (octets.size() > OCTETS_MAX)
-        throw ImportImpossible(QStringLiteral("Fichier trop lourd (8 Mo au plus)."));
-    Apport a;
-    if (extension == QLatin1String(".json")) {
-        try {
-            mise_en_page::ModeleImporte m = mise_en_page::importer(std::string_view(octets.constData(), octets.size()));
-            a.nature = Apport::Nature::modele;
-            a.type_document = m.type_document;
-            a.modele = std::move(m.mise_en_page);
-        } catch (const Erreur& e) {
-            throw ImportImpossible(e.message());
-        }
-    } else if (extension == QLatin1String(".txt") || extension == QLatin1String(".md")) {
-        a.nature = Apport::Nature::texte;
-        a.texte = QString::fromUtf8(octets).trimmed();
-    } else {
-        a.nature = Apport::Nature::fond;
-        a.image = octets;
-    }
-    return a;
-}
-
-} // namespace
 
 void EditeurModele::ajouter_une_image() {
     if (identifiant.isEmpty()) {
@@ -137,20 +69,26 @@ void EditeurModele::poser_l_image(const QString& chemin) {
 }
 
 void EditeurModele::importer() {
-    const QString chemin = modale::fichier_a_ouvrir(this, QStringLiteral("Importer dans le modèle"), QString(), filtre());
+    const QString chemin = modale::fichier_a_ouvrir(this, QStringLiteral("Importer dans le modèle"), QString(),
+                                                    import_modele::filtre());
     if (!chemin.isEmpty())
         importer_le_fichier(chemin);
 }
 
 void EditeurModele::importer_le_fichier(const QString& chemin) {
-    Apport a;
+    import_modele::Import a;
     try {
-        a = lire(chemin);
+        a = import_modele::lire(chemin);
     } catch (const ImportImpossible& e) {
         dire(e.message(), QStringLiteral("erreur"));
         return;
+    } catch (const std::system_error& e) {
+        dire(QStringLiteral("Impossible de lire ") + QFileInfo(chemin).fileName() + QStringLiteral(" : ") +
+                 QString::fromLocal8Bit(e.code().message()),
+             QStringLiteral("erreur"));
+        return;
     }
-    if (a.nature == Apport::Nature::modele) {
+    if (a.nature == QLatin1String("modele")) {
         if (a.type_document != type_document) {
             if (!identifiant.isEmpty()) {
                 dire(QStringLiteral("Ce modèle est celui d'un autre document (") +
@@ -178,7 +116,7 @@ void EditeurModele::importer_le_fichier(const QString& chemin) {
         return;
     }
     const mise_en_page::Dimensions d = _page();
-    if (a.nature == Apport::Nature::texte) {
+    if (a.nature == QLatin1String("texte")) {
         const double l = d.largeur > 100 ? d.largeur - 30 : d.largeur - 4;
         modele["blocs"].push_back(mise_en_page::nouveau_bloc(
             QStringLiteral("texte"), d.largeur > 100 ? 15 : 2, d.hauteur > 100 ? 50 : 2, l,
