@@ -59,9 +59,10 @@ TEST(PassageLecture, la_premiere_ouverture_lit_deux_fois_puis_avec_les_trois_ide
     EXPECT_TRUE(p.bandeau().isEmpty()) << p.bandeau().toStdString();
 
     // Opening again reads nothing: the demand was served.
+    const qsizetype avant = p.lectures().size();
     p.ecran->charger();
     p.attendre_le_calme();
-    EXPECT_EQ(p.lectures().size(), 2);
+    EXPECT_EQ(p.lectures().size(), avant);
 }
 
 TEST(PassageLecture, sans_le_serveur_ni_miroir_ni_cache_et_un_refus_dit_par_le_serveur) {

@@ -16,6 +16,7 @@
 #include "ui/etablissement/passage.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
 #include "ui/listes/relais.h"
 

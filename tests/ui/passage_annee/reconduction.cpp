@@ -141,8 +141,9 @@ TEST(PassageReconduction, cocher_corriger_inscrire_puis_relire_les_decisions) {
     EXPECT_EQ(p.decision(r0 + 1)->currentData().toString(), avant1);
     // Outside the rows: only "Tout cocher" and "Actualiser".
     widgets::MenuContextuel* dehors = p.ecran->menu_contextuel(QPoint(5, p.tableau()->viewport()->height() - 2));
-    if (p.tableau()->rowAt(p.tableau()->viewport()->height() - 2) < 0)
+    if (p.tableau()->rowAt(p.tableau()->viewport()->height() - 2) < 0) {
         EXPECT_EQ(dehors->libelles(), QStringList({QStringLiteral("Tout cocher"), QStringLiteral("Actualiser")}));
+    }
 }
 
 TEST(PassageReconduction, une_reponse_perdue_n_affirme_rien_et_la_reprise_compte_les_ignores) {
@@ -176,12 +177,15 @@ TEST(PassageReconduction, une_reponse_perdue_n_affirme_rien_et_la_reprise_compte
     EXPECT_EQ(p.bandeau(), QStringLiteral("0 élève inscrit en ") + annee + QStringLiteral(" · ") + QString::number(cochees) +
                                QStringLiteral(" ignorés (déjà inscrits ou sans classe d'accueil)."));
     for (int r = 0; r < p.tableau()->rowCount(); ++r)
-        if (!t(reponse["lignes"][static_cast<std::size_t>(r)], "classe_cible").isEmpty())
+        if (!t(reponse["lignes"][static_cast<std::size_t>(r)], "classe_cible").isEmpty()) {
             EXPECT_EQ(p.cellule(r, 7), QStringLiteral("Déjà inscrit"));
+        }
 }
 
 TEST(PassageReconduction, au_dela_de_deux_cents_lignes_le_sous_titre_le_dit) {
-    soutien::InstanceDemo instance(soutien::OptionsInstance{.eleves = 520});
+    soutien::OptionsInstance options;
+    options.eleves = 520;
+    soutien::InstanceDemo instance(options);
     Poste p(instance);
     // Every pupil of the running year moves into its first class, on the server.
     p.ouvrir();
