@@ -4,6 +4,8 @@
 // counted from the rows, the rows of pupils already enrolled, the averages in French.
 #include "ui/passage_annee/poste.h"
 
+#include "ui/cadre/espace.h"
+
 #include <QSet>
 #include <QUrlQuery>
 
@@ -142,4 +144,15 @@ TEST(PassageLecture, le_sous_titre_les_inscrits_et_les_moyennes_en_francais) {
     }
     // The ring counts them under its title.
     EXPECT_EQ(p.ecran->graphique->count(), 2);
+}
+
+TEST(PassageLecture, le_registre_de_l_espace_construit_l_ecran_de_passage) {
+    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
+    capacites::Capacites capacites;
+    const espace::Fabrique* fabrique = espace::fabrique_de(QStringLiteral("passage_annee"));
+    ASSERT_NE(fabrique, nullptr);
+    std::unique_ptr<ecran::EcranMetier> ecran((*fabrique)(&client, &capacites, nullptr));
+    ASSERT_TRUE(qobject_cast<EcranPassage*>(ecran.get()));
+    EXPECT_EQ(ecran->titre(), QStringLiteral("Passage d'année"));
+    EXPECT_EQ(ecran->parent(), nullptr);
 }
