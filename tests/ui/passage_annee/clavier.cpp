@@ -4,6 +4,8 @@
 // (doc/passage-annee.png), otherwise into a temporary folder.
 #include "ui/passage_annee/poste.h"
 
+#include "soutien/theme_pose.h"
+
 #include <QImage>
 #include <QScrollArea>
 #include <QSet>
@@ -12,6 +14,7 @@ using essai_passage::Poste;
 using essai_passage::Reponses;
 
 TEST(PassageClavier, a_1024_sur_600_tout_se_joint_et_s_utilise_au_clavier) {
+    soutien::ThemePose pose(QStringLiteral("clair"));
     soutien::InstanceDemo instance;
     Poste p(instance);
     p.ouvrir();
@@ -69,6 +72,7 @@ TEST(PassageClavier, a_1024_sur_600_tout_se_joint_et_s_utilise_au_clavier) {
 }
 
 TEST(PassageClavier, l_image_de_l_ecran_sur_l_ecole_de_demonstration) {
+    soutien::ThemePose pose(QStringLiteral("clair"));
     soutien::InstanceDemo instance;
     Poste p(instance);
     p.ecran->resize(1366, 768);
@@ -76,7 +80,10 @@ TEST(PassageClavier, l_image_de_l_ecran_sur_l_ecole_de_demonstration) {
     ASSERT_GT(p.tableau()->rowCount(), 0);
     // The chart card sits above the table.
     ASSERT_EQ(p.ecran->graphique->count(), 2);
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.ecran.get()));
+    // The ring's slices grow in; the picture is taken once they are drawn.
+    QTest::qWait(800);
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     soutien::DossierTemporaire temporaire;
     const QImage image = p.ecran->grab().toImage();
     ASSERT_FALSE(image.isNull());
