@@ -183,7 +183,7 @@ void Graine::ecrire_classes() {
 }
 
 // The first school's receiving year, in preparation: its classes copied from the current year's,
-// nobody enrolled yet. Drawn last, from a generator of its own, so that every row drawn before
+// without head teachers, nobody enrolled yet. Drawn last, from a generator of its own, so that every row drawn before
 // keeps the values it always had.
 void Graine::annee_en_preparation() {
     Alea b(o.graine.value_or(20260101) ^ 0x70617373616765ULL);
@@ -209,6 +209,7 @@ void Graine::annee_en_preparation() {
         c["id"] = b.uuid();
         c["annee_scolaire"] = id;
         c["effectif"] = 0;
+        c["professeur_principal"] = nullptr;  // named once the year opens
         sem.poser("classes", std::move(c));
     }
 }
