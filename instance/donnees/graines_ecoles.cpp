@@ -182,4 +182,36 @@ void Graine::ecrire_classes() {
     }
 }
 
+// The first school's receiving year, in preparation: its classes copied from the current year's,
+// without head teachers, nobody enrolled yet. Drawn last, from a generator of its own, so that every row drawn before
+// keeps the values it always had.
+void Graine::annee_en_preparation() {
+    Alea b(o.graine.value_or(20260101) ^ 0x70617373616765ULL);
+    Ecole& ec = ecoles[0];
+    const int debut = Y + 1;
+    const std::string id = b.uuid();
+    sem.poser("annees-scolaires", Json{{"id", id},
+                                       {"libelle", std::to_string(debut) + "-" + std::to_string(debut + 1)},
+                                       {"date_debut", date(debut, 10, 1)},
+                                       {"date_fin", date(debut + 1, 6, 30)},
+                                       {"est_active", false},
+                                       {"cloturee", false},
+                                       {"etat", "en_preparation"},
+                                       {"ecole", ec.id}});
+    std::vector<Json> courantes;
+    for (Json& c : s.lignes.toutes("classes"))
+        if (c.value("annee_scolaire", std::string()) == ec.courante.id)
+            courantes.push_back(std::move(c));
+    std::sort(courantes.begin(), courantes.end(), [](const Json& x, const Json& y) {
+        return x.value("nom", std::string()) < y.value("nom", std::string());
+    });
+    for (Json& c : courantes) {
+        c["id"] = b.uuid();
+        c["annee_scolaire"] = id;
+        c["effectif"] = 0;
+        c["professeur_principal"] = nullptr;  // named once the year opens
+        sem.poser("classes", std::move(c));
+    }
+}
+
 } // namespace instance::graines::interne

@@ -221,6 +221,8 @@ private:
     void journal_comptable();
     // graines_bureau.cpp
     void pieces_ventes_et_paies();
+    // graines_ecoles.cpp, drawn last
+    void annee_en_preparation();
 
     Services& s;
     const Options& o;

@@ -290,6 +290,8 @@ std::vector<Ressource> table() {
               f("motif_remise", G::texte, 0),
               f("date_inscription", G::date, 0),
               choix("statut", {{"en_attente", "En attente"}, {"validee", "Validée"}, {"annulee", "Annulée"}}, 0),
+              // The year-end decision, written by the year transition on the enrolment it leaves.
+              choix("resultat", {{"admis", "Admis"}, {"redouble", "Redouble"}, {"exclu", "Exclu"}}, LECTURE),
           },
           {{"eleve_nom", "eleve", "nom_complet"},
            {"classe_nom", "classe", "nom"},

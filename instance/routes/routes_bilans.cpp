@@ -433,11 +433,16 @@ Reponse rentabilite(Services& s, Requete& requete) {
     }
 
     // The school's years, oldest first; the viewed one names itself only (its figures are above).
+    // A year that has not started yet (a receiving year in preparation) has no history.
     Json historique = Json::array();
     for (const auto& [l, ids] : annees_par_libelle(r)) {
-        bool courante = false;
+        bool courante = false, commencee = false;
         for (const std::string& id : ids)
             courante = courante || vues.count(id);
+        for (const Json& a : r.annees)
+            commencee = commencee || (ids.count(champ(a, "id")) && texte(a, "date_debut") <= jour);
+        if (!courante && !commencee)
+            continue;
         Json e{{"annee", identifiant_des(ids, l)}, {"libelle", l}, {"courante", courante}};
         if (!courante) {
             const Bilan h = bilan(r, ids, jour);

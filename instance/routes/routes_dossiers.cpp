@@ -6,6 +6,7 @@
 
 #include "serveur/acces.h"
 #include "donnees/lignes.h"
+#include "routes/decisions_interne.h"
 #include "routes/routes.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
@@ -529,8 +530,7 @@ Json proposition(Services& s, const Requete& requete) {
     for (const Json& c : classes)
         if (champ(c, "id") == classe)
             la_classe = &c;
-    if (!classe.empty() && !la_classe)
-        throw refus::simple(404, "Aucune classe « " + classe + " » dans l'année de départ.");
+    // A class of another year (the source year just changed) counts as none: the first is chosen.
     if (!la_classe && !classes.empty())
         la_classe = &classes.front();
     classe = la_classe ? champ(*la_classe, "id") : std::string();
@@ -595,7 +595,7 @@ Json proposition(Services& s, const Requete& requete) {
                                  {"classe_cible", recoit ? Json(champ(*recoit, "id")) : Json()},
                                  {"deja_inscrit", deja_inscrit},
                                  {"sans_classe", sans_classe},
-                                 {"ton", deja_inscrit ? "faible" : sans_classe ? "erreur" : redouble ? "alerte" : "ok"},
+                                 {"ton", deja_inscrit ? "slate" : sans_classe ? "coral" : redouble ? "amber" : "mint"},
                                  {"inscription", champ(i, "id")}});
         }
         std::stable_sort(rangees.begin(), rangees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -639,8 +639,21 @@ Json reconduction(Services& s, Requete& requete) {
     for (const Json& l : lignes) {
         const std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(valeurs::champ(l, "inscription")));
         const std::string classe = texte_id(valeurs::champ(l, "classe"));
-        if (!i || champ(*i, "annee_scolaire") != source || !classes_cible.count(classe) || deja.count(champ(*i, "eleve"))) {
-            ++ignores; // an unknown line, no receiving class, or a pupil already enrolled there
+        if (!i || champ(*i, "annee_scolaire") != source || champ(*i, "ecole") != ecole) {
+            ++ignores; // an unknown line
+            continue;
+        }
+        // The decision lands on the enrolment the pupil leaves, whether or not he is enrolled now.
+        const std::string resultat = texte(l, "resultat") == "redouble" ? "redouble"
+                                     : texte(l, "resultat") == "exclu"  ? "exclu"
+                                                                        : "admis";
+        if (texte(*i, "resultat") != resultat) {
+            Json depart = *i;
+            depart["resultat"] = resultat;
+            interne::ecrire(s, "inscriptions", std::move(depart));
+        }
+        if (!classes_cible.count(classe) || deja.count(champ(*i, "eleve"))) {
+            ++ignores; // no receiving class, or a pupil already enrolled there
             continue;
         }
         const Json cl = *s.lignes.lire("classes", classe);
@@ -649,7 +662,7 @@ Json reconduction(Services& s, Requete& requete) {
         Json nouvelle{{"id", nouvel_identifiant()},
                       {"eleve", champ(*i, "eleve")},
                       {"classe", classe},
-                      {"type_inscription", texte(l, "resultat") == "redouble" ? "redoublant" : "ancien"},
+                      {"type_inscription", resultat == "redouble" ? "redoublant" : "passage"},
                       {"frais_inscription", entier(cl, "frais_inscription")},
                       {"montant_scolarite", entier(cl, "tarif_mensuel") * n},
                       {"remise", 0},
@@ -659,7 +672,7 @@ Json reconduction(Services& s, Requete& requete) {
                       {"montant_paye", 0},
                       {"annee_scolaire", cible},
                       {"ecole", ecole}};
-        s.lignes.ecrire("inscriptions", nouvelle);
+        interne::ecrire(s, "inscriptions", std::move(nouvelle));
         deja.insert(champ(*i, "eleve"));
         ++crees;
     }

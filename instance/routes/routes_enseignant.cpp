@@ -609,7 +609,7 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
     const std::string ecole = texte_id(ecoles.front());
     std::string active, precedente;
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
-        if (champ(a, "ecole") == ecole)
+        if (champ(a, "ecole") == ecole && texte(a, "etat") != "en_preparation")
             (valeurs::champ(a, "est_active") == true ? active : precedente) = champ(a, "id");
     // The teacher of the school with the most lessons this year.
     std::map<std::string, int> lecons;

@@ -44,11 +44,12 @@ inline std::vector<Json> de_l_ecole(api::client::ClientApi& client, const QStrin
     return lignes;
 }
 
-// The school's years: (open, closed).
+// The school's years: (open, closed); a year in preparation is neither.
 inline std::pair<Json, Json> annees_de(api::client::ClientApi& client, const QString& ecole) {
     Json ouverte, close;
     for (const Json& a : de_l_ecole(client, QStringLiteral("annees-scolaires"), ecole))
-        (valeurs::champ(a, "est_active") == true ? ouverte : close) = a;
+        if (valeurs::texte_de(a, "etat") != QLatin1String("en_preparation"))
+            (valeurs::champ(a, "est_active") == true ? ouverte : close) = a;
     return {ouverte, close};
 }
 

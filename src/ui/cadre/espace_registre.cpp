@@ -6,6 +6,7 @@
 
 #include "ui/etablissement/equipe.h"
 #include "ui/etablissement/grand_livre.h"
+#include "ui/etablissement/passage.h"
 
 #include "ui/enseignant/accueil.h"
 #include "ui/enseignant/appel.h"
@@ -67,6 +68,7 @@ const Registre& propres() {
         construit<appel::EcranAppel>(r, QStringLiteral("appel"));
         construit<ui::equipe::EcranEquipe>(r, QStringLiteral("equipe"));
         construit<ui::paie::EcranPaie>(r, QStringLiteral("paie"));
+        construit<ui::passage::EcranPassage>(r, QStringLiteral("passage_annee"));
         construit<ui::profil::EcranProfil>(r, QStringLiteral("profil"));
         return r;
     }();

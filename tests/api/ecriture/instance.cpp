@@ -153,9 +153,10 @@ TEST(EcritureInstance, CarnetEtRecusHorsLigne) {
     const QString ecole = json::chaine(inscriptions[0]["ecole"]);
     s.client.ecole = ecole;
 
-    // The years of that school: the open one by default, the last one closed and read-only.
+    // The years of that school, newest first: the open one by default, the last one closed and
+    // read-only (the first school has a year in preparation before them).
     const auto choix = annees::regardables(annees_lignes, ecole);
-    ASSERT_EQ(choix.size(), 2u);
+    ASSERT_EQ(choix.size(), choix.front().active ? 2u : 3u);
     const auto defaut = annees::par_defaut(choix, annees_lignes);
     ASSERT_TRUE(defaut && defaut->active);
     Json ouverte, close;
@@ -163,13 +164,13 @@ TEST(EcritureInstance, CarnetEtRecusHorsLigne) {
         if (json::chaine(i["ecole"]) != ecole) continue;
         const QString annee = json::chaine(i["annee_scolaire"]);
         if (defaut->ids.contains(annee) && ouverte.is_null()) ouverte = i;
-        if (choix[1].ids.contains(annee) && close.is_null()) close = i;
+        if (choix.back().ids.contains(annee) && close.is_null()) close = i;
     }
     ASSERT_FALSE(ouverte.is_null());
     ASSERT_FALSE(close.is_null());
-    s.client.annee = choix[1];
+    s.client.annee = choix.back();
     EXPECT_EQ(annees::lecture_seule(s.client),
-              QStringLiteral("Année ") + choix[1].libelle + QStringLiteral(" clôturée : lecture seule"));
+              QStringLiteral("Année ") + choix.back().libelle + QStringLiteral(" clôturée : lecture seule"));
     s.client.annee = defaut;
     EXPECT_EQ(annees::lecture_seule(s.client), QString());
 

@@ -45,7 +45,8 @@ struct Enseignant : ::testing::Test {
     std::pair<QString, QString> annees() {
         QString active, close;
         for (const Json& a : direction.pages(QStringLiteral("/ressources/annees-scolaires/")))
-            if (id(a["ecole"]) == ecole) (a["est_active"] == true ? active : close) = id(a["id"]);
+            if (id(a["ecole"]) == ecole && a["etat"] != "en_preparation")
+                (a["est_active"] == true ? active : close) = id(a["id"]);
         return {active, close};
     }
 };

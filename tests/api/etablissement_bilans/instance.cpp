@@ -343,9 +343,13 @@ TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quell
     EXPECT_EQ(comptes, admin.utilisateurs);
     for (const char* code : {"promoteur", "direction", "comptable", "secretariat", "enseignant"})
         EXPECT_TRUE(codes.count(QString::fromUtf8(code))) << code;
-    ASSERT_EQ(admin.annees.size(), 2);
-    EXPECT_EQ(admin.annees[0], (Annee{.libelle = id(v(ouverte, "libelle")), .active = true, .cloturee = false, .periodes = 3}));
-    EXPECT_EQ(admin.annees[1], (Annee{.libelle = id(v(close, "libelle")), .active = false, .cloturee = true, .periodes = 3}));
+    // Newest first: the first school's receiving year in preparation, without periods yet.
+    ASSERT_EQ(admin.annees.size(), 3);
+    EXPECT_FALSE(admin.annees[0].active);
+    EXPECT_FALSE(admin.annees[0].cloturee);
+    EXPECT_EQ(admin.annees[0].periodes, 0);
+    EXPECT_EQ(admin.annees[1], (Annee{.libelle = id(v(ouverte, "libelle")), .active = true, .cloturee = false, .periodes = 3}));
+    EXPECT_EQ(admin.annees[2], (Annee{.libelle = id(v(close, "libelle")), .active = false, .cloturee = true, .periodes = 3}));
 
     // A school just opened, its year without periods, classes nor pupils: thresholds that cannot
     // be computed are none, not 0, and its set-up names the next indispensable step.

@@ -141,10 +141,12 @@ TEST(DossiersInstance, le_passage_vers_une_nouvelle_annee_inscrit_une_seule_fois
     const Json proposee = passage(p.client);
     ASSERT_TRUE(proposee["annees"].is_array());
     ASSERT_GE(proposee["annees"].size(), 2u);
-    const QString courante = valeurs::texte_de(proposee, "cible");
+    // The default pair: the running year towards the first school's year in preparation, where
+    // nobody is enrolled yet.
+    const QString courante = valeurs::texte_de(proposee, "source");
     ASSERT_FALSE(courante.isEmpty());
-    // The pupils of the last year all continued into this one: each line says so.
-    for (const Json& l : proposee["lignes"]) EXPECT_EQ(l["deja_inscrit"], true) << l.dump();
+    ASSERT_FALSE(valeurs::texte_de(proposee, "cible").isEmpty());
+    for (const Json& l : proposee["lignes"]) EXPECT_EQ(l["deja_inscrit"], false) << l.dump();
 
     // A year after the running one, with one class of the level after the first class's.
     const Json source = passage(p.client, courante);
@@ -178,11 +180,11 @@ TEST(DossiersInstance, le_passage_vers_une_nouvelle_annee_inscrit_une_seule_fois
         EXPECT_EQ(l["deja_inscrit"], false);
         if (l["redouble"] == true) {
             EXPECT_EQ(l["sans_classe"], true);  // no class of the same level next year
-            EXPECT_EQ(l["ton"], "erreur");
+            EXPECT_EQ(l["ton"], "coral");
         } else {
             ++admis;
             EXPECT_EQ(l["classe_cible"], id_accueil.toStdString());
-            EXPECT_EQ(l["ton"], "ok");
+            EXPECT_EQ(l["ton"], "mint");
             if (l["moyenne"].is_number()) EXPECT_GE(l["moyenne"].get<double>(), l["bareme"].get<double>() / 2);
         }
         cochees.push_back(Json{{"inscription", l["inscription"]}, {"resultat", "admis"}, {"classe", l["classe_cible"]}});

@@ -165,7 +165,8 @@ TEST(Bibliotheque, EcoleGenereeCoherente) {
             lignes[r->nom] = s.lignes.toutes(r->nom);
         EXPECT_EQ(static_cast<int>(lignes["eleves"].size()), N);
         EXPECT_EQ(lignes["ecoles"].size(), 2u);
-        EXPECT_EQ(lignes["annees-scolaires"].size(), 4u);
+        // Two per school, and the first school's receiving year in preparation.
+        EXPECT_EQ(lignes["annees-scolaires"].size(), 5u);
 
         // Every reference points to a row that exists, and every row of one school names it.
         std::map<std::string, std::set<std::string>> ids;

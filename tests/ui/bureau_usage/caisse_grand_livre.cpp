@@ -53,10 +53,14 @@ TEST(CaisseGrandLivre, LesFraisDeChaqueAnneeEgalentCeQueLAnneeAEncaisse) {
     ASSERT_TRUE(attendre([&] { return livre->tableau->rowCount() > 0; }));
 
     const std::vector<Json> versements = lignes_du_serveur(QStringLiteral("encaissements"));
+    // The receiving year in preparation has collected nothing yet.
+    QStringList a_venir;
+    for (const Json& a : lignes_du_serveur(QStringLiteral("annees-scolaires")))
+        if (texte_de(a, "etat") == QLatin1String("en_preparation")) a_venir << texte_de(a, "id");
     int annees_vues = 0;
     for (int rang = 0; rang < livre->choix_annee->count(); ++rang) {
         const QString annee = livre->choix_annee->itemData(rang).toString();
-        if (annee.isEmpty()) continue;  // « Toutes périodes »
+        if (annee.isEmpty() || a_venir.contains(annee)) continue;  // « Toutes périodes »
         SCOPED_TRACE(livre->choix_annee->itemText(rang).toStdString());
         ASSERT_TRUE(choisir_dans_la_liste(livre->choix_annee, rang));
         ++annees_vues;

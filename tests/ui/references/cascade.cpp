@@ -111,7 +111,9 @@ TEST(Cascade, LeChoixDAnneeEtLaBanniereDUneArchive) {
     Demo d;
     const QString a = d.ecoles().at(0);
     const Annees an = d.annees(a);
-    const QString suivante = d.ajouter_une_annee(a, "a-suivante", libelle_suivant(an.ouverte_libelle));
+    // The year after the open one: the first school's seeded year in preparation.
+    QString suivante = d.annee_en_preparation(a);
+    if (suivante.isEmpty()) suivante = d.ajouter_une_annee(a, "a-suivante", libelle_suivant(an.ouverte_libelle));
 
     // Without own year field, a form that refers to classes chooses the year of its lists.
     FormulaireRessource f(catalogue(u"absences"), &d.miroir, a);
@@ -158,7 +160,8 @@ TEST(Cascade, UnChangementDEcoleRefaitLeChoixDAnneeEtRelitChaqueListeUneFois) {
     EXPECT_EQ(f.annees_retenues(), (QSet<QString>{an0.ouverte, an1.ouverte}));
     EXPECT_EQ(f.choix_annee->itemText(0), "Année ouverte");
     choisir(f.choix_ecole, ecoles[0]);
-    EXPECT_EQ(donnees(f.choix_annee), (QStringList{"", an0.cloturee, "*"}));
+    // The first school's year in preparation comes before its closed one.
+    EXPECT_EQ(donnees(f.choix_annee), (QStringList{"", d.annee_en_preparation(ecoles[0]), an0.cloturee, "*"}));
     choisir(f.choix_annee, an0.cloturee);
     QComboBox* classe = liste(f, "classe");
     EXPECT_EQ(donnees(classe), d.classes_de(ecoles[0], an0.cloturee));
