@@ -156,7 +156,7 @@ std::optional<QString> EditeurModele::_en_image(const QString& chemin, const QBy
     dossier.setAutoRemove(false);
     const QString cible = dossier.filePath(QFileInfo(chemin).completeBaseName() + QStringLiteral(".jpg"));
     QImage image;
-    if (extension_de(chemin) == QLatin1String(".pdf")) {
+    if (import_modele::_extension(QFileInfo(chemin).fileName()) == QLatin1String(".pdf")) {
         auto* document = new QPdfDocument(this);
         document->load(chemin);
         const QSizeF taille = document->pageCount() >= 1 ? document->pagePointSize(0) : QSizeF();
