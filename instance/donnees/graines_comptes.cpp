@@ -81,6 +81,7 @@ Json Graine::personnel_et_compte() {
         {"grand_livre", "Grand livre", "Les comptes et leurs écritures", "carnet"},
         {"configuration", "Configuration", "L'année, les cycles, les matières", "reglages"},
         {"administration", "Administration", "Les comptes, les rôles, les années", "curseurs"},
+        {"passage_annee", "Passage d'année", "Les élèves d'une année vers la suivante", "eleve"},
         {"notifications", "Notifications", "Les messages reçus", "cloche"},
         {"profil", "Mon profil", "Votre compte, ce poste, cette instance", "personne"}};
     for (const auto& sct : sections)

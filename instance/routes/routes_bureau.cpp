@@ -84,6 +84,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_
         {"enseignants", {"scolarite"}},       {"parents", {"familles"}},            {"absences", {"vie_scolaire"}},
         {"configuration", {"direction"}},     {"grand_livre", {"compta_resultats"}},
         {"rentabilite", {"compta_resultats"}}, {"administration", {"direction"}},
+        {"passage_annee", {"scolarite"}},
         // Either right opens these: the school office's view, or a teacher's own.
         {"emploi_du_temps", {"scolarite", "enseignement"}}, {"appel", {"vie_scolaire", "enseignement"}},
         // The teachers' views: a teacher's own, or the head's over the school.
