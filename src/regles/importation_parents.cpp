@@ -188,7 +188,8 @@ void MoteurParents::juger(LigneLue& ligne) {
         if (trouves.size() >= 2)
             ligne.erreur(u("« ") + texte + u(" » désigne plusieurs élèves : donnez le matricule."));
         else if (trouves.empty())
-            ligne.erreur(u("Enfant « ") + texte + u(" » introuvable sur ce poste (ni par le matricule, ni par le nom)."));
+            ligne.erreur(u("Enfant « ") + texte +
+                         u(" » introuvable sur ce poste (ni par le matricule, ni par le nom)."));
         else
             enfants.push_back(*trouves.front());
     }
@@ -214,8 +215,8 @@ void MoteurParents::juger(LigneLue& ligne) {
     if (premiere) {
         ligne.statut = FUSION;
         ligne.cible_ligne = *premiere;
-        ligne.doublon = u("Même parent que la ligne ") + QString::number(*premiere) +
-                        u(" : ses enfants lui sont rattachés.");
+        ligne.doublon =
+            u("Même parent que la ligne ") + QString::number(*premiere) + u(" : ses enfants lui sont rattachés.");
         return;
     }
     if (!cle_telephone.isEmpty())

@@ -18,8 +18,8 @@ namespace {
 using Rangee = QList<tableur::Valeur>;
 
 // Nom, Prénom, Téléphone, E-mail, Lien, Enfants, Profession, Quartier, Adresse.
-const importation::Association ASSOCIATION{{0, u("nom")},    {1, u("prenom")},     {2, u("telephone")},
-                                           {3, u("email")},  {4, u("lien")},       {5, u("enfants")},
+const importation::Association ASSOCIATION{{0, u("nom")},        {1, u("prenom")},   {2, u("telephone")},
+                                           {3, u("email")},      {4, u("lien")},     {5, u("enfants")},
                                            {6, u("profession")}, {7, u("quartier")}, {8, u("adresse")}};
 
 Rangee rangee(const char* nom, const char* prenom, const char* telephone, const char* email, const char* enfants,
@@ -29,8 +29,8 @@ Rangee rangee(const char* nom, const char* prenom, const char* telephone, const 
 
 tableur::Tableau tableau(const QList<Rangee>& rangees) {
     tableur::Tableau t;
-    t.entetes = {u("Nom"), u("Prénom"), u("Téléphone"), u("E-mail"), u("Lien"),
-                 u("Enfants"), u("Profession"), u("Quartier"), u("Adresse")};
+    t.entetes = {u("Nom"),     u("Prénom"),     u("Téléphone"), u("E-mail"), u("Lien"),
+                 u("Enfants"), u("Profession"), u("Quartier"),  u("Adresse")};
     int numero = 2;
     for (const Rangee& r : rangees)
         t.lignes.append({numero++, r});
@@ -43,11 +43,14 @@ struct Parents : ::testing::Test {
 
     Parents() {
         ecole.lignes[u("eleves")] = {
-            j(R"({"id": "el1", "matricule": "MAT-001", "prenom": "Awa", "nom": "Diallo", "nom_complet": "Awa Diallo"})"),
+            j(R"({"id": "el1", "matricule": "MAT-001", "prenom": "Awa", "nom": "Diallo",
+                  "nom_complet": "Awa Diallo"})"),
             j(R"({"id": "el2", "matricule": "MAT-002", "prenom": "Moussa", "nom": "Traoré",
                   "nom_complet": "Moussa Traoré"})"),
-            j(R"({"id": "el3", "matricule": "MAT-003", "prenom": "Fanta", "nom": "Keita", "nom_complet": "Fanta Keita"})"),
-            j(R"({"id": "el4", "matricule": "MAT-004", "prenom": "Fanta", "nom": "Keita", "nom_complet": "Fanta Keita"})"),
+            j(R"({"id": "el3", "matricule": "MAT-003", "prenom": "Fanta", "nom": "Keita",
+                  "nom_complet": "Fanta Keita"})"),
+            j(R"({"id": "el4", "matricule": "MAT-004", "prenom": "Fanta", "nom": "Keita",
+                  "nom_complet": "Fanta Keita"})"),
             j(R"({"id": 5, "matricule": "MAT-005", "prenom": "Issa", "nom": "Coulibaly",
                   "nom_complet": "Issa Coulibaly"})"),
         };
@@ -61,7 +64,8 @@ struct Parents : ::testing::Test {
     importation::Lecture analyser(MoteurParents& moteur, const QList<Rangee>& rangees) {
         return moteur.analyser(tableau(rangees), ASSOCIATION);
     }
-    importation::Bilan executer(MoteurParents& moteur, importation::Lecture& l, const QMap<int, QString>& actions = {}) {
+    importation::Bilan executer(MoteurParents& moteur, importation::Lecture& l,
+                                const QMap<int, QString>& actions = {}) {
         return importation::executer(moteur, l, ecrivain.fonction(), actions);
     }
     // « numero statut[ probable] action : doublon | erreurs ».
@@ -82,10 +86,14 @@ struct Parents : ::testing::Test {
 
 TEST(Numero, cle_de_contact_et_meme_numero) {
     const std::vector<std::pair<Json, const char*>> cles{
-        {Json("1234567"), "1234567"},          {Json("223 761 234 567"), "61234567"},
-        {Json("+223 76 12 34 56"), "76123456"}, {Json("pas de numéro"), ""},
-        {Json(""), ""},                         {Json(), ""},
-        {Json(76123456), "76123456"},           {Json(false), ""},
+        {Json("1234567"), "1234567"},
+        {Json("223 761 234 567"), "61234567"},
+        {Json("+223 76 12 34 56"), "76123456"},
+        {Json("pas de numéro"), ""},
+        {Json(""), ""},
+        {Json(), ""},
+        {Json(76123456), "76123456"},
+        {Json(false), ""},
     };
     for (const auto& [valeur, attendu] : cles)
         EXPECT_EQ(importation::_numero(valeur), u(attendu)) << valeur.dump();
@@ -95,14 +103,14 @@ TEST(Numero, cle_de_contact_et_meme_numero) {
         bool meme;
     };
     const Cas CAS[] = {
-        {"+22376123456", "76 12 34 56", true},          // the country code in front
-        {"0612345678", "+33612345678", true},            // the trunk 0 aside
-        {"0612345678", "0033 6 12 34 56 78", true},      // "00" as "+"
-        {"+225 0511223344", "05 11 22 33 44", true},     // a leading 0 that belongs to the number
+        {"+22376123456", "76 12 34 56", true},       // the country code in front
+        {"0612345678", "+33612345678", true},        // the trunk 0 aside
+        {"0612345678", "0033 6 12 34 56 78", true},  // "00" as "+"
+        {"+225 0511223344", "05 11 22 33 44", true}, // a leading 0 that belongs to the number
         {"76123456", "76123456", true},
-        {"+2250712345678", "+2250112345678", false},     // same last 8 digits, two numbers
+        {"+2250712345678", "+2250112345678", false}, // same last 8 digits, two numbers
         {"0712345678", "0112345678", false},
-        {"+22376123456", "+22576123456", false},         // two countries
+        {"+22376123456", "+22576123456", false}, // two countries
         {"76123456", "", false},
         {"", "", false},
     };
@@ -117,13 +125,11 @@ TEST_F(Parents, erreurs_de_contact_d_enfants_et_de_noms) {
     EXPECT_TRUE(MoteurParents::DESCRIPTEUR().permis(QSet<QString>{u("familles")}));
     EXPECT_TRUE(MoteurParents::DESCRIPTEUR().permis(QSet<QString>{u("scolarite")}));
     EXPECT_FALSE(MoteurParents::DESCRIPTEUR().permis(QSet<QString>{u("finances")}));
-    importation::Lecture l = analyser(
-        moteur, {rangee("Ba", "Kadi", "", "", "MAT-001"),
-                 rangee("Ba", "Kadi", "12", "", "MAT-001"),
-                 rangee("Ba", "Kadi", "70 10 20 30", "", "Fanta Keita, keita fanta"),
-                 rangee("Ba", "Kadi", "70 10 20 31", "", "mat-003, Coulibaly Issa, Moussa Traore, Inconnu"),
-                 rangee("", "", "70 10 20 32", "", ""),
-                 rangee("Ba", "Kadi", "", "kadi@exemple.ml", "")});
+    importation::Lecture l =
+        analyser(moteur, {rangee("Ba", "Kadi", "", "", "MAT-001"), rangee("Ba", "Kadi", "12", "", "MAT-001"),
+                          rangee("Ba", "Kadi", "70 10 20 30", "", "Fanta Keita, keita fanta"),
+                          rangee("Ba", "Kadi", "70 10 20 31", "", "mat-003, Coulibaly Issa, Moussa Traore, Inconnu"),
+                          rangee("", "", "70 10 20 32", "", ""), rangee("Ba", "Kadi", "", "kadi@exemple.ml", "")});
     EXPECT_EQ(verdicts(l),
               (QStringList{u("2 erreur : Un téléphone ou un e-mail est exigé : sans l'un des deux, le parent ne pourra "
                              "pas activer son compte."),
@@ -140,21 +146,20 @@ TEST_F(Parents, erreurs_de_contact_d_enfants_et_de_noms) {
         ids << importation::_cle_id(e["id"]);
     EXPECT_EQ(ids, (QStringList{u("el3"), u("5"), u("el2")}));
     // A line in error is no first line: the later line of its telephone is judged on its own.
-    importation::Lecture suite =
-        analyser(moteur, {rangee("Ba", "Kadi", "70 10 20 33", "", "Inconnu"), rangee("Ba", "Kadi", "70102033", "", "")});
+    importation::Lecture suite = analyser(
+        moteur, {rangee("Ba", "Kadi", "70 10 20 33", "", "Inconnu"), rangee("Ba", "Kadi", "70102033", "", "")});
     EXPECT_EQ(suite.lignes[1].statut, importation::CREER);
 }
 
 TEST_F(Parents, meme_parent_dans_le_fichier_puis_creation_et_deux_mises_a_jour) {
     MoteurParents moteur(ecole.connu);
-    importation::Lecture l =
-        analyser(moteur, {rangee("Kane", "Bintou", "+223 70 00 00 01", "", "MAT-002", "Infirmière", "Badalabougou",
-                                 "Rue 12", "mere"),
-                          rangee("Kane", "Bintou", "70 00 00 01", "bintou@exemple.ml", "mat-005, MAT-002", "", "", ""),
-                          // A merged line records no contact: the third line meets the first by its number.
-                          rangee("Kane", "B.", "00 223 70 00 00 01", "bintou@exemple.ml", "MAT-003, Moussa Traoré",
-                                 "Sage-femme"),
-                          rangee("Kane", "Aminata", "", "aminata@exemple.ml", "")});
+    importation::Lecture l = analyser(
+        moteur,
+        {rangee("Kane", "Bintou", "+223 70 00 00 01", "", "MAT-002", "Infirmière", "Badalabougou", "Rue 12", "mere"),
+         rangee("Kane", "Bintou", "70 00 00 01", "bintou@exemple.ml", "mat-005, MAT-002", "", "", ""),
+         // A merged line records no contact: the third line meets the first by its number.
+         rangee("Kane", "B.", "00 223 70 00 00 01", "bintou@exemple.ml", "MAT-003, Moussa Traoré", "Sage-femme"),
+         rangee("Kane", "Aminata", "", "aminata@exemple.ml", "")});
     const QString meme = u(" : ses enfants lui sont rattachés.");
     EXPECT_EQ(verdicts(l), (QStringList{u("2 creer : "), u("3 fusion : Même parent que la ligne 2") + meme,
                                         u("4 fusion : Même parent que la ligne 2") + meme, u("5 creer : ")}));
@@ -191,12 +196,12 @@ TEST_F(Parents, meme_parent_dans_le_fichier_puis_creation_et_deux_mises_a_jour) 
 
 TEST_F(Parents, compte_deja_tenu_et_homonyme) {
     MoteurParents moteur(ecole.connu);
-    importation::Lecture l = analyser(
-        moteur, {rangee("Diallo", "Oumar", "76 00 11 22", "", "MAT-001"),
-                 rangee("Diallo", "Oumar", "", "oumar@EXEMPLE.ml", "MAT-002, MAT-001, MAT-005", "Commerçant"),
-                 rangee("Sow", "Mariam", "66 00 00 00", "", "MAT-002"),
-                 // Merged into a line that is ignored: no write.
-                 rangee("Diallo", "Oumar", "+22376001122", "", "MAT-003")});
+    importation::Lecture l =
+        analyser(moteur, {rangee("Diallo", "Oumar", "76 00 11 22", "", "MAT-001"),
+                          rangee("Diallo", "Oumar", "", "oumar@EXEMPLE.ml", "MAT-002, MAT-001, MAT-005", "Commerçant"),
+                          rangee("Sow", "Mariam", "66 00 00 00", "", "MAT-002"),
+                          // Merged into a line that is ignored: no write.
+                          rangee("Diallo", "Oumar", "+22376001122", "", "MAT-003")});
     const QString compte = u("Oumar Diallo a déjà un compte (même téléphone ou e-mail)");
     EXPECT_EQ(verdicts(l),
               (QStringList{u("2 doublon ignorer : ") + compte + u(", avec ces enfants."),
