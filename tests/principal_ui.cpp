@@ -5,6 +5,8 @@
 
 #include "soutien/enfant.h"
 #include "soutien/environnement.h"
+#include "soutien/serveur_brut.h"
+#include "ui/kit/carte.h"
 #include "ui/cadre/chargement.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // Nothing is fetched from the public tile services: the maps of every test are offline,
+    // unless a test points their loaders at a server of its own.
+    const QString nulle_part = QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme());
+    carte::Toile::services() = carte::fonds({nulle_part, nulle_part, nulle_part});
     const int code = RUN_ALL_TESTS();
     // As the application does when it quits: no background thread outlives the process's end.
     chargement::arreter_tous();

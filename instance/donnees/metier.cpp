@@ -55,6 +55,89 @@ void matricule(Services& s, Json& ligne, const Resolveur& resoudre) {
     }
 }
 
+// A registration number typed for a new pupil is his alone.
+void matricule_libre(Services& s, const Json& ligne) {
+    const std::string m = texte_id(cle(ligne, "matricule"));
+    if (m.empty() || !s.lignes.chercher("eleves", "matricule", m))
+        return;
+    throw refus::simple(400, "Le matricule " + m + " est déjà celui d'un autre élève.",
+                        Json{{"matricule", Json::array({"Ce matricule est déjà attribué."})}});
+}
+
+long long entier_de(const Json& v) {
+    return v.is_number_integer() ? v.get<long long>() : 0;
+}
+
+// A new pupil named with his class and year: the validated enrolment of that year, priced as the
+// class is.
+void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
+    const std::string classe = texte_id(cle(eleve, "classe"));
+    const std::string annee = texte_id(cle(eleve, "annee_scolaire"));
+    if (classe.empty() || annee.empty())
+        return;
+    const Json* c = resoudre("classes", "id", classe);
+    if (!c)
+        return;
+    Json inscription{{"id", nouvel_identifiant()},
+                     {"eleve", cle(eleve, "id")},
+                     {"classe", classe},
+                     {"type_inscription", "nouveau"},
+                     {"frais_inscription", entier_de(cle(*c, "frais_inscription"))},
+                     {"montant_scolarite", entier_de(cle(*c, "tarif_mensuel")) * 9},
+                     {"remise", 0},
+                     {"motif_remise", ""},
+                     {"date_inscription", temps::date(s.temps.maintenant_us())},
+                     {"statut", "validee"},
+                     {"montant_paye", 0},
+                     {"annee_scolaire", annee},
+                     {"ecole", cle(eleve, "ecole")}};
+    affichage::completer(*s.schema.trouver("inscriptions"), inscription, resoudre);
+    s.lignes.ecrire("inscriptions", inscription);
+}
+
+// The guardian named on a new pupil: the family account of the school with that name and phone
+// takes the child, else a new one is opened; no name, no account.
+void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
+    const std::string nom_complet = texte_id(cle(eleve, "tuteur_nom"));
+    if (nom_complet.empty())
+        return;
+    const std::string telephone = texte_id(cle(eleve, "tuteur_telephone"));
+    const std::string ecole = texte_id(cle(eleve, "ecole"));
+    const QString cle_nom = QString::fromStdString(nom_complet).simplified().toCaseFolded();
+    for (Json& parent : s.lignes.referencants("parents", "ecole", false, ecole)) {
+        const QString nom = QString::fromStdString(texte_id(cle(parent, "prenom")) + " " + texte_id(cle(parent, "nom")));
+        if (nom.simplified().toCaseFolded() != cle_nom || texte_id(cle(parent, "telephone")) != telephone)
+            continue;
+        Json enfants = cle(parent, "enfants").is_array() ? cle(parent, "enfants") : Json::array();
+        enfants.push_back(cle(eleve, "id"));
+        parent["enfants"] = std::move(enfants);
+        s.lignes.ecrire("parents", parent);
+        return;
+    }
+    // « Ousmane Kane »: the first word is the given name, the rest the surname.
+    const QStringList mots = QString::fromStdString(nom_complet).simplified().split(QLatin1Char(' '));
+    const std::string prenom = mots.size() > 1 ? mots.first().toStdString() : std::string();
+    const std::string nom = mots.size() > 1 ? QStringList(mots.mid(1)).join(QLatin1Char(' ')).toStdString()
+                                            : mots.first().toStdString();
+    std::string lien = texte_id(cle(eleve, "tuteur_lien"));
+    if (lien != "pere" && lien != "mere" && lien != "autre")
+        lien = "tuteur";
+    const std::string quartier = texte_id(cle(eleve, "tuteur_quartier"));
+    Json parent{{"id", nouvel_identifiant()},
+                {"prenom", prenom},
+                {"nom", nom},
+                {"email", ""},
+                {"telephone", telephone},
+                {"lien", lien},
+                {"profession", ""},
+                {"quartier", quartier},
+                {"adresse", quartier},
+                {"enfants", Json::array({cle(eleve, "id")})},
+                {"ecole", ecole}};
+    affichage::completer(*s.schema.trouver("parents"), parent, resoudre);
+    s.lignes.ecrire("parents", parent);
+}
+
 // An issued document: its number in the register, its date, who issued it and a code that
 // lets anyone check the paper.
 void document(Services& s, const Compte& compte, Json& ligne) {
@@ -188,6 +271,7 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
         const Json* e = resoudre("ecoles", "id", ecole);
         s.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
     } else if (r.nom == "eleves") {
+        matricule_libre(s, ligne);
         matricule(s, ligne, resoudre);
     } else if (r.nom == "documents-delivres") {
         document(s, compte, ligne);
@@ -208,6 +292,9 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
             (*i)["montant_paye"] = avant + montant;
             s.lignes.ecrire("inscriptions", *i);
         }
+    } else if (r.nom == "eleves") {
+        inscrire(s, ligne, resoudre);
+        famille(s, ligne, resoudre);
     } else if (r.nom == "ecoles") {
         // A new school opens with its first school year.
         const std::string libelle = texte_id(cle(ligne, "annee_libelle"));

@@ -1,6 +1,7 @@
 #include "serveur/routeur.h"
 
 #include "serveur/tentatives.h"
+#include "socle/mesure_json.h"
 
 #include <algorithm>
 
@@ -10,39 +11,6 @@ namespace {
 
 Json liste(const std::string& phrase) {
     return Json::array({phrase});
-}
-
-struct Mesure {
-    int profondeur = 0;      // the deepest nesting
-    std::size_t valeurs = 0; // values (an upper bound: separators and openings)
-};
-
-// One pass over the text, strings skipped: nothing is allocated.
-Mesure mesurer(std::string_view t) {
-    Mesure m;
-    int profondeur = 0;
-    bool chaine = false, echappe = false;
-    m.valeurs = t.empty() ? 0 : 1;
-    for (char c : t) {
-        if (chaine) {
-            if (echappe)
-                echappe = false;
-            else if (c == '\\')
-                echappe = true;
-            else if (c == '"')
-                chaine = false;
-        } else if (c == '"') {
-            chaine = true;
-        } else if (c == '[' || c == '{') {
-            ++m.valeurs;
-            m.profondeur = std::max(m.profondeur, ++profondeur);
-        } else if (c == ']' || c == '}') {
-            --profondeur;
-        } else if (c == ',') {
-            ++m.valeurs;
-        }
-    }
-    return m;
 }
 
 } // namespace
@@ -70,7 +38,7 @@ void Requete::lire_corps() {
         lu_ = Lu::illisible;
         return;
     }
-    const Mesure m = mesurer(corps);
+    const json::Mesure m = json::mesurer(corps);
     if (m.profondeur > PROFONDEUR_MAX) {
         lu_ = Lu::trop_profond;
         return;

@@ -119,6 +119,7 @@ Json _iso(const tableur::Valeur& valeur) {
     if (const auto* m = std::get_if<Decimal>(&valeur)) {
         return m->est_zero() ? Json() : json::depuis(m->texte());
     }
+    if (const auto* i = std::get_if<tableur::Imbrique>(&valeur)) return i->valeur.empty() ? Json() : i->valeur;
     return Json();
 }
 

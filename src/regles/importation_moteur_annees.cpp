@@ -143,7 +143,6 @@ const IndexClasses& Moteur::classes(const QString& annee_) {
 
 Trouvaille Moteur::trouver_classe(const QString& nom, const QString& annee_) {
     const IndexClasses& index = classes(annee_);
-    const QString libelle = libelle_annee(annee_);
     const std::vector<Json>* trouvees = nullptr;
     if (const auto it = index.exactes.find(tableur::cle_de_classe(nom));
         it != index.exactes.end() && !it->second.empty())
@@ -152,6 +151,8 @@ Trouvaille Moteur::trouver_classe(const QString& nom, const QString& annee_) {
         trouvees = &l->second;
     if (trouvees && trouvees->size() == 1)
         return {trouvees->front(), QString()};
+    // The year's label only for a sentence: it reads the school's years again.
+    const QString libelle = libelle_annee(annee_);
     if (trouvees && trouvees->size() > 1) {
         return {std::nullopt, u("« ") + nom + u(" » désigne plusieurs classes en ") + libelle + u(" (") +
                                   noms_de(*trouvees, "nom").join(u(", ")) + u(") : écrivez le nom exact.")};

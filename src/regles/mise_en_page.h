@@ -149,6 +149,10 @@ struct ModeleImporte {
 // against its type. Throws FichierIllisible for a file that is not a template file, and
 // ValeurRefusee with the first validation sentence for a template that is not valid.
 ModeleImporte importer(std::string_view fichier);
+// The reading of `importer` without its validation: the type of a template file's object, and
+// its template completed with its blocks of stored images dropped. Throws ValeurRefusee as
+// `normaliser` does.
+ModeleImporte relire(const Json& fichier);
 
 // A length in shortest decimal form, locale-free: 210, 85.6.
 QString court(double valeur);

@@ -352,9 +352,16 @@ ModeleImporte importer(std::string_view fichier) {
     const std::optional<Json> lu = json::lire(fichier);
     if (!lu || !lu->is_object() || !lu->contains("mise_en_page"))
         throw FichierIllisible(u("Ce fichier n'est pas un modèle de document."));
+    ModeleImporte m = relire(*lu);
+    if (const QStringList messages = valider(m.mise_en_page, m.type_document); !messages.isEmpty())
+        throw ValeurRefusee(messages.front());
+    return m;
+}
+
+ModeleImporte relire(const Json& fichier) {
     ModeleImporte m;
-    m.type_document = valeurs::texte_ou_vide(valeurs::champ(*lu, "type_document"));
-    m.mise_en_page = normaliser(valeurs::champ(*lu, "mise_en_page"));
+    m.type_document = valeurs::texte_ou_vide(valeurs::champ(fichier, "type_document"));
+    m.mise_en_page = normaliser(valeurs::champ(fichier, "mise_en_page"));
     if (m.mise_en_page.contains("blocs") && m.mise_en_page["blocs"].is_array()) {
         Json gardes = Json::array();
         for (Json& bloc : m.mise_en_page["blocs"])
@@ -362,8 +369,6 @@ ModeleImporte importer(std::string_view fichier) {
                 gardes.push_back(std::move(bloc));
         m.mise_en_page["blocs"] = std::move(gardes);
     }
-    if (const QStringList messages = valider(m.mise_en_page, m.type_document); !messages.isEmpty())
-        throw ValeurRefusee(messages.front());
     return m;
 }
 

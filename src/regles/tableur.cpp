@@ -24,6 +24,8 @@ QString texte_du_reel(double x) {
     return QString::fromStdString(s);
 }
 
+QString texte_imbrique(const Imbrique& imbrique) { return json::qstring(json::compact(imbrique.valeur)); }
+
 namespace {
 
 const QString NS_M = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
@@ -103,6 +105,7 @@ QString texte_brut(const Valeur& valeur) {
     if (auto n = nombre_ecrit(valeur)) return *n;
     if (auto d = std::get_if<QDate>(&valeur)) return date(*d);
     if (auto dt = std::get_if<QDateTime>(&valeur)) return date_et_heure(*dt);
+    if (auto i = std::get_if<Imbrique>(&valeur)) return coupe_au_maximum(texte_imbrique(*i));
     return {};
 }
 

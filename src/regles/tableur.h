@@ -19,15 +19,25 @@
 
 #include "socle/decimal.h"
 #include "socle/erreurs.h"
+#include "socle/json.h"
 
 namespace tableur {
 
 // The shortest text that reads back as `x`, with ".0" on a whole value (12 -> "12.0").
 QString texte_du_reel(double x);
 
-// A cell value: nothing, a text, a boolean, an integer, a floating value, an exact decimal, a date
-// or a date-time.
-using Valeur = std::variant<std::monostate, QString, bool, long long, double, Decimal, QDate, QDateTime>;
+// A list or a map that a JSON or YAML list holds inside one of its rows, handed on unchanged; its
+// text is its compact JSON form.
+struct Imbrique {
+    Json valeur;
+    bool operator==(const Imbrique& autre) const { return valeur == autre.valeur; }
+};
+// The compact JSON text of a nested value.
+QString texte_imbrique(const Imbrique& imbrique);
+
+// A cell value: nothing, a text, a boolean, an integer, a floating value, an exact decimal, a date,
+// a date-time, or (from JSON and YAML lists only) a nested list or map.
+using Valeur = std::variant<std::monostate, QString, bool, long long, double, Decimal, QDate, QDateTime, Imbrique>;
 
 inline constexpr int LIGNES_MAX = 20000;
 
@@ -500,8 +510,64 @@ FeuilleLue _lire_ods(const QByteArray& octets);
 
 // The most rows the legacy reader takes; a filled row beyond is refused.
 inline constexpr int LIGNES_XLS_MAX = LIGNES_MAX + 50;
-// The first data sheet of an Excel 97-2003 workbook, read by FreeXL from a user-only temporary
-// file removed at once. Dates come back as date-times under the workbook's date system.
+// The first data sheet of an Excel 97-2003 workbook, read by FreeXL in the child process
+// `mirevo-xls` from a user-only temporary file removed at once. Dates come back as date-times
+// under the workbook's date system. A crash, a hang or bad output of the child is « Ce fichier
+// Excel (.xls) ne s'ouvre pas. »; without the child program, the advice to save the file as .xlsx.
 FeuilleLue _lire_xls(const QByteArray& octets);
+
+// The child that reads the workbook, the time it is given and the most bytes it may write.
+struct LecteurXls {
+    QString programme;
+    QStringList arguments;
+    int delai_ms = 30000;
+    qint64 octets_max = qint64{128} << 20;
+};
+// `mirevo-xls` beside the running program, else the one of the build it was built with.
+QString _programme_xls();
+// _lire_xls through the child and under the bounds given.
+FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur);
+
+// ---- JSON and YAML lists ----
+
+// The deepest nesting of lists and maps a JSON or YAML list may hold; one level more is damage.
+inline constexpr int IMBRICATION_MAX = 64;
+// The rows of a parsed list: a list of lists row by row; a list of maps as a header row of every
+// key met (in the order met) then one row per map; a map by its first value that is a list.
+// Dates and date-times of a YAML list arrive as binary values of subtype 1 and 2 holding their ISO
+// text (JSON never makes binary values).
+QList<Rangee> _depuis_objets(const Json& donnees);
+// A JSON list read through a parser that counts nesting: « Le fichier JSON est mal formé (ligne
+// N). » for a text that is no JSON or nests deeper than IMBRICATION_MAX.
+QList<Rangee> _lire_json(const QByteArray& octets);
+// A YAML list: aliases refused (even valid ones), only the YAML 1.1 types, one document, at most
+// IMBRICATION_MAX levels, all checked on the event stream before anything is built; plain
+// scalars resolved as YAML 1.1 does, except that a run of two digits or more beginning with 0
+// (a telephone number, a matricule) stays a text.
+QList<Rangee> _lire_yaml(const QByteArray& octets);
+// The value of a plain YAML scalar under the YAML 1.1 rules (that exception included).
+Valeur _scalaire_yaml(const QString& texte);
+
+// ---- Reading a list file ----
+
+// One readable format: its code, its label, its extension.
+struct Format {
+    QString code;
+    QString libelle;
+    QString extension;
+};
+// The seven formats in the order a choice offers them: xlsx, xls, ods, csv, tsv, json, yaml.
+const QList<Format>& FORMATS();
+// Code to label; its keys are the accepted codes.
+const QMap<QString, QString>& LIBELLES_FORMATS();
+// Lower-case extension to code (the seven, and xlsm, txt and yml).
+const QMap<QString, QString>& PAR_EXTENSION();
+// The format the content names (a ZIP: ods when named .ods or .odt or saying opendocument in its
+// first 200 bytes, xlsx otherwise; the OLE signature: xls), else the extension's, else csv.
+QString format_du_fichier(const QString& nom, const QByteArray& octets);
+// The table of a list file: the format chosen (`format` a code, or "" to let the file decide),
+// checked against the content for a workbook, its reader's rows through `_tableau`.
+Tableau lire(const QString& nom, const QByteArray& octets, const TypeImport* type_import = nullptr,
+             const QString& format = {});
 
 }  // namespace tableur

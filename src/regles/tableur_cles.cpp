@@ -126,6 +126,8 @@ QString cle(const Valeur& valeur) {
         t = j->toString(Qt::ISODate);
     } else if (const auto* dt = std::get_if<QDateTime>(&valeur)) {
         t = iso_avec_heure(*dt);
+    } else if (const auto* i = std::get_if<Imbrique>(&valeur)) {
+        t = texte_imbrique(*i);
     } else {
         t = std::get<QString>(valeur);
     }

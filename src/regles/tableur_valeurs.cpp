@@ -80,6 +80,7 @@ QString texte_simple(const Valeur& valeur) {
     if (const auto* j = std::get_if<QDate>(&valeur)) return j->toString(Qt::ISODate);
     if (const auto* dt = std::get_if<QDateTime>(&valeur))
         return dt->date().toString(Qt::ISODate) + QLatin1Char(' ') + dt->time().toString(QStringLiteral("HH:mm:ss"));
+    if (const auto* i = std::get_if<Imbrique>(&valeur)) return texte_imbrique(*i);
     return {};
 }
 

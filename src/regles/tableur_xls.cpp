@@ -1,11 +1,17 @@
-// Excel 97-2003 workbooks read through FreeXL. FreeXL opens a path only: the bytes go to a
-// user-only temporary file, removed as soon as FreeXL has opened it.
+// Excel 97-2003 workbooks, read by FreeXL in a child process (`mirevo-xls`): a damaged file that
+// brings FreeXL down, or makes it spin or leak, ends that process only. The bytes go to a user-only
+// temporary file, handed to the child as its standard input and removed as soon as the child is
+// started; the child writes the cells in the frames of `trames_xls.h`, read back here under a
+// bound on time and on size.
 #include "regles/tableur.h"
+#include "regles/trames_xls.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryFile>
-
-#include <freexl.h>
 
 #include <cmath>
 
@@ -16,14 +22,11 @@ namespace {
 QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 QString phrase_ne_s_ouvre_pas() { return u("Ce fichier Excel (.xls) ne s'ouvre pas."); }
-
-// The workbook opened by FreeXL, closed whatever happens.
-struct Poignee {
-    const void* h = nullptr;
-    ~Poignee() {
-        if (h) freexl_close(h);
-    }
-};
+// Without its reader the workstation still reads the same workbook saved as .xlsx.
+QString phrase_sans_lecteur() {
+    return u("Ce fichier est au vieux format Excel (.xls) : ouvrez-le dans Excel et enregistrez-le au format .xlsx, "
+             "puis recommencez.");
+}
 
 // FreeXL gives a date cell as text (« 2014-03-12 », « 2014-03-12 08:30:00 », « 12:00:00 »), already
 // under the workbook's date system. Its 1900 system names serial 60 « 1900-02-29 », a day the
@@ -43,94 +46,161 @@ std::optional<QDateTime> date_de_freexl(const QString& t, bool systeme_1904) {
     return QDateTime(jour, heure, Qt::UTC);
 }
 
-Valeur valeur_de(const FreeXL_CellValue& v, bool systeme_1904) {
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return static_cast<long long>(v.value.int_value);
-    case FREEXL_CELL_DOUBLE: {
-        const double d = v.value.double_value;
-        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9e18) return static_cast<long long>(d);
-        return d;
+// The rows gathered from the child's frames, in the order the format fixes: the sheet, then each
+// row and its cells, then the end. Any other order is a bad frame.
+class Assemblage {
+public:
+    void recevoir(const trames_xls::Trame& t) {
+        using trames_xls::Genre;
+        if (fini_) throw trames_xls::TrameInvalide("frame after the end");
+        if (!feuille_ && t.genre != Genre::Feuille) throw trames_xls::TrameInvalide("no sheet frame first");
+        switch (t.genre) {
+        case Genre::Feuille:
+            if (feuille_ || t.charge.isEmpty()) throw trames_xls::TrameInvalide("sheet frame");
+            feuille_ = true;
+            systeme_1904_ = t.charge[0] == '\1';
+            nom_ = QString::fromUtf8(t.charge.sliced(1));
+            return;
+        case Genre::Ligne:
+            if (lignes_.size() >= LIGNES_XLS_MAX || trop_) throw trames_xls::TrameInvalide("too many rows");
+            lignes_.append(QList<Valeur>());
+            return;
+        case Genre::TropDeLignes:
+            trop_ = true;
+            return;
+        case Genre::Fin:
+            if (trames_xls::fin(t.charge) != static_cast<std::uint32_t>(lignes_.size()))
+                throw trames_xls::TrameInvalide("row count");
+            fini_ = true;
+            return;
+        default:
+            break;
+        }
+        if (lignes_.isEmpty() || trop_) throw trames_xls::TrameInvalide("cell outside a row");
+        QList<Valeur>& ligne = lignes_.back();
+        if (ligne.size() >= COLONNES_MAX) throw trames_xls::TrameInvalide("too many cells");
+        ligne.append(valeur(t));
     }
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME: {
-        const QString t = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
-        if (const auto d = date_de_freexl(t, systeme_1904)) return *d;
-        return t;
+
+    bool fini() const { return fini_; }
+    bool trop() const { return trop_; }
+    FeuilleLue feuille() { return {std::move(lignes_), nom_}; }
+
+private:
+    Valeur valeur(const trames_xls::Trame& t) const {
+        using trames_xls::Genre;
+        switch (t.genre) {
+        case Genre::Entier:
+            return static_cast<long long>(trames_xls::entier(t.charge));
+        case Genre::Reel: {
+            const double d = trames_xls::reel(t.charge);
+            if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9e18) return static_cast<long long>(d);
+            return d;
+        }
+        case Genre::Texte:
+            return QString::fromUtf8(t.charge);
+        case Genre::Date: {
+            const QString texte = QString::fromUtf8(t.charge);
+            if (const auto d = date_de_freexl(texte, systeme_1904_)) return *d;
+            return texte;
+        }
+        default:
+            return QString();
+        }
     }
-    default:
-        return QString();
+
+    QList<QList<Valeur>> lignes_;
+    QString nom_;
+    bool feuille_ = false;
+    bool systeme_1904_ = false;
+    bool trop_ = false;
+    bool fini_ = false;
+};
+
+// The child, killed and waited for whatever way the reading ends.
+struct Enfant {
+    QProcess processus;
+    ~Enfant() {
+        if (processus.state() != QProcess::NotRunning) {
+            processus.kill();
+            processus.waitForFinished(5000);
+        }
     }
+};
+
+// The running program's folder, without a QCoreApplication when there is none.
+QString dossier_du_programme() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
 }
 
 }  // namespace
 
-FeuilleLue _lire_xls(const QByteArray& octets) {
-    Poignee p;
+QString _programme_xls() {
+    const QString voisin = dossier_du_programme() + QStringLiteral("/mirevo-xls");
+    if (QFileInfo(voisin).isExecutable()) return voisin;
+#ifdef MIREVO_LECTEUR_XLS_CONSTRUIT
+    // The tests and benchmarks run from folders of their own in the build tree.
+    return QString::fromUtf8(MIREVO_LECTEUR_XLS_CONSTRUIT);
+#else
+    return voisin;
+#endif
+}
+
+FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur) {
+    if (!QFileInfo(lecteur.programme).isExecutable()) throw FichierIllisible(phrase_sans_lecteur());
+    Enfant enfant;
+    QProcess& p = enfant.processus;
     {
         QTemporaryFile fichier;  // created readable and writable by the user only
         if (!fichier.open() || fichier.write(octets) != octets.size() || !fichier.flush())
             throw FichierIllisible(phrase_ne_s_ouvre_pas());
-        const QByteArray chemin = QFile::encodeName(fichier.fileName());
-        const int ouvert = freexl_open(chemin.constData(), &p.h);
+        fichier.close();
+        p.setProgram(lecteur.programme);
+        p.setArguments(lecteur.arguments);
+        p.setStandardInputFile(fichier.fileName());  // opened by `start`, before it returns
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(QIODevice::ReadOnly);
         fichier.remove();
-        if (ouvert != FREEXL_OK) throw FichierIllisible(phrase_ne_s_ouvre_pas());
     }
-    unsigned info = 0;
-    if (freexl_get_info(p.h, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK || info != FREEXL_BIFF_PLAIN)
-        throw FichierIllisible(phrase_ne_s_ouvre_pas());
-    unsigned mode = FREEXL_BIFF_DATEMODE_1900;
-    freexl_get_info(p.h, FREEXL_BIFF_DATEMODE, &mode);
-    const bool systeme_1904 = mode == FREEXL_BIFF_DATEMODE_1904;
-    unsigned feuilles = 0;
-    if (freexl_get_info(p.h, FREEXL_BIFF_SHEET_COUNT, &feuilles) != FREEXL_OK || feuilles == 0)
-        throw FichierIllisible(phrase_ne_s_ouvre_pas());
+    QElapsedTimer temps;
+    temps.start();
+    const auto reste = [&] { return static_cast<int>(std::max<qint64>(0, lecteur.delai_ms - temps.elapsed())); };
+    if (!p.waitForStarted(std::max(1, reste())))
+        throw FichierIllisible(p.error() == QProcess::FailedToStart ? phrase_sans_lecteur() : phrase_ne_s_ouvre_pas());
 
-    unsigned short choisie = 0;
-    QString nom;
-    for (unsigned i = 0; i < feuilles && i < 65535; ++i) {
-        const char* n = nullptr;
-        if (freexl_get_worksheet_name(p.h, static_cast<unsigned short>(i), &n) != FREEXL_OK) continue;
-        const QString texte_du_nom = n ? QString::fromUtf8(n) : QString();
-        if (i == 0) nom = texte_du_nom;
-        if (!_feuille_d_aide(texte_du_nom)) {
-            choisie = static_cast<unsigned short>(i);
-            nom = texte_du_nom;
-            break;
+    Assemblage assemblage;
+    QByteArray tampon;
+    qint64 recus = 0;
+    try {
+        for (bool ouvert = true; ouvert;) {
+            if (reste() == 0) throw FichierIllisible(phrase_ne_s_ouvre_pas());
+            ouvert = p.waitForReadyRead(reste()) || p.state() != QProcess::NotRunning;
+            const QByteArray morceau = p.readAllStandardOutput();
+            recus += morceau.size();
+            if (recus > lecteur.octets_max) throw FichierIllisible(phrase_ne_s_ouvre_pas());
+            tampon += morceau;
+            qsizetype position = 0;
+            while (const auto t = trames_xls::suivante(tampon, position)) assemblage.recevoir(*t);
+            tampon.remove(0, position);
         }
-    }
-    if (freexl_select_active_worksheet(p.h, choisie) != FREEXL_OK) throw FichierIllisible(phrase_ne_s_ouvre_pas());
-    unsigned rangs = 0;
-    unsigned short colonnes = 0;
-    if (freexl_worksheet_dimensions(p.h, &rangs, &colonnes) != FREEXL_OK)
+    } catch (const trames_xls::TrameInvalide&) {
         throw FichierIllisible(phrase_ne_s_ouvre_pas());
-    const unsigned lus = std::min<unsigned>(rangs, LIGNES_XLS_MAX);
-    const unsigned short largeur = std::min<unsigned short>(colonnes, COLONNES_MAX);
-
-    QList<QList<Valeur>> lignes;
-    lignes.reserve(lus);
-    FreeXL_CellValue v;
-    for (unsigned r = 0; r < lus; ++r) {
-        QList<Valeur> ligne;
-        ligne.reserve(largeur);
-        for (unsigned short c = 0; c < largeur; ++c) {
-            if (freexl_get_cell_value(p.h, r, c, &v) != FREEXL_OK) v.type = FREEXL_CELL_NULL;
-            ligne.append(valeur_de(v, systeme_1904));
-        }
-        lignes.append(std::move(ligne));
     }
+    // (waitForFinished is false for a child already ended)
+    if (p.state() != QProcess::NotRunning) p.waitForFinished(std::max(1, reste()));
+    if (p.state() != QProcess::NotRunning || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+        !tampon.isEmpty() || !assemblage.fini())
+        throw FichierIllisible(phrase_ne_s_ouvre_pas());
     // A filled row past those read would be lost without a word: the file is refused instead.
-    for (unsigned r = lus; r < rangs; ++r) {
-        for (unsigned short c = 0; c < largeur; ++c) {
-            if (freexl_get_cell_value(p.h, r, c, &v) != FREEXL_OK) continue;
-            if (!texte(valeur_de(v, systeme_1904)).isEmpty()) throw FichierIllisible(phrase_trop_de_lignes());
-        }
-    }
-    return {lignes, nom};
+    if (assemblage.trop()) throw FichierIllisible(phrase_trop_de_lignes());
+    return assemblage.feuille();
+}
+
+FeuilleLue _lire_xls(const QByteArray& octets) {
+    LecteurXls lecteur;
+    lecteur.programme = _programme_xls();
+    return _lire_xls_par(octets, lecteur);
 }
 
 }  // namespace tableur

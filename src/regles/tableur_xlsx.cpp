@@ -181,7 +181,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
     FluxXml flux(xml);
     QXmlStreamReader& x = flux.lecteur();
     int profondeur_ligne = -1;
-    std::optional<qint64> numero;  // of the open row, when it gives one
+    qint64 numero = -1;  // of the open row, -1 when it gives none
     QList<Valeur> ligne;
     qsizetype largeur = 0;  // the widest row so far, the room each new row is given
     bool dans_c = false;
@@ -197,11 +197,12 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 ligne.clear();
                 ligne.reserve(largeur);
                 const QStringView r = x.attributes().value(QLatin1String("r"));
-                numero.reset();
+                numero = -1;
                 if (!r.isEmpty()) {
-                    numero = chiffres(r, lignes_max);
-                    if (!numero) throw endommagee();
-                    if (*numero > lignes_max) throw trop();
+                    const std::optional<qint64> lu = chiffres(r, lignes_max);
+                    if (!lu) throw endommagee();
+                    numero = *lu;
+                    if (numero > lignes_max) throw trop();
                 }
             } else if (p == profondeur_ligne + 1) {
                 if (!est(x, NS_M, QLatin1StringView("c"))) continue;
@@ -244,7 +245,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 ligne.append(valeur_de(c, partagees));
             } else if (p == profondeur_ligne) {
                 profondeur_ligne = -1;
-                const qint64 n = numero ? *numero : lignes.size() + 1;
+                const qint64 n = numero >= 0 ? numero : lignes.size() + 1;
                 while (lignes.size() < n - 1) {
                     if (lignes.size() >= lignes_max) throw trop();
                     lignes.append(QList<Valeur>());

@@ -26,6 +26,7 @@ set(ECRANS src/ui/rendu src/ui/kit src/ui/editeur src/ui/fiche src/ui/ressource 
 couche(src/socle)
 couche(src/reseau src/socle)
 couche(src/allocateur)
+couche(src/xls ${NOYAU})
 couche(src/stockage src/socle)
 couche(src/catalogue src/socle src/stockage)
 couche(src/regles src/socle src/stockage src/catalogue)

@@ -203,10 +203,13 @@ widgets::CarteChiffre* EcranRentabilite::_bloc(const QString& titre, const QStri
 QHBoxLayout* EcranRentabilite::_ligne(const QString& libelle, const QString& valeur, const QString& ton) {
     auto* ligne = new QHBoxLayout();
     ligne->setSpacing(12);
-    ligne->addWidget(etiquette(libelle, QStringLiteral("SousTitre")));
-    ligne->addStretch(1);
+    // In a narrow card the label wraps and the amount stays whole.
+    QLabel* nom = etiquette(libelle, QStringLiteral("SousTitre"));
+    nom->setWordWrap(true);
+    ligne->addWidget(nom, 1);
     QLabel* montant = etiquette(valeur);
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    montant->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     if (!ton.isEmpty()) montant->setStyleSheet(QStringLiteral("color: ") + encre(ton) + QLatin1Char(';'));
     ligne->addWidget(montant);
     return ligne;

@@ -1,24 +1,47 @@
-// The map widget, as it stands until its tiles are painted: a surface that writes "Carte
-// indisponible.", with zoom buttons; it keeps a view (a centre and a zoom), a pin and the radius
-// circle drawn around it, and a selectable map places its pin where a click (not a drag) falls.
-// It also paints the enclosures of schools, check-in points and their tracks; a click on a
-// point names it. It records what it is given, so that the fields bound to it can be read back.
+// The map of the workstation: the painted canvas `Toile` (a slippy map of 256-pixel tiles laid
+// from memory, then from the tile folder, then fetched by a loader thread), the widget `Carte`
+// that frames it with the base-map chooser, the zoom and full-screen buttons and the base map's
+// attribution, and the full-screen page `PageCarte`. One widget serves choosing a position (a
+// click places the pin, the presence circle follows it) and looking at check-in points.
 #pragma once
 
 #include "regles/enceintes.h"
+#include "regles/mercator.h"
+#include "ui/kit/chargeur_tuiles.h"
+#include "ui/kit/modale.h"
 
+#include <QPixmap>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 
+#include <deque>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
-class QToolButton;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace theme {
+struct Theme;
+}
 
 namespace carte {
+
+// Minimum height the widget gives its canvas, and the height of a canvas's first view.
+inline constexpr int HAUTEUR = 300;
+// Radius in pixels of a check-in point.
+inline constexpr int RAYON_POINT = 7;
+// Half side in pixels of the square around a point's centre within which the cursor hits it.
+inline constexpr int PORTEE = 10;
+// Entries of a canvas's memory cache beyond which its oldest are dropped, and how many go.
+inline constexpr int CACHE_MAX = 400;
+inline constexpr int CACHE_PURGE = 100;
 
 // A point to show: what it belongs to, where, its tone, hollow (a closing check-in) or full, its
 // tooltip.
@@ -40,119 +63,181 @@ struct Trajet {
     bool operator==(const Trajet&) const = default;
 };
 
-class Carte;
+// Tile keys ordered by code, zoom, column, row.
+struct OrdreDesCles {
+    bool operator()(const CleTuile& a, const CleTuile& b) const;
+};
 
-// The painted surface. `dossier` is where the tiles would be cached (none: no tile is loaded or
-// read, and the surface writes that the map is unavailable).
 class Toile : public QWidget {
     Q_OBJECT
 public:
-    explicit Toile(QWidget* parent = nullptr);
+    Toile(std::optional<QString> dossier, bool selectionnable, bool telecharger, QWidget* parent = nullptr);
+    ~Toile() override;
 
+    // Root of the tile cache (the user's data folder); none: no disk cache and no download. An
+    // owner may give it after construction.
     std::optional<QString> dossier;
+    bool selectionnable;
+    bool telecharger;
+    Fond fond;
+    Vue vue;
+    std::optional<std::pair<double, double>> epingle;
+    std::optional<int> rayon_m;
+    std::vector<Enceinte> enceintes;
+    std::vector<Point> points;
+    std::vector<Trajet> trajets;
+    QString eclaire;
+    // A loader met no network: no request any more for the life of the canvas.
+    bool hors_ligne = false;
 
-    // What the surface draws over its background, in its own pixels: the pin (none when there
-    // is none) and the radius of its circle in pixels (0: no circle).
-    std::optional<QPointF> epingle_px;
-    double rayon_px = 0.0;
-    // The map it paints the enclosures, points and tracks of.
-    const Carte* carte = nullptr;
+    // Each setter repaints.
+    void poser_fond(const Fond& nouveau);
+    void centrer(double lat, double lon, std::optional<int> zoom = std::nullopt);
+    // One zoom step of `delta` about (px, py) (that point stays under the cursor), or about the
+    // centre; bounded to 1 .. the base map's zoom_max.
+    void zoomer(int delta, std::optional<double> px = std::nullopt, std::optional<double> py = std::nullopt);
+    // The pin, none when either coordinate is none; with `recadrer` and a pin, centred on it at
+    // zoom ZOOM_COUR or closer.
+    void poser_epingle(std::optional<double> lat, std::optional<double> lon, bool recadrer = false);
+    // The presence radius around the pin; none, 0 or negative: no radius.
+    void poser_rayon(std::optional<int> metres);
+    void poser_points(std::vector<Point> nouveaux, std::vector<Trajet> pistes = {}, bool cadrer_la_vue = true);
+    void poser_enceintes(std::vector<Enceinte> nouvelles);
+    // Frames the view on every point, enclosure and the pin, at ZOOM_COUR at most; no repaint.
+    void cadrer();
+    // Highlights the point of that identifier; the first that bears it becomes the centre, at
+    // zoom 16 or closer.
+    void eclairer(const QString& identifiant);
 
-    // The tooltip of the point under `ou` (the last painted first), empty when none.
-    QString infobulle_en(QPoint ou) const;
+    // The picture of a source tile of the current base map from memory or from the tile folder,
+    // none when it is not here yet (a request may then be handed to the loader; never waits).
+    std::optional<QPixmap> _pixmap(int z, int x, int y);
+    // Stores a decoded tile, trimming the memory cache first.
+    void _garder(const CleTuile& cle, const QPixmap& image);
+    // The source tile of a displayed tile is in memory or on disk; asks nothing.
+    bool _pixmap_connue(const Tuile& tuile) const;
+    // The point under a canvas position, the one drawn on top first; none when none is hit.
+    std::optional<Point> _point_sous(QPoint position) const;
+
+    // What the tile supply holds, for its owner's checks.
+    int tuiles_en_memoire() const { return static_cast<int>(_pixmaps.size()); }
+    bool en_memoire(const CleTuile& cle) const { return _pixmaps.count(cle) > 0; }
+    int demandes_en_cours() const { return static_cast<int>(_demandees.size()); }
+    bool est_manquante(const CleTuile& cle) const { return _manquantes.count(cle) > 0; }
+
+    // The base maps as every canvas's loaders reach them: the public services, unless a test
+    // points them at a server of its own.
+    static std::vector<Fond>& services();
 
 Q_SIGNALS:
-    // A left press released within a few pixels of where it began, at that point.
-    void clique(QPoint ou);
-    // A left drag, by this many pixels since the last move.
-    void glisse(QPoint de);
+    void position_choisie(double lat, double lon);
+    void point_clique(const QString& identifiant);
+    // A loader met no network and no tile of the view is in memory or on disk.
+    void indisponible();
 
 protected:
-    bool event(QEvent* evenement) override;
     void paintEvent(QPaintEvent* evenement) override;
     void mousePressEvent(QMouseEvent* evenement) override;
     void mouseMoveEvent(QMouseEvent* evenement) override;
     void mouseReleaseEvent(QMouseEvent* evenement) override;
+    void mouseDoubleClickEvent(QMouseEvent* evenement) override;
+    void wheelEvent(QWheelEvent* evenement) override;
+    void hideEvent(QHideEvent* evenement) override;
+    void resizeEvent(QResizeEvent* evenement) override;
 
 private:
-    std::optional<QPoint> appui_;
-    QPoint dernier_;
-    bool glissee_ = false;
+    _Chargeur* _chargeur_actif();
+    void _sur_tuile(const QString& code, int z, int x, int y, bool ok);
+    void _sur_hors_ligne();
+    void _sur_fin(int generation);
+    void _peindre_enceinte(QPainter& peintre, const theme::Theme& t) const;
+    void _peindre_trajets(QPainter& peintre, const theme::Theme& t) const;
+    void _peindre_points(QPainter& peintre, const theme::Theme& t) const;
+    void _peindre_epingle(QPainter& peintre, const theme::Theme& t) const;
+    void _peindre_absence(QPainter& peintre, const theme::Theme& t) const;
+
+    std::map<CleTuile, QPixmap, OrdreDesCles> _pixmaps;
+    std::deque<CleTuile> _ordre;
+    // The keys handed to a loader and not answered yet, with the number of that loader.
+    std::map<CleTuile, int, OrdreDesCles> _demandees;
+    std::set<CleTuile, OrdreDesCles> _manquantes;
+    // Keys whose cached file did not decode and was removed: a second such file fails the tile.
+    std::set<CleTuile, OrdreDesCles> _illisibles;
+    // Keys a loader left unanswered, handed once more to the next one.
+    std::set<CleTuile, OrdreDesCles> _relancees;
+    _Chargeur* _chargeur = nullptr;
+    int _generation = 0;
+    std::optional<QPoint> _appui;
+    bool _glisse = false;
 };
+
+class PageCarte;
 
 class Carte : public QWidget {
     Q_OBJECT
 public:
-    // A press that moves less than this many pixels before its release is a click.
-    static constexpr int SEUIL_GLISSER = 4;
-    // A click this close to a point, in pixels, is a click on it.
-    static constexpr int PRISE_POINT = 8;
-
     explicit Carte(std::optional<QString> dossier = std::nullopt, bool selectionnable = false,
                    bool telecharger = true, QWidget* parent = nullptr, bool plein_ecran = false);
 
-    // The pin at (lat, lon), or none when either is none; with `recadrer` and a pin, the view is
-    // centred on it at the zoom max(current zoom, ZOOM_COUR).
-    void poser_epingle(std::optional<double> lat, std::optional<double> lon, bool recadrer = false);
-    // The radius circle around the pin, in metres; none, 0 or less: no circle.
-    void poser_rayon(std::optional<double> metres);
-
-    // The enclosures drawn (point and radius circle); repaints.
-    void poser_enceintes(std::vector<Enceinte> enceintes);
-    // The points and tracks drawn; with `recadrer`, the view is framed on every enclosure and
-    // point when there is any (nothing to show: the view stays). Repaints.
-    void poser_points(std::vector<Point> points, std::vector<Trajet> trajets = {}, bool recadrer = true);
-    // Lights the points of that identifier (none lit for the empty text) and centres the view on
-    // the first of them.
-    void eclairer(const QString& identifiant);
-    // Centres the view on (lat, lon), at `zoom` when one is given (the current zoom otherwise);
-    // repaints.
+    const Fond& fond() const { return toile->fond; }
+    const Vue& vue() const { return toile->vue; }
     void centrer(double lat, double lon, std::optional<int> zoom = std::nullopt);
+    void poser_epingle(std::optional<double> lat, std::optional<double> lon, bool recadrer = false);
+    void poser_rayon(std::optional<int> metres);
+    void poser_points(std::vector<Point> points, std::vector<Trajet> trajets = {}, bool cadrer = true);
+    void poser_enceintes(std::vector<Enceinte> enceintes);
+    void eclairer(const QString& identifiant);
+    // Opens the full-screen page on this map.
+    PageCarte* agrandir();
+    // Shows everything `autre` shows: base map, view (its centre and zoom, in this map's own
+    // size), pin, radius, enclosures, highlight, points and tracks.
+    void reprendre(const Carte& autre);
 
-    // What the map holds.
-    const std::vector<Enceinte>& enceintes() const { return enceintes_; }
-    const std::vector<Point>& points() const { return points_; }
-    const std::vector<Trajet>& trajets() const { return trajets_; }
-    const QString& eclaire() const { return eclaire_; }
-    std::optional<std::pair<double, double>> epingle() const { return epingle_; }
-    std::optional<double> rayon() const { return rayon_; }
-    // The view: its centre (latitude, longitude) and its zoom.
-    std::pair<double, double> centre() const { return centre_; }
-    int zoom() const { return zoom_; }
-    // The degrees under a point of the surface, and the surface's point of a position.
-    std::pair<double, double> position_en(QPoint point) const;
+    // What the canvas holds, read back.
+    const std::vector<Enceinte>& enceintes() const { return toile->enceintes; }
+    const std::vector<Point>& points() const { return toile->points; }
+    const std::vector<Trajet>& trajets() const { return toile->trajets; }
+    const QString& eclaire() const { return toile->eclaire; }
+    std::optional<std::pair<double, double>> epingle() const { return toile->epingle; }
+    std::optional<int> rayon() const { return toile->rayon_m; }
+    std::pair<double, double> centre() const { return {toile->vue.lat, toile->vue.lon}; }
+    int zoom() const { return toile->vue.zoom; }
+    // The canvas position of a place, and the place under a canvas position.
     QPointF point_de(double lat, double lon) const;
+    std::pair<double, double> position_en(QPoint point) const { return toile->vue.position(point.x(), point.y()); }
 
+    const std::optional<QString> dossier;
     const bool selectionnable;
     const bool telecharger;
     const bool plein_ecran;
+    QComboBox* choix_fond;
+    QPushButton* bouton_moins;
+    QPushButton* bouton_plus;
+    QPushButton* bouton_agrandir = nullptr;
     Toile* toile;
-    QToolButton* bouton_plus;
-    QToolButton* bouton_moins;
+    QLabel* mention;
 
 Q_SIGNALS:
-    // A selectable map's click placed the pin here (the view has not moved).
     void position_choisie(double lat, double lon);
-    // The tiles of the view can be neither fetched nor found.
-    void indisponible();
-    // A painted point was clicked.
     void point_clique(const QString& identifiant);
+    void indisponible();
 
 private:
-    void zoomer(int pas);
-    void cliquer(QPoint ou);
-    void glisser(QPoint de);
-    void actualiser();
-    void cadrer();
+    void _changer_fond(int index);
+};
 
-    std::vector<Enceinte> enceintes_;
-    std::vector<Point> points_;
-    std::vector<Trajet> trajets_;
-    QString eclaire_;
-    std::optional<std::pair<double, double>> epingle_;
-    std::optional<double> rayon_;
-    std::pair<double, double> centre_{0.0, 0.0};
-    int zoom_ = 2;
+// The map on the whole screen, in place of the current screen; Escape, Enter and "Réduire" close
+// it, and whatever it ended on goes back to the map it was opened from.
+class PageCarte : public modale::Page {
+    Q_OBJECT
+public:
+    explicit PageCarte(Carte* origine);
+
+    Carte* const origine_carte;
+    Carte* carte;
+
+private:
+    void _rendre_la_vue(int resultat);
 };
 
 } // namespace carte

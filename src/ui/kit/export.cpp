@@ -108,6 +108,7 @@ QString reel_en_clair(double x) {
 QString texte_tsv(const tableur::Valeur& v) {
     if (auto e = std::get_if<long long>(&v)) return QString::number(*e);
     if (auto d = std::get_if<double>(&v)) return reel_en_clair(*d);
+    if (auto i = std::get_if<tableur::Imbrique>(&v)) return tableur::texte_imbrique(*i);
     return std::get<QString>(v);
 }
 
@@ -126,6 +127,7 @@ QString reel_yaml(double x) {
 Json json_de(const tableur::Valeur& v) {
     if (auto e = std::get_if<long long>(&v)) return Json(*e);
     if (auto d = std::get_if<double>(&v)) return Json(*d);
+    if (auto i = std::get_if<tableur::Imbrique>(&v)) return i->valeur;
     return Json(json::utf8(std::get<QString>(v)));
 }
 
@@ -192,6 +194,9 @@ QString guillemets_yaml(const QString& t) {
 QString scalaire_yaml(const tableur::Valeur& v) {
     if (auto e = std::get_if<long long>(&v)) return QString::number(*e);
     if (auto d = std::get_if<double>(&v)) return reel_yaml(*d);
+    // A nested list or map in JSON's flow form, which YAML reads as the same list or map.
+    if (auto i = std::get_if<tableur::Imbrique>(&v))
+        return json::qstring(json::ecrire(i->valeur, json::Forme{-1, ", ", ": ", false}));
     return guillemets_yaml(std::get<QString>(v));
 }
 

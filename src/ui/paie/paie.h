@@ -26,6 +26,7 @@ class QPoint;
 class QTableWidget;
 
 namespace widgets {
+class GrilleDeCartes;
 class MenuContextuel;
 }
 
@@ -100,7 +101,7 @@ public:
     Json apercu = Json::object();
     QComboBox* choix_mois;
     QSpinBox* choix_annee;
-    QHBoxLayout* chiffres;
+    widgets::GrilleDeCartes* chiffres;
     QTableWidget* tableau;
     QPushButton* bouton_generer;
 

@@ -41,7 +41,7 @@ PageApercuPaie::PageApercuPaie(ecran::EcranMetier* ecran_, QWidget* parent)
       client(ecran_->client),
       choix_mois(new QComboBox(this)),
       choix_annee(new QSpinBox(this)),
-      chiffres(new QHBoxLayout),
+      chiffres(new widgets::GrilleDeCartes(this)),
       tableau(new QTableWidget(this)),
       bouton_generer(nullptr) {
     auto* choix = new QHBoxLayout;
@@ -63,8 +63,7 @@ PageApercuPaie::PageApercuPaie(ecran::EcranMetier* ecran_, QWidget* parent)
     choix->addStretch(1);
     corps->addLayout(choix);
 
-    chiffres->setSpacing(18);
-    corps->addLayout(chiffres);
+    corps->addWidget(chiffres);
 
     tableau->setObjectName(QStringLiteral("TableauApercuPaie"));
     tableau::habiller(tableau, COLONNES_APERCU, 0);
@@ -112,10 +111,7 @@ void PageApercuPaie::charger() {
 }
 
 void PageApercuPaie::_dessiner() {
-    while (QLayoutItem* item = chiffres->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    QList<QWidget*> cartes_posees;
     const Json& lignes = cle(apercu, "lignes");
     const Json& totaux = cle(apercu, "totaux");
     const Json& compte = cle(apercu, "a_generer");
@@ -132,13 +128,15 @@ void PageApercuPaie::_dessiner() {
                       {"Charges patronales", "charges_patronales", "à la charge de l'école"},
                       {"Coût total", "cout_total", "brut et charges"}};
         for (const auto& c : cartes)
-            chiffres->addWidget(new widgets::CarteChiffre(QString::fromUtf8(c.titre), _somme(cle(totaux, c.cle)), symbole,
-                                                          QString::fromUtf8(c.precision)));
-        chiffres->addWidget(new widgets::CarteChiffre(QStringLiteral("À générer"), QString::number(a_generer_), QString(),
-                                                      QStringLiteral("sur ") + QString::number(n) +
-                                                          QStringLiteral(" personne") +
-                                                          (n > 1 ? QStringLiteral("s") : QString())));
+            cartes_posees << new widgets::CarteChiffre(QString::fromUtf8(c.titre), _somme(cle(totaux, c.cle)), symbole,
+                                                       QString::fromUtf8(c.precision));
+        cartes_posees << new widgets::CarteChiffre(QStringLiteral("À générer"), QString::number(a_generer_), QString(),
+                                                   QStringLiteral("sur ") + QString::number(n) +
+                                                       QStringLiteral(" personne") +
+                                                       (n > 1 ? QStringLiteral("s") : QString()));
     }
+    // In as many columns as the page's width holds, on two rows on a small screen.
+    chiffres->poser(cartes_posees);
 
     tableau->setRowCount(n);
     for (int r = 0; r < n; ++r) {

@@ -90,6 +90,8 @@ class ChampMarkdown : public QWidget {
     Q_OBJECT
 public:
     explicit ChampMarkdown(QWidget* parent = nullptr);
+    // A part of the field taking the keyboard is shown (`_montrer`).
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
     // The editor holds `_texte(valeur)`.
     void poser(const Json& valeur);
@@ -102,6 +104,8 @@ public:
 
     void _basculer(bool visible);
     void _rafraichir();
+    // In a scrolled form, the whole field brought into view when it fits, else `partie` whole.
+    void _montrer(QWidget* partie);
 
     QPlainTextEdit* saisie;
     QPushButton* bouton_apercu;

@@ -9,6 +9,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -83,6 +85,32 @@ ChampMarkdown::ChampMarkdown(QWidget* parent) : QWidget(parent) {
     disposition->addWidget(apercu);
     connect(bouton_apercu, &QPushButton::toggled, this, &ChampMarkdown::_basculer);
     connect(saisie, &QPlainTextEdit::textChanged, this, &ChampMarkdown::_rafraichir);
+    saisie->installEventFilter(this);
+    bouton_apercu->installEventFilter(this);
+    apercu->installEventFilter(this);
+}
+
+bool ChampMarkdown::eventFilter(QObject* objet, QEvent* evenement) {
+    if (evenement->type() == QEvent::FocusIn)
+        _montrer(static_cast<QWidget*>(objet));
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void ChampMarkdown::_montrer(QWidget* partie) {
+    QScrollArea* defilant = nullptr;
+    for (QWidget* p = parentWidget(); p && !defilant; p = p->parentWidget())
+        defilant = qobject_cast<QScrollArea*>(p);
+    if (!defilant || !defilant->widget() || !defilant->widget()->isAncestorOf(this))
+        return;
+    // The form's body may have been sized while its fields were hidden: the area measures it
+    // again first, so that the field is not squeezed below its own height.
+    QEvent mesure(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(defilant, &mesure);
+    // The whole field when the form's view can hold it, else the whole part that has the keyboard.
+    const QWidget* montre = height() <= defilant->viewport()->height() ? this : partie;
+    const QPoint haut = montre->mapTo(defilant->widget(), QPoint(0, 0));
+    const int demi_l = montre->width() / 2, demi_h = montre->height() / 2;
+    defilant->ensureVisible(haut.x() + demi_l, haut.y() + demi_h, demi_l, demi_h);
 }
 
 void ChampMarkdown::poser(const Json& valeur) {
@@ -318,7 +346,8 @@ void ChampPosition::_depuis_les_champs() {
     const std::optional<double> lon = longitude ? _flottant(longitude->valeur()) : std::nullopt;
     const Json r = rayon ? rayon->valeur() : Json();
     const std::optional<long long> metres = valeurs::entier(r);
-    carte->poser_rayon(metres && *metres != 0 ? static_cast<double>(*metres) : double(RAYON_PAR_DEFAUT));
+    carte->poser_rayon(metres && *metres != 0 ? static_cast<int>(std::clamp<long long>(*metres, -1, 1'000'000'000))
+                                              : RAYON_PAR_DEFAUT);
     if (lat && lon && *lat >= -90.0 && *lat <= 90.0 && *lon >= -180.0 && *lon <= 180.0)
         carte->poser_epingle(lat, lon, true);
     else

@@ -1,6 +1,8 @@
-// The xlsx and ods readers fed seeded random damage for a bounded time: flipped bits, cut
-// files, edited ZIP sizes, huge repeat counts and references. Each answer is rows within the caps
-// or a FichierIllisible sentence; anything else (another error, a crash under the sanitizers) fails.
+// The three workbook readers fed seeded random damage for a bounded time: flipped bits, cut
+// files, edited ZIP sizes, huge repeat counts and references, and for xls edited record lengths,
+// used ranges, cell rows and compound-file fields. Each answer is rows within the caps or a
+// FichierIllisible sentence; anything else (another error, a crash under the sanitizers, a hang)
+// fails. The xls damage that brings FreeXL down ends its child process only.
 #include "fabrique_classeurs.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +76,97 @@ QByteArray abime(QByteArray o, std::mt19937_64& alea) {
     return o;
 }
 
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+// A legacy workbook of a help sheet and a data sheet of numbers, texts and dates.
+QByteArray modele_xls(bool systeme_1904) {
+    QList<QList<Valeur>> donnees{{u("Nom"), u("Né le"), u("Note")}};
+    for (int r = 1; r < 40; ++r)
+        donnees.append({u("É") + QString::number(r), QDate(2010, 1 + r % 12, 1 + r % 28), r + 0.5});
+    return essai_classeurs::xls({{u("Aide"), {{1LL}}}, {u("Élèves"), donnees}}, systeme_1904);
+}
+
+// A few values a damaged count or reference takes.
+std::uint32_t grand(std::mt19937_64& alea) {
+    const std::uint32_t grands[] = {0, 1, 255, 256, 20050, 20051, 65535, 65536, 0x7FFFFFFF, 0xFFFFFFFF};
+    return alea() % 4 ? grands[alea() % 10] : static_cast<std::uint32_t>(alea());
+}
+
+// Damage that knows the structure of a whole workbook `o` of the export's layout.
+QByteArray abime_xls(const QByteArray& o, std::mt19937_64& alea) {
+    QByteArray d = o;
+    switch (alea() % 3) {
+    case 0: {  // a field of the compound file's header or of its directory
+        const qsizetype champs[] = {0x1E, 0x20, 0x2C, 0x30, 0x38, 0x3C, 0x44, 0x48, 0x4C};
+        const qsizetype repertoire = 512 * (1 + static_cast<qsizetype>(essai_archives::lu32(o, 0x30)));
+        const qsizetype entree[] = {64, 116, 120};  // name length, first sector, size
+        const qsizetype p = alea() % 3 ? champs[alea() % 9] : repertoire + 128 * (alea() % 3) + entree[alea() % 3];
+        if (p + 4 <= d.size()) essai_archives::ecrit32(d, p, grand(alea));
+        return d;
+    }
+    case 1: {  // a record's length, or a 16- or 32-bit field of its data
+        auto e = essai_classeurs::enregistrements(essai_classeurs::flux_du_classeur(o));
+        if (e.empty()) return d;
+        auto& r = e[alea() % e.size()];
+        if (alea() % 3 == 0) {
+            r.donnees.resize(static_cast<qsizetype>(alea() % (r.donnees.size() + 16)));
+        } else if (r.donnees.size() >= 4) {
+            const qsizetype p = static_cast<qsizetype>(alea() % (r.donnees.size() - 3));
+            if (alea() % 2) essai_archives::ecrit32(r.donnees, p, grand(alea));
+            else essai_archives::ecrit16(r.donnees, p, static_cast<std::uint16_t>(grand(alea)));
+        }
+        return essai_classeurs::compose(essai_classeurs::joindre(e));
+    }
+    default: {  // the used range or the rows of the cells, far out
+        auto e = essai_classeurs::enregistrements(essai_classeurs::flux_du_classeur(o));
+        for (auto& r : e) {
+            if (r.type == 0x0200 && r.donnees.size() >= 12 && alea() % 2) {
+                essai_archives::ecrit32(r.donnees, 4, grand(alea));
+                essai_archives::ecrit16(r.donnees, 10, static_cast<std::uint16_t>(grand(alea)));
+            }
+            const bool cellule = r.type == 0x0203 || r.type == 0x00FD || r.type == 0x027E || r.type == 0x0204;
+            if (cellule && r.donnees.size() >= 4 && alea() % 8 == 0) {
+                essai_archives::ecrit16(r.donnees, 0, static_cast<std::uint16_t>(grand(alea)));
+                essai_archives::ecrit16(r.donnees, 2, static_cast<std::uint16_t>(grand(alea)));
+            }
+        }
+        return essai_classeurs::compose(essai_classeurs::joindre(e));
+    }
+    }
+}
+
 }  // namespace
+
+TEST(MutationsClasseurs, XlsRangeesOuPhraseJamaisAutreChose) {
+    std::mt19937_64 alea(20180313);
+    const QByteArray modeles[] = {modele_xls(false), modele_xls(true)};
+    // Each reading starts a process: fewer tries than for the other readers, in a bounded time.
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    int essais = 0, rangees = 0, phrases = 0;
+    while (std::chrono::steady_clock::now() < fin && essais < 600) {
+        QByteArray octets = modeles[essais++ % 2];
+        const bool structure = alea() % 3 != 0;
+        if (structure) octets = abime_xls(octets, alea);
+        for (int k = 0, coups = static_cast<int>(alea() % 2) + (structure ? 0 : 1); k < coups; ++k)
+            octets = abime(octets, alea);
+        try {
+            const auto [lignes, nom] = tableur::_lire_xls(octets);
+            ASSERT_LE(lignes.size(), tableur::LIGNES_XLS_MAX) << "essai " << essais;
+            for (const auto& ligne : lignes) ASSERT_LE(ligne.size(), tableur::COLONNES_MAX) << "essai " << essais;
+            ++rangees;
+        } catch (const FichierIllisible& e) {
+            ASSERT_TRUE(e.message() == u("Ce fichier Excel (.xls) ne s'ouvre pas.") ||
+                        e.message() == tableur::phrase_trop_de_lignes())
+                << "essai " << essais << ' ' << e.message().toStdString();
+            ++phrases;
+        } catch (const std::exception& e) {
+            FAIL() << "essai " << essais << " : " << e.what();
+        }
+    }
+    EXPECT_GT(rangees, 0);
+    EXPECT_GT(phrases, 0);
+    EXPECT_GT(essais, 50);
+}
 
 TEST(MutationsClasseurs, RangeesOuPhraseJamaisAutreChose) {
     std::mt19937_64 alea(20140312);

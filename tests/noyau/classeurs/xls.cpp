@@ -109,7 +109,12 @@ TEST(LectureXls, FichiersRefusesSansFichierTemporaireLaisse) {
     QByteArray brouille = bon;
     for (qsizetype i = 512; i < brouille.size(); i += 7) brouille[i] = static_cast<char>(brouille[i] ^ 0x5A);
     const QByteArray word = essai_classeurs::compose(essai_classeurs::flux_du_classeur(bon), u("WordDocument"));
-    for (const QByteArray& f : {coupe, brouille, word, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")})
+    // A directory entry whose name claims 32,790 bytes: FreeXL converts that much from a 64-byte
+    // buffer on its stack (the address sanitizer stops its process there).
+    QByteArray nom_demesure = bon;
+    essai_archives::ecrit16(nom_demesure, 512 * (1 + essai_archives::lu32(bon, 0x30)) + 64, 0x8016);
+    for (const QByteArray& f :
+         {coupe, brouille, word, nom_demesure, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")})
         EXPECT_EQ(refus(f), u("Ce fichier Excel (.xls) ne s'ouvre pas."));
     EXPECT_EQ(tableur::_lire_xls(bon).first.size(), 2);
 

@@ -1,6 +1,7 @@
 // The import template of a kind, as a workbook and as CSV: the data sheet with its marks, example
-// row, text columns, drop-down lists and prompts; the help sheet; the hidden lists. Read back from
-// the bytes as well as from the sheets handed to the writer.
+// row, text columns, drop-down lists and prompts; the help sheet; the hidden lists. Read back by the
+// import's own entry (`tableur::lire`) and by an independent reader of the parts, as well as from
+// the sheets handed to the writer.
 #include "regles/tableur.h"
 #include "ui/export/lecteur.h"
 
@@ -220,12 +221,54 @@ TEST(Modele, classeur_relu) {
     ASSERT_GE(listes.size(), 4);
     EXPECT_EQ(listes[0].texte, u("Liste 1"));
 
-    // Filled in by the school, the data sheet reads back with the example row set aside.
-    lignes << textes({u("A-1"), u("TRAORÉ"), u("Awa"), u("F"), u("01/02/2015")});
-    const tableur::Tableau lu = tableur::_tableau(lignes, eleves.feuille, &eleves);
+}
+
+TEST(Modele, classeur_relu_par_la_lecture_des_listes) {
+    // The template read back by the import's own entry: the data sheet (not the help, not the
+    // hidden lists), the required headers marked, the grey example row recognised and set aside.
+    const tableur::TypeImport& eleves = tableur::ELEVES();
+    const tableur::Listes listes{{u("classes"), {u("6e A"), u("5e B")}}};
+    const tableur::Tableau vide = tableur::lire(u("modele.xlsx"), tableur::modele_xlsx(eleves, listes), &eleves);
+    EXPECT_EQ(vide.feuille, eleves.feuille);
+    QStringList attendues;
+    for (const tableur::Colonne& c : eleves.colonnes_du_modele()) attendues << c.libelle + (c.requise ? u(" *") : u(""));
+    EXPECT_EQ(vide.entetes, attendues);
+    EXPECT_TRUE(vide.entetes.contains(u("Nom *")));
+    EXPECT_EQ(vide.exemple_ignore, 2);
+    EXPECT_TRUE(vide.lignes.isEmpty());
+    // Without a kind nothing is set aside: the example row reads back as the texts it shows, the
+    // telephone of a text column as written.
+    const tableur::Tableau sans_type = tableur::lire(u("modele.xlsx"), tableur::modele_xlsx(eleves, listes));
+    ASSERT_EQ(sans_type.lignes.size(), 1);
+    EXPECT_EQ(sans_type.lignes[0].second.size(), eleves.exemple().size());
+    for (qsizetype i = 0; i < eleves.exemple().size(); ++i) {
+        const tableur::Valeur& v = sans_type.lignes[0].second[i];
+        if (!eleves.exemple()[i].isEmpty()) {
+            EXPECT_TRUE(std::holds_alternative<QString>(v)) << i;
+        }
+        EXPECT_EQ(tableur::texte(v), eleves.exemple()[i]) << i;
+    }
+
+    // Filled in by the school, with its help and lists sheets put first: the data sheet is still
+    // the one read, the example row set aside, the school's row kept under its number.
+    QList<tableur::FeuilleEcrite> feuilles = tableur::feuilles_du_modele(eleves, listes);
+    ASSERT_EQ(feuilles.size(), 3);
+    QList<tableur::Valeur> rempli(eleves.exemple().size(), tableur::Valeur{QString()});
+    rempli[0] = u("007");
+    rempli[1] = u("TRAORÉ");
+    rempli[2] = u("Awa");
+    rempli[3] = u("F");
+    rempli[4] = QDate(2015, 2, 1);
+    feuilles[0].lignes << rempli;
+    const QByteArray octets = tableur::ecrire_xlsx({feuilles[1], feuilles[2], feuilles[0]});
+    const tableur::Tableau lu = tableur::lire(u("eleves.xlsx"), octets, &eleves);
+    EXPECT_EQ(lu.feuille, eleves.feuille);
     EXPECT_EQ(lu.exemple_ignore, 2);
     ASSERT_EQ(lu.lignes.size(), 1);
     EXPECT_EQ(lu.lignes[0].first, 3);
+    EXPECT_EQ(lu.lignes[0].second[0], tableur::Valeur{u("007")});
+    // A date goes out as its serial number, which the date reader takes back.
+    EXPECT_EQ(tableur::date_fr(lu.lignes[0].second[4]), QDate(2015, 2, 1));
     EXPECT_EQ(tableur::associer(lu.entetes, eleves).value(1), u("nom"));
 }
 
@@ -240,5 +283,16 @@ TEST(Modele, csv) {
     // A field holding the separator is quoted; an empty example is an empty field.
     EXPECT_TRUE(enregistrements[1].startsWith(u("Dalomé;Nafina;+223 70 12 34 56;;Salarié;150000;;")));
     EXPECT_TRUE(enregistrements[1].contains(u(";\"6e A : Mathématiques ; 5e B : Mathématiques\";")));
-    EXPECT_EQ(tableur::_lire_csv(csv.mid(1).toUtf8()).at(1).size(), tableur::ENSEIGNANTS().colonnes_du_modele().size());
+    // Read back by the import's own entry: the mark and the separator understood, the labels as
+    // headers, the quoted field whole, the example row set aside.
+    const tableur::TypeImport& enseignants = tableur::ENSEIGNANTS();
+    const tableur::Tableau lu = tableur::lire(u("modele.csv"), csv.toUtf8(), &enseignants);
+    QStringList libelles;
+    for (const tableur::Colonne& c : enseignants.colonnes_du_modele()) libelles << c.libelle;
+    EXPECT_EQ(lu.entetes, libelles);
+    EXPECT_EQ(lu.exemple_ignore, 2);
+    EXPECT_TRUE(lu.lignes.isEmpty());
+    const tableur::Tableau brut = tableur::lire(u("modele.csv"), csv.toUtf8());
+    ASSERT_EQ(brut.lignes.size(), 1);
+    EXPECT_TRUE(brut.lignes[0].second.contains(tableur::Valeur{u("6e A : Mathématiques ; 5e B : Mathématiques")}));
 }

@@ -7,7 +7,9 @@
 #include "regles/enceintes.h"
 #include "stockage/geo.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -23,6 +25,15 @@ double au_nord(double lat, double metres) { return lat + metres / (geo::RAYON_TE
 
 const double LAT_A = 12.6392, LON_A = -8.0029;
 const double LAT_B = 12.5655, LON_B = -7.9750;
+
+// A left press and release on the map's canvas, as the mouse gives them.
+void cliquer(QWidget* w, QPoint ou) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons tenus = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent e(type, QPointF(ou), w->mapToGlobal(QPointF(ou)), Qt::LeftButton, tenus, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
 
 }  // namespace
 
@@ -230,14 +241,15 @@ TEST(CarteDesSeances, le_bouton_carte_et_le_clic_sur_un_point) {
     const carte::Point s2 = e->carte_positions->points().back();
     ASSERT_EQ(s2.identifiant, QStringLiteral("s2"));
     const QPoint ici = e->carte_positions->point_de(s2.lat, s2.lon).toPoint();
-    EXPECT_EQ(e->carte_positions->toile->infobulle_en(ici), s2.infobulle);
+    ASSERT_TRUE(e->carte_positions->toile->_point_sous(ici));
+    EXPECT_EQ(e->carte_positions->toile->_point_sous(ici)->infobulle, s2.infobulle);
     EXPECT_TRUE(s2.infobulle.startsWith(QStringLiteral("Moussa Diarra · 5e B\n2026-12-09\nOuverture : ")));
-    EXPECT_TRUE(e->carte_positions->toile->infobulle_en(ici + QPoint(60, 60)).isEmpty());
-    Q_EMIT e->carte_positions->toile->clique(ici + QPoint(3, -2));
+    EXPECT_FALSE(e->carte_positions->toile->_point_sous(ici + QPoint(60, 60)));
+    cliquer(e->carte_positions->toile, ici + QPoint(3, -2));
     EXPECT_EQ(e->courant, QStringLiteral("s2"));
     EXPECT_EQ(e->tableau->currentRow(), 1);
     EXPECT_EQ(e->carte_positions->eclaire(), QStringLiteral("s2"));
-    Q_EMIT e->carte_positions->toile->clique(ici + QPoint(60, 60));
+    cliquer(e->carte_positions->toile, ici + QPoint(60, 60));
     EXPECT_EQ(e->courant, QStringLiteral("s2"));
     // Choosing a row in the table lights its points.
     e->tableau->selectRow(0);

@@ -274,12 +274,14 @@ TEST(Valeurs, ChampMarkdownEtSonApercu) {
     m.saisie->setPlainText(QStringLiteral("  # Les fractions\n\nSoit $\\frac{a}{b}$ avec **b** non nul.\n\n"));
     EXPECT_TRUE(m.apercu->toPlainText().isEmpty());
     EXPECT_EQ(m.texte(), QStringLiteral("# Les fractions\n\nSoit $\\frac{a}{b}$ avec **b** non nul."));
-    // Checked: rendered at once, the title without its mark, the formula as typed.
+    // Checked: rendered at once, the title without its mark, the formula drawn in its place.
     m.bouton_apercu->setChecked(true);
     EXPECT_FALSE(m.apercu->isHidden());
     const QString rendu = m.apercu->toPlainText();
     EXPECT_TRUE(rendu.startsWith(QStringLiteral("Les fractions"))) << rendu.toStdString();
-    EXPECT_TRUE(rendu.contains(QStringLiteral("$\\frac{a}{b}$"))) << rendu.toStdString();
+    EXPECT_TRUE(rendu.contains(QStringLiteral("Soit ") + QChar(0xFFFC) + QStringLiteral(" avec")))
+        << rendu.toStdString();
+    EXPECT_EQ(m.apercu->formules.size(), 1u);
     EXPECT_FALSE(rendu.contains(QStringLiteral("**")));
     // Every change renders again while shown, a put value included.
     m.poser("- un\n- deux");

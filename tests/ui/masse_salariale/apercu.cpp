@@ -51,8 +51,8 @@ QPushButton* bouton_de(QWidget* page, const QString& texte) {
 
 QList<widgets::CarteChiffre*> cartes(const PageApercuPaie& page) {
     QList<widgets::CarteChiffre*> r;
-    for (int i = 0; i < page.chiffres->count(); ++i)
-        if (auto* c = qobject_cast<widgets::CarteChiffre*>(page.chiffres->itemAt(i)->widget())) r << c;
+    for (QWidget* w : page.chiffres->cartes)
+        if (auto* c = qobject_cast<widgets::CarteChiffre*>(w)) r << c;
     return r;
 }
 

@@ -144,9 +144,9 @@ inline QList<LigneDetail> details(widgets::CarteChiffre* carte) {
     QList<LigneDetail> r;
     for (int i = 0; i < carte->corps->count(); ++i) {
         auto* ligne = qobject_cast<QHBoxLayout*>(carte->corps->itemAt(i)->layout());
-        if (!ligne || ligne->count() != 3) continue;
+        if (!ligne || ligne->count() < 2) continue;
         auto* gauche = qobject_cast<QLabel*>(ligne->itemAt(0)->widget());
-        auto* droite = qobject_cast<QLabel*>(ligne->itemAt(2)->widget());
+        auto* droite = qobject_cast<QLabel*>(ligne->itemAt(ligne->count() - 1)->widget());
         if (gauche && droite) r.append({gauche->text(), droite->text(), droite});
     }
     return r;

@@ -1,0 +1,24 @@
+// What the tests of the template import share: the sentence a call refuses with.
+#pragma once
+
+#include "regles/import_modele.h"
+
+#include <string>
+
+namespace essai_import {
+
+// The sentence of the ImportImpossible a call raises, "" when it raises none.
+template <class F> std::string refus(F&& f) {
+    try {
+        f();
+        return {};
+    } catch (const ImportImpossible& e) {
+        return e.message().toStdString();
+    }
+}
+
+inline QString u(const char* texte) {
+    return QString::fromUtf8(texte);
+}
+
+} // namespace essai_import
