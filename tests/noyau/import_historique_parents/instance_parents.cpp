@@ -74,3 +74,35 @@ TEST(InstanceParents, enfants_et_eleves_ensemble_contacts_uniques) {
     EXPECT_EQ(vole.statut, 400);
     EXPECT_TRUE(vole.json["champs"].contains("telephone"));
 }
+
+TEST(InstanceParents, le_compte_ouvert_par_le_tuteur_d_un_eleve_tient_les_deux_listes) {
+    InstanceDemo instance;
+    const QString jeton = instance.jeton();
+    const auto classes = instance.appeler("GET", "/ressources/classes/?taille=1", nullptr, jeton);
+    ASSERT_EQ(classes.statut, 200);
+    const Json& classe = classes.json["results"][0];
+    std::vector<std::string> ids;
+    for (const char* prenom : {"Awa", "Binta"}) {
+        const Json corps{{"nom", "Zerbo"},
+                         {"prenom", prenom},
+                         {"sexe", "F"},
+                         {"date_naissance", "2014-05-03"},
+                         {"classe", classe["id"]},
+                         {"ecole", classe["ecole"]},
+                         {"tuteur_nom", "Ousmane Zerbo"},
+                         {"tuteur_telephone", "70 12 21 12"}};
+        const auto cree = instance.appeler("POST", "/ressources/eleves/", corps, jeton);
+        ASSERT_EQ(cree.statut, 201) << texte(cree.corps);
+        ids.push_back(cree.json["id"]);
+    }
+    int comptes = 0;
+    const auto parents = instance.appeler("GET", "/ressources/parents/?taille=1000", nullptr, jeton);
+    for (const Json& p : parents.json["results"]) {
+        if (p["telephone"] != "70 12 21 12")
+            continue;
+        ++comptes;
+        EXPECT_EQ(p["enfants"], Json(ids));
+        EXPECT_EQ(p["eleves"], Json(ids));
+    }
+    EXPECT_EQ(comptes, 1);
+}
