@@ -88,6 +88,19 @@ TEST_F(Historique, seules_les_annees_passees) {
 
     MoteurHistorique parlignes(ecole.connu);
     EXPECT_TRUE(parlignes.fournies().isEmpty());
+    // The year column is needed unless the year is fixed; the class, unless programme and level.
+    auto cles = [](const QList<tableur::Colonne>& colonnes) {
+        QStringList sortie;
+        for (const tableur::Colonne& c : colonnes)
+            sortie << c.cle;
+        return sortie;
+    };
+    const importation::Association noms{{0, u("nom")}, {1, u("prenom")}, {2, u("sexe")}};
+    EXPECT_EQ(cles(parlignes.manquantes(noms)), (QStringList{u("annee"), u("classe")}));
+    EXPECT_EQ(cles(ouverte.manquantes(noms)), QStringList{u("classe")});
+    EXPECT_TRUE(cles(ouverte.manquantes(
+                         {{0, u("nom")}, {1, u("prenom")}, {2, u("sexe")}, {3, u("parcours")}, {4, u("niveau")}}))
+                    .isEmpty());
     EXPECT_EQ(
         verdicts(lire(parlignes, {rangee("2030", "M-5", "", "Moussa", "Inconnue"),
                                   rangee("24-25", "M-5", "Keita", "Moussa", "3e A"),
