@@ -50,7 +50,8 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
     } else {
         Json ids = Json::array();
         for (const Json& e : enfants) {
-            const std::string id = texte_id(e);
+            // A child shown as the mirror shows it ({id, nom_complet}) counts by its id.
+            const std::string id = texte_id(e.is_object() ? cle(e, "id") : e);
             if (id.empty() || !s.lignes.lire("eleves", id)) {
                 champs[donnee ? donnee : "eleves"] = liste("L'élève « " + id + " » n'existe pas.");
                 continue;

@@ -64,7 +64,8 @@ TEST(InstanceParents, enfants_et_eleves_ensemble_contacts_uniques) {
         instance.appeler("PATCH", adresse, Json{{"eleves", {a, b, a}}, {"telephone", "70 99 88 77"}}, jeton);
     ASSERT_EQ(par_eleves.statut, 200) << texte(par_eleves.corps);
     EXPECT_EQ(par_eleves.json["enfants"], Json::array({a, b}));
-    const auto par_enfants = instance.appeler("PATCH", adresse, Json{{"enfants", {b}}}, jeton);
+    const auto par_enfants = instance.appeler(
+        "PATCH", adresse, Json{{"enfants", Json::array({Json{{"id", b}, {"nom_complet", "x"}}})}}, jeton);
     ASSERT_EQ(par_enfants.statut, 200) << texte(par_enfants.corps);
     const auto relu = instance.appeler("GET", adresse, nullptr, jeton);
     EXPECT_EQ(relu.json["eleves"], Json::array({b}));
