@@ -1,6 +1,7 @@
 #include "donnees/ecritures.h"
 
 #include "donnees/affichage.h"
+#include "donnees/familles.h"
 #include "regles/mise_en_page.h"
 #include "regles/occurrences.h"
 #include "donnees/metier.h"
@@ -409,6 +410,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     situer(compte, r, ligne, champs, resoudre);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
+    if (r.nom == "parents")
+        familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty())
         throw refus::champs(std::move(champs));
     refuser_si_close(r, ligne, resoudre);
@@ -529,6 +532,8 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     verifier(r, ligne, &cles, champs, resoudre);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
+    if (r.nom == "parents")
+        familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty())
         throw refus::champs(std::move(champs));
     if (cles.contains("ecole") && r.proprietes.par_ecole) {

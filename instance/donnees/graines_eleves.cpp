@@ -84,6 +84,7 @@ void Graine::familles_et_eleves() {
                     {"quartier", quartier},
                     {"adresse", quartier + std::string(", Bamako")},
                     {"enfants", enfants},
+                    {"eleves", enfants},
                     {"ecole", ecoles[eleves[static_cast<std::size_t>(i - 1)].ecole].id}};
         // Now and then a lone child has no guardian on record: a reminder finds nobody to notify.
         // The draws above are made all the same, so that the rest of the seed does not move.

@@ -110,6 +110,7 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
             continue;
         Json enfants = cle(parent, "enfants").is_array() ? cle(parent, "enfants") : Json::array();
         enfants.push_back(cle(eleve, "id"));
+        parent["eleves"] = enfants;
         parent["enfants"] = std::move(enfants);
         s.lignes.ecrire("parents", parent);
         return;
@@ -133,6 +134,7 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
                 {"quartier", quartier},
                 {"adresse", quartier},
                 {"enfants", Json::array({cle(eleve, "id")})},
+                {"eleves", Json::array({cle(eleve, "id")})},
                 {"ecole", ecole}};
     affichage::completer(*s.schema.trouver("parents"), parent, resoudre);
     s.lignes.ecrire("parents", parent);
