@@ -12,15 +12,12 @@ namespace {
 
 using namespace personnel_interne;
 
-// The contacts of a telephone and an e-mail, the telephone first, the empty ones left out.
-QStringList contacts(const QString& telephone, const QString& email) {
-    QStringList sortie;
-    const QString tel = _numero_personnel(telephone);
-    if (!tel.isEmpty())
-        sortie << tel;
-    const QString courriel = email.toLower();
-    if (!courriel.isEmpty())
-        sortie << courriel;
+QString chiffres(const QString& texte) {
+    QString sortie;
+    for (const QChar c : texte) {
+        if (c >= u'0' && c <= u'9')
+            sortie += c;
+    }
     return sortie;
 }
 
@@ -36,50 +33,112 @@ Json date_json(const LigneLue& ligne, const char* cle) {
 } // namespace
 
 QString _numero_personnel(const QString& telephone) {
-    QString chiffres;
-    for (const QChar c : telephone) {
-        if (c >= u'0' && c <= u'9')
-            chiffres += c;
+    const QString d = chiffres(telephone);
+    return d.size() >= 8 ? d.right(8) : d;
+}
+
+bool meme_numero_personnel(const QString& a, const QString& b) {
+    QString da = chiffres(a), db = chiffres(b);
+    for (QString* d : {&da, &db}) {
+        if (d->startsWith(u("00")))
+            d->remove(0, 2);
     }
-    return chiffres.size() >= 8 ? chiffres.right(8) : chiffres;
+    if (da.isEmpty() || db.isEmpty())
+        return false;
+    if (da == db)
+        return true;
+    const QString& long_ = da.size() < db.size() ? db : da;
+    const QString& court = da.size() < db.size() ? da : db;
+    QStringList formes{court};
+    if (court.startsWith(u'0') && court.size() > 1)
+        formes << court.mid(1);
+    for (const QString& f : formes) {
+        const qsizetype devant = long_.size() - f.size();
+        if (devant >= 1 && devant <= 3 && long_.endsWith(f))
+            return true;
+    }
+    return false;
 }
 
 // ---- Shared staff rules ----
 
 void MoteurPersonnes::preparer() {
-    par_contact.clear();
+    par_telephone.clear();
+    par_email.clear();
     par_nom.clear();
     for (const Json& personne : connu.lister(descripteur().ressource, false)) {
-        for (const QString& contact :
-             contacts(valeurs::texte_ou_vide(personne, "telephone"), valeurs::texte_ou_vide(personne, "email")))
-            par_contact.insert(contact, &personne);
+        const QString telephone = _numero_personnel(valeurs::texte_ou_vide(personne, "telephone"));
+        if (!telephone.isEmpty())
+            par_telephone[telephone].push_back(&personne);
+        const QString email = valeurs::texte_ou_vide(personne, "email").toLower();
+        if (!email.isEmpty())
+            par_email.insert(email, &personne);
         par_nom[plie(valeurs::texte_ou_vide(personne, "nom_complet"))].push_back(&personne);
     }
-    vus.clear();
+    vus_telephone.clear();
+    vus_email.clear();
     vus_nom.clear();
 }
 
 void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
-    const QStringList siens = contacts(_texte_lu(ligne, u("telephone")), _texte_lu(ligne, u("email")));
-    for (const QString& contact : siens) {
-        if (const auto vu = vus.constFind(contact); vu != vus.constEnd()) {
-            ligne.erreur(ligne.libelle + u(" figure déjà ligne ") + QString::number(*vu) + u(" (même ") +
-                         (contact.contains(u'@') ? u("e-mail") : u("téléphone")) + u(")."));
-            return;
+    const QString telephone = _texte_lu(ligne, u("telephone"));
+    const QString cle_telephone = _numero_personnel(telephone);
+    const QString email = _texte_lu(ligne, u("email")).toLower();
+
+    // The same contact higher up in the file: a telephone only when surely the same number.
+    std::optional<std::pair<int, QString>> deja;
+    if (const auto vu = vus_telephone.constFind(cle_telephone);
+        !cle_telephone.isEmpty() && vu != vus_telephone.constEnd()) {
+        for (const auto& [numero, autre] : *vu) {
+            if (meme_numero_personnel(telephone, autre)) {
+                deja = {numero, u("téléphone")};
+                break;
+            }
         }
     }
-    for (const QString& contact : siens)
-        vus.insert(contact, ligne.numero);
-    for (const QString& contact : siens) {
-        if (const auto connu_ = par_contact.constFind(contact); connu_ != par_contact.constEnd()) {
-            ligne.statut = DOUBLON;
-            ligne.cible = **connu_;
-            ligne.probable = false;
-            ligne.doublon = valeurs::texte_ou_vide(**connu_, "nom_complet") +
-                            u(" est déjà enregistré(e) (même téléphone ou e-mail).");
-            return;
-        }
+    if (const auto vu = vus_email.constFind(email); !deja && !email.isEmpty() && vu != vus_email.constEnd())
+        deja = {*vu, u("e-mail")};
+    if (deja) {
+        ligne.erreur(ligne.libelle + u(" figure déjà ligne ") + QString::number(deja->first) + u(" (même ") +
+                     deja->second + u(")."));
+        return;
     }
+    if (!cle_telephone.isEmpty())
+        vus_telephone[cle_telephone].push_back({ligne.numero, telephone});
+    if (!email.isEmpty())
+        vus_email.insert(email, ligne.numero);
+
+    // The same person in the mirror: the last row surely holding the number, then the e-mail's.
+    const Json* personne = nullptr;
+    const Json* proche = nullptr;
+    if (const auto it = par_telephone.constFind(cle_telephone);
+        !cle_telephone.isEmpty() && it != par_telephone.constEnd()) {
+        for (auto r = it->rbegin(); r != it->rend() && !personne; ++r) {
+            if (meme_numero_personnel(telephone, valeurs::texte_ou_vide(**r, "telephone")))
+                personne = *r;
+        }
+        proche = it->back();
+    }
+    if (const auto it = par_email.constFind(email); !personne && !email.isEmpty() && it != par_email.constEnd())
+        personne = *it;
+    if (personne) {
+        ligne.statut = DOUBLON;
+        ligne.cible = *personne;
+        ligne.probable = false;
+        ligne.doublon =
+            valeurs::texte_ou_vide(*personne, "nom_complet") + u(" est déjà enregistré(e) (même téléphone ou e-mail).");
+        return;
+    }
+    if (proche) {
+        // A number that only ends alike may be another person's in a longer numbering plan.
+        ligne.statut = DOUBLON;
+        ligne.cible = *proche;
+        ligne.probable = true;
+        ligne.doublon = u("Doublon probable : le téléphone de ") + valeurs::texte_de(*proche, "nom_complet") + u(" (") +
+                        valeurs::texte_de(*proche, "telephone") + u(") finit par les mêmes 8 chiffres.");
+        return;
+    }
+
     const QString nom = plie(ligne.libelle);
     if (const auto vu = vus_nom.constFind(nom); vu != vus_nom.constEnd()) {
         ligne.statut = DOUBLON;

@@ -35,10 +35,13 @@ public:
 protected:
     using Moteur::Moteur;
 
-    // Pointers into the rows `connu` keeps for the whole import.
-    QHash<QString, const Json*> par_contact;
+    // Pointers into the rows `connu` keeps for the whole import. A telephone's key gathers every
+    // row (or earlier line) whose number ends alike; only a number surely the same is the person.
+    QHash<QString, std::vector<const Json*>> par_telephone;
+    QHash<QString, const Json*> par_email;
     QHash<QString, std::vector<const Json*>> par_nom;
-    QHash<QString, int> vus;
+    QHash<QString, std::vector<std::pair<int, QString>>> vus_telephone; // (line, number as read)
+    QHash<QString, int> vus_email;
     QHash<QString, int> vus_nom;
 };
 
@@ -92,5 +95,9 @@ private:
 // a value without digits. Stands for the parents' engine's telephone key, `_numero`: once both
 // are on the same branch, this one gives way to it.
 QString _numero_personnel(const QString& telephone);
+// Whether two numbers are surely one: the same digits, or one the other with a country code of one
+// to three digits in front (a "00" prefix as a "+", the shorter's trunk 0 kept or dropped). Stands
+// for the parents' engine's `meme_numero`, and gives way to it the same way.
+bool meme_numero_personnel(const QString& a, const QString& b);
 
 } // namespace importation

@@ -130,7 +130,7 @@ void MoteurEnseignants::juger(LigneLue& ligne) {
 }
 
 std::vector<std::pair<Json, Json>> MoteurEnseignants::affectations(LigneLue& ligne,
-                                                                    const std::vector<Json>& matieres_trouvees) {
+                                                                   const std::vector<Json>& matieres_trouvees) {
     std::vector<std::pair<Json, Json>> paires;
     const QString brut = _texte_lu(ligne, u("affectations"));
     if (brut.trimmed().isEmpty())

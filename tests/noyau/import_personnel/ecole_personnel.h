@@ -24,12 +24,11 @@ inline void ecole_de_base(essai::Ecole& e) {
                                j(R"({"id": 4, "nom": "Histoire-Géographie", "code": "HG"})"),
                                j(R"({"id": 5, "nom": "Mathématiques appliquées", "code": "MAPP"})")};
     e.lignes[u("matieres-niveau")] = {j(R"({"niveau": "n6", "matiere": 1})"), j(R"({"niveau": "n6", "matiere": 2})"),
-                                      j(R"({"niveau": "n6", "matiere": 3})"),
-                                      j(R"({"niveau": "5", "matiere": "1"})"), j(R"({"niveau": 5, "matiere": 2})")};
-    e.lignes[u("enseignants")] = {
-        j(R"({"id": "t1", "nom_complet": "Moussa Keita", "telephone": "+223 70 11 22 33",
+                                      j(R"({"niveau": "n6", "matiere": 3})"), j(R"({"niveau": "5", "matiere": "1"})"),
+                                      j(R"({"niveau": 5, "matiere": 2})")};
+    e.lignes[u("enseignants")] = {j(R"({"id": "t1", "nom_complet": "Moussa Keita", "telephone": "+223 70 11 22 33",
               "email": "m.keita@ecole.ml", "duree_contrat": "cdd", "fonction": "Censeur"})"),
-        j(R"({"id": "t2", "nom_complet": "Awa Traoré", "telephone": "", "email": ""})")};
+                                  j(R"({"id": "t2", "nom_complet": "Awa Traoré", "telephone": "", "email": ""})")};
     e.lignes[u("affectations-enseignant")] = {
         j(R"({"id": "x1", "enseignant": "t1", "classe": "c6a", "matiere": 3, "enseignant_nom": "Moussa Keita"})")};
     e.lignes[u("personnel")] = {

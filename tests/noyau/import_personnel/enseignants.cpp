@@ -13,8 +13,8 @@ using importation::MoteurEnseignants;
 
 namespace {
 
-const QStringList COLONNES{u("nom"),      u("prenom"),      u("telephone"), u("type_contrat"),
-                           u("salaire_mensuel"), u("matieres"), u("affectations")};
+const QStringList COLONNES{u("nom"),      u("prenom"),      u("telephone"), u("type_contrat"), u("salaire_mensuel"),
+                           u("matieres"), u("affectations")};
 
 Rangee prof(const char* nom, const char* prenom, const char* matieres = "", const char* classes = "",
             const char* telephone = "") {
@@ -41,9 +41,17 @@ TEST(MoteurEnseignants, TrouveUneMatiereParSonNomSonPlurielSonCodeOuLeDebutDUneS
         const char* ecrit;
         const char* id; // "" for not found
     };
-    const Cas cas[] = {{"Mathématiques", "1"}, {"mathematiques", "1"}, {"Physiques", "2"},   {"Philosophies", "3"},
-                       {"PC", "2"},            {"hg", "4"},            {"Hist", "4"},        {"Histo", "4"},
-                       {"Mathe", ""},          {"Phi", ""},            {"Chimie", ""}};
+    const Cas cas[] = {{"Mathématiques", "1"},
+                       {"mathematiques", "1"},
+                       {"Physiques", "2"},
+                       {"Philosophies", "3"},
+                       {"PC", "2"},
+                       {"hg", "4"},
+                       {"Hist", "4"},
+                       {"Histo", "4"},
+                       {"Mathe", ""},
+                       {"Phi", ""},
+                       {"Chimie", ""}};
     Ecole ecole;
     MoteurEnseignants moteur(ecole.connu);
     moteur.preparer();

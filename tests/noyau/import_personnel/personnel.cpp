@@ -19,14 +19,15 @@ const QStringList COLONNES{u("nom"), u("prenom"), u("telephone"), u("poste"), u(
 TEST(MoteurPersonnel, TrouveLePosteSansCapitalesAccentsNiPonctuationSinonLesNomme) {
     struct Cas {
         const char* poste;
-        const char* id;       // the post found, "" for none
-        const char* message;  // the line's error, "" for none
+        const char* id;      // the post found, "" for none
+        const char* message; // the line's error, "" for none
     };
     const Cas cas[] = {{"SECRETAIRE", "p3", ""},
                        {"  secrétaire !", "p3", ""},
                        {"comptable", "p1", ""},
-                       {"Gardien", "", "Le poste « Gardien » n'existe pas. Postes connus sur ce poste : Comptable, "
-                                       "Secretaire."}};
+                       {"Gardien", "",
+                        "Le poste « Gardien » n'existe pas. Postes connus sur ce poste : Comptable, "
+                        "Secretaire."}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.poste);
         essai::Ecole ecole;

@@ -13,8 +13,8 @@ using importation::MoteurPersonnel;
 
 namespace {
 
-const QStringList COLONNES{u("nom"),    u("prenom"),         u("telephone"),     u("email"),
-                           u("poste"),  u("salaire_mensuel"), u("duree_contrat"), u("date_fin_contrat")};
+const QStringList COLONNES{u("nom"),   u("prenom"),          u("telephone"),     u("email"),
+                           u("poste"), u("salaire_mensuel"), u("duree_contrat"), u("date_fin_contrat")};
 
 Rangee agent(const char* nom, const char* prenom, const char* telephone = "", const char* email = "",
              const char* duree = "", const char* fin = "") {
@@ -32,15 +32,17 @@ TEST(MoteurPersonnes, ReconnaitParContactDansLeFichierPuisDansLeMiroirAvantLeNom
     MoteurPersonnel moteur(ecole.connu);
     const importation::Lecture lecture =
         lire(moteur, {COLONNES,
-                      {agent("Coulibaly", "Fanta"),                               // 3: the mirror's name only
+                      {agent("Coulibaly", "Fanta"),                                    // 3: the mirror's name only
                        agent("Diallo", "Ibrahim", "+223 76 00 00 01", "I.D@ecole.ml"), // 4
-                       agent("Sidibé", "Oumar", "76000001"),                      // 5: same phone, no code
-                       agent("Konaté", "Mariam", "", "i.d@ECOLE.ML"),             // 6: same e-mail, capitals
-                       agent("Coulibaly", "Bakary", "0022376554433"),             // 7: the mirror's phone
-                       agent("Diallo", "Ibrahim", "66 00 00 02"),                 // 8: name of line 4
-                       agent("Coulibaly", "Bakary", "66 00 00 03")},              // 9: 7 kept no name
+                       agent("Sidibé", "Oumar", "76000001"),                           // 5: same phone, no code
+                       agent("Konaté", "Mariam", "", "i.d@ECOLE.ML"),                  // 6: same e-mail, capitals
+                       agent("Coulibaly", "Bakary", "0022376554433"),                  // 7: the mirror's phone
+                       agent("Diallo", "Ibrahim", "66 00 00 02"),                      // 8: name of line 4
+                       agent("Coulibaly", "Bakary", "66 00 00 03"),                    // 9: 7 kept no name
+                       agent("Traoré", "Kadi", "+225 07 76 55 44 33"),                 // 10: ends as the mirror's
+                       agent("Sow", "Binta", "+225 07 76 00 00 01")},                  // 11: ends as line 4's
                       3});
-    ASSERT_EQ(lecture.lignes.size(), 7);
+    ASSERT_EQ(lecture.lignes.size(), 9);
     const LigneLue& fanta = lecture.lignes[0];
     EXPECT_EQ(fanta.statut, importation::DOUBLON);
     EXPECT_TRUE(fanta.probable);
@@ -63,6 +65,14 @@ TEST(MoteurPersonnes, ReconnaitParContactDansLeFichierPuisDansLeMiroirAvantLeNom
     EXPECT_EQ(second.cible_ligne, 4);
     EXPECT_EQ(second.doublon, u("Doublon probable : même nom que la ligne 4."));
     EXPECT_EQ(lecture.lignes[6].statut, importation::CREER) << lecture.lignes[6].doublon.toStdString();
+    // A number that only ends alike is not surely the same person: probable in the mirror, and
+    // no error against an earlier line.
+    const LigneLue& kadi = lecture.lignes[7];
+    EXPECT_EQ(kadi.statut, importation::DOUBLON);
+    EXPECT_TRUE(kadi.probable);
+    EXPECT_EQ(kadi.doublon,
+              u("Doublon probable : le téléphone de Fanta Coulibaly (76 55 44 33) finit par les mêmes 8 chiffres."));
+    EXPECT_EQ(lecture.lignes[8].statut, importation::CREER) << lecture.lignes[8].message().toStdString();
 }
 
 TEST(MoteurPersonnes, UnCddExigeSaDateDeFinEtUneDureeVideSeCreeEnCdi) {
@@ -118,11 +128,12 @@ TEST(MoteurPersonnes, UneMiseAJourLaisseDeCoteToutesLesCellulesVides) {
     // Moussa Keita is kept in the mirror on a fixed-term contract with the function « Censeur ».
     Ecole ecole;
     importation::MoteurEnseignants moteur(ecole.connu);
-    const QStringList colonnes{u("nom"), u("prenom"), u("telephone"), u("email"), u("type_contrat"),
-                               u("salaire_mensuel"), u("duree_contrat"), u("fonction"), u("diplome")};
-    importation::Lecture lecture =
-        lire(moteur, {colonnes, {{u("Keita"), u("Moussa"), u("70112233"), u(""), u("Salarié"), u("150000"), u(""),
-                                  u(""), u("")}}});
+    const QStringList colonnes{u("nom"),           u("prenom"),       u("telephone"),
+                               u("email"),         u("type_contrat"), u("salaire_mensuel"),
+                               u("duree_contrat"), u("fonction"),     u("diplome")};
+    importation::Lecture lecture = lire(
+        moteur,
+        {colonnes, {{u("Keita"), u("Moussa"), u("70112233"), u(""), u("Salarié"), u("150000"), u(""), u(""), u("")}}});
     LigneLue& ligne = lecture.lignes[0];
     ASSERT_EQ(ligne.statut, importation::DOUBLON) << ligne.message().toStdString();
     const QList<importation::Ecriture> gestes = moteur.ecritures(ligne, importation::METTRE_A_JOUR);
