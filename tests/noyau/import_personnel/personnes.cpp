@@ -148,3 +148,21 @@ TEST(MoteurPersonnes, UneMiseAJourLaisseDeCoteToutesLesCellulesVides) {
     attendu["salaire_mensuel"] = 150000;
     EXPECT_EQ(gestes[0].corps, attendu) << gestes[0].corps.dump();
 }
+
+TEST(MoteurPersonnes, LeTelephoneDesigneAvantLEMailEtLeDernierDuMiroirLEmporte) {
+    Ecole ecole;
+    ecole.lignes[u("personnel")] = {
+        j(R"({"id": "s1", "nom_complet": "Fanta Coulibaly", "telephone": "76 55 44 33", "email": "fanta@ecole.ml"})"),
+        j(R"({"id": "s2", "nom_complet": "Awa Coulibaly", "telephone": "+223 76 55 44 33"})"),
+        j(R"({"id": "s3", "nom_complet": "Kadi Sow", "email": "kadi@ecole.ml"})")};
+    MoteurPersonnel moteur(ecole.connu);
+    const importation::Lecture lecture =
+        lire(moteur, {COLONNES,
+                      {agent("Sow", "Kadi", "76554433", "kadi@ecole.ml"), agent("Sow", "Kadi", "", "fanta@ecole.ml")}});
+    ASSERT_TRUE(lecture.lignes[0].cible);
+    EXPECT_EQ(valeurs::texte_de(*lecture.lignes[0].cible, "id"), u("s2"));
+    EXPECT_FALSE(lecture.lignes[0].probable);
+    // Recognised by contact, the first line kept no name: the second is the e-mail's person.
+    ASSERT_TRUE(lecture.lignes[1].cible) << lecture.lignes[1].message().toStdString();
+    EXPECT_EQ(valeurs::texte_de(*lecture.lignes[1].cible, "id"), u("s1"));
+}
