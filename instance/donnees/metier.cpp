@@ -64,6 +64,15 @@ void matricule_libre(Services& s, const Json& ligne) {
                         Json{{"matricule", Json::array({"Ce matricule est déjà attribué."})}});
 }
 
+// An e-mail is one teacher's sign-in: a new teacher may not take another's.
+void courriel_libre(Services& s, const Json& ligne) {
+    const std::string email = texte_id(cle(ligne, "email"));
+    if (email.empty() || !s.lignes.chercher("enseignants", "email", email))
+        return;
+    throw refus::simple(400, "L'e-mail " + email + " est déjà celui d'un autre enseignant.",
+                        Json{{"email", Json::array({"Cet e-mail est déjà utilisé."})}});
+}
+
 long long entier_de(const Json& v) {
     return v.is_number_integer() ? v.get<long long>() : 0;
 }
@@ -275,6 +284,8 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
     } else if (r.nom == "eleves") {
         matricule_libre(s, ligne);
         matricule(s, ligne, resoudre);
+    } else if (r.nom == "enseignants") {
+        courriel_libre(s, ligne);
     } else if (r.nom == "documents-delivres") {
         document(s, compte, ligne);
     } else if (r.nom == "ecritures") {
