@@ -2,6 +2,8 @@
 #include "regles/importation_offre.h"
 
 #include "regles/importation_eleves.h"
+#include "regles/importation_historique.h"
+#include "regles/importation_parents.h"
 #include "regles/importation_personnel.h"
 
 namespace importation {
@@ -18,8 +20,8 @@ const Registre& MOTEURS() {
     static const Registre R{
         &MoteurEleves::DESCRIPTEUR(),
         &MoteurEtudiants::DESCRIPTEUR(),
-        // TO MERGE: the past-years kind, `&MoteurHistorique::DESCRIPTEUR()`, goes here.
-        // TO MERGE: the parents' kind, `&MoteurParents::DESCRIPTEUR()`, goes here.
+        &MoteurHistorique::DESCRIPTEUR(),
+        &MoteurParents::DESCRIPTEUR(),
         &MoteurEnseignants::DESCRIPTEUR(),
         &MoteurPersonnel::DESCRIPTEUR(),
     };

@@ -3,6 +3,8 @@
 // other-staff engine.
 #include "regles/importation_personnel.h"
 
+#include "regles/importation_parents.h"
+
 #include "regles/importation_personnel_interne.h"
 #include "socle/valeurs.h"
 
@@ -11,15 +13,6 @@ namespace importation {
 namespace {
 
 using namespace personnel_interne;
-
-QString chiffres(const QString& texte) {
-    QString sortie;
-    for (const QChar c : texte) {
-        if (c >= u'0' && c <= u'9')
-            sortie += c;
-    }
-    return sortie;
-}
 
 Json texte_json(const QString& texte) {
     return json::utf8(texte);
@@ -32,34 +25,6 @@ Json date_json(const LigneLue& ligne, const char* cle) {
 
 } // namespace
 
-QString _numero_personnel(const QString& telephone) {
-    const QString d = chiffres(telephone);
-    return d.size() >= 8 ? d.right(8) : d;
-}
-
-bool meme_numero_personnel(const QString& a, const QString& b) {
-    QString da = chiffres(a), db = chiffres(b);
-    for (QString* d : {&da, &db}) {
-        if (d->startsWith(u("00")))
-            d->remove(0, 2);
-    }
-    if (da.isEmpty() || db.isEmpty())
-        return false;
-    if (da == db)
-        return true;
-    const QString& long_ = da.size() < db.size() ? db : da;
-    const QString& court = da.size() < db.size() ? da : db;
-    QStringList formes{court};
-    if (court.startsWith(u'0') && court.size() > 1)
-        formes << court.mid(1);
-    for (const QString& f : formes) {
-        const qsizetype devant = long_.size() - f.size();
-        if (devant >= 1 && devant <= 3 && long_.endsWith(f))
-            return true;
-    }
-    return false;
-}
-
 // ---- Shared staff rules ----
 
 void MoteurPersonnes::preparer() {
@@ -67,7 +32,7 @@ void MoteurPersonnes::preparer() {
     par_email.clear();
     par_nom.clear();
     for (const Json& personne : connu.lister(descripteur().ressource, false)) {
-        const QString telephone = _numero_personnel(valeurs::texte_ou_vide(personne, "telephone"));
+        const QString telephone = _numero(valeurs::texte_ou_vide(personne, "telephone"));
         if (!telephone.isEmpty())
             par_telephone[telephone].push_back(&personne);
         const QString email = valeurs::texte_ou_vide(personne, "email").toLower();
@@ -82,7 +47,7 @@ void MoteurPersonnes::preparer() {
 
 void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     const QString telephone = _texte_lu(ligne, u("telephone"));
-    const QString cle_telephone = _numero_personnel(telephone);
+    const QString cle_telephone = _numero(telephone);
     const QString email = _texte_lu(ligne, u("email")).toLower();
 
     // The same contact higher up in the file: a telephone only when surely the same number.
@@ -90,7 +55,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     if (const auto vu = vus_telephone.constFind(cle_telephone);
         !cle_telephone.isEmpty() && vu != vus_telephone.constEnd()) {
         for (const auto& [numero, autre] : *vu) {
-            if (meme_numero_personnel(telephone, autre)) {
+            if (meme_numero(telephone, autre)) {
                 deja = {numero, u("téléphone")};
                 break;
             }
@@ -114,7 +79,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     if (const auto it = par_telephone.constFind(cle_telephone);
         !cle_telephone.isEmpty() && it != par_telephone.constEnd()) {
         for (auto r = it->rbegin(); r != it->rend() && !personne; ++r) {
-            if (meme_numero_personnel(telephone, valeurs::texte_ou_vide(**r, "telephone")))
+            if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone")))
                 personne = *r;
         }
         proche = it->back();

@@ -91,13 +91,4 @@ private:
     QHash<QString, std::size_t> index_postes_;
 };
 
-// The contact key of a telephone: its digits, the last eight of them when there are more; "" for
-// a value without digits. Stands for the parents' engine's telephone key, `_numero`: once both
-// are on the same branch, this one gives way to it.
-QString _numero_personnel(const QString& telephone);
-// Whether two numbers are surely one: the same digits, or one the other with a country code of one
-// to three digits in front (a "00" prefix as a "+", the shorter's trunk 0 kept or dropped). Stands
-// for the parents' engine's `meme_numero`, and gives way to it the same way.
-bool meme_numero_personnel(const QString& a, const QString& b);
-
 } // namespace importation
