@@ -1,7 +1,7 @@
 // The business pages a resource screen opens in place of its form, as stand-ins until their own
-// screens come: the class council of the report cards, the graphical template editor and the
-// import page. Each takes the arguments and gives the signals the resource screen uses, and
-// says that it is not available on this workstation yet; none of them writes anything itself.
+// screens come: the class council of the report cards and the graphical template editor. Each takes
+// the arguments and gives the signals the resource screen uses, and says that it is not available
+// on this workstation yet; none of them writes anything itself.
 #pragma once
 
 #include "socle/json.h"
@@ -52,18 +52,6 @@ public:
 Q_SIGNALS:
     // The body to store and the identifier of the template already stored (empty for a new one).
     void enregistre(const Json& corps, const QString& existant);
-};
-
-// The import page over the school's mirror, for the resource of the screen that opens it.
-class PageImport : public modale::Page {
-    Q_OBJECT
-public:
-    PageImport(const QString& ressource, const std::optional<QStringList>& droits, const QString& annee, QWidget* parent);
-
-    const QString ressource;
-    const std::optional<QStringList> droits;
-    // The identifier of the school's open year, empty when there is none.
-    const QString annee;
 };
 
 }  // namespace pages_speciales
