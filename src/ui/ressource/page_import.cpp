@@ -9,6 +9,7 @@
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -288,7 +289,6 @@ void PageImport::relire() {
         return;
     }
     try {
-        ++lectures_du_fichier;
         tableau_lu = tableur::lire(QFileInfo(*chemin).fileName(), octets, &neuf->type_import(), donnee(choix_format));
     } catch (const FichierIllisible& e) {
         tableau_lu.reset();
@@ -333,6 +333,9 @@ void PageImport::analyser() {
 }
 
 void PageImport::dessiner_colonnes() {
+    // The list that had the keyboard gives it to its successor, so that a choice made from the
+    // keyboard goes on from the same row.
+    const int focalisee = choix_colonnes.indexOf(qobject_cast<QComboBox*>(QApplication::focusWidget()));
     choix_colonnes.clear();
     if (!tableau_lu || !moteur) {
         tableau_colonnes->setRowCount(0);
@@ -342,6 +345,8 @@ void PageImport::dessiner_colonnes() {
     const int n = std::min<int>(int(entetes.size()), tableur::COLONNES_MAX);
     tableau_colonnes->setRowCount(n);
     const QList<tableur::Colonne> offertes = moteur->colonnes();
+    // Tab goes from the table through its "Devient" lists, in the order of the file, and on.
+    QWidget* avant = tableau_colonnes;
     for (int rang = 0; rang < n; ++rang) {
         QStringList premieres;
         for (int i = 0; i < std::min<int>(3, int(tableau_lu->lignes.size())); ++i) {
@@ -365,6 +370,9 @@ void PageImport::dessiner_colonnes() {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, rang, combo] { sur_colonne(rang, combo); });
         tableau_colonnes->setCellWidget(rang, 2, combo);
         choix_colonnes << combo;
+        QWidget::setTabOrder(avant, combo);
+        avant = combo;
+        if (rang == focalisee) combo->setFocus();
     }
 }
 

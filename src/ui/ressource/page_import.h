@@ -88,8 +88,6 @@ public:
     std::optional<importation::Lecture> lecture;
     std::unique_ptr<importation::Moteur> moteur;
     std::optional<importation::Bilan> bilan;
-    // How many times the file was parsed (a change costs one).
-    int lectures_du_fichier = 0;
 
     selecteur::Selecteur* choix_type = nullptr;
     QPushButton* bouton_fichier = nullptr;
