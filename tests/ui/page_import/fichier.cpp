@@ -142,3 +142,28 @@ TEST(Fichier, au_clavier_seul_en_1024_sur_600) {
     EXPECT_EQ(QApplication::focusWidget(), p.choix(2));
     EXPECT_NE(p.choix(2)->currentIndex(), 0);
 }
+
+TEST(Fichier, le_bouton_du_fichier_passe_par_le_guichet) {
+    Poste p(eleves_etudiants_historique());
+    const QString chemin = p.ecrire(u("eleves.xlsx"), eleves(2));
+    QString reponse;
+    QStringList filtres;
+    modale::Guichet g;
+    g.fichier_a_ouvrir = [&](QWidget*, const QString& titre, const QString&, const QString& filtre) {
+        filtres << titre + u(" | ") + filtre;
+        return reponse;
+    };
+    modale::GuichetTemporaire guichet(g);
+    QTest::mouseClick(p.page->bouton_fichier, Qt::LeftButton);
+    EXPECT_EQ(p.page->nom_fichier->text(), u("Aucun fichier."));
+    EXPECT_EQ(p.page->tableau_colonnes->rowCount(), 0);
+    reponse = chemin;
+    QTest::mouseClick(p.page->bouton_fichier, Qt::LeftButton);
+    EXPECT_EQ(p.page->nom_fichier->text(), u("eleves.xlsx"));
+    EXPECT_EQ(p.page->tableau_colonnes->rowCount(), 7);
+    ASSERT_EQ(filtres.size(), 2);
+    EXPECT_EQ(filtres[0], u("La liste à importer | Tableurs (*.xlsx *.xls *.ods *.csv *.tsv *.json *.yaml *.xlsm *.txt "
+                            "*.yml);;Excel (.xlsx) (*.xlsx);;Excel 97-2003 (.xls) (*.xls);;LibreOffice (.ods) (*.ods);;"
+                            "CSV (.csv) (*.csv);;TSV (.tsv) (*.tsv);;JSON (.json) (*.json);;YAML (.yaml) (*.yaml);;"
+                            "Tous (*)"));
+}
