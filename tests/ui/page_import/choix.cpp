@@ -64,8 +64,10 @@ TEST(Choix, genres_annees_et_classes_selon_le_genre) {
 TEST(Choix, un_changement_lit_le_fichier_une_fois_et_garde_ou_oublie_les_colonnes) {
     Poste p(eleves_etudiants_historique());
     page_import::PageImport& page = *p.page;
-    QList<QList<tableur::Valeur>> lignes = {{u("Nom"), u("Prénom"), u("Classe"), u("Année scolaire"), u("Remarque"), u("Sexe")}};
-    for (int i = 0; i < 5; ++i) lignes << QList<tableur::Valeur>{u("Sow"), u("Awa"), u("6e A"), u("2023-2024"), u("x"), u("F")};
+    QList<QList<tableur::Valeur>> lignes = {
+        {u("Nom"), u("Prénom"), u("Classe"), u("Année scolaire"), u("Remarque"), u("Sexe")}};
+    for (int i = 0; i < 5; ++i)
+        lignes << QList<tableur::Valeur>{u("Sow"), u("Awa"), u("6e A"), u("2023-2024"), u("x"), u("F")};
     Voiles voiles;
     page.ouvrir(p.ecrire(u("liste.xlsx"), classeur(lignes)));
     EXPECT_EQ(page.nom_fichier->text(), u("liste.xlsx"));

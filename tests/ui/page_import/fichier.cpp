@@ -53,7 +53,8 @@ TEST(Fichier, colonnes_premieres_valeurs_et_devient) {
     // Neither surname nor first name: said, nothing analysed.
     Poste::devient(p.choix(2), 0);
     Poste::devient(p.choix(1), 0);
-    EXPECT_EQ(p.bandeau(), u("Il manque : Nom, Prénom. Choisissez dans « Devient » la colonne du fichier qui la contient."));
+    EXPECT_EQ(p.bandeau(),
+              u("Il manque : Nom, Prénom. Choisissez dans « Devient » la colonne du fichier qui la contient."));
     EXPECT_EQ(page.bandeau->ton, u("alerte"));
     EXPECT_FALSE(page.lecture.has_value());
     EXPECT_EQ(page.tableau_colonnes->rowCount(), 7);

@@ -83,7 +83,8 @@ TEST(Ouverture, demo_ouvre_la_page_des_eleves_sur_l_annee_en_cours) {
     ASSERT_FALSE(genres.isEmpty());
     EXPECT_EQ(genres.first(), u("Élèves"));
     for (const QString& g : genres) EXPECT_TRUE(g == u("Élèves") || g == u("Étudiants")) << g.toStdString();
-    EXPECT_TRUE(page->choix_annee->currentText().endsWith(u(" — en cours"))) << page->choix_annee->currentText().toStdString();
+    EXPECT_TRUE(page->choix_annee->currentText().endsWith(u(" — en cours")))
+        << page->choix_annee->currentText().toStdString();
     EXPECT_FALSE(page->annee_ouverte.isEmpty());
     EXPECT_EQ(page->choix_annee->currentData().toString(), page->annee_ouverte);
     EXPECT_GT(page->choix_classe->count(), 1);
