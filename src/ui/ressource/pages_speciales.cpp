@@ -1,8 +1,13 @@
-#include "ui/ressource/pages_speciales.h"
-
+// The business pages a resource screen opens in place of its form: the import page and the
+// graphical template editor, each given what the screen knows (its mirror, rights, queue).
 #include "ui/editeur/editeur_modele.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
+#include "regles/importation.h"
+#include "stockage/attente.h"
+#include "synchro/importation_ecrivain.h"
+#include "ui/ressource/page_import.h"
 #include "stockage/miroir.h"
 #include "ui/kit/occupation.h"
 #include "ui/ressource/ressource.h"
@@ -17,47 +22,41 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-namespace pages_speciales {
-
-namespace {
-
-// The body of a stand-in: what it is for, and that it is not here yet.
-void dire_pas_encore(modale::Page& page) {
-    page.dire(PAS_ENCORE, QStringLiteral("info"));
-    QPushButton* fermer = page.bouton(QStringLiteral("Fermer"), QStringLiteral("principal"));
-    QObject::connect(fermer, &QPushButton::clicked, &page, [&page] { page.reject(); });
-}
-
-}  // namespace
-
-PageImport::PageImport(const QString& ressource_, const std::optional<QStringList>& droits_, const QString& annee_,
-                       QWidget* parent)
-    : modale::Page(QStringLiteral("Importer une liste"), QString(), parent, 1200),
-      ressource(ressource_),
-      droits(droits_),
-      annee(annee_) {
-    setObjectName(QStringLiteral("PageImport"));
-    dire_pas_encore(*this);
-}
-
-}  // namespace pages_speciales
-
 // ---- What the resource screen opens ----
 
 namespace ressource {
 
 void EcranRessource::importer() {
     if (!miroir || !file) return;
-    QString annee;
     const QString ecole = client ? client->ecole : QString();
-    for (const Json& a : miroir->lister(QStringLiteral("annees-scolaires"), ecole))
+    auto connu = std::make_shared<importation::Connu>(*miroir, ecole);
+    importation::Droits d;
+    if (droits) d = *droits;
+    const int revision = capacites ? capacites->revision : 0;
+    page_import::Descripteurs offerts = page_import::offerts_du_poste(ressource.nom, *connu, d, revision);
+    if (offerts.empty()) {
+        dire(page_import::SANS_IMPORT, QStringLiteral("erreur"));
+        return;
+    }
+    QString annee;
+    for (const Json& a : connu->annees())
         if (valeurs::champ(a, "est_active") == Json(true)) {
             annee = valeurs::texte_de(a, "id");
             break;
         }
-    std::optional<QStringList> d;
-    if (droits) d = QStringList(droits->cbegin(), droits->cend());
-    auto* page = new pages_speciales::PageImport(ressource.nom, d, annee, this);
+    importation::Ecrire ecrire;
+    if (client) {
+        auto ecrivain = std::make_shared<importation::Ecrivain>(*client, *file, *miroir);
+        ecrire = [ecrivain](const importation::Ecriture& e) { return (*ecrivain)(e); };
+    }
+    auto* page = new page_import::PageImport(std::move(offerts), connu, ecrire, d, annee, this);
+    connect(page, &page_import::PageImport::termine, this, [this](const importation::Bilan& bilan) {
+        const bool garde = file && file->nombre() > 0;
+        Q_EMIT reseau(!garde, garde ? QStringLiteral("gardé sur ce poste") : QString());
+        recharger();
+        dire(QStringLiteral("Import : ") + bilan.phrase() + QStringLiteral("."),
+             bilan.erreurs ? QStringLiteral("erreur") : QStringLiteral("info"));
+    });
     page->open();
 }
 

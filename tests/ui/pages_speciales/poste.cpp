@@ -11,7 +11,7 @@
 #include "ui/ressource/conseil.h"
 #include "ui/editeur/editeur_modele.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/pages_speciales.h"
+#include "ui/ressource/page_import.h"
 #include "ui/kit/vignettes.h"
 #include "socle/valeurs.h"
 
@@ -270,11 +270,10 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     ASSERT_NE(eleves->bouton_importer, nullptr);
     p.banc.poser(QStringLiteral("annees-scolaires"), {Json{{"id", "a0"}, {"est_active", false}}, Json{{"id", "a1"}, {"est_active", true}}});
     eleves->bouton_importer->click();
-    auto* import = eleves->findChild<pages_speciales::PageImport*>();
+    auto* import = eleves->findChild<page_import::PageImport*>();
     ASSERT_NE(import, nullptr);
-    EXPECT_EQ(import->ressource, QStringLiteral("eleves"));
-    EXPECT_EQ(import->annee, QStringLiteral("a1"));
-    EXPECT_EQ(import->bandeau->texte(), pages_speciales::PAS_ENCORE);
+    EXPECT_EQ(import->choix_type->itemData(0).toString(), QStringLiteral("eleves"));
+    EXPECT_EQ(import->annee_ouverte, QStringLiteral("a1"));
     import->reject();
 }
 

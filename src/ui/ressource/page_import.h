@@ -1,0 +1,126 @@
+// The import page: what the file holds (the kind), the school year and the default class, the file
+// read from disk once and parsed again at every change, and what each of its columns becomes. Every
+// change of kind, year, default class, file, format or column ends in one analysis of the file by
+// a fresh engine of the current choices, under the full veil; nothing is written.
+#pragma once
+
+#include "regles/importation_moteur.h"
+#include "ui/kit/modale.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace selecteur {
+class Selecteur;
+}
+
+namespace page_import {
+
+inline const QStringList COLONNES_FICHIER = {QStringLiteral("Colonne du fichier"), QStringLiteral("Premières valeurs"),
+                                             QStringLiteral("Devient")};
+inline const QStringList COLONNES_APERCU = {QStringLiteral("Ligne"), QStringLiteral("Nom"), QStringLiteral("État"),
+                                            QStringLiteral("Ce qui se passe"), QStringLiteral("Décision")};
+inline constexpr int LIGNES_OK_MAX = 300;
+// The heaviest file the page reads into memory.
+inline constexpr qint64 OCTETS_MAX = 50LL * 1024 * 1024;
+inline const QString TROP_LOURD =
+    QStringLiteral("Le fichier est trop lourd (50 Mo au plus) : découpez-le en plusieurs fichiers.");
+inline const QString SANS_IMPORT = QStringLiteral("Votre rôle ne permet pas d'importer ces fiches.");
+inline const QString SELON_LA_COLONNE = QStringLiteral("Selon la colonne « Année scolaire »");
+inline const QString AUCUNE_CLASSE = QStringLiteral("Aucune : chaque ligne nomme sa classe");
+inline const QString NE_PAS_IMPORTER = QStringLiteral("— Ne pas importer —");
+
+using Descripteurs = std::vector<const importation::Descripteur*>;
+
+// The kinds this workstation has engines for, in the registry's order (pupils, university
+// students). Stands in for the engine base's registry until the other kinds' engines come.
+const Descripteurs& descripteurs_du_poste();
+// The kinds a resource's screen offers: for "eleves" the pupils, the university students and the
+// past years, for "parents", "enseignants" and "personnel" the kind of that name, among those
+// this workstation has engines for, each when its rights and the school allow it; the past years
+// only from the instance revision that takes them (`revision` 0: undeclared, taken). Stands in for
+// the engine base's offer of kinds.
+Descripteurs offerts_du_poste(const QString& ressource, importation::Connu& connu, const importation::Droits& droits,
+                              int revision);
+inline constexpr int REVISION_ARCHIVES = 48;
+
+// « Lecture de 1 250 lignes… »: the row count in French, the plural only above 1.
+QString texte_de_lecture(int lignes);
+
+class PageImport : public modale::Page {
+    Q_OBJECT
+public:
+    PageImport(Descripteurs moteurs, std::shared_ptr<importation::Connu> connu, importation::Ecrire ecrire,
+               importation::Droits droits = std::nullopt, const QString& annee = {}, QWidget* parent = nullptr);
+    ~PageImport() override;
+
+    // The kind chosen, looked up by its code among the kinds the page offers; none without one.
+    const importation::Descripteur* classe_moteur() const;
+    // The file dialog, then `ouvrir` of the chosen path; a cancelled dialog changes nothing.
+    void choisir();
+    // Reads the file whole (at most OCTETS_MAX) and re-reads it; a file that cannot be read, or a
+    // heavier one, leaves the page as it was and says why in the banner.
+    void ouvrir(const QString& chemin);
+    // The file parsed again for the current choices, the columns guessed when none are chosen,
+    // and the analysis.
+    void relire();
+
+    const Descripteurs moteurs;
+    const std::shared_ptr<importation::Connu> connu;
+    const importation::Ecrire ecrire;
+    const importation::Droits droits;
+    const QString annee_ouverte;
+
+    std::optional<QString> chemin;
+    QByteArray octets;
+    std::optional<tableur::Tableau> tableau_lu;
+    importation::Association association;
+    std::optional<importation::Lecture> lecture;
+    std::unique_ptr<importation::Moteur> moteur;
+    std::optional<importation::Bilan> bilan;
+
+    selecteur::Selecteur* choix_type = nullptr;
+    QPushButton* bouton_fichier = nullptr;
+    QLabel* nom_fichier = nullptr;
+    selecteur::Selecteur* choix_format = nullptr;
+    QLabel* etiquette_annee = nullptr;
+    selecteur::Selecteur* choix_annee = nullptr;
+    QLabel* etiquette_classe = nullptr;
+    selecteur::Selecteur* choix_classe = nullptr;
+    QLabel* explication = nullptr;
+    QTableWidget* tableau_colonnes = nullptr;
+    QLabel* resume = nullptr;
+    QComboBox* choix_doublons = nullptr;
+    QTableWidget* tableau = nullptr;
+    QPushButton* bouton_modele = nullptr;
+    QPushButton* bouton_rapport = nullptr;
+    QPushButton* bouton_fermer = nullptr;
+    QPushButton* bouton_importer = nullptr;
+    QList<QComboBox*> choix_colonnes;
+
+Q_SIGNALS:
+    void termine(const importation::Bilan& bilan);
+
+private:
+    void sur_type();
+    void sur_annee(bool relire_apres);
+    void sur_format();
+    std::unique_ptr<importation::Moteur> nouveau_moteur();
+    void analyser();
+    void dessiner_colonnes();
+    void sur_colonne(int rang, QComboBox* combo);
+    // The preview drawn from `lecture`: empty until the preview comes.
+    void dessiner();
+};
+
+}  // namespace page_import

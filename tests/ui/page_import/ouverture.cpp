@@ -1,0 +1,92 @@
+// « Importer… » of the resource screens against the demo instance: the page with the kinds the
+// account and the school allow, or the screen's sentence and no page.
+#include "ecole.h"
+#include "ui/ressource/banc.h"
+
+#include "api/client.h"
+#include "api/enseignant.h"
+#include "soutien/instance_demo.h"
+#include "stockage/attente.h"
+#include "synchro/synchro.h"
+
+using namespace essai_import;
+
+namespace {
+
+soutien::InstanceDemo& demo() {
+    static soutien::InstanceDemo instance;
+    return instance;
+}
+
+struct PosteDemo {
+    essai_ressource::Banc banc;
+    api::client::ClientApi client{demo().racine_api()};
+    api::enseignant::Compte compte;
+    attente::FileDattente file{banc.dossier.chemin(), essai_ressource::COMPTE};
+
+    PosteDemo(const QString& identifiant, const QString& mot_de_passe) {
+        client.connecter(identifiant, mot_de_passe);
+        compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
+        if (!compte.ecoles.isEmpty()) client.ecole = compte.ecoles.value(0).id;
+        for (const char* r : {"ecoles", "annees-scolaires", "classes", "eleves", "parents", "lmd-parcours"}) {
+            try {
+                synchro::tirer(client, *banc.miroir, {u(r)});
+            } catch (const std::exception&) {
+                // A resource the account may not read stays out of its mirror.
+            }
+        }
+    }
+    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
+        auto e = banc.ecran(nom, &client);
+        e->file = &file;
+        e->droits = compte.droits;
+        e->show();
+        e->charger();
+        return e;
+    }
+};
+
+page_import::PageImport* ouverte(QWidget& e) {
+    for (auto* p : e.findChildren<page_import::PageImport*>())
+        if (!p->est_finie()) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Ouverture, accueil_n_importe_ni_eleves_ni_parents) {
+    PosteDemo p(QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    auto eleves = p.ecran(u("eleves"));
+    ASSERT_NE(eleves->bouton_importer, nullptr);
+    EXPECT_FALSE(eleves->bouton_importer->isVisible());
+    QTest::keyClick(eleves.get(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(ouverte(*eleves), nullptr);
+
+    // The families' screen offers the button, and no kind this account may import.
+    auto parents = p.ecran(u("parents"));
+    ASSERT_NE(parents->bouton_importer, nullptr);
+    ASSERT_TRUE(parents->bouton_importer->isVisible());
+    QTest::mouseClick(parents->bouton_importer, Qt::LeftButton);
+    EXPECT_EQ(parents->bandeau->texte(), page_import::SANS_IMPORT);
+    EXPECT_EQ(parents->bandeau->ton, u("erreur"));
+    EXPECT_EQ(ouverte(*parents), nullptr);
+}
+
+TEST(Ouverture, demo_ouvre_la_page_des_eleves_sur_l_annee_en_cours) {
+    PosteDemo p(demo().identifiant(), demo().mot_de_passe());
+    auto eleves = p.ecran(u("eleves"));
+    ASSERT_TRUE(eleves->bouton_importer->isVisible());
+    QTest::mouseClick(eleves->bouton_importer, Qt::LeftButton);
+    page_import::PageImport* page = ouverte(*eleves);
+    ASSERT_NE(page, nullptr);
+    const QStringList genres = Poste::libelles(page->choix_type);
+    ASSERT_FALSE(genres.isEmpty());
+    EXPECT_EQ(genres.first(), u("Élèves"));
+    for (const QString& g : genres) EXPECT_TRUE(g == u("Élèves") || g == u("Étudiants")) << g.toStdString();
+    EXPECT_TRUE(page->choix_annee->currentText().endsWith(u(" — en cours")))
+        << page->choix_annee->currentText().toStdString();
+    EXPECT_FALSE(page->annee_ouverte.isEmpty());
+    EXPECT_EQ(page->choix_annee->currentData().toString(), page->annee_ouverte);
+    EXPECT_GT(page->choix_classe->count(), 1);
+    page->reject();
+}
