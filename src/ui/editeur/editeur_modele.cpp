@@ -111,6 +111,12 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
         entree_de(*choix_format, valeurs::texte_de(valeurs::champ(modele, "page"), "format")));
     haut->addWidget(choix_format, 1);
 
+    // On a small screen the choosers give up width before the name does: the name stays readable.
+    nom->setMinimumWidth(180);
+    for (QWidget* choix : {static_cast<QWidget*>(choix_type), static_cast<QWidget*>(choix_ecole),
+                           static_cast<QWidget*>(choix_format)})
+        choix->setMinimumWidth(110);
+
     actif = new QCheckBox(QStringLiteral("Actif : sert à chaque impression"), this);
     const Json& est_actif = valeurs::champ(ligne, "est_actif");
     actif->setChecked(est_actif.is_null() ? identifiant.isEmpty() : !valeurs::vide(est_actif));

@@ -41,28 +41,6 @@ QString donnee(const QComboBox* combo) {
 
 }  // namespace
 
-const Descripteurs& descripteurs_du_poste() {
-    static const Descripteurs D = {&importation::MoteurEleves::DESCRIPTEUR(),
-                                   &importation::MoteurEtudiants::DESCRIPTEUR()};
-    return D;
-}
-
-Descripteurs offerts_du_poste(const QString& ressource, importation::Connu& connu, const importation::Droits& droits,
-                              int revision) {
-    QStringList codes;
-    if (ressource == u("eleves"))
-        codes = {u("eleves"), u("etudiants"), u("historique")};
-    else if (ressource == u("parents") || ressource == u("enseignants") || ressource == u("personnel"))
-        codes = {ressource};
-    Descripteurs offerts;
-    for (const QString& code : codes) {
-        if (code == u("historique") && revision != 0 && revision < REVISION_ARCHIVES) continue;
-        for (const importation::Descripteur* d : descripteurs_du_poste())
-            if (code_de(d) == code && d->permis(droits) && d->disponible(connu)) offerts.push_back(d);
-    }
-    return offerts;
-}
-
 QString texte_de_lecture(int lignes) {
     return u("Lecture de ") + compte_fr::entier(lignes) + u(" ligne") + (lignes > 1 ? u("s") : QString()) + u("…");
 }

@@ -42,17 +42,6 @@ inline const QString NE_PAS_IMPORTER = QStringLiteral("— Ne pas importer —")
 
 using Descripteurs = std::vector<const importation::Descripteur*>;
 
-// The kinds this workstation has engines for, in the registry's order (pupils, university
-// students). Stands in for the engine base's registry until the other kinds' engines come.
-const Descripteurs& descripteurs_du_poste();
-// The kinds a resource's screen offers: for "eleves" the pupils, the university students and the
-// past years, for "parents", "enseignants" and "personnel" the kind of that name, among those
-// this workstation has engines for, each when its rights and the school allow it; the past years
-// only from the instance revision that takes them (`revision` 0: undeclared, taken). Stands in for
-// the engine base's offer of kinds.
-Descripteurs offerts_du_poste(const QString& ressource, importation::Connu& connu, const importation::Droits& droits,
-                              int revision);
-inline constexpr int REVISION_ARCHIVES = 48;
 
 // « Lecture de 1 250 lignes… »: the row count in French, the plural only above 1.
 QString texte_de_lecture(int lignes);

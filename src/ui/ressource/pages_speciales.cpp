@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "regles/importation.h"
+#include "regles/importation_offre.h"
 #include "stockage/attente.h"
 #include "synchro/importation_ecrivain.h"
 #include "ui/ressource/page_import.h"
@@ -33,7 +34,8 @@ void EcranRessource::importer() {
     importation::Droits d;
     if (droits) d = *droits;
     const int revision = capacites ? capacites->revision : 0;
-    page_import::Descripteurs offerts = page_import::offerts_du_poste(ressource.nom, *connu, d, revision);
+    const QList<const importation::Descripteur*> offre = importation::moteurs_offerts(ressource.nom, *connu, d, revision);
+    page_import::Descripteurs offerts(offre.begin(), offre.end());
     if (offerts.empty()) {
         dire(page_import::SANS_IMPORT, QStringLiteral("erreur"));
         return;
