@@ -61,6 +61,7 @@ Json Graine::semer() {
     // Drawn after everything else, from generators of their own.
     pieces_ventes_et_paies();
     comptes_de_l_equipe();
+    parcours_universitaires();
     return compte;
 }
 
