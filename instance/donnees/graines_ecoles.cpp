@@ -271,8 +271,8 @@ void Graine::parcours_universitaires() {
                              {"Licence 2 informatique", "Licence 2", 0, 0},
                              {"Licence 1 mathématiques", "Licence 1", 1, 0},
                              {"Master 1 informatique", "Master 1", -1, 1}};
-    int amphi = 0;
-    const std::size_t nb_enseignants = ec.enseignants.size();
+    // No room yet: the school's rooms are those of its fundamental and lycée classes.
+    std::size_t k = 0;
     for (const ClasseLmd& c : classes_lmd)
         sem.poser("classes",
                   Json{{"id", p.uuid()},
@@ -285,8 +285,8 @@ void Graine::parcours_universitaires() {
                        {"frais_inscription", cycles_lmd[c.cycle].inscription},
                        {"note_sur", "20.00"},
                        {"formule_moyenne", formule_blocs},
-                       {"professeur_principal", ec.enseignants[static_cast<std::size_t>(amphi) % nb_enseignants]},
-                       {"salle", "Amphithéâtre " + std::to_string(++amphi)},
+                       {"professeur_principal", ec.enseignants[k++ % ec.enseignants.size()]},
+                       {"salle", ""},
                        {"effectif", 0},
                        {"ecole", ec.id}});
 }
