@@ -62,6 +62,7 @@ Json Graine::semer() {
     pieces_ventes_et_paies();
     comptes_de_l_equipe();
     annee_en_preparation();
+    parcours_universitaires();
     return compte;
 }
 

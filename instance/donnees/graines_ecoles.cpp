@@ -3,6 +3,8 @@
 #include "donnees/graines_interne.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -212,6 +214,113 @@ void Graine::annee_en_preparation() {
         c["professeur_principal"] = nullptr;  // named once the year opens
         sem.poser("classes", std::move(c));
     }
+}
+
+// The second school's university programmes: a licence and a master cycle with their levels, one
+// mention and field of study each for computing and mathematics, three programmes and the running
+// year's licence and master classes (no pupil yet). Their identifiers come from a stream of their
+// own, so that every other row of the seed stays as it was.
+void Graine::parcours_universitaires() {
+    Alea p(o.graine.value_or(20260101) ^ 0x756e6976657273ULL);
+    const Ecole& ec = ecoles[1];
+    std::map<std::string, std::string> diplomes;
+    for (const Json& d : s.lignes.toutes("lmd-diplomes"))
+        diplomes[d.value("libelle", "")] = d.value("id", "");
+    struct CycleLmd {
+        const char *nom, *code;
+        int ordre, tarif, inscription;
+    } const cycles_lmd[] = {{"Licence", "LIC", 4, 35000, 50000}, {"Master", "MAS", 5, 45000, 75000}};
+    std::string ids_cycles[2];
+    for (int c = 0; c < 2; ++c)
+        ids_cycles[c] = sem.poser("cycles", Json{{"id", p.uuid()},
+                                                 {"nom", cycles_lmd[c].nom},
+                                                 {"code", cycles_lmd[c].code},
+                                                 {"ordre", cycles_lmd[c].ordre},
+                                                 {"bareme_defaut", "20.00"},
+                                                 {"formule_defaut", formule_blocs},
+                                                 {"enseignant_unique", false},
+                                                 {"a_des_filieres", true},
+                                                 {"eleves_ont_un_compte", true},
+                                                 {"description", ""}})["id"];
+    struct NiveauLmd {
+        const char* nom;
+        int cycle;
+    } const niveaux_lmd[] = {{"Licence 1", 0}, {"Licence 2", 0}, {"Licence 3", 0}, {"Master 1", 1}, {"Master 2", 1}};
+    std::map<std::string, std::string> ids_niveaux;
+    int ordre = static_cast<int>(niveaux.size());
+    for (const NiveauLmd& n : niveaux_lmd)
+        ids_niveaux[n.nom] = sem.poser("niveaux", Json{{"id", p.uuid()},
+                                                       {"nom", n.nom},
+                                                       {"ordre", ++ordre},
+                                                       {"cycle", ids_cycles[n.cycle]}})["id"];
+    const std::string domaine =
+        sem.poser("lmd-domaines", Json{{"id", p.uuid()}, {"nom", "Sciences et technologies"}, {"code", "ST"}})["id"];
+    struct Filiere {
+        const char *mention, *code, *filiere, *code_filiere;
+        std::string id_mention, id_filiere;
+    };
+    Filiere filieres[] = {{"Informatique", "INF", "Informatique", "INFO", {}, {}},
+                          {"Mathématiques", "MATH", "Mathématiques", "MATH", {}, {}}};
+    for (Filiere& f : filieres) {
+        f.id_mention = sem.poser("lmd-mentions", Json{{"id", p.uuid()},
+                                                      {"domaine", domaine},
+                                                      {"nom", f.mention},
+                                                      {"code", f.code}})["id"];
+        f.id_filiere = sem.poser("filieres", Json{{"id", p.uuid()},
+                                                  {"nom", f.filiere},
+                                                  {"code", f.code_filiere},
+                                                  {"cycle", ids_cycles[0]}})["id"];
+    }
+    // The master has no field of study of its own: its classes are told apart by their level alone.
+    struct Parcours {
+        const char *code, *nom, *diplome, *finalite;
+        int cycle, filiere; // filiere: index in `filieres`, or -1
+    } const parcours[] = {{"LIC-INFO", "Licence informatique", "Licence", "generale", 0, 0},
+                          {"LIC-MATH", "Licence mathématiques", "Licence", "generale", 0, 1},
+                          {"MAS-INFO", "Master informatique", "Master", "professionnelle", 1, -1}};
+    for (std::size_t i = 0; i < std::size(parcours); ++i) {
+        const Parcours& pc = parcours[i];
+        const int f = pc.filiere < 0 ? 0 : pc.filiere;
+        sem.poser("lmd-parcours",
+                  Json{{"id", p.uuid()},
+                       {"mention", filieres[f].id_mention},
+                       {"diplome", diplomes[pc.diplome]},
+                       {"cycle", ids_cycles[pc.cycle]},
+                       {"nom", pc.nom},
+                       {"code", pc.code},
+                       {"specialite", ""},
+                       {"option", ""},
+                       {"finalite", pc.finalite},
+                       {"filiere", pc.filiere < 0 ? Json() : Json(filieres[pc.filiere].id_filiere)},
+                       {"responsable", ec.enseignants[i % ec.enseignants.size()]},
+                       {"ecole", ec.id}});
+    }
+    struct ClasseLmd {
+        const char *nom, *niveau;
+        int filiere; // index in `filieres`, or -1
+        int cycle;
+    } const classes_lmd[] = {{"Licence 1 informatique", "Licence 1", 0, 0},
+                             {"Licence 2 informatique", "Licence 2", 0, 0},
+                             {"Licence 1 mathématiques", "Licence 1", 1, 0},
+                             {"Master 1 informatique", "Master 1", -1, 1}};
+    // No room yet: the school's rooms are those of its fundamental and lycée classes.
+    std::size_t k = 0;
+    for (const ClasseLmd& c : classes_lmd)
+        sem.poser("classes",
+                  Json{{"id", p.uuid()},
+                       {"annee_scolaire", ec.courante.id},
+                       {"nom", c.nom},
+                       {"niveau", ids_niveaux[c.niveau]},
+                       {"filiere", c.filiere < 0 ? Json() : Json(filieres[c.filiere].id_filiere)},
+                       {"capacite", 60},
+                       {"tarif_mensuel", cycles_lmd[c.cycle].tarif},
+                       {"frais_inscription", cycles_lmd[c.cycle].inscription},
+                       {"note_sur", "20.00"},
+                       {"formule_moyenne", formule_blocs},
+                       {"professeur_principal", ec.enseignants[k++ % ec.enseignants.size()]},
+                       {"salle", ""},
+                       {"effectif", 0},
+                       {"ecole", ec.id}});
 }
 
 } // namespace instance::graines::interne

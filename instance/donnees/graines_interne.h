@@ -204,6 +204,7 @@ private:
     void ecoles_et_annees();
     void classes_et_enseignants();
     void ecrire_classes();
+    void parcours_universitaires();
     // graines_eleves.cpp
     void familles_et_eleves();
     void scolarites_et_paiements();
