@@ -54,7 +54,7 @@ page_import::PageImport* ouverte(QWidget& e) {
 
 }  // namespace
 
-TEST(Ouverture, accueil_n_importe_ni_eleves_ni_parents) {
+TEST(Ouverture, accueil_importe_les_parents_et_non_les_eleves) {
     PosteDemo p(QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
     auto eleves = p.ecran(u("eleves"));
     ASSERT_NE(eleves->bouton_importer, nullptr);
@@ -62,10 +62,28 @@ TEST(Ouverture, accueil_n_importe_ni_eleves_ni_parents) {
     QTest::keyClick(eleves.get(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(ouverte(*eleves), nullptr);
 
-    // The families' screen offers the button, and no kind this account may import.
+    // The families' screen: the families' right lets this account import parents, and only them.
     auto parents = p.ecran(u("parents"));
     ASSERT_NE(parents->bouton_importer, nullptr);
     ASSERT_TRUE(parents->bouton_importer->isVisible());
+    QTest::mouseClick(parents->bouton_importer, Qt::LeftButton);
+    page_import::PageImport* page = ouverte(*parents);
+    ASSERT_NE(page, nullptr) << parents->bandeau->texte().toStdString();
+    EXPECT_EQ(Poste::libelles(page->choix_type), QStringList{u("Parents")});
+    page->reject();
+}
+
+TEST(Ouverture, un_compte_sans_droit_d_importer_l_entend_dire) {
+    // The teacher's account holds neither the school office's nor the families' right.
+    PosteDemo p(QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT),
+                QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE));
+    auto parents = p.ecran(u("parents"));
+    ASSERT_NE(parents->bouton_importer, nullptr);
+    if (!parents->bouton_importer->isVisible()) {
+        QTest::keyClick(parents.get(), Qt::Key_I, Qt::ControlModifier);
+        EXPECT_EQ(ouverte(*parents), nullptr);
+        return;
+    }
     QTest::mouseClick(parents->bouton_importer, Qt::LeftButton);
     EXPECT_EQ(parents->bandeau->texte(), page_import::SANS_IMPORT);
     EXPECT_EQ(parents->bandeau->ton, u("erreur"));
@@ -82,7 +100,13 @@ TEST(Ouverture, demo_ouvre_la_page_des_eleves_sur_l_annee_en_cours) {
     const QStringList genres = Poste::libelles(page->choix_type);
     ASSERT_FALSE(genres.isEmpty());
     EXPECT_EQ(genres.first(), u("Élèves"));
-    for (const QString& g : genres) EXPECT_TRUE(g == u("Élèves") || g == u("Étudiants")) << g.toStdString();
+    // In their order: pupils, university students where the school has programmes, past years.
+    QStringList attendus{u("Élèves"), u("Étudiants"), u("Historique des années passées")};
+    QStringList dans_l_ordre;
+    for (const QString& g : attendus)
+        if (genres.contains(g)) dans_l_ordre << g;
+    EXPECT_EQ(genres, dans_l_ordre);
+    EXPECT_TRUE(genres.contains(u("Historique des années passées")));
     EXPECT_TRUE(page->choix_annee->currentText().endsWith(u(" — en cours")))
         << page->choix_annee->currentText().toStdString();
     EXPECT_FALSE(page->annee_ouverte.isEmpty());
