@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace api;
 using client::ClientApi;
@@ -97,8 +99,10 @@ TEST(Autoriser, ErreurEtCodeRenvoyesEnsemble) {
     ClientApi client(QStringLiteral("http://127.0.0.1:8765/api/v1"));
     const Json oauth2 = {{"autoriser", "http://127.0.0.1:8765/oauth/autoriser/"},
                          {"jeton", "http://127.0.0.1:8765/oauth/jeton/"}};
-    // The opener plays an instance that sends the browser back with a long error and a code.
-    const oauth::Ouvreur ouvrir = [](const QString& adresse) {
+    // The opener plays an instance that sends the browser back with a long error and a code. Its
+    // thread is never joined by the flow: the test waits for it, so that it never outlives the test.
+    auto fini = std::make_shared<std::atomic<bool>>(false);
+    const oauth::Ouvreur ouvrir = [fini](const QString& adresse) {
         const QUrlQuery q(QUrl(adresse).query());
         const QString retour = q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
         const QString state = q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
@@ -108,6 +112,7 @@ TEST(Autoriser, ErreurEtCodeRenvoyesEnsemble) {
         c.set_url_encode(false);
         const std::string erreur(200, 'x');
         c.Get(("/retour?code=C&state=" + state.toStdString() + "&error=" + erreur).c_str());
+        fini->store(true);
     };
     try {
         oauth::autoriser(client, oauth2, QStringLiteral("c"), ouvrir, 30.0);
@@ -116,6 +121,8 @@ TEST(Autoriser, ErreurEtCodeRenvoyesEnsemble) {
         EXPECT_EQ(e.statut, 400);
         EXPECT_EQ(e.message(), QStringLiteral("L'instance a refusé l'autorisation : ") + QString(80, u'x'));
     }
+    for (int i = 0; i < 1000 && !fini->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fini->load());
 }
 
 TEST(Echanger, ChampsEnvoyesEtReponseSansJetonRefusee) {
