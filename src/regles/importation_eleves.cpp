@@ -53,10 +53,7 @@ const Descripteur& MoteurEleves::DESCRIPTEUR() {
         d.ressource = u("eleves");
         d.droits = {u("scolarite")};
         d.disponibilite = [](Connu& connu) { return MoteurEleves::disponible(connu); };
-        d.fabrique = [](Connu& connu, const QString& annee, const Droits& droits,
-                        const Json& options) -> std::unique_ptr<Moteur> {
-            return std::make_unique<MoteurEleves>(connu, annee, droits, options);
-        };
+        d.fabrique = fabrique_de<MoteurEleves>();
         return d;
     }();
     return D;

@@ -27,10 +27,7 @@ const Descripteur& MoteurEtudiants::DESCRIPTEUR() {
         d.ressource = u("eleves");
         d.droits = {u("scolarite")};
         d.disponibilite = [](Connu& connu) { return MoteurEtudiants::disponible(connu); };
-        d.fabrique = [](Connu& connu, const QString& annee, const Droits& droits,
-                        const Json& options) -> std::unique_ptr<Moteur> {
-            return std::make_unique<MoteurEtudiants>(connu, annee, droits, options);
-        };
+        d.fabrique = fabrique_de<MoteurEtudiants>();
         return d;
     }();
     return D;

@@ -34,10 +34,7 @@ const Descripteur& MoteurHistorique::DESCRIPTEUR() {
         d.type_import = &tableur::HISTORIQUE();
         d.ressource = u("eleves");
         d.droits = {u("scolarite")};
-        d.fabrique = [](Connu& connu, const QString& annee, const Droits& droits,
-                        const Json& options) -> std::unique_ptr<Moteur> {
-            return std::make_unique<MoteurHistorique>(connu, annee, droits, options);
-        };
+        d.fabrique = fabrique_de<MoteurHistorique>();
         return d;
     }();
     return D;

@@ -28,6 +28,13 @@ using Progression = std::function<void(int, int)>;
 using Fabrique = std::function<std::unique_ptr<Moteur>(Connu& connu, const QString& annee, const Droits& droits,
                                                        const Json& options)>;
 
+// The factory of an engine class whose constructor takes (connu, annee, droits, options).
+template <class M> Fabrique fabrique_de() {
+    return [](Connu& connu, const QString& annee, const Droits& droits, const Json& options) -> std::unique_ptr<Moteur> {
+        return std::make_unique<M>(connu, annee, droits, options);
+    };
+}
+
 // The class-level values of one kind, shared by all its engines.
 struct Descripteur {
     const tableur::TypeImport* type_import = nullptr;

@@ -119,10 +119,7 @@ const Descripteur& MoteurParents::DESCRIPTEUR() {
         d.type_import = &tableur::PARENTS();
         d.ressource = u("parents");
         d.droits = {u("familles"), u("scolarite")};
-        d.fabrique = [](Connu& connu, const QString& annee, const Droits& droits,
-                        const Json& options) -> std::unique_ptr<Moteur> {
-            return std::make_unique<MoteurParents>(connu, annee, droits, options);
-        };
+        d.fabrique = fabrique_de<MoteurParents>();
         return d;
     }();
     return D;

@@ -195,10 +195,7 @@ const Descripteur& MoteurPersonnel::DESCRIPTEUR() {
         d.type_import = &tableur::PERSONNEL();
         d.ressource = u("personnel");
         d.droits = {u("direction")};
-        d.fabrique = [](Connu& connu, const QString& annee, const Droits& droits,
-                        const Json& options) -> std::unique_ptr<Moteur> {
-            return std::make_unique<MoteurPersonnel>(connu, annee, droits, options);
-        };
+        d.fabrique = fabrique_de<MoteurPersonnel>();
         return d;
     }();
     return D;

@@ -31,10 +31,7 @@ const Descripteur& MoteurEnseignants::DESCRIPTEUR() {
         d.ressource = u("enseignants");
         d.droits = {u("direction"), u("compta_resultats")};
         d.colonnes_restreintes = {{u("affectations"), {u("scolarite")}}};
-        d.fabrique = [](Connu& connu, const QString& annee, const Droits& droits,
-                        const Json& options) -> std::unique_ptr<Moteur> {
-            return std::make_unique<MoteurEnseignants>(connu, annee, droits, options);
-        };
+        d.fabrique = fabrique_de<MoteurEnseignants>();
         return d;
     }();
     return D;
