@@ -1,6 +1,6 @@
 // Rows written without a form over a client whose answers the test writes, the template
 // editor's entry (schools, pictures from the thumbnail cache, images added, templates saved),
-// the class council and import stand-ins, the group document that does not name its group, and
+// the class council and the import page, the group document that does not name its group, and
 // the document road's names and folders.
 #include "ui/enregistrement/poste.h"
 
