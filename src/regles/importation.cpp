@@ -2,6 +2,8 @@
 
 #include "socle/valeurs.h"
 
+#include <QHash>
+
 namespace importation {
 
 namespace {
@@ -60,6 +62,40 @@ QList<const LigneLue*> Lecture::importables() const {
 
 void Bilan::noter(const LigneLue& ligne, const QString& statut, const QString& message) {
     lignes.append({ligne.numero, ligne.valeurs, statut, message});
+}
+
+QList<int> Bilan::numeros_a_renvoyer() const {
+    QList<int> numeros;
+    for (const LigneDuRapport& l : lignes)
+        if (l.statut == A_RENVOYER) numeros << l.numero;
+    return numeros;
+}
+
+void Bilan::reprendre(const Bilan& reprise) {
+    QHash<int, qsizetype> rang;
+    for (qsizetype i = 0; i < lignes.size(); ++i) rang.insert(lignes[i].numero, i);
+    for (const LigneDuRapport& nouvelle : reprise.lignes) {
+        const auto it = rang.constFind(nouvelle.numero);
+        if (it == rang.constEnd()) {
+            lignes.append(nouvelle);
+            continue;
+        }
+        LigneDuRapport& ancienne = lignes[*it];
+        // The line leaves the count of its former outcome.
+        if (ancienne.statut == A_RENVOYER) --a_renvoyer;
+        else if (ancienne.statut == A_ENVOYER) --differees;
+        else if (ancienne.statut == u("Erreur")) --erreurs;
+        else if (ancienne.statut == u("Ignoré")) --ignores;
+        else if (ancienne.statut == u("Mis à jour")) --mis_a_jour;
+        else if (ancienne.statut == u("Créé")) --crees;
+        ancienne = nouvelle;
+    }
+    crees += reprise.crees;
+    mis_a_jour += reprise.mis_a_jour;
+    ignores += reprise.ignores;
+    erreurs += reprise.erreurs;
+    differees += reprise.differees;
+    a_renvoyer += reprise.a_renvoyer;
 }
 
 QByteArray Bilan::xlsx() const {

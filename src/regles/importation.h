@@ -34,6 +34,10 @@ inline const QString FUSION = QStringLiteral("fusion");
 inline const QString IGNORER = QStringLiteral("ignorer");
 inline const QString METTRE_A_JOUR = QStringLiteral("mettre_a_jour");
 inline const QString CREER_QUAND_MEME = CREER;
+// The outcome words of a report line whose writes did not all reach the server: kept on this
+// workstation for lack of network, or to send again (the server could not take them now).
+inline const QString A_ENVOYER = QStringLiteral("À envoyer");
+inline const QString A_RENVOYER = QStringLiteral("À renvoyer");
 // The actions of a duplicate line, each with its French label, in the order they are offered.
 const QList<std::pair<QString, QString>>& ACTIONS();
 
@@ -106,9 +110,15 @@ struct Bilan {
     int erreurs = 0;
     int differees = 0;   // lines whose writes wait in the queue for lack of network
     int a_renvoyer = 0;  // lines the server could not take at once (5xx, 408, 429)
+    bool interrompu = false; // the run was stopped before its last line
 
     // Appends the report line; the counters are the caller's.
     void noter(const LigneLue& ligne, const QString& statut, const QString& message = {});
+    // The lines to send again, by their number in the file, in its order.
+    QList<int> numeros_a_renvoyer() const;
+    // Takes in the balance of a run of some of this run's lines again: each of their report lines
+    // is replaced by the new one (in place, the order of the file kept) and the counts follow.
+    void reprendre(const Bilan& reprise);
     // The report workbook of the run.
     QByteArray xlsx() const;
     // « 3 créés · 1 mis à jour · 2 ignorés », the lines left to send and to send again, then the
@@ -147,6 +157,9 @@ public:
     std::vector<Json> annees();
     std::optional<Json> annee(const QString& identifiant);
     std::vector<Json> classes(const QString& annee);
+    // Forgets what was read: the next question reads the mirror again (after an import wrote to
+    // it). Engines built on this object must prepare again before they judge.
+    void oublier() { cache_.clear(); }
 
 private:
     Lecteur lecteur_;

@@ -207,7 +207,12 @@ QList<Ecriture> MoteurHistorique::ecritures(LigneLue& ligne, const QString& acti
         return {e};
     }
     e.methode = u("POST");
-    e.objet = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A line run again keeps the identifier its enrolment drew.
+    e.objet = _cle_id(valeurs::champ(ligne.plan, "objet_inscription"));
+    if (e.objet.isEmpty()) {
+        e.objet = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ligne.plan["objet_inscription"] = json::utf8(e.objet);
+    }
     Json corps = Json{{"eleve", json::utf8(eleve_id)},
                       {"classe", json::utf8(id_classe)},
                       {"statut", "validee"},

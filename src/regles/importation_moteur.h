@@ -150,11 +150,19 @@ struct Reponse {
 };
 using Ecrire = std::function<Reponse(const Ecriture&)>;
 
+// Asked before each line of a run: true stops the run there, between two lines.
+using Arret = std::function<bool()>;
+
 // Runs the analysed import line after line in the order of the file, the user's choices deciding
 // the duplicates (`actions` by line number, then `action_par_defaut`, then the line's proposal),
 // and notes what became of every line. Each line is counted once: created, updated, ignored, in
-// error, kept for later (`differees`) or to send again (`a_renvoyer`).
+// error, kept for later (`differees`) or to send again (`a_renvoyer`). `seulement`, when given,
+// names the lines to run (the others are neither run nor noted; an earlier line's identifier is
+// still found); `progression` then counts those lines only. When `arreter` answers true before a
+// line, the run ends there: the lines run so far are noted and counted, and the balance says it
+// was interrupted.
 Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMap<int, QString>& actions = {},
-               const QString& action_par_defaut = {}, const Progression& progression = {});
+               const QString& action_par_defaut = {}, const Progression& progression = {},
+               const Arret& arreter = {}, const std::optional<QSet<int>>& seulement = std::nullopt);
 
 } // namespace importation

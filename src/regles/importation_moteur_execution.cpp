@@ -27,7 +27,8 @@ QString action_du_doublon(const LigneLue& ligne, const QMap<int, QString>& actio
 } // namespace
 
 Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMap<int, QString>& actions,
-               const QString& action_par_defaut, const Progression& progression) {
+               const QString& action_par_defaut, const Progression& progression, const Arret& arreter,
+               const std::optional<QSet<int>>& seulement) {
     Bilan bilan;
     bilan.entetes = lecture.entetes;
     // Every line of the reading, errors and duplicates included (detached first, so that the
@@ -36,7 +37,13 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
     for (LigneLue& l : lecture.lignes)
         par_numero->insert(l.numero, &l);
     const std::shared_ptr<const LignesDeLaLecture> toutes = par_numero;
-    const int total = static_cast<int>(lecture.lignes.size());
+    // The lines this run goes through, in the order of the file.
+    std::vector<LigneLue*> a_courir;
+    a_courir.reserve(static_cast<std::size_t>(lecture.lignes.size()));
+    for (LigneLue& l : lecture.lignes)
+        if (!seulement || seulement->contains(l.numero))
+            a_courir.push_back(&l);
+    const int total = static_cast<int>(a_courir.size());
     // The map points into this reading: no line keeps it once the run is over, so that a copy of
     // the reading never points into this one.
     struct Oubli {
@@ -48,9 +55,13 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
     } oubli{lecture};
 
     for (int rang = 0; rang < total; ++rang) {
+        if (arreter && arreter()) {
+            bilan.interrompu = true;
+            break;
+        }
         if (progression)
             progression(rang, total);
-        LigneLue& ligne = lecture.lignes[rang];
+        LigneLue& ligne = *a_courir[static_cast<std::size_t>(rang)];
         if (ligne.statut == ERREUR) {
             ++bilan.erreurs;
             bilan.noter(ligne, u("Erreur"), ligne.erreurs.join(QLatin1Char(' ')));
@@ -86,13 +97,13 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
             bilan.noter(ligne, u("Erreur"), u("L'établissement a refusé : ") + arret->raison);
         } else if (arret) {
             ++bilan.a_renvoyer;
-            bilan.noter(ligne, u("À renvoyer"), arret->raison);
+            bilan.noter(ligne, A_RENVOYER, arret->raison);
         } else if (gestes.isEmpty()) {
             ++bilan.ignores;
             bilan.noter(ligne, u("Ignoré"), ligne.doublon);
         } else if (differee) {
             ++bilan.differees;
-            bilan.noter(ligne, u("À envoyer"), u("Gardé sur ce poste"));
+            bilan.noter(ligne, A_ENVOYER, u("Gardé sur ce poste"));
         } else if (action == METTRE_A_JOUR || ligne.statut == FUSION) {
             ++bilan.mis_a_jour;
             bilan.noter(ligne, u("Mis à jour"));

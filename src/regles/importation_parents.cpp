@@ -319,7 +319,10 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
         return {e};
     }
 
-    const QString objet = nouvel_identifiant(ligne);
+    // A line run again keeps the identifier it drew, so that nothing is created twice.
+    QString objet = _cle_id(valeurs::champ(ligne.plan, "identifiant"));
+    if (objet.isEmpty())
+        objet = nouvel_identifiant(ligne);
     auto lu = [&ligne](const char* cle) { return json::depuis(texte_lu(ligne.donnees.value(u(cle)))); };
     const QString lien = texte_lu(ligne.donnees.value(u("lien")));
     Json corps = Json::object();

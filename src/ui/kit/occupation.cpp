@@ -47,7 +47,34 @@ bool sur_le_fil_de_la_fenetre(const QCoreApplication* application) {
     return application && QThread::currentThread() == application->thread();
 }
 
-// Throws away what the user does during the wait, and puts off the close of a window.
+// The cancel button of the work under way and the progress it cancels, while a work with an
+// "Annuler" is up (window thread): every eater lets that button's clicks and Escape through, so
+// that a network wait inside the work can still be cancelled.
+struct Annulation {
+    QPointer<QPushButton> bouton;
+    Avancement* avancement = nullptr;
+};
+Annulation annulation_;
+
+// Whether the event is a click of the current cancel button (at the window, where the press
+// arrives first, or at the button itself).
+bool clic_d_annulation(QObject* objet, QEvent* evenement) {
+    const QEvent::Type type = evenement->type();
+    QPushButton* bouton = annulation_.bouton.data();
+    if (!bouton || !bouton->isVisible()) return false;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    if (objet == bouton) return true;
+    if (objet->isWindowType() && static_cast<QWindow*>(objet) == bouton->window()->windowHandle()) {
+        const QPointF ici = static_cast<QMouseEvent*>(evenement)->position();
+        const QRect ou(bouton->mapTo(bouton->window(), QPoint(0, 0)), bouton->size());
+        return ou.contains(ici.toPoint());
+    }
+    return false;
+}
+
+// Throws away what the user does during the wait, and puts off the close of a window. While a
+// work with an "Annuler" is up, its button still gets the mouse and Escape cancels it.
 class MangeurDeSaisies : public QObject {
 public:
     // The windows whose close was asked, each once, in the order of their first request.
@@ -55,6 +82,13 @@ public:
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (annulation_.avancement) {
+            if (evenement->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+                annulation_.avancement->annuler();
+                return true;
+            }
+            if (clic_d_annulation(objet, evenement)) return false;
+        }
         if (evenement->type() == QEvent::Close && objet->isWidgetType()) {
             auto* fenetre = static_cast<QWidget*>(objet);
             if (FENETRES_A_DIFFERER.contains(fenetre->windowType()) && fenetre->isVisible()) {
@@ -145,38 +179,6 @@ void attendre_en_vivant(QCoreApplication* application, const Boite& boite) {
     }
     fermer_plus_tard(mangeur.a_fermer);
 }
-
-// The eater of a work beside the window: the same, except that the veil's cancel button gets the
-// mouse (at the window, where the press arrives first, and at the button itself), and that
-// Escape cancels.
-class MangeurSaufAnnuler : public MangeurDeSaisies {
-public:
-    MangeurSaufAnnuler(QPushButton* bouton, Avancement& avancement) : bouton_(bouton), avancement_(avancement) {}
-
-protected:
-    bool eventFilter(QObject* objet, QEvent* evenement) override {
-        const QEvent::Type type = evenement->type();
-        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
-            avancement_.annuler();
-            return true;
-        }
-        if (bouton_ && bouton_->isVisible() &&
-            (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-             type == QEvent::MouseButtonDblClick)) {
-            if (objet == bouton_.data()) return false;
-            if (objet->isWindowType() && static_cast<QWindow*>(objet) == bouton_->window()->windowHandle()) {
-                const QPointF ici = static_cast<QMouseEvent*>(evenement)->position();
-                const QRect ou(bouton_->mapTo(bouton_->window(), QPoint(0, 0)), bouton_->size());
-                if (ou.contains(ici.toPoint())) return false;
-            }
-        }
-        return MangeurDeSaisies::eventFilter(objet, evenement);
-    }
-
-private:
-    QPointer<QPushButton> bouton_;
-    Avancement& avancement_;
-};
 
 // How a work beside the window ended, written by the worker before it sets `fini`.
 struct FinDuTravail {
@@ -357,6 +359,64 @@ void dire(const QString& texte) {
 
 // --- Work beside the window ---
 
+namespace {
+
+// The full veil of a work with a progress bar and an "Annuler" button, up for the life of this
+// object: input is thrown away but the button's clicks and Escape, window closes are put off,
+// the busy cursor shows; all is taken down, and the closes put off are done, at its end.
+class VoileAnnulable {
+public:
+    VoileAnnulable(QApplication* application, QWidget* widget, const QString& texte, Avancement& avancement)
+        : application_(application), ancienne_(annulation_) {
+        QWidget* fenetre = widget ? widget->window() : QApplication::activeWindow();
+        if (fenetre && fenetre->isVisible()) {
+            voile = new Voile(fenetre, texte, true);
+            voile->avancement = &avancement;
+            auto* bouton = new QPushButton(ANNULER, voile);
+            bouton->setObjectName(QStringLiteral("annuler_le_travail"));
+            bouton->setProperty("role", QStringLiteral("discret"));
+            QObject::connect(bouton, &QPushButton::clicked, bouton, [&avancement] { avancement.annuler(); });
+            bouton->adjustSize();
+            const QRectF cadre = voile->plaque();
+            bouton->move(qRound(cadre.center().x() - bouton->width() / 2.0), qRound(cadre.bottom() + 12));
+            voile->show();
+            voile->raise();
+            voile->repaint();
+            bouton_ = bouton;
+        }
+        sans_voile_courant_ = voile && !voile_courant_;
+        if (sans_voile_courant_) voile_courant_ = voile;
+        annulation_ = Annulation{bouton_, &avancement};
+        application_->installEventFilter(&mangeur_);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~VoileAnnulable() {
+        application_->removeEventFilter(&mangeur_);
+        annulation_ = ancienne_;
+        QGuiApplication::restoreOverrideCursor();
+        if (sans_voile_courant_) voile_courant_ = nullptr;
+        if (voile) {
+            voile->avancement = nullptr;
+            voile->hide();
+            voile->deleteLater();
+        }
+        fermer_plus_tard(mangeur_.a_fermer);
+    }
+    VoileAnnulable(const VoileAnnulable&) = delete;
+    VoileAnnulable& operator=(const VoileAnnulable&) = delete;
+
+    QPointer<Voile> voile;
+
+private:
+    QApplication* application_;
+    Annulation ancienne_;
+    QPointer<QPushButton> bouton_;
+    MangeurDeSaisies mangeur_;
+    bool sans_voile_courant_ = false;
+};
+
+}  // namespace
+
 void travailler_a_cote(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail) {
     Avancement avancement;
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -364,31 +424,10 @@ void travailler_a_cote(QWidget* widget, const QString& texte, const std::functio
         travail(avancement);
         return;
     }
-    QWidget* fenetre = widget ? widget->window() : QApplication::activeWindow();
-    QPointer<Voile> voile;
-    QPointer<QPushButton> bouton;
-    if (fenetre && fenetre->isVisible()) {
-        voile = new Voile(fenetre, texte, true);
-        voile->avancement = &avancement;
-        bouton = new QPushButton(ANNULER, voile);
-        bouton->setObjectName(QStringLiteral("annuler_le_travail"));
-        bouton->setProperty("role", QStringLiteral("discret"));
-        QObject::connect(bouton, &QPushButton::clicked, bouton, [&avancement] { avancement.annuler(); });
-        bouton->adjustSize();
-        const QRectF cadre = voile->plaque();
-        bouton->move(qRound(cadre.center().x() - bouton->width() / 2.0), qRound(cadre.bottom() + 12));
-        voile->show();
-        voile->raise();
-        voile->repaint();
-    }
-    const bool sans_voile_courant = voile && !voile_courant_;
-    if (sans_voile_courant) voile_courant_ = voile;
-    MangeurSaufAnnuler mangeur(bouton, avancement);
-    application->installEventFilter(&mangeur);
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-
     FinDuTravail fin;
     {
+        VoileAnnulable scene(application, widget, texte, avancement);
+        const QPointer<Voile> voile = scene.voile;
         Compte compte;
         std::unique_ptr<QThread> ouvrier(
             QThread::create([&travail, &avancement, &fin] { executer_le_travail(travail, avancement, fin); }));
@@ -409,16 +448,31 @@ void travailler_a_cote(QWidget* widget, const QString& texte, const std::functio
         if (!fin.fini.load()) avancement.annuler();
         ouvrier->wait();
     }
-    application->removeEventFilter(&mangeur);
-    QGuiApplication::restoreOverrideCursor();
-    if (sans_voile_courant) voile_courant_ = nullptr;
-    if (voile) {
-        voile->avancement = nullptr;
-        voile->hide();
-        voile->deleteLater();
-    }
-    fermer_plus_tard(mangeur.a_fermer);
     if (fin.erreur) std::rethrow_exception(fin.erreur);
+}
+
+void travailler_ici(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail) {
+    Avancement avancement;
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || !sur_le_fil_de_la_fenetre(application)) {
+        travail(avancement);
+        return;
+    }
+    std::exception_ptr echec;
+    {
+        VoileAnnulable scene(application, widget, texte, avancement);
+        {
+            Compte compte;
+            try {
+                travail(avancement);
+            } catch (...) {
+                echec = std::current_exception();
+            }
+        }
+        // The input queued during the work reaches the filter, still installed, and is thrown away.
+        QCoreApplication::processEvents();
+    }
+    if (echec) std::rethrow_exception(echec);
 }
 
 // --- Network wait ---
@@ -448,7 +502,10 @@ void respirer() {
     const qint64 maintenant = horloge_des_respirations().monotone_ms();
     if (derniere_respiration && maintenant - *derniere_respiration < RESPIRATION_MS) return;
     derniere_respiration = maintenant;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Under a work with an "Annuler", the input is let in too: the eater throws all of it away
+    // but the button's clicks and Escape. Otherwise it stays queued for the scope's filter.
+    QCoreApplication::processEvents(annulation_.avancement ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
 }
 
 void poser_l_horloge(const horloge::Horloge* horloge) {

@@ -164,6 +164,14 @@ inline constexpr int SUIVI_MS = 30;
 // application, or off the window thread, the work runs in place. The work must not touch a widget.
 void travailler_a_cote(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail);
 
+// The same veil, bar, button and Escape for a work that must stay on the window thread (it writes
+// through the window thread's stores): `travail` runs in place and breathes (`respirer`) between
+// its steps; each breath, and every network wait of the work, lets the button's clicks and Escape
+// through, and the work looks at `annule` between its steps. A failure of the work reaches the
+// caller unchanged once the veil is down. Without an application, or off the window thread, the
+// work runs in place.
+void travailler_ici(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail);
+
 // Runs `fonction` (one request) and lets its failure out unchanged, the very same object. On the
 // window thread with an application: on a worker thread named "mirevo-requete"; when it has not
 // ended within SANS_BOUCLE_MS, a local event loop paints, runs timers and queued calls, throws

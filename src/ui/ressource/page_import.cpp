@@ -8,8 +8,13 @@
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
+#include "stockage/config.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -39,10 +44,132 @@ QString donnee(const QComboBox* combo) {
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
 }
 
+QString lignes_fr(int n) {
+    return compte_fr::entier(n) + u(" ligne") + (n > 1 ? u("s") : QString());
+}
+
+// The decisions a duplicate line offers: every action, creating anyway only for a probable match.
+QList<std::pair<QString, QString>> actions_offertes(bool probable) {
+    QList<std::pair<QString, QString>> offertes;
+    for (const auto& [code, libelle] : importation::ACTIONS())
+        if (code != importation::CREER_QUAND_MEME || probable) offertes.append({code, libelle});
+    return offertes;
+}
+
+// The "Décision" cell of a duplicate: drawn as a closed list, edited in a list of its decisions.
+// One painter for the whole column, so that a preview of thousands of duplicates stays light.
+class DelegueDecision : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.data(ROLE_ACTION).toString().isEmpty()) {
+            QStyledItemDelegate::paint(peintre, option, index);
+            return;
+        }
+        QStyleOptionViewItem fond(option);
+        initStyleOption(&fond, index);
+        fond.text.clear();
+        const QWidget* vue = option.widget;
+        QStyle* style = vue ? vue->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &fond, peintre, vue);
+        QStyleOptionComboBox liste;
+        liste.rect = option.rect.adjusted(2, 3, -2, -3);
+        liste.state = option.state & ~QStyle::State_HasFocus;
+        liste.state |= QStyle::State_Enabled;
+        liste.palette = option.palette;
+        liste.fontMetrics = option.fontMetrics;
+        liste.currentText = index.data(Qt::DisplayRole).toString();
+        liste.editable = false;
+        liste.frame = true;
+        style->drawComplexControl(QStyle::CC_ComboBox, &liste, peintre, vue);
+        style->drawControl(QStyle::CE_ComboBoxLabel, &liste, peintre, vue);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        if (index.data(ROLE_ACTION).toString().isEmpty()) return nullptr;
+        auto* liste = new QComboBox(parent);
+        liste->setObjectName(QStringLiteral("decision"));
+        for (const auto& [code, libelle] : actions_offertes(index.data(ROLE_PROBABLE).toBool()))
+            liste->addItem(libelle, code);
+        // A choice made in the list is taken at once, by mouse or by keyboard.
+        connect(liste, &QComboBox::activated, this, [this, liste] {
+            auto* moi = const_cast<DelegueDecision*>(this);
+            Q_EMIT moi->commitData(liste);
+            Q_EMIT moi->closeEditor(liste, QAbstractItemDelegate::NoHint);
+        });
+        return liste;
+    }
+    void setEditorData(QWidget* editeur, const QModelIndex& index) const override {
+        auto* liste = qobject_cast<QComboBox*>(editeur);
+        if (!liste) return;
+        const int i = liste->findData(index.data(ROLE_ACTION).toString());
+        liste->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    void setModelData(QWidget* editeur, QAbstractItemModel* modele, const QModelIndex& index) const override {
+        auto* liste = qobject_cast<QComboBox*>(editeur);
+        if (!liste || liste->currentIndex() < 0) return;
+        modele->setData(index, liste->currentData().toString(), ROLE_ACTION);
+        modele->setData(index, liste->currentText(), Qt::DisplayRole);
+    }
+    void updateEditorGeometry(QWidget* editeur, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editeur->setGeometry(option.rect);
+    }
+};
+
+// Space, Return or F2 on any cell of a duplicate's row opens its decision: the keyboard reaches
+// every decision without walking to the last column.
+class ClavierDesDecisions : public QObject {
+public:
+    explicit ClavierDesDecisions(QTableWidget* tableau) : QObject(tableau), tableau_(tableau) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* evenement) override {
+        if (evenement->type() != QEvent::KeyPress) return false;
+        const int touche = static_cast<QKeyEvent*>(evenement)->key();
+        if (touche != Qt::Key_Space && touche != Qt::Key_Return && touche != Qt::Key_Enter && touche != Qt::Key_F2)
+            return false;
+        const int rang = tableau_->currentRow();
+        QTableWidgetItem* cellule = rang >= 0 ? tableau_->item(rang, COLONNE_DECISION) : nullptr;
+        if (!cellule || cellule->data(ROLE_ACTION).toString().isEmpty()) return false;
+        tableau_->setCurrentItem(cellule);
+        tableau_->editItem(cellule);
+        return true;
+    }
+
+private:
+    QTableWidget* tableau_;
+};
+
 }  // namespace
 
+const Etat& etat_de(const QString& statut) {
+    static const Etat CREER{u("À créer"), u("ok")};
+    static const Etat DOUBLON{u("Déjà là"), u("alerte")};
+    static const Etat ERREUR{u("Erreur"), u("erreur")};
+    static const Etat FUSION{u("Rattachée"), u("info")};
+    if (statut == importation::DOUBLON) return DOUBLON;
+    if (statut == importation::ERREUR) return ERREUR;
+    if (statut == importation::FUSION) return FUSION;
+    return CREER;
+}
+
 QString texte_de_lecture(int lignes) {
-    return u("Lecture de ") + compte_fr::entier(lignes) + u(" ligne") + (lignes > 1 ? u("s") : QString()) + u("…");
+    return u("Lecture de ") + lignes_fr(lignes) + u("…");
+}
+
+QString texte_d_import(int lignes) {
+    return u("Import de ") + lignes_fr(lignes) + u("…");
+}
+
+QString texte_du_bouton(int lignes) {
+    return u("Importer ") + lignes_fr(lignes);
+}
+
+QString phrase_des_erreurs(int erreurs) {
+    return lignes_fr(erreurs) + u(" en erreur ne ") + (erreurs == 1 ? u("partira") : u("partiront")) +
+           u(" pas ; les autres, oui. Corrigez le fichier et réimportez-le : ce qui sera déjà créé ne le sera pas "
+             "deux fois.");
 }
 
 PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu> connu_, importation::Ecrire ecrire_,
@@ -124,16 +251,26 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     tableau::habiller(tableau, COLONNES_APERCU, 3);
     tableau->setMinimumHeight(260);
     tableau->setTabKeyNavigation(false);
+    tableau->setItemDelegateForColumn(COLONNE_DECISION, new DelegueDecision(tableau));
+    tableau->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed);
+    tableau->installEventFilter(new ClavierDesDecisions(tableau));
     corps->addWidget(tableau, 1);
 
-    // The run, the template and the report come with the preview; their buttons stand here.
     bouton_modele = bouton(u("Enregistrer le modèle Excel…"), u("discret"), true);
+    connect(bouton_modele, &QPushButton::clicked, this, [this] { enregistrer_le_modele(); });
     bouton_rapport = bouton(u("Enregistrer le rapport…"), u("discret"), true);
     bouton_rapport->setEnabled(false);
+    connect(bouton_rapport, &QPushButton::clicked, this, [this] { enregistrer_le_rapport(); });
+    bouton_renvoyer = bouton(u("Renvoyer"), u("discret"), true);
+    bouton_renvoyer->setObjectName(QStringLiteral("bouton_renvoyer"));
+    bouton_renvoyer->hide();
+    connect(bouton_renvoyer, &QPushButton::clicked, this, [this] { renvoyer(); });
     bouton_fermer = bouton(u("Fermer"));
     connect(bouton_fermer, &QPushButton::clicked, this, [this] { reject(); });
     bouton_importer = bouton(u("Importer"), u("principal"));
     bouton_importer->setEnabled(false);
+    connect(bouton_importer, &QPushButton::clicked, this, [this] { importer(); });
 
     sur_type();
 }
@@ -257,9 +394,17 @@ void PageImport::ouvrir(const QString& chemin_) {
     relire();
 }
 
+void PageImport::rafraichir_le_connu() {
+    if (!connu_a_relire_) return;
+    connu_a_relire_ = false;
+    connu->oublier();
+}
+
 void PageImport::relire() {
     bilan.reset();
     bouton_rapport->setEnabled(false);
+    bouton_renvoyer->hide();
+    rafraichir_le_connu();
     std::unique_ptr<importation::Moteur> neuf = nouveau_moteur();
     if (!neuf || !chemin) {
         dessiner_colonnes();
@@ -288,6 +433,12 @@ void PageImport::relire() {
 
 void PageImport::analyser() {
     if (!moteur || !tableau_lu) return;
+    // The lines to send again belong to the analysis that ran.
+    bouton_renvoyer->hide();
+    if (connu_a_relire_) {
+        rafraichir_le_connu();
+        if (std::unique_ptr<importation::Moteur> neuf = nouveau_moteur()) moteur = std::move(neuf);
+    }
     const QList<tableur::Colonne> manquantes = moteur->manquantes(association);
     if (!manquantes.isEmpty()) {
         lecture.reset();
@@ -366,10 +517,195 @@ void PageImport::sur_colonne(int rang, QComboBox* combo) {
 }
 
 void PageImport::dessiner() {
-    // The preview of the lines, their decisions and the run's button are drawn by the preview.
+    decisions.clear();
+    if (!lecture) {
+        tableau->setRowCount(0);
+        resume->clear();
+        bouton_importer->setText(u("Importer"));
+        bouton_importer->setEnabled(false);
+        return;
+    }
+    std::vector<const importation::LigneLue*> montrees;
+    int sans_remarque = 0;
+    for (const importation::LigneLue& l : lecture->lignes)
+        if (l.statut != importation::CREER) montrees.push_back(&l);
+    for (const importation::LigneLue& l : lecture->lignes) {
+        if (l.statut != importation::CREER) continue;
+        if (sans_remarque++ < LIGNES_OK_MAX) montrees.push_back(&l);
+    }
+
+    tableau->setUpdatesEnabled(false);
     tableau->setRowCount(0);
-    bouton_importer->setText(u("Importer"));
+    tableau->setRowCount(static_cast<int>(montrees.size()));
+    for (int rang = 0; rang < static_cast<int>(montrees.size()); ++rang) {
+        const importation::LigneLue& l = *montrees[static_cast<std::size_t>(rang)];
+        const Etat& etat = etat_de(l.statut);
+        QStringList morceaux;
+        if (l.statut == importation::ERREUR) {
+            morceaux = l.erreurs;
+        } else {
+            morceaux << l.doublon << l.avertissements;
+        }
+        morceaux.removeAll(QString());
+        const QString ce_qui_se_passe = morceaux.join(QLatin1Char(' '));
+        tableau::Cellule numero;
+        numero.texte = QString::number(l.numero);
+        numero.nombre = true;
+        tableau::Cellule nom;
+        nom.texte = l.libelle.isEmpty() ? u("—") : l.libelle;
+        nom.fort = true;
+        tableau::Cellule badge;
+        badge.texte = etat.libelle;
+        badge.ton = etat.ton;
+        const std::vector<tableau::Cellule> cellules{numero, nom, badge,
+                                                     tableau::Cellule{ce_qui_se_passe.isEmpty() ? u("—") : ce_qui_se_passe},
+                                                     tableau::Cellule{}};
+        if (rang == 0) tableau::aligner_entete(tableau, cellules);
+        for (int c = 0; c < static_cast<int>(cellules.size()); ++c) {
+            tableau::poser_cellule(tableau, rang, c, cellules[static_cast<std::size_t>(c)]);
+            QTableWidgetItem* item = tableau->item(rang, c);
+            if (item && c != COLONNE_DECISION) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        }
+        QTableWidgetItem* decision = tableau->item(rang, COLONNE_DECISION);
+        if (l.statut == importation::DOUBLON && decision) {
+            const QList<std::pair<QString, QString>> offertes = actions_offertes(l.probable);
+            auto courante = std::find_if(offertes.begin(), offertes.end(),
+                                         [&l](const auto& a) { return a.first == l.action; });
+            if (courante == offertes.end()) courante = offertes.begin();
+            decision->setData(ROLE_ACTION, courante->first);
+            decision->setData(ROLE_PROBABLE, l.probable);
+            decision->setText(courante->second);
+            decisions.insert(l.numero, decision);
+        } else if (decision) {
+            decision->setFlags(decision->flags() & ~Qt::ItemIsEditable);
+        }
+        if (rang % 200 == 0) occupation::respirer();
+    }
+    tableau->setUpdatesEnabled(true);
+
+    const int erreurs = lecture->compter(importation::ERREUR);
+    const int deja = lecture->compter(importation::DOUBLON);
+    const int importables = static_cast<int>(lecture->importables().size());
+    QString texte = compte_fr::entier(static_cast<qint64>(lecture->lignes.size())) + u(" lignes lues · ") +
+                    compte_fr::entier(lecture->compter(importation::CREER)) + u(" à créer · ") +
+                    compte_fr::entier(deja) + u(" déjà là · ") + compte_fr::entier(erreurs) + u(" en erreur");
+    if (lecture->exemple_ignore != 0)
+        texte += u(" · la ligne d'exemple du modèle (ligne ") + QString::number(lecture->exemple_ignore) +
+                 u(") est ignorée");
+    if (sans_remarque > LIGNES_OK_MAX)
+        texte += u(" · ") + compte_fr::entier(sans_remarque - LIGNES_OK_MAX) + u(" lignes sans remarque non montrées");
+    resume->setText(texte);
+    choix_doublons->setEnabled(deja > 0);
+    bouton_importer->setText(texte_du_bouton(importables));
+    bouton_importer->setEnabled(importables > 0);
+    if (erreurs > 0) dire(phrase_des_erreurs(erreurs), u("alerte"));
+    else dire(QString());
+}
+
+importation::Bilan PageImport::courir(const QString& texte, const QMap<int, QString>& actions,
+                                      const QString& par_defaut, const std::optional<QSet<int>>& seulement) {
+    importation::Bilan resultat;
+    occupation::travailler_ici(this, texte, [&](occupation::Avancement& avancement) {
+        const importation::Progression avancer = [&avancement](int rang, int nombre) {
+            avancement.poser_total(nombre);
+            avancement.poser_fait(rang);
+            if (rang % 10 == 0)
+                occupation::dire(u("Import… ") + compte_fr::entier(rang) + u("/") + compte_fr::entier(nombre));
+            else
+                occupation::respirer();
+        };
+        const importation::Arret arreter = [&avancement] { return avancement.annule(); };
+        resultat = importation::executer(*moteur, *lecture, ecrire, actions, par_defaut, avancer, arreter, seulement);
+    });
+    return resultat;
+}
+
+void PageImport::dire_le_bilan() {
+    if (!bilan) return;
+    const bool alerte = bilan->erreurs > 0 || bilan->a_renvoyer > 0 || bilan->interrompu;
+    dire((bilan->interrompu ? u("Import interrompu : ") : u("Import terminé : ")) + bilan->phrase() + u("."),
+         alerte ? u("alerte") : u("info"));
+    const int a_renvoyer = bilan->a_renvoyer;
+    bouton_renvoyer->setText(a_renvoyer == 1 ? u("Renvoyer la ligne")
+                                             : u("Renvoyer les ") + compte_fr::entier(a_renvoyer) + u(" lignes"));
+    bouton_renvoyer->setVisible(a_renvoyer > 0);
+}
+
+void PageImport::importer() {
+    if (!lecture || !moteur) return;
+    if (!ecrire) {
+        dire(u("Ce poste n'est relié à aucun établissement : rien ne peut partir d'ici."), u("erreur"));
+        return;
+    }
+    QMap<int, QString> actions;
+    for (auto it = decisions.cbegin(); it != decisions.cend(); ++it)
+        actions.insert(it.key(), it.value()->data(ROLE_ACTION).toString());
+    const QString par_defaut = donnee(choix_doublons);
+    if (!par_defaut.isEmpty()) actions.clear();
+    actions_du_run_ = actions;
+    defaut_du_run_ = par_defaut;
+    bilan = courir(texte_d_import(static_cast<int>(lecture->lignes.size())), actions, par_defaut, std::nullopt);
+    // What the run wrote is in the mirror: the next analysis must see it.
+    connu_a_relire_ = true;
+    bouton_rapport->setEnabled(true);
     bouton_importer->setEnabled(false);
+    dire_le_bilan();
+    Q_EMIT termine(*bilan);
+}
+
+void PageImport::renvoyer() {
+    if (!bilan || !lecture || !moteur || !ecrire) return;
+    const QList<int> numeros = bilan->numeros_a_renvoyer();
+    if (numeros.isEmpty()) return;
+    const QSet<int> seulement(numeros.begin(), numeros.end());
+    const importation::Bilan reprise = courir(u("Renvoi de ") + lignes_fr(static_cast<int>(numeros.size())) + u("…"),
+                                              actions_du_run_, defaut_du_run_, seulement);
+    bilan->reprendre(reprise);
+    bilan->interrompu = reprise.interrompu;
+    connu_a_relire_ = true;
+    dire_le_bilan();
+    Q_EMIT termine(*bilan);
+}
+
+void PageImport::enregistrer(const QString& chemin, const QByteArray& octets, const QString& dit) {
+    const QString nom = QFileInfo(chemin).fileName();
+    try {
+        config::ecrire_atomique(chemin, octets);
+    } catch (const Erreur& e) {
+        dire(u("Impossible d'écrire ") + nom + u(" : ") + importation::_minuscule(e.message()), u("erreur"));
+        return;
+    }
+    dire(dit + nom, u("info"));
+}
+
+void PageImport::enregistrer_le_modele() {
+    const importation::Descripteur* d = classe_moteur();
+    if (!d) return;
+    const QString chemin = modale::fichier_a_enregistrer(this, u("Le modèle à remplir"),
+                                                         u("modele-") + d->type_import->code + u(".xlsx"),
+                                                         u("Classeur Excel (*.xlsx)"));
+    if (!chemin.isEmpty()) ecrire_le_modele(chemin);
+}
+
+void PageImport::ecrire_le_modele(const QString& chemin) {
+    const importation::Descripteur* d = classe_moteur();
+    if (!d) return;
+    QString annee = donnee(choix_annee);
+    if (annee.isEmpty()) annee = annee_ouverte;
+    const tableur::Listes listes = importation::listes_du_modele(*connu, annee);
+    enregistrer(chemin, tableur::modele_xlsx(*d->type_import, listes), u("Modèle enregistré : "));
+}
+
+void PageImport::enregistrer_le_rapport() {
+    if (!bilan) return;
+    const QString chemin = modale::fichier_a_enregistrer(this, u("Le rapport de l'import"), u("rapport-import.xlsx"),
+                                                         u("Classeur Excel (*.xlsx)"));
+    if (!chemin.isEmpty()) ecrire_le_rapport(chemin);
+}
+
+void PageImport::ecrire_le_rapport(const QString& chemin) {
+    if (!bilan) return;
+    enregistrer(chemin, bilan->xlsx(), u("Rapport enregistré : "));
 }
 
 }  // namespace page_import

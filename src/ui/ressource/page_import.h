@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace selecteur {
 class Selecteur;
@@ -42,9 +45,28 @@ inline const QString NE_PAS_IMPORTER = QStringLiteral("— Ne pas importer —")
 
 using Descripteurs = std::vector<const importation::Descripteur*>;
 
+// What the preview says of each status: the label of the "État" column and its badge's tone.
+struct Etat {
+    QString libelle;
+    QString ton;
+};
+const Etat& etat_de(const QString& statut);
+
+// The data of a "Décision" cell: the action code, and whether the match is only probable.
+inline constexpr int ROLE_ACTION = Qt::UserRole + 70;
+inline constexpr int ROLE_PROBABLE = Qt::UserRole + 71;
+// The column of the decisions in the preview.
+inline constexpr int COLONNE_DECISION = 4;
+
 
 // « Lecture de 1 250 lignes… »: the row count in French, the plural only above 1.
 QString texte_de_lecture(int lignes);
+// « Import de 1 250 lignes… », the same way.
+QString texte_d_import(int lignes);
+// « Importer 1 250 lignes », « Importer 1 ligne », « Importer 0 ligne ».
+QString texte_du_bouton(int lignes);
+// « 3 lignes en erreur ne partiront pas ; les autres, oui. Corrigez le fichier… ».
+QString phrase_des_erreurs(int erreurs);
 
 class PageImport : public modale::Page {
     Q_OBJECT
@@ -63,6 +85,22 @@ public:
     // The file parsed again for the current choices, the columns guessed when none are chosen,
     // and the analysis.
     void relire();
+
+    // « Importer »: the analysed lines run in the order of the file with the decisions of the
+    // preview, under the veil with its progress and « Annuler »; the balance said and carried
+    // by `termine`.
+    void importer();
+    // « Renvoyer les N lignes »: the lines the server could not take at once run again, with the
+    // identifiers and decisions of their run, and the balance of the whole import said again.
+    void renvoyer();
+    // The save dialog, then `ecrire_le_modele` of the chosen path.
+    void enregistrer_le_modele();
+    // Writes the template workbook of the chosen kind at `chemin` and says so.
+    void ecrire_le_modele(const QString& chemin);
+    // The save dialog, then the report workbook of the last run written at the chosen path.
+    void enregistrer_le_rapport();
+    // The report of the last run at `chemin`, and the sentence.
+    void ecrire_le_rapport(const QString& chemin);
 
     const Descripteurs moteurs;
     const std::shared_ptr<importation::Connu> connu;
@@ -95,7 +133,10 @@ public:
     QPushButton* bouton_rapport = nullptr;
     QPushButton* bouton_fermer = nullptr;
     QPushButton* bouton_importer = nullptr;
+    QPushButton* bouton_renvoyer = nullptr;
     QList<QComboBox*> choix_colonnes;
+    // The "Décision" cell of every duplicate line shown, by the line's number in the file.
+    QMap<int, QTableWidgetItem*> decisions;
 
 Q_SIGNALS:
     void termine(const importation::Bilan& bilan);
@@ -108,8 +149,22 @@ private:
     void analyser();
     void dessiner_colonnes();
     void sur_colonne(int rang, QComboBox* combo);
-    // The preview drawn from `lecture`: empty until the preview comes.
+    // The preview drawn from `lecture`: the lines to look at, then at most LIGNES_OK_MAX others;
+    // the summary, the decisions, the import button and the banner.
     void dessiner();
+    // The run of `seulement` (every line when none) with these decisions, under the veil.
+    importation::Bilan courir(const QString& texte, const QMap<int, QString>& actions, const QString& par_defaut,
+                              const std::optional<QSet<int>>& seulement);
+    void dire_le_bilan();
+    // Writes `octets` at `chemin` in one step; the sentence of success or of the failure.
+    void enregistrer(const QString& chemin, const QByteArray& octets, const QString& dit);
+    // After a run, the next analysis reads the mirror again and judges with a new engine.
+    void rafraichir_le_connu();
+
+    bool connu_a_relire_ = false;
+    // The decisions the last run went by, for the lines it sends again.
+    QMap<int, QString> actions_du_run_;
+    QString defaut_du_run_;
 };
 
 }  // namespace page_import
