@@ -192,12 +192,15 @@ void Toile::_sur_tuile(const QString& code, int z, int x, int y, bool ok) {
 }
 
 void Toile::_sur_hors_ligne() {
+    // A second loader, started before the first one's news reached this thread, reports the same
+    // loss of the network: it is said once.
+    const bool deja = hors_ligne;
     hors_ligne = true;
     _demandees.clear();
     const std::vector<Tuile> affichees = vue.tuiles();
     const bool une_connue
         = std::any_of(affichees.begin(), affichees.end(), [this](const Tuile& t) { return _pixmap_connue(t); });
-    if (!une_connue) Q_EMIT indisponible();
+    if (!une_connue && !deja) Q_EMIT indisponible();
     update();
 }
 

@@ -4,6 +4,9 @@
 #include "tuiles_servies.h"
 
 #include <QSignalSpy>
+
+#include <chrono>
+#include <thread>
 #include <QTest>
 
 using carte::CleTuile;
@@ -200,6 +203,27 @@ TEST(OffreDeTuiles, hors_ligne_indisponible_seulement_sans_tuile_connue) {
         peindre(t);
         EXPECT_EQ(t.demandes_en_cours(), 0);
     }
+}
+
+TEST(OffreDeTuiles, deux_chargeurs_sans_reseau_disent_indisponible_une_fois) {
+    TuilesServies tuiles(false);
+    Toile t(tuiles.racine(), true, true);
+    t.centrer(LAT, LON, 14);
+    t.resize(400, 300);
+    QSignalSpy indisponible(&t, &Toile::indisponible);
+    t.show();
+    QCoreApplication::processEvents();
+    // The first loader fails and ends before the window thread hears of it; a move meanwhile
+    // hands the new tiles to a second loader, which fails too.
+    t.repaint();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    t.centrer(LAT + 1, LON, 15);
+    t.repaint();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(soutien::attendre([&] { return t.hors_ligne; }, 20000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // The form hears it once: it is one loss of the network.
+    EXPECT_EQ(indisponible.count(), 1);
 }
 
 TEST(OffreDeTuiles, un_fichier_illisible_est_retire_et_redemande_une_seule_fois) {
