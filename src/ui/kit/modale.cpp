@@ -1,5 +1,7 @@
 #include "ui/kit/modale.h"
 
+#include "ui/kit/ecran.h"
+
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 
@@ -219,6 +221,13 @@ QString Page::titre_court() const {
 
 void Page::open() {
     if (Navigateur* espace = navigateur_de(origine)) {
+        // The workspace's floating search button stands over the bottom right corner: the
+        // footer's last button keeps clear of it.
+        if (boutons) {
+            QMargins marges = boutons->contentsMargins();
+            marges.setRight(std::max(marges.right(), ecran::PLACE_DU_BOUTON_FLOTTANT));
+            boutons->setContentsMargins(marges);
+        }
         espace->empiler(this);
         return;
     }

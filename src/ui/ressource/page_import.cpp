@@ -44,6 +44,11 @@ QString donnee(const QComboBox* combo) {
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
 }
 
+// The width of a "Devient" list: the longest column label of a kind reads whole.
+constexpr int LARGEUR_DEVIENT = 240;
+// The width of a decision: « Créer quand même » and the list's arrow.
+constexpr int LARGEUR_DECISION = 180;
+
 QString lignes_fr(int n) {
     return compte_fr::entier(n) + u(" ligne") + (n > 1 ? u("s") : QString());
 }
@@ -111,6 +116,16 @@ public:
         if (!liste || liste->currentIndex() < 0) return;
         modele->setData(index, liste->currentData().toString(), ROLE_ACTION);
         modele->setData(index, liste->currentText(), Qt::DisplayRole);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize taille = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(ROLE_ACTION).toString().isEmpty()) return taille;
+        // Room for the longest decision and the list's arrow.
+        int texte = 0;
+        for (const auto& action : importation::ACTIONS())
+            texte = std::max(texte, option.fontMetrics.horizontalAdvance(action.second));
+        taille.setWidth(std::max(taille.width(), texte + 48));
+        return taille;
     }
     void updateEditorGeometry(QWidget* editeur, const QStyleOptionViewItem& option, const QModelIndex&) const override {
         editeur->setGeometry(option.rect);
@@ -213,11 +228,17 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee->addWidget(bouton_fichier);
     rangee->addWidget(nom_fichier, 1);
     rangee->addWidget(choix_format);
-    rangee->addWidget(etiquette_annee);
-    rangee->addWidget(choix_annee);
-    rangee->addWidget(etiquette_classe);
-    rangee->addWidget(choix_classe);
     corps->addLayout(rangee);
+    // The year and the class on a row of their own: the page fits a small screen with the menu open.
+    auto* rangee_annee = new QHBoxLayout;
+    rangee_annee->setSpacing(10);
+    rangee_annee->addWidget(etiquette_annee);
+    rangee_annee->addWidget(choix_annee);
+    rangee_annee->addSpacing(12);
+    rangee_annee->addWidget(etiquette_classe);
+    rangee_annee->addWidget(choix_classe);
+    rangee_annee->addStretch(1);
+    corps->addLayout(rangee_annee);
 
     explication = new QLabel(this);
     explication->setObjectName(QStringLiteral("SousTitre"));
@@ -227,7 +248,7 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     tableau_colonnes = new QTableWidget(this);
     tableau_colonnes->setObjectName(QStringLiteral("tableau_colonnes"));
     tableau::habiller(tableau_colonnes, COLONNES_FICHIER, 1);
-    tableau_colonnes->setMinimumHeight(160);
+    tableau_colonnes->setMinimumHeight(140);
     tableau_colonnes->setTabKeyNavigation(false);
     corps->addWidget(tableau_colonnes);
 
@@ -249,7 +270,7 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     tableau = new QTableWidget(this);
     tableau->setObjectName(QStringLiteral("tableau"));
     tableau::habiller(tableau, COLONNES_APERCU, 3);
-    tableau->setMinimumHeight(260);
+    tableau->setMinimumHeight(220);
     tableau->setTabKeyNavigation(false);
     tableau->setItemDelegateForColumn(COLONNE_DECISION, new DelegueDecision(tableau));
     tableau->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
@@ -489,6 +510,10 @@ void PageImport::dessiner_colonnes() {
         nom.fort = true;
         tableau::poser_cellule(tableau_colonnes, rang, 0, nom);
         tableau::poser_cellule(tableau_colonnes, rang, 1, premieres.isEmpty() ? u("—") : premieres.join(u(" · ")));
+        // The cell keeps the width of its list, so that the longest choice reads whole.
+        tableau::Cellule place;
+        place.largeur = LARGEUR_DEVIENT;
+        tableau::poser_cellule(tableau_colonnes, rang, 2, place);
         auto* combo = new QComboBox;
         combo->setObjectName(u("devient_") + QString::number(rang));
         combo->addItem(NE_PAS_IMPORTER, QString());
@@ -557,9 +582,11 @@ void PageImport::dessiner() {
         tableau::Cellule badge;
         badge.texte = etat.libelle;
         badge.ton = etat.ton;
+        tableau::Cellule place_de_decision;
+        if (l.statut == importation::DOUBLON) place_de_decision.largeur = LARGEUR_DECISION;
         const std::vector<tableau::Cellule> cellules{numero, nom, badge,
                                                      tableau::Cellule{ce_qui_se_passe.isEmpty() ? u("—") : ce_qui_se_passe},
-                                                     tableau::Cellule{}};
+                                                     place_de_decision};
         if (rang == 0) tableau::aligner_entete(tableau, cellules);
         for (int c = 0; c < static_cast<int>(cellules.size()); ++c) {
             tableau::poser_cellule(tableau, rang, c, cellules[static_cast<std::size_t>(c)]);
