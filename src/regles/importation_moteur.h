@@ -126,6 +126,8 @@ private:
 
 // Whether a value read from a cell is empty: none, an empty text or list, false, zero.
 bool vide(const std::optional<tableur::ValeurLue>& valeur);
+// The text a read value holds ("" for anything that is not a text).
+QString texte_lu(const std::optional<tableur::ValeurLue>& valeur);
 
 // The similarity of two names: twice the characters of the matching blocks (the longest common
 // block first, earliest in `a` then in `b`, then again on each side) over both lengths, in code

@@ -16,14 +16,6 @@ QString u(const char* texte) {
     return QString::fromUtf8(texte);
 }
 
-QString texte_lu(const std::optional<tableur::ValeurLue>& valeur) {
-    if (!valeur)
-        return {};
-    if (const auto* t = std::get_if<QString>(&*valeur))
-        return *t;
-    return {};
-}
-
 QStringList liste_lue(const std::optional<tableur::ValeurLue>& valeur) {
     if (!valeur)
         return {};
