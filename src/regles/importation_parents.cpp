@@ -106,14 +106,8 @@ bool meme_numero(const QString& a, const QString& b) {
 // ---- The engine ----
 
 const Descripteur& MoteurParents::DESCRIPTEUR() {
-    static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::PARENTS();
-        d.ressource = u("parents");
-        d.droits = {u("familles"), u("scolarite")};
-        d.fabrique = fabrique_de<MoteurParents>();
-        return d;
-    }();
+    static const Descripteur D =
+        descripteur_de<MoteurParents>(tableur::PARENTS(), u("parents"), {u("familles"), u("scolarite")});
     return D;
 }
 

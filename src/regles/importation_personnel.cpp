@@ -190,14 +190,8 @@ QList<Ecriture> MoteurPersonnes::ecritures(LigneLue& ligne, const QString& actio
 // ---- Other staff ----
 
 const Descripteur& MoteurPersonnel::DESCRIPTEUR() {
-    static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::PERSONNEL();
-        d.ressource = u("personnel");
-        d.droits = {u("direction")};
-        d.fabrique = fabrique_de<MoteurPersonnel>();
-        return d;
-    }();
+    static const Descripteur D =
+        descripteur_de<MoteurPersonnel>(tableur::PERSONNEL(), u("personnel"), {u("direction")});
     return D;
 }
 
