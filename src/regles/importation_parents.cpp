@@ -103,6 +103,14 @@ bool meme_numero(const QString& a, const QString& b) {
     return false;
 }
 
+void _doublon_au_telephone_proche(LigneLue& ligne, const Json& proche) {
+    ligne.statut = DOUBLON;
+    ligne.cible = proche;
+    ligne.probable = true;
+    ligne.doublon = u("Doublon probable : le téléphone de ") + valeurs::texte_de(proche, "nom_complet") + u(" (") +
+                    valeurs::texte_de(proche, "telephone") + u(") finit par les mêmes 8 chiffres.");
+}
+
 // ---- The engine ----
 
 const Descripteur& MoteurParents::DESCRIPTEUR() {
@@ -241,11 +249,7 @@ void MoteurParents::juger(LigneLue& ligne) {
         return;
     }
     if (proche) {
-        ligne.statut = DOUBLON;
-        ligne.cible = *proche;
-        ligne.probable = true;
-        ligne.doublon = u("Doublon probable : le téléphone de ") + valeurs::texte_de(*proche, "nom_complet") + u(" (") +
-                        valeurs::texte_de(*proche, "telephone") + u(") finit par les mêmes 8 chiffres.");
+        _doublon_au_telephone_proche(ligne, *proche);
         return;
     }
     if (const auto it = par_nom_.find(tableur::cle(tableur::Valeur(ligne.libelle))); it != par_nom_.end()) {

@@ -96,11 +96,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     }
     if (proche) {
         // A number that only ends alike may be another person's in a longer numbering plan.
-        ligne.statut = DOUBLON;
-        ligne.cible = *proche;
-        ligne.probable = true;
-        ligne.doublon = u("Doublon probable : le téléphone de ") + valeurs::texte_de(*proche, "nom_complet") + u(" (") +
-                        valeurs::texte_de(*proche, "telephone") + u(") finit par les mêmes 8 chiffres.");
+        _doublon_au_telephone_proche(ligne, *proche);
         return;
     }
 
