@@ -32,11 +32,12 @@ struct PosteDemo {
     api::enseignant::Compte compte;
     attente::FileDattente file{banc.dossier.chemin(), COMPTE};
 
+    // No resources: the test pulls what it needs itself.
     explicit PosteDemo(const QStringList& ressources, const QString& identifiant = demo().identifiant(),
                        const QString& mot = demo().mot_de_passe()) {
         client.connecter(identifiant, mot);
         compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
-        synchro::tirer(client, *banc.miroir, ressources);
+        if (!ressources.isEmpty()) synchro::tirer(client, *banc.miroir, ressources);
     }
 
     // The screen of a catalogue entry on this workstation, shown and loaded.
