@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+using essai::lire;
 using essai::u;
 using Rangee = QList<tableur::Valeur>;
 
@@ -25,19 +26,6 @@ namespace {
 
 const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"),
                          u("eleves"), u("inscriptions"),     u("parents")};
-
-importation::Lecture lire(importation::Moteur& moteur, const QStringList& cles, const QList<Rangee>& rangees) {
-    tableur::Tableau t;
-    importation::Association association;
-    for (int k = 0; k < cles.size(); ++k) {
-        t.entetes << cles[k];
-        association.insert(k, cles[k]);
-    }
-    int numero = 2;
-    for (const Rangee& r : rangees)
-        t.lignes.append({numero++, r});
-    return moteur.analyser(t, association);
-}
 
 struct Poste : soutien::PosteEnLigne {
     QString ecole, passee;
