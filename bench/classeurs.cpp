@@ -4,41 +4,16 @@
 #include "regles/tableur.h"
 
 #include "commun/mesure.h"
+#include "noyau/archives_xml/fabrique.h"
 
 #include <benchmark/benchmark.h>
 
-#include <zip.h>
-
 #include <chrono>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
 constexpr int COLONNES = 20;
-
-QByteArray zipper(const std::vector<std::pair<std::string, QByteArray>>& membres) {
-    zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t* tampon = zip_source_buffer_create(nullptr, 0, 0, &e);
-    zip_source_keep(tampon);
-    zip_t* z = zip_open_from_source(tampon, ZIP_TRUNCATE, &e);
-    if (!z) throw std::runtime_error("zip");
-    for (const auto& [nom, contenu] : membres) {
-        zip_source_t* s = zip_source_buffer(z, contenu.constData(), static_cast<zip_uint64_t>(contenu.size()), 0);
-        zip_file_add(z, nom.c_str(), s, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
-    zip_source_open(tampon);
-    zip_source_seek(tampon, 0, SEEK_END);
-    const zip_int64_t taille = zip_source_tell(tampon);
-    zip_source_seek(tampon, 0, SEEK_SET);
-    QByteArray octets(static_cast<qsizetype>(taille), '\0');
-    zip_source_read(tampon, octets.data(), static_cast<zip_uint64_t>(taille));
-    zip_source_close(tampon);
-    zip_source_free(tampon);
-    return octets;
-}
 
 // A workbook of `lignes` rows: even columns shared strings (one per pupil name of a list of
 // 2,000), odd columns numbers, every cell with its reference.
@@ -69,10 +44,10 @@ QByteArray classeur(int lignes) {
     const std::string liens = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
                               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                               "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-    return zipper({{"xl/workbook.xml", QByteArray::fromStdString(classeur_xml)},
-                   {"xl/_rels/workbook.xml.rels", QByteArray::fromStdString(liens)},
-                   {"xl/sharedStrings.xml", QByteArray::fromStdString(sst)},
-                   {"xl/worksheets/sheet1.xml", QByteArray::fromStdString(feuille)}});
+    return essai_archives::archive({{"xl/workbook.xml", QByteArray::fromStdString(classeur_xml)},
+                                    {"xl/_rels/workbook.xml.rels", QByteArray::fromStdString(liens)},
+                                    {"xl/sharedStrings.xml", QByteArray::fromStdString(sst)},
+                                    {"xl/worksheets/sheet1.xml", QByteArray::fromStdString(feuille)}});
 }
 
 const QString FEUILLE = QStringLiteral("xl/worksheets/sheet1.xml");

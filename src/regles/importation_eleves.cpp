@@ -47,15 +47,8 @@ std::optional<QDate> _date_lue(const LigneLue& ligne, const QString& cle) {
 // ---- Offer and columns ----
 
 const Descripteur& MoteurEleves::DESCRIPTEUR() {
-    static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::ELEVES();
-        d.ressource = u("eleves");
-        d.droits = {u("scolarite")};
-        d.disponibilite = [](Connu& connu) { return MoteurEleves::disponible(connu); };
-        d.fabrique = fabrique_de<MoteurEleves>();
-        return d;
-    }();
+    static const Descripteur D =
+        descripteur_de<MoteurEleves>(tableur::ELEVES(), u("eleves"), {u("scolarite")}, &MoteurEleves::disponible);
     return D;
 }
 

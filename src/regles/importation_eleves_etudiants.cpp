@@ -21,15 +21,8 @@ QString plie(const QString& texte) {
 } // namespace
 
 const Descripteur& MoteurEtudiants::DESCRIPTEUR() {
-    static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::ETUDIANTS();
-        d.ressource = u("eleves");
-        d.droits = {u("scolarite")};
-        d.disponibilite = [](Connu& connu) { return MoteurEtudiants::disponible(connu); };
-        d.fabrique = fabrique_de<MoteurEtudiants>();
-        return d;
-    }();
+    static const Descripteur D = descripteur_de<MoteurEtudiants>(tableur::ETUDIANTS(), u("eleves"), {u("scolarite")},
+                                                                 &MoteurEtudiants::disponible);
     return D;
 }
 

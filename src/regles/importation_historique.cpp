@@ -29,14 +29,7 @@ QString cle_eleve(const LigneLue& ligne) {
 } // namespace
 
 const Descripteur& MoteurHistorique::DESCRIPTEUR() {
-    static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::HISTORIQUE();
-        d.ressource = u("eleves");
-        d.droits = {u("scolarite")};
-        d.fabrique = fabrique_de<MoteurHistorique>();
-        return d;
-    }();
+    static const Descripteur D = descripteur_de<MoteurHistorique>(tableur::HISTORIQUE(), u("eleves"), {u("scolarite")});
     return D;
 }
 

@@ -18,15 +18,6 @@ bool en_commun(const QStringList& droits, const QSet<QString>& tenus) {
     return false;
 }
 
-// The text a read value holds ("" for anything that is not a text).
-QString texte_lu(const std::optional<tableur::ValeurLue>& valeur) {
-    if (!valeur)
-        return {};
-    if (const auto* t = std::get_if<QString>(&*valeur))
-        return *t;
-    return {};
-}
-
 } // namespace
 
 // ---- Descripteur ----
@@ -171,7 +162,7 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
     return lecture;
 }
 
-// ---- Emptiness of a read value ----
+// ---- Emptiness and text of a read value ----
 
 bool vide(const std::optional<tableur::ValeurLue>& valeur) {
     if (!valeur)
@@ -193,6 +184,14 @@ bool vide(const std::optional<tableur::ValeurLue>& valeur) {
             }
         },
         *valeur);
+}
+
+QString texte_lu(const std::optional<tableur::ValeurLue>& valeur) {
+    if (!valeur)
+        return {};
+    if (const auto* t = std::get_if<QString>(&*valeur))
+        return *t;
+    return {};
 }
 
 } // namespace importation

@@ -54,6 +54,20 @@ struct Descripteur {
                                       const Json& options = Json()) const;
 };
 
+// The descriptor of the engine class M: its kind, the records its lines write, the rights that
+// run it, what the school must know for it to be offered (none: always), and M's own factory.
+template <class M>
+Descripteur descripteur_de(const tableur::TypeImport& type_import, const QString& ressource, const QStringList& droits,
+                           std::function<bool(Connu&)> disponibilite = {}) {
+    Descripteur d;
+    d.type_import = &type_import;
+    d.ressource = ressource;
+    d.droits = droits;
+    d.disponibilite = std::move(disponibilite);
+    d.fabrique = fabrique_de<M>();
+    return d;
+}
+
 // The classes of one year: by exact key, by lax key, and all of them by name (code points).
 struct IndexClasses {
     std::map<QString, std::vector<Json>> exactes;
@@ -126,6 +140,8 @@ private:
 
 // Whether a value read from a cell is empty: none, an empty text or list, false, zero.
 bool vide(const std::optional<tableur::ValeurLue>& valeur);
+// The text a read value holds ("" for anything that is not a text).
+QString texte_lu(const std::optional<tableur::ValeurLue>& valeur);
 
 // The similarity of two names: twice the characters of the matching blocks (the longest common
 // block first, earliest in `a` then in `b`, then again on each side) over both lengths, in code

@@ -16,14 +16,6 @@ QString u(const char* texte) {
     return QString::fromUtf8(texte);
 }
 
-QString texte_lu(const std::optional<tableur::ValeurLue>& valeur) {
-    if (!valeur)
-        return {};
-    if (const auto* t = std::get_if<QString>(&*valeur))
-        return *t;
-    return {};
-}
-
 QStringList liste_lue(const std::optional<tableur::ValeurLue>& valeur) {
     if (!valeur)
         return {};
@@ -111,17 +103,19 @@ bool meme_numero(const QString& a, const QString& b) {
     return false;
 }
 
+void _doublon_au_telephone_proche(LigneLue& ligne, const Json& proche) {
+    ligne.statut = DOUBLON;
+    ligne.cible = proche;
+    ligne.probable = true;
+    ligne.doublon = u("Doublon probable : le téléphone de ") + valeurs::texte_de(proche, "nom_complet") + u(" (") +
+                    valeurs::texte_de(proche, "telephone") + u(") finit par les mêmes 8 chiffres.");
+}
+
 // ---- The engine ----
 
 const Descripteur& MoteurParents::DESCRIPTEUR() {
-    static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::PARENTS();
-        d.ressource = u("parents");
-        d.droits = {u("familles"), u("scolarite")};
-        d.fabrique = fabrique_de<MoteurParents>();
-        return d;
-    }();
+    static const Descripteur D =
+        descripteur_de<MoteurParents>(tableur::PARENTS(), u("parents"), {u("familles"), u("scolarite")});
     return D;
 }
 
@@ -255,11 +249,7 @@ void MoteurParents::juger(LigneLue& ligne) {
         return;
     }
     if (proche) {
-        ligne.statut = DOUBLON;
-        ligne.cible = *proche;
-        ligne.probable = true;
-        ligne.doublon = u("Doublon probable : le téléphone de ") + valeurs::texte_de(*proche, "nom_complet") + u(" (") +
-                        valeurs::texte_de(*proche, "telephone") + u(") finit par les mêmes 8 chiffres.");
+        _doublon_au_telephone_proche(ligne, *proche);
         return;
     }
     if (const auto it = par_nom_.find(tableur::cle(tableur::Valeur(ligne.libelle))); it != par_nom_.end()) {

@@ -2,7 +2,8 @@
 // The parents' list: one line per parent, attached to children already enrolled. A parent the
 // mirror does not know becomes a new account; one whose telephone or e-mail an account holds gets
 // that account's missing children; one given twice in the file is merged into its first line.
-// Also the contact key of a telephone number, shared with the staff's lists.
+// Also the contact key of a telephone number and the verdict on a number that only ends like a
+// known one, shared with the staff's lists.
 
 #include "regles/importation_moteur.h"
 
@@ -19,6 +20,9 @@ QString _numero(const Json& valeur);
 // country code in front, a leading trunk 0 (and a "00" international prefix) aside. Two numbers
 // that only end alike (same `_numero`) are not.
 bool meme_numero(const QString& a, const QString& b);
+// The verdict on a line whose telephone only ends like that of `proche`, a record the mirror
+// holds: probably a duplicate of it, with the sentence that says why.
+void _doublon_au_telephone_proche(LigneLue& ligne, const Json& proche);
 
 class MoteurParents : public Moteur {
 public:

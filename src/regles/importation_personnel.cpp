@@ -96,11 +96,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     }
     if (proche) {
         // A number that only ends alike may be another person's in a longer numbering plan.
-        ligne.statut = DOUBLON;
-        ligne.cible = *proche;
-        ligne.probable = true;
-        ligne.doublon = u("Doublon probable : le téléphone de ") + valeurs::texte_de(*proche, "nom_complet") + u(" (") +
-                        valeurs::texte_de(*proche, "telephone") + u(") finit par les mêmes 8 chiffres.");
+        _doublon_au_telephone_proche(ligne, *proche);
         return;
     }
 
@@ -190,14 +186,8 @@ QList<Ecriture> MoteurPersonnes::ecritures(LigneLue& ligne, const QString& actio
 // ---- Other staff ----
 
 const Descripteur& MoteurPersonnel::DESCRIPTEUR() {
-    static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::PERSONNEL();
-        d.ressource = u("personnel");
-        d.droits = {u("direction")};
-        d.fabrique = fabrique_de<MoteurPersonnel>();
-        return d;
-    }();
+    static const Descripteur D =
+        descripteur_de<MoteurPersonnel>(tableur::PERSONNEL(), u("personnel"), {u("direction")});
     return D;
 }
 

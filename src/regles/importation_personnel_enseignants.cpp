@@ -26,12 +26,9 @@ QString id_de(const Json& ligne) {
 
 const Descripteur& MoteurEnseignants::DESCRIPTEUR() {
     static const Descripteur D = [] {
-        Descripteur d;
-        d.type_import = &tableur::ENSEIGNANTS();
-        d.ressource = u("enseignants");
-        d.droits = {u("direction"), u("compta_resultats")};
+        Descripteur d = descripteur_de<MoteurEnseignants>(tableur::ENSEIGNANTS(), u("enseignants"),
+                                                          {u("direction"), u("compta_resultats")});
         d.colonnes_restreintes = {{u("affectations"), {u("scolarite")}}};
-        d.fabrique = fabrique_de<MoteurEnseignants>();
         return d;
     }();
     return D;

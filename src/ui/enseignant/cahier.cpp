@@ -1,14 +1,13 @@
 #include "ui/enseignant/cahier.h"
 
-#include "api/annees.h"
 #include "api/client.h"
 #include "socle/horloge.h"
 #include "stockage/miroir.h"
+#include "ui/kit/classes_vues.h"
 #include "ui/kit/export.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -91,10 +90,7 @@ QComboBox* EcranCahier::choix_classe() const {
 }
 
 QStringList EcranCahier::classes() const {
-    QStringList ids;
-    for (const Json& c : lignes_classes)
-        ids << valeurs::texte_ou_vide(c, "id");
-    return ids;
+    return classes_vues::identifiants(lignes_classes);
 }
 
 void EcranCahier::peupler(const ecran::Demande&) {
@@ -102,19 +98,11 @@ void EcranCahier::peupler(const ecran::Demande&) {
         preciser(RIEN_EN_MEMOIRE);
         return;
     }
-    const QString ecole = client ? client->ecole : QString();
-    const QStringList annees = client ? annees::ids(*client).value_or(QStringList()) : QStringList();
-    lignes_classes =
-        miroir->lister(QStringLiteral("classes"), ecole, Json(), QStringLiteral("nom"), std::nullopt, annees);
+    lignes_classes = classes_vues::lister(*miroir, classes_vues::portee(client));
 
     // Refilled whole: the first class in name order becomes current, whatever was before.
     const bool bloque = selecteur_classe->blockSignals(true);
-    selecteur_classe->clear();
-    for (const Json& c : lignes_classes) {
-        const QString id = valeurs::texte_ou_vide(c, "id");
-        const QString nom = valeurs::texte_ou_vide(c, "nom");
-        selecteur_classe->addItem(nom.isEmpty() ? id : nom, id);
-    }
+    classes_vues::remplir(*selecteur_classe, lignes_classes);
     selecteur_classe->blockSignals(bloque);
 
     Q_EMIT reseau(true, QString());

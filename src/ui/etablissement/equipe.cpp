@@ -1,6 +1,5 @@
 #include "ui/etablissement/equipe.h"
 
-#include "api/annees.h"
 #include "api/client.h"
 #include "api/envoi.h"
 #include "socle/compte_fr.h"
@@ -8,6 +7,7 @@
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
+#include "ui/kit/classes_vues.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 
@@ -87,29 +87,19 @@ EcranEquipe::EcranEquipe(api::client::ClientApi* client_, const capacites::Capac
 
 QComboBox* EcranEquipe::choix_classe() const { return choix_classe_; }
 
-QStringList EcranEquipe::classes() const {
-    QStringList ids;
-    for (const Json& c : lignes_classes) ids << texte(c, "id");
-    return ids;
-}
+QStringList EcranEquipe::classes() const { return classes_vues::identifiants(lignes_classes); }
 
 void EcranEquipe::peupler(const ecran::Demande&) {
     if (!miroir) {
         preciser(RIEN_EN_MEMOIRE);
         return;
     }
-    const QString ecole = client ? client->ecole : QString();
-    const QStringList annees = client ? annees::ids(*client).value_or(QStringList()) : QStringList();
-    lignes_classes =
-        miroir->lister(QStringLiteral("classes"), ecole, Json(), QStringLiteral("nom"), std::nullopt, annees);
-    enseignants = miroir->lister(QStringLiteral("enseignants"), ecole, Json(), QStringLiteral("nom_complet"),
-                                 std::nullopt, annees);
+    const classes_vues::Portee portee = classes_vues::portee(client);
+    lignes_classes = classes_vues::lister(*miroir, portee);
+    enseignants = miroir->lister(QStringLiteral("enseignants"), portee.ecole, Json(), QStringLiteral("nom_complet"),
+                                 std::nullopt, portee.annees);
     remplissage_ = true;
-    choix_classe_->clear();
-    for (const Json& c : lignes_classes) {
-        const QString nom = texte(c, "nom");
-        choix_classe_->addItem(nom.isEmpty() ? texte(c, "id") : nom, texte(c, "id"));
-    }
+    classes_vues::remplir(*choix_classe_, lignes_classes);
     remplissage_ = false;
     Q_EMIT reseau(true, QString());
     _dessiner();

@@ -160,4 +160,20 @@ struct Ecrivain {
     }
 };
 
+// The analysis of a table whose columns are the kind's keys `cles` in order (the header row holds
+// the keys themselves), its rows numbered from `premier` on.
+inline importation::Lecture lire(importation::Moteur& moteur, const QStringList& cles,
+                                 const QList<QList<tableur::Valeur>>& rangees, int premier = 2) {
+    tableur::Tableau t;
+    importation::Association association;
+    for (int k = 0; k < cles.size(); ++k) {
+        t.entetes << cles[k];
+        association.insert(k, cles[k]);
+    }
+    int numero = premier;
+    for (const QList<tableur::Valeur>& r : rangees)
+        t.lignes.append({numero++, r});
+    return moteur.analyser(t, association);
+}
+
 } // namespace essai

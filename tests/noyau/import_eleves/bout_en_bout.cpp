@@ -12,6 +12,7 @@
 #include "synchro/synchro.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/poste_en_ligne.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,12 @@ const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"), u("el
 const QStringList COLONNES{u("matricule"), u("nom"), u("prenom"), u("sexe"), u("date_naissance"), u("classe"),
                            u("tuteur_nom"), u("tuteur_telephone")};
 
-struct Poste {
-    soutien::InstanceDemo instance;
-    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
-    soutien::DossierTemporaire dossier;
-    attente::FileDattente file{dossier.chemin(), instance.identifiant()};
-    miroir::Miroir miroir{dossier.chemin(), instance.identifiant()};
+struct Poste : soutien::PosteEnLigne {
     QString ecole;
     QString annee;
     QString classe; // the name of a class of the open year
 
-    Poste() {
+    Poste() : PosteEnLigne(TIREES) {
         tirer();
         const std::vector<Json> ecoles = miroir.lister(u("ecoles"));
         ecole = valeurs::texte_de(ecoles.front(), "id");
@@ -45,10 +41,6 @@ struct Poste {
                 classe = valeurs::texte_de(c, "nom");
                 break;
             }
-    }
-    void tirer() {
-        const synchro::Rapport r = synchro::tirer(client, miroir, TIREES);
-        ASSERT_FALSE(r.hors_ligne);
     }
     // Analyses and runs the table with a fresh engine over the mirror as it is now.
     importation::Bilan importer(const QList<Rangee>& rangees, importation::Ecrivain& ecrivain,

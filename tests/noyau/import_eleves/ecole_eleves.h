@@ -18,16 +18,7 @@ struct Table {
 };
 
 inline importation::Lecture lire(importation::Moteur& moteur, const Table& table) {
-    tableur::Tableau t;
-    importation::Association association;
-    for (int k = 0; k < table.cles.size(); ++k) {
-        t.entetes << table.cles[k];
-        association.insert(k, table.cles[k]);
-    }
-    int numero = table.premier;
-    for (const Rangee& r : table.rangees)
-        t.lignes.append({numero++, r});
-    return moteur.analyser(t, association);
+    return essai::lire(moteur, table.cles, table.rangees, table.premier);
 }
 
 inline void ecole_de_base(essai::Ecole& e) {

@@ -11,6 +11,7 @@
 #include "synchro/synchro.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/poste_en_ligne.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,11 @@ const QStringList TIREES{u("ecoles"),      u("annees-scolaires"), u("classes"), 
                          u("inscriptions"), u("parents"),         u("lmd-parcours")};
 const QStringList COLONNES{u("nom"), u("prenom"), u("sexe"), u("date_naissance"), u("parcours"), u("niveau")};
 
-struct Campus {
-    soutien::InstanceDemo instance;
-    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
-    soutien::DossierTemporaire dossier;
-    attente::FileDattente file{dossier.chemin(), instance.identifiant()};
-    miroir::Miroir miroir{dossier.chemin(), instance.identifiant()};
+struct Campus : soutien::PosteEnLigne {
     QString universite, autre; // the school with programmes, and the other one
     QString annee;              // the university's open year
 
-    Campus() {
+    Campus() : PosteEnLigne(TIREES) {
         tirer();
         for (const Json& e : miroir.lister(u("ecoles"))) {
             const QString id = valeurs::texte_de(e, "id");
@@ -41,10 +37,6 @@ struct Campus {
         client.ecole = universite;
         if (!universite.isEmpty())
             annee = valeurs::texte_de(soutien::annees_de(client, universite).first, "id");
-    }
-    void tirer() {
-        const synchro::Rapport r = synchro::tirer(client, miroir, TIREES);
-        ASSERT_FALSE(r.hors_ligne);
     }
     importation::Lecture analyser(const QList<Rangee>& rangees) {
         importation::Connu connu(miroir, universite);

@@ -10,6 +10,7 @@
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/poste_en_ligne.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "synchro/importation_ecrivain.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+using essai::lire;
 using essai::u;
 using Rangee = QList<tableur::Valeur>;
 
@@ -25,30 +27,12 @@ namespace {
 const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"),
                          u("eleves"), u("inscriptions"),     u("parents")};
 
-importation::Lecture lire(importation::Moteur& moteur, const QStringList& cles, const QList<Rangee>& rangees) {
-    tableur::Tableau t;
-    importation::Association association;
-    for (int k = 0; k < cles.size(); ++k) {
-        t.entetes << cles[k];
-        association.insert(k, cles[k]);
-    }
-    int numero = 2;
-    for (const Rangee& r : rangees)
-        t.lignes.append({numero++, r});
-    return moteur.analyser(t, association);
-}
-
-struct Poste {
-    soutien::InstanceDemo instance;
-    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
-    soutien::DossierTemporaire dossier;
-    attente::FileDattente file{dossier.chemin(), instance.identifiant()};
-    miroir::Miroir miroir{dossier.chemin(), instance.identifiant()};
+struct Poste : soutien::PosteEnLigne {
     QString ecole, passee;
     Json classe;              // a class of the closed year
     std::vector<Json> eleves; // pupils of the school with a matricule
 
-    Poste() {
+    Poste() : PosteEnLigne(TIREES) {
         tirer();
         ecole = valeurs::texte_de(miroir.lister(u("ecoles")).front(), "id");
         client.ecole = ecole;
@@ -60,7 +44,6 @@ struct Poste {
             if (!valeurs::texte_de(e, "matricule").isEmpty())
                 eleves.push_back(e);
     }
-    void tirer() { ASSERT_FALSE(synchro::tirer(client, miroir, TIREES).hors_ligne); }
     QString matricule(std::size_t k) const { return valeurs::texte_de(eleves.at(k), "matricule"); }
     QString id(std::size_t k) const { return valeurs::texte_de(eleves.at(k), "id"); }
     // The enrolments of a pupil in the closed year, on the server.

@@ -49,18 +49,9 @@ struct Historique : ::testing::Test {
     }
 
     importation::Lecture lire(MoteurHistorique& moteur, const QList<Rangee>& rangees) {
-        tableur::Tableau t;
-        importation::Association association;
         const QStringList cles{u("annee"),          u("matricule"), u("nom"),     u("prenom"),  u("sexe"),
                                u("date_naissance"), u("classe"),    u("moyenne"), u("resultat")};
-        for (int k = 0; k < cles.size(); ++k) {
-            t.entetes << cles[k];
-            association.insert(k, cles[k]);
-        }
-        int numero = 2;
-        for (const Rangee& r : rangees)
-            t.lignes.append({numero++, r});
-        return moteur.analyser(t, association);
+        return essai::lire(moteur, cles, rangees);
     }
     // « numero statut : erreurs | avertissements | doublon ».
     static QStringList verdicts(const importation::Lecture& l) {

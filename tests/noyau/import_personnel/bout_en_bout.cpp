@@ -7,6 +7,7 @@
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/poste_en_ligne.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "synchro/importation_ecrivain.h"
@@ -24,24 +25,15 @@ const QStringList TIREES{u("ecoles"),      u("annees-scolaires"), u("classes"),
 const QStringList PROFS{u("nom"), u("prenom"), u("email"), u("type_contrat"), u("salaire_mensuel"), u("affectations")};
 const QStringList AGENTS{u("nom"), u("prenom"), u("telephone"), u("poste"), u("salaire_mensuel")};
 
-struct Poste {
-    soutien::InstanceDemo instance;
-    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
-    soutien::DossierTemporaire dossier;
-    attente::FileDattente file{dossier.chemin(), instance.identifiant()};
-    miroir::Miroir miroir{dossier.chemin(), instance.identifiant()};
+struct Poste : soutien::PosteEnLigne {
     QString ecole;
     QString annee;
 
-    Poste() {
+    Poste() : PosteEnLigne(TIREES) {
         tirer();
         ecole = valeurs::texte_de(miroir.lister(u("ecoles")).front(), "id");
         client.ecole = ecole;
         annee = valeurs::texte_de(soutien::annees_de(client, ecole).first, "id");
-    }
-    void tirer() {
-        const synchro::Rapport r = synchro::tirer(client, miroir, TIREES);
-        ASSERT_FALSE(r.hors_ligne);
     }
     // « 6e Z : Mathématiques ; 6e Z : Français »: two posts of the open year on the programme that
     // nobody holds, in a class opened on the server for the test (the seed staffs every subject of

@@ -3,55 +3,35 @@
 // a FichierIllisible sentence, never a crash or a hang; an alias bomb is refused before anything
 // grows.
 #include "regles/tableur.h"
+#include "soutien/mutations.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
-using Lecteur = std::function<QList<tableur::Rangee>(const QByteArray&)>;
+// The JSON and YAML damage: the bits, cuts and marks, and a slice of the text repeated (deeper
+// nesting, repeated keys).
+soutien::Degats degats(std::vector<const char*> marques) {
+    soutien::Degats d;
+    d.essais = 400;
+    d.bits = 8;
+    d.marques = std::move(marques);
+    d.autre = [](QByteArray& o, const soutien::Tirage& entre) {
+        const qsizetype a = entre(0, o.size() - 1), n = entre(1, 40);
+        const QByteArray morceau = o.mid(a, n);
+        for (int k = 0, fois = static_cast<int>(entre(1, 80)); k < fois; ++k) o.insert(a, morceau);
+    };
+    return d;
+}
 
-void endommager(const QByteArray& sain, const Lecteur& lire, const std::vector<const char*>& marques, unsigned graine) {
-    std::mt19937 alea(graine);
-    const auto entre = [&](qsizetype a, qsizetype b) { return std::uniform_int_distribution<qsizetype>(a, b)(alea); };
-    int lus = 0, refuses = 0;
-    for (int essai = 0; essai < 400; ++essai) {
-        QByteArray o = sain;
-        switch (entre(0, 3)) {
-        case 0:
-            for (int k = 0, n = static_cast<int>(entre(1, 8)); k < n; ++k) {
-                const qsizetype p = entre(0, o.size() - 1);
-                o[p] = static_cast<char>(o[p] ^ (1 << entre(0, 7)));
-            }
-            break;
-        case 1: o.truncate(entre(0, o.size() - 1)); break;
-        case 2:
-            for (int k = 0, n = static_cast<int>(entre(1, 6)); k < n; ++k)
-                o.insert(entre(0, o.size()), marques[static_cast<std::size_t>(entre(0, static_cast<qsizetype>(marques.size()) - 1))]);
-            break;
-        default: {
-            // A slice of the text repeated: deeper nesting, repeated keys.
-            const qsizetype a = entre(0, o.size() - 1), n = entre(1, 40);
-            const QByteArray morceau = o.mid(a, n);
-            for (int k = 0, fois = static_cast<int>(entre(1, 80)); k < fois; ++k) o.insert(a, morceau);
-        }
-        }
-        try {
-            const QList<tableur::Rangee> lignes = lire(o);
-            try {
-                tableur::_tableau(lignes, {}, &tableur::ELEVES());
-            } catch (const FichierIllisible&) {
-            }
-            ++lus;
-        } catch (const FichierIllisible& e) {
-            EXPECT_FALSE(e.message().isEmpty());
-            ++refuses;
-        }
-    }
-    EXPECT_GT(lus, 20);
-    EXPECT_GT(refuses, 20);
+void endommager(const QByteArray& sain, const soutien::LecteurRangees& lire, std::vector<const char*> marques,
+                unsigned graine) {
+    const soutien::Issues issues = soutien::endommager(sain, graine, degats(std::move(marques)), lire);
+    EXPECT_GT(issues.lus, 20);
+    EXPECT_GT(issues.refuses, 20);
 }
 
 }  // namespace

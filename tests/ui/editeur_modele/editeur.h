@@ -7,6 +7,7 @@
 #include "socle/json.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/editeur/editeur_modele.h"
 #include "ui/kit/selecteur.h"
 
@@ -81,21 +82,9 @@ struct Banc {
         QTest::keyClicks(e->nom, texte);
     }
 
-    // Opens a chooser from the keyboard, walks to the entry `i` and takes it.
-    void prendre(selecteur::Selecteur* s, int i) const {
-        ASSERT_GE(i, 0);
-        QTest::keyClick(s, Qt::Key_Down);
-        ASSERT_TRUE(s->fenetre()->isVisible());
-        for (int k = 0; k < 10; ++k)
-            QTest::keyClick(s->recherche(), Qt::Key_PageUp);
-        for (int k = 0; k < i; ++k)
-            QTest::keyClick(s->recherche(), Qt::Key_Down);
-        QTest::keyClick(s->recherche(), Qt::Key_Return);
-        // The list closed; the offscreen platform does not hand the activation back by itself.
-        QApplication::processEvents();
-        QApplication::setActiveWindow(e.get());
-        ASSERT_EQ(s->currentIndex(), i);
-    }
+    // Opens a chooser from the keyboard, walks to the entry `i` and takes it; the editor gets the
+    // activation back.
+    void prendre(selecteur::Selecteur* s, int i) const { soutien::prendre(s, i, e.get()); }
 
     std::unique_ptr<EditeurModele> e;
 };

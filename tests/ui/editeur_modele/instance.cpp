@@ -2,7 +2,7 @@
 // created, given an image, saved again as a change and opened again with its image drawn; a save
 // the server refuses, said in the editor without a confirmation and kept a creation; offline, the
 // save and the image queued and shown at once, then sent once.
-#include "../ressource/banc.h"
+#include "../ressource/poste_demo.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"
@@ -31,38 +31,17 @@
 
 #include <memory>
 
-using essai_ressource::Banc;
+using essai_ressource::demo;
 using soutien::InstanceDemo;
 
 namespace {
 
-InstanceDemo& demo() {
-    static InstanceDemo instance;
-    return instance;
-}
-
-struct Poste {
-    Banc banc;
-    api::client::ClientApi client{demo().racine_api()};
-    api::client::ClientApi hors{QStringLiteral("http://127.0.0.1:1/api/v1"),
-                                api::client::Jetons(QStringLiteral("a"), QStringLiteral("r"))};
-    api::enseignant::Compte compte;
-    attente::FileDattente file{banc.dossier.chemin(), essai_ressource::COMPTE};
-
-    explicit Poste(const QString& identifiant = demo().identifiant(), const QString& mot = demo().mot_de_passe()) {
-        client.connecter(identifiant, mot);
-        compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
-        synchro::tirer(client, *banc.miroir,
-                       {QStringLiteral("ecoles"), QStringLiteral("modeles-documents"), QStringLiteral("images-modeles")});
-    }
-    std::unique_ptr<ressource::EcranRessource> ecran() {
-        auto e = banc.ecran(QStringLiteral("modeles-documents"), &client);
-        e->file = &file;
-        e->droits = compte.droits;
-        e->show();
-        e->charger();
-        return e;
-    }
+// The account's workstation with the templates and their images in its mirror, on their screen.
+struct Poste : essai_ressource::PosteDemo {
+    explicit Poste(const QString& identifiant = demo().identifiant(), const QString& mot = demo().mot_de_passe())
+        : PosteDemo({QStringLiteral("ecoles"), QStringLiteral("modeles-documents"), QStringLiteral("images-modeles")},
+                    identifiant, mot) {}
+    std::unique_ptr<ressource::EcranRessource> ecran() { return PosteDemo::ecran(QStringLiteral("modeles-documents")); }
 };
 
 // The editor the screen has open (the last one not finished).

@@ -12,6 +12,7 @@
 #include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/equipe.h"
@@ -101,18 +102,7 @@ struct Poste {
     QString bandeau() const { return ecran->bandeau->texte(); }
 
     // Opens the chooser's list from the keyboard, walks to item `i` and takes it.
-    static void prendre(Selecteur* s, int i) {
-        ASSERT_GE(i, 0);
-        QTest::keyClick(s, Qt::Key_Down);
-        ASSERT_TRUE(s->fenetre()->isVisible());
-        for (int k = 0; k < 10; ++k) QTest::keyClick(s->recherche(), Qt::Key_PageUp);
-        for (int k = 0; k < i; ++k) QTest::keyClick(s->recherche(), Qt::Key_Down);
-        QTest::keyClick(s->recherche(), Qt::Key_Return);
-        // The list closed, its window hands the activation back (the offscreen platform does not).
-        QApplication::processEvents();
-        QApplication::setActiveWindow(s->window());
-        ASSERT_EQ(s->currentIndex(), i);
-    }
+    static void prendre(Selecteur* s, int i) { soutien::prendre(s, i); }
     // The item of that teacher (or class) in a chooser, as the person finds it in the list.
     static int rang(Selecteur* s, const QString& id) { return s->findData(id); }
     // Shows the class of that id, from the class chooser.

@@ -8,6 +8,7 @@
 #include "regles/tableur.h"
 #include "socle/horloge.h"
 #include "socle/valeurs.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -137,17 +138,7 @@ struct Poste {
         return l;
     }
     // Opens the selector's list from the keyboard, walks to item `i` and takes it.
-    static void prendre(selecteur::Selecteur* s, int i) {
-        ASSERT_GE(i, 0);
-        QTest::keyClick(s, Qt::Key_Down);
-        ASSERT_TRUE(s->fenetre()->isVisible());
-        for (int k = 0; k < 10; ++k) QTest::keyClick(s->recherche(), Qt::Key_PageUp);
-        for (int k = 0; k < i; ++k) QTest::keyClick(s->recherche(), Qt::Key_Down);
-        QTest::keyClick(s->recherche(), Qt::Key_Return);
-        QApplication::processEvents();
-        QApplication::setActiveWindow(s->window());
-        ASSERT_EQ(s->currentIndex(), i);
-    }
+    static void prendre(selecteur::Selecteur* s, int i) { soutien::prendre(s, i); }
     // A "Devient" list taken from the keyboard: focused, then Down or Up to item `i`, each key
     // typed to the list that has the keyboard (each choice redraws the table); Home and End for
     // the first and the last item.

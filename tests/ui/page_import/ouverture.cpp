@@ -1,7 +1,7 @@
 // « Importer… » of the resource screens against the demo instance: the page with the kinds the
 // account and the school allow, or the screen's sentence and no page.
 #include "ecole.h"
-#include "ui/ressource/banc.h"
+#include "ui/ressource/poste_demo.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"
@@ -10,23 +10,15 @@
 #include "synchro/synchro.h"
 
 using namespace essai_import;
+using essai_ressource::demo;
 
 namespace {
 
-soutien::InstanceDemo& demo() {
-    static soutien::InstanceDemo instance;
-    return instance;
-}
-
-struct PosteDemo {
-    essai_ressource::Banc banc;
-    api::client::ClientApi client{demo().racine_api()};
-    api::enseignant::Compte compte;
-    attente::FileDattente file{banc.dossier.chemin(), essai_ressource::COMPTE};
-
-    PosteDemo(const QString& identifiant, const QString& mot_de_passe) {
-        client.connecter(identifiant, mot_de_passe);
-        compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
+// The account's workstation, its school chosen; each resource pulled alone, so that one the
+// account may not read leaves the others in its mirror.
+struct PosteDuCompte : essai_ressource::PosteDemo {
+    PosteDuCompte(const QString& identifiant, const QString& mot_de_passe)
+        : PosteDemo({}, identifiant, mot_de_passe) {
         if (!compte.ecoles.isEmpty()) client.ecole = compte.ecoles.value(0).id;
         for (const char* r : {"ecoles", "annees-scolaires", "classes", "eleves", "parents", "lmd-parcours"}) {
             try {
@@ -35,14 +27,6 @@ struct PosteDemo {
                 // A resource the account may not read stays out of its mirror.
             }
         }
-    }
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
-        auto e = banc.ecran(nom, &client);
-        e->file = &file;
-        e->droits = compte.droits;
-        e->show();
-        e->charger();
-        return e;
     }
 };
 
@@ -55,7 +39,7 @@ page_import::PageImport* ouverte(QWidget& e) {
 }  // namespace
 
 TEST(Ouverture, accueil_importe_les_parents_et_non_les_eleves) {
-    PosteDemo p(QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    PosteDuCompte p(QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
     auto eleves = p.ecran(u("eleves"));
     ASSERT_NE(eleves->bouton_importer, nullptr);
     EXPECT_FALSE(eleves->bouton_importer->isVisible());
@@ -75,7 +59,7 @@ TEST(Ouverture, accueil_importe_les_parents_et_non_les_eleves) {
 
 TEST(Ouverture, un_compte_sans_droit_d_importer_l_entend_dire) {
     // The teacher's account holds neither the school office's nor the families' right.
-    PosteDemo p(QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT),
+    PosteDuCompte p(QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT),
                 QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE));
     auto parents = p.ecran(u("parents"));
     ASSERT_NE(parents->bouton_importer, nullptr);
@@ -91,7 +75,7 @@ TEST(Ouverture, un_compte_sans_droit_d_importer_l_entend_dire) {
 }
 
 TEST(Ouverture, demo_ouvre_la_page_des_eleves_sur_l_annee_en_cours) {
-    PosteDemo p(demo().identifiant(), demo().mot_de_passe());
+    PosteDuCompte p(demo().identifiant(), demo().mot_de_passe());
     auto eleves = p.ecran(u("eleves"));
     ASSERT_TRUE(eleves->bouton_importer->isVisible());
     QTest::mouseClick(eleves->bouton_importer, Qt::LeftButton);

@@ -3,7 +3,7 @@
 // again offline from that copy; never seen and offline, the sentence and the offline link; a
 // refusal telling the link is up; the group document of a class and period; the template images
 // the instance takes with their file and serves back.
-#include "ui/ressource/banc.h"
+#include "ui/ressource/poste_demo.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"
@@ -24,39 +24,16 @@
 
 #include <memory>
 
-using essai_ressource::Banc;
+using essai_ressource::demo;
 using soutien::InstanceDemo;
 
 namespace {
 
-InstanceDemo& demo() {
-    static InstanceDemo instance;
-    return instance;
-}
-
-struct Poste {
-    Banc banc;
-    api::client::ClientApi client{demo().racine_api()};
-    api::client::ClientApi hors{QStringLiteral("http://127.0.0.1:1/api/v1"),
-                                api::client::Jetons(QStringLiteral("a"), QStringLiteral("r"))};
-    api::enseignant::Compte compte;
-    attente::FileDattente file{banc.dossier.chemin(), essai_ressource::COMPTE};
-
-    Poste() {
-        client.connecter(demo().identifiant(), demo().mot_de_passe());
-        compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
-        synchro::tirer(client, *banc.miroir,
-                       {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"), QStringLiteral("periodes"),
-                        QStringLiteral("classes"), QStringLiteral("eleves"), QStringLiteral("bulletins")});
-    }
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
-        auto e = banc.ecran(nom, &client);
-        e->file = &file;
-        e->droits = compte.droits;
-        e->show();
-        e->charger();
-        return e;
-    }
+// The account's workstation with the report cards and what they hang on in its mirror.
+struct Poste : essai_ressource::PosteDemo {
+    Poste()
+        : PosteDemo({QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"), QStringLiteral("periodes"),
+                     QStringLiteral("classes"), QStringLiteral("eleves"), QStringLiteral("bulletins")}) {}
 };
 
 void choisir(ressource::EcranRessource& e, const QString& id) {
