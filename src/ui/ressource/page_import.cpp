@@ -95,6 +95,8 @@ public:
         if (index.data(ROLE_ACTION).toString().isEmpty()) return nullptr;
         auto* liste = new QComboBox(parent);
         liste->setObjectName(QStringLiteral("decision"));
+        // Opaque: the cell drawn beneath does not show through.
+        liste->setAutoFillBackground(true);
         for (const auto& [code, libelle] : actions_offertes(index.data(ROLE_PROBABLE).toBool()))
             liste->addItem(libelle, code);
         // A choice made in the list is taken at once, by mouse or by keyboard.
@@ -674,8 +676,11 @@ void PageImport::importer() {
     bilan = courir(texte_d_import(static_cast<int>(lecture->lignes.size())), actions, par_defaut, std::nullopt);
     // What the run wrote is in the mirror: the next analysis must see it.
     connu_a_relire_ = true;
+    const bool au_clavier = bouton_importer->hasFocus();
     bouton_rapport->setEnabled(true);
     bouton_importer->setEnabled(false);
+    // The keyboard stays on the page, on what comes next: the report.
+    if (au_clavier) bouton_rapport->setFocus(Qt::OtherFocusReason);
     dire_le_bilan();
     Q_EMIT termine(*bilan);
 }
