@@ -209,7 +209,8 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     bouton_fichier = new QPushButton(u("Choisir le fichier…"), this);
     bouton_fichier->setObjectName(QStringLiteral("bouton_fichier"));
     connect(bouton_fichier, &QPushButton::clicked, this, [this] { choisir(); });
-    nom_fichier = new QLabel(u("Aucun fichier."), this);
+    // A long file name gives way (whole in its tooltip) before the page grows wider than the screen.
+    nom_fichier = new widgets::EtiquetteElidee(u("Aucun fichier."), this);
     nom_fichier->setObjectName(QStringLiteral("SousTitre"));
     choix_format = new selecteur::Selecteur(this, u("Format…"));
     choix_format->setObjectName(QStringLiteral("choix_format"));
@@ -257,6 +258,9 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     auto* doublons = new QHBoxLayout;
     resume = new QLabel(this);
     resume->setObjectName(QStringLiteral("SousTitre"));
+    // The summary wraps rather than widen the page.
+    resume->setWordWrap(true);
+    resume->setMinimumWidth(120);
     doublons->addWidget(resume, 1);
     auto* deja = new QLabel(u("Fiches déjà là"), this);
     deja->setProperty("role", u("discret"));

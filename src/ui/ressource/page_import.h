@@ -6,6 +6,7 @@
 
 #include "regles/importation_moteur.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
 
 #include <QComboBox>
 #include <QList>
@@ -118,7 +119,7 @@ public:
 
     selecteur::Selecteur* choix_type = nullptr;
     QPushButton* bouton_fichier = nullptr;
-    QLabel* nom_fichier = nullptr;
+    widgets::EtiquetteElidee* nom_fichier = nullptr;
     selecteur::Selecteur* choix_format = nullptr;
     QLabel* etiquette_annee = nullptr;
     selecteur::Selecteur* choix_annee = nullptr;
