@@ -415,12 +415,19 @@ private:
     bool sans_voile_courant_ = false;
 };
 
+// The application when the caller is its window thread; otherwise none, and a work with an
+// "Annuler" runs in place.
+QApplication* application_de_la_fenetre() {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return application && sur_le_fil_de_la_fenetre(application) ? application : nullptr;
+}
+
 }  // namespace
 
 void travailler_a_cote(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail) {
     Avancement avancement;
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application || !sur_le_fil_de_la_fenetre(application)) {
+    QApplication* application = application_de_la_fenetre();
+    if (!application) {
         travail(avancement);
         return;
     }
@@ -453,8 +460,8 @@ void travailler_a_cote(QWidget* widget, const QString& texte, const std::functio
 
 void travailler_ici(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail) {
     Avancement avancement;
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application || !sur_le_fil_de_la_fenetre(application)) {
+    QApplication* application = application_de_la_fenetre();
+    if (!application) {
         travail(avancement);
         return;
     }

@@ -48,6 +48,11 @@ Rangees fichier(int n) {
     return r;
 }
 
+// One pupil the school does not know.
+Rangees un_eleve_nouveau() {
+    return {ENTETES, {u("Kane"), u("Ida"), tableur::Valeur(), QDate(2014, 1, 1), u("F"), u("6e A")}};
+}
+
 QString texte(const QTableWidget* t, int rang, int colonne) {
     const QTableWidgetItem* i = t->item(rang, colonne);
     return i ? i->text() : QString();
@@ -166,8 +171,7 @@ TEST(Apercu, lignes_a_voir_d_abord_trois_cents_autres_et_decisions) {
 
 TEST(Apercu, sans_remarque_ni_erreur_et_fichier_vide) {
     PosteEcrivant p;
-    Rangees r{ENTETES};
-    r << QList<tableur::Valeur>{u("Kane"), u("Ida"), tableur::Valeur(), QDate(2014, 1, 1), u("F"), u("6e A")};
+    const Rangees r = un_eleve_nouveau();
     p.ouvrir(r);
     page_import::PageImport& page = *p.page;
     EXPECT_EQ(page.tableau->rowCount(), 1);
@@ -292,8 +296,7 @@ TEST(Execution, annuler_apres_la_ligne_40_sur_120_note_40_lignes) {
 
 TEST(Execution, modele_et_rapport_sur_disque_ou_l_echec_dit) {
     PosteEcrivant p;
-    Rangees r{ENTETES};
-    r << QList<tableur::Valeur>{u("Kane"), u("Ida"), tableur::Valeur(), QDate(2014, 1, 1), u("F"), u("6e A")};
+    const Rangees r = un_eleve_nouveau();
     p.ouvrir(r);
     page_import::PageImport& page = *p.page;
     QString reponse;
