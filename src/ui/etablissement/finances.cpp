@@ -20,21 +20,30 @@ namespace ui::etablissement {
 EcranFinances::EcranFinances(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache,
                              QWidget* parent)
     : EcranChiffres(TITRE, VIDE, client, capacites, cache, parent) {
-    graphiques = new QHBoxLayout;
-    graphiques->setSpacing(18);
-    inserer_rangee(graphiques);
+    grille_graphiques = new widgets::GrilleDeCartes(this);
+    graphiques = grille_graphiques->grille;
+    auto* rangee = new QVBoxLayout;
+    rangee->setContentsMargins(0, 0, 0, 0);
+    rangee->addWidget(grille_graphiques);
+    inserer_rangee(rangee);
 }
 
 void EcranFinances::peupler(const ecran::Demande& demande) {
-    vider(graphiques);
+    cartes_graphiques_.clear();
     _dessiner_depuis_le_miroir(demande);
-    EcranChiffres::peupler(demande);
+    try {
+        EcranChiffres::peupler(demande);
+    } catch (...) {
+        // The figures could not be read: the charts of the local copy still show.
+        grille_graphiques->poser(cartes_graphiques_);
+        throw;
+    }
+    if (etat && etat->total_du != 0) cartes_graphiques_.prepend(_carte_du_recouvrement(*etat));
+    grille_graphiques->poser(cartes_graphiques_);
     if (!etat || etat->total_du == 0) return;
-    graphiques->insertWidget(0, _carte_du_recouvrement(*etat), 2);
     // The keyboard reads the charts as the eye does, the ring first.
     QWidget* avant = nullptr;
-    for (int i = 0; i < graphiques->count(); ++i) {
-        QWidget* carte = graphiques->itemAt(i)->widget();
+    for (QWidget* carte : std::as_const(cartes_graphiques_)) {
         QWidget* toile = carte ? carte->findChild<graphiques::Toile*>() : nullptr;
         if (!toile) continue;
         if (avant) QWidget::setTabOrder(avant, toile);
@@ -88,7 +97,7 @@ void EcranFinances::_dessiner_depuis_le_miroir(const ecran::Demande& demande) {
         graphiques::Toile* toile = graphiques::dessiner(QStringLiteral("groupees"), tresorerie.libelles,
                                                         tresorerie.barres, tresorerie.courbes, QString(),
                                                         tresorerie.unite);
-        graphiques->addWidget(carte_de_graphique(titre, toile), 3);
+        cartes_graphiques_.append(carte_de_graphique(titre, toile));
     }
 
     std::vector<Json> parts = series::parts_de_l_annee(lister(QStringLiteral("budgets-categorie")),
@@ -99,7 +108,7 @@ void EcranFinances::_dessiner_depuis_le_miroir(const ecran::Demande& demande) {
     if (!budget.vide()) {
         graphiques::Toile* toile = graphiques::dessiner(QStringLiteral("groupees_couche"), budget.libelles,
                                                         budget.barres, {}, QString(), budget.unite);
-        graphiques->addWidget(carte_de_graphique(QStringLiteral("Budget de l'année : prévu et réalisé"), toile), 3);
+        cartes_graphiques_.append(carte_de_graphique(QStringLiteral("Budget de l'année : prévu et réalisé"), toile));
     }
 }
 

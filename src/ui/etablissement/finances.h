@@ -6,6 +6,7 @@
 
 #include "api/etablissement.h"
 #include "ui/etablissement/chiffres.h"
+#include "ui/kit/widgets.h"
 
 #include <QString>
 
@@ -27,8 +28,11 @@ public:
     bool relire_apres_synchro() const override { return false; }
     Lecture indicateurs(const ecran::Demande& demande) override;
 
-    // The chart cards: collection, treasury, budget, each present only with its data.
-    QHBoxLayout* graphiques;
+    // The chart cards: collection, treasury, budget, each present only with its data; they take
+    // as many columns as the width allows, so that a small screen reads them without scrolling
+    // sideways. `graphiques` is the grid's layout, the cards in their order.
+    widgets::GrilleDeCartes* grille_graphiques;
+    QLayout* graphiques;
     // The last view read; none until the first successful read.
     std::optional<api::etablissement::Finances> etat;
 
@@ -37,6 +41,8 @@ protected:
 
 private:
     void _dessiner_depuis_le_miroir(const ecran::Demande& demande);
+    // The chart cards of the drawing under way, in their order.
+    QList<QWidget*> cartes_graphiques_;
     QWidget* _carte_du_recouvrement(const api::etablissement::Finances& f) const;
 };
 

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +148,26 @@ TEST_F(FinancesDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
         }
     }
     EXPECT_TRUE(chiffres(*e)[3].valeur.endsWith(QStringLiteral(" %")));
+}
+
+TEST_F(FinancesDemo, AMilleVingtQuatreMenuOuvertRienNeDepasseSurLaDroite) {
+    monnaie::definir();
+    api::client::ClientApi client = soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe());
+    // What the screen is given of a 1024-pixel window beside the rail and the open menu column.
+    auto e = ecran(client, {734, 600});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    QApplication::processEvents();
+    const QList<widgets::Carte*> cartes = essai_finances::cartes_graphiques(*e);
+    ASSERT_EQ(cartes.size(), 3);
+    // The charts take the rows they need: nothing is read by scrolling sideways.
+    EXPECT_EQ(e->defilement->horizontalScrollBar()->maximum(), 0);
+    const int droite = e->defilement->viewport()->width();
+    for (widgets::Carte* c : cartes) {
+        const QRect ou(c->mapTo(e->defilement->viewport(), QPoint(0, 0)), c->size());
+        EXPECT_LE(ou.right(), droite) << essai_finances::titre_de(c).toStdString();
+    }
+    EXPECT_GT(e->grille_graphiques->colonnes, 0);
+    EXPECT_LT(e->grille_graphiques->colonnes, 3);
 }
 
 TEST_F(FinancesDemo, UneImageDeLEcran) {
