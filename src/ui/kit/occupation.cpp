@@ -43,6 +43,14 @@ const horloge::Horloge& horloge_des_respirations() {
     return horloge_respiration ? *horloge_respiration : horloge::systeme();
 }
 
+// Milliseconds before the next breath falls due inside a busy scope (0: due now); none outside one.
+std::optional<qint64> avant_la_respiration() {
+    if (profondeur_.load() == 0) return std::nullopt;
+    if (!derniere_respiration) return 0;
+    const qint64 ecoule = horloge_des_respirations().monotone_ms() - *derniere_respiration;
+    return std::max<qint64>(0, RESPIRATION_MS - ecoule);
+}
+
 bool sur_le_fil_de_la_fenetre(const QCoreApplication* application) {
     return application && QThread::currentThread() == application->thread();
 }
@@ -224,7 +232,17 @@ Voile::Voile(QWidget* fenetre, const QString& texte_, bool plein_)
 
 void Voile::tourner() {
     angle = ((angle - PAS_DEGRES) % 360 + 360) % 360;
-    update();
+    repeindre_la_plaque();
+}
+
+namespace {
+// The pixels a plate's painting touches: its rectangle and its antialiased border.
+QRect zone_de(const QRectF& plaque) { return plaque.toAlignedRect().adjusted(-2, -2, 2, 2); }
+}  // namespace
+
+void Voile::repeindre_la_plaque() {
+    const QRect ici = zone_de(plaque());
+    update(plaque_peinte_.isNull() ? ici : ici.united(plaque_peinte_));
 }
 
 namespace {
@@ -267,6 +285,7 @@ void Voile::paintEvent(QPaintEvent*) {
     const QFont police = police_du_voile(font());
     const qreal avance = QFontMetricsF(police).horizontalAdvance(texte);
     const QRectF cadre = plaque();
+    plaque_peinte_ = zone_de(cadre);
     QPainterPath capsule;
     capsule.addRoundedRect(cadre, 22, 22);
     peintre.fillPath(capsule, widgets::couleur(t.fond_2));
@@ -353,7 +372,7 @@ void dire(const QString& texte) {
     Voile* voile = voile_courant_.data();
     if (!voile) return;
     voile->texte = texte;
-    voile->update();
+    voile->repeindre_la_plaque();
     respirer();
 }
 
@@ -445,7 +464,7 @@ void travailler_a_cote(QWidget* widget, const QString& texte, const std::functio
         suivi.setInterval(SUIVI_MS);
         QObject::connect(&suivi, &QTimer::timeout, &boucle, [&fin, &boucle, voile] {
             if (fin.fini.load()) boucle.quit();
-            else if (voile) voile->update();
+            else if (voile) voile->repeindre_la_plaque();
         });
         suivi.start();
         if (!fin.fini.load()) boucle.exec();
@@ -494,7 +513,21 @@ void attendre(const std::function<void()>& fonction) {
     std::unique_ptr<QThread> ouvrier(QThread::create([&fonction, boite] { executer_la_requete(fonction, *boite); }));
     ouvrier->setObjectName(QStringLiteral("mirevo-requete"));
     ouvrier->start();
-    if (!ouvrier->wait(QDeadlineTimer(SANS_BOUCLE_MS))) attendre_en_vivant(application, *boite);
+    // Inside a busy scope, a breath that falls due while the request runs is taken meanwhile, so
+    // that a work of many short requests never holds the window past its breath by one more.
+    const QDeadlineTimer sans_boucle(SANS_BOUCLE_MS);
+    bool fini = false;
+    while (!fini) {
+        const std::optional<qint64> respiration = avant_la_respiration();
+        const qint64 reste = sans_boucle.remainingTime();
+        if (!respiration || *respiration >= reste) {
+            fini = ouvrier->wait(QDeadlineTimer(reste));
+            break;
+        }
+        fini = ouvrier->wait(QDeadlineTimer(std::max<qint64>(1, *respiration)));
+        if (!fini) respirer();
+    }
+    if (!fini) attendre_en_vivant(application, *boite);
     // Normally already over; when the application is quitting its loops return early, and the
     // request, which refers to the caller's data, must still end before this returns.
     ouvrier->wait();

@@ -77,8 +77,12 @@ public:
 
     // The plate's rectangle in the veil's coordinates, for its sentence now.
     QRectF plaque() const;
-    // One step of the arc, clockwise, and a repaint request.
+    // One step of the arc, clockwise, and a repaint request of the plate.
     void tourner();
+    // Asks the plate to be painted again (where it was painted last and where it is now, its
+    // sentence having changed): the dimmed window around it stays as painted, so that a step of
+    // the arc or of the progress does not paint again every widget under the veil.
+    void repeindre_la_plaque();
     // The progress of a work beside the window, shown as a bar on the plate; none for a veil
     // without progress. Set by `travailler_a_cote`, which outlives the veil's use of it.
     const Avancement* avancement = nullptr;
@@ -88,6 +92,7 @@ protected:
 
 private:
     QTimer* minuteur_;
+    QRect plaque_peinte_;
 };
 
 // The number of busy scopes open now (window thread).
@@ -177,7 +182,8 @@ void travailler_ici(QWidget* widget, const QString& texte, const std::function<v
 // ended within SANS_BOUCLE_MS, a local event loop paints, runs timers and queued calls, throws
 // input away, puts window closes off until the end, shows the busy cursor and, after
 // PASTILLE_APRES_MS of loop with no busy scope open, the pill CHARGEMENT on the active window.
-// Elsewhere: in place.
+// Inside a busy scope, a breath (`respirer`) that falls due before that local loop is taken
+// while the request runs. Elsewhere: in place.
 void attendre(const std::function<void()>& fonction);
 
 // The same, returning what `fonction` returns.

@@ -3,6 +3,7 @@
 
 #include "api/client.h"
 #include "socle/erreurs.h"
+#include "soutien/soutien.h"
 #include "ui/kit/occupation.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -247,6 +250,45 @@ TEST(Attente, les_attentes_s_imbriquent_et_se_defont_dans_l_ordre_inverse) {
     EXPECT_EQ(ordre, (std::vector<QString>{QStringLiteral("dedans"), QStringLiteral("dedans fini"),
                                            QStringLiteral("dehors fini")}));
     EXPECT_FALSE(essai::curseur_pose());
+}
+
+// Inside a busy scope, a breath that falls due while an exchange runs is taken on the window
+// thread's own loop level, before the wait's local loop would have turned; a breath not yet due,
+// or no scope at all, leaves the pending events to that local loop.
+TEST(Attente, une_respiration_due_se_prend_pendant_l_echange) {
+    struct Cas {
+        const char* nom;
+        bool dans_une_portee;
+        qint64 avance_ms;
+        int niveau_de_boucle;
+    };
+    const Cas cas[] = {{"respiration due", true, occupation::RESPIRATION_MS, 0},
+                       {"respiration pas encore due", true, 0, 1},
+                       {"hors d'une portée", false, occupation::RESPIRATION_MS, 1}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        soutien::HorlogeFactice horloge;
+        occupation::poser_l_horloge(&horloge);
+        Fenetre f;
+        int niveau = -1;
+        std::atomic<bool> servi{false};
+        const auto echanger = [&] {
+            occupation::respirer();
+            horloge.avancer(c.avance_ms);
+            QTimer::singleShot(0, [&] {
+                niveau = QThread::currentThread()->loopLevel();
+                servi = true;
+            });
+            // The exchange lasts until the window thread has run the pending call.
+            occupation::attendre([&] {
+                while (!servi.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        };
+        if (c.dans_une_portee) occupation::occupe(&f, echanger);
+        else echanger();
+        EXPECT_EQ(niveau, c.niveau_de_boucle);
+        occupation::poser_l_horloge(nullptr);
+    }
 }
 
 }  // namespace

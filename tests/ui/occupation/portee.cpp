@@ -7,8 +7,12 @@
 #include "ui/kit/occupation.h"
 
 #include <QDialog>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -258,6 +262,45 @@ TEST(Portee, l_arc_tourne_d_un_pas_dans_le_sens_des_aiguilles) {
     image.fill(Qt::transparent);
     v.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(qAlpha(image.pixel(5, 5)), 170);
+}
+
+// A step of the arc and a new sentence paint the plate again, where it was and where it is now,
+// not the whole dimmed window (nor every widget under it).
+TEST(Portee, un_pas_de_l_arc_ou_une_phrase_ne_repeint_que_la_plaque) {
+    struct Peintures : QObject {
+        QRegion zone;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) zone += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    };
+    Fenetre f;
+    occupe(&f, QStringLiteral("Import…"), true, [&] {
+        occupation::Voile* v = voile_courant();
+        ASSERT_NE(v, nullptr);
+        Peintures peintures;
+        v->installEventFilter(&peintures);
+        // What the veil's coming up left to paint.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const QRect courte = v->plaque().toAlignedRect();
+        const struct {
+            const char* nom;
+            std::function<void()> geste;
+        } gestes[] = {{"un pas de l'arc", [v] { v->tourner(); }},
+                      {"une phrase plus longue", [] { occupation::dire(QStringLiteral("Import… 1 250/10 000 lignes")); }}};
+        for (const auto& g : gestes) {
+            SCOPED_TRACE(g.nom);
+            peintures.zone = QRegion();
+            g.geste();
+            QCoreApplication::processEvents();
+            // (QRegion::contains of a rectangle only says that they overlap.)
+            EXPECT_TRUE(QRegion(courte).subtracted(peintures.zone).isEmpty());
+            EXPECT_TRUE(QRegion(v->plaque().toAlignedRect()).subtracted(peintures.zone).isEmpty());
+            EXPECT_FALSE(peintures.zone.contains(QPoint(5, 5)));
+            EXPECT_FALSE(QRegion(v->rect()).subtracted(peintures.zone).isEmpty());
+        }
+        v->removeEventFilter(&peintures);
+    });
 }
 
 TEST(Respiration, seulement_dans_une_portee_et_pas_plus_d_une_fois_par_80_ms) {
