@@ -8,15 +8,20 @@
 //    and painted; baseline of the same run: the same file parsed and analysed alone by a fresh
 //    engine of the page's choices over a fresh read of the mirror (what `ouvrir` does before it
 //    draws). The drawing is their difference. Target: the preview drawn in under 2 s.
-// 2. The run of 10,000 new pupils (the school's surnames and first names in other pairs, birth
-//    dates moved, no matricule, each in the class of an existing pupil of the open year) through
-//    the page with the workstation's real writer (signed-in client, write queue, mirror), started
-//    by a mouse click on « Importer ». Measured: the longest time the window thread goes without
+// 2. The run of 3,000 new pupils into a demo instance of 4,000 (the school's surnames and first
+//    names in other pairs, birth dates moved, no matricule, each in the class of an existing pupil
+//    of the open year; `MIREVO_BANC_ELEVES_IMPORT` and `MIREVO_BANC_IMPORT` change both counts)
+//    through the page with the workstation's real writer (signed-in client, write queue, mirror),
+//    started by a mouse click on « Importer ». Measured: the longest time the window thread goes without
 //    turning its event loop during the run, seen by a 5 ms timer (its timeouts only come when the
 //    loop turns: in the breaths and in the network waits' local loops). Baselines of the same run:
 //    the same timer over the analysis of the same file by the page (`ouvrir`, which breathes the
 //    same way), and over an idle loop as long as the run (60 s at most). Target: never more than
-//    100 ms. The veil's sentences are recorded as painted, to see the progress move.
+//    100 ms. The veil's sentences are recorded as painted, to see the progress move. The instance
+//    takes each creation in a time that grows with its pupils (20 ms at 4,000, 250 ms at
+//    40,000, the workstation idle meanwhile): 10,000 lines would hold the benchmark for tens of
+//    minutes, hence the smaller default. `MIREVO_BANC_ECARTS` prints every gap over 60 ms with
+//    the veil's sentence of that moment, to see where the long ones fall.
 #include "commun/ecole.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
@@ -72,14 +77,14 @@ QByteArray classeur(const QList<QList<tableur::Valeur>>& rangees) {
 }
 
 struct Poste {
-    banc::Ecole ecole{nombre_de("MIREVO_BANC_ELEVES", 40000)};
+    banc::Ecole ecole;
     QString id_ecole, annee;
     std::unique_ptr<attente::FileDattente> file;
     // The school's pupils of the open year, and their class names.
     std::vector<Json> eleves;
     QMap<QString, QString> noms_de_classe;
 
-    Poste() {
+    explicit Poste(int eleves) : ecole(eleves) {
         id_ecole = ecole.compte.ecoles.isEmpty() ? QString() : ecole.compte.ecoles.first().id;
         ecole.client->ecole = id_ecole;
         ecole.regarder_l_annee_ouverte(*ecole.client);
@@ -141,12 +146,18 @@ struct Poste {
     }
 };
 
+// One school at a time: the preview's, then the run's.
 std::unique_ptr<Poste>& courant() {
     static std::unique_ptr<Poste> p;
     return p;
 }
-Poste& poste() {
-    if (!courant()) courant() = std::make_unique<Poste>();
+int eleves_du_courant = 0;
+Poste& poste(int eleves) {
+    if (!courant() || eleves_du_courant != eleves) {
+        courant().reset();
+        courant() = std::make_unique<Poste>(eleves);
+        eleves_du_courant = eleves;
+    }
     return *courant();
 }
 
@@ -176,8 +187,13 @@ struct Guet {
         minuteur.setTimerType(Qt::PreciseTimer);
         minuteur.setInterval(5);
         auto dernier = std::chrono::steady_clock::now();
+        const auto debut = dernier;
         QObject::connect(&minuteur, &QTimer::timeout, [&] {
-            plus_long_ms = std::max(plus_long_ms, banc::depuis_ms(dernier));
+            const double ecart = banc::depuis_ms(dernier);
+            if (ecart > 60 && qEnvironmentVariableIsSet("MIREVO_BANC_ECARTS"))
+                std::fprintf(stderr, "[écart] %.1f ms à %.0f ms, voile « %s »\n", ecart, banc::depuis_ms(debut),
+                             occupation::voile_courant() ? qPrintable(occupation::voile_courant()->texte) : "");
+            plus_long_ms = std::max(plus_long_ms, ecart);
             dernier = std::chrono::steady_clock::now();
             ++tours;
         });
@@ -186,7 +202,10 @@ struct Guet {
         minuteur.start();
         travail();
         minuteur.stop();
-        plus_long_ms = std::max(plus_long_ms, banc::depuis_ms(dernier));
+        const double fin = banc::depuis_ms(dernier);
+        if (fin > 60 && qEnvironmentVariableIsSet("MIREVO_BANC_ECARTS"))
+            std::fprintf(stderr, "[écart] %.1f ms à la fin, après %.0f ms\n", fin, banc::depuis_ms(debut));
+        plus_long_ms = std::max(plus_long_ms, fin);
         return banc::depuis_ms(t0);
     }
 };
@@ -205,7 +224,7 @@ struct Voiles : QObject {
 };
 
 void BM_ApercuDeVingtMilleDoublons(benchmark::State& state) {
-    Poste& p = poste();
+    Poste& p = poste(nombre_de("MIREVO_BANC_ELEVES", 40000));
     const int n = std::min<int>(nombre_de("MIREVO_BANC_APERCU", 20000), static_cast<int>(p.eleves.size()));
     QList<QList<tableur::Valeur>> rangees;
     for (int k = 0; k < n; ++k) {
@@ -246,9 +265,9 @@ void BM_ApercuDeVingtMilleDoublons(benchmark::State& state) {
                  n, doublons, decisions, rangs, total / iterations, base / iterations, (total - base) / iterations);
 }
 
-void BM_ImportDeDixMilleEleves(benchmark::State& state) {
-    Poste& p = poste();
-    const int n = nombre_de("MIREVO_BANC_IMPORT", 10000);
+void BM_ImportDeNouveauxEleves(benchmark::State& state) {
+    Poste& p = poste(nombre_de("MIREVO_BANC_ELEVES_IMPORT", 4000));
+    const int n = nombre_de("MIREVO_BANC_IMPORT", 3000);
     const std::size_t m = p.eleves.size();
     double plus_long = 0, base = 0, repos = 0, crees = 0, a_creer = 0, duree = 0, textes = 0, progres = 0;
     int tour = 0;
@@ -310,7 +329,7 @@ void BM_ImportDeDixMilleEleves(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ApercuDeVingtMilleDoublons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportDeDixMilleEleves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportDeNouveauxEleves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     return banc::principal_ecran(
