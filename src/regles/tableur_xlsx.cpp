@@ -1,10 +1,13 @@
 // Office Open XML workbooks read straight from their archive: the workbook part, its
-// relationships, the shared strings and one sheet, each a guarded part read as a stream.
+// relationships, the shared strings, the cell formats of the styles part and one sheet, each a
+// guarded part read as a stream.
 #include "regles/tableur.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <cmath>
+#include <limits>
 
 namespace tableur {
 
@@ -77,6 +80,7 @@ Type type_de(QStringView t) {
 struct Cellule {
     int position = 0;
     Type type = Type::nombre;
+    FormatDeNombre format = FormatDeNombre::nombre;
     bool a_v = false;
     bool dans_v = false;
     int dans_t = 0;
@@ -84,7 +88,7 @@ struct Cellule {
     QString en_ligne;
 };
 
-Valeur valeur_de(const Cellule& c, const QStringList& partagees) {
+Valeur valeur_de(const Cellule& c, const QStringList& partagees, bool systeme_1904) {
     if (c.type == Type::en_ligne) return c.en_ligne;
     if (!c.a_v) return QString();
     switch (c.type) {
@@ -98,9 +102,35 @@ Valeur valeur_de(const Cellule& c, const QStringList& partagees) {
         return QString();
     case Type::texte:
         return c.v;
-    default:
-        return nombre_brut(c.v);
+    default: {
+        Valeur v = nombre_brut(c.v);
+        if (c.format == FormatDeNombre::nombre) return v;
+        double serie = 0;
+        if (const auto* i = std::get_if<long long>(&v)) serie = static_cast<double>(*i);
+        else if (const auto* d = std::get_if<double>(&v)) serie = *d;
+        else return v;
+        if (std::optional<Valeur> date = _date_du_format(serie, c.format, systeme_1904)) return std::move(*date);
+        return v;
     }
+    }
+}
+
+// A built-in number format: 14 to 17 days, 22 a day and its time; the times (18 to 21, 45 to 47)
+// and all others are numbers.
+FormatDeNombre format_integre(qint64 id) {
+    if (id >= 14 && id <= 17) return FormatDeNombre::date;
+    if (id == 22) return FormatDeNombre::date_heure;
+    return FormatDeNombre::nombre;
+}
+
+// Whether the text between brackets names an elapsed time: [h], [mm], [ss]...
+bool duree_ecoulee(QStringView dedans) {
+    if (dedans.isEmpty()) return false;
+    const char16_t premiere = dedans.front().toLower().unicode();
+    if (premiere != u'h' && premiere != u'm' && premiere != u's') return false;
+    for (QChar c : dedans)
+        if (c.toLower().unicode() != premiere) return false;
+    return true;
 }
 
 }  // namespace
@@ -175,8 +205,114 @@ QStringList _chaines_partagees(const Archive& archive) {
     return chaines;
 }
 
+FormatDeNombre _nature_du_format(QStringView code) {
+    // The runs of day and time letters, in order, each its lower-case letter.
+    QVarLengthArray<char16_t, 16> lettres;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char16_t c = code[i].toLower().unicode();
+        if (c == u';') break;
+        if (c == u'"') {
+            const qsizetype fin = code.indexOf(u'"', i + 1);
+            if (fin < 0) break;
+            i = fin;
+        } else if (c == u'\\' || c == u'*' || c == u'_') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype fin = code.indexOf(u']', i + 1);
+            if (fin < 0) break;
+            if (duree_ecoulee(code.sliced(i + 1, fin - i - 1))) return FormatDeNombre::nombre;
+            i = fin;
+        } else if (c == u'a') {
+            const QStringView reste = code.sliced(i);
+            if (reste.startsWith(u"am/pm", Qt::CaseInsensitive)) i += 4;
+            else if (reste.startsWith(u"a/p", Qt::CaseInsensitive)) i += 2;
+        } else if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u's') {
+            if (lettres.isEmpty() || lettres.back() != c || code[i - 1].toLower().unicode() != c) lettres.append(c);
+        }
+    }
+    bool jour = false, heure = false;
+    for (qsizetype k = 0; k < lettres.size(); ++k) {
+        const char16_t c = lettres[k];
+        if (c == u'm') {
+            const bool minutes =
+                (k > 0 && lettres[k - 1] == u'h') || (k + 1 < lettres.size() && lettres[k + 1] == u's');
+            (minutes ? heure : jour) = true;
+        } else {
+            (c == u'h' || c == u's' ? heure : jour) = true;
+        }
+    }
+    if (!jour) return FormatDeNombre::nombre;
+    return heure ? FormatDeNombre::date_heure : FormatDeNombre::date;
+}
+
+QList<FormatDeNombre> _formats_des_cellules(const QByteArray& xml, Sorte sorte) {
+    QHash<qint64, FormatDeNombre> propres;
+    QList<qint64> numeros;  // the number format of each cell format
+    qint64 declares = 0;
+    FluxXml flux(xml, sorte);
+    QXmlStreamReader& x = flux.lecteur();
+    int dans_formats = -1;  // depth of the open `numFmts`
+    int dans_cellules = -1;  // depth of the open `cellXfs`
+    const auto numero = [&](const QXmlStreamAttributes& a) {
+        return chiffres(a.value(QLatin1String("numFmtId")), std::numeric_limits<int>::max()).value_or(0);
+    };
+    for (auto t = flux.suivant(); t != QXmlStreamReader::EndDocument; t = flux.suivant()) {
+        if (t == QXmlStreamReader::StartElement) {
+            const int p = flux.profondeur();
+            if (p == 2 && est(x, NS_M, QLatin1StringView("numFmts"))) {
+                dans_formats = p;
+            } else if (p == 2 && est(x, NS_M, QLatin1StringView("cellXfs"))) {
+                dans_cellules = p;
+            } else if (p == dans_formats + 1 && est(x, NS_M, QLatin1StringView("numFmt"))) {
+                if (++declares > FORMATS_DE_CELLULES_MAX) throw FichierIllisible(phrase_trop_lourde(sorte));
+                const QXmlStreamAttributes a = x.attributes();
+                propres.insert(numero(a), _nature_du_format(a.value(QLatin1String("formatCode"))));
+            } else if (p == dans_cellules + 1 && est(x, NS_M, QLatin1StringView("xf"))) {
+                if (numeros.size() >= FORMATS_DE_CELLULES_MAX) throw FichierIllisible(phrase_trop_lourde(sorte));
+                numeros.append(numero(x.attributes()));
+            }
+        } else if (t == QXmlStreamReader::EndElement) {
+            const int p = flux.profondeur() + 1;  // depth of the element that ends
+            if (p == dans_formats) dans_formats = -1;
+            else if (p == dans_cellules) dans_cellules = -1;
+        }
+    }
+    QList<FormatDeNombre> formats;
+    formats.reserve(numeros.size());
+    for (const qint64 n : numeros) {
+        const auto propre = propres.constFind(n);
+        formats.append(propre != propres.cend() ? *propre : format_integre(n));
+    }
+    while (!formats.isEmpty() && formats.back() == FormatDeNombre::nombre) formats.removeLast();
+    return formats;
+}
+
+std::optional<Valeur> _date_du_format(double serie, FormatDeNombre format, bool systeme_1904) {
+    // Past 3,000,000 days is past the year 9999 in either system.
+    if (format == FormatDeNombre::nombre || !std::isfinite(serie) || serie < 1 || serie >= 3000000)
+        return std::nullopt;
+    const double entier = std::floor(serie);
+    auto jours = static_cast<qint64>(entier);
+    qint64 ms = 0;
+    if (format == FormatDeNombre::date_heure) {
+        ms = std::llround((serie - entier) * 86400000.0);
+        if (ms >= 86400000) {
+            ++jours;
+            ms = 0;
+        }
+    }
+    QDate jour;
+    if (systeme_1904) jour = QDate(1904, 1, 1).addDays(jours);
+    else if (jours < 60) jour = QDate(1899, 12, 31).addDays(jours);
+    else if (jours == 60) jour = QDate(1900, 2, 28);
+    else jour = QDate(1899, 12, 30).addDays(jours);
+    if (!jour.isValid() || jour.year() > 9999) return std::nullopt;
+    if (format == FormatDeNombre::date) return Valeur(jour);
+    return Valeur(QDateTime(jour, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC));
+}
+
 QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partagees, bool systeme_1904,
-                               qint64 lignes_max) {
+                               qint64 lignes_max, const QList<FormatDeNombre>& formats) {
     QList<QList<Valeur>> lignes;
     FluxXml flux(xml);
     QXmlStreamReader& x = flux.lecteur();
@@ -221,6 +357,12 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                     c.position = _colonne_de(r);
                 }
                 c.type = type_de(a.value(QLatin1String("t")));
+                // Only a workbook with a date format looks up its cells' formats.
+                c.format = FormatDeNombre::nombre;
+                if (!formats.isEmpty() && c.type == Type::nombre) {
+                    const std::optional<qint64> s = chiffres(a.value(QLatin1String("s")), formats.size());
+                    if (s && *s < formats.size()) c.format = formats[static_cast<qsizetype>(*s)];
+                }
             } else if (dans_c && p == profondeur_ligne + 2 && !c.a_v && est(x, NS_M, QLatin1StringView("v"))) {
                 c.a_v = true;
                 c.dans_v = true;
@@ -242,7 +384,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 dans_c = false;
                 if (c.position >= COLONNES_MAX || ligne.size() >= COLONNES_MAX) continue;
                 while (ligne.size() < c.position) ligne.append(QString());
-                ligne.append(valeur_de(c, partagees));
+                ligne.append(valeur_de(c, partagees, systeme_1904));
             } else if (p == profondeur_ligne) {
                 profondeur_ligne = -1;
                 const qint64 n = numero >= 0 ? numero : lignes.size() + 1;
@@ -315,6 +457,7 @@ FeuilleLue _lire_xlsx(const QByteArray& octets) {
     }
 
     QHash<QString, QString> liens;
+    QString lien_des_styles;
     if (const std::optional<QByteArray> rels = partie_du_classeur(u("xl/_rels/workbook.xml.rels"))) {
         try {
             FluxXml flux(*rels);
@@ -323,6 +466,8 @@ FeuilleLue _lire_xlsx(const QByteArray& octets) {
                 if (t != QXmlStreamReader::StartElement || flux.profondeur() != 2) continue;
                 const QXmlStreamAttributes a = x.attributes();
                 liens.insert(a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Target")).toString());
+                if (a.value(QLatin1String("Type")).endsWith(QLatin1String("/relationships/styles")))
+                    lien_des_styles = a.value(QLatin1String("Target")).toString();
             }
         } catch (const ArchiveEndommagee&) {
             throw FichierIllisible(phrase_ne_s_ouvre_pas());
@@ -337,13 +482,22 @@ FeuilleLue _lire_xlsx(const QByteArray& octets) {
             break;
         }
     }
-    QString cible = liens.value(choisie->id);
-    while (cible.startsWith(QLatin1Char('/'))) cible.remove(0, 1);
-    const QString chemin = cible.startsWith(QLatin1String("xl/")) ? cible : u("xl/") + cible;
+    // A relationship's target, as a member's name.
+    const auto chemin_de = [](QString cible) {
+        while (cible.startsWith(QLatin1Char('/'))) cible.remove(0, 1);
+        return cible.startsWith(QLatin1String("xl/")) ? cible : u("xl/") + cible;
+    };
+    const QString chemin = chemin_de(liens.value(choisie->id));
 
     QStringList partagees;
+    QList<FormatDeNombre> formats;
     try {
         partagees = _chaines_partagees(*archive);
+        const QString usuel = u("xl/styles.xml");
+        std::optional<QByteArray> styles;
+        if (!lien_des_styles.isEmpty()) styles = partie_du_classeur(chemin_de(lien_des_styles));
+        if (!styles) styles = partie_du_classeur(usuel);
+        if (styles) formats = _formats_des_cellules(*styles, archive->sorte());
     } catch (const ArchiveEndommagee&) {
         throw FichierIllisible(phrase_ne_s_ouvre_pas());
     }
@@ -357,7 +511,7 @@ FeuilleLue _lire_xlsx(const QByteArray& octets) {
         throw FichierIllisible(phrase_feuille_endommagee());
     }
     try {
-        return {_cellules(feuille, partagees, systeme_1904), choisie->nom};
+        return {_cellules(feuille, partagees, systeme_1904, LIGNES_XLSX_MAX, formats), choisie->nom};
     } catch (const ArchiveEndommagee&) {
         throw FichierIllisible(phrase_feuille_endommagee());
     }

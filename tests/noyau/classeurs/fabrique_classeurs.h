@@ -58,6 +58,28 @@ inline QByteArray xlsx(const std::vector<FeuilleXlsx>& feuilles, const std::vect
     return essai_archives::archive(membres);
 }
 
+// The one-sheet xlsx of `donnees` (sheet "F") with a styles part holding `styles` (the inside of
+// <styleSheet>) at `chemin`, which the workbook's relationships name when `lie`.
+inline QByteArray xlsx_style(const std::string& donnees, const std::string& styles, bool date1904 = false,
+                             const std::string& chemin = "xl/styles.xml", bool lie = true) {
+    const QByteArray base = xlsx({{"F", "", donnees}}, {}, date1904);
+    const tableur::Archive a(base);
+    QByteArray liens = a.lire(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (lie) {
+        const std::string cible = chemin.rfind("xl/", 0) == 0 ? chemin.substr(3) : "/" + chemin;
+        liens.replace("</Relationships>",
+                      QByteArray::fromStdString("<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
+                                                "officeDocument/2006/relationships/styles\" Target=\"" +
+                                                cible + "\"/></Relationships>"));
+    }
+    const std::string feuille_de_styles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" +
+                                          std::string(NS_M) + "\">" + styles + "</styleSheet>";
+    return essai_archives::archive({{"xl/workbook.xml", a.lire(QStringLiteral("xl/workbook.xml"))},
+                                    {"xl/_rels/workbook.xml.rels", liens},
+                                    {"xl/worksheets/sheet1.xml", a.lire(QStringLiteral("xl/worksheets/sheet1.xml"))},
+                                    {chemin, QByteArray::fromStdString(feuille_de_styles)}});
+}
+
 // An ods whose content.xml holds `corps` inside <office:spreadsheet>.
 inline QByteArray ods(const std::string& corps) {
     const std::string contenu =

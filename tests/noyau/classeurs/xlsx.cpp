@@ -163,3 +163,168 @@ TEST(LectureXlsx, ClasseursRefuses) {
     for (std::size_t i = 0; i < cas.size(); ++i) EXPECT_EQ(refus(cas[i].octets), cas[i].phrase) << i;
     EXPECT_EQ(refus(bon), QString());
 }
+
+namespace {
+
+// A styles part: custom formats, a cell-style format and a differential format that must not count,
+// then the cell formats each cell's `s` names by index.
+const std::string STYLES =
+    "<numFmts count=\"6\">"
+    "<numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"0.00\"/>"
+    "<numFmt numFmtId=\"167\" formatCode=\"&quot;jour&quot; 0\"/>"
+    "<numFmt numFmtId=\"168\" formatCode=\"[h]:mm\"/>"
+    "<numFmt numFmtId=\"169\" formatCode=\"h:mm\"/>"
+    "</numFmts>"
+    "<cellStyleXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellStyleXfs>"
+    "<cellXfs count=\"9\">"
+    "<xf numFmtId=\"0\" xfId=\"1\"/>"  // 0: general, though its cell style is a date
+    "<xf numFmtId=\"14\"/>"            // 1: the built-in day
+    "<xf numFmtId=\"164\"/>"           // 2
+    "<xf numFmtId=\"165\"/>"           // 3
+    "<xf numFmtId=\"166\"/>"           // 4
+    "<xf numFmtId=\"167\"/>"           // 5
+    "<xf numFmtId=\"168\"/>"           // 6
+    "<xf numFmtId=\"169\"/>"           // 7
+    "<xf numFmtId=\"22\"/>"            // 8: the built-in day and time
+    "</cellXfs>"
+    "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"0\" formatCode=\"yyyy\"/></dxf></dxfs>";
+
+QDateTime utc(int a, int m, int j, int h, int mn) { return QDateTime(QDate(a, m, j), QTime(h, mn), Qt::UTC); }
+
+}  // namespace
+
+TEST(LectureXlsx, DatesParLeurFormat) {
+    struct Cas {
+        const char* v;
+        const char* s;  // the `s` attribute, "" for none
+        Valeur en_1900, en_1904;
+    };
+    const std::vector<Cas> cas{
+        {"41700", "1", QDate(2014, 3, 2), QDate(2018, 3, 3)},
+        {"41700", "2", QDate(2014, 3, 2), QDate(2018, 3, 3)},
+        {"41700.75", "2", QDate(2014, 3, 2), QDate(2018, 3, 3)},
+        {"41700.5", "3", utc(2014, 3, 2, 12, 0), utc(2018, 3, 3, 12, 0)},
+        {"41700", "3", utc(2014, 3, 2, 0, 0), utc(2018, 3, 3, 0, 0)},
+        {"41700.604166666664", "8", utc(2014, 3, 2, 14, 30), utc(2018, 3, 3, 14, 30)},
+        {"41700.999999999", "3", utc(2014, 3, 3, 0, 0), utc(2018, 3, 4, 0, 0)},
+        // Numbers that stay numbers (those of a 1904 workbook moved, as every plain number is).
+        {"41700", "4", 41700LL, 43162LL},
+        {"41700", "5", 41700LL, 43162LL},
+        {"41700", "0", 41700LL, 43162LL},
+        {"41700", "", 41700LL, 43162LL},
+        {"41700", "9", 41700LL, 43162LL},
+        {"41700", "x", 41700LL, 43162LL},
+        {"1.5", "6", 1.5, 1463.5},
+        {"0.5", "7", 0.5, 0.5},
+        {"41700.5", "7", 41700.5, 43162.5},
+        {"0.5", "1", 0.5, 0.5},
+        {"0", "1", 0LL, 0LL},
+        {"-3", "1", -3LL, -3LL},
+        {"1e300", "1", 1e300, 1e300},
+        // The first days of the 1900 system, its fictitious 29 February read as the 28th.
+        {"1", "1", QDate(1900, 1, 1), QDate(1904, 1, 2)},
+        {"59", "1", QDate(1900, 2, 28), QDate(1904, 2, 29)},
+        {"60", "1", QDate(1900, 2, 28), QDate(1904, 3, 1)},
+        {"61", "1", QDate(1900, 3, 1), QDate(1904, 3, 2)},
+        // Past the last day, a plain number (in 1904, moved as every plain number).
+        {"2958465", "1", QDate(9999, 12, 31), 2958465LL + 1462},
+        {"2958466", "1", 2958466LL, 2958466LL},
+    };
+    std::string ligne = "<row r=\"1\">";
+    for (const Cas& c : cas)
+        ligne += std::string("<c") + (*c.s ? std::string(" s=\"") + c.s + "\"" : "") + "><v>" + c.v + "</v></c>";
+    // A text, a boolean and a formula's text under a date format stay what they are.
+    ligne += "<c s=\"1\" t=\"inlineStr\"><is><t>12/03/2014</t></is></c><c s=\"1\" t=\"b\"><v>1</v></c>"
+             "<c s=\"1\" t=\"str\"><v>41700</v></c></row>";
+    for (const bool systeme_1904 : {false, true}) {
+        const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx_style(ligne, STYLES, systeme_1904)).first;
+        ASSERT_EQ(lignes.size(), 1);
+        ASSERT_EQ(lignes[0].size(), static_cast<qsizetype>(cas.size() + 3));
+        for (std::size_t i = 0; i < cas.size(); ++i)
+            EXPECT_EQ(lignes[0][static_cast<qsizetype>(i)], systeme_1904 ? cas[i].en_1904 : cas[i].en_1900)
+                << i << ' ' << cas[i].v << " s=" << cas[i].s << ' ' << systeme_1904;
+        EXPECT_EQ(lignes[0].mid(static_cast<qsizetype>(cas.size())), (QList<Valeur>{u("12/03/2014"), true, u("41700")}));
+    }
+    // A date cell reads, in a date column, as the day its serial named before.
+    const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx_style(ligne, STYLES)).first;
+    EXPECT_EQ(tableur::date_fr(lignes[0][0]), tableur::date_fr(Valeur(41700LL)));
+    EXPECT_EQ(tableur::texte(lignes[0][0]), u("02/03/2014"));
+}
+
+TEST(LectureXlsx, PartieDesStyles) {
+    const std::string ligne = "<row r=\"1\"><c s=\"1\"><v>41700</v></c></row>";
+    const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+    struct Cas {
+        QByteArray octets;
+        Valeur attendue;
+    };
+    const std::vector<Cas> cas{
+        // Named by the relationships, at its usual place or elsewhere; at its usual place unnamed.
+        {essai_classeurs::xlsx_style(ligne, styles), QDate(2014, 3, 2)},
+        {essai_classeurs::xlsx_style(ligne, styles, false, "xl/mise_en_forme/s.xml"), QDate(2014, 3, 2)},
+        {essai_classeurs::xlsx_style(ligne, styles, false, "xl/styles.xml", false), QDate(2014, 3, 2)},
+        // Elsewhere and unnamed, or absent: no styles, numbers.
+        {essai_classeurs::xlsx_style(ligne, styles, false, "xl/mise_en_forme/s.xml", false), 41700LL},
+        {essai_classeurs::xlsx({{"F", "", ligne}}), 41700LL},
+    };
+    for (std::size_t i = 0; i < cas.size(); ++i) {
+        const auto lignes = tableur::_lire_xlsx(cas[i].octets).first;
+        ASSERT_EQ(lignes.size(), 1) << i;
+        EXPECT_EQ(lignes[0], QList<Valeur>{cas[i].attendue}) << i;
+    }
+
+    // A damaged styles part leaves the workbook unopenable, as its other parts do; too many cell
+    // formats is too heavy.
+    const QString ouvre_pas =
+        u("Ce classeur Excel ne s'ouvre pas : il est peut-être protégé par un mot de passe ou endommagé.");
+    EXPECT_EQ(refus(essai_classeurs::xlsx_style(ligne, "<cellXfs><xf numFmtId=\"14\"></cellXfs>")), ouvre_pas);
+    const auto formats = [](int n) {
+        std::string xfs = "<cellXfs>";
+        for (int i = 0; i < n; ++i) xfs += "<xf numFmtId=\"14\"/>";
+        return xfs + "</cellXfs>";
+    };
+    EXPECT_EQ(tableur::_lire_xlsx(essai_classeurs::xlsx_style(ligne, formats(tableur::FORMATS_DE_CELLULES_MAX)))
+                  .first[0][0],
+              Valeur(QDate(2014, 3, 2)));
+    EXPECT_EQ(refus(essai_classeurs::xlsx_style(ligne, formats(tableur::FORMATS_DE_CELLULES_MAX + 1))),
+              u("Ce classeur est anormalement lourd une fois ouvert : il n'est pas lu."));
+}
+
+TEST(LectureXlsx, NatureDesFormats) {
+    using tableur::FormatDeNombre;
+    const std::vector<std::pair<const char*, FormatDeNombre>> cas{
+        {"dd/mm/yyyy", FormatDeNombre::date},
+        {"d-mmm-yy", FormatDeNombre::date},
+        {"mmmm", FormatDeNombre::date},
+        {"YYYY", FormatDeNombre::date},
+        {"[$-40C]dddd d mmmm yyyy", FormatDeNombre::date},
+        {"[Red]dd/mm/yyyy;@", FormatDeNombre::date},
+        {"dd/mm/yyyy hh:mm", FormatDeNombre::date_heure},
+        {"m/d/yy h:mm AM/PM", FormatDeNombre::date_heure},
+        {"yyyy-mm-dd\"T\"hh:mm:ss", FormatDeNombre::date_heure},
+        // Times alone stay numbers, and so do elapsed times.
+        {"h:mm", FormatDeNombre::nombre},
+        {"mm:ss", FormatDeNombre::nombre},
+        {"hh:mm:ss AM/PM", FormatDeNombre::nombre},
+        {"[h]:mm:ss", FormatDeNombre::nombre},
+        {"[mm]:ss", FormatDeNombre::nombre},
+        // Letters inside quotes, escaped or bracketed are no date.
+        {"0.00", FormatDeNombre::nombre},
+        {"\"jour\" 0", FormatDeNombre::nombre},
+        {"\\d\\a\\y 0", FormatDeNombre::nombre},
+        {"[$-409]0.00", FormatDeNombre::nombre},
+        {"[Red]0;[Blue]-0", FormatDeNombre::nombre},
+        {"0 _d *y", FormatDeNombre::nombre},
+        {"0.00E+00", FormatDeNombre::nombre},
+        {"General", FormatDeNombre::nombre},
+        {"@", FormatDeNombre::nombre},
+        {"", FormatDeNombre::nombre},
+        // Only the first section counts.
+        {"0;dd/mm/yyyy", FormatDeNombre::nombre},
+        {"\"a;b\" dd", FormatDeNombre::date},
+    };
+    for (const auto& [code, nature] : cas)
+        EXPECT_EQ(tableur::_nature_du_format(QString::fromUtf8(code)), nature) << code;
+}
