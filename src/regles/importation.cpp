@@ -84,10 +84,10 @@ void Bilan::reprendre(const Bilan& reprise) {
         // The line leaves the count of its former outcome.
         if (ancienne.statut == A_RENVOYER) --a_renvoyer;
         else if (ancienne.statut == A_ENVOYER) --differees;
-        else if (ancienne.statut == u("Erreur")) --erreurs;
-        else if (ancienne.statut == u("Ignoré")) --ignores;
-        else if (ancienne.statut == u("Mis à jour")) --mis_a_jour;
-        else if (ancienne.statut == u("Créé")) --crees;
+        else if (ancienne.statut == EN_ERREUR) --erreurs;
+        else if (ancienne.statut == IGNORE) --ignores;
+        else if (ancienne.statut == MIS_A_JOUR) --mis_a_jour;
+        else if (ancienne.statut == CREE) --crees;
         ancienne = nouvelle;
     }
     crees += reprise.crees;

@@ -34,8 +34,13 @@ inline const QString FUSION = QStringLiteral("fusion");
 inline const QString IGNORER = QStringLiteral("ignorer");
 inline const QString METTRE_A_JOUR = QStringLiteral("mettre_a_jour");
 inline const QString CREER_QUAND_MEME = CREER;
-// The outcome words of a report line whose writes did not all reach the server: kept on this
-// workstation for lack of network, or to send again (the server could not take them now).
+// The outcome words of a report line: created, updated, ignored, in error; and for a line whose
+// writes did not all reach the server, kept on this workstation for lack of network, or to send
+// again (the server could not take them now).
+inline const QString CREE = QStringLiteral("Créé");
+inline const QString MIS_A_JOUR = QStringLiteral("Mis à jour");
+inline const QString IGNORE = QStringLiteral("Ignoré");
+inline const QString EN_ERREUR = QStringLiteral("Erreur");
 inline const QString A_ENVOYER = QStringLiteral("À envoyer");
 inline const QString A_RENVOYER = QStringLiteral("À renvoyer");
 // The actions of a duplicate line, each with its French label, in the order they are offered.

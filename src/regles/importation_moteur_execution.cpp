@@ -64,7 +64,7 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
         LigneLue& ligne = *a_courir[static_cast<std::size_t>(rang)];
         if (ligne.statut == ERREUR) {
             ++bilan.erreurs;
-            bilan.noter(ligne, u("Erreur"), ligne.erreurs.join(QLatin1Char(' ')));
+            bilan.noter(ligne, EN_ERREUR, ligne.erreurs.join(QLatin1Char(' ')));
             continue;
         }
         QString action = CREER;
@@ -72,7 +72,7 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
             action = action_du_doublon(ligne, actions, action_par_defaut);
             if (action == IGNORER) {
                 ++bilan.ignores;
-                bilan.noter(ligne, u("Ignoré"), ligne.doublon);
+                bilan.noter(ligne, IGNORE, ligne.doublon);
                 continue;
             }
         }
@@ -94,22 +94,22 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
         // running the line again creates nothing twice.
         if (arret && arret->resultat == Resultat::refuse) {
             ++bilan.erreurs;
-            bilan.noter(ligne, u("Erreur"), u("L'établissement a refusé : ") + arret->raison);
+            bilan.noter(ligne, EN_ERREUR, u("L'établissement a refusé : ") + arret->raison);
         } else if (arret) {
             ++bilan.a_renvoyer;
             bilan.noter(ligne, A_RENVOYER, arret->raison);
         } else if (gestes.isEmpty()) {
             ++bilan.ignores;
-            bilan.noter(ligne, u("Ignoré"), ligne.doublon);
+            bilan.noter(ligne, IGNORE, ligne.doublon);
         } else if (differee) {
             ++bilan.differees;
             bilan.noter(ligne, A_ENVOYER, u("Gardé sur ce poste"));
         } else if (action == METTRE_A_JOUR || ligne.statut == FUSION) {
             ++bilan.mis_a_jour;
-            bilan.noter(ligne, u("Mis à jour"));
+            bilan.noter(ligne, MIS_A_JOUR);
         } else {
             ++bilan.crees;
-            bilan.noter(ligne, u("Créé"));
+            bilan.noter(ligne, CREE);
         }
     }
     return bilan;
