@@ -1,7 +1,7 @@
 // Reading xlsx sheets: the sheet reader over a 50,000-row workbook (one million cells, shared
 // strings and numbers), its row cap lifted, against a bare inflation and token scan of the same
 // parts; and the whole reader over the largest workbook it accepts (20,000 rows of 20 columns).
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include "commun/mesure.h"
 #include "noyau/archives_xml/fabrique.h"

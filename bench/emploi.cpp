@@ -2,7 +2,7 @@
 // the whole school year unfolded for everybody (target 1 s), one week of one class and of
 // everybody (10 ms), one day check and one week check of a proposal (20 ms). Baseline of the
 // same run: a plain copy of the same rows.
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 
 #include <benchmark/benchmark.h>
 

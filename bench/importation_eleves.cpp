@@ -8,7 +8,7 @@
 // every pupil of the account and the school's enrolments), which the analysis includes.
 #include "commun/ecole.h"
 #include "commun/mesure.h"
-#include "regles/importation_eleves.h"
+#include "regles/importation/importation_eleves.h"
 #include "socle/valeurs.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // year through `autres`, 10,000 enrolments): at most 3 times the baseline of the same run, one
 // pass over the same rows that reads date, status and amount and sums per month.
 #include "stockage/miroir.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/valeurs.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // every class (about 1,500 blocks in tracks over six columns) tinted by class, painted into a
 // 1,280 × 900 image (target 100 ms). Baseline of the same run: the paint of the same agenda
 // with no lesson (header, hour scale, today's marking), `ms_grille_vide`.
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/kit/theme.h"
 

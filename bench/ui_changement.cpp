@@ -4,7 +4,7 @@
 // runs at every field change. Target 100 ms. Baseline of the same run: the bare listing of the
 // same slots from the mirror, decoded.
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/enseignant/changement.h"
 #include "ui/ressource/creneau.h"
 #include "ui/kit/theme.h"

@@ -7,9 +7,9 @@
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "ui/editeur/editeur_modele.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <benchmark/benchmark.h>
 

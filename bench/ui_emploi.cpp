@@ -7,7 +7,7 @@
 #include "api/client.h"
 #include "commun/ecole.h"
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"

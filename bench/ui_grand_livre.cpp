@@ -5,7 +5,7 @@
 // redrawn) under 100 ms; the thread of the 5,000-line account
 // under 100 ms. Baseline of the same run: the mirror's own read of the school's entries, decoded.
 #include "api/client.h"
-#include "regles/grand_livre.h"
+#include "regles/compta/grand_livre.h"
 #include "stockage/miroir.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/kit/theme.h"

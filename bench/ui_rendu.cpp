@@ -3,9 +3,9 @@
 // each beside the same pages with the same texts drawn by plain QPainter::drawText (the baseline,
 // measured in the same run). Printed: the seconds of each, the ratio to its baseline, the target.
 #include "commun/mesure.h"
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/valeurs.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-# Writes src/regles/import_modele_entites.cpp: the HTML5 table of named character references
+# Writes src/regles/modeles/import_modele_entites.cpp: the HTML5 table of named character references
 # (name as written after "&", with or without its final ";", and the characters it stands for),
 # from Python's standard html.entities.html5, sorted by name for a binary search. Run once by
 # hand when the table must change; the generated file is committed.
 #
-#   python3 outils/entites_html.py > src/regles/import_modele_entites.cpp
+#   python3 outils/entites_html.py > src/regles/modeles/import_modele_entites.cpp
 import html.entities
 
 noms = sorted(html.entities.html5)

@@ -15,6 +15,7 @@ PAQUETS=(
     gnome-keyring dbus dbus-x11 libsecret-tools
     fonts-dejavu-core fonts-dejavu-extra fontconfig locales tzdata
     xvfb xauth
+    ccache clang-format
 )
 
 manquants=()

@@ -5,6 +5,11 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$racine/outils/installer.sh"
 dossier="${MIREVO_CONSTRUCTION_TESTS:-$racine/construction-tests}"
+# The compiler cache (when installed) keys on paths relative to the root, so that a fresh clone
+# elsewhere reuses what an earlier build of the same sources compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$racine}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVO_SANITIZERS=ON -DMIREVO_TESTS=ON \
     -DMIREVO_BANCS=ON -DMIREVO_BIBLIOTHEQUES_PARTAGEES=ON >/dev/null
 # Headers that appear between two builds are not always seen by Qt's meta-object scan of an

@@ -1,7 +1,7 @@
 #include "donnees/affichage.h"
 
 #include "donnees/lignes.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 
 #include <cctype>
 

@@ -2,8 +2,8 @@
 
 #include "donnees/affichage.h"
 #include "donnees/familles.h"
-#include "regles/mise_en_page.h"
-#include "regles/occurrences.h"
+#include "regles/modeles/mise_en_page.h"
+#include "regles/emploi/occurrences.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
 #include "serveur/routeur.h"

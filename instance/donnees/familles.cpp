@@ -1,7 +1,7 @@
 #include "donnees/familles.h"
 
 #include "donnees/lignes.h"
-#include "regles/importation_parents.h"
+#include "regles/importation/importation_parents.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "donnees/affichage.h"
 #include "donnees/lignes.h"
 #include "serveur/temps.h"
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 
 #include <QDate>
 

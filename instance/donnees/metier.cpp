@@ -1,7 +1,7 @@
 #include "donnees/metier.h"
 
 #include "donnees/carnets.h"
-#include "regles/ecriture.h"
+#include "regles/compta/ecriture.h"
 #include "donnees/lignes.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"

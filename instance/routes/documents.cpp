@@ -6,7 +6,7 @@
 #include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "catalogue/ressources.h"
-#include "regles/en_lettres.h"
+#include "regles/compta/en_lettres.h"
 #include "routes/decisions_interne.h"
 
 #include <QRegularExpression>

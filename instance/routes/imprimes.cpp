@@ -3,8 +3,8 @@
 #include "routes/decisions_interne.h"
 
 #include "donnees/lignes.h"
-#include "regles/mise_en_page.h"
-#include "regles/valeurs_modeles.h"
+#include "regles/modeles/mise_en_page.h"
+#include "regles/modeles/valeurs_modeles.h"
 #include "socle/valeurs.h"
 
 #include <QByteArray>

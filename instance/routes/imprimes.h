@@ -6,7 +6,7 @@
 #pragma once
 
 #include "donnees/services.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <QList>
 

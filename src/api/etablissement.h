@@ -8,7 +8,7 @@
 #include "api/enseignant.h"
 #include "stockage/cache.h"
 #include "socle/json.h"
-#include "regles/projection.h"
+#include "regles/compta/projection.h"
 
 #include <QList>
 #include <QString>

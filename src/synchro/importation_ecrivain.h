@@ -4,7 +4,7 @@
 // server's row when it answered with one, a local row otherwise). A refusal or an answer to send
 // again touches neither the queue nor the mirror; it is told to the run.
 
-#include "regles/importation_moteur.h"
+#include "regles/importation/importation_moteur.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 // folder), or from the path given.
 //
 // Exit status 0 after the end frame; 2 when FreeXL does not open the file as a plain workbook.
-#include "regles/tableur.h"
-#include "regles/trames_xls.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/trames_xls.h"
 
 #include <QString>
 

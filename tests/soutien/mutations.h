@@ -4,7 +4,7 @@
 // never a crash or a hang.
 #pragma once
 
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <QByteArray>
 #include <QList>

@@ -56,4 +56,8 @@ int mode(const QString& chemin) {
     return static_cast<int>(st.st_mode & 0777);
 }
 
+QString programme_instance() { return QStringLiteral(MIREVO_INSTANCE_BIN); }
+
+QString programme_bureau() { return QStringLiteral(MIREVO_BUREAU_BIN); }
+
 }  // namespace soutien

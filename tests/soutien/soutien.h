@@ -29,6 +29,12 @@ private:
     QString chemin_;
 };
 
+// The programs of this build: the demo instance and the workstation. Their paths are compiled
+// into the support alone, so that a test's own units do not change from one build folder to
+// another (the compiler cache serves them to another clone).
+QString programme_instance();
+QString programme_bureau();
+
 // Permission bits of a path (st_mode & 0777), -1 when it does not exist. Checked with stat,
 // because the tests may run as root, who passes every access check.
 int mode(const QString& chemin);

@@ -2,7 +2,7 @@
 // it draws, the judging of the template and the redrawing of the page background.
 #include "ui/editeur/editeur_modele.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/valeurs.h"
 #include "ui/kit/selecteur.h"
 

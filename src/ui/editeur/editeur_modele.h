@@ -10,10 +10,10 @@
 // The canvas colours are fixed, the same in both display modes: they belong to the page.
 #pragma once
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/json.h"
 #include "ui/kit/modale.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <QColor>
 #include <QGraphicsRectItem>

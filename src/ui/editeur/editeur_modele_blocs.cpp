@@ -3,7 +3,7 @@
 // back the geometry of a released item, snapped and kept on the page.
 #include "ui/editeur/editeur_modele.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/valeurs.h"
 
 #include <QGraphicsScene>

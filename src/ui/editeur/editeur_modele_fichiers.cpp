@@ -4,8 +4,8 @@
 // the template to a JSON file.
 #include "ui/editeur/editeur_modele.h"
 
-#include "regles/import_modele.h"
-#include "regles/mise_en_page.h"
+#include "regles/modeles/import_modele.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"

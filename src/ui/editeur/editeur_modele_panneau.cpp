@@ -4,7 +4,7 @@
 // from the block's current values and never writing while it is being built.
 #include "ui/editeur/editeur_modele.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/valeurs.h"
 #include "ui/kit/modale.h"
 

@@ -3,7 +3,7 @@
 // of the chosen block, and the writing of one setting.
 #include "ui/editeur/editeur_modele.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/valeurs.h"
 #include "ui/kit/selecteur.h"
 

@@ -3,7 +3,7 @@
 // outcome the receiver gives back.
 #include "ui/editeur/editeur_modele.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/valeurs.h"
 #include "ui/kit/document.h"
 #include "ui/kit/selecteur.h"

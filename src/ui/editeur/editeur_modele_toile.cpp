@@ -1,7 +1,7 @@
 // The page canvas of the template editor: the snap, the block outlines and their gestures, the view.
 #include "ui/editeur/editeur_modele.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/valeurs.h"
 
 #include <QCursor>

@@ -9,7 +9,7 @@
 #include "socle/horloge.h"
 #include "stockage/miroir.h"
 #include "socle/monnaie.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "ui/kit/cartes.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"

@@ -1,7 +1,7 @@
 #include "ui/enseignant/calendrier.h"
 
-#include "regles/conges.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/conges.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
 

@@ -7,7 +7,7 @@
 #include "stockage/attente.h"
 #include "socle/erreurs.h"
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/ressource/creneau.h"
 #include "ui/ressource/ressource.h"
 #include "socle/valeurs.h"

@@ -2,7 +2,7 @@
 #include "ui/enseignant/changement_interne.h"
 
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/ressource/creneau.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/selecteur.h"

@@ -5,7 +5,7 @@
 #include "ui/enseignant/emploi.h"
 
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "catalogue/ressources.h"
 #include "ui/enseignant/changement.h"
 #include "ui/ressource/formulaire.h"

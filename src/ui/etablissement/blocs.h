@@ -5,8 +5,8 @@
 // hands them to `montrer`, and shows or hides it.
 #pragma once
 
-#include "regles/series.h"
-#include "regles/terrain.h"
+#include "regles/series/series.h"
+#include "regles/terrain/terrain.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/widgets.h"
 

@@ -2,8 +2,8 @@
 
 #include "api/annees.h"
 #include "api/client.h"
-#include "regles/series.h"
-#include "regles/terrain.h"
+#include "regles/series/series.h"
+#include "regles/terrain/terrain.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"

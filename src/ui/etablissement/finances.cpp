@@ -3,7 +3,7 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "catalogue/ressources.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/monnaie.h"
 #include "stockage/miroir.h"
 #include "ui/etablissement/etablissement.h"

@@ -1,6 +1,6 @@
 #include "ui/etablissement/grand_livre.h"
 
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "ui/kit/graphiques.h"
 
 #include "api/annees.h"

@@ -8,8 +8,8 @@
 
 #include "ui/kit/export.h"
 
-#include "regles/grand_livre.h"  // the ledger rules, beside this folder
-#include "regles/series.h"
+#include "regles/compta/grand_livre.h"  // the ledger rules, beside this folder
+#include "regles/series/series.h"
 #include "socle/json.h"
 #include "ui/kit/ecran.h"
 

@@ -7,7 +7,7 @@
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "ui/etablissement/relance.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"

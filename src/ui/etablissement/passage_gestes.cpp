@@ -4,7 +4,7 @@
 
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"

@@ -4,7 +4,7 @@
 // hands over at each load: no request, no wait.
 #pragma once
 
-#include "regles/projection.h"
+#include "regles/compta/projection.h"
 #include "ui/kit/widgets.h"
 
 #include <QList>

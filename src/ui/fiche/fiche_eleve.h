@@ -7,7 +7,7 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/json.h"
 #include "ui/kit/cartes.h"
 #include "ui/kit/modale.h"

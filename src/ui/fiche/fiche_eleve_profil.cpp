@@ -2,7 +2,7 @@
 // the figure cards; and the averages chart of the grades tab.
 #include "ui/fiche/fiche_eleve.h"
 
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/cartes.h"

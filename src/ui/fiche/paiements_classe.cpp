@@ -3,7 +3,7 @@
 #include "ui/fiche/paiements_classe.h"
 
 #include "api/client.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "ui/kit/ecran.h"

@@ -5,8 +5,8 @@
 // click places the pin, the presence circle follows it) and looking at check-in points.
 #pragma once
 
-#include "regles/enceintes.h"
-#include "regles/mercator.h"
+#include "regles/terrain/enceintes.h"
+#include "regles/terrain/mercator.h"
 #include "ui/kit/chargeur_tuiles.h"
 #include "ui/kit/modale.h"
 

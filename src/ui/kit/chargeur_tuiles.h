@@ -4,7 +4,7 @@
 // network is absent. Each run has an HTTP client of its own, without token nor client header.
 #pragma once
 
-#include "regles/mercator.h"
+#include "regles/terrain/mercator.h"
 
 #include <QMutex>
 #include <QString>

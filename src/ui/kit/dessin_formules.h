@@ -5,7 +5,7 @@
 // memoised process-wide (512 entries, least recently used dropped); window thread only.
 #pragma once
 
-#include "regles/formules.h"
+#include "regles/formules/formules.h"
 
 #include <QByteArray>
 #include <QPainterPath>

@@ -5,15 +5,15 @@
 #include "ui/kit/document.h"
 
 #include "catalogue/ressources.h"
-#include "regles/en_lettres.h"
-#include "regles/mise_en_page.h"
-#include "regles/valeurs_modeles.h"
+#include "regles/compta/en_lettres.h"
+#include "regles/modeles/mise_en_page.h"
+#include "regles/modeles/valeurs_modeles.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "ui/kit/vignettes.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -27,7 +27,7 @@
 #include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"

@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "socle/erreurs.h"
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 // computes nothing: it draws what the series give it.
 #pragma once
 
-#include "regles/series.h"
+#include "regles/series/series.h"
 
 #include <QChartView>
 #include <QFont>

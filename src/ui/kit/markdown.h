@@ -7,7 +7,7 @@
 // as typed between dollar signs, and without the renderer the text is shown unchanged.
 #pragma once
 
-#include "regles/formules.h"
+#include "regles/formules/formules.h"
 
 #include <QImage>
 #include <QString>

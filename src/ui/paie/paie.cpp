@@ -4,7 +4,7 @@
 #include "socle/valeurs.h"
 
 #include "api/client.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "stockage/miroir.h"

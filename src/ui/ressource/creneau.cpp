@@ -1,7 +1,7 @@
 #include "ui/ressource/creneau.h"
 
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "socle/valeurs.h"

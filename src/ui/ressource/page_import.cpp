@@ -1,7 +1,7 @@
 #include "ui/ressource/page_import.h"
 
-#include "regles/importation_eleves.h"
-#include "regles/tableur.h"
+#include "regles/importation/importation_eleves.h"
+#include "regles/tableur/tableur.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"

@@ -4,7 +4,7 @@
 // a fresh engine of the current choices, under the full veil; nothing is written.
 #pragma once
 
-#include "regles/importation_moteur.h"
+#include "regles/importation/importation_moteur.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/widgets.h"
 

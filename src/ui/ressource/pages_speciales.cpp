@@ -4,8 +4,8 @@
 
 #include "api/capacites.h"
 #include "api/client.h"
-#include "regles/importation.h"
-#include "regles/importation_offre.h"
+#include "regles/importation/importation.h"
+#include "regles/importation/importation_offre.h"
 #include "stockage/attente.h"
 #include "synchro/importation_ecrivain.h"
 #include "ui/ressource/page_import.h"

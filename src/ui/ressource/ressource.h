@@ -9,7 +9,7 @@
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "catalogue/ressources.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/export.h"

@@ -5,7 +5,7 @@
 #include "ui/ressource/ressource.h"
 
 #include "stockage/journal.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/texte.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"

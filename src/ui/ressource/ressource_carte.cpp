@@ -5,7 +5,7 @@
 #include "ui/ressource/ressource.h"
 
 #include "api/client.h"
-#include "regles/enceintes.h"
+#include "regles/terrain/enceintes.h"
 #include "stockage/miroir.h"
 #include "socle/valeurs.h"
 

@@ -8,7 +8,7 @@
 
 #include "api/envoi.h"
 #include "socle/erreurs.h"
-#include "regles/ecriture.h"
+#include "regles/compta/ecriture.h"
 #include "socle/json.h"
 #include "ui/kit/modale.h"
 

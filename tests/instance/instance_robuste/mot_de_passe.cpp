@@ -100,7 +100,7 @@ TEST(MotDePasse, LeFichierOuvreLeCompteSansParaitreDansLaListeDesProcessus) {
     const std::string fichier = ecrire(dossier, "mdp", secret + "\n", 0600);
     QProcess processus;
     processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    processus.start(QStringLiteral(MIREVO_INSTANCE_BIN),
+    processus.start(soutien::programme_instance(),
                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
                      dossier.fichier(QStringLiteral("instance.sqlite3")), QStringLiteral("--mot-de-passe-fichier"),
                      QString::fromStdString(fichier)});

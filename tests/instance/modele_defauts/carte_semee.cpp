@@ -1,7 +1,7 @@
 // The demo instance's own card: the first school's active card template is the shipped card in
 // the brand's colour, valid; the second school has none and prints the shipped card.
-#include "regles/mise_en_page.h"
-#include "regles/valeurs_modeles.h"
+#include "regles/modeles/mise_en_page.h"
+#include "regles/modeles/valeurs_modeles.h"
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"

@@ -1,6 +1,6 @@
 // The demo instance judges a document template's layout by the workstation's own rule before it
 // saves a creation or a change, and refuses with the same sentences.
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "soutien/instance_demo.h"
 
 #include <QString>

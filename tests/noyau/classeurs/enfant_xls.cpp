@@ -1,8 +1,8 @@
 // The legacy reader's child process seen from the workstation: the frames it writes, read back
 // whole or refused, and the bounds the reader keeps on it (time, size, the way it ends). Stand-in
 // children are this test program started again, each writing what one fault would.
-#include "regles/tableur.h"
-#include "regles/trames_xls.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/trames_xls.h"
 #include "soutien/enfant.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "noyau/archives_xml/fabrique.h"
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <QByteArray>
 #include <QList>

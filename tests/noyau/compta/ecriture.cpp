@@ -1,4 +1,4 @@
-#include "regles/ecriture.h"
+#include "regles/compta/ecriture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "regles/grand_livre.h"
+#include "regles/compta/grand_livre.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "regles/projection.h"
+#include "regles/compta/projection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "regles/conges.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/conges.h"
+#include "regles/emploi/occurrences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 
 #include <gtest/gtest.h>
 

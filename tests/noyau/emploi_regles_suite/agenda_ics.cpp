@@ -1,4 +1,4 @@
-#include "regles/agenda_ics.h"
+#include "regles/emploi/agenda_ics.h"
 
 #include <gtest/gtest.h>
 

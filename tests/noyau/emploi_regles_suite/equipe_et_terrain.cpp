@@ -1,5 +1,5 @@
 #include "regles/equipe.h"
-#include "regles/terrain.h"
+#include "regles/terrain/terrain.h"
 
 #include <gtest/gtest.h>
 

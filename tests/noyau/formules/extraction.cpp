@@ -1,4 +1,4 @@
-#include "regles/formules.h"
+#include "regles/formules/formules.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // duplicate, a name met earlier in the file designates that line), logs every hook it is asked,
 // and writes `plan["gestes"]` writes per line (one by default).
 
-#include "regles/importation_moteur.h"
+#include "regles/importation/importation_moteur.h"
 #include "socle/valeurs.h"
 #include "soutien/impression.h"
 

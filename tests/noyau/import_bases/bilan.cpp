@@ -1,6 +1,6 @@
 // The records of an import: the summary sentence of a run, the message and sentences of a line,
 // and the small values the engines share.
-#include "regles/importation.h"
+#include "regles/importation/importation.h"
 
 #include <gtest/gtest.h>
 

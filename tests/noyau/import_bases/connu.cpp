@@ -1,7 +1,7 @@
 // The school's mirror as an import sees it, on a mirror of two schools: one read per (resource,
 // school flag), years in order, the classes of a year, the archive rule, the template's lists,
 // and a failed read that reaches the caller instead of passing for an empty school.
-#include "regles/importation.h"
+#include "regles/importation/importation.h"
 #include "stockage/miroir.h"
 #include "socle/valeurs.h"
 #include "soutien/soutien.h"

@@ -2,7 +2,7 @@
 // row, text columns, drop-down lists and prompts; the help sheet; the hidden lists. Read back by the
 // import's own entry (`tableur::lire`) and by an independent reader of the parts, as well as from
 // the sheets handed to the writer.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 #include "ui/export/lecteur.h"
 
 #include <gtest/gtest.h>

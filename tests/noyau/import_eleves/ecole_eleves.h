@@ -2,7 +2,7 @@
 // A small school for the pupil and student engines: two years, a few classes, pupils and their
 // enrolments, programmes; and the reading of a table under the columns it names.
 #include "noyau/import_analyse/moteur_essai.h"
-#include "regles/importation_eleves.h"
+#include "regles/importation/importation_eleves.h"
 
 namespace eleves_essai {
 

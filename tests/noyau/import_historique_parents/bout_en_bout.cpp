@@ -3,8 +3,8 @@
 // accounts (their children under `eleves` and `enfants` alike) are on the server once, and a
 // telephone the server refuses stops its line only.
 #include "noyau/import_analyse/moteur_essai.h"
-#include "regles/importation_historique.h"
-#include "regles/importation_parents.h"
+#include "regles/importation/importation_historique.h"
+#include "regles/importation/importation_parents.h"
 
 #include "api/client.h"
 #include "socle/valeurs.h"

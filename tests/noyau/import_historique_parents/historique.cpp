@@ -2,7 +2,7 @@
 // `ecrire`: only past years, the average on the class's scale, one pupil once a year, the pupil
 // created by his first line and enrolled by the later ones, an enrolment already held updated.
 #include "noyau/import_analyse/moteur_essai.h"
-#include "regles/importation_historique.h"
+#include "regles/importation/importation_historique.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // matricule or name, the same parent merged within the file, the account already held, and the
 // bodies of the creation and of the updates.
 #include "noyau/import_analyse/moteur_essai.h"
-#include "regles/importation_parents.h"
+#include "regles/importation/importation_parents.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 // What the tests of the template import share: the sentence a call refuses with.
 #pragma once
 
-#include "regles/import_modele.h"
+#include "regles/modeles/import_modele.h"
 
 #include <string>
 

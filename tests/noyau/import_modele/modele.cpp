@@ -1,7 +1,7 @@
 // The template file both ways, and the decoding and bounding of texts.
 #include "commun.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A small school for the staff engines: one year, two classes of two levels, subjects and their
 // programme, two teachers and one post held in the mirror, the staff posts of two schools.
 #include "noyau/import_eleves/ecole_eleves.h"
-#include "regles/importation_personnel.h"
+#include "regles/importation/importation_personnel.h"
 
 namespace personnel_essai {
 

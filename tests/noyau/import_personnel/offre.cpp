@@ -3,7 +3,7 @@
 #include "ecole_personnel.h"
 
 #include "catalogue/ressources.h"
-#include "regles/importation_offre.h"
+#include "regles/importation/importation_offre.h"
 
 #include <gtest/gtest.h>
 

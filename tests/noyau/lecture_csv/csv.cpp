@@ -1,6 +1,6 @@
 // CSV and TSV files as the tools of a school write them: encodings found without asking, the
 // separator named by a hint line or guessed, quoted fields, and the faults said in French.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

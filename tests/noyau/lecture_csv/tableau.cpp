@@ -1,7 +1,7 @@
 // The one table every list file ends in: the header found under a title, rows numbered as the
 // spreadsheet shows them, cut or padded to the header's width, the limit, and the template's
 // example row set aside only when left as written.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

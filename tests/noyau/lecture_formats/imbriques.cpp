@@ -1,7 +1,7 @@
 // A nested list or map handed on by a JSON or YAML list: every reader of a cell value takes it as
 // its compact JSON text, the workbook writers write that text, and the server's body keeps it.
-#include "regles/importation.h"
-#include "regles/tableur.h"
+#include "regles/importation/importation.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

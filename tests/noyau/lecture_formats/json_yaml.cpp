@@ -1,6 +1,6 @@
 // JSON and YAML lists: the shapes read and refused, the size limits, values that keep their kind,
 // the lines of a JSON fault, and YAML's aliases, tags, documents, depth and YAML 1.1 scalars.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

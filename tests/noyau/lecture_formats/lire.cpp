@@ -2,7 +2,7 @@
 // extension, CSV last; a workbook format checked against the content; every reader's rows made
 // into the one table.
 #include "noyau/archives_xml/fabrique.h"
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // flipped bits, cut texts, stray brackets, marks, anchors and aliases. Each reading ends in rows or
 // a FichierIllisible sentence, never a crash or a hang; an alias bomb is refused before anything
 // grows.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 #include "soutien/mutations.h"
 
 #include <gtest/gtest.h>

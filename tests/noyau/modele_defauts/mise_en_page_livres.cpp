@@ -1,6 +1,6 @@
 // Completion of a template, new blocks, the shipped templates, the preview's example values,
 // the description of the format and the exported template file.
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/erreurs.h"
 
 #include <QString>

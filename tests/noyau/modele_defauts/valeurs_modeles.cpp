@@ -1,7 +1,7 @@
 // The values of a pupil card read from the mirror, and the school's active template.
-#include "regles/valeurs_modeles.h"
+#include "regles/modeles/valeurs_modeles.h"
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/dates_iso.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"

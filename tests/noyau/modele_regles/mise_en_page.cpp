@@ -1,6 +1,6 @@
 // The rules of a document template: the closed lists, the field syntax and filling, how the
 // server reads a number, and every validation message in its place in the list.
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 
 #include <QString>
 #include <QStringList>

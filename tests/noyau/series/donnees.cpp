@@ -1,4 +1,4 @@
-#include "regles/series.h"
+#include "regles/series/series.h"
 
 #include <gtest/gtest.h>
 

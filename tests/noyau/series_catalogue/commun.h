@@ -2,7 +2,7 @@
 // names of a record's series, and the series' values by label.
 #pragma once
 
-#include "regles/series.h"
+#include "regles/series/series.h"
 
 #include <QString>
 #include <QStringList>

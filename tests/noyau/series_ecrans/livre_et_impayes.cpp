@@ -1,6 +1,6 @@
-#include "regles/series.h"
+#include "regles/series/series.h"
 
-#include "regles/grand_livre.h"
+#include "regles/compta/grand_livre.h"
 #include "socle/monnaie.h"
 
 #include <gtest/gtest.h>

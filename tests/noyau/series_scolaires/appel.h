@@ -1,7 +1,7 @@
 // A catalogue series called by its name, as the resource screen calls it.
 #pragma once
 
-#include "regles/series.h"
+#include "regles/series/series.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // best classes whatever their names, the pass rate and the month and subject windows.
 #include "appel.h"
 
-#include "regles/series_interne.h"
+#include "regles/series/series_interne.h"
 #include "soutien/impression.h"
 #include "soutien/lignes.h"
 

@@ -1,5 +1,5 @@
 #include "socle/monnaie.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 
 #include <gtest/gtest.h>
 

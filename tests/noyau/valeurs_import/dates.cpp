@@ -1,5 +1,5 @@
 // Dates as schools type them, never guessed month first, and the keys of school years.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The readers of sexes, telephone numbers, e-mail addresses, amounts, whole numbers, marks, yes
 // or no and lists; choices, class and level keys; and a cell read by its column, the refusal
 // naming the column once.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "socle/json.h"
 #include "stockage/miroir.h"
 #include "catalogue/ressources.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "soutien/soutien.h"
 #include "ui/ressource/ressource.h"
 

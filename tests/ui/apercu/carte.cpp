@@ -4,7 +4,7 @@
 #include "banc.h"
 
 #include "api/client.h"
-#include "regles/enceintes.h"
+#include "regles/terrain/enceintes.h"
 #include "stockage/geo.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // asked is counted.
 #pragma once
 
-#include "regles/mercator.h"
+#include "regles/terrain/mercator.h"
 #include "soutien/attente.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"

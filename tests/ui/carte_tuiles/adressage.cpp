@@ -1,6 +1,6 @@
 // The tile arithmetic of the base maps: host prefixes, addresses and files, the projection at its
 // edges, the ground resolution and the source tile cut out beyond a native zoom.
-#include "regles/mercator.h"
+#include "regles/terrain/mercator.h"
 
 #include <gtest/gtest.h>
 

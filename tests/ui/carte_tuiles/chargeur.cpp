@@ -2,7 +2,7 @@
 // the most recent key first, the network found absent, the size cap, redirects, what goes on the
 // wire, a stop during a slow tile, and nothing but whole pictures on disk.
 #include "api/client.h"
-#include "regles/mercator.h"
+#include "regles/terrain/mercator.h"
 #include "soutien/attente.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"

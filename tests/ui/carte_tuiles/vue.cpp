@@ -1,6 +1,6 @@
 // The map view: zoom bounds and the point kept under the cursor, drags, and the tiles that cover
 // a frame, across the antimeridian too.
-#include "regles/mercator.h"
+#include "regles/terrain/mercator.h"
 
 #include <gtest/gtest.h>
 

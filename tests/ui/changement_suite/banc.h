@@ -7,7 +7,7 @@
 #include "api/client.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "ui/enseignant/changement.h"

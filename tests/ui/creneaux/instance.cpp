@@ -8,7 +8,7 @@
 #include "stockage/attente.h"
 #include "api/capacites.h"
 #include "stockage/miroir.h"
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "catalogue/ressources.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"

@@ -1,6 +1,6 @@
 // Amounts in French words, as the receipts of the school write them; the amount in figures with
 // the currency's long symbol; the receipt's date.
-#include "regles/en_lettres.h"
+#include "regles/compta/en_lettres.h"
 #include "socle/monnaie.h"
 
 #include <gtest/gtest.h>

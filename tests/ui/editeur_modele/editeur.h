@@ -3,7 +3,7 @@
 // pressed, dragged and released in millimetres, a chooser's entry taken from the keyboard).
 #pragma once
 
-#include "regles/mise_en_page.h"
+#include "regles/modeles/mise_en_page.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"

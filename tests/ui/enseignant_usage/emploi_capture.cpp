@@ -4,7 +4,7 @@
 // tall as the whole grid, which must then be on screen uncut, from its first hour to its last.
 #include "emploi_poste.h"
 
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/kit/theme.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // 55 minutes and more.
 #include "emploi_poste.h"
 
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 
 #include <QRegularExpression>
 #include <QSet>

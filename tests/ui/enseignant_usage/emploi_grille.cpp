@@ -4,7 +4,7 @@
 // with the keyboard, and the month shows each of its weeks.
 #include "emploi_poste.h"
 
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/enseignant/calendrier.h"
 
 #include <QAbstractScrollArea>

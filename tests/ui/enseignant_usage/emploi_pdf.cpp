@@ -4,7 +4,7 @@
 // head's PDF of the same view lists the same lessons.
 #include "emploi_poste.h"
 
-#include "regles/occurrences.h"
+#include "regles/emploi/occurrences.h"
 #include "ui/kit/document.h"
 
 #include <QPdfDocument>

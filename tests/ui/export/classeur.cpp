@@ -1,5 +1,5 @@
 // The xlsx writer: cells, worksheet and package, and a workbook export read back.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 #include "ui/kit/export.h"
 
 #include "lecteur.h"

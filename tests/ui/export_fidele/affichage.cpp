@@ -4,7 +4,7 @@
 // workbooks and said in the closing sentence, numbers that TSV and YAML readers read as numbers,
 // and the displayed texts (a date-time with its time) kept.
 #include "socle/json.h"
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 #include "ui/kit/export.h"
 
 #include "soutien/soutien.h"

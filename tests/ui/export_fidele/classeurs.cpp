@@ -4,7 +4,7 @@
 // a day/month/year format, booleans are booleans, formula-like texts stay as they were written, a
 // text too long for a cell is cut at the same place in the three, and a number that is not finite
 // is an empty cell.
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 
 #include "soutien/soutien.h"
 #include "ui/export/lecteur.h"

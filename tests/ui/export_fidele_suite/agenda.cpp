@@ -3,7 +3,7 @@
 // order, one UID each and never twice, every event ending after it starts. The lessons of closed
 // days are not in it, the shared holiday is written once, and a lesson that ends before it starts
 // is left out and counted.
-#include "regles/agenda_ics.h"
+#include "regles/emploi/agenda_ics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The home screen's bar charts as they are drawn: the value axis in French number writing, scaled
 // to thousands or millions with its title saying so, and the category labels never cut: one in
 // as many as the room needs, counted from the last one, all of them again when the view widens.
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/theme.h"
 

@@ -7,7 +7,7 @@
 
 #include "api/client.h"
 #include "catalogue/ressources.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"

@@ -3,7 +3,7 @@
 // on a single day draws no curve.
 #include "ui/series_ecrans/livre_demo.h"
 
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"

@@ -4,7 +4,7 @@
 // template and report workbooks written to disk or the failure said.
 #include "ui/page_import/ecole.h"
 
-#include "regles/importation_eleves.h"
+#include "regles/importation/importation_eleves.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"

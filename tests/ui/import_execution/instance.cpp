@@ -8,7 +8,7 @@
 #include "ui/ressource/poste_demo.h"
 
 #include "api/client.h"
-#include "regles/tableur.h"
+#include "regles/tableur/tableur.h"
 #include "socle/compte_fr.h"
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"

@@ -4,7 +4,7 @@
 // row says; two rendered at once both whole; the shipped card for a school without an active card
 // template; and a picture of the PDF viewer on a demo pupil's report card, to
 // MIREVO_CAPTURE_BULLETIN when it is set (doc/visionneuse-bulletin.png).
-#include "regles/en_lettres.h"
+#include "regles/compta/en_lettres.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"

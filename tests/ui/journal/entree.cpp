@@ -46,7 +46,7 @@ bool a_demarre(const Poste& poste) { return lire(poste.journal()).contains(QStri
 
 TEST(Programme, demarre_hors_ecran_cree_son_dossier_pour_l_utilisateur_seul_et_quitte_proprement) {
     Poste poste;
-    soutien::Enfant programme(QStringLiteral(MIREVO_BUREAU_BIN), {}, soutien::environnement_enfant(poste.racine.chemin()));
+    soutien::Enfant programme(soutien::programme_bureau(), {}, soutien::environnement_enfant(poste.racine.chemin()));
     ASSERT_TRUE(programme.attendre_que([&] { return a_demarre(poste); })) << lire(poste.journal()).toStdString();
     EXPECT_EQ(soutien::mode(poste.donnees()), 0700);
     EXPECT_EQ(soutien::mode(poste.donnees() + QStringLiteral("/journal")), 0700);
@@ -72,7 +72,7 @@ TEST(Programme, demarre_hors_ecran_cree_son_dossier_pour_l_utilisateur_seul_et_q
 
 TEST(Programme, tue_par_sigsegv_laisse_son_releve_dans_plantages_log) {
     Poste poste;
-    soutien::Enfant programme(QStringLiteral(MIREVO_BUREAU_BIN), {}, soutien::environnement_enfant(poste.racine.chemin()));
+    soutien::Enfant programme(soutien::programme_bureau(), {}, soutien::environnement_enfant(poste.racine.chemin()));
     ASSERT_TRUE(programme.attendre_que([&] { return a_demarre(poste); }));
     programme.signaler(SIGSEGV);
     const soutien::Issue issue = programme.fin();
@@ -92,7 +92,7 @@ TEST(Programme, tue_par_sigsegv_laisse_son_releve_dans_plantages_log) {
 TEST(Programme, un_dossier_de_donnees_impossible_arrete_le_demarrage_avec_le_statut_1) {
     soutien::DossierTemporaire racine;
     racine.ecrire(QStringLiteral("fichier"), "pas un dossier");
-    soutien::Enfant programme(QStringLiteral(MIREVO_BUREAU_BIN), {},
+    soutien::Enfant programme(soutien::programme_bureau(), {},
                               soutien::environnement_enfant(racine.fichier(QStringLiteral("fichier"))));
     const soutien::Issue issue = programme.fin();
     ASSERT_TRUE(issue.termine);

@@ -4,8 +4,8 @@
 // busy veil's sentences recorded as they are painted.
 #pragma once
 
-#include "regles/importation_eleves.h"
-#include "regles/tableur.h"
+#include "regles/importation/importation_eleves.h"
+#include "regles/tableur/tableur.h"
 #include "socle/horloge.h"
 #include "socle/valeurs.h"
 #include "soutien/selecteur_clavier.h"

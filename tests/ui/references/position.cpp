@@ -2,7 +2,7 @@
 // fields, a click writes the coordinates, and the fields show when the map cannot serve.
 #include "soutien_references.h"
 
-#include "regles/mercator.h"
+#include "regles/terrain/mercator.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/nombre.h"
 

@@ -5,7 +5,7 @@
 #include "outils.h"
 
 #include "socle/erreurs.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <gtest/gtest.h>
 

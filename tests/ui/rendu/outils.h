@@ -2,8 +2,8 @@
 // of a kind lie.
 #pragma once
 
-#include "regles/mise_en_page.h"
-#include "ui/rendu/rendu_modele.h"
+#include "regles/modeles/mise_en_page.h"
+#include "rendu/rendu_modele.h"
 
 #include <QColor>
 #include <QImage>

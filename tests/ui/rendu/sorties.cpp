@@ -5,7 +5,7 @@
 
 #include "socle/erreurs.h"
 #include "soutien/soutien.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <gtest/gtest.h>
 

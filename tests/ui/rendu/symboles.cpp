@@ -2,7 +2,7 @@
 // M raised while its version holds, one encoding mode for the whole text, Latin-1 bytes before
 // UTF-8, and a text too long for any symbol refused.
 #include "socle/erreurs.h"
-#include "ui/rendu/rendu_modele.h"
+#include "rendu/rendu_modele.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // read once per referenced row, the marks of waiting rows, the photo column, no mirror.
 #include "banc.h"
 
-#include "regles/series.h"
+#include "regles/series/series.h"
 
 #include "ui/kit/tableau.h"
 

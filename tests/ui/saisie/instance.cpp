@@ -8,7 +8,7 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "stockage/attente.h"
-#include "regles/grand_livre.h"
+#include "regles/compta/grand_livre.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"

@@ -7,7 +7,7 @@
 #include "ui/series_ecrans/livre_demo.h"
 
 #include "api/client.h"
-#include "regles/series.h"
+#include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "soutien/impression.h"
 #include "soutien/instance_demo.h"

@@ -1,0 +1,256 @@
+// The text primitives of the import, to the character as the school's server applies them: the
+// layout of a floating number, the key every header, synonym and option is matched by, proper
+// names re-cased and split, and the association of a file's headers with a kind's columns.
+#include "regles/tableur/tableur.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tableur {
+
+namespace {
+
+QString u(const char* texte) { return QString::fromUtf8(texte); }
+
+// The particles that stay in small letters inside a name.
+const QSet<QString>& particules() {
+    static const QSet<QString> P{u("da"), u("das"), u("de"), u("den"), u("der"), u("des"), u("di"), u("do"), u("dos"),
+                                 u("du"), u("e"),   u("la"), u("le"),  u("les"), u("van"), u("von"), u("y")};
+    return P;
+}
+
+// The words of a clean text (its blanks are single already).
+QStringList mots(const QString& texte_propre) {
+    return texte_propre.isEmpty() ? QStringList{} : texte_propre.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool est_lettre(char32_t c) { return QChar::isLetter(c); }
+bool est_casse(char32_t c) { return QChar::isUpper(c) || QChar::isLower(c) || QChar::isTitleCase(c); }
+
+// The clean text of a date-time as the server writes it in a key (« 2014-03-12 08:30:00 »).
+QString iso_avec_heure(const QDateTime& dt) {
+    QString t = dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    if (const int ms = dt.time().msec(); ms != 0) t += QLatin1Char('.') + QString::number(ms * 1000).rightJustified(6, QLatin1Char('0'));
+    return t;
+}
+
+// Removes the remarks in parentheses or brackets and the asterisks, each for one blank.
+QString sans_remarques(const QString& t) {
+    QString r;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+            const qsizetype fin = t.indexOf(c == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']'), i + 1);
+            if (fin >= 0) {
+                r += QLatin1Char(' ');
+                i = fin + 1;
+                continue;
+            }
+        } else if (c == QLatin1Char('*')) {
+            r += QLatin1Char(' ');
+            ++i;
+            continue;
+        }
+        r += c;
+        ++i;
+    }
+    return r;
+}
+
+}  // namespace
+
+bool est_blanc(char32_t c) {
+    return QChar::isSpace(c) || (c >= 0x1C && c <= 0x1F) || c == 0x00A0 || c == 0x202F || c == 0x2007 || c == 0x2009;
+}
+
+QString _repr(double x) {
+    if (std::isnan(x)) return u("nan");
+    if (std::isinf(x)) return x < 0 ? u("-inf") : u("inf");
+    if (x == 0.0) return std::signbit(x) ? u("-0.0") : u("0.0");
+    char tampon[64];
+    const auto fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific).ptr;
+    const std::string s(tampon, fin);
+    // "-d.ddde±XX": the significant digits and the decimal exponent of the first one.
+    const bool negatif = s[0] == '-';
+    const std::size_t e = s.find('e');
+    std::string chiffres;
+    for (std::size_t k = negatif ? 1 : 0; k < e; ++k)
+        if (s[k] != '.') chiffres += s[k];
+    const int exposant = std::stoi(s.substr(e + 1));
+    std::string r = negatif ? "-" : "";
+    if (exposant < -4 || exposant >= 16) {
+        r += chiffres.substr(0, 1);
+        if (chiffres.size() > 1) r += "." + chiffres.substr(1);
+        const int a = std::abs(exposant);
+        r += exposant < 0 ? "e-" : "e+";
+        r += (a < 10 ? "0" : "") + std::to_string(a);
+    } else if (exposant < 0) {
+        r += "0." + std::string(static_cast<std::size_t>(-exposant - 1), '0') + chiffres;
+    } else {
+        const auto entiers = static_cast<std::size_t>(exposant) + 1;
+        if (chiffres.size() <= entiers) {
+            r += chiffres + std::string(entiers - chiffres.size(), '0') + ".0";
+        } else {
+            r += chiffres.substr(0, entiers) + "." + chiffres.substr(entiers);
+        }
+    }
+    return QString::fromStdString(r);
+}
+
+QString sans_accents(const QString& texte_) {
+    const QList<uint> points = texte_.normalized(QString::NormalizationForm_KD).toUcs4();
+    QList<uint> gardes;
+    gardes.reserve(points.size());
+    for (uint p : points)
+        if (QChar::combiningClass(static_cast<char32_t>(p)) == 0) gardes.push_back(p);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(gardes.constData()), gardes.size());
+}
+
+QString cle(const Valeur& valeur) {
+    QString t;
+    if (std::holds_alternative<std::monostate>(valeur)) return {};
+    if (const auto* b = std::get_if<bool>(&valeur)) {
+        if (!*b) return {};
+        t = u("True");
+    } else if (const auto* e = std::get_if<long long>(&valeur)) {
+        if (*e == 0) return {};
+        t = QString::number(*e);
+    } else if (const auto* d = std::get_if<double>(&valeur)) {
+        if (*d == 0.0) return {};
+        t = _repr(*d);
+    } else if (const auto* m = std::get_if<Decimal>(&valeur)) {
+        t = m->texte();
+    } else if (const auto* j = std::get_if<QDate>(&valeur)) {
+        t = j->toString(Qt::ISODate);
+    } else if (const auto* dt = std::get_if<QDateTime>(&valeur)) {
+        t = iso_avec_heure(*dt);
+    } else if (const auto* i = std::get_if<Imbrique>(&valeur)) {
+        t = texte_imbrique(*i);
+    } else {
+        t = std::get<QString>(valeur);
+    }
+    if (t.isEmpty()) return {};
+    QString visibles;
+    visibles.reserve(t.size());
+    for (QChar c : std::as_const(t))
+        if (!est_invisible(c.unicode())) visibles += c;
+    QString bas = sans_accents(visibles).toLower();
+    bas.replace(u("œ"), u("oe")).replace(u("æ"), u("ae"));
+    QString r;
+    r.reserve(bas.size());
+    bool blanc = false;
+    for (QChar c : std::as_const(bas)) {
+        const char16_t x = c.unicode();
+        if ((x >= u'a' && x <= u'z') || (x >= u'0' && x <= u'9')) {
+            if (blanc && !r.isEmpty()) r += QLatin1Char(' ');
+            blanc = false;
+            r += c;
+        } else {
+            blanc = true;
+        }
+    }
+    return r;
+}
+
+QString _majuscule_initiale(const QString& mot) {
+    if (mot.isEmpty()) return {};
+    const qsizetype premier = mot[0].isHighSurrogate() && mot.size() > 1 ? 2 : 1;
+    return mot.left(premier).toUpper() + mot.mid(premier);
+}
+
+QString nom_propre(const Valeur& valeur) {
+    QString brut = texte(valeur);
+    brut.replace(QChar(0x2019), QLatin1Char('\''));
+    if (brut.isEmpty()) return {};
+    const QStringList liste = mots(brut);
+    QStringList sortie;
+    for (qsizetype i = 0; i < liste.size(); ++i) {
+        const QString& mot = liste[i];
+        bool lettre = false, tout_haut = true, tout_bas = true;
+        for (char32_t c : mot.toUcs4()) {
+            if (!est_lettre(c)) continue;
+            lettre = true;
+            tout_haut = tout_haut && QChar::isUpper(c);
+            tout_bas = tout_bas && QChar::isLower(c);
+        }
+        if (lettre && !tout_haut && !tout_bas) {
+            sortie << mot;
+            continue;
+        }
+        const QString bas = mot.toLower();
+        if (i > 0 && particules().contains(bas)) {
+            sortie << bas;
+            continue;
+        }
+        // Cut before and after each hyphen and apostrophe, which stay as pieces of their own.
+        QString remis, morceau;
+        for (QChar c : bas) {
+            if (c == QLatin1Char('-') || c == QLatin1Char('\'')) {
+                remis += _majuscule_initiale(morceau) + c;
+                morceau.clear();
+            } else {
+                morceau += c;
+            }
+        }
+        sortie << remis + _majuscule_initiale(morceau);
+    }
+    return sortie.join(QLatin1Char(' '));
+}
+
+std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_) {
+    const QStringList liste = mots(texte(valeur));
+    if (liste.isEmpty()) return {};
+    if (liste.size() == 1) return {QString(), nom_propre(liste[0])};
+    QStringList capitales, autres;
+    for (const QString& mot : liste) {
+        const QList<uint> points = mot.toUcs4();
+        bool casse = false, haut = true;
+        for (uint p : points) {
+            const auto c = static_cast<char32_t>(p);
+            if (!est_casse(c)) continue;
+            casse = true;
+            haut = haut && QChar::isUpper(c);
+        }
+        (points.size() > 1 && casse && haut ? capitales : autres) << mot;
+    }
+    if (!capitales.isEmpty() && !autres.isEmpty())
+        return {nom_propre(autres.join(QLatin1Char(' '))), nom_propre(capitales.join(QLatin1Char(' ')))};
+    if (prenom_d_abord_)
+        return {nom_propre(liste.mid(0, liste.size() - 1).join(QLatin1Char(' '))), nom_propre(liste.last())};
+    return {nom_propre(liste.mid(1).join(QLatin1Char(' '))), nom_propre(liste.first())};
+}
+
+bool prenom_d_abord(const QString& entete) {
+    const QString k = cle(entete);
+    return k.startsWith(QLatin1String("prenom")) || k.startsWith(QLatin1String("first"));
+}
+
+// ---- Header association ----
+
+QString _cle_entete(const Valeur& entete) { return cle(sans_remarques(texte(entete))); }
+
+QMap<int, QString> associer(const QStringList& entetes, const TypeImport& type_import) {
+    QMap<int, QString> association;
+    // A report of the workstation, corrected and brought back: its own three columns feed nothing
+    // (« Statut » would otherwise be taken for the teachers' contract).
+    int debut = 0;
+    if (entetes.size() >= 3 && _cle_entete(entetes[0]) == QLatin1String("ligne") &&
+        _cle_entete(entetes[1]) == QLatin1String("statut") && _cle_entete(entetes[2]) == QLatin1String("message"))
+        debut = 3;
+    QSet<QString> prises;
+    for (int p = debut; p < entetes.size(); ++p) {
+        const QString k = _cle_entete(entetes[p]);
+        if (k.isEmpty()) continue;
+        for (const Colonne& c : type_import.colonnes) {
+            if (prises.contains(c.cle) || !c.cles().contains(k)) continue;
+            association.insert(p, c.cle);
+            prises.insert(c.cle);
+            break;
+        }
+    }
+    return association;
+}
+
+}  // namespace tableur

@@ -1,0 +1,430 @@
+// Reading a list file: its bytes made text whatever tool wrote them, its CSV records with the
+// separator named or guessed, and the one table every format ends in (header row found under a
+// title, rows cut to its width, the template's example row set aside).
+#include "regles/tableur/tableur.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace tableur {
+
+namespace {
+
+QString u(const char* texte) { return QString::fromUtf8(texte); }
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no encoded surrogate, nothing past
+// U+10FFFF).
+bool utf8_valide(const QByteArray& o) {
+    const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
+    const qsizetype n = o.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int suite = 0;
+        unsigned char bas = 0x80, haut = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) suite = 1;
+        else if (c == 0xE0) suite = 2, bas = 0xA0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) suite = 2;
+        else if (c == 0xED) suite = 2, haut = 0x9F;
+        else if (c == 0xF0) suite = 3, bas = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) suite = 3;
+        else if (c == 0xF4) suite = 3, haut = 0x8F;
+        else return false;
+        if (i + suite >= n) return false;
+        if (b[i + 1] < bas || b[i + 1] > haut) return false;
+        for (int k = 2; k <= suite; ++k)
+            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return false;
+        i += suite + 1;
+    }
+    return true;
+}
+
+// The characters of Windows-1252 from 0x80 to 0x9F; 0 where the code page has none.
+constexpr char16_t CP1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<QString> windows_1252(const QByteArray& o) {
+    QString r;
+    r.reserve(o.size());
+    for (char x : o) {
+        const auto c = static_cast<unsigned char>(x);
+        if (c >= 0x80 && c <= 0x9F) {
+            if (CP1252[c - 0x80] == 0) return std::nullopt;
+            r += QChar(CP1252[c - 0x80]);
+        } else {
+            r += QChar(static_cast<char16_t>(c));
+        }
+    }
+    return r;
+}
+
+std::optional<QString> utf16(const QByteArray& o, bool petit_boutiste) {
+    if (o.size() % 2 != 0) return std::nullopt;
+    QString r;
+    r.reserve(o.size() / 2);
+    for (qsizetype i = 0; i < o.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(o[i]), b = static_cast<unsigned char>(o[i + 1]);
+        r += QChar(static_cast<char16_t>(petit_boutiste ? (b << 8 | a) : (a << 8 | b)));
+    }
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (r[i].isHighSurrogate()) {
+            if (i + 1 >= r.size() || !r[i + 1].isLowSurrogate()) return std::nullopt;
+            ++i;
+        } else if (r[i].isLowSurrogate()) {
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+// One line of the text with where it starts and where its boundary ends.
+struct Ligne {
+    qsizetype debut, fin, apres;
+};
+
+// The lines of the text at every line boundary a text file may use.
+QList<Ligne> lignes_de(const QString& t, qsizetype maximum) {
+    QList<Ligne> r;
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < t.size() && r.size() < maximum; ++i) {
+        const char16_t c = t[i].unicode();
+        const bool fin = c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E ||
+                         c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (!fin) continue;
+        qsizetype apres = i + 1;
+        if (c == u'\r' && apres < t.size() && t[apres] == QLatin1Char('\n')) ++apres;
+        r.push_back({debut, i, apres});
+        debut = apres;
+        i = apres - 1;
+    }
+    if (debut < t.size() && r.size() < maximum) r.push_back({debut, t.size(), t.size()});
+    return r;
+}
+
+bool blanche(QStringView l) {
+    return std::all_of(l.begin(), l.end(), [](QChar c) { return est_blanc(c.unicode()); });
+}
+
+class ChampTropLong {};
+
+// The records of the text read leniently with `separateur` and the double quote: a bare field is
+// taken whole up to its end (a quote inside it is a character); a quoted field runs to the next
+// lone quote, doubled quotes standing for one, and what follows its closing quote up to the next
+// separator joins it; a quoted field still open at the end of the text ends there.
+QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype maximum = -1) {
+    QList<QStringList> r;
+    QStringList courant;
+    const qsizetype n = t.size();
+    const auto fin_de_ligne = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    const auto borne = [](qsizetype longueur) {
+        if (longueur > CHAMP_CSV_MAX) throw ChampTropLong();
+    };
+    qsizetype i = 0;
+    bool en_cours = false;  // a record has begun on this line
+    while (i < n) {
+        if (maximum >= 0 && r.size() >= maximum) return r;
+        const QChar c = t[i];
+        if (fin_de_ligne(c)) {
+            r << courant;
+            courant.clear();
+            en_cours = false;
+            i += (c == QLatin1Char('\r') && i + 1 < n && t[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+            continue;
+        }
+        en_cours = true;
+        QString champ;
+        if (c == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                const qsizetype guillemet = t.indexOf(QLatin1Char('"'), i);
+                const qsizetype fin = guillemet < 0 ? n : guillemet;
+                champ += t.mid(i, fin - i);
+                borne(champ.size());
+                if (guillemet < 0) {
+                    i = n;
+                    break;
+                }
+                if (guillemet + 1 < n && t[guillemet + 1] == QLatin1Char('"')) {
+                    champ += QLatin1Char('"');
+                    borne(champ.size());
+                    i = guillemet + 2;
+                    continue;
+                }
+                i = guillemet + 1;
+                break;
+            }
+        }
+        // The bare part of the field: all of a bare field, what follows a closing quote otherwise.
+        qsizetype fin = i;
+        while (fin < n && t[fin] != separateur && !fin_de_ligne(t[fin])) ++fin;
+        if (fin > i) {
+            borne(champ.size() + (fin - i));
+            champ += t.mid(i, fin - i);
+        }
+        courant << champ;
+        i = fin;
+        if (i < n && t[i] == separateur) {
+            ++i;
+            // A separator at the very end of the line or text leaves one empty field after it.
+            if (i >= n || fin_de_ligne(t[i])) courant << QString();
+        }
+    }
+    if (en_cours) r << courant;
+    return r;
+}
+
+const QString PHRASE_UTF16 =
+    u("Ce fichier se dit en UTF-16 mais ne se lit pas ainsi : enregistrez-le de nouveau en CSV UTF-8.");
+
+// Whether the cell's clean text is empty, without making it: a text is empty when it holds only
+// blanks and invisible characters.
+bool vide(const Valeur& v) {
+    if (const auto* t = std::get_if<QString>(&v))
+        return std::all_of(t->begin(), t->end(), [](QChar c) { return est_blanc(c.unicode()) || est_invisible(c.unicode()); });
+    return texte(v).isEmpty();
+}
+bool rangee_vide(const Rangee& r) { return std::all_of(r.begin(), r.end(), vide); }
+
+}  // namespace
+
+QString decoder(const QByteArray& octets) {
+    if (octets.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(octets.constData() + 3, octets.size() - 3);
+    if (octets.startsWith("\xFF\xFE") || octets.startsWith("\xFE\xFF")) {
+        const std::optional<QString> t = utf16(octets.mid(2), octets.startsWith("\xFF\xFE"));
+        if (!t) throw FichierIllisible(PHRASE_UTF16);
+        return *t;
+    }
+    if (utf8_valide(octets)) return QString::fromUtf8(octets);
+    if (std::optional<QString> t = windows_1252(octets)) return *t;
+    return QString::fromLatin1(octets);
+}
+
+QString _deviner_separateur(const QStringList& lignes) {
+    if (lignes.isEmpty()) return u(";");
+    const QStringList examinees = lignes.mid(0, 10);
+    QString meilleur = u(";");
+    double meilleur_score = -1;
+    for (const QChar candidat : {QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char(','), QLatin1Char('|')}) {
+        QList<qsizetype> comptes;
+        for (const QString& l : examinees) {
+            qsizetype champs = 0;
+            try {
+                const QList<QStringList> e = enregistrements(l, candidat, 1);
+                champs = e.isEmpty() ? 0 : e.first().size();
+            } catch (const ChampTropLong&) {
+                champs = 1;
+            }
+            comptes << std::max<qsizetype>(champs - 1, 0);
+        }
+        if (*std::max_element(comptes.begin(), comptes.end()) == 0) continue;
+        const auto pareilles = std::count(comptes.begin(), comptes.end(), comptes.first());
+        const double constance = static_cast<double>(pareilles) / static_cast<double>(comptes.size());
+        const double score =
+            10.0 * constance + static_cast<double>(std::min<qsizetype>(comptes.first(), 30)) / 30.0;
+        if (score > meilleur_score) {
+            meilleur_score = score;
+            meilleur = QString(candidat);
+        }
+    }
+    return meilleur;
+}
+
+QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur) {
+    QString t = decoder(octets);
+    QString sep = separateur;
+    if (sep.isEmpty()) {
+        QStringList premieres;
+        std::optional<Ligne> premiere;
+        for (const Ligne& l : lignes_de(t, 30)) {
+            const QStringView vue = QStringView(t).mid(l.debut, l.fin - l.debut);
+            if (blanche(vue)) continue;
+            if (!premiere) premiere = l;
+            premieres << vue.toString();
+        }
+        static const QRegularExpression INDICE(u(R"x(^\s*"?sep=(.)"?\s*$)x"),
+                                               QRegularExpression::CaseInsensitiveOption |
+                                                   QRegularExpression::UseUnicodePropertiesOption |
+                                                   QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch indice =
+            premiere ? INDICE.match(premieres.first()) : QRegularExpressionMatch();
+        if (premiere && indice.hasMatch()) {
+            sep = indice.captured(1);
+            t.remove(premiere->debut, premiere->apres - premiere->debut);
+        } else {
+            sep = _deviner_separateur(premieres);
+        }
+    }
+    try {
+        return enregistrements(t, sep.at(0));
+    } catch (const ChampTropLong&) {
+        throw FichierIllisible(u("Le fichier CSV est mal formé : field larger than field limit (") +
+                               QString::number(CHAMP_CSV_MAX) + u(")."));
+    }
+}
+
+// ---- The table ----
+
+int _rang_de_l_entete(const QList<std::pair<int, Rangee>>& lignes, const TypeImport* type_import) {
+    const auto repli = [&] {
+        for (int i = 0; i < lignes.size(); ++i)
+            if (std::count_if(lignes[i].second.begin(), lignes[i].second.end(),
+                              [](const Valeur& v) { return !vide(v); }) >= 2)
+                return i;
+        return 0;
+    };
+    if (!type_import) return repli();
+    QSet<QString> connues;
+    for (const Colonne& c : type_import->colonnes) connues.unite(c.cles());
+    int meilleur = 0, meilleur_score = 0;
+    for (int i = 0; i < lignes.size(); ++i) {
+        int score = 0;
+        for (const Valeur& v : lignes[i].second)
+            if (connues.contains(_cle_entete(v))) ++score;
+        if (score > meilleur_score) {
+            meilleur_score = score;
+            meilleur = i;
+        }
+    }
+    return meilleur_score == 0 ? repli() : meilleur;
+}
+
+Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const TypeImport* type_import) {
+    // The candidates for the header: the first 15 filled rows (the others are never looked at).
+    QList<std::pair<int, Rangee>> candidats;
+    for (int i = 0; i < lignes.size() && candidats.size() < 15; ++i)
+        if (!rangee_vide(lignes[i])) candidats.push_back({i + 1, lignes[i]});
+    if (candidats.isEmpty()) throw FichierIllisible(u("Le fichier ne contient aucune ligne remplie."));
+    const auto& [numero_entete, entete] = candidats[_rang_de_l_entete(candidats, type_import)];
+    Tableau tableau;
+    for (const Valeur& v : entete.mid(0, COLONNES_MAX)) tableau.entetes << texte(v);
+    while (!tableau.entetes.isEmpty() && tableau.entetes.last().isEmpty()) tableau.entetes.removeLast();
+    const qsizetype largeur = tableau.entetes.size();
+    tableau.lignes.reserve(lignes.size() - numero_entete);
+    for (int i = numero_entete; i < lignes.size(); ++i) {
+        const Rangee& brute = lignes[i];
+        // Empty within the header's width: dropped before anything is copied.
+        const qsizetype utiles = std::min(brute.size(), largeur);
+        if (std::all_of(brute.begin(), brute.begin() + utiles, vide)) continue;
+        Rangee valeurs = brute.size() == largeur ? brute : brute.mid(0, largeur);
+        while (valeurs.size() < largeur) valeurs << Valeur{QString()};
+        tableau.lignes.push_back({i + 1, std::move(valeurs)});
+    }
+    if (tableau.lignes.size() > LIGNES_MAX)
+        throw FichierIllisible(u("Le fichier compte ") + QString::number(tableau.lignes.size()) + u(" lignes : au-delà de ") +
+                               QString::number(LIGNES_MAX) + u(", découpez-le en plusieurs fichiers."));
+    tableau.feuille = feuille;
+    if (type_import && !tableau.lignes.isEmpty()) _ecarter_l_exemple(tableau, *type_import);
+    return tableau;
+}
+
+void _ecarter_l_exemple(Tableau& tableau, const TypeImport& type_import) {
+    if (tableau.lignes.isEmpty()) return;
+    const QMap<int, QString> association = associer(tableau.entetes, type_import);
+    QMap<QString, QString> attendu;
+    for (const Colonne& c : type_import.colonnes_du_modele())
+        if (!c.exemple.isEmpty()) attendu.insert(c.cle, cle(c.exemple));
+    if (attendu.isEmpty()) return;
+    const auto& [numero, valeurs] = tableau.lignes.first();
+    int communs = 0;
+    for (auto it = association.begin(); it != association.end(); ++it) {
+        if (!attendu.contains(it.value()) || it.key() >= valeurs.size()) continue;
+        const QString trouve = cle(texte(valeurs[it.key()]));
+        if (trouve.isEmpty()) continue;
+        if (trouve != attendu.value(it.value())) return;
+        ++communs;
+    }
+    if (communs < 3) return;
+    tableau.exemple_ignore = numero;
+    tableau.lignes.removeFirst();
+}
+
+// ---- Reading a list file: the format and its reader ----
+
+const QList<Format>& FORMATS() {
+    static const QList<Format> F{
+        {u("xlsx"), u("Excel (.xlsx)"), u("xlsx")},        {u("xls"), u("Excel 97-2003 (.xls)"), u("xls")},
+        {u("ods"), u("LibreOffice (.ods)"), u("ods")},     {u("csv"), u("CSV (.csv)"), u("csv")},
+        {u("tsv"), u("TSV (.tsv)"), u("tsv")},             {u("json"), u("JSON (.json)"), u("json")},
+        {u("yaml"), u("YAML (.yaml)"), u("yaml")},
+    };
+    return F;
+}
+
+const QMap<QString, QString>& LIBELLES_FORMATS() {
+    static const QMap<QString, QString> L = [] {
+        QMap<QString, QString> l;
+        for (const Format& f : FORMATS()) l.insert(f.code, f.libelle);
+        return l;
+    }();
+    return L;
+}
+
+const QMap<QString, QString>& PAR_EXTENSION() {
+    static const QMap<QString, QString> P = [] {
+        QMap<QString, QString> p;
+        for (const Format& f : FORMATS()) p.insert(f.extension, f.code);
+        p.insert(u("xlsm"), u("xlsx"));
+        p.insert(u("txt"), u("csv"));
+        p.insert(u("yml"), u("yaml"));
+        return p;
+    }();
+    return P;
+}
+
+namespace {
+
+bool zip(const QByteArray& o) { return o.startsWith(QByteArrayLiteral("PK\x03\x04")); }
+bool ole(const QByteArray& o) { return o.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")); }
+
+QList<Rangee> rangees(const QList<QStringList>& enregistrements) {
+    QList<Rangee> r;
+    r.reserve(enregistrements.size());
+    for (const QStringList& e : enregistrements) {
+        Rangee x;
+        x.reserve(e.size());
+        for (const QString& champ : e) x << Valeur{champ};
+        r << std::move(x);
+    }
+    return r;
+}
+
+}  // namespace
+
+QString format_du_fichier(const QString& nom, const QByteArray& octets) {
+    const QString n = nom.toLower();
+    if (zip(octets)) {
+        const bool ods = n.endsWith(u(".ods")) || n.endsWith(u(".odt")) || octets.left(200).contains("opendocument");
+        return ods ? u("ods") : u("xlsx");
+    }
+    if (ole(octets)) return u("xls");
+    const qsizetype point = n.lastIndexOf(QLatin1Char('.'));
+    const QString extension = point < 0 ? QString() : n.mid(point + 1);
+    return PAR_EXTENSION().value(extension, u("csv"));
+}
+
+Tableau lire(const QString& nom, const QByteArray& octets, const TypeImport* type_import, const QString& format) {
+    if (octets.isEmpty()) throw FichierIllisible(u("Le fichier est vide."));
+    const QString choisi = format.isEmpty() ? format_du_fichier(nom, octets) : format;
+    if (!LIBELLES_FORMATS().contains(choisi)) throw FichierIllisible(u("Format non reconnu : choisissez-le dans la liste."));
+    const bool classeur_zip = choisi == u("xlsx") || choisi == u("ods");
+    if ((classeur_zip && !zip(octets)) || (choisi == u("xls") && !ole(octets)))
+        throw FichierIllisible(u("Ce fichier n'est pas un ") + LIBELLES_FORMATS().value(choisi) +
+                               u(" : il est peut-être endommagé, ou d'un autre format — choisissez le bon dans la liste."));
+    FeuilleLue lu;
+    if (choisi == u("xlsx")) lu = _lire_xlsx(octets);
+    else if (choisi == u("ods")) lu = _lire_ods(octets);
+    else if (choisi == u("xls")) lu = _lire_xls(octets);
+    else if (choisi == u("json")) lu.first = _lire_json(octets);
+    else if (choisi == u("yaml")) lu.first = _lire_yaml(octets);
+    else if (choisi == u("tsv")) lu.first = rangees(_lire_csv(octets, u("\t")));
+    else lu.first = rangees(_lire_csv(octets));
+    return _tableau(lu.first, lu.second, type_import);
+}
+
+}  // namespace tableur
