@@ -29,7 +29,8 @@ QByteArray classeur(int lignes) {
             if (c % 2 == 0)
                 feuille += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string((r * 7 + c) % 2000) + "</v></c>";
             else
-                feuille += "<c r=\"" + ref + "\"><v>" + std::to_string(r * 13 + c) + (c % 4 == 1 ? ".5" : "") + "</v></c>";
+                feuille +=
+                    "<c r=\"" + ref + "\"><v>" + std::to_string(r * 13 + c) + (c % 4 == 1 ? ".5" : "") + "</v></c>";
         }
         feuille += "</row>";
     }

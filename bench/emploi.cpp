@@ -26,20 +26,21 @@ struct Ecole {
             for (int k = 0; k < 25; ++k) {
                 const int jour = k % 6, heure = 7 + (k / 6) * 2;
                 const int prof = static_cast<int>(hasard.bounded(80));
-                creneaux.push_back(Json{{"id", "cr-" + std::to_string(c * 25 + k)},
-                                        {"jour", json::utf8(jours[jour])},
-                                        {"heure_debut", QStringLiteral("%1:00:00").arg(heure, 2, 10, QLatin1Char('0')).toStdString()},
-                                        {"heure_fin", QStringLiteral("%1:00:00").arg(heure + 2, 2, 10, QLatin1Char('0')).toStdString()},
-                                        {"classe", "cl-" + std::to_string(c)},
-                                        {"classe_nom", (c < 30 ? "6e " : "5e ") + std::to_string(c)},
-                                        {"matiere", "m-" + std::to_string(k % 9)},
-                                        {"matiere_nom", "Matière " + std::to_string(k % 9)},
-                                        {"enseignant", "e-" + std::to_string(prof)},
-                                        {"enseignant_nom", "Enseignant " + std::to_string(prof)},
-                                        {"salle", "S" + std::to_string(c)},
-                                        {"annee_scolaire", "an-1"},
-                                        {"valable_du", "2025-09-01"},
-                                        {"valable_au", "2026-06-30"}});
+                creneaux.push_back(Json{
+                    {"id", "cr-" + std::to_string(c * 25 + k)},
+                    {"jour", json::utf8(jours[jour])},
+                    {"heure_debut", QStringLiteral("%1:00:00").arg(heure, 2, 10, QLatin1Char('0')).toStdString()},
+                    {"heure_fin", QStringLiteral("%1:00:00").arg(heure + 2, 2, 10, QLatin1Char('0')).toStdString()},
+                    {"classe", "cl-" + std::to_string(c)},
+                    {"classe_nom", (c < 30 ? "6e " : "5e ") + std::to_string(c)},
+                    {"matiere", "m-" + std::to_string(k % 9)},
+                    {"matiere_nom", "Matière " + std::to_string(k % 9)},
+                    {"enseignant", "e-" + std::to_string(prof)},
+                    {"enseignant_nom", "Enseignant " + std::to_string(prof)},
+                    {"salle", "S" + std::to_string(c)},
+                    {"annee_scolaire", "an-1"},
+                    {"valable_du", "2025-09-01"},
+                    {"valable_au", "2026-06-30"}});
             }
         }
         for (int i = 0; i < 300; ++i) {
@@ -62,8 +63,7 @@ Ecole& ecole() {
     return e;
 }
 
-template <class F>
-void mesurer(benchmark::State& state, double objectif_ms, F&& calcul) {
+template <class F> void mesurer(benchmark::State& state, double objectif_ms, F&& calcul) {
     Ecole& e = ecole();
     double total = 0, total_base = 0;
     std::size_t n = 0;
@@ -116,8 +116,8 @@ void BM_ConflitsDUnJour(benchmark::State& state) {
 }
 
 void BM_ConflitsDeLaSemaine(benchmark::State& state) {
-    const Json propose{{"jour", "mardi"},   {"heure_debut", "09:00"}, {"heure_fin", "10:00"}, {"classe", "cl-7"},
-                       {"enseignant", "e-3"}, {"salle", "S9"},        {"valable_du", "2026-01-12"}};
+    const Json propose{{"jour", "mardi"},     {"heure_debut", "09:00"}, {"heure_fin", "10:00"},      {"classe", "cl-7"},
+                       {"enseignant", "e-3"}, {"salle", "S9"},          {"valable_du", "2026-01-12"}};
     mesurer(state, 20, [&propose](Ecole& e) {
         return occurrences::conflits_de_la_semaine(e.creneaux, propose, QStringLiteral("cr-175")).size();
     });

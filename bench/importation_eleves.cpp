@@ -6,18 +6,16 @@
 // 3 s in all.
 // Baseline of the same run: the bare listing of those pupils and enrolments (`importation::Connu`,
 // every pupil of the account and the school's enrolments), which the analysis includes.
+#include "regles/importation/importation_eleves.h"
 #include "commun/ecole.h"
 #include "commun/mesure.h"
-#include "regles/importation/importation_eleves.h"
 #include "socle/valeurs.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QString u(const char* t) {
-    return QString::fromUtf8(t);
-}
+QString u(const char* t) { return QString::fromUtf8(t); }
 
 int eleves_demandes() {
     const QByteArray n = qgetenv("MIREVO_BANC_ELEVES");
@@ -50,8 +48,7 @@ const Import& preparer() {
         i.ecole = e.compte.ecoles.isEmpty() ? QString() : e.compte.ecoles.first().id;
         importation::Connu connu(*e.miroir, i.ecole);
         for (const Json& a : connu.annees())
-            if (valeurs::champ(a, "est_active") == true)
-                i.annee = valeurs::texte_de(a, "id");
+            if (valeurs::champ(a, "est_active") == true) i.annee = valeurs::texte_de(a, "id");
         QMap<QString, QString> noms_de_classe;
         for (const Json& c : connu.classes(i.annee))
             noms_de_classe.insert(valeurs::texte_de(c, "id"), valeurs::texte_de(c, "nom"));
@@ -62,10 +59,8 @@ const Import& preparer() {
         }
         std::vector<const Json*> eleves;
         for (const Json& el : connu.lister(u("eleves")))
-            if (noms_de_classe.contains(valeurs::texte_de(el, "classe")))
-                eleves.push_back(&el);
-        if (eleves.empty())
-            throw Erreur(u("Aucun élève dans une classe de l'année ouverte."));
+            if (noms_de_classe.contains(valeurs::texte_de(el, "classe"))) eleves.push_back(&el);
+        if (eleves.empty()) throw Erreur(u("Aucun élève dans une classe de l'année ouverte."));
         const int n = lignes_demandees();
         for (int k = 0; k < n; ++k) {
             const Json& el = *eleves[static_cast<std::size_t>(k / 2) % eleves.size()];
@@ -74,12 +69,15 @@ const Import& preparer() {
             const QString date = valeurs::texte_de(el, "date_naissance").left(10);
             QList<tableur::Valeur> rangee;
             if (k % 2 == 0) {
-                rangee = {valeurs::texte_de(el, "matricule"), valeurs::texte_de(el, "nom"),
-                          valeurs::texte_de(el, "prenom"), valeurs::texte_de(el, "sexe"),
+                rangee = {valeurs::texte_de(el, "matricule"),   valeurs::texte_de(el, "nom"),
+                          valeurs::texte_de(el, "prenom"),      valeurs::texte_de(el, "sexe"),
                           QDate::fromString(date, Qt::ISODate), classe};
             } else {
-                rangee = {QString(), valeurs::texte_de(autre, "nom"), valeurs::texte_de(el, "prenom"),
-                          valeurs::texte_de(el, "sexe"), QDate::fromString(date, Qt::ISODate).addDays(k % 300),
+                rangee = {QString(),
+                          valeurs::texte_de(autre, "nom"),
+                          valeurs::texte_de(el, "prenom"),
+                          valeurs::texte_de(el, "sexe"),
+                          QDate::fromString(date, Qt::ISODate).addDays(k % 300),
                           classe};
             }
             i.tableau.lignes.append({k + 2, rangee});
@@ -115,6 +113,6 @@ void BM_AnalyserUneListeDEleves(benchmark::State& state) {
     state.counters["lignes"] = static_cast<double>(i.tableau.lignes.size());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_AnalyserUneListeDEleves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -109,7 +109,7 @@ void BM_GenererUneGrandeEcole(benchmark::State& state) {
     state.counters["rapport_a_la_base_brute"] = brute > 0 ? moyenne / brute : 0;
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_GenererUneGrandeEcole)
     ->Arg(2000)

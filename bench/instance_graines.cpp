@@ -11,8 +11,8 @@
 //   views; the baseline is the same of the instance of 2,000 pupils. Target: under 400 MB.
 #include "commun/mesure.h"
 
-#include "stockage/config.h"
 #include "socle/json.h"
+#include "stockage/config.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -42,8 +42,7 @@ struct Lancee {
     QString base() const { return dossier.filePath(QStringLiteral("instance.sqlite3")); }
     ~Lancee() {
         processus.terminate();
-        if (!processus.waitForFinished(10000))
-            processus.kill();
+        if (!processus.waitForFinished(10000)) processus.kill();
     }
 };
 
@@ -70,8 +69,7 @@ std::unique_ptr<Lancee> lancer(int eleves) {
 Lancee& instance(int eleves) {
     static std::unique_ptr<Lancee> grande, petite;
     auto& l = eleves == GRANDE ? grande : petite;
-    if (!l)
-        l = lancer(eleves);
+    if (!l) l = lancer(eleves);
     return *l;
 }
 
@@ -89,19 +87,15 @@ std::string demander(int port, const std::string& chemin, const std::string& jet
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/v1" + chemin;
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    if (accepte)
-        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, accepte);
+    if (accepte) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, accepte);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ajouter);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recu);
     curl_slist* entetes = curl_slist_append(nullptr, "Content-Type: application/json");
-    if (!jeton.empty())
-        entetes = curl_slist_append(entetes, ("Authorization: Bearer " + jeton).c_str());
+    if (!jeton.empty()) entetes = curl_slist_append(entetes, ("Authorization: Bearer " + jeton).c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, entetes);
-    if (!corps.empty())
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, corps.c_str());
+    if (!corps.empty()) curl_easy_setopt(c, CURLOPT_POSTFIELDS, corps.c_str());
     long statut = 0;
-    if (curl_easy_perform(c) == CURLE_OK)
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statut);
+    if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statut);
     curl_slist_free_all(entetes);
     curl_easy_cleanup(c);
     return statut == 200 ? recu : std::string();
@@ -143,8 +137,7 @@ double selectionner_ms(const QString& base, const std::vector<std::string>& ress
             sqlite3_stmt* q = nullptr;
             sqlite3_prepare_v2(b, "SELECT charge FROM lignes WHERE ressource = ?1 ORDER BY rid", -1, &q, nullptr);
             sqlite3_bind_text(q, 1, r.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(q) == SQLITE_ROW)
-                octets += static_cast<std::size_t>(sqlite3_column_bytes(q, 0));
+            while (sqlite3_step(q) == SQLITE_ROW) octets += static_cast<std::size_t>(sqlite3_column_bytes(q, 0));
             sqlite3_finalize(q);
         }
         benchmark::DoNotOptimize(octets);
@@ -159,8 +152,7 @@ double memoire_mo(qint64 pid, const char* cle) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string ligne;
     while (std::getline(f, ligne))
-        if (ligne.rfind(cle, 0) == 0)
-            return std::stod(ligne.substr(std::string(cle).size())) / 1024.0;
+        if (ligne.rfind(cle, 0) == 0) return std::stod(ligne.substr(std::string(cle).size())) / 1024.0;
     return 0;
 }
 
@@ -171,8 +163,7 @@ void BM_SemerVingtMilleEleves(benchmark::State& state) {
         state.SkipWithError("L'instance n'a pas démarré.");
         return;
     }
-    for (auto _ : state)
-        state.SetIterationTime(grande.graine_ms / 1000.0);
+    for (auto _ : state) state.SetIterationTime(grande.graine_ms / 1000.0);
     banc::rapporter(state, grande.graine_ms, petite.graine_ms, "base_2000_eleves_ms", 20000, GRANDE);
     state.counters["par_eleve_ratio"] = (grande.graine_ms / GRANDE) / (petite.graine_ms / PETITE);
 }
@@ -229,8 +220,7 @@ void BM_MemoireResidente(benchmark::State& state) {
     Lancee& petite = instance(PETITE);
     // The small school serves the same views, so that both have lived the same.
     const std::string j = jeton(petite.port);
-    for (const char* chemin : {"/direction/", "/impayes/", "/emploi-du-temps/"})
-        demander(petite.port, chemin, j, "");
+    for (const char* chemin : {"/direction/", "/impayes/", "/emploi-du-temps/"}) demander(petite.port, chemin, j, "");
     for (auto _ : state) {
         const double pic = memoire_mo(grande.processus.processId(), "VmHWM:");
         const double base = memoire_mo(petite.processus.processId(), "VmHWM:");
@@ -244,7 +234,7 @@ void BM_MemoireResidente(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_SemerVingtMilleEleves)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Direction)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,11 +12,11 @@
 // prepared beforehand as the fill's decoding threads prepare them (`lignes_par_s_ecriture`); and
 // `part_hors_ecriture`, the share of the fill's time spent elsewhere than in those writes (waiting
 // for the stream, reading and decoding it where they do not overlap the writes).
+#include "synchro/instantane.h"
+#include "api/capacites.h"
 #include "api/client.h"
 #include "stockage/base.h"
-#include "api/capacites.h"
 #include "stockage/config.h"
-#include "synchro/instantane.h"
 #include "stockage/miroir.h"
 #include "synchro/synchro.h"
 
@@ -43,7 +43,6 @@ namespace {
 
 constexpr int ELEVES = 5000;
 constexpr int LOT = 500;
-
 
 // The peak resident size of the process, in MB (VmHWM), and its reset to the current size.
 double pic_mo() {
@@ -142,8 +141,9 @@ void BM_PremierRemplissageParInstantane(benchmark::State& state) {
             const std::vector<Json> rangees = m.lister(r);
             auto& lots = preparees.emplace_back(r, std::vector<std::vector<miroir::LignePreparee>>()).second;
             for (size_t debut = 0; debut < rangees.size(); debut += LOT) {
-                const Json lot(std::vector<Json>(rangees.begin() + static_cast<std::ptrdiff_t>(debut),
-                                                 rangees.begin() + static_cast<std::ptrdiff_t>(std::min(rangees.size(), debut + LOT))));
+                const Json lot(std::vector<Json>(
+                    rangees.begin() + static_cast<std::ptrdiff_t>(debut),
+                    rangees.begin() + static_cast<std::ptrdiff_t>(std::min(rangees.size(), debut + LOT))));
                 lots.push_back(miroir::preparer(r, lot));
             }
         }

@@ -67,7 +67,8 @@ BENCHMARK(BM_lire_csv_en_tableau)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    banc::RapportDeTaux rapport("enregistrements/s", "simple", "rapport lecture en tableau / découpe simple", " (cible : au moins 0.5)");
+    banc::RapportDeTaux rapport("enregistrements/s", "simple", "rapport lecture en tableau / découpe simple",
+                                " (cible : au moins 0.5)");
     benchmark::RunSpecifiedBenchmarks(&rapport);
     benchmark::Shutdown();
     return 0;

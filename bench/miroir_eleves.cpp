@@ -26,9 +26,7 @@ banc::Ecole& ecole() {
     return e;
 }
 
-QString premiere_ecole(banc::Ecole& e) {
-    return e.compte.ecoles.isEmpty() ? QString() : e.compte.ecoles.first().id;
-}
+QString premiere_ecole(banc::Ecole& e) { return e.compte.ecoles.isEmpty() ? QString() : e.compte.ecoles.first().id; }
 
 // The same rows, by a plain indexed SELECT on their identifiers, each decoded.
 double base_des_memes_lignes_ms(miroir::Miroir& m, const std::vector<Json>& lignes) {
@@ -54,8 +52,8 @@ void BM_ListerLesElevesDeLAnnee(benchmark::State& state) {
     double total = 0, base = 0, n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        std::vector<Json> lignes =
-            e.miroir->lister(QStringLiteral("eleves"), ec, Json(), QStringLiteral("nom"), miroir::MAX_LIGNES, e.annees());
+        std::vector<Json> lignes = e.miroir->lister(QStringLiteral("eleves"), ec, Json(), QStringLiteral("nom"),
+                                                    miroir::MAX_LIGNES, e.annees());
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(lignes.size());
         total += ms;

@@ -42,10 +42,10 @@ struct Ecole {
 };
 
 Json eleve(QRandomGenerator& hasard, const Ecole& ecole, int annee, int numero) {
-    static const char* noms[] = {"Traoré", "Diallo", "Coulibaly", "Keïta", "Konaté", "Cissé", "Sangaré", "Touré",
-                                 "Diarra", "Maïga", "Sidibé", "Koné", "Dembélé", "Sow", "Camara", "Ba"};
-    static const char* prenoms[] = {"Aïssata", "Moussa", "Fatoumata", "Oumar", "Mariam", "Boubacar", "Kadiatou",
-                                    "Seydou", "Awa", "Ibrahim", "Hawa", "Mamadou"};
+    static const char* noms[] = {"Traoré", "Diallo", "Coulibaly", "Keïta", "Konaté",  "Cissé", "Sangaré", "Touré",
+                                 "Diarra", "Maïga",  "Sidibé",    "Koné",  "Dembélé", "Sow",   "Camara",  "Ba"};
+    static const char* prenoms[] = {"Aïssata",  "Moussa", "Fatoumata", "Oumar",   "Mariam", "Boubacar",
+                                    "Kadiatou", "Seydou", "Awa",       "Ibrahim", "Hawa",   "Mamadou"};
     const std::string nom = noms[hasard.bounded(16)];
     const std::string prenom = prenoms[hasard.bounded(12)];
     const std::string& classe = ecole.classes[static_cast<size_t>(annee)][hasard.bounded(CLASSES_PAR_ANNEE)];
@@ -60,7 +60,8 @@ Json eleve(QRandomGenerator& hasard, const Ecole& ecole, int annee, int numero) 
                 {"nom_complet", prenom + " " + nom},
                 {"sexe", fille ? "F" : "M"},
                 {"sexe_libelle", fille ? "Féminin" : "Masculin"},
-                {"date_naissance", "2012-0" + std::to_string(1 + hasard.bounded(9)) + "-1" + std::to_string(hasard.bounded(10))},
+                {"date_naissance",
+                 "2012-0" + std::to_string(1 + hasard.bounded(9)) + "-1" + std::to_string(hasard.bounded(10))},
                 {"lieu_naissance", "Bamako"},
                 {"nationalite", "Malienne"},
                 {"classe", classe},
@@ -136,8 +137,7 @@ double base_ms(miroir::Miroir& m, long long n) {
 // The rows listed are kept by the screen: they are freed outside the measure.
 std::vector<Json> gardees;
 
-template <class F>
-void mesurer(benchmark::State& state, long long lignes_de_base, F&& lecture) {
+template <class F> void mesurer(benchmark::State& state, long long lignes_de_base, F&& lecture) {
     Ecole100k& e = ecole(state.range(0) != 0);
     double total = 0;
     double total_base = 0;
@@ -159,11 +159,10 @@ void mesurer(benchmark::State& state, long long lignes_de_base, F&& lecture) {
     state.counters["resultat"] = static_cast<double>(n);
 }
 
-
 void BM_ListerUneEcoleEtUneAnnee(benchmark::State& state) {
     mesurer(state, miroir::MAX_LIGNES, [](miroir::Miroir& m, Ecole100k& e) {
-        gardees = m.lister(QStringLiteral("eleves"), e.ecole(), Json(), QStringLiteral("nom"), miroir::MAX_LIGNES,
-                           e.annee());
+        gardees =
+            m.lister(QStringLiteral("eleves"), e.ecole(), Json(), QStringLiteral("nom"), miroir::MAX_LIGNES, e.annee());
         return static_cast<long long>(gardees.size());
     });
     gardees.clear();

@@ -44,10 +44,10 @@ QString uuid(QRandomGenerator& hasard) {
 // A pupil as the demo school's instance serves it.
 Json eleve(QRandomGenerator& hasard, const std::string& ecole, const std::string& annee, const std::string& classe,
            int numero) {
-    static const char* noms[] = {"Traoré", "Diallo", "Coulibaly", "Keïta", "Konaté", "Cissé", "Sangaré", "Touré",
-                                 "Diarra", "Maïga", "Sidibé", "Koné", "Dembélé", "Sow", "Camara", "Ba"};
-    static const char* prenoms[] = {"Aïssata", "Moussa", "Fatoumata", "Oumar", "Mariam", "Boubacar", "Kadiatou",
-                                    "Seydou", "Awa", "Ibrahim", "Hawa", "Mamadou"};
+    static const char* noms[] = {"Traoré", "Diallo", "Coulibaly", "Keïta", "Konaté",  "Cissé", "Sangaré", "Touré",
+                                 "Diarra", "Maïga",  "Sidibé",    "Koné",  "Dembélé", "Sow",   "Camara",  "Ba"};
+    static const char* prenoms[] = {"Aïssata",  "Moussa", "Fatoumata", "Oumar",   "Mariam", "Boubacar",
+                                    "Kadiatou", "Seydou", "Awa",       "Ibrahim", "Hawa",   "Mamadou"};
     const std::string nom = noms[hasard.bounded(16)];
     const std::string prenom = prenoms[hasard.bounded(12)];
     const bool fille = hasard.bounded(2) == 0;
@@ -60,7 +60,8 @@ Json eleve(QRandomGenerator& hasard, const std::string& ecole, const std::string
                 {"nom_complet", prenom + " " + nom},
                 {"sexe", fille ? "F" : "M"},
                 {"sexe_libelle", fille ? "Féminin" : "Masculin"},
-                {"date_naissance", "2012-0" + std::to_string(1 + hasard.bounded(9)) + "-1" + std::to_string(hasard.bounded(10))},
+                {"date_naissance",
+                 "2012-0" + std::to_string(1 + hasard.bounded(9)) + "-1" + std::to_string(hasard.bounded(10))},
                 {"lieu_naissance", "Bamako"},
                 {"nationalite", "Malienne"},
                 {"classe", classe},
@@ -83,7 +84,7 @@ Json eleve(QRandomGenerator& hasard, const std::string& ecole, const std::string
 struct Banc {
     QTemporaryDir dossier;
     std::vector<std::vector<Json>> pages;
-    std::vector<std::vector<std::string>> textes;            // each row's JSON text, for the bare table
+    std::vector<std::vector<std::string>> textes;             // each row's JSON text, for the bare table
     std::vector<std::vector<miroir::LignePreparee>> valeurs;  // what the mirror stores, for the ceiling
     std::unique_ptr<miroir::Miroir> m;
     std::vector<std::string> colonnes_cles;  // the key columns of the table, in order
@@ -111,9 +112,9 @@ struct Banc {
         // The ceiling's tables: the mirror's definitions under another name.
         std::vector<std::string> definitions;
         {
-            base::Requete q = c.preparer(
-                "SELECT sql FROM sqlite_master WHERE tbl_name IN ('r_eleves', 'recherche_r_eleves') AND sql IS NOT NULL "
-                "ORDER BY type = 'trigger', type = 'index'");
+            base::Requete q = c.preparer("SELECT sql FROM sqlite_master WHERE tbl_name IN ('r_eleves', "
+                                         "'recherche_r_eleves') AND sql IS NOT NULL "
+                                         "ORDER BY type = 'trigger', type = 'index'");
             while (q.pas()) definitions.emplace_back(q.texte(0));
         }
         for (std::string d : definitions) {
@@ -121,13 +122,15 @@ struct Banc {
             c.executer(d);
         }
         {
-            base::Requete q = c.preparer("SELECT name FROM pragma_table_info('r_eleves') WHERE name LIKE 'j\\_%' ESCAPE '\\' ORDER BY cid");
+            base::Requete q = c.preparer(
+                "SELECT name FROM pragma_table_info('r_eleves') WHERE name LIKE 'j\\_%' ESCAPE '\\' ORDER BY cid");
             while (q.pas()) colonnes_cles.emplace_back(q.texte(0));
         }
         std::string noms = "compte, id, ecole_id, updated_at, charge, local, generation, n_compte";
         std::string marques = "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8";
-        std::string affectations = "ecole_id = excluded.ecole_id, updated_at = excluded.updated_at, charge = excluded.charge, "
-                                   "local = excluded.local, generation = coalesce(excluded.generation, generation)";
+        std::string affectations =
+            "ecole_id = excluded.ecole_id, updated_at = excluded.updated_at, charge = excluded.charge, "
+            "local = excluded.local, generation = coalesce(excluded.generation, generation)";
         for (size_t k = 0; k < colonnes_cles.size(); ++k) {
             noms += ", " + colonnes_cles[k];
             marques += ", ?" + std::to_string(9 + k);
@@ -220,7 +223,10 @@ void BM_PageDansLeMiroir(benchmark::State& state) {
         for (int tour = 0; tour < 3; ++tour) {
             banc.m->connexion().executer("PRAGMA wal_checkpoint(RESTART)");
             switch ((page + static_cast<size_t>(tour)) % 3) {
-            case 0: ici = secondes([&] { banc.miroir(p); }); t_miroir += ici; break;
+            case 0:
+                ici = secondes([&] { banc.miroir(p); });
+                t_miroir += ici;
+                break;
             case 1: t_plafond += secondes([&] { banc.plafond(p, de_nouveau); }); break;
             default: t_brut += secondes([&] { banc.bare(p); }); break;
             }
@@ -240,4 +246,10 @@ void BM_PageDansLeMiroir(benchmark::State& state) {
 }  // namespace
 
 // Argument 0: new pages; 1: the same pages pulled again.
-BENCHMARK(BM_PageDansLeMiroir)->Arg(0)->Arg(1)->UseManualTime()->Iterations(PAGES)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDansLeMiroir)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(PAGES)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);

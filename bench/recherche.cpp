@@ -15,10 +15,10 @@
 // `mo_apres_fermeture`); what the search added (`mo_de_la_recherche`, of which
 // `mo_anonymes_de_la_recherche` is allocated memory rather than the base's mapped pages). Target:
 // a few tens of MB at most, given back at closing.
-#include "commun/ecole.h"
 #include "stockage/recherche.h"
-#include "stockage/base.h"
+#include "commun/ecole.h"
 #include "socle/json.h"
+#include "stockage/base.h"
 #include "stockage/miroir.h"
 
 #include <benchmark/benchmark.h>
@@ -55,12 +55,12 @@ public:
             tailles_[c.ressource] = static_cast<std::size_t>(ecole_.miroir->compter(c.ressource));
         annees_ = ecole_.annees();
         eleves_ = ecole_.miroir->lister(QStringLiteral("eleves"));
-        if (eleves_.empty())
-            throw std::runtime_error("pas d'élèves");
+        if (eleves_.empty()) throw std::runtime_error("pas d'élèves");
         const Json& e = eleves_[eleves_.size() / 2];
         nom_ = json::chaine(e.value("nom_complet", Json("")));
         if (nom_.isEmpty())
-            nom_ = json::chaine(e.value("prenom", Json(""))) + QLatin1Char(' ') + json::chaine(e.value("nom", Json("")));
+            nom_ =
+                json::chaine(e.value("prenom", Json(""))) + QLatin1Char(' ') + json::chaine(e.value("nom", Json("")));
     }
     miroir::Miroir& m() { return *ecole_.miroir; }
     const std::map<QString, std::size_t>& tailles() const { return tailles_; }
@@ -95,8 +95,7 @@ void BM_count(benchmark::State& state) {
         total = 0;
         for (const std::string& s : sql) {
             base::Requete q = e.m().connexion().preparer(s);
-            if (q.pas())
-                total += q.entier(0);
+            if (q.pas()) total += q.entier(0);
         }
         benchmark::DoNotOptimize(total);
     }
@@ -117,14 +116,10 @@ void chercher(benchmark::State& state, const QString& terme) {
 }
 
 // A pupil's first name and family name, found among pupils, families and enrolments.
-void BM_recherche_nom(benchmark::State& state) {
-    chercher(state, ecole().nom_d_eleve());
-}
+void BM_recherche_nom(benchmark::State& state) { chercher(state, ecole().nom_d_eleve()); }
 
 // Two words found nowhere: every row of every kind is examined.
-void BM_recherche_absente(benchmark::State& state) {
-    chercher(state, QStringLiteral("zorro bamako"));
-}
+void BM_recherche_absente(benchmark::State& state) { chercher(state, QStringLiteral("zorro bamako")); }
 
 // The first search after a synchronisation changed 500 pupils: their names and classes, in one
 // page written by the synchronisation's own connection, outside the measure.
@@ -139,8 +134,8 @@ void BM_recherche_apres_une_synchro(benchmark::State& state) {
         state.PauseTiming();
         ++tour;
         for (Json& l : page) {
-            l["nom_complet"] = l.value("prenom", std::string()) + " " + l.value("nom", std::string()) + " " +
-                               std::to_string(tour);
+            l["nom_complet"] =
+                l.value("prenom", std::string()) + " " + l.value("nom", std::string()) + " " + std::to_string(tour);
             l["classe_nom"] = tour % 2 ? "6e B" : "6e A";
         }
         synchro.transaction([&] { synchro.poser(QStringLiteral("eleves"), page); });
@@ -158,8 +153,7 @@ double residant_mo(const std::string& champ = "VmRSS:") {
     std::ifstream f("/proc/self/status");
     std::string ligne;
     while (std::getline(f, ligne))
-        if (ligne.rfind(champ, 0) == 0)
-            return std::stod(ligne.substr(champ.size())) / 1024.0;
+        if (ligne.rfind(champ, 0) == 0) return std::stod(ligne.substr(champ.size())) / 1024.0;
     return 0;
 }
 
@@ -171,7 +165,7 @@ void rendre_la_memoire_liberee() {
     ::malloc_trim(0);
     using Mallctl = int (*)(const char*, void*, size_t*, void*, size_t);
     if (const auto mallctl = reinterpret_cast<Mallctl>(::dlsym(RTLD_DEFAULT, "mallctl")))
-        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0); // 4096: every arena
+        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);  // 4096: every arena
 }
 
 // What the first search of a school of 20,000 pupils costs in memory, and what closing gives back.
@@ -203,7 +197,7 @@ void BM_memoire_d_une_grande_ecole(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_count)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_recherche_nom)->Unit(benchmark::kMillisecond);
@@ -214,7 +208,7 @@ BENCHMARK(BM_memoire_d_une_grande_ecole)->Iterations(1)->Unit(benchmark::kMillis
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    ecole(); // the school is generated once, outside the measures
+    ecole();  // the school is generated once, outside the measures
     std::size_t total = 0;
     for (const recherche::Cible& c : recherche::CIBLES()) {
         const auto i = ecole().tailles().find(c.ressource);
@@ -233,10 +227,8 @@ int main(int argc, char** argv) {
             for (const Run& r : runs) {
                 // With repetitions the aggregates follow each run (mean, median, deviation and the
                 // coefficient of variation, which is no time): only runs and their means count.
-                if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean")
-                    continue;
-                if (r.error_occurred)
-                    continue;
+                if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
+                if (r.error_occurred) continue;
                 const double ms = r.GetAdjustedRealTime();
                 if (r.benchmark_name().find("count") != std::string::npos) {
                     compte = ms;

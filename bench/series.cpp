@@ -6,9 +6,9 @@
 // The payments list's three catalogue charts over those 100,000 payments (the collection of the
 // year through `autres`, 10,000 enrolments): at most 3 times the baseline of the same run, one
 // pass over the same rows that reads date, status and amount and sums per month.
-#include "stockage/miroir.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
+#include "stockage/miroir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 
 #include <array>
-#include <map>
 #include <chrono>
+#include <map>
 #include <memory>
 
 namespace {
@@ -45,10 +45,10 @@ struct Annee {
     Annee() {
         QRandomGenerator hasard(2026);
         m = std::make_unique<miroir::Miroir>(dossier.path(), QStringLiteral("https://reseau-demo.example|comptable"));
-        static const char* modes[] = {"Espèces", "Wave", "Orange Money", "Moov Money", "Virement", "Chèque",
-                                      "MTN Mobile Money", "Free Money"};
-        static const char* types[] = {"Absence", "Retard", "Exclusion", "Dispense", "Sortie anticipée", "Malade",
-                                      "Convocation"};
+        static const char* modes[] = {"Espèces",  "Wave",   "Orange Money",     "Moov Money",
+                                      "Virement", "Chèque", "MTN Mobile Money", "Free Money"};
+        static const char* types[] = {"Absence",          "Retard", "Exclusion",  "Dispense",
+                                      "Sortie anticipée", "Malade", "Convocation"};
         std::vector<Json> page;
         for (int i = 0; i < LIGNES; ++i) {
             const int mode = static_cast<int>(hasard.bounded(8));
@@ -74,18 +74,18 @@ struct Annee {
         }
         for (int i = 0; i < LIGNES; ++i) {
             const int type = static_cast<int>(hasard.bounded(7));
-            page.push_back(Json{{"id", "abs-" + std::to_string(i)},
-                                {"ecole", "ecole-1"},
-                                {"eleve", "el-" + std::to_string(i % 20000)},
-                                {"eleve_nom", "Moussa Diallo"},
-                                {"date", AUJOURDHUI.addDays(-static_cast<int>(hasard.bounded(300)))
-                                             .toString(Qt::ISODate)
-                                             .toStdString()},
-                                {"heures", 1 + static_cast<int>(hasard.bounded(4))},
-                                {"type", types[type]},
-                                {"type_libelle", types[type]},
-                                {"justifiee", hasard.bounded(2) == 0},
-                                {"created_at", horodatage(hasard, static_cast<int>(hasard.bounded(300)))}});
+            page.push_back(
+                Json{{"id", "abs-" + std::to_string(i)},
+                     {"ecole", "ecole-1"},
+                     {"eleve", "el-" + std::to_string(i % 20000)},
+                     {"eleve_nom", "Moussa Diallo"},
+                     {"date",
+                      AUJOURDHUI.addDays(-static_cast<int>(hasard.bounded(300))).toString(Qt::ISODate).toStdString()},
+                     {"heures", 1 + static_cast<int>(hasard.bounded(4))},
+                     {"type", types[type]},
+                     {"type_libelle", types[type]},
+                     {"justifiee", hasard.bounded(2) == 0},
+                     {"created_at", horodatage(hasard, static_cast<int>(hasard.bounded(300)))}});
             if (page.size() == 500) {
                 m->poser(QStringLiteral("absences"), page, false, 1);
                 page.clear();
@@ -110,15 +110,15 @@ struct Annee {
         for (int i = 0; i < 10000; ++i) {
             const std::string a = comptes[i % 6], b = comptes[(i + 3) % 6];
             const int montant = 1000 * (1 + static_cast<int>(hasard.bounded(200)));
-            page.push_back(Json{{"id", "ecr-" + std::to_string(i)},
-                                {"ecole", "ecole-1"},
-                                {"statut", i % 23 == 0 ? "brouillard" : "validee"},
-                                {"date", AUJOURDHUI.addDays(-static_cast<int>(hasard.bounded(700)))
-                                             .toString(Qt::ISODate)
-                                             .toStdString()},
-                                {"libelle", "Écriture " + std::to_string(i)},
-                                {"lignes", Json::array({Json{{"compte_numero", a}, {"debit", montant}, {"credit", 0}},
-                                                        Json{{"compte_numero", b}, {"debit", 0}, {"credit", montant}}})}});
+            page.push_back(
+                Json{{"id", "ecr-" + std::to_string(i)},
+                     {"ecole", "ecole-1"},
+                     {"statut", i % 23 == 0 ? "brouillard" : "validee"},
+                     {"date",
+                      AUJOURDHUI.addDays(-static_cast<int>(hasard.bounded(700))).toString(Qt::ISODate).toStdString()},
+                     {"libelle", "Écriture " + std::to_string(i)},
+                     {"lignes", Json::array({Json{{"compte_numero", a}, {"debit", montant}, {"credit", 0}},
+                                             Json{{"compte_numero", b}, {"debit", 0}, {"credit", montant}}})}});
             if (page.size() == 500) {
                 m->poser(QStringLiteral("ecritures"), page, false, 1);
                 page.clear();
@@ -154,7 +154,8 @@ void mesurer(benchmark::State& state, const QString& ressource, F&& calcul, cons
 
 void BM_ParMoisMontants(benchmark::State& state) {
     mesurer(state, QStringLiteral("encaissements"), [](const std::vector<Json>& lignes, const std::vector<Json>&) {
-        return series::par_mois(lignes, QStringLiteral("date_paiement"), QStringLiteral("montant"), 12, AUJOURDHUI).size();
+        return series::par_mois(lignes, QStringLiteral("date_paiement"), QStringLiteral("montant"), 12, AUJOURDHUI)
+            .size();
     });
 }
 
@@ -216,8 +217,7 @@ double passe_par_mois(const std::vector<Json>& paiements) {
 
 // A catalogue series of the payments list against the pass above, both over the same rows
 // read once from the mirror; 10,000 enrolments and the school years through `autres`.
-template <class F>
-void contre_une_passe(benchmark::State& state, F&& serie) {
+template <class F> void contre_une_passe(benchmark::State& state, F&& serie) {
     Annee& a = annee();
     const std::vector<Json> paiements = a.m->lister(QStringLiteral("encaissements"));
     std::map<QString, std::vector<Json>> autres{

@@ -11,10 +11,10 @@
 namespace {
 
 QStringList noms() {
-    const QStringList base = {QStringLiteral("Élodie Lefèvre"),  QStringLiteral("JEAN-FRANÇOIS D'ARCY"),
-                              QStringLiteral("Zoé Nguyễn"),       QStringLiteral("Mathis Dupont"),
+    const QStringList base = {QStringLiteral("Élodie Lefèvre"),    QStringLiteral("JEAN-FRANÇOIS D'ARCY"),
+                              QStringLiteral("Zoé Nguyễn"),        QStringLiteral("Mathis Dupont"),
                               QStringLiteral("Chloé Bézier-Noël"), QStringLiteral("Inès Aït-Ouali"),
-                              QStringLiteral("lucas martin"),     QStringLiteral("Œuvre de l'école n° 12")};
+                              QStringLiteral("lucas martin"),      QStringLiteral("Œuvre de l'école n° 12")};
     QStringList l;
     for (int i = 0; i < 1000; ++i) l << base[i % base.size()] + QString::number(i);
     return l;
@@ -30,14 +30,13 @@ QString plat_simple(const QString& s) {
     return sortie;
 }
 
-
 void BM_plat_simple(benchmark::State& state) {
     const QStringList l = noms();
     for (auto _ : state) {
         for (const QString& n : l) benchmark::DoNotOptimize(plat_simple(n));
     }
-    state.counters["noms/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * l.size(),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["noms/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * l.size(), benchmark::Counter::kIsRate);
 }
 
 void BM_plat(benchmark::State& state) {
@@ -46,8 +45,8 @@ void BM_plat(benchmark::State& state) {
     for (auto _ : state) {
         for (const QString& n : l) benchmark::DoNotOptimize(texte::plat(n));
     }
-    state.counters["noms/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * l.size(),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["noms/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * l.size(), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ struct Accueil {
         en_ligne = ecran(client.get());
         en_ligne->recharger();  // records the server's answers, and keeps them in the read cache
         *rejeu.enregistrer = false;
-        hors_ligne = std::make_unique<api::client::ClientApi>(
-            ecole.instance.racine(), std::nullopt, [](const api::client::Requete&) -> api::client::Reponse {
-                throw HorsLigne(QStringLiteral("Pas de réseau."));
-            });
+        hors_ligne = std::make_unique<api::client::ClientApi>(ecole.instance.racine(), std::nullopt,
+                                                              [](const api::client::Requete&) -> api::client::Reponse {
+                                                                  throw HorsLigne(QStringLiteral("Pas de réseau."));
+                                                              });
         hors_ligne->annee = client->annee;
         sans_reseau = ecran(hors_ligne.get());
     }
@@ -51,8 +51,8 @@ struct Accueil {
 
     double lecture_entiere_ms() {
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ecole.miroir->lister(QStringLiteral("encaissements"), {}, Json(), {}, std::nullopt,
-                                                      ecole.annees()));
+        benchmark::DoNotOptimize(
+            ecole.miroir->lister(QStringLiteral("encaissements"), {}, Json(), {}, std::nullopt, ecole.annees()));
         benchmark::DoNotOptimize(
             ecole.miroir->lister(QStringLiteral("absences"), {}, Json(), {}, std::nullopt, ecole.annees()));
         return banc::depuis_ms(t0);
@@ -100,8 +100,8 @@ void mesurer(benchmark::State& state, bool en_ligne) {
     banc::rapporter(state, total, base, "lecture_entiere_ms", en_ligne ? 1000 : 500, cartes);
     state.counters["pic_ajoute_mib"] = ajout_max;
     state.counters["objectif_pic_mib"] = 30;
-    state.counters["eleves_miroir"] = static_cast<double>(a.ecole.miroir->compter(QStringLiteral("eleves"), {}, Json(),
-                                                                                   a.ecole.annees()));
+    state.counters["eleves_miroir"] =
+        static_cast<double>(a.ecole.miroir->compter(QStringLiteral("eleves"), {}, Json(), a.ecole.annees()));
 }
 
 void BM_AccueilApresLesReponses(benchmark::State& state) { mesurer(state, true); }
@@ -116,6 +116,7 @@ BENCHMARK(BM_AccueilDepuisLaCopieGardee)->Arg(20000)->UseManualTime()->Iteration
 
 int main(int argc, char** argv) {
     return banc::principal_ecran(
-        argc, argv, [] { ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-accueil")); },
+        argc, argv,
+        [] { ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-accueil")); },
         [] { courant().reset(); });
 }

@@ -34,7 +34,11 @@ struct Ecole {
                 const int debut = 7 * 60 + static_cast<int>(hasard.bounded(20)) * 30;
                 const int fin = debut + (k % 3 == 0 ? 60 : 120);
                 const int prof = static_cast<int>(hasard.bounded(80));
-                auto hh = [](int m) { return QStringLiteral("%1:%2:00").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0')); };
+                auto hh = [](int m) {
+                    return QStringLiteral("%1:%2:00")
+                        .arg(m / 60, 2, 10, QLatin1Char('0'))
+                        .arg(m % 60, 2, 10, QLatin1Char('0'));
+                };
                 creneaux.push_back(Json{{"id", "cr-" + std::to_string(c * 25 + k)},
                                         {"jour", json::utf8(jours[jour])},
                                         {"heure_debut", json::utf8(hh(debut))},

@@ -3,11 +3,11 @@
 // weekly slots (60 classes of 25 slots, one school and one year) and 300 lesson changes, since it
 // runs at every field change. Target 100 ms. Baseline of the same run: the bare listing of the
 // same slots from the mirror, decoded.
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
+#include "stockage/miroir.h"
 #include "ui/enseignant/changement.h"
-#include "ui/ressource/creneau.h"
 #include "ui/kit/theme.h"
+#include "ui/ressource/creneau.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,8 +120,8 @@ struct Poste {
                 lecon = occurrences::depuis_le_creneau(c, JOUR);
                 break;
             }
-        page = std::make_unique<emploi_souple::PageChangement>(emploi_souple::Contexte{m.get(), nullptr, nullptr},
-                                                               lecon);
+        page =
+            std::make_unique<emploi_souple::PageChangement>(emploi_souple::Contexte{m.get(), nullptr, nullptr}, lecon);
         page->choisir(QStringLiteral("deplacer"));
     }
 
@@ -166,8 +166,10 @@ void BM_ActualiserLeDeplacement(benchmark::State& state) {
     banc::rapporter(state, total, total_base, "lister_ms", 100, pistes);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_ActualiserLeDeplacement)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); }); }
+int main(int argc, char** argv) {
+    return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); });
+}

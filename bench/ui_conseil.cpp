@@ -3,13 +3,13 @@
 // changing its class or its term under 1 s. Baseline of the same run: the mirror's own listing
 // of the report cards the page reads (every card of the school and year), decoded.
 #include "api/client.h"
+#include "catalogue/ressources.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "stockage/miroir.h"
-#include "catalogue/ressources.h"
+#include "ui/kit/theme.h"
 #include "ui/ressource/conseil.h"
 #include "ui/ressource/ressource.h"
-#include "ui/kit/theme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +58,8 @@ struct Poste {
                 }
         m->poser(QStringLiteral("bulletins"), cartes);
         std::vector<Json> periodes;
-        for (int p = 0; p < PERIODES; ++p) periodes.push_back(Json{{"id", "t" + std::to_string(p)}, {"verrouillee", false}});
+        for (int p = 0; p < PERIODES; ++p)
+            periodes.push_back(Json{{"id", "t" + std::to_string(p)}, {"verrouillee", false}});
         m->poser(QStringLiteral("periodes"), periodes);
         client.ecole = QStringLiteral("E1");
         ecran.reset(static_cast<ressource::EcranRessource*>(

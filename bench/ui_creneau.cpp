@@ -2,10 +2,10 @@
 // tracks, the week check and the preview fed) on a mirror of 1,500 weekly slots (60 classes of
 // 25 slots, one school and one year), since it runs at every field change. Target 100 ms.
 // Baseline of the same run: the bare listing of the same slots from the mirror, decoded.
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
-#include "ui/ressource/creneau.h"
+#include "stockage/miroir.h"
 #include "ui/kit/theme.h"
+#include "ui/ressource/creneau.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,8 +116,10 @@ void BM_ActualiserLeFormulaire(benchmark::State& state) {
     banc::rapporter(state, total, total_base, "lister_ms", 100, conflits);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_ActualiserLeFormulaire)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); }); }
+int main(int argc, char** argv) {
+    return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); });
+}

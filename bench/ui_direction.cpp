@@ -71,8 +71,7 @@ std::unique_ptr<Direction>& courant() {
 }
 
 void BM_TableauDeBordDeLaDirection(benchmark::State& state) {
-    if (!courant())
-        courant() = std::make_unique<Direction>();
+    if (!courant()) courant() = std::make_unique<Direction>();
     Direction& d = *courant();
     double total = 0, base = 0, resultat = 0, peuple = 0;
     for (auto _ : state) {
@@ -95,7 +94,7 @@ void BM_TableauDeBordDeLaDirection(benchmark::State& state) {
     state.counters["ms_remplissage"] = peuple / static_cast<double>(state.iterations());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_TableauDeBordDeLaDirection)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

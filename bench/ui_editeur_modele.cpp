@@ -8,8 +8,8 @@
 #include "commun/mesure.h"
 
 #include "regles/modeles/mise_en_page.h"
-#include "ui/editeur/editeur_modele.h"
 #include "rendu/rendu_modele.h"
+#include "ui/editeur/editeur_modele.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,8 +64,7 @@ void BM_DeplacerUnBloc(benchmark::State& state) {
         base += rendu_nu_ms(e);
         state.SetIterationTime(ms / 1000.0);
     }
-    if (redessinees != tour)
-        state.SkipWithError("la page n'a pas été redessinée à chaque changement");
+    if (redessinees != tour) state.SkipWithError("la page n'a pas été redessinée à chaque changement");
     banc::rapporter(state, total, base, "rendu_nu_ms", 100, blocs);
 }
 
@@ -90,12 +89,11 @@ void BM_PasDeLaBoiteGauche(benchmark::State& state) {
         base += rendu_nu_ms(e);
         state.SetIterationTime(ms / 1000.0);
     }
-    if (redessinees != tour)
-        state.SkipWithError("la page n'a pas été redessinée à chaque pas");
+    if (redessinees != tour) state.SkipWithError("la page n'a pas été redessinée à chaque pas");
     banc::rapporter(state, total, base, "rendu_nu_ms", 100, static_cast<double>(e.modele["blocs"].size()));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_DeplacerUnBloc)->UseManualTime()->Iterations(48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasDeLaBoiteGauche)->UseManualTime()->Iterations(48)->Unit(benchmark::kMillisecond);

@@ -6,8 +6,8 @@
 // Baseline of the same run: one mirror read of every weekly slot (`ms_lecture_creneaux`).
 #include "api/client.h"
 #include "commun/ecole.h"
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
+#include "stockage/miroir.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
@@ -57,8 +57,7 @@ Banc& banc() {
 
 // Times `dessiner` (the grid drawn again, laid out at 1280 px and painted) against reading the
 // weekly slots from the mirror, its baseline.
-template <class Dessin>
-void chronometrer(benchmark::State& state, Dessin&& dessiner, double objectif_ms) {
+template <class Dessin> void chronometrer(benchmark::State& state, Dessin&& dessiner, double objectif_ms) {
     Banc& b = banc();
     emploi::EcranEmploiDuTemps& e = *b.ecran;
     double total = 0, total_base = 0;
@@ -86,7 +85,8 @@ void mesurer(benchmark::State& state, const QString& mode, const QString& classe
     e._changer_mode(mode);
     const int i = e._choix_classe->findData(classe);
     e._choix_classe->setCurrentIndex(i < 0 ? 0 : i);
-    chronometrer(state, [&] { e._dessiner_tableau(); }, objectif_ms);
+    chronometrer(
+        state, [&] { e._dessiner_tableau(); }, objectif_ms);
 }
 
 // A week forward, then back, as "▶" and "◀" move it: the whole school's week drawn again.
@@ -96,7 +96,8 @@ void BM_DeplacerLaSemaineDeToutLeMonde(benchmark::State& state) {
     e._changer_mode(QStringLiteral("semaine"));
     e._choix_classe->setCurrentIndex(0);
     int tour = 0;
-    chronometrer(state, [&] { e._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0)); }, 150);
+    chronometrer(
+        state, [&] { e._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0)); }, 150);
 }
 
 // The first class of the school.
@@ -105,7 +106,9 @@ QString premiere_classe() {
     return classes.empty() ? QString() : json::chaine(classes.front().value("id", Json("")));
 }
 
-void BM_SemaineDUneClasse(benchmark::State& state) { mesurer(state, QStringLiteral("semaine"), premiere_classe(), 100); }
+void BM_SemaineDUneClasse(benchmark::State& state) {
+    mesurer(state, QStringLiteral("semaine"), premiere_classe(), 100);
+}
 void BM_SemaineDeToutLeMonde(benchmark::State& state) { mesurer(state, QStringLiteral("semaine"), QString(), 100); }
 void BM_MoisDeToutLeMonde(benchmark::State& state) { mesurer(state, QStringLiteral("mois"), QString(), 1000); }
 

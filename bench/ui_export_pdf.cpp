@@ -24,10 +24,15 @@ export_::TableauAffiche tableau(int rangs) {
     const QStringList noms = {QStringLiteral("Élodie Lefèvre"), QStringLiteral("Jean-François d'Arcy"),
                               QStringLiteral("Zoé Nguyễn"), QStringLiteral("Mathis Dupont")};
     for (int r = 0; r < rangs; ++r) {
-        QStringList l = {noms[r % noms.size()] + QString::number(r), QStringLiteral("6e A"), QStringLiteral("15/03/2026 08:30"),
-                         QStringLiteral("Oui"), QStringLiteral("Inscrit"), QStringLiteral("Garçon"),
+        QStringList l = {noms[r % noms.size()] + QString::number(r),
+                         QStringLiteral("6e A"),
+                         QStringLiteral("15/03/2026 08:30"),
+                         QStringLiteral("Oui"),
+                         QStringLiteral("Inscrit"),
+                         QStringLiteral("Garçon"),
                          QStringLiteral("06 12 34 56 %1").arg(r % 100, 2, 10, QLatin1Char('0')),
-                         QStringLiteral("Rue des écoles"), QStringLiteral("Remarque %1").arg(r % 17)};
+                         QStringLiteral("Rue des écoles"),
+                         QStringLiteral("Remarque %1").arg(r % 17)};
         l << QStringLiteral("%1\u202F%2,50").arg(1 + r % 90).arg(r % 1000, 3, 10, QLatin1Char('0'));
         t.lignes << l;
     }
@@ -41,7 +46,8 @@ void BM_xlsx(benchmark::State& state) {
     const auto t = tableau(static_cast<int>(state.range(0)));
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("t.xlsx"));
-    for (auto _ : state) export_::tableur_du_tableau(chemin, QStringLiteral("xlsx"), t.entetes, t.lignes, t.nombres, t.titre);
+    for (auto _ : state)
+        export_::tableur_du_tableau(chemin, QStringLiteral("xlsx"), t.entetes, t.lignes, t.nombres, t.titre);
     state.counters["rangs"] = static_cast<double>(state.range(0));
 }
 

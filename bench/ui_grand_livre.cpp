@@ -56,15 +56,25 @@ struct Poste {
             comptes.push_back(Json{{"id", "cpt-" + std::to_string(c)},
                                    {"numero", numero},
                                    {"intitule", "Compte " + numero},
-                                   {"type_compte", c % 3 == 0 ? "actif" : c % 3 == 1 ? "charge" : "produit"},
+                                   {"type_compte", c % 3 == 0   ? "actif"
+                                                   : c % 3 == 1 ? "charge"
+                                                                : "produit"},
                                    {"imputable", true}});
         }
         m->poser(QStringLiteral("comptes-comptables"), comptes, false, 1);
         m->poser(QStringLiteral("annees-scolaires"),
-                 std::vector<Json>{Json{{"id", "a1"}, {"libelle", "2025-2026"}, {"date_debut", "2025-10-01"}, {"date_fin", "2026-06-30"},
-                       {"est_active", true}, {"ecole", "ecole-1"}},
-                  Json{{"id", "a0"}, {"libelle", "2024-2025"}, {"date_debut", "2024-10-01"}, {"date_fin", "2025-06-30"},
-                       {"est_active", false}, {"ecole", "ecole-1"}}},
+                 std::vector<Json>{Json{{"id", "a1"},
+                                        {"libelle", "2025-2026"},
+                                        {"date_debut", "2025-10-01"},
+                                        {"date_fin", "2026-06-30"},
+                                        {"est_active", true},
+                                        {"ecole", "ecole-1"}},
+                                   Json{{"id", "a0"},
+                                        {"libelle", "2024-2025"},
+                                        {"date_debut", "2024-10-01"},
+                                        {"date_fin", "2025-06-30"},
+                                        {"est_active", false},
+                                        {"ecole", "ecole-1"}}},
                  false, 1);
         // 4,000 entries of two lines and 4,000 of three: 20,000 lines; 5,000 of them on 571.
         std::vector<Json> page;

@@ -4,13 +4,13 @@
 // once its timer is due (the card rebuilt, laid out and painted; the 400 ms wait itself is not
 // measured) under 100 ms. Baseline of the same run: a bare QTableWidget of the same size filled
 // with the same 40 × 5 cells as plain items, then painted.
-#include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
 #include "api/capacites.h"
+#include "api/client.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "socle/erreurs.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/theme.h"
 
@@ -40,16 +40,19 @@ Json grille_de_la_classe() {
         const bool absent = e % 13 == 5;
         const bool sans_note = e % 9 == 4;
         const int quarts = 24 + (e * 37) % 52;
-        const std::string valeur = std::to_string(quarts / 4) + "." + (quarts % 4 == 0   ? "00"
-                                                                      : quarts % 4 == 1 ? "25"
-                                                                      : quarts % 4 == 2 ? "50"
-                                                                                        : "75");
+        const std::string valeur = std::to_string(quarts / 4) + "." +
+                                   (quarts % 4 == 0   ? "00"
+                                    : quarts % 4 == 1 ? "25"
+                                    : quarts % 4 == 2 ? "50"
+                                                      : "75");
         lignes.push_back(Json{{"eleve", "el-" + std::to_string(e)},
                               {"nom_complet", "Élève " + std::to_string(e) + " Diarra"},
                               {"matricule", "MAT-" + std::to_string(1000 + e)},
                               {"valeur", absent || sans_note ? Json() : Json(valeur)},
                               {"absent", absent},
-                              {"appreciation", absent ? "Absent" : quarts >= 56 ? "Bien" : "Passable"}});
+                              {"appreciation", absent         ? "Absent"
+                                               : quarts >= 56 ? "Bien"
+                                                              : "Passable"}});
     }
     return Json{{"evaluation",
                  {{"id", json::utf8(EVALUATION)},
@@ -66,10 +69,9 @@ Json grille_de_la_classe() {
 struct Poste {
     QTemporaryDir dossier;
     // No network: every read falls back on the read cache at once.
-    api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1"), std::nullopt,
-                                  [](const api::client::Requete&) -> api::client::Reponse {
-                                      throw HorsLigne(QStringLiteral("Pas de réseau."));
-                                  }};
+    api::client::ClientApi client{
+        QStringLiteral("http://127.0.0.1:9/api/v1"), std::nullopt,
+        [](const api::client::Requete&) -> api::client::Reponse { throw HorsLigne(QStringLiteral("Pas de réseau.")); }};
     capacites::Capacites capacites;
     cache::Cache cache{dossier.path(), COMPTE};
     attente::FileDattente file{dossier.path(), COMPTE};
@@ -215,4 +217,6 @@ BENCHMARK(BM_OuvrirLaGrilleDepuisLeCache)->UseManualTime()->Iterations(30)->Unit
 BENCHMARK(BM_ChangerUneCellule)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedessinerLaRepartition)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); }); }
+int main(int argc, char** argv) {
+    return banc::principal_ecran(argc, argv, {}, [] { poste_.reset(); });
+}

@@ -22,10 +22,10 @@
 //    40,000, the workstation idle meanwhile): 10,000 lines would hold the benchmark for tens of
 //    minutes, hence the smaller default. `MIREVO_BANC_ECARTS` prints every gap over 60 ms with
 //    the veil's sentence of that moment, to see where the long ones fall.
+#include "api/client.h"
 #include "commun/ecole.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
-#include "api/client.h"
 #include "regles/importation/importation_eleves.h"
 #include "regles/tableur/tableur.h"
 #include "socle/valeurs.h"
@@ -118,8 +118,8 @@ struct Poste {
     // The page as the resource screen opens it, shown.
     QPointer<page_import::PageImport> page(const importation::Ecrire& ecrire) const {
         auto connu = std::make_shared<importation::Connu>(*ecole.miroir, id_ecole);
-        QPointer<page_import::PageImport> p = new page_import::PageImport(
-            {&importation::MoteurEleves::DESCRIPTEUR()}, connu, ecrire, ecole.compte.droits, annee);
+        QPointer<page_import::PageImport> p = new page_import::PageImport({&importation::MoteurEleves::DESCRIPTEUR()},
+                                                                          connu, ecrire, ecole.compte.droits, annee);
         p->resize(1280, 800);
         p->show();
         QApplication::setActiveWindow(p);
@@ -168,8 +168,7 @@ void cliquer(QWidget* w) {
     QMouseEvent presse(QEvent::MouseButtonPress, milieu, milieu, global, Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
     QApplication::sendEvent(w, &presse);
-    QMouseEvent lache(QEvent::MouseButtonRelease, milieu, milieu, global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+    QMouseEvent lache(QEvent::MouseButtonRelease, milieu, milieu, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &lache);
 }
 
@@ -179,8 +178,7 @@ void cliquer(QWidget* w) {
 struct Guet {
     double plus_long_ms = 0;
     long long tours = 0;
-    template <class F>
-    double pendant(F&& travail) {
+    template <class F> double pendant(F&& travail) {
         plus_long_ms = 0;
         tours = 0;
         QTimer minuteur;
@@ -260,7 +258,8 @@ void BM_ApercuDeVingtMilleDoublons(benchmark::State& state) {
     state.counters["lignes"] = n;
     state.counters["decisions"] = decisions;
     state.counters["rangs"] = rangs;
-    std::fprintf(stderr, "[aperçu] %d lignes, %.0f doublons, %.0f décisions, %.0f rangs ; ouvrir %.0f ms, analyse "
+    std::fprintf(stderr,
+                 "[aperçu] %d lignes, %.0f doublons, %.0f décisions, %.0f rangs ; ouvrir %.0f ms, analyse "
                  "seule %.0f ms, dessin %.0f ms (objectif 2000 ms)\n",
                  n, doublons, decisions, rangs, total / iterations, base / iterations, (total - base) / iterations);
 }
@@ -320,7 +319,8 @@ void BM_ImportDeNouveauxEleves(benchmark::State& state) {
     state.counters["duree_s"] = duree / 1000.0;
     state.counters["textes_du_voile"] = textes;
     state.counters["textes_de_progres"] = progres;
-    std::fprintf(stderr, "[import] %d lignes, %.0f à créer, %.0f créées en %.1f s ; plus long sans boucle %.1f ms "
+    std::fprintf(stderr,
+                 "[import] %d lignes, %.0f à créer, %.0f créées en %.1f s ; plus long sans boucle %.1f ms "
                  "(analyse %.1f ms, boucle au repos %.1f ms, objectif 100 ms) ; %.0f textes du voile dont %.0f de "
                  "progrès\n",
                  n, a_creer, crees, duree / 1000.0, plus_long, base, repos, textes, progres);

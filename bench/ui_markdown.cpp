@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int FORMULES = 40;
-constexpr int CHANGEE = 17; // the formula being typed
+constexpr int CHANGEE = 17;  // the formula being typed
 
 // Formula `k` of the syllabus; `frappe` is what the person has typed into it so far.
 QString formule(int k, int frappe = 0) {
@@ -40,8 +40,7 @@ QString formule(int k, int frappe = 0) {
         QStringLiteral("u_{n+1} = %1 u_n - 3"),
     };
     QString f = modeles[k % modeles.size()].arg(n);
-    if (frappe > 0)
-        f += QStringLiteral(" + ") + QString::number(frappe);
+    if (frappe > 0) f += QStringLiteral(" + ") + QString::number(frappe);
     return f;
 }
 
@@ -60,8 +59,7 @@ QString programme(int frappe = 0) {
         for (int m = 0; m < 46; ++m) {
             texte += mots[rang++ % mots.size()];
             texte += m == 20 ? QStringLiteral(".\n\n- ") : m == 30 ? QStringLiteral("\n- **") : QStringLiteral(" ");
-            if (m == 31)
-                texte += QStringLiteral("** ");
+            if (m == 31) texte += QStringLiteral("** ");
         }
         const QString f = formule(k, k == CHANGEE ? frappe : 0);
         texte += k % 5 == 4 ? QStringLiteral("\n\n$$") + f + QStringLiteral("$$\n\n")
@@ -74,8 +72,7 @@ QString programme(int frappe = 0) {
 int images_montrees(const markdown::ApercuMarkdown& apercu) {
     int n = 0;
     for (QTextBlock b = apercu.document()->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            n += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) n += it.fragment().charFormat().isImageFormat() ? 1 : 0;
     return n;
 }
 
@@ -86,7 +83,7 @@ double mise_en_page(const markdown::ApercuMarkdown& apercu) {
 void BM_frappe(benchmark::State& state) {
     markdown::ApercuMarkdown apercu;
     apercu.resize(700, 160);
-    apercu.poser_markdown(programme()); // the 39 other formulas already drawn
+    apercu.poser_markdown(programme());  // the 39 other formulas already drawn
     mise_en_page(apercu);
     int frappe = 0;
     for (auto _ : state) {
@@ -119,15 +116,14 @@ void BM_froid(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_frappe)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_sans_formules)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_froid)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     benchmark::Initialize(&argc, argv);
@@ -138,10 +134,8 @@ int main(int argc, char** argv) {
             ConsoleReporter::ReportRuns(runs);
             for (const Run& r : runs) {
                 ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-                if (r.counters.count("formules"))
-                    formules[r.run_name.function_name] = r.counters.at("formules");
-                if (r.counters.count("mots"))
-                    mots[r.run_name.function_name] = r.counters.at("mots");
+                if (r.counters.count("formules")) formules[r.run_name.function_name] = r.counters.at("formules");
+                if (r.counters.count("mots")) mots[r.run_name.function_name] = r.counters.at("mots");
             }
         }
     } rapport;

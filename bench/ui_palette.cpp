@@ -3,11 +3,11 @@
 // rebuilt list (sections, commands filtered, the school searched, rows made), for a two-word
 // term. Target: under 100 ms. Baseline of the same run: the search alone (`recherche::chercher`
 // over the same mirror, school and year), which the keystroke cannot do without.
-#include "stockage/base.h"
 #include "catalogue/commandes.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "socle/json.h"
+#include "stockage/base.h"
 #include "stockage/miroir.h"
 #include "stockage/recherche.h"
 #include "ui/cadre/palette.h"
@@ -42,9 +42,9 @@ struct Ecole {
         const QString fichier = dossier.filePath(QStringLiteral("instance.sqlite3"));
         QProcess instance;
         instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        instance.start(QStringLiteral(MIREVO_INSTANCE_BIN), {QStringLiteral("--port"), QStringLiteral("0"),
-                                                             QStringLiteral("--base"), fichier,
-                                                             QStringLiteral("--eleves"), QString::number(ELEVES)});
+        instance.start(QStringLiteral(MIREVO_INSTANCE_BIN),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"), fichier,
+                        QStringLiteral("--eleves"), QString::number(ELEVES)});
         if (!instance.waitForStarted(10000)) throw std::runtime_error("mirevo-instance ne démarre pas");
         QByteArray sortie;
         while (!sortie.contains("127.0.0.1") && instance.waitForReadyRead(300000))
@@ -79,9 +79,11 @@ Ecole& ecole() {
 QList<commandes::Commande> les_commandes() {
     commandes::Contexte c;
     for (int i = 0; i < 40; ++i)
-        c.entrees.append({.code = QStringLiteral("r:ecran%1").arg(i), .libelle = QStringLiteral("Écran %1").arg(i),
+        c.entrees.append({.code = QStringLiteral("r:ecran%1").arg(i),
+                          .libelle = QStringLiteral("Écran %1").arg(i),
                           .groupe = QStringLiteral("Groupe")});
-    for (int i = 0; i < 15; ++i) c.creables.append({QStringLiteral("r:ecran%1").arg(i), QStringLiteral("Liste %1").arg(i)});
+    for (int i = 0; i < 15; ++i)
+        c.creables.append({QStringLiteral("r:ecran%1").arg(i), QStringLiteral("Liste %1").arg(i)});
     return commandes::construire(c);
 }
 

@@ -4,8 +4,8 @@
 // measured in the same run). Printed: the seconds of each, the ratio to its baseline, the target.
 #include "commun/mesure.h"
 #include "regles/modeles/mise_en_page.h"
-#include "socle/valeurs.h"
 #include "rendu/rendu_modele.h"
+#include "socle/valeurs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,14 +5,14 @@
 // two charts (pupils per level and sex, per class) drawn each time. Baselines of
 // the same run: the mirror's own read of the rows each measure needs (the 5,000 shown, or the
 // 6,250 of the school and year), decoded, without the screen.
-#include "commun/ecran.h"
-#include "commun/mesure.h"
 #include "api/annees.h"
 #include "api/client.h"
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
-#include "ui/ressource/ressource.h"
+#include "commun/ecran.h"
+#include "commun/mesure.h"
+#include "stockage/miroir.h"
 #include "ui/kit/theme.h"
+#include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,10 +56,10 @@ struct Poste {
 
     Poste() {
         QRandomGenerator hasard(41);
-        static const char* noms[] = {"Traoré", "Diallo", "Coulibaly", "Keïta", "Konaté", "Cissé", "Sangaré", "Touré",
-                                     "Diarra", "Maïga", "Sidibé", "Koné", "Dembélé", "Sow", "Camara", "Ba"};
-        static const char* prenoms[] = {"Aïssata", "Moussa", "Fatoumata", "Oumar", "Mariam", "Boubacar",
-                                        "Kadiatou", "Seydou", "Awa", "Ibrahim", "Hawa", "Mamadou"};
+        static const char* noms[] = {"Traoré", "Diallo", "Coulibaly", "Keïta", "Konaté",  "Cissé", "Sangaré", "Touré",
+                                     "Diarra", "Maïga",  "Sidibé",    "Koné",  "Dembélé", "Sow",   "Camara",  "Ba"};
+        static const char* prenoms[] = {"Aïssata",  "Moussa", "Fatoumata", "Oumar",   "Mariam", "Boubacar",
+                                        "Kadiatou", "Seydou", "Awa",       "Ibrahim", "Hawa",   "Mamadou"};
         std::vector<std::string> ecoles, annees_;
         std::vector<std::vector<std::string>> classes_;
         for (int e = 0; e < ECOLES; ++e) {
@@ -74,12 +74,13 @@ struct Poste {
         std::vector<Json> classes_lignes;
         for (size_t g = 0; g < classes_.size(); ++g)
             for (int c = 0; c < CLASSES; ++c)
-                classes_lignes.push_back(Json{{"id", classes_[g][static_cast<size_t>(c)]},
-                                              {"nom", std::to_string(6 + c / 6) + "e " + std::string(1, char('A' + c % 6))},
-                                              {"niveau", "niv-" + std::to_string(c / 6)},
-                                              {"niveau_nom", std::to_string(6 + c / 6) + "e"},
-                                              {"ecole", ecoles[g / ANNEES]},
-                                              {"annee_scolaire", annees_[g]}});
+                classes_lignes.push_back(
+                    Json{{"id", classes_[g][static_cast<size_t>(c)]},
+                         {"nom", std::to_string(6 + c / 6) + "e " + std::string(1, char('A' + c % 6))},
+                         {"niveau", "niv-" + std::to_string(c / 6)},
+                         {"niveau_nom", std::to_string(6 + c / 6) + "e"},
+                         {"ecole", ecoles[g / ANNEES]},
+                         {"annee_scolaire", annees_[g]}});
         m->poser(QStringLiteral("classes"), classes_lignes, false, 1);
         // The levels the pupils' chart orders its bars by.
         std::vector<Json> niveaux;

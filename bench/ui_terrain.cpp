@@ -13,6 +13,7 @@
 // others (so `taskset -c 0` is not needed, and the instance is not squeezed onto the same core).
 // Arguments after Google Benchmark's own: `--eleves N` (default 20000).
 #include "api/trousseau.h"
+#include "stockage/base.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
@@ -20,7 +21,6 @@
 #include "ui/cadre/espace.h"
 #include "ui/cadre/fenetre.h"
 #include "ui/cadre/verrou.h"
-#include "stockage/base.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,15 +109,11 @@ double processeur_s() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-template <class T>
-T* page(Fenetre& f) {
-    return qobject_cast<T*>(f.pages->currentWidget());
-}
+template <class T> T* page(Fenetre& f) { return qobject_cast<T*>(f.pages->currentWidget()); }
 
 // Runs the event loop until `condition` holds, sleeping between events (a loop that spun would
 // take the single core from the threads it measures).
-template <class F>
-bool attendre(F&& condition, int ms = 600000) {
+template <class F> bool attendre(F&& condition, int ms = 600000) {
     const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     QTimer reveil;
     reveil.start(10);
@@ -137,7 +133,9 @@ double brut(const std::vector<Stockee>& lignes) {
     QTemporaryDir dossier;
     sqlite3* b = nullptr;
     sqlite3_open(QFile::encodeName(dossier.filePath(QStringLiteral("brute.sqlite3"))).constData(), &b);
-    sqlite3_exec(b, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; CREATE TABLE brute (ressource TEXT, id TEXT, charge TEXT);",
+    sqlite3_exec(b,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; CREATE TABLE brute (ressource TEXT, id TEXT, "
+                 "charge TEXT);",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* q = nullptr;
     sqlite3_prepare_v2(b, "INSERT INTO brute (ressource, id, charge) VALUES (?1, ?2, ?3)", -1, &q, nullptr);

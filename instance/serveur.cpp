@@ -1,16 +1,16 @@
 #include "serveur.h"
 
-#include "stockage/config.h"
+#include "donnees/graines.h"
+#include "donnees/graines_bureau_suite.h"
 #include "routes/decisions.h"
 #include "routes/documents.h"
 #include "routes/enseignant.h"
-#include "donnees/graines.h"
-#include "donnees/graines_bureau_suite.h"
 #include "routes/oauth.h"
+#include "routes/routes.h"
 #include "serveur/codage.h"
 #include "serveur/reseau.h"
-#include "routes/routes.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <httplib.h>
 
@@ -41,27 +41,25 @@ void ecrire_json(httplib::Response& res, int statut, const Json& corps) {
     res.set_content(json::compact(corps), "application/json");
 }
 
-bool commence(const std::string& t, const char* prefixe) {
-    return t.rfind(prefixe, 0) == 0;
-}
+bool commence(const std::string& t, const char* prefixe) { return t.rfind(prefixe, 0) == 0; }
 
 std::string jeton_porteur(const Requete& r) {
     const std::string a = r.entete("authorization");
-    if (a.size() > 7 && (a.compare(0, 7, "Bearer ") == 0 || a.compare(0, 7, "bearer ") == 0))
-        return a.substr(7);
+    if (a.size() > 7 && (a.compare(0, 7, "Bearer ") == 0 || a.compare(0, 7, "bearer ") == 0)) return a.substr(7);
     return {};
 }
 
-} // namespace
+}  // namespace
 
 Instance::Instance(Options options, const horloge::Horloge& horloge)
-    : options_(std::move(options)), temps_(horloge), perturbateur_(options_.pannes, options_.graine),
+    : options_(std::move(options)),
+      temps_(horloge),
+      perturbateur_(options_.pannes, options_.graine),
       tentatives_(temps_) {}
 
 Instance::~Instance() {
     arreter();
-    if (fil_.joinable())
-        fil_.join();
+    if (fil_.joinable()) fil_.join();
 }
 
 void Instance::brancher(const std::string& chemin, bool provisoire) {
@@ -135,8 +133,7 @@ void Instance::creer_la_base() {
 }
 
 void Instance::preparer() {
-    if (!std::filesystem::exists(options_.base))
-        creer_la_base();
+    if (!std::filesystem::exists(options_.base)) creer_la_base();
     brancher(options_.base);
 
     // A file that is already a base of something else is left alone.
@@ -145,8 +142,7 @@ void Instance::preparer() {
         auto q = base_->preparer("SELECT name FROM sqlite_master WHERE type = 'table'");
         while (q.pas()) {
             a_des_tables = true;
-            if (q.vue(0) == "meta")
-                des_notres = true;
+            if (q.vue(0) == "meta") des_notres = true;
         }
     }
     if (a_des_tables && !des_notres)
@@ -157,12 +153,9 @@ void Instance::preparer() {
     {
         auto q = base_->preparer("SELECT cle, valeur FROM meta");
         while (q.pas()) {
-            if (q.vue(0) == "format")
-                format = q.texte(1);
-            if (q.vue(0) == "profil")
-                profil = q.texte(1);
-            if (q.vue(0) == "profil_enseignant")
-                profil_enseignant = q.texte(1);
+            if (q.vue(0) == "format") format = q.texte(1);
+            if (q.vue(0) == "profil") profil = q.texte(1);
+            if (q.vue(0) == "profil_enseignant") profil_enseignant = q.texte(1);
         }
     }
     if (!format.empty() && format != FORMAT)
@@ -178,11 +171,9 @@ void Instance::preparer() {
         lignes_->creer_tables(true);
         t.valider();
         auto q = base_->preparer("SELECT valeur FROM meta WHERE cle = 'profil'");
-        if (q.pas())
-            profil = q.texte(0);
+        if (q.pas()) profil = q.texte(0);
         auto r = base_->preparer("SELECT valeur FROM meta WHERE cle = 'profil_enseignant'");
-        if (r.pas())
-            profil_enseignant = r.texte(0);
+        if (r.pas()) profil_enseignant = r.texte(0);
     }
     auto p = json::lire(profil);
     Json profil_compte = p && p->is_object() ? *p : Json::object();
@@ -191,8 +182,7 @@ void Instance::preparer() {
     auto pe = json::lire(profil_enseignant);
     Json profil_prof = pe && pe->is_object() ? *pe : Json::object();
     const bool avec_enseignant = profil_prof.contains("utilisateur") && profil_prof["utilisateur"].is_object();
-    if (avec_enseignant)
-        profil_prof["utilisateur"]["username"] = options_.identifiant_enseignant;
+    if (avec_enseignant) profil_prof["utilisateur"]["username"] = options_.identifiant_enseignant;
     {
         Base::Transaction t(*base_);
         graines::poser_les_comptes(*services_, options_, profil_compte, avec_enseignant ? &profil_prof : nullptr);
@@ -241,8 +231,7 @@ void Instance::preparer() {
                                : httplib::Server::HandlerResponse::Handled;
     });
     serveur_->set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (avant(req, res))
-            return 100;
+        if (avant(req, res)) return 100;
         // This refusal goes out without the framing of an ordinary answer: it is given here.
         res.set_header("Content-Length", std::to_string(res.body.size()));
         res.set_header("Connection", "close");
@@ -295,8 +284,7 @@ void Instance::preparer() {
     });
     if (options_.port == 0) {
         port_ = serveur_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0)
-            throw Erreur(QStringLiteral("Aucun port libre sur 127.0.0.1."));
+        if (port_ <= 0) throw Erreur(QStringLiteral("Aucun port libre sur 127.0.0.1."));
     } else {
         if (!serveur_->bind_to_port("127.0.0.1", options_.port))
             throw Erreur(QStringLiteral("Le port %1 de 127.0.0.1 est déjà pris.").arg(options_.port));
@@ -306,8 +294,7 @@ void Instance::preparer() {
 }
 
 void Instance::servir() {
-    if (serveur_)
-        serveur_->listen_after_bind();
+    if (serveur_) serveur_->listen_after_bind();
 }
 
 void Instance::arreter() {
@@ -316,16 +303,14 @@ void Instance::arreter() {
         arret_ = true;
     }
     attente_.notify_all();
-    if (serveur_)
-        serveur_->stop();
+    if (serveur_) serveur_->stop();
 }
 
 void Instance::demarrer() {
     preparer();
     fil_ = std::thread([this] { servir(); });
     // The listening socket is bound already: requests wait in its queue until the loop runs.
-    for (int i = 0; i < 5000 && !serveur_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !serveur_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool Instance::avant(const httplib::Request& req, httplib::Response& res) {
@@ -336,8 +321,7 @@ bool Instance::avant(const httplib::Request& req, httplib::Response& res) {
         const auto [debut, fin] = entetes.equal_range("Accept-Encoding");
         if (debut != fin) {
             std::string codages;
-            for (auto it = debut; it != fin; ++it)
-                codages += (codages.empty() ? "" : ", ") + it->second;
+            for (auto it = debut; it != fin; ++it) codages += (codages.empty() ? "" : ", ") + it->second;
             entetes.erase(debut, fin);
             entetes.erase(CODAGES_ACCEPTES);
             entetes.emplace(CODAGES_ACCEPTES, std::move(codages));
@@ -348,15 +332,13 @@ bool Instance::avant(const httplib::Request& req, httplib::Response& res) {
     const bool corps = morceaux || (longueur && req.get_header_value("Content-Length") != "0");
     const auto refuser = [&](int statut, const std::string& phrase) {
         // A body announced and not read: the connection cannot carry another request.
-        if (corps)
-            reseau::Serveur::fermer_apres();
+        if (corps) reseau::Serveur::fermer_apres();
         ecrire_json(res, statut, refus::simple(statut, phrase).corps);
         return false;
     };
     if (!req.has_header("Host") || req.get_header_value_count("Host") > 1)
         return refuser(400, "La requête doit nommer un seul hôte (en-tête Host).");
-    if (!origine(req))
-        return refuser(421, "Cette instance ne répond pas sous ce nom d'hôte.");
+    if (!origine(req)) return refuser(421, "Cette instance ne répond pas sous ce nom d'hôte.");
     const bool ecriture =
         req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
     if (ecriture && !longueur && !morceaux) {
@@ -364,12 +346,9 @@ bool Instance::avant(const httplib::Request& req, httplib::Response& res) {
         // connection). The request is the server's own object, handed here read-only.
         const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
     }
-    if (!corps)
-        return true;
-    if (longueur && morceaux)
-        return refuser(400, "La longueur du corps est annoncée de deux façons.");
-    if (!ecriture)
-        return refuser(400, "Une requête " + req.method + " ne porte pas de corps.");
+    if (!corps) return true;
+    if (longueur && morceaux) return refuser(400, "La longueur du corps est annoncée de deux façons.");
+    if (!ecriture) return refuser(400, "Une requête " + req.method + " ne porte pas de corps.");
     if (morceaux && req.get_header_value("Transfer-Encoding") != "chunked")
         return refuser(400, "Seul le découpage « chunked » du corps est servi.");
     if (const std::string codage = req.get_header_value("Content-Encoding"); !codage.empty() && codage != "identity")
@@ -411,34 +390,28 @@ const Route* Instance::route_de(const httplib::Request& req) const {
         std::optional<Reponse> refus_route;
         return routeur.trouver(r, refus_route);
     };
-    if (commence(req.path, "/api/v1/") || req.path == "/api/v1")
-        return de(routeur_, 7);
-    if (commence(req.path, "/oauth/"))
-        return de(routeur_oauth_, 0);
+    if (commence(req.path, "/api/v1/") || req.path == "/api/v1") return de(routeur_, 7);
+    if (commence(req.path, "/oauth/")) return de(routeur_oauth_, 0);
     return nullptr;
 }
 
 std::size_t Instance::plafond(const httplib::Request& req) const {
-    if (options_.pilotage && commence(req.path, "/pilotage/"))
-        return CORPS_PILOTAGE_MAX;
+    if (options_.pilotage && commence(req.path, "/pilotage/")) return CORPS_PILOTAGE_MAX;
     const Route* route = route_de(req);
     return route ? route->plafond() : CORPS_PUBLIC_MAX;
 }
 
 std::optional<std::string> Instance::origine(const httplib::Request& req) const {
     std::string hote = req.get_header_value("Host");
-    for (char& c : hote)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : hote) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string_view nom = hote;
     if (const std::size_t deux_points = hote.rfind(':'); deux_points != std::string::npos) {
-        if (std::string_view(hote).substr(deux_points + 1) != std::to_string(port_))
-            return std::nullopt;
+        if (std::string_view(hote).substr(deux_points + 1) != std::to_string(port_)) return std::nullopt;
         nom = nom.substr(0, deux_points);
     }
     // The written name is the instance's own text, chosen by the request, never copied from it.
     for (const char* propre : {"127.0.0.1", "localhost"})
-        if (nom == propre)
-            return std::string("http://") + propre + ":" + std::to_string(port_);
+        if (nom == propre) return std::string("http://") + propre + ":" + std::to_string(port_);
     return std::nullopt;
 }
 
@@ -477,12 +450,10 @@ void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::R
     Requete r;
     r.methode = req.method;
     r.chemin = req.path.size() > prefixe ? req.path.substr(prefixe) : "/";
-    for (const auto& [k, v] : req.params)
-        r.params.emplace(k, v);
+    for (const auto& [k, v] : req.params) r.params.emplace(k, v);
     for (const auto& [k, v] : req.headers) {
         std::string nom = k;
-        for (char& c : nom)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : nom) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         r.entetes.emplace(std::move(nom), v);
     }
     r.corps = std::move(corps_lu);
@@ -491,8 +462,7 @@ void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::R
     r.adresse = req.remote_addr;
     const Reponse rep = repondre(r, routeur);
 
-    for (const auto& [k, v] : rep.entetes)
-        res.set_header(k, v);
+    for (const auto& [k, v] : rep.entetes) res.set_header(k, v);
     res.status = rep.statut;
     if (rep.flux) {
         // A drawn cut lets the first line of the stream through, then drops the connection.
@@ -501,26 +471,23 @@ void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::R
             rep.type, [this, flux = rep.flux, coupe](std::size_t, httplib::DataSink& sink) {
                 int lignes = 0;
                 const bool entier = flux([&](std::string_view ligne) {
-                    if (coupe && lignes++ == 1)
-                        return false;
+                    if (coupe && lignes++ == 1) return false;
                     {
                         // A stop of the instance does not wait for the end of a long stream.
                         std::lock_guard<std::mutex> g(verrou_attente_);
-                        if (arret_)
-                            return false;
+                        if (arret_) return false;
                     }
                     return sink.write(ligne.data(), ligne.size());
                 });
                 if (!entier || (coupe && lignes > 1))
-                    return false; // no final chunk: the client sees a transfer broken midway
+                    return false;  // no final chunk: the client sees a transfer broken midway
                 sink.done();
                 return true;
             });
         return;
     }
     if (!perturbateur_.tirer(pannes.coupure)) {
-        if (rep.type.empty())
-            return;
+        if (rep.type.empty()) return;
         if (codage::compressible(rep.type)) {
             res.set_header("Vary", "Accept-Encoding");
             if (rep.corps.size() >= codage::SEUIL && codage::accepte_gzip(req.get_header_value(CODAGES_ACCEPTES)))
@@ -535,13 +502,11 @@ void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::R
     }
     // The connection drops halfway through the body: the client sees a truncated answer.
     auto corps = std::make_shared<std::string>(rep.corps.empty() ? std::string("{}") : rep.corps);
-    if (rep.corps.empty())
-        res.status = 200;
+    if (rep.corps.empty()) res.status = 200;
     const std::size_t moitie = corps->size() / 2;
     res.set_content_provider(corps->size(), rep.type.empty() ? "application/json" : rep.type,
                              [corps, moitie](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 if (offset < moitie)
-                                     sink.write(corps->data() + offset, moitie - offset);
+                                 if (offset < moitie) sink.write(corps->data() + offset, moitie - offset);
                                  return false;
                              });
 }
@@ -549,8 +514,7 @@ void Instance::api(const httplib::Request& req, std::string corps_lu, httplib::R
 Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
     std::optional<Reponse> refus_route;
     const Route* route = routeur.trouver(r, refus_route);
-    if (!route)
-        return *refus_route;
+    if (!route) return *refus_route;
     try {
         std::optional<Compte> compte;
         if (!route->publique) {
@@ -564,21 +528,18 @@ Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
                         compte->ecoles.push_back(texte_id(e.value("id", Json())));
                 }
             }
-            if (!compte)
-                throw refus::non_connecte();
+            if (!compte) throw refus::non_connecte();
             r.compte = &*compte;
         }
         // The body is parsed outside the lock, once the account is known.
         r.lire_corps();
-        if (!route->sous_verrou)
-            return route->gestionnaire(r);
+        if (!route->sous_verrou) return route->gestionnaire(r);
         std::lock_guard<std::mutex> verrou(verrou_);
         return route->gestionnaire(r);
     } catch (const Refus& e) {
         Reponse rep = Reponse::json(e.statut, e.corps);
         rep.entetes = e.entetes;
-        if (e.statut == 401)
-            rep.entetes.emplace_back("WWW-Authenticate", "Bearer");
+        if (e.statut == 401) rep.entetes.emplace_back("WWW-Authenticate", "Bearer");
         return rep;
     } catch (const std::exception& e) {
         std::cerr << "mirevo-instance : " << r.methode << ' ' << r.chemin << " : " << e.what() << std::endl;
@@ -633,8 +594,7 @@ void Instance::pilotage(const httplib::Request& req, const std::string& texte, h
         const std::string ressource = valeurs::texte_ou_vide(c, "ressource").toStdString();
         const int rang = static_cast<int>(std::clamp(valeurs::entier_ou(valeurs::champ(c, "rang"), 1), 0LL, 1000LL));
         std::string detail = valeurs::texte_ou_vide(c, "detail").toStdString();
-        if (detail.empty())
-            detail = "Écriture refusée par le pilotage des essais.";
+        if (detail.empty()) detail = "Écriture refusée par le pilotage des essais.";
         if (ressource.empty()) {
             ecrire_json(res, 400, refus::simple(400, "Précisez la ressource dont une écriture est à refuser.").corps);
             return;
@@ -650,4 +610,4 @@ void Instance::pilotage(const httplib::Request& req, const std::string& texte, h
     }
 }
 
-} // namespace instance
+}  // namespace instance

@@ -2,15 +2,15 @@
 // the fault switches, and the HTTP server on 127.0.0.1.
 #pragma once
 
-#include "serveur/acces.h"
-#include "serveur/base_sqlite.h"
 #include "donnees/carnets.h"
 #include "donnees/lignes.h"
+#include "donnees/schema.h"
+#include "donnees/services.h"
+#include "serveur/acces.h"
+#include "serveur/base_sqlite.h"
 #include "serveur/options.h"
 #include "serveur/pannes.h"
 #include "serveur/routeur.h"
-#include "donnees/schema.h"
-#include "donnees/services.h"
 #include "serveur/temps.h"
 #include "serveur/tentatives.h"
 
@@ -27,11 +27,11 @@
 namespace httplib {
 struct Request;
 struct Response;
-} // namespace httplib
+}  // namespace httplib
 
 namespace instance::reseau {
 class Serveur;
-} // namespace instance::reseau
+}  // namespace instance::reseau
 
 namespace instance {
 
@@ -99,7 +99,7 @@ private:
     std::unique_ptr<Carnets> carnets_;
     std::unique_ptr<Services> services_;
     Routeur routeur_;
-    Routeur routeur_oauth_; // /oauth/..., outside /api/v1
+    Routeur routeur_oauth_;  // /oauth/..., outside /api/v1
     std::unique_ptr<reseau::Serveur> serveur_;
     std::mutex verrou_;
     int port_ = 0;
@@ -107,8 +107,8 @@ private:
     std::mutex verrou_attente_;
     std::condition_variable attente_;
     bool arret_ = false;
-    std::atomic<int> en_cours_{0}; // API requests being answered (the health address tells it)
-    std::atomic<long long> servies_{0}; // API requests received since the start (told there too)
+    std::atomic<int> en_cours_{0};       // API requests being answered (the health address tells it)
+    std::atomic<long long> servies_{0};  // API requests received since the start (told there too)
 };
 
-} // namespace instance
+}  // namespace instance

@@ -6,8 +6,8 @@
 #include "soutien/enfant.h"
 #include "soutien/environnement.h"
 #include "soutien/serveur_brut.h"
-#include "ui/kit/carte.h"
 #include "ui/cadre/chargement.h"
+#include "ui/kit/carte.h"
 
 int main(int argc, char** argv) {
     // Started again by one of its tests as a child process: the scenario, not the tests, in the

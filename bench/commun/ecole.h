@@ -84,8 +84,8 @@ public:
         tirage_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (!rapport.erreurs.isEmpty()) throw Erreur(rapport.erreurs.join(QLatin1Char('\n')));
         regarder_l_annee_ouverte(*client);
-        std::fprintf(stderr, "[école de démonstration] %d élèves demandés, %lld dans le miroir, tirage %.0f ms\n", eleves,
-                     miroir->compter(QStringLiteral("eleves")), tirage_ms);
+        std::fprintf(stderr, "[école de démonstration] %d élèves demandés, %lld dans le miroir, tirage %.0f ms\n",
+                     eleves, miroir->compter(QStringLiteral("eleves")), tirage_ms);
     }
 
     // The school year a workspace views at its opening, set on `c` (the whole scope viewed).

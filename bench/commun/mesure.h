@@ -33,7 +33,9 @@ struct RapportDeTaux : benchmark::ConsoleReporter {
     std::string compteur, base, libelle, cible;
     double taux_base = 0;
     RapportDeTaux(std::string compteur_, std::string base_, std::string libelle_, std::string cible_)
-        : compteur(std::move(compteur_)), base(std::move(base_)), libelle(std::move(libelle_)),
+        : compteur(std::move(compteur_)),
+          base(std::move(base_)),
+          libelle(std::move(libelle_)),
           cible(std::move(cible_)) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

@@ -4,8 +4,8 @@
 // every row, so that a list shows names without a second request.
 #pragma once
 
-#include "socle/json.h"
 #include "donnees/schema.h"
+#include "socle/json.h"
 
 #include <functional>
 #include <string>
@@ -29,6 +29,6 @@ bool est_affichage(const Ressource& ressource, std::string_view cle);
 // a late arrival none.
 long long heures_d_absence(const Json& absence);
 
-} // namespace affichage
+}  // namespace affichage
 
-} // namespace instance
+}  // namespace instance

@@ -4,11 +4,11 @@
 // month by month, what was paid, what is overdue).
 #pragma once
 
-#include "socle/json.h"
 #include "donnees/lignes.h"
-#include "socle/valeurs.h"
-#include "serveur/routeur.h"
 #include "donnees/services.h"
+#include "serveur/routeur.h"
+#include "socle/json.h"
+#include "socle/valeurs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@
 namespace instance::bureau {
 
 // The short month names of the views' labels.
-inline const char* const MOIS_COURTS[] = {"janv.", "févr.", "mars", "avr.", "mai",  "juin",
+inline const char* const MOIS_COURTS[] = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
                                           "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
 
 // A key of a row as an identifier text, as a plain text (a string only), as a whole number.
@@ -31,7 +31,9 @@ inline std::string texte(const Json& ligne, const char* cle) {
     const Json& v = valeurs::champ(ligne, cle);
     return v.is_string() ? v.get<std::string>() : std::string();
 }
-inline long long entier(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeurs::champ(ligne, cle), 0); }
+inline long long entier(const Json& ligne, const char* cle) {
+    return valeurs::entier_ou(valeurs::champ(ligne, cle), 0);
+}
 
 // Menu section -> the rights that open it, any one of them. A section of no row is open to every
 // account.
@@ -46,9 +48,9 @@ Json navigation_ouverte(const Compte& compte, const Json& navigation);
 
 // What a request looks at.
 struct Portee {
-    std::vector<std::string> ecoles; // the chosen school, or every school of the account
-    std::set<std::string> annees;    // the year named by `annee`, or the open years of those schools
-    bool une_ecole = false;          // a school was chosen
+    std::vector<std::string> ecoles;  // the chosen school, or every school of the account
+    std::set<std::string> annees;     // the year named by `annee`, or the open years of those schools
+    bool une_ecole = false;           // a school was chosen
 };
 
 // The scope of an office view that asks the right `droit` (the section `section` names it in
@@ -65,8 +67,8 @@ long long jours_entre(const std::string& de, const std::string& a);
 // One instalment of an enrolment that is due and not fully paid.
 struct Dette {
     std::string inscription, eleve_nom, classe_nom, ecole;
-    std::string type_paiement; // "inscription" or "mensualite"
-    int mois = 0;              // 0 for the registration fee
+    std::string type_paiement;  // "inscription" or "mensualite"
+    int mois = 0;               // 0 for the registration fee
     int annee = 0;
     std::string libelle, date_limite;
     long long reste = 0;
@@ -74,13 +76,13 @@ struct Dette {
 
 // The cash desk of a scope, on a given day.
 struct Caisse {
-    long long inscriptions = 0;          // validated enrolments
-    long long du_sur_l_annee = 0;        // fees and schooling, discounts taken off
-    long long paye = 0;                  // settled payments of those enrolments
-    long long encaissements_valides = 0; // settled payments of the scope's years
-    std::vector<Dette> dettes;           // overdue and not fully paid, oldest first
-    long long reste_du = 0;              // what those still owe, all of them
-    std::vector<Json> paiements;         // the payments of the scope's years, newest first
+    long long inscriptions = 0;           // validated enrolments
+    long long du_sur_l_annee = 0;         // fees and schooling, discounts taken off
+    long long paye = 0;                   // settled payments of those enrolments
+    long long encaissements_valides = 0;  // settled payments of the scope's years
+    std::vector<Dette> dettes;            // overdue and not fully paid, oldest first
+    long long reste_du = 0;               // what those still owe, all of them
+    std::vector<Json> paiements;          // the payments of the scope's years, newest first
 };
 
 // `avec_paiements` false: the list of payments is left empty (the views that only sum them).
@@ -103,9 +105,7 @@ std::string terme(const Requete& requete);
 bool contient(const std::string& texte, const std::string& terme_plat);
 
 // The employer's contributions on a gross pay subject to them: 16.4 %, to the nearest franc.
-inline long long cotisation_patronale(long long brut) {
-    return (brut * 164 + 500) / 1000;
-}
+inline long long cotisation_patronale(long long brut) { return (brut * 164 + 500) / 1000; }
 
 // Whether `x` is among `v`.
 inline bool parmi(const std::vector<std::string>& v, const std::string& x) {
@@ -113,15 +113,11 @@ inline bool parmi(const std::vector<std::string>& v, const std::string& x) {
 }
 
 // A month or a day on two digits: "03".
-inline std::string deux(int n) {
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-}
+inline std::string deux(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
 // An amount as the decimal text some answers carry, the way a server that adds decimals renders
 // it: "12500.00".
-inline std::string decimal(long long montant) {
-    return std::to_string(montant) + ".00";
-}
+inline std::string decimal(long long montant) { return std::to_string(montant) + ".00"; }
 
 // The name of the scope's school, or "Toutes les écoles" over several.
 std::string nom_de_la_portee(Services& s, const Portee& p);
@@ -135,11 +131,14 @@ inline long long retenue_salariale(long long brut) {
 // salary, the bonus when there is one, then the employee's and employer's contributions on the
 // gross pay (the employer's part only when the pay bears it).
 inline Json lignes_de_salaire(long long salaire, long long primes, bool soumis) {
-    Json lignes = Json::array({Json{{"nature", "gain"}, {"code", "SALAIRE"}, {"libelle", "Salaire de base"},
-                                    {"base", salaire}, {"montant", salaire}}});
+    Json lignes = Json::array({Json{{"nature", "gain"},
+                                    {"code", "SALAIRE"},
+                                    {"libelle", "Salaire de base"},
+                                    {"base", salaire},
+                                    {"montant", salaire}}});
     if (primes)
-        lignes.push_back(Json{{"nature", "gain"}, {"code", "PRIME"}, {"libelle", "Prime de fin d'année scolaire"},
-                              {"montant", primes}});
+        lignes.push_back(Json{
+            {"nature", "gain"}, {"code", "PRIME"}, {"libelle", "Prime de fin d'année scolaire"}, {"montant", primes}});
     lignes.push_back(Json{{"nature", "cotisation"},
                           {"code", "INPS"},
                           {"libelle", "Cotisations sociales"},
@@ -160,4 +159,4 @@ inline bool soumis_aux_cotisations(std::string_view source, const Json& ligne) {
 // The API revision the instance declares (`--revision`, else its own).
 int revision(const Services& s);
 
-} // namespace instance::bureau
+}  // namespace instance::bureau

@@ -8,20 +8,16 @@ namespace instance {
 
 namespace {
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 [[noreturn]] void refuser_numero(const std::string& phrase) {
     throw refus::champs(Json{{"numero_recu", liste(phrase)}});
 }
 
 bool que_des_chiffres(std::string_view t) {
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     for (char c : t)
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
     return true;
 }
 
@@ -38,17 +34,13 @@ struct Numero {
 };
 
 std::optional<Numero> decomposer(const std::string& t) {
-    if (t.rfind("REC-", 0) != 0)
-        return std::nullopt;
+    if (t.rfind("REC-", 0) != 0) return std::nullopt;
     const std::size_t p4 = t.rfind('-');
-    if (p4 == std::string::npos || p4 < 4)
-        return std::nullopt;
+    if (p4 == std::string::npos || p4 < 4) return std::nullopt;
     const std::size_t p3 = t.rfind('-', p4 - 1);
-    if (p3 == std::string::npos || p3 < 4)
-        return std::nullopt;
+    if (p3 == std::string::npos || p3 < 4) return std::nullopt;
     const std::size_t p2 = t.rfind('-', p3 - 1);
-    if (p2 == std::string::npos || p2 < 4)
-        return std::nullopt;
+    if (p2 == std::string::npos || p2 < 4) return std::nullopt;
     Numero n;
     n.sigle = t.substr(4, p2 - 4);
     n.annee = t.substr(p2 + 1, p3 - p2 - 1);
@@ -59,12 +51,11 @@ std::optional<Numero> decomposer(const std::string& t) {
         return std::nullopt;
     n.code = code.substr(1);
     std::from_chars(rang.data(), rang.data() + rang.size(), n.rang);
-    if (n.rang <= 0)
-        return std::nullopt;
+    if (n.rang <= 0) return std::nullopt;
     return n;
 }
 
-} // namespace
+}  // namespace
 
 Carnets::Carnets(Base& base, Lignes& lignes, Temps& temps) : base_(base), lignes_(lignes), temps_(temps) {}
 
@@ -90,28 +81,23 @@ Json Carnets::ouvrir(const Compte& compte, const Json& corps) {
     }
     // At most 100 characters, counted as the workstation counts them (code points).
     const auto points = nom.toUcs4();
-    if (points.size() > 100)
-        nom = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), 100);
+    if (points.size() > 100) nom = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), 100);
     std::string client = "bureau";
     if (const auto it = corps.find("client"); it != corps.end() && it->is_string() && !it->get<std::string>().empty())
         client = it->get<std::string>().substr(0, 40);
     std::string ecole;
     if (const auto it = corps.find("ecole"); it != corps.end() && !it->is_null()) {
         ecole = texte_id(*it);
-        if (ecole.empty())
-            champs["ecole"] = liste("L'identifiant d'une école est attendu.");
+        if (ecole.empty()) champs["ecole"] = liste("L'identifiant d'une école est attendu.");
     } else if (compte.ecoles.size() == 1) {
         ecole = compte.ecoles.front();
     } else {
         champs["ecole"] = liste("Précisez l'école du carnet : chaque école a le sien.");
     }
-    if (!champs.empty())
-        throw refus::champs(std::move(champs));
-    if (!compte.dans_le_perimetre(ecole))
-        throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+    if (!champs.empty()) throw refus::champs(std::move(champs));
+    if (!compte.dans_le_perimetre(ecole)) throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     const auto ligne = lignes_.lire("ecoles", ecole);
-    if (!ligne)
-        throw refus::champs(Json{{"ecole", liste("Aucune école « " + ecole + " ».")}});
+    if (!ligne) throw refus::champs(Json{{"ecole", liste("Aucune école « " + ecole + " ».")}});
     const std::string sigle = texte_id(ligne->value("sigle", Json()));
     if (sigle.empty())
         throw refus::simple(409, "Cette école n'a pas de sigle : renseignez-le avant d'ouvrir un carnet de reçus.");
@@ -121,11 +107,9 @@ Json Carnets::ouvrir(const Compte& compte, const Json& corps) {
     {
         auto q = base_.preparer("SELECT max(CAST(code AS INTEGER)) FROM carnets WHERE ecole = ?1");
         q.lier(1, ecole);
-        if (q.pas() && !q.nul(0))
-            suivant = q.entier(0) + 1;
+        if (q.pas() && !q.nul(0)) suivant = q.entier(0) + 1;
     }
-    if (suivant < 1)
-        suivant = 1;
+    if (suivant < 1) suivant = 1;
     const std::string id = nouvel_identifiant();
     const std::string code = deux_chiffres(suivant);
     auto q = base_.preparer("INSERT INTO carnets (id, ecole, code, sigle, nom, client, compte, dernier, cree_us)"
@@ -145,8 +129,7 @@ long long Carnets::rang_de_l_instance(const std::string& ecole, const std::strin
         {
             auto q = base_.preparer("SELECT dernier FROM carnets WHERE ecole = ?1 AND code = ?2");
             q.lier(1, ecole).lier(2, std::string_view(CODE_DE_L_INSTANCE));
-            if (q.pas())
-                dernier = q.entier(0);
+            if (q.pas()) dernier = q.entier(0);
         }
         if (dernier < 0) {
             auto c =
@@ -173,39 +156,32 @@ void Carnets::numeroter(Json& paiement, const std::string& ecole, const std::str
         long long annee = 0;
         if (const auto it = paiement.find("annee"); it != paiement.end() && it->is_number_integer())
             annee = it->get<long long>();
-        if (annee < 1000 || annee > 9999)
-            annee = std::stoll(temps::date(temps_.maintenant_us()).substr(0, 4));
+        if (annee < 1000 || annee > 9999) annee = std::stoll(temps::date(temps_.maintenant_us()).substr(0, 4));
         n = Numero{sigle, std::to_string(annee), CODE_DE_L_INSTANCE, rang_de_l_instance(ecole, sigle)};
         std::string rang = std::to_string(n.rang);
-        while (rang.size() < 5)
-            rang.insert(rang.begin(), '0');
+        while (rang.size() < 5) rang.insert(rang.begin(), '0');
         numero = "REC-" + sigle + "-" + n.annee + "-P" + n.code + "-" + rang;
         champ = numero;
     } else {
-        if (!champ.is_string())
-            refuser_numero("Un numéro de reçu (texte) est attendu.");
+        if (!champ.is_string()) refuser_numero("Un numéro de reçu (texte) est attendu.");
         numero = champ.get<std::string>();
         const auto lu = decomposer(numero);
-        if (!lu)
-            refuser_numero("Numéro de reçu illisible : la forme attendue est REC-SIGLE-ANNÉE-Pcode-NNNNN.");
+        if (!lu) refuser_numero("Numéro de reçu illisible : la forme attendue est REC-SIGLE-ANNÉE-Pcode-NNNNN.");
         n = *lu;
         if (n.sigle != sigle)
             refuser_numero("Ce reçu n'est pas de cette école : son sigle devrait être « " + sigle + " ».");
         {
             auto q = base_.preparer("SELECT 1 FROM carnets WHERE ecole = ?1 AND code = ?2");
             q.lier(1, ecole).lier(2, n.code);
-            if (!q.pas())
-                refuser_numero("Aucun carnet « P" + n.code + " » n'a été ouvert pour cette école.");
+            if (!q.pas()) refuser_numero("Aucun carnet « P" + n.code + " » n'a été ouvert pour cette école.");
         }
         {
             auto q = base_.preparer("SELECT 1 FROM recus WHERE numero = ?1");
             q.lier(1, numero);
-            if (q.pas())
-                refuser_numero("Le reçu " + numero + " a déjà été délivré.");
+            if (q.pas()) refuser_numero("Le reçu " + numero + " a déjà été délivré.");
         }
         // A number of the instance's own book given by hand: its counter is read again.
-        if (n.code == CODE_DE_L_INSTANCE)
-            derniers_.erase(ecole);
+        if (n.code == CODE_DE_L_INSTANCE) derniers_.erase(ecole);
     }
     auto r = base_.preparer("INSERT INTO recus (numero, ecole, code, rang, paiement) VALUES (?1, ?2, ?3, ?4, ?5)");
     r.lier(1, numero).lier(2, ecole).lier(3, n.code).lier(4, static_cast<std::int64_t>(n.rang)).lier(5, id);
@@ -215,4 +191,4 @@ void Carnets::numeroter(Json& paiement, const std::string& ecole, const std::str
     u.faire();
 }
 
-} // namespace instance
+}  // namespace instance

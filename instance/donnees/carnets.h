@@ -4,11 +4,11 @@
 // book is the school's, the short code is the school's, and the number was never issued.
 #pragma once
 
+#include "donnees/lignes.h"
 #include "serveur/acces.h"
 #include "serveur/base_sqlite.h"
-#include "socle/json.h"
-#include "donnees/lignes.h"
 #include "serveur/temps.h"
+#include "socle/json.h"
 
 #include <cstdint>
 #include <map>
@@ -45,4 +45,4 @@ private:
     std::map<std::string, long long> derniers_;
 };
 
-} // namespace instance
+}  // namespace instance

@@ -2,10 +2,10 @@
 
 #include "donnees/affichage.h"
 #include "donnees/familles.h"
-#include "regles/modeles/mise_en_page.h"
-#include "regles/emploi/occurrences.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
+#include "regles/emploi/occurrences.h"
+#include "regles/modeles/mise_en_page.h"
 #include "serveur/routeur.h"
 
 #include <QByteArray>
@@ -17,9 +17,7 @@ namespace instance {
 
 namespace {
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 const Json& cle(const Json& ligne, const char* nom) {
     static const Json nul;
@@ -28,17 +26,14 @@ const Json& cle(const Json& ligne, const char* nom) {
 }
 
 // Keys of a body the instance sets itself.
-bool reservee(std::string_view k) {
-    return k == "id" || k == "updated_at" || k == "si_inchange_depuis";
-}
+bool reservee(std::string_view k) { return k == "id" || k == "updated_at" || k == "si_inchange_depuis"; }
 
 constexpr std::size_t PHOTO_MAX = 2u * 1024u * 1024u;
 constexpr std::string_view SUFFIXE_PHOTO = "_base64";
 
 // The photo field a key `<cle>_base64` sends, or none.
 const Champ* champ_de_photo(const Ressource& r, std::string_view k) {
-    if (k.size() <= SUFFIXE_PHOTO.size() || k.substr(k.size() - SUFFIXE_PHOTO.size()) != SUFFIXE_PHOTO)
-        return nullptr;
+    if (k.size() <= SUFFIXE_PHOTO.size() || k.substr(k.size() - SUFFIXE_PHOTO.size()) != SUFFIXE_PHOTO) return nullptr;
     const Champ* c = r.champ(std::string(k.substr(0, k.size() - SUFFIXE_PHOTO.size())));
     return c && c->genre == Genre::photo ? c : nullptr;
 }
@@ -49,7 +44,6 @@ bool est_une_image(const QByteArray& o) {
            o.startsWith("GIF89a") || (o.startsWith("BM") && o.size() > 54) ||
            (o.startsWith("RIFF") && o.mid(8, 4) == "WEBP");
 }
-
 
 // The school and the year a written row belongs to: its own, else its class's (also returned).
 struct Appartenance {
@@ -62,10 +56,8 @@ Appartenance appartenance(Services& s, const Json& ligne) {
     Appartenance a{texte_id(cle(ligne, "ecole")), texte_id(cle(ligne, "annee_scolaire")),
                    s.lignes.lire("classes", texte_id(cle(ligne, "classe")))};
     if (a.classe) {
-        if (a.ecole.empty())
-            a.ecole = texte_id(cle(*a.classe, "ecole"));
-        if (a.annee.empty())
-            a.annee = texte_id(cle(*a.classe, "annee_scolaire"));
+        if (a.ecole.empty()) a.ecole = texte_id(cle(*a.classe, "ecole"));
+        if (a.annee.empty()) a.annee = texte_id(cle(*a.classe, "annee_scolaire"));
     }
     return a;
 }
@@ -81,8 +73,7 @@ std::vector<Json> creneaux_de(Services& s, const Appartenance& a) {
 
 // Refuses with the rule's sentences after `debut`, one per field, when there is any.
 void refuser_les_conflits(const std::string& debut, const occurrences::Conflits& conflits) {
-    if (conflits.empty())
-        return;
+    if (conflits.empty()) return;
     std::string phrase = debut;
     Json champs = Json::object();
     for (const auto& [k, message] : conflits) {
@@ -96,40 +87,36 @@ void refuser_les_conflits(const std::string& debut, const occurrences::Conflits&
 // with the slots of its school and year for its class, its teacher or its room. Refused with the
 // sentences of that rule, one per field.
 void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
-    if (r.nom != "creneaux")
-        return;
+    if (r.nom != "creneaux") return;
     const std::string id = texte_id(cle(ligne, "id"));
     const std::vector<Json> voisins = creneaux_de(s, appartenance(s, ligne));
     Json noms = Json::object();
     if (const auto e = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant"))))
         noms["enseignant"] = cle(*e, "nom_complet");
-    refuser_les_conflits("Ce créneau chevauche ce qui est déjà pris :",
-                         occurrences::conflits_de_la_semaine(
-                             voisins, ligne, id.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(id)),
-                             noms));
+    refuser_les_conflits(
+        "Ce créneau chevauche ce qui est déjà pris :",
+        occurrences::conflits_de_la_semaine(
+            voisins, ligne, id.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(id)), noms));
 }
 
 // An assignment joins a teacher to a class of his own school: a teacher of another school is
 // refused, with the names of both.
 void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
-    if (r.nom != "affectations-enseignant")
-        return;
+    if (r.nom != "affectations-enseignant") return;
     const auto classe = s.lignes.lire("classes", texte_id(cle(ligne, "classe")));
     const auto enseignant = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant")));
-    if (!classe || !enseignant)
-        return;
+    if (!classe || !enseignant) return;
     const std::string ecole = texte_id(cle(*classe, "ecole"));
-    if (ecole.empty() || texte_id(cle(*enseignant, "ecole")) == ecole)
-        return;
-    throw refus::simple(400, texte_id(cle(*enseignant, "nom_complet")) + " n'enseigne pas dans l'école de la classe " +
-                                 texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
+    if (ecole.empty() || texte_id(cle(*enseignant, "ecole")) == ecole) return;
+    throw refus::simple(400,
+                        texte_id(cle(*enseignant, "nom_complet")) + " n'enseigne pas dans l'école de la classe " +
+                            texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
                         Json{{"enseignant", liste("Cet enseignant appartient à une autre école.")}});
 }
 
 // A report card of a locked term has gone out to the families: the council no longer writes it.
 void refuser_si_verrouillee(Services& s, const Ressource& r, const Json& ligne) {
-    if (r.nom != "bulletins")
-        return;
+    if (r.nom != "bulletins") return;
     const auto periode = s.lignes.lire("periodes", texte_id(cle(ligne, "periode")));
     if (periode && cle(*periode, "verrouillee") == true)
         throw refus::simple(409, "La période « " + texte_id(cle(*periode, "nom")) +
@@ -139,12 +126,10 @@ void refuser_si_verrouillee(Services& s, const Ressource& r, const Json& ligne) 
 
 // What a report card retains: the council's word when it spoke, else the calculation's proposal.
 void retenir(const Ressource& r, Json& ligne) {
-    if (r.nom != "bulletins")
-        return;
+    if (r.nom != "bulletins") return;
     const auto rogne = [](std::string t) {
         const auto debut = t.find_first_not_of(" \t\r\n");
-        if (debut == std::string::npos)
-            return std::string();
+        if (debut == std::string::npos) return std::string();
         return t.substr(debut, t.find_last_not_of(" \t\r\n") - debut + 1);
     };
     for (const auto& [conseil, propose, retenu] :
@@ -158,37 +143,31 @@ void retenir(const Ressource& r, Json& ligne) {
 // A dated change names its class, its day and its nature when it is created; its reason, which
 // families read, is at most 200 characters; an end, when given, follows the start.
 void juger_le_changement(const Ressource& r, const Json& ligne, bool creation) {
-    if (r.nom != "changements-edt")
-        return;
+    if (r.nom != "changements-edt") return;
     Json champs = Json::object();
     if (creation)
         for (const char* k : {"classe", "date", "nature"})
-            if (regles::vide(cle(ligne, k)))
-                champs[k] = liste("Ce champ est obligatoire.");
-    if (const Json& motif = cle(ligne, "motif"); motif.is_string() &&
-        QString::fromStdString(motif.get<std::string>()).toUcs4().size() > 200)
+            if (regles::vide(cle(ligne, k))) champs[k] = liste("Ce champ est obligatoire.");
+    if (const Json& motif = cle(ligne, "motif");
+        motif.is_string() && QString::fromStdString(motif.get<std::string>()).toUcs4().size() > 200)
         champs["motif"] = liste("Le motif tient en 200 caractères au plus.");
     const Json& debut = cle(ligne, "heure_debut");
     const Json& fin = cle(ligne, "heure_fin");
     if (!regles::vide(debut) && !regles::vide(fin) && occurrences::minutes(fin) <= occurrences::minutes(debut))
         champs["heure_fin"] = liste("La fin du cours doit suivre son début.");
-    if (!champs.empty())
-        throw refus::champs(std::move(champs));
+    if (!champs.empty()) throw refus::champs(std::move(champs));
 }
 
 // A document template's layout is judged by the workstation's own rule before it is saved:
 // refused with its first sentence, every sentence under `champs`. A row without a layout (or
 // with a null one) is taken as it is.
 void juger_le_modele(const Ressource& r, const Json& ligne) {
-    if (r.nom != "modeles-documents" || cle(ligne, "mise_en_page").is_null())
-        return;
+    if (r.nom != "modeles-documents" || cle(ligne, "mise_en_page").is_null()) return;
     const QStringList messages = mise_en_page::valider(cle(ligne, "mise_en_page"),
                                                        QString::fromStdString(texte_id(cle(ligne, "type_document"))));
-    if (messages.isEmpty())
-        return;
+    if (messages.isEmpty()) return;
     Json liste_ = Json::array();
-    for (const QString& m : messages)
-        liste_.push_back(m.toStdString());
+    for (const QString& m : messages) liste_.push_back(m.toStdString());
     throw refus::simple(400, messages.front().toStdString(), Json{{"mise_en_page", std::move(liste_)}});
 }
 
@@ -198,14 +177,11 @@ void juger_le_modele(const Ressource& r, const Json& ligne) {
 // overlap what the class, the teacher or the room already hold that day in the school. Refused
 // with the rule's sentences, one per field.
 void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
-    if (r.nom != "changements-edt")
-        return;
+    if (r.nom != "changements-edt") return;
     const std::string nature = texte_id(cle(ligne, "nature"));
-    if (nature != "modifie" && nature != "ajoute")
-        return;
+    if (nature != "modifie" && nature != "ajoute") return;
     const auto jour = occurrences::jour_de(cle(ligne, "date"));
-    if (!jour)
-        return;
+    if (!jour) return;
     const std::string classe = texte_id(cle(ligne, "classe"));
     const Appartenance a = appartenance(s, ligne);
     // The lesson as it would take place.
@@ -215,8 +191,7 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
     const std::string id_creneau = texte_id(cle(ligne, "creneau"));
     if (nature == "modifie") {
         const auto creneau = s.lignes.lire("creneaux", id_creneau);
-        if (!creneau)
-            return;
+        if (!creneau) return;
         lecon = occurrences::depuis_le_creneau(*creneau, *jour);
         occurrences::appliquer(lecon, ligne);
         sauf = QString::fromStdString(id_creneau);
@@ -224,33 +199,26 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
     }
     const Json& debut = cle(lecon, "heure_debut");
     const Json& fin = cle(lecon, "heure_fin");
-    if (regles::vide(debut) || regles::vide(fin) || occurrences::minutes(fin) <= occurrences::minutes(debut))
-        return;
+    if (regles::vide(debut) || regles::vide(fin) || occurrences::minutes(fin) <= occurrences::minutes(debut)) return;
     const std::vector<Json> creneaux = creneaux_de(s, a);
     QSet<QString> classes;
-    for (const Json& c : creneaux)
-        classes.insert(QString::fromStdString(texte_id(cle(c, "classe"))));
+    for (const Json& c : creneaux) classes.insert(QString::fromStdString(texte_id(cle(c, "classe"))));
     for (const Json& c : s.lignes.toutes("classes"))
-        if (texte_id(cle(c, "ecole")) == a.ecole)
-            classes.insert(QString::fromStdString(texte_id(cle(c, "id"))));
+        if (texte_id(cle(c, "ecole")) == a.ecole) classes.insert(QString::fromStdString(texte_id(cle(c, "id"))));
     std::vector<Json> changements;
     for (Json& c : s.lignes.toutes("changements-edt"))
-        if (classes.contains(QString::fromStdString(texte_id(cle(c, "classe")))))
-            changements.push_back(std::move(c));
+        if (classes.contains(QString::fromStdString(texte_id(cle(c, "classe"))))) changements.push_back(std::move(c));
     const std::string enseignant = texte_id(cle(lecon, "enseignant"));
     Json noms = Json::object();
-    if (a.classe)
-        noms["classe"] = cle(*a.classe, "nom");
-    if (const auto e = s.lignes.lire("enseignants", enseignant))
-        noms["enseignant"] = cle(*e, "nom_complet");
-    refuser_les_conflits("Ce qui est proposé chevauche ce qui est déjà pris :",
-                         occurrences::conflits(creneaux, changements, *jour, debut, fin,
-                                               classe.empty() ? Json() : Json(classe),
-                                               enseignant.empty() ? Json() : Json(enseignant),
-                                               QString::fromStdString(texte_id(cle(lecon, "salle"))), sauf, {}, commun,
-                                               noms));
+    if (a.classe) noms["classe"] = cle(*a.classe, "nom");
+    if (const auto e = s.lignes.lire("enseignants", enseignant)) noms["enseignant"] = cle(*e, "nom_complet");
+    refuser_les_conflits(
+        "Ce qui est proposé chevauche ce qui est déjà pris :",
+        occurrences::conflits(creneaux, changements, *jour, debut, fin, classe.empty() ? Json() : Json(classe),
+                              enseignant.empty() ? Json() : Json(enseignant),
+                              QString::fromStdString(texte_id(cle(lecon, "salle"))), sauf, {}, commun, noms));
 }
-} // namespace
+}  // namespace
 
 bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
     return ressource == "notes" || ressource == "evaluations" || ressource == "absences" ||
@@ -280,8 +248,7 @@ void Ecritures::verifier(const Ressource& r, Json& ligne, const Json* cles, Json
                                 liste("Aucun élément « " + e.get<std::string>() + " » dans « " + c.cible + " ».");
                             break;
                         }
-                if (champs.contains(c.cle))
-                    continue;
+                if (champs.contains(c.cle)) continue;
             }
         }
         if (c.requis && !c.lecture_seule && (it == ligne.end() || regles::vide(*it)))
@@ -296,12 +263,10 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
             if (c.genre != Genre::ref || c.systeme || c.cible.empty() || c.cible == sauf || champs.contains(c.cle))
                 continue;
             const std::string v = texte_id(cle(ligne, c.cle.c_str()));
-            if (v.empty())
-                continue;
+            if (v.empty()) continue;
             if (const Json* l = resoudre(c.cible, c.cle_cible, v)) {
                 const std::string t = texte_id(cle(*l, quoi));
-                if (!t.empty())
-                    return t;
+                if (!t.empty()) return t;
             }
         }
         return {};
@@ -309,10 +274,8 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
     std::string ecole;
     if (r.proprietes.par_ecole && !champs.contains("ecole")) {
         ecole = texte_id(cle(ligne, "ecole"));
-        if (ecole.empty())
-            ecole = par_reference("ecole", "ecoles");
-        if (ecole.empty() && compte.ecoles.size() == 1)
-            ecole = compte.ecoles.front();
+        if (ecole.empty()) ecole = par_reference("ecole", "ecoles");
+        if (ecole.empty() && compte.ecoles.size() == 1) ecole = compte.ecoles.front();
         if (ecole.empty()) {
             champs["ecole"] = liste("Précisez l'école de cet enregistrement.");
         } else {
@@ -326,8 +289,7 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
     }
     if (r.proprietes.par_annee && !champs.contains("annee_scolaire")) {
         std::string annee = texte_id(cle(ligne, "annee_scolaire"));
-        if (annee.empty())
-            annee = par_reference("annee_scolaire", "annees-scolaires");
+        if (annee.empty()) annee = par_reference("annee_scolaire", "annees-scolaires");
         if (annee.empty() && !ecole.empty())
             for (const Json& a : s_.lignes.toutes("annees-scolaires"))
                 if (texte_id(cle(a, "ecole")) == ecole && cle(a, "est_active") == true) {
@@ -347,11 +309,9 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
 }
 
 void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
-    if (!figee_a_la_cloture(r.nom))
-        return;
+    if (!figee_a_la_cloture(r.nom)) return;
     const std::string annee = texte_id(cle(ligne, "annee_scolaire"));
-    if (annee.empty())
-        return;
+    if (annee.empty()) return;
     const Json* a = resoudre("annees-scolaires", "id", annee);
     if (a && cle(*a, "cloturee") == true)
         throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
@@ -360,10 +320,8 @@ void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Re
 
 void Ecritures::refuser_si_perime(const Json& ligne, const Json& corps) {
     const Json& condition = cle(corps, "si_inchange_depuis");
-    if (condition.is_null() || (condition.is_string() && condition.get<std::string>().empty()))
-        return;
-    if (condition == cle(ligne, "updated_at"))
-        return;
+    if (condition.is_null() || (condition.is_string() && condition.get<std::string>().empty())) return;
+    if (condition == cle(ligne, "updated_at")) return;
     const std::string phrase = "Cet enregistrement a changé sur le serveur depuis votre dernière lecture.";
     throw Refus(409, Json{{"erreur", "conflit"}, {"detail", phrase}, {"message", phrase}, {"serveur", ligne}});
 }
@@ -376,18 +334,15 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
         if (!regles::identifiant_valable(id))
             throw refus::champs(Json{{"id", liste("L'identifiant doit être un texte de 1 à 64 lettres, chiffres, "
                                                   "tirets ou soulignés.")}});
-        if (auto l = s_.lignes.lire(r.nom, id))
-            return {200, std::move(*l)};
+        if (auto l = s_.lignes.lire(r.nom, id)) return {200, std::move(*l)};
     }
     if (const Json& v = cle(corps, "reference_client"); !v.is_null()) {
         const std::string reference = texte_id(v);
         if (reference.empty() || reference.size() > 200)
             throw refus::champs(Json{{"reference_client", liste("Un texte de 1 à 200 caractères est attendu.")}});
-        if (auto l = s_.lignes.par_reference(r.nom, reference))
-            return {200, std::move(*l)};
+        if (auto l = s_.lignes.par_reference(r.nom, reference)) return {200, std::move(*l)};
     }
-    if (!r.cree())
-        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se créent pas ici.");
+    if (!r.cree()) throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se créent pas ici.");
 
     Json ligne = Json::object();
     ligne["id"] = id.empty() ? nouvel_identifiant() : id;
@@ -396,13 +351,11 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
             champ_de_photo(r, k))
             continue;
         const Champ* c = r.champ(k);
-        if (c && c->lecture_seule && !r.proprietes.creation_par_le_poste)
-            continue;
+        if (c && c->lecture_seule && !r.proprietes.creation_par_le_poste) continue;
         ligne[k] = v;
     }
     for (const Champ& c : r.champs)
-        if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null())
-            ligne[c.cle] = c.defaut;
+        if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null()) ligne[c.cle] = c.defaut;
     const Resolveur resoudre = s_.resolveur();
     verifier(r, ligne, nullptr, champs, resoudre);
     // Before the school is deduced from the teacher: his own school is the fault to name.
@@ -410,10 +363,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     situer(compte, r, ligne, champs, resoudre);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
-    if (r.nom == "parents")
-        familles::accorder(s_, ligne, corps, champs);
-    if (!champs.empty())
-        throw refus::champs(std::move(champs));
+    if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
+    if (!champs.empty()) throw refus::champs(std::move(champs));
     refuser_si_close(r, ligne, resoudre);
     juger_le_creneau(s_, r, ligne);
     juger_le_changement(r, ligne, true);
@@ -424,11 +375,9 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     metier::avant_creation(s_, compte, r, ligne, resoudre);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
-    for (const auto& [k, fichier] : fichiers)
-        s_.lignes.poser_fichier(r.nom, texte_id(cle(ligne, "id")), k, fichier);
+    for (const auto& [k, fichier] : fichiers) s_.lignes.poser_fichier(r.nom, texte_id(cle(ligne, "id")), k, fichier);
     metier::apres_creation(s_, r, ligne, resoudre);
-    if (r.nom == "eleves")
-        recompter(texte_id(cle(ligne, "classe")));
+    if (r.nom == "eleves") recompter(texte_id(cle(ligne, "classe")));
     t.valider();
     return {201, std::move(ligne)};
 }
@@ -437,8 +386,7 @@ void Ecritures::photos(const Ressource& r, Json& ligne, const Json& corps, Json&
                        std::vector<std::pair<std::string, std::string>>& fichiers) {
     for (const auto& [k, v] : corps.items()) {
         const Champ* c = champ_de_photo(r, k);
-        if (!c || c->lecture_seule)
-            continue;
+        if (!c || c->lecture_seule) continue;
         if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
             ligne[c->cle] = "";
             continue;
@@ -447,8 +395,7 @@ void Ecritures::photos(const Ressource& r, Json& ligne, const Json& corps, Json&
         if (v.is_string()) {
             const auto lu = QByteArray::fromBase64Encoding(QByteArray::fromStdString(v.get<std::string>()),
                                                            QByteArray::AbortOnBase64DecodingErrors);
-            if (lu)
-                octets = *lu;
+            if (lu) octets = *lu;
         }
         if (octets.isEmpty() || static_cast<std::size_t>(octets.size()) > PHOTO_MAX || !est_une_image(octets)) {
             champs[k] = liste("Une image (PNG, JPEG, GIF, BMP ou WebP) de 2 Mio au plus est attendue.");
@@ -461,20 +408,16 @@ void Ecritures::photos(const Ressource& r, Json& ligne, const Json& corps, Json&
 }
 
 void Ecritures::propager(const Ressource& r, const Json& ligne, int profondeur) {
-    if (profondeur > 3)
-        return;
+    if (profondeur > 3) return;
     for (const Lien& lien : s_.schema.liens_vers(r.nom)) {
-        if (lien.source == &r)
-            continue;
+        if (lien.source == &r) continue;
         const std::string valeur = texte_id(cle(ligne, lien.champ->cle_cible.c_str()));
-        if (valeur.empty())
-            continue;
+        if (valeur.empty()) continue;
         for (Json& dependante :
              s_.lignes.referencants(lien.source->nom, lien.champ->cle, lien.champ->genre == Genre::refs, valeur)) {
             const Json avant = dependante;
             affichage::completer(*lien.source, dependante, s_.resolveur());
-            if (dependante == avant)
-                continue;
+            if (dependante == avant) continue;
             s_.lignes.ecrire(lien.source->nom, dependante);
             propager(*lien.source, dependante, profondeur + 1);
         }
@@ -482,22 +425,18 @@ void Ecritures::propager(const Ressource& r, const Json& ligne, int profondeur) 
 }
 
 void Ecritures::recompter(const std::string& classe) {
-    if (classe.empty())
-        return;
+    if (classe.empty()) return;
     auto ligne = s_.lignes.lire("classes", classe);
-    if (!ligne)
-        return;
+    if (!ligne) return;
     const long long effectif = static_cast<long long>(s_.lignes.referencants("eleves", "classe", false, classe).size());
-    if (cle(*ligne, "effectif") == Json(effectif))
-        return;
+    if (cle(*ligne, "effectif") == Json(effectif)) return;
     (*ligne)["effectif"] = effectif;
     s_.lignes.ecrire("classes", *ligne);
 }
 
 const Json& Ecritures::existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon) {
     tampon = s_.lignes.lire(r.nom, id);
-    if (!tampon)
-        throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
+    if (!tampon) throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
     return *tampon;
 }
 
@@ -506,8 +445,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     existante(r, id, tampon);
     Json& ligne = *tampon;
     const std::string ancienne_classe = texte_id(cle(ligne, "classe"));
-    if (!r.modifie())
-        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se modifient pas ici.");
+    if (!r.modifie()) throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se modifient pas ici.");
     const std::string ecole = texte_id(cle(ligne, "ecole"));
     if (!ecole.empty() && r.proprietes.par_ecole && !compte.dans_le_perimetre(ecole))
         throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
@@ -518,13 +456,10 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
 
     Json cles = Json::object();
     for (const auto& [k, v] : corps.items()) {
-        if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k))
-            continue;
+        if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k)) continue;
         const Champ* c = r.champ(k);
-        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme))
-            continue;
-        if (c && (c->lecture_seule || c->creation_seule))
-            continue;
+        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme)) continue;
+        if (c && (c->lecture_seule || c->creation_seule)) continue;
         ligne[k] = v;
         cles[k] = true;
     }
@@ -532,14 +467,11 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     verifier(r, ligne, &cles, champs, resoudre);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
-    if (r.nom == "parents")
-        familles::accorder(s_, ligne, corps, champs);
-    if (!champs.empty())
-        throw refus::champs(std::move(champs));
+    if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
+    if (!champs.empty()) throw refus::champs(std::move(champs));
     if (cles.contains("ecole") && r.proprietes.par_ecole) {
         const std::string nouvelle = texte_id(cle(ligne, "ecole"));
-        if (nouvelle.empty())
-            throw refus::champs(Json{{"ecole", liste("Ce champ est obligatoire.")}});
+        if (nouvelle.empty()) throw refus::champs(Json{{"ecole", liste("Ce champ est obligatoire.")}});
         if (!compte.dans_le_perimetre(nouvelle))
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     }
@@ -551,8 +483,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
-    for (const auto& [k, fichier] : fichiers)
-        s_.lignes.poser_fichier(r.nom, id, k, fichier);
+    for (const auto& [k, fichier] : fichiers) s_.lignes.poser_fichier(r.nom, id, k, fichier);
     propager(r, ligne);
     if (r.nom == "eleves" && texte_id(cle(ligne, "classe")) != ancienne_classe) {
         recompter(ancienne_classe);
@@ -565,8 +496,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
 void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps) {
     std::optional<Json> tampon;
     const Json& ligne = existante(r, id, tampon);
-    if (!r.supprime())
-        throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se suppriment pas.");
+    if (!r.supprime()) throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se suppriment pas.");
     const std::string ecole = texte_id(cle(ligne, "ecole"));
     if (!ecole.empty() && r.proprietes.par_ecole && !compte.dans_le_perimetre(ecole))
         throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
@@ -575,8 +505,7 @@ void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::s
     // A row still referenced stays: deleting it would leave other rows pointing at nothing.
     for (const Lien& lien : s_.schema.liens_vers(r.nom)) {
         const std::string valeur = texte_id(cle(ligne, lien.champ->cle_cible.c_str()));
-        if (valeur.empty())
-            continue;
+        if (valeur.empty()) continue;
         if (s_.lignes.reference(lien.source->nom, lien.champ->cle, lien.champ->genre == Genre::refs, valeur,
                                 lien.source == &r ? id : std::string()))
             throw refus::simple(409, "Cet enregistrement est encore utilisé par « " + lien.source->nom +
@@ -589,4 +518,4 @@ void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::s
     t.valider();
 }
 
-} // namespace instance
+}  // namespace instance

@@ -4,10 +4,10 @@
 // school of the perimeter, the school year and its closing.
 #pragma once
 
-#include "serveur/acces.h"
-#include "socle/json.h"
 #include "donnees/schema.h"
 #include "donnees/services.h"
+#include "serveur/acces.h"
+#include "socle/json.h"
 
 #include <string>
 #include <utility>
@@ -52,4 +52,4 @@ private:
     Services& s_;
 };
 
-} // namespace instance
+}  // namespace instance

@@ -17,25 +17,21 @@ const Json& cle(const Json& ligne, const char* nom) {
     return it == ligne.end() ? nul : *it;
 }
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 std::string en_minuscules(std::string t) {
     for (char& c : t)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return t;
 }
 
 std::string sans_blancs(const std::string& t) {
     const auto debut = t.find_first_not_of(" \t\r\n");
-    if (debut == std::string::npos)
-        return {};
+    if (debut == std::string::npos) return {};
     return t.substr(debut, t.find_last_not_of(" \t\r\n") - debut + 1);
 }
 
-} // namespace
+}  // namespace
 
 void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
     // The children: the list the body gave, under both names.
@@ -43,8 +39,7 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
     Json enfants = donnee                            ? cle(corps, donnee)
                    : !cle(ligne, "eleves").is_null() ? cle(ligne, "eleves")
                                                      : cle(ligne, "enfants");
-    if (enfants.is_null())
-        enfants = Json::array();
+    if (enfants.is_null()) enfants = Json::array();
     if (!enfants.is_array()) {
         champs[donnee ? donnee : "eleves"] = liste("Une liste d'identifiants d'élèves est attendue.");
     } else {
@@ -56,36 +51,30 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
                 champs[donnee ? donnee : "eleves"] = liste("L'élève « " + id + " » n'existe pas.");
                 continue;
             }
-            if (std::find(ids.begin(), ids.end(), Json(id)) == ids.end())
-                ids.push_back(id);
+            if (std::find(ids.begin(), ids.end(), Json(id)) == ids.end()) ids.push_back(id);
         }
         ligne["enfants"] = ids;
         ligne["eleves"] = ids;
     }
-    if (texte_id(cle(ligne, "lien")).empty())
-        ligne["lien"] = "tuteur";
+    if (texte_id(cle(ligne, "lien")).empty()) ligne["lien"] = "tuteur";
 
     // One telephone, one e-mail, one account.
     const std::string id = texte_id(cle(ligne, "id"));
     std::string telephone = corps.contains("telephone") ? sans_blancs(texte_id(cle(ligne, "telephone"))) : "";
     std::string email =
         corps.contains("email") ? en_minuscules(sans_blancs(texte_id(cle(ligne, "email")))) : std::string();
-    if (telephone.empty() && email.empty())
-        return;
+    if (telephone.empty() && email.empty()) return;
     const QString numero = QString::fromStdString(telephone);
     // What the account already held is not held against it.
     if (const auto avant = s.lignes.lire("parents", id)) {
         if (!telephone.empty() &&
             importation::meme_numero(numero, QString::fromStdString(texte_id(cle(*avant, "telephone")))))
             telephone.clear();
-        if (!email.empty() && en_minuscules(sans_blancs(texte_id(cle(*avant, "email")))) == email)
-            email.clear();
+        if (!email.empty() && en_minuscules(sans_blancs(texte_id(cle(*avant, "email")))) == email) email.clear();
     }
-    if (telephone.empty() && email.empty())
-        return;
+    if (telephone.empty() && email.empty()) return;
     for (const Json& autre : s.lignes.toutes("parents")) {
-        if (texte_id(cle(autre, "id")) == id)
-            continue;
+        if (texte_id(cle(autre, "id")) == id) continue;
         if (!telephone.empty() && !champs.contains("telephone") &&
             importation::meme_numero(numero, QString::fromStdString(texte_id(cle(autre, "telephone")))))
             champs["telephone"] = liste("Ce numéro est déjà celui d'un autre compte parent.");
@@ -95,4 +84,4 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
     }
 }
 
-} // namespace instance::familles
+}  // namespace instance::familles

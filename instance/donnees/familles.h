@@ -15,4 +15,4 @@ namespace instance::familles {
 // checked against the other accounts. Complaints go to `champs`, one list of sentences per key.
 void accorder(Services& s, Json& ligne, const Json& corps, Json& champs);
 
-} // namespace instance::familles
+}  // namespace instance::familles

@@ -10,13 +10,9 @@ namespace instance::graines {
 
 namespace interne {
 
-std::string deux(int n) {
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-}
+std::string deux(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
-std::string date(int a, int m, int j) {
-    return std::to_string(a) + "-" + deux(m) + "-" + deux(j);
-}
+std::string date(int a, int m, int j) { return std::to_string(a) + "-" + deux(m) + "-" + deux(j); }
 
 // The date `jours` days after a date, in the civil calendar.
 std::string decaler(const std::string& d, int jours) {
@@ -30,18 +26,23 @@ std::string jour_ouvre(const std::string& d) {
     for (int i = 0; i < 3; ++i) {
         const auto us = *temps::lire(j + "T12:00:00Z");
         const long long jours = us / (86400LL * 1000000LL);
-        const int semaine = static_cast<int>((jours + 3) % 7); // 0 = Monday (1970-01-01 was a Thursday)
-        if (semaine < 5)
-            break;
+        const int semaine = static_cast<int>((jours + 3) % 7);  // 0 = Monday (1970-01-01 was a Thursday)
+        if (semaine < 5) break;
         j = decaler(j, -1);
     }
     return j;
 }
 
 Graine::Graine(Services& s, const Options& o)
-    : s(s), o(o), a(o.graine.value_or(20260101)), sem(s), nombre_eleves(o.eleves > 0 ? o.eleves : ELEVES_DEMO),
-      aujourdhui(temps::date(s.temps.maintenant_us())), an(std::stoi(aujourdhui.substr(0, 4))),
-      mois(std::stoi(aujourdhui.substr(5, 2))), Y(mois >= 9 ? an : an - 1) {}
+    : s(s),
+      o(o),
+      a(o.graine.value_or(20260101)),
+      sem(s),
+      nombre_eleves(o.eleves > 0 ? o.eleves : ELEVES_DEMO),
+      aujourdhui(temps::date(s.temps.maintenant_us())),
+      an(std::stoi(aujourdhui.substr(0, 4))),
+      mois(std::stoi(aujourdhui.substr(5, 2))),
+      Y(mois >= 9 ? an : an - 1) {}
 
 Json Graine::semer() {
     communs();
@@ -77,18 +78,16 @@ void Graine::communs() {
                                                         {"poids_controle_continu", 0},
                                                         {"poids_epreuve", 0},
                                                         {"description", "Toutes les notes pèsent pareil."}})["id"];
-    formule_blocs =
-        sem.poser("formules-moyenne",
-                  Json{{"id", a.uuid()},
-                       {"nom", "Contrôle continu et composition"},
-                       {"code", "blocs"},
-                       {"ordre", 2},
-                       {"mode", "blocs"},
-                       {"poids_controle_continu", 40},
-                       {"poids_epreuve", 60},
-                       {"description", "Les devoirs comptent pour 40 %, la composition pour 60 %."}})["id"];
-    cycles = {Cycle{a.uuid(), 10, 12500, 15000}, Cycle{a.uuid(), 20, 17500, 20000},
-              Cycle{a.uuid(), 20, 25000, 25000}};
+    formule_blocs = sem.poser("formules-moyenne",
+                              Json{{"id", a.uuid()},
+                                   {"nom", "Contrôle continu et composition"},
+                                   {"code", "blocs"},
+                                   {"ordre", 2},
+                                   {"mode", "blocs"},
+                                   {"poids_controle_continu", 40},
+                                   {"poids_epreuve", 60},
+                                   {"description", "Les devoirs comptent pour 40 %, la composition pour 60 %."}})["id"];
+    cycles = {Cycle{a.uuid(), 10, 12500, 15000}, Cycle{a.uuid(), 20, 17500, 20000}, Cycle{a.uuid(), 20, 25000, 25000}};
     const char* const noms_cycles[] = {"Premier cycle de l'enseignement fondamental",
                                        "Second cycle de l'enseignement fondamental", "Lycée"};
     const char* const codes_cycles[] = {"F1", "F2", "LYC"};
@@ -107,16 +106,14 @@ void Graine::communs() {
                                         "7e année",  "8e année", "9e année", "10e année", "11e année", "Terminale"};
     for (int n = 0; n < 12; ++n) {
         Niveau nv{a.uuid(), noms_niveaux[n], n < 6 ? 0 : n < 9 ? 1 : 2};
-        sem.poser("niveaux",
-                  Json{{"id", nv.id}, {"nom", nv.nom}, {"ordre", n + 1}, {"cycle", cycles[nv.cycle].id}});
+        sem.poser("niveaux", Json{{"id", nv.id}, {"nom", nv.nom}, {"ordre", n + 1}, {"cycle", cycles[nv.cycle].id}});
         niveaux.push_back(nv);
     }
-    filiere_sciences = sem.poser(
-        "filieres",
-        Json{{"id", a.uuid()}, {"nom", "Sciences exactes"}, {"code", "TSE"}, {"cycle", cycles[2].id}})["id"];
-    sem.poser(
-        "filieres",
-        Json{{"id", a.uuid()}, {"nom", "Sciences expérimentales"}, {"code", "TSEXP"}, {"cycle", cycles[2].id}});
+    filiere_sciences =
+        sem.poser("filieres",
+                  Json{{"id", a.uuid()}, {"nom", "Sciences exactes"}, {"code", "TSE"}, {"cycle", cycles[2].id}})["id"];
+    sem.poser("filieres",
+              Json{{"id", a.uuid()}, {"nom", "Sciences expérimentales"}, {"code", "TSEXP"}, {"cycle", cycles[2].id}});
     sem.poser("filieres",
               Json{{"id", a.uuid()}, {"nom", "Lettres et langues"}, {"code", "TLL"}, {"cycle", cycles[2].id}});
     const char* const noms_matieres[] = {"Français",
@@ -142,10 +139,8 @@ void Graine::communs() {
         for (int m = 0; m < 10; ++m) {
             const std::string code = codes_matieres[m];
             const bool primaire = n < 6, lycee = n >= 9;
-            if (primaire && ((code == "PC") || (code == "ANG" && n < 3) || (code == "INFO" && n < 5)))
-                continue;
-            if (lycee && (code == "BAM" || code == "ECM"))
-                continue;
+            if (primaire && ((code == "PC") || (code == "ANG" && n < 3) || (code == "INFO" && n < 5))) continue;
+            if (lycee && (code == "BAM" || code == "ECM")) continue;
             const bool majeure = m < 2;
             sem.poser("matieres-niveau", Json{{"id", p.uuid()},
                                               {"matiere", matieres[static_cast<std::size_t>(m)]},
@@ -183,15 +178,13 @@ void Graine::communs() {
                                 {"espace_famille", false},
                                 {"espace_eleve", false},
                                 {"systeme", true}});
-    poste_comptable =
-        sem.poser("postes", Json{{"id", a.uuid()}, {"nom", "Comptable"}, {"role", "comptable"}})["id"];
+    poste_comptable = sem.poser("postes", Json{{"id", a.uuid()}, {"nom", "Comptable"}, {"role", "comptable"}})["id"];
     poste_secretaire =
         sem.poser("postes", Json{{"id", a.uuid()}, {"nom", "Secrétaire"}, {"role", "secretariat"}})["id"];
     for (const char* c : {"Fournitures", "Entretien et réparations", "Électricité et eau", "Salaires"})
-        sem.poser("categories-depense", Json{{"id", a.uuid()},
-                                             {"nom", c},
-                                             {"code", std::string(c).substr(0, 3)},
-                                             {"type_categorie", "depense"}});
+        sem.poser(
+            "categories-depense",
+            Json{{"id", a.uuid()}, {"nom", c}, {"code", std::string(c).substr(0, 3)}, {"type_categorie", "depense"}});
     for (const char* e : {"Lycée Askia Mohamed", "École fondamentale de Bozola", "Complexe scolaire Le Flamboyant"})
         sem.poser("ecoles-externes", Json{{"id", a.uuid()}, {"nom", e}, {"ville", "Bamako"}});
     sem.poser("marque", Json{{"id", a.uuid()},
@@ -217,10 +210,8 @@ void Graine::communs() {
     }
 }
 
-} // namespace interne
+}  // namespace interne
 
-Json semer(Services& s, const Options& o) {
-    return interne::Graine(s, o).semer();
-}
+Json semer(Services& s, const Options& o) { return interne::Graine(s, o).semer(); }
 
-} // namespace instance::graines
+}  // namespace instance::graines

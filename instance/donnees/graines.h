@@ -4,9 +4,9 @@
 // timetable slots, absences and marks. `--eleves N` makes a large school of the same shape.
 #pragma once
 
-#include "socle/json.h"
-#include "serveur/options.h"
 #include "donnees/services.h"
+#include "serveur/options.h"
+#include "socle/json.h"
 
 #include <string>
 #include <vector>
@@ -24,17 +24,17 @@ inline constexpr int UN_ELEVE_SUR = 8;
 
 // The role accounts seeded beside the demonstration account; their identifiers and their
 // password are build settings, like the demonstration account's.
-inline const std::string COMPTABLE = MIREVO_COMPTABLE_IDENTIFIANT;       // accounting, both schools
-inline const std::string VIE_SCOLAIRE = MIREVO_VIE_SCOLAIRE_IDENTIFIANT; // school life, the first school
-inline const std::string ACCUEIL = MIREVO_ACCUEIL_IDENTIFIANT;           // front desk: families only
+inline const std::string COMPTABLE = MIREVO_COMPTABLE_IDENTIFIANT;        // accounting, both schools
+inline const std::string VIE_SCOLAIRE = MIREVO_VIE_SCOLAIRE_IDENTIFIANT;  // school life, the first school
+inline const std::string ACCUEIL = MIREVO_ACCUEIL_IDENTIFIANT;            // front desk: families only
 inline const std::string SALARIE = MIREVO_DEMO_SALARIE_IDENTIFIANT;       // a salaried teacher, the first school
-inline const std::string DIRECTION = MIREVO_DIRECTION_IDENTIFIANT;       // head of school, no accounting right
+inline const std::string DIRECTION = MIREVO_DIRECTION_IDENTIFIANT;        // head of school, no accounting right
 inline const std::string MOT_DE_PASSE_ROLES = MIREVO_ROLES_MOT_DE_PASSE;
 
 struct CompteDeRole {
     std::string identifiant;
     std::string mot_de_passe;
-    Json profil; // what /moi/ tells of it
+    Json profil;  // what /moi/ tells of it
 };
 
 // The role accounts, their profiles computed from the schools of the base.
@@ -52,4 +52,4 @@ void poser_les_comptes(Services& services, const Options& options, const Json& p
 // teacher's views; absent: none)}. Returns its profile; throws Refus on a body at fault.
 Json compte_de_pilotage(Services& services, const Json& corps);
 
-} // namespace instance::graines
+}  // namespace instance::graines

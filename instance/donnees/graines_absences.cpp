@@ -12,9 +12,9 @@ void Graine::absences() {
     const std::string debut_absences = std::max(ecoles[0].courante.debut, decaler(aujourdhui, -40));
     const std::string fin_absences = std::min(aujourdhui, ecoles[0].courante.fin);
     if (debut_absences <= fin_absences) {
-        const int etendue = static_cast<int>(
-            (*temps::lire(fin_absences + "T00:00:00Z") - *temps::lire(debut_absences + "T00:00:00Z")) /
-            (86400LL * 1000000LL));
+        const int etendue =
+            static_cast<int>((*temps::lire(fin_absences + "T00:00:00Z") - *temps::lire(debut_absences + "T00:00:00Z")) /
+                             (86400LL * 1000000LL));
         for (int i = 0; i < nombre_eleves / 5; ++i) {
             const Eleve& el = eleves[static_cast<std::size_t>(a.entre(0, nombre_eleves - 1))];
             const Ecole& ec = ecoles[el.ecole];
@@ -37,15 +37,14 @@ void Graine::absences() {
                                            {"annee_scolaire", ec.courante.id},
                                            {"ecole", ec.id}})["id"];
             if (statut != "non_justifiee")
-                sem.poser(
-                    "justificatifs-absence",
-                    Json{{"id", a.uuid()},
-                         {"absence", absence},
-                         {"motif", a.chance(0.6) ? "Maladie : certificat médical joint." : "Raison familiale."},
-                         {"piece_jointe", ""},
-                         {"statut", statut == "justifiee" ? "accepte" : "en_attente"},
-                         {"annee_scolaire", ec.courante.id},
-                         {"ecole", ec.id}});
+                sem.poser("justificatifs-absence",
+                          Json{{"id", a.uuid()},
+                               {"absence", absence},
+                               {"motif", a.chance(0.6) ? "Maladie : certificat médical joint." : "Raison familiale."},
+                               {"piece_jointe", ""},
+                               {"statut", statut == "justifiee" ? "accepte" : "en_attente"},
+                               {"annee_scolaire", ec.courante.id},
+                               {"ecole", ec.id}});
         }
     }
 }
@@ -58,8 +57,7 @@ void Graine::absences_de_l_annee_passee() {
         if (el.classe_prec < 0) continue;
         const Annee& an_ = ec.precedente;
         const int etendue = static_cast<int>(
-            (*temps::lire(an_.fin + "T00:00:00Z") - *temps::lire(an_.debut + "T00:00:00Z")) /
-            (86400LL * 1000000LL));
+            (*temps::lire(an_.fin + "T00:00:00Z") - *temps::lire(an_.debut + "T00:00:00Z")) / (86400LL * 1000000LL));
         const bool retard = a.chance(0.3);
         sem.poser("absences", Json{{"id", a.uuid()},
                                    {"classe", ec.classes_precedentes[static_cast<std::size_t>(el.classe_prec)].id},
@@ -76,4 +74,4 @@ void Graine::absences_de_l_annee_passee() {
     }
 }
 
-} // namespace instance::graines::interne
+}  // namespace instance::graines::interne

@@ -12,4 +12,4 @@ namespace instance::graines {
 // Inside the caller's transaction, once the seed and its decisions are written.
 void semer_le_bureau(Services& services);
 
-} // namespace instance::graines
+}  // namespace instance::graines

@@ -55,8 +55,7 @@ Json Graine::personnel_et_compte() {
     // The schools are written last, with their head counts.
     for (Ecole& ec : ecoles) {
         int effectif = 0;
-        for (const Classe& c : ec.classes)
-            effectif += c.effectif;
+        for (const Classe& c : ec.classes) effectif += c.effectif;
         ec.ligne["nb_eleves"] = effectif;
         sem.poser("ecoles", ec.ligne);
     }
@@ -85,8 +84,7 @@ Json Graine::personnel_et_compte() {
         {"notifications", "Notifications", "Les messages reçus", "cloche"},
         {"profil", "Mon profil", "Votre compte, ce poste, cette instance", "personne"}};
     for (const auto& sct : sections)
-        navigation.push_back(
-            Json{{"code", sct[0]}, {"libelle", sct[1]}, {"description", sct[2]}, {"icone", sct[3]}});
+        navigation.push_back(Json{{"code", sct[0]}, {"libelle", sct[1]}, {"description", sct[2]}, {"icone", sct[3]}});
     return Json{{"utilisateur",
                  {{"id", compte_demo},
                   {"username", o.identifiant},
@@ -99,19 +97,17 @@ Json Graine::personnel_et_compte() {
                 {"ecoles", Json::array({ecoles[0].id, ecoles[1].id})},
                 {"acces_total", true},
                 {"navigation", navigation},
-                {"droits_effectifs", Json::array({"vie_scolaire", "scolarite", "direction", "familles",
-                                                  "compta_saisie", "compta_recouvrement", "compta_resultats"})}};
+                {"droits_effectifs", Json::array({"vie_scolaire", "scolarite", "direction", "familles", "compta_saisie",
+                                                  "compta_recouvrement", "compta_resultats"})}};
 }
 
 // The accounts of each school's team: its head, its accountant and its secretary.
 void Graine::comptes_de_l_equipe() {
     Alea b(o.graine.value_or(20260101) ^ 0x636f6d707465ULL);
-    std::map<std::string, std::vector<Json>> bureaux; // school -> office staff
-    for (Json& p : s.lignes.toutes("personnel"))
-        bureaux[p.value("ecole", "")].push_back(std::move(p));
-    std::map<std::string, std::string> postes; // post id -> role
-    for (const Json& p : s.lignes.toutes("postes"))
-        postes[p.value("id", "")] = p.value("role", "");
+    std::map<std::string, std::vector<Json>> bureaux;  // school -> office staff
+    for (Json& p : s.lignes.toutes("personnel")) bureaux[p.value("ecole", "")].push_back(std::move(p));
+    std::map<std::string, std::string> postes;  // post id -> role
+    for (const Json& p : s.lignes.toutes("postes")) postes[p.value("id", "")] = p.value("role", "");
     for (const Ecole& ec : ecoles) {
         std::string sigle = ec.sigle;
         std::transform(sigle.begin(), sigle.end(), sigle.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -128,8 +124,7 @@ void Graine::comptes_de_l_equipe() {
                                         "direction", "directeur", "direction." + sigle}};
         for (const Json& p : bureaux[ec.id]) {
             const std::string role = postes[p.value("poste", "")];
-            if (role.empty())
-                continue;
+            if (role.empty()) continue;
             membres.push_back({p.value("prenom", ""), p.value("nom", ""), role,
                                role == "comptable" ? "comptable" : "personnel", role + "." + sigle});
         }
@@ -149,7 +144,7 @@ void Graine::comptes_de_l_equipe() {
     }
 }
 
-} // namespace interne
+}  // namespace interne
 
 namespace {
 
@@ -175,23 +170,20 @@ Json profil_de(const std::string& identifiant, const std::string& prenom, const 
 std::vector<std::string> ecoles_de_la_base(Services& s) {
     std::vector<std::string> ids;
     for (const Json& e : s.lignes.toutes("ecoles"))
-        if (const std::string id = texte_id(e.value("id", Json())); !id.empty())
-            ids.push_back(id);
+        if (const std::string id = texte_id(e.value("id", Json())); !id.empty()) ids.push_back(id);
     return ids;
 }
 
 Json liste_de(const std::vector<std::string>& textes) {
     Json l = Json::array();
-    for (const std::string& t : textes)
-        l.push_back(t);
+    for (const std::string& t : textes) l.push_back(t);
     return l;
 }
 
 // The sections of the demonstration account's menu, which every account is shown.
 Json navigation_de_la_base(Services& s) {
     auto q = s.base.preparer("SELECT valeur FROM meta WHERE cle = 'profil'");
-    if (!q.pas())
-        return Json::array();
+    if (!q.pas()) return Json::array();
     const auto p = json::lire(q.texte(0));
     return p && p->is_object() && p->contains("navigation") ? (*p)["navigation"] : Json::array();
 }
@@ -199,23 +191,21 @@ Json navigation_de_la_base(Services& s) {
 // The demonstration teacher's menu sections, which the salaried teacher is shown as well.
 Json navigation_de_l_enseignant(Services& s) {
     auto q = s.base.preparer("SELECT valeur FROM meta WHERE cle = 'profil_enseignant'");
-    if (!q.pas())
-        return Json::array();
+    if (!q.pas()) return Json::array();
     const auto p = json::lire(q.texte(0));
     return p && p->is_object() && p->contains("navigation") ? (*p)["navigation"] : Json::array();
 }
 
 // The first salaried teacher of the first school, when it has one.
 std::optional<Json> salarie_de(Services& s, const std::vector<std::string>& ecoles) {
-    if (ecoles.empty())
-        return std::nullopt;
+    if (ecoles.empty()) return std::nullopt;
     for (Json& e : s.lignes.toutes("enseignants"))
         if (texte_id(e.value("ecole", Json())) == ecoles.front() && e.value("type_contrat", "") == "salarie")
             return std::move(e);
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<CompteDeRole> comptes_de_role(Services& s) {
     const std::vector<std::string> ecoles = ecoles_de_la_base(s);
@@ -252,14 +242,14 @@ void poser_les_comptes(Services& s, const Options& o, const Json& profil_demo, c
     if (profil_enseignant) gardes.push_back(o.identifiant_enseignant);
     const std::vector<CompteDeRole> roles = comptes_de_role(s);
     for (const CompteDeRole& c : roles)
-        if (c.identifiant != o.identifiant && !c.identifiant.empty())
-            gardes.push_back(c.identifiant);
+        if (c.identifiant != o.identifiant && !c.identifiant.empty()) gardes.push_back(c.identifiant);
     s.acces.garder_seulement(gardes);
     s.acces.poser_compte(o.identifiant, o.mot_de_passe, profil_demo);
     for (const CompteDeRole& c : roles)
         if (c.identifiant != o.identifiant && !c.identifiant.empty())
             s.acces.poser_compte(c.identifiant, c.mot_de_passe, c.profil);
-    if (profil_enseignant) s.acces.poser_compte(o.identifiant_enseignant, o.mot_de_passe_enseignant, *profil_enseignant);
+    if (profil_enseignant)
+        s.acces.poser_compte(o.identifiant_enseignant, o.mot_de_passe_enseignant, *profil_enseignant);
 }
 
 Json compte_de_pilotage(Services& s, const Json& corps) {
@@ -270,10 +260,8 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
     const std::string identifiant = texte("identifiant");
     const std::string mot_de_passe = texte("mot_de_passe");
     Json champs = Json::object();
-    if (identifiant.empty())
-        champs["identifiant"] = Json::array({"Ce champ est obligatoire."});
-    if (mot_de_passe.empty())
-        champs["mot_de_passe"] = Json::array({"Ce champ est obligatoire."});
+    if (identifiant.empty()) champs["identifiant"] = Json::array({"Ce champ est obligatoire."});
+    if (mot_de_passe.empty()) champs["mot_de_passe"] = Json::array({"Ce champ est obligatoire."});
     const Json& droits = valeurs::champ(corps, "droits");
     if (!droits.is_null() && !droits.is_array())
         champs["droits"] = Json::array({"Une liste de codes de droits est attendue."});
@@ -283,8 +271,7 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
     const Json& avis = valeurs::champ(corps, "notifications");
     if (!avis.is_null() && !avis.is_array())
         champs["notifications"] = Json::array({"Une liste de notifications est attendue."});
-    if (!champs.empty())
-        throw refus::champs(std::move(champs));
+    if (!champs.empty()) throw refus::champs(std::move(champs));
     const std::vector<std::string> de_la_base = ecoles_de_la_base(s);
     Json perimetre = ecoles.is_array() ? Json::array() : liste_de(de_la_base);
     if (ecoles.is_array()) {
@@ -297,15 +284,15 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
     }
     Json profil = profil_de(identifiant, "Compte", "de test", "test", "Compte de test", perimetre,
                             valeurs::champ(corps, "acces_total") == true, droits, navigation_de_la_base(s));
-    if (droits.is_null())
-        profil.erase("droits_effectifs");
+    if (droits.is_null()) profil.erase("droits_effectifs");
     // A test teacher: the teacher's views of the given teacher row, with the rights given.
     if (const std::string enseignant = texte("enseignant"); !enseignant.empty()) {
         const std::optional<Json> prof = s.lignes.lire("enseignants", enseignant);
         if (!prof)
-            throw refus::champs(Json{{"enseignant", Json::array({"L'enseignant « " + enseignant + " » n'existe pas."})}});
-        profil["enseignant"] = Json{{"id", enseignant},
-                                    {"nom_complet", prof->value("prenom", "") + " " + prof->value("nom", "")}};
+            throw refus::champs(
+                Json{{"enseignant", Json::array({"L'enseignant « " + enseignant + " » n'existe pas."})}});
+        profil["enseignant"] =
+            Json{{"id", enseignant}, {"nom_complet", prof->value("prenom", "") + " " + prof->value("nom", "")}};
         profil["utilisateur"]["role"] = "enseignant";
         profil["navigation"] = navigation_de_l_enseignant(s);
     }
@@ -315,8 +302,7 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
         const std::int64_t maintenant = s.temps.maintenant_us();
         std::int64_t rang = 0;
         for (const Json& v : avis) {
-            if (!v.is_object())
-                continue;
+            if (!v.is_object()) continue;
             const auto champ_texte = [&](const char* cle) {
                 const Json& x = valeurs::champ(v, cle);
                 return x.is_string() ? x.get<std::string>() : std::string();
@@ -339,4 +325,4 @@ Json compte_de_pilotage(Services& s, const Json& corps) {
     return profil;
 }
 
-} // namespace instance::graines
+}  // namespace instance::graines

@@ -30,8 +30,7 @@ void Graine::ecoles_et_annees() {
         Json cycles_ecole = Json::array();
         std::set<int> vus;
         for (int n : ec.niveaux)
-            if (vus.insert(niveaux[n].cycle).second)
-                cycles_ecole.push_back(cycles[niveaux[n].cycle].id);
+            if (vus.insert(niveaux[n].cycle).second) cycles_ecole.push_back(cycles[niveaux[n].cycle].id);
         ec.ligne = Json{{"id", ec.id},
                         {"nom", ec.nom},
                         {"sigle", ec.sigle},
@@ -72,8 +71,7 @@ void Graine::ecoles_et_annees() {
                                               {date(debut + 1, 1, 6), date(debut + 1, 3, 28)},
                                               {date(debut + 1, 4, 7), date(debut + 1, 6, 30)}};
             for (int t = 0; t < 3; ++t) {
-                const bool active =
-                    k == 1 && aujourdhui >= bornes[t][0] && (t == 2 || aujourdhui < bornes[t + 1][0]);
+                const bool active = k == 1 && aujourdhui >= bornes[t][0] && (t == 2 || aujourdhui < bornes[t + 1][0]);
                 an_.periodes.push_back(sem.poser("periodes", Json{{"id", a.uuid()},
                                                                   {"annee_scolaire", an_.id},
                                                                   {"nom", t == 0   ? "1er trimestre"
@@ -118,8 +116,7 @@ void Graine::classes_et_enseignants() {
             c.niveau = k % L;
             c.lettre = k / L;
             std::string lettre(1, static_cast<char>('A' + c.lettre % 26));
-            if (c.lettre >= 26)
-                lettre += std::to_string(c.lettre / 26 + 1);
+            if (c.lettre >= 26) lettre += std::to_string(c.lettre / 26 + 1);
             c.nom = niveaux[ec.niveaux[c.niveau]].nom + " " + lettre;
             ec.classes.push_back(c);
             ec.salles.push_back("Salle " + std::to_string(k + 1));
@@ -131,25 +128,24 @@ void Graine::classes_et_enseignants() {
             const std::string prenom = femme ? a.parmi(PRENOMS_F) : a.parmi(PRENOMS_M);
             const std::string nom = a.parmi(NOMS);
             const bool salarie = a.chance(0.6);
-            ec.enseignants.push_back(
-                sem.poser("enseignants",
-                          Json{{"id", a.uuid()},
-                               {"prenom", prenom},
-                               {"nom", nom},
-                               {"email", "enseignant" + std::to_string(e * 1000 + t + 1) + "@lesbaobabs.example"},
-                               {"telephone", a.telephone()},
-                               {"type_contrat", salarie ? "salarie" : "horaire"},
-                               {"taux_horaire", salarie ? 0 : 2500},
-                               {"salaire_mensuel", salarie ? 175000 + 5000 * a.entre(0, 10) : 0},
-                               {"soumis_aux_cotisations", salarie},
-                               {"fonction", "Enseignant" + std::string(femme ? "e" : "")},
-                               {"diplome", a.chance(0.5) ? "Licence" : "DEF + diplôme de l'IFM"},
-                               {"duree_contrat", salarie ? "cdi" : "cdd"},
-                               {"date_debut_contrat", date(Y - a.entre(0, 8), 10, 1)},
-                               {"situation_familiale", a.chance(0.7) ? "marie" : "celibataire"},
-                               {"enfants_a_charge", a.entre(0, 5)},
-                               {"est_cadre", false},
-                               {"ecole", ec.id}})["id"]);
+            ec.enseignants.push_back(sem.poser(
+                "enseignants", Json{{"id", a.uuid()},
+                                    {"prenom", prenom},
+                                    {"nom", nom},
+                                    {"email", "enseignant" + std::to_string(e * 1000 + t + 1) + "@lesbaobabs.example"},
+                                    {"telephone", a.telephone()},
+                                    {"type_contrat", salarie ? "salarie" : "horaire"},
+                                    {"taux_horaire", salarie ? 0 : 2500},
+                                    {"salaire_mensuel", salarie ? 175000 + 5000 * a.entre(0, 10) : 0},
+                                    {"soumis_aux_cotisations", salarie},
+                                    {"fonction", "Enseignant" + std::string(femme ? "e" : "")},
+                                    {"diplome", a.chance(0.5) ? "Licence" : "DEF + diplôme de l'IFM"},
+                                    {"duree_contrat", salarie ? "cdi" : "cdd"},
+                                    {"date_debut_contrat", date(Y - a.entre(0, 8), 10, 1)},
+                                    {"situation_familiale", a.chance(0.7) ? "marie" : "celibataire"},
+                                    {"enfants_a_charge", a.entre(0, 5)},
+                                    {"est_cadre", false},
+                                    {"ecole", ec.id}})["id"]);
         }
     }
 }
@@ -202,8 +198,7 @@ void Graine::annee_en_preparation() {
                                        {"ecole", ec.id}});
     std::vector<Json> courantes;
     for (Json& c : s.lignes.toutes("classes"))
-        if (c.value("annee_scolaire", std::string()) == ec.courante.id)
-            courantes.push_back(std::move(c));
+        if (c.value("annee_scolaire", std::string()) == ec.courante.id) courantes.push_back(std::move(c));
     std::sort(courantes.begin(), courantes.end(), [](const Json& x, const Json& y) {
         return x.value("nom", std::string()) < y.value("nom", std::string());
     });
@@ -224,8 +219,7 @@ void Graine::parcours_universitaires() {
     Alea p(o.graine.value_or(20260101) ^ 0x756e6976657273ULL);
     const Ecole& ec = ecoles[1];
     std::map<std::string, std::string> diplomes;
-    for (const Json& d : s.lignes.toutes("lmd-diplomes"))
-        diplomes[d.value("libelle", "")] = d.value("id", "");
+    for (const Json& d : s.lignes.toutes("lmd-diplomes")) diplomes[d.value("libelle", "")] = d.value("id", "");
     struct CycleLmd {
         const char *nom, *code;
         int ordre, tarif, inscription;
@@ -249,10 +243,9 @@ void Graine::parcours_universitaires() {
     std::map<std::string, std::string> ids_niveaux;
     int ordre = static_cast<int>(niveaux.size());
     for (const NiveauLmd& n : niveaux_lmd)
-        ids_niveaux[n.nom] = sem.poser("niveaux", Json{{"id", p.uuid()},
-                                                       {"nom", n.nom},
-                                                       {"ordre", ++ordre},
-                                                       {"cycle", ids_cycles[n.cycle]}})["id"];
+        ids_niveaux[n.nom] =
+            sem.poser("niveaux",
+                      Json{{"id", p.uuid()}, {"nom", n.nom}, {"ordre", ++ordre}, {"cycle", ids_cycles[n.cycle]}})["id"];
     const std::string domaine =
         sem.poser("lmd-domaines", Json{{"id", p.uuid()}, {"nom", "Sciences et technologies"}, {"code", "ST"}})["id"];
     struct Filiere {
@@ -262,42 +255,38 @@ void Graine::parcours_universitaires() {
     Filiere filieres[] = {{"Informatique", "INF", "Informatique", "INFO", {}, {}},
                           {"Mathématiques", "MATH", "Mathématiques", "MATH", {}, {}}};
     for (Filiere& f : filieres) {
-        f.id_mention = sem.poser("lmd-mentions", Json{{"id", p.uuid()},
-                                                      {"domaine", domaine},
-                                                      {"nom", f.mention},
-                                                      {"code", f.code}})["id"];
-        f.id_filiere = sem.poser("filieres", Json{{"id", p.uuid()},
-                                                  {"nom", f.filiere},
-                                                  {"code", f.code_filiere},
-                                                  {"cycle", ids_cycles[0]}})["id"];
+        f.id_mention = sem.poser(
+            "lmd-mentions", Json{{"id", p.uuid()}, {"domaine", domaine}, {"nom", f.mention}, {"code", f.code}})["id"];
+        f.id_filiere = sem.poser(
+            "filieres",
+            Json{{"id", p.uuid()}, {"nom", f.filiere}, {"code", f.code_filiere}, {"cycle", ids_cycles[0]}})["id"];
     }
     // The master has no field of study of its own: its classes are told apart by their level alone.
     struct Parcours {
         const char *code, *nom, *diplome, *finalite;
-        int cycle, filiere; // filiere: index in `filieres`, or -1
+        int cycle, filiere;  // filiere: index in `filieres`, or -1
     } const parcours[] = {{"LIC-INFO", "Licence informatique", "Licence", "generale", 0, 0},
                           {"LIC-MATH", "Licence mathématiques", "Licence", "generale", 0, 1},
                           {"MAS-INFO", "Master informatique", "Master", "professionnelle", 1, -1}};
     for (std::size_t i = 0; i < std::size(parcours); ++i) {
         const Parcours& pc = parcours[i];
         const int f = pc.filiere < 0 ? 0 : pc.filiere;
-        sem.poser("lmd-parcours",
-                  Json{{"id", p.uuid()},
-                       {"mention", filieres[f].id_mention},
-                       {"diplome", diplomes[pc.diplome]},
-                       {"cycle", ids_cycles[pc.cycle]},
-                       {"nom", pc.nom},
-                       {"code", pc.code},
-                       {"specialite", ""},
-                       {"option", ""},
-                       {"finalite", pc.finalite},
-                       {"filiere", pc.filiere < 0 ? Json() : Json(filieres[pc.filiere].id_filiere)},
-                       {"responsable", ec.enseignants[i % ec.enseignants.size()]},
-                       {"ecole", ec.id}});
+        sem.poser("lmd-parcours", Json{{"id", p.uuid()},
+                                       {"mention", filieres[f].id_mention},
+                                       {"diplome", diplomes[pc.diplome]},
+                                       {"cycle", ids_cycles[pc.cycle]},
+                                       {"nom", pc.nom},
+                                       {"code", pc.code},
+                                       {"specialite", ""},
+                                       {"option", ""},
+                                       {"finalite", pc.finalite},
+                                       {"filiere", pc.filiere < 0 ? Json() : Json(filieres[pc.filiere].id_filiere)},
+                                       {"responsable", ec.enseignants[i % ec.enseignants.size()]},
+                                       {"ecole", ec.id}});
     }
     struct ClasseLmd {
         const char *nom, *niveau;
-        int filiere; // index in `filieres`, or -1
+        int filiere;  // index in `filieres`, or -1
         int cycle;
     } const classes_lmd[] = {{"Licence 1 informatique", "Licence 1", 0, 0},
                              {"Licence 2 informatique", "Licence 2", 0, 0},
@@ -306,21 +295,20 @@ void Graine::parcours_universitaires() {
     // No room yet: the school's rooms are those of its fundamental and lycée classes.
     std::size_t k = 0;
     for (const ClasseLmd& c : classes_lmd)
-        sem.poser("classes",
-                  Json{{"id", p.uuid()},
-                       {"annee_scolaire", ec.courante.id},
-                       {"nom", c.nom},
-                       {"niveau", ids_niveaux[c.niveau]},
-                       {"filiere", c.filiere < 0 ? Json() : Json(filieres[c.filiere].id_filiere)},
-                       {"capacite", 60},
-                       {"tarif_mensuel", cycles_lmd[c.cycle].tarif},
-                       {"frais_inscription", cycles_lmd[c.cycle].inscription},
-                       {"note_sur", "20.00"},
-                       {"formule_moyenne", formule_blocs},
-                       {"professeur_principal", ec.enseignants[k++ % ec.enseignants.size()]},
-                       {"salle", ""},
-                       {"effectif", 0},
-                       {"ecole", ec.id}});
+        sem.poser("classes", Json{{"id", p.uuid()},
+                                  {"annee_scolaire", ec.courante.id},
+                                  {"nom", c.nom},
+                                  {"niveau", ids_niveaux[c.niveau]},
+                                  {"filiere", c.filiere < 0 ? Json() : Json(filieres[c.filiere].id_filiere)},
+                                  {"capacite", 60},
+                                  {"tarif_mensuel", cycles_lmd[c.cycle].tarif},
+                                  {"frais_inscription", cycles_lmd[c.cycle].inscription},
+                                  {"note_sur", "20.00"},
+                                  {"formule_moyenne", formule_blocs},
+                                  {"professeur_principal", ec.enseignants[k++ % ec.enseignants.size()]},
+                                  {"salle", ""},
+                                  {"effectif", 0},
+                                  {"ecole", ec.id}});
 }
 
-} // namespace instance::graines::interne
+}  // namespace instance::graines::interne

@@ -1,7 +1,7 @@
 // The seed of the pupils: their families, their files, their enrolments of both years and the
 // payments of these.
-#include "donnees/graines_interne.h"
 #include "donnees/carnets.h"
+#include "donnees/graines_interne.h"
 
 #include <algorithm>
 #include <string>
@@ -19,7 +19,7 @@ const char* const VILLES[] = {"Bamako", "Bamako", "Bamako", "Kati", "Ségou", "S
 const char* const PROFESSIONS[] = {"Commerçante", "Enseignant",    "Infirmière",   "Chauffeur", "Couturière",
                                    "Mécanicien",  "Fonctionnaire", "Agricultrice", "Comptable", "Menuisier"};
 
-} // namespace
+}  // namespace
 
 // Families of one to three children, and each pupil's class of this year and of the last.
 void Graine::familles_et_eleves() {
@@ -28,8 +28,7 @@ void Graine::familles_et_eleves() {
     // (school, class), the schools interleaved
     for (std::size_t k = 0; k < std::max(ecoles[0].classes.size(), ecoles[1].classes.size()); ++k)
         for (int e = 0; e < 2; ++e)
-            if (k < ecoles[e].classes.size())
-                toutes_classes.emplace_back(e, static_cast<int>(k));
+            if (k < ecoles[e].classes.size()) toutes_classes.emplace_back(e, static_cast<int>(k));
     for (int i = 0; i < nombre_eleves;) {
         // A family of one to three children, who share their father's name.
         const int taille = std::min(nombre_eleves - i, a.chance(0.55) ? 1 : a.chance(0.7) ? 2 : 3);
@@ -70,8 +69,7 @@ void Graine::familles_et_eleves() {
             } else {
                 el.type = "nouveau";
             }
-            if (el.classe_prec >= 0)
-                ++ec.classes_precedentes[el.classe_prec].effectif;
+            if (el.classe_prec >= 0) ++ec.classes_precedentes[el.classe_prec].effectif;
             enfants.push_back(el.id);
         }
         Json tuteur{{"id", a.uuid()},
@@ -108,7 +106,7 @@ void Graine::scolarites_et_paiements() {
         std::string type;
         int montant, mois, annee;
         std::string date;
-        std::string statut = "paye"; // "annule": a cheque that bounced; "rembourse": paid back
+        std::string statut = "paye";  // "annule": a cheque that bounced; "rembourse": paid back
     };
     struct APayer {
         std::string inscription, annee;
@@ -132,11 +130,9 @@ void Graine::scolarites_et_paiements() {
             const Classe& cp = ec.classes_precedentes[el.classe_prec];
             par_annee[ec.precedente.id] = Json{{"classe", cp.id}, {"classe_nom", cp.nom}};
         }
-        const std::string annee_entree =
-            el.classe_prec >= 0 ? std::to_string((Y - 1) % 100) : std::to_string(Y % 100);
+        const std::string annee_entree = el.classe_prec >= 0 ? std::to_string((Y - 1) % 100) : std::to_string(Y % 100);
         std::string rang = std::to_string(++rang_matricule[el.ecole]);
-        while (rang.size() < 4)
-            rang.insert(rang.begin(), '0');
+        while (rang.size() < 4) rang.insert(rang.begin(), '0');
         // The last pupil of the seed left the school: no longer active, and why.
         const bool parti = &el == &eleves.back();
         sem.poser("eleves", Json{{"id", el.id},
@@ -165,8 +161,7 @@ void Graine::scolarites_et_paiements() {
         membres[el.ecole][el.classe].push_back(el.id);
         // Enrolments of both years, with their payments.
         for (int k = 0; k < 2; ++k) {
-            if (k == 0 && el.classe_prec < 0)
-                continue;
+            if (k == 0 && el.classe_prec < 0) continue;
             const Classe& c = k == 0 ? ec.classes_precedentes[el.classe_prec] : cl;
             const Annee& an_ = k == 0 ? ec.precedente : ec.courante;
             const Cycle& cy = cycles[niveaux[ec.niveaux[c.niveau]].cycle];
@@ -176,21 +171,18 @@ void Graine::scolarites_et_paiements() {
             const std::string jour_inscription = date(debut, 9, a.entre(10, 30));
             paiements.push_back({"inscription", cy.inscription, 0, debut, jour_inscription});
             // Of this year's registration fees, one in eleven was cancelled (and is still owed).
-            if (k == 1 && rang_matricule[el.ecole] % 11 == 3)
-                paiements.back().statut = "annule";
+            if (k == 1 && rang_matricule[el.ecole] % 11 == 3) paiements.back().statut = "annule";
             const int mois_payes = k == 0 ? 1 : std::max(0, std::min(3, mois_ecoules - a.entre(0, 2)));
             for (int m = 0; m < mois_payes; ++m) {
                 const int mm = (10 + m - 1) % 12 + 1;
                 const int aa = mm >= 10 ? debut : debut + 1;
                 paiements.push_back({"mensualite", cy.tarif, mm, aa, date(aa, mm, a.entre(1, 10))});
                 // Now and then a first month paid, then given back: it is owed again.
-                if (k == 1 && m == 0 && rang_matricule[el.ecole] % 17 == 5)
-                    paiements.back().statut = "rembourse";
+                if (k == 1 && m == 0 && rang_matricule[el.ecole] % 17 == 5) paiements.back().statut = "rembourse";
             }
             int paye = 0;
             for (const Paiement& p : paiements)
-                if (p.statut == "paye")
-                    paye += p.montant;
+                if (p.statut == "paye") paye += p.montant;
             const std::string inscription =
                 sem.poser("inscriptions", Json{{"id", a.uuid()},
                                                {"eleve", el.id},
@@ -206,8 +198,7 @@ void Graine::scolarites_et_paiements() {
                                                {"annee_scolaire", an_.id},
                                                {"ecole", ec.id}})["id"];
             a_payer.push_back({inscription, an_.id, std::move(paiements)});
-            if (k == 0)
-                membres_prec[el.ecole][el.classe_prec].push_back(el.id);
+            if (k == 0) membres_prec[el.ecole][el.classe_prec].push_back(el.id);
         }
         // The payments follow their enrolment.
         for (const APayer& ap : a_payer) {
@@ -236,8 +227,7 @@ void Graine::scolarites_et_paiements() {
                 if (p.statut == "paye")
                     recettes.push_back({el.ecole, ap.annee == ec.courante.id ? 1 : 0, p.date,
                                         ligne["mode_paiement"].get<std::string>(), p.type, p.montant});
-                if (un_paiement.empty())
-                    un_paiement = ligne["id"].get<std::string>();
+                if (un_paiement.empty()) un_paiement = ligne["id"].get<std::string>();
                 sem.poser("encaissements", std::move(ligne));
             }
         }
@@ -245,4 +235,4 @@ void Graine::scolarites_et_paiements() {
     }
 }
 
-} // namespace instance::graines::interne
+}  // namespace instance::graines::interne

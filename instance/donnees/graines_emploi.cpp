@@ -19,7 +19,7 @@ namespace {
 
 const char* const JOURS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi"};
 
-} // namespace
+}  // namespace
 
 // The week of each class with its teachers and their assignments, and two marked compositions per class and year.
 void Graine::emplois_du_temps_et_notes() {
@@ -29,7 +29,7 @@ void Graine::emplois_du_temps_et_notes() {
         const int T = static_cast<int>(ec.enseignants.size());
         for (std::size_t c = 0; c < ec.classes.size(); ++c) {
             const Classe& cl = ec.classes[c];
-            std::set<std::pair<int, int>> affectations; // (teacher, subject)
+            std::set<std::pair<int, int>> affectations;  // (teacher, subject)
             for (int slot = 0; slot < 10; ++slot) {
                 // Teacher (class + slot) modulo a staff larger than the classes: no one is in two
                 // classes at once.
@@ -118,8 +118,12 @@ void Graine::emplois_du_temps_et_notes() {
 // A few homework assignments per school, some still to hand in; the notifications of the
 // demonstration account and of the accountant, some read, leading to web pages.
 void Graine::devoirs_et_notifications() {
-    const char* const titres[] = {"Exercices de la leçon 4", "Exposé sur le fleuve Niger", "Rédaction",
-                                  "Problèmes de proportionnalité", "Lecture suivie", "Carte du Mali"};
+    const char* const titres[] = {"Exercices de la leçon 4",
+                                  "Exposé sur le fleuve Niger",
+                                  "Rédaction",
+                                  "Problèmes de proportionnalité",
+                                  "Lecture suivie",
+                                  "Carte du Mali"};
     const char* const types[] = {"maison", "projet", "maison", "exercice", "maison", "projet"};
     for (const Ecole& ec : ecoles)
         for (std::size_t c = 0; c < ec.classes.size() && c < 6; ++c)
@@ -215,7 +219,8 @@ void Graine::seances_pointees() {
         const auto vers = [&](double metres, double cap) {
             const double c = cap * 3.14159265358979323846 / 180.0;
             return std::pair{lat0 + metres * std::cos(c) / METRES_PAR_DEGRE,
-                             lon0 + metres * std::sin(c) / (METRES_PAR_DEGRE * std::cos(lat0 * 3.14159265358979323846 / 180.0))};
+                             lon0 + metres * std::sin(c) /
+                                        (METRES_PAR_DEGRE * std::cos(lat0 * 3.14159265358979323846 / 180.0))};
         };
         const int T = static_cast<int>(ec.enseignants.size());
         std::string jour = aujourdhui;
@@ -242,7 +247,8 @@ void Graine::seances_pointees() {
                 const int cas = rang % 4;
                 std::string statut = "valide";
                 if (cas != 3) {
-                    const double loin = cas == 2 ? rayon * 3.0 + b.entre(0, 400) : b.entre(10, static_cast<int>(rayon * 6 / 10));
+                    const double loin =
+                        cas == 2 ? rayon * 3.0 + b.entre(0, 400) : b.entre(10, static_cast<int>(rayon * 6 / 10));
                     const auto [la, lo] = vers(loin, b.entre(0, 359));
                     s["latitude_debut"] = decimal7(la);
                     s["longitude_debut"] = decimal7(lo);
@@ -253,7 +259,8 @@ void Graine::seances_pointees() {
                     s["distance_ecole_m"] = nullptr;
                 }
                 if (cas == 0 || cas == 1) {
-                    const double loin = cas == 1 ? rayon * 2.0 + b.entre(0, 600) : b.entre(5, static_cast<int>(rayon * 8 / 10));
+                    const double loin =
+                        cas == 1 ? rayon * 2.0 + b.entre(0, 600) : b.entre(5, static_cast<int>(rayon * 8 / 10));
                     const auto [la, lo] = vers(loin, b.entre(0, 359));
                     s["latitude_fin"] = decimal7(la);
                     s["longitude_fin"] = decimal7(lo);
@@ -265,4 +272,4 @@ void Graine::seances_pointees() {
     }
 }
 
-} // namespace instance::graines::interne
+}  // namespace instance::graines::interne

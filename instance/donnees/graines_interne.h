@@ -59,8 +59,7 @@ public:
         std::string t;
         t.reserve(36);
         for (int i = 0; i < 16; ++i) {
-            if (i == 4 || i == 6 || i == 8 || i == 10)
-                t.push_back('-');
+            if (i == 4 || i == 6 || i == 8 || i == 10) t.push_back('-');
             t.push_back(chiffres[o[i] >> 4]);
             t.push_back(chiffres[o[i] & 15]);
         }
@@ -97,16 +96,14 @@ public:
         resoudre_ = [this](const std::string& ressource, const std::string& cle,
                            const std::string& valeur) -> const Json* {
             const auto r = gardees_.find(ressource);
-            if (r == gardees_.end())
-                return nullptr;
+            if (r == gardees_.end()) return nullptr;
             if (cle == "id") {
                 const auto it = r->second.find(valeur);
                 return it == r->second.end() ? nullptr : &it->second;
             }
             for (const auto& [id, ligne] : r->second) {
                 const auto it = ligne.find(cle);
-                if (it != ligne.end() && it->is_string() && it->get_ref<const std::string&>() == valeur)
-                    return &ligne;
+                if (it != ligne.end() && it->is_string() && it->get_ref<const std::string&>() == valeur) return &ligne;
             }
             return nullptr;
         };
@@ -127,8 +124,7 @@ public:
         if (const auto l = lues_.find(ressource); l != lues_.end()) {
             Json gardee = Json::object();
             for (const std::string& cle : l->second)
-                if (const auto it = ligne.find(cle); it != ligne.end())
-                    gardee[cle] = *it;
+                if (const auto it = ligne.find(cle); it != ligne.end()) gardee[cle] = *it;
             gardees_[ressource][ligne["id"].get<std::string>()] = std::move(gardee);
         }
     }
@@ -150,26 +146,26 @@ std::string jour_ouvre(const std::string& d);
 
 struct Niveau {
     std::string id, nom;
-    int cycle; // 0, 1, 2
+    int cycle;  // 0, 1, 2
 };
 
 struct Classe {
     std::string id, nom;
-    int niveau; // index in the school's levels
+    int niveau;  // index in the school's levels
     int lettre;
     int effectif = 0;
 };
 
 struct Annee {
     std::string id, libelle, debut, fin;
-    std::vector<std::string> periodes; // three terms
+    std::vector<std::string> periodes;  // three terms
     std::vector<std::string> debuts_periodes;
 };
 
 struct Ecole {
     std::string id, nom, sigle;
     Json ligne;
-    std::vector<int> niveaux; // indices in the level list
+    std::vector<int> niveaux;  // indices in the level list
     Annee precedente, courante;
     std::vector<Classe> classes_precedentes, classes;
     std::vector<std::string> enseignants;
@@ -184,9 +180,9 @@ struct Cycle {
 struct Eleve {
     std::string id, prenom, nom, parent_nom, parent_lien, parent_tel, quartier;
     bool fille;
-    int ecole, classe;    // current class
-    int classe_prec = -1; // last year's class in the same school
-    std::string type;     // nouveau, passage, redoublant
+    int ecole, classe;     // current class
+    int classe_prec = -1;  // last year's class in the same school
+    std::string type;      // nouveau, passage, redoublant
 };
 
 // The generation of one school group: each step writes one part, in the order references need.
@@ -227,13 +223,13 @@ private:
 
     Services& s;
     const Options& o;
-    std::string un_paiement; // one payment of the seed, that notifications lead to
+    std::string un_paiement;  // one payment of the seed, that notifications lead to
     Alea a;
     Semoir sem;
     const int nombre_eleves;
     const std::string aujourdhui;
     const int an, mois;
-    const int Y; // the school start that is running
+    const int Y;  // the school start that is running
     std::string formule_simple, formule_blocs, filiere_sciences, poste_comptable, poste_secretaire, compte_demo;
     std::array<Cycle, 3> cycles;
     std::vector<Niveau> niveaux;
@@ -242,13 +238,13 @@ private:
     int nombre_classes = 0, classes_a = 0;
     std::vector<Eleve> eleves;
     std::vector<std::pair<int, int>> toutes_classes;
-    std::vector<std::vector<std::vector<std::string>>> membres, membres_prec; // pupils of each class
+    std::vector<std::vector<std::vector<std::string>>> membres, membres_prec;  // pupils of each class
 
     // ---- The journal ----
 
     // A payment of the seed, as the journal books it.
     struct Recette {
-        int ecole, annee; // annee: 0 the closed year, 1 the running one
+        int ecole, annee;  // annee: 0 the closed year, 1 the running one
         std::string date, mode, type;
         int montant;
     };
@@ -257,7 +253,7 @@ private:
     // A voucher of the year's money out (or in), as the journal books it: what the school's
     // vouchers list.
     struct Piece {
-        int ecole, annee; // annee: 0 the closed year, 1 the running one
+        int ecole, annee;  // annee: 0 the closed year, 1 the running one
         std::string date, libelle;
         long long montant;
         std::string categorie, mode, reference;
@@ -280,4 +276,4 @@ private:
     static std::string montant(long long n);
 };
 
-} // namespace instance::graines::interne
+}  // namespace instance::graines::interne

@@ -10,15 +10,11 @@
 namespace instance::graines::interne {
 
 void Graine::noter(int e, int k, const std::string& jour, const std::string& libelle, long long montant,
-                   const std::string& categorie, const std::string& mode, const std::string& reference,
-                   bool recette) {
-    if (jour <= aujourdhui)
-        pieces.push_back({e, k, jour, libelle, montant, categorie, mode, reference, recette});
+                   const std::string& categorie, const std::string& mode, const std::string& reference, bool recette) {
+    if (jour <= aujourdhui) pieces.push_back({e, k, jour, libelle, montant, categorie, mode, reference, recette});
 }
 
-std::string Graine::montant(long long n) {
-    return std::to_string(n) + ".00";
-}
+std::string Graine::montant(long long n) { return std::to_string(n) + ".00"; }
 
 // The chart of accounts (classes 1 to 8, with their headings), the journals, and for each
 // school and year the entries of its payments, its monthly expenses and its payroll, the
@@ -70,7 +66,7 @@ void Graine::journal_comptable() {
     };
     static const std::map<std::string, std::string> TYPES = {
         {"actif", "Actif"}, {"passif", "Passif"}, {"charge", "Charge"}, {"produit", "Produit"}};
-    std::map<std::string, std::pair<std::string, std::string>> comptes; // numero -> (id, intitule)
+    std::map<std::string, std::pair<std::string, std::string>> comptes;  // numero -> (id, intitule)
     for (const Plan& c : PLAN) {
         const std::string numero = c.numero;
         const bool imputable = c.actif && numero.size() >= 3 && numero[0] >= '1' && numero[0] <= '8';
@@ -103,31 +99,28 @@ void Graine::journal_comptable() {
         {"VT", "Ventes et scolarité", "ventes", "", true},
         {"CX", "Ancienne caisse", "tresorerie", "571", false},
     };
-    std::map<std::string, std::string> journaux; // code -> id
+    std::map<std::string, std::string> journaux;  // code -> id
     for (const Jnl& j : JOURNAUX) {
         Json ligne{{"id", b.uuid()},
                    {"code", j.code},
                    {"intitule", j.intitule},
                    {"type_journal", j.type},
                    {"is_active", j.actif}};
-        if (*j.compte)
-            ligne["compte"] = comptes.at(j.compte).first;
+        if (*j.compte) ligne["compte"] = comptes.at(j.compte).first;
         journaux[j.code] = sem.poser("journaux", std::move(ligne))["id"].get<std::string>();
     }
 
-    std::map<std::string, int> rangs; // voucher prefix -> last rank
-    std::map<std::string, long long> soldes; // posted debit - credit per account, the closed year
+    std::map<std::string, int> rangs;         // voucher prefix -> last rank
+    std::map<std::string, long long> soldes;  // posted debit - credit per account, the closed year
     int minute = 0;
-    const auto passer = [&](int e, int k, const std::string& code, const std::string& jour,
-                            const std::string& libelle, const std::vector<Mouvement>& mouvements,
-                            bool brouillard = false, const std::string& reference = {}) {
-        if (jour > aujourdhui)
-            return;
+    const auto passer = [&](int e, int k, const std::string& code, const std::string& jour, const std::string& libelle,
+                            const std::vector<Mouvement>& mouvements, bool brouillard = false,
+                            const std::string& reference = {}) {
+        if (jour > aujourdhui) return;
         const Ecole& ec = ecoles[e];
         Json lignes = Json::array();
         for (const Mouvement& m : mouvements) {
-            if (m.debit == 0 && m.credit == 0)
-                continue;
+            if (m.debit == 0 && m.credit == 0) continue;
             const auto& [id, intitule] = comptes.at(m.numero);
             lignes.push_back(Json{{"compte", id},
                                   {"compte_numero", m.numero},
@@ -136,17 +129,14 @@ void Graine::journal_comptable() {
                                   {"debit", montant(m.debit)},
                                   {"credit", montant(m.credit)}});
         }
-        if (lignes.size() < 2)
-            return;
+        if (lignes.size() < 2) return;
         if (!brouillard && k == 0)
-            for (const Mouvement& m : mouvements)
-                soldes[m.numero] += m.debit - m.credit;
+            for (const Mouvement& m : mouvements) soldes[m.numero] += m.debit - m.credit;
         std::string piece;
         if (!brouillard) {
             const std::string prefixe = code + "-" + jour.substr(0, 4) + "-";
             std::string n = std::to_string(++rangs[prefixe]);
-            while (n.size() < 5)
-                n.insert(n.begin(), '0');
+            while (n.size() < 5) n.insert(n.begin(), '0');
             piece = prefixe + n;
         }
         ++minute;
@@ -198,10 +188,9 @@ void Graine::journal_comptable() {
             }
             // The payments of the year, one entry per day and means of payment.
             std::map<std::pair<std::string, std::string>, std::pair<long long, long long>> jours;
-            std::map<int, std::pair<long long, long long>> par_mois; // month key -> (cash, mobile)
+            std::map<int, std::pair<long long, long long>> par_mois;  // month key -> (cash, mobile)
             for (const Recette& r : recettes) {
-                if (r.ecole != e || r.annee != k)
-                    continue;
+                if (r.ecole != e || r.annee != k) continue;
                 const std::string moyen = r.mode == "especes" ? "especes" : "mobile";
                 auto& [scolarite, inscription] = jours[{r.date, moyen}];
                 (r.type == "inscription" ? inscription : scolarite) += r.montant;
@@ -222,8 +211,7 @@ void Graine::journal_comptable() {
             // What was paid before the year opened (enrolment fees of September) is banked
             // before it opens too.
             for (const auto& [cle, sommes] : par_mois) {
-                if (cle >= debut * 12 + 10)
-                    continue;
+                if (cle >= debut * 12 + 10) continue;
                 const int aa = (cle - 1) / 12, mm = (cle - 1) % 12 + 1;
                 passer(e, k, "BQ", date(aa, mm, 30), "Versement en banque des inscriptions",
                        {{"521", "Remise", sommes.first + sommes.second, 0},
@@ -242,8 +230,8 @@ void Graine::journal_comptable() {
                 passer(e, k, "AC", date(aa, mm, 12), "Facture EDM — " + nom_mois,
                        {{"605", "Électricité et eau", courant, 0}, {"401", "EDM", 0, courant}}, dernier_mois,
                        "EDM-" + std::to_string(aa) + deux(mm));
-                noter(e, k, date(aa, mm, 12), "Facture EDM — " + nom_mois, courant, "Électricité et eau",
-                      "virement", "EDM-" + std::to_string(aa) + deux(mm));
+                noter(e, k, date(aa, mm, 12), "Facture EDM — " + nom_mois, courant, "Électricité et eau", "virement",
+                      "EDM-" + std::to_string(aa) + deux(mm));
                 passer(e, k, "BQ", date(aa, mm, 20), "Règlement EDM — " + nom_mois,
                        {{"401", "EDM", courant, 0}, {"521", "Virement", 0, courant}}, dernier_mois);
                 // Small purchases are paid from the till while it holds enough, else by cheque.
@@ -252,8 +240,7 @@ void Graine::journal_comptable() {
                 const auto payer = [&](const std::string& jour, const std::string& libelle, const char* charge,
                                        const std::string& quoi, const std::string& qui, long long somme) {
                     const bool especes = caisse >= somme;
-                    if (especes)
-                        caisse -= somme;
+                    if (especes) caisse -= somme;
                     passer(e, k, especes ? "CA" : "BQ", jour, libelle,
                            {{charge, quoi, somme, 0}, {especes ? "571" : "521", qui, 0, somme}});
                     noter(e, k, jour, libelle, somme,
@@ -305,4 +292,4 @@ void Graine::journal_comptable() {
     }
 }
 
-} // namespace instance::graines::interne
+}  // namespace instance::graines::interne

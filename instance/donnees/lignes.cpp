@@ -13,19 +13,16 @@ namespace {
 
 std::optional<Json> decoder(std::string_view texte) {
     auto v = json::lire(texte);
-    if (!v || !v->is_object())
-        return std::nullopt;
+    if (!v || !v->is_object()) return std::nullopt;
     return v;
 }
 
 // A key written into a JSON path: only the keys of the resource table reach here, and they are
 // letters, digits and underscores; anything else never matches.
 bool cle_sure(std::string_view cle) {
-    if (cle.empty())
-        return false;
+    if (cle.empty()) return false;
     for (char c : cle)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
 
@@ -34,10 +31,12 @@ bool cle_sure(std::string_view cle) {
 // index rather than by reading every row's JSON.
 const std::map<std::string, std::string, std::less<>>& LIENS() {
     static const std::map<std::string, std::string, std::less<>> t = {
-        {"notes", "evaluation"},   {"evaluations", "classe"},           {"eleves", "classe"},
-        {"bulletins", "classe"},   {"remises-devoir", "devoir"},        {"periodes", "annee_scolaire"},
-        {"inscriptions", "classe"}, {"affectations-enseignant", "classe"}, {"seances", "enseignant"},
-        {"fiches-paie", "enseignant"}, {"creneaux", "enseignant"},      {"encaissements", "inscription"},
+        {"notes", "evaluation"},      {"evaluations", "classe"},
+        {"eleves", "classe"},         {"bulletins", "classe"},
+        {"remises-devoir", "devoir"}, {"periodes", "annee_scolaire"},
+        {"inscriptions", "classe"},   {"affectations-enseignant", "classe"},
+        {"seances", "enseignant"},    {"fiches-paie", "enseignant"},
+        {"creneaux", "enseignant"},   {"encaissements", "inscription"},
     };
     return t;
 }
@@ -54,8 +53,7 @@ bool au_lien(std::string_view ressource, std::string_view cle) {
 // by the unit separator (0x1F, which JSON text always escapes).
 const std::map<std::string, std::vector<std::string>, std::less<>>& RESUMES() {
     static const std::map<std::string, std::vector<std::string>, std::less<>> t = {
-        {"encaissements",
-         {"statut", "inscription", "type_paiement", "montant", "mois", "annee", "date_paiement"}},
+        {"encaissements", {"statut", "inscription", "type_paiement", "montant", "mois", "annee", "date_paiement"}},
         {"inscriptions",
          {"id", "statut", "annee_scolaire", "ecole", "frais_inscription", "montant_scolarite", "remise", "eleve_nom",
           "classe_nom", "date_inscription", "classe"}},
@@ -70,12 +68,10 @@ constexpr char SEPARATEUR = '\x1f';
 // What the column `resume` holds for a row; none for a resource without summed keys.
 std::optional<std::string> resume_de(std::string_view ressource, const Json& ligne) {
     const auto r = RESUMES().find(ressource);
-    if (r == RESUMES().end())
-        return std::nullopt;
+    if (r == RESUMES().end()) return std::nullopt;
     std::string t;
     for (std::size_t i = 0; i < r->second.size(); ++i) {
-        if (i > 0)
-            t.push_back(SEPARATEUR);
+        if (i > 0) t.push_back(SEPARATEUR);
         if (const auto it = ligne.find(r->second[i]); it != ligne.end())
             t += it->dump(-1, ' ', false, Json::error_handler_t::replace);
     }
@@ -85,48 +81,40 @@ std::optional<std::string> resume_de(std::string_view ressource, const Json& lig
 // Whether the column `resume` of the resource holds every key of `cles`.
 bool resume_tient(std::string_view ressource, const std::vector<std::string>& cles) {
     const auto r = RESUMES().find(ressource);
-    if (r == RESUMES().end())
-        return false;
+    if (r == RESUMES().end()) return false;
     for (const std::string& cle : cles)
-        if (std::find(r->second.begin(), r->second.end(), cle) == r->second.end())
-            return false;
+        if (std::find(r->second.begin(), r->second.end(), cle) == r->second.end()) return false;
     return true;
 }
 
 // What the column `lien` holds for a row: its reference when it is a text, else none.
 std::optional<std::string> lien_de(std::string_view ressource, const Json& ligne) {
     const auto l = LIENS().find(ressource);
-    if (l == LIENS().end())
-        return std::nullopt;
+    if (l == LIENS().end()) return std::nullopt;
     const auto it = ligne.find(l->second);
-    if (it == ligne.end() || !it->is_string())
-        return std::nullopt;
+    if (it == ligne.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
 }
 
 std::optional<std::string> ecole_de(const Json& ligne) {
     const auto it = ligne.find("ecole");
-    if (it == ligne.end())
-        return std::nullopt;
+    if (it == ligne.end()) return std::nullopt;
     const std::string t = texte_id(*it);
-    if (t.empty())
-        return std::nullopt;
+    if (t.empty()) return std::nullopt;
     return t;
 }
 
-} // namespace
+}  // namespace
 
 std::string nouvel_identifiant() {
     unsigned char o[16];
-    if (RAND_bytes(o, sizeof o) != 1)
-        throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
+    if (RAND_bytes(o, sizeof o) != 1) throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
     o[6] = static_cast<unsigned char>((o[6] & 0x0f) | 0x40);
     o[8] = static_cast<unsigned char>((o[8] & 0x3f) | 0x80);
     static const char chiffres[] = "0123456789abcdef";
     std::string t;
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            t.push_back('-');
+        if (i == 4 || i == 6 || i == 8 || i == 10) t.push_back('-');
         t.push_back(chiffres[o[i] >> 4]);
         t.push_back(chiffres[o[i] & 15]);
     }
@@ -134,10 +122,8 @@ std::string nouvel_identifiant() {
 }
 
 std::string texte_id(const Json& valeur) {
-    if (valeur.is_string())
-        return valeur.get<std::string>();
-    if (valeur.is_number_integer())
-        return std::to_string(valeur.get<long long>());
+    if (valeur.is_string()) return valeur.get<std::string>();
+    if (valeur.is_number_integer()) return std::to_string(valeur.get<long long>());
     return {};
 }
 
@@ -180,15 +166,14 @@ void Lignes::creer_tables(bool index) {
         for (const auto& [ressource, cles] : RESUMES()) {
             std::string texte;
             for (const std::string& cle : cles)
-                texte += (texte.empty() ? "" : " || char(31) || ") + std::string("coalesce(charge -> '$.") + cle +
-                         "', '')";
+                texte +=
+                    (texte.empty() ? "" : " || char(31) || ") + std::string("coalesce(charge -> '$.") + cle + "', '')";
             auto q = base_.preparer("UPDATE lignes SET resume = " + texte + " WHERE ressource = ?1");
             q.lier(1, ressource);
             q.faire();
         }
     }
-    if (!index)
-        return;
+    if (!index) return;
     base_.executer("CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
                    "CREATE INDEX IF NOT EXISTS lignes_par_ressource ON lignes (ressource);"
                    "CREATE INDEX IF NOT EXISTS lignes_modifiees ON lignes (ressource, modifie_us);"
@@ -200,8 +185,7 @@ void Lignes::creer_tables(bool index) {
 std::optional<Json> Lignes::lire(std::string_view ressource, std::string_view id) {
     auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 AND id = ?2");
     q.lier(1, ressource).lier(2, id);
-    if (!q.pas())
-        return std::nullopt;
+    if (!q.pas()) return std::nullopt;
     return decoder(q.vue(0));
 }
 
@@ -212,23 +196,19 @@ bool Lignes::existe(std::string_view ressource, std::string_view id) {
 }
 
 std::optional<Json> Lignes::chercher(std::string_view ressource, std::string_view cle, std::string_view valeur) {
-    if (cle == "id")
-        return lire(ressource, valeur);
-    if (!cle_sure(cle))
-        return std::nullopt;
+    if (cle == "id") return lire(ressource, valeur);
+    if (!cle_sure(cle)) return std::nullopt;
     auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3 "
                             "ORDER BY rid LIMIT 1");
     q.lier(1, ressource).lier(2, cle).lier(3, valeur);
-    if (!q.pas())
-        return std::nullopt;
+    if (!q.pas()) return std::nullopt;
     return decoder(q.vue(0));
 }
 
 std::optional<Json> Lignes::par_reference(std::string_view ressource, std::string_view reference) {
     auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 AND reference_client = ?2");
     q.lier(1, ressource).lier(2, reference);
-    if (!q.pas())
-        return std::nullopt;
+    if (!q.pas()) return std::nullopt;
     return decoder(q.vue(0));
 }
 
@@ -237,8 +217,7 @@ std::vector<Json> Lignes::toutes(std::string_view ressource) {
     auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 ORDER BY rid");
     q.lier(1, ressource);
     while (q.pas())
-        if (auto v = decoder(q.vue(0)))
-            resultat.push_back(std::move(*v));
+        if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
     return resultat;
 }
 
@@ -304,10 +283,8 @@ void Lignes::supprimer(std::string_view ressource, std::string_view id) {
     {
         auto q = base_.preparer("SELECT ecole FROM lignes WHERE ressource = ?1 AND id = ?2");
         q.lier(1, ressource).lier(2, id);
-        if (!q.pas())
-            return;
-        if (!q.nul(0))
-            ecole = q.texte(0);
+        if (!q.pas()) return;
+        if (!q.nul(0)) ecole = q.texte(0);
     }
     auto d = base_.preparer("DELETE FROM lignes WHERE ressource = ?1 AND id = ?2");
     d.lier(1, ressource).lier(2, id);
@@ -325,8 +302,7 @@ void Lignes::supprimer(std::string_view ressource, std::string_view id) {
 
 bool Lignes::reference(std::string_view source, std::string_view cle, bool liste, std::string_view id,
                        std::string_view sauf) {
-    if (!cle_sure(cle))
-        return false;
+    if (!cle_sure(cle)) return false;
     if (!liste && au_lien(source, cle)) {
         auto q = base_.preparer("SELECT 1 FROM lignes WHERE ressource = ?1 AND lien = ?3 AND id <> ?4 LIMIT 1");
         q.lier(1, source).lier(3, id).lier(4, sauf);
@@ -341,11 +317,9 @@ bool Lignes::reference(std::string_view source, std::string_view cle, bool liste
     return q.pas();
 }
 
-std::vector<Json> Lignes::referencants(std::string_view source, std::string_view cle, bool liste,
-                                      std::string_view id) {
+std::vector<Json> Lignes::referencants(std::string_view source, std::string_view cle, bool liste, std::string_view id) {
     std::vector<Json> resultat;
-    if (!cle_sure(cle))
-        return resultat;
+    if (!cle_sure(cle)) return resultat;
     const bool au_lien_ = !liste && au_lien(source, cle);
     auto q = base_.preparer(
         au_lien_ ? "SELECT charge FROM lignes WHERE ressource = ?1 AND lien = ?3 ORDER BY rid"
@@ -354,11 +328,9 @@ std::vector<Json> Lignes::referencants(std::string_view source, std::string_view
                  : "SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3"
                    " ORDER BY rid");
     q.lier(1, source).lier(3, id);
-    if (!au_lien_)
-        q.lier(2, cle);
+    if (!au_lien_) q.lier(2, cle);
     while (q.pas())
-        if (auto v = decoder(q.vue(0)))
-            resultat.push_back(std::move(*v));
+        if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
     return resultat;
 }
 
@@ -372,30 +344,24 @@ void Lignes::poser_fichier(std::string_view ressource, std::string_view id, std:
 std::optional<std::string> Lignes::fichier(std::string_view ressource, std::string_view id, std::string_view cle) {
     auto q = base_.preparer("SELECT base64 FROM fichiers WHERE ressource = ?1 AND id = ?2 AND cle = ?3");
     q.lier(1, ressource).lier(2, id).lier(3, cle);
-    if (!q.pas())
-        return std::nullopt;
+    if (!q.pas()) return std::nullopt;
     return std::string(q.vue(0));
 }
 
 Lignes::Page Lignes::page(std::string_view ressource, const Filtre& filtre, std::int64_t apres, int taille) {
     Page p;
     std::string conditions = " WHERE ressource = ?1";
-    if (filtre.depuis_us)
-        conditions += " AND modifie_us >= ?2";
-    if (filtre.ecole)
-        conditions += " AND (ecole = ?3 OR ecole IS NULL)";
+    if (filtre.depuis_us) conditions += " AND modifie_us >= ?2";
+    if (filtre.ecole) conditions += " AND (ecole = ?3 OR ecole IS NULL)";
     const auto lier = [&](Base::Instruction& q) {
         q.lier(1, ressource);
-        if (filtre.depuis_us)
-            q.lier(2, *filtre.depuis_us);
-        if (filtre.ecole)
-            q.lier(3, *filtre.ecole);
+        if (filtre.depuis_us) q.lier(2, *filtre.depuis_us);
+        if (filtre.ecole) q.lier(3, *filtre.ecole);
     };
     {
         auto q = base_.preparer("SELECT count(*) FROM lignes" + conditions);
         lier(q);
-        if (q.pas())
-            p.total = q.entier(0);
+        if (q.pas()) p.total = q.entier(0);
     }
     auto q = base_.preparer("SELECT rid, charge FROM lignes" + conditions + " AND rid > ?4 ORDER BY rid LIMIT ?5");
     lier(q);
@@ -407,8 +373,7 @@ Lignes::Page Lignes::page(std::string_view ressource, const Filtre& filtre, std:
             p.apres = dernier;
             break;
         }
-        if (p.nombre > 0)
-            p.resultats.push_back(',');
+        if (p.nombre > 0) p.resultats.push_back(',');
         p.resultats.append(q.vue(1));
         dernier = q.entier(0);
         ++p.nombre;
@@ -425,66 +390,55 @@ std::string conditions_dans(const Lignes::Dans& dans) {
     int n = 2;
     const auto liste = [&](const char* colonne, std::size_t taille) {
         sql += std::string(" AND ") + colonne + " IN (";
-        for (std::size_t i = 0; i < taille; ++i)
-            sql += (i ? ", ?" : "?") + std::to_string(n++);
+        for (std::size_t i = 0; i < taille; ++i) sql += (i ? ", ?" : "?") + std::to_string(n++);
         sql += ")";
     };
-    if (dans.ecoles)
-        liste("ecole", dans.ecoles->size());
-    if (dans.annees)
-        liste("annee", dans.annees->size());
+    if (dans.ecoles) liste("ecole", dans.ecoles->size());
+    if (dans.annees) liste("annee", dans.annees->size());
     return sql;
 }
 
 void lier_dans(Base::Instruction& q, const Lignes::Dans& dans) {
     int n = 2;
     if (dans.ecoles)
-        for (const std::string& e : *dans.ecoles)
-            q.lier(n++, e);
+        for (const std::string& e : *dans.ecoles) q.lier(n++, e);
     if (dans.annees)
-        for (const std::string& a : *dans.annees)
-            q.lier(n++, a);
+        for (const std::string& a : *dans.annees) q.lier(n++, a);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // A value of a row as `->` gives it (its JSON text; none when the row has no such key), read
 // without the general parser for the common cases: a plain text, a whole number, true, false, null.
 Json valeur_de(std::string_view t, bool absente) {
-    if (absente)
-        return Json();
+    if (absente) return Json();
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"' && t.find('\\') == std::string_view::npos)
         return Json(std::string(t.substr(1, t.size() - 2)));
     if (!t.empty() && t.size() < 19) {
         bool chiffres = true;
-        for (std::size_t i = t[0] == '-' ? 1 : 0; i < t.size() && chiffres; ++i)
-            chiffres = t[i] >= '0' && t[i] <= '9';
-        if (chiffres && t != "-")
-            return Json(std::stoll(std::string(t)));
+        for (std::size_t i = t[0] == '-' ? 1 : 0; i < t.size() && chiffres; ++i) chiffres = t[i] >= '0' && t[i] <= '9';
+        if (chiffres && t != "-") return Json(std::stoll(std::string(t)));
     }
-    if (t == "true" || t == "false")
-        return Json(t == "true");
-    if (t == "null")
-        return Json();
+    if (t == "true" || t == "false") return Json(t == "true");
+    if (t == "null") return Json();
     auto v = json::lire(t);
     return v ? std::move(*v) : Json();
 }
 
-} // namespace
+}  // namespace
 
-std::vector<Json> Lignes::extraits(std::string_view ressource, const std::vector<std::string>& cles,
-                                   const Dans& dans) {
+std::vector<Json> Lignes::extraits(std::string_view ressource, const std::vector<std::string>& cles, const Dans& dans) {
     std::vector<Json> resultat;
     if (const auto r = RESUMES().find(ressource); r != RESUMES().end() && resume_tient(ressource, cles)) {
         // The keys asked, by their place in the summary.
         std::vector<std::size_t> places;
         for (const std::string& cle : cles)
-            places.push_back(static_cast<std::size_t>(std::find(r->second.begin(), r->second.end(), cle) -
-                                                      r->second.begin()));
-        auto q = base_.preparer("SELECT resume FROM lignes WHERE ressource = ?1" + conditions_dans(dans) +
-                                " ORDER BY rid");
+            places.push_back(
+                static_cast<std::size_t>(std::find(r->second.begin(), r->second.end(), cle) - r->second.begin()));
+        auto q =
+            base_.preparer("SELECT resume FROM lignes WHERE ressource = ?1" + conditions_dans(dans) + " ORDER BY rid");
         q.lier(1, ressource);
         lier_dans(q, dans);
         std::vector<std::string_view> morceaux;
@@ -506,13 +460,11 @@ std::vector<Json> Lignes::extraits(std::string_view ressource, const std::vector
     std::vector<std::string> sures;
     std::string colonnes;
     for (const std::string& cle : cles) {
-        if (!cle_sure(cle))
-            continue;
+        if (!cle_sure(cle)) continue;
         colonnes += (sures.empty() ? "charge -> '$." : ", charge -> '$.") + cle + "'";
         sures.push_back(cle);
     }
-    if (sures.empty())
-        colonnes = "1";
+    if (sures.empty()) colonnes = "1";
     auto q = base_.preparer("SELECT " + colonnes + " FROM lignes WHERE ressource = ?1" + conditions_dans(dans) +
                             " ORDER BY rid");
     q.lier(1, ressource);
@@ -534,8 +486,7 @@ std::vector<Json> Lignes::toutes_dans(std::string_view ressource, const Dans& da
     q.lier(1, ressource);
     lier_dans(q, dans);
     while (q.pas())
-        if (auto v = decoder(q.vue(0)))
-            resultat.push_back(std::move(*v));
+        if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
     return resultat;
 }
 
@@ -557,8 +508,7 @@ Lignes::Lot Lignes::suite(std::string_view ressource, std::int64_t apres, int ta
             l.encore = true;
             break;
         }
-        if (l.nombre > 0)
-            l.resultats.push_back(',');
+        if (l.nombre > 0) l.resultats.push_back(',');
         l.resultats.append(q.vue(1));
         l.dernier = q.entier(0);
         ++l.nombre;
@@ -576,16 +526,13 @@ std::int64_t Lignes::compter(std::string_view ressource, std::int64_t apres) {
 std::vector<std::string> Lignes::supprimes(std::string_view ressource, const Filtre& filtre, int max) {
     std::vector<std::string> ids;
     std::string sql = "SELECT id FROM supprimes WHERE ressource = ?1 AND supprime_us >= ?2";
-    if (filtre.ecole)
-        sql += " AND (ecole = ?3 OR ecole IS NULL)";
+    if (filtre.ecole) sql += " AND (ecole = ?3 OR ecole IS NULL)";
     sql += " ORDER BY supprime_us LIMIT ?4";
     auto q = base_.preparer(sql);
     q.lier(1, ressource).lier(2, filtre.depuis_us.value_or(0));
-    if (filtre.ecole)
-        q.lier(3, *filtre.ecole);
+    if (filtre.ecole) q.lier(3, *filtre.ecole);
     q.lier(4, static_cast<std::int64_t>(max));
-    while (q.pas())
-        ids.push_back(q.texte(0));
+    while (q.pas()) ids.push_back(q.texte(0));
     return ids;
 }
 
@@ -595,4 +542,4 @@ std::int64_t Lignes::derniere_estampille() {
     return q.pas() ? q.entier(0) : 0;
 }
 
-} // namespace instance
+}  // namespace instance

@@ -4,10 +4,10 @@
 // learns of them.
 #pragma once
 
-#include "serveur/base_sqlite.h"
-#include "socle/json.h"
 #include "donnees/schema.h"
+#include "serveur/base_sqlite.h"
 #include "serveur/temps.h"
+#include "socle/json.h"
 
 #include <cstdint>
 #include <optional>
@@ -55,21 +55,21 @@ public:
     std::optional<std::string> fichier(std::string_view ressource, std::string_view id, std::string_view cle);
 
     struct Filtre {
-        std::optional<std::int64_t> depuis_us; // rows changed at or after
-        std::optional<std::string> ecole;      // rows of that school and rows of no school
+        std::optional<std::int64_t> depuis_us;  // rows changed at or after
+        std::optional<std::string> ecole;       // rows of that school and rows of no school
     };
     struct Page {
-        std::int64_t total = 0;            // rows the filter gives, all pages together
-        std::string resultats;             // the JSON array of the rows, as stored
-        std::int64_t nombre = 0;           // rows in this page
-        std::optional<std::int64_t> apres; // cursor of the next page, none on the last
+        std::int64_t total = 0;             // rows the filter gives, all pages together
+        std::string resultats;              // the JSON array of the rows, as stored
+        std::int64_t nombre = 0;            // rows in this page
+        std::optional<std::int64_t> apres;  // cursor of the next page, none on the last
     };
     Page page(std::string_view ressource, const Filtre& filtre, std::int64_t apres, int taille);
     struct Lot {
-        std::string resultats;    // the JSON array of the rows, as stored
-        std::int64_t nombre = 0;  // rows in this batch
-        std::int64_t dernier = 0; // cursor of the batch's last row (the one given when empty)
-        bool encore = false;      // rows remain after it
+        std::string resultats;     // the JSON array of the rows, as stored
+        std::int64_t nombre = 0;   // rows in this batch
+        std::int64_t dernier = 0;  // cursor of the batch's last row (the one given when empty)
+        bool encore = false;       // rows remain after it
     };
     // Where rows lie: of these schools (their column `ecole`) and of these years (their column
     // `annee`); none given, any.
@@ -111,4 +111,4 @@ std::string nouvel_identifiant();
 // "" for anything else.
 std::string texte_id(const Json& valeur);
 
-} // namespace instance
+}  // namespace instance

@@ -1,8 +1,8 @@
 #include "donnees/metier.h"
 
 #include "donnees/carnets.h"
-#include "regles/compta/ecriture.h"
 #include "donnees/lignes.h"
+#include "regles/compta/ecriture.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"
 
@@ -26,8 +26,7 @@ const Json& cle(const Json& ligne, const char* nom) {
 
 std::string sur(long long n, std::size_t chiffres) {
     std::string t = std::to_string(n);
-    while (t.size() < chiffres)
-        t.insert(t.begin(), '0');
+    while (t.size() < chiffres) t.insert(t.begin(), '0');
     return t;
 }
 
@@ -40,8 +39,7 @@ long long nombre_de(Services& s, const char* ressource, const std::string& ecole
 // The registration number a pupil gets when none is typed: the school's short code, the two
 // digits of the year and a rank ("LBH-26-0241").
 void matricule(Services& s, Json& ligne, const Resolveur& resoudre) {
-    if (!texte_id(cle(ligne, "matricule")).empty())
-        return;
+    if (!texte_id(cle(ligne, "matricule")).empty()) return;
     const std::string ecole = texte_id(cle(ligne, "ecole"));
     const Json* e = resoudre("ecoles", "id", ecole);
     const std::string sigle = e ? texte_id(cle(*e, "sigle")) : std::string();
@@ -58,8 +56,7 @@ void matricule(Services& s, Json& ligne, const Resolveur& resoudre) {
 // A registration number typed for a new pupil is his alone.
 void matricule_libre(Services& s, const Json& ligne) {
     const std::string m = texte_id(cle(ligne, "matricule"));
-    if (m.empty() || !s.lignes.chercher("eleves", "matricule", m))
-        return;
+    if (m.empty() || !s.lignes.chercher("eleves", "matricule", m)) return;
     throw refus::simple(400, "Le matricule " + m + " est déjà celui d'un autre élève.",
                         Json{{"matricule", Json::array({"Ce matricule est déjà attribué."})}});
 }
@@ -67,26 +64,21 @@ void matricule_libre(Services& s, const Json& ligne) {
 // An e-mail is one teacher's sign-in: a new teacher may not take another's.
 void courriel_libre(Services& s, const Json& ligne) {
     const std::string email = texte_id(cle(ligne, "email"));
-    if (email.empty() || !s.lignes.chercher("enseignants", "email", email))
-        return;
+    if (email.empty() || !s.lignes.chercher("enseignants", "email", email)) return;
     throw refus::simple(400, "L'e-mail " + email + " est déjà celui d'un autre enseignant.",
                         Json{{"email", Json::array({"Cet e-mail est déjà utilisé."})}});
 }
 
-long long entier_de(const Json& v) {
-    return v.is_number_integer() ? v.get<long long>() : 0;
-}
+long long entier_de(const Json& v) { return v.is_number_integer() ? v.get<long long>() : 0; }
 
 // A new pupil named with his class and year: the validated enrolment of that year, priced as the
 // class is.
 void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     const std::string classe = texte_id(cle(eleve, "classe"));
     const std::string annee = texte_id(cle(eleve, "annee_scolaire"));
-    if (classe.empty() || annee.empty())
-        return;
+    if (classe.empty() || annee.empty()) return;
     const Json* c = resoudre("classes", "id", classe);
-    if (!c)
-        return;
+    if (!c) return;
     Json inscription{{"id", nouvel_identifiant()},
                      {"eleve", cle(eleve, "id")},
                      {"classe", classe},
@@ -108,15 +100,14 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
 // takes the child, else a new one is opened; no name, no account.
 void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     const std::string nom_complet = texte_id(cle(eleve, "tuteur_nom"));
-    if (nom_complet.empty())
-        return;
+    if (nom_complet.empty()) return;
     const std::string telephone = texte_id(cle(eleve, "tuteur_telephone"));
     const std::string ecole = texte_id(cle(eleve, "ecole"));
     const QString cle_nom = QString::fromStdString(nom_complet).simplified().toCaseFolded();
     for (Json& parent : s.lignes.referencants("parents", "ecole", false, ecole)) {
-        const QString nom = QString::fromStdString(texte_id(cle(parent, "prenom")) + " " + texte_id(cle(parent, "nom")));
-        if (nom.simplified().toCaseFolded() != cle_nom || texte_id(cle(parent, "telephone")) != telephone)
-            continue;
+        const QString nom =
+            QString::fromStdString(texte_id(cle(parent, "prenom")) + " " + texte_id(cle(parent, "nom")));
+        if (nom.simplified().toCaseFolded() != cle_nom || texte_id(cle(parent, "telephone")) != telephone) continue;
         Json enfants = cle(parent, "enfants").is_array() ? cle(parent, "enfants") : Json::array();
         enfants.push_back(cle(eleve, "id"));
         parent["eleves"] = enfants;
@@ -127,11 +118,10 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     // « Ousmane Kane »: the first word is the given name, the rest the surname.
     const QStringList mots = QString::fromStdString(nom_complet).simplified().split(QLatin1Char(' '));
     const std::string prenom = mots.size() > 1 ? mots.first().toStdString() : std::string();
-    const std::string nom = mots.size() > 1 ? QStringList(mots.mid(1)).join(QLatin1Char(' ')).toStdString()
-                                            : mots.first().toStdString();
+    const std::string nom =
+        mots.size() > 1 ? QStringList(mots.mid(1)).join(QLatin1Char(' ')).toStdString() : mots.first().toStdString();
     std::string lien = texte_id(cle(eleve, "tuteur_lien"));
-    if (lien != "pere" && lien != "mere" && lien != "autre")
-        lien = "tuteur";
+    if (lien != "pere" && lien != "mere" && lien != "autre") lien = "tuteur";
     const std::string quartier = texte_id(cle(eleve, "tuteur_quartier"));
     Json parent{{"id", nouvel_identifiant()},
                 {"prenom", prenom},
@@ -188,27 +178,22 @@ void document(Services& s, const Compte& compte, Json& ligne) {
 void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
     Json manquants = Json::object();
     for (const char* k : {"date", "libelle"})
-        if (texte_id(cle(ligne, k)).empty())
-            manquants[k] = Json::array({"Ce champ est obligatoire."});
-    if (!manquants.empty())
-        throw refus::champs(std::move(manquants));
+        if (texte_id(cle(ligne, k)).empty()) manquants[k] = Json::array({"Ce champ est obligatoire."});
+    if (!manquants.empty()) throw refus::champs(std::move(manquants));
     const Json& brutes = cle(ligne, "lignes");
     QList<ecriture::Ligne> lues;
     if (brutes.is_array())
         for (const Json& l : brutes) {
-            if (!l.is_object())
-                continue;
+            if (!l.is_object()) continue;
             lues.append(ecriture::Ligne{QString::fromStdString(texte_id(cle(l, "compte"))),
-                         QString::fromStdString(texte_id(cle(l, "libelle"))), ecriture::montant(cle(l, "debit")),
-                         ecriture::montant(cle(l, "credit"))});
+                                        QString::fromStdString(texte_id(cle(l, "libelle"))),
+                                        ecriture::montant(cle(l, "debit")), ecriture::montant(cle(l, "credit"))});
         }
-    if (const QString refus = ecriture::verifier(lues); !refus.isEmpty())
-        throw refus::simple(400, refus.toStdString());
+    if (const QString refus = ecriture::verifier(lues); !refus.isEmpty()) throw refus::simple(400, refus.toStdString());
     Json completees = Json::array();
     int rang = 0;
     for (const ecriture::Ligne& l : lues) {
-        if (l.vide())
-            continue;
+        if (l.vide()) continue;
         ++rang;
         const auto plan = s.lignes.lire("comptes-comptables", l.compte.toStdString());
         if (!plan || !ecriture::imputable(*plan))
@@ -227,25 +212,21 @@ void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
     std::optional<Json> j;
     if (journal.empty()) {
         j = s.lignes.chercher("journaux", "code", "OD");
-        if (j)
-            journal = texte_id(cle(*j, "id"));
+        if (j) journal = texte_id(cle(*j, "id"));
     } else {
         j = s.lignes.lire("journaux", journal);
     }
     if (j && cle(*j, "is_active") == false)
         throw refus::simple(400, "Le journal " + texte_id(cle(*j, "code")) + " est fermé à la saisie.");
-    if (!journal.empty())
-        ligne["journal"] = journal;
+    if (!journal.empty()) ligne["journal"] = journal;
 
     // The year of the date, in the entry's school.
     const std::string jour = texte_id(cle(ligne, "date")).substr(0, 10);
     const std::string ecole = texte_id(cle(ligne, "ecole"));
     for (const Json& a : s.lignes.toutes("annees-scolaires")) {
-        if (texte_id(cle(a, "ecole")) != ecole)
-            continue;
+        if (texte_id(cle(a, "ecole")) != ecole) continue;
         const std::string debut = texte_id(cle(a, "date_debut")), fin = texte_id(cle(a, "date_fin"));
-        if (jour < debut || jour > fin)
-            continue;
+        if (jour < debut || jour > fin) continue;
         if (cle(a, "cloturee") == true)
             throw refus::simple(409, "L'exercice " + texte_id(cle(a, "libelle")) +
                                          " est clos : on n'y passe plus d'écriture. Datez l'écriture dans l'exercice "
@@ -274,7 +255,7 @@ void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
     ligne["saisi_par_nom"] = compte.identifiant;
 }
 
-} // namespace
+}  // namespace
 
 void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
     if (r.nom == "encaissements") {
@@ -313,8 +294,7 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
         const std::string libelle = texte_id(cle(ligne, "annee_libelle"));
         const std::string debut = texte_id(cle(ligne, "annee_date_debut"));
         const std::string fin = texte_id(cle(ligne, "annee_date_fin"));
-        if (debut.size() < 4 || fin.size() < 4)
-            return;
+        if (debut.size() < 4 || fin.size() < 4) return;
         Json annee = {{"id", nouvel_identifiant()},
                       {"libelle", libelle.empty() ? debut.substr(0, 4) + "-" + fin.substr(0, 4) : libelle},
                       {"date_debut", debut},
@@ -328,4 +308,4 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
     }
 }
 
-} // namespace instance::metier
+}  // namespace instance::metier

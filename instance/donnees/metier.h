@@ -3,11 +3,11 @@
 // number, the number and code of an issued document, the first school year of a new school.
 #pragma once
 
-#include "serveur/acces.h"
 #include "donnees/affichage.h"
-#include "socle/json.h"
 #include "donnees/schema.h"
 #include "donnees/services.h"
+#include "serveur/acces.h"
+#include "socle/json.h"
 
 namespace instance::metier {
 
@@ -17,4 +17,4 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
 // After it is stored, in the same transaction: the other rows the creation changes.
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre);
 
-} // namespace instance::metier
+}  // namespace instance::metier

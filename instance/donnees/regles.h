@@ -3,8 +3,8 @@
 // as "YYYY-MM-DD"), or says in one sentence why it refuses it.
 #pragma once
 
-#include "socle/json.h"
 #include "donnees/schema.h"
+#include "socle/json.h"
 
 #include <optional>
 #include <string>
@@ -21,4 +21,4 @@ std::optional<std::string> normaliser(const Champ& champ, Json& valeur);
 // Whether an identifier drawn by a client can be used: 1 to 64 letters, digits, '-' or '_'.
 bool identifiant_valable(const std::string& id);
 
-} // namespace instance::regles
+}  // namespace instance::regles

@@ -10,31 +10,25 @@ namespace instance {
 
 const Champ* Ressource::champ(std::string_view cle) const {
     for (const Champ& c : champs)
-        if (c.cle == cle)
-            return &c;
+        if (c.cle == cle) return &c;
     return nullptr;
 }
 
 Schema::Schema(std::vector<Ressource> ressources) : ressources_(std::move(ressources)) {
-    for (Ressource& r : ressources_)
-        interne::completer(r);
-    for (const Ressource& r : ressources_)
-        par_nom_.emplace(r.nom, &r);
+    for (Ressource& r : ressources_) interne::completer(r);
+    for (const Ressource& r : ressources_) par_nom_.emplace(r.nom, &r);
     for (const Ressource& r : ressources_)
         for (const Champ& c : r.champs)
-            if (!c.cible.empty())
-                liens_[c.cible].push_back(Lien{&r, &c});
+            if (!c.cible.empty()) liens_[c.cible].push_back(Lien{&r, &c});
 
     // Dependency order: repeatedly take the first resource of the table whose references are
     // all placed; a cycle (none in the table) falls back on the table's order.
     std::set<const Ressource*> places;
     const auto pret = [&](const Ressource& r) {
         for (const Champ& c : r.champs) {
-            if (c.cible.empty() || c.cible == r.nom)
-                continue;
+            if (c.cible.empty() || c.cible == r.nom) continue;
             const Ressource* cible = trouver(c.cible);
-            if (cible && !places.count(cible))
-                return false;
+            if (cible && !places.count(cible)) return false;
         }
         return true;
     };
@@ -63,15 +57,12 @@ namespace {
 std::vector<Ressource> selon_le_catalogue(std::vector<Ressource> ressources) {
     for (Ressource& r : ressources) {
         const ressources::Ressource* entree = ressources::trouver(QString::fromStdString(r.nom));
-        if (!entree)
-            continue;
+        if (!entree) continue;
         for (const ressources::Affichage& a : entree->affichages) {
-            if (a.origine == ressources::Affichage::Origine::serveur)
-                continue;
+            if (a.origine == ressources::Affichage::Origine::serveur) continue;
             const Champ* source = r.champ(a.source.toStdString());
             const bool reference = a.origine == ressources::Affichage::Origine::reference;
-            if (!source || (reference ? source->genre != Genre::ref : source->genre != Genre::choix))
-                continue;
+            if (!source || (reference ? source->genre != Genre::ref : source->genre != Genre::choix)) continue;
             const Affichage voulu{a.cle.toStdString(), a.source.toStdString(),
                                   reference ? a.champ.toStdString() : std::string()};
             const auto meme = std::find_if(r.affichages.begin(), r.affichages.end(),
@@ -85,7 +76,7 @@ std::vector<Ressource> selon_le_catalogue(std::vector<Ressource> ressources) {
     return ressources;
 }
 
-} // namespace
+}  // namespace
 
 const Schema& Schema::demo() {
     static const Schema s(selon_le_catalogue(interne::table()));
@@ -107,11 +98,10 @@ namespace schema {
 
 std::string libelle(const Choix& choix, std::string_view code) {
     for (const auto& [c, l] : choix)
-        if (c == code)
-            return l;
+        if (c == code) return l;
     return {};
 }
 
-} // namespace schema
+}  // namespace schema
 
-} // namespace instance
+}  // namespace instance

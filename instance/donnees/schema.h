@@ -13,7 +13,7 @@
 
 namespace instance {
 
-using Choix = std::vector<std::pair<std::string, std::string>>; // code, label
+using Choix = std::vector<std::pair<std::string, std::string>>;  // code, label
 
 enum class Genre {
     texte,
@@ -35,14 +35,14 @@ struct Champ {
     std::string cle;
     Genre genre = Genre::texte;
     bool requis = false;
-    bool lecture_seule = false;   // shown by the workstation, never written by it
-    bool creation_seule = false;  // set when the row is created, never changed afterwards
-    bool systeme = false;         // not a form field: the school or year the instance keeps on every row
-    std::string cible;            // the referenced resource (ref, refs)
-    std::string cle_cible = "id"; // the key of the referenced row the field holds
-    Choix choix;                  // the codes a choice (or a list of codes) accepts
-    std::string defaut;           // the code a new row starts with when the body has none
-    int decimales = 2;            // digits of a decimal, which the instance serves as text
+    bool lecture_seule = false;    // shown by the workstation, never written by it
+    bool creation_seule = false;   // set when the row is created, never changed afterwards
+    bool systeme = false;          // not a form field: the school or year the instance keeps on every row
+    std::string cible;             // the referenced resource (ref, refs)
+    std::string cle_cible = "id";  // the key of the referenced row the field holds
+    Choix choix;                   // the codes a choice (or a list of codes) accepts
+    std::string defaut;            // the code a new row starts with when the body has none
+    int decimales = 2;             // digits of a decimal, which the instance serves as text
 };
 
 // A display field: `cle` is computed from the field `champ` of the same row. When `champ` is a
@@ -55,12 +55,12 @@ struct Affichage {
 };
 
 struct Proprietes {
-    bool par_ecole = true;  // each row belongs to one school
-    bool par_annee = false; // each row belongs to one school year
+    bool par_ecole = true;   // each row belongs to one school
+    bool par_annee = false;  // each row belongs to one school year
     bool creation = true;
     bool modification = true;
     bool suppression = true;
-    bool lecture_seule = false; // rows are written by the instance only
+    bool lecture_seule = false;  // rows are written by the instance only
     // Rows created by a page of the workstation rather than by the resource form: created
     // although the form offers no creation, with the fields the form only shows.
     bool creation_par_le_poste = false;
@@ -73,9 +73,7 @@ struct Ressource {
     std::vector<Affichage> affichages;
 
     const Champ* champ(std::string_view cle) const;
-    bool cree() const {
-        return (proprietes.creation || proprietes.creation_par_le_poste) && !proprietes.lecture_seule;
-    }
+    bool cree() const { return (proprietes.creation || proprietes.creation_par_le_poste) && !proprietes.lecture_seule; }
     bool modifie() const { return proprietes.modification && !proprietes.lecture_seule; }
     bool supprime() const { return proprietes.suppression && !proprietes.lecture_seule; }
 };
@@ -115,6 +113,6 @@ std::string libelle(const Choix& choix, std::string_view code);
 // The payment modes every instance may accept.
 const Choix& modes_de_paiement();
 
-} // namespace schema
+}  // namespace schema
 
-} // namespace instance
+}  // namespace instance

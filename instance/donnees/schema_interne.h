@@ -16,4 +16,4 @@ std::vector<Ressource> table();
 // year its school year: both are references the instance checks like any other.
 void completer(Ressource& r);
 
-} // namespace instance::interne
+}  // namespace instance::interne

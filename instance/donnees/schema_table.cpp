@@ -114,7 +114,7 @@ const Choix PAYS = {{"Mali", "Mali"},
                     {"RD Congo", "RD Congo"},
                     {"France", "France"}};
 
-} // namespace
+}  // namespace
 
 namespace interne {
 
@@ -1210,14 +1210,12 @@ void completer(Ressource& r) {
     }
 }
 
-} // namespace interne
+}  // namespace interne
 
 namespace schema {
 
-const Choix& modes_de_paiement() {
-    return MODES_PAIEMENT;
-}
+const Choix& modes_de_paiement() { return MODES_PAIEMENT; }
 
-} // namespace schema
+}  // namespace schema
 
-} // namespace instance
+}  // namespace instance

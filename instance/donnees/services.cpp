@@ -13,10 +13,9 @@ Resolveur Services::resolveur() {
         k.push_back('\x1f');
         k += valeur;
         auto it = memoire->find(k);
-        if (it == memoire->end())
-            it = memoire->emplace(k, lignes_->chercher(ressource, cle, valeur)).first;
+        if (it == memoire->end()) it = memoire->emplace(k, lignes_->chercher(ressource, cle, valeur)).first;
         return it->second ? &*it->second : nullptr;
     };
 }
 
-} // namespace instance
+}  // namespace instance

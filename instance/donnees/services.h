@@ -2,13 +2,13 @@
 // Every handler runs under the instance's lock unless its route says otherwise.
 #pragma once
 
-#include "serveur/acces.h"
 #include "donnees/affichage.h"
-#include "serveur/base_sqlite.h"
 #include "donnees/lignes.h"
+#include "donnees/schema.h"
+#include "serveur/acces.h"
+#include "serveur/base_sqlite.h"
 #include "serveur/options.h"
 #include "serveur/pannes.h"
-#include "donnees/schema.h"
 #include "serveur/temps.h"
 #include "serveur/tentatives.h"
 
@@ -43,4 +43,4 @@ struct Services {
     Resolveur resolveur();
 };
 
-} // namespace instance
+}  // namespace instance

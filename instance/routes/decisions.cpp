@@ -1,11 +1,11 @@
 #include "routes/decisions.h"
 #include "routes/decisions_interne.h"
 
+#include "catalogue/ressources.h"
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
-#include "catalogue/ressources.h"
 #include "serveur/temps.h"
 
 #include <QString>
@@ -27,47 +27,36 @@ namespace interne {
 
 const Json& cle(const Json& ligne, const char* nom) {
     static const Json nul;
-    if (!ligne.is_object())
-        return nul;
+    if (!ligne.is_object()) return nul;
     const auto it = ligne.find(nom);
     return it == ligne.end() ? nul : *it;
 }
 
-std::string texte(const Json& ligne, const char* nom) {
-    return texte_id(cle(ligne, nom));
-}
+std::string texte(const Json& ligne, const char* nom) { return texte_id(cle(ligne, nom)); }
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
-std::string aujourdhui(Services& s) {
-    return temps::date(s.temps.maintenant_us());
-}
+std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
 
 std::optional<long long> entier(const Json& v) {
-    if (v.is_number_integer())
-        return v.get<long long>();
+    if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())
         return static_cast<long long>(v.get<double>());
     if (v.is_string()) {
         const QString t = QString::fromStdString(v.get<std::string>()).trimmed();
         bool ok = false;
         const long long n = t.toLongLong(&ok);
-        if (ok)
-            return n;
+        if (ok) return n;
     }
     return std::nullopt;
 }
 
 std::optional<double> reel(const Json& v) {
-    if (v.is_number())
-        return v.get<double>();
+    if (v.is_number()) return v.get<double>();
     if (v.is_string()) {
         bool ok = false;
         const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok)
-            return d;
+        if (ok) return d;
     }
     return std::nullopt;
 }
@@ -76,13 +65,10 @@ std::string deux_decimales(double v) {
     return QString::number(std::nearbyint(v * 100.0) / 100.0, 'f', 2).toStdString();
 }
 
-Json ecrire(Services& s, const std::string& nom, Json ligne) {
-    return ecrire(s, nom, std::move(ligne), s.resolveur());
-}
+Json ecrire(Services& s, const std::string& nom, Json ligne) { return ecrire(s, nom, std::move(ligne), s.resolveur()); }
 
 Json ecrire(Services& s, const std::string& nom, Json ligne, const Resolveur& resoudre) {
-    if (const Ressource* r = s.schema.trouver(nom))
-        affichage::completer(*r, ligne, resoudre);
+    if (const Ressource* r = s.schema.trouver(nom)) affichage::completer(*r, ligne, resoudre);
     s.lignes.ecrire(nom, ligne);
     return ligne;
 }
@@ -91,34 +77,28 @@ bool passer(Contexte& c, const char* k, const Json& vers, std::initializer_list<
             const std::string& refus) {
     Json& l = *c.ligne;
     const Json& actuel = cle(l, k);
-    if (actuel == vers)
-        return false;
+    if (actuel == vers) return false;
     bool permis = depuis.size() == 0;
     for (const Json& d : depuis)
-        if (actuel == d)
-            permis = true;
-    if (!permis)
-        throw refus::simple(409, refus);
+        if (actuel == d) permis = true;
+    if (!permis) throw refus::simple(409, refus);
     l[k] = vers;
     return true;
 }
 
 Json la_ligne(Contexte& c, bool changee) {
-    if (!changee)
-        return *c.ligne;
+    if (!changee) return *c.ligne;
     return ecrire(c.s, c.r.nom, *c.ligne);
 }
 
 std::string requis_texte(const Json& corps, const char* k, Json& champs) {
     const std::string t = texte(corps, k);
-    if (t.empty())
-        champs[k] = liste("Ce champ est obligatoire.");
+    if (t.empty()) champs[k] = liste("Ce champ est obligatoire.");
     return t;
 }
 
 void refuser_les_champs(Json& champs) {
-    if (!champs.empty())
-        throw refus::champs(std::move(champs));
+    if (!champs.empty()) throw refus::champs(std::move(champs));
 }
 
 std::vector<Json> ou(Services& s, const char* nom, const char* k, const std::string& valeur) {
@@ -127,8 +107,7 @@ std::vector<Json> ou(Services& s, const char* nom, const char* k, const std::str
 
 std::optional<Json> annee_active(Services& s, const std::string& ecole) {
     for (Json& a : s.lignes.toutes("annees-scolaires"))
-        if (texte(a, "ecole") == ecole && cle(a, "est_active") == true)
-            return a;
+        if (texte(a, "ecole") == ecole && cle(a, "est_active") == true) return a;
     return std::nullopt;
 }
 
@@ -138,17 +117,14 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
                                  const std::string& statut) {
     std::set<std::string> deja;
     for (const Json& f : s.lignes.toutes("fiches-paie"))
-        if (entier(cle(f, "mois")) == mois && entier(cle(f, "annee")) == annee)
-            deja.insert(texte(f, "beneficiaire"));
+        if (entier(cle(f, "mois")) == mois && entier(cle(f, "annee")) == annee) deja.insert(texte(f, "beneficiaire"));
     std::vector<Json> nouvelles;
     for (const char* source : {"enseignants", "personnel"}) {
         for (const Json& p : s.lignes.toutes(source)) {
             const std::string ecole = texte(p, "ecole");
-            if (std::find(ecoles.begin(), ecoles.end(), ecole) == ecoles.end())
-                continue;
+            if (std::find(ecoles.begin(), ecoles.end(), ecole) == ecoles.end()) continue;
             const std::optional<long long> salaire = entier(cle(p, "salaire_mensuel"));
-            if (!salaire || *salaire <= 0 || deja.count(texte(p, "id")))
-                continue;
+            if (!salaire || *salaire <= 0 || deja.count(texte(p, "id"))) continue;
             const std::optional<Json> an = annee_active(s, ecole);
             const long long retenues = bureau::retenue_salariale(*salaire);
             std::string nom = texte(p, "prenom") + " " + texte(p, "nom");
@@ -176,36 +152,31 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
     return nouvelles;
 }
 
-} // namespace interne
+}  // namespace interne
 
 namespace {
 
 // ---- Report cards ----
 
-std::string rang_de(int rang) {
-    return rang == 1 ? "1er" : std::to_string(rang) + "e";
-}
+std::string rang_de(int rang) { return rang == 1 ? "1er" : std::to_string(rang) + "e"; }
 
-} // namespace
+}  // namespace
 
 namespace interne {
 
 std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger) {
     const std::optional<Json> cl = s.lignes.lire("classes", classe);
     const std::optional<Json> pe = s.lignes.lire("periodes", periode);
-    if (!cl || !pe)
-        return {};
-    std::map<std::string, std::pair<double, int>> sommes; // pupil → (sum over 20, count)
+    if (!cl || !pe) return {};
+    std::map<std::string, std::pair<double, int>> sommes;  // pupil → (sum over 20, count)
     int evaluations = 0;
     for (const Json& e : ou(s, "evaluations", "classe", classe)) {
-        if (texte(e, "periode") != periode)
-            continue;
+        if (texte(e, "periode") != periode) continue;
         ++evaluations;
         const double bareme = reel(cle(e, "bareme")).value_or(20.0);
         for (const Json& n : ou(s, "notes", "evaluation", texte(e, "id"))) {
             const std::optional<double> v = reel(cle(n, "valeur"));
-            if (!v || bareme <= 0)
-                continue;
+            if (!v || bareme <= 0) continue;
             auto& [somme, nombre] = sommes[texte(n, "eleve")];
             somme += *v * 20.0 / bareme;
             ++nombre;
@@ -227,8 +198,7 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         rangs[moyennes[i].second] = {moyennes[i].first, static_cast<int>(i) + 1};
     std::map<std::string, Json> existants;
     for (Json& b : ou(s, "bulletins", "classe", classe))
-        if (texte(b, "periode") == periode)
-            existants[texte(b, "eleve")] = std::move(b);
+        if (texte(b, "periode") == periode) existants[texte(b, "eleve")] = std::move(b);
     std::vector<Json> faits;
     const long long effectif = static_cast<long long>(eleves.size());
     // The class, its term, school and year are looked up once for all its report cards.
@@ -244,9 +214,11 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
             const double m = it->second.first;
             b["moyenne"] = deux_decimales(m);
             b["rang"] = rang_de(it->second.second);
-            b["appreciation"] = m >= 16 ? "Très bien" : m >= 14 ? "Bien" : m >= 12 ? "Assez bien"
-                                : m >= 10                     ? "Passable"
-                                                              : "Insuffisant";
+            b["appreciation"] = m >= 16   ? "Très bien"
+                                : m >= 14 ? "Bien"
+                                : m >= 12 ? "Assez bien"
+                                : m >= 10 ? "Passable"
+                                          : "Insuffisant";
             b["decision"] = m >= 10 ? "Passe" : "Redouble";
         } else {
             b["moyenne"] = nullptr;
@@ -254,10 +226,8 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
             b["appreciation"] = "";
             b["decision"] = "";
         }
-        if (!b.contains("appreciation_conseil"))
-            b["appreciation_conseil"] = "";
-        if (!b.contains("decision_conseil"))
-            b["decision_conseil"] = "";
+        if (!b.contains("appreciation_conseil")) b["appreciation_conseil"] = "";
+        if (!b.contains("decision_conseil")) b["decision_conseil"] = "";
         b["annee_scolaire"] = cle(*pe, "annee_scolaire");
         b["ecole"] = cle(*cl, "ecole");
         faits.push_back(ecrire(s, "bulletins", std::move(b), resoudre));
@@ -265,7 +235,7 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
     return faits;
 }
 
-} // namespace interne
+}  // namespace interne
 
 namespace {
 
@@ -281,11 +251,9 @@ std::map<std::string, Regle> regles() {
 }
 
 bool permis(const Compte& compte, const QStringList& droits) {
-    if (!compte.droits || droits.isEmpty())
-        return true;
+    if (!compte.droits || droits.isEmpty()) return true;
     for (const std::string& d : *compte.droits)
-        if (droits.contains(QString::fromStdString(d)))
-            return true;
+        if (droits.contains(QString::fromStdString(d))) return true;
     return false;
 }
 
@@ -295,7 +263,7 @@ bool generique(const ressources::Ressource& entree, const ressources::Action& a)
     return a.url == ligne && a.methode.toUpper() != QLatin1String("POST");
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -307,17 +275,15 @@ void apercu_de_paie(Routeur& routeur, Services& s) {
         Json champs = Json::object();
         const std::optional<long long> mois = entier(Json(requete.param("mois")));
         const std::optional<long long> annee = entier(Json(requete.param("annee")));
-        if (!mois || *mois < 1 || *mois > 12)
-            champs["mois"] = liste("Un mois de 1 à 12 est attendu.");
-        if (!annee || *annee < 2000 || *annee > 2100)
-            champs["annee"] = liste("Une année de 2000 à 2100 est attendue.");
+        if (!mois || *mois < 1 || *mois > 12) champs["mois"] = liste("Un mois de 1 à 12 est attendu.");
+        if (!annee || *annee < 2000 || *annee > 2100) champs["annee"] = liste("Une année de 2000 à 2100 est attendue.");
         refuser_les_champs(champs);
         // The school the workstation looks at, else every school of the account's perimeter:
         // the people the generation of the month would pay there.
         const std::string voulue = requete.param("ecole");
         if (!voulue.empty() && !compte.dans_le_perimetre(voulue))
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
-        std::map<std::string, Json> faites; // person -> the month's payslip
+        std::map<std::string, Json> faites;  // person -> the month's payslip
         for (Json& f : s.lignes.toutes("fiches-paie"))
             if (entier(cle(f, "mois")) == *mois && entier(cle(f, "annee")) == *annee)
                 faites.emplace(texte(f, "beneficiaire"), std::move(f));
@@ -326,11 +292,9 @@ void apercu_de_paie(Routeur& routeur, Services& s) {
         for (const char* source : {"enseignants", "personnel"}) {
             for (const Json& p : s.lignes.toutes(source)) {
                 const std::string ecole = texte(p, "ecole");
-                if (!compte.dans_le_perimetre(ecole) || (!voulue.empty() && ecole != voulue))
-                    continue;
+                if (!compte.dans_le_perimetre(ecole) || (!voulue.empty() && ecole != voulue)) continue;
                 const std::optional<long long> salaire = entier(cle(p, "salaire_mensuel"));
-                if (!salaire || *salaire <= 0)
-                    continue;
+                if (!salaire || *salaire <= 0) continue;
                 const auto f = faites.find(texte(p, "id"));
                 const bool deja = f != faites.end();
                 const auto montant = [&](const char* k, long long defaut) {
@@ -338,9 +302,9 @@ void apercu_de_paie(Routeur& routeur, Services& s) {
                 };
                 const long long brut = montant("montant_brut", *salaire) + montant("primes", 0);
                 const long long retenues = montant("retenues", bureau::retenue_salariale(*salaire));
-                const long long patronales = montant(
-                    "charges_patronales",
-                    bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0);
+                const long long patronales =
+                    montant("charges_patronales",
+                            bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0);
                 const long long net = brut - retenues;
                 masse += net;
                 charges += patronales;
@@ -357,14 +321,14 @@ void apercu_de_paie(Routeur& routeur, Services& s) {
                                       {"deja_generee", deja}});
             }
         }
-        return Reponse::json(200, Json{{"mois", *mois},
-                                       {"annee", *annee},
-                                       {"lignes", lignes},
-                                       {"totaux",
-                                        {{"masse_salariale", masse},
-                                         {"charges_patronales", charges},
-                                         {"cout_total", brut_total + charges}}},
-                                       {"a_generer", a_generer}});
+        return Reponse::json(
+            200,
+            Json{{"mois", *mois},
+                 {"annee", *annee},
+                 {"lignes", lignes},
+                 {"totaux",
+                  {{"masse_salariale", masse}, {"charges_patronales", charges}, {"cout_total", brut_total + charges}}},
+                 {"a_generer", a_generer}});
     });
 }
 
@@ -373,15 +337,12 @@ void decisions(Routeur& routeur, Services& s) {
     std::set<std::pair<std::string, std::string>> posees;
     for (const ressources::Ressource& entree : ressources::CATALOGUE()) {
         for (const ressources::Action& action : entree.actions) {
-            if (generique(entree, action))
-                continue;
+            if (generique(entree, action)) continue;
             const std::string methode = action.methode.toUpper().toStdString();
             const std::string url = action.url.toStdString();
-            if (!posees.insert({methode, url}).second)
-                continue;
+            if (!posees.insert({methode, url}).second) continue;
             const auto regle = toutes.find(url);
-            if (regle == toutes.end())
-                continue;
+            if (regle == toutes.end()) continue;
             // The actions that share this address (accept and refuse of one proof) share its rights.
             QStringList droits;
             bool libre = false;
@@ -390,8 +351,7 @@ void decisions(Routeur& routeur, Services& s) {
                     libre = libre || autre.droits.isEmpty();
                     droits << autre.droits;
                 }
-            if (libre)
-                droits.clear();
+            if (libre) droits.clear();
             const ressources::Action* a = &action;
             const std::string nom = entree.nom.toStdString();
             const bool sur_une_ligne = url.find("{id}") != std::string::npos;
@@ -402,8 +362,7 @@ void decisions(Routeur& routeur, Services& s) {
                     throw refus::simple(403, "Votre profil ne permet pas « " + a->libelle.toStdString() + " » sur « " +
                                                  nom + " ».");
                 const Ressource* r = s.schema.trouver(nom);
-                if (!r)
-                    throw refus::simple(404, "La ressource « " + nom + " » n'existe pas sur cette instance.");
+                if (!r) throw refus::simple(404, "La ressource « " + nom + " » n'existe pas sur cette instance.");
                 const Json corps = requete.objet_ou_vide();
                 Contexte c{s, compte, *a, *r, corps, std::nullopt};
                 if (sur_une_ligne) {
@@ -427,7 +386,7 @@ void decisions(Routeur& routeur, Services& s) {
     }
 }
 
-} // namespace routes
+}  // namespace routes
 
 // ---- The seed ----
 
@@ -442,18 +401,20 @@ std::vector<std::string> jours_ouvres_avant(const std::string& jour, int n) {
     auto us = *temps::lire(jour + "T12:00:00Z") - 86400LL * 1000000LL;
     while (static_cast<int>(jours.size()) < n) {
         const long long j = us / (86400LL * 1000000LL);
-        if ((j + 3) % 7 < 5)
-            jours.push_back(temps::date(us));
+        if ((j + 3) % 7 < 5) jours.push_back(temps::date(us));
         us -= 86400LL * 1000000LL;
     }
     return jours;
 }
 
-const char* const CONTENUS[] = {"Révision du chapitre précédent", "Les fractions : définition et exemples",
-                                "Lecture suivie et questions", "Exercices d'application corrigés au tableau",
-                                "Étude de document", "Contrôle de connaissances"};
+const char* const CONTENUS[] = {"Révision du chapitre précédent",
+                                "Les fractions : définition et exemples",
+                                "Lecture suivie et questions",
+                                "Exercices d'application corrigés au tableau",
+                                "Étude de document",
+                                "Contrôle de connaissances"};
 
-} // namespace
+}  // namespace
 
 void semer_les_decisions(Services& s) {
     const std::string jour = aujourdhui(s);
@@ -465,14 +426,12 @@ void semer_les_decisions(Services& s) {
     const std::vector<Json> eleves = s.lignes.extraits("eleves", {"id", "classe"}, {});
     const std::vector<Json> produits = s.lignes.toutes("produits");
     std::vector<std::string> ids_ecoles;
-    for (const Json& e : ecoles)
-        ids_ecoles.push_back(texte(e, "id"));
+    for (const Json& e : ecoles) ids_ecoles.push_back(texte(e, "id"));
 
     // The two journals the entries of the seed belong to: those of the chart of journals when it
     // has them, written here only when it has not.
     const auto journal_de = [&s](const char* code, const char* intitule, const char* type) {
-        if (const std::optional<Json> j = s.lignes.chercher("journaux", "code", code))
-            return texte(*j, "id");
+        if (const std::optional<Json> j = s.lignes.chercher("journaux", "code", code)) return texte(*j, "id");
         const std::string id = nouvel_identifiant();
         ecrire(s, "journaux", Json{{"id", id}, {"code", code}, {"intitule", intitule}, {"type_journal", type}});
         return id;
@@ -484,13 +443,11 @@ void semer_les_decisions(Services& s) {
     for (const Json& ec : ecoles) {
         const std::string ecole = texte(ec, "id");
         const std::optional<Json> an = annee_active(s, ecole);
-        if (!an)
-            continue;
+        if (!an) continue;
         const std::string annee = texte(*an, "id");
         std::vector<Json> classes;
         for (const Json& c : toutes_classes)
-            if (texte(c, "ecole") == ecole && texte(c, "annee_scolaire") == annee)
-                classes.push_back(c);
+            if (texte(c, "ecole") == ecole && texte(c, "annee_scolaire") == annee) classes.push_back(c);
         const std::string debut = texte(*an, "date_debut");
 
         // Lessons of the last school days with their check-ins: the two last days still to
@@ -499,13 +456,10 @@ void semer_les_decisions(Services& s) {
         for (std::size_t k = 0; k < classes.size() && k < 4; ++k) {
             std::vector<const Json*> leurs;
             for (const Json& cr : creneaux)
-                if (texte(cr, "classe") == texte(classes[k], "id"))
-                    leurs.push_back(&cr);
-            if (leurs.empty())
-                continue;
+                if (texte(cr, "classe") == texte(classes[k], "id")) leurs.push_back(&cr);
+            if (leurs.empty()) continue;
             for (std::size_t d = 0; d < jours.size(); ++d) {
-                if (jours[d] < debut)
-                    continue;
+                if (jours[d] < debut) continue;
                 const Json& cr = *leurs[(k + d) % leurs.size()];
                 const char* statut = d < 2 ? "saisie" : (d == 4 && k == 1) ? "rejetee" : "valide";
                 Json seance = {{"id", nouvel_identifiant()},
@@ -524,8 +478,7 @@ void semer_les_decisions(Services& s) {
                                {"distance_ecole_m", static_cast<long long>(12 + (k * 7 + d * 5) % 60)},
                                {"annee_scolaire", annee},
                                {"ecole", ecole}};
-                if (std::string(statut) == "rejetee")
-                    seance["motif_rejet"] = "Pointage hors de l'établissement.";
+                if (std::string(statut) == "rejetee") seance["motif_rejet"] = "Pointage hors de l'établissement.";
                 ecrire(s, "seances", std::move(seance));
             }
         }
@@ -541,8 +494,7 @@ void semer_les_decisions(Services& s) {
                 }
             std::vector<const Json*> leurs_eleves;
             for (const Json& e : eleves)
-                if (texte(e, "classe") == classe)
-                    leurs_eleves.push_back(&e);
+                if (texte(e, "classe") == classe) leurs_eleves.push_back(&e);
             const std::string rendu = std::max(debut, jours.back());
             const std::string rendu_id = nouvel_identifiant();
             ecrire(s, "devoirs",
@@ -600,8 +552,7 @@ void semer_les_decisions(Services& s) {
                                              {"ecole", ecole}}));
         int vente = 0;
         for (const Json& p : leurs_produits) {
-            if (texte(p, "ecole") != ecole)
-                continue;
+            if (texte(p, "ecole") != ecole) continue;
             for (int k = 0; k < 3 && k < static_cast<int>(eleves.size()); ++k, ++vente) {
                 const Json& e = eleves[static_cast<std::size_t>((vente * 13 + rang_ecole * 7) % eleves.size())];
                 const long long prix = entier(cle(p, "prix_vente")).value_or(1000);
@@ -629,8 +580,8 @@ void semer_les_decisions(Services& s) {
             const long long montant = 15000 + 2500 * k;
             ecrire(s, "transactions-wave",
                    Json{{"id", nouvel_identifiant()},
-                        {"created_at", jours[static_cast<std::size_t>(k) % jours.size()] + "T09:" +
-                                           std::to_string(10 + k * 7) + ":00Z"},
+                        {"created_at", jours[static_cast<std::size_t>(k) % jours.size()] +
+                                           "T09:" + std::to_string(10 + k * 7) + ":00Z"},
                         {"direction", k == 4 ? "sortant" : "entrant"},
                         {"montant", montant},
                         {"fee_wave", montant / 100},
@@ -657,6 +608,6 @@ void semer_les_decisions(Services& s) {
     fiches_du_mois(s, ids_ecoles, mois == 1 ? 12 : mois - 1, mois == 1 ? an - 1 : an, "validee");
 }
 
-} // namespace graines
+}  // namespace graines
 
-} // namespace instance
+}  // namespace instance

@@ -11,8 +11,8 @@
 // here too, written after the school's own seed.
 #pragma once
 
-#include "serveur/routeur.h"
 #include "donnees/services.h"
+#include "serveur/routeur.h"
 
 namespace instance {
 
@@ -23,11 +23,11 @@ namespace routes {
 void apercu_de_paie(Routeur& routeur, Services& services);
 // Every action address of the catalogue outside the generic row change.
 void decisions(Routeur& routeur, Services& services);
-} // namespace routes
+}  // namespace routes
 
 namespace graines {
 // The rows the decisions work on, after the school's seed (inside the caller's transaction).
 void semer_les_decisions(Services& services);
-} // namespace graines
+}  // namespace graines
 
-} // namespace instance
+}  // namespace instance

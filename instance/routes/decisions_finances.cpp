@@ -31,8 +31,8 @@ void regles_finances(std::map<std::string, Regle>& r) {
 
     r["/ressources/encaissements/{id}/annuler/"] = [](Contexte& c) {
         // A settled payment ("paye") is cancelled; one paid back stays as it is.
-        const bool change = passer(c, "statut", "annule", {"paye", nullptr},
-                                   "Ce versement a été remboursé : il ne s'annule plus.");
+        const bool change =
+            passer(c, "statut", "annule", {"paye", nullptr}, "Ce versement a été remboursé : il ne s'annule plus.");
         if (change) {
             (*c.ligne)["annule_le"] = aujourdhui(c.s);
             if (auto i = c.s.lignes.lire("inscriptions", texte(*c.ligne, "inscription"))) {
@@ -62,16 +62,15 @@ void regles_finances(std::map<std::string, Regle>& r) {
                                              ", crédit " + std::to_string(credit) + ") : elle ne se valide pas.");
         }
         const bool change = passer(c, "statut", "validee", {"brouillard", "brouillon", nullptr}, "");
-        if (change)
-            (*c.ligne)["validee_le"] = aujourdhui(c.s);
+        if (change) (*c.ligne)["validee_le"] = aujourdhui(c.s);
         return la_ligne(c, change);
     };
     r["/ressources/ecritures/{id}/contre-passer/"] = [](Contexte& c) {
         Json& e = *c.ligne;
-        if (cle(e, "contre_passee") == true)
-            return e;
+        if (cle(e, "contre_passee") == true) return e;
         if (cle(e, "statut") != "validee")
-            throw refus::simple(409, "Seule une écriture validée se contre-passe : un brouillon se corrige ou se supprime.");
+            throw refus::simple(409,
+                                "Seule une écriture validée se contre-passe : un brouillon se corrige ou se supprime.");
         Json lignes = Json::array();
         for (const Json& l : cle(e, "lignes").is_array() ? cle(e, "lignes") : Json::array()) {
             Json inverse = l;
@@ -103,10 +102,8 @@ void regles_finances(std::map<std::string, Regle>& r) {
         Json champs = Json::object();
         const std::optional<long long> mois = entier(cle(c.corps, "mois"));
         const std::optional<long long> annee = entier(cle(c.corps, "annee"));
-        if (!mois || *mois < 1 || *mois > 12)
-            champs["mois"] = liste("Un mois de 1 à 12 est attendu.");
-        if (!annee || *annee < 2000 || *annee > 2100)
-            champs["annee"] = liste("Une année de 2000 à 2100 est attendue.");
+        if (!mois || *mois < 1 || *mois > 12) champs["mois"] = liste("Un mois de 1 à 12 est attendu.");
+        if (!annee || *annee < 2000 || *annee > 2100) champs["annee"] = liste("Une année de 2000 à 2100 est attendue.");
         refuser_les_champs(champs);
         // The school the gesture names (the one the workstation looks at), else every school of
         // the account's perimeter.
@@ -122,8 +119,7 @@ void regles_finances(std::map<std::string, Regle>& r) {
     };
     r["/ressources/fiches-paie/{id}/payer/"] = [](Contexte& c) {
         const bool change = passer(c, "statut", "payee", {"brouillon", "validee", nullptr}, "");
-        if (change)
-            (*c.ligne)["payee_le"] = aujourdhui(c.s);
+        if (change) (*c.ligne)["payee_le"] = aujourdhui(c.s);
         return la_ligne(c, change);
     };
 
@@ -132,14 +128,13 @@ void regles_finances(std::map<std::string, Regle>& r) {
                                   "Cette transaction a été rejetée : elle ne se confirme plus."));
     };
     r["/ressources/transactions-wave/{id}/rejeter/"] = [](Contexte& c) {
-        const bool change =
-            passer(c, "statut", "echouee", {"en_attente"}, "Cette transaction est confirmée : elle ne se rejette plus.");
-        if (change)
-            (*c.ligne)["motif_rejet"] = texte(c.corps, "motif");
+        const bool change = passer(c, "statut", "echouee", {"en_attente"},
+                                   "Cette transaction est confirmée : elle ne se rejette plus.");
+        if (change) (*c.ligne)["motif_rejet"] = texte(c.corps, "motif");
         return la_ligne(c, change);
     };
 }
 
-} // namespace interne
+}  // namespace interne
 
-} // namespace instance
+}  // namespace instance

@@ -30,9 +30,9 @@ struct Contexte {
     Services& s;
     const Compte& compte;
     const ressources::Action& action;
-    const Ressource& r; // the resource of the catalogue entry that declares the action
+    const Ressource& r;  // the resource of the catalogue entry that declares the action
     const Json& corps;
-    std::optional<Json> ligne; // the row of a row decision
+    std::optional<Json> ligne;  // the row of a row decision
 };
 
 using Regle = std::function<Json(Contexte&)>;
@@ -69,4 +69,4 @@ void regles_finances(std::map<std::string, Regle>& r);
 void regles_scolarite(std::map<std::string, Regle>& r);
 void regles_universite(std::map<std::string, Regle>& r);
 
-} // namespace instance::interne
+}  // namespace instance::interne

@@ -15,15 +15,13 @@ void regles_universite(std::map<std::string, Regle>& r) {
     // University.
     r["/ressources/lmd-maquettes/{id}/valider/"] = [](Contexte& c) {
         const bool change = passer(c, "statut", "validee", {"brouillon", nullptr}, "");
-        if (change)
-            (*c.ligne)["gelee"] = true;
+        if (change) (*c.ligne)["gelee"] = true;
         return la_ligne(c, change);
     };
     r["/ressources/lmd-maquettes/{id}/recopier/"] = [](Contexte& c) {
         Json copie = *c.ligne;
         for (const char* k : {"parcours", "annee_scolaire"})
-            if (!texte(c.corps, k).empty())
-                copie[k] = texte(c.corps, k);
+            if (!texte(c.corps, k).empty()) copie[k] = texte(c.corps, k);
         for (const Json& m : c.s.lignes.toutes("lmd-maquettes"))
             if (texte(m, "parcours") == texte(copie, "parcours") &&
                 texte(m, "annee_scolaire") == texte(copie, "annee_scolaire"))
@@ -56,14 +54,12 @@ void regles_universite(std::map<std::string, Regle>& r) {
         const std::string debut = requis_texte(c.corps, "heure_debut", champs);
         const std::string fin = requis_texte(c.corps, "heure_fin", champs);
         static const std::set<std::string> jours = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
-        if (!jour.empty() && !jours.count(jour))
-            champs["jour"] = liste("« " + jour + " » n'est pas un choix valable.");
-        if (!debut.empty() && !fin.empty() && fin <= debut)
-            champs["heure_fin"] = liste("La fin doit suivre le début.");
+        if (!jour.empty() && !jours.count(jour)) champs["jour"] = liste("« " + jour + " » n'est pas un choix valable.");
+        if (!debut.empty() && !fin.empty() && fin <= debut) champs["heure_fin"] = liste("La fin doit suivre le début.");
         refuser_les_champs(champs);
         Json& l = *c.ligne;
-        const bool change = texte(l, "jour") != jour || texte(l, "heure_debut") != debut || texte(l, "heure_fin") != fin ||
-                            cle(l, "planifie") != true;
+        const bool change = texte(l, "jour") != jour || texte(l, "heure_debut") != debut ||
+                            texte(l, "heure_fin") != fin || cle(l, "planifie") != true;
         l["jour"] = jour;
         l["heure_debut"] = debut;
         l["heure_fin"] = fin;
@@ -81,8 +77,7 @@ void regles_universite(std::map<std::string, Regle>& r) {
             champs["version"] = liste("Aucun élément « " + version + " » dans « lmd-maquettes ».");
         refuser_les_champs(champs);
         for (const Json& p : ou(c.s, "lmd-inscriptions-pedagogiques", "inscription", inscription))
-            if (texte(p, "version") == version)
-                return p;
+            if (texte(p, "version") == version) return p;
         return ecrire(c.s, "lmd-inscriptions-pedagogiques",
                       Json{{"id", nouvel_identifiant()},
                            {"inscription", inscription},
@@ -99,8 +94,7 @@ void regles_universite(std::map<std::string, Regle>& r) {
         for (const Json& p : ou(c.s, "lmd-inscriptions-pedagogiques", "version", version)) {
             const std::string inscription = texte(p, "inscription");
             const std::optional<Json> i = c.s.lignes.lire("inscriptions", inscription);
-            if (!i)
-                continue;
+            if (!i) continue;
             double somme = 0;
             int nombre = 0;
             for (const Json& n : ou(c.s, "notes", "eleve", texte(*i, "eleve"))) {
@@ -114,8 +108,7 @@ void regles_universite(std::map<std::string, Regle>& r) {
             }
             std::string id;
             for (const Json& r : ou(c.s, "lmd-resultats", "inscription", inscription))
-                if (texte(r, "version") == version && texte(r, "session") == session)
-                    id = texte(r, "id");
+                if (texte(r, "version") == version && texte(r, "session") == session) id = texte(r, "id");
             ecrire(c.s, "lmd-resultats",
                    Json{{"id", id.empty() ? nouvel_identifiant() : id},
                         {"inscription", inscription},
@@ -137,8 +130,7 @@ void regles_universite(std::map<std::string, Regle>& r) {
         return la_ligne(c, change);
     };
     r["/ressources/lmd-pages-chercheur/ma-page/"] = [](Contexte& c) {
-        if (auto page = c.s.lignes.chercher("lmd-pages-chercheur", "compte", c.compte.identifiant))
-            return *page;
+        if (auto page = c.s.lignes.chercher("lmd-pages-chercheur", "compte", c.compte.identifiant)) return *page;
         return ecrire(c.s, "lmd-pages-chercheur",
                       Json{{"id", nouvel_identifiant()},
                            {"titre", "Page de " + c.compte.identifiant},
@@ -158,14 +150,12 @@ void regles_universite(std::map<std::string, Regle>& r) {
     r["/ressources/lmd-pages-chercheur/{id}/refuser/"] = [](Contexte& c) {
         const bool change = passer(c, "statut", "a_reprendre", {"en_relecture"},
                                    "Seule une page en relecture se renvoie à son auteur.");
-        if (change)
-            (*c.ligne)["motif_refus"] = texte(c.corps, "motif");
+        if (change) (*c.ligne)["motif_refus"] = texte(c.corps, "motif");
         return la_ligne(c, change);
     };
     r["/ressources/lmd-pages-composante/{id}/publication/"] = [](Contexte& c) {
         const Json& publiee = cle(c.corps, "publiee");
-        if (!publiee.is_boolean())
-            throw refus::champs(Json{{"publiee", liste("Vrai ou faux est attendu.")}});
+        if (!publiee.is_boolean()) throw refus::champs(Json{{"publiee", liste("Vrai ou faux est attendu.")}});
         return la_ligne(c, passer(c, "publiee", publiee, {}, ""));
     };
     r["/ressources/cles-site-public/{id}/revoquer/"] = [](Contexte& c) {
@@ -178,6 +168,6 @@ void regles_universite(std::map<std::string, Regle>& r) {
     };
 }
 
-} // namespace interne
+}  // namespace interne
 
-} // namespace instance
+}  // namespace instance

@@ -45,12 +45,15 @@ const std::map<std::string, std::vector<CycleModele>>& modeles_de_cycles() {
           {"moyen", "Moyen", 20},
           {"secondaire", "Secondaire", 20}}},
         {"cote_d_ivoire",
-         {{"prescolaire", "Préscolaire", 10}, {"primaire", "Primaire", 10}, {"college", "Collège", 20}, {"lycee", "Lycée", 20}}},
+         {{"prescolaire", "Préscolaire", 10},
+          {"primaire", "Primaire", 10},
+          {"college", "Collège", 20},
+          {"lycee", "Lycée", 20}}},
     };
     return m;
 }
 
-} // namespace
+}  // namespace
 
 namespace interne {
 
@@ -86,8 +89,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         if (cle(*c.ligne, "statut") != "validee" && notes == 0)
             throw refus::simple(409, "Cette évaluation n'a encore aucune note : elle ne se valide pas.");
         const bool change = passer(c, "statut", "validee", {"brouillon", nullptr}, "");
-        if (change)
-            (*c.ligne)["nb_saisies"] = notes;
+        if (change) (*c.ligne)["nb_saisies"] = notes;
         return la_ligne(c, change);
     };
 
@@ -118,23 +120,21 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
             champs["periode"] = liste("Aucun élément « " + periode + " » dans « periodes ».");
         refuser_les_champs(champs);
         if (cle(*pe, "verrouillee") == true)
-            throw refus::simple(409, "La période « " + texte(*pe, "nom") + " » est verrouillée : on n'y verse plus de note.");
+            throw refus::simple(409, "La période « " + texte(*pe, "nom") +
+                                         " » est verrouillée : on n'y verse plus de note.");
         Json& devoir = *c.ligne;
         const std::string id = texte(devoir, "id");
         std::string evaluation = texte(devoir, "evaluation_versee");
-        if (evaluation.empty() || !c.s.lignes.existe("evaluations", evaluation))
-            evaluation = nouvel_identifiant();
+        if (evaluation.empty() || !c.s.lignes.existe("evaluations", evaluation)) evaluation = nouvel_identifiant();
         const Json bareme = cle(devoir, "bareme").is_null() ? Json("20.00") : cle(devoir, "bareme");
         std::map<std::string, std::string> notes_existantes;
         for (const Json& n : ou(c.s, "notes", "evaluation", evaluation))
             notes_existantes[texte(n, "eleve")] = texte(n, "id");
         long long versees = 0;
         for (const Json& remise : ou(c.s, "remises-devoir", "devoir", id)) {
-            if (cle(remise, "note").is_null() || texte(remise, "eleve").empty())
-                continue;
+            if (cle(remise, "note").is_null() || texte(remise, "eleve").empty()) continue;
             const std::string eleve = texte(remise, "eleve");
-            const std::string note_id =
-                notes_existantes.count(eleve) ? notes_existantes[eleve] : nouvel_identifiant();
+            const std::string note_id = notes_existantes.count(eleve) ? notes_existantes[eleve] : nouvel_identifiant();
             ecrire(c.s, "notes",
                    Json{{"id", note_id},
                         {"evaluation", evaluation},
@@ -186,8 +186,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
             for (const QChar ch : nom)
                 if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || ch.isDigit() || ch == QLatin1Char('.'))
                     base += ch;
-            if (base.isEmpty() || base == QLatin1String("."))
-                base = QStringLiteral("eleve");
+            if (base.isEmpty() || base == QLatin1String(".")) base = QStringLiteral("eleve");
         }
         std::string identifiant = base.toStdString();
         for (int n = 2; c.s.lignes.chercher("eleves", "compte_identifiant", identifiant); ++n)
@@ -218,15 +217,15 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         return la_ligne(c, passer(c, "verrouillee", true, {}, ""));
     };
     r["/ressources/periodes/{id}/deverrouiller/"] = [](Contexte& c) {
-        if (auto a = c.s.lignes.lire("annees-scolaires", texte(*c.ligne, "annee_scolaire")); a && cle(*a, "cloturee") == true)
+        if (auto a = c.s.lignes.lire("annees-scolaires", texte(*c.ligne, "annee_scolaire"));
+            a && cle(*a, "cloturee") == true)
             throw refus::simple(409, "L'année scolaire " + texte(*a, "libelle") +
                                          " est close : ses périodes restent verrouillées.");
         return la_ligne(c, passer(c, "verrouillee", false, {}, ""));
     };
 
     r["/ressources/conges/{id}/prevenir/"] = [](Contexte& c) {
-        if (!cle(*c.ligne, "familles_prevenues").is_null())
-            return *c.ligne;
+        if (!cle(*c.ligne, "familles_prevenues").is_null()) return *c.ligne;
         const long long familles = static_cast<long long>(ou(c.s, "parents", "ecole", texte(*c.ligne, "ecole")).size());
         (*c.ligne)["familles_prevenues"] = familles;
         (*c.ligne)["prevenues_le"] = aujourdhui(c.s);
@@ -251,9 +250,10 @@ void regles_scolarite(std::map<std::string, Regle>& r) {
         const Resolveur resoudre = c.s.resolveur();
         Json faits = Json::array();
         for (const Json& e : ou(c.s, "eleves", "classe", classe)) {
-            if (cle(e, "is_active") == false)
-                continue;
-            Json d = {{"id", nouvel_identifiant()}, {"type_document", type}, {"eleve", texte(e, "id")},
+            if (cle(e, "is_active") == false) continue;
+            Json d = {{"id", nouvel_identifiant()},
+                      {"type_document", type},
+                      {"eleve", texte(e, "id")},
                       {"ecole", cle(*cl, "ecole")}};
             metier::avant_creation(c.s, c.compte, documents, d, resoudre);
             faits.push_back(ecrire(c.s, "documents-delivres", std::move(d)));
@@ -274,7 +274,8 @@ void regles_scolarite(std::map<std::string, Regle>& r) {
         if (!c.compte.dans_le_perimetre(texte(*cl, "ecole")))
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
         if (cle(*pe, "verrouillee") == true)
-            throw refus::simple(409, "La période « " + texte(*pe, "nom") + " » est verrouillée : ses bulletins sont déjà arrêtés.");
+            throw refus::simple(409, "La période « " + texte(*pe, "nom") +
+                                         " » est verrouillée : ses bulletins sont déjà arrêtés.");
         const std::vector<Json> faits = bulletins_de(c.s, classe, periode, true);
         return Json{{"bulletins", faits}, {"arretes", static_cast<long long>(faits.size())}};
     };
@@ -284,18 +285,17 @@ void regles_scolarite(std::map<std::string, Regle>& r) {
         const auto& modeles = modeles_de_cycles();
         const auto it = modeles.find(modele);
         if (it == modeles.end())
-            throw refus::champs(Json{{"modele", liste(modele.empty() ? "Ce champ est obligatoire."
-                                                                     : "« " + modele + " » n'est pas un modèle connu.")}});
+            throw refus::champs(
+                Json{{"modele", liste(modele.empty() ? "Ce champ est obligatoire."
+                                                     : "« " + modele + " » n'est pas un modèle connu.")}});
         std::vector<Json> existants = c.s.lignes.toutes("cycles");
         std::set<std::string> codes;
-        for (const Json& e : existants)
-            codes.insert(texte(e, "code"));
+        for (const Json& e : existants) codes.insert(texte(e, "code"));
         Json crees = Json::array();
         int ordre = 0;
         for (const CycleModele& m : it->second) {
             ++ordre;
-            if (codes.count(m.code))
-                continue;
+            if (codes.count(m.code)) continue;
             crees.push_back(ecrire(c.s, "cycles",
                                    Json{{"id", nouvel_identifiant()},
                                         {"nom", m.nom},
@@ -309,11 +309,9 @@ void regles_scolarite(std::map<std::string, Regle>& r) {
         long long retires = 0;
         if (cle(c.corps, "retirer_inutilises") == true) {
             std::set<std::string> du_modele;
-            for (const CycleModele& m : it->second)
-                du_modele.insert(m.code);
+            for (const CycleModele& m : it->second) du_modele.insert(m.code);
             for (const Json& e : existants) {
-                if (du_modele.count(texte(e, "code")))
-                    continue;
+                if (du_modele.count(texte(e, "code"))) continue;
                 bool utilise = false;
                 for (const Lien& lien : c.s.schema.liens_vers("cycles"))
                     if (c.s.lignes.reference(lien.source->nom, lien.champ->cle, lien.champ->genre == Genre::refs,
@@ -329,6 +327,6 @@ void regles_scolarite(std::map<std::string, Regle>& r) {
     };
 }
 
-} // namespace interne
+}  // namespace interne
 
-} // namespace instance
+}  // namespace instance

@@ -3,11 +3,11 @@
 #include "routes/imprimes.h"
 #include "routes/pdf_texte.h"
 
-#include "serveur/acces.h"
-#include "donnees/lignes.h"
 #include "catalogue/ressources.h"
+#include "donnees/lignes.h"
 #include "regles/compta/en_lettres.h"
 #include "routes/decisions_interne.h"
+#include "serveur/acces.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -24,22 +24,17 @@ namespace {
 
 const Json& cle(const Json& ligne, const std::string& nom) {
     static const Json nul;
-    if (!ligne.is_object())
-        return nul;
+    if (!ligne.is_object()) return nul;
     const auto it = ligne.find(nom);
     return it == ligne.end() ? nul : *it;
 }
 
 // A value as the document writes it.
 std::string lisible(const Json& v) {
-    if (v.is_null())
-        return "";
-    if (v.is_string())
-        return v.get<std::string>();
-    if (v.is_boolean())
-        return v.get<bool>() ? "oui" : "non";
-    if (v.is_number())
-        return v.dump();
+    if (v.is_null()) return "";
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return v.get<bool>() ? "oui" : "non";
+    if (v.is_number()) return v.dump();
     return "";
 }
 
@@ -56,8 +51,7 @@ std::vector<std::string> lignes_de(const ressources::Ressource& r, const Json& l
     std::vector<std::string> l;
     for (const auto& [k, titre] : r.colonnes) {
         const std::string v = lisible(cle(ligne, k.toStdString()));
-        if (!v.empty())
-            l.push_back(titre.toStdString() + " : " + v);
+        if (!v.empty()) l.push_back(titre.toStdString() + " : " + v);
     }
     return l;
 }
@@ -75,8 +69,7 @@ std::string montant(const Json& v) {
         }
     } else
         return "—";
-    if (!std::isfinite(x))
-        return "—";
+    if (!std::isfinite(x)) return "—";
     std::string chiffres = std::to_string(static_cast<long long>(std::llround(std::fabs(x))));
     for (int i = static_cast<int>(chiffres.size()) - 3; i > 0; i -= 3)
         chiffres.insert(static_cast<std::size_t>(i), " ");
@@ -90,8 +83,7 @@ std::vector<std::string> lignes_de_la_fiche(const ressources::Ressource& r, cons
     if (stockees.is_array() && !stockees.empty()) {
         l.push_back("");
         for (const Json& ligne : stockees) {
-            if (!ligne.is_object())
-                continue;
+            if (!ligne.is_object()) continue;
             const bool gain = lisible(cle(ligne, "nature")) == "gain";
             const Json& somme = gain ? cle(ligne, "montant") : cle(ligne, "montant_salarial");
             std::string texte = lisible(cle(ligne, "libelle")) + " : " + (gain ? "" : "−") + montant(somme);
@@ -132,10 +124,8 @@ std::vector<std::string> lignes_du_document(const ressources::Ressource& r, cons
 }
 
 rendu_modele::Feuille feuille_de(Services& s, const std::string& nom, const Json& ligne) {
-    if (nom == "eleves")
-        return imprimes::carte(s, ligne);
-    if (nom == "bulletins")
-        return imprimes::bulletin(s, ligne);
+    if (nom == "eleves") return imprimes::carte(s, ligne);
+    if (nom == "bulletins") return imprimes::bulletin(s, ligne);
     return imprimes::document_delivre(s, ligne);
 }
 
@@ -148,29 +138,25 @@ std::unique_lock<std::mutex> lecture(Services& s, bool rendu_) {
 // The pupil's report card of the current term (the term that holds today, else the last one
 // begun), else the pupil's latest; none when the pupil has no report card.
 std::optional<Json> bulletin_courant(Services& s, const std::string& eleve, const std::string& aujourdhui) {
-    std::vector<std::pair<std::string, Json>> faits; // (term's start, card)
+    std::vector<std::pair<std::string, Json>> faits;  // (term's start, card)
     std::string courant;
     for (const Json& b : s.lignes.referencants("bulletins", "eleve", false, eleve)) {
         const auto p = s.lignes.lire("periodes", texte_id(cle(b, "periode")));
         const std::string debut = p ? lisible(cle(*p, "date_debut")) : std::string();
         const std::string fin = p ? lisible(cle(*p, "date_fin")) : std::string();
-        if (!debut.empty() && debut <= aujourdhui && (fin.empty() || aujourdhui <= fin))
-            courant = debut;
+        if (!debut.empty() && debut <= aujourdhui && (fin.empty() || aujourdhui <= fin)) courant = debut;
         faits.emplace_back(debut, b);
     }
-    if (faits.empty())
-        return std::nullopt;
+    if (faits.empty()) return std::nullopt;
     std::sort(faits.begin(), faits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [debut, b] : faits)
-        if (debut == courant)
-            return b;
+        if (debut == courant) return b;
     for (auto it = faits.rbegin(); it != faits.rend(); ++it)
-        if (it->first <= aujourdhui)
-            return it->second;
+        if (it->first <= aujourdhui) return it->second;
     return faits.back().second;
 }
 
-} // namespace
+}  // namespace
 
 std::string pdf_simple(const std::string& titre, const std::vector<std::string>& lignes) {
     pdf_texte::Page page = {{56, 786, 16, titre}};
@@ -197,16 +183,15 @@ void documents(Routeur& routeur, Services& s) {
                     QList<rendu_modele::Feuille> feuilles;
                     {
                         const auto g = lecture(s, rendu_);
-                        if (!requete.compte->peut_lire(nom))
-                            throw refus::simple(403, lecture_refusee(nom));
+                        if (!requete.compte->peut_lire(nom)) throw refus::simple(403, lecture_refusee(nom));
                         const std::string id = requete.segment("id");
                         const auto ligne = s.lignes.lire(nom, id);
                         const std::string ecole = ligne ? texte_id(cle(*ligne, "ecole")) : std::string();
                         if (!ligne || (!ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole)))
                             throw refus::simple(404, "Aucun document pour « " + id + " » dans « " + nom + " ».");
                         if (!rendu_)
-                            return en_pdf(
-                                pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne), lignes_du_document(*r, *ligne)));
+                            return en_pdf(pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne),
+                                                     lignes_du_document(*r, *ligne)));
                         feuilles.append(feuille_de(s, nom, *ligne));
                     }
                     return en_pdf(imprimes::pdf(feuilles));
@@ -225,21 +210,17 @@ void documents(Routeur& routeur, Services& s) {
                     QList<rendu_modele::Feuille> feuilles;
                     {
                         const auto g = lecture(s, rendu_);
-                        if (!requete.compte->peut_lire(nom))
-                            throw refus::simple(403, lecture_refusee(nom));
+                        if (!requete.compte->peut_lire(nom)) throw refus::simple(403, lecture_refusee(nom));
                         Json champs = Json::object();
                         for (const std::string& k : cles)
-                            if (requete.param(k).empty())
-                                champs[k] = Json::array({"Ce paramètre est obligatoire."});
-                        if (!champs.empty())
-                            throw refus::champs(std::move(champs));
+                            if (requete.param(k).empty()) champs[k] = Json::array({"Ce paramètre est obligatoire."});
+                        if (!champs.empty()) throw refus::champs(std::move(champs));
                         // The rows of the group: those whose keys hold the values asked.
                         std::vector<Json> membres =
                             s.lignes.referencants(nom, cles.front(), false, requete.param(cles.front()));
                         std::erase_if(membres, [&](const Json& l) {
                             for (const std::string& k : cles)
-                                if (texte_id(cle(l, k)) != requete.param(k))
-                                    return true;
+                                if (texte_id(cle(l, k)) != requete.param(k)) return true;
                             const std::string ecole = texte_id(cle(l, "ecole"));
                             return !ecole.empty() && r->par_ecole && !requete.compte->dans_le_perimetre(ecole);
                         });
@@ -253,8 +234,7 @@ void documents(Routeur& routeur, Services& s) {
                                 titre += " · " + (libelle.empty() ? requete.param(k) : libelle);
                             }
                             std::vector<std::string> lignes;
-                            for (const Json& l : membres)
-                                lignes.push_back(nom_de(*r, l));
+                            for (const Json& l : membres) lignes.push_back(nom_de(*r, l));
                             return en_pdf(pdf_simple(titre, lignes));
                         }
                         // One page per pupil, in the order of their names.
@@ -262,8 +242,7 @@ void documents(Routeur& routeur, Services& s) {
                             return lisible(cle(a, "eleve_nom")) + lisible(cle(a, "nom_complet")) <
                                    lisible(cle(b, "eleve_nom")) + lisible(cle(b, "nom_complet"));
                         });
-                        for (const Json& l : membres)
-                            feuilles.append(feuille_de(s, nom, l));
+                        for (const Json& l : membres) feuilles.append(feuille_de(s, nom, l));
                     }
                     return en_pdf(imprimes::pdf(feuilles));
                 },
@@ -278,8 +257,7 @@ void documents(Routeur& routeur, Services& s) {
             QList<rendu_modele::Feuille> feuilles;
             {
                 const std::lock_guard<std::mutex> g(s.verrou);
-                if (!requete.compte->peut_lire("bulletins"))
-                    throw refus::simple(403, lecture_refusee("bulletins"));
+                if (!requete.compte->peut_lire("bulletins")) throw refus::simple(403, lecture_refusee("bulletins"));
                 const std::string id = requete.segment("id");
                 const auto eleve = s.lignes.lire("eleves", id);
                 const std::string ecole = eleve ? texte_id(cle(*eleve, "ecole")) : std::string();
@@ -295,6 +273,6 @@ void documents(Routeur& routeur, Services& s) {
         false, false);
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

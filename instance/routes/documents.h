@@ -5,8 +5,8 @@
 // transcripts as small PDF files that name the row.
 #pragma once
 
-#include "serveur/routeur.h"
 #include "donnees/services.h"
+#include "serveur/routeur.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +20,6 @@ namespace routes {
 // Every row and group document path of the catalogue. Registered before the generic rows, whose
 // addresses they would otherwise fall under.
 void documents(Routeur& routeur, Services& services);
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

@@ -4,10 +4,10 @@
 // instance's clock at each start and each move of the test clock.
 #pragma once
 
-#include "socle/json.h"
+#include "donnees/services.h"
 #include "serveur/options.h"
 #include "serveur/routeur.h"
-#include "donnees/services.h"
+#include "socle/json.h"
 
 #include <string>
 #include <string_view>
@@ -33,7 +33,7 @@ void dater(Services& services);
 // returned.
 void semer_notes(Services& services, const Json& profil);
 
-} // namespace instance::enseignant
+}  // namespace instance::enseignant
 
 namespace instance::vues {
 
@@ -57,4 +57,4 @@ std::string encoder(std::string_view texte);
 // A whole query parameter from 1 to `max` (`defaut` when absent), 400 otherwise.
 long long entier(const Requete& requete, const std::string& nom, long long defaut, long long max);
 
-} // namespace instance::vues
+}  // namespace instance::vues

@@ -41,8 +41,8 @@ QString date_fr(const std::string& iso) {
 // The values of an object of texts, as the renderer takes them.
 void ajouter(QMap<QString, QString>& valeurs, const Json& objet) {
     for (auto it = objet.begin(); it != objet.end(); ++it)
-        valeurs.insert(q(it.key()), it.value().is_string() ? q(it.value().get<std::string>())
-                                                           : valeurs::texte_ou_vide(it.value()));
+        valeurs.insert(q(it.key()),
+                       it.value().is_string() ? q(it.value().get<std::string>()) : valeurs::texte_ou_vide(it.value()));
 }
 
 QImage image(Services& s, const char* nom, const std::string& id, const char* fichier) {
@@ -121,14 +121,17 @@ std::vector<Json> notes_du_bulletin(Services& s, const std::string& classe, cons
         const Json m = ligne(s, "matieres", matiere);
         const double coefficient = interne::reel(cle(m, "coefficient")).value_or(1.0);
         const std::string nom = texte(m, "nom").empty() ? matiere : texte(m, "nom");
-        rangees.emplace_back(nom, Json{{"matiere", nom},
-                                       {"enseignant", ""},
-                                       {"coefficient", QString::number(coefficient).toStdString()},
-                                       {"moyenne", deux(moyenne).toStdString()},
-                                       {"points", deux(moyenne * coefficient).toStdString()},
-                                       {"rang", rang == 1 ? std::string("1er") : std::to_string(rang) + "e"},
-                                       {"moyenne_classe", deux(total / static_cast<double>(par_eleve.size())).toStdString()},
-                                       {"appreciation", moyenne >= 14 ? "Bien" : moyenne >= 10 ? "Passable" : "Insuffisant"}});
+        rangees.emplace_back(nom,
+                             Json{{"matiere", nom},
+                                  {"enseignant", ""},
+                                  {"coefficient", QString::number(coefficient).toStdString()},
+                                  {"moyenne", deux(moyenne).toStdString()},
+                                  {"points", deux(moyenne * coefficient).toStdString()},
+                                  {"rang", rang == 1 ? std::string("1er") : std::to_string(rang) + "e"},
+                                  {"moyenne_classe", deux(total / static_cast<double>(par_eleve.size())).toStdString()},
+                                  {"appreciation", moyenne >= 14   ? "Bien"
+                                                   : moyenne >= 10 ? "Passable"
+                                                                   : "Insuffisant"}});
     }
     std::sort(rangees.begin(), rangees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Json> notes;
@@ -142,13 +145,13 @@ std::mutex& verrou_du_rendu() {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 Json modele_de(Services& s, const std::string& ecole, const std::string& type_document) {
     if (!ecole.empty())
         for (const Json& m : s.lignes.toutes("modeles-documents"))
-            if (texte(m, "ecole") == ecole && texte(m, "type_document") == type_document && cle(m, "est_actif") == true &&
-                !valeurs::vide(cle(m, "mise_en_page")))
+            if (texte(m, "ecole") == ecole && texte(m, "type_document") == type_document &&
+                cle(m, "est_actif") == true && !valeurs::vide(cle(m, "mise_en_page")))
                 return cle(m, "mise_en_page");
     return mise_en_page::defaut(q(type_document));
 }
@@ -166,10 +169,11 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
     f.valeurs.insert(u("bulletin.bareme"), u("20"));
     f.valeurs.insert(u("bulletin.rang"), q(texte(b, "rang")));
     f.valeurs.insert(u("bulletin.effectif"), q(texte(b, "effectif")));
-    f.valeurs.insert(u("bulletin.appreciation"), q(texte(b, "appreciation_conseil").empty() ? texte(b, "appreciation")
-                                                                                            : texte(b, "appreciation_conseil")));
-    f.valeurs.insert(u("bulletin.decision"), q(texte(b, "decision_conseil").empty() ? texte(b, "decision")
-                                                                                    : texte(b, "decision_conseil")));
+    f.valeurs.insert(
+        u("bulletin.appreciation"),
+        q(texte(b, "appreciation_conseil").empty() ? texte(b, "appreciation") : texte(b, "appreciation_conseil")));
+    f.valeurs.insert(u("bulletin.decision"),
+                     q(texte(b, "decision_conseil").empty() ? texte(b, "decision") : texte(b, "decision_conseil")));
     // The class's average: of the report cards of the same class and term that have one.
     double total = 0;
     int n = 0;
@@ -209,4 +213,4 @@ std::string pdf(const QList<rendu_modele::Feuille>& feuilles) {
     return rendu_modele::pdf_en_memoire(feuilles).toStdString();
 }
 
-} // namespace instance::imprimes
+}  // namespace instance::imprimes

@@ -32,4 +32,4 @@ Json modele_de(Services& s, const std::string& ecole, const std::string& type_do
 // The sheets drawn into one PDF, one render at a time across the process.
 std::string pdf(const QList<rendu_modele::Feuille>& feuilles);
 
-} // namespace instance::imprimes
+}  // namespace instance::imprimes

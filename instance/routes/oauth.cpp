@@ -2,9 +2,9 @@
 
 #include "serveur/acces.h"
 
-#include "socle/erreurs.h"
 #include "donnees/lignes.h"
 #include "serveur/tentatives.h"
+#include "socle/erreurs.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -46,8 +46,7 @@ bool egaux(const std::string& a, const std::string& b) {
 
 // RFC 7636: 43 to 128 characters of A-Z a-z 0-9 "-" "." "_" "~".
 bool verifier_bien_forme(const std::string& v) {
-    if (v.size() < 43 || v.size() > 128)
-        return false;
+    if (v.size() < 43 || v.size() > 128) return false;
     for (char c : v)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
               c == '_' || c == '~'))
@@ -56,8 +55,7 @@ bool verifier_bien_forme(const std::string& v) {
 }
 
 bool defi_bien_forme(const std::string& d) {
-    if (d.size() != 43)
-        return false;
+    if (d.size() != 43) return false;
     for (char c : d)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
             return false;
@@ -72,20 +70,16 @@ bool retour_du_bureau(const std::string& adresse) {
         adresse.compare(adresse.size() - fin.size(), fin.size(), fin) != 0)
         return false;
     const std::string port = adresse.substr(debut.size(), adresse.size() - debut.size() - fin.size());
-    if (port.empty() || port.size() > 5 || port[0] == '0')
-        return false;
+    if (port.empty() || port.size() > 5 || port[0] == '0') return false;
     for (char c : port)
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
     return std::stoi(port) <= 65535;
 }
 
 bool couleur_hexa(const std::string& t) {
-    if (t.size() < 4 || t.size() > 9 || t[0] != '#')
-        return false;
+    if (t.size() < 4 || t.size() > 9 || t[0] != '#') return false;
     for (std::size_t i = 1; i < t.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(t[i])))
-            return false;
+        if (!std::isxdigit(static_cast<unsigned char>(t[i]))) return false;
     return true;
 }
 
@@ -95,12 +89,9 @@ using Champs = std::map<std::string, std::string, std::less<>>;
 // byte; the first value of a name counts.
 Champs lire_formulaire(std::string_view texte) {
     const auto chiffre = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
     const auto decoder = [&](std::string_view m) {
@@ -121,8 +112,7 @@ Champs lire_formulaire(std::string_view texte) {
     std::size_t debut = 0;
     while (debut <= texte.size()) {
         std::size_t fin = texte.find('&', debut);
-        if (fin == std::string_view::npos)
-            fin = texte.size();
+        if (fin == std::string_view::npos) fin = texte.size();
         const std::string_view paire = texte.substr(debut, fin - debut);
         if (!paire.empty()) {
             const std::size_t egal = paire.find('=');
@@ -146,8 +136,7 @@ Champs requete_de(const Requete& r) {
 }
 
 Champs corps_de(const Requete& r) {
-    if (r.entete("content-type").rfind("application/x-www-form-urlencoded", 0) != 0)
-        return {};
+    if (r.entete("content-type").rfind("application/x-www-form-urlencoded", 0) != 0) return {};
     return lire_formulaire(r.corps);
 }
 
@@ -155,8 +144,7 @@ std::string encoder(const std::vector<std::pair<std::string, std::string>>& cham
     static const char chiffres[] = "0123456789ABCDEF";
     std::string t;
     for (const auto& [cle, valeur] : champs) {
-        if (!t.empty())
-            t.push_back('&');
+        if (!t.empty()) t.push_back('&');
         for (const std::string* morceau : {&cle, &valeur}) {
             for (unsigned char c : *morceau) {
                 if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -168,8 +156,7 @@ std::string encoder(const std::vector<std::pair<std::string, std::string>>& cham
                     t.push_back(chiffres[c & 15]);
                 }
             }
-            if (morceau == &cle)
-                t.push_back('=');
+            if (morceau == &cle) t.push_back('=');
         }
     }
     return t;
@@ -193,23 +180,19 @@ std::string html(const std::string& texte) {
 std::vector<std::string> mots(const std::string& texte) {
     std::vector<std::string> m;
     std::istringstream flux(texte);
-    for (std::string mot; flux >> mot;)
-        m.push_back(mot);
+    for (std::string mot; flux >> mot;) m.push_back(mot);
     return m;
 }
 
 bool portee_connue(const std::string& nom) {
     for (const char* p : PORTEES)
-        if (nom == p)
-            return true;
+        if (nom == p) return true;
     return false;
 }
 
 std::string libelle_portee(const std::string& nom) {
-    if (nom == "lecture")
-        return "consulter les données de l'établissement";
-    if (nom == "ecriture")
-        return "enregistrer des saisies en votre nom";
+    if (nom == "lecture") return "consulter les données de l'établissement";
+    if (nom == "ecriture") return "enregistrer des saisies en votre nom";
     return nom;
 }
 
@@ -221,7 +204,7 @@ struct Demande {
 
 struct Code {
     std::string client_id, redirect_uri, portees, challenge;
-    Json paire; // {access, refresh}: the sign-in the consent opened
+    Json paire;  // {access, refresh}: the sign-in the consent opened
     std::int64_t expire_us = 0;
     bool utilise = false;
 };
@@ -229,18 +212,16 @@ struct Code {
 // What the handlers share, read and written under the instance's lock.
 struct Etat {
     Services& s;
-    std::map<std::string, Demande> demandes; // by page identifier
-    std::map<std::string, Code> codes;       // by digest of the code
+    std::map<std::string, Demande> demandes;  // by page identifier
+    std::map<std::string, Code> codes;        // by digest of the code
 
     void purger() {
         const std::int64_t maintenant = s.temps.maintenant_us();
         std::erase_if(demandes, [&](const auto& d) { return d.second.expire_us <= maintenant; });
         std::erase_if(codes, [&](auto& c) {
-            if (c.second.expire_us > maintenant)
-                return false;
+            if (c.second.expire_us > maintenant) return false;
             // A code never exchanged takes its sign-in with it.
-            if (!c.second.utilise)
-                s.acces.revoquer(c.second.paire.value("refresh", ""));
+            if (!c.second.utilise) s.acces.revoquer(c.second.paire.value("refresh", ""));
             return true;
         });
     }
@@ -249,13 +230,11 @@ struct Etat {
     std::optional<std::pair<std::string, std::string>> emission(const std::string& rafraichissement) {
         auto q = s.base.preparer("SELECT client_id, portees FROM oauth_emissions WHERE empreinte = ?1");
         q.lier(1, empreinte(rafraichissement));
-        if (!q.pas())
-            return std::nullopt;
+        if (!q.pas()) return std::nullopt;
         return std::make_pair(q.texte(0), q.texte(1));
     }
 
-    void noter_emission(const std::string& rafraichissement, const std::string& client_id,
-                        const std::string& portees) {
+    void noter_emission(const std::string& rafraichissement, const std::string& client_id, const std::string& portees) {
         auto q = s.base.preparer(
             "INSERT OR REPLACE INTO oauth_emissions (empreinte, client_id, portees, emis_us) VALUES (?1, ?2, ?3, ?4)");
         q.lier(1, empreinte(rafraichissement)).lier(2, client_id).lier(3, portees);
@@ -287,11 +266,10 @@ std::string gabarit(Services& s, const std::string& titre, const std::string& co
     const auto texte = [&](const char* cle, const char* defaut) {
         const auto it = m.find(cle);
         return it != m.end() && it->is_string() && !it->get<std::string>().empty() ? it->get<std::string>()
-                                                                                    : std::string(defaut);
+                                                                                   : std::string(defaut);
     };
     std::string couleur = texte("couleur_primaire", "#1f4e79");
-    if (!couleur_hexa(couleur))
-        couleur = "#1f4e79";
+    if (!couleur_hexa(couleur)) couleur = "#1f4e79";
     return "<!doctype html><html lang='fr'><meta charset='utf-8'><title>" + html(titre) + " — " +
            html(texte("nom", "Mirevo")) +
            "</title><body style='font-family:sans-serif;max-width:32rem;margin:3rem auto;padding:0 1rem'>"
@@ -305,12 +283,10 @@ Reponse page_d_erreur(Services& s, int statut, const std::string& phrase) {
 
 Reponse page_de_connexion(Services& s, const std::string& id, const Demande& d, const std::string& message) {
     std::string droits;
-    for (const std::string& p : mots(d.portees))
-        droits += "<li>" + html(libelle_portee(p)) + "</li>";
-    std::string contenu = "<p>Le poste de travail Mirevo demande à se connecter à votre compte. Il pourra :</p><ul>" +
-                          droits + "</ul>";
-    if (!message.empty())
-        contenu += "<p id='erreur' style='color:#b00020'>" + html(message) + "</p>";
+    for (const std::string& p : mots(d.portees)) droits += "<li>" + html(libelle_portee(p)) + "</li>";
+    std::string contenu =
+        "<p>Le poste de travail Mirevo demande à se connecter à votre compte. Il pourra :</p><ul>" + droits + "</ul>";
+    if (!message.empty()) contenu += "<p id='erreur' style='color:#b00020'>" + html(message) + "</p>";
     contenu += "<form method='post' action='/oauth/autoriser/'>"
                "<input type='hidden' name='demande' value='" +
                html(id) +
@@ -355,15 +331,13 @@ Reponse autoriser_get(Etat& e, const Champs& r) {
     const std::string client_id = champ(r, "client_id");
     const std::string redirect_uri = champ(r, "redirect_uri");
     // Without a known client and its own return address, nothing may be sent anywhere.
-    if (client_id != CLIENT_BUREAU)
-        return page_d_erreur(e.s, 400, "Ce client n'est pas connu de l'établissement.");
+    if (client_id != CLIENT_BUREAU) return page_d_erreur(e.s, 400, "Ce client n'est pas connu de l'établissement.");
     if (!retour_du_bureau(redirect_uri))
         return page_d_erreur(e.s, 400, "L'adresse de retour n'est pas celle du poste de travail.");
     const std::string state = champ(r, "state");
     const auto erreur = [&](const std::string& code, const std::string& phrase) {
         std::vector<std::pair<std::string, std::string>> champs = {{"error", code}, {"error_description", phrase}};
-        if (!state.empty())
-            champs.emplace_back("state", state);
+        if (!state.empty()) champs.emplace_back("state", state);
         return rediriger(redirect_uri, champs);
     };
     if (champ(r, "response_type") != "code")
@@ -372,18 +346,20 @@ Reponse autoriser_get(Etat& e, const Champs& r) {
         return erreur("invalid_request", "Un défi PKCE de méthode S256 est exigé.");
     std::vector<std::string> portees = mots(champ(r, "scope"));
     for (const std::string& p : portees)
-        if (!portee_connue(p))
-            return erreur("invalid_scope", "Portée inconnue : " + p + ".");
-    if (portees.empty())
-        portees.assign(std::begin(PORTEES), std::end(PORTEES));
+        if (!portee_connue(p)) return erreur("invalid_scope", "Portée inconnue : " + p + ".");
+    if (portees.empty()) portees.assign(std::begin(PORTEES), std::end(PORTEES));
     std::string jointes;
-    for (const std::string& p : portees)
-        jointes += (jointes.empty() ? "" : " ") + p;
+    for (const std::string& p : portees) jointes += (jointes.empty() ? "" : " ") + p;
     if (e.demandes.size() >= DEMANDES_MAX)
         return page_d_erreur(e.s, 503, "Trop de connexions sont en cours ; réessayez dans quelques minutes.");
     const std::string id = aleatoire(24);
-    Demande d{client_id, redirect_uri, jointes, state, champ(r, "code_challenge"),
-              e.s.temps.maintenant_us() + DUREE_DEMANDE_S * US, 0};
+    Demande d{client_id,
+              redirect_uri,
+              jointes,
+              state,
+              champ(r, "code_challenge"),
+              e.s.temps.maintenant_us() + DUREE_DEMANDE_S * US,
+              0};
     e.demandes.emplace(id, d);
     return page_de_connexion(e.s, id, d, "");
 }
@@ -400,8 +376,7 @@ Reponse autoriser_post(Etat& e, const Champs& r, const std::string& adresse) {
     // Sends the browser back to the workstation; the page is over.
     const auto retour = [&](std::map<std::string, Demande>::iterator it,
                             std::vector<std::pair<std::string, std::string>> champs) {
-        if (!it->second.state.empty())
-            champs.emplace_back("state", it->second.state);
+        if (!it->second.state.empty()) champs.emplace_back("state", it->second.state);
         Reponse rep = rediriger(it->second.redirect_uri, champs);
         e.demandes.erase(it);
         return rep;
@@ -410,8 +385,7 @@ Reponse autoriser_post(Etat& e, const Champs& r, const std::string& adresse) {
         std::lock_guard<std::mutex> g(e.s.verrou);
         e.purger();
         const auto it = e.demandes.find(id);
-        if (it == e.demandes.end())
-            return inconnue();
+        if (it == e.demandes.end()) return inconnue();
         if (decision == "refuser")
             return retour(it, {{"error", "access_denied"}, {"error_description", "La connexion a été refusée."}});
         if (decision != "autoriser")
@@ -430,16 +404,14 @@ Reponse autoriser_post(Etat& e, const Champs& r, const std::string& adresse) {
     const auto it = e.demandes.find(id);
     if (it == e.demandes.end()) {
         // Ended meanwhile (expired, or concluded by another submission): so is this sign-in.
-        if (paire)
-            e.s.acces.revoquer(paire->value("refresh", ""));
+        if (paire) e.s.acces.revoquer(paire->value("refresh", ""));
         return inconnue();
     }
     Demande& d = it->second;
     if (frein) {
         Reponse p = page_de_connexion(e.s, it->first, d, frein->corps.value("detail", std::string()));
         p.statut = frein->statut;
-        for (const auto& entete : frein->entetes)
-            p.entetes.push_back(entete);
+        for (const auto& entete : frein->entetes) p.entetes.push_back(entete);
         return p;
     }
     if (!paire) {
@@ -456,11 +428,9 @@ Reponse autoriser_post(Etat& e, const Champs& r, const std::string& adresse) {
 
 Reponse jeton_par_code(Etat& e, const Champs& r) {
     const std::string code = champ(r, "code");
-    if (code.empty())
-        return refus_oauth(400, "invalid_request", "Le code d'autorisation manque.");
+    if (code.empty()) return refus_oauth(400, "invalid_request", "Le code d'autorisation manque.");
     const auto it = e.codes.find(empreinte(code));
-    if (it == e.codes.end())
-        return refus_oauth(400, "invalid_grant", PHRASE_CODE);
+    if (it == e.codes.end()) return refus_oauth(400, "invalid_grant", PHRASE_CODE);
     Code& c = it->second;
     const std::string rafraichissement = c.paire.value("refresh", "");
     // Served once: a second presentation is a replay, and the sign-in it opened ends with it.
@@ -471,8 +441,9 @@ Reponse jeton_par_code(Etat& e, const Champs& r) {
     c.utilise = true;
     if (champ(r, "client_id") != c.client_id || champ(r, "redirect_uri") != c.redirect_uri) {
         e.s.acces.revoquer(rafraichissement);
-        return refus_oauth(400, "invalid_grant", "Le code d'autorisation n'a pas été délivré pour ce client ou cette "
-                                                 "adresse de retour.");
+        return refus_oauth(400, "invalid_grant",
+                           "Le code d'autorisation n'a pas été délivré pour ce client ou cette "
+                           "adresse de retour.");
     }
     const std::string verifier = champ(r, "code_verifier");
     if (!verifier_bien_forme(verifier) || !egaux(defi(verifier), c.challenge)) {
@@ -485,24 +456,21 @@ Reponse jeton_par_code(Etat& e, const Champs& r) {
 
 Reponse jeton_par_rafraichissement(Etat& e, const Champs& r) {
     const std::string jeton = champ(r, "refresh_token");
-    if (jeton.empty())
-        return refus_oauth(400, "invalid_request", "Le jeton de rafraîchissement manque.");
+    if (jeton.empty()) return refus_oauth(400, "invalid_request", "Le jeton de rafraîchissement manque.");
     const auto emis = e.emission(jeton);
     if (!emis || emis->first != champ(r, "client_id"))
         return refus_oauth(400, "invalid_grant", PHRASE_RAFRAICHISSEMENT);
     const auto paire = e.s.acces.rafraichir(jeton);
-    if (!paire)
-        return refus_oauth(400, "invalid_grant", PHRASE_RAFRAICHISSEMENT);
+    if (!paire) return refus_oauth(400, "invalid_grant", PHRASE_RAFRAICHISSEMENT);
     e.noter_emission(paire->value("refresh", ""), emis->first, emis->second);
     return reponse_jeton(200, paire_oauth(e.s, *paire, emis->second));
 }
 
-} // namespace
+}  // namespace
 
 Json description(const std::string& origine) {
     Json portees = Json::array();
-    for (const char* p : PORTEES)
-        portees.push_back(p);
+    for (const char* p : PORTEES) portees.push_back(p);
     return Json{{"autoriser", origine + "/oauth/autoriser/"},
                 {"jeton", origine + "/oauth/jeton/"},
                 {"revoquer", origine + "/oauth/revoquer/"},
@@ -520,7 +488,7 @@ void routes(Routeur& routeur, Services& s) {
         "GET", "/oauth/autoriser/", [etat](Requete& r) { return autoriser_get(*etat, requete_de(r)); }, true);
     routeur.ajouter(
         "POST", "/oauth/autoriser/", [etat](Requete& r) { return autoriser_post(*etat, corps_de(r), r.adresse); }, true,
-        false); // takes the lock itself, around the password's derivation
+        false);  // takes the lock itself, around the password's derivation
 
     routeur.ajouter(
         "POST", "/oauth/jeton/",
@@ -530,10 +498,8 @@ void routes(Routeur& routeur, Services& s) {
             if (champ(r, "client_id") != CLIENT_BUREAU)
                 return refus_oauth(401, "invalid_client", "Ce client n'est pas connu de l'établissement.");
             const std::string genre = champ(r, "grant_type");
-            if (genre == "authorization_code")
-                return jeton_par_code(*etat, r);
-            if (genre == "refresh_token")
-                return jeton_par_rafraichissement(*etat, r);
+            if (genre == "authorization_code") return jeton_par_code(*etat, r);
+            if (genre == "refresh_token") return jeton_par_rafraichissement(*etat, r);
             return refus_oauth(400, "unsupported_grant_type", "Ce type d'autorisation n'est pas servi.");
         },
         true);
@@ -543,8 +509,7 @@ void routes(Routeur& routeur, Services& s) {
         [etat](Requete& requete) {
             const Champs r = corps_de(requete);
             const std::string jeton = champ(r, "token");
-            if (jeton.empty())
-                return refus_oauth(400, "invalid_request", "Le jeton à révoquer manque.");
+            if (jeton.empty()) return refus_oauth(400, "invalid_request", "Le jeton à révoquer manque.");
             // Only a refresh token issued to this very client is revoked; any other token is
             // answered the same way, so that the answer tells nothing (RFC 7009, 2.2).
             if (const auto emis = etat->emission(jeton); emis && emis->first == champ(r, "client_id"))
@@ -554,4 +519,4 @@ void routes(Routeur& routeur, Services& s) {
         true);
 }
 
-} // namespace instance::oauth
+}  // namespace instance::oauth

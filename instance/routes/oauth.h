@@ -10,9 +10,9 @@
 // of /auth/token/ (same lifetimes, same rotation), remembered as issued to the OAuth client.
 #pragma once
 
-#include "socle/json.h"
-#include "serveur/routeur.h"
 #include "donnees/services.h"
+#include "serveur/routeur.h"
+#include "socle/json.h"
 
 #include <string>
 
@@ -34,4 +34,4 @@ Json description(const std::string& origine);
 // Registers the three addresses (their paths begin with /oauth/).
 void routes(Routeur& routeur, Services& services);
 
-} // namespace instance::oauth
+}  // namespace instance::oauth

@@ -20,7 +20,8 @@ namespace {
 
 quint32 u32(const QByteArray& d, qsizetype i) {
     if (i < 0 || i + 4 > d.size()) return 0;
-    return quint32(uchar(d[i])) << 24 | quint32(uchar(d[i + 1])) << 16 | quint32(uchar(d[i + 2])) << 8 | uchar(d[i + 3]);
+    return quint32(uchar(d[i])) << 24 | quint32(uchar(d[i + 1])) << 16 | quint32(uchar(d[i + 2])) << 8 |
+           uchar(d[i + 3]);
 }
 quint16 u16(const QByteArray& d, qsizetype i) {
     if (i < 0 || i + 2 > d.size()) return 0;
@@ -49,7 +50,8 @@ struct Police {
     quint16 glyphe(char32_t c) const {
         if (cmap.isEmpty() || c > 0xFFFF) return 0;
         const int segments = u16(cmap, 6) / 2;
-        const qsizetype fins = 14, debuts = 16 + 2 * segments, deltas = 16 + 4 * segments, decalages = 16 + 6 * segments;
+        const qsizetype fins = 14, debuts = 16 + 2 * segments, deltas = 16 + 4 * segments,
+                        decalages = 16 + 6 * segments;
         for (int i = 0; i < segments; ++i) {
             if (c > u16(cmap, fins + 2 * i)) continue;
             const quint16 debut = u16(cmap, debuts + 2 * i);
@@ -91,7 +93,8 @@ Police charger() {
         tables[etiquette] = t;
     }
     auto table = [&](const char* nom) {
-        const quint32 e = quint32(uchar(nom[0])) << 24 | quint32(uchar(nom[1])) << 16 | quint32(uchar(nom[2])) << 8 | uchar(nom[3]);
+        const quint32 e =
+            quint32(uchar(nom[0])) << 24 | quint32(uchar(nom[1])) << 16 | quint32(uchar(nom[2])) << 8 | uchar(nom[3]);
         const auto it = tables.find(e);
         return it == tables.end() ? QByteArray() : it->second;
     };
@@ -102,7 +105,8 @@ Police charger() {
     }
     const QByteArray head = table("head"), hhea = table("hhea"), hmtx = table("hmtx"), maxp = table("maxp"),
                      cmap = table("cmap"), os2 = table("OS/2");
-    if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6 || table("glyf").isEmpty() || table("loca").isEmpty()) return p;
+    if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6 || table("glyf").isEmpty() || table("loca").isEmpty())
+        return p;
     p.unites = std::max<int>(16, u16(head, 18));
     p.x_min = i16(head, 36) * 1000 / p.unites;
     p.y_min = i16(head, 38) * 1000 / p.unites;
@@ -184,8 +188,7 @@ std::string hexa(quint32 v, int chiffres) {
 // A literal string of the document's information, in UTF-16 with its byte-order mark.
 std::string litteral_utf16(const std::string& utf8) {
     std::string r = "<FEFF";
-    for (const QChar u : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
-        r += hexa(u.unicode(), 4);
+    for (const QChar u : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) r += hexa(u.unicode(), 4);
     return r + ">";
 }
 
@@ -214,7 +217,8 @@ std::string document(const std::vector<Page>& pages_, const std::string& titre) 
                 code += hexa(g, 4);
             }
             if (code.empty()) continue;
-            f_page += "BT /F1 " + nombre(t.taille) + " Tf " + nombre(t.x) + " " + nombre(t.y) + " Td <" + code + "> Tj ET\n";
+            f_page +=
+                "BT /F1 " + nombre(t.taille) + " Tf " + nombre(t.x) + " " + nombre(t.y) + " Td <" + code + "> Tj ET\n";
         }
         flux.push_back(std::move(f_page));
     }
@@ -232,8 +236,8 @@ std::string document(const std::vector<Page>& pages_, const std::string& titre) 
     std::string enfants;
     for (const std::string& f_page : flux) {
         const std::size_t n_page = objets.size() + 1;
-        objets.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " + police_ref +
-                         " >> >> /Contents " + std::to_string(n_page + 1) + " 0 R >>");
+        objets.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " +
+                         police_ref + " >> >> /Contents " + std::to_string(n_page + 1) + " 0 R >>");
         objets.push_back("<< /Length " + std::to_string(f_page.size()) + " >>\nstream\n" + f_page + "endstream");
         enfants += std::to_string(n_page) + " 0 R ";
     }
@@ -245,11 +249,13 @@ std::string document(const std::vector<Page>& pages_, const std::string& titre) 
     for (const auto& [g, c] : vus) largeurs += std::to_string(g) + " [" + nombre(std::round(f.avance(g))) + "] ";
     objets[3] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + nom +
                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 5 0 R"
-                " /CIDToGIDMap /Identity /DW 1000 /W [" + largeurs + "] >>";
+                " /CIDToGIDMap /Identity /DW 1000 /W [" +
+                largeurs + "] >>";
     objets[4] = "<< /Type /FontDescriptor /FontName " + nom + " /Flags 32 /FontBBox [" + std::to_string(f.x_min) + " " +
                 std::to_string(f.y_min) + " " + std::to_string(f.x_max) + " " + std::to_string(f.y_max) +
-                "] /ItalicAngle 0 /Ascent " + std::to_string(f.ascendant) + " /Descent " + std::to_string(f.descendant) +
-                " /CapHeight " + std::to_string(f.capitales) + " /StemV 80" + (f.valide ? " /FontFile2 6 0 R" : "") + " >>";
+                "] /ItalicAngle 0 /Ascent " + std::to_string(f.ascendant) + " /Descent " +
+                std::to_string(f.descendant) + " /CapHeight " + std::to_string(f.capitales) + " /StemV 80" +
+                (f.valide ? " /FontFile2 6 0 R" : "") + " >>";
     // The program deflated (the zlib stream qCompress writes after its four bytes of size).
     const QByteArray programme = qCompress(f.programme, 9).mid(4);
     objets[5] = "<< /Length " + std::to_string(programme.size()) + " /Length1 " + std::to_string(f.programme.size()) +

@@ -3,8 +3,8 @@
 // views) is one more function of this kind.
 #pragma once
 
-#include "serveur/routeur.h"
 #include "donnees/services.h"
+#include "serveur/routeur.h"
 
 #include <string>
 #include <vector>
@@ -53,6 +53,6 @@ void verifier_le_document(Services& services, const Json& corps);
 // The school's figures: /rentabilite/, /configuration/ and /administration/.
 void bilans(Routeur& routeur, Services& services);
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

@@ -4,9 +4,9 @@
 // steps done or lacking (/configuration/) and the accounts, roles and years (/administration/).
 #include "donnees/bureau.h"
 
-#include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
+#include "serveur/acces.h"
 #include "socle/valeurs.h"
 
 #include <algorithm>
@@ -23,9 +23,9 @@ namespace {
 using bureau::champ;
 using bureau::decimal;
 using bureau::deux;
+using bureau::entier;
 using bureau::nom_de_la_portee;
 using bureau::parmi;
-using bureau::entier;
 using bureau::texte;
 
 // a / b as a decimal text of two places (b > 0), the last one rounded half up.
@@ -34,25 +34,23 @@ std::string quotient_texte(long long a, long long b) {
     const unsigned long long ua = static_cast<unsigned long long>(a < 0 ? -a : a);
     const unsigned long long ub = static_cast<unsigned long long>(b < 0 ? -b : b);
     const unsigned long long centimes = (ua * 100 + ub / 2) / ub;
-    return (negatif && centimes ? "-" : "") + std::to_string(centimes / 100) + "." + deux(static_cast<int>(centimes % 100));
+    return (negatif && centimes ? "-" : "") + std::to_string(centimes / 100) + "." +
+           deux(static_cast<int>(centimes % 100));
 }
 
 // a / b rounded up (a >= 0, b > 0).
-long long au_dessus(long long a, long long b) {
-    return a <= 0 ? 0 : (a + b - 1) / b;
-}
+long long au_dessus(long long a, long long b) { return a <= 0 ? 0 : (a + b - 1) / b; }
 
 // The rows a computation reads, those of the scope's schools only, read once per request.
 struct Rangs {
     std::vector<Json> annees, inscriptions, encaissements, ventes, pieces, fiches, classes, enseignants, personnel;
-    std::unordered_map<std::string, std::string> niveaux; // id -> name
-    std::unordered_map<std::string, long long> ordres;    // level id -> order
+    std::unordered_map<std::string, std::string> niveaux;  // id -> name
+    std::unordered_map<std::string, long long> ordres;     // level id -> order
 
     Rangs(Services& s, const std::vector<std::string>& ecoles) {
         const auto garder = [&](const char* ressource, std::vector<Json>& dans) {
             for (Json& l : s.lignes.toutes(ressource))
-                if (parmi(ecoles, champ(l, "ecole")))
-                    dans.push_back(std::move(l));
+                if (parmi(ecoles, champ(l, "ecole"))) dans.push_back(std::move(l));
         };
         garder("annees-scolaires", annees);
         garder("inscriptions", inscriptions);
@@ -73,10 +71,10 @@ struct Rangs {
 // One month of a year: what fell due, was collected, came in otherwise, and what it cost.
 struct Mois {
     int mois = 0, annee = 0;
-    std::string cle; // "YYYY-MM"
+    std::string cle;  // "YYYY-MM"
     bool passe = false;
     long long du = 0, encaisse = 0, autres = 0;
-    long long salaires = 0, patronales = 0, depenses = 0; // realised, then what the month counts
+    long long salaires = 0, patronales = 0, depenses = 0;  // realised, then what the month counts
     long long charges() const { return salaires + patronales + depenses; }
 };
 
@@ -92,27 +90,24 @@ struct Bilan {
     std::vector<Mois> mois;
     std::vector<ClasseBilan> classes;
     long long effectif = 0, scolarite_due = 0, encaisse = 0, ventes = 0, recettes = 0;
-    long long masse_mensuelle = 0, patronales_mensuelles = 0; // the payroll planned for a month
-    long long salaries = 0;                                   // the people paid by the month
+    long long masse_mensuelle = 0, patronales_mensuelles = 0;  // the payroll planned for a month
+    long long salaries = 0;                                    // the people paid by the month
 
     long long produits() const { return scolarite_due + ventes + recettes; }
     long long somme(long long Mois::*champ_) const {
         long long t = 0;
-        for (const Mois& m : mois)
-            t += m.*champ_;
+        for (const Mois& m : mois) t += m.*champ_;
         return t;
     }
     long long charges() const {
         long long t = 0;
-        for (const Mois& m : mois)
-            t += m.charges();
+        for (const Mois& m : mois) t += m.charges();
         return t;
     }
     long long realisees() const {
         long long t = 0;
         for (const Mois& m : mois)
-            if (m.passe)
-                t += m.charges();
+            if (m.passe) t += m.charges();
         return t;
     }
     long long resultat() const { return produits() - charges(); }
@@ -127,10 +122,8 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
     for (const Json& a : r.annees)
         if (ids.count(champ(a, "id"))) {
             const std::string d = texte(a, "date_debut"), f = texte(a, "date_fin");
-            if (b.debut.empty() || d < b.debut)
-                b.debut = d;
-            if (f > b.fin)
-                b.fin = f;
+            if (b.debut.empty() || d < b.debut) b.debut = d;
+            if (f > b.fin) b.fin = f;
         }
     for (const auto& [m, a] : bureau::mois_scolaires(b.debut, b.fin)) {
         Mois x;
@@ -140,18 +133,14 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
         x.passe = x.cle < jour.substr(0, 7);
         b.mois.push_back(x);
     }
-    if (b.mois.empty())
-        return b;
+    if (b.mois.empty()) return b;
     std::unordered_map<std::string, std::size_t> rang;
-    for (std::size_t k = 0; k < b.mois.size(); ++k)
-        rang[b.mois[k].cle] = k;
+    for (std::size_t k = 0; k < b.mois.size(); ++k) rang[b.mois[k].cle] = k;
     // The month a dated row counts in: before the first month, the first; after the last, the last.
     const auto mois_de = [&](const std::string& date) -> Mois& {
         const std::string cle = date.substr(0, 7);
-        if (cle < b.mois.front().cle)
-            return b.mois.front();
-        if (cle > b.mois.back().cle)
-            return b.mois.back();
+        if (cle < b.mois.front().cle) return b.mois.front();
+        if (cle > b.mois.back().cle) return b.mois.back();
         const auto it = rang.find(cle);
         return it == rang.end() ? b.mois.front() : b.mois[it->second];
     };
@@ -164,19 +153,19 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
             const auto n = r.niveaux.find(niveau);
             const auto o = r.ordres.find(niveau);
             classes[champ(c, "id")] = b.classes.size();
-            b.classes.push_back(ClasseBilan{
-                .id = champ(c, "id"),
-                .nom = texte(c, "nom"),
-                .niveau = n == r.niveaux.end() ? std::string() : n->second,
-                .ecole = champ(c, "ecole"),
-                .ordre = o == r.ordres.end() ? 0 : o->second,
-                .capacite = entier(c, "capacite"),
-                .tarif = entier(c, "frais_inscription") + entier(c, "tarif_mensuel") * static_cast<long long>(b.mois.size())});
+            b.classes.push_back(
+                ClasseBilan{.id = champ(c, "id"),
+                            .nom = texte(c, "nom"),
+                            .niveau = n == r.niveaux.end() ? std::string() : n->second,
+                            .ecole = champ(c, "ecole"),
+                            .ordre = o == r.ordres.end() ? 0 : o->second,
+                            .capacite = entier(c, "capacite"),
+                            .tarif = entier(c, "frais_inscription") +
+                                     entier(c, "tarif_mensuel") * static_cast<long long>(b.mois.size())});
         }
     std::unordered_set<std::string> siennes;
     for (const Json& i : r.inscriptions) {
-        if (texte(i, "statut") != "validee" || !ids.count(champ(i, "annee_scolaire")))
-            continue;
+        if (texte(i, "statut") != "validee" || !ids.count(champ(i, "annee_scolaire"))) continue;
         siennes.insert(champ(i, "id"));
         const long long frais = entier(i, "frais_inscription");
         const long long scolarite = entier(i, "montant_scolarite");
@@ -186,8 +175,7 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
         std::string le = texte(i, "date_inscription");
         mois_de(le.size() >= 7 ? le : b.debut).du += frais;
         const std::vector<long long> parts = bureau::mensualites(scolarite, remise, b.mois.size());
-        for (std::size_t k = 0; k < parts.size(); ++k)
-            b.mois[k].du += parts[k];
+        for (std::size_t k = 0; k < parts.size(); ++k) b.mois[k].du += parts[k];
         if (const auto c = classes.find(champ(i, "classe")); c != classes.end()) {
             ++b.classes[c->second].effectif;
             b.classes[c->second].du += frais + scolarite - remise;
@@ -201,8 +189,7 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
 
     // Sales and other receipts; expenses.
     for (const Json& v : r.ventes) {
-        if (texte(v, "statut") != "payee" || !ids.count(champ(v, "annee_scolaire")))
-            continue;
+        if (texte(v, "statut") != "payee" || !ids.count(champ(v, "annee_scolaire"))) continue;
         const Json& total = valeurs::champ(v, "montant_total");
         const long long montant =
             total.is_number() ? entier(v, "montant_total") : entier(v, "quantite") * entier(v, "prix_unitaire");
@@ -210,8 +197,7 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
         mois_de(texte(v, "date_vente")).autres += montant;
     }
     for (const Json& p : r.pieces) {
-        if (!ids.count(champ(p, "annee_scolaire")))
-            continue;
+        if (!ids.count(champ(p, "annee_scolaire"))) continue;
         const long long montant = entier(p, "montant");
         if (texte(p, "type_piece") == "recette") {
             b.recettes += montant;
@@ -226,17 +212,13 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
     std::map<std::pair<std::string, std::string>, std::pair<long long, long long>> paies;
     std::set<std::string> ecoles_des_annees;
     for (const Json& a : r.annees)
-        if (ids.count(champ(a, "id")))
-            ecoles_des_annees.insert(champ(a, "ecole"));
+        if (ids.count(champ(a, "id"))) ecoles_des_annees.insert(champ(a, "ecole"));
     for (const Json& f : r.fiches) {
-        if (texte(f, "statut") == "brouillon" || !ecoles_des_annees.count(champ(f, "ecole")))
-            continue;
+        if (texte(f, "statut") == "brouillon" || !ecoles_des_annees.count(champ(f, "ecole"))) continue;
         const std::string cle = std::to_string(entier(f, "annee")) + "-" + deux(static_cast<int>(entier(f, "mois")));
-        if (!rang.count(cle))
-            continue;
+        if (!rang.count(cle)) continue;
         std::string qui = champ(f, "beneficiaire");
-        if (qui.empty())
-            qui = champ(f, "enseignant");
+        if (qui.empty()) qui = champ(f, "enseignant");
         const long long brut = entier(f, "montant_brut") + entier(f, "primes");
         auto& [gardee, patronales] = paies[{champ(f, "ecole") + "/" + qui, cle}];
         if (brut > gardee) {
@@ -291,7 +273,7 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
 
 // The school years of the scope grouped by label, oldest first: (label, ids).
 std::vector<std::pair<std::string, std::set<std::string>>> annees_par_libelle(const Rangs& r) {
-    std::map<std::string, std::pair<std::string, std::set<std::string>>> groupes; // first start -> group
+    std::map<std::string, std::pair<std::string, std::set<std::string>>> groupes;  // first start -> group
     std::map<std::string, std::string> debut_du_libelle;
     for (const Json& a : r.annees) {
         const std::string l = texte(a, "libelle");
@@ -309,8 +291,7 @@ std::vector<std::pair<std::string, std::set<std::string>>> annees_par_libelle(co
         g.second.insert(champ(a, "id"));
     }
     std::vector<std::pair<std::string, std::set<std::string>>> v;
-    for (auto& [cle, g] : groupes)
-        v.push_back(std::move(g));
+    for (auto& [cle, g] : groupes) v.push_back(std::move(g));
     return v;
 }
 
@@ -320,23 +301,19 @@ std::string identifiant_des(const std::set<std::string>& ids, const std::string&
 }
 
 Reponse rentabilite(Services& s, Requete& requete) {
-    if (bureau::revision(s) < 35)
-        throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
+    if (bureau::revision(s) < 35) throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
     const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Rentabilité");
     const std::string nom = nom_de_la_portee(s, p);
-    if (p.annees.empty())
-        return Reponse::json(200, Json{{"ecole_nom", nom}, {"annee", ""}, {"annee_libelle", ""}});
+    if (p.annees.empty()) return Reponse::json(200, Json{{"ecole_nom", nom}, {"annee", ""}, {"annee_libelle", ""}});
     const std::string jour = bureau::aujourdhui(s);
     const Rangs r(s, p.ecoles);
     const std::set<std::string> vues(p.annees.begin(), p.annees.end());
     const Bilan b = bilan(r, vues, jour);
     std::set<std::string> libelles;
     for (const Json& a : r.annees)
-        if (vues.count(champ(a, "id")))
-            libelles.insert(texte(a, "libelle"));
+        if (vues.count(champ(a, "id"))) libelles.insert(texte(a, "libelle"));
     std::string libelle;
-    for (const std::string& l : libelles)
-        libelle += (libelle.empty() ? "" : " / ") + l;
+    for (const std::string& l : libelles) libelle += (libelle.empty() ? "" : " / ") + l;
 
     const long long produits = b.produits(), charges = b.charges();
     Json corps{{"ecole_nom", nom},
@@ -379,8 +356,8 @@ Reponse rentabilite(Services& s, Requete& requete) {
     for (const ClasseBilan& c : b.classes) {
         // The share, in hundredths of the currency, rounded half up.
         const long long centimes =
-            b.effectif > 0 ? static_cast<long long>((static_cast<__int128>(charges) * 100 * c.effectif + b.effectif / 2) /
-                                                    b.effectif)
+            b.effectif > 0 ? static_cast<long long>(
+                                 (static_cast<__int128>(charges) * 100 * c.effectif + b.effectif / 2) / b.effectif)
                            : 0;
         const long long marge_centimes = c.du * 100 - centimes;
         Json l{{"id", c.id},
@@ -401,18 +378,19 @@ Reponse rentabilite(Services& s, Requete& requete) {
     if (bureau::revision(s) >= 36) {
         Json mois = Json::array();
         for (const Mois& m : b.mois)
-            mois.push_back(Json{{"mois", m.mois},
-                                {"annee", m.annee},
-                                {"libelle", std::string(bureau::MOIS_COURTS[m.mois - 1]) + " " + std::to_string(m.annee)},
-                                {"passe", m.passe},
-                                {"du", m.du},
-                                {"encaisse", m.encaisse},
-                                {"autres", decimal(m.autres)},
-                                {"salaires", m.salaires},
-                                {"depenses", m.depenses},
-                                {"charges", m.charges()},
-                                {"resultat", m.du + m.autres - m.charges()},
-                                {"resultat_encaisse", decimal(m.encaisse + m.autres - m.charges())}});
+            mois.push_back(
+                Json{{"mois", m.mois},
+                     {"annee", m.annee},
+                     {"libelle", std::string(bureau::MOIS_COURTS[m.mois - 1]) + " " + std::to_string(m.annee)},
+                     {"passe", m.passe},
+                     {"du", m.du},
+                     {"encaisse", m.encaisse},
+                     {"autres", decimal(m.autres)},
+                     {"salaires", m.salaires},
+                     {"depenses", m.depenses},
+                     {"charges", m.charges()},
+                     {"resultat", m.du + m.autres - m.charges()},
+                     {"resultat_encaisse", decimal(m.encaisse + m.autres - m.charges())}});
         corps["par_mois"] = std::move(mois);
         long long places = 0, capacites = 0;
         for (const ClasseBilan& c : b.classes) {
@@ -421,9 +399,9 @@ Reponse rentabilite(Services& s, Requete& requete) {
         }
         const long long n = static_cast<long long>(b.classes.size());
         // One more class: one more person paid by the month, for the months of the year.
-        const long long cout_classe =
-            b.salaries > 0 ? (b.masse_mensuelle + b.patronales_mensuelles) * static_cast<long long>(b.mois.size()) / b.salaries
-                           : 0;
+        const long long cout_classe = b.salaries > 0 ? (b.masse_mensuelle + b.patronales_mensuelles) *
+                                                           static_cast<long long>(b.mois.size()) / b.salaries
+                                                     : 0;
         corps["projection"] = Json{{"produit_par_eleve", b.effectif > 0 ? (produits + b.effectif / 2) / b.effectif : 0},
                                    {"places_libres", places},
                                    {"capacite_moyenne", n > 0 ? (capacites + n / 2) / n : 0},
@@ -437,12 +415,10 @@ Reponse rentabilite(Services& s, Requete& requete) {
     Json historique = Json::array();
     for (const auto& [l, ids] : annees_par_libelle(r)) {
         bool courante = false, commencee = false;
-        for (const std::string& id : ids)
-            courante = courante || vues.count(id);
+        for (const std::string& id : ids) courante = courante || vues.count(id);
         for (const Json& a : r.annees)
             commencee = commencee || (ids.count(champ(a, "id")) && texte(a, "date_debut") <= jour);
-        if (!courante && !commencee)
-            continue;
+        if (!courante && !commencee) continue;
         Json e{{"annee", identifiant_des(ids, l)}, {"libelle", l}, {"courante", courante}};
         if (!courante) {
             const Bilan h = bilan(r, ids, jour);
@@ -469,15 +445,15 @@ Reponse configuration(Services& s, Requete& requete) {
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
         if (valeurs::champ(a, "est_active") == true && parmi(p.ecoles, champ(a, "ecole"))) {
             ouvertes.insert(champ(a, "id"));
-            if (ecoles_ouvertes.insert(champ(a, "ecole")).second && libelle.find(texte(a, "libelle")) == std::string::npos)
+            if (ecoles_ouvertes.insert(champ(a, "ecole")).second &&
+                libelle.find(texte(a, "libelle")) == std::string::npos)
                 libelle += (libelle.empty() ? "" : " / ") + texte(a, "libelle");
         }
     const long long ecoles = static_cast<long long>(p.ecoles.size());
     const auto compter = [&](const char* ressource, auto&& garder) {
         long long n = 0;
         for (const Json& l : s.lignes.toutes(ressource))
-            if (garder(l))
-                ++n;
+            if (garder(l)) ++n;
         return n;
     };
     const auto de_l_annee = [&](const Json& l) { return ouvertes.count(champ(l, "annee_scolaire")) > 0; };
@@ -486,23 +462,21 @@ Reponse configuration(Services& s, Requete& requete) {
     for (const Json& c : s.lignes.toutes("classes"))
         if (de_l_annee(c) && parmi(p.ecoles, champ(c, "ecole"))) {
             classes.insert(champ(c, "id"));
-            if (entier(c, "tarif_mensuel") <= 0)
-                sans_tarif.insert(champ(c, "id"));
+            if (entier(c, "tarif_mensuel") <= 0) sans_tarif.insert(champ(c, "id"));
         }
     for (const Json& c : s.lignes.toutes("creneaux"))
-        if (classes.count(champ(c, "classe")))
-            avec_creneau.insert(champ(c, "classe"));
+        if (classes.count(champ(c, "classe"))) avec_creneau.insert(champ(c, "classe"));
     for (const Json& a : s.lignes.toutes("affectations-enseignant"))
-        if (de_l_annee(a) && parmi(p.ecoles, champ(a, "ecole")))
-            enseignants.insert(champ(a, "enseignant"));
+        if (de_l_annee(a) && parmi(p.ecoles, champ(a, "ecole"))) enseignants.insert(champ(a, "enseignant"));
     const long long matieres = compter("matieres", [](const Json&) { return true; });
-    const long long conges = compter("conges", [&](const Json& c) { return de_l_annee(c) && parmi(p.ecoles, champ(c, "ecole")); });
-    const long long budgets = compter("budgets", [&](const Json& c) { return de_l_annee(c) && parmi(p.ecoles, champ(c, "ecole")); });
+    const long long conges =
+        compter("conges", [&](const Json& c) { return de_l_annee(c) && parmi(p.ecoles, champ(c, "ecole")); });
+    const long long budgets =
+        compter("budgets", [&](const Json& c) { return de_l_annee(c) && parmi(p.ecoles, champ(c, "ecole")); });
     // The management's accounts: someone of the direction and someone of the accounts.
     std::map<std::string, std::string> role_du_compte;
     for (const Json& c : s.lignes.toutes("comptes"))
-        if (valeurs::champ(c, "is_active") != false)
-            role_du_compte[champ(c, "id")] = champ(c, "role");
+        if (valeurs::champ(c, "is_active") != false) role_du_compte[champ(c, "id")] = champ(c, "role");
     std::map<std::string, std::set<std::string>> roles_par_ecole;
     for (const Json& a : s.lignes.toutes("affectations-ecole"))
         if (parmi(p.ecoles, champ(a, "ecole")) && valeurs::champ(a, "est_actif") != false)
@@ -511,8 +485,7 @@ Reponse configuration(Services& s, Requete& requete) {
     long long equipees = 0;
     for (const std::string& e : p.ecoles) {
         const auto& r = roles_par_ecole[e];
-        if ((r.count("promoteur") || r.count("direction")) && r.count("comptable"))
-            ++equipees;
+        if ((r.count("promoteur") || r.count("direction")) && r.count("comptable")) ++equipees;
     }
 
     struct Pas {
@@ -536,12 +509,13 @@ Reponse configuration(Services& s, Requete& requete) {
          !ouvertes.empty() && periodes > 0, nombre(periodes, "période", "périodes"), true},
         {"classes", "Classes de l'année", "Chaque classe, avec son niveau, sa salle et sa capacité.", !classes.empty(),
          nombre(static_cast<long long>(classes.size()), "classe", "classes"), true},
-        {"matieres", "Matières enseignées", "Les matières que les emplois du temps et les notes emploient.", matieres > 0,
-         nombre(matieres, "matière", "matières"), true},
+        {"matieres", "Matières enseignées", "Les matières que les emplois du temps et les notes emploient.",
+         matieres > 0, nombre(matieres, "matière", "matières"), true},
         {"tarifs", "Frais de scolarité", "Le tarif mensuel et les frais d'inscription de chaque classe.",
          !classes.empty() && sans_tarif.empty(),
-         sans_tarif.empty() ? "Toutes les classes ont leur tarif"
-                            : nombre(static_cast<long long>(sans_tarif.size()), "classe sans tarif", "classes sans tarif"),
+         sans_tarif.empty()
+             ? "Toutes les classes ont leur tarif"
+             : nombre(static_cast<long long>(sans_tarif.size()), "classe sans tarif", "classes sans tarif"),
          true},
         {"enseignants", "Enseignants affectés", "Les enseignants de l'année et les classes qu'ils prennent.",
          !enseignants.empty(), nombre(static_cast<long long>(enseignants.size()), "enseignant", "enseignants"), true},
@@ -578,8 +552,7 @@ Reponse configuration(Services& s, Requete& requete) {
         else if (!x.bloquant && de_confort.empty())
             de_confort = x.titre;
     }
-    if (suivante.empty())
-        suivante = de_confort;
+    if (suivante.empty()) suivante = de_confort;
     const long long total = static_cast<long long>(pas.size());
     return Reponse::json(200, Json{{"ecole_nom", nom_de_la_portee(s, p)},
                                    {"annee", libelle},
@@ -602,7 +575,8 @@ Reponse administration(Services& s, Requete& requete) {
     std::map<std::string, long long> par_role;
     long long utilisateurs = 0;
     for (const Json& c : s.lignes.toutes("comptes"))
-        if (valeurs::champ(c, "is_active") != false && (comptes.count(champ(c, "id")) || parmi(p.ecoles, champ(c, "ecole")))) {
+        if (valeurs::champ(c, "is_active") != false &&
+            (comptes.count(champ(c, "id")) || parmi(p.ecoles, champ(c, "ecole")))) {
             ++utilisateurs;
             ++par_role[champ(c, "role")];
         }
@@ -617,32 +591,31 @@ Reponse administration(Services& s, Requete& requete) {
     // The years, the newest first, each with its grading periods; over several schools, each
     // year says its school.
     std::map<std::string, long long> periodes;
-    for (const Json& x : s.lignes.toutes("periodes"))
-        ++periodes[champ(x, "annee_scolaire")];
+    for (const Json& x : s.lignes.toutes("periodes")) ++periodes[champ(x, "annee_scolaire")];
     std::map<std::string, std::string> sigles;
     for (const Json& e : s.lignes.toutes("ecoles"))
         sigles[champ(e, "id")] = texte(e, "sigle").empty() ? texte(e, "nom") : texte(e, "sigle");
     std::vector<Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
-        if (parmi(p.ecoles, champ(a, "ecole")))
-            annees.push_back(std::move(a));
+        if (parmi(p.ecoles, champ(a, "ecole"))) annees.push_back(std::move(a));
     std::stable_sort(annees.begin(), annees.end(), [](const Json& a, const Json& b) {
-        return std::pair(texte(a, "date_debut"), champ(a, "ecole")) > std::pair(texte(b, "date_debut"), champ(b, "ecole"));
+        return std::pair(texte(a, "date_debut"), champ(a, "ecole")) >
+               std::pair(texte(b, "date_debut"), champ(b, "ecole"));
     });
     Json lignes_annees = Json::array();
     for (const Json& a : annees)
-        lignes_annees.push_back(Json{{"libelle", p.une_ecole ? texte(a, "libelle")
-                                                              : texte(a, "libelle") + " · " + sigles[champ(a, "ecole")]},
-                                     {"active", valeurs::champ(a, "est_active") == true},
-                                     {"cloturee", valeurs::champ(a, "cloturee") == true},
-                                     {"periodes", periodes[champ(a, "id")]}});
+        lignes_annees.push_back(Json{
+            {"libelle", p.une_ecole ? texte(a, "libelle") : texte(a, "libelle") + " · " + sigles[champ(a, "ecole")]},
+            {"active", valeurs::champ(a, "est_active") == true},
+            {"cloturee", valeurs::champ(a, "cloturee") == true},
+            {"periodes", periodes[champ(a, "id")]}});
     return Reponse::json(200, Json{{"ecole_nom", nom_de_la_portee(s, p)},
                                    {"utilisateurs", utilisateurs},
                                    {"roles", std::move(lignes_roles)},
                                    {"annees", std::move(lignes_annees)}});
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -652,6 +625,6 @@ void bilans(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/administration/", [&s](Requete& r) { return administration(s, r); });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

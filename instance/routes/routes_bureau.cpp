@@ -2,9 +2,9 @@
 // from the enrolments and payments of the base for the scope a request looks at.
 #include "donnees/bureau.h"
 
-#include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
+#include "serveur/acces.h"
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 
@@ -52,15 +52,14 @@ std::vector<std::pair<int, int>> mois_de(const std::string& debut, const std::st
     return mois;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin) {
     return mois_de(debut, fin);
 }
 
 std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n) {
-    if (n == 0)
-        return {};
+    if (n == 0) return {};
     const long long parts = static_cast<long long>(n);
     std::vector<long long> montants(n, scolarite / parts);
     montants.back() += scolarite % parts;
@@ -73,20 +72,27 @@ std::vector<long long> mensualites(long long scolarite, long long remise, std::s
     return montants;
 }
 
-int jour_d_echeance() {
-    return JOUR_D_ECHEANCE;
-}
+int jour_d_echeance() { return JOUR_D_ECHEANCE; }
 
 const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_SECTIONS() {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> t = {
-        {"encaissements", {"compta_saisie"}}, {"impayes", {"compta_recouvrement"}}, {"finances", {"compta_resultats"}},
-        {"direction", {"direction"}},         {"ecoles", {"direction"}},            {"eleves", {"scolarite"}},
-        {"enseignants", {"scolarite"}},       {"parents", {"familles"}},            {"absences", {"vie_scolaire"}},
-        {"configuration", {"direction"}},     {"grand_livre", {"compta_resultats"}},
-        {"rentabilite", {"compta_resultats"}}, {"administration", {"direction"}},
+        {"encaissements", {"compta_saisie"}},
+        {"impayes", {"compta_recouvrement"}},
+        {"finances", {"compta_resultats"}},
+        {"direction", {"direction"}},
+        {"ecoles", {"direction"}},
+        {"eleves", {"scolarite"}},
+        {"enseignants", {"scolarite"}},
+        {"parents", {"familles"}},
+        {"absences", {"vie_scolaire"}},
+        {"configuration", {"direction"}},
+        {"grand_livre", {"compta_resultats"}},
+        {"rentabilite", {"compta_resultats"}},
+        {"administration", {"direction"}},
         {"passage_annee", {"scolarite"}},
         // Either right opens these: the school office's view, or a teacher's own.
-        {"emploi_du_temps", {"scolarite", "enseignement"}}, {"appel", {"vie_scolaire", "enseignement"}},
+        {"emploi_du_temps", {"scolarite", "enseignement"}},
+        {"appel", {"vie_scolaire", "enseignement"}},
         // The teachers' views: a teacher's own, or the head's over the school.
         {"notes", {"enseignement", "direction", "scolarite"}},
     };
@@ -97,22 +103,19 @@ std::map<std::string, long long> payes_par_inscription(Services& s, const Portee
     std::map<std::string, long long> payes;
     for (const Json& v :
          s.lignes.extraits("encaissements", {"statut", "inscription", "montant"}, {&p.ecoles, &p.annees}))
-        if (texte(v, "statut") == "paye")
-            payes[champ(v, "inscription")] += entier(v, "montant");
+        if (texte(v, "statut") == "paye") payes[champ(v, "inscription")] += entier(v, "montant");
     return payes;
 }
 
 std::string nom_de_la_portee(Services& s, const Portee& p) {
     if (p.une_ecole)
-        if (const auto e = s.lignes.lire("ecoles", p.ecoles.front()))
-            return texte(*e, "nom");
+        if (const auto e = s.lignes.lire("ecoles", p.ecoles.front())) return texte(*e, "nom");
     return "Toutes les écoles";
 }
 
 std::string terme(const Requete& requete) {
     const QString q = valeurs::sans_blancs(QString::fromStdString(requete.param("q")));
-    if (valeurs::longueur(q) < 2)
-        return {};
+    if (valeurs::longueur(q) < 2) return {};
     return texte::plat(q).toStdString();
 }
 
@@ -121,14 +124,12 @@ bool contient(const std::string& t, const std::string& terme_plat) {
 }
 
 bool a_le_droit(const Compte& compte, std::string_view droit) {
-    if (!compte.droits || droit.empty())
-        return true;
+    if (!compte.droits || droit.empty()) return true;
     return std::find(compte.droits->begin(), compte.droits->end(), droit) != compte.droits->end();
 }
 
 Json navigation_ouverte(const Compte& compte, const Json& navigation) {
-    if (!navigation.is_array())
-        return navigation;
+    if (!navigation.is_array()) return navigation;
     Json ouverte = Json::array();
     for (const Json& section : navigation) {
         const std::string code = champ(section, "code");
@@ -137,34 +138,29 @@ Json navigation_ouverte(const Compte& compte, const Json& navigation) {
             if (s == code)
                 ouverte_ici = std::any_of(droits.begin(), droits.end(),
                                           [&](const std::string& d) { return a_le_droit(compte, d); });
-        if (ouverte_ici)
-            ouverte.push_back(section);
+        if (ouverte_ici) ouverte.push_back(section);
     }
     return ouverte;
 }
 
-Portee portee(Services& s, const Requete& requete, std::string_view droit, std::string_view section,
-              bool avec_annee) {
+Portee portee(Services& s, const Requete& requete, std::string_view droit, std::string_view section, bool avec_annee) {
     const Compte& compte = *requete.compte;
     if (!a_le_droit(compte, droit))
         throw refus::simple(403, "Votre compte n'a pas le droit d'ouvrir « " + std::string(section) + " ».");
     Portee p;
     const std::string ecole = requete.param("ecole");
     if (!ecole.empty()) {
-        if (!compte.dans_le_perimetre(ecole))
-            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+        if (!compte.dans_le_perimetre(ecole)) throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
         p.ecoles = {ecole};
         p.une_ecole = true;
     } else {
         p.ecoles = compte.ecoles;
     }
-    if (!avec_annee)
-        return p;
+    if (!avec_annee) return p;
     const std::string annee = requete.param("annee");
     if (!annee.empty()) {
         const auto ligne = s.lignes.lire("annees-scolaires", annee);
-        if (!ligne)
-            throw refus::champs(Json{{"annee", Json::array({"Aucune année scolaire « " + annee + " »."})}});
+        if (!ligne) throw refus::champs(Json{{"annee", Json::array({"Aucune année scolaire « " + annee + " »."})}});
         if (!parmi(p.ecoles, champ(*ligne, "ecole")))
             throw refus::simple(403, "Cette année scolaire n'est pas celle d'une école de votre périmètre.");
         p.annees = {annee};
@@ -176,28 +172,22 @@ Portee portee(Services& s, const Requete& requete, std::string_view droit, std::
     return p;
 }
 
-std::string aujourdhui(Services& s) {
-    return temps::date(s.temps.maintenant_us());
-}
+std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
 
 long long jours_entre(const std::string& de, const std::string& a) {
     const auto x = temps::lire(de + "T00:00:00Z");
     const auto y = temps::lire(a + "T00:00:00Z");
-    if (!x || !y)
-        return 0;
+    if (!x || !y) return 0;
     return (*y - *x) / (86400LL * 1000000LL);
 }
 
-int revision(const Services& s) {
-    return s.options.revision > 0 ? s.options.revision : REVISION;
-}
+int revision(const Services& s) { return s.options.revision > 0 ? s.options.revision : REVISION; }
 
 Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_paiements) {
     Caisse c;
     std::map<std::string, Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
-        if (p.annees.count(champ(a, "id")))
-            annees.emplace(champ(a, "id"), std::move(a));
+        if (p.annees.count(champ(a, "id"))) annees.emplace(champ(a, "id"), std::move(a));
 
     // The settled payments of each enrolment: by type, month and year.
     std::map<std::string, std::map<std::tuple<std::string, int, int>, long long>> payes;
@@ -206,10 +196,9 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
     // payments is asked, else only the keys summed.
     const Lignes::Dans dans{&p.ecoles, &p.annees};
     for (Json& v : avec_paiements ? s.lignes.toutes_dans("encaissements", dans)
-                                  : s.lignes.extraits("encaissements",
-                                                      {"statut", "inscription", "type_paiement", "montant", "mois",
-                                                       "annee"},
-                                                      dans)) {
+                                  : s.lignes.extraits(
+                                        "encaissements",
+                                        {"statut", "inscription", "type_paiement", "montant", "mois", "annee"}, dans)) {
         if (texte(v, "statut") == "paye") {
             const std::string i = champ(v, "inscription");
             const std::string type = texte(v, "type_paiement");
@@ -221,26 +210,22 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
             paye_par_inscription[i] += montant;
             c.encaissements_valides += montant;
         }
-        if (avec_paiements)
-            c.paiements.push_back(std::move(v));
+        if (avec_paiements) c.paiements.push_back(std::move(v));
     }
     std::stable_sort(c.paiements.begin(), c.paiements.end(), [](const Json& a, const Json& b) {
         const std::string da = texte(a, "date_paiement"), db = texte(b, "date_paiement");
-        if (da != db)
-            return da > db;
+        if (da != db) return da > db;
         return texte(a, "updated_at") > texte(b, "updated_at");
     });
 
-    for (const Json& i : s.lignes.extraits("inscriptions",
-                                           {"id", "statut", "annee_scolaire", "ecole", "frais_inscription",
-                                            "montant_scolarite", "remise", "eleve_nom", "classe_nom",
-                                            "date_inscription"},
-                                           dans)) {
-        if (texte(i, "statut") != "validee")
-            continue;
+    for (const Json& i :
+         s.lignes.extraits("inscriptions",
+                           {"id", "statut", "annee_scolaire", "ecole", "frais_inscription", "montant_scolarite",
+                            "remise", "eleve_nom", "classe_nom", "date_inscription"},
+                           dans)) {
+        if (texte(i, "statut") != "validee") continue;
         const auto an_ = annees.find(champ(i, "annee_scolaire"));
-        if (an_ == annees.end())
-            continue;
+        if (an_ == annees.end()) continue;
         const std::string id = champ(i, "id");
         const long long frais = entier(i, "frais_inscription");
         const long long scolarite = entier(i, "montant_scolarite");
@@ -264,8 +249,7 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
 
         // The registration fee, due on the day of the enrolment.
         std::string le = texte(i, "date_inscription").substr(0, 10);
-        if (le.size() != 10)
-            le = debut;
+        if (le.size() != 10) le = debut;
         if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0)) {
             Dette d = base;
             d.type_paiement = "inscription";
@@ -278,15 +262,13 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         // The schooling in equal months (the remainder on the last), the discount taken off
         // the last months first.
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
-        if (mois.empty())
-            continue;
+        if (mois.empty()) continue;
         const std::vector<long long> montants = mensualites(scolarite, remise, mois.size());
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
             const std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
             const long long reste = montants[k] - paye_de("mensualite", m, a);
-            if (echeance > jour || reste <= 0)
-                continue;
+            if (echeance > jour || reste <= 0) continue;
             Dette d = base;
             d.type_paiement = "mensualite";
             d.mois = m;
@@ -301,12 +283,11 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         return std::tie(a.date_limite, a.eleve_nom, a.inscription, a.mois) <
                std::tie(b.date_limite, b.eleve_nom, b.inscription, b.mois);
     });
-    for (const Dette& d : c.dettes)
-        c.reste_du += d.reste;
+    for (const Dette& d : c.dettes) c.reste_du += d.reste;
     return c;
 }
 
-} // namespace bureau
+}  // namespace bureau
 
 namespace routes {
 
@@ -344,12 +325,9 @@ void bureau(Routeur& routeur, Services& s) {
         Json lignes = Json::array();
         for (std::size_t k = 0; k < c.dettes.size() && k < bureau::LIGNES_MAX; ++k) {
             const bureau::Dette& d = c.dettes[k];
-            Json l{{"eleve_nom", d.eleve_nom},
-                   {"classe_nom", d.classe_nom},
-                   {"libelle", d.libelle},
-                   {"date_limite", d.date_limite},
-                   {"montant", d.reste},
-                   {"jours_retard", bureau::jours_entre(d.date_limite, jour)}};
+            Json l{{"eleve_nom", d.eleve_nom}, {"classe_nom", d.classe_nom},
+                   {"libelle", d.libelle},     {"date_limite", d.date_limite},
+                   {"montant", d.reste},       {"jours_retard", bureau::jours_entre(d.date_limite, jour)}};
             if (complet) {
                 l["inscription"] = d.inscription;
                 l["type_paiement"] = d.type_paiement;
@@ -358,32 +336,28 @@ void bureau(Routeur& routeur, Services& s) {
             }
             lignes.push_back(std::move(l));
         }
-        return Reponse::json(200, Json{{"impayes", std::move(lignes)},
-                                       {"total_lignes", c.dettes.size()},
-                                       {"total_du", c.reste_du}});
+        return Reponse::json(
+            200, Json{{"impayes", std::move(lignes)}, {"total_lignes", c.dettes.size()}, {"total_du", c.reste_du}});
     });
 
     // Reminds the families of overdue instalments: one notification to each guardian attached to
     // each enrolment named. Every enrolment is checked before anything is written.
     routeur.ajouter("POST", "/impayes/relancer/", [&s](Requete& requete) {
-        if (bureau::revision(s) < 25)
-            throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
+        if (bureau::revision(s) < 25) throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
         const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés", false);
         const Json corps = requete.objet();
         const Json& ids = valeurs::champ(corps, "inscriptions");
         if (!ids.is_array() || ids.empty() || ids.size() > bureau::RELANCES_MAX)
-            throw refus::simple(400, "Donnez de 1 à " + std::to_string(bureau::RELANCES_MAX) + " inscriptions à relancer.");
+            throw refus::simple(400,
+                                "Donnez de 1 à " + std::to_string(bureau::RELANCES_MAX) + " inscriptions à relancer.");
         const Json& m = valeurs::champ(corps, "message");
         std::string message = m.is_string() ? m.get<std::string>() : std::string();
         const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-        while (!message.empty() && blanc(message.back()))
-            message.pop_back();
+        while (!message.empty() && blanc(message.back())) message.pop_back();
         std::size_t debut = 0;
-        while (debut < message.size() && blanc(message[debut]))
-            ++debut;
+        while (debut < message.size() && blanc(message[debut])) ++debut;
         message.erase(0, debut);
-        if (message.empty())
-            throw refus::simple(400, "Le message est requis.");
+        if (message.empty()) throw refus::simple(400, "Le message est requis.");
         if (message.size() > bureau::MESSAGE_MAX)
             throw refus::simple(400, "Le message dépasse " + std::to_string(bureau::MESSAGE_MAX) + " caractères.");
 
@@ -393,11 +367,9 @@ void bureau(Routeur& routeur, Services& s) {
             if (!v.is_string() || v.get<std::string>().empty())
                 throw refus::simple(400, "Chaque inscription se donne par son identifiant, en texte.");
             const std::string id = v.get<std::string>();
-            if (!vues.insert(id).second)
-                continue;
+            if (!vues.insert(id).second) continue;
             auto ligne = s.lignes.lire("inscriptions", id);
-            if (!ligne)
-                throw refus::simple(400, "Inscription inconnue : " + id + ".");
+            if (!ligne) throw refus::simple(400, "Inscription inconnue : " + id + ".");
             const std::string ecole = bureau::champ(*ligne, "ecole");
             if (!requete.compte->dans_le_perimetre(ecole) || (p.une_ecole && p.ecoles.front() != ecole))
                 throw refus::simple(403, "Cette inscription n'est pas dans votre périmètre : " + id + ".");
@@ -408,8 +380,7 @@ void bureau(Routeur& routeur, Services& s) {
         std::map<std::string, std::vector<Json>> tuteurs;
         for (Json& t : s.lignes.toutes("parents"))
             if (const Json& enfants = valeurs::champ(t, "enfants"); enfants.is_array())
-                for (const Json& e : enfants)
-                    tuteurs[texte_id(e)].push_back(t);
+                for (const Json& e : enfants) tuteurs[texte_id(e)].push_back(t);
 
         long long envoyees = 0;
         Json sans_tuteur = Json::array();
@@ -458,6 +429,6 @@ void bureau(Routeur& routeur, Services& s) {
     });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

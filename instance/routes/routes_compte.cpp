@@ -13,9 +13,7 @@ namespace instance {
 
 namespace {
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 // A text field of a sign-in body; a refusal 400 when it is missing or not a text.
 std::string exiger(const Json& corps, const char* cle, Json& champs) {
@@ -31,8 +29,7 @@ std::string exiger(const Json& corps, const char* cle, Json& champs) {
 // a text.
 std::string texte_du_champ(const Json& corps, const char* cle, Json& champs) {
     const auto it = corps.find(cle);
-    if (it == corps.end() || it->is_null())
-        return {};
+    if (it == corps.end() || it->is_null()) return {};
     if (!it->is_string()) {
         champs[cle] = liste("Ce champ doit être un texte.");
         return {};
@@ -42,24 +39,20 @@ std::string texte_du_champ(const Json& corps, const char* cle, Json& champs) {
 
 // Characters of a UTF-8 text (its bytes that do not continue a character).
 std::size_t caracteres(const std::string& texte) {
-    return static_cast<std::size_t>(std::count_if(texte.begin(), texte.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        texte.begin(), texte.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // What the school asks of a new password, one sentence per rule it breaks.
 Json regles_du_mot_de_passe(const std::string& nouveau, const std::string& ancien) {
     Json fautes = Json::array();
-    if (caracteres(nouveau) < 8)
-        fautes.push_back("Le nouveau mot de passe doit compter au moins 8 caractères.");
+    if (caracteres(nouveau) < 8) fautes.push_back("Le nouveau mot de passe doit compter au moins 8 caractères.");
     const bool lettre = std::any_of(nouveau.begin(), nouveau.end(), [](char c) {
         return std::isalpha(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80);
     });
     const bool chiffre = std::any_of(nouveau.begin(), nouveau.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!lettre || !chiffre)
-        fautes.push_back("Il doit mêler des lettres et au moins un chiffre.");
-    if (nouveau == ancien)
-        fautes.push_back("Il doit différer du mot de passe actuel.");
+    if (!lettre || !chiffre) fautes.push_back("Il doit mêler des lettres et au moins un chiffre.");
+    if (nouveau == ancien) fautes.push_back("Il doit différer du mot de passe actuel.");
     return fautes;
 }
 
@@ -79,11 +72,9 @@ bool telephone_valable(const std::string& t) {
 // An e-mail address: one "@" between a local part and a domain holding a dot, no blank, at most
 // 254 bytes.
 bool email_valable(const std::string& e) {
-    if (e.size() > 254 || e.find_first_of(" \t\r\n") != std::string::npos)
-        return false;
+    if (e.size() > 254 || e.find_first_of(" \t\r\n") != std::string::npos) return false;
     const std::size_t a = e.find('@');
-    if (a == 0 || a == std::string::npos || e.find('@', a + 1) != std::string::npos)
-        return false;
+    if (a == 0 || a == std::string::npos || e.find('@', a + 1) != std::string::npos) return false;
     const std::size_t point = e.find('.', a + 2);
     return point != std::string::npos && point + 1 < e.size();
 }
@@ -99,8 +90,7 @@ std::string jeton_de(const Requete& requete) {
 std::string application_de(const Requete& requete) {
     std::string nom = requete.entete("x-client");
     const std::string version = requete.entete("x-client-version");
-    if (!version.empty())
-        nom += (nom.empty() ? "" : " ") + version;
+    if (!version.empty()) nom += (nom.empty() ? "" : " ") + version;
     return nom.substr(0, 120);
 }
 
@@ -110,8 +100,7 @@ Json liste_des_appareils(Services& s, const Requete& requete) {
     Json liste = Json::array();
     for (const Acces::Appareil& a : s.acces.appareils(requete.compte->identifiant)) {
         Json entree = {{"id", a.famille}};
-        if (!a.application.empty())
-            entree["application"] = a.application;
+        if (!a.application.empty()) entree["application"] = a.application;
         entree["derniere_activite"] = temps::texte(a.activite_us);
         entree["celui_ci"] = a.famille == celui_ci;
         liste.push_back(std::move(entree));
@@ -119,7 +108,7 @@ Json liste_des_appareils(Services& s, const Requete& requete) {
     return Json{{"appareils", std::move(liste)}};
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -131,19 +120,17 @@ void compte(Routeur& routeur, Services& s) {
             Json champs = Json::object();
             const std::string identifiant = exiger(corps, "username", champs);
             const std::string mot_de_passe = exiger(corps, "password", champs);
-            if (!champs.empty())
-                throw refus::champs(std::move(champs));
+            if (!champs.empty()) throw refus::champs(std::move(champs));
             const auto paire =
                 tentatives::connecter(s.tentatives, s.acces, s.verrou, identifiant, mot_de_passe, requete.adresse);
-            if (!paire)
-                throw refus::simple(401, "Identifiant ou mot de passe incorrect.");
+            if (!paire) throw refus::simple(401, "Identifiant ou mot de passe incorrect.");
             {
                 std::lock_guard<std::mutex> g(s.verrou);
                 s.acces.nommer_appareil(paire->value("refresh", ""), application_de(requete));
             }
             return Reponse::json(200, *paire);
         },
-        true, false); // the password's derivation runs outside the lock, which it takes for the base
+        true, false);  // the password's derivation runs outside the lock, which it takes for the base
 
     routeur.ajouter(
         "POST", "/auth/token/refresh/",
@@ -151,8 +138,7 @@ void compte(Routeur& routeur, Services& s) {
             const Json corps = requete.objet();
             Json champs = Json::object();
             const std::string jeton = exiger(corps, "refresh", champs);
-            if (!champs.empty())
-                throw refus::champs(std::move(champs));
+            if (!champs.empty()) throw refus::champs(std::move(champs));
             const auto paire = s.acces.rafraichir(jeton);
             if (!paire) {
                 Refus r = refus::simple(401, "Jeton de rafraîchissement inconnu, expiré, révoqué ou déjà utilisé.");
@@ -169,8 +155,7 @@ void compte(Routeur& routeur, Services& s) {
             const Json corps = requete.objet();
             Json champs = Json::object();
             const std::string jeton = exiger(corps, "refresh", champs);
-            if (!champs.empty())
-                throw refus::champs(std::move(champs));
+            if (!champs.empty()) throw refus::champs(std::move(champs));
             s.acces.revoquer(jeton);
             return Reponse::json(200, Json::object());
         },
@@ -187,8 +172,7 @@ void compte(Routeur& routeur, Services& s) {
             Json champs = Json::object();
             const std::string ancien = exiger(corps, "ancien", champs);
             const std::string nouveau = exiger(corps, "nouveau", champs);
-            if (!champs.empty())
-                throw Refus(400, std::move(champs));
+            if (!champs.empty()) throw Refus(400, std::move(champs));
             if (const auto attente = s.tentatives.attente(identifiant, requete.adresse))
                 throw refus::trop_d_essais(*attente);
             std::optional<Acces::Empreinte> empreinte;
@@ -201,43 +185,42 @@ void compte(Routeur& routeur, Services& s) {
                 champs["ancien"] = liste("Le mot de passe actuel est incorrect.");
             }
             const Json fautes = regles_du_mot_de_passe(nouveau, ancien);
-            if (!fautes.empty())
-                champs["nouveau"] = fautes;
-            if (!champs.empty())
-                throw Refus(400, std::move(champs));
+            if (!fautes.empty()) champs["nouveau"] = fautes;
+            if (!champs.empty()) throw Refus(400, std::move(champs));
             const Acces::Empreinte nouvelle = Acces::empreinte_de(nouveau);
             {
                 std::lock_guard<std::mutex> g(s.verrou);
-                if (!s.acces.poser_empreinte(identifiant, nouvelle))
-                    throw refus::non_connecte();
+                if (!s.acces.poser_empreinte(identifiant, nouvelle)) throw refus::non_connecte();
             }
             s.tentatives.succes(identifiant, requete.adresse);
             return Reponse::json(200, Json{{"detail", "Mot de passe changé."}});
         },
-        false, false, CORPS_PUBLIC_MAX); // both derivations run outside the lock, which it takes for the base
+        false, false, CORPS_PUBLIC_MAX);  // both derivations run outside the lock, which it takes for the base
 
     // The account's contact details, read back in `/moi/`'s `utilisateur`; empty texts clear them.
-    routeur.ajouter("POST", "/moi/coordonnees/", [&s](Requete& requete) {
-        const Json corps = requete.objet();
-        Json champs = Json::object();
-        const std::string telephone = texte_du_champ(corps, "telephone", champs);
-        const std::string email = texte_du_champ(corps, "email", champs);
-        if (!telephone.empty() && !champs.contains("telephone") && !telephone_valable(telephone))
-            champs["telephone"] = liste("Numéro de téléphone invalide : des chiffres (6 à 15), des espaces et un « + » "
-                                        "en tête seulement.");
-        if (!email.empty() && !champs.contains("email") && !email_valable(email))
-            champs["email"] = liste("Adresse e-mail invalide.");
-        if (!champs.empty())
-            throw Refus(400, std::move(champs));
-        Json profil = s.acces.profil(requete.compte->identifiant).value_or(Json::object());
-        if (!profil.contains("utilisateur") || !profil["utilisateur"].is_object())
-            profil["utilisateur"] = Json::object();
-        profil["utilisateur"]["telephone"] = telephone;
-        profil["utilisateur"]["email"] = email;
-        if (!s.acces.poser_profil(requete.compte->identifiant, profil))
-            throw refus::non_connecte();
-        return Reponse::json(200, Json{{"telephone", telephone}, {"email", email}});
-    }, false, true, CORPS_PUBLIC_MAX);
+    routeur.ajouter(
+        "POST", "/moi/coordonnees/",
+        [&s](Requete& requete) {
+            const Json corps = requete.objet();
+            Json champs = Json::object();
+            const std::string telephone = texte_du_champ(corps, "telephone", champs);
+            const std::string email = texte_du_champ(corps, "email", champs);
+            if (!telephone.empty() && !champs.contains("telephone") && !telephone_valable(telephone))
+                champs["telephone"] =
+                    liste("Numéro de téléphone invalide : des chiffres (6 à 15), des espaces et un « + » "
+                          "en tête seulement.");
+            if (!email.empty() && !champs.contains("email") && !email_valable(email))
+                champs["email"] = liste("Adresse e-mail invalide.");
+            if (!champs.empty()) throw Refus(400, std::move(champs));
+            Json profil = s.acces.profil(requete.compte->identifiant).value_or(Json::object());
+            if (!profil.contains("utilisateur") || !profil["utilisateur"].is_object())
+                profil["utilisateur"] = Json::object();
+            profil["utilisateur"]["telephone"] = telephone;
+            profil["utilisateur"]["email"] = email;
+            if (!s.acces.poser_profil(requete.compte->identifiant, profil)) throw refus::non_connecte();
+            return Reponse::json(200, Json{{"telephone", telephone}, {"email", email}});
+        },
+        false, true, CORPS_PUBLIC_MAX);
 
     // The account's sign-ins, one per workstation or phone; one of them, or all, closed.
     routeur.ajouter("GET", "/moi/appareils/",
@@ -270,16 +253,17 @@ void compte(Routeur& routeur, Services& s) {
             const auto it = p.find(cle);
             return it == p.end() ? defaut : *it;
         };
-        return Reponse::json(200, Json{{"utilisateur", valeur("utilisateur", Json::object())},
-                                       {"enseignant", valeur("enseignant", nullptr)},
-                                       {"ecoles", ecoles},
-                                       {"choix_ecole", ecoles.size() > 1},
-                                       {"acces_total", valeur("acces_total", false)},
-                                       {"navigation", bureau::navigation_ouverte(*requete.compte, valeur("navigation", Json::array()))},
-                                       {"droits_effectifs", valeur("droits_effectifs", nullptr)}});
+        return Reponse::json(
+            200, Json{{"utilisateur", valeur("utilisateur", Json::object())},
+                      {"enseignant", valeur("enseignant", nullptr)},
+                      {"ecoles", ecoles},
+                      {"choix_ecole", ecoles.size() > 1},
+                      {"acces_total", valeur("acces_total", false)},
+                      {"navigation", bureau::navigation_ouverte(*requete.compte, valeur("navigation", Json::array()))},
+                      {"droits_effectifs", valeur("droits_effectifs", nullptr)}});
     });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

@@ -7,8 +7,8 @@
 namespace instance {
 
 const std::vector<std::string>& fonctions_servies() {
-    static const std::vector<std::string> f = {"instantane", "revocation_jwt", "emploi_du_temps", "classes",
-                                               "direction", "paiements_classe", "paie"};
+    static const std::vector<std::string> f = {
+        "instantane", "revocation_jwt", "emploi_du_temps", "classes", "direction", "paiements_classe", "paie"};
     return f;
 }
 
@@ -16,8 +16,7 @@ namespace {
 
 std::string texte(const Json& ligne, const char* cle, const std::string& defaut = {}) {
     const auto it = ligne.find(cle);
-    if (it == ligne.end() || !it->is_string() || it->get<std::string>().empty())
-        return defaut;
+    if (it == ligne.end() || !it->is_string() || it->get<std::string>().empty()) return defaut;
     return it->get<std::string>();
 }
 
@@ -25,12 +24,11 @@ std::string texte(const Json& ligne, const char* cle, const std::string& defaut 
 // with revision 36.
 std::vector<std::string> fonctions_de_la_revision(int revision) {
     std::vector<std::string> f = fonctions_servies();
-    if (revision >= 36)
-        f.push_back("projection");
+    if (revision >= 36) f.push_back("projection");
     return f;
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -48,18 +46,19 @@ void decouverte(Routeur& routeur, Services& s) {
                             Json{{"code", code},
                                  {"libelle", schema::libelle(schema::modes_de_paiement(), code.get<std::string>())}});
             Json corps = Json{{"nom", texte(m, "nom", "Mirevo")},
-                                           {"nom_long", texte(m, "nom_long")},
-                                           {"logo", texte(m, "logo")},
-                                           {"couleur_primaire", texte(m, "couleur_primaire")},
-                                           {"couleur_secondaire", texte(m, "couleur_secondaire")},
-                                           {"devise", texte(m, "devise", "XOF")},
-                                           {"symbole_devise", texte(m, "symbole_devise", "F")},
-                                           {"modes_paiement", modes},
-                                           {"version_instance", VERSION_INSTANCE}};
+                              {"nom_long", texte(m, "nom_long")},
+                              {"logo", texte(m, "logo")},
+                              {"couleur_primaire", texte(m, "couleur_primaire")},
+                              {"couleur_secondaire", texte(m, "couleur_secondaire")},
+                              {"devise", texte(m, "devise", "XOF")},
+                              {"symbole_devise", texte(m, "symbole_devise", "F")},
+                              {"modes_paiement", modes},
+                              {"version_instance", VERSION_INSTANCE}};
             // A public demonstration says its account to everyone, so that the sign-in screen
             // can offer it.
             if (s.options.annoncer_demo)
-                corps["compte_demo"] = Json{{"identifiant", s.options.identifiant}, {"mot_de_passe", s.options.mot_de_passe}};
+                corps["compte_demo"] =
+                    Json{{"identifiant", s.options.identifiant}, {"mot_de_passe", s.options.mot_de_passe}};
             return Reponse::json(200, corps);
         },
         true);
@@ -68,8 +67,7 @@ void decouverte(Routeur& routeur, Services& s) {
         "GET", "/capacites/",
         [&s](Requete& requete) {
             Json ressources = Json::array();
-            for (const Ressource* r : s.schema.ordre())
-                ressources.push_back(r->nom);
+            for (const Ressource* r : s.schema.ordre()) ressources.push_back(r->nom);
             return Reponse::json(200, Json{{"version_instance", VERSION_INSTANCE},
                                            {"version", "v1"},
                                            {"versions", Json::array({"v1"})},
@@ -84,8 +82,7 @@ void decouverte(Routeur& routeur, Services& s) {
         "GET", "/version-minimale/",
         [&s](Requete& requete) {
             const std::string client = requete.entete("x-client");
-            if (!client.empty() && client != "bureau")
-                return Reponse::json(200, Json{{"client", nullptr}});
+            if (!client.empty() && client != "bureau") return Reponse::json(200, Json{{"client", nullptr}});
             return Reponse::json(200, Json{{"client",
                                             {{"plateforme", "bureau"},
                                              {"libelle", "Poste de travail"},
@@ -96,6 +93,6 @@ void decouverte(Routeur& routeur, Services& s) {
         true);
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

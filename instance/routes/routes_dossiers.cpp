@@ -4,10 +4,10 @@
 // the account's schools is unknown (404).
 #include "donnees/bureau.h"
 
-#include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "routes/decisions_interne.h"
 #include "routes/routes.h"
+#include "serveur/acces.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
 
@@ -30,9 +30,7 @@ using bureau::entier;
 using bureau::parmi;
 using bureau::texte;
 
-double reel(const Json& ligne, const char* cle) {
-    return valeurs::reel_ou(valeurs::champ(ligne, cle), 0.0);
-}
+double reel(const Json& ligne, const char* cle) { return valeurs::reel_ou(valeurs::champ(ligne, cle), 0.0); }
 
 std::string nom_de(const Json& eleve) {
     const std::string p = texte(eleve, "prenom"), n = texte(eleve, "nom");
@@ -47,7 +45,7 @@ std::vector<std::string> ecoles_de(const Requete& requete, std::string_view droi
 
 // One instalment of an enrolment: what is due, by when, and what its settled payments brought.
 struct Echeance {
-    std::string type; // "inscription", "mensualite"
+    std::string type;  // "inscription", "mensualite"
     int mois = 0, annee = 0;
     std::string libelle, date_limite;
     long long du = 0, verse = 0;
@@ -57,12 +55,11 @@ struct Echeance {
 std::map<std::tuple<std::string, int, int>, long long> payes_de(Services& s, const std::string& inscription) {
     std::map<std::tuple<std::string, int, int>, long long> payes;
     for (const Json& v : s.lignes.toutes("encaissements")) {
-        if (champ(v, "inscription") != inscription || texte(v, "statut") != "paye")
-            continue;
+        if (champ(v, "inscription") != inscription || texte(v, "statut") != "paye") continue;
         const std::string type = texte(v, "type_paiement");
         const bool frais = type == "inscription";
-        payes[{type, frais ? 0 : static_cast<int>(entier(v, "mois")), frais ? 0 : static_cast<int>(entier(v, "annee"))}] +=
-            entier(v, "montant");
+        payes[{type, frais ? 0 : static_cast<int>(entier(v, "mois")),
+               frais ? 0 : static_cast<int>(entier(v, "annee"))}] += entier(v, "montant");
     }
     return payes;
 }
@@ -79,8 +76,7 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
     const long long frais = entier(inscription, "frais_inscription");
     if (avec_frais && frais > 0) {
         std::string le = texte(inscription, "date_inscription").substr(0, 10);
-        if (le.size() != 10)
-            le = debut;
+        if (le.size() != 10) le = debut;
         lignes.push_back({"inscription", 0, 0, "Frais d'inscription", le, frais, paye("inscription", 0, 0)});
     }
     const auto mois = bureau::mois_scolaires(debut, texte(annee, "date_fin"));
@@ -97,10 +93,8 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
 
 // The state code of an instalment on `jour`.
 std::string etat_de(const Echeance& e, const std::string& jour) {
-    if (e.verse >= e.du)
-        return "soldee";
-    if (e.verse > 0)
-        return "partielle";
+    if (e.verse >= e.du) return "soldee";
+    if (e.verse > 0) return "partielle";
     return e.date_limite <= jour ? "retard" : "a_venir";
 }
 
@@ -115,13 +109,11 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
     const Json* periode = nullptr;
     std::vector<Json> periodes;
     for (Json& p : s.lignes.toutes("periodes"))
-        if (champ(p, "annee_scolaire") == annee)
-            periodes.push_back(std::move(p));
+        if (champ(p, "annee_scolaire") == annee) periodes.push_back(std::move(p));
     for (const Json& p : periodes)
         if (valeurs::champ(p, "est_active") == true || (texte(p, "date_debut") <= jour && jour <= texte(p, "date_fin")))
             periode = &p;
-    if (!periode)
-        return nullptr;
+    if (!periode) return nullptr;
     const std::string classe = champ(inscription, "classe");
     const Json cl = s.lignes.lire("classes", classe).value_or(Json::object());
     const double bareme = reel(cl, "note_sur") > 0 ? reel(cl, "note_sur") : 20.0;
@@ -133,19 +125,17 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
             matiere_de[champ(e, "id")] = champ(e, "matiere");
             bareme_de[champ(e, "id")] = reel(e, "bareme") > 0 ? reel(e, "bareme") : bareme;
         }
-    std::map<std::string, std::map<std::string, std::pair<double, int>>> notes; // pupil -> subject -> (sum, n)
+    std::map<std::string, std::map<std::string, std::pair<double, int>>> notes;  // pupil -> subject -> (sum, n)
     for (const Json& n : s.lignes.toutes("notes")) {
         const auto it = matiere_de.find(champ(n, "evaluation"));
-        if (it == matiere_de.end() || valeurs::champ(n, "valeur").is_null())
-            continue;
+        if (it == matiere_de.end() || valeurs::champ(n, "valeur").is_null()) continue;
         auto& [somme, nombre] = notes[champ(n, "eleve")][it->second];
         somme += reel(n, "valeur") * bareme / bareme_de[it->first];
         ++nombre;
     }
     const auto moyenne_de = [](const std::map<std::string, std::pair<double, int>>& par_matiere) {
         double somme = 0;
-        for (const auto& [m, sn] : par_matiere)
-            somme += sn.first / sn.second;
+        for (const auto& [m, sn] : par_matiere) somme += sn.first / sn.second;
         return par_matiere.empty() ? 0.0 : somme / static_cast<double>(par_matiere.size());
     };
     const auto arrondi = [](double x) { return std::round(x * 100.0) / 100.0; };
@@ -161,14 +151,15 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
                                     {"moyenne_devoirs", nullptr},
                                     {"composition", v},
                                     {"moyenne", v},
-                                    {"appreciation", v >= bareme * 0.7 ? "Bien" : v >= bareme / 2 ? "Passable" : "Insuffisant"}});
+                                    {"appreciation", v >= bareme * 0.7 ? "Bien"
+                                                     : v >= bareme / 2 ? "Passable"
+                                                                       : "Insuffisant"}});
         }
         const double sienne = moyenne_de(siennes->second);
         moyenne = arrondi(sienne);
         long long devant = 0;
         for (const auto& [autre, par_matiere] : notes)
-            if (autre != id && moyenne_de(par_matiere) > sienne)
-                ++devant;
+            if (autre != id && moyenne_de(par_matiere) > sienne) ++devant;
         rang = devant + 1;
     }
     return Json{{"periode_nom", texte(*periode, "nom")},
@@ -191,11 +182,9 @@ struct Possible {
 // of schooling needs a validated enrolment in the open year, an attestation of success an average
 // of at least half the scale over the current period, a leaving certificate any validated
 // enrolment.
-std::vector<Possible> documents_de(const std::vector<Json>& inscriptions, const Json* courante,
-                                   const Json& resultats) {
+std::vector<Possible> documents_de(const std::vector<Json>& inscriptions, const Json* courante, const Json& resultats) {
     bool validee = false;
-    for (const Json& i : inscriptions)
-        validee |= texte(i, "statut") == "validee";
+    for (const Json& i : inscriptions) validee |= texte(i, "statut") == "validee";
     const Json& moyenne = valeurs::champ(resultats, "moyenne");
     const double bareme = valeurs::reel_ou(valeurs::champ(resultats, "bareme"), 20.0);
     const bool reussite = moyenne.is_number() && moyenne.get<double>() >= bareme / 2;
@@ -210,18 +199,16 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     const std::string id = champ(eleve, "id");
     std::vector<Json> inscriptions;
     for (Json& i : s.lignes.toutes("inscriptions"))
-        if (champ(i, "eleve") == id)
-            inscriptions.push_back(std::move(i));
-    std::sort(inscriptions.begin(), inscriptions.end(), [](const Json& a, const Json& b) {
-        return texte(a, "date_inscription") > texte(b, "date_inscription");
-    });
+        if (champ(i, "eleve") == id) inscriptions.push_back(std::move(i));
+    std::sort(inscriptions.begin(), inscriptions.end(),
+              [](const Json& a, const Json& b) { return texte(a, "date_inscription") > texte(b, "date_inscription"); });
     // The current enrolment: validated, in an open year.
     const Json* courante = nullptr;
     for (const Json& i : inscriptions)
         if (!courante && texte(i, "statut") == "validee" && valeurs::champ(annee_de(s, i), "est_active") == true)
             courante = &i;
-    const Json classe =
-        s.lignes.lire("classes", courante ? champ(*courante, "classe") : champ(eleve, "classe")).value_or(Json::object());
+    const Json classe = s.lignes.lire("classes", courante ? champ(*courante, "classe") : champ(eleve, "classe"))
+                            .value_or(Json::object());
 
     Json e = eleve;
     const bool actif = valeurs::champ(eleve, "is_active") != false;
@@ -231,11 +218,11 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     e["ton"] = actif ? "mint" : "coral";
     e["sexe_libelle"] = texte(eleve, "sexe") == "F" ? "Fille" : "Garçon";
     const std::string motif = texte(eleve, "motif_inactif");
-    e["etat_libelle"] = actif                       ? ""
-                        : motif == "depart"         ? "Départ de l'établissement"
-                        : motif == "exclusion"      ? "Exclusion"
-                        : motif == "abandon"        ? "Abandon"
-                                                    : "Inactif";
+    e["etat_libelle"] = actif                  ? ""
+                        : motif == "depart"    ? "Départ de l'établissement"
+                        : motif == "exclusion" ? "Exclusion"
+                        : motif == "abandon"   ? "Abandon"
+                                               : "Inactif";
 
     Json tuteur = nullptr;
     for (const Json& p : s.lignes.toutes("parents")) {
@@ -243,7 +230,9 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(id)) != enfants.end()) {
             tuteur = Json{{"id", champ(p, "id")},
                           {"nom_complet", nom_de(p)},
-                          {"lien_libelle", texte(p, "lien") == "pere" ? "Père" : texte(p, "lien") == "mere" ? "Mère" : "Tuteur"},
+                          {"lien_libelle", texte(p, "lien") == "pere"   ? "Père"
+                                           : texte(p, "lien") == "mere" ? "Mère"
+                                                                        : "Tuteur"},
                           {"profession", texte(p, "profession")},
                           {"telephone", texte(p, "telephone")},
                           {"quartier", texte(p, "quartier")}};
@@ -261,7 +250,8 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                            {"date_inscription", valeurs::champ(*courante, "date_inscription")},
                            {"annee_libelle", texte(an, "libelle")},
                            {"statut_libelle", "Validée"}};
-        const char* const tons[][2] = {{"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
+        const char* const tons[][2] = {
+            {"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
         const char* const libelles[][2] = {
             {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
         for (const Echeance& ech : echeancier(s, *courante, an, true)) {
@@ -290,8 +280,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         if (champ(a, "eleve") == id) {
             const bool retard = texte(a, "type_absence") == "retard";
             const double h = retard ? entier(a, "minutes_retard") / 60.0 : texte(a, "moment") == "journee" ? 6.0 : 3.0;
-            if (texte(a, "statut") != "justifiee")
-                heures += h;
+            if (texte(a, "statut") != "justifiee") heures += h;
             absences.push_back(Json{{"id", champ(a, "id")},
                                     {"date", texte(a, "date")},
                                     {"type_libelle", retard ? "Retard" : "Absence"},
@@ -300,7 +289,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                                                                                        : "Après-midi"},
                                     {"matiere_nom", ""},
                                     {"heures", std::round(h * 100) / 100},
-                                    {"statut_libelle", texte(a, "statut") == "justifiee"   ? "Justifiée"
+                                    {"statut_libelle", texte(a, "statut") == "justifiee"    ? "Justifiée"
                                                        : texte(a, "statut") == "en_attente" ? "Justificatif en attente"
                                                                                             : "Non justifiée"},
                                     {"motif", texte(a, "commentaire")}});
@@ -317,8 +306,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         const Json cl = s.lignes.lire("classes", champ(i, "classe")).value_or(Json::object());
         const Json ec = s.lignes.lire("ecoles", champ(i, "ecole")).value_or(Json::object());
         long long paye = 0;
-        for (const auto& [cle, montant] : payes_de(s, champ(i, "id")))
-            paye += montant;
+        for (const auto& [cle, montant] : payes_de(s, champ(i, "id"))) paye += montant;
         lignes_inscriptions.push_back(
             Json{{"id", champ(i, "id")},
                  {"annee_scolaire", champ(i, "annee_scolaire")},
@@ -337,31 +325,32 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     }
     std::vector<Json> paiements;
     for (Json& v : s.lignes.toutes("encaissements"))
-        if (siennes.count(champ(v, "inscription")))
-            paiements.push_back(std::move(v));
-    std::stable_sort(paiements.begin(), paiements.end(),
-                     [](const Json& a, const Json& b) { return texte(a, "date_paiement") > texte(b, "date_paiement"); });
+        if (siennes.count(champ(v, "inscription"))) paiements.push_back(std::move(v));
+    std::stable_sort(paiements.begin(), paiements.end(), [](const Json& a, const Json& b) {
+        return texte(a, "date_paiement") > texte(b, "date_paiement");
+    });
     for (const Json& v : paiements) {
         const Json i = s.lignes.lire("inscriptions", champ(v, "inscription")).value_or(Json::object());
         const Json cl = s.lignes.lire("classes", champ(i, "classe")).value_or(Json::object());
         const std::string mode = texte(v, "mode_paiement");
-        versements.push_back(Json{{"id", champ(v, "id")},
-                                  {"inscription", champ(v, "inscription")},
-                                  {"date_paiement", texte(v, "date_paiement")},
-                                  {"numero_recu", valeurs::champ(v, "numero_recu")},
-                                  {"objet", texte(v, "observation")},
-                                  {"type_libelle", texte(v, "type_paiement") == "inscription" ? "Inscription" : "Mensualité"},
-                                  {"classe_nom", texte(cl, "nom")},
-                                  {"mode_libelle", mode == "especes" ? "Espèces" : mode == "wave" ? "Wave"
-                                                   : mode == "orange_money"                     ? "Orange Money"
-                                                                                                : mode},
-                                  {"montant", entier(v, "montant")},
-                                  {"statut", texte(v, "statut")}});
+        versements.push_back(
+            Json{{"id", champ(v, "id")},
+                 {"inscription", champ(v, "inscription")},
+                 {"date_paiement", texte(v, "date_paiement")},
+                 {"numero_recu", valeurs::champ(v, "numero_recu")},
+                 {"objet", texte(v, "observation")},
+                 {"type_libelle", texte(v, "type_paiement") == "inscription" ? "Inscription" : "Mensualité"},
+                 {"classe_nom", texte(cl, "nom")},
+                 {"mode_libelle", mode == "especes"        ? "Espèces"
+                                  : mode == "wave"         ? "Wave"
+                                  : mode == "orange_money" ? "Orange Money"
+                                                           : mode},
+                 {"montant", entier(v, "montant")},
+                 {"statut", texte(v, "statut")}});
     }
 
     Json absences_json = Json::array();
-    for (Json& a : absences)
-        absences_json.push_back(std::move(a));
+    for (Json& a : absences) absences_json.push_back(std::move(a));
     Json possibles = Json::array();
     for (const Possible& d : documents_de(inscriptions, courante, resultats))
         possibles.push_back(Json{{"type", d.type}, {"libelle", d.libelle}, {"possible", d.possible}});
@@ -377,7 +366,6 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                 {"documents", Json{{"possibles", possibles}}}};
 }
 
-
 // --- The class's payments --------------------------------------------------------------------
 
 Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& jour) {
@@ -385,24 +373,24 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
     const auto mois = bureau::mois_scolaires(texte(an, "date_debut"), texte(an, "date_fin"));
     Json colonnes = Json::array();
     for (const auto& [m, a] : mois)
-        colonnes.push_back(Json{{"libelle", std::string(MOIS_COURTS[m - 1]) + " " + std::to_string(a)},
-                                {"mois", m},
-                                {"annee", a},
-                                {"echu", std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()) <= jour}});
+        colonnes.push_back(
+            Json{{"libelle", std::string(MOIS_COURTS[m - 1]) + " " + std::to_string(a)},
+                 {"mois", m},
+                 {"annee", a},
+                 {"echu", std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()) <= jour}});
     std::vector<std::pair<std::string, Json>> eleves;
     for (const Json& i : s.lignes.toutes("inscriptions")) {
-        if (champ(i, "classe") != champ(classe, "id") || texte(i, "statut") != "validee")
-            continue;
+        if (champ(i, "classe") != champ(classe, "id") || texte(i, "statut") != "validee") continue;
         const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
         long long du = 0, verse = 0, en_retard = 0;
         Json ses_mois = Json::array();
         for (const Echeance& e : echeancier(s, i, an, false)) {
             const std::string etat = etat_de(e, jour);
-            if (etat == "retard" || (etat == "partielle" && e.date_limite <= jour))
-                ++en_retard;
+            if (etat == "retard" || (etat == "partielle" && e.date_limite <= jour)) ++en_retard;
             du += e.du;
             verse += std::min(e.verse, e.du);
-            ses_mois.push_back(Json{{"mois", e.mois}, {"annee", e.annee}, {"du", e.du}, {"verse", e.verse}, {"etat", etat}});
+            ses_mois.push_back(
+                Json{{"mois", e.mois}, {"annee", e.annee}, {"du", e.du}, {"verse", e.verse}, {"etat", etat}});
         }
         const long long reste = du - verse;
         eleves.emplace_back(nom_de(el), Json{{"inscription", champ(i, "id")},
@@ -415,7 +403,9 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
                                              {"reste", reste},
                                              {"en_retard", en_retard},
                                              {"taux", du > 0 ? verse * 100 / du : 100},
-                                             {"etat", reste <= 0 ? "soldee" : en_retard > 0 ? "retard" : "a_jour"}});
+                                             {"etat", reste <= 0      ? "soldee"
+                                                      : en_retard > 0 ? "retard"
+                                                                      : "a_jour"}});
     }
     std::stable_sort(eleves.begin(), eleves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     Json liste = Json::array();
@@ -445,16 +435,14 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
 // The school the transition looks at: the chosen one, else the account's first.
 std::string ecole_du_passage(Services& s, const Requete& requete) {
     const std::vector<std::string> ecoles = ecoles_de(requete, "scolarite", "Passage d'année", s);
-    if (ecoles.empty())
-        throw refus::simple(403, "Aucune école dans votre périmètre.");
+    if (ecoles.empty()) throw refus::simple(403, "Aucune école dans votre périmètre.");
     return ecoles.front();
 }
 
 std::vector<Json> annees_de_l_ecole(Services& s, const std::string& ecole) {
     std::vector<Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
-        if (champ(a, "ecole") == ecole)
-            annees.push_back(std::move(a));
+        if (champ(a, "ecole") == ecole) annees.push_back(std::move(a));
     std::sort(annees.begin(), annees.end(),
               [](const Json& a, const Json& b) { return texte(a, "date_debut") < texte(b, "date_debut"); });
     return annees;
@@ -462,17 +450,16 @@ std::vector<Json> annees_de_l_ecole(Services& s, const std::string& ecole) {
 
 const Json* annee_parmi(const std::vector<Json>& annees, const std::string& id) {
     for (const Json& a : annees)
-        if (champ(a, "id") == id)
-            return &a;
+        if (champ(a, "id") == id) return &a;
     return nullptr;
 }
 
 std::vector<Json> classes_de_l_annee(Services& s, const std::string& annee) {
     std::vector<Json> classes;
     for (Json& c : s.lignes.toutes("classes"))
-        if (champ(c, "annee_scolaire") == annee)
-            classes.push_back(std::move(c));
-    std::sort(classes.begin(), classes.end(), [](const Json& a, const Json& b) { return texte(a, "nom") < texte(b, "nom"); });
+        if (champ(c, "annee_scolaire") == annee) classes.push_back(std::move(c));
+    std::sort(classes.begin(), classes.end(),
+              [](const Json& a, const Json& b) { return texte(a, "nom") < texte(b, "nom"); });
     return classes;
 }
 
@@ -484,8 +471,7 @@ long long ordre_du_niveau(Services& s, const Json& classe) {
 std::set<std::string> inscrits_en(Services& s, const std::string& annee) {
     std::set<std::string> eleves;
     for (const Json& i : s.lignes.toutes("inscriptions"))
-        if (champ(i, "annee_scolaire") == annee && texte(i, "statut") != "annulee")
-            eleves.insert(champ(i, "eleve"));
+        if (champ(i, "annee_scolaire") == annee && texte(i, "statut") != "annulee") eleves.insert(champ(i, "eleve"));
     return eleves;
 }
 
@@ -493,8 +479,7 @@ std::set<std::string> inscrits_en(Services& s, const std::string& annee) {
 std::optional<double> moyenne_annuelle(const std::map<std::string, std::pair<double, int>>& par_eleve,
                                        const std::string& eleve) {
     const auto it = par_eleve.find(eleve);
-    if (it == par_eleve.end() || it->second.second == 0)
-        return std::nullopt;
+    if (it == par_eleve.end() || it->second.second == 0) return std::nullopt;
     return std::round(it->second.first / it->second.second * 100.0) / 100.0;
 }
 
@@ -509,8 +494,7 @@ Json proposition(Services& s, const Requete& requete) {
     // else the last pair of years that follow each other.
     const auto rang = [&](const std::string& id) {
         for (std::size_t k = 0; k < annees.size(); ++k)
-            if (champ(annees[k], "id") == id)
-                return static_cast<long long>(k);
+            if (champ(annees[k], "id") == id) return static_cast<long long>(k);
         return -1LL;
     };
     if (source.empty() && !cible.empty() && rang(cible) > 0)
@@ -522,25 +506,20 @@ Json proposition(Services& s, const Requete& requete) {
         cible = champ(annees.back(), "id");
     }
     Json liste_annees = Json::array();
-    for (const Json& a : annees)
-        liste_annees.push_back(Json{{"id", champ(a, "id")}, {"libelle", texte(a, "libelle")}});
+    for (const Json& a : annees) liste_annees.push_back(Json{{"id", champ(a, "id")}, {"libelle", texte(a, "libelle")}});
     const std::vector<Json> classes = classes_de_l_annee(s, source);
     std::string classe = requete.param("classe");
     const Json* la_classe = nullptr;
     for (const Json& c : classes)
-        if (champ(c, "id") == classe)
-            la_classe = &c;
+        if (champ(c, "id") == classe) la_classe = &c;
     // A class of another year (the source year just changed) counts as none: the first is chosen.
-    if (!la_classe && !classes.empty())
-        la_classe = &classes.front();
+    if (!la_classe && !classes.empty()) la_classe = &classes.front();
     classe = la_classe ? champ(*la_classe, "id") : std::string();
     Json liste_classes = Json::array();
-    for (const Json& c : classes)
-        liste_classes.push_back(Json{{"id", champ(c, "id")}, {"nom", texte(c, "nom")}});
+    for (const Json& c : classes) liste_classes.push_back(Json{{"id", champ(c, "id")}, {"nom", texte(c, "nom")}});
     const std::vector<Json> classes_cible = cible.empty() ? std::vector<Json>() : classes_de_l_annee(s, cible);
     Json liste_cible = Json::array();
-    for (const Json& c : classes_cible)
-        liste_cible.push_back(Json{{"id", champ(c, "id")}, {"nom", texte(c, "nom")}});
+    for (const Json& c : classes_cible) liste_cible.push_back(Json{{"id", champ(c, "id")}, {"nom", texte(c, "nom")}});
 
     const std::set<std::string> deja = cible.empty() ? std::set<std::string>() : inscrits_en(s, cible);
     long long faits = 0, total = 0;
@@ -549,8 +528,7 @@ Json proposition(Services& s, const Requete& requete) {
         if (champ(i, "annee_scolaire") == source && texte(i, "statut") == "validee") {
             ++total;
             faits += deja.count(champ(i, "eleve")) ? 1 : 0;
-            if (champ(i, "classe") == classe)
-                inscriptions.push_back(std::move(i));
+            if (champ(i, "classe") == classe) inscriptions.push_back(std::move(i));
         }
 
     Json lignes = Json::array();
@@ -563,8 +541,7 @@ Json proposition(Services& s, const Requete& requete) {
         std::map<std::string, std::pair<double, int>> par_eleve;
         for (const Json& n : s.lignes.toutes("notes")) {
             const auto it = bareme_de.find(champ(n, "evaluation"));
-            if (it == bareme_de.end() || valeurs::champ(n, "valeur").is_null())
-                continue;
+            if (it == bareme_de.end() || valeurs::champ(n, "valeur").is_null()) continue;
             auto& [somme, nombre] = par_eleve[champ(n, "eleve")];
             somme += reel(n, "valeur") * bareme / it->second;
             ++nombre;
@@ -572,8 +549,7 @@ Json proposition(Services& s, const Requete& requete) {
         const long long ordre = ordre_du_niveau(s, *la_classe);
         const auto classe_de_niveau = [&](long long o) -> const Json* {
             for (const Json& c : classes_cible)
-                if (ordre_du_niveau(s, c) == o)
-                    return &c;
+                if (ordre_du_niveau(s, c) == o) return &c;
             return nullptr;
         };
         std::vector<std::pair<std::string, Json>> rangees;
@@ -584,32 +560,35 @@ Json proposition(Services& s, const Requete& requete) {
             const Json* recoit = classe_de_niveau(redouble ? ordre : ordre + 1);
             const bool deja_inscrit = deja.count(champ(i, "eleve")) > 0;
             const bool sans_classe = !recoit;
-            rangees.emplace_back(
-                nom_de(el), Json{{"eleve_nom", nom_de(el)},
-                                 {"matricule", texte(el, "matricule")},
-                                 {"classe_actuelle_nom", texte(*la_classe, "nom")},
-                                 {"moyenne", moyenne ? Json(*moyenne) : Json()},
-                                 {"bareme", bareme},
-                                 {"decision", redouble ? "Redouble" : "Admis"},
-                                 {"redouble", redouble},
-                                 {"classe_cible", recoit ? Json(champ(*recoit, "id")) : Json()},
-                                 {"deja_inscrit", deja_inscrit},
-                                 {"sans_classe", sans_classe},
-                                 {"ton", deja_inscrit ? "slate" : sans_classe ? "coral" : redouble ? "amber" : "mint"},
-                                 {"inscription", champ(i, "id")}});
+            rangees.emplace_back(nom_de(el), Json{{"eleve_nom", nom_de(el)},
+                                                  {"matricule", texte(el, "matricule")},
+                                                  {"classe_actuelle_nom", texte(*la_classe, "nom")},
+                                                  {"moyenne", moyenne ? Json(*moyenne) : Json()},
+                                                  {"bareme", bareme},
+                                                  {"decision", redouble ? "Redouble" : "Admis"},
+                                                  {"redouble", redouble},
+                                                  {"classe_cible", recoit ? Json(champ(*recoit, "id")) : Json()},
+                                                  {"deja_inscrit", deja_inscrit},
+                                                  {"sans_classe", sans_classe},
+                                                  {"ton", deja_inscrit  ? "slate"
+                                                          : sans_classe ? "coral"
+                                                          : redouble    ? "amber"
+                                                                        : "mint"},
+                                                  {"inscription", champ(i, "id")}});
         }
-        std::stable_sort(rangees.begin(), rangees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [nom, l] : rangees)
-            lignes.push_back(std::move(l));
+        std::stable_sort(rangees.begin(), rangees.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [nom, l] : rangees) lignes.push_back(std::move(l));
     }
-    return Json{{"annees", liste_annees},
-                {"source", source.empty() ? Json() : Json(source)},
-                {"cible", cible.empty() ? Json() : Json(cible)},
-                {"classes", liste_classes},
-                {"classe", classe.empty() ? Json() : Json(classe)},
-                {"lignes", lignes},
-                {"classes_cible", liste_cible},
-                {"avancement", Json{{"faits", faits}, {"total", total}, {"taux", total > 0 ? faits * 100 / total : 0}}}};
+    return Json{
+        {"annees", liste_annees},
+        {"source", source.empty() ? Json() : Json(source)},
+        {"cible", cible.empty() ? Json() : Json(cible)},
+        {"classes", liste_classes},
+        {"classe", classe.empty() ? Json() : Json(classe)},
+        {"lignes", lignes},
+        {"classes_cible", liste_cible},
+        {"avancement", Json{{"faits", faits}, {"total", total}, {"taux", total > 0 ? faits * 100 / total : 0}}}};
 }
 
 Json reconduction(Services& s, Requete& requete) {
@@ -620,27 +599,23 @@ Json reconduction(Services& s, Requete& requete) {
     const std::string cible = texte_id(valeurs::champ(corps, "cible"));
     const Json& lignes = valeurs::champ(corps, "lignes");
     Json champs = Json::object();
-    if (!annee_parmi(annees, source))
-        champs["source"] = Json::array({"Année de départ inconnue dans cette école."});
+    if (!annee_parmi(annees, source)) champs["source"] = Json::array({"Année de départ inconnue dans cette école."});
     if (!annee_parmi(annees, cible))
         champs["cible"] = Json::array({"Année d'arrivée inconnue dans cette école."});
     else if (source == cible)
         champs["cible"] = Json::array({"L'année d'arrivée doit différer de l'année de départ."});
-    if (!lignes.is_array())
-        champs["lignes"] = Json::array({"Une liste de lignes est attendue."});
-    if (!champs.empty())
-        throw refus::champs(std::move(champs));
+    if (!lignes.is_array()) champs["lignes"] = Json::array({"Une liste de lignes est attendue."});
+    if (!champs.empty()) throw refus::champs(std::move(champs));
     std::set<std::string> deja = inscrits_en(s, cible);
     std::set<std::string> classes_cible;
-    for (const Json& c : classes_de_l_annee(s, cible))
-        classes_cible.insert(champ(c, "id"));
+    for (const Json& c : classes_de_l_annee(s, cible)) classes_cible.insert(champ(c, "id"));
     const std::string jour = bureau::aujourdhui(s);
     long long crees = 0, ignores = 0;
     for (const Json& l : lignes) {
         const std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(valeurs::champ(l, "inscription")));
         const std::string classe = texte_id(valeurs::champ(l, "classe"));
         if (!i || champ(*i, "annee_scolaire") != source || champ(*i, "ecole") != ecole) {
-            ++ignores; // an unknown line
+            ++ignores;  // an unknown line
             continue;
         }
         // The decision lands on the enrolment the pupil leaves, whether or not he is enrolled now.
@@ -653,12 +628,13 @@ Json reconduction(Services& s, Requete& requete) {
             interne::ecrire(s, "inscriptions", std::move(depart));
         }
         if (!classes_cible.count(classe) || deja.count(champ(*i, "eleve"))) {
-            ++ignores; // no receiving class, or a pupil already enrolled there
+            ++ignores;  // no receiving class, or a pupil already enrolled there
             continue;
         }
         const Json cl = *s.lignes.lire("classes", classe);
         const Json an = *annee_parmi(annees, cible);
-        const long long n = static_cast<long long>(bureau::mois_scolaires(texte(an, "date_debut"), texte(an, "date_fin")).size());
+        const long long n =
+            static_cast<long long>(bureau::mois_scolaires(texte(an, "date_debut"), texte(an, "date_fin")).size());
         Json nouvelle{{"id", nouvel_identifiant()},
                       {"eleve", champ(*i, "eleve")},
                       {"classe", classe},
@@ -676,26 +652,25 @@ Json reconduction(Services& s, Requete& requete) {
         deja.insert(champ(*i, "eleve"));
         ++crees;
     }
-    return Json{{"crees", crees}, {"ignores", ignores}, {"cible_libelle", texte(*annee_parmi(annees, cible), "libelle")}};
+    return Json{
+        {"crees", crees}, {"ignores", ignores}, {"cible_libelle", texte(*annee_parmi(annees, cible), "libelle")}};
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
 void verifier_le_document(Services& s, const Json& corps) {
     const std::string type = texte(corps, "type_document");
     const std::optional<Json> eleve = s.lignes.lire("eleves", champ(corps, "eleve"));
-    if (!eleve)
-        return;
+    if (!eleve) return;
     const std::string jour = bureau::aujourdhui(s);
     const Json f = fiche(s, *eleve, jour);
     std::vector<Json> inscriptions;
-    for (const Json& i : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions"))
-        inscriptions.push_back(i);
+    for (const Json& i : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions")) inscriptions.push_back(i);
     const Json& inscription = valeurs::champ(f, "inscription");
-    for (const Possible& d : documents_de(inscriptions, inscription.is_null() ? nullptr : &inscription,
-                                          valeurs::champ(f, "resultats")))
+    for (const Possible& d :
+         documents_de(inscriptions, inscription.is_null() ? nullptr : &inscription, valeurs::champ(f, "resultats")))
         if (type == d.type && !d.possible)
             throw refus::simple(400, std::string("« ") + d.libelle + " » ne peut pas être délivré à " + nom_de(*eleve) +
                                          " : " + d.raison + ".");
@@ -713,18 +688,20 @@ void dossiers(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/classes/{id}/paiements/", [&s](Requete& requete) {
         // Who reads the class's money: the recovery of the unpaid or the year's results.
         const bool recouvre = bureau::a_le_droit(*requete.compte, "compta_recouvrement");
-        const std::vector<std::string> ecoles = ecoles_de(
-            requete, recouvre ? "compta_recouvrement" : "compta_resultats", "Paiements de la classe", s);
+        const std::vector<std::string> ecoles =
+            ecoles_de(requete, recouvre ? "compta_recouvrement" : "compta_resultats", "Paiements de la classe", s);
         const std::string id = requete.segment("id");
         const std::optional<Json> classe = s.lignes.lire("classes", id);
         if (!classe || !parmi(ecoles, champ(*classe, "ecole")))
             throw refus::simple(404, "Aucune classe « " + id + " » dans votre périmètre.");
         return Reponse::json(200, paiements_de_la_classe(s, *classe, bureau::aujourdhui(s)));
     });
-    routeur.ajouter("GET", "/passage-annee/", [&s](Requete& requete) { return Reponse::json(200, proposition(s, requete)); });
-    routeur.ajouter("POST", "/passage-annee/", [&s](Requete& requete) { return Reponse::json(200, reconduction(s, requete)); });
+    routeur.ajouter("GET", "/passage-annee/",
+                    [&s](Requete& requete) { return Reponse::json(200, proposition(s, requete)); });
+    routeur.ajouter("POST", "/passage-annee/",
+                    [&s](Requete& requete) { return Reponse::json(200, reconduction(s, requete)); });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

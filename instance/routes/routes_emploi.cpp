@@ -3,9 +3,9 @@
 // of that day, week or month, computed from the weekly slots and the dated changes of the open
 // years; GET /moi/agenda/ tells the school's time zone and the account's personal feed addresses,
 // which POST makes anew and DELETE revokes.
+#include "donnees/lignes.h"
 #include "routes/enseignant.h"
 #include "routes/pdf_texte.h"
-#include "donnees/lignes.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
 #include "serveur/temps.h"
@@ -48,7 +48,9 @@ std::int64_t jours_de(const std::string& jour) { return *temps::lire(jour + "T12
 std::string jour_du(std::int64_t n) { return temps::date(n * JOUR_US + JOUR_US / 2); }
 int jour_de_semaine(std::int64_t n) { return static_cast<int>(((n + 3) % 7 + 7) % 7); }
 
-bool parmi(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool parmi(const std::vector<std::string>& v, const std::string& x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 // A PDF of text lines, 48 lines a page on A4, 10 pt, drawn with the instance's embedded font.
 std::string pdf_de(const std::vector<std::string>& lignes) {
@@ -64,14 +66,11 @@ std::string pdf_de(const std::vector<std::string>& lignes) {
 }
 
 std::string nom_de(Services& s, const char* ressource, const std::string& id) {
-    if (id.empty())
-        return {};
+    if (id.empty()) return {};
     const auto l = s.lignes.lire(ressource, id);
-    if (!l)
-        return {};
+    if (!l) return {};
     const std::string complet = texte(*l, "nom_complet");
-    if (!complet.empty())
-        return complet;
+    if (!complet.empty()) return complet;
     const std::string prenom = texte(*l, "prenom");
     return prenom.empty() ? texte(*l, "nom") : prenom + " " + texte(*l, "nom");
 }
@@ -79,8 +78,7 @@ std::string nom_de(Services& s, const char* ressource, const std::string& id) {
 // A class row names its school, or its year does.
 std::string ecole_de_la_classe(Services& s, const Json& classe) {
     const std::string ecole = champ(classe, "ecole");
-    if (!ecole.empty())
-        return ecole;
+    if (!ecole.empty()) return ecole;
     const auto annee = s.lignes.lire("annees-scolaires", champ(classe, "annee_scolaire"));
     return annee ? champ(*annee, "ecole") : std::string();
 }
@@ -94,8 +92,7 @@ Reponse pdf(Services& s, const Requete& requete) {
     if (std::none_of(std::begin(VUES), std::end(VUES), [&](const char* v) { return vue == v; }))
         throw refus::simple(400, "La vue « " + vue + " » n'existe pas : jour, semaine ou mois.");
     const std::string date = requete.param("date");
-    if (!date_valide(date))
-        throw refus::simple(400, "La date « " + date + " » ne se lit pas (AAAA-MM-JJ).");
+    if (!date_valide(date)) throw refus::simple(400, "La date « " + date + " » ne se lit pas (AAAA-MM-JJ).");
     const std::string classe = requete.param("classe"), enseignant = requete.param("enseignant");
     std::string qui = "Toute l'école";
     if (!classe.empty()) {
@@ -118,53 +115,43 @@ Reponse pdf(Services& s, const Requete& requete) {
     } else if (vue == "mois") {
         debut = jours_de(date.substr(0, 8) + "01");
         fin = debut;
-        while (jour_du(fin + 1).substr(0, 7) == date.substr(0, 7))
-            ++fin;
+        while (jour_du(fin + 1).substr(0, 7) == date.substr(0, 7)) ++fin;
     }
     std::set<std::string> annees;
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
         if (valeurs::champ(a, "est_active") == true && parmi(r.ecoles, champ(a, "ecole")))
             annees.insert(champ(a, "id"));
     const auto concerne = [&](const Json& l, const char* ressource) {
-        if (!parmi(r.ecoles, champ(l, "ecole")))
-            return false;
+        if (!parmi(r.ecoles, champ(l, "ecole"))) return false;
         if (!r.direction && !requete.compte->peut_lire(ressource) && champ(l, "enseignant") != r.enseignant)
             return false;
-        if (!classe.empty() && champ(l, "classe") != classe)
-            return false;
+        if (!classe.empty() && champ(l, "classe") != classe) return false;
         return enseignant.empty() || champ(l, "enseignant") == enseignant;
     };
-    std::map<std::string, const Json*> annulations; // slot and day
+    std::map<std::string, const Json*> annulations;  // slot and day
     const std::vector<Json> changements = s.lignes.toutes("changements-edt");
     for (const Json& ch : changements)
-        if (texte(ch, "nature") == "annule")
-            annulations[champ(ch, "creneau") + "|" + texte(ch, "date")] = &ch;
-    std::vector<std::pair<std::string, std::string>> lecons; // (sort key, line)
+        if (texte(ch, "nature") == "annule") annulations[champ(ch, "creneau") + "|" + texte(ch, "date")] = &ch;
+    std::vector<std::pair<std::string, std::string>> lecons;  // (sort key, line)
     const auto ligne = [&](const std::string& jour, const Json& l) {
         const int j = jour_de_semaine(jours_de(jour));
         std::string t = std::string(JOURS[j]) + " " + jour.substr(8, 2) + "/" + jour.substr(5, 2) + "  " +
                         texte(l, "heure_debut").substr(0, 5) + "-" + texte(l, "heure_fin").substr(0, 5) + "  " +
                         nom_de(s, "matieres", champ(l, "matiere"));
-        if (classe.empty())
-            t += " - " + nom_de(s, "classes", champ(l, "classe"));
-        if (enseignant.empty())
-            t += " (" + nom_de(s, "enseignants", champ(l, "enseignant")) + ")";
-        if (!texte(l, "salle").empty())
-            t += ", salle " + texte(l, "salle");
+        if (classe.empty()) t += " - " + nom_de(s, "classes", champ(l, "classe"));
+        if (enseignant.empty()) t += " (" + nom_de(s, "enseignants", champ(l, "enseignant")) + ")";
+        if (!texte(l, "salle").empty()) t += ", salle " + texte(l, "salle");
         lecons.emplace_back(jour + texte(l, "heure_debut"), t);
     };
     for (const Json& c : s.lignes.toutes("creneaux")) {
-        if (!annees.count(champ(c, "annee_scolaire")) || !concerne(c, "creneaux"))
-            continue;
+        if (!annees.count(champ(c, "annee_scolaire")) || !concerne(c, "creneaux")) continue;
         for (std::int64_t n = debut; n <= fin; ++n) {
             const std::string jour = jour_du(n);
-            if (texte(c, "jour") != JOURS[jour_de_semaine(n)])
-                continue;
+            if (texte(c, "jour") != JOURS[jour_de_semaine(n)]) continue;
             if ((!texte(c, "valable_du").empty() && texte(c, "valable_du") > jour) ||
                 (!texte(c, "valable_au").empty() && texte(c, "valable_au") < jour))
                 continue;
-            if (annulations.count(champ(c, "id") + "|" + jour))
-                continue;
+            if (annulations.count(champ(c, "id") + "|" + jour)) continue;
             ligne(jour, c);
         }
     }
@@ -176,11 +163,10 @@ Reponse pdf(Services& s, const Requete& requete) {
         ligne(jour, ch);
     }
     std::stable_sort(lecons.begin(), lecons.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> lignes = {"Emploi du temps - " + qui, "Vue : " + vue + " du " + jour_du(debut) + " au " + jour_du(fin), ""};
-    for (auto& [cle, l] : lecons)
-        lignes.push_back(std::move(l));
-    if (lecons.empty())
-        lignes.push_back("Aucun cours sur cette periode.");
+    std::vector<std::string> lignes = {"Emploi du temps - " + qui,
+                                       "Vue : " + vue + " du " + jour_du(debut) + " au " + jour_du(fin), ""};
+    for (auto& [cle, l] : lecons) lignes.push_back(std::move(l));
+    if (lecons.empty()) lignes.push_back("Aucun cours sur cette periode.");
     Reponse reponse;
     reponse.type = "application/pdf";
     reponse.corps = pdf_de(lignes);
@@ -229,8 +215,8 @@ Reponse nouveau_flux(Services& s, const Requete& requete) {
     if (RAND_bytes(octets, sizeof octets) != 1)
         throw Erreur(QStringLiteral("La source d'aléa du système ne répond pas."));
     // The feed reads the lessons of the teacher the account is, in its schools of now.
-    auto q = s.base.preparer(
-        "INSERT OR REPLACE INTO flux_agenda (compte, cle, enseignant, ecoles) VALUES (?1, ?2, ?3, ?4)");
+    auto q =
+        s.base.preparer("INSERT OR REPLACE INTO flux_agenda (compte, cle, enseignant, ecoles) VALUES (?1, ?2, ?3, ?4)");
     q.lier(1, requete.compte->identifiant).lier(2, base64url(octets, sizeof octets)).lier(3, r.enseignant);
     q.lier(4, json::compact(Json(r.ecoles)));
     q.faire();
@@ -241,14 +227,12 @@ Reponse nouveau_flux(Services& s, const Requete& requete) {
 std::string ics_texte(const std::string& t) {
     std::string r;
     for (const char c : t) {
-        if (c == '\\' || c == ';' || c == ',')
-            r.push_back('\\');
+        if (c == '\\' || c == ';' || c == ',') r.push_back('\\');
         if (c == '\n') {
             r += "\\n";
             continue;
         }
-        if (static_cast<unsigned char>(c) >= 0x20)
-            r.push_back(c);
+        if (static_cast<unsigned char>(c) >= 0x20) r.push_back(c);
     }
     return r;
 }
@@ -259,17 +243,14 @@ Reponse flux(Services& s, const Requete& requete) {
     table_des_flux(s);
     auto q = s.base.preparer("SELECT enseignant, ecoles FROM flux_agenda WHERE cle = ?1");
     q.lier(1, requete.segment("cle"));
-    if (!q.pas())
-        throw refus::simple(404, "Cette adresse d'agenda n'existe pas ou a été révoquée.");
+    if (!q.pas()) throw refus::simple(404, "Cette adresse d'agenda n'existe pas ou a été révoquée.");
     const std::string enseignant = q.texte(0);
     std::vector<std::string> ecoles;
     if (const auto lu = json::lire(q.texte(1)); lu && lu->is_array())
-        for (const Json& e : *lu)
-            ecoles.push_back(texte_id(e));
+        for (const Json& e : *lu) ecoles.push_back(texte_id(e));
     std::set<std::string> annees;
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
-        if (valeurs::champ(a, "est_active") == true && parmi(ecoles, champ(a, "ecole")))
-            annees.insert(champ(a, "id"));
+        if (valeurs::champ(a, "est_active") == true && parmi(ecoles, champ(a, "ecole"))) annees.insert(champ(a, "id"));
     const std::int64_t maintenant = s.temps.maintenant_us();
     const std::int64_t aujourdhui = jours_de(temps::date(maintenant));
     std::string horodatage = temps::texte(maintenant).substr(0, 19);
@@ -283,8 +264,7 @@ Reponse flux(Services& s, const Requete& requete) {
             continue;
         const auto j = std::find(std::begin(JOURS), std::end(JOURS), texte(c, "jour"));
         const std::string debut = texte(c, "heure_debut"), fin = texte(c, "heure_fin");
-        if (j == std::end(JOURS) || debut.size() < 5 || fin.size() < 5)
-            continue;
+        if (j == std::end(JOURS) || debut.size() < 5 || fin.size() < 5) continue;
         const int rang = static_cast<int>(j - std::begin(JOURS));
         std::string jour = jour_du(aujourdhui + (rang - jour_de_semaine(aujourdhui) + 7) % 7);
         jour.erase(std::remove(jour.begin(), jour.end(), '-'), jour.end());
@@ -295,8 +275,7 @@ Reponse flux(Services& s, const Requete& requete) {
         ics += "DTSTART;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(debut) + "\r\n";
         ics += "DTEND;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(fin) + "\r\n";
         ics += "RRULE:FREQ=WEEKLY\r\nSUMMARY:" + ics_texte(resume) + "\r\n";
-        if (!texte(c, "salle").empty())
-            ics += "LOCATION:" + ics_texte(texte(c, "salle")) + "\r\n";
+        if (!texte(c, "salle").empty()) ics += "LOCATION:" + ics_texte(texte(c, "salle")) + "\r\n";
         ics += "END:VEVENT\r\n";
     }
     ics += "END:VCALENDAR\r\n";
@@ -317,7 +296,7 @@ Reponse flux_revoque(Services& s, const Requete& requete) {
     return Reponse::json(200, etat_du_flux(s, requete));
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -327,9 +306,10 @@ void emploi(Routeur& routeur, Services& s) {
     routeur.ajouter("POST", "/moi/agenda/", [&s](Requete& requete) { return nouveau_flux(s, requete); });
     routeur.ajouter("DELETE", "/moi/agenda/", [&s](Requete& requete) { return flux_revoque(s, requete); });
     // The feed is read by calendar applications, which hold no token: its address is the key.
-    routeur.ajouter("GET", "/agenda/{cle}/", [&s](Requete& requete) { return flux(s, requete); }, true);
+    routeur.ajouter(
+        "GET", "/agenda/{cle}/", [&s](Requete& requete) { return flux(s, requete); }, true);
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

@@ -22,9 +22,7 @@ constexpr std::int64_t JOUR_US = 86400LL * 1000000LL;
 const char* const JOURS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
 const char* const JOURS_AFFICHES[] = {"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"};
 
-std::string champ(const Json& ligne, const char* cle) {
-    return texte_id(valeurs::champ(ligne, cle));
-}
+std::string champ(const Json& ligne, const char* cle) { return texte_id(valeurs::champ(ligne, cle)); }
 
 std::string texte(const Json& ligne, const char* cle) {
     const Json& v = valeurs::champ(ligne, cle);
@@ -34,10 +32,9 @@ std::string texte(const Json& ligne, const char* cle) {
 // 0 for Monday ... 6 for Sunday, of a day "YYYY-MM-DD"; -1 when it does not read.
 int jour_de_semaine(const std::string& jour) {
     const auto us = temps::lire(jour + "T12:00:00Z");
-    if (!us)
-        return -1;
+    if (!us) return -1;
     const long long jours = *us / JOUR_US;
-    return static_cast<int>(((jours + 3) % 7 + 7) % 7); // 1970-01-01 was a Thursday
+    return static_cast<int>(((jours + 3) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
 }
 
 std::string decaler(const std::string& jour, int jours) {
@@ -56,30 +53,24 @@ bool date_valide(const std::string& t) {
 
 int index_du_jour(const std::string& nom) {
     for (int i = 0; i < 7; ++i)
-        if (nom == JOURS[i])
-            return i;
+        if (nom == JOURS[i]) return i;
     return -1;
 }
 
 // "08:00" -> "08:00:00"; a time already with seconds is kept.
-std::string avec_secondes(const std::string& heure) {
-    return heure.size() == 5 ? heure + ":00" : heure;
-}
+std::string avec_secondes(const std::string& heure) { return heure.size() == 5 ? heure + ":00" : heure; }
 
 // A mark scale kept as text ("20.00") as a JSON number: whole when it is one.
 Json nombre(const Json& valeur) {
     const auto d = valeurs::reel(valeur);
-    if (!d)
-        return 20;
-    if (std::trunc(*d) == *d && std::fabs(*d) < 1e15)
-        return static_cast<long long>(*d);
+    if (!d) return 20;
+    if (std::trunc(*d) == *d && std::fabs(*d) < 1e15) return static_cast<long long>(*d);
     return *d;
 }
 
 // The first code point of a UTF-8 text, in upper case when it is a basic Latin letter.
 std::string initiale(const std::string& t) {
-    if (t.empty())
-        return {};
+    if (t.empty()) return {};
     std::size_t n = 1;
     const auto c = static_cast<unsigned char>(t[0]);
     if (c >= 0xF0)
@@ -89,8 +80,7 @@ std::string initiale(const std::string& t) {
     else if (c >= 0xC0)
         n = 2;
     std::string r = t.substr(0, n);
-    if (n == 1 && r[0] >= 'a' && r[0] <= 'z')
-        r[0] = static_cast<char>(r[0] - 'a' + 'A');
+    if (n == 1 && r[0] >= 'a' && r[0] <= 'z') r[0] = static_cast<char>(r[0] - 'a' + 'A');
     return r;
 }
 
@@ -122,11 +112,9 @@ struct Regard {
 
 bool droit(const Json& profil, const char* code) {
     const Json& d = valeurs::champ(profil, "droits_effectifs");
-    if (!d.is_array())
-        return false;
+    if (!d.is_array()) return false;
     for (const Json& e : d)
-        if (e.is_string() && e.get<std::string>() == code)
-            return true;
+        if (e.is_string() && e.get<std::string>() == code) return true;
     return false;
 }
 
@@ -145,13 +133,11 @@ Regard regard(Services& s, const Requete& requete, bool avec_annee) {
     } else {
         r.ecoles = requete.compte->ecoles;
     }
-    if (!avec_annee)
-        return r;
+    if (!avec_annee) return r;
     const std::string annee = requete.param("annee");
     if (!annee.empty()) {
         const auto ligne = s.lignes.lire("annees-scolaires", annee);
-        if (!ligne)
-            throw refus::champs(Json{{"annee", Json::array({"Aucune année scolaire « " + annee + " »."})}});
+        if (!ligne) throw refus::champs(Json{{"annee", Json::array({"Aucune année scolaire « " + annee + " »."})}});
         const std::string de = champ(*ligne, "ecole");
         if (std::find(r.ecoles.begin(), r.ecoles.end(), de) == r.ecoles.end())
             throw refus::simple(403, "Cette année scolaire n'est pas celle d'une école de votre périmètre.");
@@ -173,8 +159,7 @@ bool parmi(const std::vector<std::string>& v, const std::string& x) {
 // The classes of the years viewed that the account sees, in the order of the base.
 std::vector<Json> classes_vues(Services& s, const Regard& r, const std::vector<Json>& affectations) {
     std::set<std::string> siennes;
-    for (const Json& a : affectations)
-        siennes.insert(champ(a, "classe"));
+    for (const Json& a : affectations) siennes.insert(champ(a, "classe"));
     std::vector<Json> classes;
     for (Json& c : s.lignes.toutes("classes"))
         if (r.annees.count(champ(c, "annee_scolaire")) && parmi(r.ecoles, champ(c, "ecole")) &&
@@ -198,8 +183,7 @@ std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::stri
     std::vector<std::pair<Json, std::string>> eleves;
     for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, classe))
         if (texte(i, "statut") != "annulee")
-            if (auto e = s.lignes.lire("eleves", champ(i, "eleve")))
-                eleves.emplace_back(std::move(*e), champ(i, "id"));
+            if (auto e = s.lignes.lire("eleves", champ(i, "eleve"))) eleves.emplace_back(std::move(*e), champ(i, "id"));
     std::stable_sort(eleves.begin(), eleves.end(), [](const auto& a, const auto& b) {
         const std::string na = texte(a.first, "nom") + " " + texte(a.first, "prenom");
         const std::string nb = texte(b.first, "nom") + " " + texte(b.first, "prenom");
@@ -210,8 +194,7 @@ std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::stri
 
 std::string nom_complet(const Json& eleve) {
     const std::string n = texte(eleve, "nom_complet");
-    if (!n.empty())
-        return n;
+    if (!n.empty()) return n;
     std::string p = texte(eleve, "prenom"), f = texte(eleve, "nom");
     return p.empty() ? f : f.empty() ? p : p + " " + f;
 }
@@ -220,8 +203,7 @@ std::string nom_complet(const Json& eleve) {
 // class outside the account's school or outside a teacher's classes.
 Json classe_permise(Services& s, const Requete& requete, const std::string& id) {
     const auto classe = s.lignes.lire("classes", id);
-    if (!classe)
-        throw refus::simple(404, "Aucune classe « " + id + " ».");
+    if (!classe) throw refus::simple(404, "Aucune classe « " + id + " ».");
     const Regard r = regard(s, requete, false);
     if (!requete.compte->dans_le_perimetre(champ(*classe, "ecole")))
         throw refus::simple(403, "Cette classe n'est pas d'une école de votre périmètre.");
@@ -232,20 +214,16 @@ Json classe_permise(Services& s, const Requete& requete, const std::string& id) 
                 sienne = true;
                 break;
             }
-        if (!sienne)
-            throw refus::simple(403, "Cette classe n'est pas parmi les vôtres.");
+        if (!sienne) throw refus::simple(403, "Cette classe n'est pas parmi les vôtres.");
     }
     return *classe;
 }
 
-Json classe_permise(Services& s, const Requete& requete) {
-    return classe_permise(s, requete, requete.segment("id"));
-}
+Json classe_permise(Services& s, const Requete& requete) { return classe_permise(s, requete, requete.segment("id")); }
 
 long long entier(const Requete& requete, const std::string& nom, long long defaut, long long max) {
     const std::string t = requete.param(nom);
-    if (t.empty())
-        return defaut;
+    if (t.empty()) return defaut;
     long long v = 0;
     const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || fin != t.data() + t.size() || v < 1 || v > max)
@@ -255,9 +233,7 @@ long long entier(const Requete& requete, const std::string& nom, long long defau
 }
 
 // The Monday of the week of a day.
-std::string lundi_de(const std::string& jour) {
-    return decaler(jour, -jour_de_semaine(jour));
-}
+std::string lundi_de(const std::string& jour) { return decaler(jour, -jour_de_semaine(jour)); }
 
 Json creneau(const Json& c, int jour, const Json& date = nullptr) {
     Json j = {{"id", champ(c, "id")},
@@ -272,8 +248,7 @@ Json creneau(const Json& c, int jour, const Json& date = nullptr) {
               {"matiere_nom", texte(c, "matiere_nom")},
               {"enseignant_id", champ(c, "enseignant")},
               {"enseignant_nom", texte(c, "enseignant_nom")}};
-    if (!date.is_null())
-        j["date"] = date;
+    if (!date.is_null()) j["date"] = date;
     return j;
 }
 
@@ -284,8 +259,7 @@ Reponse mes_classes(Services& s, const Requete& requete) {
     // Head counts at the request: the enrolments of each class.
     std::map<std::string, long long> effectifs;
     for (const Json& i : s.lignes.toutes("inscriptions"))
-        if (texte(i, "statut") != "annulee")
-            ++effectifs[champ(i, "classe")];
+        if (texte(i, "statut") != "annulee") ++effectifs[champ(i, "classe")];
     Json liste = Json::array();
     std::set<std::string> vues;
     for (const Json& c : classes) {
@@ -294,11 +268,9 @@ Reponse mes_classes(Services& s, const Requete& requete) {
         std::string niveau_nom, cycle_nom, ecole_nom;
         if (const auto n = s.lignes.lire("niveaux", champ(c, "niveau"))) {
             niveau_nom = texte(*n, "nom");
-            if (const auto cy = s.lignes.lire("cycles", champ(*n, "cycle")))
-                cycle_nom = texte(*cy, "nom");
+            if (const auto cy = s.lignes.lire("cycles", champ(*n, "cycle"))) cycle_nom = texte(*cy, "nom");
         }
-        if (const auto e = s.lignes.lire("ecoles", champ(c, "ecole")))
-            ecole_nom = texte(*e, "nom");
+        if (const auto e = s.lignes.lire("ecoles", champ(c, "ecole"))) ecole_nom = texte(*e, "nom");
         liste.push_back(Json{{"id", id},
                              {"nom", texte(c, "nom")},
                              {"ecole", champ(c, "ecole")},
@@ -326,8 +298,7 @@ Reponse mes_classes(Services& s, const Requete& requete) {
 Reponse emploi_du_temps(Services& s, const Requete& requete) {
     const Regard r = regard(s, requete, true);
     const auto concerne = [&](const Json& ligne) {
-        return parmi(r.ecoles, champ(ligne, "ecole")) &&
-               (r.direction || champ(ligne, "enseignant") == r.enseignant);
+        return parmi(r.ecoles, champ(ligne, "ecole")) && (r.direction || champ(ligne, "enseignant") == r.enseignant);
     };
     const std::string aujourdhui = temps::date(s.temps.maintenant_us());
     // `jour` (0 Monday ... 6 Sunday): that weekday's lessons only.
@@ -337,7 +308,7 @@ Reponse emploi_du_temps(Services& s, const Requete& requete) {
             throw refus::simple(400, "Le jour demandé doit être un nombre de 0 (lundi) à 6 (dimanche).");
         jour_voulu = j[0] - '0';
     }
-    std::vector<std::pair<std::string, Json>> lecons; // (day and hour, slot)
+    std::vector<std::pair<std::string, Json>> lecons;  // (day and hour, slot)
     for (const Json& c : s.lignes.toutes("creneaux")) {
         const int jour = index_du_jour(texte(c, "jour"));
         if (jour < 0 || (jour_voulu >= 0 && jour != jour_voulu) || !r.annees.count(champ(c, "annee_scolaire")) ||
@@ -354,19 +325,15 @@ Reponse emploi_du_temps(Services& s, const Requete& requete) {
         const std::string lundi = lundi_de(aujourdhui), dimanche = decaler(lundi, 6);
         for (const Json& c : s.lignes.toutes("changements-edt")) {
             const std::string date = texte(c, "date");
-            if (texte(c, "nature") != "ajoute" || date < lundi || date > dimanche || !concerne(c))
-                continue;
+            if (texte(c, "nature") != "ajoute" || date < lundi || date > dimanche || !concerne(c)) continue;
             const int jour = jour_de_semaine(date);
-            if (jour_voulu >= 0 && jour != jour_voulu)
-                continue;
-            lecons.emplace_back(std::to_string(jour) + avec_secondes(texte(c, "heure_debut")),
-                                creneau(c, jour, date));
+            if (jour_voulu >= 0 && jour != jour_voulu) continue;
+            lecons.emplace_back(std::to_string(jour) + avec_secondes(texte(c, "heure_debut")), creneau(c, jour, date));
         }
     }
     std::stable_sort(lecons.begin(), lecons.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     Json liste = Json::array();
-    for (auto& [cle, l] : lecons)
-        liste.push_back(std::move(l));
+    for (auto& [cle, l] : lecons) liste.push_back(std::move(l));
     return Reponse::json(200, liste);
 }
 
@@ -377,8 +344,7 @@ Reponse eleves(Services& s, const Requete& requete) {
     const long long taille = entier(requete, nom_taille, s.options.taille_page, 1000);
     const long long page = entier(requete, "page", 1, 1000000);
     const long long debut = (page - 1) * taille;
-    if (debut > 0 && debut >= static_cast<long long>(tous.size()))
-        throw refus::simple(404, "Page invalide.");
+    if (debut > 0 && debut >= static_cast<long long>(tous.size())) throw refus::simple(404, "Page invalide.");
     Json resultats = Json::array();
     for (long long i = debut; i < std::min<long long>(debut + taille, static_cast<long long>(tous.size())); ++i) {
         const auto& [e, inscription] = tous[static_cast<std::size_t>(i)];
@@ -392,8 +358,7 @@ Reponse eleves(Services& s, const Requete& requete) {
     const std::string base = requete.origine + "/api/v1/classes/" + encoder(champ(classe, "id")) + "/eleves/?";
     const auto adresse = [&](long long p) {
         std::string a = base + "page=" + std::to_string(p);
-        if (!requete.param(nom_taille).empty())
-            a += "&" + nom_taille + "=" + std::to_string(taille);
+        if (!requete.param(nom_taille).empty()) a += "&" + nom_taille + "=" + std::to_string(taille);
         return Json(a);
     };
     const bool encore = debut + taille < static_cast<long long>(tous.size());
@@ -406,13 +371,11 @@ Reponse eleves(Services& s, const Requete& requete) {
 Reponse appel(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete);
     const std::string date = requete.param("date");
-    if (!date_valide(date))
-        throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
+    if (!date_valide(date)) throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
     const std::string id = champ(classe, "id");
-    std::map<std::string, Json> absences; // pupil -> that day's absence
+    std::map<std::string, Json> absences;  // pupil -> that day's absence
     for (const Json& a : s.lignes.toutes("absences"))
-        if (champ(a, "classe") == id && texte(a, "date") == date)
-            absences[champ(a, "eleve")] = a;
+        if (champ(a, "classe") == id && texte(a, "date") == date) absences[champ(a, "eleve")] = a;
     Json lignes = Json::array();
     for (const auto& [e, inscription] : eleves_de(s, id)) {
         const auto a = absences.find(champ(e, "id"));
@@ -428,7 +391,8 @@ Reponse appel(Services& s, const Requete& requete) {
                               {"statut", statut},
                               {"justifiee", justifiee}});
     }
-    return Reponse::json(200, Json{{"classe", id}, {"classe_nom", texte(classe, "nom")}, {"date", date}, {"lignes", lignes}});
+    return Reponse::json(
+        200, Json{{"classe", id}, {"classe_nom", texte(classe, "nom")}, {"date", date}, {"lignes", lignes}});
 }
 
 // --- The seed --------------------------------------------------------------------------------
@@ -448,14 +412,13 @@ void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle)
 Reponse cloturer_appel(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete);
     const Json corps = requete.objet_ou_vide();
-    const std::string date = corps.contains("date") && corps["date"].is_string() ? corps["date"].get<std::string>() : "";
-    if (!date_valide(date))
-        throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
+    const std::string date =
+        corps.contains("date") && corps["date"].is_string() ? corps["date"].get<std::string>() : "";
+    if (!date_valide(date)) throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
     const std::string id = champ(classe, "id");
     const std::string annee = champ(classe, "annee_scolaire");
     if (const auto a = s.lignes.lire("annees-scolaires", annee); a && valeurs::champ(*a, "cloturee") == true)
-        throw refus::simple(409, "L'année scolaire " + texte(*a, "libelle") +
-                                     " est close : on n'y fait plus l'appel.");
+        throw refus::simple(409, "L'année scolaire " + texte(*a, "libelle") + " est close : on n'y fait plus l'appel.");
     std::map<std::string, std::string> statuts;  // pupil -> status sent
     const Json& envoyees = valeurs::champ(corps, "lignes");
     if (envoyees.is_array())
@@ -466,8 +429,7 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
             }
     std::map<std::string, Json> absences;  // pupil -> that day's absence
     for (const Json& a : s.lignes.toutes("absences"))
-        if (champ(a, "classe") == id && texte(a, "date") == date)
-            absences[champ(a, "eleve")] = a;
+        if (champ(a, "classe") == id && texte(a, "date") == date) absences[champ(a, "eleve")] = a;
     long long creees = 0;
     Base::Transaction t(s.base);
     for (const auto& [e, inscription] : eleves_de(s, id)) {
@@ -476,14 +438,12 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
         const std::string statut = envoye == statuts.end() ? "present" : envoye->second;
         const auto deja = absences.find(eleve);
         if (statut == "present") {
-            if (deja != absences.end())
-                s.lignes.supprimer("absences", champ(deja->second, "id"));
+            if (deja != absences.end()) s.lignes.supprimer("absences", champ(deja->second, "id"));
             continue;
         }
         const std::string type = statut == "retard" ? "retard" : "absence";
         if (deja != absences.end()) {
-            if (texte(deja->second, "type_absence") == type)
-                continue;
+            if (texte(deja->second, "type_absence") == type) continue;
             Json ligne = deja->second;
             ligne["type_absence"] = type;
             ligne["moment"] = type == "retard" ? "matin" : "journee";
@@ -514,8 +474,6 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
     return Reponse::json(200, recu);
 }
 
-
-
 // The sessions the teacher declared over the last four weeks of his weekly slots, all before
 // today: most validated by the school, some still waiting, one in three weeks rejected. The
 // lessons of his first class and subject follow a syllabus of four chapters; the others carry a
@@ -523,10 +481,8 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
 void semer_les_seances(Services& s, const std::string& moi, const std::string& annee, const std::string& ecole) {
     std::vector<Json> siens;
     for (Json& c : s.lignes.toutes("creneaux"))
-        if (champ(c, "enseignant") == moi && champ(c, "annee_scolaire") == annee)
-            siens.push_back(std::move(c));
-    if (siens.empty())
-        return;
+        if (champ(c, "enseignant") == moi && champ(c, "annee_scolaire") == annee) siens.push_back(std::move(c));
+    if (siens.empty()) return;
     // The syllabus of the first slot's subject at its class's level.
     const Json& premier = siens.front();
     const auto classe_premiere = s.lignes.lire("classes", champ(premier, "classe"));
@@ -555,11 +511,10 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
                   true);
         }
     }
-    const char* const contenus[] = {"Présentation de la notion et exemples au tableau",
-                                    "Exercices d'application, corrigés en classe",
-                                    "Correction du devoir et reprise des erreurs fréquentes",
-                                    "Lecture suivie et questions de compréhension",
-                                    "Travail en groupes, puis mise en commun"};
+    const char* const contenus[] = {
+        "Présentation de la notion et exemples au tableau", "Exercices d'application, corrigés en classe",
+        "Correction du devoir et reprise des erreurs fréquentes", "Lecture suivie et questions de compréhension",
+        "Travail en groupes, puis mise en commun"};
     const char* const travaux[] = {"Exercices 3 et 4 de la fiche", "Apprendre la leçon", "",
                                    "Rédiger un résumé de dix lignes", "Préparer l'exposé du groupe"};
     const char* const libres[] = {"Révisions", "Méthodologie du devoir", "Remédiation"};
@@ -569,43 +524,41 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
     for (int semaine = 4; semaine >= 1; --semaine) {
         for (const Json& c : siens) {
             const int jour = index_du_jour(texte(c, "jour"));
-            if (jour < 0)
-                continue;
+            if (jour < 0) continue;
             const std::string date = decaler(lundi, jour - 7 * semaine);
-            if (date >= aujourdhui)
-                continue;
+            if (date >= aujourdhui) continue;
             const bool suit_le_programme = !chapitres.empty() && champ(c, "classe") == champ(premier, "classe") &&
                                            champ(c, "matiere") == champ(premier, "matiere");
             const char* statut = n % 7 == 3 ? "saisie" : n % 13 == 8 ? "rejetee" : "valide";
-            Json ligne{{"id", nouvel_identifiant()},
-                       {"classe", champ(c, "classe")},
-                       {"matiere", champ(c, "matiere")},
-                       {"enseignant", moi},
-                       {"date", date},
-                       {"heure_debut", date + "T" + avec_secondes(texte(c, "heure_debut")) + "+00:00"},
-                       {"heure_fin", date + "T" + avec_secondes(texte(c, "heure_fin")) + "+00:00"},
-                       {"chapitre", suit_le_programme ? Json(chapitres[static_cast<std::size_t>(4 - semaine)]) : Json()},
-                       {"chapitre_libre", suit_le_programme ? "" : libres[n % 3]},
-                       {"contenu_traite", contenus[n % 5]},
-                       {"travail_donne", travaux[(n / 2) % 5]},
-                       {"statut", statut},
-                       {"motif_rejet", std::string(statut) == "rejetee" ? "Contenu à préciser." : ""},
-                       {"annee_scolaire", annee},
-                       {"ecole", ecole}};
+            Json ligne{
+                {"id", nouvel_identifiant()},
+                {"classe", champ(c, "classe")},
+                {"matiere", champ(c, "matiere")},
+                {"enseignant", moi},
+                {"date", date},
+                {"heure_debut", date + "T" + avec_secondes(texte(c, "heure_debut")) + "+00:00"},
+                {"heure_fin", date + "T" + avec_secondes(texte(c, "heure_fin")) + "+00:00"},
+                {"chapitre", suit_le_programme ? Json(chapitres[static_cast<std::size_t>(4 - semaine)]) : Json()},
+                {"chapitre_libre", suit_le_programme ? "" : libres[n % 3]},
+                {"contenu_traite", contenus[n % 5]},
+                {"travail_donne", travaux[(n / 2) % 5]},
+                {"statut", statut},
+                {"motif_rejet", std::string(statut) == "rejetee" ? "Contenu à préciser." : ""},
+                {"annee_scolaire", annee},
+                {"ecole", ecole}};
             poser(s, "seances", std::move(ligne), true);
             ++n;
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace enseignant {
 
 Json semer(Services& s, const Options& o, const Json& profil_demo) {
     const Json& ecoles = valeurs::champ(profil_demo, "ecoles");
-    if (!ecoles.is_array() || ecoles.empty())
-        return Json::object();
+    if (!ecoles.is_array() || ecoles.empty()) return Json::object();
     const std::string ecole = texte_id(ecoles.front());
     std::string active, precedente;
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
@@ -626,27 +579,23 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
             plus = lecons[champ(e, "id")];
             professeur = std::move(e);
         }
-    if (!professeur)
-        return Json::object();
+    if (!professeur) return Json::object();
     const std::string moi = champ(*professeur, "id");
 
     // His assignments of this year: the classes he teaches, and a subject in each.
-    std::vector<std::pair<std::string, std::string>> siennes; // (class, subject)
+    std::vector<std::pair<std::string, std::string>> siennes;  // (class, subject)
     for (const Json& a : s.lignes.toutes("affectations-enseignant"))
         if (champ(a, "enseignant") == moi && champ(a, "annee_scolaire") == active)
             siennes.emplace_back(champ(a, "classe"), champ(a, "matiere"));
-    if (siennes.empty())
-        return Json::object();
+    if (siennes.empty()) return Json::object();
 
     // A lesson on every day from Monday to Saturday: an afternoon slot on a day without any.
     std::set<int> jours;
     for (const Json& c : creneaux)
-        if (champ(c, "enseignant") == moi)
-            jours.insert(index_du_jour(texte(c, "jour")));
+        if (champ(c, "enseignant") == moi) jours.insert(index_du_jour(texte(c, "jour")));
     std::size_t rang = 0;
     for (int j = 0; j < 6; ++j) {
-        if (jours.count(j))
-            continue;
+        if (jours.count(j)) continue;
         const auto& [classe, matiere] = siennes[rang++ % siennes.size()];
         const auto cl = s.lignes.lire("classes", classe);
         poser(s, "creneaux",
@@ -668,7 +617,7 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
 
     // Last year he taught the classes of the same names.
     if (!precedente.empty()) {
-        std::map<std::string, std::string> noms; // class name of this year -> its id last year
+        std::map<std::string, std::string> noms;  // class name of this year -> its id last year
         std::map<std::string, std::string> nom_de;
         for (const Json& c : s.lignes.toutes("classes"))
             if (champ(c, "ecole") == ecole) {
@@ -680,8 +629,7 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
         std::set<std::pair<std::string, std::string>> posees;
         for (const auto& [classe, matiere] : siennes) {
             const auto p = noms.find(nom_de[classe]);
-            if (p == noms.end() || !posees.insert({p->second, matiere}).second)
-                continue;
+            if (p == noms.end() || !posees.insert({p->second, matiere}).second) continue;
             poser(s, "affectations-enseignant",
                   Json{{"id", nouvel_identifiant()},
                        {"enseignant", moi},
@@ -713,15 +661,14 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
           Json{{"id", nouvel_identifiant()}, {"user", compte}, {"ecole", ecole}, {"role", "enseignant"}}, true);
 
     Json navigation = Json::array();
-    const char* const sections[][4] = {
-        {"accueil", "Accueil", "Le point du jour", "maison"},
-        {"emploi_du_temps", "Emploi du temps", "Vos cours de la semaine", "calendrier"},
-        {"classes", "Mes classes", "Vos classes et leurs élèves", "grille"},
-        {"appel", "Appel", "L'appel de vos classes", "absence"},
-        {"notes", "Notes", "Saisir les notes, et lire les moyennes", "carnet"},
-        {"paie", "Ma paie", "Heures validées et bulletins", "monnaie"},
-        {"notifications", "Notifications", "Les messages reçus", "cloche"},
-        {"profil", "Mon profil", "Votre compte, ce poste, cette instance", "personne"}};
+    const char* const sections[][4] = {{"accueil", "Accueil", "Le point du jour", "maison"},
+                                       {"emploi_du_temps", "Emploi du temps", "Vos cours de la semaine", "calendrier"},
+                                       {"classes", "Mes classes", "Vos classes et leurs élèves", "grille"},
+                                       {"appel", "Appel", "L'appel de vos classes", "absence"},
+                                       {"notes", "Notes", "Saisir les notes, et lire les moyennes", "carnet"},
+                                       {"paie", "Ma paie", "Heures validées et bulletins", "monnaie"},
+                                       {"notifications", "Notifications", "Les messages reçus", "cloche"},
+                                       {"profil", "Mon profil", "Votre compte, ce poste, cette instance", "personne"}};
     for (const auto& sct : sections)
         navigation.push_back(Json{{"code", sct[0]}, {"libelle", sct[1]}, {"description", sct[2]}, {"icone", sct[3]}});
     const bool femme = texte(*professeur, "fonction") == "Enseignante";
@@ -739,8 +686,8 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
                 {"navigation", navigation},
                 {"droits_effectifs", Json::array({"enseignement"})},
                 // The dated changes written again at each start and move of the clock.
-                {"changements_demo",
-                 Json::array({nouvel_identifiant(), nouvel_identifiant(), nouvel_identifiant(), nouvel_identifiant()})}};
+                {"changements_demo", Json::array({nouvel_identifiant(), nouvel_identifiant(), nouvel_identifiant(),
+                                                  nouvel_identifiant()})}};
 }
 
 // Today's lessons of the first school, written again from the clock at each start and clock
@@ -751,16 +698,14 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
 // rows of an earlier day stay, as its history.
 void pointer_le_jour(Services& s) {
     const std::vector<Json> ecoles = s.lignes.toutes("ecoles");
-    if (ecoles.empty())
-        return;
+    if (ecoles.empty()) return;
     const Json& ecole = ecoles.front();
     const std::string id_ecole = champ(ecole, "id");
     const auto lat0 = valeurs::reel(valeurs::champ(ecole, "latitude"));
     const auto lon0 = valeurs::reel(valeurs::champ(ecole, "longitude"));
     const long long rayon = valeurs::entier_ou(valeurs::champ(ecole, "rayon_presence_m"), 100);
     // The slots' hours are the school's wall-clock hours: the instance's clock read in local time.
-    const QDateTime ici =
-        QDateTime::fromMSecsSinceEpoch(s.temps.maintenant_us() / 1000, QTimeZone::systemTimeZone());
+    const QDateTime ici = QDateTime::fromMSecsSinceEpoch(s.temps.maintenant_us() / 1000, QTimeZone::systemTimeZone());
     const std::string aujourdhui = ici.date().toString(Qt::ISODate).toStdString();
     const std::string heure = ici.time().toString(QStringLiteral("HH:mm:ss")).toStdString();
     const int jour = ici.date().dayOfWeek() - 1;
@@ -769,12 +714,10 @@ void pointer_le_jour(Services& s) {
         if (champ(c, "ecole") != id_ecole || texte(c, "jour") != JOURS[jour] || champ(c, "enseignant").empty())
             continue;
         const auto annee = s.lignes.lire("annees-scolaires", champ(c, "annee_scolaire"));
-        if (annee && valeurs::champ(*annee, "est_active") == true)
-            du_jour.push_back(c);
+        if (annee && valeurs::champ(*annee, "est_active") == true) du_jour.push_back(c);
     }
-    std::stable_sort(du_jour.begin(), du_jour.end(), [](const Json& a, const Json& b) {
-        return texte(a, "heure_debut") < texte(b, "heure_debut");
-    });
+    std::stable_sort(du_jour.begin(), du_jour.end(),
+                     [](const Json& a, const Json& b) { return texte(a, "heure_debut") < texte(b, "heure_debut"); });
     constexpr double METRES_PAR_DEGRE = 6371000.0 * 3.14159265358979323846 / 180.0;
     const auto decimal7 = [](double x) {
         char tampon[32];
@@ -785,16 +728,14 @@ void pointer_le_jour(Services& s) {
     for (const Json& c : du_jour) {
         // One row per slot and day: the slot's id with the day in its first group.
         std::string id = champ(c, "id");
-        if (id.size() < 9)
-            continue;
+        if (id.size() < 9) continue;
         std::string date_sans_tirets = aujourdhui;
         std::erase(date_sans_tirets, '-');
         id.replace(0, 8, date_sans_tirets);
         const std::string debut = avec_secondes(texte(c, "heure_debut"));
         const std::string fin = avec_secondes(texte(c, "heure_fin"));
         int h = 0, m = 0;
-        if (!temps::lire_chiffres(debut, 0, 2, h) || !temps::lire_chiffres(debut, 3, 2, m))
-            continue;
+        if (!temps::lire_chiffres(debut, 0, 2, h) || !temps::lire_chiffres(debut, 3, 2, m)) continue;
         const int minutes = h * 60 + m + 3;
         const auto deux = [](int n) {
             return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
@@ -803,8 +744,7 @@ void pointer_le_jour(Services& s) {
         // A lesson still to come has no check-in yet.
         const int cas = heure < ouverture ? 3 : static_cast<int>(commences++ % 4);
         if (cas == 3) {
-            if (s.lignes.existe("seances", id))
-                s.lignes.supprimer("seances", id);
+            if (s.lignes.existe("seances", id)) s.lignes.supprimer("seances", id);
             continue;
         }
         Json l{{"id", id},
@@ -840,27 +780,22 @@ void pointer_le_jour(Services& s) {
 void dater(Services& s) {
     pointer_le_jour(s);
     const auto profil = s.acces.profil(s.options.identifiant_enseignant);
-    if (!profil)
-        return;
+    if (!profil) return;
     const std::string moi = champ(valeurs::champ(*profil, "enseignant"), "id");
     const Json& ids = valeurs::champ(*profil, "changements_demo");
-    if (moi.empty() || !ids.is_array() || ids.size() < 4)
-        return;
+    if (moi.empty() || !ids.is_array() || ids.size() < 4) return;
     // His weekly slots of the open year, by weekday.
     std::map<int, std::vector<Json>> semaine;
-    std::string autre; // another teacher of the school, for the replacement
+    std::string autre;  // another teacher of the school, for the replacement
     std::string ecole;
     for (const Json& c : s.lignes.toutes("creneaux")) {
-        if (champ(c, "enseignant") != moi)
-            continue;
+        if (champ(c, "enseignant") != moi) continue;
         const auto annee = s.lignes.lire("annees-scolaires", champ(c, "annee_scolaire"));
-        if (!annee || valeurs::champ(*annee, "est_active") != true)
-            continue;
+        if (!annee || valeurs::champ(*annee, "est_active") != true) continue;
         semaine[index_du_jour(texte(c, "jour"))].push_back(c);
         ecole = champ(c, "ecole");
     }
-    if (semaine.empty())
-        return;
+    if (semaine.empty()) return;
     for (const Json& e : s.lignes.toutes("enseignants"))
         if (champ(e, "ecole") == ecole && champ(e, "id") != moi) {
             autre = champ(e, "id");
@@ -873,10 +808,8 @@ void dater(Services& s) {
     const auto lecon = [&](int rang) -> std::pair<const Json*, std::string> {
         std::vector<int> jours;
         for (const auto& [j, l] : semaine)
-            if (j >= 0 && j != jour_de_semaine(aujourdhui))
-                jours.push_back(j);
-        if (jours.empty())
-            jours.push_back(semaine.begin()->first);
+            if (j >= 0 && j != jour_de_semaine(aujourdhui)) jours.push_back(j);
+        if (jours.empty()) jours.push_back(semaine.begin()->first);
         const int j = jours[static_cast<std::size_t>(rang) % jours.size()];
         return {&semaine[j].front(), decaler(lundi, j)};
     };
@@ -933,7 +866,7 @@ void dater(Services& s) {
     }
 }
 
-} // namespace enseignant
+}  // namespace enseignant
 
 namespace vues {
 
@@ -958,7 +891,7 @@ long long entier(const Requete& requete, const std::string& nom, long long defau
     return instance::entier(requete, nom, defaut, max);
 }
 
-} // namespace vues
+}  // namespace vues
 
 namespace routes {
 
@@ -970,6 +903,6 @@ void enseignant(Routeur& routeur, Services& s) {
     routeur.ajouter("POST", "/classes/{id}/appel/", [&s](Requete& requete) { return cloturer_appel(s, requete); });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

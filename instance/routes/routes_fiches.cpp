@@ -44,8 +44,7 @@ std::string montant(long long n, const std::string& devise) {
     const std::string chiffres = std::to_string(negatif ? -n : n);
     std::string groupes;
     for (std::size_t i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0)
-            groupes += ' ';
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) groupes += ' ';
         groupes += chiffres[i];
     }
     return (negatif ? "-" : "") + groupes + " " + devise;
@@ -60,15 +59,12 @@ std::string date_lisible(const std::string& iso) {
     return std::to_string(j) + " " + bureau::MOIS_COURTS[m - 1] + " " + std::to_string(a);
 }
 
-std::string oui_non(const Json& ligne, const char* cle) {
-    return valeurs::champ(ligne, cle) == true ? "Oui" : "Non";
-}
+std::string oui_non(const Json& ligne, const char* cle) { return valeurs::champ(ligne, cle) == true ? "Oui" : "Non"; }
 
 // The label of a choice code as the catalogue writes it.
 std::string libelle_de(const std::string& code, const std::vector<std::pair<std::string, std::string>>& table) {
     for (const auto& [c, l] : table)
-        if (c == code)
-            return l;
+        if (c == code) return l;
     return code;
 }
 
@@ -85,22 +81,19 @@ const std::vector<std::pair<std::string, std::string>> JOURS = {
 
 int rang_du_jour(const std::string& jour) {
     for (std::size_t i = 0; i < JOURS.size(); ++i)
-        if (JOURS[i].first == jour)
-            return static_cast<int>(i);
+        if (JOURS[i].first == jour) return static_cast<int>(i);
     return 9;
 }
 
 // Minutes of "HH:MM[:SS]"; 0 when it does not read.
 int minutes(const std::string& heure) {
     int h = 0, m = 0;
-    if (!temps::lire_chiffres(heure, 0, 2, h) || !temps::lire_chiffres(heure, 3, 2, m))
-        return 0;
+    if (!temps::lire_chiffres(heure, 0, 2, h) || !temps::lire_chiffres(heure, 3, 2, m)) return 0;
     return h * 60 + m;
 }
 
 std::string nom_de(Services& s, const char* ressource, const std::string& id, const char* cle = "nom") {
-    if (id.empty())
-        return {};
+    if (id.empty()) return {};
     const auto l = s.lignes.lire(ressource, id);
     return l ? texte(*l, cle) : std::string();
 }
@@ -108,24 +101,17 @@ std::string nom_de(Services& s, const char* ressource, const std::string& id, co
 Json figure(const std::string& libelle, const std::string& valeur, const std::string& ton = {},
             const std::string& precision = {}) {
     Json f{{"libelle", libelle}, {"valeur", valeur}};
-    if (!ton.empty())
-        f["ton"] = ton;
-    if (!precision.empty())
-        f["precision"] = precision;
+    if (!ton.empty()) f["ton"] = ton;
+    if (!precision.empty()) f["precision"] = precision;
     return f;
 }
 
-Json nombre(const std::string& texte_) {
-    return Json{{"texte", texte_}, {"nombre", true}};
-}
-Json fort(const std::string& texte_) {
-    return Json{{"texte", texte_}, {"fort", true}};
-}
+Json nombre(const std::string& texte_) { return Json{{"texte", texte_}, {"nombre", true}}; }
+Json fort(const std::string& texte_) { return Json{{"texte", texte_}, {"fort", true}}; }
 
 Json champs(const std::string& titre, const std::vector<std::pair<std::string, std::string>>& paires) {
     Json l = Json::array();
-    for (const auto& [libelle, valeur] : paires)
-        l.push_back(Json::array({libelle, valeur}));
+    for (const auto& [libelle, valeur] : paires) l.push_back(Json::array({libelle, valeur}));
     return Json{{"type", "champs"}, {"titre", titre}, {"champs", l}};
 }
 
@@ -170,8 +156,7 @@ Json ligne_du_perimetre(Services& s, const char* ressource, const std::string& i
 std::map<std::string, long long> effectifs(Services& s, const bureau::Portee& p) {
     std::map<std::string, long long> n;
     for (const Json& i : s.lignes.toutes("inscriptions"))
-        if (texte(i, "statut") == "validee" && p.annees.count(champ(i, "annee_scolaire")))
-            ++n[champ(i, "classe")];
+        if (texte(i, "statut") == "validee" && p.annees.count(champ(i, "annee_scolaire"))) ++n[champ(i, "classe")];
     return n;
 }
 
@@ -197,8 +182,7 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
         Tenue t{champ(a, "classe"), nom_de(s, "classes", champ(a, "classe")),
                 nom_de(s, "matieres", champ(a, "matiere")), valeurs::champ(a, "est_principal") == true};
         classes.insert(t.classe);
-        if (!t.matiere.empty())
-            matieres.insert(t.matiere);
+        if (!t.matiere.empty()) matieres.insert(t.matiere);
         tenues.push_back(std::move(t));
     }
     std::stable_sort(tenues.begin(), tenues.end(), [](const Tenue& a, const Tenue& b) {
@@ -206,8 +190,7 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
     });
     Json l_classes = Json::array(), liens_classes = Json::array();
     long long total_eleves = 0;
-    for (const std::string& c : classes)
-        total_eleves += eleves.count(c) ? eleves.at(c) : 0;
+    for (const std::string& c : classes) total_eleves += eleves.count(c) ? eleves.at(c) : 0;
     for (const Tenue& t : tenues) {
         const long long n = eleves.count(t.classe) ? eleves.at(t.classe) : 0;
         l_classes.push_back(Json::array({fort(t.classe_nom), t.matiere.empty() ? "—" : t.matiere,
@@ -219,8 +202,7 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
     // The week: the teacher's slots of the scope's years, in the order of the week.
     std::vector<Json> creneaux;
     for (const Json& c : s.lignes.toutes("creneaux"))
-        if (champ(c, "enseignant") == id && p.annees.count(champ(c, "annee_scolaire")))
-            creneaux.push_back(c);
+        if (champ(c, "enseignant") == id && p.annees.count(champ(c, "annee_scolaire"))) creneaux.push_back(c);
     std::stable_sort(creneaux.begin(), creneaux.end(), [](const Json& a, const Json& b) {
         return std::tuple(rang_du_jour(texte(a, "jour")), texte(a, "heure_debut")) <
                std::tuple(rang_du_jour(texte(b, "jour")), texte(b, "heure_debut"));
@@ -259,8 +241,7 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
     const std::string fonction = texte(e, "fonction");
     std::string sous_titre = fonction.empty() ? "Enseignant" : fonction;
     sous_titre += " · " + libelle_de(texte(e, "type_contrat"), CONTRATS);
-    if (const std::string ecole = nom_de(s, "ecoles", champ(e, "ecole")); !ecole.empty())
-        sous_titre += " · " + ecole;
+    if (const std::string ecole = nom_de(s, "ecoles", champ(e, "ecole")); !ecole.empty()) sous_titre += " · " + ecole;
     return Json{
         {"tete",
          {{"titre", nom},
@@ -310,8 +291,7 @@ Json fiche_parent(Services& s, const Requete& requete) {
     for (const Json& x : valeurs::champ(t, "enfants")) {
         const std::string eid = texte_id(x);
         const auto el = s.lignes.lire("eleves", eid);
-        if (!el)
-            continue;
+        if (!el) continue;
         std::string classe = "—";
         long long reste = 0;
         if (const auto i = inscrit.find(eid); i != inscrit.end()) {
@@ -338,8 +318,7 @@ Json fiche_parent(Services& s, const Requete& requete) {
     const std::string lien = libelle_de(texte(t, "lien"), LIENS);
     std::string sous_titre = lien;
     for (const char* cle : {"profession", "quartier"})
-        if (const std::string v = texte(t, cle); !v.empty())
-            sous_titre += (sous_titre.empty() ? "" : " · ") + v;
+        if (const std::string v = texte(t, cle); !v.empty()) sous_titre += (sous_titre.empty() ? "" : " · ") + v;
     const std::size_t n = lignes.size();
     return Json{
         {"tete", {{"titre", nom}, {"sous_titre", sous_titre}, {"photo", texte(t, "photo")}}},
@@ -375,8 +354,7 @@ Json fiche_personnel(Services& s, const Requete& requete) {
     // The payslips of the person, the latest first.
     std::vector<Json> fiches;
     for (const Json& f : s.lignes.toutes("fiches-paie"))
-        if (champ(f, "beneficiaire") == id)
-            fiches.push_back(f);
+        if (champ(f, "beneficiaire") == id) fiches.push_back(f);
     std::stable_sort(fiches.begin(), fiches.end(), [](const Json& a, const Json& b) {
         return std::pair(entier(a, "annee"), entier(a, "mois")) > std::pair(entier(b, "annee"), entier(b, "mois"));
     });
@@ -396,8 +374,7 @@ Json fiche_personnel(Services& s, const Requete& requete) {
     modifier(gestes, *requete.compte, "personnel", id);
     gestes.push_back(ouvrir_liste("Fiches de paie", "fiches-paie", "beneficiaire", id, nom));
     std::string sous_titre = poste.empty() ? "Personnel" : poste;
-    if (const std::string ecole = nom_de(s, "ecoles", champ(m, "ecole")); !ecole.empty())
-        sous_titre += " · " + ecole;
+    if (const std::string ecole = nom_de(s, "ecoles", champ(m, "ecole")); !ecole.empty()) sous_titre += " · " + ecole;
     return Json{
         {"tete",
          {{"titre", nom},
@@ -423,7 +400,7 @@ Json fiche_personnel(Services& s, const Requete& requete) {
                                                   Json::array(), "Aucune fiche de paie.")})}}})}};
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -436,6 +413,6 @@ void fiches_des_personnes(Routeur& routeur, Services& s) {
                     [&s](Requete& requete) { return Reponse::json(200, fiche_personnel(s, requete)); });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

@@ -20,14 +20,12 @@ namespace instance {
 
 namespace {
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 struct Entree {
     std::string nom;
-    std::int64_t lignes = 0; // rows to send
-    std::int64_t depart = 0; // cursor to start after
+    std::int64_t lignes = 0;  // rows to send
+    std::int64_t depart = 0;  // cursor to start after
 };
 
 std::vector<std::string> noms(std::string_view texte) {
@@ -35,10 +33,8 @@ std::vector<std::string> noms(std::string_view texte) {
     while (!texte.empty()) {
         const std::size_t virgule = texte.find(',');
         const std::string_view nom = texte.substr(0, virgule);
-        if (!nom.empty())
-            resultat.emplace_back(nom);
-        if (virgule == std::string_view::npos)
-            break;
+        if (!nom.empty()) resultat.emplace_back(nom);
+        if (virgule == std::string_view::npos) break;
         texte.remove_prefix(virgule + 1);
     }
     return resultat;
@@ -47,20 +43,16 @@ std::vector<std::string> noms(std::string_view texte) {
 // The rows of a batch (a JSON array) that belong to one of `ecoles` or to no school.
 std::string dans_le_perimetre(const std::string& resultats, const std::vector<std::string>& ecoles) {
     const auto lignes = json::lire(resultats);
-    if (!lignes || !lignes->is_array())
-        return resultats;
+    if (!lignes || !lignes->is_array()) return resultats;
     Json gardees = Json::array();
     for (const Json& l : *lignes) {
         const std::string ecole = l.is_object() ? texte_id(l.value("ecole", Json())) : std::string();
-        if (ecole.empty() || std::find(ecoles.begin(), ecoles.end(), ecole) != ecoles.end())
-            gardees.push_back(l);
+        if (ecole.empty() || std::find(ecoles.begin(), ecoles.end(), ecole) != ecoles.end()) gardees.push_back(l);
     }
     return json::compact(gardees);
 }
 
-std::string texte_json(const std::string& t) {
-    return json::compact(Json(t));
-}
+std::string texte_json(const std::string& t) { return json::compact(Json(t)); }
 
 Reponse instantane(Services& s, const Requete& requete) {
     const std::string demandees = requete.param("ressources");
@@ -82,8 +74,7 @@ Reponse instantane(Services& s, const Requete& requete) {
     std::set<std::string, std::less<>> vus;
     for (std::string& nom : noms(demandees)) {
         // What the account's rights do not let it read is left out as well.
-        if (!s.schema.trouver(nom) || !requete.compte->peut_lire(nom) || !vus.insert(nom).second)
-            continue;
+        if (!s.schema.trouver(nom) || !requete.compte->peut_lire(nom) || !vus.insert(nom).second) continue;
         Entree e;
         e.depart = nom == reprise ? apres : 0;
         e.lignes = s.lignes.compter(nom, e.depart);
@@ -94,8 +85,7 @@ Reponse instantane(Services& s, const Requete& requete) {
 
     std::string ligne_plan = "{\"plan\":[";
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (i > 0)
-            ligne_plan.push_back(',');
+        if (i > 0) ligne_plan.push_back(',');
         ligne_plan +=
             "{\"ressource\":" + texte_json(plan[i].nom) + ",\"lignes\":" + std::to_string(plan[i].lignes) + "}";
     }
@@ -107,20 +97,17 @@ Reponse instantane(Services& s, const Requete& requete) {
     rep.type = "application/x-ndjson";
     // An account of some schools only receives their rows and the rows of no school.
     std::optional<std::vector<std::string>> perimetre;
-    if (!requete.compte->acces_total)
-        perimetre = requete.compte->ecoles;
+    if (!requete.compte->acces_total) perimetre = requete.compte->ecoles;
     rep.flux = [&s, plan = std::move(plan), ligne_plan = std::move(ligne_plan), pannes, taille,
                 perimetre = std::move(perimetre)](const Reponse::Ecrivain& ecrire) -> bool {
         int envoyees = 0;
         const auto envoyer = [&](const std::string& ligne) {
-            if (pannes.coupure_flux_lignes > 0 && envoyees >= pannes.coupure_flux_lignes)
-                return false;
+            if (pannes.coupure_flux_lignes > 0 && envoyees >= pannes.coupure_flux_lignes) return false;
             ++envoyees;
             return ecrire(ligne);
         };
         try {
-            if (!envoyer(ligne_plan))
-                return false;
+            if (!envoyer(ligne_plan)) return false;
             for (const Entree& e : plan) {
                 const std::string nom = texte_json(e.nom);
                 std::string horodatage;
@@ -128,8 +115,7 @@ Reponse instantane(Services& s, const Requete& requete) {
                     std::lock_guard<std::mutex> g(s.verrou);
                     horodatage = temps::texte(s.temps.estampille());
                 }
-                if (!envoyer("{\"ressource\":" + nom + ",\"horodatage\":\"" + horodatage + "\"}\n"))
-                    return false;
+                if (!envoyer("{\"ressource\":" + nom + ",\"horodatage\":\"" + horodatage + "\"}\n")) return false;
                 std::int64_t curseur = e.depart;
                 bool premier = true;
                 bool echec = false;
@@ -144,11 +130,9 @@ Reponse instantane(Services& s, const Requete& requete) {
                         echec = true;
                         break;
                     }
-                    if (lot.nombre == 0)
-                        break;
+                    if (lot.nombre == 0) break;
                     curseur = lot.dernier;
-                    if (perimetre)
-                        lot.resultats = dans_le_perimetre(lot.resultats, *perimetre);
+                    if (perimetre) lot.resultats = dans_le_perimetre(lot.resultats, *perimetre);
                     std::string ligne;
                     ligne.reserve(lot.resultats.size() + nom.size() + 64);
                     ligne += "{\"ressource\":";
@@ -158,26 +142,22 @@ Reponse instantane(Services& s, const Requete& requete) {
                     ligne += ",\"apres\":\"";
                     ligne += std::to_string(curseur);
                     ligne += "\"}\n";
-                    if (!envoyer(ligne))
-                        return false;
-                    if (premier && pannes.coupure_flux_ressource == e.nom)
-                        return false;
+                    if (!envoyer(ligne)) return false;
+                    if (premier && pannes.coupure_flux_ressource == e.nom) return false;
                     premier = false;
-                    if (!lot.encore)
-                        break;
+                    if (!lot.encore) break;
                 }
-                if (!echec && !envoyer("{\"ressource\":" + nom + ",\"fini\":true}\n"))
-                    return false;
+                if (!echec && !envoyer("{\"ressource\":" + nom + ",\"fini\":true}\n")) return false;
             }
             return envoyer("{\"fin\":true}\n");
         } catch (const std::exception&) {
-            return false; // the connection drops: the workstation resumes after its last batch
+            return false;  // the connection drops: the workstation resumes after its last batch
         }
     };
     return rep;
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -185,6 +165,6 @@ void instantane(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/instantane/", [&s](Requete& requete) { return instance::instantane(s, requete); });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

@@ -5,9 +5,9 @@
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
 
-#include "serveur/acces.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
+#include "serveur/acces.h"
 #include "socle/valeurs.h"
 
 #include <algorithm>
@@ -30,8 +30,7 @@ using bureau::texte;
 
 std::string nom_complet(const Json& ligne) {
     std::string n = texte(ligne, "nom_complet");
-    if (!n.empty())
-        return n;
+    if (!n.empty()) return n;
     const std::string p = texte(ligne, "prenom"), f = texte(ligne, "nom");
     return p.empty() ? f : f.empty() ? p : p + " " + f;
 }
@@ -39,8 +38,7 @@ std::string nom_complet(const Json& ligne) {
 // Rows of a resource by identifier.
 std::unordered_map<std::string, Json> par_id(Services& s, const char* ressource) {
     std::unordered_map<std::string, Json> t;
-    for (Json& l : s.lignes.toutes(ressource))
-        t.emplace(champ(l, "id"), std::move(l));
+    for (Json& l : s.lignes.toutes(ressource)) t.emplace(champ(l, "id"), std::move(l));
     return t;
 }
 
@@ -57,18 +55,14 @@ std::vector<Json> inscriptions_de(Services& s, const bureau::Portee& p) {
 // The first LIGNES_MAX rows, and the count of all.
 Json borne(const char* cle, std::vector<Json> lignes) {
     const std::size_t total = lignes.size();
-    if (lignes.size() > LIGNES_MAX)
-        lignes.resize(LIGNES_MAX);
+    if (lignes.size() > LIGNES_MAX) lignes.resize(LIGNES_MAX);
     Json l = Json::array();
-    for (Json& x : lignes)
-        l.push_back(std::move(x));
+    for (Json& x : lignes) l.push_back(std::move(x));
     return Json{{cle, std::move(l)}, {"total", total}};
 }
 
 // "YYYY-MM" of a date.
-std::string mois_de(const std::string& date) {
-    return date.size() >= 7 ? date.substr(0, 7) : std::string();
-}
+std::string mois_de(const std::string& date) { return date.size() >= 7 ? date.substr(0, 7) : std::string(); }
 
 // The last day the charts of the scope look at: `jour`, or the last day of the scope's years
 // when they all ended before it (an archive year).
@@ -77,11 +71,9 @@ std::string dernier_jour(Services& s, const bureau::Portee& p, std::string jour)
     for (const std::string& id : p.annees)
         if (const auto a = s.lignes.lire("annees-scolaires", id)) {
             const std::string f = texte(*a, "date_fin").substr(0, 10);
-            if (f.size() == 10 && f > fin)
-                fin = f;
+            if (f.size() == 10 && f > fin) fin = f;
         }
-    if (!fin.empty() && fin < jour)
-        jour = fin;
+    if (!fin.empty() && fin < jour) jour = fin;
     return jour;
 }
 
@@ -90,8 +82,7 @@ std::string dernier_jour(Services& s, const bureau::Portee& p, std::string jour)
 std::vector<std::pair<std::string, std::string>> douze_mois(const std::string& fin) {
     std::vector<std::pair<std::string, std::string>> mois;
     int a = 0, m = 0;
-    if (!temps::lire_chiffres(fin, 0, 4, a) || !temps::lire_chiffres(fin, 5, 2, m) || m < 1 || m > 12)
-        return mois;
+    if (!temps::lire_chiffres(fin, 0, 4, a) || !temps::lire_chiffres(fin, 5, 2, m) || m < 1 || m > 12) return mois;
     for (int k = 11; k >= 0; --k) {
         const int rang = a * 12 + (m - 1) - k;
         const int an = rang / 12, mo = rang % 12 + 1;
@@ -104,8 +95,7 @@ std::vector<std::pair<std::string, std::string>> douze_mois(const std::string& f
 std::vector<std::pair<std::string, std::string>> quatorze_jours(const std::string& jour) {
     std::vector<std::pair<std::string, std::string>> jours;
     const auto dernier = temps::lire(jour + "T00:00:00Z");
-    if (!dernier)
-        return jours;
+    if (!dernier) return jours;
     constexpr std::int64_t UN_JOUR_US = 86400LL * 1000000LL;
     for (int k = 13; k >= 0; --k) {
         const std::string d = temps::date(*dernier - k * UN_JOUR_US);
@@ -114,7 +104,7 @@ std::vector<std::pair<std::string, std::string>> quatorze_jours(const std::strin
     return jours;
 }
 
-} // namespace
+}  // namespace
 
 namespace routes {
 
@@ -127,11 +117,9 @@ void listes(Routeur& routeur, Services& s) {
         const auto payes = bureau::payes_par_inscription(s, p);
         std::vector<Json> lignes;
         for (const Json& i : inscriptions_de(s, p)) {
-            if (!classe.empty() && champ(i, "classe") != classe)
-                continue;
+            if (!classe.empty() && champ(i, "classe") != classe) continue;
             const auto e = eleves.find(champ(i, "eleve"));
-            if (e == eleves.end())
-                continue;
+            if (e == eleves.end()) continue;
             const std::string nom = nom_complet(e->second);
             if (!q.empty() && !bureau::contient(nom, q) && !bureau::contient(texte(e->second, "prenom"), q) &&
                 !bureau::contient(texte(e->second, "nom"), q) && !bureau::contient(texte(e->second, "matricule"), q))
@@ -162,21 +150,18 @@ void listes(Routeur& routeur, Services& s) {
         const auto eleves = par_id(s, "eleves");
         for (const Json& i : inscriptions_de(s, p)) {
             const auto e = eleves.find(champ(i, "eleve"));
-            if (e != eleves.end())
-                enfants_vus[e->first] = {nom_complet(e->second), texte(i, "classe_nom")};
+            if (e != eleves.end()) enfants_vus[e->first] = {nom_complet(e->second), texte(i, "classe_nom")};
         }
         std::vector<Json> lignes;
         for (const Json& t : s.lignes.toutes("parents")) {
             const std::string nom = nom_complet(t);
-            if (!q.empty() && !bureau::contient(nom, q))
-                continue;
+            if (!q.empty() && !bureau::contient(nom, q)) continue;
             Json enfants = Json::array();
             for (const Json& e : valeurs::champ(t, "enfants"))
                 if (const auto vu = enfants_vus.find(texte_id(e)); vu != enfants_vus.end())
-                    enfants.push_back(Json{{"id", vu->first}, {"nom_complet", vu->second.first},
-                                           {"classe_nom", vu->second.second}});
-            if (enfants.empty())
-                continue;
+                    enfants.push_back(
+                        Json{{"id", vu->first}, {"nom_complet", vu->second.first}, {"classe_nom", vu->second.second}});
+            if (enfants.empty()) continue;
             lignes.push_back(Json{{"id", champ(t, "id")},
                                   {"nom_complet", nom},
                                   {"telephone", texte(t, "telephone")},
@@ -195,7 +180,7 @@ void listes(Routeur& routeur, Services& s) {
         const bureau::Portee p = bureau::portee(s, requete, "scolarite", "Enseignants");
         const std::string q = bureau::terme(requete);
         const auto matieres = par_id(s, "matieres");
-        std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> tient; // classes, subjects
+        std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> tient;  // classes, subjects
         for (const Json& a : s.lignes.toutes("affectations-enseignant"))
             if (p.annees.count(champ(a, "annee_scolaire")) && parmi(p.ecoles, champ(a, "ecole"))) {
                 auto& t = tient[champ(a, "enseignant")];
@@ -206,14 +191,11 @@ void listes(Routeur& routeur, Services& s) {
         std::vector<Json> lignes;
         for (const Json& e : s.lignes.toutes("enseignants")) {
             const auto t = tient.find(champ(e, "id"));
-            if (t == tient.end())
-                continue;
+            if (t == tient.end()) continue;
             const std::string nom = nom_complet(e);
-            if (!q.empty() && !bureau::contient(nom, q))
-                continue;
+            if (!q.empty() && !bureau::contient(nom, q)) continue;
             std::string liste;
-            for (const std::string& m : t->second.second)
-                liste += (liste.empty() ? "" : ", ") + m;
+            for (const std::string& m : t->second.second) liste += (liste.empty() ? "" : ", ") + m;
             lignes.push_back(Json{{"id", champ(e, "id")},
                                   {"nom_complet", nom},
                                   {"fonction", texte(e, "fonction")},
@@ -237,19 +219,16 @@ void listes(Routeur& routeur, Services& s) {
                 p.annees.insert(champ(a, "id"));
         std::map<std::string, long long> eleves, classes;
         std::map<std::string, std::set<std::string>> enseignants;
-        for (const Json& i : inscriptions_de(s, p))
-            ++eleves[champ(i, "ecole")];
+        for (const Json& i : inscriptions_de(s, p)) ++eleves[champ(i, "ecole")];
         for (const Json& c : s.lignes.toutes("classes"))
-            if (p.annees.count(champ(c, "annee_scolaire")))
-                ++classes[champ(c, "ecole")];
+            if (p.annees.count(champ(c, "annee_scolaire"))) ++classes[champ(c, "ecole")];
         for (const Json& a : s.lignes.toutes("affectations-enseignant"))
             if (p.annees.count(champ(a, "annee_scolaire")))
                 enseignants[champ(a, "ecole")].insert(champ(a, "enseignant"));
         std::vector<Json> lignes;
         for (const Json& e : s.lignes.toutes("ecoles")) {
             const std::string id = champ(e, "id");
-            if (!parmi(p.ecoles, id))
-                continue;
+            if (!parmi(p.ecoles, id)) continue;
             lignes.push_back(Json{{"id", id},
                                   {"nom", texte(e, "nom")},
                                   {"sigle", texte(e, "sigle")},
@@ -266,8 +245,7 @@ void listes(Routeur& routeur, Services& s) {
 
     routeur.ajouter("GET", "/classes-etablissement/", [&s](Requete& requete) {
         // Served from revision 11: an older instance does not know the address.
-        if (bureau::revision(s) < 11)
-            throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
+        if (bureau::revision(s) < 11) throw refus::simple(404, "Adresse inconnue de l'instance : " + requete.chemin);
         // The school office's list: a teacher reads his own classes at /mes-classes/.
         if (const Json profil = s.acces.profil(requete.compte->identifiant).value_or(Json::object());
             !valeurs::champ(profil, "enseignant").is_null() && !requete.compte->acces_total) {
@@ -275,7 +253,7 @@ void listes(Routeur& routeur, Services& s) {
             if (const Json& d = valeurs::champ(profil, "droits_effectifs"); d.is_array())
                 for (const Json& e : d)
                     gestion = gestion || (e.is_string() && (e == "scolarite" || e == "direction" ||
-                                                           e == "vie_scolaire" || e == "compta_saisie"));
+                                                            e == "vie_scolaire" || e == "compta_saisie"));
             if (!gestion)
                 throw refus::simple(403, "La liste des classes de l'établissement est celle du personnel de "
                                          "l'école : vos classes sont dans « Mes classes ».");
@@ -289,16 +267,15 @@ void listes(Routeur& routeur, Services& s) {
                 if (champ(c, "ecole") == ecole && p.annees.count(champ(c, "annee_scolaire"))) {
                     const auto e = ecoles.find(ecole);
                     // The school's name tells two classes of one name apart over the whole scope.
-                    siennes.push_back(Json{{"id", champ(c, "id")},
-                                           {"nom", texte(c, "nom")},
-                                           {"ecole", ecole},
-                                           {"ecole_nom", p.une_ecole || e == ecoles.end() ? std::string()
-                                                                                            : texte(e->second, "nom")}});
+                    siennes.push_back(Json{
+                        {"id", champ(c, "id")},
+                        {"nom", texte(c, "nom")},
+                        {"ecole", ecole},
+                        {"ecole_nom", p.une_ecole || e == ecoles.end() ? std::string() : texte(e->second, "nom")}});
                 }
             std::stable_sort(siennes.begin(), siennes.end(),
                              [](const Json& a, const Json& b) { return texte(a, "nom") < texte(b, "nom"); });
-            for (Json& c : siennes)
-                lignes.push_back(std::move(c));
+            for (Json& c : siennes) lignes.push_back(std::move(c));
         }
         return Reponse::json(200, borne("classes", std::move(lignes)));
     });
@@ -322,23 +299,19 @@ void listes(Routeur& routeur, Services& s) {
         std::map<std::string, long long> recu;
         for (const Json& v :
              s.lignes.extraits("encaissements", {"statut", "date_paiement", "montant"}, {&p.ecoles, nullptr}))
-            if (texte(v, "statut") == "paye")
-                recu[mois_de(texte(v, "date_paiement"))] += entier(v, "montant");
+            if (texte(v, "statut") == "paye") recu[mois_de(texte(v, "date_paiement"))] += entier(v, "montant");
         Json serie_recue = Json::array();
         for (const auto& [cle, libelle] : mois)
             serie_recue.push_back(Json{{"libelle", libelle}, {"valeur", recu[cle]}});
         // Per day of the last fourteen, the absences.
         const auto jours = quatorze_jours(fin);
         std::map<std::string, long long> absents;
-        for (const Json& a : s.lignes.extraits("absences", {"date"}, dans))
-            ++absents[texte(a, "date").substr(0, 10)];
+        for (const Json& a : s.lignes.extraits("absences", {"date"}, dans)) ++absents[texte(a, "date").substr(0, 10)];
         Json serie_absences = Json::array();
         for (const auto& [cle, libelle] : jours)
             serie_absences.push_back(Json{{"libelle", libelle}, {"valeur", absents[cle]}});
-        Json corps{{"ecole_nom", nom},
-                   {"eleves", c.inscriptions},
-                   {"classes", classes},
-                   {"enseignants", enseignants.size()}};
+        Json corps{
+            {"ecole_nom", nom}, {"eleves", c.inscriptions}, {"classes", classes}, {"enseignants", enseignants.size()}};
         // The amounts only for an account that may read the year's results.
         if (bureau::a_le_droit(*requete.compte, "compta_resultats")) {
             corps["reste_a_recouvrer"] = std::max(0LL, c.du_sur_l_annee - c.paye);
@@ -354,8 +327,7 @@ void listes(Routeur& routeur, Services& s) {
         std::vector<Json> lignes;
         std::set<std::string> siennes;
         for (const Json& a : s.lignes.toutes("absences")) {
-            if (!p.annees.count(champ(a, "annee_scolaire")) || !parmi(p.ecoles, champ(a, "ecole")))
-                continue;
+            if (!p.annees.count(champ(a, "annee_scolaire")) || !parmi(p.ecoles, champ(a, "ecole"))) continue;
             siennes.insert(champ(a, "id"));
             lignes.push_back(Json{{"id", champ(a, "id")},
                                   {"eleve", texte(a, "eleve_nom")},
@@ -373,8 +345,7 @@ void listes(Routeur& routeur, Services& s) {
         });
         long long a_traiter = 0, devoirs = 0;
         for (const Json& j : s.lignes.toutes("justificatifs-absence"))
-            if (texte(j, "statut") == "en_attente" && siennes.count(champ(j, "absence")))
-                ++a_traiter;
+            if (texte(j, "statut") == "en_attente" && siennes.count(champ(j, "absence"))) ++a_traiter;
         for (const Json& d : s.lignes.toutes("devoirs"))
             if (p.annees.count(champ(d, "annee_scolaire")) && parmi(p.ecoles, champ(d, "ecole")) &&
                 texte(d, "date_remise") >= jour)
@@ -393,15 +364,12 @@ void listes(Routeur& routeur, Services& s) {
                 n.erase("updated_at");
                 siennes.push_back(std::move(n));
             }
-        std::stable_sort(siennes.begin(), siennes.end(), [](const Json& a, const Json& b) {
-            return texte(a, "created_at") > texte(b, "created_at");
-        });
+        std::stable_sort(siennes.begin(), siennes.end(),
+                         [](const Json& a, const Json& b) { return texte(a, "created_at") > texte(b, "created_at"); });
         // Pages of `taille` (the instance's page size), numbered from 1 by `page`.
         long long taille = s.options.taille_page, page = 1;
-        if (const auto t = valeurs::entier(Json(requete.param("taille"))); t && *t > 0)
-            taille = std::min(*t, 1000LL);
-        if (const auto n = valeurs::entier(Json(requete.param("page"))); n && *n > 0)
-            page = std::min(*n, 1000000LL);
+        if (const auto t = valeurs::entier(Json(requete.param("taille"))); t && *t > 0) taille = std::min(*t, 1000LL);
+        if (const auto n = valeurs::entier(Json(requete.param("page"))); n && *n > 0) page = std::min(*n, 1000000LL);
         Json resultats = Json::array();
         const std::size_t debut = static_cast<std::size_t>((page - 1) * taille);
         for (std::size_t k = debut; k < siennes.size() && k < debut + static_cast<std::size_t>(taille); ++k)
@@ -445,6 +413,6 @@ void listes(Routeur& routeur, Services& s) {
     });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

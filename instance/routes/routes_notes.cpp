@@ -5,10 +5,10 @@
 #include "routes/enseignant.h"
 
 #include "donnees/affichage.h"
-#include "socle/decimal.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
 #include "serveur/temps.h"
+#include "socle/decimal.h"
 #include "socle/valeurs.h"
 
 #include <algorithm>
@@ -45,8 +45,7 @@ std::string decaler(const std::string& jour, long long jours) {
 }
 
 bool date_valide(const std::string& t) {
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
-        return false;
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
     const auto us = temps::lire(t + "T12:00:00Z");
     return us && temps::date(*us) == t;
 }
@@ -54,7 +53,8 @@ bool date_valide(const std::string& t) {
 // A decimal as the instance stores it: two places, a point.
 std::string deux_decimales(double x) {
     char tampon[64];
-    const auto r = std::to_chars(tampon, tampon + sizeof tampon, valeurs::arrondi_pair(x, 2), std::chars_format::fixed, 2);
+    const auto r =
+        std::to_chars(tampon, tampon + sizeof tampon, valeurs::arrondi_pair(x, 2), std::chars_format::fixed, 2);
     return std::string(tampon, r.ptr);
 }
 
@@ -69,8 +69,7 @@ bool est_epreuve(const std::string& type) { return type == "composition" || type
 
 std::string libelle_type(const std::string& code) {
     for (const auto& t : TYPES)
-        if (code == t[0])
-            return t[1];
+        if (code == t[0]) return t[1];
     return code;
 }
 
@@ -78,15 +77,14 @@ std::string libelle_type(const std::string& code) {
 
 struct Trimestres {
     Json annee = Json::object();
-    std::vector<Json> periodes; // by rank
-    std::string active;         // the term being marked: only in the open year
-    bool close = false;         // the year is closed
+    std::vector<Json> periodes;  // by rank
+    std::string active;          // the term being marked: only in the open year
+    bool close = false;          // the year is closed
 };
 
 Trimestres trimestres(Services& s, const std::string& annee) {
     Trimestres t;
-    if (auto a = s.lignes.lire("annees-scolaires", annee))
-        t.annee = std::move(*a);
+    if (auto a = s.lignes.lire("annees-scolaires", annee)) t.annee = std::move(*a);
     t.close = vrai(t.annee, "cloturee") || texte(t.annee, "etat") == "cloturee";
     for (Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, annee))
         t.periodes.push_back(std::move(p));
@@ -97,23 +95,20 @@ Trimestres trimestres(Services& s, const std::string& annee) {
         const std::string jour = aujourdhui(s);
         t.active = champ(t.periodes.front(), "id");
         for (const Json& p : t.periodes)
-            if (!texte(p, "date_debut").empty() && texte(p, "date_debut") <= jour)
-                t.active = champ(p, "id");
+            if (!texte(p, "date_debut").empty() && texte(p, "date_debut") <= jour) t.active = champ(p, "id");
     }
     return t;
 }
 
 const Json* periode_de(const Trimestres& t, const std::string& id) {
     for (const Json& p : t.periodes)
-        if (champ(p, "id") == id)
-            return &p;
+        if (champ(p, "id") == id) return &p;
     return nullptr;
 }
 
 // Locked: by its row, by a closed year, or because a later term of the open year is active.
 bool verrouillee(const Trimestres& t, const Json& p) {
-    if (vrai(p, "verrouillee") || t.close)
-        return true;
+    if (vrai(p, "verrouillee") || t.close) return true;
     const Json* active = periode_de(t, t.active);
     return active && ordre(p) < ordre(*active);
 }
@@ -138,8 +133,7 @@ std::vector<Json> matieres_notees(Services& s, const vues::Vue& v, const std::st
     std::vector<Json> matieres;
     for (const Json& a : s.lignes.referencants("affectations-enseignant", "classe", false, classe))
         if ((v.direction || champ(a, "enseignant") == v.enseignant) && vues_.insert(champ(a, "matiere")).second)
-            if (auto m = s.lignes.lire("matieres", champ(a, "matiere")))
-                matieres.push_back(std::move(*m));
+            if (auto m = s.lignes.lire("matieres", champ(a, "matiere"))) matieres.push_back(std::move(*m));
     std::stable_sort(matieres.begin(), matieres.end(),
                      [](const Json& a, const Json& b) { return texte(a, "nom") < texte(b, "nom"); });
     return matieres;
@@ -147,18 +141,15 @@ std::vector<Json> matieres_notees(Services& s, const vues::Vue& v, const std::st
 
 bool note_la_matiere(Services& s, const vues::Vue& v, const std::string& classe, const std::string& matiere) {
     for (const Json& m : matieres_notees(s, v, classe))
-        if (champ(m, "id") == matiere)
-            return true;
+        if (champ(m, "id") == matiere) return true;
     return false;
 }
 
 // A mark of a row: its value, none when absent or without one.
 std::optional<double> valeur_de(const Json& note) {
-    if (vrai(note, "absent"))
-        return std::nullopt;
+    if (vrai(note, "absent")) return std::nullopt;
     const Json& v = valeurs::champ(note, "valeur");
-    if (v.is_null())
-        return std::nullopt;
+    if (v.is_null()) return std::nullopt;
     return valeurs::reel(v);
 }
 
@@ -166,8 +157,7 @@ Json evaluation_json(Services& s, const Json& e, const Trimestres& t) {
     const std::string id = champ(e, "id");
     long long saisies = 0;
     for (const Json& n : s.lignes.referencants("notes", "evaluation", false, id))
-        if (valeur_de(n))
-            ++saisies;
+        if (valeur_de(n)) ++saisies;
     const std::string statut = texte(e, "statut").empty() ? "brouillon" : texte(e, "statut");
     const Json* p = periode_de(t, champ(e, "periode"));
     const bool figee = t.close || (p && verrouillee(t, *p));
@@ -175,8 +165,7 @@ Json evaluation_json(Services& s, const Json& e, const Trimestres& t) {
     const std::string bareme = valeurs::texte_ou_vide(valeurs::champ(e, "bareme")).toStdString();
     const std::string coefficient = valeurs::texte_ou_vide(valeurs::champ(e, "coefficient")).toStdString();
     std::string matiere_nom;
-    if (const auto m = s.lignes.lire("matieres", champ(e, "matiere")))
-        matiere_nom = texte(*m, "nom");
+    if (const auto m = s.lignes.lire("matieres", champ(e, "matiere"))) matiere_nom = texte(*m, "nom");
     return Json{{"id", id},
                 {"titre", texte(e, "titre")},
                 {"type_eval", type},
@@ -203,15 +192,13 @@ Reponse page_de(Services& s, const Requete& requete, std::vector<Json> tous, con
     const long long page = vues::entier(requete, "page", 1, 1000000);
     const long long total = static_cast<long long>(tous.size());
     const long long debut = (page - 1) * taille;
-    if (debut > 0 && debut >= total)
-        throw refus::simple(404, "Page invalide.");
+    if (debut > 0 && debut >= total) throw refus::simple(404, "Page invalide.");
     Json resultats = Json::array();
     for (long long i = debut; i < std::min(debut + taille, total); ++i)
         resultats.push_back(std::move(tous[static_cast<std::size_t>(i)]));
     const auto adresse = [&](long long p) {
         std::string a = base + "page=" + std::to_string(p);
-        if (!requete.param(nom_taille).empty())
-            a += "&" + nom_taille + "=" + std::to_string(taille);
+        if (!requete.param(nom_taille).empty()) a += "&" + nom_taille + "=" + std::to_string(taille);
         return Json(a);
     };
     return Reponse::json(200, Json{{"count", total},
@@ -234,8 +221,7 @@ Reponse matieres(Services& s, Requete& requete) {
 
 std::string exiger(const Requete& requete, const char* nom, const char* phrase) {
     const std::string v = requete.param(nom);
-    if (v.empty())
-        throw refus::champs(Json{{nom, Json::array({phrase})}});
+    if (v.empty()) throw refus::champs(Json{{nom, Json::array({phrase})}});
     return v;
 }
 
@@ -243,8 +229,7 @@ Reponse periodes(Services& s, Requete& requete) {
     const Json classe = vues::classe_permise(s, requete, exiger(requete, "classe", "Une classe est attendue."));
     const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
     Json liste = Json::array();
-    for (const Json& p : t.periodes)
-        liste.push_back(periode_json(t, p));
+    for (const Json& p : t.periodes) liste.push_back(periode_json(t, p));
     return Reponse::json(200, liste);
 }
 
@@ -259,15 +244,14 @@ Formule formule_de(Services& s, const Json& classe) {
     std::string id = champ(classe, "formule_moyenne");
     if (id.empty())
         if (const auto n = s.lignes.lire("niveaux", champ(classe, "niveau")))
-            if (const auto c = s.lignes.lire("cycles", champ(*n, "cycle")))
-                id = champ(*c, "formule_defaut");
+            if (const auto c = s.lignes.lire("cycles", champ(*n, "cycle"))) id = champ(*c, "formule_defaut");
     Formule f;
     if (const auto r = id.empty() ? std::nullopt : s.lignes.lire("formules-moyenne", id)) {
         f.nom = texte(*r, "nom");
         f.poids_cc = valeurs::entier_ou(valeurs::champ(*r, "poids_controle_continu"), 0);
         f.poids_epreuve = valeurs::entier_ou(valeurs::champ(*r, "poids_epreuve"), 0);
-        f.blocs = texte(*r, "mode") == "blocs" && f.poids_cc >= 0 && f.poids_epreuve >= 0 &&
-                  f.poids_cc + f.poids_epreuve > 0;
+        f.blocs =
+            texte(*r, "mode") == "blocs" && f.poids_cc >= 0 && f.poids_epreuve >= 0 && f.poids_cc + f.poids_epreuve > 0;
     }
     return f;
 }
@@ -276,11 +260,11 @@ std::string en_mots(const Formule& f, const std::string& sur) {
     const std::string commun = "chaque note ramenée sur " + sur +
                                " et pondérée par le coefficient de son évaluation, brouillons compris ; un élève "
                                "absent n'a pas de note ; arrondi à deux décimales";
-    if (!f.blocs)
-        return f.nom + " : moyenne de toutes les notes de la période, " + commun + ".";
+    if (!f.blocs) return f.nom + " : moyenne de toutes les notes de la période, " + commun + ".";
     return f.nom + " : " + std::to_string(f.poids_cc) + " % contrôle continu (interrogations et devoirs) + " +
-           std::to_string(f.poids_epreuve) + " % épreuve (compositions et examens) ; chaque part est la moyenne de ses notes, " +
-           commun + " ; une part sans note laisse toute la place à l'autre.";
+           std::to_string(f.poids_epreuve) +
+           " % épreuve (compositions et examens) ; chaque part est la moyenne de ses notes, " + commun +
+           " ; une part sans note laisse toute la place à l'autre.";
 }
 
 Reponse moyennes(Services& s, Requete& requete) {
@@ -307,40 +291,34 @@ Reponse moyennes(Services& s, Requete& requete) {
     };
     std::map<std::string, Somme> sommes;
     for (const Json& e : s.lignes.referencants("evaluations", "classe", false, id_classe)) {
-        if (champ(e, "matiere") != matiere || champ(e, "periode") != periode)
-            continue;
+        if (champ(e, "matiere") != matiere || champ(e, "periode") != periode) continue;
         const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
         const double coefficient = valeurs::reel(valeurs::champ(e, "coefficient")).value_or(1.0);
-        if (bareme <= 0 || coefficient <= 0)
-            continue;
+        if (bareme <= 0 || coefficient <= 0) continue;
         const bool epreuve = est_epreuve(texte(e, "type_eval"));
         for (const Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
             const auto valeur = valeur_de(n);
-            if (!valeur)
-                continue;
+            if (!valeur) continue;
             Somme& somme = sommes[champ(n, "eleve")];
             const double ramenee = *valeur * sur / bareme;
             (epreuve ? somme.ep : somme.cc) += ramenee * coefficient;
             (epreuve ? somme.ep_poids : somme.cc_poids) += coefficient;
         }
     }
-    const auto arrondie = [](std::optional<double> x) {
-        return x ? Json(valeurs::arrondi_pair(*x, 2)) : Json();
-    };
+    const auto arrondie = [](std::optional<double> x) { return x ? Json(valeurs::arrondi_pair(*x, 2)) : Json(); };
     Json eleves = Json::array();
     for (const auto& [e, inscription] : vues::eleves_inscrits(s, id_classe)) {
         const auto it = sommes.find(champ(e, "id"));
         std::optional<double> cc, ep, moyenne;
         if (it != sommes.end()) {
             const Somme& x = it->second;
-            if (x.cc_poids > 0)
-                cc = x.cc / x.cc_poids;
-            if (x.ep_poids > 0)
-                ep = x.ep / x.ep_poids;
+            if (x.cc_poids > 0) cc = x.cc / x.cc_poids;
+            if (x.ep_poids > 0) ep = x.ep / x.ep_poids;
             if (!f.blocs)
                 moyenne = (x.cc + x.ep) / (x.cc_poids + x.ep_poids);
             else if (cc && ep)
-                moyenne = (*cc * f.poids_cc + *ep * f.poids_epreuve) / static_cast<double>(f.poids_cc + f.poids_epreuve);
+                moyenne =
+                    (*cc * f.poids_cc + *ep * f.poids_epreuve) / static_cast<double>(f.poids_cc + f.poids_epreuve);
             else
                 moyenne = cc ? cc : ep;
         }
@@ -368,25 +346,22 @@ Reponse evaluations(Services& s, Requete& requete) {
     const vues::Vue v = vues::vue(s, requete);
     const std::string matiere = requete.param("matiere"), periode = requete.param("periode");
     std::set<std::string> notees;
-    for (const Json& m : matieres_notees(s, v, id_classe))
-        notees.insert(champ(m, "id"));
+    for (const Json& m : matieres_notees(s, v, id_classe)) notees.insert(champ(m, "id"));
     std::vector<Json> retenues;
     for (Json& e : s.lignes.referencants("evaluations", "classe", false, id_classe))
         if (notees.count(champ(e, "matiere")) && (matiere.empty() || champ(e, "matiere") == matiere) &&
             (periode.empty() || champ(e, "periode") == periode))
             retenues.push_back(std::move(e));
     std::stable_sort(retenues.begin(), retenues.end(), [](const Json& a, const Json& b) {
-        return std::make_pair(texte(a, "date"), texte(a, "titre")) < std::make_pair(texte(b, "date"), texte(b, "titre"));
+        return std::make_pair(texte(a, "date"), texte(a, "titre")) <
+               std::make_pair(texte(b, "date"), texte(b, "titre"));
     });
     const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
     std::vector<Json> liste;
-    for (const Json& e : retenues)
-        liste.push_back(evaluation_json(s, e, t));
+    for (const Json& e : retenues) liste.push_back(evaluation_json(s, e, t));
     std::string base = requete.origine + "/api/v1/evaluations/?classe=" + vues::encoder(id_classe) + "&";
-    if (!matiere.empty())
-        base += "matiere=" + vues::encoder(matiere) + "&";
-    if (!periode.empty())
-        base += "periode=" + vues::encoder(periode) + "&";
+    if (!matiere.empty()) base += "matiere=" + vues::encoder(matiere) + "&";
+    if (!periode.empty()) base += "periode=" + vues::encoder(periode) + "&";
     return page_de(s, requete, std::move(liste), base);
 }
 
@@ -394,8 +369,7 @@ Reponse evaluations(Services& s, Requete& requete) {
 Json evaluation_permise(Services& s, const Requete& requete, Json& classe) {
     const std::string id = requete.segment("id");
     auto e = s.lignes.lire("evaluations", id);
-    if (!e)
-        throw refus::simple(404, "Aucune évaluation « " + id + " ».");
+    if (!e) throw refus::simple(404, "Aucune évaluation « " + id + " ».");
     classe = vues::classe_permise(s, requete, champ(*e, "classe"));
     if (!note_la_matiere(s, vues::vue(s, requete), champ(classe, "id"), champ(*e, "matiere")))
         throw refus::simple(403, "Cette évaluation n'est pas d'une matière que vous notez.");
@@ -408,7 +382,7 @@ Reponse tableau(Services& s, Requete& requete) {
     const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
     std::map<std::string, Json> notes;
     for (Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
-        const std::string eleve = champ(n, "eleve"); // before the row is moved from
+        const std::string eleve = champ(n, "eleve");  // before the row is moved from
         notes[eleve] = std::move(n);
     }
     Json lignes = Json::array();
@@ -436,13 +410,13 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     if (texte(e, "statut") == "validee")
         throw refus::simple(400, "Cette évaluation est validée : ses notes sont définitives.");
     if (t.close)
-        throw refus::simple(400, "L'année scolaire « " + texte(t.annee, "libelle") + " » est close : ses notes sont figées.");
+        throw refus::simple(400, "L'année scolaire « " + texte(t.annee, "libelle") +
+                                     " » est close : ses notes sont figées.");
     if (p && verrouillee(t, *p))
         throw refus::simple(400, "La période « " + texte(*p, "nom") + " » est verrouillée : ses notes sont figées.");
     const Json corps = requete.objet();
     const Json& lignes = valeurs::champ(corps, "notes");
-    if (!lignes.is_array())
-        throw refus::champs(Json{{"notes", Json::array({"Une liste de notes est attendue."})}});
+    if (!lignes.is_array()) throw refus::champs(Json{{"notes", Json::array({"Une liste de notes est attendue."})}});
     const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
     const std::string hors = "La note doit être comprise entre 0 et " + en_mots(bareme) + ".";
     std::set<std::string> inscrits;
@@ -502,8 +476,7 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     for (const Ligne& l : retenues) {
         const auto it = existantes.find(l.eleve);
         if (it == existantes.end()) {
-            if (l.valeur.is_null() && !l.absent && l.appreciation.empty())
-                continue;
+            if (l.valeur.is_null() && !l.absent && l.appreciation.empty()) continue;
             poser(s, "notes",
                   Json{{"id", nouvel_identifiant()},
                        {"evaluation", champ(e, "id")},
@@ -516,7 +489,8 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
             continue;
         }
         Json n = it->second;
-        if (valeurs::champ(n, "valeur") == l.valeur && vrai(n, "absent") == l.absent && texte(n, "appreciation") == l.appreciation)
+        if (valeurs::champ(n, "valeur") == l.valeur && vrai(n, "absent") == l.absent &&
+            texte(n, "appreciation") == l.appreciation)
             continue;
         n["valeur"] = l.valeur;
         n["absent"] = l.absent;
@@ -552,18 +526,15 @@ Reponse creer(Services& s, Requete& requete) {
             return Reponse::json(200, evaluation_json(s, *deja, trimestres(s, champ(classe, "annee_scolaire"))));
         }
     const std::string id_classe = champ(corps, "classe");
-    if (id_classe.empty())
-        throw refus::champs(Json{{"classe", Json::array({"Une classe est attendue."})}});
+    if (id_classe.empty()) throw refus::champs(Json{{"classe", Json::array({"Une classe est attendue."})}});
     const Json classe = vues::classe_permise(s, requete, id_classe);
     const std::string matiere = champ(corps, "matiere");
-    if (matiere.empty())
-        throw refus::champs(Json{{"matiere", Json::array({"Une matière est attendue."})}});
+    if (matiere.empty()) throw refus::champs(Json{{"matiere", Json::array({"Une matière est attendue."})}});
     if (!note_la_matiere(s, v, id_classe, matiere))
         throw refus::simple(403, "Cette matière n'est pas l'une de celles que vous notez dans cette classe.");
     const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
     const Json* p = periode_de(t, champ(corps, "periode"));
-    if (!p)
-        throw refus::champs(Json{{"periode", Json::array({"Une période de l'année de la classe est attendue."})}});
+    if (!p) throw refus::champs(Json{{"periode", Json::array({"Une période de l'année de la classe est attendue."})}});
     const std::string titre = valeurs::sans_blancs(json::qstring(texte(corps, "titre"))).toStdString();
     if (titre.empty() || valeurs::longueur(json::qstring(titre)) > 200)
         throw refus::champs(Json{{"titre", Json::array({"Un intitulé de 1 à 200 caractères est attendu."})}});
@@ -579,8 +550,8 @@ Reponse creer(Services& s, Requete& requete) {
         throw refus::simple(400, "L'année scolaire « " + texte(t.annee, "libelle") +
                                      " » est close : on n'y crée plus d'évaluation.");
     if (verrouillee(t, *p))
-        throw refus::simple(400, "La période « " + texte(*p, "nom") +
-                                     " » est verrouillée : on n'y crée plus d'évaluation.");
+        throw refus::simple(400,
+                            "La période « " + texte(*p, "nom") + " » est verrouillée : on n'y crée plus d'évaluation.");
     Json ligne{{"id", nouvel_identifiant()},
                {"classe", id_classe},
                {"matiere", matiere},
@@ -594,8 +565,7 @@ Reponse creer(Services& s, Requete& requete) {
                {"enseignant", v.enseignant.empty() ? Json() : Json(v.enseignant)},
                {"annee_scolaire", champ(classe, "annee_scolaire")},
                {"ecole", champ(classe, "ecole")}};
-    if (!reference.empty())
-        ligne["reference_client"] = reference;
+    if (!reference.empty()) ligne["reference_client"] = reference;
     affichage::completer(*s.schema.trouver("evaluations"), ligne, s.resolveur());
     s.lignes.ecrire("evaluations", ligne);
     return Reponse::json(201, evaluation_json(s, ligne, t));
@@ -603,8 +573,7 @@ Reponse creer(Services& s, Requete& requete) {
 
 std::string enseignant_seul(Services& s, const Requete& requete, const char* phrase) {
     const vues::Vue v = vues::vue(s, requete);
-    if (v.enseignant.empty())
-        throw refus::simple(403, phrase);
+    if (v.enseignant.empty()) throw refus::simple(403, phrase);
     return v.enseignant;
 }
 
@@ -612,8 +581,7 @@ std::string enseignant_seul(Services& s, const Requete& requete, const char* phr
 double duree(const Json& seance) {
     const auto minutes = [](const std::string& h) {
         int hh = 0, mm = 0;
-        if (h.size() < 5 || !temps::lire_chiffres(h, 0, 2, hh) || !temps::lire_chiffres(h, 3, 2, mm))
-            return -1;
+        if (h.size() < 5 || !temps::lire_chiffres(h, 0, 2, hh) || !temps::lire_chiffres(h, 3, 2, mm)) return -1;
         return hh * 60 + mm;
     };
     const int de = minutes(texte(seance, "heure_debut")), a = minutes(texte(seance, "heure_fin"));
@@ -633,10 +601,9 @@ Reponse recap(Services& s, Requete& requete) {
         long long seances = 0;
         double heures = 0;
     };
-    std::map<std::string, Cumul> par; // validee, en_attente, rejetee
+    std::map<std::string, Cumul> par;  // validee, en_attente, rejetee
     for (const Json& se : s.lignes.referencants("seances", "enseignant", false, moi)) {
-        if (texte(se, "date").rfind(prefixe, 0) != 0)
-            continue;
+        if (texte(se, "date").rfind(prefixe, 0) != 0) continue;
         const std::string statut = texte(se, "statut");
         Cumul& c = par[statut == "valide" ? "validee" : statut == "rejetee" ? "rejetee" : "en_attente"];
         ++c.seances;
@@ -649,13 +616,14 @@ Reponse recap(Services& s, Requete& requete) {
     const std::string contrat = texte(prof, "type_contrat");
     const long long taux = valeurs::entier_ou(valeurs::champ(prof, "taux_horaire"), 0);
     const double heures = valeurs::arrondi_pair(par["validee"].heures, 2);
-    return Reponse::json(200, Json{{"annee", annee},
-                                   {"mois", mois},
-                                   {"heures_validees", heures},
-                                   {"taux_horaire", taux},
-                                   {"montant_estime", contrat == "salarie" ? 0 : valeurs::arrondi_entier(heures * taux)},
-                                   {"type_contrat", contrat},
-                                   {"par_statut", par_statut}});
+    return Reponse::json(200,
+                         Json{{"annee", annee},
+                              {"mois", mois},
+                              {"heures_validees", heures},
+                              {"taux_horaire", taux},
+                              {"montant_estime", contrat == "salarie" ? 0 : valeurs::arrondi_entier(heures * taux)},
+                              {"type_contrat", contrat},
+                              {"par_statut", par_statut}});
 }
 
 Reponse fiches(Services& s, Requete& requete) {
@@ -663,8 +631,7 @@ Reponse fiches(Services& s, Requete& requete) {
     // His payslips: those of his hours (`enseignant`) and those of his salary (`beneficiaire`).
     std::vector<Json> liste = s.lignes.referencants("fiches-paie", "enseignant", false, moi);
     for (Json& f : s.lignes.referencants("fiches-paie", "beneficiaire", false, moi))
-        if (champ(f, "enseignant") != moi)
-            liste.push_back(std::move(f));
+        if (champ(f, "enseignant") != moi) liste.push_back(std::move(f));
     // The view's status codes: "paye" and "valide" (the rows keep "payee" and "validee").
     for (Json& f : liste) {
         const std::string statut = texte(f, "statut");
@@ -677,7 +644,8 @@ Reponse fiches(Services& s, Requete& requete) {
     }
     std::stable_sort(liste.begin(), liste.end(), [](const Json& a, const Json& b) {
         const auto cle = [](const Json& f) {
-            return valeurs::entier_ou(valeurs::champ(f, "annee"), 0) * 100 + valeurs::entier_ou(valeurs::champ(f, "mois"), 0);
+            return valeurs::entier_ou(valeurs::champ(f, "annee"), 0) * 100 +
+                   valeurs::entier_ou(valeurs::champ(f, "mois"), 0);
         };
         return cle(a) > cle(b);
     });
@@ -695,8 +663,7 @@ void poser(Services& s, const std::string& ressource, Json ligne) {
 struct Tirage {
     std::uint64_t etat;
     explicit Tirage(const std::string& graine) : etat(1469598103934665603ULL) {
-        for (unsigned char c : graine)
-            etat = (etat ^ c) * 1099511628211ULL;
+        for (unsigned char c : graine) etat = (etat ^ c) * 1099511628211ULL;
     }
     int entre(int a, int b) {
         etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -705,7 +672,11 @@ struct Tirage {
 };
 
 std::string appreciation(double sur20) {
-    return sur20 >= 16 ? "Très bien" : sur20 >= 14 ? "Bien" : sur20 >= 12 ? "Assez bien" : sur20 >= 10 ? "Passable" : "Insuffisant";
+    return sur20 >= 16   ? "Très bien"
+           : sur20 >= 14 ? "Bien"
+           : sur20 >= 12 ? "Assez bien"
+           : sur20 >= 10 ? "Passable"
+                         : "Insuffisant";
 }
 
 std::string quarts(int q) {
@@ -719,7 +690,7 @@ int jour_de_semaine(const std::string& jour) {
     return static_cast<int>(((jours + 3) % 7 + 7) % 7);
 }
 
-} // namespace
+}  // namespace
 
 namespace enseignant {
 
@@ -739,17 +710,16 @@ void semer_notes(Services& s, const Json& profil) {
     for (Json e : s.lignes.toutes("evaluations"))
         if (texte(e, "type_eval").empty()) {
             e["type_eval"] = texte(e, "titre").rfind("Composition", 0) == 0 ? "composition" : "devoir";
-            if (texte(e, "coefficient").empty())
-                e["coefficient"] = "1.00";
+            if (texte(e, "coefficient").empty()) e["coefficient"] = "1.00";
             s.lignes.ecrire("evaluations", e);
         }
 
     const std::string moi = champ(valeurs::champ(profil, "enseignant"), "id");
     auto prof = s.lignes.lire("enseignants", moi);
-    if (moi.empty() || !prof)
-        return;
+    if (moi.empty() || !prof) return;
     // The demonstration teacher is paid by the hour: his recap then shows an estimate.
-    if (texte(*prof, "type_contrat") != "horaire" || valeurs::entier_ou(valeurs::champ(*prof, "taux_horaire"), 0) <= 0) {
+    if (texte(*prof, "type_contrat") != "horaire" ||
+        valeurs::entier_ou(valeurs::champ(*prof, "taux_horaire"), 0) <= 0) {
         (*prof)["type_contrat"] = "horaire";
         (*prof)["taux_horaire"] = 2500;
         (*prof)["salaire_mensuel"] = 0;
@@ -766,12 +736,10 @@ void semer_notes(Services& s, const Json& profil) {
     for (const Json& a : s.lignes.referencants("affectations-enseignant", "enseignant", false, moi)) {
         const std::string id_classe = champ(a, "classe"), matiere = champ(a, "matiere");
         const auto classe = s.lignes.lire("classes", id_classe);
-        if (!classe || !faites.insert({id_classe, matiere}).second)
-            continue;
+        if (!classe || !faites.insert({id_classe, matiere}).second) continue;
         const Trimestres t = trimestres(s, champ(*classe, "annee_scolaire"));
         const Json* p = periode_de(t, t.active);
-        if (!p)
-            continue;
+        if (!p) continue;
         const std::string debut = texte(*p, "date_debut");
         const std::string fin = std::min(jour, texte(*p, "date_fin"));
         const double sur = valeurs::reel(valeurs::champ(*classe, "note_sur")).value_or(20.0);
@@ -783,15 +751,14 @@ void semer_notes(Services& s, const Json& profil) {
             const char* statut;
             const char* coefficient;
             int jours;
-            int sur; // its scale; 0: the class's
+            int sur;  // its scale; 0: the class's
         } modeles[] = {{"Interrogation n° 1", "interrogation", "validee", "1.00", 10, 0},
                        {"Devoir n° 1", "devoir", "validee", "2.00", 24, 0},
                        {"Devoir n° 2", "devoir", "brouillon", "2.00", 38, 20}};
         for (const auto& m : modeles) {
             const int bareme = m.sur > 0 ? m.sur : bareme_classe;
             std::string date = decaler(debut, m.jours);
-            if (date > fin)
-                date = std::max(debut, fin);
+            if (date > fin) date = std::max(debut, fin);
             const std::string id = nouvel_identifiant();
             poser(s, "evaluations",
                   Json{{"id", id},
@@ -811,8 +778,7 @@ void semer_notes(Services& s, const Json& profil) {
             bool douze_et_demi = brouillon && bareme * 4 * 5 / 20 <= 50 && 50 <= bareme * 4 * 19 / 20;
             for (const auto& [eleve, inscription] : eleves) {
                 const bool absent = tirage.entre(0, 99) < 5;
-                if (brouillon && !absent && tirage.entre(0, 3) == 0)
-                    continue; // not marked yet
+                if (brouillon && !absent && tirage.entre(0, 3) == 0) continue;  // not marked yet
                 int q = tirage.entre(bareme * 4 * 5 / 20, bareme * 4 * 19 / 20);
                 std::string valeur = quarts(q);
                 if (douze_et_demi && !absent) {
@@ -838,22 +804,19 @@ void semer_notes(Services& s, const Json& profil) {
     std::vector<Json> creneaux;
     for (Json& c : s.lignes.referencants("creneaux", "enseignant", false, moi)) {
         const Trimestres t = trimestres(s, champ(c, "annee_scolaire"));
-        if (!t.active.empty())
-            creneaux.push_back(std::move(c));
+        if (!t.active.empty()) creneaux.push_back(std::move(c));
     }
     const std::string premier = jour.substr(0, 8) + "01";
     const std::string depart = decaler(premier, -1).substr(0, 8) + "01";
     int rang = 0;
-    std::map<std::string, double> validees; // "YYYY-MM" -> validated hours
+    std::map<std::string, double> validees;  // "YYYY-MM" -> validated hours
     double hebdo = 0;
-    for (const Json& c : creneaux)
-        hebdo += duree(c);
+    for (const Json& c : creneaux) hebdo += duree(c);
     // Sessions are declared once given: none today.
     for (std::string d = depart; d < jour; d = decaler(d, 1)) {
         const int js = jour_de_semaine(d);
         for (const Json& c : creneaux) {
-            if (texte(c, "jour") != JOURS[js])
-                continue;
+            if (texte(c, "jour") != JOURS[js]) continue;
             const bool ancienne = d <= decaler(jour, -7);
             const std::string statut = !ancienne ? "saisie" : ++rang % 9 == 0 ? "rejetee" : "valide";
             Json seance{{"id", nouvel_identifiant()},
@@ -867,8 +830,7 @@ void semer_notes(Services& s, const Json& profil) {
                         {"statut", statut},
                         {"annee_scolaire", champ(c, "annee_scolaire")},
                         {"ecole", champ(c, "ecole")}};
-            if (statut == "valide")
-                validees[d.substr(0, 7)] += duree(seance);
+            if (statut == "valide") validees[d.substr(0, 7)] += duree(seance);
             poser(s, "seances", std::move(seance));
         }
     }
@@ -877,21 +839,16 @@ void semer_notes(Services& s, const Json& profil) {
     // start of the previous school year; the last one validated, the others paid.
     std::vector<Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
-        if (champ(a, "ecole") == champ(*prof, "ecole"))
-            annees.push_back(std::move(a));
+        if (champ(a, "ecole") == champ(*prof, "ecole")) annees.push_back(std::move(a));
     std::string plus_ancienne = jour;
-    for (const Json& a : annees)
-        plus_ancienne = std::min(plus_ancienne, texte(a, "date_debut"));
+    for (const Json& a : annees) plus_ancienne = std::min(plus_ancienne, texte(a, "date_debut"));
     const long long taux = valeurs::entier_ou(valeurs::champ(*prof, "taux_horaire"), 0);
     std::vector<std::pair<int, int>> mois;
     for (int an = std::stoi(plus_ancienne.substr(0, 4)), m = std::stoi(plus_ancienne.substr(5, 2));;) {
         const std::string cle = std::to_string(an) + "-" + (m < 10 ? "0" : "") + std::to_string(m);
-        if (cle >= jour.substr(0, 7))
-            break;
-        if (m >= 10 || m <= 6)
-            mois.emplace_back(an, m);
-        if (++m == 13)
-            m = 1, ++an;
+        if (cle >= jour.substr(0, 7)) break;
+        if (m >= 10 || m <= 6) mois.emplace_back(an, m);
+        if (++m == 13) m = 1, ++an;
     }
     for (std::size_t i = 0; i < mois.size(); ++i) {
         const auto [an, m] = mois[i];
@@ -923,10 +880,8 @@ void semer_notes(Services& s, const Json& profil) {
                                   {"taux_salarial", taux},
                                   {"montant", brut}});
             if (primes)
-                lignes.push_back(Json{{"nature", "gain"},
-                                      {"code", "PRIME"},
-                                      {"libelle", "Prime de composition"},
-                                      {"montant", primes}});
+                lignes.push_back(Json{
+                    {"nature", "gain"}, {"code", "PRIME"}, {"libelle", "Prime de composition"}, {"montant", primes}});
             lignes.push_back(Json{{"nature", "cotisation"},
                                   {"code", "INPS"},
                                   {"libelle", "Cotisation INPS"},
@@ -958,7 +913,7 @@ void semer_notes(Services& s, const Json& profil) {
     }
 }
 
-} // namespace enseignant
+}  // namespace enseignant
 
 namespace routes {
 
@@ -967,14 +922,16 @@ void notes(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/periodes/", [&s](Requete& r) { return periodes(s, r); });
     routeur.ajouter("GET", "/classes/{id}/moyennes/", [&s](Requete& r) { return moyennes(s, r); });
     routeur.ajouter("GET", "/evaluations/", [&s](Requete& r) { return evaluations(s, r); });
-    routeur.ajouter("POST", "/evaluations/", [&s](Requete& r) { return creer(s, r); }, false, true, 64 * 1024);
+    routeur.ajouter(
+        "POST", "/evaluations/", [&s](Requete& r) { return creer(s, r); }, false, true, 64 * 1024);
     routeur.ajouter("GET", "/evaluations/{id}/notes/", [&s](Requete& r) { return tableau(s, r); });
-    routeur.ajouter("POST", "/evaluations/{id}/notes/", [&s](Requete& r) { return ecrire_tableau(s, r); }, false, true,
-                    4 * 1024 * 1024);
+    routeur.ajouter(
+        "POST", "/evaluations/{id}/notes/", [&s](Requete& r) { return ecrire_tableau(s, r); }, false, true,
+        4 * 1024 * 1024);
     routeur.ajouter("GET", "/recap-heures/", [&s](Requete& r) { return recap(s, r); });
     routeur.ajouter("GET", "/fiches-paie/", [&s](Requete& r) { return fiches(s, r); });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

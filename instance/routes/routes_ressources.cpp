@@ -2,10 +2,10 @@
 
 #include "donnees/carnets.h"
 #include "donnees/ecritures.h"
+#include "donnees/lignes.h"
 #include "routes/enseignant.h"
 #include "routes/imprimes.h"
 #include "serveur/acces.h"
-#include "donnees/lignes.h"
 
 #include <QByteArray>
 
@@ -22,16 +22,13 @@ constexpr int TAILLE_MAX = 1000;
 // resource whole again.
 constexpr int MAX_SUPPRIMES = 1000;
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 using vues::encoder;
 
 long long entier(const Requete& requete, const char* nom, long long defaut, long long min, long long max) {
     const std::string t = requete.param(nom);
-    if (t.empty())
-        return defaut;
+    if (t.empty()) return defaut;
     long long v = 0;
     const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || fin != t.data() + t.size() || v < min || v > max)
@@ -43,23 +40,20 @@ long long entier(const Requete& requete, const char* nom, long long defaut, long
 const Ressource& ressource(Services& s, const Requete& requete) {
     const std::string nom = requete.segment("nom");
     const Ressource* r = s.schema.trouver(nom);
-    if (!r)
-        throw refus::simple(404, "La ressource « " + nom + " » n'existe pas sur cette instance.");
+    if (!r) throw refus::simple(404, "La ressource « " + nom + " » n'existe pas sur cette instance.");
     return *r;
 }
 
 // The resource of the request, which the account's rights must let it read.
 const Ressource& lisible(Services& s, const Requete& requete) {
     const Ressource& r = ressource(s, requete);
-    if (!requete.compte->peut_lire(r.nom))
-        throw refus::simple(403, lecture_refusee(r.nom));
+    if (!requete.compte->peut_lire(r.nom)) throw refus::simple(403, lecture_refusee(r.nom));
     return r;
 }
 
 // The resource of a write, which the account's writing rights must allow.
 const Ressource& inscriptible(const Requete& requete, const Ressource& r) {
-    if (!requete.compte->peut_ecrire(r.nom))
-        throw refus::simple(403, ecriture_refusee(r.nom));
+    if (!requete.compte->peut_ecrire(r.nom)) throw refus::simple(403, ecriture_refusee(r.nom));
     return r;
 }
 
@@ -94,17 +88,13 @@ Reponse lister(Services& s, const Requete& requete) {
     if (page.apres) {
         std::string adresse =
             requete.origine + "/api/v1/ressources/" + r.nom + "/?apres=" + std::to_string(*page.apres);
-        if (!depuis.empty())
-            adresse += "&modifie_depuis=" + encoder(depuis);
-        if (!ecole.empty())
-            adresse += "&ecole=" + encoder(ecole);
-        if (!requete.param(nom_taille).empty())
-            adresse += "&" + nom_taille + "=" + std::to_string(taille);
+        if (!depuis.empty()) adresse += "&modifie_depuis=" + encoder(depuis);
+        if (!ecole.empty()) adresse += "&ecole=" + encoder(ecole);
+        if (!requete.param(nom_taille).empty()) adresse += "&" + nom_taille + "=" + std::to_string(taille);
         suivante = json::compact(Json(adresse));
     }
     Json supprimes = Json::object();
-    if (!page.apres && filtre.depuis_us)
-        supprimes[r.nom] = s.lignes.supprimes(r.nom, filtre, MAX_SUPPRIMES);
+    if (!page.apres && filtre.depuis_us) supprimes[r.nom] = s.lignes.supprimes(r.nom, filtre, MAX_SUPPRIMES);
 
     Reponse rep;
     rep.corps.reserve(page.resultats.size() + 256);
@@ -128,8 +118,7 @@ std::string image_de(const std::string& graine, int cote = 64) {
     const std::uint32_t taille = 54 + static_cast<std::uint32_t>(ligne * cote);
     std::string b(taille, '\0');
     const auto ecrire = [&b](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < n; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     };
     b[0] = 'B';
     b[1] = 'M';
@@ -147,7 +136,7 @@ std::string image_de(const std::string& graine, int cote = 64) {
             const bool dedans = (x - centre) * (x - centre) + (y - centre) * (y - centre) <= rayon * rayon;
             const unsigned char* c = dedans ? disque : fond;
             const std::size_t at = 54 + static_cast<std::size_t>(y * ligne + x * 3);
-            b[at] = static_cast<char>(c[2]); // blue, green, red
+            b[at] = static_cast<char>(c[2]);  // blue, green, red
             b[at + 1] = static_cast<char>(c[1]);
             b[at + 2] = static_cast<char>(c[0]);
         }
@@ -170,11 +159,11 @@ Reponse fichier(Services& s, const Requete& requete) {
     if (const auto envoye = s.lignes.fichier(r.nom, id, nom_fichier)) {
         // A picture a client sent: served as it came.
         rep.corps = QByteArray::fromBase64(QByteArray::fromStdString(*envoye)).toStdString();
-        rep.type = rep.corps.rfind("\x89PNG", 0) == 0          ? "image/png"
-                   : rep.corps.rfind("\xFF\xD8", 0) == 0       ? "image/jpeg"
-                   : rep.corps.rfind("GIF8", 0) == 0             ? "image/gif"
-                   : rep.corps.rfind("RIFF", 0) == 0             ? "image/webp"
-                                                                 : "image/bmp";
+        rep.type = rep.corps.rfind("\x89PNG", 0) == 0    ? "image/png"
+                   : rep.corps.rfind("\xFF\xD8", 0) == 0 ? "image/jpeg"
+                   : rep.corps.rfind("GIF8", 0) == 0     ? "image/gif"
+                   : rep.corps.rfind("RIFF", 0) == 0     ? "image/webp"
+                                                         : "image/bmp";
         return rep;
     }
     rep.corps = image_de(r.nom + "/" + id + "/" + texte_id(ligne->value("nom", Json())));
@@ -184,16 +173,16 @@ Reponse fichier(Services& s, const Requete& requete) {
 
 // A write a test asked the instance to refuse (control address /pilotage/ecritures/refuser/).
 void refuser_si_demande(Services& s, const Ressource& r) {
-    if (const auto detail = s.perturbateur.ecriture(r.nom))
-        throw refus::simple(400, *detail);
+    if (const auto detail = s.perturbateur.ecriture(r.nom)) throw refus::simple(400, *detail);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> imprimes::image_de_la_ligne(Services& s, const std::string& nom, const std::string& id,
                                                        const std::string& fichier) {
     const auto ligne = id.empty() ? std::nullopt : s.lignes.lire(nom, id);
-    if (!ligne || !ligne->contains(fichier) || (*ligne)[fichier] != "/api/v1/ressources/" + nom + "/" + id + "/" + fichier + "/")
+    if (!ligne || !ligne->contains(fichier) ||
+        (*ligne)[fichier] != "/api/v1/ressources/" + nom + "/" + id + "/" + fichier + "/")
         return std::nullopt;
     if (const auto envoye = s.lignes.fichier(nom, id, fichier))
         return QByteArray::fromBase64(QByteArray::fromStdString(*envoye)).toStdString();
@@ -208,15 +197,13 @@ void ressources(Routeur& routeur, Services& s) {
     const auto creer = [&s](const Ressource& r, Requete& requete) {
         const Json corps = requete.objet();
         refuser_si_demande(s, r);
-        if (r.nom == "documents-delivres")
-            verifier_le_document(s, corps);
+        if (r.nom == "documents-delivres") verifier_le_document(s, corps);
         auto [statut, ligne] = Ecritures(s).creer(*requete.compte, r, corps);
         return Reponse::json(statut, ligne);
     };
-    routeur.ajouter("POST", "/ressources/{nom}/",
-                    [&s, creer](Requete& requete) {
-                        return creer(inscriptible(requete, ressource(s, requete)), requete);
-                    });
+    routeur.ajouter("POST", "/ressources/{nom}/", [&s, creer](Requete& requete) {
+        return creer(inscriptible(requete, ressource(s, requete)), requete);
+    });
     routeur.ajouter("POST", "/encaissements/", [&s, creer](Requete& requete) {
         return creer(inscriptible(requete, *s.schema.trouver("encaissements")), requete);
     });
@@ -225,16 +212,14 @@ void ressources(Routeur& routeur, Services& s) {
         const Ressource& r = lisible(s, requete);
         const std::string id = requete.segment("id");
         const auto ligne = s.lignes.lire(r.nom, id);
-        if (!ligne)
-            throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
+        if (!ligne) throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
         const std::string ecole = texte_id(ligne->value("ecole", Json()));
         if (!ecole.empty() && r.proprietes.par_ecole && !requete.compte->dans_le_perimetre(ecole))
             throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
         return Reponse::json(200, *ligne);
     });
 
-    routeur.ajouter("GET", "/ressources/{nom}/{id}/{fichier}/",
-                    [&s](Requete& requete) { return fichier(s, requete); });
+    routeur.ajouter("GET", "/ressources/{nom}/{id}/{fichier}/", [&s](Requete& requete) { return fichier(s, requete); });
 
     const auto modifier = [&s](Requete& requete) {
         const Ressource& r = inscriptible(requete, ressource(s, requete));
@@ -260,6 +245,6 @@ void carnets(Routeur& routeur, Services& s) {
     });
 }
 
-} // namespace routes
+}  // namespace routes
 
-} // namespace instance
+}  // namespace instance

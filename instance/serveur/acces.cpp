@@ -7,8 +7,8 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include "socle/erreurs.h"
 #include "catalogue/ressources.h"
+#include "socle/erreurs.h"
 
 #include <algorithm>
 #include <iostream>
@@ -62,7 +62,7 @@ bool egaux(const std::string& a, const std::string& b) {
 
 enum Etat : int { ACTIF = 0, UTILISE = 1, REVOQUE = 2 };
 
-} // namespace
+}  // namespace
 
 std::string base64url(const unsigned char* octets, std::size_t n) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -77,8 +77,7 @@ std::string base64url(const unsigned char* octets, std::size_t n) {
             t.push_back(alphabet[(tampon >> bits) & 63]);
         }
     }
-    if (bits > 0)
-        t.push_back(alphabet[(tampon << (6 - bits)) & 63]);
+    if (bits > 0) t.push_back(alphabet[(tampon << (6 - bits)) & 63]);
     return t;
 }
 
@@ -88,35 +87,27 @@ std::string empreinte(const std::string& texte) {
     return hexa(h, sizeof h);
 }
 
-
 bool Compte::dans_le_perimetre(const std::string& ecole) const {
     for (const std::string& e : ecoles)
-        if (e == ecole)
-            return true;
+        if (e == ecole) return true;
     return false;
 }
 
 bool Compte::peut_lire(std::string_view ressource) const {
-    if (!droits)
-        return true;
+    if (!droits) return true;
     const ressources::Ressource* r = ressources::trouver(QString::fromUtf8(ressource.data(), ressource.size()));
-    if (!r || r->droits_lecture.isEmpty())
-        return true;
+    if (!r || r->droits_lecture.isEmpty()) return true;
     for (const std::string& d : *droits)
-        if (r->droits_lecture.contains(QString::fromStdString(d)))
-            return true;
+        if (r->droits_lecture.contains(QString::fromStdString(d))) return true;
     return false;
 }
 
 bool Compte::peut_ecrire(std::string_view ressource) const {
-    if (!droits)
-        return true;
+    if (!droits) return true;
     const ressources::Ressource* r = ressources::trouver(QString::fromUtf8(ressource.data(), ressource.size()));
-    if (!r)
-        return true;
+    if (!r) return true;
     QStringList liste;
-    for (const std::string& d : *droits)
-        liste << QString::fromStdString(d);
+    for (const std::string& d : *droits) liste << QString::fromStdString(d);
     return r->modifiable_par(liste);
 }
 
@@ -185,25 +176,21 @@ void Acces::garder_seulement(const std::vector<std::string>& identifiants) {
 std::optional<Json> Acces::profil(const std::string& identifiant) {
     auto q = base_.preparer("SELECT profil FROM comptes_acces WHERE identifiant = ?1");
     q.lier(1, identifiant);
-    if (!q.pas())
-        return std::nullopt;
+    if (!q.pas()) return std::nullopt;
     auto v = json::lire(q.vue(0));
-    if (!v || !v->is_object())
-        return Json::object();
+    if (!v || !v->is_object()) return Json::object();
     return v;
 }
 
 std::optional<Json> Acces::connecter(const std::string& identifiant, const std::string& mot_de_passe) {
-    if (!verifier(empreinte_du_compte(identifiant), mot_de_passe))
-        return std::nullopt;
+    if (!verifier(empreinte_du_compte(identifiant), mot_de_passe)) return std::nullopt;
     return ouvrir_session(identifiant);
 }
 
 std::optional<Acces::Empreinte> Acces::empreinte_du_compte(const std::string& identifiant) {
     auto q = base_.preparer("SELECT sel, empreinte, iterations FROM comptes_acces WHERE identifiant = ?1");
     q.lier(1, identifiant);
-    if (!q.pas())
-        return std::nullopt;
+    if (!q.pas()) return std::nullopt;
     Empreinte e;
     e.sel = q.texte(0);
     e.attendue = q.texte(1);
@@ -225,8 +212,7 @@ bool Acces::verifier(const std::optional<Empreinte>& empreinte, const std::strin
         (void)deriver(mot_de_passe, sel_fictif, ITERATIONS);
         return false;
     }
-    if (empreinte->iterations <= 0)
-        return false;
+    if (empreinte->iterations <= 0) return false;
     return egaux(deriver(mot_de_passe, empreinte->sel, empreinte->iterations), empreinte->attendue);
 }
 
@@ -239,8 +225,8 @@ Acces::Empreinte Acces::empreinte_de(const std::string& mot_de_passe) {
 }
 
 bool Acces::poser_empreinte(const std::string& identifiant, const Empreinte& empreinte) {
-    auto q = base_.preparer(
-        "UPDATE comptes_acces SET sel = ?2, empreinte = ?3, iterations = ?4 WHERE identifiant = ?1");
+    auto q =
+        base_.preparer("UPDATE comptes_acces SET sel = ?2, empreinte = ?3, iterations = ?4 WHERE identifiant = ?1");
     q.lier(1, identifiant).lier(2, empreinte.sel).lier(3, empreinte.attendue);
     q.lier(4, std::int64_t{empreinte.iterations});
     q.faire();
@@ -286,8 +272,7 @@ std::optional<Json> Acces::rafraichir(const std::string& rafraichissement) {
         auto q = base_.preparer("SELECT compte, famille, expire_us, etat FROM jetons WHERE empreinte = ?1 AND genre = "
                                 "'rafraichissement'");
         q.lier(1, empreinte(rafraichissement));
-        if (!q.pas())
-            return std::nullopt;
+        if (!q.pas()) return std::nullopt;
         compte = q.texte(0);
         famille = q.texte(1);
         expire_us = q.entier(2);
@@ -303,14 +288,12 @@ std::optional<Json> Acces::rafraichir(const std::string& rafraichissement) {
                   << compte << " » est révoquée (" << base_.changements() << " jetons)." << std::endl;
         return std::nullopt;
     }
-    if (etat != ACTIF || expire_us <= temps_.maintenant_us())
-        return std::nullopt;
+    if (etat != ACTIF || expire_us <= temps_.maintenant_us()) return std::nullopt;
     Base::Transaction t(base_);
     auto u = base_.preparer("UPDATE jetons SET etat = ?2 WHERE empreinte = ?1 AND etat = 0");
     u.lier(1, empreinte(rafraichissement)).lier(2, std::int64_t{UTILISE});
     u.faire();
-    if (base_.changements() != 1)
-        return std::nullopt;
+    if (base_.changements() != 1) return std::nullopt;
     Json paire = emettre(compte, famille);
     t.valider();
     return paire;
@@ -321,8 +304,7 @@ void Acces::revoquer(const std::string& rafraichissement) {
     {
         auto q = base_.preparer("SELECT famille FROM jetons WHERE empreinte = ?1 AND genre = 'rafraichissement'");
         q.lier(1, empreinte(rafraichissement));
-        if (!q.pas())
-            return;
+        if (!q.pas()) return;
         famille = q.texte(0);
     }
     auto u = base_.preparer("UPDATE jetons SET etat = ?2 WHERE famille = ?1");
@@ -331,12 +313,11 @@ void Acces::revoquer(const std::string& rafraichissement) {
 }
 
 std::vector<Acces::Appareil> Acces::appareils(const std::string& identifiant) {
-    auto q = base_.preparer(
-        "SELECT j.famille, COALESCE(a.application, ''),"
-        " (SELECT MAX(k.expire_us) FROM jetons k WHERE k.famille = j.famille AND k.genre = 'acces')"
-        " FROM jetons j LEFT JOIN appareils a ON a.famille = j.famille"
-        " WHERE j.compte = ?1 AND j.genre = 'rafraichissement' AND j.etat = ?2 AND j.expire_us > ?3"
-        " GROUP BY j.famille ORDER BY 3 DESC, j.famille");
+    auto q = base_.preparer("SELECT j.famille, COALESCE(a.application, ''),"
+                            " (SELECT MAX(k.expire_us) FROM jetons k WHERE k.famille = j.famille AND k.genre = 'acces')"
+                            " FROM jetons j LEFT JOIN appareils a ON a.famille = j.famille"
+                            " WHERE j.compte = ?1 AND j.genre = 'rafraichissement' AND j.etat = ?2 AND j.expire_us > ?3"
+                            " GROUP BY j.famille ORDER BY 3 DESC, j.famille");
     q.lier(1, identifiant).lier(2, std::int64_t{ACTIF}).lier(3, temps_.maintenant_us());
     std::vector<Appareil> r;
     while (q.pas())
@@ -353,8 +334,7 @@ std::string Acces::famille_de_l_acces(const std::string& acces) {
 void Acces::nommer_appareil(const std::string& rafraichissement, const std::string& application) {
     auto q = base_.preparer("SELECT famille FROM jetons WHERE empreinte = ?1 AND genre = 'rafraichissement'");
     q.lier(1, empreinte(rafraichissement));
-    if (!q.pas())
-        return;
+    if (!q.pas()) return;
     auto n = base_.preparer("INSERT OR REPLACE INTO appareils (famille, application) VALUES (?1, ?2)");
     n.lier(1, q.texte(0)).lier(2, application);
     n.faire();
@@ -365,8 +345,7 @@ std::int64_t Acces::fermer(const std::string& identifiant, const std::string& fa
                                 ? "UPDATE jetons SET etat = ?2 WHERE compte = ?1 AND etat <> ?2"
                                 : "UPDATE jetons SET etat = ?2 WHERE compte = ?1 AND etat <> ?2 AND famille = ?3");
     u.lier(1, identifiant).lier(2, std::int64_t{REVOQUE});
-    if (!famille.empty())
-        u.lier(3, famille);
+    if (!famille.empty()) u.lier(3, famille);
     u.faire();
     return base_.changements();
 }
@@ -376,25 +355,21 @@ std::optional<Compte> Acces::compte(const std::string& acces) {
     {
         auto q = base_.preparer("SELECT compte, expire_us, etat FROM jetons WHERE empreinte = ?1 AND genre = 'acces'");
         q.lier(1, empreinte(acces));
-        if (!q.pas() || q.entier(2) != ACTIF || q.entier(1) <= temps_.maintenant_us())
-            return std::nullopt;
+        if (!q.pas() || q.entier(2) != ACTIF || q.entier(1) <= temps_.maintenant_us()) return std::nullopt;
         identifiant = q.texte(0);
     }
     Compte c;
     c.identifiant = identifiant;
     const auto p = profil(identifiant);
-    if (!p)
-        return std::nullopt;
+    if (!p) return std::nullopt;
     c.acces_total = p->value("acces_total", Json()) == true;
     if (const auto it = p->find("ecoles"); it != p->end() && it->is_array())
         for (const Json& e : *it)
-            if (e.is_string())
-                c.ecoles.push_back(e.get<std::string>());
+            if (e.is_string()) c.ecoles.push_back(e.get<std::string>());
     if (const auto it = p->find("droits_effectifs"); it != p->end() && it->is_array()) {
         c.droits.emplace();
         for (const Json& d : *it)
-            if (d.is_string())
-                c.droits->push_back(d.get<std::string>());
+            if (d.is_string()) c.droits->push_back(d.get<std::string>());
     }
     return c;
 }
@@ -405,4 +380,4 @@ void Acces::expirer_les_acces() {
     u.faire();
 }
 
-} // namespace instance
+}  // namespace instance

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "serveur/base_sqlite.h"
-#include "socle/json.h"
 #include "serveur/temps.h"
+#include "socle/json.h"
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace instance {
@@ -25,7 +25,7 @@ std::string empreinte(const std::string& texte);
 struct Compte {
     std::string identifiant;
     std::vector<std::string> ecoles;
-    bool acces_total = false; // every school of the instance, those created later included
+    bool acces_total = false;  // every school of the instance, those created later included
     // The right codes of its profile (`droits_effectifs`); none when the profile names none,
     // which withholds nothing.
     std::optional<std::vector<std::string>> droits;
@@ -125,4 +125,4 @@ private:
     int duree_acces_s_;
 };
 
-} // namespace instance
+}  // namespace instance

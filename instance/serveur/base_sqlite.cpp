@@ -12,7 +12,7 @@ namespace {
                      .arg(json::qstring(b ? sqlite3_errmsg(b) : "mémoire épuisée")));
 }
 
-} // namespace
+}  // namespace
 
 Base::Base(const std::string& chemin, bool provisoire) {
     const int rc =
@@ -42,8 +42,7 @@ Base::Base(const std::string& chemin, bool provisoire) {
 }
 
 Base::~Base() {
-    for (auto& [sql, s] : cache_)
-        sqlite3_finalize(s);
+    for (auto& [sql, s] : cache_) sqlite3_finalize(s);
     sqlite3_close(b_);
 }
 
@@ -70,39 +69,31 @@ Base::Instruction Base::preparer(const std::string& sql) {
     return Instruction(it->second, b_);
 }
 
-std::int64_t Base::changements() const {
-    return sqlite3_changes64(b_);
-}
+std::int64_t Base::changements() const { return sqlite3_changes64(b_); }
 
 Base::Instruction::~Instruction() {
-    if (s_)
-        sqlite3_reset(s_);
+    if (s_) sqlite3_reset(s_);
 }
 
 Base::Instruction& Base::Instruction::lier(int i, std::string_view texte) {
-    if (sqlite3_bind_text64(s_, i, texte.data(), texte.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        echec(b_);
+    if (sqlite3_bind_text64(s_, i, texte.data(), texte.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) echec(b_);
     return *this;
 }
 
 Base::Instruction& Base::Instruction::lier(int i, std::int64_t n) {
-    if (sqlite3_bind_int64(s_, i, n) != SQLITE_OK)
-        echec(b_);
+    if (sqlite3_bind_int64(s_, i, n) != SQLITE_OK) echec(b_);
     return *this;
 }
 
 Base::Instruction& Base::Instruction::lier_nul(int i) {
-    if (sqlite3_bind_null(s_, i) != SQLITE_OK)
-        echec(b_);
+    if (sqlite3_bind_null(s_, i) != SQLITE_OK) echec(b_);
     return *this;
 }
 
 bool Base::Instruction::pas() {
     const int rc = sqlite3_step(s_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
     sqlite3_reset(s_);
     echec(b_);
 }
@@ -112,30 +103,21 @@ void Base::Instruction::faire() {
     }
 }
 
-std::string Base::Instruction::texte(int i) const {
-    return std::string(vue(i));
-}
+std::string Base::Instruction::texte(int i) const { return std::string(vue(i)); }
 
 std::string_view Base::Instruction::vue(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
     return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s_, i))) : std::string_view();
 }
 
-std::int64_t Base::Instruction::entier(int i) const {
-    return sqlite3_column_int64(s_, i);
-}
+std::int64_t Base::Instruction::entier(int i) const { return sqlite3_column_int64(s_, i); }
 
-bool Base::Instruction::nul(int i) const {
-    return sqlite3_column_type(s_, i) == SQLITE_NULL;
-}
+bool Base::Instruction::nul(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
 
-Base::Transaction::Transaction(Base& base) : base_(base) {
-    base_.executer("BEGIN IMMEDIATE");
-}
+Base::Transaction::Transaction(Base& base) : base_(base) { base_.executer("BEGIN IMMEDIATE"); }
 
 Base::Transaction::~Transaction() {
-    if (!finie_)
-        sqlite3_exec(base_.b_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!finie_) sqlite3_exec(base_.b_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Base::Transaction::valider() {
@@ -143,4 +125,4 @@ void Base::Transaction::valider() {
     finie_ = true;
 }
 
-} // namespace instance
+}  // namespace instance

@@ -43,7 +43,7 @@ public:
         // Runs a statement that returns no row.
         void faire();
         std::string texte(int i) const;
-        std::string_view vue(int i) const; // valid until the next step
+        std::string_view vue(int i) const;  // valid until the next step
         std::int64_t entier(int i) const;
         bool nul(int i) const;
 
@@ -72,4 +72,4 @@ private:
     std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
 };
 
-} // namespace instance
+}  // namespace instance

@@ -10,16 +10,13 @@ namespace instance::codage {
 namespace {
 
 std::string_view rogne(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.remove_suffix(1);
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
     return t;
 }
 
 bool egal_sans_casse(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
@@ -37,14 +34,13 @@ bool poids_non_nul(std::string_view parametres) {
             continue;
         std::string_view valeur = rogne(rogne(p.substr(1)).substr(1));
         bool nul = !valeur.empty() && valeur[0] == '0';
-        for (std::size_t i = 1; nul && i < valeur.size(); ++i)
-            nul = valeur[i] == '.' ? i == 1 : valeur[i] == '0';
+        for (std::size_t i = 1; nul && i < valeur.size(); ++i) nul = valeur[i] == '.' ? i == 1 : valeur[i] == '0';
         return !nul;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool accepte_gzip(std::string_view accept_encoding) {
     bool gzip_dit = false, gzip_accepte = false, etoile = false;
@@ -73,12 +69,10 @@ bool compressible(std::string_view type) {
 }
 
 std::optional<std::string> gzip(std::string_view corps) {
-    if (corps.size() > static_cast<std::size_t>(UINT_MAX))
-        return std::nullopt;
+    if (corps.size() > static_cast<std::size_t>(UINT_MAX)) return std::nullopt;
     z_stream z{};
     // 15 bits of window, plus 16: a gzip header and trailer around the deflate stream.
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return std::nullopt;
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
     std::string sortie(deflateBound(&z, static_cast<uLong>(corps.size())) + 32, '\0');
     if (sortie.size() > static_cast<std::size_t>(UINT_MAX)) {
         deflateEnd(&z);
@@ -91,10 +85,9 @@ std::optional<std::string> gzip(std::string_view corps) {
     const int r = deflate(&z, Z_FINISH);
     const std::size_t ecrits = z.total_out;
     deflateEnd(&z);
-    if (r != Z_STREAM_END)
-        return std::nullopt;
+    if (r != Z_STREAM_END) return std::nullopt;
     sortie.resize(ecrits);
     return sortie;
 }
 
-} // namespace instance::codage
+}  // namespace instance::codage

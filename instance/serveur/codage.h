@@ -22,4 +22,4 @@ bool compressible(std::string_view type);
 // The body in gzip at the quickest level; none when zlib fails.
 std::optional<std::string> gzip(std::string_view corps);
 
-} // namespace instance::codage
+}  // namespace instance::codage

@@ -25,8 +25,7 @@ long long entier(const std::string& option, const std::string& texte, long long 
     const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), v);
     if (ec != std::errc() || fin != texte.data() + texte.size() || texte.empty())
         refuser(option, QStringLiteral("« %1 » n'est pas un nombre entier.").arg(json::qstring(texte)));
-    if (v < min || v > max)
-        refuser(option, QStringLiteral("la valeur doit aller de %1 à %2.").arg(min).arg(max));
+    if (v < min || v > max) refuser(option, QStringLiteral("la valeur doit aller de %1 à %2.").arg(min).arg(max));
     return v;
 }
 
@@ -35,8 +34,7 @@ double part(const std::string& option, const std::string& texte) {
     const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), v);
     if (ec != std::errc() || fin != texte.data() + texte.size() || texte.empty())
         refuser(option, QStringLiteral("« %1 » n'est pas un nombre (0.25 pour un quart).").arg(json::qstring(texte)));
-    if (!(v >= 0.0 && v <= 1.0))
-        refuser(option, QStringLiteral("la part doit aller de 0 à 1."));
+    if (!(v >= 0.0 && v <= 1.0)) refuser(option, QStringLiteral("la part doit aller de 0 à 1."));
     return v;
 }
 
@@ -71,20 +69,19 @@ std::string mot_de_passe_du_fichier(const std::string& option, const std::string
     if (etat.st_size > 4096 || texte.size() > 4096)
         refuser(option, QStringLiteral("le fichier %1 est trop long pour un mot de passe.").arg(json::qstring(chemin)));
     const std::size_t fin = texte.find_first_of("\r\n");
-    if (fin != std::string::npos)
-        texte.resize(fin);
+    if (fin != std::string::npos) texte.resize(fin);
     if (texte.empty())
         refuser(option, QStringLiteral("le fichier %1 ne contient pas de mot de passe.").arg(json::qstring(chemin)));
     return texte;
 }
 
-} // namespace
+}  // namespace
 
 namespace options {
 
 Options lire(const std::vector<std::string>& arguments) {
     Options o;
-    std::string source_mot_de_passe; // the option that gave it
+    std::string source_mot_de_passe;  // the option that gave it
     const auto poser_mot_de_passe = [&](const std::string& option, std::string valeur) {
         if (!source_mot_de_passe.empty() && source_mot_de_passe != option)
             refuser(option, QStringLiteral("le mot de passe est déjà donné par %1 ; choisissez l'une des deux.")
@@ -95,8 +92,7 @@ Options lire(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         const auto valeur = [&]() -> std::string {
-            if (i + 1 >= arguments.size())
-                refuser(a, QStringLiteral("une valeur est attendue après l'option."));
+            if (i + 1 >= arguments.size()) refuser(a, QStringLiteral("une valeur est attendue après l'option."));
             return arguments[++i];
         };
         if (a == "--aide" || a == "-h" || a == "--help") {
@@ -105,16 +101,13 @@ Options lire(const std::vector<std::string>& arguments) {
             o.port = static_cast<int>(entier(a, valeur(), 0, 65535));
         } else if (a == "--base") {
             o.base = valeur();
-            if (o.base.empty())
-                refuser(a, QStringLiteral("le chemin de la base est vide."));
+            if (o.base.empty()) refuser(a, QStringLiteral("le chemin de la base est vide."));
         } else if (a == "--identifiant") {
             o.identifiant = valeur();
-            if (o.identifiant.empty())
-                refuser(a, QStringLiteral("l'identifiant est vide."));
+            if (o.identifiant.empty()) refuser(a, QStringLiteral("l'identifiant est vide."));
         } else if (a == "--mot-de-passe") {
             poser_mot_de_passe(a, valeur());
-            if (o.mot_de_passe.empty())
-                refuser(a, QStringLiteral("le mot de passe est vide."));
+            if (o.mot_de_passe.empty()) refuser(a, QStringLiteral("le mot de passe est vide."));
         } else if (a == "--mot-de-passe-fichier") {
             const std::string chemin = valeur();
             poser_mot_de_passe(a, mot_de_passe_du_fichier(a, chemin));
@@ -126,12 +119,10 @@ Options lire(const std::vector<std::string>& arguments) {
             o.delai_inactif_s = static_cast<int>(entier(a, valeur(), 1, 3600));
         } else if (a == "--identifiant-enseignant") {
             o.identifiant_enseignant = valeur();
-            if (o.identifiant_enseignant.empty())
-                refuser(a, QStringLiteral("l'identifiant est vide."));
+            if (o.identifiant_enseignant.empty()) refuser(a, QStringLiteral("l'identifiant est vide."));
         } else if (a == "--mot-de-passe-enseignant") {
             o.mot_de_passe_enseignant = valeur();
-            if (o.mot_de_passe_enseignant.empty())
-                refuser(a, QStringLiteral("le mot de passe est vide."));
+            if (o.mot_de_passe_enseignant.empty()) refuser(a, QStringLiteral("le mot de passe est vide."));
         } else if (a == "--eleves") {
             o.eleves = static_cast<int>(entier(a, valeur(), 0, 1000000));
         } else if (a == "--revision") {
@@ -168,11 +159,11 @@ Options lire(const std::vector<std::string>& arguments) {
         }
     }
     if (source_mot_de_passe.empty()) {
-        if (const char* v = std::getenv(VARIABLE_MOT_DE_PASSE); v && *v)
-            o.mot_de_passe = v;
+        if (const char* v = std::getenv(VARIABLE_MOT_DE_PASSE); v && *v) o.mot_de_passe = v;
     }
     if (!o.aide && o.identifiant_enseignant == o.identifiant)
-        refuser("--identifiant-enseignant", QStringLiteral("l'enseignant de démonstration a besoin d'un identifiant à lui."));
+        refuser("--identifiant-enseignant",
+                QStringLiteral("l'enseignant de démonstration a besoin d'un identifiant à lui."));
     if (!o.aide && o.base.empty())
         throw Erreur(QStringLiteral("Précisez la base de données avec --base FICHIER (un fichier neuf est rempli "
                                     "d'une école de démonstration)."));
@@ -189,8 +180,8 @@ std::string aide() {
            "                        visible dans la liste des processus : préférez l'une des deux suivantes\n"
            "  --mot-de-passe-fichier FICHIER  le mot de passe est la première ligne de FICHIER (droits 0600)\n"
            "                        (ou la variable d'environnement MIREVO_DEMO_MOT_DE_PASSE)\n"
-           "  --identifiant-enseignant ID  identifiant de l'enseignant de démonstration ("
-           MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT ")\n"
+           "  --identifiant-enseignant ID  identifiant de l'enseignant de démonstration "
+           "(" MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT ")\n"
            "  --mot-de-passe-enseignant MDP  son mot de passe (" MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE ")\n"
            "  --eleves N            à la création de la base : une grande école de N élèves\n"
            "  --revision N          révision de l'API annoncée, et que les vues suivent (celle de l'instance)\n"
@@ -213,6 +204,6 @@ std::string aide() {
            "  --aide                cette aide\n";
 }
 
-} // namespace options
+}  // namespace options
 
-} // namespace instance
+}  // namespace instance

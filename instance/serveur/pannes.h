@@ -40,4 +40,4 @@ private:
     std::mt19937_64 alea_;
 };
 
-} // namespace instance
+}  // namespace instance

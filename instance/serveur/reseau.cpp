@@ -44,10 +44,10 @@ const std::string& reponse_503() {
 }
 
 const std::string& reponse_503_adresse() {
-    static const std::string r = reponse_breve(
-        "503 Service Unavailable",
-        "Votre adresse tient déjà trop de connexions ouvertes à l'instance ; réessayez dans un instant.",
-        "Retry-After: 1\r\n");
+    static const std::string r =
+        reponse_breve("503 Service Unavailable",
+                      "Votre adresse tient déjà trop de connexions ouvertes à l'instance ; réessayez dans un instant.",
+                      "Retry-After: 1\r\n");
     return r;
 }
 
@@ -71,10 +71,8 @@ constexpr std::size_t CHAMP_MAX = CPPHTTPLIB_HEADER_MAX_LENGTH - 2;
 void envoyer_sans_attendre(int sock, std::string_view texte) {
     while (!texte.empty()) {
         const ssize_t n = ::send(sock, texte.data(), texte.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
         texte.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -86,16 +84,13 @@ void fermer(int sock, bool vidanger) {
         char poubelle[16384];
         for (;;) {
             const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
-            if (reste <= 0)
-                break;
+            if (reste <= 0) break;
             pollfd p{sock, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(reste, TRANCHE_MS)));
-            if (r < 0 && errno != EINTR)
-                break;
+            if (r < 0 && errno != EINTR) break;
             if (r > 0) {
                 const ssize_t n = ::recv(sock, poubelle, sizeof poubelle, 0);
-                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
-                    break;
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
             }
         }
     }
@@ -108,18 +103,15 @@ void adresse_de(int sock, bool locale, std::string& ip, int& port) {
     socklen_t n = sizeof a;
     const int r = locale ? ::getsockname(sock, reinterpret_cast<sockaddr*>(&a), &n)
                          : ::getpeername(sock, reinterpret_cast<sockaddr*>(&a), &n);
-    if (r != 0)
-        return;
+    if (r != 0) return;
     char texte[INET6_ADDRSTRLEN] = {};
     if (a.ss_family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
-        if (::inet_ntop(AF_INET, &v4->sin_addr, texte, sizeof texte))
-            ip = texte;
+        if (::inet_ntop(AF_INET, &v4->sin_addr, texte, sizeof texte)) ip = texte;
         port = ntohs(v4->sin_port);
     } else if (a.ss_family == AF_INET6) {
         const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
-        if (::inet_ntop(AF_INET6, &v6->sin6_addr, texte, sizeof texte))
-            ip = texte;
+        if (::inet_ntop(AF_INET6, &v6->sin6_addr, texte, sizeof texte)) ip = texte;
         port = ntohs(v6->sin6_port);
     }
 }
@@ -129,7 +121,10 @@ void adresse_de(int sock, bool locale, std::string& ip, int& port) {
 class Flux final : public httplib::Stream {
 public:
     Flux(int sock, const std::atomic<socket_t>& ecoute, const Delais& delais, Tenue& tenue)
-        : sock_(sock), ecoute_(ecoute), delais_(delais), tenue_(tenue) {}
+        : sock_(sock),
+          ecoute_(ecoute),
+          delais_(delais),
+          tenue_(tenue) {}
 
     // A request begins: its head must be read before `entete_ms`.
     void commencer_entete() {
@@ -166,25 +161,20 @@ public:
     }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (trop_ != 0)
-            return -1;
+        if (trop_ != 0) return -1;
         if (debut_ == fin_) {
-            if (!lecture_possible())
-                return -1;
+            if (!lecture_possible()) return -1;
             ssize_t n;
-            do
-                n = ::recv(sock_, tampon_, sizeof tampon_, 0);
+            do n = ::recv(sock_, tampon_, sizeof tampon_, 0);
             while (n < 0 && errno == EINTR);
-            if (n <= 0)
-                return n < 0 ? -1 : 0;
+            if (n <= 0) return n < 0 ? -1 : 0;
             debut_ = 0;
             fin_ = static_cast<std::size_t>(n);
         }
         std::size_t n = std::min(size, fin_ - debut_);
         if (entete_ && !tete_finie_) {
             n = mesurer_la_tete(n);
-            if (n == 0)
-                return -1;
+            if (n == 0) return -1;
         }
         std::memcpy(ptr, tampon_ + debut_, n);
         debut_ += n;
@@ -194,11 +184,9 @@ public:
     ssize_t write(const char* ptr, size_t size) override {
         // A head past its deadline or its bounds gets its answer from the connection's loop,
         // nothing else.
-        if (entete_expire() || trop_ != 0 || !is_writable())
-            return -1;
+        if (entete_expire() || trop_ != 0 || !is_writable()) return -1;
         ssize_t n;
-        do
-            n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+        do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
         while (n < 0 && errno == EINTR);
         return n < 0 ? -1 : n;
     }
@@ -215,10 +203,8 @@ private:
         while (pris < n && !tete_finie_) {
             const char c = tampon_[debut_ + pris];
             if (c == '\n') {
-                if (!premiere_ligne_ && ligne_ <= 1)
-                    tete_finie_ = true;
-                if (ligne_ > 1)
-                    premiere_ligne_ = false; // empty lines before the request line are skipped
+                if (!premiere_ligne_ && ligne_ <= 1) tete_finie_ = true;
+                if (ligne_ > 1) premiere_ligne_ = false;  // empty lines before the request line are skipped
                 ligne_ = 0;
             } else {
                 ++ligne_;
@@ -236,8 +222,7 @@ private:
     bool lecture_possible() const {
         // Before the first byte of a request the connection is idle: it may be shed meanwhile.
         const int r = entete_ && lus_entete_ == 0 ? attendre_au_repos(echeance_) : attendre(POLLIN, echeance_);
-        if (r == 0)
-            expire_ = true;
+        if (r == 0) expire_ = true;
         return r == 1;
     }
 
@@ -248,8 +233,7 @@ private:
         tenue_.etat.compare_exchange_strong(attendu, Tenue::au_repos);
         const int r = attendre(POLLIN, echeance);
         attendu = Tenue::au_repos;
-        if (!tenue_.etat.compare_exchange_strong(attendu, Tenue::occupee))
-            return -1;
+        if (!tenue_.etat.compare_exchange_strong(attendu, Tenue::occupee)) return -1;
         return r;
     }
 
@@ -257,17 +241,13 @@ private:
     // stops, or the wait failed.
     int attendre(short evenements, Horloge::time_point echeance) const {
         for (;;) {
-            if (ecoute_ == INVALID_SOCKET || tenue_.etat.load() == Tenue::lachee)
-                return -1;
+            if (ecoute_ == INVALID_SOCKET || tenue_.etat.load() == Tenue::lachee) return -1;
             const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(echeance - Horloge::now()).count();
-            if (reste <= 0)
-                return 0;
+            if (reste <= 0) return 0;
             pollfd p{sock_, evenements, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(reste, TRANCHE_MS)));
-            if (r > 0)
-                return 1;
-            if (r < 0 && errno != EINTR)
-                return -1;
+            if (r > 0) return 1;
+            if (r < 0 && errno != EINTR) return -1;
         }
     }
 
@@ -279,9 +259,9 @@ private:
     bool entete_ = true;
     mutable bool expire_ = false;
     std::size_t lus_entete_ = 0;
-    std::size_t ligne_ = 0;      // bytes of the head's current line
-    bool premiere_ligne_ = true; // the request line is being read
-    bool tete_finie_ = false;    // its empty line came
+    std::size_t ligne_ = 0;       // bytes of the head's current line
+    bool premiere_ligne_ = true;  // the request line is being read
+    bool tete_finie_ = false;     // its empty line came
     int trop_ = 0;
     char tampon_[4096];
     std::size_t debut_ = 0, fin_ = 0;
@@ -294,34 +274,28 @@ struct Courant {
 };
 thread_local Courant* courant = nullptr;
 
-} // namespace
+}  // namespace
 
 Serveur::Serveur(Delais delais) : delais_(delais) {}
 
 void Serveur::elargir_la_file() {
-    if (svr_sock_ != INVALID_SOCKET)
-        ::listen(svr_sock_, FILE_D_ATTENTE);
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, FILE_D_ATTENTE);
 }
 
 void Serveur::entete_lue() {
-    if (courant)
-        courant->flux->commencer_corps();
+    if (courant) courant->flux->commencer_corps();
 }
 
 void Serveur::fermer_apres() {
-    if (courant)
-        courant->fermer = true;
+    if (courant) courant->fermer = true;
 }
 
-bool Serveur::corps_expire() {
-    return courant && courant->flux->expire();
-}
+bool Serveur::corps_expire() { return courant && courant->flux->expire(); }
 
 const std::string* Serveur::admettre(Tenue& tenue) {
     std::lock_guard<std::mutex> g(verrou_tenues_);
     const auto deja = par_adresse_.find(tenue.adresse);
-    if (deja != par_adresse_.end() && deja->second >= CONNEXIONS_PAR_ADRESSE)
-        return &reponse_503_adresse();
+    if (deja != par_adresse_.end() && deja->second >= CONNEXIONS_PAR_ADRESSE) return &reponse_503_adresse();
     if (static_cast<int>(tenues_.size()) - en_partance_ >= CONNEXIONS_MAX) {
         // Full: the connection idle the longest leaves (it sees it within a slice of its wait).
         bool place = false;
@@ -333,8 +307,7 @@ const std::string* Serveur::admettre(Tenue& tenue) {
                 break;
             }
         }
-        if (!place)
-            return &reponse_503();
+        if (!place) return &reponse_503();
     }
     ++par_adresse_[tenue.adresse];
     tenues_.push_back(&tenue);
@@ -344,11 +317,9 @@ const std::string* Serveur::admettre(Tenue& tenue) {
 void Serveur::liberer(Tenue& tenue) {
     std::lock_guard<std::mutex> g(verrou_tenues_);
     tenues_.remove(&tenue);
-    if (tenue.etat.load() == Tenue::lachee)
-        --en_partance_;
+    if (tenue.etat.load() == Tenue::lachee) --en_partance_;
     const auto it = par_adresse_.find(tenue.adresse);
-    if (it != par_adresse_.end() && --it->second <= 0)
-        par_adresse_.erase(it);
+    if (it != par_adresse_.end() && --it->second <= 0) par_adresse_.erase(it);
 }
 
 bool Serveur::process_and_close_socket(socket_t sock) {
@@ -378,11 +349,10 @@ bool Serveur::process_and_close_socket(socket_t sock) {
     } attache(&etat);
 
     bool ok = true;
-    bool vidanger = false; // bytes of the client are left unread
+    bool vidanger = false;  // bytes of the client are left unread
     for (std::size_t n = 0; ok; ++n) {
         // The first request's head counts from the connection; a later one's from its first byte.
-        if (n > 0 && !flux.attendre_requete())
-            break;
+        if (n > 0 && !flux.attendre_requete()) break;
         flux.commencer_entete();
         const bool derniere = n + 1 >= keep_alive_max_count_ || svr_sock_ == INVALID_SOCKET;
         bool fermee = false;
@@ -394,8 +364,7 @@ bool Serveur::process_and_close_socket(socket_t sock) {
             break;
         }
         if (flux.entete_expire()) {
-            if (flux.entete_commence())
-                envoyer_sans_attendre(sock, reponse_408());
+            if (flux.entete_commence()) envoyer_sans_attendre(sock, reponse_408());
             vidanger = flux.entete_commence();
             break;
         }
@@ -415,15 +384,14 @@ bool Serveur::process_and_close_socket(socket_t sock) {
 }
 
 Ouvriers::Ouvriers(std::size_t min, std::size_t max, std::chrono::milliseconds repos)
-    : min_(min), max_(std::max(max, min)), repos_(repos) {
+    : min_(min),
+      max_(std::max(max, min)),
+      repos_(repos) {
     std::lock_guard<std::mutex> g(verrou_);
-    for (std::size_t i = 0; i < min_; ++i)
-        lancer();
+    for (std::size_t i = 0; i < min_; ++i) lancer();
 }
 
-Ouvriers::~Ouvriers() {
-    shutdown();
-}
+Ouvriers::~Ouvriers() { shutdown(); }
 
 void Ouvriers::lancer() {
     fils_.emplace_back();
@@ -436,8 +404,7 @@ void Ouvriers::enqueue(std::function<void()> tache) {
     {
         std::lock_guard<std::mutex> g(verrou_);
         taches_.push_back(std::move(tache));
-        if (taches_.size() > libres_ && fils_.size() < max_ && !arret_)
-            lancer();
+        if (taches_.size() > libres_ && fils_.size() < max_ && !arret_) lancer();
     }
     reveil_.notify_one();
 }
@@ -448,8 +415,7 @@ void Ouvriers::joindre_les_finis() {
         std::lock_guard<std::mutex> g(verrou_);
         finis.swap(finis_);
     }
-    for (std::thread& t : finis)
-        t.join();
+    for (std::thread& t : finis) t.join();
 }
 
 void Ouvriers::travailler(std::list<std::thread>::iterator moi) {
@@ -466,8 +432,7 @@ void Ouvriers::travailler(std::list<std::thread>::iterator moi) {
             g.lock();
             continue;
         }
-        if (arret_)
-            return;
+        if (arret_) return;
         if (!tache && fils_.size() > min_) {
             // Idle for long: this worker leaves, and the next job (or the end) joins it.
             finis_.splice(finis_.end(), fils_, moi);
@@ -479,17 +444,15 @@ void Ouvriers::travailler(std::list<std::thread>::iterator moi) {
 void Ouvriers::shutdown() {
     {
         std::lock_guard<std::mutex> g(verrou_);
-        if (arret_ && fils_.empty() && finis_.empty())
-            return;
+        if (arret_ && fils_.empty() && finis_.empty()) return;
         arret_ = true;
     }
     reveil_.notify_all();
     // Once stopping, workers neither start nor leave the list: it can be walked without the lock.
     for (std::thread& t : fils_)
-        if (t.joinable())
-            t.join();
+        if (t.joinable()) t.join();
     fils_.clear();
     joindre_les_finis();
 }
 
-} // namespace instance::reseau
+}  // namespace instance::reseau

@@ -25,10 +25,10 @@
 namespace instance::reseau {
 
 struct Delais {
-    int entete_ms = 10000;   // a request's head, from its first byte (from the connection for the first)
-    int corps_ms = 30000;    // a request's body, from the end of its head
-    int inactif_ms = 5000;   // a kept-alive connection waiting for its next request
-    int ecriture_ms = 10000; // one write of an answer that the client does not take
+    int entete_ms = 10000;    // a request's head, from its first byte (from the connection for the first)
+    int corps_ms = 30000;     // a request's body, from the end of its head
+    int inactif_ms = 5000;    // a kept-alive connection waiting for its next request
+    int ecriture_ms = 10000;  // one write of an answer that the client does not take
 };
 
 // The head of a request (request line and header fields) is refused beyond this size.
@@ -78,9 +78,9 @@ private:
     Delais delais_;
     std::atomic<int> ouvertes_{0};
     std::mutex verrou_tenues_;
-    std::list<Tenue*> tenues_;             // in the order they came
+    std::list<Tenue*> tenues_;  // in the order they came
     std::map<std::string, int> par_adresse_;
-    int en_partance_ = 0;                  // told to leave, not gone yet
+    int en_partance_ = 0;  // told to leave, not gone yet
 };
 
 // The workers: a job (a connection) goes to an idle worker, or to a new one while there are
@@ -105,10 +105,10 @@ private:
     std::mutex verrou_;
     std::condition_variable reveil_;
     std::deque<std::function<void()>> taches_;
-    std::list<std::thread> fils_;  // the workers running
-    std::list<std::thread> finis_; // workers that left, to join
+    std::list<std::thread> fils_;   // the workers running
+    std::list<std::thread> finis_;  // workers that left, to join
     std::size_t libres_ = 0;
     bool arret_ = false;
 };
 
-} // namespace instance::reseau
+}  // namespace instance::reseau

@@ -9,11 +9,9 @@ namespace instance {
 
 namespace {
 
-Json liste(const std::string& phrase) {
-    return Json::array({phrase});
-}
+Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
-} // namespace
+}  // namespace
 
 std::string Requete::entete(std::string_view nom) const {
     const auto it = entetes.find(nom);
@@ -31,8 +29,7 @@ std::string Requete::segment(std::string_view nom) const {
 }
 
 void Requete::lire_corps() {
-    if (lu_ != Lu::non)
-        return;
+    if (lu_ != Lu::non) return;
     const std::size_t debut = corps.find_first_not_of(" \t\r\n");
     if (debut == std::string::npos) {
         lu_ = Lu::illisible;
@@ -57,8 +54,7 @@ void Requete::lire_corps() {
 }
 
 Json Requete::objet() const {
-    if (lu_ == Lu::non)
-        const_cast<Requete*>(this)->lire_corps();
+    if (lu_ == Lu::non) const_cast<Requete*>(this)->lire_corps();
     if (lu_ == Lu::trop_profond)
         throw refus::simple(400, "Le corps de la requête est imbriqué trop profondément.",
                             Json{{"corps", liste("Un objet JSON d'au plus 64 niveaux est attendu.")}});
@@ -75,8 +71,7 @@ Json Requete::objet() const {
 }
 
 Json Requete::objet_ou_vide() const {
-    if (lu_ == Lu::non)
-        const_cast<Requete*>(this)->lire_corps();
+    if (lu_ == Lu::non) const_cast<Requete*>(this)->lire_corps();
     return lu_ == Lu::json && valeur_->is_object() ? *valeur_ : Json::object();
 }
 
@@ -95,20 +90,19 @@ Reponse Reponse::vide(int statut) {
 }
 
 Refus::Refus(int s, Json c)
-    : Erreur(c.is_object() ? json::chaine(c.value("detail", Json())) : QString()), statut(s), corps(std::move(c)) {}
+    : Erreur(c.is_object() ? json::chaine(c.value("detail", Json())) : QString()),
+      statut(s),
+      corps(std::move(c)) {}
 
 namespace refus {
 
 Refus simple(int statut, const std::string& phrase, Json champs) {
     Json corps = {{"detail", phrase}, {"message", phrase}};
-    if (!champs.is_null())
-        corps["champs"] = std::move(champs);
+    if (!champs.is_null()) corps["champs"] = std::move(champs);
     return Refus(statut, std::move(corps));
 }
 
-Refus champs(Json champs) {
-    return simple(400, "Des champs sont à corriger.", std::move(champs));
-}
+Refus champs(Json champs) { return simple(400, "Des champs sont à corriger.", std::move(champs)); }
 
 Refus non_connecte() {
     Json corps = {{"detail", "Connexion requise : jeton d'accès absent, inconnu ou expiré."},
@@ -123,7 +117,7 @@ Refus trop_d_essais(std::int64_t secondes) {
     return r;
 }
 
-} // namespace refus
+}  // namespace refus
 
 std::vector<std::string> decouper_chemin(std::string_view chemin) {
     std::vector<std::string> morceaux;
@@ -131,10 +125,8 @@ std::vector<std::string> decouper_chemin(std::string_view chemin) {
     while (i <= chemin.size()) {
         const std::size_t j = chemin.find('/', i);
         const std::size_t fin = j == std::string_view::npos ? chemin.size() : j;
-        if (fin > i)
-            morceaux.emplace_back(chemin.substr(i, fin - i));
-        if (j == std::string_view::npos)
-            break;
+        if (fin > i) morceaux.emplace_back(chemin.substr(i, fin - i));
+        if (j == std::string_view::npos) break;
         i = j + 1;
     }
     return morceaux;
@@ -150,7 +142,10 @@ namespace {
 
 std::string decoder_pourcents(std::string_view t) {
     const auto chiffre = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
     };
     std::string r;
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -170,32 +165,27 @@ std::string decoder_pourcents(std::string_view t) {
 std::vector<std::string> morceaux_de(const Requete& requete) {
     std::vector<std::string> decodes = decouper_chemin(requete.chemin);
     const std::string_view brut = std::string_view(requete.cible).substr(0, requete.cible.find_first_of("?#"));
-    if (brut.find('%') == std::string_view::npos)
-        return decodes;
+    if (brut.find('%') == std::string_view::npos) return decodes;
     std::vector<std::string> bruts;
     std::size_t total = 0;
     for (const std::string& b : decouper_chemin(brut)) {
         bruts.push_back(decoder_pourcents(b));
         total += std::max<std::size_t>(1, decouper_chemin(bruts.back()).size());
     }
-    if (total < decodes.size())
-        return decodes;
+    if (total < decodes.size()) return decodes;
     std::size_t prefixe = total - decodes.size(), vus = 0, k = 0;
-    for (; k < bruts.size() && vus < prefixe; ++k)
-        vus += std::max<std::size_t>(1, decouper_chemin(bruts[k]).size());
-    if (vus != prefixe)
-        return decodes;
+    for (; k < bruts.size() && vus < prefixe; ++k) vus += std::max<std::size_t>(1, decouper_chemin(bruts[k]).size());
+    if (vus != prefixe) return decodes;
     return std::vector<std::string>(bruts.begin() + static_cast<std::ptrdiff_t>(k), bruts.end());
 }
 
-} // namespace
+}  // namespace
 
 const Route* Routeur::trouver(Requete& requete, std::optional<Reponse>& refus) const {
     const std::vector<std::string> morceaux = morceaux_de(requete);
     bool adresse_connue = false;
     for (const Route& r : routes_) {
-        if (r.segments.size() != morceaux.size())
-            continue;
+        if (r.segments.size() != morceaux.size()) continue;
         std::map<std::string, std::string, std::less<>> variables;
         bool ok = true;
         for (std::size_t i = 0; i < morceaux.size() && ok; ++i) {
@@ -205,11 +195,9 @@ const Route* Routeur::trouver(Requete& requete, std::optional<Reponse>& refus) c
             else
                 ok = s == morceaux[i];
         }
-        if (!ok)
-            continue;
+        if (!ok) continue;
         adresse_connue = true;
-        if (r.methode != requete.methode)
-            continue;
+        if (r.methode != requete.methode) continue;
         requete.segments = std::move(variables);
         return &r;
     }
@@ -221,4 +209,4 @@ const Route* Routeur::trouver(Requete& requete, std::optional<Reponse>& refus) c
     return nullptr;
 }
 
-} // namespace instance
+}  // namespace instance

@@ -21,14 +21,14 @@ namespace instance {
 struct Compte;
 
 struct Requete {
-    std::string methode;                                     // upper case
-    std::string chemin;                                      // under /api/v1, beginning with "/"
-    std::map<std::string, std::string, std::less<>> params;  // the query, decoded
-    std::map<std::string, std::string, std::less<>> entetes; // names in lower case
+    std::string methode;                                      // upper case
+    std::string chemin;                                       // under /api/v1, beginning with "/"
+    std::map<std::string, std::string, std::less<>> params;   // the query, decoded
+    std::map<std::string, std::string, std::less<>> entetes;  // names in lower case
     std::string corps;
-    std::string origine; // "http://host:port", for the absolute addresses of `next` (the instance's own)
-    std::string adresse; // the client's IP address
-    std::string cible;   // the request target as sent (path and query, still encoded)
+    std::string origine;  // "http://host:port", for the absolute addresses of `next` (the instance's own)
+    std::string adresse;  // the client's IP address
+    std::string cible;    // the request target as sent (path and query, still encoded)
     // Filled by the router: the named segments of the route ({nom}, {id}) and the signed-in account.
     std::map<std::string, std::string, std::less<>> segments;
     const Compte* compte = nullptr;
@@ -85,7 +85,7 @@ public:
     Refus(int statut, Json corps);
     int statut;
     Json corps;
-    std::vector<std::pair<std::string, std::string>> entetes; // sent with the refusal
+    std::vector<std::pair<std::string, std::string>> entetes;  // sent with the refusal
 };
 
 namespace refus {
@@ -99,15 +99,15 @@ Refus non_connecte();
 // 429: sign-ins stopped for `secondes` after too many failures (with Retry-After).
 Refus trop_d_essais(std::int64_t secondes);
 
-} // namespace refus
+}  // namespace refus
 
 struct Route {
     std::string methode;
-    std::vector<std::string> segments; // "{nom}" names a variable segment
+    std::vector<std::string> segments;  // "{nom}" names a variable segment
     std::function<Reponse(Requete&)> gestionnaire;
-    bool publique = false;     // no access token needed
-    bool sous_verrou = true;   // runs under the instance's lock (a stream takes it itself)
-    std::size_t corps_max = 0; // the largest body read (0: CORPS_PUBLIC_MAX when public, else CORPS_MAX)
+    bool publique = false;      // no access token needed
+    bool sous_verrou = true;    // runs under the instance's lock (a stream takes it itself)
+    std::size_t corps_max = 0;  // the largest body read (0: CORPS_PUBLIC_MAX when public, else CORPS_MAX)
 
     std::size_t plafond() const { return corps_max ? corps_max : publique ? CORPS_PUBLIC_MAX : CORPS_MAX; }
 };
@@ -129,4 +129,4 @@ private:
 // The segments of a path, empty ones dropped.
 std::vector<std::string> decouper_chemin(std::string_view chemin);
 
-} // namespace instance
+}  // namespace instance

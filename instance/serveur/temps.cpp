@@ -33,14 +33,13 @@ void chiffres(std::string& s, std::int64_t v, int largeur) {
     char tampon[24];
     const auto fin = std::to_chars(tampon, tampon + sizeof tampon, v).ptr;
     const int n = static_cast<int>(fin - tampon);
-    for (int i = n; i < largeur; ++i)
-        s.push_back('0');
+    for (int i = n; i < largeur; ++i) s.push_back('0');
     s.append(tampon, fin);
 }
 
 constexpr std::int64_t US_PAR_JOUR = 86400LL * 1000000LL;
 
-} // namespace
+}  // namespace
 
 std::int64_t Temps::maintenant_us() const {
     std::lock_guard<std::mutex> g(verrou_);
@@ -56,8 +55,7 @@ std::int64_t Temps::estampille() {
 
 void Temps::avancer_ms(std::int64_t ms) {
     std::lock_guard<std::mutex> g(verrou_);
-    if (ms > 0)
-        decalage_us_ += ms * 1000;
+    if (ms > 0) decalage_us_ += ms * 1000;
 }
 
 void Temps::au_moins(std::int64_t us) {
@@ -98,18 +96,14 @@ std::string texte(std::int64_t us) {
 }
 
 bool lire_chiffres(std::string_view t, std::size_t debut, std::size_t n, int& v) {
-    if (debut > t.size() || n > t.size() - debut)
-        return false;
+    if (debut > t.size() || n > t.size() - debut) return false;
     for (std::size_t i = debut; i < debut + n; ++i)
-        if (t[i] < '0' || t[i] > '9')
-            return false;
+        if (t[i] < '0' || t[i] > '9') return false;
     std::from_chars(t.data() + debut, t.data() + debut + n, v);
     return true;
 }
 
-std::string date(std::int64_t us) {
-    return texte(us).substr(0, 10);
-}
+std::string date(std::int64_t us) { return texte(us).substr(0, 10); }
 
 std::optional<std::int64_t> lire(std::string_view t) {
     int a, m, j, h, mi, s;
@@ -117,23 +111,19 @@ std::optional<std::int64_t> lire(std::string_view t) {
         !lire_chiffres(t, 8, 2, j) || (t[10] != 'T' && t[10] != ' ') || !lire_chiffres(t, 11, 2, h) || t[13] != ':' ||
         !lire_chiffres(t, 14, 2, mi) || t[16] != ':' || !lire_chiffres(t, 17, 2, s))
         return std::nullopt;
-    if (m < 1 || m > 12 || j < 1 || j > 31 || h > 23 || mi > 59 || s > 59)
-        return std::nullopt;
+    if (m < 1 || m > 12 || j < 1 || j > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
     std::size_t i = 19;
     std::int64_t fraction = 0;
     if (i < t.size() && t[i] == '.') {
         ++i;
         int n = 0;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-            if (n < 6)
-                fraction = fraction * 10 + (t[i] - '0');
+            if (n < 6) fraction = fraction * 10 + (t[i] - '0');
             ++n;
             ++i;
         }
-        if (n == 0 || n > 6)
-            return std::nullopt;
-        for (; n < 6; ++n)
-            fraction *= 10;
+        if (n == 0 || n > 6) return std::nullopt;
+        for (; n < 6; ++n) fraction *= 10;
     }
     std::int64_t decalage_s = 0;
     if (i < t.size() && t[i] == 'Z') {
@@ -148,18 +138,16 @@ std::optional<std::int64_t> lire(std::string_view t) {
     } else {
         return std::nullopt;
     }
-    if (i != t.size())
-        return std::nullopt;
+    if (i != t.size()) return std::nullopt;
     // A day that does not exist in its month (31 April) is refused.
     std::int64_t a2;
     unsigned m2, j2;
     const std::int64_t jours = jours_depuis_civil(a, static_cast<unsigned>(m), static_cast<unsigned>(j));
     civil_depuis_jours(jours, a2, m2, j2);
-    if (a2 != a || m2 != static_cast<unsigned>(m) || j2 != static_cast<unsigned>(j))
-        return std::nullopt;
+    if (a2 != a || m2 != static_cast<unsigned>(m) || j2 != static_cast<unsigned>(j)) return std::nullopt;
     return jours * US_PAR_JOUR + (static_cast<std::int64_t>(h) * 3600 + mi * 60 + s - decalage_s) * 1000000 + fraction;
 }
 
-} // namespace temps
+}  // namespace temps
 
-} // namespace instance
+}  // namespace instance

@@ -46,6 +46,6 @@ std::string date(std::int64_t us);
 // untouched, when one of them is not a digit or `t` is too short.
 bool lire_chiffres(std::string_view t, std::size_t debut, std::size_t n, int& v);
 
-} // namespace temps
+}  // namespace temps
 
-} // namespace instance
+}  // namespace instance

@@ -1,7 +1,7 @@
 #include "serveur/tentatives.h"
 
-#include "serveur/routeur.h"
 #include "serveur/acces.h"
+#include "serveur/routeur.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,16 +14,13 @@ constexpr std::int64_t US = 1000000;
 // Identifiers longer than this are counted under their first bytes.
 constexpr std::size_t CLE_MAX = 256;
 
-std::string cle(const std::string& texte) {
-    return texte.size() > CLE_MAX ? texte.substr(0, CLE_MAX) : texte;
-}
+std::string cle(const std::string& texte) { return texte.size() > CLE_MAX ? texte.substr(0, CLE_MAX) : texte; }
 
-} // namespace
+}  // namespace
 
 std::optional<std::int64_t> Tentatives::attente_de(Fiches& f, const std::string& c, std::int64_t maintenant) {
     const auto it = f.find(c);
-    if (it == f.end() || it->second.bloque_jusqu_a <= maintenant)
-        return std::nullopt;
+    if (it == f.end() || it->second.bloque_jusqu_a <= maintenant) return std::nullopt;
     return (it->second.bloque_jusqu_a - maintenant + US - 1) / US;
 }
 
@@ -32,8 +29,7 @@ std::optional<std::int64_t> Tentatives::attente(const std::string& identifiant, 
     const std::int64_t maintenant = temps_.maintenant_us();
     const auto a = attente_de(identifiants_, cle(identifiant), maintenant);
     const auto b = attente_de(adresses_, cle(adresse), maintenant);
-    if (a && b)
-        return std::max(*a, *b);
+    if (a && b) return std::max(*a, *b);
     return a ? a : b;
 }
 
@@ -48,20 +44,16 @@ std::optional<std::int64_t> Tentatives::attente_adresse(const std::string& adres
 }
 
 void Tentatives::noter(Fiches& f, const std::string& c, std::int64_t maintenant, int seuil) {
-    if (f.size() >= CLES_MAX && !f.count(c))
-        elaguer(f, maintenant);
+    if (f.size() >= CLES_MAX && !f.count(c)) elaguer(f, maintenant);
     Fiche& fiche = f[c];
     fiche.echecs.push_back(maintenant);
-    while (!fiche.echecs.empty() && fiche.echecs.front() <= maintenant - FENETRE_S * US)
-        fiche.echecs.pop_front();
+    while (!fiche.echecs.empty() && fiche.echecs.front() <= maintenant - FENETRE_S * US) fiche.echecs.pop_front();
     // Only the last `seuil` failures matter.
-    while (fiche.echecs.size() > static_cast<std::size_t>(seuil))
-        fiche.echecs.pop_front();
+    while (fiche.echecs.size() > static_cast<std::size_t>(seuil)) fiche.echecs.pop_front();
     fiche.dernier = maintenant;
     if (fiche.echecs.size() >= static_cast<std::size_t>(seuil) && fiche.bloque_jusqu_a <= maintenant) {
         std::int64_t delai = DELAI_S;
-        for (int i = 0; i < fiche.arrets && delai < DELAI_MAX_S; ++i)
-            delai *= 2;
+        for (int i = 0; i < fiche.arrets && delai < DELAI_MAX_S; ++i) delai *= 2;
         delai = std::min(delai, DELAI_MAX_S);
         ++fiche.arrets;
         fiche.bloque_jusqu_a = maintenant + delai * US;
@@ -76,8 +68,7 @@ void Tentatives::elaguer(Fiches& f, std::int64_t maintenant) {
     if (f.size() >= CLES_MAX) {
         std::vector<std::int64_t> dates;
         dates.reserve(f.size());
-        for (const auto& [k, v] : f)
-            dates.push_back(v.dernier);
+        for (const auto& [k, v] : f) dates.push_back(v.dernier);
         std::nth_element(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(dates.size() / 2), dates.end());
         const std::int64_t mediane = dates[dates.size() / 2];
         std::erase_if(
@@ -113,8 +104,7 @@ namespace tentatives {
 
 std::optional<Json> connecter(Tentatives& frein, Acces& acces, std::mutex& verrou, const std::string& identifiant,
                               const std::string& mot_de_passe, const std::string& adresse) {
-    if (const auto attente = frein.attente_identifiant(identifiant))
-        throw refus::trop_d_essais(*attente);
+    if (const auto attente = frein.attente_identifiant(identifiant)) throw refus::trop_d_essais(*attente);
     std::optional<Acces::Empreinte> empreinte;
     {
         std::lock_guard<std::mutex> g(verrou);
@@ -122,14 +112,12 @@ std::optional<Json> connecter(Tentatives& frein, Acces& acces, std::mutex& verro
     }
     const bool bon = Acces::verifier(empreinte, mot_de_passe);
     // Stopped meanwhile by other failures: the answer tells nothing of this password.
-    if (const auto attente = frein.attente_identifiant(identifiant))
-        throw refus::trop_d_essais(*attente);
+    if (const auto attente = frein.attente_identifiant(identifiant)) throw refus::trop_d_essais(*attente);
     if (!bon) {
         // The address slowed: its wrong passwords are refused as a stop, and still counted.
         const auto attente = frein.attente_adresse(adresse);
         frein.echec(identifiant, adresse);
-        if (attente)
-            throw refus::trop_d_essais(*attente);
+        if (attente) throw refus::trop_d_essais(*attente);
         return std::nullopt;
     }
     Json paire;
@@ -141,6 +129,6 @@ std::optional<Json> connecter(Tentatives& frein, Acces& acces, std::mutex& verro
     return paire;
 }
 
-} // namespace tentatives
+}  // namespace tentatives
 
-} // namespace instance
+}  // namespace instance

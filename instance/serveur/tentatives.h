@@ -9,8 +9,8 @@
 // written outside the instance's.
 #pragma once
 
-#include "socle/json.h"
 #include "serveur/temps.h"
+#include "socle/json.h"
 
 #include <cstdint>
 #include <deque>
@@ -52,10 +52,10 @@ public:
 
 private:
     struct Fiche {
-        std::deque<std::int64_t> echecs; // times (µs) of the failures within the window
-        std::int64_t bloque_jusqu_a = 0; // µs
-        int arrets = 0;                  // stops so far: the next delay doubles
-        std::int64_t dernier = 0;        // last failure or end of stop (µs): when it may be forgotten
+        std::deque<std::int64_t> echecs;  // times (µs) of the failures within the window
+        std::int64_t bloque_jusqu_a = 0;  // µs
+        int arrets = 0;                   // stops so far: the next delay doubles
+        std::int64_t dernier = 0;         // last failure or end of stop (µs): when it may be forgotten
     };
     using Fiches = std::map<std::string, Fiche, std::less<>>;
 
@@ -72,11 +72,11 @@ namespace tentatives {
 
 // A password sign-in of `identifiant` from `adresse` with its brake: {access, refresh}, or
 // nullopt for a wrong identifier or password; a refusal 429 (with Retry-After) while the
-// identifier's brake holds, or for a wrong password while the address's holds. The instance's lock is taken only to read the account and to issue the tokens: the
-// password's derivation runs outside it.
+// identifier's brake holds, or for a wrong password while the address's holds. The instance's lock is taken only to
+// read the account and to issue the tokens: the password's derivation runs outside it.
 std::optional<Json> connecter(Tentatives& frein, Acces& acces, std::mutex& verrou, const std::string& identifiant,
                               const std::string& mot_de_passe, const std::string& adresse);
 
-} // namespace tentatives
+}  // namespace tentatives
 
-} // namespace instance
+}  // namespace instance

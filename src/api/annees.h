@@ -28,12 +28,12 @@ namespace annees {
 // fields are the same record, and a record can serve as a key.
 struct AnneeRegardee {
     QString libelle{};
-    QStringList ids{};                                  // every row of the label, in arrival order
-    std::vector<std::pair<QString, QString>> par_ecole{}; // (school, year identifier), same order
-    bool active = false;   // the open year of at least one school
-    bool cloturee = false; // closed in every school that has it
-    bool a_venir = false;  // open nowhere, and every row still to come
-    QString debut{};       // the latest start date of its rows, as text
+    QStringList ids{};                                     // every row of the label, in arrival order
+    std::vector<std::pair<QString, QString>> par_ecole{};  // (school, year identifier), same order
+    bool active = false;                                   // the open year of at least one school
+    bool cloturee = false;                                 // closed in every school that has it
+    bool a_venir = false;                                  // open nowhere, and every row still to come
+    QString debut{};                                       // the latest start date of its rows, as text
 
     // A past year one re-reads: neither the open one nor the one being prepared.
     bool archive() const { return !active && !a_venir; }

@@ -1,7 +1,7 @@
 #include "api/capacites.h"
 
-#include "stockage/config.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <climits>
 

@@ -16,22 +16,22 @@ struct Configuration;
 namespace capacites {
 
 // What every instance served before it could say what it serves.
-inline const QStringList FONCTIONS_HISTORIQUES = {QStringLiteral("seances"),   QStringLiteral("emploi_du_temps"),
-                                                  QStringLiteral("classes"),   QStringLiteral("programmes"),
-                                                  QStringLiteral("paie"),      QStringLiteral("notifications")};
+inline const QStringList FONCTIONS_HISTORIQUES = {QStringLiteral("seances"), QStringLiteral("emploi_du_temps"),
+                                                  QStringLiteral("classes"), QStringLiteral("programmes"),
+                                                  QStringLiteral("paie"),    QStringLiteral("notifications")};
 // From this revision on, every row carries its school; from the next one, its school year.
 inline constexpr int REVISION_ECOLE_SUR_CHAQUE_LIGNE = 20;
 inline constexpr int REVISION_ANNEE_SUR_CHAQUE_LIGNE = 45;
 
 // Immutable once built.
 struct Capacites {
-    QString version_instance;                                  // empty: nothing read from the instance
+    QString version_instance;  // empty: nothing read from the instance
     QString version_api = QStringLiteral("v1");
     QStringList versions_api = {QStringLiteral("v1")};
     int revision = 0;
     QSet<QString> fonctions = QSet<QString>(FONCTIONS_HISTORIQUES.begin(), FONCTIONS_HISTORIQUES.end());
-    QStringList ressources;                                    // in the instance's order
-    Json oauth2 = Json::object();                              // as the instance sent it
+    QStringList ressources;        // in the instance's order
+    Json oauth2 = Json::object();  // as the instance sent it
 
     bool sert(const QString& fonction) const { return fonctions.contains(fonction); }
     bool au_moins_revision(int r) const { return revision >= r; }

@@ -2,9 +2,9 @@
 
 #include "api/liaison.h"
 #include "api/oauth.h"
-#include "stockage/config.h"
 #include "socle/url.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <curl/curl.h>
 
@@ -208,39 +208,25 @@ QString raison(int statut) {
 
 QString phrase_de_refus(int statut) {
     switch (statut) {
-    case 400:
-        return QStringLiteral("L'établissement a refusé cette demande : elle est incomplète ou mal formée.");
-    case 401:
-        return QStringLiteral("La connexion à l'établissement a expiré : reconnectez-vous.");
-    case 403:
-        return QStringLiteral("Votre compte n'a pas le droit de faire cela.");
-    case 404:
-        return QStringLiteral("Introuvable sur l'établissement : la ligne a peut-être été supprimée.");
-    case 405:
-        return QStringLiteral("L'établissement ne permet pas cette opération.");
-    case 408:
-        return QStringLiteral("L'établissement a mis trop de temps à répondre : réessayez.");
+    case 400: return QStringLiteral("L'établissement a refusé cette demande : elle est incomplète ou mal formée.");
+    case 401: return QStringLiteral("La connexion à l'établissement a expiré : reconnectez-vous.");
+    case 403: return QStringLiteral("Votre compte n'a pas le droit de faire cela.");
+    case 404: return QStringLiteral("Introuvable sur l'établissement : la ligne a peut-être été supprimée.");
+    case 405: return QStringLiteral("L'établissement ne permet pas cette opération.");
+    case 408: return QStringLiteral("L'établissement a mis trop de temps à répondre : réessayez.");
     case 409:
         return QStringLiteral("L'établissement a refusé : l'état de cette ligne ne le permet pas (elle a peut-être "
                               "changé entre-temps).");
-    case 410:
-        return QStringLiteral("Cette ligne n'existe plus sur l'établissement.");
-    case 413:
-        return QStringLiteral("Envoi trop volumineux pour l'établissement.");
-    case 422:
-        return QStringLiteral("L'établissement n'a pas pu traiter ces données : vérifiez les champs.");
-    case 423:
-        return QStringLiteral("Cette ligne est verrouillée sur l'établissement.");
-    case 429:
-        return QStringLiteral("Trop de demandes à la suite : réessayez dans un moment.");
-    case 500:
-        return QStringLiteral("L'établissement a rencontré une erreur interne : réessayez plus tard.");
+    case 410: return QStringLiteral("Cette ligne n'existe plus sur l'établissement.");
+    case 413: return QStringLiteral("Envoi trop volumineux pour l'établissement.");
+    case 422: return QStringLiteral("L'établissement n'a pas pu traiter ces données : vérifiez les champs.");
+    case 423: return QStringLiteral("Cette ligne est verrouillée sur l'établissement.");
+    case 429: return QStringLiteral("Trop de demandes à la suite : réessayez dans un moment.");
+    case 500: return QStringLiteral("L'établissement a rencontré une erreur interne : réessayez plus tard.");
     case 502:
     case 503:
-    case 504:
-        return QStringLiteral("L'établissement est momentanément indisponible : réessayez plus tard.");
-    default:
-        break;
+    case 504: return QStringLiteral("L'établissement est momentanément indisponible : réessayez plus tard.");
+    default: break;
     }
     const QString n = QString::number(statut);
     if (statut >= 500) return QStringLiteral("Erreur de l'établissement (statut %1) : réessayez plus tard.").arg(n);
@@ -440,10 +426,10 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
         liste = curl_slist_append(liste, (nom + QStringLiteral(": ") + valeur).toUtf8().constData());
     }
     liste = curl_slist_append(liste, "Expect:");
-    const bool sans_corps_type = requete.corps.isEmpty() &&
-                                 std::none_of(requete.entetes.begin(), requete.entetes.end(), [](const auto& e) {
-                                     return e.first.compare(QStringLiteral("Content-Type"), Qt::CaseInsensitive) == 0;
-                                 });
+    const bool sans_corps_type =
+        requete.corps.isEmpty() && std::none_of(requete.entetes.begin(), requete.entetes.end(), [](const auto& e) {
+            return e.first.compare(QStringLiteral("Content-Type"), Qt::CaseInsensitive) == 0;
+        });
     if (sans_corps_type) liste = curl_slist_append(liste, "Content-Type:");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
 
@@ -466,7 +452,8 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
     if (t.trop) throw TropVolumineux(t.plafond);
     if (t.arrete) return;
     if (rc != CURLE_OK) {
-        const QString texte = erreur[0] ? QString::fromUtf8(erreur).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString texte =
+            erreur[0] ? QString::fromUtf8(erreur).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
         if (rc == CURLE_PARTIAL_FILE || rc == CURLE_GOT_NOTHING || rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR)
             throw Coupure(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
         throw HorsLigne(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
@@ -569,7 +556,8 @@ bool requete_a_cle(const QString& chemin, const QString& cle) {
     const qsizetype q = chemin.indexOf(QLatin1Char('?'));
     if (q < 0) return false;
     const QStringList paires = chemin.mid(q + 1).split(QLatin1Char('&'));
-    return std::any_of(paires.begin(), paires.end(), [&](const QString& p) { return p.section(QLatin1Char('='), 0, 0) == cle; });
+    return std::any_of(paires.begin(), paires.end(),
+                       [&](const QString& p) { return p.section(QLatin1Char('='), 0, 0) == cle; });
 }
 
 bool params_a_cle(const Params& params, const QString& cle) {
@@ -695,7 +683,8 @@ identite::Entetes ClientApi::entetes(bool avec_jeton) const {
     identite::Entetes e = identite::entetes();
     if (avec_jeton) {
         const PaireJetons paire = jetons();
-        if (paire->presents()) e.emplace_back(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + paire->acces);
+        if (paire->presents())
+            e.emplace_back(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + paire->acces);
     }
     return e;
 }
@@ -805,8 +794,8 @@ Json ClientApi::pages(const QString& chemin, const Params& params) {
     return lignes;
 }
 
-void ClientApi::lignes(const QString& chemin, const Params& params,
-                       const std::function<bool(const QByteArray&)>& ligne, bool rejouable) {
+void ClientApi::lignes(const QString& chemin, const Params& params, const std::function<bool(const QByteArray&)>& ligne,
+                       bool rejouable) {
     const PaireJetons utilises = jetons();
     Options o;
     o.entetes = entetes(true);
@@ -814,10 +803,11 @@ void ClientApi::lignes(const QString& chemin, const Params& params,
     o.delais = delais_flux_;
     Decoupeur decoupeur(PLAFOND_JSON);
     bool continuer = true;
-    const Reponse reponse = recevoir_flux(*http_, QStringLiteral("GET"), racine_ + chemin, o, [&](const char* p, size_t n) {
-        continuer = decoupeur.ajouter(p, n, ligne);
-        return continuer;
-    });
+    const Reponse reponse =
+        recevoir_flux(*http_, QStringLiteral("GET"), racine_ + chemin, o, [&](const char* p, size_t n) {
+            continuer = decoupeur.ajouter(p, n, ligne);
+            return continuer;
+        });
     if (reponse.statut < 400) {
         if (continuer) decoupeur.finir(ligne);
         return;
@@ -861,7 +851,8 @@ QByteArray ClientApi::telecharger_adresse(const QString& adresse) {
     const Cible cible = adresse_de_telechargement(adresse);
     Options o;
     o.entetes = entetes(cible.avec_jeton);
-    Reponse reponse = attendre([&] { return recevoir(*http_, QStringLiteral("GET"), cible.adresse, PLAFOND_IMAGE, o); });
+    Reponse reponse =
+        attendre([&] { return recevoir(*http_, QStringLiteral("GET"), cible.adresse, PLAFOND_IMAGE, o); });
     if (reponse.statut >= 400) throw ErreurApi(reponse.statut, phrase_de_refus(reponse.statut), Json::object());
     return std::move(reponse.corps);
 }
@@ -916,8 +907,8 @@ std::optional<Jetons> ClientApi::demander_jetons() {
     }
     Json reponse;
     try {
-        reponse = post(QStringLiteral("/auth/token/refresh/"), Json{{"refresh", json::utf8(paire->rafraichissement)}},
-                       false);
+        reponse =
+            post(QStringLiteral("/auth/token/refresh/"), Json{{"refresh", json::utf8(paire->rafraichissement)}}, false);
     } catch (const ErreurApi&) {
         return std::nullopt;  // refused (or unreadable): the sign-in is lost
     }
@@ -954,7 +945,8 @@ void ClientApi::revoquer(bool revocation_jwt) {
     try {
         if (paire->type != OAUTH2) {
             if (!revocation_jwt) return;
-            post(QStringLiteral("/auth/token/revoquer/"), Json{{"refresh", json::utf8(paire->rafraichissement)}}, false);
+            post(QStringLiteral("/auth/token/revoquer/"), Json{{"refresh", json::utf8(paire->rafraichissement)}},
+                 false);
             return;
         }
         const QString adresse = oauth2.is_object() ? valeurs::texte_de(oauth2, "revoquer") : QString();

@@ -30,13 +30,13 @@ namespace api::client {
 
 // --- Network numbers -------------------------------------------------------------------------
 
-inline constexpr double DELAI_SECONDES = 30.0;            // silence allowed in any answer
-inline constexpr double DELAI_CONNEXION_SECONDES = 5.0;   // establishing a connection
-inline constexpr double DELAI_FLUX_SECONDES = 120.0;      // silence allowed in a line stream
-inline constexpr qint64 PLAFOND_JSON = 52428800;          // 50 MiB, a JSON answer or one line
-inline constexpr qint64 PLAFOND_PDF = 20971520;           // 20 MiB, a file under the API root
-inline constexpr qint64 PLAFOND_IMAGE = 5242880;          // 5 MiB, an image at an absolute address
-inline constexpr int MAX_PAGES = 1000;                    // pages one paged read follows
+inline constexpr double DELAI_SECONDES = 30.0;           // silence allowed in any answer
+inline constexpr double DELAI_CONNEXION_SECONDES = 5.0;  // establishing a connection
+inline constexpr double DELAI_FLUX_SECONDES = 120.0;     // silence allowed in a line stream
+inline constexpr qint64 PLAFOND_JSON = 52428800;         // 50 MiB, a JSON answer or one line
+inline constexpr qint64 PLAFOND_PDF = 20971520;          // 20 MiB, a file under the API root
+inline constexpr qint64 PLAFOND_IMAGE = 5242880;         // 5 MiB, an image at an absolute address
+inline constexpr int MAX_PAGES = 1000;                   // pages one paged read follows
 
 // Time-outs of one exchange, in seconds. `lecture` and `ecriture` bound the silence between two
 // pieces of an answer (a transfer slower than 1 byte per second over that time), not its length.
@@ -70,8 +70,7 @@ void attendre_la_requete(const std::function<void()>& requete);
 
 // Runs `fonction` through the hook in place and returns its result, or throws exactly what it
 // threw, in the caller's thread.
-template <class F>
-auto attendre(F&& fonction) -> std::invoke_result_t<F&> {
+template <class F> auto attendre(F&& fonction) -> std::invoke_result_t<F&> {
     using R = std::invoke_result_t<F&>;
     std::exception_ptr echec;
     const Attente hook = attente_actuelle();
@@ -148,10 +147,10 @@ using Transport = std::function<Reponse(const Requete&)>;
 // What a request carries besides its verb, address and cap.
 struct Options {
     identite::Entetes entetes;
-    Params params;                    // added to the address's query
-    std::optional<Json> json;         // JSON body
-    std::optional<Params> formulaire; // form-encoded body (ignored when `json` is given)
-    std::optional<Delais> delais;     // instead of the pool's
+    Params params;                     // added to the address's query
+    std::optional<Json> json;          // JSON body
+    std::optional<Params> formulaire;  // form-encoded body (ignored when `json` is given)
+    std::optional<Delais> delais;      // instead of the pool's
 };
 
 // One client's own connections (a curl easy handle and its connection cache). Used by one
@@ -182,8 +181,7 @@ private:
 // the body is refused at the chunk that crosses the cap. Every status is read this way.
 // Throws TropVolumineux(plafond) over the cap, HorsLigne when there is no answer (connection,
 // time-out, broken transfer, protocol or decoding failure).
-Reponse recevoir(Http& http, const QString& methode, const QString& url, qint64 plafond,
-                 const Options& options = {});
+Reponse recevoir(Http& http, const QString& methode, const QString& url, qint64 plafond, const Options& options = {});
 
 // A streamed request. With a status below 400 the decoded body goes, chunk by chunk, to
 // `morceau`, which returns false to stop the transfer quietly; the answer given back then has
@@ -217,7 +215,9 @@ std::vector<QByteArray> decouper(const std::vector<QByteArray>& morceaux, qint64
 // client a pair is never changed, only replaced whole.
 struct Jetons {
     explicit Jetons(QString acces = {}, QString rafraichissement = {}, QString type = QStringLiteral("jwt"))
-        : type(std::move(type)), acces(std::move(acces)), rafraichissement(std::move(rafraichissement)) {}
+        : type(std::move(type)),
+          acces(std::move(acces)),
+          rafraichissement(std::move(rafraichissement)) {}
     QString type;
     QStringList portees;
     QString acces;
@@ -235,8 +235,8 @@ struct Cible {
 
 // How a request goes on the road.
 struct Appel {
-    bool avec_jeton = true;   // send the bearer token
-    bool rejouable = true;    // a 401 may lead to one refresh and one replay
+    bool avec_jeton = true;  // send the bearer token
+    bool rejouable = true;   // a 401 may lead to one refresh and one replay
     Params params;
     std::optional<Json> json;
     qint64 plafond = PLAFOND_JSON;

@@ -2,9 +2,9 @@
 
 #include "api/annees.h"
 #include "api/client.h"
-#include "stockage/cache.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "stockage/cache.h"
 
 #include <QUrl>
 
@@ -97,11 +97,12 @@ QString Provenance::libelle(const horloge::Horloge& horloge) const {
 }
 
 const QSet<QString>& PAR_ANNEE() {
-    static const QSet<QString> chemins = {
-        QStringLiteral("/mes-classes/"), QStringLiteral("/emploi-du-temps/"), QStringLiteral("/absences/"),
-        QStringLiteral("/classes-etablissement/"), QStringLiteral("/direction/"), QStringLiteral("/eleves/"),
-        QStringLiteral("/encaissements/"), QStringLiteral("/enseignants/"), QStringLiteral("/finances/"),
-        QStringLiteral("/impayes/"), QStringLiteral("/parents/"), QStringLiteral("/rentabilite/")};
+    static const QSet<QString> chemins = {QStringLiteral("/mes-classes/"),   QStringLiteral("/emploi-du-temps/"),
+                                          QStringLiteral("/absences/"),      QStringLiteral("/classes-etablissement/"),
+                                          QStringLiteral("/direction/"),     QStringLiteral("/eleves/"),
+                                          QStringLiteral("/encaissements/"), QStringLiteral("/enseignants/"),
+                                          QStringLiteral("/finances/"),      QStringLiteral("/impayes/"),
+                                          QStringLiteral("/parents/"),       QStringLiteral("/rentabilite/")};
     return chemins;
 }
 
@@ -148,7 +149,8 @@ Compte Compte::depuis(const Json& charge_) {
     Compte c;
     const Json& brut = valeurs::champ(charge, "utilisateur");
     if (!valeurs::vide(brut) && !brut.is_object())
-        throw ValeurRefusee(QStringLiteral("La réponse « /moi/ » est mal formée : « utilisateur » n'est pas un objet."));
+        throw ValeurRefusee(
+            QStringLiteral("La réponse « /moi/ » est mal formée : « utilisateur » n'est pas un objet."));
     const Json& utilisateur = valeurs::vide(brut) ? vide_ : brut;
 
     for (const Json* e : objets_de(valeurs::champ(charge, "ecoles"), "ecoles")) c.ecoles.append(Ecole::depuis(*e));
@@ -339,10 +341,9 @@ std::pair<QList<Eleve>, Provenance> eleves_de(api::client::ClientApi& client, co
 // --- Roll call ---------------------------------------------------------------------------------
 
 const QList<std::pair<QString, QString>>& STATUTS_APPEL() {
-    static const QList<std::pair<QString, QString>> statuts = {
-        {QStringLiteral("present"), QStringLiteral("Présent")},
-        {QStringLiteral("retard"), QStringLiteral("Retard")},
-        {QStringLiteral("absent"), QStringLiteral("Absent")}};
+    static const QList<std::pair<QString, QString>> statuts = {{QStringLiteral("present"), QStringLiteral("Présent")},
+                                                               {QStringLiteral("retard"), QStringLiteral("Retard")},
+                                                               {QStringLiteral("absent"), QStringLiteral("Absent")}};
     return statuts;
 }
 
@@ -362,7 +363,8 @@ Appel Appel::depuis(const Json& source) {
     a.classe = _texte(source, "classe");
     a.classe_nom = _texte(source, "classe_nom");
     a.date = _texte(source, "date");
-    for (const Json* l : elements(valeurs::champ(source, "lignes"), QStringLiteral("appel"), QStringLiteral("« lignes »")))
+    for (const Json* l :
+         elements(valeurs::champ(source, "lignes"), QStringLiteral("appel"), QStringLiteral("« lignes »")))
         if (l->is_object()) a.lignes.append(LigneAppel::depuis(*l));
     return a;
 }

@@ -4,10 +4,10 @@
 // records here and nowhere further on. A refusal of the server is never hidden behind the cache.
 #pragma once
 
-#include "stockage/cache.h"
+#include "catalogue/menu.h"
 #include "socle/horloge.h"
 #include "socle/json.h"
-#include "catalogue/menu.h"
+#include "stockage/cache.h"
 
 #include <QList>
 #include <QMap>
@@ -109,7 +109,7 @@ std::pair<Compte, Provenance> qui_suis_je(api::client::ClientApi& client, cache:
 struct Classe {
     QString identifiant{};
     QString nom{};
-    QString ecole{};   // the school's name
+    QString ecole{};  // the school's name
     QString niveau{};
     QString cycle{};
     long long effectif = 0;
@@ -121,12 +121,12 @@ struct Classe {
 
 struct Creneau {
     QString identifiant{};
-    long long jour = 0; // 0 Monday ... 6 Sunday
+    long long jour = 0;  // 0 Monday ... 6 Sunday
     QString jour_libelle{};
     std::optional<QTime> debut{};
     std::optional<QTime> fin{};
     QString salle{};
-    QString classe{};   // the class's name
+    QString classe{};  // the class's name
     QString classe_id{};
     QString matiere{};  // the subject's name
     static Creneau depuis(const Json& source);

@@ -88,7 +88,7 @@ std::optional<long long> entier(const Json& v) {
     if (v.is_number_unsigned()) {
         const auto u = v.get<unsigned long long>();
         return u <= static_cast<unsigned long long>(LLONG_MAX) ? std::optional<long long>(static_cast<long long>(u))
-                                                                : std::nullopt;
+                                                               : std::nullopt;
     }
     if (v.is_number_float()) {
         const double d = std::trunc(v.get<double>());
@@ -185,8 +185,8 @@ QString chemin_matieres(const QString& classe) {
 QString chemin_periodes(const QString& classe) { return QStringLiteral("/periodes/?classe=") + encoder(classe); }
 
 QString chemin_moyennes(const QString& classe, const QString& matiere, const QString& periode) {
-    QString chemin = QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/moyennes/?matiere=") +
-                     encoder(matiere);
+    QString chemin =
+        QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/moyennes/?matiere=") + encoder(matiere);
     if (!periode.isEmpty()) chemin += QStringLiteral("&periode=") + encoder(periode);
     return chemin;
 }

@@ -75,7 +75,8 @@ std::pair<QList<Periode>, Provenance> periodes_de(api::client::ClientApi& client
                                                   cache::Cache* cache = nullptr);
 // Without a period (or one without identifier) the server chooses it and the record says which.
 std::pair<Moyennes, Provenance> moyennes_de(api::client::ClientApi& client, const Classe& classe,
-                                            const Matiere& matiere, const std::optional<Periode>& periode = std::nullopt,
+                                            const Matiere& matiere,
+                                            const std::optional<Periode>& periode = std::nullopt,
                                             cache::Cache* cache = nullptr);
 
 // --- Evaluations and mark tables ---------------------------------------------------------------
@@ -164,8 +165,8 @@ struct RecapHeures {
 // "/recap-heures/", with "?annee=<year>&mois=<month>" when both are non-zero.
 QString chemin_recap(long long annee = 0, long long mois = 0);
 
-std::pair<RecapHeures, Provenance> recap_heures(api::client::ClientApi& client, long long annee = 0,
-                                                long long mois = 0, cache::Cache* cache = nullptr);
+std::pair<RecapHeures, Provenance> recap_heures(api::client::ClientApi& client, long long annee = 0, long long mois = 0,
+                                                cache::Cache* cache = nullptr);
 // Every payslip of every page, each the server's object untouched.
 std::pair<QList<Json>, Provenance> fiches_paie(api::client::ClientApi& client, cache::Cache* cache = nullptr);
 

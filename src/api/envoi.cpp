@@ -66,7 +66,7 @@ bool meme_ligne(const attente::Operation& operation, const Geste& geste) {
 // identifier, unless a write of another table's row already waits under it; then the identifier
 // qualified by the resource, so that neither replaces the other.
 std::pair<QString, std::optional<attente::Operation>> place_dans_la_file(attente::FileDattente& file,
-                                                                          const Geste& geste) {
+                                                                         const Geste& geste) {
     if (geste.identifiant.isEmpty()) return {geste.identifiant, std::nullopt};
     const QString qualifie = geste.identifiant + QLatin1Char('@') + geste.ressource;
     if (!geste.ressource.isEmpty()) {
@@ -122,8 +122,8 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
                 if (!naissance->partie) return envoye();
                 // The creation went once without an answer: the server may have the record. Its
                 // deletion is queued (a 404 at the replay says the server never had it: done).
-                file.empiler(geste.libelle, geste.methode, geste.url, estampiller(corps, client, horloge),
-                             identifiant, geste.ressource, geste.objet, false);
+                file.empiler(geste.libelle, geste.methode, geste.url, estampiller(corps, client, horloge), identifiant,
+                             geste.ressource, geste.objet, false);
                 return differe();
             }
             // The creation stays a POST at its rank, with its own stamps unless the edit brings some.
@@ -167,8 +167,8 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
         if (maintenant && !meme_version(attendue, maintenant)) {
             if (methode == VERBE_PATCH && maintenant->methode.toUpper() == VERBE_PATCH) {
                 file.empiler(maintenant->libelle, maintenant->methode, maintenant->url,
-                             superposer(estampille, maintenant->corps), maintenant->identifiant,
-                             maintenant->ressource, maintenant->objet, maintenant->creation);
+                             superposer(estampille, maintenant->corps), maintenant->identifiant, maintenant->ressource,
+                             maintenant->objet, maintenant->creation);
             }
             return differe();
         }

@@ -11,9 +11,9 @@
 // row's coordinates into the queued operation for the replay's repair after a refusal.
 #pragma once
 
-#include "stockage/attente.h"
 #include "socle/horloge.h"
 #include "socle/json.h"
+#include "stockage/attente.h"
 
 #include <QDateTime>
 #include <QString>
@@ -46,15 +46,15 @@ struct Resultat {
 
 // One write as a screen hands it to the road.
 struct Geste {
-    QString libelle{};     // as the queue and the refusals show it
-    QString methode{};     // POST, PATCH, PUT, DELETE (any case; queued as given)
-    QString url{};         // the path under the API root
-    Json corps = Json::object(); // never changed by the road
-    QString identifiant{}; // stable identifier ("modif:<id>"): a later gesture replaces the waiting one
-    QString ressource{};   // the mirror row the write touches, for the replay's repair
+    QString libelle{};            // as the queue and the refusals show it
+    QString methode{};            // POST, PATCH, PUT, DELETE (any case; queued as given)
+    QString url{};                // the path under the API root
+    Json corps = Json::object();  // never changed by the road
+    QString identifiant{};        // stable identifier ("modif:<id>"): a later gesture replaces the waiting one
+    QString ressource{};          // the mirror row the write touches, for the replay's repair
     QString objet{};
-    bool creation = false; // the row was born here by this write
-    bool essayer = true;   // false: queue without trying the network (a batch after its first cut)
+    bool creation = false;  // the row was born here by this write
+    bool essayer = true;    // false: queue without trying the network (a batch after its first cut)
     // Dates the gesture (the real clock when none).
     const horloge::Horloge* horloge = nullptr;
 };

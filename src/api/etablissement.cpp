@@ -157,7 +157,8 @@ Liste<T> liste(api::client::ClientApi& client, cache::Cache* cache, const QStrin
 
 QString ClasseBreve::libelle() const { return ecole.isEmpty() ? nom : nom + SEPARATEUR + ecole; }
 
-Liste<EleveInscrit> eleves(api::client::ClientApi& client, cache::Cache* cache, const std::optional<Parametres>& params) {
+Liste<EleveInscrit> eleves(api::client::ClientApi& client, cache::Cache* cache,
+                           const std::optional<Parametres>& params) {
     return liste<EleveInscrit>(client, cache, QStringLiteral("/eleves/"), "eleves", params, [](const Json& c) {
         return EleveInscrit{.identifiant = _texte(c, "id"),
                             .nom_complet = _texte(c, "nom_complet"),
@@ -183,12 +184,11 @@ Liste<Tuteur> parents(api::client::ClientApi& client, cache::Cache* cache, const
 }
 
 Liste<ClasseBreve> classes_etablissement(api::client::ClientApi& client, cache::Cache* cache) {
-    return liste<ClasseBreve>(client, cache, QStringLiteral("/classes-etablissement/"), "classes", std::nullopt,
-                              [](const Json& c) {
-                                  return ClasseBreve{.identifiant = _texte(c, "id"),
-                                                     .nom = _texte(c, "nom"),
-                                                     .ecole = _texte(c, "ecole_nom")};
-                              });
+    return liste<ClasseBreve>(
+        client, cache, QStringLiteral("/classes-etablissement/"), "classes", std::nullopt, [](const Json& c) {
+            return ClasseBreve{
+                .identifiant = _texte(c, "id"), .nom = _texte(c, "nom"), .ecole = _texte(c, "ecole_nom")};
+        });
 }
 
 Liste<EcoleDuPerimetre> ecoles(api::client::ClientApi& client, cache::Cache* cache) {
@@ -211,15 +211,14 @@ Liste<EnseignantDuPerimetre> enseignants(api::client::ClientApi& client, cache::
                                          const std::optional<Parametres>& params) {
     return liste<EnseignantDuPerimetre>(client, cache, QStringLiteral("/enseignants/"), "enseignants", params,
                                         [](const Json& c) {
-                                            return EnseignantDuPerimetre{
-                                                .identifiant = _texte(c, "id"),
-                                                .nom_complet = _texte(c, "nom_complet"),
-                                                .fonction = _texte(c, "fonction"),
-                                                .type_contrat = _texte(c, "type_contrat"),
-                                                .contrat = _texte(c, "type_contrat_libelle"),
-                                                .telephone = _texte(c, "telephone"),
-                                                .classes = _entier(c, "classes"),
-                                                .matieres = _texte(c, "matieres")};
+                                            return EnseignantDuPerimetre{.identifiant = _texte(c, "id"),
+                                                                         .nom_complet = _texte(c, "nom_complet"),
+                                                                         .fonction = _texte(c, "fonction"),
+                                                                         .type_contrat = _texte(c, "type_contrat"),
+                                                                         .contrat = _texte(c, "type_contrat_libelle"),
+                                                                         .telephone = _texte(c, "telephone"),
+                                                                         .classes = _entier(c, "classes"),
+                                                                         .matieres = _texte(c, "matieres")};
                                         });
 }
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "api/enseignant.h"
-#include "stockage/cache.h"
-#include "socle/json.h"
 #include "regles/compta/projection.h"
+#include "socle/json.h"
+#include "stockage/cache.h"
 
 #include <QList>
 #include <QString>
@@ -43,8 +43,7 @@ std::optional<long long> _montant(const Json& charge, std::string_view cle);
 // True unless missing, false, null, zero, "", [] or {}.
 bool _booleen(const Json& charge, std::string_view cle);
 // The records built by `construire` from the objects of the list under `cle`, in order.
-template <typename T, typename F>
-QList<T> _lignes_de(const Json& charge, std::string_view cle, F&& construire) {
+template <typename T, typename F> QList<T> _lignes_de(const Json& charge, std::string_view cle, F&& construire) {
     QList<T> lignes;
     for (const Json& objet : _liste(charge, cle)) lignes.append(construire(objet));
     return lignes;
@@ -65,9 +64,9 @@ struct Encaissement {
     long long montant = 0;
     QString eleve{};
     QString classe{};
-    QString type_paiement{}; // the server's label
-    QString mode_paiement{}; // the server's label
-    QString statut{};        // the code: "paye", "annule", "rembourse"
+    QString type_paiement{};  // the server's label
+    QString mode_paiement{};  // the server's label
+    QString statut{};         // the code: "paye", "annule", "rembourse"
     QString statut_libelle{};
     QString reference{};
     static Encaissement depuis(const Json& charge);
@@ -80,11 +79,11 @@ struct Impaye {
     QString classe{};
     QString libelle{};
     QString date_limite{};
-    long long montant = 0; // still due; a decimal text or a real rounded half to even
+    long long montant = 0;  // still due; a decimal text or a real rounded half to even
     long long jours_retard = 0;
     QString inscription{};
-    QString type_paiement{}; // the code: "mensualite", "inscription"
-    long long mois = 0;      // 1 to 12; 0 for the registration fee
+    QString type_paiement{};  // the code: "mensualite", "inscription"
+    long long mois = 0;       // 1 to 12; 0 for the registration fee
     long long annee = 0;
     static Impaye depuis(const Json& charge);
     // A payment can be recorded against it here: enrolment, type and year known (the month may be 0).
@@ -121,8 +120,7 @@ std::pair<Finances, Provenance> finances(api::client::ClientApi& client, cache::
 // --- Scope lists -------------------------------------------------------------------------------
 
 // The records of a bounded list, the server's count of every match, and where they came from.
-template <typename T>
-using Liste = std::tuple<QList<T>, long long, Provenance>;
+template <typename T> using Liste = std::tuple<QList<T>, long long, Provenance>;
 
 // The separator of a name and its class or school: " · ".
 inline const QString SEPARATEUR = QStringLiteral(" \u00B7 ");
@@ -153,7 +151,7 @@ struct Tuteur {
     QString telephone{};
     QString lien{};
     QString quartier{};
-    QStringList enfants{}; // "name · class" each, the separator written even without class
+    QStringList enfants{};  // "name · class" each, the separator written even without class
     bool operator==(const Tuteur&) const = default;
 };
 
@@ -205,8 +203,8 @@ struct Indicateurs {
     long long enseignants = 0;
     std::optional<long long> reste_a_recouvrer{};
     std::optional<long long> taux_recouvrement{};
-    std::optional<Serie> encaissements{}; // none: no series served
-    Serie absences{};                     // never none
+    std::optional<Serie> encaissements{};  // none: no series served
+    Serie absences{};                      // never none
     static Indicateurs depuis(const Json& charge);
     bool operator==(const Indicateurs&) const = default;
 };
@@ -251,9 +249,7 @@ struct Notification {
 std::pair<Indicateurs, Provenance> direction(api::client::ClientApi& client, cache::Cache* cache = nullptr);
 std::pair<VieScolaire, Provenance> absences(api::client::ClientApi& client, cache::Cache* cache = nullptr);
 // A plain list or the first page's `results` (the next page is never followed).
-std::pair<QList<Notification>, Provenance> notifications(api::client::ClientApi& client,
-                                                         cache::Cache* cache = nullptr);
-
+std::pair<QList<Notification>, Provenance> notifications(api::client::ClientApi& client, cache::Cache* cache = nullptr);
 
 // --- Pupil record, class payments, year transition ---------------------------------------------
 
@@ -268,7 +264,7 @@ struct MoisPaye {
     long long annee = 0;
     long long du = 0;
     long long verse = 0;
-    QString etat{}; // "soldee", "partielle", "retard", "a_venir"
+    QString etat{};  // "soldee", "partielle", "retard", "a_venir"
     static MoisPaye depuis(const Json& charge);
     bool operator==(const MoisPaye&) const = default;
 };
@@ -285,7 +281,7 @@ struct ElevePaye {
     long long reste = 0;
     long long en_retard = 0;
     long long taux = 0;
-    QString etat{}; // "soldee", "a_jour", "retard"
+    QString etat{};  // "soldee", "a_jour", "retard"
     static ElevePaye depuis(const Json& charge);
     bool operator==(const ElevePaye&) const = default;
 };
@@ -296,7 +292,7 @@ struct SituationClasse {
     QString classe_nom{};
     QString annee_libelle{};
     long long mensualite = 0;
-    QList<std::pair<QString, bool>> colonnes{}; // (label, elapsed)
+    QList<std::pair<QString, bool>> colonnes{};  // (label, elapsed)
     QList<ElevePaye> eleves{};
     long long a_jour = 0;
     long long en_retard = 0;
@@ -328,12 +324,12 @@ struct ClasseRentable {
     QString nom{};
     QString niveau{};
     long long effectif = 0;
-    std::optional<long long> capacite{}; // none when no capacity is given (0 counts as none)
+    std::optional<long long> capacite{};  // none when no capacity is given (0 counts as none)
     long long tarif_eleve = 0;
     long long produit_du = 0;
     long long part_des_charges = 0;
     long long marge = 0;
-    std::optional<long long> eleves_minimum{}; // none when it cannot be computed
+    std::optional<long long> eleves_minimum{};  // none when it cannot be computed
     bool rentable = false;
     static ClasseRentable depuis(const Json& charge);
     bool operator==(const ClasseRentable&) const = default;
@@ -367,14 +363,14 @@ struct AnneeRentable {
     long long charges = 0;
     long long resultat = 0;
     long long encaisse = 0;
-    long long effectif = 0; // read as an amount: "31.5" gives 32
+    long long effectif = 0;  // read as an amount: "31.5" gives 32
     bool operator==(const AnneeRentable&) const = default;
 };
 
 // What the school really earns over the viewed year, as the server computes it.
 struct Rentabilite {
     QString ecole{};
-    QString annee{}; // empty: the school has no open year, nothing was computed
+    QString annee{};  // empty: the school has no open year, nothing was computed
     QString annee_libelle{};
     QString du{};
     QString au{};

@@ -10,7 +10,9 @@ namespace api::etablissement {
 namespace {
 
 // The sub-object under `cle`, or an empty object when it is anything else.
-const Json& sous_objet(const Json& charge, std::string_view cle) { return valeurs::objet_ou_vide(valeurs::champ(charge, cle)); }
+const Json& sous_objet(const Json& charge, std::string_view cle) {
+    return valeurs::objet_ou_vide(valeurs::champ(charge, cle));
+}
 
 // An amount, 0 when the server gives nothing usable.
 long long somme(const Json& charge, std::string_view cle) { return _montant(charge, cle).value_or(0); }
@@ -137,14 +139,14 @@ std::pair<Configuration, Provenance> configuration(api::client::ClientApi& clien
     return {Configuration{.ecole = _texte(r, "ecole_nom"),
                           .annee = _texte(r, "annee"),
                           .etapes = _lignes_de<Etape>(r, "etapes",
-                                                     [](const Json& e) {
-                                                         return Etape{.cle = _texte(e, "cle"),
-                                                                      .titre = _texte(e, "titre"),
-                                                                      .explication = _texte(e, "explication"),
-                                                                      .fait = _booleen(e, "fait"),
-                                                                      .detail = _texte(e, "detail"),
-                                                                      .bloquant = _booleen(e, "bloquant")};
-                                                     }),
+                                                      [](const Json& e) {
+                                                          return Etape{.cle = _texte(e, "cle"),
+                                                                       .titre = _texte(e, "titre"),
+                                                                       .explication = _texte(e, "explication"),
+                                                                       .fait = _booleen(e, "fait"),
+                                                                       .detail = _texte(e, "detail"),
+                                                                       .bloquant = _booleen(e, "bloquant")};
+                                                      }),
                           .total = _entier(r, "total"),
                           .faites = _entier(r, "faites"),
                           .taux = _entier(r, "taux"),
@@ -158,18 +160,18 @@ std::pair<Administration, Provenance> administration(api::client::ClientApi& cli
     return {Administration{.ecole = _texte(r, "ecole_nom"),
                            .utilisateurs = _entier(r, "utilisateurs"),
                            .roles = _lignes_de<RoleCompte>(r, "roles",
-                                                          [](const Json& x) {
-                                                              return RoleCompte{.code = _texte(x, "code"),
-                                                                                .libelle = _texte(x, "libelle"),
-                                                                                .comptes = _entier(x, "comptes")};
-                                                          }),
+                                                           [](const Json& x) {
+                                                               return RoleCompte{.code = _texte(x, "code"),
+                                                                                 .libelle = _texte(x, "libelle"),
+                                                                                 .comptes = _entier(x, "comptes")};
+                                                           }),
                            .annees = _lignes_de<Annee>(r, "annees",
-                                                      [](const Json& x) {
-                                                          return Annee{.libelle = _texte(x, "libelle"),
-                                                                       .active = _booleen(x, "active"),
-                                                                       .cloturee = _booleen(x, "cloturee"),
-                                                                       .periodes = _entier(x, "periodes")};
-                                                      })},
+                                                       [](const Json& x) {
+                                                           return Annee{.libelle = _texte(x, "libelle"),
+                                                                        .active = _booleen(x, "active"),
+                                                                        .cloturee = _booleen(x, "cloturee"),
+                                                                        .periodes = _entier(x, "periodes")};
+                                                       })},
             std::move(provenance)};
 }
 

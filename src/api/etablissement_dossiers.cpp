@@ -79,8 +79,9 @@ std::pair<SituationClasse, Provenance> paiements_classe(api::client::ClientApi& 
 
 Json passage(api::client::ClientApi& client, const QString& source, const QString& cible, const QString& classe) {
     api::client::Params params;
-    for (const auto& [cle, valeur] : {std::pair{QStringLiteral("source"), source}, std::pair{QStringLiteral("cible"), cible},
-                                      std::pair{QStringLiteral("classe"), classe}})
+    for (const auto& [cle, valeur] :
+         {std::pair{QStringLiteral("source"), source}, std::pair{QStringLiteral("cible"), cible},
+          std::pair{QStringLiteral("classe"), classe}})
         if (!valeur.isEmpty()) params.emplace_back(cle, valeur);
     return objet_ou_vide(client.get(QStringLiteral("/passage-annee/"), params));
 }

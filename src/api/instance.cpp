@@ -1,9 +1,9 @@
 #include "api/instance.h"
 
-#include "stockage/config.h"
 #include "socle/identite.h"
 #include "socle/url.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 
 namespace api::instance {
 
@@ -58,9 +58,7 @@ Marque resoudre_marque(client::ClientApi& client) {
     return m;
 }
 
-bool passagere(const ErreurApi& erreur) {
-    return erreur.statut >= 500 || erreur.statut == 408 || erreur.statut == 429;
-}
+bool passagere(const ErreurApi& erreur) { return erreur.statut >= 500 || erreur.statut == 408 || erreur.statut == 429; }
 
 capacites::Capacites lire_capacites(client::ClientApi& client) {
     return demander_capacites(client).value_or(capacites::instance_ancienne());

@@ -4,8 +4,8 @@
 // can fail towards its caller, the two others fall back on what may safely be assumed.
 #pragma once
 
-#include "api/client.h"
 #include "api/capacites.h"
+#include "api/client.h"
 #include "socle/erreurs.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "api/oauth.h"
 
+#include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/journal.h"
-#include "socle/valeurs.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -28,10 +28,10 @@
 namespace api::oauth {
 
 // The source is UTF-8, and so are these bytes.
-const QByteArray PAGE_RETOUR = QByteArrayLiteral(
-    "<!doctype html><meta charset='utf-8'><title>Mirevo Ostrane</title>"
-    "<body style='font-family:sans-serif;padding:2rem'><h1>C'est fait.</h1>"
-    "<p>Vous pouvez fermer cet onglet et revenir à Mirevo Ostrane.</p></body>");
+const QByteArray PAGE_RETOUR =
+    QByteArrayLiteral("<!doctype html><meta charset='utf-8'><title>Mirevo Ostrane</title>"
+                      "<body style='font-family:sans-serif;padding:2rem'><h1>C'est fait.</h1>"
+                      "<p>Vous pouvez fermer cet onglet et revenir à Mirevo Ostrane.</p></body>");
 
 const QByteArray PAGE_IGNOREE = QByteArrayLiteral(
     "<!doctype html><meta charset='utf-8'><title>Mirevo Ostrane</title>"
@@ -180,7 +180,8 @@ void envoyer(int fd, const QByteArray& octets) {
 #endif
     qsizetype envoye = 0;
     for (int essais = 0; envoye < octets.size() && essais < 10;) {
-        const ssize_t n = ::send(fd, octets.constData() + envoye, static_cast<size_t>(octets.size() - envoye), DRAPEAUX);
+        const ssize_t n =
+            ::send(fd, octets.constData() + envoye, static_cast<size_t>(octets.size() - envoye), DRAPEAUX);
         if (n > 0) {
             envoye += n;
         } else if (n < 0 && errno == EINTR) {
@@ -330,7 +331,8 @@ void Annulation::annuler() noexcept {
 // --- The loopback return server --------------------------------------------------------------
 
 ServeurDeRetour::ServeurDeRetour(const QString& state, const horloge::Horloge& horloge)
-    : attendu_(state), horloge_(horloge) {
+    : attendu_(state),
+      horloge_(horloge) {
     ecoute_ = lier_en_boucle_locale(port_);
     if (::listen(ecoute_, CONNEXIONS_MAX) != 0) {
         const int code = errno;
@@ -549,7 +551,8 @@ client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QS
 
     if (!retour.state.isEmpty() && retour.state != state) throw ErreurApi(400, ETAT_DIFFERENT);
     if (!retour.erreur.isEmpty()) {
-        throw ErreurApi(400, QStringLiteral("L'instance a refusé l'autorisation : ") + valeurs::debut(retour.erreur, 80));
+        throw ErreurApi(400,
+                        QStringLiteral("L'instance a refusé l'autorisation : ") + valeurs::debut(retour.erreur, 80));
     }
     if (retour.code.isEmpty()) {
         if (retour.intrus) throw ErreurApi(400, ETAT_DIFFERENT);

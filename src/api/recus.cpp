@@ -1,10 +1,10 @@
 #include "api/recus.h"
 
 #include "api/client.h"
+#include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/base.h"
 #include "stockage/config.h"
-#include "socle/valeurs.h"
 
 #include <QSysInfo>
 
@@ -28,7 +28,9 @@ QString texte(const Json& objet, std::string_view cle) {
 }
 
 // A counter: a whole number (a real truncated, a text of a decimal integer), 0 otherwise.
-long long compteur(const Json& objet, std::string_view cle) { return valeurs::entier_ou(valeurs::champ(objet, cle), 0); }
+long long compteur(const Json& objet, std::string_view cle) {
+    return valeurs::entier_ou(valeurs::champ(objet, cle), 0);
+}
 
 Carnet depuis(base::Requete& r) {
     Carnet c;
@@ -105,11 +107,11 @@ void enregistrer(const Carnet& carnet, const QString& dossier) {
     base::Connexion c = ouvrir_base(dossier);
     // On the right of SET every column is the stored value: `code` there is the code before this
     // update, whatever the order of the assignments.
-    base::Requete r = c.preparer(
-        "INSERT INTO carnet_recus (ecole, identifiant, code, sigle, nom, dernier) VALUES (?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (ecole) DO UPDATE SET identifiant = excluded.identifiant, sigle = excluded.sigle, "
-        "nom = excluded.nom, dernier = CASE WHEN code = excluded.code THEN MAX(dernier, excluded.dernier) "
-        "ELSE excluded.dernier END, code = excluded.code");
+    base::Requete r =
+        c.preparer("INSERT INTO carnet_recus (ecole, identifiant, code, sigle, nom, dernier) VALUES (?, ?, ?, ?, ?, ?) "
+                   "ON CONFLICT (ecole) DO UPDATE SET identifiant = excluded.identifiant, sigle = excluded.sigle, "
+                   "nom = excluded.nom, dernier = CASE WHEN code = excluded.code THEN MAX(dernier, excluded.dernier) "
+                   "ELSE excluded.dernier END, code = excluded.code");
     r.lier(1, carnet.ecole).lier(2, carnet.identifiant).lier(3, carnet.code).lier(4, carnet.sigle);
     r.lier(5, carnet.nom).lier(6, carnet.dernier);
     r.executer();

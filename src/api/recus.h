@@ -24,12 +24,12 @@ class ClientApi;
 namespace recus {
 
 struct Carnet {
-    QString identifiant; // the instance's identifier of the book
-    QString code;        // this workstation's code within the school ("01")
-    QString sigle;       // the school's short code
-    QString ecole;       // the school the book belongs to: the key of the book
-    QString nom;         // the workstation's name
-    long long dernier = 0; // the last number issued (0: none yet)
+    QString identifiant;    // the instance's identifier of the book
+    QString code;           // this workstation's code within the school ("01")
+    QString sigle;          // the school's short code
+    QString ecole;          // the school the book belongs to: the key of the book
+    QString nom;            // the workstation's name
+    long long dernier = 0;  // the last number issued (0: none yet)
 
     // Only an open book numbers: code and short code both given.
     bool ouvert() const { return !code.isEmpty() && !sigle.isEmpty(); }

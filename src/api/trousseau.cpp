@@ -99,8 +99,7 @@ void sur_le_fil_de_l_application(const std::function<void()>& tache) {
 // One job from its start to its end, in a local event loop of the application's thread.
 // `conclure` reads the finished job; a job still running after PATIENCE_MS is left to end on
 // its own (it deletes itself then) and counts as a failure.
-template <class Tache>
-void executer(Tache* job, const std::function<void(Tache&)>& conclure) {
+template <class Tache> void executer(Tache* job, const std::function<void(Tache&)>& conclure) {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     QEventLoop boucle;
@@ -133,18 +132,17 @@ bool MagasinSysteme::utilisable() {
     // Registered now, not merely activatable: asking an activatable one would start it.
     const QDBusReply<bool> inscrit = bus.interface()->isServiceRegistered(service);
     if (!inscrit.isValid() || !inscrit.value()) return false;
-    QDBusMessage alias = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
-                                                        QStringLiteral("org.freedesktop.Secret.Service"),
-                                                        QStringLiteral("ReadAlias"));
+    QDBusMessage alias =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
     alias << QStringLiteral("default");
     const QDBusMessage reponse = bus.call(alias, QDBus::Block, SONDE_MS);
     if (reponse.type() != QDBusMessage::ReplyMessage || reponse.arguments().isEmpty()) return false;
     const QString collection = qdbus_cast<QDBusObjectPath>(reponse.arguments().constFirst()).path();
     // "/" : no default collection, and storing would ask for a new keyring's password.
     if (collection.isEmpty() || collection == QLatin1String("/")) return false;
-    QDBusMessage propriete = QDBusMessage::createMethodCall(service, collection,
-                                                            QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                            QStringLiteral("Get"));
+    QDBusMessage propriete = QDBusMessage::createMethodCall(
+        service, collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     propriete << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     const QDBusMessage etat = bus.call(propriete, QDBus::Block, SONDE_MS);
     if (etat.type() != QDBusMessage::ReplyMessage || etat.arguments().isEmpty()) return false;

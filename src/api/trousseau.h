@@ -69,8 +69,8 @@ public:
 };
 
 // What the window says when no keyring can keep the sign-in.
-inline const QString SANS_TROUSSEAU = QStringLiteral(
-    "Aucun trousseau du système n'est disponible : la connexion ne sera pas gardée après la fermeture.");
+inline const QString SANS_TROUSSEAU =
+    QStringLiteral("Aucun trousseau du système n'est disponible : la connexion ne sera pas gardée après la fermeture.");
 
 // Whether the current store can be used without a prompt (never throws).
 bool disponible();

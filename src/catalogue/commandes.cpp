@@ -39,11 +39,9 @@ QString source_du_chiffre(const QString& libelle, const QStringList& ouvrables) 
     const QString plie = texte::plat(libelle);
     const QSet<QString> ouverts(ouvrables.begin(), ouvrables.end());
     for (const auto& [racine, codes] : SOURCES_DES_CHIFFRES) {
-        if (!plie.contains(racine))
-            continue;
+        if (!plie.contains(racine)) continue;
         for (const QString& code : codes) {
-            if (ouverts.contains(code))
-                return code;
+            if (ouverts.contains(code)) return code;
         }
     }
     return QString();
@@ -51,9 +49,7 @@ QString source_du_chiffre(const QString& libelle, const QStringList& ouvrables) 
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 // The rank of one command for already folded words, smaller is better; none when a word is
 // missing. 0: the label begins with the first word; 1: every word begins a word of the label;
@@ -63,19 +59,15 @@ std::optional<int> rang(const Commande& commande, const QStringList& mots) {
     const QString cherche =
         libelle + QLatin1Char(' ') + texte::plat(commande.mots) + QLatin1Char(' ') + texte::plat(commande.genre);
     for (const QString& m : mots)
-        if (!cherche.contains(m))
-            return std::nullopt;
+        if (!cherche.contains(m)) return std::nullopt;
     const QStringList debuts = valeurs::mots(libelle);
     for (const QString& m : mots)
-        if (!libelle.contains(m))
-            return 3;
-    if (!debuts.isEmpty() && debuts.first().startsWith(mots.first()))
-        return 0;
+        if (!libelle.contains(m)) return 3;
+    if (!debuts.isEmpty() && debuts.first().startsWith(mots.first())) return 0;
     for (const QString& m : mots) {
         const bool en_tete =
             std::any_of(debuts.cbegin(), debuts.cend(), [&](const QString& d) { return d.startsWith(m); });
-        if (!en_tete)
-            return 2;
+        if (!en_tete) return 2;
     }
     return 1;
 }
@@ -90,7 +82,7 @@ Commande commande(QString id, QString libelle, const char* genre, const char* mo
             .detail = std::move(detail)};
 }
 
-} // namespace
+}  // namespace
 
 const Paires& PREFIXES() {
     static const Paires p = {{QStringLiteral(">"), QStringLiteral("commandes")},
@@ -107,29 +99,24 @@ const QStringList& FREQUENTES_PAR_DEFAUT() {
 
 std::pair<QString, QString> analyser(const QString& terme) {
     qsizetype i = 0;
-    while (i < terme.size() && valeurs::blanc(terme[i].unicode()))
-        ++i;
+    while (i < terme.size() && valeurs::blanc(terme[i].unicode())) ++i;
     if (i < terme.size()) {
         for (const auto& [prefixe, mode] : PREFIXES())
-            if (terme[i] == prefixe[0])
-                return {mode, valeurs::sans_blancs(terme.mid(i + 1))};
+            if (terme[i] == prefixe[0]) return {mode, valeurs::sans_blancs(terme.mid(i + 1))};
     }
     return {QString(), valeurs::sans_blancs(terme)};
 }
 
 QList<Commande> filtrer(const QList<Commande>& commandes, const QString& terme) {
     const QStringList mots = valeurs::mots(texte::plat(terme));
-    if (mots.isEmpty())
-        return commandes;
+    if (mots.isEmpty()) return commandes;
     std::vector<std::pair<int, const Commande*>> classees;
     for (const Commande& c : commandes)
-        if (const auto r = rang(c, mots))
-            classees.emplace_back(*r, &c);
+        if (const auto r = rang(c, mots)) classees.emplace_back(*r, &c);
     std::stable_sort(classees.begin(), classees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Commande> resultat;
     resultat.reserve(static_cast<qsizetype>(classees.size()));
-    for (const auto& [r, c] : classees)
-        resultat.append(*c);
+    for (const auto& [r, c] : classees) resultat.append(*c);
     return resultat;
 }
 
@@ -144,16 +131,14 @@ QList<Commande> construire(const Contexte& c) {
         l.last().mots = e.groupe;
         appel = appel || e.code == QStringLiteral("appel");
     }
-    if (appel)
-        l << commande(QStringLiteral("aller:appel"), u("Faire l'appel du jour"), "Geste", "absences presences");
+    if (appel) l << commande(QStringLiteral("aller:appel"), u("Faire l'appel du jour"), "Geste", "absences presences");
     for (const auto& [code, titre] : c.creables) {
         const QString cle =
             !c.code_courant.isEmpty() && code == c.code_courant ? touche(QStringLiteral("nouveau")) : QString();
         l << commande(QStringLiteral("nouveau:") + code, QStringLiteral("Nouveau — ") + titre, "Créer",
                       "creer ajouter saisir", cle);
     }
-    for (const auto& [id, libelle] : c.gestes)
-        l << commande(id, libelle, "Geste");
+    for (const auto& [id, libelle] : c.gestes) l << commande(id, libelle, "Geste");
     if (c.synchronisable)
         l << commande(u("synchroniser"), u("Synchroniser maintenant"), "Poste", "envoyer tirer reseau file",
                       touche(u("synchroniser")));
@@ -182,8 +167,7 @@ QList<Commande> construire(const Contexte& c) {
 
 QString cle_d_usage(const QString& commande) {
     const qsizetype deux_points = commande.indexOf(QLatin1Char(':'));
-    if (deux_points < 0)
-        return commande;
+    if (deux_points < 0) return commande;
     const QString avant = commande.left(deux_points);
     if (avant == QStringLiteral("aller") || avant == QStringLiteral("nouveau") || avant == QStringLiteral("geste"))
         return commande;
@@ -194,42 +178,33 @@ std::pair<QList<Commande>, QList<Commande>> suggestions(const QList<Commande>& c
                                                         const Usages& usages, const QString& code_courant, int nombre) {
     // When several commands share an identifier, the last one stands for it.
     QHash<QString, const Commande*> par_id;
-    for (const Commande& c : commandes)
-        par_id.insert(c.id, &c);
+    for (const Commande& c : commandes) par_id.insert(c.id, &c);
 
     QList<Commande> recentes;
     QSet<QString> montres;
     for (const QString& code : recents) {
-        if (recentes.size() >= nombre)
-            break;
-        if (code == code_courant)
-            continue;
+        if (recentes.size() >= nombre) break;
+        if (code == code_courant) continue;
         const auto i = par_id.constFind(QStringLiteral("aller:") + code);
-        if (i == par_id.cend() || montres.contains((*i)->id))
-            continue;
+        if (i == par_id.cend() || montres.contains((*i)->id)) continue;
         recentes.append(**i);
         montres.insert((*i)->id);
     }
 
     std::vector<std::pair<QString, int>> comptes;
     for (const auto& [id, n] : usages)
-        if (n > 0 && !id.startsWith(QStringLiteral("aller:")))
-            comptes.emplace_back(id, n);
+        if (n > 0 && !id.startsWith(QStringLiteral("aller:"))) comptes.emplace_back(id, n);
     std::stable_sort(comptes.begin(), comptes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     QStringList candidats;
-    for (const auto& [id, n] : comptes)
-        candidats.append(id);
+    for (const auto& [id, n] : comptes) candidats.append(id);
     candidats += FREQUENTES_PAR_DEFAUT();
 
     QList<Commande> frequentes;
     for (QString id : candidats) {
-        if (frequentes.size() >= nombre)
-            break;
-        if (id == QStringLiteral("nouveau") && !code_courant.isEmpty())
-            id = QStringLiteral("nouveau:") + code_courant;
+        if (frequentes.size() >= nombre) break;
+        if (id == QStringLiteral("nouveau") && !code_courant.isEmpty()) id = QStringLiteral("nouveau:") + code_courant;
         const auto i = par_id.constFind(id);
-        if (i == par_id.cend() || montres.contains(id))
-            continue;
+        if (i == par_id.cend() || montres.contains(id)) continue;
         frequentes.append(**i);
         montres.insert(id);
     }
@@ -239,9 +214,8 @@ std::pair<QList<Commande>, QList<Commande>> suggestions(const QList<Commande>& c
 QList<Commande> des_genres(const QList<Commande>& commandes, const QSet<QString>& genres) {
     QList<Commande> l;
     for (const Commande& c : commandes)
-        if (genres.contains(c.genre))
-            l.append(c);
+        if (genres.contains(c.genre)) l.append(c);
     return l;
 }
 
-} // namespace commandes
+}  // namespace commandes

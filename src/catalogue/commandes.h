@@ -32,12 +32,12 @@ QString source_du_chiffre(const QString& libelle, const QStringList& ouvrables);
 
 // One command of the palette.
 struct Commande {
-    QString id{};        // the command string handed to the dispatcher
-    QString libelle{};   // the row's text
-    QString genre{};     // its kind, searched like the label
-    QString mots{};      // further search words, separated by spaces; never shown
-    QString raccourci{}; // its key in portable notation, "" when the row shows none
-    QString detail{};    // shown at the right in place of the kind (a screen's rail group)
+    QString id{};         // the command string handed to the dispatcher
+    QString libelle{};    // the row's text
+    QString genre{};      // its kind, searched like the label
+    QString mots{};       // further search words, separated by spaces; never shown
+    QString raccourci{};  // its key in portable notation, "" when the row shows none
+    QString detail{};     // shown at the right in place of the kind (a screen's rail group)
 
     bool operator==(const Commande&) const = default;
 };
@@ -60,21 +60,21 @@ QList<Commande> filtrer(const QList<Commande>& commandes, const QString& terme);
 struct Ecran {
     QString code{};
     QString libelle{};
-    QString groupe{}; // the group's label, or "label · section" when the section differs
+    QString groupe{};  // the group's label, or "label · section" when the section differs
 };
 
 // What the workspace knows when the palette opens.
 struct Contexte {
-    QList<Ecran> entrees{};     // the visible screens, in rail order
-    Paires creables{};          // (code, title) of the lists where this person may create
-    Paires gestes{};            // (command string, label) of the list gestures this person may run
-    Paires ecoles{};            // (identifier, name) of the account's schools
-    QString code_courant{};     // the open screen, "" when none
-    bool sombre = true;         // the theme is dark
-    bool replie = false;        // the pane is folded
-    bool choix_ecole = false;   // there is a school selector
-    bool synchronisable = true; // there is a write queue
-    Paires annees{};            // (label, reading) of the other years the year selector offers
+    QList<Ecran> entrees{};      // the visible screens, in rail order
+    Paires creables{};           // (code, title) of the lists where this person may create
+    Paires gestes{};             // (command string, label) of the list gestures this person may run
+    Paires ecoles{};             // (identifier, name) of the account's schools
+    QString code_courant{};      // the open screen, "" when none
+    bool sombre = true;          // the theme is dark
+    bool replie = false;         // the pane is folded
+    bool choix_ecole = false;    // there is a school selector
+    bool synchronisable = true;  // there is a write queue
+    Paires annees{};             // (label, reading) of the other years the year selector offers
 };
 
 // Every command the palette offers, in reading order: screens, roll call, creations, gestures,
@@ -95,4 +95,4 @@ std::pair<QList<Commande>, QList<Commande>> suggestions(const QList<Commande>& c
 // The commands whose kind is one of `genres`, in their order.
 QList<Commande> des_genres(const QList<Commande>& commandes, const QSet<QString>& genres);
 
-} // namespace commandes
+}  // namespace commandes

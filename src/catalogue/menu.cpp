@@ -10,7 +10,7 @@ namespace {
 
 struct Code {
     const char* code;
-    const char* icone; // "" for none
+    const char* icone;  // "" for none
 };
 
 struct SectionBrute {
@@ -167,14 +167,11 @@ const std::vector<GroupeBrut>& rail() {
     return groupes;
 }
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 Paires paires(std::initializer_list<std::pair<const char*, const char*>> liste) {
     Paires p;
-    for (const auto& [a, b] : liste)
-        p.append({u(a), u(b)});
+    for (const auto& [a, b] : liste) p.append({u(a), u(b)});
     return p;
 }
 
@@ -188,19 +185,15 @@ const QString& prefixe() {
 }
 
 bool a_un_droit(const ressources::Droits& droits, std::initializer_list<const char*> parmi) {
-    if (!droits)
-        return true;
+    if (!droits) return true;
     for (const char* d : parmi)
-        if (droits->contains(u(d)))
-            return true;
+        if (droits->contains(u(d))) return true;
     return false;
 }
 
-QList<Entree> seule(const Entree& e) {
-    return {e};
-}
+QList<Entree> seule(const Entree& e) { return {e}; }
 
-} // namespace
+}  // namespace
 
 const QHash<QString, QString>& ICONES() {
     static const QHash<QString, QString> icones = [] {
@@ -238,8 +231,7 @@ const QHash<QString, QString>& ICONES_DES_ENTREES() {
         for (const GroupeBrut& g : rail())
             for (const SectionBrute& s : g.sections)
                 for (const Code& c : s.codes)
-                    if (*c.icone)
-                        h.insert(u(c.code), u(c.icone));
+                    if (*c.icone) h.insert(u(c.code), u(c.icone));
         // A sub-page that no section lists.
         h.insert(QStringLiteral("r:images-modeles"), QStringLiteral("file-earmark-text"));
         return h;
@@ -254,8 +246,7 @@ const QList<Groupe>& GROUPES() {
             Groupe groupe{.cle = u(g.cle), .libelle = u(g.libelle), .sens = u(g.sens), .bas = g.bas};
             for (const SectionBrute& s : g.sections) {
                 Section section{.libelle = u(s.titre)};
-                for (const Code& c : s.codes)
-                    section.codes.append(u(c.code));
+                for (const Code& c : s.codes) section.codes.append(u(c.code));
                 groupe.sections.append(section);
             }
             l.append(groupe);
@@ -392,19 +383,15 @@ const Paires& LIENS_DU_WEB() {
 
 QString Entree::fichier_icone() const {
     const QString propre = ICONES_DES_ENTREES().value(code);
-    if (!propre.isEmpty())
-        return propre;
+    if (!propre.isEmpty()) return propre;
     return ICONES().value(sens);
 }
 
-QString Groupe::fichier_icone() const {
-    return ICONES().value(sens);
-}
+QString Groupe::fichier_icone() const { return ICONES().value(sens); }
 
 QStringList Groupe::codes() const {
     QStringList tous;
-    for (const Section& s : sections)
-        tous += s.codes;
+    for (const Section& s : sections) tous += s.codes;
     return tous;
 }
 
@@ -420,8 +407,7 @@ QSet<QString> codes_universite() {
     for (const Groupe& g : GROUPES())
         for (const Section& s : g.sections)
             if (s.libelle == QStringLiteral("Université"))
-                for (const QString& c : s.codes)
-                    codes.insert(c);
+                for (const QString& c : s.codes) codes.insert(c);
     return codes;
 }
 
@@ -429,8 +415,7 @@ QList<Entree> sans_l_universite(const QList<Entree>& entrees) {
     const QSet<QString> universite = codes_universite();
     QList<Entree> gardees;
     for (const Entree& e : entrees)
-        if (!universite.contains(e.code))
-            gardees.append(e);
+        if (!universite.contains(e.code)) gardees.append(e);
     return gardees;
 }
 
@@ -438,32 +423,27 @@ QStringList enfants_de(const QString& parent) {
     QStringList enfants;
     for (const Paires* table : {&SOUS_PAGES(), &AUSSI_AU_VOLET()})
         for (const auto& [enfant, son_parent] : *table)
-            if (son_parent == parent)
-                enfants.append(enfant);
+            if (son_parent == parent) enfants.append(enfant);
     return enfants;
 }
 
 QString champ_du_parent(const QString& enfant, const QString& parent) {
     const auto i = CHAMP_DU_PARENT().constFind(enfant);
-    if (i != CHAMP_DU_PARENT().cend())
-        return *i;
+    if (i != CHAMP_DU_PARENT().cend()) return *i;
     if (const ressources::Ressource* r = ressources::trouver(enfant))
         for (const ressources::Champ& c : r->champs)
-            if (c.ref == parent)
-                return c.cle;
+            if (c.ref == parent) return c.cle;
     return QString();
 }
 
 QList<Entree> sans_les_doublons(const QList<Entree>& entrees) {
     QSet<QString> du_miroir;
     for (const Entree& e : entrees)
-        if (e.code.startsWith(prefixe()))
-            du_miroir.insert(e.code.mid(prefixe().size()));
+        if (e.code.startsWith(prefixe())) du_miroir.insert(e.code.mid(prefixe().size()));
     QList<Entree> gardees;
     for (const Entree& e : entrees) {
         const auto i = REMPLACES_PAR_LE_MIROIR().constFind(e.code);
-        if (i != REMPLACES_PAR_LE_MIROIR().cend() && du_miroir.contains(*i))
-            continue;
+        if (i != REMPLACES_PAR_LE_MIROIR().cend() && du_miroir.contains(*i)) continue;
         gardees.append(e);
     }
     return gardees;
@@ -471,16 +451,13 @@ QList<Entree> sans_les_doublons(const QList<Entree>& entrees) {
 
 QList<Entree> sans_les_sous_pages(const QList<Entree>& entrees) {
     QSet<QString> presents;
-    for (const Entree& e : entrees)
-        presents.insert(e.code);
+    for (const Entree& e : entrees) presents.insert(e.code);
     QSet<QString> caches;
     for (const auto& [enfant, parent] : SOUS_PAGES())
-        if (presents.contains(prefixe() + parent))
-            caches.insert(prefixe() + enfant);
+        if (presents.contains(prefixe() + parent)) caches.insert(prefixe() + enfant);
     QList<Entree> gardees;
     for (const Entree& e : entrees)
-        if (!caches.contains(e.code))
-            gardees.append(e);
+        if (!caches.contains(e.code)) gardees.append(e);
     return gardees;
 }
 
@@ -496,21 +473,16 @@ QList<Entree> entrees_pour(const QList<Rubrique>& navigation, const Sert& sert, 
         return entrees;
     }
     for (const auto& [fonction, e] : REPLI()) {
-        if (!fonction.isEmpty() && !(sert && sert(fonction)))
-            continue;
-        if (e.code == QStringLiteral("paie") && !est_enseignant)
-            continue;
-        if (connus.contains(e.code))
-            entrees.append(e);
+        if (!fonction.isEmpty() && !(sert && sert(fonction))) continue;
+        if (e.code == QStringLiteral("paie") && !est_enseignant) continue;
+        if (connus.contains(e.code)) entrees.append(e);
     }
     return entrees;
 }
 
 QList<Entree> entree_appel(const Sert& sert, const ressources::Droits& droits, bool est_enseignant) {
-    if (!(sert && sert(QStringLiteral("appel"))))
-        return {};
-    if (est_enseignant || a_un_droit(droits, {"vie_scolaire", "scolarite"}))
-        return seule(ENTREE_APPEL());
+    if (!(sert && sert(QStringLiteral("appel")))) return {};
+    if (est_enseignant || a_un_droit(droits, {"vie_scolaire", "scolarite"})) return seule(ENTREE_APPEL());
     return {};
 }
 
@@ -540,8 +512,7 @@ QList<Entree> entrees_ressources(const QStringList& servies, const ressources::D
 }
 
 QString groupe_du_catalogue(const Entree& entree) {
-    if (!entree.code.startsWith(prefixe()))
-        return QString();
+    if (!entree.code.startsWith(prefixe())) return QString();
     const ressources::Ressource* r = ressources::trouver(QStringView(entree.code).mid(prefixe().size()));
     return r ? r->groupe : QString();
 }
@@ -549,8 +520,7 @@ QString groupe_du_catalogue(const Entree& entree) {
 QList<std::pair<Groupe, QList<Entree>>> grouper(const QList<Entree>& entrees) {
     // Where several entries share a code, the last one stands for it.
     QHash<QString, qsizetype> index;
-    for (qsizetype i = 0; i < entrees.size(); ++i)
-        index.insert(entrees[i].code, i);
+    for (qsizetype i = 0; i < entrees.size(); ++i) index.insert(entrees[i].code, i);
     QSet<QString> places;
     QList<std::pair<Groupe, QList<Entree>>> resultat;
     for (const Groupe& groupe : GROUPES()) {
@@ -558,8 +528,7 @@ QList<std::pair<Groupe, QList<Entree>>> grouper(const QList<Entree>& entrees) {
         for (const Section& section : groupe.sections) {
             for (const QString& code : section.codes) {
                 const auto i = index.constFind(code);
-                if (i == index.cend() || places.contains(code))
-                    continue;
+                if (i == index.cend() || places.contains(code)) continue;
                 Entree copie = entrees[*i];
                 copie.section = section.libelle;
                 siennes.append(copie);
@@ -568,30 +537,25 @@ QList<std::pair<Groupe, QList<Entree>>> grouper(const QList<Entree>& entrees) {
         }
         // Resources that no section names close the group of their catalogue, untitled.
         for (const Entree& e : entrees) {
-            if (places.contains(e.code) || groupe_du_catalogue(e) != groupe.cle)
-                continue;
+            if (places.contains(e.code) || groupe_du_catalogue(e) != groupe.cle) continue;
             Entree copie = e;
             copie.section.clear();
             siennes.append(copie);
             places.insert(e.code);
         }
-        if (!siennes.isEmpty())
-            resultat.append({groupe, siennes});
+        if (!siennes.isEmpty()) resultat.append({groupe, siennes});
     }
     QList<Entree> restantes;
     for (const Entree& e : entrees)
-        if (!places.contains(e.code))
-            restantes.append(e);
-    if (!restantes.isEmpty())
-        resultat.append({AUTRES(), restantes});
+        if (!places.contains(e.code)) restantes.append(e);
+    if (!restantes.isEmpty()) resultat.append({AUTRES(), restantes});
     return resultat;
 }
 
 std::optional<std::pair<QString, QString>> cible_du_lien(const QString& lien) {
     const QString chemin = lien.section(QLatin1Char('?'), 0, 0);
     const QStringList morceaux = chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (morceaux.size() < 2)
-        return std::nullopt;
+    if (morceaux.size() < 2) return std::nullopt;
     const QString& segment = morceaux[0];
     const QString& identifiant = morceaux[1];
     QString ressource;
@@ -601,14 +565,11 @@ std::optional<std::pair<QString, QString>> cible_du_lien(const QString& lien) {
             break;
         }
     }
-    if (ressource.isEmpty())
-        return std::nullopt;
-    if (valeurs::longueur(identifiant) < 8)
-        return std::nullopt;
+    if (ressource.isEmpty()) return std::nullopt;
+    if (valeurs::longueur(identifiant) < 8) return std::nullopt;
     for (QChar c : identifiant.toLower())
-        if (!QStringView(u"0123456789abcdef-").contains(c))
-            return std::nullopt;
+        if (!QStringView(u"0123456789abcdef-").contains(c)) return std::nullopt;
     return std::pair{ressource, identifiant};
 }
 
-} // namespace menu
+}  // namespace menu

@@ -10,8 +10,8 @@
 // Everything here is immutable data built once, and pure functions over it.
 #pragma once
 
-#include "socle/json.h"
 #include "catalogue/ressources.h"
+#include "socle/json.h"
 
 #include <QHash>
 #include <QList>
@@ -32,8 +32,8 @@ struct Entree {
     QString code{};
     QString libelle{};
     QString description{};
-    QString sens{};    // the icon's meaning, a key of ICONES()
-    QString section{}; // the back-office section it is listed under; set by `grouper`
+    QString sens{};     // the icon's meaning, a key of ICONES()
+    QString section{};  // the back-office section it is listed under; set by `grouper`
 
     // The icon proper to the code, else the icon of the meaning, else "".
     QString fichier_icone() const;
@@ -42,7 +42,7 @@ struct Entree {
 
 // One section of the back-office sidebar and the codes it lists, in reading order.
 struct Section {
-    QString libelle{}; // may be empty
+    QString libelle{};  // may be empty
     QStringList codes{};
     bool operator==(const Section&) const = default;
 };
@@ -53,7 +53,7 @@ struct Groupe {
     QString libelle{};
     QString sens{};
     QList<Section> sections{};
-    bool bas = false; // its icon stands at the bottom of the rail
+    bool bas = false;  // its icon stands at the bottom of the rail
 
     QString fichier_icone() const;
     // Every code of its sections, section after section.
@@ -66,7 +66,7 @@ struct Rubrique {
     QString code{};
     QString libelle{};
     QString description{};
-    QString icone{}; // a meaning word
+    QString icone{};  // a meaning word
     // From one item of the answer; missing or ill-typed texts read as "".
     static Rubrique depuis(const Json& objet);
 };
@@ -137,4 +137,4 @@ QList<std::pair<Groupe, QList<Entree>>> grouper(const QList<Entree>& entrees);
 // The (resource, row identifier) a back-office page link leads to, or none.
 std::optional<std::pair<QString, QString>> cible_du_lien(const QString& lien);
 
-} // namespace menu
+}  // namespace menu

@@ -118,12 +118,13 @@ std::vector<Json> releve_par_eleve(const std::vector<Json>& notes, const std::ve
             Releve r;
             r.ligne = Json::object();
             r.ligne["id"] = cle.toStdString();
-            r.ligne["eleve_nom"] =
-                premier({&valeurs::champ(note, "eleve_nom"), &valeurs::champ(eleve, "nom_complet")}, QStringLiteral("—"))
-                    .toStdString();
+            r.ligne["eleve_nom"] = premier({&valeurs::champ(note, "eleve_nom"), &valeurs::champ(eleve, "nom_complet")},
+                                           QStringLiteral("—"))
+                                       .toStdString();
             r.ligne["matricule"] = premier({&valeurs::champ(eleve, "matricule")}).toStdString();
             r.ligne["classe_nom"] =
-                premier({&valeurs::champ(evaluation, "classe_nom"), &valeurs::champ(eleve, "classe_nom")}).toStdString();
+                premier({&valeurs::champ(evaluation, "classe_nom"), &valeurs::champ(eleve, "classe_nom")})
+                    .toStdString();
             r.ligne["nb_notes"] = 0;
             r.ligne["absences"] = 0;
             r.ligne["derniere"] = "";
@@ -179,9 +180,9 @@ std::vector<Json> absences_par_eleve(const std::vector<Json>& absences, const st
         if (nouveau) {
             Json l = Json::object();
             l["id"] = cle.toStdString();
-            l["eleve_nom"] =
-                premier({&valeurs::champ(absence, "eleve_nom"), &valeurs::champ(eleve, "nom_complet")}, QStringLiteral("—"))
-                    .toStdString();
+            l["eleve_nom"] = premier({&valeurs::champ(absence, "eleve_nom"), &valeurs::champ(eleve, "nom_complet")},
+                                     QStringLiteral("—"))
+                                 .toStdString();
             l["matricule"] = premier({&valeurs::champ(eleve, "matricule")}).toStdString();
             l["classe_nom"] =
                 premier({&valeurs::champ(absence, "classe_nom"), &valeurs::champ(eleve, "classe_nom")}).toStdString();

@@ -17,29 +17,24 @@ QList<Ressource> universite();
 QList<Ressource> universite_vie();
 QList<std::pair<QString, QList<Graphe>>> graphes();
 QSet<QString> graphes_replies();
-} // namespace tables
+}  // namespace tables
 
 namespace {
 
 // Rights test: anyone when the person's rights are unknown or the record names none;
 // otherwise one name in common.
 bool permis(const QStringList& exiges, const Droits& personne) {
-    if (!personne || exiges.isEmpty())
-        return true;
+    if (!personne || exiges.isEmpty()) return true;
     for (const QString& droit : exiges)
-        if (personne->contains(droit))
-            return true;
+        if (personne->contains(droit)) return true;
     return false;
 }
 
 // A value a required field must not have: absent, null, blank text, empty list or object.
 bool sans_valeur(const Json& valeur) {
-    if (valeur.is_null())
-        return true;
-    if (valeur.is_string())
-        return valeurs::sans_blancs(json::chaine(valeur)).isEmpty();
-    if (valeur.is_array() || valeur.is_object())
-        return valeur.empty();
+    if (valeur.is_null()) return true;
+    if (valeur.is_string()) return valeurs::sans_blancs(json::chaine(valeur)).isEmpty();
+    if (valeur.is_array() || valeur.is_object()) return valeur.empty();
     return false;
 }
 
@@ -58,32 +53,25 @@ const Table& table() {
         t.catalogue += tables::paie_et_comptabilite();
         t.catalogue += tables::universite();
         t.catalogue += tables::universite_vie();
-        for (const Ressource& r : t.catalogue)
-            t.par_nom.insert(r.nom, &r);
+        for (const Ressource& r : t.catalogue) t.par_nom.insert(r.nom, &r);
         return t;
     }();
     return t;
 }
 
-} // namespace
+}  // namespace
 
 Json Champ::valeur_initiale(QDate aujourdhui) const {
     switch (defaut_calcule) {
-    case Calcul::libelle_annee:
-        return json::depuis(defaut_libelle_annee(aujourdhui));
-    case Calcul::debut_annee:
-        return json::depuis(defaut_debut_annee(aujourdhui));
-    case Calcul::fin_annee:
-        return json::depuis(defaut_fin_annee(aujourdhui));
-    case Calcul::aucun:
-        break;
+    case Calcul::libelle_annee: return json::depuis(defaut_libelle_annee(aujourdhui));
+    case Calcul::debut_annee: return json::depuis(defaut_debut_annee(aujourdhui));
+    case Calcul::fin_annee: return json::depuis(defaut_fin_annee(aujourdhui));
+    case Calcul::aucun: break;
     }
     return defaut;
 }
 
-bool Action::permise_a(const Droits& personne) const {
-    return permis(droits, personne);
-}
+bool Action::permise_a(const Droits& personne) const { return permis(droits, personne); }
 
 Affichage Affichage::reference(QString cle, QString source, QString ref, QString champ, QString ref_cle) {
     return {.cle = std::move(cle),
@@ -102,21 +90,14 @@ Affichage Affichage::serveur(QString cle, QString source) {
     return {.cle = std::move(cle), .origine = Origine::serveur, .source = std::move(source)};
 }
 
-bool Ressource::lisible_par(const Droits& personne) const {
-    return permis(droits_lecture, personne);
-}
+bool Ressource::lisible_par(const Droits& personne) const { return permis(droits_lecture, personne); }
 
-bool Ressource::modifiable_par(const Droits& personne) const {
-    return permis(droits_ecriture, personne);
-}
+bool Ressource::modifiable_par(const Droits& personne) const { return permis(droits_ecriture, personne); }
 
 bool Ressource::ecriture_servie(std::optional<long long> revision) const {
-    if (revision_ecriture == 0)
-        return true;
-    if (!revision)
-        return true;
-    if (*revision <= 0)
-        return true; // unknown: the server decides
+    if (revision_ecriture == 0) return true;
+    if (!revision) return true;
+    if (*revision <= 0) return true;  // unknown: the server decides
     return *revision >= revision_ecriture;
 }
 
@@ -127,53 +108,41 @@ const QList<Graphe>& Ressource::graphiques() const {
     return it == graphes.constEnd() ? aucun : *it;
 }
 
-bool Ressource::graphiques_ouverts() const {
-    return !GRAPHES_REPLIES().contains(nom);
-}
+bool Ressource::graphiques_ouverts() const { return !GRAPHES_REPLIES().contains(nom); }
 
 const Champ* Ressource::champ(QStringView cle) const {
     for (const Champ& c : champs)
-        if (c.cle == cle)
-            return &c;
+        if (c.cle == cle) return &c;
     return nullptr;
 }
 
 const Affichage* Ressource::affichage(QStringView cle) const {
     for (const Affichage& a : affichages)
-        if (a.cle == cle)
-            return &a;
+        if (a.cle == cle) return &a;
     return nullptr;
 }
 
 const Action* Ressource::action(QStringView libelle) const {
     for (const Action& a : actions)
-        if (a.libelle == libelle)
-            return &a;
+        if (a.libelle == libelle) return &a;
     return nullptr;
 }
 
-const QList<Ressource>& CATALOGUE() {
-    return table().catalogue;
-}
+const QList<Ressource>& CATALOGUE() { return table().catalogue; }
 
-const QHash<QString, const Ressource*>& PAR_NOM() {
-    return table().par_nom;
-}
+const QHash<QString, const Ressource*>& PAR_NOM() { return table().par_nom; }
 
-const Ressource* trouver(QStringView nom) {
-    return PAR_NOM().value(nom.toString(), nullptr);
-}
+const Ressource* trouver(QStringView nom) { return PAR_NOM().value(nom.toString(), nullptr); }
 
 namespace {
 
 SerieConnue serie_connue = nullptr;
 const QHash<QString, QList<Graphe>>* graphes_construits = nullptr;
 
-} // namespace
+}  // namespace
 
 void verifier_les_series(const QHash<QString, QList<Graphe>>& graphes) {
-    if (!serie_connue)
-        return;
+    if (!serie_connue) return;
     for (auto it = graphes.cbegin(); it != graphes.cend(); ++it)
         for (const Graphe& g : it.value())
             if (!serie_connue(g.serie))
@@ -185,15 +154,13 @@ void verifier_les_series(const QHash<QString, QList<Graphe>>& graphes) {
 
 void poser_le_controle_des_series(SerieConnue connue) {
     serie_connue = connue;
-    if (graphes_construits)
-        verifier_les_series(*graphes_construits);
+    if (graphes_construits) verifier_les_series(*graphes_construits);
 }
 
 const QHash<QString, QList<Graphe>>& GRAPHES() {
     static const QHash<QString, QList<Graphe>> graphes = [] {
         QHash<QString, QList<Graphe>> h;
-        for (auto& [nom, liste] : tables::graphes())
-            h.insert(nom, liste);
+        for (auto& [nom, liste] : tables::graphes()) h.insert(nom, liste);
         verifier_les_series(h);
         return h;
     }();
@@ -210,8 +177,7 @@ QStringList noms_des_series() {
     QStringList noms;
     for (auto& [nom, liste] : tables::graphes())
         for (const Graphe& g : liste)
-            if (!noms.contains(g.serie))
-                noms.append(g.serie);
+            if (!noms.contains(g.serie)) noms.append(g.serie);
     return noms;
 }
 
@@ -219,14 +185,12 @@ QList<const Ressource*> disponibles(const QStringList& servies, const Droits& dr
     const QSet<QString> servis(servies.cbegin(), servies.cend());
     QList<const Ressource*> gardees;
     for (const Ressource& r : CATALOGUE())
-        if (servis.contains(r.nom) && r.lisible_par(droits))
-            gardees.append(&r);
+        if (servis.contains(r.nom) && r.lisible_par(droits)) gardees.append(&r);
     return gardees;
 }
 
 Paires choix_proposes(const Champ& champ) {
-    if (champ.choix_filtre == QLatin1String("modes_paiement"))
-        return monnaie::modes_proposes();
+    if (champ.choix_filtre == QLatin1String("modes_paiement")) return monnaie::modes_proposes();
     return champ.choix;
 }
 
@@ -251,33 +215,27 @@ QString defaut_fin_annee(QDate aujourdhui) {
 QStringList champs_manquants(const Ressource& ressource, const Json& corps) {
     QStringList manquants;
     for (const Champ& c : ressource.champs) {
-        if (!c.requis || c.lecture_seule)
-            continue;
-        if (sans_valeur(valeurs::champ(corps, json::utf8(c.cle))))
-            manquants.append(c.cle);
+        if (!c.requis || c.lecture_seule) continue;
+        if (sans_valeur(valeurs::champ(corps, json::utf8(c.cle)))) manquants.append(c.cle);
     }
     return manquants;
 }
 
 void remplir_affichages(const Ressource& ressource, Json& ligne, const LireReference& lire) {
-    if (!ligne.is_object())
-        return;
+    if (!ligne.is_object()) return;
     for (const Affichage& a : ressource.affichages) {
         const std::string cle = json::utf8(a.cle);
         const Json valeur = valeurs::champ(ligne, json::utf8(a.source));
         switch (a.origine) {
         case Affichage::Origine::reference: {
-            if (valeur.is_array() || valeur.is_object())
-                break;
+            if (valeur.is_array() || valeur.is_object()) break;
             if (valeur.is_null() || (valeur.is_string() && valeur.get_ref<const std::string&>().empty())) {
                 ligne[cle] = nullptr;
                 break;
             }
-            if (!lire)
-                break;
+            if (!lire) break;
             const std::optional<Json> reference = lire(a.ref, a.ref_cle, valeur);
-            if (!reference)
-                break;
+            if (!reference) break;
             const Json& montre = valeurs::champ(*reference, json::utf8(a.champ));
             ligne[cle] = montre;
             break;
@@ -295,10 +253,9 @@ void remplir_affichages(const Ressource& ressource, Json& ligne, const LireRefer
             ligne[cle] = libelle.isEmpty() ? Json() : Json(json::utf8(libelle));
             break;
         }
-        case Affichage::Origine::serveur:
-            break;
+        case Affichage::Origine::serveur: break;
         }
     }
 }
 
-} // namespace ressources
+}  // namespace ressources

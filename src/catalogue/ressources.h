@@ -32,7 +32,7 @@ class Miroir;
 
 namespace ressources {
 
-using Paire = std::pair<QString, QString>; // (code, label), (key, header), (key, label)
+using Paire = std::pair<QString, QString>;  // (code, label), (key, header), (key, label)
 using Paires = QList<Paire>;
 
 // The person's effective rights, or none when the instance does not tell them.
@@ -41,9 +41,9 @@ using Droits = std::optional<QStringList>;
 // A default value computed each time a creation form opens, from the day.
 enum class Calcul {
     aucun,
-    libelle_annee, // "2025-2026": the school year that is running
-    debut_annee,   // "2025-10-01": 1 October of that year
-    fin_annee,     // "2026-06-30": 30 June of the following year
+    libelle_annee,  // "2025-2026": the school year that is running
+    debut_annee,    // "2025-10-01": 1 October of that year
+    fin_annee,      // "2026-06-30": 30 June of the following year
 };
 
 // One field of a resource's form, or of the small form an action asks for. Kinds (`type`):
@@ -54,17 +54,17 @@ struct Champ {
     QString libelle{};
     QString type = QStringLiteral("texte");
     bool requis = false;
-    Paires choix{};                              // choices of a `choix`, codes of a `refs` without `ref`
-    QString ref{};                               // resource the rows of a `ref` or `refs` come from
-    QString ref_libelle = QStringLiteral("nom"); // key naming a referenced row in the list
-    QString ref_filtre{};                        // named restriction: cycles_de_l_ecole
-    QString ref_cle = QStringLiteral("id");      // key of the referenced row stored in the field
-    bool lecture_seule = false;                  // shown, never edited, never sent
-    bool creation_seule = false;                 // set at creation, not sent on a modification
-    Json defaut{};                               // value of a new row; null: none
-    Calcul defaut_calcule = Calcul::aucun;       // or a value computed from the day
-    int decimales = 2;                           // digits of a `decimal`
-    QString choix_filtre{};                      // named bound of the choices: modes_paiement
+    Paires choix{};                               // choices of a `choix`, codes of a `refs` without `ref`
+    QString ref{};                                // resource the rows of a `ref` or `refs` come from
+    QString ref_libelle = QStringLiteral("nom");  // key naming a referenced row in the list
+    QString ref_filtre{};                         // named restriction: cycles_de_l_ecole
+    QString ref_cle = QStringLiteral("id");       // key of the referenced row stored in the field
+    bool lecture_seule = false;                   // shown, never edited, never sent
+    bool creation_seule = false;                  // set at creation, not sent on a modification
+    Json defaut{};                                // value of a new row; null: none
+    Calcul defaut_calcule = Calcul::aucun;        // or a value computed from the day
+    int decimales = 2;                            // digits of a `decimal`
+    QString choix_filtre{};                       // named bound of the choices: modes_paiement
 
     // The value a new row starts with: the computed default for that day (today when null),
     // else `defaut`.
@@ -76,16 +76,16 @@ struct Champ {
 struct Action {
     QString libelle{};
     QString url{};
-    std::vector<std::pair<QString, Json>> corps{}; // fixed values of the body
-    QStringList droits{};                          // one of them is needed; empty: anyone
-    QString champ{};                               // key of a text asked before sending
-    QString champ_libelle{};                       // and its question
+    std::vector<std::pair<QString, Json>> corps{};  // fixed values of the body
+    QStringList droits{};                           // one of them is needed; empty: anyone
+    QString champ{};                                // key of a text asked before sending
+    QString champ_libelle{};                        // and its question
     QString methode = QStringLiteral("POST");
-    QString role{};                           // "", principal, danger
-    QList<Champ> champs{};                    // a small form asked before sending
-    QString portee = QStringLiteral("ligne"); // ligne: on the chosen row; liste: on the list
-    QString cle_des_lignes{};                 // key of the answer holding the rows returned
-    Paires retour{};                          // values of the answer quoted after success
+    QString role{};                            // "", principal, danger
+    QList<Champ> champs{};                     // a small form asked before sending
+    QString portee = QStringLiteral("ligne");  // ligne: on the chosen row; liste: on the list
+    QString cle_des_lignes{};                  // key of the answer holding the rows returned
+    Paires retour{};                           // values of the answer quoted after success
 
     bool permise_a(const Droits& personne) const;
     bool sur_la_liste() const { return portee == QLatin1String("liste"); }
@@ -97,9 +97,9 @@ struct Graphe {
     QString genre{};
     QString titre{};
     QString serie{};
-    QStringList filtre{};   // columns a click on a category filters
-    QString filtre_serie{}; // column a click on a stacked series filters in addition
-    QString mode{};         // detail, eleve, or "" for both groupings of the table
+    QStringList filtre{};    // columns a click on a category filters
+    QString filtre_serie{};  // column a click on a stacked series filters in addition
+    QString mode{};          // detail, eleve, or "" for both groupings of the table
 };
 
 // A column the server sends besides the row's own values (`eleve_nom`, `type_libelle`), with
@@ -125,34 +125,34 @@ struct Affichage {
 
 // One catalogue entry.
 struct Ressource {
-    QString nom{};         // name on the instance: /ressources/<nom>/, and in the mirror
-    QString titre{};       // title of the screen and of the menu entry
-    QString description{}; // what the list holds, carried into the menu entry
-    QString icone{};       // pictogram of the icon set
-    QString groupe{};      // rail group: scolarite, systeme, finances
-    Paires colonnes{};     // (key, header) of the table, in order
-    QList<Champ> champs{}; // fields of the form; empty: no form
+    QString nom{};          // name on the instance: /ressources/<nom>/, and in the mirror
+    QString titre{};        // title of the screen and of the menu entry
+    QString description{};  // what the list holds, carried into the menu entry
+    QString icone{};        // pictogram of the icon set
+    QString groupe{};       // rail group: scolarite, systeme, finances
+    Paires colonnes{};      // (key, header) of the table, in order
+    QList<Champ> champs{};  // fields of the form; empty: no form
     QStringList droits_lecture{};
     QStringList droits_ecriture{};
-    QString ordre{};                              // "-date", "classe_nom,jour,heure_debut"
-    QString libelle_ligne = QStringLiteral("id"); // key naming a row
+    QString ordre{};                               // "-date", "classe_nom,jour,heure_debut"
+    QString libelle_ligne = QStringLiteral("id");  // key naming a row
     bool suppression = true;
     bool modification = true;
     bool import_csv = false;
-    QString formulaire_special{}; // creneau, ecriture, modele_document
+    QString formulaire_special{};  // creneau, ecriture, modele_document
     bool carte = false;
-    bool lecture_seule = false; // no creation, modification, deletion; actions stay
+    bool lecture_seule = false;  // no creation, modification, deletion; actions stay
     bool creation = true;
-    QString url_creation{}; // when creation is not at the resource's own address
-    bool carnet = false;    // a new row takes the next number of the receipt book
+    QString url_creation{};  // when creation is not at the resource's own address
+    bool carnet = false;     // a new row takes the next number of the receipt book
     QList<Action> actions{};
     bool par_ecole = true;
-    QString pdf{};                 // a row's document, `{id}` for its identifier
-    QString fiche{};               // record window: eleve, classe, or a described kind
-    QString pdf_groupe{};          // a group's document, `{key}` filled from the chosen row
-    QString pdf_groupe_libelle{};  // its button
-    int revision_ecriture = 0;     // lowest API revision that can write it; 0: none
-    QList<Affichage> affichages{}; // the display columns the server sends
+    QString pdf{};                  // a row's document, `{id}` for its identifier
+    QString fiche{};                // record window: eleve, classe, or a described kind
+    QString pdf_groupe{};           // a group's document, `{key}` filled from the chosen row
+    QString pdf_groupe_libelle{};   // its button
+    int revision_ecriture = 0;      // lowest API revision that can write it; 0: none
+    QList<Affichage> affichages{};  // the display columns the server sends
 
     // "r:" followed by the name: the code of its menu entry, never a server's section code.
     QString code() const { return QStringLiteral("r:") + nom; }
@@ -329,4 +329,4 @@ std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, const 
 // The same over the account's mirror.
 std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir::Miroir* miroir);
 
-} // namespace ressources
+}  // namespace ressources

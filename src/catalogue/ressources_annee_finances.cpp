@@ -363,8 +363,7 @@ Ressource encaissements() {
                      .droits = RESULTATS,
                      .role = "danger"}},
         .pdf = "/ressources/encaissements/{id}/pdf/",
-        .affichages = {A::serveur("numero_recu"),
-                       A::reference("eleve_nom", "inscription", "inscriptions", "eleve_nom"),
+        .affichages = {A::serveur("numero_recu"), A::reference("eleve_nom", "inscription", "inscriptions", "eleve_nom"),
                        A::reference("classe_nom", "inscription", "inscriptions", "classe_nom"),
                        A::choix("type_libelle", "type_paiement"), A::choix("mode_libelle", "mode_paiement"),
                        A::serveur("statut_libelle", "statut")},
@@ -478,7 +477,7 @@ Ressource depenses_recurrentes() {
     };
 }
 
-} // namespace
+}  // namespace
 
 QList<Ressource> annee_et_finances() {
     return {annees_scolaires(),
@@ -497,4 +496,4 @@ QList<Ressource> annee_et_finances() {
             depenses_recurrentes()};
 }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

@@ -2,8 +2,8 @@
 // expense documents of the mirror: an expense entered offline counts at once.
 #include "catalogue/ressources.h"
 
-#include "stockage/miroir.h"
 #include "socle/valeurs.h"
+#include "stockage/miroir.h"
 
 #include <cmath>
 #include <map>
@@ -12,48 +12,36 @@ namespace ressources {
 
 namespace {
 
-bool est_chiffre(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+bool est_chiffre(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // The day written in the first ten characters of the value's text form (2025-09-01, or the same
 // followed by a time); none otherwise.
 std::optional<QDate> jour(const Json& valeur) {
-    if (valeur.is_null())
-        return std::nullopt;
+    if (valeur.is_null()) return std::nullopt;
     const QString t = valeurs::texte(valeur).left(10);
-    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
-        return std::nullopt;
+    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return std::nullopt;
     for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!est_chiffre(t[i]))
-            return std::nullopt;
+        if (!est_chiffre(t[i])) return std::nullopt;
     const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-    if (!d.isValid())
-        return std::nullopt;
+    if (!d.isValid()) return std::nullopt;
     return d;
 }
 
 // The text form of a value, "" when it is empty.
-QString texte_ou_vide(const Json& valeur) {
-    return valeurs::vide(valeur) ? QString() : valeurs::texte(valeur);
-}
+QString texte_ou_vide(const Json& valeur) { return valeurs::vide(valeur) ? QString() : valeurs::texte(valeur); }
 
 // A whole amount: 0 when empty, a number cut toward zero, a text holding a whole number in
 // decimal digits; none for anything else ("12 500", "12,5", "12.5", true).
 std::optional<long long> entier_du_montant(const Json& valeur) {
-    if (valeurs::vide(valeur))
-        return 0;
+    if (valeurs::vide(valeur)) return 0;
     if (valeur.is_number_integer() || valeur.is_number_unsigned() || valeur.is_number_float())
         return valeurs::entier(valeur);
-    if (!valeur.is_string())
-        return std::nullopt;
+    if (!valeur.is_string()) return std::nullopt;
     const QString t = valeurs::sans_blancs(json::chaine(valeur));
     qsizetype i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
-    if (i == t.size())
-        return std::nullopt;
+    if (i == t.size()) return std::nullopt;
     for (qsizetype j = i; j < t.size(); ++j)
-        if (!est_chiffre(t[j]))
-            return std::nullopt;
+        if (!est_chiffre(t[j])) return std::nullopt;
     bool ok = false;
     const long long n = t.toLongLong(&ok);
     return ok ? std::optional<long long>(n) : std::nullopt;
@@ -72,8 +60,7 @@ public:
         const Json& annee = lu(annees_, QStringLiteral("annees-scolaires"), annee_id);
         const auto premier = jour(valeurs::champ(annee, "date_debut"));
         const auto dernier = jour(valeurs::champ(annee, "date_fin"));
-        if (!premier || !dernier)
-            return std::nullopt;
+        if (!premier || !dernier) return std::nullopt;
 
         auto it = pieces_.find(ecole);
         if (it == pieces_.end())
@@ -83,16 +70,12 @@ public:
                      .first;
         long long total = 0;
         for (const Json& piece : it->second) {
-            if (valeurs::texte_de(piece, "type_piece") != QLatin1String("depense"))
-                continue;
+            if (valeurs::texte_de(piece, "type_piece") != QLatin1String("depense")) continue;
             const auto date = jour(valeurs::champ(piece, "date"));
-            if (!date || *date < *premier || *date > *dernier)
-                continue;
-            if (!categorie.isEmpty() && texte_ou_vide(valeurs::champ(piece, "categorie")) != categorie)
-                continue;
+            if (!date || *date < *premier || *date > *dernier) continue;
+            if (!categorie.isEmpty() && texte_ou_vide(valeurs::champ(piece, "categorie")) != categorie) continue;
             const auto montant = entier_du_montant(valeurs::champ(piece, "montant"));
-            if (!montant)
-                continue;
+            if (!montant) continue;
             total += *montant;
         }
         return total;
@@ -114,17 +97,15 @@ private:
     std::map<QString, std::vector<Json>> pieces_;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, const LectureMiroir* miroir) {
     const bool budgets = nom == QLatin1String("budgets");
-    if ((!budgets && nom != QLatin1String("budgets-categorie")) || !miroir || lignes.empty())
-        return lignes;
+    if ((!budgets && nom != QLatin1String("budgets-categorie")) || !miroir || lignes.empty()) return lignes;
 
     Consommation calcul(*miroir);
     for (Json& ligne : lignes) {
-        if (!ligne.is_object())
-            continue;
+        if (!ligne.is_object()) continue;
         const Json* budget = &ligne;
         QString categorie;
         Json allocation;
@@ -137,8 +118,7 @@ std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, const 
         }
         const auto consomme = calcul.depenses(texte_ou_vide(valeurs::champ(*budget, "ecole")),
                                               texte_ou_vide(valeurs::champ(*budget, "annee_scolaire")), categorie);
-        if (!consomme)
-            continue;
+        if (!consomme) continue;
         const long long prevu = entier_du_montant(allocation).value_or(0);
         QString taux = QStringLiteral("—");
         if (prevu != 0) {
@@ -152,8 +132,7 @@ std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, const 
 }
 
 std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir::Miroir* miroir) {
-    if (!miroir)
-        return completer(nom, std::move(lignes), static_cast<const LectureMiroir*>(nullptr));
+    if (!miroir) return completer(nom, std::move(lignes), static_cast<const LectureMiroir*>(nullptr));
     const LectureMiroir lecture{
         .lire = [miroir](const QString& ressource, const QString& id) { return miroir->lire(ressource, id); },
         .lister = [miroir](const QString& ressource, const QString& ecole) { return miroir->lister(ressource, ecole); },
@@ -161,4 +140,4 @@ std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir
     return completer(nom, std::move(lignes), &lecture);
 }
 
-} // namespace ressources
+}  // namespace ressources

@@ -564,7 +564,7 @@ Ressource images_modeles() {
     };
 }
 
-} // namespace
+}  // namespace
 
 QList<Ressource> etablissement() {
     return {ecoles(),
@@ -587,4 +587,4 @@ QList<Ressource> etablissement() {
             images_modeles()};
 }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

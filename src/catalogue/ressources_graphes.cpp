@@ -19,7 +19,7 @@ Graphe g(QString genre, QString titre, QString fonction, QStringList filtre = {}
             .mode = std::move(mode)};
 }
 
-} // namespace
+}  // namespace
 
 QList<std::pair<QString, QList<Graphe>>> graphes() {
     return {
@@ -75,8 +75,6 @@ QList<std::pair<QString, QList<Graphe>>> graphes() {
     };
 }
 
-QSet<QString> graphes_replies() {
-    return {"classes", "evaluations"};
-}
+QSet<QString> graphes_replies() { return {"classes", "evaluations"}; }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

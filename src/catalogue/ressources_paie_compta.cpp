@@ -357,11 +357,11 @@ Ressource transactions_wave() {
     };
 }
 
-} // namespace
+}  // namespace
 
 QList<Ressource> paie_et_comptabilite() {
     return {modeles_paie(), rubriques_paie(),    comptes_comptables(), journaux(),         ecritures(),
             budgets(),      budgets_categorie(), fiches_paie(),        transactions_wave()};
 }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

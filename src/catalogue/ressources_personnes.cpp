@@ -487,11 +487,11 @@ Ressource remplacements() {
     };
 }
 
-} // namespace
+}  // namespace
 
 QList<Ressource> personnes() {
     return {eleves(),  parents(),  inscriptions(),    documents_delivres(), enseignants(), affectations_enseignant(),
             classes(), creneaux(), changements_edt(), remplacements()};
 }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

@@ -526,7 +526,7 @@ Ressource lmd_compositions() {
     };
 }
 
-} // namespace
+}  // namespace
 
 QList<Ressource> universite() {
     return {lmd_composantes(),    lmd_rattachements(),   lmd_domaines(),    lmd_mentions(), lmd_parcours(),
@@ -534,4 +534,4 @@ QList<Ressource> universite() {
             lmd_seuils_mention(), lmd_regles_decision(), lmd_compositions()};
 }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

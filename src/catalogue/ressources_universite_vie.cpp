@@ -328,11 +328,11 @@ Ressource cles_site_public() {
     };
 }
 
-} // namespace
+}  // namespace
 
 QList<Ressource> universite_vie() {
     return {cours_communs(),      lmd_inscriptions_pedagogiques(), lmd_resultats(),        lmd_jurys(),
             lmd_decisions_jury(), lmd_pages_chercheur(),           lmd_pages_composante(), cles_site_public()};
 }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

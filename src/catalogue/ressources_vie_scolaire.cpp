@@ -310,11 +310,11 @@ Ressource bulletins() {
     };
 }
 
-} // namespace
+}  // namespace
 
 QList<Ressource> vie_scolaire() {
     return {absences(), devoirs(),  justificatifs_absence(), remises_devoir(), seances(), evaluations(),
             notes(),    bulletins()};
 }
 
-} // namespace ressources::tables
+}  // namespace ressources::tables

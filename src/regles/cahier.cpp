@@ -9,11 +9,9 @@ namespace cahier {
 namespace {
 
 // A key read as text: missing, null and every empty value give the empty text.
-QString lire(const Json& ligne, std::string_view cle) {
-    return valeurs::texte_ou_vide(ligne, cle);
-}
+QString lire(const Json& ligne, std::string_view cle) { return valeurs::texte_ou_vide(ligne, cle); }
 
-} // namespace
+}  // namespace
 
 Page Page::depuis(const Json& seance) {
     Page p;
@@ -25,8 +23,7 @@ Page Page::depuis(const Json& seance) {
     p.matiere = lire(seance, "matiere_nom");
     p.enseignant = lire(seance, "enseignant_nom");
     p.chapitre = lire(seance, "chapitre_titre");
-    if (p.chapitre.isEmpty())
-        p.chapitre = lire(seance, "chapitre_libre");
+    if (p.chapitre.isEmpty()) p.chapitre = lire(seance, "chapitre_libre");
     p.contenu = lire(seance, "contenu_traite");
     p.travail = lire(seance, "travail_donne");
     return p;
@@ -35,18 +32,16 @@ Page Page::depuis(const Json& seance) {
 QList<Page> cahier_de_textes(const std::vector<Json>& seances, const QString& classe) {
     QList<Page> pages;
     for (const Json& s : seances) {
-        if (lire(s, "classe") != classe || lire(s, "statut") != VALIDE)
-            continue;
+        if (lire(s, "classe") != classe || lire(s, "statut") != VALIDE) continue;
         pages.append(Page::depuis(s));
     }
     // Both keys are fixed-width ISO texts: their text order is time order, and an empty one
     // comes after every filled one.
     std::stable_sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) {
-        if (a.date != b.date)
-            return a.date > b.date;
+        if (a.date != b.date) return a.date > b.date;
         return a.heure > b.heure;
     });
     return pages;
 }
 
-} // namespace cahier
+}  // namespace cahier

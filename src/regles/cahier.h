@@ -17,14 +17,14 @@ inline const QString VALIDE = QStringLiteral("valide");
 // One validated session as the text book reads it. No field is ever missing: an absent value
 // is the empty text.
 struct Page {
-    QString identifiant{}; // `id`
-    QString date{};        // the first ten characters of `date` (yyyy-MM-dd)
-    QString heure{};       // HH:mm as written in `heure_debut` (characters 12 to 16)
-    QString matiere{};     // `matiere_nom`
-    QString enseignant{};  // `enseignant_nom`
-    QString chapitre{};    // `chapitre_titre`, else `chapitre_libre`
-    QString contenu{};     // `contenu_traite`
-    QString travail{};     // `travail_donne`
+    QString identifiant{};  // `id`
+    QString date{};         // the first ten characters of `date` (yyyy-MM-dd)
+    QString heure{};        // HH:mm as written in `heure_debut` (characters 12 to 16)
+    QString matiere{};      // `matiere_nom`
+    QString enseignant{};   // `enseignant_nom`
+    QString chapitre{};     // `chapitre_titre`, else `chapitre_libre`
+    QString contenu{};      // `contenu_traite`
+    QString travail{};      // `travail_donne`
 
     // The entry of one session row, whatever its class and state.
     static Page depuis(const Json& seance);
@@ -35,4 +35,4 @@ struct Page {
 // newest first by day then hour; sessions of the same day and hour keep the order given.
 QList<Page> cahier_de_textes(const std::vector<Json>& seances, const QString& classe);
 
-} // namespace cahier
+}  // namespace cahier

@@ -47,8 +47,8 @@ double nombre(const Json& bloc, const char* cle, double defaut) {
     if (v.is_null()) return defaut;
     const double lu = mise_en_page::_nombre(v, std::numeric_limits<double>::quiet_NaN());
     if (std::isnan(lu) || std::isinf(lu))
-        throw ValeurRefusee(QStringLiteral("Le réglage « %1 » d'un bloc du modèle n'est pas un nombre.")
-                                .arg(QString::fromLatin1(cle)));
+        throw ValeurRefusee(
+            QStringLiteral("Le réglage « %1 » d'un bloc du modèle n'est pas un nombre.").arg(QString::fromLatin1(cle)));
     return lu;
 }
 
@@ -83,7 +83,7 @@ Json objet(const QMap<QString, QString>& valeurs) {
     return o;
 }
 
-} // namespace interne
+}  // namespace interne
 
 using namespace interne;
 
@@ -96,8 +96,8 @@ T parmi(const QMap<QString, T>& table, const Json& bloc, const char* cle, const 
     const QString code = valeurs::vide(v) ? defaut : (v.is_string() ? json::chaine(v) : valeurs::texte(v));
     const auto it = table.find(code);
     if (it == table.end())
-        throw ValeurRefusee(QStringLiteral("%1 inconnue dans un bloc du modèle : %2.")
-                                .arg(QString::fromUtf8(quoi), code));
+        throw ValeurRefusee(
+            QStringLiteral("%1 inconnue dans un bloc du modèle : %2.").arg(QString::fromUtf8(quoi), code));
     return *it;
 }
 
@@ -106,7 +106,7 @@ QColor couleur(const Json& bloc, const char* cle, const char* defaut) {
     return QColor(valeurs::vide(v) ? QString::fromLatin1(defaut) : valeurs::texte(v));
 }
 
-} // namespace
+}  // namespace
 
 QRectF _rect(const Json& bloc, double echelle) {
     return QRectF(position(bloc, "x") * echelle, position(bloc, "y") * echelle,
@@ -140,7 +140,7 @@ QPaintDevice* surface_de_mise_en_ligne() {
     return &surface;
 }
 
-} // namespace
+}  // namespace
 
 void _texte(QPainter& peintre, const Json& bloc, double echelle, const QMap<QString, QString>& valeurs_) {
     const QRectF boite = _rect(bloc, echelle);
@@ -206,8 +206,8 @@ void _qr(QPainter& peintre, const Json& bloc, double echelle, const QMap<QString
     for (int i = 0; i < symbole.cote; ++i)
         for (int j = 0; j < symbole.cote; ++j)
             if (symbole.sombre(i, j))
-                carres.append(QRectF(boite.left() + j * module, boite.top() + i * module, module + 0.01,
-                                     module + 0.01));
+                carres.append(
+                    QRectF(boite.left() + j * module, boite.top() + i * module, module + 0.01, module + 0.01));
     peintre.save();
     peintre.setPen(Qt::NoPen);
     peintre.setBrush(couleur(bloc, "couleur", "#000000"));
@@ -284,9 +284,9 @@ void _tableau_notes(QPainter& peintre, const Json& bloc, double echelle, const s
             peintre.setBrush(Qt::NoBrush);
             peintre.drawRect(cellule);
             peintre.setPen(encre);
-            const QString texte_ = rang == 0 ? libelles.value(colonnes[k])
-                                             : valeurs::texte_ou_vide(valeurs::champ(notes[rang - 1],
-                                                                                     json::utf8(colonnes[k])));
+            const QString texte_ =
+                rang == 0 ? libelles.value(colonnes[k])
+                          : valeurs::texte_ou_vide(valeurs::champ(notes[rang - 1], json::utf8(colonnes[k])));
             const QString court = mesure.elidedText(texte_, Qt::ElideRight, static_cast<int>(largeur - 2 * echelle));
             peintre.drawText(cellule.adjusted(echelle, 0, -echelle, 0), Qt::AlignVCenter | Qt::AlignLeft, court);
             x += largeur;
@@ -321,4 +321,4 @@ void dessiner(QPainter& peintre, const Feuille& feuille, double echelle) {
     }
 }
 
-} // namespace rendu_modele
+}  // namespace rendu_modele

@@ -67,10 +67,10 @@ QPen _stylo(const Json& bloc, double echelle);
 // A QR symbol's module matrix, without quiet zone, and how it was chosen.
 struct SymboleQr {
     bool micro = false;
-    int version = 0;   // 1-4 for Micro QR (M1-M4), 1-40 otherwise
-    char niveau = 'M'; // error correction: 'M', 'Q' or 'H'
-    int cote = 0;      // modules per side
-    std::vector<bool> modules; // row after row, true for a dark module
+    int version = 0;            // 1-4 for Micro QR (M1-M4), 1-40 otherwise
+    char niveau = 'M';          // error correction: 'M', 'Q' or 'H'
+    int cote = 0;               // modules per side
+    std::vector<bool> modules;  // row after row, true for a dark module
     bool sombre(int rangee, int colonne) const { return modules[static_cast<size_t>(rangee * cote + colonne)]; }
 };
 
@@ -101,4 +101,4 @@ QString pdf(const QString& chemin, const QList<Feuille>& feuilles);
 // The same PDF as bytes, written nowhere (for a file written whole, for an answer served).
 QByteArray pdf_en_memoire(const QList<Feuille>& feuilles);
 
-} // namespace rendu_modele
+}  // namespace rendu_modele

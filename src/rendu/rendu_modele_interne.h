@@ -24,4 +24,4 @@ QString texte(const Json& bloc, const char* cle, const QString& defaut);
 // The field values as the JSON object the filling of texts reads.
 Json objet(const QMap<QString, QString>& valeurs);
 
-} // namespace rendu_modele::interne
+}  // namespace rendu_modele::interne

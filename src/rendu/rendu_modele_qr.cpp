@@ -58,7 +58,7 @@ SymboleQr lire(const QRcode& code, bool micro, char niveau) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 SymboleQr symbole_qr(const QString& texte) {
     bool latin1 = true;
@@ -68,8 +68,7 @@ SymboleQr symbole_qr(const QString& texte) {
     const QRencodeMode mode = mode_de(octets);
     // Micro QR at level M: from M2 for digits and letters, from M3 for bytes.
     for (int version = mode == QR_MODE_8 ? 3 : 2; version <= 4; ++version)
-        if (Symbole s = coder(Entree(QRinput_newMQR(version, QR_ECLEVEL_M)), mode, octets))
-            return lire(*s, true, 'M');
+        if (Symbole s = coder(Entree(QRinput_newMQR(version, QR_ECLEVEL_M)), mode, octets)) return lire(*s, true, 'M');
     Symbole s = coder(Entree(QRinput_new2(0, QR_ECLEVEL_M)), mode, octets);
     if (!s) throw ValeurRefusee(QStringLiteral("Texte trop long pour un QR code."));
     const int version = s->version;
@@ -84,4 +83,4 @@ SymboleQr symbole_qr(const QString& texte) {
     return lire(*s, false, niveau);
 }
 
-} // namespace rendu_modele
+}  // namespace rendu_modele

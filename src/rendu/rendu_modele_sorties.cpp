@@ -83,7 +83,7 @@ void ecrire(QPdfWriter& ecrivain, const QList<Feuille>& feuilles, const QString&
     if (echec) std::rethrow_exception(echec);
 }
 
-} // namespace
+}  // namespace
 
 QString pdf(const QString& chemin, const QList<Feuille>& feuilles) {
     if (feuilles.isEmpty()) throw ValeurRefusee(QStringLiteral("Aucune feuille à imprimer."));
@@ -105,4 +105,4 @@ QByteArray pdf_en_memoire(const QList<Feuille>& feuilles) {
     return octets;
 }
 
-} // namespace rendu_modele
+}  // namespace rendu_modele

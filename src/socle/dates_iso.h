@@ -11,4 +11,4 @@ namespace dates_iso {
 // week 53 of a 52-week year, a time after the date, blanks).
 QDate lire(const QString& texte);
 
-} // namespace dates_iso
+}  // namespace dates_iso

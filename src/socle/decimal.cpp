@@ -160,7 +160,8 @@ QString Decimal::texte() const {
         } else {
             const int places = -exposant_;
             if (static_cast<int>(c.size()) > places) {
-                s = c.substr(0, c.size() - static_cast<size_t>(places)) + "." + c.substr(c.size() - static_cast<size_t>(places));
+                s = c.substr(0, c.size() - static_cast<size_t>(places)) + "." +
+                    c.substr(c.size() - static_cast<size_t>(places));
             } else {
                 s = "0." + std::string(static_cast<size_t>(places) - c.size(), '0') + c;
             }
@@ -261,8 +262,10 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
     int e = a.exposant_ + b.exposant_;
     // Keep the product within 38 digits by dropping the least significant digits first.
     while (nombre_de_chiffres(ca) + nombre_de_chiffres(cb) > CHIFFRES_MAX + 1) {
-        if (nombre_de_chiffres(ca) >= nombre_de_chiffres(cb)) ca = diviser_puissance(ca, 1, Arrondi::PairLePlusProche);
-        else cb = diviser_puissance(cb, 1, Arrondi::PairLePlusProche);
+        if (nombre_de_chiffres(ca) >= nombre_de_chiffres(cb))
+            ca = diviser_puissance(ca, 1, Arrondi::PairLePlusProche);
+        else
+            cb = diviser_puissance(cb, 1, Arrondi::PairLePlusProche);
         ++e;
     }
     return Decimal::depuis_parties(ca * cb, e);
@@ -293,8 +296,10 @@ Decimal Decimal::diviser(const Decimal& a, const Decimal& b, int decimales, Arro
     const bool negatif = (a.coefficient_ < 0) != (b.coefficient_ < 0);
     bool monter = false;
     if (mode != Arrondi::VersZero) {
-        if (dernier > 5 || (dernier == 5 && r != 0)) monter = true;
-        else if (dernier == 5) monter = mode == Arrondi::DemiSuperieur || (q % 2 != 0);
+        if (dernier > 5 || (dernier == 5 && r != 0))
+            monter = true;
+        else if (dernier == 5)
+            monter = mode == Arrondi::DemiSuperieur || (q % 2 != 0);
     }
     if (monter) q += negatif ? -1 : 1;
     return depuis_parties(q, -decimales);

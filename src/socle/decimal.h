@@ -56,8 +56,7 @@ public:
     Decimal& operator+=(const Decimal& b) { return *this = *this + b; }
     Decimal& operator-=(const Decimal& b) { return *this = *this - b; }
     // a / b at `decimales` places; throws std::domain_error when b is zero.
-    static Decimal diviser(const Decimal& a, const Decimal& b, int decimales,
-                           Arrondi mode = Arrondi::PairLePlusProche);
+    static Decimal diviser(const Decimal& a, const Decimal& b, int decimales, Arrondi mode = Arrondi::PairLePlusProche);
 
     // Value comparison: 1.50 == 1.5.
     friend bool operator==(const Decimal& a, const Decimal& b) { return comparer(a, b) == 0; }

@@ -27,7 +27,8 @@ ErreurApi::ErreurApi(int statut_, QString message_, Json corps_, bool definitif_
 }
 
 TropVolumineux::TropVolumineux(qint64 plafond)
-    : ErreurApi(0, QStringLiteral("Réponse trop volumineuse (plus de %1 Mo).").arg(QString::number(plafond / 1048576))) {}
+    : ErreurApi(0,
+                QStringLiteral("Réponse trop volumineuse (plus de %1 Mo).").arg(QString::number(plafond / 1048576))) {}
 
 TropVolumineux::TropVolumineux(QString message_) : ErreurApi(0, std::move(message_)) {}
 

@@ -2,8 +2,6 @@
 
 namespace identite {
 
-Entetes entetes() {
-    return {{QStringLiteral("X-Client"), PLATEFORME}, {QStringLiteral("X-Client-Version"), VERSION}};
-}
+Entetes entetes() { return {{QStringLiteral("X-Client"), PLATEFORME}, {QStringLiteral("X-Client-Version"), VERSION}}; }
 
 }  // namespace identite

@@ -170,9 +170,7 @@ void ecrire_valeur(std::string& sortie, const Json& v, const Forme& f, int nivea
         sortie += ']';
         return;
     }
-    case Json::value_t::string:
-        ecrire_chaine(sortie, v.get_ref<const std::string&>(), f.ascii);
-        return;
+    case Json::value_t::string: ecrire_chaine(sortie, v.get_ref<const std::string&>(), f.ascii); return;
     default:
         // Numbers, booleans and null: the library's shortest round-trip form ("12", "12.0").
         sortie += v.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -204,8 +202,6 @@ std::string ligne_echappee(const Json& valeur) {
     return ecrire(valeur, f);
 }
 
-QByteArray octets(const std::string& texte) {
-    return QByteArray(texte.data(), static_cast<qsizetype>(texte.size()));
-}
+QByteArray octets(const std::string& texte) { return QByteArray(texte.data(), static_cast<qsizetype>(texte.size())); }
 
 }  // namespace json

@@ -15,8 +15,8 @@ namespace attente {
 inline constexpr int GARDE_JOURS = 30;
 
 struct MiseDeCote {
-    QString base;             // the base file's path
-    QString copie;            // the set-aside copy's path
+    QString base;               // the base file's path
+    QString copie;              // the set-aside copy's path
     int ecritures_gardees = 0;  // waiting writes (all accounts) salvaged into the new base
 };
 

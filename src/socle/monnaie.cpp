@@ -21,8 +21,7 @@ const QStringList MODES_PAR_DEFAUT = {QStringLiteral("especes"),      QStringLit
 Modes modes_par_defaut() {
     Modes modes;
     for (const auto& mode : TOUS_LES_MODES)
-        if (MODES_PAR_DEFAUT.contains(mode.first))
-            modes.append(mode);
+        if (MODES_PAR_DEFAUT.contains(mode.first)) modes.append(mode);
     return modes;
 }
 
@@ -34,7 +33,7 @@ QString texte_de_mode(const Json& valeur) {
     return valeurs::vide(valeur) && !valeur.is_number() && !valeur.is_boolean() ? QString() : valeurs::texte(valeur);
 }
 
-} // namespace
+}  // namespace
 
 void definir(const QString& symbole, const Json& modes) {
     const QString s = valeurs::sans_blancs(symbole);
@@ -52,27 +51,20 @@ void definir(const QString& symbole, const Json& modes) {
                 code = texte_de_mode(element[0]);
                 libelle = texte_de_mode(element[1]);
             } else {
-                continue; // neither a record nor a pair: nothing to read
+                continue;  // neither a record nor a pair: nothing to read
             }
-            if (code.isEmpty())
-                continue;
+            if (code.isEmpty()) continue;
             lus.append({code, libelle.isEmpty() ? code : libelle});
         }
     }
     modes_courants = lus.isEmpty() ? modes_par_defaut() : lus;
 }
 
-QString symbole() {
-    return symbole_courant;
-}
+QString symbole() { return symbole_courant; }
 
-QString symbole_long() {
-    return symbole_courant == QStringLiteral("F") ? QStringLiteral("F CFA") : symbole_courant;
-}
+QString symbole_long() { return symbole_courant == QStringLiteral("F") ? QStringLiteral("F CFA") : symbole_courant; }
 
-QString unite() {
-    return QStringLiteral(" ") + symbole_courant;
-}
+QString unite() { return QStringLiteral(" ") + symbole_courant; }
 
 QString francs(const Json& valeur) {
     long long entier = 0;
@@ -82,18 +74,16 @@ QString francs(const Json& valeur) {
                      : valeur.get<long long>();
     } else if (valeur.is_number_float()) {
         const double d = std::trunc(valeur.get<double>());
-        if (std::isfinite(d))
-            entier = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
+        if (std::isfinite(d)) entier = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
     }
     const bool negatif = entier < 0;
     // The magnitude as unsigned, so that LLONG_MIN has one too.
-    unsigned long long reste = negatif ? 0ULL - static_cast<unsigned long long>(entier)
-                                       : static_cast<unsigned long long>(entier);
+    unsigned long long reste =
+        negatif ? 0ULL - static_cast<unsigned long long>(entier) : static_cast<unsigned long long>(entier);
     QString chiffres = QString::number(reste);
     QString groupe;
     for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0)
-            groupe += QLatin1Char(' ');
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) groupe += QLatin1Char(' ');
         groupe += chiffres[i];
     }
     return (negatif ? QStringLiteral("-") : QString()) + groupe + QLatin1Char(' ') + symbole_courant;
@@ -107,18 +97,15 @@ Json modes_connus() {
 }
 
 Modes modes_proposes(const QString& courant) {
-    if (courant.isEmpty())
-        return modes_courants;
+    if (courant.isEmpty()) return modes_courants;
     for (const auto& mode : modes_courants)
-        if (mode.first == courant)
-            return modes_courants;
+        if (mode.first == courant) return modes_courants;
     Modes modes = modes_courants;
     QString libelle = courant;
     for (const auto& mode : TOUS_LES_MODES)
-        if (mode.first == courant)
-            libelle = mode.second;
+        if (mode.first == courant) libelle = mode.second;
     modes.append({courant, libelle});
     return modes;
 }
 
-} // namespace monnaie
+}  // namespace monnaie

@@ -11,7 +11,7 @@
 
 namespace monnaie {
 
-using Mode = std::pair<QString, QString>; // code, label
+using Mode = std::pair<QString, QString>;  // code, label
 using Modes = QList<Mode>;
 
 // Every payment mode the workstation knows, in order: the labels of any mode a row may carry.
@@ -47,4 +47,4 @@ Json modes_connus();
 // reopened row keeps its mode.
 Modes modes_proposes(const QString& courant = {});
 
-} // namespace monnaie
+}  // namespace monnaie

@@ -91,8 +91,7 @@ struct Table {
     QList<Raccourci> rangs = construire_table();
     QHash<QString, qsizetype> par_commande = [this] {
         QHash<QString, qsizetype> index;
-        for (qsizetype i = 0; i < rangs.size(); ++i)
-            index.insert(rangs[i].commande, i);
+        for (qsizetype i = 0; i < rangs.size(); ++i) index.insert(rangs[i].commande, i);
         return index;
     }();
 };
@@ -102,7 +101,7 @@ const Table& table() {
     return t;
 }
 
-} // namespace
+}  // namespace
 
 const QStringList& GROUPES() {
     static const QStringList groupes = [] {
@@ -120,9 +119,7 @@ const QSet<QString>& BRANCHEES() {
     return portees;
 }
 
-const QList<Raccourci>& RACCOURCIS() {
-    return table().rangs;
-}
+const QList<Raccourci>& RACCOURCIS() { return table().rangs; }
 
 const Raccourci* raccourci(const QString& commande) {
     const Table& t = table();
@@ -138,10 +135,8 @@ QString touche(const QString& commande) {
 QList<std::pair<QString, QString>> a_brancher() {
     QList<std::pair<QString, QString>> paires;
     for (const Raccourci& r : RACCOURCIS()) {
-        if (!BRANCHEES().contains(r.portee))
-            continue;
-        for (const QString& t : r.touches)
-            paires.append({t, r.commande});
+        if (!BRANCHEES().contains(r.portee)) continue;
+        for (const QString& t : r.touches) paires.append({t, r.commande});
     }
     return paires;
 }
@@ -151,11 +146,10 @@ QList<std::pair<QString, QList<Raccourci>>> par_groupe() {
     for (const QString& titre : GROUPES()) {
         QList<Raccourci> rangs;
         for (const Raccourci& r : RACCOURCIS())
-            if (r.groupe == titre && !r.cache)
-                rangs.append(r);
+            if (r.groupe == titre && !r.cache) rangs.append(r);
         groupes.append({titre, rangs});
     }
     return groupes;
 }
 
-} // namespace raccourcis
+}  // namespace raccourcis

@@ -16,22 +16,22 @@
 namespace raccourcis {
 
 // Who answers a key.
-inline constexpr const char* PARTOUT = "partout"; // the workspace, whatever screen is open
-inline constexpr const char* ECRAN = "ecran";     // the open screen or page, when it knows how
-inline constexpr const char* TABLEAU = "tableau"; // the table that has the focus (bound by each table)
-inline constexpr const char* PAGE = "page";       // a record window or a form over the screen
-inline constexpr const char* LOCAL = "local";     // one screen, which binds it itself
+inline constexpr const char* PARTOUT = "partout";  // the workspace, whatever screen is open
+inline constexpr const char* ECRAN = "ecran";      // the open screen or page, when it knows how
+inline constexpr const char* TABLEAU = "tableau";  // the table that has the focus (bound by each table)
+inline constexpr const char* PAGE = "page";        // a record window or a form over the screen
+inline constexpr const char* LOCAL = "local";      // one screen, which binds it itself
 
 // One command, its keys, and what the help says of it.
 struct Raccourci {
-    QStringList touches{};                         // at least one; the first is the one shown
-    QString commande{};                            // the command string handed to the dispatcher
-    QString libelle{};                             // the row's label in the help
-    QString groupe{};                              // one of GROUPES()
-    QString portee = QString::fromLatin1(PARTOUT); // who answers
-    QString note{};                                // a remark shown with the row
-    QString resume{};                              // shown in place of the keys: pieces joined by "…"
-    bool cache = false;                            // bound, but not listed in the help
+    QStringList touches{};                          // at least one; the first is the one shown
+    QString commande{};                             // the command string handed to the dispatcher
+    QString libelle{};                              // the row's label in the help
+    QString groupe{};                               // one of GROUPES()
+    QString portee = QString::fromLatin1(PARTOUT);  // who answers
+    QString note{};                                 // a remark shown with the row
+    QString resume{};                               // shown in place of the keys: pieces joined by "…"
+    bool cache = false;                             // bound, but not listed in the help
 
     bool operator==(const Raccourci&) const = default;
 };
@@ -52,4 +52,4 @@ QList<std::pair<QString, QString>> a_brancher();
 // The help's groups with their visible rows, in the order of GROUPES(), empty groups included.
 QList<std::pair<QString, QList<Raccourci>>> par_groupe();
 
-} // namespace raccourcis
+}  // namespace raccourcis

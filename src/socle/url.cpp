@@ -12,9 +12,7 @@ bool lettre_ascii(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c 
 bool chiffre_ascii(QChar c) { return c >= u'0' && c <= u'9'; }
 bool hexa(QChar c) { return chiffre_ascii(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-bool caractere_de_schema(QChar c) {
-    return lettre_ascii(c) || chiffre_ascii(c) || c == u'+' || c == u'-' || c == u'.';
-}
+bool caractere_de_schema(QChar c) { return lettre_ascii(c) || chiffre_ascii(c) || c == u'+' || c == u'-' || c == u'.'; }
 
 // Four decimal octets, no leading zero, each at most 255.
 bool est_ipv4(QStringView s) {

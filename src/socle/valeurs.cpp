@@ -151,8 +151,10 @@ double arrondi_pair(double x, int decimales) {
     if (monter) {
         int k = static_cast<int>(garde.size()) - 1;
         while (k >= 0 && garde[static_cast<size_t>(k)] == '9') garde[static_cast<size_t>(k--)] = '0';
-        if (k < 0) garde.insert(garde.begin(), '1');
-        else ++garde[static_cast<size_t>(k)];
+        if (k < 0)
+            garde.insert(garde.begin(), '1');
+        else
+            ++garde[static_cast<size_t>(k)];
     }
     std::string texte_final = (negatif ? "-" : "") + garde.substr(0, garde.size() - static_cast<size_t>(decimales)) +
                               "." + garde.substr(garde.size() - static_cast<size_t>(decimales));
@@ -193,8 +195,7 @@ QString debut(const QString& t, qsizetype n) {
 
 bool blanc(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 QString sans_blancs(const QString& t) {

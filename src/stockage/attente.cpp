@@ -1,8 +1,8 @@
 #include "stockage/attente.h"
 
+#include "socle/mise_de_cote.h"
 #include "stockage/config.h"
 #include "stockage/journal.h"
-#include "socle/mise_de_cote.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,12 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 
@@ -181,8 +181,7 @@ int autoriser(void* donnees, int action, const char* a, const char* b, const cha
     case SQLITE_CREATE_TABLE: return x == autorisation->nom ? SQLITE_OK : refuser();
     case SQLITE_CREATE_INDEX: return y == autorisation->nom ? SQLITE_OK : refuser();  // the key's own index
     case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-        return (x == "sqlite_master" || x == "sqlite_schema") ? SQLITE_OK : refuser();
+    case SQLITE_UPDATE: return (x == "sqlite_master" || x == "sqlite_schema") ? SQLITE_OK : refuser();
     case SQLITE_READ:
         return (x == autorisation->nom || x == "sqlite_master" || x == "sqlite_schema") ? SQLITE_OK : refuser();
     case SQLITE_FUNCTION: return SQLITE_OK;  // in a CHECK constraint; evaluated only when rows are copied
@@ -306,8 +305,9 @@ void mettre_de_cote_et_sauver(const QString& chemin) {
                              .arg(QDir::toNativeSeparators(source)));
         }
     }
-    journal::erreur(journal::mirevo_bureau(), QStringLiteral("Base locale abîmée : mise de côté sous %1, reconstruite.")
-                                                  .arg(QFileInfo(de_cote).fileName()));
+    journal::erreur(
+        journal::mirevo_bureau(),
+        QStringLiteral("Base locale abîmée : mise de côté sous %1, reconstruite.").arg(QFileInfo(de_cote).fileName()));
 
     // The set-aside file is only read: its write-ahead log stays as it was.
     base::Connexion c(chemin, base::Ouverture{5000, true, false, true});
@@ -322,8 +322,8 @@ void mettre_de_cote_et_sauver(const QString& chemin) {
             try {
                 std::string definition;
                 {
-                    base::Requete lire = c.preparer_une(
-                        "SELECT sql FROM ancienne.sqlite_master WHERE type = 'table' AND name = ?");
+                    base::Requete lire =
+                        c.preparer_une("SELECT sql FROM ancienne.sqlite_master WHERE type = 'table' AND name = ?");
                     lire.lier(1, table);
                     if (lire.pas() && !lire.nul(0)) definition = std::string(lire.texte(0));
                 }
@@ -332,8 +332,9 @@ void mettre_de_cote_et_sauver(const QString& chemin) {
                 const std::string nom(table);
                 c.executer("INSERT OR IGNORE INTO main." + nom + " SELECT * FROM ancienne." + nom);
             } catch (const base::ErreurBase&) {
-                journal::erreur(journal::mirevo_bureau(),
-                                QStringLiteral("Table %1 illisible dans la base abîmée : non recopiée.").arg(en_texte(table)));
+                journal::erreur(
+                    journal::mirevo_bureau(),
+                    QStringLiteral("Table %1 illisible dans la base abîmée : non recopiée.").arg(en_texte(table)));
             }
         }
         c.executer("DETACH DATABASE ancienne");
@@ -342,8 +343,8 @@ void mettre_de_cote_et_sauver(const QString& chemin) {
     }
     int gardees = 0;
     try {
-        base::Requete compter = c.preparer_une(
-            "SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'attente'");
+        base::Requete compter =
+            c.preparer_une("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'attente'");
         if (compter.pas() && compter.entier(0) > 0) {
             base::Requete lignes = c.preparer_une("SELECT count(*) FROM main.attente");
             if (lignes.pas()) gardees = static_cast<int>(lignes.entier(0));
@@ -375,7 +376,9 @@ base::Connexion ouvrir_la_base(const QString& chemin) {
 
 // ---- Operation ----
 
-double Operation::age_minutes(const horloge::Horloge& h) const { return std::max(0.0, (h.epoque_s() - cree_le) / 60.0); }
+double Operation::age_minutes(const horloge::Horloge& h) const {
+    return std::max(0.0, (h.epoque_s() - cree_le) / 60.0);
+}
 
 // ---- FileDattente ----
 
@@ -556,9 +559,9 @@ std::optional<Operation> FileDattente::operation(const QString& identifiant) {
 
 std::optional<Operation> FileDattente::creation_en_attente(const QString& objet, const QString& ressource) {
     if (objet.isEmpty()) return std::nullopt;
-    base::Requete r = connexion_.preparer(
-        "SELECT * FROM attente WHERE compte = ?1 AND objet = ?2 AND creation = 1 "
-        "AND (?3 = '' OR ressource = '' OR ressource = ?3) ORDER BY rang, rowid LIMIT 1");
+    base::Requete r =
+        connexion_.preparer("SELECT * FROM attente WHERE compte = ?1 AND objet = ?2 AND creation = 1 "
+                            "AND (?3 = '' OR ressource = '' OR ressource = ?3) ORDER BY rang, rowid LIMIT 1");
     r.lier(1, compte_).lier(2, objet).lier(3, ressource);
     if (!r.pas()) return std::nullopt;
     return depuis(r);
@@ -601,7 +604,8 @@ bool FileDattente::retirer_et_noter(const QString& identifiant, std::optional<lo
         {
             base::Requete r = connexion_.preparer(
                 "INSERT OR IGNORE INTO a_relire (compte, ressource, objet) SELECT a.compte, a.ressource, a.objet "
-                "FROM attente AS a WHERE a.compte = ?1 AND a.id = ?2" + std::string(quelle) +
+                "FROM attente AS a WHERE a.compte = ?1 AND a.id = ?2" +
+                std::string(quelle) +
                 " AND a.ressource != '' AND a.objet != '' AND NOT EXISTS (SELECT 1 FROM attente AS b "
                 "WHERE b.compte = a.compte AND b.objet = a.objet AND b.id != a.id)");
             r.lier(1, compte_).lier(2, identifiant);
@@ -640,9 +644,9 @@ void FileDattente::relue(const QString& ressource, const QString& objet) {
 bool FileDattente::changer_en_modification(const QString& identifiant, long long version, const QString& methode,
                                            const QString& url, const Json& corps) {
     const std::string texte = json::compact(corps);
-    base::Requete r = connexion_.preparer(
-        "UPDATE attente SET methode = ?, url = ?, corps = ?, creation = 0, version = random() "
-        "WHERE compte = ? AND id = ? AND version = ?");
+    base::Requete r =
+        connexion_.preparer("UPDATE attente SET methode = ?, url = ?, corps = ?, creation = 0, version = random() "
+                            "WHERE compte = ? AND id = ? AND version = ?");
     r.lier(1, methode).lier(2, url).lier(3, std::string_view(texte)).lier(4, compte_).lier(5, identifiant);
     r.lier(6, version);
     r.executer();

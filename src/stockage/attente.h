@@ -4,9 +4,9 @@
 // is not either, and comes back whole from the server.
 #pragma once
 
-#include "stockage/base.h"
 #include "socle/horloge.h"
 #include "socle/json.h"
+#include "stockage/base.h"
 
 #include <QSet>
 #include <QString>

@@ -22,25 +22,24 @@ QString phrase(int code, const QString& detail) {
     case SQLITE_FULL:
         return QStringLiteral("Le disque est plein : la base locale ne peut plus rien enregistrer (%1).").arg(detail);
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return QStringLiteral("La base locale est abîmée (%1).").arg(detail);
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("La base locale ne peut pas être ouverte (%1).").arg(detail);
+    case SQLITE_NOTADB: return QStringLiteral("La base locale est abîmée (%1).").arg(detail);
+    case SQLITE_CANTOPEN: return QStringLiteral("La base locale ne peut pas être ouverte (%1).").arg(detail);
     case SQLITE_IOERR:
         return QStringLiteral("Le disque a refusé une lecture ou une écriture de la base locale (%1).").arg(detail);
     case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return QStringLiteral("La base locale ne peut pas être modifiée (%1).").arg(detail);
+    case SQLITE_PERM: return QStringLiteral("La base locale ne peut pas être modifiée (%1).").arg(detail);
     case SQLITE_MISUSE:
-        return QStringLiteral("La base locale a été utilisée après sa fermeture ou hors de son fil (%1).")
-            .arg(detail);
+        return QStringLiteral("La base locale a été utilisée après sa fermeture ou hors de son fil (%1).").arg(detail);
     default: return QStringLiteral("La base locale a refusé l'opération (%1).").arg(detail);
     }
 }
 
 }  // namespace
 
-ErreurBase::ErreurBase(int code_, QString detail_) : Erreur(phrase(code_, detail_)), code(code_), detail(std::move(detail_)) {}
+ErreurBase::ErreurBase(int code_, QString detail_)
+    : Erreur(phrase(code_, detail_)),
+      code(code_),
+      detail(std::move(detail_)) {}
 
 bool ErreurBase::operationnelle() const {
     switch (code_primaire()) {
@@ -71,10 +70,14 @@ ErreurBase erreur_de(sqlite3* db, int rc) {
 // ---- Requete ----
 
 Requete::Requete(Connexion* connexion, sqlite3_stmt* stmt, std::string cle)
-    : connexion_(connexion), stmt_(stmt), cle_(std::move(cle)) {}
+    : connexion_(connexion),
+      stmt_(stmt),
+      cle_(std::move(cle)) {}
 
 Requete::Requete(Requete&& autre) noexcept
-    : connexion_(autre.connexion_), stmt_(autre.stmt_), cle_(std::move(autre.cle_)) {
+    : connexion_(autre.connexion_),
+      stmt_(autre.stmt_),
+      cle_(std::move(autre.cle_)) {
     autre.stmt_ = nullptr;
 }
 
@@ -216,7 +219,10 @@ Connexion::Connexion(const QString& chemin, const Ouverture& ouverture) : chemin
 }
 
 Connexion::Connexion(Connexion&& autre) noexcept
-    : db_(autre.db_), chemin_(std::move(autre.chemin_)), fil_(autre.fil_), cache_(std::move(autre.cache_)) {
+    : db_(autre.db_),
+      chemin_(std::move(autre.chemin_)),
+      fil_(autre.fil_),
+      cache_(std::move(autre.cache_)) {
     autre.db_ = nullptr;
     autre.cache_.clear();
 }
@@ -248,8 +254,7 @@ void Connexion::fermer() noexcept {
 void Connexion::verifier_fil() const {
 #ifndef NDEBUG
     if (db_ && std::this_thread::get_id() != fil_) {
-        throw Erreur(QStringLiteral(
-            "Une connexion à la base locale a servi un autre fil que celui qui l'a ouverte."));
+        throw Erreur(QStringLiteral("Une connexion à la base locale a servi un autre fil que celui qui l'a ouverte."));
     }
 #endif
 }
@@ -284,8 +289,8 @@ Requete Connexion::preparer(std::string_view sql) {
     }
     sqlite3_stmt* stmt = nullptr;
     const char* reste = nullptr;
-    const int rc = sqlite3_prepare_v3(db, cle.data(), static_cast<int>(cle.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      &reste);
+    const int rc =
+        sqlite3_prepare_v3(db, cle.data(), static_cast<int>(cle.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &reste);
     if (rc != SQLITE_OK) echouer(rc);
     if (!stmt) throw ErreurBase(SQLITE_MISUSE, QStringLiteral("aucune instruction à préparer"));
     return Requete(this, stmt, std::move(cle));
@@ -302,7 +307,8 @@ Requete Connexion::preparer_une(std::string_view sql) {
     const char* fin = sql.data() + sql.size();
     for (const char* p = reste; p && p < fin; ++p) {
         if (!std::isspace(static_cast<unsigned char>(*p))) {
-            throw ErreurBase(SQLITE_MISUSE, QStringLiteral("plus d'une instruction dans un texte qui n'en admet qu'une"));
+            throw ErreurBase(SQLITE_MISUSE,
+                             QStringLiteral("plus d'une instruction dans un texte qui n'en admet qu'une"));
         }
     }
     return requete;

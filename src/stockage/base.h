@@ -61,10 +61,7 @@ public:
     // A JSON scalar: null, boolean (1/0), integer, real or text. Arrays and objects cannot be
     // bound: ErreurBase (SQLITE_MISMATCH).
     Requete& lier(int i, const Json& v);
-    template <class T>
-    Requete& lier(int i, const std::optional<T>& v) {
-        return v ? lier(i, *v) : lier(i, nullptr);
-    }
+    template <class T> Requete& lier(int i, const std::optional<T>& v) { return v ? lier(i, *v) : lier(i, nullptr); }
 
     // One step: true when a row is ready, false when the statement is done. Throws ErreurBase.
     bool pas();
@@ -101,8 +98,8 @@ private:
 
 // Options of one opening.
 struct Ouverture {
-    int delai_ms = 10000;    // busy time-out
-    bool creer = true;       // create the file when absent
+    int delai_ms = 10000;  // busy time-out
+    bool creer = true;     // create the file when absent
     bool lecture_seule = false;
     // Leave the write-ahead log as it is at closing (no checkpoint, no removal): for looking at
     // a file without changing it.
@@ -138,8 +135,7 @@ public:
     // Runs `corps` inside one transaction: "BEGIN IMMEDIATE" then "COMMIT", or "ROLLBACK" when
     // `corps` throws (the failure goes on). Inside an open transaction it adds nothing: only
     // the outermost block commits, and a failure anywhere undoes the outermost block.
-    template <class F>
-    decltype(auto) transaction(F&& corps) {
+    template <class F> decltype(auto) transaction(F&& corps) {
         if (en_transaction()) return corps();
         executer("BEGIN IMMEDIATE");
         try {

@@ -1,8 +1,8 @@
 #include "stockage/cache.h"
 
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <QFile>
 
@@ -14,7 +14,9 @@ namespace {
 
 constexpr double SECONDES_PAR_JOUR = 86400.0;
 
-QString fichier_de(const QString& dossier) { return config::dossier_ou_donnees(dossier) + QLatin1Char('/') + NOM_FICHIER; }
+QString fichier_de(const QString& dossier) {
+    return config::dossier_ou_donnees(dossier) + QLatin1Char('/') + NOM_FICHIER;
+}
 
 std::optional<Json> lire_le_fichier(const QString& chemin) {
     QFile f(chemin);
@@ -57,7 +59,9 @@ double Entree::age_jours(const horloge::Horloge& h) const {
     return std::max(0.0, (h.epoque_s() - horodatage) / SECONDES_PAR_JOUR);
 }
 
-bool Entree::merite_un_avertissement(const horloge::Horloge& h) const { return age_jours(h) >= JOURS_AVANT_DE_PREVENIR; }
+bool Entree::merite_un_avertissement(const horloge::Horloge& h) const {
+    return age_jours(h) >= JOURS_AVANT_DE_PREVENIR;
+}
 
 QString Entree::libelle_age(const horloge::Horloge& h) const {
     const double age = age_jours(h);
@@ -68,7 +72,9 @@ QString Entree::libelle_age(const horloge::Horloge& h) const {
 }
 
 Cache::Cache(const QString& dossier, const QString& compte, const horloge::Horloge& horloge)
-    : chemin_(fichier_de(dossier)), compte_(compte), horloge_(&horloge) {
+    : chemin_(fichier_de(dossier)),
+      compte_(compte),
+      horloge_(&horloge) {
     charger();
 }
 
@@ -84,9 +90,7 @@ void Cache::charger() {
     }
 }
 
-void Cache::ecrire() const {
-    ecrire_le_fichier(chemin_, Json{{"compte", json::utf8(compte_)}, {"entrees", entrees_}});
-}
+void Cache::ecrire() const { ecrire_le_fichier(chemin_, Json{{"compte", json::utf8(compte_)}, {"entrees", entrees_}}); }
 
 void Cache::poser(const QString& racine_api, const QString& chemin_api, const Json& charge, const QString& ecole) {
     entrees_[json::utf8(cle(racine_api, chemin_api, ecole))] =

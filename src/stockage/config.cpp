@@ -14,8 +14,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,7 +92,8 @@ void ecrire_atomique(const QString& fichier, const QByteArray& octets) {
     int fd = -1;
     for (int essai = 0; essai < 100 && fd < 0; ++essai) {
         const QString hasard = QString::number(QRandomGenerator::system()->generate64(), 36);
-        temporaire = dossier + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + hasard + QStringLiteral(".tmp");
+        temporaire =
+            dossier + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + hasard + QStringLiteral(".tmp");
         fd = ::open(QFile::encodeName(temporaire).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, MODE_FICHIER);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -415,8 +416,6 @@ bool meme_origine(const QString& premiere, const QString& seconde) {
     return a.schema == b.schema && a.hote == b.hote && *pa == *pb;
 }
 
-bool est_demo(const QString& adresse) {
-    return hote(adresse) == DEMO_NOM + u'.' + DOMAINE_DES_ECOLES;
-}
+bool est_demo(const QString& adresse) { return hote(adresse) == DEMO_NOM + u'.' + DOMAINE_DES_ECOLES; }
 
 }  // namespace config

@@ -2,8 +2,8 @@
 // that turn what the user typed into the instance address and judge every other address.
 #pragma once
 
-#include "socle/json.h"
 #include "reglages.h"
+#include "socle/json.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,29 +44,40 @@ QString empreinte_du_compte(const QString& compte);
 inline const QString NOM_FICHIER = QStringLiteral("configuration.json");
 
 // The fields, in the order of the file.
-inline constexpr std::array<std::string_view, 16> CHAMPS = {
-    "instance_url", "identifiant", "langue", "fonctions_connues",
-    "revision_connue", "ressources_connues", "oauth2_connu", "version_connue",
-    "carnet", "colonne_repliee", "mode", "fenetre",
-    "graphiques", "devise_connue", "modes_paiement_connus", "regards"};
+inline constexpr std::array<std::string_view, 16> CHAMPS = {"instance_url",
+                                                            "identifiant",
+                                                            "langue",
+                                                            "fonctions_connues",
+                                                            "revision_connue",
+                                                            "ressources_connues",
+                                                            "oauth2_connu",
+                                                            "version_connue",
+                                                            "carnet",
+                                                            "colonne_repliee",
+                                                            "mode",
+                                                            "fenetre",
+                                                            "graphiques",
+                                                            "devise_connue",
+                                                            "modes_paiement_connus",
+                                                            "regards"};
 
 struct Configuration {
-    QString instance_url;                          // scheme, "://", host, optional port; no path
-    QString identifiant;                           // last user signed in online
-    QString langue;                                // reserved, kept as it is
-    QStringList fonctions_connues;                 // functions the instance declared, sorted
-    qint64 revision_connue = 0;                    // revision of its API
-    QStringList ressources_connues;                // resources it serves, in its order
-    Json oauth2_connu = Json::object();            // its OAuth 2.0 declaration
-    QString version_connue;                        // its version
-    Json carnet = Json::object();                  // legacy receipt book, taken over once
-    bool colonne_repliee = false;                  // side panel folded by the user
-    QString mode = QStringLiteral("sombre");       // "sombre" or "clair"
-    QString fenetre;                               // window geometry, Base64
-    Json graphiques = Json::object();              // resource name -> chart overview unfolded
-    QString devise_connue;                         // currency symbol
-    Json modes_paiement_connus = Json::array();    // [[code, label], ...]
-    Json regards = Json::object();                 // account key -> {"ecole", "annee"}
+    QString instance_url;                        // scheme, "://", host, optional port; no path
+    QString identifiant;                         // last user signed in online
+    QString langue;                              // reserved, kept as it is
+    QStringList fonctions_connues;               // functions the instance declared, sorted
+    qint64 revision_connue = 0;                  // revision of its API
+    QStringList ressources_connues;              // resources it serves, in its order
+    Json oauth2_connu = Json::object();          // its OAuth 2.0 declaration
+    QString version_connue;                      // its version
+    Json carnet = Json::object();                // legacy receipt book, taken over once
+    bool colonne_repliee = false;                // side panel folded by the user
+    QString mode = QStringLiteral("sombre");     // "sombre" or "clair"
+    QString fenetre;                             // window geometry, Base64
+    Json graphiques = Json::object();            // resource name -> chart overview unfolded
+    QString devise_connue;                       // currency symbol
+    Json modes_paiement_connus = Json::array();  // [[code, label], ...]
+    Json regards = Json::object();               // account key -> {"ecole", "annee"}
     // Members of the file that are none of the fields above (other components' keys), in the
     // order read. They are written back after the fields, so that a writer never drops them.
     Json autres = Json::object();

@@ -77,8 +77,8 @@ std::optional<double> coordonnee(const Json& valeur) {
     throw ValeurRefusee(QStringLiteral("La coordonnée « %1 » n'est pas un nombre.").arg(valeurs::texte(valeur)));
 }
 
-std::optional<long long> distance_m(std::optional<double> lat1, std::optional<double> lon1,
-                                    std::optional<double> lat2, std::optional<double> lon2) {
+std::optional<long long> distance_m(std::optional<double> lat1, std::optional<double> lon1, std::optional<double> lat2,
+                                    std::optional<double> lon2) {
     if (!lat1 || !lon1 || !lat2 || !lon2) return std::nullopt;
     constexpr double radian = std::numbers::pi / 180.0;
     const double phi1 = *lat1 * radian;
@@ -106,8 +106,8 @@ std::optional<long long> distance_sql(base::Connexion& connexion, std::optional<
     return valeurs::arrondi_entier(r.reel(0));
 }
 
-std::optional<long long> distance_sql(base::Connexion& connexion, const Json& lat1, const Json& lon1,
-                                      const Json& lat2, const Json& lon2) {
+std::optional<long long> distance_sql(base::Connexion& connexion, const Json& lat1, const Json& lon1, const Json& lat2,
+                                      const Json& lon2) {
     return distance_sql(connexion, coordonnee(lat1), coordonnee(lon1), coordonnee(lat2), coordonnee(lon2));
 }
 

@@ -2,8 +2,8 @@
 // the ellipsoid), and the loading of SpatiaLite on a connection of the local base.
 #pragma once
 
-#include "stockage/base.h"
 #include "socle/json.h"
+#include "stockage/base.h"
 
 #include <QString>
 
@@ -14,8 +14,8 @@
 
 namespace geo {
 
-inline constexpr std::array<const char*, 5> NOMS_EXTENSION = {
-    "mod_spatialite", "libspatialite", "mod_spatialite.so", "mod_spatialite.dylib", "mod_spatialite.dll"};
+inline constexpr std::array<const char*, 5> NOMS_EXTENSION = {"mod_spatialite", "libspatialite", "mod_spatialite.so",
+                                                              "mod_spatialite.dylib", "mod_spatialite.dll"};
 inline constexpr int RAYON_TERRE_M = 6371000;
 inline constexpr int SRID = 4326;
 
@@ -32,8 +32,8 @@ std::optional<double> coordonnee(const Json& valeur);
 
 // Great-circle distance in whole metres (haversine, half to even); none when a coordinate is
 // missing.
-std::optional<long long> distance_m(std::optional<double> lat1, std::optional<double> lon1,
-                                    std::optional<double> lat2, std::optional<double> lon2);
+std::optional<long long> distance_m(std::optional<double> lat1, std::optional<double> lon1, std::optional<double> lat2,
+                                    std::optional<double> lon2);
 std::optional<long long> distance_m(const Json& lat1, const Json& lon1, const Json& lat2, const Json& lon2);
 inline std::optional<long long> distance_m(double lat1, double lon1, double lat2, double lon2) {
     return distance_m(std::optional<double>(lat1), std::optional<double>(lon1), std::optional<double>(lat2),
@@ -63,8 +63,8 @@ std::optional<Enceinte> enceinte_de(const Json& ecole);
 std::optional<long long> distance_sql(base::Connexion& connexion, std::optional<double> lat1,
                                       std::optional<double> lon1, std::optional<double> lat2,
                                       std::optional<double> lon2);
-std::optional<long long> distance_sql(base::Connexion& connexion, const Json& lat1, const Json& lon1,
-                                      const Json& lat2, const Json& lon2);
+std::optional<long long> distance_sql(base::Connexion& connexion, const Json& lat1, const Json& lon1, const Json& lat2,
+                                      const Json& lon2);
 inline std::optional<long long> distance_sql(base::Connexion& connexion, double lat1, double lon1, double lat2,
                                              double lon2) {
     return distance_sql(connexion, std::optional<double>(lat1), std::optional<double>(lon1),

@@ -1,7 +1,7 @@
 #include "stockage/journal.h"
 
-#include "stockage/config.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -360,7 +360,9 @@ void ecrire_ma_pile(int fd) {
 }
 
 void attendre_ms(long ms) {
-    struct timespec ts {0, ms * 1000000L};
+    struct timespec ts {
+        0, ms * 1000000L
+    };
     while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
@@ -502,9 +504,12 @@ QString nom_court(const char* nom_mangle) {
     QString sans_modele;
     int profondeur = 0;
     for (QChar c : nom) {
-        if (c == QLatin1Char('<')) ++profondeur;
-        else if (c == QLatin1Char('>')) --profondeur;
-        else if (profondeur == 0) sans_modele += c;
+        if (c == QLatin1Char('<'))
+            ++profondeur;
+        else if (c == QLatin1Char('>'))
+            --profondeur;
+        else if (profondeur == 0)
+            sans_modele += c;
     }
     const qsizetype dernier = sans_modele.lastIndexOf(QStringLiteral("::"));
     return dernier >= 0 ? sans_modele.mid(dernier + 2) : sans_modele;
@@ -575,9 +580,9 @@ QString installer_le_journal(const QString& dossier) {
     const QString parent = QFileInfo(dossier_journal).absolutePath();
     if (!QFileInfo(parent).isDir()) QDir().mkpath(parent);
     if (::mkdir(natif.constData(), 0700) != 0 && errno != EEXIST) {
-        throw JournalIndisponible(QStringLiteral("Le dossier du journal « %1 » ne peut pas être créé : %2.")
-                                      .arg(QDir::toNativeSeparators(dossier_journal),
-                                           QString::fromLocal8Bit(std::strerror(errno))));
+        throw JournalIndisponible(
+            QStringLiteral("Le dossier du journal « %1 » ne peut pas être créé : %2.")
+                .arg(QDir::toNativeSeparators(dossier_journal), QString::fromLocal8Bit(std::strerror(errno))));
     }
     if (!QFileInfo(dossier_journal).isDir()) {
         throw JournalIndisponible(QStringLiteral("« %1 » n'est pas un dossier : le journal ne peut pas y être écrit.")
@@ -588,8 +593,9 @@ QString installer_le_journal(const QString& dossier) {
     const QString chemin = dossier_journal + QLatin1Char('/') + NOM_JOURNAL;
     const int fd = ouvrir_en_ajout(chemin);
     if (fd < 0) {
-        throw JournalIndisponible(QStringLiteral("Le journal « %1 » ne peut pas être ouvert : %2.")
-                                      .arg(QDir::toNativeSeparators(chemin), QString::fromLocal8Bit(std::strerror(errno))));
+        throw JournalIndisponible(
+            QStringLiteral("Le journal « %1 » ne peut pas être ouvert : %2.")
+                .arg(QDir::toNativeSeparators(chemin), QString::fromLocal8Bit(std::strerror(errno))));
     }
     {
         std::lock_guard<std::mutex> garde(verrou_ecrivain);
@@ -610,9 +616,7 @@ QString installer_le_journal(const QString& dossier) {
     return chemin;
 }
 
-void erreur(const QLoggingCategory& categorie, const QString& message) {
-    ecrire_avec_defaut(categorie, message, true);
-}
+void erreur(const QLoggingCategory& categorie, const QString& message) { ecrire_avec_defaut(categorie, message, true); }
 
 void critique(const QLoggingCategory& categorie, const QString& message) {
     ecrire_avec_defaut(categorie, message, false);
@@ -641,7 +645,8 @@ QString phrase_du_defaut(const QString& type, const QString& message) {
     const QString nettoye = valeurs::sans_blancs(message);
     QString detail;
     if (!nettoye.isEmpty()) {
-        static const QRegularExpression saut(QStringLiteral("[\\n\\r\\x0b\\x0c\\x1c\\x1d\\x1e\\x{85}\\x{2028}\\x{2029}]"));
+        static const QRegularExpression saut(
+            QStringLiteral("[\\n\\r\\x0b\\x0c\\x1c\\x1d\\x1e\\x{85}\\x{2028}\\x{2029}]"));
         const qsizetype fin = nettoye.indexOf(saut);
         detail = valeurs::debut(fin < 0 ? nettoye : nettoye.left(fin), 160);
     }
@@ -706,7 +711,7 @@ PileDeSecours::PileDeSecours() {
     if (!(ancienne_.ss_flags & SS_DISABLE) && ancienne_.ss_size >= TAILLE_PILE_DE_SECOURS) return;
     zone_ = std::malloc(TAILLE_PILE_DE_SECOURS);
     if (!zone_) return;
-    stack_t pile {};
+    stack_t pile{};
     pile.ss_sp = zone_;
     pile.ss_size = TAILLE_PILE_DE_SECOURS;
     if (::sigaltstack(&pile, nullptr) != 0) {
@@ -718,7 +723,7 @@ PileDeSecours::PileDeSecours() {
 PileDeSecours::~PileDeSecours() {
     if (!zone_) return;
     if (ancienne_.ss_flags & SS_DISABLE) {
-        stack_t aucune {};
+        stack_t aucune{};
         aucune.ss_flags = SS_DISABLE;
         ::sigaltstack(&aucune, nullptr);
     } else {

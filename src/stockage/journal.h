@@ -52,8 +52,8 @@ inline constexpr int COPIES = 3;
 // Names of the loggers: the application's, and those of the HTTP layer (api/client) and of the
 // keyring layer (api/trousseau), under either form of their module's name.
 inline constexpr const char* RACINE = "mirevo_bureau";
-inline constexpr const char* RETENUS[] = {"mirevo_bureau.client", "mirevo_bureau.api.client",
-                                          "mirevo_bureau.trousseau", "mirevo_bureau.api.trousseau"};
+inline constexpr const char* RETENUS[] = {"mirevo_bureau.client", "mirevo_bureau.api.client", "mirevo_bureau.trousseau",
+                                          "mirevo_bureau.api.trousseau"};
 
 // The application's own logger, "mirevo_bureau".
 const QLoggingCategory& mirevo_bureau();

@@ -1,10 +1,10 @@
 #include "stockage/miroir.h"
 
+#include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/config.h"
 #include "stockage/geo.h"
 #include "stockage/miroir_interne.h"
-#include "socle/valeurs.h"
 
 #include <QChar>
 
@@ -67,8 +67,8 @@ constexpr std::string_view CREER_REFUSEES =
     "CREATE TABLE IF NOT EXISTS refusees (compte TEXT NOT NULL, ressource TEXT NOT NULL, droits TEXT NOT NULL, "
     "PRIMARY KEY (compte, ressource))";
 
-constexpr std::array<std::string_view, 6> TABLES_DE_SUIVI = {"synchro",  "forme",      "profil",
-                                                              "tirage",   "instantane", "refusees"};
+constexpr std::array<std::string_view, 6> TABLES_DE_SUIVI = {"synchro", "forme",      "profil",
+                                                             "tirage",  "instantane", "refusees"};
 
 }  // namespace
 
@@ -198,9 +198,8 @@ QString Miroir::depuis(const QString& ressource) {
 }
 
 void Miroir::noter_depuis(const QString& ressource, const QString& instant) {
-    base::Requete r = connexion_.preparer(
-        "INSERT INTO synchro (compte, ressource, depuis) VALUES (?, ?, ?) "
-        "ON CONFLICT (compte, ressource) DO UPDATE SET depuis = excluded.depuis");
+    base::Requete r = connexion_.preparer("INSERT INTO synchro (compte, ressource, depuis) VALUES (?, ?, ?) "
+                                          "ON CONFLICT (compte, ressource) DO UPDATE SET depuis = excluded.depuis");
     r.lier_statique(1, compte_utf8_).lier(2, ressource).lier(3, instant);
     r.executer();
 }
@@ -221,14 +220,17 @@ QStringList Miroir::ressources_tirees() {
 }
 
 std::optional<EtatTirage> Miroir::etat_tirage(const QString& ressource) {
-    base::Requete r = connexion_.preparer(
-        "SELECT compte, ressource, reprise, horodatage, generation, complet, tours FROM tirage "
-        "WHERE compte = ? AND ressource = ?");
+    base::Requete r =
+        connexion_.preparer("SELECT compte, ressource, reprise, horodatage, generation, complet, tours FROM tirage "
+                            "WHERE compte = ? AND ressource = ?");
     r.lier_statique(1, compte_utf8_).lier(2, ressource);
     if (!r.pas()) return std::nullopt;
-    return EtatTirage{r.qtexte("compte"),          r.qtexte("ressource"),
-                      r.qtexte("reprise"),         r.qtexte("horodatage"),
-                      r.entier("generation"),      static_cast<int>(r.entier("complet")),
+    return EtatTirage{r.qtexte("compte"),
+                      r.qtexte("ressource"),
+                      r.qtexte("reprise"),
+                      r.qtexte("horodatage"),
+                      r.entier("generation"),
+                      static_cast<int>(r.entier("complet")),
                       static_cast<int>(r.entier("tours"))};
 }
 
@@ -251,8 +253,8 @@ void Miroir::effacer_tirage(const QString& ressource) {
 }
 
 std::optional<EtatInstantane> Miroir::etat_instantane() {
-    base::Requete r = connexion_.preparer(
-        "SELECT compte, ressource, apres, horodatage, generation FROM instantane WHERE compte = ?");
+    base::Requete r =
+        connexion_.preparer("SELECT compte, ressource, apres, horodatage, generation FROM instantane WHERE compte = ?");
     r.lier_statique(1, compte_utf8_);
     if (!r.pas()) return std::nullopt;
     return EtatInstantane{r.qtexte("compte"), r.qtexte("ressource"), r.qtexte("apres"), r.qtexte("horodatage"),
@@ -324,9 +326,8 @@ std::string Miroir::droits_du_profil() {
 
 void Miroir::noter_refus(const QString& ressource) {
     const std::string droits = droits_du_profil();
-    base::Requete r = connexion_.preparer(
-        "INSERT INTO refusees (compte, ressource, droits) VALUES (?, ?, ?) "
-        "ON CONFLICT (compte, ressource) DO UPDATE SET droits = excluded.droits");
+    base::Requete r = connexion_.preparer("INSERT INTO refusees (compte, ressource, droits) VALUES (?, ?, ?) "
+                                          "ON CONFLICT (compte, ressource) DO UPDATE SET droits = excluded.droits");
     r.lier_statique(1, compte_utf8_).lier(2, ressource).lier_statique(3, droits);
     r.executer();
 }
@@ -344,8 +345,8 @@ QSet<QString> Miroir::refusees() {
 
 QStringList Miroir::tables_de_ressources() {
     QStringList resultat;
-    base::Requete r = connexion_.preparer(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'r\\_%' ESCAPE '\\'");
+    base::Requete r =
+        connexion_.preparer("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'r\\_%' ESCAPE '\\'");
     while (r.pas()) {
         const QString nom = r.qtexte(0);
         if (nom_sur(nom)) resultat << nom;

@@ -4,8 +4,8 @@
 // a pupil row onto a school year; the bookkeeping of the pulls; and the account's partition.
 #pragma once
 
-#include "stockage/base.h"
 #include "socle/json.h"
+#include "stockage/base.h"
 
 #include <QSet>
 #include <QString>
@@ -112,7 +112,7 @@ inline constexpr std::array<std::string_view, 1> AVEC_PAR_ANNEE = {"eleves"};
 inline constexpr std::array<std::string_view, 1> CLES_PAR_ANNEE = {"classe"};
 // Keys that sort in a fixed order rather than as texts.
 inline constexpr std::array<std::string_view, 7> ORDRE_DES_JOURS = {"lundi",    "mardi",  "mercredi", "jeudi",
-                                                                   "vendredi", "samedi", "dimanche"};
+                                                                    "vendredi", "samedi", "dimanche"};
 
 // ---- name guards: only these names, or the fixed tables above, ever enter SQL text ----
 
@@ -177,12 +177,12 @@ struct LignePreparee {
     std::string id;
     std::optional<std::string> ecole;
     std::string mise_a_jour;
-    std::string charge;       // the row as JSON text, exactly as `poser` stores it
-    std::vector<Json> cles;   // the key columns' values, in their order (null when absent)
-    bool par_sqlite = false;  // the key columns are left to SQLite's own reading of `charge`
+    std::string charge;                                 // the row as JSON text, exactly as `poser` stores it
+    std::vector<Json> cles;                             // the key columns' values, in their order (null when absent)
+    bool par_sqlite = false;                            // the key columns are left to SQLite's own reading of `charge`
     std::optional<std::pair<double, double>> position;  // longitude and latitude, when usable
-    std::optional<std::string> texte;  // the search text, for a table the search reads
-    std::optional<std::string> ecoles, annees;  // the lists of COLONNE_ECOLES and COLONNE_ANNEES
+    std::optional<std::string> texte;                   // the search text, for a table the search reads
+    std::optional<std::string> ecoles, annees;          // the lists of COLONNE_ECOLES and COLONNE_ANNEES
 };
 
 // The rows of `lignes` (a JSON array: anything else gives none) that `poser` would store, in
@@ -214,10 +214,7 @@ public:
 
     // Runs `corps` as one transaction ("BEGIN IMMEDIATE"); blocks nest, only the outermost
     // commits, and a failure anywhere undoes the outermost block.
-    template <class F>
-    decltype(auto) transaction(F&& corps) {
-        return connexion_.transaction(std::forward<F>(corps));
-    }
+    template <class F> decltype(auto) transaction(F&& corps) { return connexion_.transaction(std::forward<F>(corps)); }
 
     // The table of the search texts of the resource's rows (every account's), "" when the search
     // does not read the resource. The texts are complete on return: those missing (rows written

@@ -1,10 +1,10 @@
 // Rows written into the mirror: taken apart for storing, stored or replaced, changed locally, removed and purged.
 #include "stockage/miroir.h"
 
+#include "socle/valeurs.h"
 #include "stockage/geo.h"
 #include "stockage/miroir_interne.h"
 #include "stockage/recherche.h"
-#include "socle/valeurs.h"
 
 #include <unordered_map>
 
@@ -31,7 +31,8 @@ bool par_sqlite(const Json* v) {
     case Json::value_t::null:
     case Json::value_t::boolean: return false;
     case Json::value_t::number_integer: return v->get<long long>() == INT64_MIN;
-    case Json::value_t::number_unsigned: return v->get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX);
+    case Json::value_t::number_unsigned:
+        return v->get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX);
     case Json::value_t::string: return v->get_ref<const std::string&>().find('\0') != std::string::npos;
     default: return true;
     }
@@ -53,7 +54,8 @@ std::optional<std::pair<double, double>> coordonnees(const Position& p, const Js
 std::vector<LignePreparee> preparer_lignes(std::string_view r, const Json* debut, const Json* fin) {
     const std::vector<std::string_view> cles = cles_en_colonnes(r);
     const Position* position = position_de(r);
-    const recherche::Cible* cible = recherche::cible_de_la_table(nom_table(QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size()))));
+    const recherche::Cible* cible =
+        recherche::cible_de_la_table(nom_table(QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size()))));
     std::vector<const Json*> valeurs_cles(cles.size());  // per key column: the value, or null when absent
     std::vector<LignePreparee> preparees;
     preparees.reserve(static_cast<size_t>(fin - debut));
@@ -133,9 +135,9 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
     // than statements of many rows, whose VALUES lists are materialised first.
     // Parameters: ?1 the account, ?2 the id, ?3 the school, ?4 updated_at, ?5 the text, ?6 local,
     // ?7 the generation, ?8 the account's number, then the key columns' values (?9, ?10...), then
-    // the rowid of a row this object knows it stored, then the lists of schools and of years. Each statement has a second form for the
-    // rare row whose key values are left to SQLite's own reading of the stored text
-    // (json_extract on ?5); the first form never parses the text.
+    // the rowid of a row this object knows it stored, then the lists of schools and of years. Each statement has a
+    // second form for the rare row whose key values are left to SQLite's own reading of the stored text (json_extract
+    // on ?5); the first form never parses the text.
     const int p_rowid = static_cast<int>(9 + n_cles);
     const int p_ecoles = p_rowid + 1;
     const int p_annees = p_rowid + 2;
@@ -155,23 +157,26 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
         std::string inchangees = listes_inchangees;
         for (size_t k = 0; k < cles.size(); ++k) {
             const std::string c = colonne_de(cles[k]);
-            const std::string valeur = par_le_texte ? "json_extract(?5, '$." + std::string(cles[k]) + "')"
-                                                    : "?" + std::to_string(9 + k);
+            const std::string valeur =
+                par_le_texte ? "json_extract(?5, '$." + std::string(cles[k]) + "')" : "?" + std::to_string(9 + k);
             noms += ", " + c;
             valeurs_sql += ", " + valeur;
             affectations += ", " + c + " = " + valeur;
             inchangees += " AND " + c + " IS " + valeur + " AND typeof(" + c + ") = typeof(" + valeur + ")";
         }
-        const std::string ajout = "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation, n_compte" +
-                                  noms + listes + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8" + valeurs_sql +
-                                  valeurs_des_listes + ")";
-        const std::string mise_a_jour = "UPDATE " + t + " SET ecole_id = ?3, updated_at = ?4, charge = ?5, local = ?6, "
-                                        "generation = COALESCE(?7, generation)" + affectations;
-        return Instructions{
-            ajout + " ON CONFLICT (n_compte, id) DO NOTHING", ajout,
-            "SELECT rowid, ecole_id IS ?3" + inchangees + ", charge IS ?5 FROM " + t + " WHERE n_compte = ?8 AND id = ?2",
-            mise_a_jour + " WHERE n_compte = ?8 AND id = ?2",
-            mise_a_jour + " WHERE rowid = ?" + std::to_string(p_rowid) + " AND n_compte = ?8 AND id = ?2"};
+        const std::string ajout =
+            "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, local, generation, n_compte" + noms +
+            listes + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8" + valeurs_sql + valeurs_des_listes + ")";
+        const std::string mise_a_jour = "UPDATE " + t +
+                                        " SET ecole_id = ?3, updated_at = ?4, charge = ?5, local = ?6, "
+                                        "generation = COALESCE(?7, generation)" +
+                                        affectations;
+        return Instructions{ajout + " ON CONFLICT (n_compte, id) DO NOTHING", ajout,
+                            "SELECT rowid, ecole_id IS ?3" + inchangees + ", charge IS ?5 FROM " + t +
+                                " WHERE n_compte = ?8 AND id = ?2",
+                            mise_a_jour + " WHERE n_compte = ?8 AND id = ?2",
+                            mise_a_jour + " WHERE rowid = ?" + std::to_string(p_rowid) +
+                                " AND n_compte = ?8 AND id = ?2"};
     };
     const bool avec_position = geo_ && position_de(r);
     int ecrites = 0;
@@ -219,13 +224,15 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
         std::optional<base::Requete> reecriture;
         if (!ajoutees) {
             reecriture.emplace(connexion_.preparer(
-                "UPDATE " + t + " SET updated_at = ?2, charge = ?3, local = ?4, generation = COALESCE(?5, generation) "
+                "UPDATE " + t +
+                " SET updated_at = ?2, charge = ?3, local = ?4, generation = COALESCE(?5, generation) "
                 "WHERE rowid = ?1"));
         }
         std::optional<base::Requete> position;
         if (avec_position) {
-            position.emplace(connexion_.preparer(ajoutees ? "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE rowid = ?"
-                                                          : "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE n_compte = ? AND id = ?"));
+            position.emplace(connexion_.preparer(
+                ajoutees ? "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE rowid = ?"
+                         : "UPDATE " + t + " SET position = MakePoint(?, ?, ?) WHERE n_compte = ? AND id = ?"));
         }
         // The search text of a row goes in beside it; an unchanged JSON keeps its text.
         std::optional<base::Requete> texte;

@@ -2,8 +2,8 @@
 // rows, the names and key columns of the resource tables, and the quick reading of a value for sums.
 #pragma once
 
-#include "stockage/miroir.h"
 #include "socle/json.h"
+#include "stockage/miroir.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The JSON text of the mirror's stored rows, written and read in one pass.
 #include "stockage/miroir.h"
 
-#include "stockage/miroir_interne.h"
 #include "socle/valeurs.h"
+#include "stockage/miroir_interne.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,7 +27,7 @@ size_t longueur_utf8(std::string_view s, size_t i) {
     if (c >= 0xE0 && c <= 0xEF) {
         if (!suite(1) || !suite(2)) return 0;
         const auto d = static_cast<unsigned char>(s[i + 1]);
-        if (c == 0xE0 && d < 0xA0) return 0;  // overlong
+        if (c == 0xE0 && d < 0xA0) return 0;   // overlong
         if (c == 0xED && d >= 0xA0) return 0;  // surrogate
         return 3;
     }
@@ -90,8 +90,7 @@ bool ecrire_chaine(std::string& sortie, std::string_view s) {
     return true;
 }
 
-template <class N>
-void ecrire_entier(std::string& sortie, N n) {
+template <class N> void ecrire_entier(std::string& sortie, N n) {
     char tampon[24];
     const auto r = std::to_chars(tampon, tampon + sizeof tampon, n);
     sortie.append(tampon, r.ptr);

@@ -1,24 +1,24 @@
 // Rows read from the mirror: decoded on several threads, read one by one, and the screens' lists, counts and sums.
 #include "stockage/miroir.h"
 
+#include "socle/valeurs.h"
 #include "stockage/geo.h"
 #include "stockage/miroir_interne.h"
-#include "socle/valeurs.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
-#include <system_error>
-#include <thread>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 
 namespace miroir {
 
@@ -139,8 +139,8 @@ private:
             }
         }
         default:
-            while (p_ < fin_ && *p_ != ',' && *p_ != '}' && *p_ != ']' && *p_ != ' ' && *p_ != '\n' &&
-                   *p_ != '\r' && *p_ != '\t') {
+            while (p_ < fin_ && *p_ != ',' && *p_ != '}' && *p_ != ']' && *p_ != ' ' && *p_ != '\n' && *p_ != '\r' &&
+                   *p_ != '\t') {
                 ++p_;
             }
             return true;
@@ -313,7 +313,10 @@ public:
     };
 
     Decodage(size_t n, std::function<void(Json&)> apres)
-        : lignes_(n), presentes_(n, false), apres_(std::move(apres)), respirer_(respiration_courante()) {
+        : lignes_(n),
+          presentes_(n, false),
+          apres_(std::move(apres)),
+          respirer_(respiration_courante()) {
         const size_t possibles = std::min<size_t>(FILS_DE_DECODAGE, std::thread::hardware_concurrency());
         if (n < SEUIL_PARALLELE || possibles < 2) return;
         const size_t morceaux = (n + PAR_MORCEAU - 1) / PAR_MORCEAU;
@@ -492,8 +495,10 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
             const bool par_texte = donnee.is_object() && donnee.size() == 1 && donnee.contains(MEME_TEXTE);
             const Json& valeur = par_texte ? donnee.at(MEME_TEXTE) : donnee;
             if (avec_par_annee && dans(cle, CLES_PAR_ANNEE)) {
-                filtre_sql.sql += " AND (" + expression + " = ? OR EXISTS (SELECT 1 FROM json_each(charge, "
-                                  "'$.par_annee') WHERE json_extract(value, '$." + cle + "') = ?))";
+                filtre_sql.sql += " AND (" + expression +
+                                  " = ? OR EXISTS (SELECT 1 FROM json_each(charge, "
+                                  "'$.par_annee') WHERE json_extract(value, '$." +
+                                  cle + "') = ?))";
                 filtre_sql.parametres.push_back(valeur);
                 filtre_sql.parametres.push_back(valeur);
             } else if (const std::optional<Json> autre = par_texte ? autre_forme(valeur) : std::nullopt) {
@@ -593,7 +598,8 @@ std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole,
             sql += " FROM " + t + " WHERE " + p.sql;
         }
         sql += " ORDER BY ";
-        for (size_t k = 0; k < termes.size(); ++k) sql += std::to_string(k + 2) + " " + std::string(termes[k].second) + ", ";
+        for (size_t k = 0; k < termes.size(); ++k)
+            sql += std::to_string(k + 2) + " " + std::string(termes[k].second) + ", ";
         sql += "1";
     }
     if (limite && *limite >= 0) sql += " LIMIT " + std::to_string(*limite);
@@ -629,8 +635,8 @@ std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole,
             place.emplace(numeros[i], i);
         }
         liste += ']';
-        base::Requete q = connexion_.preparer("SELECT rowid, charge FROM " + t +
-                                              " WHERE rowid IN (SELECT value FROM json_each(?))");
+        base::Requete q =
+            connexion_.preparer("SELECT rowid, charge FROM " + t + " WHERE rowid IN (SELECT value FROM json_each(?))");
         q.lier_statique(1, liste);
         Decodage::Morceau m;
         while (q.pas()) {
@@ -683,7 +689,8 @@ std::map<QString, Somme> Miroir::sommer(const QString& ressource, const QString&
         numeros += (numeros.empty() ? "SELECT rowid FROM " : " UNION ALL SELECT rowid FROM ") + t + " WHERE " + p.sql;
     }
     base::Requete r = connexion_.preparer("SELECT groupe, TOTAL(CAST(valeur AS REAL)) AS somme, COUNT(*) AS n FROM "
-                                          "(SELECT " + groupe + " AS groupe, " + valeur + " AS valeur FROM " + t +
+                                          "(SELECT " +
+                                          groupe + " AS groupe, " + valeur + " AS valeur FROM " + t +
                                           " WHERE rowid IN (" + numeros + ") LIMIT -1) GROUP BY groupe");
     lier_tout(r, c.tous_les_parametres());
     std::map<QString, Somme> resultat;

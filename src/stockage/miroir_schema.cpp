@@ -88,8 +88,9 @@ QString Miroir::table(const QString& ressource) {
     // The columns of a table made now: the row, its bookkeeping, the account's number and the keys.
     std::string colonnes_neuves =
         "compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, charge TEXT NOT NULL, "
-        "local INTEGER NOT NULL DEFAULT 0, generation INTEGER, " + compte_n + " INTEGER NOT NULL, " +
-        std::string(COLONNE_ECOLES) + " TEXT, " + std::string(COLONNE_ANNEES) + " TEXT";
+        "local INTEGER NOT NULL DEFAULT 0, generation INTEGER, " +
+        compte_n + " INTEGER NOT NULL, " + std::string(COLONNE_ECOLES) + " TEXT, " + std::string(COLONNE_ANNEES) +
+        " TEXT";
     for (const auto cle : cles) colonnes_neuves += ", " + colonne_de(cle);
     const std::string cle_ancienne = "sqlite_autoindex_" + t + "_1";
 
@@ -102,15 +103,16 @@ QString Miroir::table(const QString& ressource) {
         {
             base::Requete q = connexion_.preparer("SELECT name, sql FROM sqlite_master WHERE tbl_name = ?");
             q.lier(1, std::string_view(t));
-            while (q.pas()) definitions.emplace(std::string(q.texte(0)), q.nul(1) ? std::string() : std::string(q.texte(1)));
+            while (q.pas())
+                definitions.emplace(std::string(q.texte(0)), q.nul(1) ? std::string() : std::string(q.texte(1)));
         }
         base::Requete q = connexion_.preparer("SELECT name FROM pragma_table_info(?)");
         q.lier(1, std::string_view(t));
         while (q.pas()) colonnes_presentes.emplace(q.texte(0));
     };
     auto definition = [&](const Index& i) {
-        return std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + i.nom + " ON " + t + " (" +
-               compte_n + ", " + i.colonnes + ")";
+        return std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + i.nom + " ON " + t + " (" + compte_n +
+               ", " + i.colonnes + ")";
     };
     // A table of an older base keyed by the account's text is copied into the present form, its
     // rows keeping their numbers (hence their order); a table with a position column keeps its
@@ -164,10 +166,11 @@ QString Miroir::table(const QString& ressource) {
             // A table of an older base has no lists yet: they are written from its rows below.
             const bool listes_a_ecrire = !colonnes_presentes.count(std::string(COLONNE_ECOLES)) ||
                                          !colonnes_presentes.count(std::string(COLONNE_ANNEES));
-            const std::string numero_du_compte = "(SELECT numero FROM numeros_de_compte AS n WHERE n.compte = " + t +
-                                                 ".compte)";
+            const std::string numero_du_compte =
+                "(SELECT numero FROM numeros_de_compte AS n WHERE n.compte = " + t + ".compte)";
             if (a_refaire() || !colonnes_presentes.count(compte_n)) {
-                connexion_.executer("INSERT OR IGNORE INTO numeros_de_compte (compte) SELECT DISTINCT compte FROM " + t);
+                connexion_.executer("INSERT OR IGNORE INTO numeros_de_compte (compte) SELECT DISTINCT compte FROM " +
+                                    t);
             }
             if (a_refaire()) {
                 const std::string neuve = t + "__neuve";
@@ -323,8 +326,8 @@ void Miroir::creer_la_cle(const std::string& table, const std::string& definitio
     }
     // A fill without the key cut short by a crash may have stored an identifier twice: the row
     // stored last stays.
-    connexion_.executer("DELETE FROM " + table + " WHERE rowid NOT IN (SELECT max(rowid) FROM " + table +
-                        " GROUP BY " + std::string(COLONNE_COMPTE) + ", id)");
+    connexion_.executer("DELETE FROM " + table + " WHERE rowid NOT IN (SELECT max(rowid) FROM " + table + " GROUP BY " +
+                        std::string(COLONNE_COMPTE) + ", id)");
     connexion_.executer(definition);
 }
 
@@ -349,8 +352,8 @@ void Miroir::completer_les_textes(const std::string& table, const std::string& t
     if (!cible) return;
     if (!tous) {
         // Each row has its text, or a writer that keeps none has been there: its rows lack one.
-        base::Requete q = connexion_.preparer("SELECT (SELECT count(*) FROM " + table + ") = (SELECT count(*) FROM " +
-                                              textes + ")");
+        base::Requete q =
+            connexion_.preparer("SELECT (SELECT count(*) FROM " + table + ") = (SELECT count(*) FROM " + textes + ")");
         if (q.pas() && q.entier(0) != 0) return;
     }
     connexion_.transaction([&] {
@@ -358,8 +361,8 @@ void Miroir::completer_les_textes(const std::string& table, const std::string& t
                                  : "DELETE FROM " + textes + " WHERE rid NOT IN (SELECT rowid FROM " + table + ")");
         std::vector<std::pair<long long, std::string>> faits;
         {
-            base::Requete q = connexion_.preparer("SELECT rowid, charge FROM " + table + " WHERE rowid NOT IN (SELECT rid FROM " +
-                                                  textes + ")");
+            base::Requete q = connexion_.preparer("SELECT rowid, charge FROM " + table +
+                                                  " WHERE rowid NOT IN (SELECT rid FROM " + textes + ")");
             while (q.pas()) {
                 std::string texte;
                 try {

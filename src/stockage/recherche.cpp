@@ -1,10 +1,10 @@
 #include "stockage/recherche.h"
 
-#include "stockage/base.h"
 #include "socle/erreurs.h"
-#include "stockage/miroir.h"
 #include "socle/texte.h"
 #include "socle/valeurs.h"
+#include "stockage/base.h"
+#include "stockage/miroir.h"
 
 #include <QSet>
 
@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,9 +25,7 @@ namespace recherche {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 // A value as the search reads it: "" when missing, null, empty, zero or false; otherwise its
 // plain text form (a number in plain decimal).
@@ -45,8 +43,7 @@ public:
         mots_ = valeurs::mots(plie);
         QString sans_espaces = plie;
         sans_espaces.remove(QLatin1Char(' '));
-        if (mots_.isEmpty() || valeurs::longueur(sans_espaces) < MIN_TERME)
-            mots_.clear();
+        if (mots_.isEmpty() || valeurs::longueur(sans_espaces) < MIN_TERME) mots_.clear();
         plafond_ = seules.isEmpty() ? MAX_PAR_CIBLE : MAX_DANS_LE_CONTEXTE;
     }
 
@@ -58,12 +55,10 @@ public:
     // Offers one row of the target; false once the target has its cap of results.
     bool offrir(const Cible& cible, const Json& ligne, int& trouves) {
         QStringList valeurs_cherchees;
-        for (const QString& cle : cible.cles)
-            valeurs_cherchees.append(en_texte(ligne, cle));
+        for (const QString& cle : cible.cles) valeurs_cherchees.append(en_texte(ligne, cle));
         const QString corpus = texte::plat(valeurs_cherchees.join(QLatin1Char(' ')));
         for (const QString& m : mots_)
-            if (!corpus.contains(m))
-                return true;
+            if (!corpus.contains(m)) return true;
 
         // One result per person: not when the person herself is listed, not twice through
         // rows of this target.
@@ -71,10 +66,8 @@ public:
         const auto lien = PERSONNE_DE().constFind(cible.ressource);
         if (lien != PERSONNE_DE().cend()) {
             personne = en_texte(ligne, lien->first);
-            if (identifiants_.contains({lien->second, personne}))
-                return true;
-            if (!personne.isEmpty() && personnes_.contains({cible.ressource, personne}))
-                return true;
+            if (identifiants_.contains({lien->second, personne})) return true;
+            if (!personne.isEmpty() && personnes_.contains({cible.ressource, personne})) return true;
         }
 
         Resultat r{.ressource = cible.ressource,
@@ -82,18 +75,15 @@ public:
                    .identifiant = en_texte(ligne, QStringLiteral("id")),
                    .titre = valeurs_cherchees.value(0),
                    .personne = personne};
-        if (r.titre.isEmpty())
-            r.titre = r.identifiant;
+        if (r.titre.isEmpty()) r.titre = r.identifiant;
         QStringList details;
         for (const QString& cle : cible.details) {
             const QString v = en_texte(ligne, cle);
-            if (!v.isEmpty())
-                details.append(v);
+            if (!v.isEmpty()) details.append(v);
         }
         r.sous_titre = details.join(QStringLiteral(" · "));
         identifiants_.insert({r.ressource, r.identifiant});
-        if (!personne.isEmpty())
-            personnes_.insert({r.ressource, personne});
+        if (!personne.isEmpty()) personnes_.insert({r.ressource, personne});
         resultats_.append(std::move(r));
         return ++trouves < plafond_;
     }
@@ -105,22 +95,19 @@ private:
     QStringList mots_;
     int plafond_ = MAX_PAR_CIBLE;
     QList<Resultat> resultats_;
-    QSet<std::pair<QString, QString>> identifiants_; // (resource, id) of every result
-    QSet<std::pair<QString, QString>> personnes_;    // (resource, person) of results with a person
+    QSet<std::pair<QString, QString>> identifiants_;  // (resource, id) of every result
+    QSet<std::pair<QString, QString>> personnes_;     // (resource, person) of results with a person
 };
 
 // ---- The mirror road ----
 
-std::string utf8(const QString& s) {
-    return json::utf8(s);
-}
+std::string utf8(const QString& s) { return json::utf8(s); }
 
 // The year set: distinct non-empty identifiers, in order.
 QStringList ensemble(const QStringList& annees) {
     QStringList e;
     for (const QString& a : annees)
-        if (!a.isEmpty() && !e.contains(a))
-            e.append(a);
+        if (!a.isEmpty() && !e.contains(a)) e.append(a);
     return e;
 }
 
@@ -128,23 +115,17 @@ QStringList ensemble(const QStringList& annees) {
 // (`miroir::Miroir::textes`), as this connection last read them: one text per row, holding the
 // row's matching text as the rule above makes it, then the same for each year of its `par_annee`,
 // one per line. A row whose text holds every word is a candidate; it is read, shown in the viewed
-// year, and the rule above decides. The texts hold at least what the rule reads in any viewed year, so no row that matches
-// is ever left out.
+// year, and the rule above decides. The texts hold at least what the rule reads in any viewed year, so no row that
+// matches is ever left out.
 
 // plat(valeur): the folded text of a value, as every search and sort of the workstation folds.
 void sql_plat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     try {
         QString texte;
         switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL:
-            sqlite3_result_null(ctx);
-            return;
-        case SQLITE_INTEGER:
-            texte = QString::number(sqlite3_value_int64(argv[0]));
-            break;
-        case SQLITE_FLOAT:
-            texte = valeurs::texte(Json(sqlite3_value_double(argv[0])));
-            break;
+        case SQLITE_NULL: sqlite3_result_null(ctx); return;
+        case SQLITE_INTEGER: texte = QString::number(sqlite3_value_int64(argv[0])); break;
+        case SQLITE_FLOAT: texte = valeurs::texte(Json(sqlite3_value_double(argv[0]))); break;
         default:
             texte = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
                                       sqlite3_value_bytes(argv[0]));
@@ -205,8 +186,7 @@ Connexion* connexion_de(sqlite3* base) {
 
 TextesLus& textes_lus(base::Connexion& base, Connexion& connexion, const std::string& textes, long long version) {
     TextesLus& t = connexion.tables[textes];
-    if (t.lus && t.version == version)
-        return t;
+    if (t.lus && t.version == version) return t;
     t = TextesLus();
     base::Requete q = base.preparer("SELECT rid, texte FROM main." + textes + " ORDER BY rid");
     while (q.pas()) {
@@ -227,26 +207,22 @@ TextesLus& textes_lus(base::Connexion& base, Connexion& connexion, const std::st
 // found in is then checked for the other words.
 void candidats(const TextesLus& t, const QStringList& mots, const std::function<bool(long long)>& prendre) {
     std::vector<std::string> m;
-    for (const QString& mot : mots)
-        m.push_back(utf8(mot));
+    for (const QString& mot : mots) m.push_back(utf8(mot));
     std::sort(m.begin(), m.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     const char* const debut = t.tout.data();
     const std::size_t n = t.tout.size();
     std::size_t pos = 0;
     while (pos < n) {
         const void* trouve = memmem(debut + pos, n - pos, m.front().data(), m.front().size());
-        if (!trouve)
-            return;
+        if (!trouve) return;
         const auto o = static_cast<std::size_t>(static_cast<const char*>(trouve) - debut);
-        const auto k = static_cast<std::size_t>(std::upper_bound(t.debuts.begin(), t.debuts.end(), o) -
-                                                t.debuts.begin()) - 1;
+        const auto k =
+            static_cast<std::size_t>(std::upper_bound(t.debuts.begin(), t.debuts.end(), o) - t.debuts.begin()) - 1;
         const std::string_view texte(debut + t.debuts[k], t.debuts[k + 1] - t.debuts[k] - 1);
         pos = t.debuts[k + 1];
         bool tous = true;
-        for (std::size_t i = 1; i < m.size() && tous; ++i)
-            tous = texte.find(m[i]) != std::string_view::npos;
-        if (tous && !prendre(t.rids[k]))
-            return;
+        for (std::size_t i = 1; i < m.size() && tous; ++i) tous = texte.find(m[i]) != std::string_view::npos;
+        if (tous && !prendre(t.rids[k])) return;
     }
 }
 
@@ -254,10 +230,8 @@ void candidats(const TextesLus& t, const QStringList& mots, const std::function<
 // conditions).
 std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees) {
     std::string sql = "SELECT charge FROM main." + table + " WHERE rowid = ? AND n_compte = ?";
-    if (ecole)
-        sql += " AND " + miroir::FILTRE_ECOLE;
-    if (annees > 0)
-        sql += " AND " + miroir::avec_marques(miroir::FILTRE_ANNEE, static_cast<size_t>(annees));
+    if (ecole) sql += " AND " + miroir::FILTRE_ECOLE;
+    if (annees > 0) sql += " AND " + miroir::avec_marques(miroir::FILTRE_ANNEE, static_cast<size_t>(annees));
     return sql;
 }
 
@@ -270,8 +244,7 @@ constexpr char32_t PLIS_CONNUS = 0x370;
 const std::array<std::string, PLIS_CONNUS>& plis() {
     static const std::array<std::string, PLIS_CONNUS> table = [] {
         std::array<std::string, PLIS_CONNUS> t;
-        for (char32_t c = 0; c < PLIS_CONNUS; ++c)
-            t[c] = texte::plat(QString::fromUcs4(&c, 1)).toUtf8().toStdString();
+        for (char32_t c = 0; c < PLIS_CONNUS; ++c) t[c] = texte::plat(QString::fromUcs4(&c, 1)).toUtf8().toStdString();
         return t;
     }();
     return table;
@@ -311,24 +284,20 @@ void corpus(const Cible& cible, const std::vector<std::string>& cles, const Json
         const std::string& c = cles[static_cast<std::size_t>(k)];
         if (annee) {
             const auto i = annee->find(c);
-            if (i != annee->end())
-                return *i;
+            if (i != annee->end()) return *i;
         }
         return valeurs::champ(ligne, c);
     };
     const std::size_t avant = sortie.size();
     bool vite = true;
     for (qsizetype k = 0; k < cible.cles.size() && vite; ++k) {
-        if (k > 0)
-            sortie.push_back(' ');
+        if (k > 0) sortie.push_back(' ');
         const Json& v = valeur(k);
-        if (valeurs::vide(v))
-            continue;
+        if (valeurs::vide(v)) continue;
         vite = v.is_string() ? plier_vite(v.get_ref<const std::string&>(), sortie)
                              : plier_vite(utf8(valeurs::texte(v)), sortie);
     }
-    if (vite)
-        return;
+    if (vite) return;
     sortie.resize(avant);
     QStringList valeurs_cherchees;
     for (qsizetype k = 0; k < cible.cles.size(); ++k) {
@@ -338,7 +307,7 @@ void corpus(const Cible& cible, const std::vector<std::string>& cles, const Json
     sortie += texte::plat(valeurs_cherchees.join(QLatin1Char(' '))).toUtf8().toStdString();
 }
 
-} // namespace
+}  // namespace
 
 const QList<Cible>& CIBLES() {
     static const QList<Cible> cibles = {
@@ -403,23 +372,19 @@ QString contexte_de(const QString& code, const QString& prefixe_ressource) {
 
 QList<Resultat> chercher(const Lister& lister, const QString& terme, const QStringList& seules) {
     Recolte recolte(terme, seules);
-    if (!recolte.active())
-        return {};
+    if (!recolte.active()) return {};
     for (const Cible& cible : CIBLES()) {
-        if (!recolte.cherche(cible))
-            continue;
+        if (!recolte.cherche(cible)) continue;
         int trouves = 0;
         for (const Json& ligne : lister(cible.ressource))
-            if (!recolte.offrir(cible, ligne, trouves))
-                break;
+            if (!recolte.offrir(cible, ligne, trouves)) break;
     }
     return std::move(recolte).resultats();
 }
 
 const Cible* cible_de_la_table(const QString& table) {
     for (const Cible& c : CIBLES())
-        if (miroir::nom_table(c.ressource) == table)
-            return &c;
+        if (miroir::nom_table(c.ressource) == table) return &c;
     return nullptr;
 }
 
@@ -431,15 +396,13 @@ std::string regle(const Cible& cible) {
 
 std::string texte_de_recherche(const Cible& cible, const Json& ligne) {
     std::string texte;
-    if (!ligne.is_object())
-        return texte;
+    if (!ligne.is_object()) return texte;
     // The searched keys in UTF-8, made once per target of the table.
     static const std::vector<std::vector<std::string>> cles_des_cibles = [] {
         std::vector<std::vector<std::string>> t;
         for (const Cible& c : CIBLES()) {
             std::vector<std::string> cles;
-            for (const QString& cle : c.cles)
-                cles.push_back(utf8(cle));
+            for (const QString& cle : c.cles) cles.push_back(utf8(cle));
             t.push_back(std::move(cles));
         }
         return t;
@@ -452,16 +415,14 @@ std::string texte_de_recherche(const Cible& cible, const Json& ligne) {
     if (!avant(&cible, premiere) && avant(&cible, apres)) {
         cles = &cles_des_cibles[static_cast<std::size_t>(&cible - premiere)];
     } else {
-        for (const QString& cle : cible.cles)
-            autres.push_back(utf8(cle));
+        for (const QString& cle : cible.cles) autres.push_back(utf8(cle));
     }
     corpus(cible, *cles, ligne, nullptr, texte);
     // The row as each year of its `par_annee` shows it (any of them may be the viewed year).
     const auto par_annee = ligne.find("par_annee");
     if (par_annee != ligne.end() && par_annee->is_object()) {
         for (const auto& [annee, entree] : par_annee->items()) {
-            if (!entree.is_object())
-                continue;
+            if (!entree.is_object()) continue;
             texte.push_back('\n');
             corpus(cible, *cles, ligne, &entree, texte);
         }
@@ -470,8 +431,7 @@ std::string texte_de_recherche(const Cible& cible, const Json& ligne) {
 }
 
 void installer(sqlite3* base) {
-    if (connexion_de(base))
-        return;
+    if (connexion_de(base)) return;
     auto refus = [base] {
         return Erreur(QStringLiteral("La recherche n'a pas pu s'installer sur la base locale : ") +
                       QString::fromUtf8(sqlite3_errmsg(base)) + QLatin1Char('.'));
@@ -490,19 +450,17 @@ void installer(sqlite3* base) {
 QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Portee& portee,
                          const QStringList& seules) {
     Recolte recolte(terme, seules);
-    if (!recolte.active())
-        return {};
+    if (!recolte.active()) return {};
     base::Connexion& base = miroir.connexion();
     installer(base.natif());
     const QStringList annees = ensemble(portee.annees);
     const long long numero = miroir.numero_du_compte();
     for (const Cible& cible : CIBLES()) {
-        if (!recolte.cherche(cible))
-            continue;
+        if (!recolte.cherche(cible)) continue;
         const std::string table = utf8(miroir.table(cible.ressource));
         const std::string textes = utf8(miroir.textes(cible.ressource));
-        const TextesLus& lus = textes_lus(base, *connexion_de(base.natif()), textes,
-                                          miroir.version_des_textes(cible.ressource));
+        const TextesLus& lus =
+            textes_lus(base, *connexion_de(base.natif()), textes, miroir.version_des_textes(cible.ressource));
         base::Requete vue = base.preparer(ligne_vue(table, !portee.ecole.isEmpty(), annees.size()));
         int i = 1;
         vue.lier(++i, numero);
@@ -511,23 +469,19 @@ QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Por
             vue.lier(++i, portee.ecole);
         }
         for (int fois = 0; fois < 2 && !annees.isEmpty(); ++fois)
-            for (const QString& a : annees)
-                vue.lier(++i, a);
+            for (const QString& a : annees) vue.lier(++i, a);
         int trouves = 0;
         candidats(lus, recolte.mots(), [&](long long rid) {
             vue.reinitialiser();
             vue.lier(1, rid);
-            if (!vue.pas())
-                return true; // gone, another account's, or not in the school or the year viewed
+            if (!vue.pas()) return true;  // gone, another account's, or not in the school or the year viewed
             std::optional<Json> ligne = json::lire(vue.texte(0));
-            if (!ligne)
-                return true; // a damaged row is not a result
-            if (!annees.isEmpty())
-                miroir::projeter_l_annee(*ligne, annees);
+            if (!ligne) return true;  // a damaged row is not a result
+            if (!annees.isEmpty()) miroir::projeter_l_annee(*ligne, annees);
             return recolte.offrir(cible, *ligne, trouves);
         });
     }
     return std::move(recolte).resultats();
 }
 
-} // namespace recherche
+}  // namespace recherche

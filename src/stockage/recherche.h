@@ -31,12 +31,12 @@ namespace recherche {
 
 // One result: a row of one of the targets.
 struct Resultat {
-    QString ressource{};   // the target's resource name
-    QString genre{};       // its kind, a singular label ("Élève")
-    QString identifiant{}; // the row's id, "" when it has none
+    QString ressource{};    // the target's resource name
+    QString genre{};        // its kind, a singular label ("Élève")
+    QString identifiant{};  // the row's id, "" when it has none
     QString titre{};
-    QString sous_titre{}; // the detail line, may be empty
-    QString personne{};   // for an enrolment, the pupil's id; "" for every other target
+    QString sous_titre{};  // the detail line, may be empty
+    QString personne{};    // for an enrolment, the pupil's id; "" for every other target
 
     bool operator==(const Resultat&) const = default;
 };
@@ -59,9 +59,9 @@ const QHash<QString, std::pair<QString, QString>>& PERSONNE_DE();
 // The targets of the workspace's own list screens, whose codes carry no prefix.
 const QHash<QString, QString>& RESSOURCE_DE_LA_SECTION();
 
-inline constexpr int MIN_TERME = 2;             // fewest folded characters, spaces left out
-inline constexpr int MAX_PAR_CIBLE = 8;         // results per target across the whole school
-inline constexpr int MAX_DANS_LE_CONTEXTE = 40; // results per target when bounded to some targets
+inline constexpr int MIN_TERME = 2;              // fewest folded characters, spaces left out
+inline constexpr int MAX_PAR_CIBLE = 8;          // results per target across the whole school
+inline constexpr int MAX_DANS_LE_CONTEXTE = 40;  // results per target when bounded to some targets
 
 // The target a screen shows (a resource name of CIBLES()), or "" when it has none.
 QString contexte_de(const QString& code, const QString& prefixe_ressource = QStringLiteral("r:"));
@@ -107,4 +107,4 @@ std::string texte_de_recherche(const Cible& cible, const Json& ligne);
 QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Portee& portee = {},
                          const QStringList& seules = {});
 
-} // namespace recherche
+}  // namespace recherche

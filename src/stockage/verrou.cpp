@@ -1,9 +1,9 @@
 #include "stockage/verrou.h"
 
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <QChar>
 #include <QDir>
@@ -78,9 +78,9 @@ void effacer_octets(QByteArray& b) {
 QByteArray hmac_sha256(const QByteArray& cle_, const QByteArray& donnees) {
     QByteArray sortie(32, '\0');
     unsigned int longueur = 0;
-    const unsigned char* r = HMAC(EVP_sha256(), cle_.constData(), static_cast<int>(cle_.size()), u8(donnees),
-                                  static_cast<size_t>(donnees.size()), reinterpret_cast<unsigned char*>(sortie.data()),
-                                  &longueur);
+    const unsigned char* r =
+        HMAC(EVP_sha256(), cle_.constData(), static_cast<int>(cle_.size()), u8(donnees),
+             static_cast<size_t>(donnees.size()), reinterpret_cast<unsigned char*>(sortie.data()), &longueur);
     if (r == nullptr || longueur != 32) throw Erreur(QStringLiteral("Le calcul d'une empreinte a échoué."));
     return sortie;
 }
@@ -177,10 +177,10 @@ std::optional<Parametres> parametres(const Json& entree) {
 QByteArray scrypt(const QByteArray& code, const QByteArray& sel, const Parametres& p) {
     QByteArray sortie(96, '\0');
     const uint64_t plafond = 256ULL * static_cast<uint64_t>(p.r) * static_cast<uint64_t>(p.n) + 1048576ULL;
-    const int ok = EVP_PBE_scrypt(code.constData(), static_cast<size_t>(code.size()), u8(sel),
-                                  static_cast<size_t>(sel.size()), static_cast<uint64_t>(p.n),
-                                  static_cast<uint64_t>(p.r), static_cast<uint64_t>(p.p), plafond,
-                                  reinterpret_cast<unsigned char*>(sortie.data()), 96);
+    const int ok =
+        EVP_PBE_scrypt(code.constData(), static_cast<size_t>(code.size()), u8(sel), static_cast<size_t>(sel.size()),
+                       static_cast<uint64_t>(p.n), static_cast<uint64_t>(p.r), static_cast<uint64_t>(p.p), plafond,
+                       reinterpret_cast<unsigned char*>(sortie.data()), 96);
     if (ok != 1) {
         effacer_octets(sortie);
         throw DerivationImpossible("dérivation scrypt refusée");
@@ -190,9 +190,9 @@ QByteArray scrypt(const QByteArray& code, const QByteArray& sel, const Parametre
 
 QByteArray pbkdf2(const QByteArray& code, const QByteArray& sel, int longueur) {
     QByteArray sortie(longueur, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(code.constData(), static_cast<int>(code.size()), u8(sel),
-                                     static_cast<int>(sel.size()), ITERATIONS, EVP_sha256(), longueur,
-                                     reinterpret_cast<unsigned char*>(sortie.data()));
+    const int ok =
+        PKCS5_PBKDF2_HMAC(code.constData(), static_cast<int>(code.size()), u8(sel), static_cast<int>(sel.size()),
+                          ITERATIONS, EVP_sha256(), longueur, reinterpret_cast<unsigned char*>(sortie.data()));
     if (ok != 1) throw DerivationImpossible("dérivation PBKDF2 refusée");
     return sortie;
 }
@@ -328,19 +328,18 @@ struct Plage {
     char32_t fin;
 };
 constexpr Plage AUTRES_MINUSCULES[] = {
-    {0xAA, 0xAA},       {0xBA, 0xBA},       {0x2B0, 0x2B8},     {0x2C0, 0x2C1},     {0x2E0, 0x2E4},
-    {0x345, 0x345},     {0x37A, 0x37A},     {0x1D2C, 0x1D6A},   {0x1D78, 0x1D78},   {0x1D9B, 0x1DBF},
-    {0x2071, 0x2071},   {0x207F, 0x207F},   {0x2090, 0x209C},   {0x2170, 0x217F},   {0x24D0, 0x24E9},
-    {0x2C7C, 0x2C7D},   {0xA69C, 0xA69D},   {0xA770, 0xA770},   {0xA7F8, 0xA7F9},   {0xAB5C, 0xAB5F},
-    {0x10780, 0x10780}, {0x10783, 0x10785}, {0x10787, 0x107B0}, {0x107B2, 0x107BA},
+    {0xAA, 0xAA},     {0xBA, 0xBA},     {0x2B0, 0x2B8},     {0x2C0, 0x2C1},     {0x2E0, 0x2E4},     {0x345, 0x345},
+    {0x37A, 0x37A},   {0x1D2C, 0x1D6A}, {0x1D78, 0x1D78},   {0x1D9B, 0x1DBF},   {0x2071, 0x2071},   {0x207F, 0x207F},
+    {0x2090, 0x209C}, {0x2170, 0x217F}, {0x24D0, 0x24E9},   {0x2C7C, 0x2C7D},   {0xA69C, 0xA69D},   {0xA770, 0xA770},
+    {0xA7F8, 0xA7F9}, {0xAB5C, 0xAB5F}, {0x10780, 0x10780}, {0x10783, 0x10785}, {0x10787, 0x107B0}, {0x107B2, 0x107BA},
 };
 constexpr Plage AUTRES_MAJUSCULES[] = {
     {0x2160, 0x216F}, {0x24B6, 0x24CF}, {0x1F130, 0x1F149}, {0x1F150, 0x1F169}, {0x1F170, 0x1F189},
 };
 
-template <size_t N>
-bool dans(const Plage (&plages)[N], char32_t c) {
-    return std::any_of(std::begin(plages), std::end(plages), [c](const Plage& p) { return c >= p.debut && c <= p.fin; });
+template <size_t N> bool dans(const Plage (&plages)[N], char32_t c) {
+    return std::any_of(std::begin(plages), std::end(plages),
+                       [c](const Plage& p) { return c >= p.debut && c <= p.fin; });
 }
 
 bool minuscule(char32_t c) { return QChar::category(c) == QChar::Letter_Lowercase || dans(AUTRES_MINUSCULES, c); }
@@ -387,8 +386,8 @@ std::optional<QByteArray> depuis_base64url(const QString& texte) {
     qsizetype bourrage = 0;
     for (qsizetype i = 0; i < texte.size(); ++i) {
         const char16_t c = texte[i].unicode();
-        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                              c == '-' || c == '_';
+        const bool alphabet =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (c == '=') {
             ++bourrage;
         } else if (!alphabet || bourrage > 0) {
@@ -406,7 +405,8 @@ std::optional<QByteArray> depuis_base64url(const QString& texte) {
 QString cible_du_lien(const QString& lien) {
 #if defined(Q_OS_UNIX)
     QByteArray tampon(4096, '\0');
-    const ssize_t n = ::readlink(QFile::encodeName(lien).constData(), tampon.data(), static_cast<size_t>(tampon.size()));
+    const ssize_t n =
+        ::readlink(QFile::encodeName(lien).constData(), tampon.data(), static_cast<size_t>(tampon.size()));
     if (n < 0 || n >= tampon.size()) return {};
     return QFile::decodeName(tampon.left(n));
 #else
@@ -427,7 +427,8 @@ QString chemin_reel(const QString& chemin) {
             resolu = QFileInfo(resolu).path();
             continue;
         }
-        const QString candidat = resolu.endsWith(QLatin1Char('/')) ? resolu + partie : resolu + QLatin1Char('/') + partie;
+        const QString candidat =
+            resolu.endsWith(QLatin1Char('/')) ? resolu + partie : resolu + QLatin1Char('/') + partie;
         const QString cible = QFileInfo(candidat).isSymLink() && liens < 40 ? cible_du_lien(candidat) : QString();
         if (cible.isEmpty()) {
             resolu = candidat;
@@ -481,8 +482,7 @@ bool crypte(const QString& blocs, const QString& nom, int profondeur) {
     if (!QFileInfo(esclaves.path()).isDir()) return false;
     const QStringList noms =
         esclaves.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    return std::any_of(noms.begin(), noms.end(),
-                       [&](const QString& n) { return crypte(blocs, n, profondeur + 1); });
+    return std::any_of(noms.begin(), noms.end(), [&](const QString& n) { return crypte(blocs, n, profondeur + 1); });
 }
 
 const QString LUKS = QStringLiteral("LUKS");
@@ -678,7 +678,8 @@ bool verifier(const QString& dossier, const QString& compte, const QString& code
 
 bool est_une_phrase(const QString& code) {
     if (code.isEmpty()) return true;
-    return !std::all_of(code.begin(), code.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return !std::all_of(code.begin(), code.end(),
+                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 QString code_acceptable(const QString& code) {
@@ -861,7 +862,8 @@ std::optional<bool> linux_chiffre(const QString& chemin, const QString& racine) 
 
 std::optional<bool> chiffrement_du_disque(const QString& chemin, const Sonde& sonde) {
     const QString lieu = chemin.isEmpty() ? QDir::homePath() : chemin;
-    const Commande executer = sonde.executer ? sonde.executer : Commande([](const QStringList& a) { return commande(a); });
+    const Commande executer =
+        sonde.executer ? sonde.executer : Commande([](const QStringList& a) { return commande(a); });
     switch (sonde.systeme) {
     case Systeme::MacOS: {
         const auto sortie = executer({QStringLiteral("fdesetup"), QStringLiteral("status")});

@@ -87,8 +87,8 @@ struct Essai {
     std::optional<QByteArray> cle;
 
     bool operator==(const Essai& autre) const {
-        return ok == autre.ok && restants == autre.restants && attente == autre.attente &&
-               epuise == autre.epuise && trop_tot == autre.trop_tot;
+        return ok == autre.ok && restants == autre.restants && attente == autre.attente && epuise == autre.epuise &&
+               trop_tot == autre.trop_tot;
     }
 };
 

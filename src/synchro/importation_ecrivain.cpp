@@ -14,16 +14,13 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 // The text form of a value of `champs`: a text as it is, a list as its elements joined by one blank.
 QString en_texte(const Json& valeur) {
     if (valeur.is_array()) {
         QStringList pieces;
-        for (const Json& e : valeur)
-            pieces << valeurs::texte(e);
+        for (const Json& e : valeur) pieces << valeurs::texte(e);
         return pieces.join(QLatin1Char(' '));
     }
     return valeurs::texte(valeur);
@@ -34,30 +31,28 @@ bool vide_ou_nul(const Json& objet, const char* cle) {
     return v.is_null() || (v.is_string() && v.get<std::string>().empty());
 }
 
-} // namespace
+}  // namespace
 
-bool _a_renvoyer(int statut) {
-    return statut >= 500 || statut == 408 || statut == 429;
-}
+bool _a_renvoyer(int statut) { return statut >= 500 || statut == 408 || statut == 429; }
 
 QString _raison(const ErreurApi& erreur) {
     const Json& corps = valeurs::objet_ou_vide(erreur.corps);
     QString message = valeurs::texte_ou_vide(corps, "message");
-    if (message.isEmpty())
-        message = erreur.message();
+    if (message.isEmpty()) message = erreur.message();
     QStringList details;
     const Json& champs = valeurs::champ(corps, "champs");
     if (champs.is_object()) {
         for (auto it = champs.begin(); it != champs.end(); ++it)
             details << json::qstring(it.key()) + u(" : ") + en_texte(it.value());
     }
-    if (details.isEmpty())
-        return message;
+    if (details.isEmpty()) return message;
     return message + u(" — ") + details.join(u("; "));
 }
 
 Ecrivain::Ecrivain(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir)
-    : client_(client), file_(file), miroir_(miroir) {}
+    : client_(client),
+      file_(file),
+      miroir_(miroir) {}
 
 Ecrire Ecrivain::fonction() {
     return [this](const Ecriture& ecriture) { return (*this)(ecriture); };
@@ -75,12 +70,13 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
         geste.url = PREFIXE + ressource + QLatin1Char('/');
         geste.identifiant = ecriture.objet;
     } else {
-        if (const std::optional<Json> actuelle = miroir_.lire(ressource, ecriture.objet); actuelle && actuelle->is_object())
+        if (const std::optional<Json> actuelle = miroir_.lire(ressource, ecriture.objet);
+            actuelle && actuelle->is_object())
             ligne = *actuelle;
         const QString depuis = valeurs::texte_ou_vide(ligne, "updated_at");
         corps["si_inchange_depuis"] = depuis.isEmpty() ? Json(nullptr) : Json(json::utf8(depuis));
-        geste.url = PREFIXE + ressource + QLatin1Char('/') + api::etablissement::_segment(ecriture.objet) +
-                    QLatin1Char('/');
+        geste.url =
+            PREFIXE + ressource + QLatin1Char('/') + api::etablissement::_segment(ecriture.objet) + QLatin1Char('/');
         geste.identifiant = u("modif:") + ecriture.objet;
     }
     geste.libelle = ecriture.libelle;
@@ -95,20 +91,17 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
     try {
         resultat = api::envoi::poser(client_, file_, geste);
     } catch (const ErreurApi& erreur) {
-        if (_a_renvoyer(erreur.statut))
-            return {Resultat::a_renvoyer, _raison(erreur)};
+        if (_a_renvoyer(erreur.statut)) return {Resultat::a_renvoyer, _raison(erreur)};
         return {Resultat::refuse, _raison(erreur)};
     }
-    if (resultat.differe)
-        hors_ligne_ = true;
+    if (resultat.differe) hors_ligne_ = true;
 
     if (resultat.envoye && resultat.charge && resultat.charge->is_object() &&
         !valeurs::texte_ou_vide(*resultat.charge, "id").isEmpty()) {
         miroir_.poser(ressource, std::vector<Json>{*resultat.charge}, false);
     } else {
         for (auto it = corps.begin(); it != corps.end(); ++it) {
-            if (it.key() != "si_inchange_depuis")
-                ligne[it.key()] = it.value();
+            if (it.key() != "si_inchange_depuis") ligne[it.key()] = it.value();
         }
         if (ecriture.affichage.is_object()) {
             for (auto it = ecriture.affichage.begin(); it != ecriture.affichage.end(); ++it)
@@ -116,11 +109,10 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
         }
         ligne["id"] = json::utf8(ecriture.objet);
         ligne["_local"] = true;
-        if (!client_.ecole.isEmpty() && vide_ou_nul(ligne, "ecole"))
-            ligne["ecole"] = json::utf8(client_.ecole);
+        if (!client_.ecole.isEmpty() && vide_ou_nul(ligne, "ecole")) ligne["ecole"] = json::utf8(client_.ecole);
         miroir_.poser(ressource, std::vector<Json>{ligne}, true);
     }
     return {resultat.differe ? Resultat::garde : Resultat::pris, {}};
 }
 
-} // namespace importation
+}  // namespace importation

@@ -51,4 +51,4 @@ QString _raison(const ErreurApi& erreur);
 // Whether a status means « to send again » rather than a refusal: 5xx, 408 and 429.
 bool _a_renvoyer(int statut);
 
-} // namespace importation
+}  // namespace importation

@@ -185,15 +185,15 @@ public:
         } else if (sorte == Sorte::lot) {
             const QString r = nom(message);
             const auto apres = message.find("apres");
-            if (apres == message.end()) illisible(numero_, QStringLiteral("le lot de « %1 » n'a pas de curseur.").arg(r));
+            if (apres == message.end())
+                illisible(numero_, QStringLiteral("le lot de « %1 » n'a pas de curseur.").arg(r));
             poser(r, valeurs::champ(message, "lignes"), valeurs::texte(*apres), preparees);
         } else if (sorte == Sorte::fini) {
             finir(nom(message));
         } else if (sorte == Sorte::echec) {
             const QString r = nom(message);
-            qCWarning(synchro::journal).noquote()
-                << QStringLiteral("Instantané : %1 n'a pas pu être lue (%2).")
-                       .arg(r, valeurs::texte(valeurs::champ(message, "echec")));
+            qCWarning(synchro::journal).noquote() << QStringLiteral("Instantané : %1 n'a pas pu être lue (%2).")
+                                                         .arg(r, valeurs::texte(valeurs::champ(message, "echec")));
             miroir_.effacer_instantane();
             if (r == ressource_) {
                 termine_ = true;
@@ -277,14 +277,16 @@ private:
         // The rows the mirror stores: objects with an identifier.
         std::vector<miroir::LignePreparee> ici;
         if (!preparees) {
-            if (!lignes.is_array()) illisible(numero_, QStringLiteral("les lignes de « %1 » ne sont pas une liste.").arg(r));
+            if (!lignes.is_array())
+                illisible(numero_, QStringLiteral("les lignes de « %1 » ne sont pas une liste.").arg(r));
             ici = miroir::preparer(r, lignes);
             preparees = &ici;
         }
         const QSet<QString> proteges = lire(proteges_);
         if (!proteges.isEmpty()) {
-            std::erase_if(*preparees,
-                          [&](const miroir::LignePreparee& l) { return proteges.contains(QString::fromStdString(l.id)); });
+            std::erase_if(*preparees, [&](const miroir::LignePreparee& l) {
+                return proteges.contains(QString::fromStdString(l.id));
+            });
         }
         miroir_.transaction([&] {
             rapport_.tirees += miroir_.poser_preparees(r, *preparees, false, generation_);
@@ -378,10 +380,10 @@ bool remplir(api::client::ClientApi& client, const QStringList& manquantes, sync
         std::mutex verrou;
         std::condition_variable change;
         std::deque<std::pair<std::future<Lue>, qsizetype>> lignes;
-        qsizetype octets = 0;    // bytes of the lines waiting
-        bool assez = false;      // nothing more is wanted
-        bool close = false;      // the reading ended
-        bool coupure = false;    // it ended on a cut of the network
+        qsizetype octets = 0;  // bytes of the lines waiting
+        bool assez = false;    // nothing more is wanted
+        bool close = false;    // the reading ended
+        bool coupure = false;  // it ended on a cut of the network
         std::exception_ptr erreur;
         // Messages stored, let go by the reading thread (freeing a batch's rows takes time).
         std::vector<Lue> rangees;
@@ -497,8 +499,8 @@ bool charger(api::client::ClientApi& client, miroir::Miroir& miroir, const QStri
             rangement.retablir();
         } catch (const std::exception& e) {
             // The next use of the table builds them.
-            qCWarning(synchro::journal).noquote() << QStringLiteral("Instantané : index non rebâtis (%1).")
-                                                         .arg(QString::fromUtf8(e.what()));
+            qCWarning(synchro::journal).noquote()
+                << QStringLiteral("Instantané : index non rebâtis (%1).").arg(QString::fromUtf8(e.what()));
         }
         throw;
     }

@@ -23,10 +23,10 @@ inline constexpr int MIN_RECHERCHE = 2;
 // A request: four texts compared exactly (no trimming, no folding). A value: a screen holds its
 // own copy, and a changed request is a new copy with fields replaced.
 struct Demande {
-    QString ecole{};     // school viewed; "" for the whole perimeter
-    QString recherche{}; // the search term as typed (a screen's own selectors joined with "|")
-    QString classe{};    // class the list is filtered on; "" for every class
-    QString annee{};     // label of the viewed year; "" for none
+    QString ecole{};      // school viewed; "" for the whole perimeter
+    QString recherche{};  // the search term as typed (a screen's own selectors joined with "|")
+    QString classe{};     // class the list is filtered on; "" for every class
+    QString annee{};      // label of the viewed year; "" for none
 
     // Something beyond the perimeter: a class, or a trimmed term of MIN_RECHERCHE characters.
     bool filtree() const;
@@ -46,9 +46,9 @@ Demande demande(const api::client::ClientApi& client, const QString& recherche =
 class Rechargement {
 public:
     enum class Issue {
-        inchangee, // the current request was served already: nothing done
-        en_cours,  // a load of this screen is running (the wait turns the event loop): nothing done
-        chargee,   // the data of the current request is shown; it is now the served request
+        inchangee,  // the current request was served already: nothing done
+        en_cours,   // a load of this screen is running (the wait turns the event loop): nothing done
+        chargee,    // the data of the current request is shown; it is now the served request
     };
 
     // One request to load. `actuelle` builds the screen's current request (asked again after the

@@ -6,10 +6,10 @@
 #include "api/envoi.h"
 #include "socle/decimal.h"
 #include "socle/horloge.h"
-#include "synchro/instantane.h"
+#include "socle/valeurs.h"
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
-#include "socle/valeurs.h"
+#include "synchro/instantane.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -88,7 +88,8 @@ std::optional<Decimal> nombre(const Json& v) {
 QString texte_de_comparaison(const Json& v) { return v.is_null() ? QString() : valeurs::texte(v); }
 
 QString morceau(int n, const QString& mot, bool pluriel_possible = true) {
-    return compte_fr::entier(n) + QLatin1Char(' ') + mot + (pluriel_possible && n > 1 ? QStringLiteral("s") : QString());
+    return compte_fr::entier(n) + QLatin1Char(' ') + mot +
+           (pluriel_possible && n > 1 ? QStringLiteral("s") : QString());
 }
 
 }  // namespace
@@ -432,7 +433,8 @@ namespace interne {
 
 bool fiable(const Json& annonce, const QSet<QString>& distincts) {
     if (!annonce.is_number_integer() || annonce.is_boolean()) return false;
-    if (annonce.is_number_unsigned()) return static_cast<unsigned long long>(distincts.size()) >= annonce.get<unsigned long long>();
+    if (annonce.is_number_unsigned())
+        return static_cast<unsigned long long>(distincts.size()) >= annonce.get<unsigned long long>();
     return static_cast<long long>(distincts.size()) >= annonce.get<long long>();
 }
 
@@ -559,8 +561,8 @@ Bilan tirer_pages(api::client::ClientApi& client, miroir::Miroir& miroir, const 
         const bool derniere = suivante.isEmpty();
 
         miroir.transaction([&] {
-            recues += miroir.poser(ressource, lignes, false,
-                                   complet ? std::optional<long long>(generation) : std::nullopt);
+            recues +=
+                miroir.poser(ressource, lignes, false, complet ? std::optional<long long>(generation) : std::nullopt);
             if (derniere) {
                 retirees += retirer_les_supprimes(miroir, ressource, reponse, protegees);
                 if (complet && tours == 1 && interne::fiable(annonce, distincts)) {

@@ -14,10 +14,10 @@
 #pragma once
 
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -42,10 +42,10 @@ const QLoggingCategory& journal();
 // ---- Verdicts ----
 
 enum class Verdict {
-    reussi,    // the server has what was sent: the operation leaves the queue as sent
-    refus,     // definitive refusal: given up and kept with the refusals
-    session,   // the sign-in is over: stop, the report asks for it to be renewed
-    plus_tard, // the server cannot now: stop, try again at the next synchronisation
+    reussi,     // the server has what was sent: the operation leaves the queue as sent
+    refus,      // definitive refusal: given up and kept with the refusals
+    session,    // the sign-in is over: stop, the report asks for it to be renewed
+    plus_tard,  // the server cannot now: stop, try again at the next synchronisation
 };
 inline constexpr Verdict REUSSI = Verdict::reussi;
 inline constexpr Verdict REFUS = Verdict::refus;
@@ -75,15 +75,15 @@ inline const QSet<QString> HORS_COMPARAISON = {QStringLiteral("fait_le"), QStrin
 
 // What one synchronisation did: filled by the replay, then by the pull, read by the window.
 struct Rapport {
-    int envoyees = 0;          // accepted, or found already applied
-    int abandonnees = 0;       // given up after a definitive refusal
-    int restantes = 0;         // still waiting when the replay ended or stopped
-    QStringList messages;      // "<label> : <server's reason>" per given-up operation
-    int tirees = 0;            // rows received by the pull
-    int retirees = 0;          // rows removed from the mirror by the pull
-    int ressources = 0;        // resources pulled
-    QStringList erreurs;       // one line per failure worth retrying
-    QStringList inacheves;     // resources not pulled to their end
+    int envoyees = 0;       // accepted, or found already applied
+    int abandonnees = 0;    // given up after a definitive refusal
+    int restantes = 0;      // still waiting when the replay ended or stopped
+    QStringList messages;   // "<label> : <server's reason>" per given-up operation
+    int tirees = 0;         // rows received by the pull
+    int retirees = 0;       // rows removed from the mirror by the pull
+    int ressources = 0;     // resources pulled
+    QStringList erreurs;    // one line per failure worth retrying
+    QStringList inacheves;  // resources not pulled to their end
     bool session_a_renouveler = false;
     bool hors_ligne = false;
 
@@ -95,10 +95,10 @@ struct Rapport {
 
 // The progress of a pull, at each page received.
 struct Avancement {
-    int rang = 0;       // position of the resource being pulled, from 1
-    int total = 0;      // resources of this pull
+    int rang = 0;   // position of the resource being pulled, from 1
+    int total = 0;  // resources of this pull
     QString ressource;
-    int lignes = 0;     // rows received so far in this synchronisation, this page included
+    int lignes = 0;  // rows received so far in this synchronisation, this page included
 
     bool operator==(const Avancement&) const = default;
 };
@@ -161,9 +161,9 @@ struct Connu {
 
 // How taking a row back from the server went.
 enum class Relecture {
-    faite,     // the row is the server's (written or removed), or a waiting write decides it
-    plus_tard, // the server could not say now (5xx, 429, an answer that is not the row): still noted
-    coupee,    // no answer at all, or the sign-in is over: still noted
+    faite,      // the row is the server's (written or removed), or a waiting write decides it
+    plus_tard,  // the server could not say now (5xx, 429, an answer that is not the row): still noted
+    coupee,     // no answer at all, or the sign-in is over: still noted
 };
 
 // A mirror row is local only while a write of the queue touches it: the row `objet` of

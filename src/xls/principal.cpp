@@ -56,38 +56,26 @@ std::string_view texte_de(const char* t) { return t ? std::string_view(t) : std:
 bool remplie(const FreeXL_CellValue& v) {
     switch (v.type) {
     case FREEXL_CELL_INT:
-    case FREEXL_CELL_DOUBLE:
-        return true;
+    case FREEXL_CELL_DOUBLE: return true;
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return v.value.text_value && *v.value.text_value;
-    default:
-        return false;
+    case FREEXL_CELL_TIME: return v.value.text_value && *v.value.text_value;
+    default: return false;
     }
 }
 
 void ecrire_cellule(std::string& s, const FreeXL_CellValue& v) {
     switch (v.type) {
-    case FREEXL_CELL_INT:
-        trames_xls::ecrire_entier(s, v.value.int_value);
-        return;
-    case FREEXL_CELL_DOUBLE:
-        trames_xls::ecrire_reel(s, v.value.double_value);
-        return;
+    case FREEXL_CELL_INT: trames_xls::ecrire_entier(s, v.value.int_value); return;
+    case FREEXL_CELL_DOUBLE: trames_xls::ecrire_reel(s, v.value.double_value); return;
     case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        trames_xls::ecrire(s, trames_xls::Genre::Texte, texte_de(v.value.text_value));
-        return;
+    case FREEXL_CELL_SST_TEXT: trames_xls::ecrire(s, trames_xls::Genre::Texte, texte_de(v.value.text_value)); return;
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        trames_xls::ecrire(s, trames_xls::Genre::Date, texte_de(v.value.text_value));
-        return;
-    default:
-        trames_xls::ecrire(s, trames_xls::Genre::Vide);
+    case FREEXL_CELL_TIME: trames_xls::ecrire(s, trames_xls::Genre::Date, texte_de(v.value.text_value)); return;
+    default: trames_xls::ecrire(s, trames_xls::Genre::Vide);
     }
 }
 

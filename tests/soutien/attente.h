@@ -8,8 +8,7 @@
 namespace soutien {
 
 // Turns the event loop until `condition` holds or `ms` have passed; returns the condition.
-template <class F>
-bool attendre(F&& condition, int ms) {
+template <class F> bool attendre(F&& condition, int ms) {
     QDeadlineTimer limite(ms);
     while (!condition()) {
         if (limite.hasExpired()) return condition();

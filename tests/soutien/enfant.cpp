@@ -49,7 +49,9 @@ QByteArray lire_tout(int fd) {
 }
 
 void court_repos() {
-    struct timespec ts {0, 5 * 1000000L};
+    struct timespec ts {
+        0, 5 * 1000000L
+    };
     ::nanosleep(&ts, nullptr);
 }
 
@@ -130,9 +132,9 @@ bool Enfant::attendre_que(const std::function<bool()>& condition, int delai_ms) 
         lu_sortie_ += lire_tout(sortie_);
         lu_erreurs_ += lire_tout(erreurs_);
         if (condition()) return true;
-        siginfo_t info {};
-        if (pid_ <= 0 || fini_ ||
-            ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
+        siginfo_t info{};
+        if (pid_ <= 0 || fini_ || ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0) {
             return condition();
         }
         struct timespec maintenant {};

@@ -22,9 +22,9 @@ struct EnregistrementScenario {
 
 // Registers the scenario `nom` (a plain identifier) with the body that follows, in which `argc`
 // and `argv` are the child's arguments: SCENARIO_ENFANT(echec) { ...; return 1; }
-#define SCENARIO_ENFANT(nom)                                                                      \
-    static int scenario_enfant_##nom(int argc, char** argv);                                      \
-    static const ::soutien::EnregistrementScenario enregistrement_##nom(#nom, scenario_enfant_##nom); \
+#define SCENARIO_ENFANT(nom)                                                                                           \
+    static int scenario_enfant_##nom(int argc, char** argv);                                                           \
+    static const ::soutien::EnregistrementScenario enregistrement_##nom(#nom, scenario_enfant_##nom);                  \
     static int scenario_enfant_##nom([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
 
 // Called first by the tests' main: runs the scenario named by "--enfant=<name>" when there is

@@ -58,14 +58,12 @@ int lancer(QProcess& processus, const QStringList& arguments) {
         processus.waitForReadyRead(100);
         sortie += processus.readAllStandardOutput();
         const auto m = annonce.match(QString::fromUtf8(sortie));
-        if (m.hasMatch())
-            port = m.captured(1).toInt();
+        if (m.hasMatch()) port = m.captured(1).toInt();
     }
     for (int essai = 0;; ++essai) {
         auto c = client(port);
         c.set_connection_timeout(1, 0);
-        if (auto r = c.Get("/sante/"); r && r->status == 200)
-            return port;
+        if (auto r = c.Get("/sante/"); r && r->status == 200) return port;
         if (processus.state() == QProcess::NotRunning || echeance.hasExpired())
             abandonner(QStringLiteral("L'instance de démonstration ne répond pas sur le port %1.").arg(port));
         processus.waitForFinished(std::min(50, 5 + essai * 5));
@@ -94,8 +92,7 @@ QString base_modele(const OptionsInstance& o) {
                             .arg(binaire.lastModified().toMSecsSinceEpoch())
                             .arg(binaire.size());
     const QString chemin = dossier + QStringLiteral("/") + cle + QStringLiteral(".sqlite3");
-    if (QFile::exists(chemin))
-        return chemin;
+    if (QFile::exists(chemin)) return chemin;
 
     // Models of another build of the instance, or older than two days, go.
     const QString construction =
@@ -107,10 +104,8 @@ QString base_modele(const OptionsInstance& o) {
     QTemporaryDir atelier(dossier + QStringLiteral("/atelier-XXXXXX"));
     const QString provisoire = atelier.filePath(QStringLiteral("modele.sqlite3"));
     QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"), provisoire};
-    if (o.eleves > 0)
-        arguments << QStringLiteral("--eleves") << QString::number(o.eleves);
-    if (o.graine)
-        arguments << QStringLiteral("--graine") << QString::number(*o.graine);
+    if (o.eleves > 0) arguments << QStringLiteral("--eleves") << QString::number(o.eleves);
+    if (o.graine) arguments << QStringLiteral("--graine") << QString::number(*o.graine);
     QProcess processus;
     lancer(processus, arguments);
     processus.terminate();
@@ -126,7 +121,7 @@ QString base_modele(const OptionsInstance& o) {
     return chemin;
 }
 
-} // namespace
+}  // namespace
 
 InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options)) {
     // The port first: a restart names the one chosen by the system.
@@ -136,21 +131,17 @@ InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options
         QStringLiteral("--pilotage")};
     if (options_.duree_jeton_s > 0)
         arguments << QStringLiteral("--duree-jeton") << QString::number(options_.duree_jeton_s);
-    if (options_.latence_ms > 0)
-        arguments << QStringLiteral("--latence") << QString::number(options_.latence_ms);
+    if (options_.latence_ms > 0) arguments << QStringLiteral("--latence") << QString::number(options_.latence_ms);
     if (options_.panne_5xx > 0)
         arguments << QStringLiteral("--panne-5xx") << QString::number(options_.panne_5xx, 'g', 17);
-    if (options_.coupure > 0)
-        arguments << QStringLiteral("--coupure") << QString::number(options_.coupure, 'g', 17);
-    if (options_.graine)
-        arguments << QStringLiteral("--graine") << QString::number(*options_.graine);
+    if (options_.coupure > 0) arguments << QStringLiteral("--coupure") << QString::number(options_.coupure, 'g', 17);
+    if (options_.graine) arguments << QStringLiteral("--graine") << QString::number(*options_.graine);
     if (options_.autres.isEmpty()) {
         if (!QFile::copy(base_modele(options_), base()))
             throw Erreur(QStringLiteral("La base de l'instance de démonstration n'a pas pu être copiée."));
         QFile::setPermissions(base(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else {
-        if (options_.eleves > 0)
-            arguments << QStringLiteral("--eleves") << QString::number(options_.eleves);
+        if (options_.eleves > 0) arguments << QStringLiteral("--eleves") << QString::number(options_.eleves);
         arguments << options_.autres;
     }
     arguments_ = arguments.mid(2);
@@ -158,49 +149,35 @@ InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options
 }
 
 InstanceDemo::~InstanceDemo() {
-    if (processus_.state() != QProcess::NotRunning)
-        arreter();
+    if (processus_.state() != QProcess::NotRunning) arreter();
 }
 
-QString InstanceDemo::adresse() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
-}
+QString InstanceDemo::adresse() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 
-QString InstanceDemo::racine_api() const {
-    return adresse() + QStringLiteral("/api/v1");
-}
+QString InstanceDemo::racine_api() const { return adresse() + QStringLiteral("/api/v1"); }
 
-QString InstanceDemo::base() const {
-    return dossier_.fichier(QStringLiteral("instance.sqlite3"));
-}
+QString InstanceDemo::base() const { return dossier_.fichier(QStringLiteral("instance.sqlite3")); }
 
 InstanceDemo::Reponse InstanceDemo::appeler(const QString& methode, const QString& chemin, const Json& corps,
                                             const QString& jeton) const {
     auto c = client(port_);
     httplib::Headers entetes = {{"X-Client", "bureau"}, {"X-Client-Version", "0.26.0"}};
-    if (!jeton.isEmpty())
-        entetes.emplace("Authorization", "Bearer " + jeton.toStdString());
+    if (!jeton.isEmpty()) entetes.emplace("Authorization", "Bearer " + jeton.toStdString());
     const std::string chemin_complet = "/api/v1" + chemin.toStdString();
     const std::string texte = corps.is_null() ? std::string() : json::compact(corps);
     const std::string verbe = methode.toUpper().toStdString();
     httplib::Result r = [&] {
-        if (verbe == "GET")
-            return c.Get(chemin_complet.c_str(), entetes);
-        if (verbe == "POST")
-            return c.Post(chemin_complet.c_str(), entetes, texte, "application/json");
-        if (verbe == "PATCH")
-            return c.Patch(chemin_complet.c_str(), entetes, texte, "application/json");
-        if (verbe == "PUT")
-            return c.Put(chemin_complet.c_str(), entetes, texte, "application/json");
+        if (verbe == "GET") return c.Get(chemin_complet.c_str(), entetes);
+        if (verbe == "POST") return c.Post(chemin_complet.c_str(), entetes, texte, "application/json");
+        if (verbe == "PATCH") return c.Patch(chemin_complet.c_str(), entetes, texte, "application/json");
+        if (verbe == "PUT") return c.Put(chemin_complet.c_str(), entetes, texte, "application/json");
         return c.Delete(chemin_complet.c_str(), entetes, texte, "application/json");
     }();
     Reponse rep;
-    if (!r)
-        return rep;
+    if (!r) return rep;
     rep.statut = r->status;
     rep.corps = QByteArray::fromStdString(r->body);
-    if (auto v = json::lire(rep.corps))
-        rep.json = std::move(*v);
+    if (auto v = json::lire(rep.corps)) rep.json = std::move(*v);
     return rep;
 }
 
@@ -213,9 +190,7 @@ Json InstanceDemo::connexion() const {
     return r.json;
 }
 
-QString InstanceDemo::jeton() const {
-    return json::chaine(connexion()["access"]);
-}
+QString InstanceDemo::jeton() const { return json::chaine(connexion()["access"]); }
 
 void InstanceDemo::piloter(const QString& chemin, const Json& corps) const {
     auto c = client(port_);
@@ -227,8 +202,7 @@ void InstanceDemo::piloter(const QString& chemin, const Json& corps) const {
 Json InstanceDemo::creer_compte(const Json& corps) const {
     auto c = client(port_);
     const auto r = c.Post("/pilotage/comptes/", json::compact(corps), "application/json");
-    if (!r || r->status != 200)
-        throw Erreur(QStringLiteral("L'instance de démonstration refuse le compte demandé."));
+    if (!r || r->status != 200) throw Erreur(QStringLiteral("L'instance de démonstration refuse le compte demandé."));
     return json::lire(r->body).value_or(Json());
 }
 
@@ -265,15 +239,12 @@ void InstanceDemo::refuser_l_ecriture(const QString& ressource, int rang, const 
             Json{{"ressource", json::utf8(ressource)}, {"rang", rang}, {"detail", json::utf8(detail)}});
 }
 
-void InstanceDemo::expirer_les_jetons() const {
-    piloter(QStringLiteral("/pilotage/jetons/expirer/"), Json::object());
-}
+void InstanceDemo::expirer_les_jetons() const { piloter(QStringLiteral("/pilotage/jetons/expirer/"), Json::object()); }
 
 int InstanceDemo::requetes_en_cours() const {
     auto c = client(port_);
     const auto r = c.Get("/sante/");
-    if (!r || r->status != 200)
-        return -1;
+    if (!r || r->status != 200) return -1;
     const auto v = json::lire(r->body);
     return v && v->is_object() ? static_cast<int>(v->value("en_cours", -1)) : -1;
 }
@@ -281,8 +252,7 @@ int InstanceDemo::requetes_en_cours() const {
 long long InstanceDemo::requetes_servies() const {
     auto c = client(port_);
     const auto r = c.Get("/sante/");
-    if (!r || r->status != 200)
-        return -1;
+    if (!r || r->status != 200) return -1;
     const auto v = json::lire(r->body);
     return v && v->is_object() ? static_cast<long long>(v->value("servies", -1LL)) : -1;
 }
@@ -310,8 +280,7 @@ void InstanceDemo::redemarrer() {
         try {
             port = lancer(processus_, arguments);
         } catch (const Erreur&) {
-            if (processus_.state() != QProcess::NotRunning || echeance.hasExpired())
-                throw;
+            if (processus_.state() != QProcess::NotRunning || echeance.hasExpired()) throw;
             QThread::msleep(100);
             continue;
         }
@@ -325,4 +294,4 @@ void InstanceDemo::redemarrer() {
     }
 }
 
-} // namespace soutien
+}  // namespace soutien

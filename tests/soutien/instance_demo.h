@@ -6,9 +6,9 @@
 #pragma once
 
 #include "api/client.h"
-#include "stockage/config.h"
 #include "socle/json.h"
 #include "soutien.h"
+#include "stockage/config.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,15 +21,15 @@
 namespace soutien {
 
 struct OptionsInstance {
-    QString identifiant = config::DEMO_IDENTIFIANT; // the build's demonstration account
+    QString identifiant = config::DEMO_IDENTIFIANT;  // the build's demonstration account
     QString mot_de_passe = config::DEMO_MOT_DE_PASSE;
-    int eleves = 0;        // 0: the demo school (240 pupils); N: a school of N pupils
-    int duree_jeton_s = 0; // 0: the instance's default (900 s)
-    int latence_ms = 0;    // faults from the start (they can be changed later)
+    int eleves = 0;         // 0: the demo school (240 pupils); N: a school of N pupils
+    int duree_jeton_s = 0;  // 0: the instance's default (900 s)
+    int latence_ms = 0;     // faults from the start (they can be changed later)
     double panne_5xx = 0.0;
     double coupure = 0.0;
     std::optional<quint64> graine;
-    QStringList autres; // any other argument of the command line
+    QStringList autres;  // any other argument of the command line
 };
 
 class InstanceDemo {
@@ -43,18 +43,18 @@ public:
     int port() const { return port_; }
     // The instance's process (0 when it is not running).
     qint64 pid() const { return processus_.processId(); }
-    QString adresse() const;    // "http://127.0.0.1:<port>"
-    QString racine_api() const; // adresse() + "/api/v1"
+    QString adresse() const;     // "http://127.0.0.1:<port>"
+    QString racine_api() const;  // adresse() + "/api/v1"
     const QString& identifiant() const { return options_.identifiant; }
     const QString& mot_de_passe() const { return options_.mot_de_passe; }
-    QString base() const; // the instance's SQLite file
+    QString base() const;  // the instance's SQLite file
 
     // One request under /api/v1 (`chemin` such as "/ressources/eleves/?taille=5"), with a JSON
     // body unless `corps` is null, and the bearer token when given. `statut` 0: no answer.
     struct Reponse {
         int statut = 0;
         QByteArray corps;
-        Json json; // the body decoded, null when it is not JSON
+        Json json;  // the body decoded, null when it is not JSON
     };
     Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr,
                     const QString& jeton = {}) const;
@@ -103,7 +103,7 @@ private:
     DossierTemporaire dossier_;
     OptionsInstance options_;
     QProcess processus_;
-    QStringList arguments_; // the command line of the start, but the port
+    QStringList arguments_;  // the command line of the start, but the port
     int port_ = 0;
 };
 
@@ -115,4 +115,4 @@ inline api::client::ClientApi connecte(const InstanceDemo& instance, const QStri
     return client;
 }
 
-} // namespace soutien
+}  // namespace soutien

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "api/client.h"
-#include "socle/json.h"
 #include "reglages.h"
+#include "socle/json.h"
 #include "socle/valeurs.h"
 
 #include <QString>

@@ -7,7 +7,6 @@
 
 #include "api/oauth.h"
 
-
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -78,23 +77,22 @@ inline QString parametre(const std::string& adresse, const QString& nom) {
 class Navigateur {
 public:
     enum class Geste {
-        autoriser,               // signs in and consents
-        refuser,                 // declines on the consent step
-        etranger_puis_autoriser, // a foreign return reaches the loopback first, then the real one
-        etranger_seulement,      // only a foreign return reaches the loopback
+        autoriser,                // signs in and consents
+        refuser,                  // declines on the consent step
+        etranger_puis_autoriser,  // a foreign return reaches the loopback first, then the real one
+        etranger_seulement,       // only a foreign return reaches the loopback
     };
 
     struct Vu {
-        std::string adresse;          // the authorization address it was handed
-        Page page;                    // the sign-in page
-        Page consentement;            // the answer to the consent step
-        std::vector<Page> retours;    // what the loopback answered
-        std::string code;             // the code the instance sent back
+        std::string adresse;        // the authorization address it was handed
+        Page page;                  // the sign-in page
+        Page consentement;          // the answer to the consent step
+        std::vector<Page> retours;  // what the loopback answered
+        std::string code;           // the code the instance sent back
         bool fini = false;
     };
 
-    Navigateur(Geste geste, std::string identifiant, std::string mot_de_passe)
-        : etat_(std::make_shared<Etat>()) {
+    Navigateur(Geste geste, std::string identifiant, std::string mot_de_passe) : etat_(std::make_shared<Etat>()) {
         etat_->geste = geste;
         etat_->identifiant = std::move(identifiant);
         etat_->mot_de_passe = std::move(mot_de_passe);

@@ -17,8 +17,8 @@ namespace soutien {
 
 struct RequeteRecue {
     std::string methode;
-    std::string chemin;    // without the query
-    std::string requete;   // the query as it travelled, still encoded
+    std::string chemin;   // without the query
+    std::string requete;  // the query as it travelled, still encoded
     httplib::Headers entetes;
     std::string corps;
     bool a_entete(const std::string& nom) const { return entetes.find(nom) != entetes.end(); }
@@ -68,7 +68,9 @@ public:
     QString adresse(const QString& hote = QStringLiteral("127.0.0.1")) const {
         return QStringLiteral("http://") + hote + QLatin1Char(':') + QString::number(port_);
     }
-    QString racine(const QString& hote = QStringLiteral("127.0.0.1")) const { return adresse(hote) + QStringLiteral("/api/v1"); }
+    QString racine(const QString& hote = QStringLiteral("127.0.0.1")) const {
+        return adresse(hote) + QStringLiteral("/api/v1");
+    }
 
     std::vector<RequeteRecue> recues() const {
         std::lock_guard v(garde_);

@@ -8,9 +8,7 @@
 
 namespace soutien {
 
-DossierTemporaire::DossierTemporaire() : chemin_(dir_.path()) {
-    ::chmod(QFile::encodeName(chemin_).constData(), 0700);
-}
+DossierTemporaire::DossierTemporaire() : chemin_(dir_.path()) { ::chmod(QFile::encodeName(chemin_).constData(), 0700); }
 
 void DossierTemporaire::ecrire(const QString& nom, const QByteArray& contenu) const {
     QFile f(fichier(nom));

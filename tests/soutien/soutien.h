@@ -1,8 +1,8 @@
 // Test support: a temporary data folder and a fake clock.
 #pragma once
 
-#include "socle/horloge.h"
 #include "impression.h"
+#include "socle/horloge.h"
 
 #include <QByteArray>
 #include <QString>

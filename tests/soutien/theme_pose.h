@@ -15,7 +15,8 @@ namespace soutien {
 class ThemePose {
 public:
     explicit ThemePose(const QString& mode, const QString& accent = QString())
-        : avant_(theme::Theme::actuel().mode), theme_(theme::appliquer(application(), mode, accent)) {}
+        : avant_(theme::Theme::actuel().mode),
+          theme_(theme::appliquer(application(), mode, accent)) {}
     ~ThemePose() { theme::appliquer(application(), avant_); }
     ThemePose(const ThemePose&) = delete;
     ThemePose& operator=(const ThemePose&) = delete;

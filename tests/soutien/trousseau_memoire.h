@@ -67,7 +67,9 @@ private:
 
 class TrousseauDeTest {
 public:
-    TrousseauDeTest() : magasin(std::make_shared<MagasinEnMemoire>()), ancien_(api::trousseau::poser_magasin(magasin)) {}
+    TrousseauDeTest()
+        : magasin(std::make_shared<MagasinEnMemoire>()),
+          ancien_(api::trousseau::poser_magasin(magasin)) {}
     ~TrousseauDeTest() { api::trousseau::poser_magasin(ancien_); }
     TrousseauDeTest(const TrousseauDeTest&) = delete;
     TrousseauDeTest& operator=(const TrousseauDeTest&) = delete;

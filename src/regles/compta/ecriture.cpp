@@ -48,8 +48,9 @@ QString verifier(const QList<Ligne>& lignes) {
     }
     if (debit != credit) {
         const Decimal ecart = debit > credit ? debit - credit : credit - debit;
-        return QStringLiteral("L'écriture n'est pas équilibrée : ") + francs(debit) + QStringLiteral(" au débit contre ") +
-               francs(credit) + QStringLiteral(" au crédit (écart de ") + francs(ecart) + QStringLiteral(").");
+        return QStringLiteral("L'écriture n'est pas équilibrée : ") + francs(debit) +
+               QStringLiteral(" au débit contre ") + francs(credit) + QStringLiteral(" au crédit (écart de ") +
+               francs(ecart) + QStringLiteral(").");
     }
     return {};
 }

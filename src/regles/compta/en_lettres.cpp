@@ -30,8 +30,8 @@ const QString MOIS[13] = {
 
 namespace {
 
-const char* const UNITES[20] = {"zéro",  "un",       "deux",   "trois",  "quatre",   "cinq",     "six",
-                                "sept",  "huit",     "neuf",   "dix",    "onze",     "douze",    "treize",
+const char* const UNITES[20] = {"zéro",     "un",     "deux",  "trois",    "quatre",   "cinq",    "six",
+                                "sept",     "huit",   "neuf",  "dix",      "onze",     "douze",   "treize",
                                 "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
 // Indexed by the tens digit, 2 to 6 only.
 const char* const DIZAINES[7] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante"};

@@ -21,7 +21,7 @@ inline const QStringList DEBITEURS = {QStringLiteral("actif"), QStringLiteral("c
 
 // Un compte mouvementé : ce qui y est entré, sorti, et ce qu'il en reste.
 struct SoldeCompte {
-    QString compte;       // identifier as the lines name it, empty when they name none
+    QString compte;  // identifier as the lines name it, empty when they name none
     QString numero;
     QString intitule;
     QString type_compte;  // "actif" when the chart of accounts gives none
@@ -40,7 +40,7 @@ struct Mouvement {
     QString libelle;    // the line's own label
     Decimal debit;
     Decimal credit;
-    Decimal solde;      // running balance after this line, in the account's sense
+    Decimal solde;  // running balance after this line, in the account's sense
 };
 
 struct Totaux {

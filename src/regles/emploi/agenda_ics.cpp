@@ -171,9 +171,12 @@ QString calendrier(const std::vector<Evenement>& lignes, const QString& nom, con
     if (!minute) noter(decalage_du(QDateTime(instant.date(), instant.time())));
     const bool fixe = decalages.size() == 1;
 
-    QStringList l = {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
-                     QStringLiteral("PRODID:-//Mirevo Ostrane//Poste//FR"), QStringLiteral("CALSCALE:GREGORIAN"),
-                     QStringLiteral("METHOD:PUBLISH"), QStringLiteral("X-WR-CALNAME:") + echapper(nom)};
+    QStringList l = {QStringLiteral("BEGIN:VCALENDAR"),
+                     QStringLiteral("VERSION:2.0"),
+                     QStringLiteral("PRODID:-//Mirevo Ostrane//Poste//FR"),
+                     QStringLiteral("CALSCALE:GREGORIAN"),
+                     QStringLiteral("METHOD:PUBLISH"),
+                     QStringLiteral("X-WR-CALNAME:") + echapper(nom)};
     if (fixe) {
         const QString d = _decalage(decalages.front());
         l << QStringLiteral("BEGIN:VTIMEZONE") << QStringLiteral("TZID:") + tzid << QStringLiteral("BEGIN:STANDARD")

@@ -46,7 +46,8 @@ void trier(Lignes& liste) {
     std::vector<Cle> cles;
     cles.reserve(liste.size());
     for (std::size_t i = 0; i < liste.size(); ++i)
-        cles.push_back({texte(liste[i], "date"), minutes(champ(liste[i], "heure_debut")), libelle_de_classe(liste[i]), i});
+        cles.push_back(
+            {texte(liste[i], "date"), minutes(champ(liste[i], "heure_debut")), libelle_de_classe(liste[i]), i});
     std::stable_sort(cles.begin(), cles.end(), [](const Cle& a, const Cle& b) {
         if (const int c = valeurs::comparer(a.date, b.date); c != 0) return c < 0;
         if (a.debut != b.debut) return a.debut < b.debut;
@@ -167,7 +168,8 @@ void appliquer(Json& o, const Json& changement) {
     o["motif"] = json::utf8(texte(changement, "motif"));
     o["scenario"] = json::utf8(texte(changement, "scenario"));
     Json initial = Json::object();
-    for (const char* cle : {"enseignant", "enseignant_nom", "matiere", "matiere_nom", "heure_debut", "heure_fin", "salle"})
+    for (const char* cle :
+         {"enseignant", "enseignant_nom", "matiere", "matiere_nom", "heure_debut", "heure_fin", "salle"})
         initial[cle] = valeur(o, cle);
     o["initial"] = std::move(initial);
     if (!valeurs::vide(champ(changement, "_local"))) o["_local"] = true;
@@ -278,7 +280,8 @@ Lignes occurrences(const Lignes& creneaux, const Lignes& changements, const QDat
     for (const Json& ch : choisis) {
         if (appliques.contains(texte(ch, "id"))) continue;
         if (!tous_lus) {
-            for (const Json& c : tous_les_creneaux.empty() ? creneaux : tous_les_creneaux) tous.insert(texte(c, "id"), &c);
+            for (const Json& c : tous_les_creneaux.empty() ? creneaux : tous_les_creneaux)
+                tous.insert(texte(c, "id"), &c);
             tous_lus = true;
         }
         const QString creneau = texte(ch, "creneau");
@@ -316,7 +319,8 @@ QString description(const Json& o) {
     const QString scenario = texte(o, "scenario");
     if (statut == ANNULE) return QStringLiteral("Annulé") + suite;
     if (statut == AJOUTE)
-        return (scenario == QLatin1String("deplacement") ? QStringLiteral("Déplacé ici") : QStringLiteral("Cours ajouté")) +
+        return (scenario == QLatin1String("deplacement") ? QStringLiteral("Déplacé ici")
+                                                         : QStringLiteral("Cours ajouté")) +
                suite;
     if (statut != MODIFIE) return {};
     QStringList parts;
@@ -365,8 +369,7 @@ Lignes occupations_du_jour(const Lignes& creneaux, const Lignes& changements, co
     }
     for (const Json& ch : gardes) noter(texte(ch, "classe"));
     Lignes lecons = occurrences(du_jour, gardes, jour, jour, classes, {}, false, creneaux);
-    if (sauf_creneau)
-        std::erase_if(lecons, [&](const Json& o) { return texte(o, "creneau") == *sauf_creneau; });
+    if (sauf_creneau) std::erase_if(lecons, [&](const Json& o) { return texte(o, "creneau") == *sauf_creneau; });
     return lecons;
 }
 
@@ -412,8 +415,8 @@ Conflits juger(const Lignes& occupations, const Json& debut, const Json& fin, co
         if (!se_chevauchent(debut, fin, champ(o, "heure_debut"), champ(o, "heure_fin"))) continue;
         if (!ma_classe.isEmpty() && texte(o, "classe") == ma_classe && !deja(c, "heure_debut"))
             noter(c, "heure_debut",
-                  nom_ou(noms, "classe", o, "classe_nom", QStringLiteral("La classe")) + QStringLiteral(" a déjà cours ") +
-                      _qui(o) + QLatin1Char('.'));
+                  nom_ou(noms, "classe", o, "classe_nom", QStringLiteral("La classe")) +
+                      QStringLiteral(" a déjà cours ") + _qui(o) + QLatin1Char('.'));
         if (!valeurs::vide(enseignant) && texte(o, "enseignant") == mon_enseignant && !deja(c, "enseignant"))
             noter(c, "enseignant",
                   nom_ou(noms, "enseignant", o, "enseignant_nom", QStringLiteral("L’enseignant")) +
@@ -423,8 +426,9 @@ Conflits juger(const Lignes& occupations, const Json& debut, const Json& fin, co
         if (!ma_salle.isEmpty() && salle_pliee(o) == ma_salle && texte(o, "classe") != ma_classe && !meme_cours &&
             !deja(c, "salle"))
             noter(c, "salle",
-                  QStringLiteral("La salle ") + valeurs::sans_blancs(texte(o, "salle")) + QStringLiteral(" est prise par ") +
-                      classe_ou_tiret(o) + QLatin1Char(' ') + _qui(o) + QLatin1Char('.'));
+                  QStringLiteral("La salle ") + valeurs::sans_blancs(texte(o, "salle")) +
+                      QStringLiteral(" est prise par ") + classe_ou_tiret(o) + QLatin1Char(' ') + _qui(o) +
+                      QLatin1Char('.'));
     }
     return c;
 }
@@ -438,8 +442,12 @@ Conflits conflits(const Lignes& creneaux, const Lignes& changements, const QDate
 }
 
 bool periodes_se_recouvrent(const Json& a, const Json& b) {
-    const auto debut = [](const Json& c) { return jour_de(champ(c, "valable_du")).value_or(QDate::fromJulianDay(INT32_MIN / 2)); };
-    const auto fin = [](const Json& c) { return jour_de(champ(c, "valable_au")).value_or(QDate::fromJulianDay(INT32_MAX / 2)); };
+    const auto debut = [](const Json& c) {
+        return jour_de(champ(c, "valable_du")).value_or(QDate::fromJulianDay(INT32_MIN / 2));
+    };
+    const auto fin = [](const Json& c) {
+        return jour_de(champ(c, "valable_au")).value_or(QDate::fromJulianDay(INT32_MAX / 2));
+    };
     return debut(a) <= fin(b) && debut(b) <= fin(a);
 }
 
@@ -471,8 +479,9 @@ Conflits conflits_de_la_semaine(const Lignes& creneaux, const Json& propose, con
         if (!ma_salle.isEmpty() && salle_pliee(s) == ma_salle && texte(s, "classe") != ma_classe && !meme_cours &&
             !deja(c, "salle"))
             noter(c, "salle",
-                  QStringLiteral("La salle ") + valeurs::sans_blancs(texte(s, "salle")) + QStringLiteral(" est prise par ") +
-                      classe_ou_tiret(s) + QLatin1Char(' ') + _qui(s) + QLatin1Char('.'));
+                  QStringLiteral("La salle ") + valeurs::sans_blancs(texte(s, "salle")) +
+                      QStringLiteral(" est prise par ") + classe_ou_tiret(s) + QLatin1Char(' ') + _qui(s) +
+                      QLatin1Char('.'));
     }
     return c;
 }

@@ -23,8 +23,8 @@ inline const QString ANNULE = QStringLiteral("annule");
 inline const QString MODIFIE = QStringLiteral("modifie");
 inline const QString AJOUTE = QStringLiteral("ajoute");
 // Weekday names of the slots, Monday first; Sunday has none.
-inline const QStringList JOURS = {QStringLiteral("lundi"),    QStringLiteral("mardi"),    QStringLiteral("mercredi"),
-                                  QStringLiteral("jeudi"),    QStringLiteral("vendredi"), QStringLiteral("samedi")};
+inline const QStringList JOURS = {QStringLiteral("lundi"), QStringLiteral("mardi"),    QStringLiteral("mercredi"),
+                                  QStringLiteral("jeudi"), QStringLiteral("vendredi"), QStringLiteral("samedi")};
 
 // ---- readers ----
 

@@ -27,7 +27,7 @@ const QRegularExpression& blancs() {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 const QHash<QString, QString>& ALIAS() {
     static const QHash<QString, QString> table = [] {
@@ -64,8 +64,7 @@ QString _alt(const QString& latex) {
     // one (« x \\ \\ »), so both go until neither is left.
     for (QString avant; avant != texte;) {
         avant = texte;
-        while (texte.endsWith(QLatin1Char('\\')))
-            texte.chop(1);
+        while (texte.endsWith(QLatin1Char('\\'))) texte.chop(1);
         texte = texte.trimmed();
     }
     return texte;
@@ -78,8 +77,7 @@ QString traduire(const QString& latex) {
     while (it.hasNext()) {
         const auto m = it.next();
         const auto trouve = ALIAS().constFind(m.captured(1));
-        if (trouve == ALIAS().constEnd())
-            continue;
+        if (trouve == ALIAS().constEnd()) continue;
         sortie += QStringView(latex).mid(depuis, m.capturedStart() - depuis);
         sortie += *trouve;
         depuis = m.capturedEnd();
@@ -122,4 +120,4 @@ std::pair<QString, std::vector<Formule>> preparer(const QString& markdown) {
     return resultat;
 }
 
-} // namespace formules
+}  // namespace formules

@@ -46,15 +46,15 @@ enum class Face { Oblique, Droite, Grasse, GrasseOblique };
 
 struct Noeud {
     enum class Genre {
-        Liste,    // children side by side
-        Symbole,  // `texte` in `face`
-        Espace,   // `espace` ems of white
-        Fraction, // children: numerator, denominator
-        Racine,   // children: radicand, then the index when there is one
-        Scripts,  // children: base, subscript, superscript (an absent script is an empty list)
-        Limites,  // children: big operator, limit below, limit above (absent: an empty list)
-        Delimite, // `gauche` and `droite` stretched around child 0 ("." is no delimiter)
-        Accent,   // `texte` (the accent) above child 0
+        Liste,     // children side by side
+        Symbole,   // `texte` in `face`
+        Espace,    // `espace` ems of white
+        Fraction,  // children: numerator, denominator
+        Racine,    // children: radicand, then the index when there is one
+        Scripts,   // children: base, subscript, superscript (an absent script is an empty list)
+        Limites,   // children: big operator, limit below, limit above (absent: an empty list)
+        Delimite,  // `gauche` and `droite` stretched around child 0 ("." is no delimiter)
+        Accent,    // `texte` (the accent) above child 0
     };
     Genre genre = Genre::Liste;
     QString texte;
@@ -78,4 +78,4 @@ std::optional<Noeud> analyser(const QString& latex);
 // Whether a tree holds at least one symbol.
 bool encre(const Noeud& noeud);
 
-} // namespace formules
+}  // namespace formules

@@ -148,8 +148,7 @@ public:
 
     Noeud tout() {
         Noeud n = suite(Fin::Texte);
-        if (i_ < s_.size())
-            throw Refus{};
+        if (i_ < s_.size()) throw Refus{};
         return n;
     }
 
@@ -163,8 +162,7 @@ private:
 
     struct Garde {
         explicit Garde(int& p) : p_(p) {
-            if (++p_ > PROFONDEUR_MAX)
-                throw Refus{};
+            if (++p_ > PROFONDEUR_MAX) throw Refus{};
         }
         ~Garde() { --p_; }
         int& p_;
@@ -174,20 +172,16 @@ private:
     QChar courant() const { return s_.at(i_); }
 
     void blancs() {
-        while (!fini() && courant().isSpace())
-            ++i_;
+        while (!fini() && courant().isSpace()) ++i_;
     }
 
     QString nom_de_commande() {
         // At the backslash: a run of ASCII letters, or one other character.
         ++i_;
-        if (fini())
-            throw Refus{};
+        if (fini()) throw Refus{};
         const qsizetype debut = i_;
-        while (!fini() && ((courant() >= u'a' && courant() <= u'z') || (courant() >= u'A' && courant() <= u'Z')))
-            ++i_;
-        if (i_ == debut)
-            ++i_;
+        while (!fini() && ((courant() >= u'a' && courant() <= u'z') || (courant() >= u'A' && courant() <= u'Z'))) ++i_;
+        if (i_ == debut) ++i_;
         return s_.mid(debut, i_ - debut);
     }
 
@@ -203,14 +197,12 @@ private:
         for (;;) {
             blancs();
             if (fini()) {
-                if (fin != Fin::Texte)
-                    throw Refus{};
+                if (fin != Fin::Texte) throw Refus{};
                 break;
             }
             const QChar c = courant();
             if (c == u'}') {
-                if (fin != Fin::Accolade)
-                    throw Refus{};
+                if (fin != Fin::Accolade) throw Refus{};
                 ++i_;
                 break;
             }
@@ -220,14 +212,12 @@ private:
             }
             if (c == u'\\' && s_.mid(i_, 6) == QStringLiteral("\\right") &&
                 !(i_ + 6 < s_.size() && s_.at(i_ + 6).isLetter())) {
-                if (fin != Fin::Right)
-                    throw Refus{};
+                if (fin != Fin::Right) throw Refus{};
                 break;
             }
             if (c == u'^' || c == u'_') {
                 Noeud base = enfants.empty() ? liste() : std::move(enfants.back());
-                if (!enfants.empty())
-                    enfants.pop_back();
+                if (!enfants.empty()) enfants.pop_back();
                 const bool limites = base.limites;
                 enfants.push_back(scripts(std::move(base), limites));
                 continue;
@@ -242,11 +232,9 @@ private:
         std::optional<Noeud> bas, haut;
         for (;;) {
             blancs();
-            if (fini() || (courant() != u'^' && courant() != u'_'))
-                break;
+            if (fini() || (courant() != u'^' && courant() != u'_')) break;
             auto& cible = courant() == u'^' ? haut : bas;
-            if (cible)
-                throw Refus{};
+            if (cible) throw Refus{};
             ++i_;
             cible = argument();
         }
@@ -261,14 +249,12 @@ private:
     // The argument of a command or a script: a group, a command or one character.
     Noeud argument() {
         blancs();
-        if (fini())
-            throw Refus{};
+        if (fini()) throw Refus{};
         if (courant() == u'{') {
             ++i_;
             return suite(Fin::Accolade);
         }
-        if (courant() == u'}' || courant() == u'^' || courant() == u'_')
-            throw Refus{};
+        if (courant() == u'}' || courant() == u'^' || courant() == u'_') throw Refus{};
         return atome();
     }
 
@@ -279,43 +265,32 @@ private:
             ++i_;
             return suite(Fin::Accolade);
         }
-        if (c == u'\\')
-            return commande();
+        if (c == u'\\') return commande();
         ++i_;
         if (c.isLetter())
             return symbole(QString(c), Classe::Ordinaire, c.unicode() < 128 ? face_lettre() : face_droite());
-        if (c.isDigit() || c == u'.')
-            return symbole(QString(c), Classe::Ordinaire, face_droite());
+        if (c.isDigit() || c == u'.') return symbole(QString(c), Classe::Ordinaire, face_droite());
         switch (c.unicode()) {
-        case u'+':
-            return symbole(QStringLiteral("+"), Classe::Binaire, Face::Droite);
-        case u'-':
-            return symbole(QStringLiteral("−"), Classe::Binaire, Face::Droite);
-        case u'*':
-            return symbole(QStringLiteral("∗"), Classe::Binaire, Face::Droite);
+        case u'+': return symbole(QStringLiteral("+"), Classe::Binaire, Face::Droite);
+        case u'-': return symbole(QStringLiteral("−"), Classe::Binaire, Face::Droite);
+        case u'*': return symbole(QStringLiteral("∗"), Classe::Binaire, Face::Droite);
         case u'=':
         case u'<':
         case u'>':
-        case u':':
-            return symbole(QString(c), Classe::Relation, Face::Droite);
+        case u':': return symbole(QString(c), Classe::Relation, Face::Droite);
         case u'(':
-        case u'[':
-            return symbole(QString(c), Classe::Ouvrante, Face::Droite);
+        case u'[': return symbole(QString(c), Classe::Ouvrante, Face::Droite);
         case u')':
-        case u']':
-            return symbole(QString(c), Classe::Fermante, Face::Droite);
+        case u']': return symbole(QString(c), Classe::Fermante, Face::Droite);
         case u',':
-        case u';':
-            return symbole(QString(c), Classe::Ponctuation, Face::Droite);
+        case u';': return symbole(QString(c), Classe::Ponctuation, Face::Droite);
         case u'!':
         case u'?':
         case u'|':
         case u'/':
         case u'@':
-        case u'"':
-            return symbole(QString(c), Classe::Ordinaire, Face::Droite);
-        case u'\'':
-            return symbole(QStringLiteral("′"), Classe::Ordinaire, Face::Droite);
+        case u'"': return symbole(QString(c), Classe::Ordinaire, Face::Droite);
+        case u'\'': return symbole(QStringLiteral("′"), Classe::Ordinaire, Face::Droite);
         case u'~': {
             Noeud n;
             n.genre = Genre::Espace;
@@ -324,8 +299,7 @@ private:
         }
         default:
             // `&`, `#`, `%`, `$` and anything else unexpected are outside the subset.
-            if (c.unicode() < 128 || c.isSpace() || !c.isPrint())
-                throw Refus{};
+            if (c.unicode() < 128 || c.isSpace() || !c.isPrint()) throw Refus{};
             return symbole(QString(c), Classe::Ordinaire, Face::Droite);
         }
     }
@@ -341,8 +315,7 @@ private:
         if (const auto s = SYMBOLES().constFind(nom); s != SYMBOLES().constEnd()) {
             const Symbole& sym = *s;
             Face face = sym.face;
-            if (face == Face::Oblique)
-                face = face_lettre();
+            if (face == Face::Oblique) face = face_lettre();
             Noeud n = symbole(sym.texte ? QString::fromUtf16(sym.texte) : nom, sym.classe, face, sym.grand);
             n.limites = sym.limites;
             return n;
@@ -371,21 +344,17 @@ private:
                 indice = suite(Fin::Crochet);
             }
             n.enfants.push_back(argument());
-            if (indice)
-                n.enfants.push_back(std::move(*indice));
+            if (indice) n.enfants.push_back(std::move(*indice));
             return n;
         }
-        if (nom == u"left")
-            return delimite();
+        if (nom == u"left") return delimite();
         if (nom == u"mathbb") {
             const QString lettres = texte_brut();
             std::vector<Noeud> enfants;
             for (const QChar l : lettres) {
-                if (l.isSpace())
-                    continue;
+                if (l.isSpace()) continue;
                 const auto e = ENSEMBLES().constFind(l);
-                if (e == ENSEMBLES().constEnd())
-                    throw Refus{};
+                if (e == ENSEMBLES().constEnd()) throw Refus{};
                 enfants.push_back(symbole(*e, Classe::Ordinaire, Face::Droite));
             }
             return liste(std::move(enfants));
@@ -399,8 +368,7 @@ private:
         }
         if (nom == u"text" || nom == u"textrm" || nom == u"operatorname") {
             const QString texte = texte_brut();
-            if (texte.trimmed().isEmpty())
-                return liste();
+            if (texte.trimmed().isEmpty()) return liste();
             return symbole(nom == u"operatorname" ? texte.trimmed() : texte,
                            nom == u"operatorname" ? Classe::Operateur : Classe::Ordinaire, Face::Droite);
         }
@@ -410,26 +378,21 @@ private:
     // The text of a braced group taken as written: `\text{si } x > 0`.
     QString texte_brut() {
         blancs();
-        if (fini() || courant() == u'\\' || courant() == u'}')
-            throw Refus{};
-        if (courant() != u'{')
-            return QString(s_.at(i_++));
+        if (fini() || courant() == u'\\' || courant() == u'}') throw Refus{};
+        if (courant() != u'{') return QString(s_.at(i_++));
         ++i_;
         QString texte;
         for (;;) {
-            if (fini())
-                throw Refus{};
+            if (fini()) throw Refus{};
             const QChar c = courant();
             if (c == u'}') {
                 ++i_;
                 return texte;
             }
-            if (c == u'{')
-                throw Refus{};
+            if (c == u'{') throw Refus{};
             if (c == u'\\') {
                 ++i_;
-                if (fini() || !QStringLiteral("{}%$&_# ").contains(courant()))
-                    throw Refus{};
+                if (fini() || !QStringLiteral("{}%$&_# ").contains(courant())) throw Refus{};
                 texte += courant();
                 ++i_;
                 continue;
@@ -442,8 +405,7 @@ private:
     // One delimiter after `\left` or `\right`: a character or a command; "." is none.
     QString delimiteur() {
         blancs();
-        if (fini())
-            throw Refus{};
+        if (fini()) throw Refus{};
         const QChar c = courant();
         if (c == u'\\') {
             const QString nom = nom_de_commande();
@@ -455,8 +417,7 @@ private:
                 {QStringLiteral("rfloor"), QStringLiteral("⌋")}, {QStringLiteral("lceil"), QStringLiteral("⌈")},
                 {QStringLiteral("rceil"), QStringLiteral("⌉")}};
             const auto d = noms.constFind(nom);
-            if (d == noms.constEnd())
-                throw Refus{};
+            if (d == noms.constEnd()) throw Refus{};
             return *d;
         }
         ++i_;
@@ -470,36 +431,31 @@ private:
         n.genre = Genre::Delimite;
         n.gauche = delimiteur();
         n.enfants.push_back(suite(Fin::Right));
-        nom_de_commande(); // `\right`, already recognised by `suite`
+        nom_de_commande();  // `\right`, already recognised by `suite`
         n.droite = delimiteur();
         return n;
     }
 };
 
-} // namespace
+}  // namespace
 
 bool encre(const Noeud& noeud) {
-    if (noeud.genre == Genre::Symbole)
-        return true;
-    if (noeud.genre == Genre::Racine || noeud.genre == Genre::Fraction)
-        return true;
-    if (noeud.genre == Genre::Delimite && (noeud.gauche != u"." || noeud.droite != u"."))
-        return true;
+    if (noeud.genre == Genre::Symbole) return true;
+    if (noeud.genre == Genre::Racine || noeud.genre == Genre::Fraction) return true;
+    if (noeud.genre == Genre::Delimite && (noeud.gauche != u"." || noeud.droite != u".")) return true;
     for (const Noeud& enfant : noeud.enfants)
-        if (encre(enfant))
-            return true;
+        if (encre(enfant)) return true;
     return false;
 }
 
 std::optional<Noeud> analyser(const QString& latex) {
     try {
         Noeud n = Analyseur(latex).tout();
-        if (!encre(n))
-            return std::nullopt;
+        if (!encre(n)) return std::nullopt;
         return n;
     } catch (const Refus&) {
         return std::nullopt;
     }
 }
 
-} // namespace formules
+}  // namespace formules

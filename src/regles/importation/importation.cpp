@@ -82,12 +82,18 @@ void Bilan::reprendre(const Bilan& reprise) {
         }
         LigneDuRapport& ancienne = lignes[*it];
         // The line leaves the count of its former outcome.
-        if (ancienne.statut == A_RENVOYER) --a_renvoyer;
-        else if (ancienne.statut == A_ENVOYER) --differees;
-        else if (ancienne.statut == EN_ERREUR) --erreurs;
-        else if (ancienne.statut == IGNORE) --ignores;
-        else if (ancienne.statut == MIS_A_JOUR) --mis_a_jour;
-        else if (ancienne.statut == CREE) --crees;
+        if (ancienne.statut == A_RENVOYER)
+            --a_renvoyer;
+        else if (ancienne.statut == A_ENVOYER)
+            --differees;
+        else if (ancienne.statut == EN_ERREUR)
+            --erreurs;
+        else if (ancienne.statut == IGNORE)
+            --ignores;
+        else if (ancienne.statut == MIS_A_JOUR)
+            --mis_a_jour;
+        else if (ancienne.statut == CREE)
+            --crees;
         ancienne = nouvelle;
     }
     crees += reprise.crees;
@@ -98,9 +104,7 @@ void Bilan::reprendre(const Bilan& reprise) {
     a_renvoyer += reprise.a_renvoyer;
 }
 
-QByteArray Bilan::xlsx() const {
-    return tableur::rapport_xlsx(entetes, lignes);
-}
+QByteArray Bilan::xlsx() const { return tableur::rapport_xlsx(entetes, lignes); }
 
 QString Bilan::phrase() const {
     QStringList pieces;

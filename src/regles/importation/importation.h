@@ -113,9 +113,9 @@ struct Bilan {
     int mis_a_jour = 0;  // lines the server took as updates
     int ignores = 0;
     int erreurs = 0;
-    int differees = 0;   // lines whose writes wait in the queue for lack of network
-    int a_renvoyer = 0;  // lines the server could not take at once (5xx, 408, 429)
-    bool interrompu = false; // the run was stopped before its last line
+    int differees = 0;        // lines whose writes wait in the queue for lack of network
+    int a_renvoyer = 0;       // lines the server could not take at once (5xx, 408, 429)
+    bool interrompu = false;  // the run was stopped before its last line
 
     // Appends the report line; the counters are the caller's.
     void noter(const LigneLue& ligne, const QString& statut, const QString& message = {});

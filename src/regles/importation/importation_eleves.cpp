@@ -8,39 +8,29 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-QString plie(const QString& texte) {
-    return tableur::cle(tableur::Valeur(texte));
-}
+QString plie(const QString& texte) { return tableur::cle(tableur::Valeur(texte)); }
 
-QString plie_de(const Json& ligne, const char* cle) {
-    return plie(valeurs::texte_de(ligne, cle));
-}
+QString plie_de(const Json& ligne, const char* cle) { return plie(valeurs::texte_de(ligne, cle)); }
 
 QString identite(const QString& nom, const QString& prenom, const QString& date) {
     return nom + QChar(0x1f) + prenom + QChar(0x1f) + date;
 }
 
-} // namespace
+}  // namespace
 
 QString _texte_lu(const LigneLue& ligne, const QString& cle) {
     const auto it = ligne.donnees.constFind(cle);
-    if (it == ligne.donnees.constEnd() || !*it)
-        return {};
-    if (const auto* t = std::get_if<QString>(&**it))
-        return *t;
+    if (it == ligne.donnees.constEnd() || !*it) return {};
+    if (const auto* t = std::get_if<QString>(&**it)) return *t;
     return {};
 }
 
 std::optional<QDate> _date_lue(const LigneLue& ligne, const QString& cle) {
     const auto it = ligne.donnees.constFind(cle);
-    if (it == ligne.donnees.constEnd() || !*it)
-        return std::nullopt;
-    if (const auto* d = std::get_if<std::optional<QDate>>(&**it); d && *d && (*d)->isValid())
-        return *d;
+    if (it == ligne.donnees.constEnd() || !*it) return std::nullopt;
+    if (const auto* d = std::get_if<std::optional<QDate>>(&**it); d && *d && (*d)->isValid()) return *d;
     return std::nullopt;
 }
 
@@ -53,12 +43,10 @@ const Descripteur& MoteurEleves::DESCRIPTEUR() {
 }
 
 bool MoteurEleves::disponible(Connu& connu) {
-    if (!MoteurEtudiants::disponible(connu))
-        return true;
+    if (!MoteurEtudiants::disponible(connu)) return true;
     for (const Json& classe : connu.lister(u("classes"))) {
         const QString niveau = plie_de(classe, "niveau_nom");
-        if (!niveau.contains(u("licence")) && !niveau.contains(u("master")))
-            return true;
+        if (!niveau.contains(u("licence")) && !niveau.contains(u("master"))) return true;
     }
     return false;
 }
@@ -71,24 +59,19 @@ MoteurEleves::MoteurEleves(const Descripteur& descripteur, Connu& connu_, const 
     : Moteur(descripteur, connu_, annee_, droits, options_) {}
 
 QSet<QString> MoteurEleves::fournies() const {
-    if (valeurs::texte_ou_vide(options, "classe").isEmpty())
-        return {};
+    if (valeurs::texte_ou_vide(options, "classe").isEmpty()) return {};
     return {u("classe")};
 }
 
 QList<tableur::Colonne> MoteurEleves::manquantes(const Association& association) const {
     QList<tableur::Colonne> liste = Moteur::manquantes(association);
     const QList<QString> associees = association.values();
-    if (associees.contains(u("classe")) || fournies().contains(u("classe")))
-        return liste;
-    if (associees.contains(u("parcours")) && associees.contains(u("niveau")))
-        return liste;
+    if (associees.contains(u("classe")) || fournies().contains(u("classe"))) return liste;
+    if (associees.contains(u("parcours")) && associees.contains(u("niveau"))) return liste;
     for (const tableur::Colonne& c : liste) {
-        if (c.cle == u("classe"))
-            return liste;
+        if (c.cle == u("classe")) return liste;
     }
-    if (const tableur::Colonne* classe = type_import().colonne(u("classe")))
-        liste << *classe;
+    if (const tableur::Colonne* classe = type_import().colonne(u("classe"))) liste << *classe;
     return liste;
 }
 
@@ -100,14 +83,12 @@ void MoteurEleves::preparer() {
     par_identite.clear();
     for (const Json& eleve : connu.lister(u("eleves"), false)) {
         const QString matricule = valeurs::texte_ou_vide(eleve, "matricule");
-        if (!matricule.isEmpty())
-            par_matricule.insert(matricule.toUpper(), &eleve);
+        if (!matricule.isEmpty()) par_matricule.insert(matricule.toUpper(), &eleve);
         const QString nom = plie_de(eleve, "nom");
         const QString prenom = plie_de(eleve, "prenom");
         par_nom[{nom, prenom}].push_back(&eleve);
         const QString date = valeurs::texte_ou_vide(eleve, "date_naissance");
-        if (date.isEmpty())
-            continue;
+        if (date.isEmpty()) continue;
         par_identite[identite(nom, prenom, date.left(10))].push_back(&eleve);
     }
     inscriptions.clear();
@@ -119,23 +100,19 @@ void MoteurEleves::preparer() {
 
 // ---- Judging a line ----
 
-QString MoteurEleves::annee_de(const LigneLue&) const {
-    return annee;
-}
+QString MoteurEleves::annee_de(const LigneLue&) const { return annee; }
 
 std::optional<Json> MoteurEleves::classe_de(LigneLue& ligne, const QString& annee_) {
     const QString nom = _texte_lu(ligne, u("classe"));
     if (!nom.isEmpty()) {
         Trouvaille trouvee = trouver_classe(nom, annee_);
-        if (!trouvee.second.isEmpty())
-            ligne.erreur(trouvee.second);
+        if (!trouvee.second.isEmpty()) ligne.erreur(trouvee.second);
         return std::move(trouvee.first);
     }
     const QString defaut = valeurs::texte_ou_vide(options, "classe");
     if (!defaut.isEmpty()) {
         for (const Json& classe : classes(annee_).toutes) {
-            if (_cle_id(valeurs::champ(classe, "id")) == defaut)
-                return classe;
+            if (_cle_id(valeurs::champ(classe, "id")) == defaut) return classe;
         }
         return std::nullopt;
     }
@@ -147,8 +124,7 @@ std::optional<Json> MoteurEleves::classe_de(LigneLue& ligne, const QString& anne
 void MoteurEleves::juger(LigneLue& ligne) {
     const QString an = annee_de(ligne);
     if (an.isEmpty()) {
-        if (ligne.erreurs.isEmpty())
-            ligne.erreur(u("Aucune année scolaire choisie."));
+        if (ligne.erreurs.isEmpty()) ligne.erreur(u("Aucune année scolaire choisie."));
         return;
     }
     exiger(ligne, {u("nom"), u("prenom"), u("sexe")});
@@ -200,8 +176,7 @@ void MoteurEleves::reconnaitre(LigneLue& ligne) {
         }
         vus_identite.insert(cle, ligne.numero);
         const auto it = par_identite.constFind(cle);
-        if (it == par_identite.constEnd())
-            return;
+        if (it == par_identite.constEnd()) return;
         if (it->size() == 1) {
             doublon(ligne, *it->front(),
                     u("Doublon probable : même nom et même date de naissance que ") + decrire(*it->front()) + u("."),
@@ -214,12 +189,10 @@ void MoteurEleves::reconnaitre(LigneLue& ligne) {
     }
 
     const Json& classe = valeurs::champ(ligne.plan, "classe");
-    if (nom.isEmpty() || prenom.isEmpty() || !classe.is_object())
-        return;
+    if (nom.isEmpty() || prenom.isEmpty() || !classe.is_object()) return;
     const QString id_classe = _cle_id(valeurs::champ(classe, "id"));
     const auto homonymes = par_nom.constFind({nom, prenom});
-    if (homonymes == par_nom.constEnd())
-        return;
+    if (homonymes == par_nom.constEnd()) return;
     for (const Json* eleve : *homonymes) {
         bool dans_la_classe = _cle_id(valeurs::champ(*eleve, "classe")) == id_classe;
         if (!dans_la_classe) {
@@ -238,8 +211,7 @@ void MoteurEleves::reconnaitre(LigneLue& ligne) {
 }
 
 void MoteurEleves::doublon(LigneLue& ligne, const Json& eleve, const QString& description, bool probable) {
-    if (ligne.statut == ERREUR)
-        return;
+    if (ligne.statut == ERREUR) return;
     ligne.statut = DOUBLON;
     ligne.cible = eleve;
     ligne.probable = probable;
@@ -248,11 +220,10 @@ void MoteurEleves::doublon(LigneLue& ligne, const Json& eleve, const QString& de
 
 QString MoteurEleves::decrire(const Json& eleve) const {
     const QString matricule = valeurs::texte_ou_vide(eleve, "matricule");
-    QString texte = valeurs::texte_de(eleve, "nom_complet") + u(" (") + (matricule.isEmpty() ? u("—") : matricule) +
-                    u(")");
+    QString texte =
+        valeurs::texte_de(eleve, "nom_complet") + u(" (") + (matricule.isEmpty() ? u("—") : matricule) + u(")");
     const QString classe = valeurs::texte_ou_vide(eleve, "classe_nom");
-    if (!classe.isEmpty())
-        texte += u(", en ") + classe;
+    if (!classe.isEmpty()) texte += u(", en ") + classe;
     return texte;
 }
 
@@ -277,11 +248,9 @@ Json MoteurEleves::corps(const LigneLue& ligne) const {
     c["tuteur_telephone"] = t("tuteur_telephone");
     c["tuteur_quartier"] = t("tuteur_quartier");
     const QString resultat = valeurs::texte_ou_vide(ligne.plan, "resultat");
-    if (!resultat.isEmpty())
-        c["resultat"] = json::utf8(resultat);
+    if (!resultat.isEmpty()) c["resultat"] = json::utf8(resultat);
     const Json& moyenne = valeurs::champ(ligne.plan, "moyenne");
-    if (!moyenne.is_null())
-        c["moyenne_annuelle"] = json::utf8(valeurs::texte(moyenne));
+    if (!moyenne.is_null()) c["moyenne_annuelle"] = json::utf8(valeurs::texte(moyenne));
     return c;
 }
 
@@ -304,8 +273,7 @@ QList<Ecriture> MoteurEleves::ecritures(LigneLue& ligne, const QString& action) 
     e.affichage = affichage(ligne);
     if (action == METTRE_A_JOUR) {
         const QString objet = identifiant_de(ligne);
-        if (objet.isEmpty())
-            return {};
+        if (objet.isEmpty()) return {};
         c.erase("matricule");
         ligne.plan["identifiant"] = json::utf8(objet);
         e.methode = u("PATCH");
@@ -316,14 +284,12 @@ QList<Ecriture> MoteurEleves::ecritures(LigneLue& ligne, const QString& action) 
     // A line run again (its write was to send again) keeps the identifier it drew: the server
     // replays a creation by its identifier, so nothing is created twice.
     QString objet = _cle_id(valeurs::champ(ligne.plan, "identifiant"));
-    if (objet.isEmpty())
-        objet = nouvel_identifiant(ligne);
-    if (c["date_naissance"].is_null())
-        c.erase("date_naissance");
+    if (objet.isEmpty()) objet = nouvel_identifiant(ligne);
+    if (c["date_naissance"].is_null()) c.erase("date_naissance");
     e.methode = u("POST");
     e.corps = c;
     e.objet = objet;
     return {e};
 }
 
-} // namespace importation
+}  // namespace importation

@@ -56,7 +56,7 @@ protected:
     // Pointers into the rows `connu` keeps for the whole import.
     QHash<QString, const Json*> par_matricule;
     QHash<Nom, std::vector<const Json*>> par_nom;
-    QHash<QString, std::vector<const Json*>> par_identite; // "nom\x1fprenom\x1fdate"
+    QHash<QString, std::vector<const Json*>> par_identite;  // "nom\x1fprenom\x1fdate"
     QHash<QString, std::vector<const Json*>> inscriptions;
     QHash<QString, int> vus_matricule;
     QHash<QString, int> vus_identite;
@@ -88,4 +88,4 @@ QString _texte_lu(const LigneLue& ligne, const QString& cle);
 // The date a read value holds (none for anything else).
 std::optional<QDate> _date_lue(const LigneLue& ligne, const QString& cle);
 
-} // namespace importation
+}  // namespace importation

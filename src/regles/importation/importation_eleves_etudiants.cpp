@@ -10,15 +10,11 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-QString plie(const QString& texte) {
-    return tableur::cle(tableur::Valeur(texte));
-}
+QString plie(const QString& texte) { return tableur::cle(tableur::Valeur(texte)); }
 
-} // namespace
+}  // namespace
 
 const Descripteur& MoteurEtudiants::DESCRIPTEUR() {
     static const Descripteur D = descripteur_de<MoteurEtudiants>(tableur::ETUDIANTS(), u("eleves"), {u("scolarite")},
@@ -26,9 +22,7 @@ const Descripteur& MoteurEtudiants::DESCRIPTEUR() {
     return D;
 }
 
-bool MoteurEtudiants::disponible(Connu& connu) {
-    return !connu.lister(u("lmd-parcours")).empty();
-}
+bool MoteurEtudiants::disponible(Connu& connu) { return !connu.lister(u("lmd-parcours")).empty(); }
 
 MoteurEtudiants::MoteurEtudiants(Connu& connu_, const QString& annee_, const Droits& droits, const Json& options_)
     : MoteurEtudiants(DESCRIPTEUR(), connu_, annee_, droits, options_) {}
@@ -44,8 +38,7 @@ void MoteurEtudiants::preparer() {
         const QString code = plie(valeurs::texte_de(programme, "code"));
         const QString nom = plie(valeurs::texte_de(programme, "nom"));
         parcours[code].push_back(&programme);
-        if (nom != code)
-            parcours[nom].push_back(&programme);
+        if (nom != code) parcours[nom].push_back(&programme);
     }
 }
 
@@ -64,8 +57,7 @@ std::optional<Json> MoteurEtudiants::classe_de(LigneLue& ligne, const QString& a
         for (const auto& liste : parcours) {
             for (const Json* p : liste) {
                 const QString code = valeurs::texte_de(*p, "code");
-                if (!codes.contains(code))
-                    codes << code;
+                if (!codes.contains(code)) codes << code;
             }
         }
         std::sort(codes.begin(), codes.end());
@@ -79,14 +71,11 @@ std::optional<Json> MoteurEtudiants::classe_de(LigneLue& ligne, const QString& a
     const QString filiere = _cle_id(valeurs::champ(programme, "filiere"));
     std::vector<const Json*> candidates;
     for (const Json& classe : classes(annee_).toutes) {
-        if (tableur::abreviation_niveau(valeurs::texte_de(classe, "niveau_nom")) != niveau)
-            continue;
-        if (!filiere.isEmpty() && _cle_id(valeurs::champ(classe, "filiere")) != filiere)
-            continue;
+        if (tableur::abreviation_niveau(valeurs::texte_de(classe, "niveau_nom")) != niveau) continue;
+        if (!filiere.isEmpty() && _cle_id(valeurs::champ(classe, "filiere")) != filiere) continue;
         candidates.push_back(&classe);
     }
-    if (candidates.size() == 1)
-        return *candidates.front();
+    if (candidates.size() == 1) return *candidates.front();
     const QString code = valeurs::texte_de(programme, "code");
     if (candidates.empty()) {
         ligne.erreur(u("Aucune classe de ") + valeur_niveau + u(" pour le parcours ") + code + u(" en ") +
@@ -94,11 +83,10 @@ std::optional<Json> MoteurEtudiants::classe_de(LigneLue& ligne, const QString& a
         return std::nullopt;
     }
     QStringList noms;
-    for (const Json* c : candidates)
-        noms << valeurs::texte_de(*c, "nom");
+    for (const Json* c : candidates) noms << valeurs::texte_de(*c, "nom");
     ligne.erreur(u("Plusieurs classes de ") + valeur_niveau + u(" ") + code + u(" en ") + libelle_annee(annee_) +
                  u(" (") + noms.join(u(", ")) + u(") : donnez la classe."));
     return std::nullopt;
 }
 
-} // namespace importation
+}  // namespace importation

@@ -11,22 +11,19 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 // ("m", matricule) when the line gives one, else ("i", surname, first name, birth date).
 QString cle_eleve(const LigneLue& ligne) {
     const QString matricule = _texte_lu(ligne, u("matricule")).toUpper();
-    if (!matricule.isEmpty())
-        return u("m\x1f") + matricule;
+    if (!matricule.isEmpty()) return u("m\x1f") + matricule;
     const std::optional<QDate> date = _date_lue(ligne, u("date_naissance"));
     return u("i\x1f") + tableur::cle(tableur::Valeur(_texte_lu(ligne, u("nom")))) + u("\x1f") +
            tableur::cle(tableur::Valeur(_texte_lu(ligne, u("prenom")))) + u("\x1f") +
            (date ? date->toString(Qt::ISODate) : QString());
 }
 
-} // namespace
+}  // namespace
 
 const Descripteur& MoteurHistorique::DESCRIPTEUR() {
     static const Descripteur D = descripteur_de<MoteurHistorique>(tableur::HISTORIQUE(), u("eleves"), {u("scolarite")});
@@ -37,8 +34,7 @@ MoteurHistorique::MoteurHistorique(Connu& connu_, const QString& annee_, const D
     : MoteurEtudiants(DESCRIPTEUR(), connu_, annee_, droits, options_) {}
 
 QSet<QString> MoteurHistorique::fournies() const {
-    if (valeurs::champ(options, "annee_fixe") == Json(true))
-        return {u("annee")};
+    if (valeurs::champ(options, "annee_fixe") == Json(true)) return {u("annee")};
     return {};
 }
 
@@ -71,8 +67,7 @@ QString MoteurHistorique::annee_passee(LigneLue& ligne) {
 std::optional<Decimal> MoteurHistorique::moyenne(LigneLue& ligne, const Json& classe) {
     const auto lue = ligne.donnees.value(u("moyenne"));
     const tableur::Note* note = lue ? std::get_if<tableur::Note>(&*lue) : nullptr;
-    if (!note || !note->first)
-        return std::nullopt;
+    if (!note || !note->first) return std::nullopt;
     Decimal m = *note->first;
     Decimal sur(20);
     if (const auto lu = Decimal::lire(valeurs::texte(valeurs::champ(classe, "note_sur"))); lu && !lu->est_zero())
@@ -92,20 +87,17 @@ std::optional<Decimal> MoteurHistorique::moyenne(LigneLue& ligne, const Json& cl
 
 void MoteurHistorique::juger(LigneLue& ligne) {
     const QString an = annee_passee(ligne);
-    if (an.isEmpty())
-        return;
+    if (an.isEmpty()) return;
     exiger(ligne, {u("nom"), u("prenom"), u("sexe")});
     std::optional<Json> classe = classe_de(ligne, an);
     std::optional<Decimal> m;
-    if (classe)
-        m = moyenne(ligne, *classe);
+    if (classe) m = moyenne(ligne, *classe);
     const QString resultat = _texte_lu(ligne, u("resultat"));
     ligne.plan["classe"] = classe ? std::move(*classe) : Json();
     ligne.plan["annee"] = json::utf8(an);
     ligne.plan["resultat"] = resultat.isEmpty() ? Json() : Json(json::utf8(resultat));
     ligne.plan["moyenne"] = m ? Json(json::utf8(m->texte())) : Json();
-    if (ligne.statut == ERREUR)
-        return;
+    if (ligne.statut == ERREUR) return;
 
     const QString cle = cle_eleve(ligne);
     if (const auto vu = par_eleve_annee_.find({cle, an}); vu != par_eleve_annee_.end()) {
@@ -141,18 +133,15 @@ void MoteurHistorique::juger(LigneLue& ligne) {
         ligne.cible_ligne.reset();
     }
     eleve_des_lignes_.emplace(cle, std::pair{ligne.numero, eleve});
-    if (eleve)
-        juger_l_inscription(ligne, *eleve, an);
+    if (eleve) juger_l_inscription(ligne, *eleve, an);
 }
 
 void MoteurHistorique::juger_l_inscription(LigneLue& ligne, const Json& eleve, const QString& an) {
     ligne.plan["eleve"] = eleve;
     const auto liste = inscriptions.constFind(_cle_id(valeurs::champ(eleve, "id")));
-    if (liste == inscriptions.constEnd())
-        return;
+    if (liste == inscriptions.constEnd()) return;
     for (const Json* inscription : *liste) {
-        if (_cle_id(valeurs::champ(*inscription, "annee_scolaire")) != an)
-            continue;
+        if (_cle_id(valeurs::champ(*inscription, "annee_scolaire")) != an) continue;
         ligne.statut = DOUBLON;
         ligne.cible = eleve;
         ligne.plan["inscription"] = *inscription;
@@ -173,13 +162,11 @@ QList<Ecriture> MoteurHistorique::ecritures(LigneLue& ligne, const QString& acti
             if (const auto it = ligne.lignes->constFind(static_cast<int>(*numero)); it != ligne.lignes->constEnd())
                 eleve_id = _cle_id(valeurs::champ((*it)->plan, "identifiant"));
         }
-        if (eleve_id.isEmpty())
-            return {};
+        if (eleve_id.isEmpty()) return {};
     }
     const Json resultat = valeurs::champ(ligne.plan, "resultat");
     const Json moyenne_ = valeurs::champ(ligne.plan, "moyenne");
-    if (eleve_id.isEmpty())
-        return MoteurEtudiants::ecritures(ligne, CREER);
+    if (eleve_id.isEmpty()) return MoteurEtudiants::ecritures(ligne, CREER);
     ligne.plan["identifiant"] = json::utf8(eleve_id);
 
     const QString an = valeurs::texte_ou_vide(ligne.plan, "annee");
@@ -211,12 +198,10 @@ QList<Ecriture> MoteurHistorique::ecritures(LigneLue& ligne, const QString& acti
                       {"statut", "validee"},
                       {"frais_inscription", 0},
                       {"montant_scolarite", 0}};
-    if (!resultat.is_null())
-        corps["resultat"] = resultat;
-    if (!moyenne_.is_null())
-        corps["moyenne_annuelle"] = moyenne_;
+    if (!resultat.is_null()) corps["resultat"] = resultat;
+    if (!moyenne_.is_null()) corps["moyenne_annuelle"] = moyenne_;
     e.corps = std::move(corps);
     return {e};
 }
 
-} // namespace importation
+}  // namespace importation

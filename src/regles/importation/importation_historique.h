@@ -40,4 +40,4 @@ private:
     std::map<QString, std::pair<int, std::optional<Json>>> eleve_des_lignes_;
 };
 
-} // namespace importation
+}  // namespace importation

@@ -6,19 +6,16 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 bool en_commun(const QStringList& droits, const QSet<QString>& tenus) {
     for (const QString& d : droits) {
-        if (tenus.contains(d))
-            return true;
+        if (tenus.contains(d)) return true;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Descripteur ----
 
@@ -26,14 +23,11 @@ bool Descripteur::permis(const Droits& droits_utilisateur) const {
     return !droits_utilisateur || en_commun(droits, *droits_utilisateur);
 }
 
-bool Descripteur::disponible(Connu& connu) const {
-    return !disponibilite || disponibilite(connu);
-}
+bool Descripteur::disponible(Connu& connu) const { return !disponibilite || disponibilite(connu); }
 
 std::unique_ptr<Moteur> Descripteur::fabriquer(Connu& connu, const QString& annee, const Droits& droits_utilisateur,
                                                const Json& options) const {
-    if (!fabrique)
-        return nullptr;
+    if (!fabrique) return nullptr;
     return fabrique(connu, annee, droits_utilisateur, options);
 }
 
@@ -41,43 +35,37 @@ std::unique_ptr<Moteur> Descripteur::fabriquer(Connu& connu, const QString& anne
 
 Moteur::Moteur(const Descripteur& descripteur, Connu& connu_, const QString& annee_, const Droits& droits,
                const Json& options_)
-    : connu(connu_), annee(annee_), droits_poste(droits), options(options_.is_object() ? options_ : Json::object()),
+    : connu(connu_),
+      annee(annee_),
+      droits_poste(droits),
+      options(options_.is_object() ? options_ : Json::object()),
       descripteur_(descripteur) {}
 
 Moteur::~Moteur() = default;
 
-bool Moteur::permis_a(const QStringList& droits) const {
-    return !droits_poste || en_commun(droits, *droits_poste);
-}
+bool Moteur::permis_a(const QStringList& droits) const { return !droits_poste || en_commun(droits, *droits_poste); }
 
 QList<tableur::Colonne> Moteur::colonnes() const {
     QList<tableur::Colonne> sortie;
     for (const tableur::Colonne& c : type_import().colonnes) {
         const auto it = descripteur_.colonnes_restreintes.constFind(c.cle);
-        if (it == descripteur_.colonnes_restreintes.constEnd() || permis_a(*it))
-            sortie << c;
+        if (it == descripteur_.colonnes_restreintes.constEnd() || permis_a(*it)) sortie << c;
     }
     return sortie;
 }
 
-QSet<QString> Moteur::fournies() const {
-    return {};
-}
+QSet<QString> Moteur::fournies() const { return {}; }
 
 QList<tableur::Colonne> Moteur::manquantes(const Association& association) const {
     const QList<tableur::Colonne> offertes = colonnes();
     QSet<QString> cles_offertes;
-    for (const tableur::Colonne& c : offertes)
-        cles_offertes.insert(c.cle);
+    for (const tableur::Colonne& c : offertes) cles_offertes.insert(c.cle);
     QSet<QString> associees;
-    for (const QString& cle : association)
-        associees.insert(cle);
+    for (const QString& cle : association) associees.insert(cle);
     QList<tableur::Colonne> sortie;
     for (const QString& cle : tableur::manquantes(type_import(), associees, fournies())) {
-        if (!cles_offertes.contains(cle))
-            continue;
-        if (const tableur::Colonne* c = type_import().colonne(cle))
-            sortie << *c;
+        if (!cles_offertes.contains(cle)) continue;
+        if (const tableur::Colonne* c = type_import().colonne(cle)) sortie << *c;
     }
     return sortie;
 }
@@ -88,8 +76,7 @@ void Moteur::exiger(LigneLue& ligne, const QStringList& cles) const {
     for (const QString& cle : cles) {
         const auto it = ligne.donnees.constFind(cle);
         const bool absente = it == ligne.donnees.constEnd() || vide(*it);
-        if (!absente || ligne.refusees.contains(cle))
-            continue;
+        if (!absente || ligne.refusees.contains(cle)) continue;
         const tableur::Colonne* colonne = type_import().colonne(cle);
         ligne.erreur((colonne ? colonne->libelle : cle) + u(" : obligatoire, et vide ici."));
     }
@@ -99,16 +86,13 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
                          const Progression& progression) {
     // Only the columns this user may see are read.
     QSet<QString> offertes;
-    for (const tableur::Colonne& c : colonnes())
-        offertes.insert(c.cle);
+    for (const tableur::Colonne& c : colonnes()) offertes.insert(c.cle);
     QList<std::pair<int, const tableur::Colonne*>> lues;
     bool prenom_d_abord = false;
     for (auto it = association.constBegin(); it != association.constEnd(); ++it) {
-        if (!offertes.contains(it.value()))
-            continue;
+        if (!offertes.contains(it.value())) continue;
         const tableur::Colonne* colonne = type_import().colonne(it.value());
-        if (!colonne)
-            continue;
+        if (!colonne) continue;
         lues.append({it.key(), colonne});
         if (it.value() == u("nom_complet") && it.key() >= 0 && it.key() < tableau.entetes.size() &&
             tableur::prenom_d_abord(tableau.entetes.at(it.key())))
@@ -150,14 +134,12 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
         QStringList libelle;
         for (const QString& cle : {PRENOM, NOM}) {
             const QString t = texte_lu(ligne.donnees.value(cle));
-            if (!t.isEmpty())
-                libelle << t;
+            if (!t.isEmpty()) libelle << t;
         }
         ligne.libelle = libelle.join(QLatin1Char(' '));
         juger(ligne);
         lecture.lignes.append(std::move(ligne));
-        if (progression && rang % 50 == 0)
-            progression(rang, total);
+        if (progression && rang % 50 == 0) progression(rang, total);
     }
     return lecture;
 }
@@ -165,8 +147,7 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
 // ---- Emptiness and text of a read value ----
 
 bool vide(const std::optional<tableur::ValeurLue>& valeur) {
-    if (!valeur)
-        return true;
+    if (!valeur) return true;
     return std::visit(
         [](const auto& v) -> bool {
             using T = std::decay_t<decltype(v)>;
@@ -187,11 +168,9 @@ bool vide(const std::optional<tableur::ValeurLue>& valeur) {
 }
 
 QString texte_lu(const std::optional<tableur::ValeurLue>& valeur) {
-    if (!valeur)
-        return {};
-    if (const auto* t = std::get_if<QString>(&*valeur))
-        return *t;
+    if (!valeur) return {};
+    if (const auto* t = std::get_if<QString>(&*valeur)) return *t;
     return {};
 }
 
-} // namespace importation
+}  // namespace importation

@@ -30,16 +30,17 @@ using Fabrique = std::function<std::unique_ptr<Moteur>(Connu& connu, const QStri
 
 // The factory of an engine class whose constructor takes (connu, annee, droits, options).
 template <class M> Fabrique fabrique_de() {
-    return [](Connu& connu, const QString& annee, const Droits& droits, const Json& options) -> std::unique_ptr<Moteur> {
-        return std::make_unique<M>(connu, annee, droits, options);
-    };
+    return
+        [](Connu& connu, const QString& annee, const Droits& droits, const Json& options) -> std::unique_ptr<Moteur> {
+            return std::make_unique<M>(connu, annee, droits, options);
+        };
 }
 
 // The class-level values of one kind, shared by all its engines.
 struct Descripteur {
     const tableur::TypeImport* type_import = nullptr;
-    QString ressource;  // catalogue code of the records the kind's lines create or update
-    QStringList droits; // one of these rights lets a user run the import of the kind
+    QString ressource;   // catalogue code of the records the kind's lines create or update
+    QStringList droits;  // one of these rights lets a user run the import of the kind
     // A listed column is offered only to a user holding one of its rights.
     QMap<QString, QStringList> colonnes_restreintes;
     // What the school must know for the kind to be offered at all; none: always.
@@ -155,14 +156,14 @@ QString nom_proche(const QString& nom, const QStringList& noms);
 
 // What became of one write handed to `ecrire`.
 enum class Resultat {
-    pris,       // the server took it at once
-    garde,      // kept on this workstation, to leave when the server answers again
-    a_renvoyer, // the server could not take it now (5xx, 408, 429): to send again
-    refuse,     // the school's server refused it
+    pris,        // the server took it at once
+    garde,       // kept on this workstation, to leave when the server answers again
+    a_renvoyer,  // the server could not take it now (5xx, 408, 429): to send again
+    refuse,      // the school's server refused it
 };
 struct Reponse {
     Resultat resultat = Resultat::pris;
-    QString raison; // the refusal's reason, or the sentence of the status to send again
+    QString raison;  // the refusal's reason, or the sentence of the status to send again
 };
 using Ecrire = std::function<Reponse(const Ecriture&)>;
 
@@ -178,7 +179,7 @@ using Arret = std::function<bool()>;
 // line, the run ends there: the lines run so far are noted and counted, and the balance says it
 // was interrupted.
 Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMap<int, QString>& actions = {},
-               const QString& action_par_defaut = {}, const Progression& progression = {},
-               const Arret& arreter = {}, const std::optional<QSet<int>>& seulement = std::nullopt);
+               const QString& action_par_defaut = {}, const Progression& progression = {}, const Arret& arreter = {},
+               const std::optional<QSet<int>>& seulement = std::nullopt);
 
-} // namespace importation
+}  // namespace importation

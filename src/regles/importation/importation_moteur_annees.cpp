@@ -13,18 +13,13 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-QString nom_de(const Json& ligne, std::string_view cle) {
-    return valeurs::texte_de(ligne, cle);
-}
+QString nom_de(const Json& ligne, std::string_view cle) { return valeurs::texte_de(ligne, cle); }
 
 QStringList noms_de(const std::vector<Json>& lignes, std::string_view cle) {
     QStringList sortie;
-    for (const Json& l : lignes)
-        sortie << nom_de(l, cle);
+    for (const Json& l : lignes) sortie << nom_de(l, cle);
     return sortie;
 }
 
@@ -57,25 +52,22 @@ qsizetype en_commun(const std::u32string& a, const std::u32string& b) {
             }
             std::swap(precedente, courante);
         }
-        if (meilleure == 0)
-            continue;
+        if (meilleure == 0) continue;
         total += static_cast<qsizetype>(meilleure);
-        if (t.alo < debut_a && t.blo < debut_b)
-            a_voir.push_back({t.alo, debut_a, t.blo, debut_b});
+        if (t.alo < debut_a && t.blo < debut_b) a_voir.push_back({t.alo, debut_a, t.blo, debut_b});
         if (debut_a + meilleure < t.ahi && debut_b + meilleure < t.bhi)
             a_voir.push_back({debut_a + meilleure, t.ahi, debut_b + meilleure, t.bhi});
     }
     return total;
 }
 
-} // namespace
+}  // namespace
 
 double similarite(const QString& a, const QString& b) {
     const std::u32string pa = a.toStdU32String();
     const std::u32string pb = b.toStdU32String();
     const size_t longueurs = pa.size() + pb.size();
-    if (longueurs == 0)
-        return 1.0;
+    if (longueurs == 0) return 1.0;
     return 2.0 * static_cast<double>(en_commun(pa, pb)) / static_cast<double>(longueurs);
 }
 
@@ -84,8 +76,7 @@ QString nom_proche(const QString& nom, const QStringList& noms) {
     double meilleure = -1.0;
     for (const QString& candidat : noms) {
         const double s = similarite(candidat, nom);
-        if (s < 0.6)
-            continue;
+        if (s < 0.6) continue;
         if (s > meilleure || (s == meilleure && valeurs::comparer(candidat, proche) > 0)) {
             meilleure = s;
             proche = candidat;
@@ -98,19 +89,16 @@ QString nom_proche(const QString& nom, const QStringList& noms) {
 
 Trouvaille Moteur::trouver_annee(const tableur::Valeur& valeur) {
     const QString cle_annee = tableur::cle_d_annee(valeur);
-    if (cle_annee.isEmpty())
-        return {std::nullopt, u("Année scolaire : obligatoire, et vide ici.")};
+    if (cle_annee.isEmpty()) return {std::nullopt, u("Année scolaire : obligatoire, et vide ici.")};
     const std::vector<Json> annees = connu.annees();
     std::vector<const Json*> trouvees;
     const bool seule = cle_annee.startsWith(QLatin1Char('-'));
     for (const Json& a : annees) {
         const QString cle = tableur::cle_d_annee(nom_de(a, "libelle"));
         // A bare year designates the school year that ends in it.
-        if (cle == cle_annee || (seule && cle.endsWith(cle_annee)))
-            trouvees.push_back(&a);
+        if (cle == cle_annee || (seule && cle.endsWith(cle_annee))) trouvees.push_back(&a);
     }
-    if (trouvees.size() == 1)
-        return {*trouvees.front(), QString()};
+    if (trouvees.size() == 1) return {*trouvees.front(), QString()};
     const QStringList connues = noms_de(annees, "libelle");
     return {std::nullopt, u("L'année « ") + tableur::texte(valeur) +
                               u(" » n'existe pas pour l'école (années connues sur ce poste : ") +
@@ -118,16 +106,14 @@ Trouvaille Moteur::trouver_annee(const tableur::Valeur& valeur) {
 }
 
 QString Moteur::libelle_annee(const QString& annee_) {
-    if (const std::optional<Json> a = connu.annee(annee_))
-        return nom_de(*a, "libelle");
+    if (const std::optional<Json> a = connu.annee(annee_)) return nom_de(*a, "libelle");
     return u("l'année choisie");
 }
 
 // ---- Classes ----
 
 const IndexClasses& Moteur::classes(const QString& annee_) {
-    if (const auto it = index_classes_.find(annee_); it != index_classes_.end())
-        return it->second;
+    if (const auto it = index_classes_.find(annee_); it != index_classes_.end()) return it->second;
     IndexClasses index;
     index.toutes = connu.classes(annee_);
     std::stable_sort(index.toutes.begin(), index.toutes.end(), [](const Json& x, const Json& y) {
@@ -149,8 +135,7 @@ Trouvaille Moteur::trouver_classe(const QString& nom, const QString& annee_) {
         trouvees = &it->second;
     else if (const auto l = index.laches.find(tableur::cle_de_classe_lache(nom)); l != index.laches.end())
         trouvees = &l->second;
-    if (trouvees && trouvees->size() == 1)
-        return {trouvees->front(), QString()};
+    if (trouvees && trouvees->size() == 1) return {trouvees->front(), QString()};
     // The year's label only for a sentence: it reads the school's years again.
     const QString libelle = libelle_annee(annee_);
     if (trouvees && trouvees->size() > 1) {
@@ -185,12 +170,10 @@ QString Moteur::nouvel_identifiant(LigneLue& ligne) const {
 QString Moteur::identifiant_de(const LigneLue& ligne, const LignesDeLaLecture& lignes) const {
     if (ligne.cible_ligne) {
         const LigneLue* designee = lignes.value(*ligne.cible_ligne, nullptr);
-        if (!designee)
-            return {};
+        if (!designee) return {};
         return _cle_id(valeurs::champ(designee->plan, "identifiant"));
     }
-    if (!ligne.cible)
-        return {};
+    if (!ligne.cible) return {};
     return _cle_id(valeurs::champ(*ligne.cible, "id"));
 }
 
@@ -199,4 +182,4 @@ QString Moteur::identifiant_de(const LigneLue& ligne) const {
     return identifiant_de(ligne, ligne.lignes ? *ligne.lignes : aucune);
 }
 
-} // namespace importation
+}  // namespace importation

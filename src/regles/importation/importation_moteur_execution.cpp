@@ -6,25 +6,20 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 // The action of a duplicate line: the line's own choice, the default choice, then its proposal;
 // creating anyway only for a probable duplicate.
 QString action_du_doublon(const LigneLue& ligne, const QMap<int, QString>& actions, const QString& par_defaut) {
     const QString propre = ligne.action.isEmpty() ? IGNORER : ligne.action;
     QString action = actions.value(ligne.numero);
-    if (action.isEmpty())
-        action = par_defaut;
-    if (action.isEmpty())
-        action = propre;
-    if (action == CREER && !ligne.probable)
-        action = propre;
+    if (action.isEmpty()) action = par_defaut;
+    if (action.isEmpty()) action = propre;
+    if (action == CREER && !ligne.probable) action = propre;
     return action;
 }
 
-} // namespace
+}  // namespace
 
 Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMap<int, QString>& actions,
                const QString& action_par_defaut, const Progression& progression, const Arret& arreter,
@@ -34,23 +29,20 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
     // Every line of the reading, errors and duplicates included (detached first, so that the
     // addresses stay those of the lines the run goes through).
     auto par_numero = std::make_shared<LignesDeLaLecture>();
-    for (LigneLue& l : lecture.lignes)
-        par_numero->insert(l.numero, &l);
+    for (LigneLue& l : lecture.lignes) par_numero->insert(l.numero, &l);
     const std::shared_ptr<const LignesDeLaLecture> toutes = par_numero;
     // The lines this run goes through, in the order of the file.
     std::vector<LigneLue*> a_courir;
     a_courir.reserve(static_cast<std::size_t>(lecture.lignes.size()));
     for (LigneLue& l : lecture.lignes)
-        if (!seulement || seulement->contains(l.numero))
-            a_courir.push_back(&l);
+        if (!seulement || seulement->contains(l.numero)) a_courir.push_back(&l);
     const int total = static_cast<int>(a_courir.size());
     // The map points into this reading: no line keeps it once the run is over, so that a copy of
     // the reading never points into this one.
     struct Oubli {
         Lecture& lecture;
         ~Oubli() {
-            for (LigneLue& l : lecture.lignes)
-                l.lignes.reset();
+            for (LigneLue& l : lecture.lignes) l.lignes.reset();
         }
     } oubli{lecture};
 
@@ -59,8 +51,7 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
             bilan.interrompu = true;
             break;
         }
-        if (progression)
-            progression(rang, total);
+        if (progression) progression(rang, total);
         LigneLue& ligne = *a_courir[static_cast<std::size_t>(rang)];
         if (ligne.statut == ERREUR) {
             ++bilan.erreurs;
@@ -80,11 +71,10 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
 
         const QList<Ecriture> gestes = moteur.ecritures(ligne, action);
         bool differee = false;
-        std::optional<Reponse> arret; // the refusal, or the status to send again
+        std::optional<Reponse> arret;  // the refusal, or the status to send again
         for (const Ecriture& geste : gestes) {
             const Reponse reponse = ecrire(geste);
-            if (reponse.resultat == Resultat::garde)
-                differee = true;
+            if (reponse.resultat == Resultat::garde) differee = true;
             if (reponse.resultat == Resultat::refuse || reponse.resultat == Resultat::a_renvoyer) {
                 arret = reponse;
                 break;
@@ -115,4 +105,4 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
     return bilan;
 }
 
-} // namespace importation
+}  // namespace importation

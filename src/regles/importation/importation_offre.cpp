@@ -10,28 +10,21 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-} // namespace
+}  // namespace
 
 const Registre& MOTEURS() {
     static const Registre R{
-        &MoteurEleves::DESCRIPTEUR(),
-        &MoteurEtudiants::DESCRIPTEUR(),
-        &MoteurHistorique::DESCRIPTEUR(),
-        &MoteurParents::DESCRIPTEUR(),
-        &MoteurEnseignants::DESCRIPTEUR(),
-        &MoteurPersonnel::DESCRIPTEUR(),
+        &MoteurEleves::DESCRIPTEUR(),  &MoteurEtudiants::DESCRIPTEUR(),   &MoteurHistorique::DESCRIPTEUR(),
+        &MoteurParents::DESCRIPTEUR(), &MoteurEnseignants::DESCRIPTEUR(), &MoteurPersonnel::DESCRIPTEUR(),
     };
     return R;
 }
 
 const Descripteur* moteur_du_type(const QString& code, const Registre& registre) {
     for (const Descripteur* d : registre) {
-        if (d && d->type_import && d->type_import->code == code)
-            return d;
+        if (d && d->type_import && d->type_import->code == code) return d;
     }
     return nullptr;
 }
@@ -51,13 +44,11 @@ QList<const Descripteur*> moteurs_offerts(const QString& ressource, Connu& connu
     QList<const Descripteur*> sortie;
     for (const QString& code : TYPES_PAR_RESSOURCE().value(ressource)) {
         const Descripteur* d = moteur_du_type(code, registre);
-        if (!d || !d->permis(droits) || !d->disponible(connu))
-            continue;
-        if (code == u("historique") && revision != 0 && revision < REVISION_ARCHIVES)
-            continue;
+        if (!d || !d->permis(droits) || !d->disponible(connu)) continue;
+        if (code == u("historique") && revision != 0 && revision < REVISION_ARCHIVES) continue;
         sortie << d;
     }
     return sortie;
 }
 
-} // namespace importation
+}  // namespace importation

@@ -28,4 +28,4 @@ const QMap<QString, QStringList>& TYPES_PAR_RESSOURCE();
 QList<const Descripteur*> moteurs_offerts(const QString& ressource, Connu& connu, const Droits& droits,
                                           int revision = 0, const Registre& registre = MOTEURS());
 
-} // namespace importation
+}  // namespace importation

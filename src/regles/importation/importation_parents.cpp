@@ -12,25 +12,19 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 QStringList liste_lue(const std::optional<tableur::ValeurLue>& valeur) {
-    if (!valeur)
-        return {};
-    if (const auto* l = std::get_if<QStringList>(&*valeur))
-        return *l;
-    if (const auto* t = std::get_if<QString>(&*valeur); t && !t->isEmpty())
-        return {*t};
+    if (!valeur) return {};
+    if (const auto* l = std::get_if<QStringList>(&*valeur)) return *l;
+    if (const auto* t = std::get_if<QString>(&*valeur); t && !t->isEmpty()) return {*t};
     return {};
 }
 
 QString chiffres(const QString& valeur) {
     QString sortie;
     for (const QChar c : valeur) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            sortie += c;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) sortie += c;
     }
     return sortie;
 }
@@ -43,24 +37,21 @@ QString cle_de_nom(const QString& a, const QString& b) {
 QStringList enfants_du_compte(const Json& compte) {
     QStringList sortie;
     const Json& eleves = valeurs::champ(compte, "eleves");
-    if (!eleves.is_array())
-        return sortie;
+    if (!eleves.is_array()) return sortie;
     for (const Json& e : eleves) {
         const QString id = _cle_id(e);
-        if (!id.isEmpty())
-            sortie << id;
+        if (!id.isEmpty()) sortie << id;
     }
     return sortie;
 }
 
 Json en_json(const QStringList& textes) {
     Json sortie = Json::array();
-    for (const QString& t : textes)
-        sortie.push_back(json::depuis(t));
+    for (const QString& t : textes) sortie.push_back(json::depuis(t));
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Telephone numbers ----
 
@@ -70,10 +61,8 @@ QString _numero(const QString& valeur) {
 }
 
 QString _numero(const Json& valeur) {
-    if (valeur.is_string())
-        return _numero(json::chaine(valeur));
-    if (valeur.is_number_integer())
-        return _numero(_cle_id(valeur));
+    if (valeur.is_string()) return _numero(json::chaine(valeur));
+    if (valeur.is_number_integer()) return _numero(_cle_id(valeur));
     return {};
 }
 
@@ -81,24 +70,19 @@ bool meme_numero(const QString& a, const QString& b) {
     QString da = chiffres(a), db = chiffres(b);
     // "00" opens an international number, as "+" does.
     for (QString* d : {&da, &db}) {
-        if (d->startsWith(QLatin1String("00")))
-            d->remove(0, 2);
+        if (d->startsWith(QLatin1String("00"))) d->remove(0, 2);
     }
-    if (da.isEmpty() || db.isEmpty())
-        return false;
-    if (da == db)
-        return true;
+    if (da.isEmpty() || db.isEmpty()) return false;
+    if (da == db) return true;
     // The longer is the shorter with a country code (one to three digits) in front, the
     // shorter's trunk 0 kept or dropped.
     const QString& long_ = da.size() < db.size() ? db : da;
     const QString& court = da.size() < db.size() ? da : db;
     QStringList formes{court};
-    if (court.startsWith(QLatin1Char('0')) && court.size() > 1)
-        formes << court.mid(1);
+    if (court.startsWith(QLatin1Char('0')) && court.size() > 1) formes << court.mid(1);
     for (const QString& f : formes) {
         const qsizetype devant = long_.size() - f.size();
-        if (devant >= 1 && devant <= 3 && long_.endsWith(f))
-            return true;
+        if (devant >= 1 && devant <= 3 && long_.endsWith(f)) return true;
     }
     return false;
 }
@@ -127,8 +111,7 @@ void MoteurParents::preparer() {
     eleves_par_nom_.clear();
     for (const Json& e : connu.lister(u("eleves"))) {
         const QString matricule = valeurs::texte_de(e, "matricule").toUpper();
-        if (!matricule.isEmpty())
-            eleves_par_matricule_[matricule] = e;
+        if (!matricule.isEmpty()) eleves_par_matricule_[matricule] = e;
         const QString prenom = valeurs::texte_de(e, "prenom"), nom = valeurs::texte_de(e, "nom");
         eleves_par_nom_[cle_de_nom(prenom, nom)].push_back(e);
         eleves_par_nom_[cle_de_nom(nom, prenom)].push_back(e);
@@ -139,10 +122,8 @@ void MoteurParents::preparer() {
     for (const Json& p : connu.lister(u("parents"), false)) {
         const QString telephone = _numero(valeurs::texte_de(p, "telephone"));
         const QString email = valeurs::texte_de(p, "email").toLower();
-        if (!telephone.isEmpty())
-            par_telephone_[telephone].push_back(p);
-        if (!email.isEmpty())
-            par_email_[email] = p;
+        if (!telephone.isEmpty()) par_telephone_[telephone].push_back(p);
+        if (!email.isEmpty()) par_email_[email] = p;
         par_nom_[tableur::cle(tableur::Valeur(valeurs::texte_de(p, "nom_complet")))].push_back(p);
     }
     vus_telephone_.clear();
@@ -185,8 +166,7 @@ void MoteurParents::juger(LigneLue& ligne) {
             enfants.push_back(*trouves.front());
     }
     ligne.plan["enfants"] = std::move(enfants);
-    if (ligne.statut == ERREUR)
-        return;
+    if (ligne.statut == ERREUR) return;
 
     // The same parent on an earlier line: by a number that is surely the same, then by e-mail.
     const QString cle_telephone = _numero(telephone);
@@ -200,8 +180,7 @@ void MoteurParents::juger(LigneLue& ligne) {
         }
     }
     if (!premiere && !email.isEmpty()) {
-        if (const auto it = vus_email_.find(email); it != vus_email_.end())
-            premiere = it->second;
+        if (const auto it = vus_email_.find(email); it != vus_email_.end()) premiere = it->second;
     }
     if (premiere) {
         ligne.statut = FUSION;
@@ -210,10 +189,8 @@ void MoteurParents::juger(LigneLue& ligne) {
             u("Même parent que la ligne ") + QString::number(*premiere) + u(" : ses enfants lui sont rattachés.");
         return;
     }
-    if (!cle_telephone.isEmpty())
-        vus_telephone_[cle_telephone].push_back({ligne.numero, telephone});
-    if (!email.isEmpty())
-        vus_email_.emplace(email, ligne.numero);
+    if (!cle_telephone.isEmpty()) vus_telephone_[cle_telephone].push_back({ligne.numero, telephone});
+    if (!email.isEmpty()) vus_email_.emplace(email, ligne.numero);
 
     // An account of the mirror: the telephone's, when it is surely the same number, then the
     // e-mail's; a number that only ends like an account's is a probable duplicate.
@@ -226,19 +203,16 @@ void MoteurParents::juger(LigneLue& ligne) {
                 break;
             }
         }
-        if (!compte)
-            proche = it->second.back();
+        if (!compte) proche = it->second.back();
     }
     if (!compte && !email.isEmpty()) {
-        if (const auto it = par_email_.find(email); it != par_email_.end())
-            compte = it->second;
+        if (const auto it = par_email_.find(email); it != par_email_.end()) compte = it->second;
     }
     if (compte) {
         const QStringList deja = enfants_du_compte(*compte);
         int nouveaux = 0;
         for (const Json& e : ligne.plan["enfants"]) {
-            if (!deja.contains(_cle_id(valeurs::champ(e, "id"))))
-                ++nouveaux;
+            if (!deja.contains(_cle_id(valeurs::champ(e, "id")))) ++nouveaux;
         }
         ligne.statut = DOUBLON;
         ligne.cible = *compte;
@@ -273,21 +247,17 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
     const bool fusion = ligne.statut == FUSION;
     if (fusion || action == METTRE_A_JOUR) {
         const QString objet = identifiant_de(ligne);
-        if (objet.isEmpty())
-            return {};
+        if (objet.isEmpty()) return {};
         QStringList liste;
         if (fusion) {
-            if (const auto it = comptes_.find(*ligne.cible_ligne); it != comptes_.end())
-                liste = it->second;
+            if (const auto it = comptes_.find(*ligne.cible_ligne); it != comptes_.end()) liste = it->second;
         } else if (ligne.cible) {
             liste = enfants_du_compte(*ligne.cible);
         }
         for (const QString& id : ids) {
-            if (!liste.contains(id))
-                liste << id;
+            if (!liste.contains(id)) liste << id;
         }
-        if (fusion)
-            comptes_[*ligne.cible_ligne] = liste;
+        if (fusion) comptes_[*ligne.cible_ligne] = liste;
         comptes_[ligne.numero] = liste;
         Json corps = Json{{"eleves", en_json(liste)}};
         if (!fusion) {
@@ -295,8 +265,7 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
             for (const char* cle : {"profession", "quartier", "adresse"})
                 en_plus[cle] = json::depuis(texte_lu(ligne.donnees.value(u(cle))));
             const Json pleins = _sans_vides(en_plus);
-            for (const auto& [k, v] : pleins.items())
-                corps[k] = v;
+            for (const auto& [k, v] : pleins.items()) corps[k] = v;
         }
         ligne.plan["identifiant"] = json::depuis(objet);
         Ecriture e;
@@ -311,8 +280,7 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
 
     // A line run again keeps the identifier it drew, so that nothing is created twice.
     QString objet = _cle_id(valeurs::champ(ligne.plan, "identifiant"));
-    if (objet.isEmpty())
-        objet = nouvel_identifiant(ligne);
+    if (objet.isEmpty()) objet = nouvel_identifiant(ligne);
     auto lu = [&ligne](const char* cle) { return json::depuis(texte_lu(ligne.donnees.value(u(cle)))); };
     const QString lien = texte_lu(ligne.donnees.value(u("lien")));
     Json corps = Json::object();
@@ -340,4 +308,4 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
     return {e};
 }
 
-} // namespace importation
+}  // namespace importation

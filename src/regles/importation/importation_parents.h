@@ -56,4 +56,4 @@ private:
     std::map<int, QStringList> comptes_;
 };
 
-} // namespace importation
+}  // namespace importation

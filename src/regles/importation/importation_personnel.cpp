@@ -14,16 +14,14 @@ namespace {
 
 using namespace personnel_interne;
 
-Json texte_json(const QString& texte) {
-    return json::utf8(texte);
-}
+Json texte_json(const QString& texte) { return json::utf8(texte); }
 
 Json date_json(const LigneLue& ligne, const char* cle) {
     const std::optional<QDate> date = _date_lue(ligne, u(cle));
     return date ? Json(json::utf8(date->toString(Qt::ISODate))) : Json();
 }
 
-} // namespace
+}  // namespace
 
 // ---- Shared staff rules ----
 
@@ -33,11 +31,9 @@ void MoteurPersonnes::preparer() {
     par_nom.clear();
     for (const Json& personne : connu.lister(descripteur().ressource, false)) {
         const QString telephone = _numero(valeurs::texte_ou_vide(personne, "telephone"));
-        if (!telephone.isEmpty())
-            par_telephone[telephone].push_back(&personne);
+        if (!telephone.isEmpty()) par_telephone[telephone].push_back(&personne);
         const QString email = valeurs::texte_ou_vide(personne, "email").toLower();
-        if (!email.isEmpty())
-            par_email.insert(email, &personne);
+        if (!email.isEmpty()) par_email.insert(email, &personne);
         par_nom[plie(valeurs::texte_ou_vide(personne, "nom_complet"))].push_back(&personne);
     }
     vus_telephone.clear();
@@ -68,10 +64,8 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
                      deja->second + u(")."));
         return;
     }
-    if (!cle_telephone.isEmpty())
-        vus_telephone[cle_telephone].push_back({ligne.numero, telephone});
-    if (!email.isEmpty())
-        vus_email.insert(email, ligne.numero);
+    if (!cle_telephone.isEmpty()) vus_telephone[cle_telephone].push_back({ligne.numero, telephone});
+    if (!email.isEmpty()) vus_email.insert(email, ligne.numero);
 
     // The same person in the mirror: the last row surely holding the number, then the e-mail's.
     const Json* personne = nullptr;
@@ -79,8 +73,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     if (const auto it = par_telephone.constFind(cle_telephone);
         !cle_telephone.isEmpty() && it != par_telephone.constEnd()) {
         for (auto r = it->rbegin(); r != it->rend() && !personne; ++r) {
-            if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone")))
-                personne = *r;
+            if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone"))) personne = *r;
         }
         proche = it->back();
     }
@@ -140,9 +133,7 @@ Json MoteurPersonnes::corps_commun(const LigneLue& ligne) const {
     return c;
 }
 
-QList<Ecriture> MoteurPersonnes::apres(LigneLue&, const QString&) {
-    return {};
-}
+QList<Ecriture> MoteurPersonnes::apres(LigneLue&, const QString&) { return {}; }
 
 QList<Ecriture> MoteurPersonnes::ecritures(LigneLue& ligne, const QString& action) {
     Json c = corps(ligne);
@@ -152,26 +143,22 @@ QList<Ecriture> MoteurPersonnes::ecritures(LigneLue& ligne, const QString& actio
     QString objet;
     if (action == METTRE_A_JOUR) {
         objet = identifiant_de(ligne);
-        if (objet.isEmpty())
-            return {};
+        if (objet.isEmpty()) return {};
         ligne.plan["identifiant"] = json::utf8(objet);
         // A key fed by a column whose cell is empty stays out, a creation's default with it.
         for (const tableur::Colonne& colonne : type_import().colonnes) {
             const auto it = ligne.donnees.constFind(colonne.cle);
-            if (it == ligne.donnees.constEnd() || vide(*it))
-                c.erase(json::utf8(colonne.cle));
+            if (it == ligne.donnees.constEnd() || vide(*it)) c.erase(json::utf8(colonne.cle));
         }
         e.methode = u("PATCH");
         e.corps = _sans_vides(c);
     } else {
         // A line run again keeps the identifier it drew, so that nothing is created twice.
         objet = _cle_id(valeurs::champ(ligne.plan, "identifiant"));
-        if (objet.isEmpty())
-            objet = nouvel_identifiant(ligne);
+        if (objet.isEmpty()) objet = nouvel_identifiant(ligne);
         Json sans_nuls = Json::object();
         for (auto it = c.begin(); it != c.end(); ++it) {
-            if (!it.value().is_null())
-                sans_nuls[it.key()] = it.value();
+            if (!it.value().is_null()) sans_nuls[it.key()] = it.value();
         }
         e.methode = u("POST");
         e.corps = std::move(sans_nuls);
@@ -219,15 +206,13 @@ void MoteurPersonnel::juger(LigneLue& ligne) {
             poste = *postes_[*trouve].second;
         } else {
             QStringList connus;
-            for (const auto& [k, p] : postes_)
-                connus << valeurs::texte_de(*p, "nom");
+            for (const auto& [k, p] : postes_) connus << valeurs::texte_de(*p, "nom");
             ligne.erreur(u("Le poste « ") + nom_poste + u(" » n'existe pas. Postes connus sur ce poste : ") +
                          (connus.isEmpty() ? u("aucun") : connus.join(u(", "))) + u("."));
         }
     }
     ligne.plan["poste"] = poste;
-    if (ligne.statut != ERREUR)
-        reconnaitre(ligne);
+    if (ligne.statut != ERREUR) reconnaitre(ligne);
 }
 
 Json MoteurPersonnel::corps(const LigneLue& ligne) const {
@@ -239,4 +224,4 @@ Json MoteurPersonnel::corps(const LigneLue& ligne) const {
     return c;
 }
 
-} // namespace importation
+}  // namespace importation

@@ -40,7 +40,7 @@ protected:
     QHash<QString, std::vector<const Json*>> par_telephone;
     QHash<QString, const Json*> par_email;
     QHash<QString, std::vector<const Json*>> par_nom;
-    QHash<QString, std::vector<std::pair<int, QString>>> vus_telephone; // (line, number as read)
+    QHash<QString, std::vector<std::pair<int, QString>>> vus_telephone;  // (line, number as read)
     QHash<QString, int> vus_email;
     QHash<QString, int> vus_nom;
 };
@@ -65,7 +65,7 @@ public:
     QList<Ecriture> apres(LigneLue& ligne, const QString& objet) override;
 
 private:
-    using Poste = std::pair<QString, QString>; // (class id, subject id) as texts
+    using Poste = std::pair<QString, QString>;  // (class id, subject id) as texts
     std::map<QString, Json> matieres_;
     QSet<Poste> programme_;
     QHash<Poste, QString> postes_pris_;
@@ -91,4 +91,4 @@ private:
     QHash<QString, std::size_t> index_postes_;
 };
 
-} // namespace importation
+}  // namespace importation

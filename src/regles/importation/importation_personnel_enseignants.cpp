@@ -18,11 +18,9 @@ QString tenu(const QString& enseignant, const QString& classe, const QString& ma
     return enseignant + QChar(0x1f) + classe + QChar(0x1f) + matiere;
 }
 
-QString id_de(const Json& ligne) {
-    return _cle_id(valeurs::champ(ligne, "id"));
-}
+QString id_de(const Json& ligne) { return _cle_id(valeurs::champ(ligne, "id")); }
 
-} // namespace
+}  // namespace
 
 const Descripteur& MoteurEnseignants::DESCRIPTEUR() {
     static const Descripteur D = [] {
@@ -43,8 +41,7 @@ void MoteurEnseignants::preparer() {
     for (const Json& m : connu.lister(u("matieres"), false)) {
         for (const char* cle : {"nom", "code"}) {
             const QString k = plie(valeurs::texte_ou_vide(m, cle));
-            if (!k.isEmpty())
-                matieres_.emplace(k, m);
+            if (!k.isEmpty()) matieres_.emplace(k, m);
         }
     }
     programme_.clear();
@@ -56,21 +53,17 @@ void MoteurEnseignants::preparer() {
         const QString classe = _cle_id(valeurs::champ(a, "classe"));
         const QString matiere = _cle_id(valeurs::champ(a, "matiere"));
         postes_tenus_.insert(tenu(_cle_id(valeurs::champ(a, "enseignant")), classe, matiere));
-        if (!matiere.isEmpty())
-            postes_pris_.insert({classe, matiere}, valeurs::texte_de(a, "enseignant_nom"));
+        if (!matiere.isEmpty()) postes_pris_.insert({classe, matiere}, valeurs::texte_de(a, "enseignant_nom"));
     }
     pris_ici_.clear();
 }
 
 std::optional<Json> MoteurEnseignants::matiere(LigneLue& ligne, const QString& nom) {
     const QString cle_nom = plie(nom);
-    if (const auto it = matieres_.find(cle_nom); it != matieres_.end())
-        return it->second;
+    if (const auto it = matieres_.find(cle_nom); it != matieres_.end()) return it->second;
     QString debut = cle_nom;
-    while (debut.endsWith(u's'))
-        debut.chop(1);
-    if (const auto it = matieres_.find(debut); it != matieres_.end())
-        return it->second;
+    while (debut.endsWith(u's')) debut.chop(1);
+    if (const auto it = matieres_.find(debut); it != matieres_.end()) return it->second;
     if (debut.size() >= 4) {
         std::optional<Json> seule;
         bool plusieurs = false;
@@ -80,8 +73,7 @@ std::optional<Json> MoteurEnseignants::matiere(LigneLue& ligne, const QString& n
             else if (id_de(*seule) != id_de(it->second))
                 plusieurs = true;
         }
-        if (seule && !plusieurs)
-            return seule;
+        if (seule && !plusieurs) return seule;
     }
     ligne.erreur(u("La matière « ") + nom + u(" » n'existe pas sur ce poste."));
     return std::nullopt;
@@ -106,29 +98,25 @@ void MoteurEnseignants::juger(LigneLue& ligne) {
         }
     }
     ligne.plan["matieres"] = std::move(liste);
-    if (ligne.statut != ERREUR)
-        reconnaitre(ligne);
+    if (ligne.statut != ERREUR) reconnaitre(ligne);
     const bool sur = ligne.statut == DOUBLON && !ligne.probable;
     const QString moi = sur && ligne.cible ? id_de(*ligne.cible) : QString();
     Json postes = Json::array();
     for (auto& [classe, matiere_] : affectations(ligne, trouvees)) {
         // A post this same teacher already holds is not posted again.
-        if (!moi.isEmpty() && postes_tenus_.contains(tenu(moi, id_de(classe), id_de(matiere_))))
-            continue;
+        if (!moi.isEmpty() && postes_tenus_.contains(tenu(moi, id_de(classe), id_de(matiere_)))) continue;
         postes.push_back(Json::array({std::move(classe), std::move(matiere_)}));
     }
     const bool a_des_postes = !postes.empty();
     ligne.plan["affectations"] = std::move(postes);
-    if (ligne.statut == DOUBLON && !ligne.probable)
-        ligne.action = a_des_postes ? METTRE_A_JOUR : IGNORER;
+    if (ligne.statut == DOUBLON && !ligne.probable) ligne.action = a_des_postes ? METTRE_A_JOUR : IGNORER;
 }
 
 std::vector<std::pair<Json, Json>> MoteurEnseignants::affectations(LigneLue& ligne,
                                                                    const std::vector<Json>& matieres_trouvees) {
     std::vector<std::pair<Json, Json>> paires;
     const QString brut = _texte_lu(ligne, u("affectations"));
-    if (brut.trimmed().isEmpty())
-        return paires;
+    if (brut.trimmed().isEmpty()) return paires;
     if (annee.isEmpty()) {
         ligne.erreur(u("Classes : aucune année scolaire choisie pour les affecter."));
         return paires;
@@ -137,8 +125,7 @@ std::vector<std::pair<Json, Json>> MoteurEnseignants::affectations(LigneLue& lig
     cellule.replace(u'|', u';');
     for (QString segment : cellule.split(u';')) {
         segment = segment.trimmed();
-        if (segment.isEmpty())
-            continue;
+        if (segment.isEmpty()) continue;
         QStringList noms_classes;
         QStringList noms_matieres;
         if (segment.contains(u':') || segment.contains(u'(')) {
@@ -150,8 +137,7 @@ std::vector<std::pair<Json, Json>> MoteurEnseignants::affectations(LigneLue& lig
             noms_matieres = tableur::liste(tableur::Valeur(suite));
         } else {
             for (const QString& nom : segment.split(u',')) {
-                if (!nom.trimmed().isEmpty())
-                    noms_classes << nom.trimmed();
+                if (!nom.trimmed().isEmpty()) noms_classes << nom.trimmed();
             }
         }
         for (const QString& nom_classe : noms_classes) {
@@ -172,16 +158,14 @@ std::vector<std::pair<Json, Json>> MoteurEnseignants::affectations(LigneLue& lig
                 cibles.emplace_back();
             }
             for (Json& cible : cibles) {
-                if (!noms_matieres.isEmpty() && cible.is_null())
-                    continue;
+                if (!noms_matieres.isEmpty() && cible.is_null()) continue;
                 paires.emplace_back(*trouvee.first, std::move(cible));
             }
         }
     }
     const QString moi = ligne.probable || !ligne.cible ? QString() : id_de(*ligne.cible);
     for (const auto& [classe, m] : paires) {
-        if (m.is_null())
-            continue;
+        if (m.is_null()) continue;
         const Poste cle_poste{id_de(classe), id_de(m)};
         const QString nom_classe = valeurs::texte_de(classe, "nom");
         const QString nom_matiere = valeurs::texte_de(m, "nom");
@@ -216,8 +200,7 @@ Json MoteurEnseignants::corps(const LigneLue& ligne) const {
     c["diplome"] = json::utf8(_texte_lu(ligne, u("diplome")));
     c["fonction"] = json::utf8(fonction.isEmpty() ? u("Enseignant") : fonction);
     Json specialites = Json::array();
-    for (const Json& m : valeurs::champ(ligne.plan, "matieres"))
-        specialites.push_back(json::utf8(id_de(m)));
+    for (const Json& m : valeurs::champ(ligne.plan, "matieres")) specialites.push_back(json::utf8(id_de(m)));
     c["specialites"] = std::move(specialites);
     return c;
 }
@@ -225,24 +208,20 @@ Json MoteurEnseignants::corps(const LigneLue& ligne) const {
 QList<Ecriture> MoteurEnseignants::apres(LigneLue& ligne, const QString& objet) {
     QList<Ecriture> gestes;
     const Json& postes = valeurs::champ(ligne.plan, "affectations");
-    if (!postes.is_array())
-        return gestes;
+    if (!postes.is_array()) return gestes;
     // A line run again keeps the identifiers its assignments drew.
     Json objets = valeurs::champ(ligne.plan, "objets_affectations");
-    if (!objets.is_array())
-        objets = Json::array();
+    if (!objets.is_array()) objets = Json::array();
     for (std::size_t k = 0; k < postes.size(); ++k) {
         const Json& classe = postes[k].at(0);
         const Json& m = postes[k].at(1);
-        if (k >= objets.size())
-            objets.push_back(json::utf8(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        if (k >= objets.size()) objets.push_back(json::utf8(QUuid::createUuid().toString(QUuid::WithoutBraces)));
         Ecriture e;
         e.ressource = u("affectations-enseignant");
         e.methode = u("POST");
         e.corps["enseignant"] = json::utf8(objet);
         e.corps["classe"] = json::utf8(id_de(classe));
-        if (!m.is_null())
-            e.corps["matiere"] = json::utf8(id_de(m));
+        if (!m.is_null()) e.corps["matiere"] = json::utf8(id_de(m));
         e.objet = valeurs::texte_ou_vide(objets[k]);
         e.libelle = u("Affectations : ") + ligne.libelle + u(" — ") + valeurs::texte_de(classe, "nom");
         e.affichage["enseignant_nom"] = json::utf8(ligne.libelle);
@@ -254,4 +233,4 @@ QList<Ecriture> MoteurEnseignants::apres(LigneLue& ligne, const QString& objet) 
     return gestes;
 }
 
-} // namespace importation
+}  // namespace importation

@@ -6,32 +6,24 @@
 
 namespace importation::personnel_interne {
 
-inline QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+inline QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-inline QString plie(const QString& texte) {
-    return tableur::cle(tableur::Valeur(texte));
-}
+inline QString plie(const QString& texte) { return tableur::cle(tableur::Valeur(texte)); }
 
 // The whole number a read value holds (none for anything else).
 inline std::optional<long long> entier_lu(const LigneLue& ligne, const QString& cle) {
     const auto it = ligne.donnees.constFind(cle);
-    if (it == ligne.donnees.constEnd() || !*it)
-        return std::nullopt;
-    if (const auto* n = std::get_if<std::optional<long long>>(&**it))
-        return *n;
+    if (it == ligne.donnees.constEnd() || !*it) return std::nullopt;
+    if (const auto* n = std::get_if<std::optional<long long>>(&**it)) return *n;
     return std::nullopt;
 }
 
 // The words a read list holds (none for anything else).
 inline QStringList liste_lue(const LigneLue& ligne, const QString& cle) {
     const auto it = ligne.donnees.constFind(cle);
-    if (it == ligne.donnees.constEnd() || !*it)
-        return {};
-    if (const auto* l = std::get_if<QStringList>(&**it))
-        return *l;
+    if (it == ligne.donnees.constEnd() || !*it) return {};
+    if (const auto* l = std::get_if<QStringList>(&**it)) return *l;
     return {};
 }
 
-} // namespace importation::personnel_interne
+}  // namespace importation::personnel_interne

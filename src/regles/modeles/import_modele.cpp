@@ -22,13 +22,9 @@ namespace import_modele {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-[[noreturn]] void refuser(const QString& phrase) {
-    throw ImportImpossible(phrase);
-}
+[[noreturn]] void refuser(const QString& phrase) { throw ImportImpossible(phrase); }
 
 // The bytes of a file of at most OCTETS_MAX bytes, never more than one byte past it read; the
 // weight sentence beyond, the system's error when it cannot be read.
@@ -36,18 +32,15 @@ QByteArray lire_borne(const QString& chemin) {
     constexpr qint64 plafond = OCTETS_MAX + 1;
     const QByteArray nom = QFile::encodeName(chemin);
     const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), chemin.toStdString());
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), chemin.toStdString());
     struct Fermeture {
         int fd;
         ~Fermeture() { ::close(fd); }
     } fermeture{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw std::system_error(errno, std::generic_category(), chemin.toStdString());
+    if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), chemin.toStdString());
     // A regular file declares its size: one too heavy is refused before a byte of it is read.
-    if (S_ISREG(st.st_mode) && st.st_size > OCTETS_MAX)
-        refuser(u("Fichier trop lourd (8 Mo au plus)."));
+    if (S_ISREG(st.st_mode) && st.st_size > OCTETS_MAX) refuser(u("Fichier trop lourd (8 Mo au plus)."));
     QByteArray octets;
     qint64 lus = 0;
     while (lus < plafond) {
@@ -55,17 +48,14 @@ QByteArray lire_borne(const QString& chemin) {
         octets.resize(static_cast<qsizetype>(lus + pas));
         const ssize_t r = ::read(fd, octets.data() + lus, static_cast<size_t>(pas));
         if (r < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw std::system_error(errno, std::generic_category(), chemin.toStdString());
         }
-        if (r == 0)
-            break;
+        if (r == 0) break;
         lus += r;
     }
     // A file that grew, or one that declares no size: what was read tells.
-    if (lus > OCTETS_MAX)
-        refuser(u("Fichier trop lourd (8 Mo au plus)."));
+    if (lus > OCTETS_MAX) refuser(u("Fichier trop lourd (8 Mo au plus)."));
     octets.resize(static_cast<qsizetype>(lus));
     return octets;
 }
@@ -84,8 +74,7 @@ bool trop_profond(const std::string& texte, int maximum) {
         } else if (c == '"') {
             chaine = true;
         } else if (c == '[' || c == '{') {
-            if (++profondeur > maximum)
-                return true;
+            if (++profondeur > maximum) return true;
         } else if (c == ']' || c == '}') {
             --profondeur;
         }
@@ -112,12 +101,10 @@ bool utf8_strict(const QByteArray& o, qsizetype debut) {
             suite = 3, cp = c & 0x07;
         else
             return false;
-        if (i + suite >= n)
-            return false;
+        if (i + suite >= n) return false;
         for (int k = 1; k <= suite; ++k) {
             const auto d = static_cast<unsigned char>(o[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
+            if ((d & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (d & 0x3F);
         }
         if ((suite == 2 && cp < 0x800) || (suite == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
@@ -128,7 +115,7 @@ bool utf8_strict(const QByteArray& o, qsizetype debut) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 const QStringList EXTENSIONS_IMAGE{u(".png"), u(".jpg"), u(".jpeg"), u(".webp")};
 const QStringList EXTENSIONS_TEXTE{u(".docx"), u(".odt"), u(".html"), u(".htm"), u(".txt"), u(".md")};
@@ -141,22 +128,19 @@ char16_t windows_1252(unsigned char octet) {
                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (octet >= 0x80 && octet <= 0x9F)
-        return TABLE[octet - 0x80];
+    if (octet >= 0x80 && octet <= 0x9F) return TABLE[octet - 0x80];
     return octet;
 }
 
 QString filtre() {
     QStringList motifs;
-    for (const QString& e : EXTENSIONS)
-        motifs << u("*") + e;
+    for (const QString& e : EXTENSIONS) motifs << u("*") + e;
     return u("Modèles, images et documents (") + motifs.join(QLatin1Char(' ')) + u(");;Tous (*)");
 }
 
 QString _extension(const QString& nom) {
     const qsizetype point = nom.lastIndexOf(QLatin1Char('.'));
-    if (point <= 0)
-        return {};
+    if (point <= 0) return {};
     return nom.mid(point).toLower();
 }
 
@@ -172,8 +156,7 @@ Import lire(const QString& chemin) {
 Import lire_octets(const QString& nom, const QByteArray& octets) {
     const QString extension = _extension(nom);
     Import r;
-    if (extension == u(".json"))
-        return _modele(octets);
+    if (extension == u(".json")) return _modele(octets);
     if (EXTENSIONS_IMAGE.contains(extension) || extension == u(".pdf")) {
         r.nature = u("fond");
         r.image = octets;
@@ -196,17 +179,14 @@ Import lire_octets(const QString& nom, const QByteArray& octets) {
 
 Import _modele(const QByteArray& octets) {
     const std::string texte = json::utf8(_decoder(octets));
-    if (trop_profond(texte, PROFONDEUR_JSON_MAX))
-        refuser(u("Ce JSON est trop imbriqué pour être lu."));
+    if (trop_profond(texte, PROFONDEUR_JSON_MAX)) refuser(u("Ce JSON est trop imbriqué pour être lu."));
     const std::optional<Json> lu = json::lire(texte);
-    if (!lu)
-        refuser(u("Ce JSON est mal formé."));
+    if (!lu) refuser(u("Ce JSON est mal formé."));
     if (!lu->is_object() || !lu->contains("mise_en_page"))
         refuser(u("Ce JSON n'est pas un modèle Mirevo (« Exporter… » d'un poste)."));
     // Only what is read is kept; a template that is not an object is read as an empty one.
     Json fichier = Json::object();
-    if (lu->contains("type_document"))
-        fichier["type_document"] = (*lu)["type_document"];
+    if (lu->contains("type_document")) fichier["type_document"] = (*lu)["type_document"];
     const Json& modele = (*lu)["mise_en_page"];
     fichier["mise_en_page"] = modele.is_object() ? modele : Json::object();
     mise_en_page::ModeleImporte relu;
@@ -218,8 +198,7 @@ Import _modele(const QByteArray& octets) {
     if (!relu.mise_en_page.contains("blocs") || valeurs::vide(relu.mise_en_page["blocs"]))
         relu.mise_en_page["blocs"] = Json::array();
     const QStringList fautes = mise_en_page::valider(relu.mise_en_page, relu.type_document);
-    if (!fautes.isEmpty())
-        refuser(u("Ce modèle ne passe pas : ") + fautes.mid(0, 3).join(QLatin1Char(' ')));
+    if (!fautes.isEmpty()) refuser(u("Ce modèle ne passe pas : ") + fautes.mid(0, 3).join(QLatin1Char(' ')));
     Import r;
     r.nature = u("modele");
     r.modele = std::move(relu.mise_en_page);
@@ -233,8 +212,7 @@ QByteArray exporter(const Json& modele, const QString& type_document) {
 
 QString _decoder(const QByteArray& octets) {
     const qsizetype debut = octets.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    if (utf8_strict(octets, debut))
-        return QString::fromUtf8(octets.constData() + debut, octets.size() - debut);
+    if (utf8_strict(octets, debut)) return QString::fromUtf8(octets.constData() + debut, octets.size() - debut);
     QString t;
     t.reserve(octets.size());
     bool windows = true;
@@ -246,8 +224,7 @@ QString _decoder(const QByteArray& octets) {
         }
         t.append(QChar(x));
     }
-    if (windows)
-        return t;
+    if (windows) return t;
     return QString::fromLatin1(octets);
 }
 
@@ -259,17 +236,15 @@ QString _borner(const QString& texte) {
     qsizetype suite = 0;
     for (const QChar c : t) {
         if (c == QLatin1Char('\n')) {
-            if (++suite > 2)
-                continue;
+            if (++suite > 2) continue;
         } else {
             suite = 0;
         }
         plie.append(c);
     }
     plie = valeurs::sans_blancs(plie);
-    if (plie.isEmpty())
-        refuser(u("Le fichier ne contient pas de texte."));
+    if (plie.isEmpty()) refuser(u("Le fichier ne contient pas de texte."));
     return valeurs::debut(plie, SIGNES_MAX);
 }
 
-} // namespace import_modele
+}  // namespace import_modele

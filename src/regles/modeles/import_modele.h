@@ -19,11 +19,11 @@ namespace import_modele {
 
 // What a file brings: only the fields of its `nature` are filled.
 struct Import {
-    QString nature;               // "modele", "fond" or "texte"
-    Json modele = Json::object(); // "modele": completed, filtered and validated
-    QString type_document;        // "modele": the document type read from the file
-    QString texte;                // "texte": the bounded text
-    QByteArray image;             // "fond": the file's bytes as read
+    QString nature;                // "modele", "fond" or "texte"
+    Json modele = Json::object();  // "modele": completed, filtered and validated
+    QString type_document;         // "modele": the document type read from the file
+    QString texte;                 // "texte": the bounded text
+    QByteArray image;              // "fond": the file's bytes as read
 };
 
 // The one refusal of the module: `message()` is one French sentence to show unchanged.
@@ -80,4 +80,4 @@ extern const QString TEXT;
 // The number of names of the HTML5 table of named references.
 std::size_t _nombre_entites();
 
-} // namespace import_modele
+}  // namespace import_modele

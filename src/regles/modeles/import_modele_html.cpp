@@ -21,23 +21,13 @@ namespace import_modele {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-bool lettre(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-bool chiffre(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-bool hexa(QChar c) {
-    return chiffre(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool lettre(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool chiffre(QChar c) { return c >= u'0' && c <= u'9'; }
+bool hexa(QChar c) { return chiffre(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 // "\s" of a Unicode regular expression.
-bool espace(QChar c) {
-    return valeurs::blanc(c.unicode());
-}
+bool espace(QChar c) { return valeurs::blanc(c.unicode()); }
 
 // ---- character references ----
 
@@ -45,8 +35,7 @@ const Entite* entite(QStringView nom) {
     std::string cle;
     cle.reserve(static_cast<std::size_t>(nom.size()));
     for (const QChar c : nom) {
-        if (c.unicode() >= 0x80)
-            return nullptr;
+        if (c.unicode() >= 0x80) return nullptr;
         cle.push_back(static_cast<char>(c.unicode()));
     }
     const Entite* fin = ENTITES + NOMBRE_ENTITES;
@@ -76,15 +65,12 @@ void numerique(QString& sortie, char32_t n) {
     }
 }
 
-} // namespace
+}  // namespace
 
-std::size_t _nombre_entites() {
-    return NOMBRE_ENTITES;
-}
+std::size_t _nombre_entites() { return NOMBRE_ENTITES; }
 
 QString _remplacer_references(const QString& t) {
-    if (!t.contains(QLatin1Char('&')))
-        return t;
+    if (!t.contains(QLatin1Char('&'))) return t;
     QString s;
     s.reserve(t.size());
     const qsizetype n = t.size();
@@ -99,12 +85,10 @@ QString _remplacer_references(const QString& t) {
             qsizetype j = i + 2;
             qsizetype debut = j;
             if (j < n && chiffre(t[j])) {
-                while (j < n && chiffre(t[j]))
-                    ++j;
+                while (j < n && chiffre(t[j])) ++j;
             } else if (hex && j + 1 < n && hexa(t[j + 1])) {
                 debut = ++j;
-                while (j < n && hexa(t[j]))
-                    ++j;
+                while (j < n && hexa(t[j])) ++j;
             } else {
                 s.append(t[i++]);
                 continue;
@@ -113,8 +97,7 @@ QString _remplacer_references(const QString& t) {
             for (qsizetype k = debut; k < j; ++k) {
                 const int d = chiffre(t[k]) ? t[k].unicode() - u'0' : (t[k].toLower().unicode() - u'a' + 10);
                 valeur = valeur * (hex && debut == i + 3 ? 16 : 10) + static_cast<char32_t>(d);
-                if (valeur > 0x10FFFF)
-                    valeur = 0x110000; // saturated: any longer number is beyond
+                if (valeur > 0x10FFFF) valeur = 0x110000;  // saturated: any longer number is beyond
             }
             numerique(s, valeur);
             i = (j < n && t[j] == u';') ? j + 1 : j;
@@ -131,8 +114,7 @@ QString _remplacer_references(const QString& t) {
             s.append(t[i++]);
             continue;
         }
-        if (j < n && t[j] == u';')
-            ++j;
+        if (j < n && t[j] == u';') ++j;
         const QStringView nom = QStringView(t).mid(i + 1, j - i - 1);
         if (const Entite* e = entite(nom)) {
             s.append(QString::fromUtf8(e->valeur));
@@ -169,20 +151,17 @@ public:
     }
     void fin(const QString& balise) {
         if (IGNORES().contains(balise)) {
-            if (ignore_ > 0)
-                --ignore_;
+            if (ignore_ > 0) --ignore_;
         } else if (BLOCS().contains(balise)) {
             morceaux_.append(QLatin1Char('\n'));
         }
     }
     void donnees(QStringView d) {
-        if (ignore_ > 0)
-            return;
+        if (ignore_ > 0) return;
         bool dans_blanc = false;
         for (const QChar c : d) {
             if (c == u' ' || c == u'\t') {
-                if (!dans_blanc)
-                    morceaux_.append(QLatin1Char(' '));
+                if (!dans_blanc) morceaux_.append(QLatin1Char(' '));
                 dans_blanc = true;
             } else {
                 morceaux_.append(c);
@@ -218,18 +197,14 @@ public:
             qsizetype j;
             if (brut_.isEmpty()) {
                 j = suivant(u'<', i, memo_inf_);
-                if (j < 0)
-                    j = n_;
+                if (j < 0) j = n_;
             } else {
                 j = fin_brute(i);
-                if (j < 0)
-                    return; // raw text never closed: nothing more is reported
+                if (j < 0) return;  // raw text never closed: nothing more is reported
             }
-            if (i < j)
-                donnees(i, j, brut_.isEmpty());
+            if (i < j) donnees(i, j, brut_.isEmpty());
             i = j;
-            if (i == n_)
-                break;
+            if (i == n_) break;
             qsizetype k;
             if (i + 1 < n_ && lettre(t_[i + 1]))
                 k = balise_ouvrante(i);
@@ -252,8 +227,7 @@ public:
                 k = suivant(u'>', i + 1, memo_sup_);
                 if (k < 0) {
                     k = suivant(u'<', i + 1, memo_inf_);
-                    if (k < 0)
-                        k = i + 1;
+                    if (k < 0) k = i + 1;
                 } else {
                     k += 1;
                 }
@@ -261,8 +235,7 @@ public:
             }
             i = k;
         }
-        if (i < n_ && brut_.isEmpty())
-            donnees(i, n_, true);
+        if (i < n_ && brut_.isEmpty()) donnees(i, n_, true);
     }
 
 private:
@@ -273,11 +246,9 @@ private:
         qsizetype debut_trouve = -1;
     };
     qsizetype suivant(QChar c, qsizetype depuis, Memo& m) const {
-        if (m.depuis >= 0 && depuis >= m.depuis && (m.trouve < 0 || depuis <= m.trouve))
-            return m.trouve;
+        if (m.depuis >= 0 && depuis >= m.depuis && (m.trouve < 0 || depuis <= m.trouve)) return m.trouve;
         qsizetype p = depuis;
-        while (p < n_ && t_[p] != c)
-            ++p;
+        while (p < n_ && t_[p] != c) ++p;
         m.depuis = depuis;
         m.trouve = p < n_ ? p : -1;
         return m.trouve;
@@ -292,18 +263,15 @@ private:
     }
     bool commence(qsizetype i, const char16_t* motif) const {
         for (qsizetype k = 0; motif[k]; ++k)
-            if (i + k >= n_ || t_[i + k] != QChar(motif[k]))
-                return false;
+            if (i + k >= n_ || t_[i + k] != QChar(motif[k])) return false;
         return true;
     }
     // The first position at or after `p` where `arret` holds (n_ when none), remembered: a scan
     // that starts inside the run found last time ends where it did.
     template <class Arret> qsizetype premier(qsizetype p, Memo& m, Arret arret) const {
-        if (m.depuis >= 0 && p >= m.depuis && p <= m.trouve)
-            return m.trouve;
+        if (m.depuis >= 0 && p >= m.depuis && p <= m.trouve) return m.trouve;
         qsizetype q = p;
-        while (q < n_ && !arret(q))
-            ++q;
+        while (q < n_ && !arret(q)) ++q;
         m.depuis = p;
         m.trouve = q;
         return q;
@@ -336,14 +304,11 @@ private:
     }
     // One attribute from `p`, its value and what follows it; -1 when none starts there.
     qsizetype attribut(qsizetype p) {
-        if (p >= n_ || p == 0)
-            return -1;
+        if (p >= n_ || p == 0) return -1;
         const QChar avant = t_[p - 1];
-        if (!(avant == u'\'' || avant == u'"' || avant == u'/' || espace(avant)))
-            return -1;
+        if (!(avant == u'\'' || avant == u'"' || avant == u'/' || espace(avant))) return -1;
         const QChar c0 = t_[p];
-        if (espace(c0) || c0 == u'/' || c0 == u'>')
-            return -1;
+        if (espace(c0) || c0 == u'/' || c0 == u'>') return -1;
         qsizetype q = p + 1;
         q = premier(q, memo_nom_attribut_,
                     [this](qsizetype r) { return espace(t_[r]) || t_[r] == u'/' || t_[r] == u'=' || t_[r] == u'>'; });
@@ -351,14 +316,12 @@ private:
         // blanks when a quote is never closed.
         const qsizetype egal = blancs(q);
         qsizetype fin_egal = egal;
-        while (fin_egal < n_ && t_[fin_egal] == u'=')
-            ++fin_egal;
+        while (fin_egal < n_ && t_[fin_egal] == u'=') ++fin_egal;
         for (qsizetype e = fin_egal; e > egal; --e) {
             const qsizetype apres = blancs(e);
             for (qsizetype r = apres; r >= e; --r) {
                 const qsizetype v = valeur(r);
-                if (v >= 0)
-                    return separateurs(v);
+                if (v >= 0) return separateurs(v);
             }
         }
         return separateurs(q);
@@ -368,12 +331,10 @@ private:
     // same positions takes the end found, so that a page of unfinished tags is read in linear time.
     qsizetype fin_de_chaine(qsizetype p) {
         // A position where no attribute starts is told at once.
-        if (const auto connu = chaines_.constFind(p); connu != chaines_.constEnd())
-            return *connu;
+        if (const auto connu = chaines_.constFind(p); connu != chaines_.constEnd()) return *connu;
         qsizetype fin = p;
         qsizetype a = attribut(fin);
-        if (a < 0)
-            return fin;
+        if (a < 0) return fin;
         std::vector<qsizetype> parcours{fin};
         fin = a;
         while (true) {
@@ -383,12 +344,10 @@ private:
             }
             a = attribut(fin);
             parcours.push_back(fin);
-            if (a < 0)
-                break;
+            if (a < 0) break;
             fin = a;
         }
-        for (const qsizetype q : parcours)
-            chaines_.insert(q, fin);
+        for (const qsizetype q : parcours) chaines_.insert(q, fin);
         return fin;
     }
 
@@ -405,13 +364,11 @@ private:
         // Where the whole tag ends.
         const qsizetype fin_nom = nom(i + 1);
         qsizetype j = fin_nom;
-        while (j < n_ && (espace(t_[j]) || t_[j] == u'/'))
-            ++j;
+        while (j < n_ && (espace(t_[j]) || t_[j] == u'/')) ++j;
         j = blancs(fin_de_chaine(j));
         qsizetype fin;
         const QChar suite = j < n_ ? t_[j] : QChar(0);
-        if (j >= n_)
-            return -1;
+        if (j >= n_) return -1;
         if (suite == u'>')
             fin = j + 1;
         else if (suite == u'/') {
@@ -430,8 +387,7 @@ private:
         // What is left between the attributes and the end, blanks aside: ">" or "/>".
         qsizetype r = blancs(k);
         qsizetype f = fin;
-        while (f > r && espace(t_[f - 1]))
-            --f;
+        while (f > r && espace(t_[f - 1])) --f;
         const QStringView reste = QStringView(t_).mid(r, f - r);
         if (reste != u">" && reste != u"/>") {
             donnees(i, fin, false);
@@ -449,16 +405,14 @@ private:
     // Whether an end tag "</ name >" (blanks allowed) stands at `i`; its name and end.
     bool fermante_simple(qsizetype i, QString& balise, qsizetype& fin) const {
         qsizetype p = blancs(i + 2);
-        if (p >= n_ || !lettre(t_[p]))
-            return false;
+        if (p >= n_ || !lettre(t_[p])) return false;
         const qsizetype debut = p;
         while (p < n_ &&
                (lettre(t_[p]) || chiffre(t_[p]) || t_[p] == u'-' || t_[p] == u'.' || t_[p] == u':' || t_[p] == u'_'))
             ++p;
         const qsizetype nom_fin = p;
         p = blancs(p);
-        if (p >= n_ || t_[p] != u'>')
-            return false;
+        if (p >= n_ || t_[p] != u'>') return false;
         balise = QStringView(t_).mid(debut, nom_fin - debut).toString().toLower();
         fin = p + 1;
         return true;
@@ -466,8 +420,7 @@ private:
 
     qsizetype balise_fermante(qsizetype i) {
         const qsizetype sup = suivant_de(u'>', i + 1);
-        if (sup < 0)
-            return -1;
+        if (sup < 0) return -1;
         QString balise;
         qsizetype fin = 0;
         if (fermante_simple(i, balise, fin)) {
@@ -484,8 +437,7 @@ private:
             return sup + 1;
         }
         if (i + 2 >= n_ || !lettre(t_[i + 2])) {
-            if (commence(i, u"</>"))
-                return i + 3;
+            if (commence(i, u"</>")) return i + 3;
             return fin_apres(u'>', i + 2);
         }
         const qsizetype fin_nom = nom(i + 2);
@@ -497,8 +449,7 @@ private:
     qsizetype commentaire(qsizetype i) {
         const qsizetype depart = i + 4;
         Memo& m = memo_commentaire_;
-        if (m.depuis >= 0 && depart >= m.depuis && (m.trouve < 0 || depart <= m.debut_trouve))
-            return m.trouve;
+        if (m.depuis >= 0 && depart >= m.depuis && (m.trouve < 0 || depart <= m.debut_trouve)) return m.trouve;
         qsizetype p = depart;
         m.depuis = depart;
         while (true) {
@@ -508,8 +459,7 @@ private:
                 return -1;
             }
             qsizetype q = sup;
-            while (q > depart && espace(t_[q - 1]))
-                --q;
+            while (q > depart && espace(t_[q - 1])) --q;
             if (q - 2 >= depart && t_[q - 1] == u'-' && t_[q - 2] == u'-') {
                 m.debut_trouve = q - 2;
                 m.trouve = sup + 1;
@@ -522,33 +472,25 @@ private:
     qsizetype declaration(qsizetype i) {
         if (commence(i, u"<![")) {
             qsizetype p = i + 3;
-            if (p >= n_ || !lettre(t_[p]))
-                return fin_apres(u'>', i + 2);
+            if (p >= n_ || !lettre(t_[p])) return fin_apres(u'>', i + 2);
             const qsizetype debut = p;
-            while (p < n_ && (lettre(t_[p]) || chiffre(t_[p]) || t_[p] == u'-' || t_[p] == u'_' || t_[p] == u'.'))
-                ++p;
+            while (p < n_ && (lettre(t_[p]) || chiffre(t_[p]) || t_[p] == u'-' || t_[p] == u'_' || t_[p] == u'.')) ++p;
             const QString section = QStringView(t_).mid(debut, p - debut).toString().toLower();
             static const QStringList DOUBLES{u("temp"), u("cdata"), u("ignore"), u("include"), u("rcdata")};
             static const QStringList SIMPLES{u("if"), u("else"), u("endif")};
-            if (!DOUBLES.contains(section) && !SIMPLES.contains(section))
-                return fin_apres(u'>', i + 2);
+            if (!DOUBLES.contains(section) && !SIMPLES.contains(section)) return fin_apres(u'>', i + 2);
             const bool double_crochet = DOUBLES.contains(section);
             // "]", blanks, ("]", blanks,) ">"
             for (qsizetype q = i + 3;;) {
                 const qsizetype sup = suivant_de(u'>', q);
-                if (sup < 0)
-                    return -1;
+                if (sup < 0) return -1;
                 qsizetype r = sup;
-                while (r > i + 3 && espace(t_[r - 1]))
-                    --r;
+                while (r > i + 3 && espace(t_[r - 1])) --r;
                 if (r > i + 3 && t_[r - 1] == u']') {
-                    if (!double_crochet)
-                        return sup + 1;
+                    if (!double_crochet) return sup + 1;
                     qsizetype s = r - 1;
-                    while (s > i + 3 && espace(t_[s - 1]))
-                        --s;
-                    if (s > i + 3 && t_[s - 1] == u']')
-                        return sup + 1;
+                    while (s > i + 3 && espace(t_[s - 1])) --s;
+                    if (s > i + 3 && t_[s - 1] == u']') return sup + 1;
                 }
                 q = sup + 1;
             }
@@ -566,12 +508,10 @@ private:
         qsizetype p = i;
         while (true) {
             const qsizetype inf = suivant_de(u'<', p);
-            if (inf < 0)
-                return -1;
+            if (inf < 0) return -1;
             QString balise;
             qsizetype fin = 0;
-            if (inf + 1 < n_ && t_[inf + 1] == u'/' && fermante_simple(inf, balise, fin) && balise == brut_)
-                return inf;
+            if (inf + 1 < n_ && t_[inf + 1] == u'/' && fermante_simple(inf, balise, fin) && balise == brut_) return inf;
             p = inf + 1;
         }
     }
@@ -579,10 +519,10 @@ private:
     const QString& t_;
     const qsizetype n_;
     Texte& l_;
-    QString brut_; // the element whose raw text is being read, empty otherwise
+    QString brut_;  // the element whose raw text is being read, empty otherwise
     Memo memo_inf_, memo_sup_, memo_apostrophe_, memo_guillemet_, memo_commentaire_;
     mutable Memo memo_blancs_, memo_nom_, memo_separateurs_, memo_nom_attribut_, memo_valeur_;
-    QHash<qsizetype, qsizetype> chaines_; // start of attributes -> where they end
+    QHash<qsizetype, qsizetype> chaines_;  // start of attributes -> where they end
 };
 
 bool fin_de_ligne(QChar c) {
@@ -591,7 +531,7 @@ bool fin_de_ligne(QChar c) {
            x == 0x2028 || x == 0x2029;
 }
 
-} // namespace
+}  // namespace
 
 QString _texte_html(const QString& html) {
     Texte lecteur;
@@ -601,16 +541,13 @@ QString _texte_html(const QString& html) {
     qsizetype debut = 0;
     const qsizetype n = t.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (!fin_de_ligne(t[i]))
-            continue;
+        if (!fin_de_ligne(t[i])) continue;
         lignes << valeurs::sans_blancs(t.mid(debut, i - debut));
-        if (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n')
-            ++i;
+        if (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n') ++i;
         debut = i + 1;
     }
-    if (debut < n)
-        lignes << valeurs::sans_blancs(t.mid(debut));
+    if (debut < n) lignes << valeurs::sans_blancs(t.mid(debut));
     return lignes.join(QLatin1Char('\n'));
 }
 
-} // namespace import_modele
+}  // namespace import_modele

@@ -22,4 +22,4 @@ extern const std::size_t NOMBRE_ENTITES;
 // numeric references of these code points stand for the same characters.
 char16_t windows_1252(unsigned char octet);
 
-} // namespace import_modele
+}  // namespace import_modele

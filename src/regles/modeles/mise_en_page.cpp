@@ -14,27 +14,22 @@ namespace mise_en_page {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 QList<Code> codes(std::initializer_list<std::pair<const char*, const char*>> paires) {
     QList<Code> l;
-    for (const auto& [code, libelle] : paires)
-        l.append(Code{u(code), u(libelle)});
+    for (const auto& [code, libelle] : paires) l.append(Code{u(code), u(libelle)});
     return l;
 }
 
 QList<Code> joindre(std::initializer_list<const QList<Code>*> groupes) {
     QList<Code> l;
-    for (const QList<Code>* g : groupes)
-        l.append(*g);
+    for (const QList<Code>* g : groupes) l.append(*g);
     return l;
 }
 
 bool parmi(const QList<Code>& liste, const Json& valeur) {
-    if (!valeur.is_string())
-        return false;
+    if (!valeur.is_string()) return false;
     const QString code = json::qstring(valeur.get_ref<const std::string&>());
     return std::any_of(liste.begin(), liste.end(), [&](const Code& c) { return c.code == code; });
 }
@@ -45,53 +40,40 @@ bool parmi(const QStringList& liste, const Json& valeur) {
 
 const Json& cle(const Json& objet, const char* nom) {
     static const Json nul;
-    if (!objet.is_object())
-        return nul;
+    if (!objet.is_object()) return nul;
     const auto it = objet.find(nom);
     return it == objet.end() ? nul : *it;
 }
 
-bool lettre_de_champ(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
-}
+bool lettre_de_champ(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_'); }
 
 // The end (one past the closing brace) of a field starting at `i`, or -1.
 qsizetype fin_de_champ(const QString& t, qsizetype i) {
-    if (t[i] != QLatin1Char('{'))
-        return -1;
+    if (t[i] != QLatin1Char('{')) return -1;
     qsizetype j = i + 1;
     const qsizetype groupe = j;
-    while (j < t.size() && lettre_de_champ(t[j]))
-        ++j;
-    if (j == groupe || j >= t.size() || t[j] != QLatin1Char('.'))
-        return -1;
+    while (j < t.size() && lettre_de_champ(t[j])) ++j;
+    if (j == groupe || j >= t.size() || t[j] != QLatin1Char('.')) return -1;
     const qsizetype nom = ++j;
-    while (j < t.size() && lettre_de_champ(t[j]))
-        ++j;
-    if (j == nom || j >= t.size() || t[j] != QLatin1Char('}'))
-        return -1;
+    while (j < t.size() && lettre_de_champ(t[j])) ++j;
+    if (j == nom || j >= t.size() || t[j] != QLatin1Char('}')) return -1;
     return j + 1;
 }
 
 bool couleur_lisible(const QString& t) {
-    if (t.size() != 7 || t[0] != QLatin1Char('#'))
-        return false;
+    if (t.size() != 7 || t[0] != QLatin1Char('#')) return false;
     for (qsizetype i = 1; i < 7; ++i) {
         const char16_t c = t[i].unicode();
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
     }
     return true;
 }
 
-bool chiffre(char c) {
-    return c >= '0' && c <= '9';
-}
+bool chiffre(char c) { return c >= '0' && c <= '9'; }
 
 // Digits separated by single underscores from `i`; the position after them (`i` when none).
 std::size_t chiffres(const std::string& t, std::size_t i) {
-    if (i >= t.size() || !chiffre(t[i]))
-        return i;
+    if (i >= t.size() || !chiffre(t[i])) return i;
     ++i;
     while (i < t.size()) {
         if (chiffre(t[i]))
@@ -106,25 +88,21 @@ std::size_t chiffres(const std::string& t, std::size_t i) {
 
 std::string minuscules(std::string t) {
     for (char& c : t)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return t;
 }
 
 // A floating-point text as the server reads it; none when it does not read.
 std::optional<double> lire_reel(const QString& brut) {
     const std::string t = json::utf8(valeurs::sans_blancs(brut));
-    if (t.empty())
-        return std::nullopt;
+    if (t.empty()) return std::nullopt;
     std::size_t i = 0;
     const bool negatif = t[0] == '-';
-    if (t[0] == '-' || t[0] == '+')
-        i = 1;
+    if (t[0] == '-' || t[0] == '+') i = 1;
     const std::string reste = minuscules(t.substr(i));
     if (reste == "inf" || reste == "infinity")
         return negatif ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (reste == "nan")
-        return std::numeric_limits<double>::quiet_NaN();
+    if (reste == "nan") return std::numeric_limits<double>::quiet_NaN();
     // Mantissa: digits [. [digits]] or . digits; then [e [sign] digits].
     const std::size_t entier_fin = chiffres(t, i);
     std::size_t j = entier_fin;
@@ -134,30 +112,23 @@ std::optional<double> lire_reel(const QString& brut) {
         fraction_fin = chiffres(t, fraction_debut);
         j = fraction_fin;
     }
-    if (entier_fin == i && fraction_fin == fraction_debut)
-        return std::nullopt;
+    if (entier_fin == i && fraction_fin == fraction_debut) return std::nullopt;
     long long exposant = 0;
     if (j < t.size() && (t[j] == 'e' || t[j] == 'E')) {
         std::size_t k = j + 1;
         bool exposant_negatif = false;
-        if (k < t.size() && (t[k] == '+' || t[k] == '-'))
-            exposant_negatif = t[k++] == '-';
+        if (k < t.size() && (t[k] == '+' || t[k] == '-')) exposant_negatif = t[k++] == '-';
         const std::size_t fin = chiffres(t, k);
-        if (fin == k)
-            return std::nullopt;
+        if (fin == k) return std::nullopt;
         for (std::size_t m = k; m < fin && exposant < 100000; ++m)
-            if (chiffre(t[m]))
-                exposant = exposant * 10 + (t[m] - '0');
-        if (exposant_negatif)
-            exposant = -exposant;
+            if (chiffre(t[m])) exposant = exposant * 10 + (t[m] - '0');
+        if (exposant_negatif) exposant = -exposant;
         j = fin;
     }
-    if (j != t.size())
-        return std::nullopt;
+    if (j != t.size()) return std::nullopt;
     std::string propre;
     for (std::size_t m = i; m < t.size(); ++m)
-        if (t[m] != '_')
-            propre.push_back(t[m]);
+        if (t[m] != '_') propre.push_back(t[m]);
     double valeur = 0.0;
     const auto [fin, erreur] = std::from_chars(propre.data(), propre.data() + propre.size(), valeur);
     if (erreur == std::errc::result_out_of_range) {
@@ -165,16 +136,14 @@ std::optional<double> lire_reel(const QString& brut) {
         long long ordre = exposant;
         qsizetype avant = 0;
         for (std::size_t m = i; m < entier_fin; ++m)
-            if (chiffre(t[m]) && (avant > 0 || t[m] != '0'))
-                ++avant;
+            if (chiffre(t[m]) && (avant > 0 || t[m] != '0')) ++avant;
         if (avant > 0) {
             ordre += avant;
         } else {
             long long zeros = 0;
             std::size_t m = fraction_debut;
             while (m < fraction_fin && (t[m] == '0' || t[m] == '_')) {
-                if (t[m] == '0')
-                    ++zeros;
+                if (t[m] == '0') ++zeros;
                 ++m;
             }
             ordre -= zeros;
@@ -186,16 +155,12 @@ std::optional<double> lire_reel(const QString& brut) {
     return negatif ? -valeur : valeur;
 }
 
-QString entier_texte(long long n) {
-    return QString::number(n);
-}
+QString entier_texte(long long n) { return QString::number(n); }
 
 // The text of a value between « » in a message: absent and null as None.
-QString cite(const Json& valeur) {
-    return valeurs::texte(valeur);
-}
+QString cite(const Json& valeur) { return valeurs::texte(valeur); }
 
-} // namespace
+}  // namespace
 
 const QList<FormatPage> FORMATS_PAGE = {
     {u("a4_portrait"), u("A4 portrait"), 210.0, 297.0},           {u("a4_paysage"), u("A4 paysage"), 297.0, 210.0},
@@ -205,8 +170,7 @@ const QList<FormatPage> FORMATS_PAGE = {
 
 const QMap<QString, Dimensions> DIMENSIONS = [] {
     QMap<QString, Dimensions> m;
-    for (const FormatPage& f : FORMATS_PAGE)
-        m.insert(f.code, Dimensions{f.largeur, f.hauteur});
+    for (const FormatPage& f : FORMATS_PAGE) m.insert(f.code, Dimensions{f.largeur, f.hauteur});
     return m;
 }();
 
@@ -220,8 +184,7 @@ const QList<TypeDocument> TYPES = {
 
 const QMap<QString, QString> LIBELLES_TYPES = [] {
     QMap<QString, QString> m;
-    for (const TypeDocument& t : TYPES)
-        m.insert(t.code, t.libelle);
+    for (const TypeDocument& t : TYPES) m.insert(t.code, t.libelle);
     return m;
 }();
 
@@ -345,9 +308,7 @@ const Json DEFAUTS_BLOC = Json{
                            {"colonnes", Json::array({"matiere", "coefficient", "moyenne", "rang", "appreciation"})}}},
 };
 
-QList<Code> champs_de(const QString& type_document) {
-    return CHAMPS.value(type_document);
-}
+QList<Code> champs_de(const QString& type_document) { return CHAMPS.value(type_document); }
 
 QStringList champs_du_texte(const QString& texte) {
     QStringList cles;
@@ -363,9 +324,7 @@ QStringList champs_du_texte(const QString& texte) {
     return cles;
 }
 
-QStringList champs_du_texte(const Json& texte) {
-    return champs_du_texte(valeurs::texte_ou_vide(texte));
-}
+QStringList champs_du_texte(const Json& texte) { return champs_du_texte(valeurs::texte_ou_vide(texte)); }
 
 QString remplir(const QString& texte, const Json& valeurs) {
     QString resultat;
@@ -386,18 +345,13 @@ QString remplir(const QString& texte, const Json& valeurs) {
     return resultat;
 }
 
-QString remplir(const Json& texte, const Json& valeurs) {
-    return remplir(valeurs::texte_ou_vide(texte), valeurs);
-}
+QString remplir(const Json& texte, const Json& valeurs) { return remplir(valeurs::texte_ou_vide(texte), valeurs); }
 
 double _nombre(const Json& valeur, double defaut) {
-    if (valeur.is_boolean())
-        return valeur.get<bool>() ? 1.0 : 0.0;
-    if (valeur.is_number())
-        return valeur.get<double>();
+    if (valeur.is_boolean()) return valeur.get<bool>() ? 1.0 : 0.0;
+    if (valeur.is_number()) return valeur.get<double>();
     if (valeur.is_string()) {
-        if (const auto lu = lire_reel(json::qstring(valeur.get_ref<const std::string&>())))
-            return *lu;
+        if (const auto lu = lire_reel(json::qstring(valeur.get_ref<const std::string&>()))) return *lu;
     }
     return defaut;
 }
@@ -405,16 +359,13 @@ double _nombre(const Json& valeur, double defaut) {
 QString court(double valeur) {
     char tampon[64];
     const auto [fin, erreur] = std::to_chars(tampon, tampon + sizeof tampon, valeur);
-    if (erreur != std::errc())
-        return {};
+    if (erreur != std::errc()) return {};
     return QString::fromLatin1(tampon, fin - tampon);
 }
 
 QStringList valider(const Json& mise_en_page, const QString& type_document) {
-    if (!CHAMPS.contains(type_document))
-        return {u("Type de document inconnu : « ") + type_document + u(" ».")};
-    if (!mise_en_page.is_object())
-        return {u("La mise en page doit être un objet.")};
+    if (!CHAMPS.contains(type_document)) return {u("Type de document inconnu : « ") + type_document + u(" ».")};
+    if (!mise_en_page.is_object()) return {u("La mise en page doit être un objet.")};
     static const Json vide = Json::object();
     const Json& brute = cle(mise_en_page, "page");
     const Json& page = brute.is_object() && !brute.empty() ? brute : vide;
@@ -454,8 +405,7 @@ QStringList valider(const Json& mise_en_page, const QString& type_document) {
         const QString k = json::qstring(type.get_ref<const std::string&>());
         QString libelle;
         for (const Code& c : TYPES_BLOC)
-            if (c.code == k)
-                libelle = c.libelle;
+            if (c.code == k) libelle = c.libelle;
         const QString nom = numero + u(" (") + libelle + u(")");
         if (k == u("tableau_notes") && type_document != u("bulletin"))
             messages.append(nom + u(" : le tableau des notes n'existe que sur un bulletin."));
@@ -478,8 +428,7 @@ QStringList valider(const Json& mise_en_page, const QString& type_document) {
                 messages.append(nom + u(" : texte trop long (") + entier_texte(MAX_TEXTE) + u(" signes au plus)."));
             QStringList inconnus;
             for (const QString& c : champs_du_texte(contenu))
-                if (!permis_(c))
-                    inconnus.append(u("{") + c + u("}"));
+                if (!permis_(c)) inconnus.append(u("{") + c + u("}"));
             if (!inconnus.isEmpty()) {
                 const QString s = inconnus.size() > 1 ? u("s") : QString();
                 messages.append(nom + u(" : champ") + s + u(" inconnu") + s + u(" pour ce document : ") +
@@ -498,8 +447,7 @@ QStringList valider(const Json& mise_en_page, const QString& type_document) {
         }
         if (k == u("image")) {
             const Json& source = cle(bloc, "source");
-            if (!parmi(SOURCES_IMAGE, source))
-                messages.append(nom + u(" : source d'image inconnue."));
+            if (!parmi(SOURCES_IMAGE, source)) messages.append(nom + u(" : source d'image inconnue."));
             if (source == Json("fichier") && valeurs::vide(cle(bloc, "fichier")))
                 messages.append(nom + u(" : choisissez l'image."));
         }
@@ -513,11 +461,10 @@ QStringList valider(const Json& mise_en_page, const QString& type_document) {
             const bool lisibles =
                 colonnes.is_array() && !colonnes.empty() &&
                 std::all_of(colonnes.begin(), colonnes.end(), [](const Json& c) { return parmi(COLONNES_NOTES, c); });
-            if (!lisibles)
-                messages.append(nom + u(" : colonnes inconnues ou absentes."));
+            if (!lisibles) messages.append(nom + u(" : colonnes inconnues ou absentes."));
         }
     }
     return messages;
 }
 
-} // namespace mise_en_page
+}  // namespace mise_en_page

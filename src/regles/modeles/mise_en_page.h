@@ -45,7 +45,7 @@ struct Dimensions {
 struct TypeDocument {
     QString code;
     QString libelle;
-    QString format; // the page format of a new template of this type
+    QString format;  // the page format of a new template of this type
 };
 
 // Page formats in their order, and the width and height of each code.
@@ -157,4 +157,4 @@ ModeleImporte relire(const Json& fichier);
 // A length in shortest decimal form, locale-free: 210, 85.6.
 QString court(double valeur);
 
-} // namespace mise_en_page
+}  // namespace mise_en_page

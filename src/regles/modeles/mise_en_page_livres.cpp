@@ -12,24 +12,19 @@ namespace mise_en_page {
 
 namespace {
 
-QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 // Two decimals of the exact binary value, halves to the even digit: printed and read back.
 double deux_decimales(double x) {
     char tampon[400];
     const auto [fin, erreur] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed, 2);
-    if (erreur != std::errc())
-        return x;
+    if (erreur != std::errc()) return x;
     double lu = x;
     std::from_chars(tampon, fin, lu);
     return lu;
 }
 
-Json arrondi(const Json& v) {
-    return v.is_number_float() ? Json(deux_decimales(v.get<double>())) : v;
-}
+Json arrondi(const Json& v) { return v.is_number_float() ? Json(deux_decimales(v.get<double>())) : v; }
 
 Json texte(const Json& x, const Json& y, const Json& l, const Json& h, const char* contenu, Reglages reglages = {}) {
     reglages.insert(reglages.begin(), {"contenu", contenu});
@@ -207,12 +202,11 @@ const Json EXEMPLE = Json{
 
 Json codes(const QList<Code>& liste, const char* cle = "code") {
     Json l = Json::array();
-    for (const Code& c : liste)
-        l.push_back(Json{{cle, json::utf8(c.code)}, {"libelle", json::utf8(c.libelle)}});
+    for (const Code& c : liste) l.push_back(Json{{cle, json::utf8(c.code)}, {"libelle", json::utf8(c.libelle)}});
     return l;
 }
 
-} // namespace
+}  // namespace
 
 const Json NOTES_EXEMPLE = Json::array({
     Json{{"matiere", "Mathématiques"},
@@ -242,8 +236,7 @@ const Json NOTES_EXEMPLE = Json::array({
 });
 
 Json normaliser(const Json& mise_en_page) {
-    if (!mise_en_page.is_object())
-        throw ValeurRefusee(u("La mise en page doit être un objet."));
+    if (!mise_en_page.is_object()) throw ValeurRefusee(u("La mise en page doit être un objet."));
     if (mise_en_page.contains("page") && !mise_en_page["page"].is_object())
         throw ValeurRefusee(u("La page de la mise en page doit être un objet."));
     if (const auto b = mise_en_page.find("blocs"); b != mise_en_page.end()) {
@@ -255,24 +248,17 @@ Json normaliser(const Json& mise_en_page) {
                     throw ValeurRefusee(u("Un bloc porte un type illisible."));
     }
     Json copie = mise_en_page;
-    if (!copie.contains("version"))
-        copie["version"] = VERSION_FORMAT;
-    if (!copie.contains("page"))
-        copie["page"] = Json::object();
-    if (!copie["page"].contains("marge"))
-        copie["page"]["marge"] = 0;
+    if (!copie.contains("version")) copie["version"] = VERSION_FORMAT;
+    if (!copie.contains("page")) copie["page"] = Json::object();
+    if (!copie["page"].contains("marge")) copie["page"]["marge"] = 0;
     const auto blocs = copie.find("blocs");
-    if (blocs == copie.end() || valeurs::vide(*blocs) || !blocs->is_array())
-        return copie;
+    if (blocs == copie.end() || valeurs::vide(*blocs) || !blocs->is_array()) return copie;
     for (Json& bloc : *blocs) {
-        if (!bloc.is_object() || !bloc.contains("type") || !bloc["type"].is_string())
-            continue;
+        if (!bloc.is_object() || !bloc.contains("type") || !bloc["type"].is_string()) continue;
         const auto defauts = DEFAUTS_BLOC.find(bloc["type"].get<std::string>());
-        if (defauts == DEFAUTS_BLOC.end())
-            continue;
+        if (defauts == DEFAUTS_BLOC.end()) continue;
         for (const auto& [k, v] : defauts->items())
-            if (!bloc.contains(k))
-                bloc[k] = v;
+            if (!bloc.contains(k)) bloc[k] = v;
     }
     return copie;
 }
@@ -282,20 +268,15 @@ Json nouveau_bloc(const QString& genre, const Json& x, const Json& y, const Json
     const std::string g = json::utf8(genre);
     Json bloc{{"type", g}, {"x", arrondi(x)}, {"y", arrondi(y)}, {"l", arrondi(largeur)}, {"h", arrondi(hauteur)}};
     if (const auto defauts = DEFAUTS_BLOC.find(g); defauts != DEFAUTS_BLOC.end())
-        for (const auto& [k, v] : defauts->items())
-            bloc[k] = v;
-    for (const auto& [k, v] : reglages)
-        bloc[k] = v;
+        for (const auto& [k, v] : defauts->items()) bloc[k] = v;
+    for (const auto& [k, v] : reglages) bloc[k] = v;
     return bloc;
 }
 
 Json defaut(const QString& type_document) {
-    if (type_document == u("carte"))
-        return carte();
-    if (type_document == u("bulletin"))
-        return bulletin();
-    if (const char* c = corps(type_document))
-        return document_officiel(c);
+    if (type_document == u("carte")) return carte();
+    if (type_document == u("bulletin")) return bulletin();
+    if (const char* c = corps(type_document)) return document_officiel(c);
     throw ValeurRefusee(u("Type de document inconnu : ") + type_document);
 }
 
@@ -334,14 +315,13 @@ bool image_du_modele(const Json& bloc) {
            bloc.value("source", Json()) == Json("fichier");
 }
 
-} // namespace
+}  // namespace
 
 std::string exporter(const QString& type_document, const Json& mise_en_page) {
     Json complet = normaliser(mise_en_page);
     if (complet.contains("blocs") && complet["blocs"].is_array())
         for (Json& bloc : complet["blocs"])
-            if (image_du_modele(bloc))
-                bloc["fichier"] = "";
+            if (image_du_modele(bloc)) bloc["fichier"] = "";
     return json::indente(Json{{"mirevo_modele", VERSION_FORMAT},
                               {"type_document", json::utf8(type_document)},
                               {"mise_en_page", std::move(complet)}},
@@ -365,11 +345,10 @@ ModeleImporte relire(const Json& fichier) {
     if (m.mise_en_page.contains("blocs") && m.mise_en_page["blocs"].is_array()) {
         Json gardes = Json::array();
         for (Json& bloc : m.mise_en_page["blocs"])
-            if (!image_du_modele(bloc))
-                gardes.push_back(std::move(bloc));
+            if (!image_du_modele(bloc)) gardes.push_back(std::move(bloc));
         m.mise_en_page["blocs"] = std::move(gardes);
     }
     return m;
 }
 
-} // namespace mise_en_page
+}  // namespace mise_en_page

@@ -10,18 +10,12 @@ namespace valeurs_modeles {
 
 namespace {
 
-QString u(const char* t) {
-    return QString::fromUtf8(t);
-}
+QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The text rule: an empty value gives "", a text as it is, anything else its text form.
-QString texte(const Json& objet, const char* cle) {
-    return valeurs::texte_ou_vide(objet, cle);
-}
+QString texte(const Json& objet, const char* cle) { return valeurs::texte_ou_vide(objet, cle); }
 
-std::string s(const QString& t) {
-    return json::utf8(t);
-}
+std::string s(const QString& t) { return json::utf8(t); }
 
 QString jj_mm_aaaa(const QDate& d) {
     const auto deux = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
@@ -29,7 +23,7 @@ QString jj_mm_aaaa(const QDate& d) {
            QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
 }
 
-} // namespace
+}  // namespace
 
 QString _date(const Json& valeur) {
     const QDate d = dates_iso::lire(valeurs::debut(valeurs::texte_ou_vide(valeur), 10));
@@ -49,8 +43,7 @@ Json valeurs_eleve(const Json& eleve) {
     const QString sexe = texte(eleve, "sexe");
     const bool f = sexe == u("F");
     QString complet = texte(eleve, "nom_complet");
-    if (complet.isEmpty())
-        complet = valeurs::sans_blancs(texte(eleve, "prenom") + QLatin1Char(' ') + nom);
+    if (complet.isEmpty()) complet = valeurs::sans_blancs(texte(eleve, "prenom") + QLatin1Char(' ') + nom);
     return Json{
         {"eleve.nom", s(nom)},
         {"eleve.nom_majuscules", s(nom.toUpper())},
@@ -73,28 +66,22 @@ Json valeurs_eleve(const Json& eleve) {
 std::pair<Json, QString> valeurs_carte(miroir::Miroir& miroir, const Json& eleve) {
     Json classe = Json::object();
     if (const QString id = texte(eleve, "classe"); !id.isEmpty())
-        if (auto c = miroir.lire(u("classes"), id))
-            classe = std::move(*c);
+        if (auto c = miroir.lire(u("classes"), id)) classe = std::move(*c);
     QString ecole = texte(classe, "ecole");
-    if (ecole.isEmpty())
-        ecole = texte(eleve, "ecole");
+    if (ecole.isEmpty()) ecole = texte(eleve, "ecole");
     Json ligne_ecole;
     if (!ecole.isEmpty())
-        if (auto e = miroir.lire(u("ecoles"), ecole))
-            ligne_ecole = std::move(*e);
+        if (auto e = miroir.lire(u("ecoles"), ecole)) ligne_ecole = std::move(*e);
     Json annee;
     if (const QString id = texte(classe, "annee_scolaire"); !id.isEmpty())
-        if (auto a = miroir.lire(u("annees-scolaires"), id))
-            annee = std::move(*a);
+        if (auto a = miroir.lire(u("annees-scolaires"), id)) annee = std::move(*a);
 
     Json v = valeurs_ecole(ligne_ecole);
     v.update(valeurs_eleve(eleve));
     QString classe_nom = texte(classe, "nom");
-    if (classe_nom.isEmpty())
-        classe_nom = texte(eleve, "classe_nom");
+    if (classe_nom.isEmpty()) classe_nom = texte(eleve, "classe_nom");
     QString libelle = texte(annee, "libelle");
-    if (libelle.isEmpty())
-        libelle = texte(classe, "annee_libelle");
+    if (libelle.isEmpty()) libelle = texte(classe, "annee_libelle");
     v["classe.nom"] = s(classe_nom);
     v["classe.niveau"] = s(texte(classe, "niveau_nom"));
     v["annee.libelle"] = s(libelle);
@@ -103,12 +90,11 @@ std::pair<Json, QString> valeurs_carte(miroir::Miroir& miroir, const Json& eleve
 }
 
 Json modele_actif(miroir::Miroir& miroir, const QString& ecole, const QString& type_document) {
-    if (ecole.isEmpty())
-        return nullptr;
+    if (ecole.isEmpty()) return nullptr;
     for (Json& ligne : miroir.lister(u("modeles-documents"), {}, Json{{"type_document", s(type_document)}}))
         if (texte(ligne, "ecole") == ecole && !valeurs::vide(valeurs::champ(ligne, "est_actif")))
             return std::move(ligne);
     return nullptr;
 }
 
-} // namespace valeurs_modeles
+}  // namespace valeurs_modeles

@@ -30,4 +30,4 @@ std::pair<Json, QString> valeurs_carte(miroir::Miroir& miroir, const Json& eleve
 // mirror; null when there is none or the school is empty.
 Json modele_actif(miroir::Miroir& miroir, const QString& ecole, const QString& type_document);
 
-} // namespace valeurs_modeles
+}  // namespace valeurs_modeles

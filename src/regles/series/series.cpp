@@ -1,7 +1,7 @@
 #include "regles/series/series.h"
 
-#include "regles/series/series_interne.h"
 #include "catalogue/ressources.h"
+#include "regles/series/series_interne.h"
 #include "socle/valeurs.h"
 
 #include <QSet>
@@ -18,8 +18,8 @@ namespace series {
 using namespace interne;
 
 const QHash<QString, int> JOURS_SEMAINE = {
-    {QStringLiteral("lundi"), 0}, {QStringLiteral("mardi"), 1},    {QStringLiteral("mercredi"), 2},
-    {QStringLiteral("jeudi"), 3}, {QStringLiteral("vendredi"), 4}, {QStringLiteral("samedi"), 5},
+    {QStringLiteral("lundi"), 0},    {QStringLiteral("mardi"), 1},    {QStringLiteral("mercredi"), 2},
+    {QStringLiteral("jeudi"), 3},    {QStringLiteral("vendredi"), 4}, {QStringLiteral("samedi"), 5},
     {QStringLiteral("dimanche"), 6},
 };
 
@@ -346,7 +346,8 @@ Couples _par_valeur(Couples couples, int maximum) {
         if (a.second != b.second) return a.second > b.second;
         return valeurs::comparer(a.first, b.first) < 0;
     });
-    if (maximum >= 0 && couples.size() > static_cast<std::size_t>(maximum)) couples.resize(static_cast<std::size_t>(maximum));
+    if (maximum >= 0 && couples.size() > static_cast<std::size_t>(maximum))
+        couples.resize(static_cast<std::size_t>(maximum));
     return couples;
 }
 

@@ -35,10 +35,10 @@ class Autres {
 public:
     Autres() = default;
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, Autres> && std::is_invocable_v<const F&, const QString&> &&
-                 std::is_lvalue_reference_v<std::invoke_result_t<const F&, const QString&>> &&
-                 std::is_convertible_v<std::invoke_result_t<const F&, const QString&>, const Lignes&>)
-    Autres(F lire) : lire_(std::move(lire)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Autres> && std::is_invocable_v<const F&, const QString&> &&
+             std::is_lvalue_reference_v<std::invoke_result_t<const F&, const QString&>> &&
+             std::is_convertible_v<std::invoke_result_t<const F&, const QString&>, const Lignes&>) Autres(F lire)
+        : lire_(std::move(lire)) {}
 
     const Lignes& operator()(const QString& nom) const;
     explicit operator bool() const { return static_cast<bool>(lire_); }
@@ -81,10 +81,10 @@ inline constexpr int MAX_BARRES = 14;
 inline constexpr int MAX_COUCHEES = 10;
 inline const QString AUTRES = QStringLiteral("Autres");
 
-inline const QStringList MOIS_COURTS = {
-    QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"), QStringLiteral("avr."),
-    QStringLiteral("mai"),   QStringLiteral("juin"),  QStringLiteral("juil."), QStringLiteral("août"),
-    QStringLiteral("sept."), QStringLiteral("oct."),  QStringLiteral("nov."), QStringLiteral("déc.")};
+inline const QStringList MOIS_COURTS = {QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"),
+                                        QStringLiteral("avr."),  QStringLiteral("mai"),   QStringLiteral("juin"),
+                                        QStringLiteral("juil."), QStringLiteral("août"),  QStringLiteral("sept."),
+                                        QStringLiteral("oct."),  QStringLiteral("nov."),  QStringLiteral("déc.")};
 inline const QStringList JOURS_COURTS = {QStringLiteral("lun."), QStringLiteral("mar."), QStringLiteral("mer."),
                                          QStringLiteral("jeu."), QStringLiteral("ven."), QStringLiteral("sam."),
                                          QStringLiteral("dim.")};
@@ -199,7 +199,8 @@ Donnees croise(const Lignes& lignes, const QString& cle, const QString& cle_seri
 // The ten classes of width 2 on 20.
 inline const std::vector<double> BORNES_SUR_20 = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
 // Counts per class [a, b[, the last one closed: a 20 counts in 18–20. None values are skipped.
-Couples histogramme(const std::vector<std::optional<double>>& valeurs, const std::vector<double>& bornes = BORNES_SUR_20);
+Couples histogramme(const std::vector<std::optional<double>>& valeurs,
+                    const std::vector<double>& bornes = BORNES_SUR_20);
 // A bound in a class label: "2", "1,5".
 QString _court(double nombre);
 // The label of the class a value falls in, or none: what a click on a bar compares.
@@ -258,7 +259,8 @@ Couples consomme_reste(const Lignes& budgets, const QString& cle_prevu = QString
 // month present, one series per summed key.
 Donnees par_annee_mois(const Lignes& lignes, const std::vector<CleSomme>& valeurs,
                        const std::vector<CleSomme>& courbes = {}, int mois = 12,
-                       std::optional<QDate> aujourdhui = std::nullopt, const QString& cle_annee = QStringLiteral("annee"),
+                       std::optional<QDate> aujourdhui = std::nullopt,
+                       const QString& cle_annee = QStringLiteral("annee"),
                        const QString& cle_mois = QStringLiteral("mois"));
 
 // ---- ledger series ----
@@ -268,7 +270,8 @@ extern const std::vector<std::pair<QString, QString>> CLASSES_COMPTABLES;
 // "5 · Trésorerie" for 571, "—" for a number without class.
 QString classe_du_compte(const Json& numero);
 // Each line (an object) of each posted entry, with its entry, in order.
-void _lignes_d_ecriture(const Lignes& ecritures, const std::function<void(const Json& ecriture, const Json& ligne)>& faire);
+void _lignes_d_ecriture(const Lignes& ecritures,
+                        const std::function<void(const Json& ecriture, const Json& ligne)>& faire);
 // Debit minus credit per class of accounts, classes in label order, "—" last.
 Couples soldes_par_classe(const Lignes& ecritures);
 // Inflows and outflows of the treasury accounts per month, and the balance counted from
@@ -375,8 +378,7 @@ Donnees paiements_de_la_classe(const std::vector<std::pair<QString, bool>>& colo
                                const std::vector<std::vector<MoisDeClasse>>& eleves);
 // The same from the record the class payments tab holds: its (label, due) columns and its pupils,
 // each with its `mois` (`etat`, `du`, `verse`).
-template <class Colonnes, class Eleves>
-Donnees paiements_de_la_classe(const Colonnes& colonnes, const Eleves& eleves) {
+template <class Colonnes, class Eleves> Donnees paiements_de_la_classe(const Colonnes& colonnes, const Eleves& eleves) {
     std::vector<std::pair<QString, bool>> c;
     for (const auto& [libelle, echu] : colonnes) c.emplace_back(libelle, static_cast<bool>(echu));
     std::vector<std::vector<MoisDeClasse>> e;

@@ -96,10 +96,10 @@ Classeur classeur_de_mois(const std::vector<CleMois>& fenetre, const std::string
 }  // namespace
 
 std::vector<RecettesDepenses> recettes_depenses(const Lignes& lignes, int mois, std::optional<QDate> aujourdhui) {
-    const Couples recettes = par_mois(de_type(lignes, "recette"), QStringLiteral("date"), QStringLiteral("montant"),
-                                      mois, aujourdhui);
-    const Couples depenses = par_mois(de_type(lignes, "depense"), QStringLiteral("date"), QStringLiteral("montant"),
-                                      mois, aujourdhui);
+    const Couples recettes =
+        par_mois(de_type(lignes, "recette"), QStringLiteral("date"), QStringLiteral("montant"), mois, aujourdhui);
+    const Couples depenses =
+        par_mois(de_type(lignes, "depense"), QStringLiteral("date"), QStringLiteral("montant"), mois, aujourdhui);
     std::vector<RecettesDepenses> triples;
     for (std::size_t i = 0; i < recettes.size(); ++i)
         triples.push_back({recettes[i].first, recettes[i].second, depenses[i].second});
@@ -185,8 +185,9 @@ Couples consomme_reste(const Lignes& budgets, const QString& cle_prevu, const QS
 
 // ---- series by year and month fields ----
 
-Donnees par_annee_mois(const Lignes& lignes, const std::vector<CleSomme>& valeurs_, const std::vector<CleSomme>& courbes,
-                       int mois, std::optional<QDate> aujourdhui, const QString& cle_annee, const QString& cle_mois_) {
+Donnees par_annee_mois(const Lignes& lignes, const std::vector<CleSomme>& valeurs_,
+                       const std::vector<CleSomme>& courbes, int mois, std::optional<QDate> aujourdhui,
+                       const QString& cle_annee, const QString& cle_mois_) {
     const std::string ka = cle8(cle_annee), km = cle8(cle_mois_);
     // The month of a row: its year (not 0) and its month (1 to 12), both truncated.
     auto mois_de = [ka, km](const Json& l) -> std::optional<CleMois> {
@@ -243,10 +244,14 @@ Donnees par_annee_mois(const Lignes& lignes, const std::vector<CleSomme>& valeur
 // ---- ledger series ----
 
 const std::vector<std::pair<QString, QString>> CLASSES_COMPTABLES = {
-    {QStringLiteral("1"), QStringLiteral("1 · Capitaux")},  {QStringLiteral("2"), QStringLiteral("2 · Immobilisations")},
-    {QStringLiteral("3"), QStringLiteral("3 · Stocks")},    {QStringLiteral("4"), QStringLiteral("4 · Tiers")},
-    {QStringLiteral("5"), QStringLiteral("5 · Trésorerie")}, {QStringLiteral("6"), QStringLiteral("6 · Charges")},
-    {QStringLiteral("7"), QStringLiteral("7 · Produits")},  {QStringLiteral("8"), QStringLiteral("8 · Autres")},
+    {QStringLiteral("1"), QStringLiteral("1 · Capitaux")},
+    {QStringLiteral("2"), QStringLiteral("2 · Immobilisations")},
+    {QStringLiteral("3"), QStringLiteral("3 · Stocks")},
+    {QStringLiteral("4"), QStringLiteral("4 · Tiers")},
+    {QStringLiteral("5"), QStringLiteral("5 · Trésorerie")},
+    {QStringLiteral("6"), QStringLiteral("6 · Charges")},
+    {QStringLiteral("7"), QStringLiteral("7 · Produits")},
+    {QStringLiteral("8"), QStringLiteral("8 · Autres")},
 };
 
 QString classe_du_compte(const Json& numero) {
@@ -398,21 +403,25 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
         if (!est(valeurs::champ(p, "statut"), "paye")) continue;
         const Json& ins = valeurs::champ(p, "inscription");
         if (valeurs::vide(ins)) continue;
-        if (ins.is_string() ? !identifiants.contains(ins.get_ref<const std::string&>()) : !identifiants.contains(octets(ins)))
+        if (ins.is_string() ? !identifiants.contains(ins.get_ref<const std::string&>())
+                            : !identifiants.contains(octets(ins)))
             continue;
         const double montant = _nombre(valeurs::champ(p, "montant"));
         if (est(valeurs::champ(p, "type_paiement"), "inscription")) {
             inscription += montant;
             continue;
         }
-        const double m = std::trunc(_nombre(valeurs::champ(p, "mois"))), a = std::trunc(_nombre(valeurs::champ(p, "annee")));
+        const double m = std::trunc(_nombre(valeurs::champ(p, "mois"))),
+                     a = std::trunc(_nombre(valeurs::champ(p, "annee")));
         if (std::fabs(m) > 1e9 || std::fabs(a) > 1e9) continue;
         par_echeance[{static_cast<long long>(m), static_cast<long long>(a)}] += montant;
     }
     auto echeance = [](QString libelle, double attendu, double encaisse, bool echu) {
         long long taux = 0;
-        if (attendu != 0.0) taux = static_cast<long long>(valeurs::arrondi_pair(encaisse / attendu * 100));
-        else if (encaisse != 0.0) taux = 100;
+        if (attendu != 0.0)
+            taux = static_cast<long long>(valeurs::arrondi_pair(encaisse / attendu * 100));
+        else if (encaisse != 0.0)
+            taux = 100;
         return Echeance{std::move(libelle), attendu, encaisse, taux, echu};
     };
     echeances.push_back(echeance(QStringLiteral("Inscription"), frais, inscription, true));

@@ -147,8 +147,8 @@ Donnees paie_par_mois(const Lignes& lignes, const Autres&, bool, std::optional<Q
 
 Donnees ventes_par_mois(const Lignes& lignes, const Autres&, bool, std::optional<QDate> aujourdhui) {
     const QDate jour = aujourd_hui(aujourdhui);
-    const Couples mois = par_mois(sans_annules(lignes), QStringLiteral("date_vente"), QStringLiteral("montant_total"),
-                                  12, jour);
+    const Couples mois =
+        par_mois(sans_annules(lignes), QStringLiteral("date_vente"), QStringLiteral("montant_total"), 12, jour);
     return en_donnees(mois, QStringLiteral("Ventes"), QStringLiteral("accent"), monnaie::unite(), QString(),
                       classeur_du_mois(_mois_glissants(12, jour), QStringLiteral("date_vente")));
 }

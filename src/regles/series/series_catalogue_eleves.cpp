@@ -132,9 +132,8 @@ Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bo
     const Ordre ordre = [niveaux, place, pas](const QString& niveau) {
         return niveaux->rang.value(niveau, SANS_RANG) * pas + place->value(niveau);
     };
-    Donnees d =
-        croise(copies, QStringLiteral("niveau"), QStringLiteral("sexe_libelle"), QStringLiteral("n"), MAX_COUCHEES + 2, 6,
-               ordre);
+    Donnees d = croise(copies, QStringLiteral("niveau"), QStringLiteral("sexe_libelle"), QStringLiteral("n"),
+                       MAX_COUCHEES + 2, 6, ordre);
     d.classer = [niveaux](const Json& ligne) -> std::optional<QString> { return niveaux->de(ligne); };
     avec_les_tons(d, {{QStringLiteral("Féminin"), QStringLiteral("alerte")},
                       {QStringLiteral("Masculin"), QStringLiteral("accent")}});

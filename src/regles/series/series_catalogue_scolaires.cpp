@@ -76,9 +76,8 @@ Donnees absences_par_jour(const Lignes& lignes, Date aujourdhui) {
 }
 
 Donnees absences_heures_par_classe(const Lignes& lignes) {
-    const Lignes absences = garder(lignes, [](const Json& l) {
-        return texte_plein(lire(l, "type_absence")) != QLatin1String("retard");
-    });
+    const Lignes absences =
+        garder(lignes, [](const Json& l) { return texte_plein(lire(l, "type_absence")) != QLatin1String("retard"); });
     return bornee_sur(absences, QStringLiteral("classe_nom"), QStringLiteral("heures"), QStringLiteral("Heures"),
                       QStringLiteral("erreur"), QStringLiteral(" h"));
 }
@@ -91,8 +90,8 @@ Donnees absences_par_classe_eleves(const Lignes& lignes) {
 }
 
 Donnees justificatifs_par_semaine(const Lignes& lignes, Date aujourdhui) {
-    Donnees d = par_semaine_empile(lignes, QStringLiteral("date_absence"), QStringLiteral("statut_libelle"), 12,
-                                   aujourdhui);
+    Donnees d =
+        par_semaine_empile(lignes, QStringLiteral("date_absence"), QStringLiteral("statut_libelle"), 12, aujourdhui);
     return avec_les_tons(d, tons_des_statuts());
 }
 

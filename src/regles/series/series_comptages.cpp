@@ -72,7 +72,8 @@ void croiser(const std::vector<Croisee>& lues, const QStringList& textes_categor
         par_categorie[static_cast<std::size_t>(c.categorie)] += c.poids;
         par_serie[static_cast<std::size_t>(c.serie)] += c.poids;
     }
-    categories = _garder_les_premiers(totaux_par_numero(textes_categories, par_categorie), std::min(maximum, MAX_BARRES));
+    categories =
+        _garder_les_premiers(totaux_par_numero(textes_categories, par_categorie), std::min(maximum, MAX_BARRES));
     if (ordre) {
         std::vector<std::pair<double, QString>> cles;
         cles.reserve(static_cast<std::size_t>(categories.size()));
@@ -127,7 +128,8 @@ void empiler_six(const Lignes& lignes, const std::function<std::optional<qsizety
         const auto p = position(l);
         if (!p) continue;
         Lue lue{*p, series_lues.numero(lire(l, cle_serie)), poids(l, cle_valeur)};
-        if (static_cast<std::size_t>(lue.serie) >= sommes.size()) sommes.resize(static_cast<std::size_t>(lue.serie) + 1, 0.0);
+        if (static_cast<std::size_t>(lue.serie) >= sommes.size())
+            sommes.resize(static_cast<std::size_t>(lue.serie) + 1, 0.0);
         sommes[static_cast<std::size_t>(lue.serie)] += lue.poids;
         lues.push_back(lue);
     }
@@ -146,11 +148,12 @@ void empiler_six(const Lignes& lignes, const std::function<std::optional<qsizety
 
 // The label of the period a row falls in, or none.
 Classeur classeur_de_position(std::function<std::optional<qsizetype>(const Json&)> position, QStringList libelles) {
-    return [position = std::move(position), libelles = std::move(libelles)](const Json& ligne) -> std::optional<QString> {
-        const auto p = position(ligne);
-        if (!p) return std::nullopt;
-        return libelles[*p];
-    };
+    return
+        [position = std::move(position), libelles = std::move(libelles)](const Json& ligne) -> std::optional<QString> {
+            const auto p = position(ligne);
+            if (!p) return std::nullopt;
+            return libelles[*p];
+        };
 }
 
 Classeur classeur_de_serie(const QString& cle_serie) {

@@ -109,8 +109,8 @@ std::pair<QString, Donnees> seances_de_la_semaine(const Lignes& seances, std::op
     Lignes de_la_semaine;
     for (std::size_t i = 0; i < seances.size(); ++i)
         if (jours[i] && *jours[i] >= lundi && *jours[i] <= dimanche) de_la_semaine.push_back(seances[i]);
-    const QString nom = lundi == _lundi(jour) ? QStringLiteral("Cette semaine")
-                                              : QStringLiteral("Semaine du ") + libelle_jour(lundi);
+    const QString nom =
+        lundi == _lundi(jour) ? QStringLiteral("Cette semaine") : QStringLiteral("Semaine du ") + libelle_jour(lundi);
     Donnees d = en_donnees(repartition(de_la_semaine, QStringLiteral("statut_display")), QStringLiteral("Séances"),
                            QStringLiteral("accent"), {}, QStringLiteral("statut_display"));
     _tons_des_statuts(d);

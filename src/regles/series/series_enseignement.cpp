@@ -217,7 +217,8 @@ Donnees heures_prevues_faites(const Lignes& creneaux, const Lignes& seances, con
         d.libelles << libelle_jour(lundi);
         for (int k = 0; k < 7; ++k) {
             const QDate jr = lundi.addDays(k);
-            if (jr > jour || en_conge(jr) || (debut_annee && jr < *debut_annee) || (fin_annee && jr > *fin_annee)) continue;
+            if (jr > jour || en_conge(jr) || (debut_annee && jr < *debut_annee) || (fin_annee && jr > *fin_annee))
+                continue;
             prevues[static_cast<std::size_t>(s)] += par_jour[k];
         }
     }

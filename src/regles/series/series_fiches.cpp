@@ -213,11 +213,14 @@ Donnees decisions_de_passage(const Lignes& lignes) {
     for (const Json& l : lignes) {
         const auto vrai = [&](std::string_view cle) { return !valeurs::vide(lire(l, std::string(cle))); };
         const Json& decision = lire(l, "decision");
-        if (vrai("deja_inscrit")) comptes[2] += 1;
-        else if (vrai("sans_classe")) comptes[3] += 1;
+        if (vrai("deja_inscrit"))
+            comptes[2] += 1;
+        else if (vrai("sans_classe"))
+            comptes[3] += 1;
         else if (vrai("redouble") || (decision.is_string() && decision.get_ref<const std::string&>() == "Redouble"))
             comptes[1] += 1;
-        else comptes[0] += 1;
+        else
+            comptes[0] += 1;
     }
     Donnees d;
     Serie eleves{QStringLiteral("Élèves"), {}, QString()};

@@ -42,7 +42,9 @@ inline QString ecrire_entier(double x) {
 // optional exponent, blanks around ignored; nothing else (no comma, no group spaces, no unit,
 // no words for infinity).
 inline std::optional<double> nombre_de_texte(const std::string& brut) {
-    const auto ascii_plein = [](char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F; };
+    const auto ascii_plein = [](char c) {
+        return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    };
     // Blanks around are rare: the Unicode trimming only when an end is not a plain character.
     const bool net = !brut.empty() && ascii_plein(brut.front()) && ascii_plein(brut.back());
     const std::string t = net ? brut : json::utf8(valeurs::sans_blancs(json::qstring(brut)));
@@ -52,9 +54,12 @@ inline std::optional<double> nombre_de_texte(const std::string& brut) {
     std::size_t chiffres_vus = 0;
     bool point = false;
     for (; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9') ++chiffres_vus;
-        else if (t[i] == '.' && !point) point = true;
-        else break;
+        if (t[i] >= '0' && t[i] <= '9')
+            ++chiffres_vus;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            break;
     }
     if (chiffres_vus == 0) return std::nullopt;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {

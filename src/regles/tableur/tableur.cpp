@@ -2,11 +2,11 @@
 
 #include <zip.h>
 
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
-#include <array>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -70,7 +70,6 @@ QString echappe(const QString& t) {
     return sortie;
 }
 
-
 // The plain text of a number, or no value when `valeur` is not a number.
 std::optional<QString> nombre_ecrit(const Valeur& valeur) {
     if (auto e = std::get_if<long long>(&valeur)) return QString::number(*e);
@@ -79,9 +78,7 @@ std::optional<QString> nombre_ecrit(const Valeur& valeur) {
     return std::nullopt;
 }
 
-QString date(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
+QString date(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
 // A date-time as day/month/year and its time, to the minute, or to the second when it has some.
 QString date_et_heure(const QDateTime& dt) {
@@ -130,7 +127,8 @@ std::optional<std::pair<double, bool>> serie(const Valeur& valeur) {
         return std::nullopt;
     }
     if (!jour.isValid() || jour < PREMIER_JOUR_DES_SERIES || jour.year() > 9999) return std::nullopt;
-    return std::pair{static_cast<double>(ORIGINE_DES_SERIES.daysTo(jour)) + static_cast<double>(ms) / 86400000.0, heure};
+    return std::pair{static_cast<double>(ORIGINE_DES_SERIES.daysTo(jour)) + static_cast<double>(ms) / 86400000.0,
+                     heure};
 }
 
 // The plain text of a serial: the day's number, and its fraction when it has one.
@@ -164,15 +162,16 @@ double largeur(const FeuilleEcrite& f, int i) {
 // that a date keeps the look of its row.
 struct FormatDeCellule {
     int nombre;
-    const char* reste;        // font, fill, border, parent and what is applied
-    const char* alignement;   // the alignment element, or nothing
+    const char* reste;       // font, fill, border, parent and what is applied
+    const char* alignement;  // the alignment element, or nothing
 };
 constexpr std::array<FormatDeCellule, STYLES_NOMMES> FORMATS_NOMMES = {{
     {0, R"( fontId="0" fillId="0" borderId="0" xfId="0")", ""},
     {49, R"( fontId="1" fillId="2" borderId="0" xfId="0" applyFont="1" applyFill="1" applyNumberFormat="1")", ""},
     {49, R"( fontId="2" fillId="0" borderId="0" xfId="0" applyFont="1" applyNumberFormat="1")", ""},
     {49, R"( fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1")", ""},
-    {0, R"( fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1")", R"(<alignment vertical="top" wrapText="1"/>)"},
+    {0, R"( fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1")",
+     R"(<alignment vertical="top" wrapText="1"/>)"},
     {0, R"( fontId="3" fillId="0" borderId="0" xfId="0" applyFont="1")", ""},
     {0, R"( fontId="4" fillId="3" borderId="0" xfId="0" applyFont="1" applyFill="1")", ""},
     {0, R"( fontId="5" fillId="4" borderId="0" xfId="0" applyFont="1" applyFill="1")", ""},
@@ -182,7 +181,8 @@ constexpr std::array<FormatDeCellule, STYLES_NOMMES> FORMATS_NOMMES = {{
 QString format_xml(const FormatDeCellule& f, std::optional<int> date) {
     QString x = QStringLiteral("<xf numFmtId=\"") + QString::number(date.value_or(f.nombre)) + QLatin1Char('"');
     x += QLatin1String(f.reste);
-    if (date && !QLatin1String(f.reste).contains(QLatin1String("applyNumberFormat"))) x += QStringLiteral(" applyNumberFormat=\"1\"");
+    if (date && !QLatin1String(f.reste).contains(QLatin1String("applyNumberFormat")))
+        x += QStringLiteral(" applyNumberFormat=\"1\"");
     if (*f.alignement) return x + QLatin1Char('>') + QLatin1String(f.alignement) + QStringLiteral("</xf>");
     return x + QStringLiteral("/>");
 }
@@ -192,10 +192,13 @@ const QString STYLES = [] {
     s += QStringLiteral("<numFmts count=\"2\"><numFmt numFmtId=\"") + QString::number(FORMAT_DATE) +
          QStringLiteral("\" formatCode=\"dd/mm/yyyy\"/><numFmt numFmtId=\"") + QString::number(FORMAT_DATE_HEURE) +
          QStringLiteral("\" formatCode=\"dd/mm/yyyy hh:mm\"/></numFmts>");
-    s += QStringLiteral(R"(<fonts count="6"><font><sz val="11"/><name val="Calibri"/></font><font><b/><sz val="11"/><color rgb="FF1F1F3A"/><name val="Calibri"/></font><font><i/><sz val="11"/><color rgb="FF8A8A99"/><name val="Calibri"/></font><font><b/><sz val="13"/><color rgb="FF3B2E8C"/><name val="Calibri"/></font><font><sz val="11"/><color rgb="FFB3261E"/><name val="Calibri"/></font><font><sz val="11"/><color rgb="FF1B6E43"/><name val="Calibri"/></font></fonts>)");
-    s += QStringLiteral(R"(<fills count="6"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill><fill><patternFill patternType="solid"><fgColor rgb="FFE9E6F7"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFFCE8E6"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFE6F4EA"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFFEF3E0"/><bgColor indexed="64"/></patternFill></fill></fills>)");
+    s += QStringLiteral(
+        R"(<fonts count="6"><font><sz val="11"/><name val="Calibri"/></font><font><b/><sz val="11"/><color rgb="FF1F1F3A"/><name val="Calibri"/></font><font><i/><sz val="11"/><color rgb="FF8A8A99"/><name val="Calibri"/></font><font><b/><sz val="13"/><color rgb="FF3B2E8C"/><name val="Calibri"/></font><font><sz val="11"/><color rgb="FFB3261E"/><name val="Calibri"/></font><font><sz val="11"/><color rgb="FF1B6E43"/><name val="Calibri"/></font></fonts>)");
+    s += QStringLiteral(
+        R"(<fills count="6"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill><fill><patternFill patternType="solid"><fgColor rgb="FFE9E6F7"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFFCE8E6"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFE6F4EA"/><bgColor indexed="64"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="FFFEF3E0"/><bgColor indexed="64"/></patternFill></fill></fills>)");
     s += QStringLiteral(R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)");
-    s += QStringLiteral(R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)");
+    s += QStringLiteral(
+        R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)");
     s += QStringLiteral("<cellXfs count=\"") + QString::number(3 * STYLES_NOMMES) + QStringLiteral("\">");
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, std::nullopt);
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_DATE);
@@ -242,7 +245,8 @@ void ajouter(zip_t* zip, const Entree& entree) {
         zip_source_free(s);
         echec_zip(zip_strerror(zip));
     }
-    if (zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), entree.comprimee ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) < 0)
+    if (zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), entree.comprimee ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 0) < 0)
         echec_zip(zip_strerror(zip));
 }
 
@@ -272,10 +276,15 @@ QByteArray archive(const QList<Entree>& entrees) {
 }  // namespace
 
 int indice_de_style(const QString& nom) {
-    static const QMap<QString, int> STYLES_NOMMES = {
-        {QString(), 0},           {QStringLiteral("entete"), 1}, {QStringLiteral("exemple"), 2},
-        {QStringLiteral("texte"), 3}, {QStringLiteral("aide"), 4},   {QStringLiteral("titre"), 5},
-        {QStringLiteral("erreur"), 6}, {QStringLiteral("ok"), 7},    {QStringLiteral("alerte"), 8}};
+    static const QMap<QString, int> STYLES_NOMMES = {{QString(), 0},
+                                                     {QStringLiteral("entete"), 1},
+                                                     {QStringLiteral("exemple"), 2},
+                                                     {QStringLiteral("texte"), 3},
+                                                     {QStringLiteral("aide"), 4},
+                                                     {QStringLiteral("titre"), 5},
+                                                     {QStringLiteral("erreur"), 6},
+                                                     {QStringLiteral("ok"), 7},
+                                                     {QStringLiteral("alerte"), 8}};
     return STYLES_NOMMES.value(nom, 0);
 }
 
@@ -385,7 +394,8 @@ QString feuille_xml(const FeuilleEcrite& f, bool active) {
     if (active) p << QStringLiteral(" tabSelected=\"1\"");
     p << QStringLiteral(">");
     if (f.entete && !f.lignes.isEmpty())
-        p << QStringLiteral(R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/><selection pane="bottomLeft" activeCell="A2" sqref="A2"/>)");
+        p << QStringLiteral(
+            R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/><selection pane="bottomLeft" activeCell="A2" sqref="A2"/>)");
     p << QStringLiteral("</sheetView></sheetViews>") << QStringLiteral(R"(<sheetFormatPr defaultRowHeight="15"/>)");
     qsizetype colonnes = 0;
     for (const auto& l : f.lignes) colonnes = std::max(colonnes, l.size());
@@ -420,49 +430,61 @@ QString feuille_xml(const FeuilleEcrite& f, bool active) {
     QSet<int> avec_liste;
     for (const auto& [colonne, reference, message] : f.listes) {
         avec_liste.insert(colonne);
-        validations << QStringLiteral(R"(<dataValidation type="list" allowBlank="1" showErrorMessage="1" errorStyle="warning" errorTitle="Valeur inconnue" error=")")
-                           + attr(valeurs::debut(message, 255)) + QStringLiteral("\" sqref=\"") + plage(colonne)
-                           + QStringLiteral("\"><formula1>") + echappe(reference)
-                           + QStringLiteral("</formula1></dataValidation>");
+        validations
+            << QStringLiteral(
+                   R"(<dataValidation type="list" allowBlank="1" showErrorMessage="1" errorStyle="warning" errorTitle="Valeur inconnue" error=")") +
+                   attr(valeurs::debut(message, 255)) + QStringLiteral("\" sqref=\"") + plage(colonne) +
+                   QStringLiteral("\"><formula1>") + echappe(reference) +
+                   QStringLiteral("</formula1></dataValidation>");
     }
     for (const auto& [colonne, titre, message] : f.bulles) {
         if (avec_liste.contains(colonne)) continue;
-        validations << QStringLiteral(R"(<dataValidation allowBlank="1" showInputMessage="1" promptTitle=")")
-                           + attr(valeurs::debut(titre, 32)) + QStringLiteral("\" prompt=\"")
-                           + attr(valeurs::debut(message, 255)) + QStringLiteral("\" sqref=\"") + plage(colonne)
-                           + QStringLiteral("\"/>");
+        validations << QStringLiteral(R"(<dataValidation allowBlank="1" showInputMessage="1" promptTitle=")") +
+                           attr(valeurs::debut(titre, 32)) + QStringLiteral("\" prompt=\"") +
+                           attr(valeurs::debut(message, 255)) + QStringLiteral("\" sqref=\"") + plage(colonne) +
+                           QStringLiteral("\"/>");
     }
     if (!validations.isEmpty())
-        p << QStringLiteral("<dataValidations count=\"") << QString::number(validations.size())
-          << QStringLiteral("\">") << validations.join(QString()) << QStringLiteral("</dataValidations>");
+        p << QStringLiteral("<dataValidations count=\"") << QString::number(validations.size()) << QStringLiteral("\">")
+          << validations.join(QString()) << QStringLiteral("</dataValidations>");
     p << QStringLiteral("</worksheet>");
     return p.join(QString());
 }
 
 QByteArray ecrire_xlsx(const QList<FeuilleEcrite>& feuilles) {
     const qsizetype n = feuilles.size();
-    QString types = DECLARATION + QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">")
-        + QStringLiteral(R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)");
-    QString classeur = DECLARATION + QStringLiteral("<workbook xmlns=\"") + NS_M + QStringLiteral("\" xmlns:r=\"") + NS_R
-        + QStringLiteral("\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>");
+    QString types =
+        DECLARATION + QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">") +
+        QStringLiteral(
+            R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)");
+    QString classeur = DECLARATION + QStringLiteral("<workbook xmlns=\"") + NS_M + QStringLiteral("\" xmlns:r=\"") +
+                       NS_R + QStringLiteral("\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>");
     QString liens = DECLARATION + QStringLiteral("<Relationships xmlns=\"") + NS_PR + QStringLiteral("\">");
     for (qsizetype i = 1; i <= n; ++i) {
         const QString k = QString::number(i);
-        types += QStringLiteral("<Override PartName=\"/xl/worksheets/sheet") + k
-            + QStringLiteral(R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)");
-        classeur += QStringLiteral("<sheet name=\"") + attr(valeurs::debut(feuilles[i - 1].nom, 31))
-            + QStringLiteral("\" sheetId=\"") + k + QStringLiteral("\" r:id=\"rId") + k + QLatin1Char('"')
-            + (feuilles[i - 1].cachee ? QStringLiteral(" state=\"hidden\"") : QString()) + QStringLiteral("/>");
-        liens += QStringLiteral("<Relationship Id=\"rId") + k
-            + QStringLiteral(R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet)")
-            + k + QStringLiteral(".xml\"/>");
+        types +=
+            QStringLiteral("<Override PartName=\"/xl/worksheets/sheet") + k +
+            QStringLiteral(
+                R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)");
+        classeur += QStringLiteral("<sheet name=\"") + attr(valeurs::debut(feuilles[i - 1].nom, 31)) +
+                    QStringLiteral("\" sheetId=\"") + k + QStringLiteral("\" r:id=\"rId") + k + QLatin1Char('"') +
+                    (feuilles[i - 1].cachee ? QStringLiteral(" state=\"hidden\"") : QString()) + QStringLiteral("/>");
+        liens +=
+            QStringLiteral("<Relationship Id=\"rId") + k +
+            QStringLiteral(
+                R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet)") +
+            k + QStringLiteral(".xml\"/>");
     }
     types += QStringLiteral("</Types>");
     classeur += QStringLiteral("</sheets></workbook>");
-    liens += QStringLiteral("<Relationship Id=\"rId") + QString::number(n + 1)
-        + QStringLiteral(R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)");
-    const QString paquet = DECLARATION + QStringLiteral("<Relationships xmlns=\"") + NS_PR
-        + QStringLiteral(R"("><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    liens +=
+        QStringLiteral("<Relationship Id=\"rId") + QString::number(n + 1) +
+        QStringLiteral(
+            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)");
+    const QString paquet =
+        DECLARATION + QStringLiteral("<Relationships xmlns=\"") + NS_PR +
+        QStringLiteral(
+            R"("><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
 
     QList<Entree> entrees = {{"[Content_Types].xml", types.toUtf8()},
                              {"_rels/.rels", paquet.toUtf8()},
@@ -470,8 +492,8 @@ QByteArray ecrire_xlsx(const QList<FeuilleEcrite>& feuilles) {
                              {"xl/_rels/workbook.xml.rels", liens.toUtf8()},
                              {"xl/styles.xml", STYLES.toUtf8()}};
     for (qsizetype i = 1; i <= n; ++i)
-        entrees.append({"xl/worksheets/sheet" + QByteArray::number(i) + ".xml",
-                        feuille_xml(feuilles[i - 1], i == 1).toUtf8()});
+        entrees.append(
+            {"xl/worksheets/sheet" + QByteArray::number(i) + ".xml", feuille_xml(feuilles[i - 1], i == 1).toUtf8()});
     return archive(entrees);
 }
 
@@ -619,7 +641,7 @@ QByteArray bof(unsigned sorte) {
 
 QByteArray police() {
     Flux f;
-    f.u16(200);     // 10 points, in twentieths
+    f.u16(200);  // 10 points, in twentieths
     f.u16(0);
     f.u16(0x7FFF);  // the window text colour
     f.u16(400);     // normal weight
@@ -636,17 +658,17 @@ QByteArray police() {
 
 QByteArray format_de_cellule(bool style, unsigned format_nombre = 0) {
     Flux f;
-    f.u16(0);                          // font
-    f.u16(format_nombre);              // number format: General, or one of the workbook's
-    f.u16(style ? 0xFFF5 : 0x0001);    // locked; a style format has no parent
-    f.u8(0x20);                        // aligned at the bottom
+    f.u16(0);                        // font
+    f.u16(format_nombre);            // number format: General, or one of the workbook's
+    f.u16(style ? 0xFFF5 : 0x0001);  // locked; a style format has no parent
+    f.u8(0x20);                      // aligned at the bottom
     f.u8(0);
     f.u8(0);
     // The attributes the cell sets apart from its style; its number format too when it has one.
     f.u8(style ? 0 : (format_nombre ? 0xFC : 0xF8));
     f.u32(0);
     f.u32(0);
-    f.u16(0x20C0);                     // default pattern colours
+    f.u16(0x20C0);  // default pattern colours
     return f.o;
 }
 
@@ -760,7 +782,8 @@ QByteArray fichier_compose(QByteArray flux) {
     QList<quint32> table(fat * 128, LIBRE);
     for (qsizetype i = 0; i < fat; ++i) table[i] = SECTEUR_FAT;
     for (qsizetype i = fat; i < fat + difat; ++i) table[i] = SECTEUR_DIFAT;
-    for (qsizetype i = 0; i < w; ++i) table[premier_flux + i] = i + 1 < w ? premier_flux + static_cast<quint32>(i) + 1 : FIN_DE_CHAINE;
+    for (qsizetype i = 0; i < w; ++i)
+        table[premier_flux + i] = i + 1 < w ? premier_flux + static_cast<quint32>(i) + 1 : FIN_DE_CHAINE;
     table[repertoire] = FIN_DE_CHAINE;
 
     Flux f;
@@ -829,15 +852,14 @@ QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes) {
         for (const Valeur& v : ligne) {
             const Simple c = simple(v);
             switch (c.sorte) {
-            case Simple::Vide:
-                contenu += QLatin1String("<table:table-cell/>");
-                break;
+            case Simple::Vide: contenu += QLatin1String("<table:table-cell/>"); break;
             case Simple::Texte:
                 contenu += QLatin1String("<table:table-cell office:value-type=\"string\">") + paragraphes_ods(c.texte) +
                            QLatin1String("</table:table-cell>");
                 break;
             case Simple::Booleen:
-                contenu += QLatin1String("<table:table-cell table:style-name=\"ce3\" office:value-type=\"boolean\" office:boolean-value=\"") +
+                contenu += QLatin1String("<table:table-cell table:style-name=\"ce3\" office:value-type=\"boolean\" "
+                                         "office:boolean-value=\"") +
                            QLatin1String(c.booleen ? "true\"><text:p>VRAI" : "false\"><text:p>FAUX") +
                            QLatin1String("</text:p></table:table-cell>");
                 break;
@@ -848,7 +870,8 @@ QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes) {
                 if (heure)
                     valeur += QLatin1Char('T') + c.heure.toString(c.heure.msec() ? QStringLiteral("HH:mm:ss.zzz")
                                                                                  : QStringLiteral("HH:mm:ss"));
-                contenu += QLatin1String("<table:table-cell table:style-name=\"") + QLatin1String(heure ? "ce2" : "ce1") +
+                contenu += QLatin1String("<table:table-cell table:style-name=\"") +
+                           QLatin1String(heure ? "ce2" : "ce1") +
                            QLatin1String("\" office:value-type=\"date\" office:date-value=\"") + valeur +
                            QLatin1String("\"><text:p>") + c.texte + QLatin1String("</text:p></table:table-cell>");
                 break;
@@ -869,7 +892,9 @@ QByteArray ecrire_ods(const QString& nom, const QList<QList<Valeur>>& lignes) {
 
     const QByteArray manifeste =
         R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">)"
-        R"(<manifest:file-entry manifest:full-path="/" manifest:version="1.2" manifest:media-type=")" + MIME_ODS + R"("/>)"
+        R"(<manifest:file-entry manifest:full-path="/" manifest:version="1.2" manifest:media-type=")" +
+        MIME_ODS +
+        R"("/>)"
         R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>)"
         R"(<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>)"
         R"(<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/></manifest:manifest>)";
@@ -906,10 +931,11 @@ QByteArray ecrire_xls(const QString& nom, const QList<QList<Valeur>>& lignes) {
             d.u16(static_cast<unsigned>(c));
             d.u16(XF_CELLULE);
             if (s.sorte == Simple::Vide) continue;
-            const auto jours = (s.sorte == Simple::Jour || s.sorte == Simple::Instant) ? serie(lignes[r][c]) : std::nullopt;
+            const auto jours =
+                (s.sorte == Simple::Jour || s.sorte == Simple::Instant) ? serie(lignes[r][c]) : std::nullopt;
             if (s.sorte == Simple::Booleen) {
                 d.u8(s.booleen ? 1 : 0);
-                d.u8(0);  // a boolean, not an error
+                d.u8(0);                             // a boolean, not an error
                 enregistrer(cellules, 0x0205, d.o);  // BOOLERR
             } else if (jours) {
                 Flux j;

@@ -3,7 +3,6 @@
 // and the guarded reading of the archives and XML parts that come from outside.
 
 #include <QByteArray>
-#include <QXmlStreamReader>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -11,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <optional>
 #include <tuple>

@@ -30,16 +30,17 @@ bool nom_anormal(const QString& nom) {
 // The XML encodings the stream reader decodes; any other is damage.
 bool encodage_lu(const QString& declare) {
     if (declare.isEmpty()) return true;
-    static const QSet<QString> LUS{u("utf-8"),  u("utf8"),     u("utf-16"),     u("utf-16le"), u("utf-16be"),
-                                   u("utf-32"), u("utf-32le"), u("utf-32be"),   u("iso-8859-1"),
-                                   u("latin1"), u("latin-1"),  u("iso_8859-1"), u("l1")};
+    static const QSet<QString> LUS{u("utf-8"),   u("utf8"),       u("utf-16"),   u("utf-16le"),   u("utf-16be"),
+                                   u("utf-32"),  u("utf-32le"),   u("utf-32be"), u("iso-8859-1"), u("latin1"),
+                                   u("latin-1"), u("iso_8859-1"), u("l1")};
     return LUS.contains(declare.toLower());
 }
 
 }  // namespace
 
 MembreAbsent::MembreAbsent(const QString& nom_)
-    : Erreur(u("L'archive ne contient pas « ") + nom_ + u(" ».")), nom(nom_) {}
+    : Erreur(u("L'archive ne contient pas « ") + nom_ + u(" ».")),
+      nom(nom_) {}
 
 QString phrase_endommagee(Sorte sorte) { return nom_de(sorte) + u(" est endommagé : il n'est pas lu."); }
 QString phrase_trop_lourde(Sorte sorte) {
@@ -189,11 +190,9 @@ FluxXml::FluxXml(const QByteArray& contenu, Sorte sorte) : lecteur_(contenu), so
 QXmlStreamReader::TokenType FluxXml::suivant() {
     const QXmlStreamReader::TokenType t = lecteur_.readNext();
     switch (t) {
-    case QXmlStreamReader::Invalid:
-        throw ArchiveEndommagee(phrase_endommagee(sorte_));
+    case QXmlStreamReader::Invalid: throw ArchiveEndommagee(phrase_endommagee(sorte_));
     case QXmlStreamReader::StartDocument:
-        if (!encodage_lu(lecteur_.documentEncoding().toString()))
-            throw ArchiveEndommagee(phrase_endommagee(sorte_));
+        if (!encodage_lu(lecteur_.documentEncoding().toString())) throw ArchiveEndommagee(phrase_endommagee(sorte_));
         break;
     case QXmlStreamReader::DTD:
         // A part that was not guarded: still never expanded.
@@ -201,11 +200,8 @@ QXmlStreamReader::TokenType FluxXml::suivant() {
     case QXmlStreamReader::StartElement:
         if (++profondeur_ > PROFONDEUR_MAX) throw ArchiveEndommagee(phrase_endommagee(sorte_));
         break;
-    case QXmlStreamReader::EndElement:
-        --profondeur_;
-        break;
-    default:
-        break;
+    case QXmlStreamReader::EndElement: --profondeur_; break;
+    default: break;
     }
     return t;
 }

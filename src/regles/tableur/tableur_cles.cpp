@@ -15,7 +15,7 @@ QString u(const char* texte) { return QString::fromUtf8(texte); }
 
 // The particles that stay in small letters inside a name.
 const QSet<QString>& particules() {
-    static const QSet<QString> P{u("da"), u("das"), u("de"), u("den"), u("der"), u("des"), u("di"), u("do"), u("dos"),
+    static const QSet<QString> P{u("da"), u("das"), u("de"), u("den"), u("der"), u("des"), u("di"),  u("do"), u("dos"),
                                  u("du"), u("e"),   u("la"), u("le"),  u("les"), u("van"), u("von"), u("y")};
     return P;
 }
@@ -31,7 +31,8 @@ bool est_casse(char32_t c) { return QChar::isUpper(c) || QChar::isLower(c) || QC
 // The clean text of a date-time as the server writes it in a key (« 2014-03-12 08:30:00 »).
 QString iso_avec_heure(const QDateTime& dt) {
     QString t = dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
-    if (const int ms = dt.time().msec(); ms != 0) t += QLatin1Char('.') + QString::number(ms * 1000).rightJustified(6, QLatin1Char('0'));
+    if (const int ms = dt.time().msec(); ms != 0)
+        t += QLatin1Char('.') + QString::number(ms * 1000).rightJustified(6, QLatin1Char('0'));
     return t;
 }
 

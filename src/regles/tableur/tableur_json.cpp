@@ -55,7 +55,8 @@ Valeur valeur_de(const Json& v) {
     case Json::value_t::string: return json::qstring(v.get_ref<const std::string&>());
     case Json::value_t::binary: {
         const auto& b = v.get_binary();
-        const QString iso = QString::fromLatin1(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+        const QString iso =
+            QString::fromLatin1(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
         if (b.has_subtype() && b.subtype() == 1) return QDate::fromString(iso, Qt::ISODate);
         return QDateTime::fromString(iso, Qt::ISODateWithMs);
     }

@@ -26,14 +26,22 @@ bool utf8_valide(const QByteArray& o) {
         }
         int suite = 0;
         unsigned char bas = 0x80, haut = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) suite = 1;
-        else if (c == 0xE0) suite = 2, bas = 0xA0;
-        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) suite = 2;
-        else if (c == 0xED) suite = 2, haut = 0x9F;
-        else if (c == 0xF0) suite = 3, bas = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) suite = 3;
-        else if (c == 0xF4) suite = 3, haut = 0x8F;
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF)
+            suite = 1;
+        else if (c == 0xE0)
+            suite = 2, bas = 0xA0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            suite = 2;
+        else if (c == 0xED)
+            suite = 2, haut = 0x9F;
+        else if (c == 0xF0)
+            suite = 3, bas = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3)
+            suite = 3;
+        else if (c == 0xF4)
+            suite = 3, haut = 0x8F;
+        else
+            return false;
         if (i + suite >= n) return false;
         if (b[i + 1] < bas || b[i + 1] > haut) return false;
         for (int k = 2; k <= suite; ++k)
@@ -44,10 +52,9 @@ bool utf8_valide(const QByteArray& o) {
 }
 
 // The characters of Windows-1252 from 0x80 to 0x9F; 0 where the code page has none.
-constexpr char16_t CP1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t CP1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                 0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 std::optional<QString> windows_1252(const QByteArray& o) {
     QString r;
@@ -186,7 +193,8 @@ const QString PHRASE_UTF16 =
 // blanks and invisible characters.
 bool vide(const Valeur& v) {
     if (const auto* t = std::get_if<QString>(&v))
-        return std::all_of(t->begin(), t->end(), [](QChar c) { return est_blanc(c.unicode()) || est_invisible(c.unicode()); });
+        return std::all_of(t->begin(), t->end(),
+                           [](QChar c) { return est_blanc(c.unicode()) || est_invisible(c.unicode()); });
     return texte(v).isEmpty();
 }
 bool rangee_vide(const Rangee& r) { return std::all_of(r.begin(), r.end(), vide); }
@@ -225,8 +233,7 @@ QString _deviner_separateur(const QStringList& lignes) {
         if (*std::max_element(comptes.begin(), comptes.end()) == 0) continue;
         const auto pareilles = std::count(comptes.begin(), comptes.end(), comptes.first());
         const double constance = static_cast<double>(pareilles) / static_cast<double>(comptes.size());
-        const double score =
-            10.0 * constance + static_cast<double>(std::min<qsizetype>(comptes.first(), 30)) / 30.0;
+        const double score = 10.0 * constance + static_cast<double>(std::min<qsizetype>(comptes.first(), 30)) / 30.0;
         if (score > meilleur_score) {
             meilleur_score = score;
             meilleur = QString(candidat);
@@ -251,8 +258,7 @@ QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur
                                                QRegularExpression::CaseInsensitiveOption |
                                                    QRegularExpression::UseUnicodePropertiesOption |
                                                    QRegularExpression::DotMatchesEverythingOption);
-        const QRegularExpressionMatch indice =
-            premiere ? INDICE.match(premieres.first()) : QRegularExpressionMatch();
+        const QRegularExpressionMatch indice = premiere ? INDICE.match(premieres.first()) : QRegularExpressionMatch();
         if (premiere && indice.hasMatch()) {
             sep = indice.captured(1);
             t.remove(premiere->debut, premiere->apres - premiere->debut);
@@ -316,8 +322,9 @@ Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const Type
         tableau.lignes.push_back({i + 1, std::move(valeurs)});
     }
     if (tableau.lignes.size() > LIGNES_MAX)
-        throw FichierIllisible(u("Le fichier compte ") + QString::number(tableau.lignes.size()) + u(" lignes : au-delà de ") +
-                               QString::number(LIGNES_MAX) + u(", découpez-le en plusieurs fichiers."));
+        throw FichierIllisible(u("Le fichier compte ") + QString::number(tableau.lignes.size()) +
+                               u(" lignes : au-delà de ") + QString::number(LIGNES_MAX) +
+                               u(", découpez-le en plusieurs fichiers."));
     tableau.feuille = feuille;
     if (type_import && !tableau.lignes.isEmpty()) _ecarter_l_exemple(tableau, *type_import);
     return tableau;
@@ -348,9 +355,9 @@ void _ecarter_l_exemple(Tableau& tableau, const TypeImport& type_import) {
 
 const QList<Format>& FORMATS() {
     static const QList<Format> F{
-        {u("xlsx"), u("Excel (.xlsx)"), u("xlsx")},        {u("xls"), u("Excel 97-2003 (.xls)"), u("xls")},
-        {u("ods"), u("LibreOffice (.ods)"), u("ods")},     {u("csv"), u("CSV (.csv)"), u("csv")},
-        {u("tsv"), u("TSV (.tsv)"), u("tsv")},             {u("json"), u("JSON (.json)"), u("json")},
+        {u("xlsx"), u("Excel (.xlsx)"), u("xlsx")},    {u("xls"), u("Excel 97-2003 (.xls)"), u("xls")},
+        {u("ods"), u("LibreOffice (.ods)"), u("ods")}, {u("csv"), u("CSV (.csv)"), u("csv")},
+        {u("tsv"), u("TSV (.tsv)"), u("tsv")},         {u("json"), u("JSON (.json)"), u("json")},
         {u("yaml"), u("YAML (.yaml)"), u("yaml")},
     };
     return F;
@@ -411,19 +418,28 @@ QString format_du_fichier(const QString& nom, const QByteArray& octets) {
 Tableau lire(const QString& nom, const QByteArray& octets, const TypeImport* type_import, const QString& format) {
     if (octets.isEmpty()) throw FichierIllisible(u("Le fichier est vide."));
     const QString choisi = format.isEmpty() ? format_du_fichier(nom, octets) : format;
-    if (!LIBELLES_FORMATS().contains(choisi)) throw FichierIllisible(u("Format non reconnu : choisissez-le dans la liste."));
+    if (!LIBELLES_FORMATS().contains(choisi))
+        throw FichierIllisible(u("Format non reconnu : choisissez-le dans la liste."));
     const bool classeur_zip = choisi == u("xlsx") || choisi == u("ods");
     if ((classeur_zip && !zip(octets)) || (choisi == u("xls") && !ole(octets)))
-        throw FichierIllisible(u("Ce fichier n'est pas un ") + LIBELLES_FORMATS().value(choisi) +
-                               u(" : il est peut-être endommagé, ou d'un autre format — choisissez le bon dans la liste."));
+        throw FichierIllisible(
+            u("Ce fichier n'est pas un ") + LIBELLES_FORMATS().value(choisi) +
+            u(" : il est peut-être endommagé, ou d'un autre format — choisissez le bon dans la liste."));
     FeuilleLue lu;
-    if (choisi == u("xlsx")) lu = _lire_xlsx(octets);
-    else if (choisi == u("ods")) lu = _lire_ods(octets);
-    else if (choisi == u("xls")) lu = _lire_xls(octets);
-    else if (choisi == u("json")) lu.first = _lire_json(octets);
-    else if (choisi == u("yaml")) lu.first = _lire_yaml(octets);
-    else if (choisi == u("tsv")) lu.first = rangees(_lire_csv(octets, u("\t")));
-    else lu.first = rangees(_lire_csv(octets));
+    if (choisi == u("xlsx"))
+        lu = _lire_xlsx(octets);
+    else if (choisi == u("ods"))
+        lu = _lire_ods(octets);
+    else if (choisi == u("xls"))
+        lu = _lire_xls(octets);
+    else if (choisi == u("json"))
+        lu.first = _lire_json(octets);
+    else if (choisi == u("yaml"))
+        lu.first = _lire_yaml(octets);
+    else if (choisi == u("tsv"))
+        lu.first = rangees(_lire_csv(octets, u("\t")));
+    else
+        lu.first = rangees(_lire_csv(octets));
     return _tableau(lu.first, lu.second, type_import);
 }
 

@@ -12,9 +12,9 @@ QString u(const char* texte) { return QString::fromUtf8(texte); }
 // The natures the template names a format for (the help falls back on « Texte », the prompt on
 // nothing, for any other).
 bool nature_connue(const QString& nature) {
-    static const QSet<QString> N{u("texte"), u("nom"),    u("date"),  u("date_naissance"), u("sexe"),
-                                 u("telephone"), u("email"), u("entier"), u("note"), u("choix"),
-                                 u("liste"), u("classe"), u("oui_non")};
+    static const QSet<QString> N{u("texte"),     u("nom"),    u("date"),   u("date_naissance"), u("sexe"),
+                                 u("telephone"), u("email"),  u("entier"), u("note"),           u("choix"),
+                                 u("liste"),     u("classe"), u("oui_non")};
     return N.contains(nature);
 }
 
@@ -60,7 +60,8 @@ QString explication(const Colonne& c, const Listes& listes) {
         e += u("Valeurs : ") + libelles.join(u(", ")) + u(".");
     }
     if (c.nature != u("liste")) {
-        if (const QStringList* l = liste_connue(listes, c.liste)) e += u(" Dans Mirevo : ") + premieres(*l, 15) + u(".");
+        if (const QStringList* l = liste_connue(listes, c.liste))
+            e += u(" Dans Mirevo : ") + premieres(*l, 15) + u(".");
     }
     return e.trimmed();
 }
@@ -114,7 +115,9 @@ QList<FeuilleEcrite> feuilles_du_modele(const TypeImport& type_import, const Lis
                 u("Listes!$") + lettre + u("$2:$") + lettre + u("$") + QString::number(valeurs.size() + 1);
             donnees.listes.append({rang, reference, u("Valeur hors de la liste. Attendu : ") + premieres(valeurs, 12)});
         }
-        const QString bulle = !c.aide.isEmpty() ? c.aide : nature_connue(c.nature) ? libelle_de_nature(c.nature) : QString();
+        const QString bulle = !c.aide.isEmpty()         ? c.aide
+                              : nature_connue(c.nature) ? libelle_de_nature(c.nature)
+                                                        : QString();
         if (!bulle.isEmpty()) donnees.bulles.append({rang, c.libelle, bulle});
     }
 
@@ -123,7 +126,8 @@ QList<FeuilleEcrite> feuilles_du_modele(const TypeImport& type_import, const Lis
     aide.entete = false;
     aide.retour_a_la_ligne = true;
     aide.largeurs = {26.0, 14.0, 22.0, 70.0, 22.0};
-    aide.lignes << QList<Valeur>{u("Importer : ") + type_import.titre + (ecole.isEmpty() ? QString() : u(" — ") + ecole)};
+    aide.lignes << QList<Valeur>{u("Importer : ") + type_import.titre +
+                                 (ecole.isEmpty() ? QString() : u(" — ") + ecole)};
     aide.styles.insert(0, u("titre"));
     aide.lignes << QList<Valeur>{type_import.description} << QList<Valeur>{};
     for (const QString& consigne : type_import.consignes) aide.lignes << QList<Valeur>{u("• ") + consigne};
@@ -167,11 +171,12 @@ QString modele_csv(const TypeImport& type_import) {
     return QString(QChar(0xFEFF)) + enregistrement_csv(libelles) + enregistrement_csv(type_import.exemple());
 }
 
-FeuilleEcrite feuille_du_rapport(const QStringList& entetes, const QList<LigneDuRapport>& lignes, const QString& titre) {
-    static const QMap<QString, QString> TONS{
-        {u("Erreur"), u("erreur")},  {u("Créé"), u("ok")},        {u("Créée"), u("ok")},
-        {u("Mis à jour"), u("ok")},  {u("Mise à jour"), u("ok")}, {u("Ignoré"), u("alerte")},
-        {u("Ignorée"), u("alerte")}, {u("Doublon"), u("alerte")}};
+FeuilleEcrite feuille_du_rapport(const QStringList& entetes, const QList<LigneDuRapport>& lignes,
+                                 const QString& titre) {
+    static const QMap<QString, QString> TONS{{u("Erreur"), u("erreur")},  {u("Créé"), u("ok")},
+                                             {u("Créée"), u("ok")},       {u("Mis à jour"), u("ok")},
+                                             {u("Mise à jour"), u("ok")}, {u("Ignoré"), u("alerte")},
+                                             {u("Ignorée"), u("alerte")}, {u("Doublon"), u("alerte")}};
     FeuilleEcrite f;
     f.nom = titre.left(31);
     f.lignes << (QList<Valeur>{u("Ligne"), u("Statut"), u("Message")} + rangee(entetes));

@@ -92,8 +92,10 @@ FeuilleLue _lire_ods(const QByteArray& octets) {
         while (!ligne.isEmpty() && texte(ligne.back()).isEmpty()) ligne.removeLast();
         const int copies = ligne.isEmpty() ? 1 : repete_ligne;
         for (int k = 0; k < copies; ++k) {
-            if (lignes.size() < LIGNES_ODS_MAX) lignes.append(ligne);
-            else if (!ligne.isEmpty()) debordee = true;
+            if (lignes.size() < LIGNES_ODS_MAX)
+                lignes.append(ligne);
+            else if (!ligne.isEmpty())
+                debordee = true;
         }
         ligne.clear();
     };
@@ -124,7 +126,8 @@ FeuilleLue _lire_ods(const QByteArray& octets) {
                 if (profondeur_ligne < 0) {
                     if (!est(x, NS_TABLE, QLatin1StringView("table-row"))) continue;
                     profondeur_ligne = p;
-                    repete_ligne = repetitions(x.attributes().value(NS_TABLE, QLatin1String("number-rows-repeated")), 2);
+                    repete_ligne =
+                        repetitions(x.attributes().value(NS_TABLE, QLatin1String("number-rows-repeated")), 2);
                     ligne.clear();
                 } else if (p == profondeur_ligne + 1) {
                     if (!est(x, NS_TABLE, QLatin1StringView("table-cell")) &&

@@ -114,16 +114,20 @@ std::optional<QDate> date_fr(const Valeur& valeur, std::optional<QDate> aujourd_
     if (std::holds_alternative<bool>(valeur)) refuser(illisible);
     if (est_nombre(valeur) || std::holds_alternative<Decimal>(valeur)) {
         double x = 0;
-        if (const auto* e = std::get_if<long long>(&valeur)) x = static_cast<double>(*e);
-        else if (const auto* f = std::get_if<double>(&valeur)) x = *f;
-        else x = std::get<Decimal>(valeur).vers_reel();
+        if (const auto* e = std::get_if<long long>(&valeur))
+            x = static_cast<double>(*e);
+        else if (const auto* f = std::get_if<double>(&valeur))
+            x = *f;
+        else
+            x = std::get<Decimal>(valeur).vers_reel();
         if (!(x >= 1 && x < 2958466)) refuser(illisible);
         return date_depuis_serie(x);
     }
     const QString brut = texte(valeur);
     if (brut.isEmpty()) return std::nullopt;
     static const QRegularExpression SERIE = motif(R"((\d{5})(\.0+)?)", true);
-    if (const auto m = SERIE.match(brut); m.hasMatch()) return date_depuis_serie(static_cast<double>(valeur_des_chiffres(m.captured(1))));
+    if (const auto m = SERIE.match(brut); m.hasMatch())
+        return date_depuis_serie(static_cast<double>(valeur_des_chiffres(m.captured(1))));
 
     static const QRegularExpression HEURE = motif(R"(\s+\d{1,2}:\d{2}(:\d{2})?(\.\d+)?$)");
     QString propre = brut;
@@ -162,7 +166,8 @@ std::optional<QDate> date_fr(const Valeur& valeur, std::optional<QDate> aujourd_
         refuser(u("Date « ") + brut + u(" » : il n'y a pas de ") + QString::number(mois) +
                 u("e mois. Écrite à l'américaine (mois avant jour) ? Attendu JJ/MM/AAAA."));
     const QDate d(static_cast<int>(annee), static_cast<int>(mois), static_cast<int>(jour));
-    if (annee <= 0 || annee > 9999 || !d.isValid()) refuser(u("Date « ") + brut + u(" » impossible : ce jour n'existe pas."));
+    if (annee <= 0 || annee > 9999 || !d.isValid())
+        refuser(u("Date « ") + brut + u(" » impossible : ce jour n'existe pas."));
     return d;
 }
 
@@ -198,8 +203,8 @@ QString sexe(const Valeur& valeur) {
         for (const char* s : {"m", "masculin", "masc", "homme", "h", "garcon", "g", "gars", "male", "man", "boy", "1",
                               "mr", "monsieur"})
             m.insert(u(s), u("M"));
-        for (const char* s : {"f", "feminin", "fem", "femme", "fille", "female", "woman", "girl", "2", "mme", "madame",
-                              "mlle"})
+        for (const char* s :
+             {"f", "feminin", "fem", "femme", "fille", "female", "woman", "girl", "2", "mme", "madame", "mlle"})
             m.insert(u(s), u("F"));
         return m;
     }();
@@ -300,8 +305,7 @@ Note note(const Valeur& valeur) {
     if (barre < 0) return {nombre(t), std::nullopt};
     const std::optional<Decimal> marque = nombre(t.left(barre));
     const std::optional<Decimal> bareme = nombre(t.mid(barre + 1));
-    if (!bareme || *bareme <= Decimal(0))
-        refuser(u("Moyenne « ") + t + u(" » : le barème après « / » est illisible."));
+    if (!bareme || *bareme <= Decimal(0)) refuser(u("Moyenne « ") + t + u(" » : le barème après « / » est illisible."));
     return {marque, bareme};
 }
 
@@ -378,7 +382,8 @@ ValeurLue lire_valeur(const Colonne& colonne, const Valeur& valeur, std::optiona
         return texte(valeur);
     } catch (const ValeurRefusee& refus) {
         const QString m = refus.message();
-        if (nature == QLatin1String("sexe") || nature == QLatin1String("choix") || nature == QLatin1String("date_naissance"))
+        if (nature == QLatin1String("sexe") || nature == QLatin1String("choix") ||
+            nature == QLatin1String("date_naissance"))
             throw;
         if (nature == QLatin1String("telephone") || nature == QLatin1String("email")) {
             for (const QString& debut : {u("Téléphone"), u("Adresse e-mail")})

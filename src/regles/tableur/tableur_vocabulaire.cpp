@@ -58,8 +58,8 @@ QList<Colonne> joindre(std::initializer_list<QList<Colonne>> parties) {
 
 TypeImport type(const char* code, const char* titre, const char* unite, const char* unites, const char* description,
                 QList<Colonne> colonnes, const char* feuille, std::initializer_list<const char*> consignes) {
-    return TypeImport{u(code), u(titre), u(unite), u(unites), u(description), std::move(colonnes), u(feuille),
-                      l(consignes)};
+    return TypeImport{u(code),    u(titre),    u(unite), u(unites), u(description), std::move(colonnes),
+                      u(feuille), l(consignes)};
 }
 
 }  // namespace
@@ -127,7 +127,8 @@ const QList<Option>& RESULTATS() {
           {"redoublant", "redoublante", "redoublement", "redoubler", "red", "r", "double", "reprend", "repeat"}),
         o("exclu", "Exclu", {"exclue", "exclusion", "renvoye", "renvoyee", "renvoi", "e", "expelled"}),
         o("reoriente", "Réorienté", {"reorientee", "reorientation", "oriente", "orientee"}),
-        o("transfere", "Transféré", {"transferee", "transfert", "parti", "partie", "quitte", "a quitte l ecole", "depart"}),
+        o("transfere", "Transféré",
+          {"transferee", "transfert", "parti", "partie", "quitte", "a quitte l ecole", "depart"}),
     };
     return R;
 }
@@ -154,9 +155,8 @@ const QString TEL_AIDE = u("Avec ou sans indicatif. Sans indicatif, le numéro e
 const QString TELEPHONE_EXEMPLE = u("+223 70 12 34 56");
 
 const QMap<QString, QStringList>& REMPLACANTES() {
-    static const QMap<QString, QStringList> R{{u("nom"), {u("nom_complet")}},
-                                              {u("prenom"), {u("nom_complet")}},
-                                              {u("classe"), {u("parcours")}}};
+    static const QMap<QString, QStringList> R{
+        {u("nom"), {u("nom_complet")}}, {u("prenom"), {u("nom_complet")}}, {u("classe"), {u("parcours")}}};
     return R;
 }
 
@@ -195,8 +195,9 @@ const Colonne& _NAISSANCE() {
 }
 
 const Colonne& _LIEU() {
-    static const Colonne C = c("lieu_naissance", "Lieu de naissance", "texte", false,
-                               {"lieu", "ne a", "nee a", "lieu naiss", "birth place", "place of birth"}, {}, u("Bamako"));
+    static const Colonne C =
+        c("lieu_naissance", "Lieu de naissance", "texte", false,
+          {"lieu", "ne a", "nee a", "lieu naiss", "birth place", "place of birth"}, {}, u("Bamako"));
     return C;
 }
 
@@ -254,12 +255,13 @@ const Colonne& _NIVEAU() {
 const QList<Colonne>& _TUTEUR() {
     static const QList<Colonne> G{
         c("tuteur_nom", "Nom du tuteur", "nom", false,
-          {"tuteur", "parent", "nom du parent", "nom tuteur", "responsable", "nom et prenom du tuteur", "pere ou tuteur",
-           "guardian", "parent name", "personne a prevenir"},
+          {"tuteur", "parent", "nom du parent", "nom tuteur", "responsable", "nom et prenom du tuteur",
+           "pere ou tuteur", "guardian", "parent name", "personne a prevenir"},
           u("Prénom et nom du parent ou du tuteur. Un compte famille est créé ; deux frères et sœurs avec le même "
             "tuteur et le même téléphone partagent le même compte."),
           u("Sékoba Dalomé")),
-        avec_options(c("tuteur_lien", "Lien du tuteur", "choix", false, {"lien", "lien de parente", "qualite", "relation"},
+        avec_options(c("tuteur_lien", "Lien du tuteur", "choix", false,
+                       {"lien", "lien de parente", "qualite", "relation"},
                        u("Père, Mère, Tuteur ou Autre. Vide : Tuteur."), u("Père")),
                      LIENS()),
         c("tuteur_telephone", "Téléphone du tuteur", "telephone", false,
@@ -304,18 +306,21 @@ const QList<Colonne>& _CONTRAT() {
 // ---- The six kinds ----
 
 const TypeImport& ELEVES() {
-    static const TypeImport T = type(
-        "eleves", "Élèves", "élève", "élèves",
-        "La liste des élèves, inscrits dans une classe de l'année choisie — la rentrée, ou une année passée.",
-        joindre({{_MATRICULE()}, _personne(u("eleve")),
-                 {_SEXE(), _NAISSANCE(), _LIEU(), _NATIONALITE(), _CLASSE(), _ADRESSE()}, _TUTEUR()}),
-        "Élèves",
-        {"Une ligne par élève. La première ligne nomme les colonnes : gardez-la.",
-         "Les colonnes peuvent être dans un autre ordre, et porter d'autres noms (« Prénom », « First name », « Né le »…) "
-         ": vous les associerez à l'import.",
-         "La ligne d'exemple en gris est ignorée si vous la laissez telle quelle.",
-         "Un élève déjà présent (même matricule, ou même nom et même date de naissance) n'est pas recréé : vous "
-         "choisissez de l'ignorer ou de mettre sa fiche à jour."});
+    static const TypeImport T =
+        type("eleves", "Élèves", "élève", "élèves",
+             "La liste des élèves, inscrits dans une classe de l'année choisie — la rentrée, ou une année passée.",
+             joindre({{_MATRICULE()},
+                      _personne(u("eleve")),
+                      {_SEXE(), _NAISSANCE(), _LIEU(), _NATIONALITE(), _CLASSE(), _ADRESSE()},
+                      _TUTEUR()}),
+             "Élèves",
+             {"Une ligne par élève. La première ligne nomme les colonnes : gardez-la.",
+              "Les colonnes peuvent être dans un autre ordre, et porter d'autres noms (« Prénom », « First name », « "
+              "Né le »…) "
+              ": vous les associerez à l'import.",
+              "La ligne d'exemple en gris est ignorée si vous la laissez telle quelle.",
+              "Un élève déjà présent (même matricule, ou même nom et même date de naissance) n'est pas recréé : vous "
+              "choisissez de l'ignorer ou de mettre sa fiche à jour."});
     return T;
 }
 
@@ -325,15 +330,17 @@ const TypeImport& ETUDIANTS() {
         classe.aide = u("Facultatif si le parcours et le niveau sont donnés. Le nom de la classe (L1 Informatique, "
                         "groupe de TD…).");
         classe.exemple.clear();
-        return type("etudiants", "Étudiants", "étudiant", "étudiants",
-                    "Les étudiants de l'université, inscrits dans leur parcours et leur niveau pour l'année choisie.",
-                    joindre({{_MATRICULE()}, _personne(u("etudiant")),
-                             {_SEXE(), _NAISSANCE(), _LIEU(), _NATIONALITE(), _PARCOURS(), _NIVEAU(), classe, _ADRESSE()},
-                             _TUTEUR()}),
-                    "Étudiants",
-                    {"Une ligne par étudiant. La première ligne nomme les colonnes : gardez-la.",
-                     "La classe se désigne par son nom, ou par le parcours et le niveau (L1, L2…).",
-                     "L'inscription pédagogique (les UE suivies) se fait ensuite, depuis la maquette."});
+        return type(
+            "etudiants", "Étudiants", "étudiant", "étudiants",
+            "Les étudiants de l'université, inscrits dans leur parcours et leur niveau pour l'année choisie.",
+            joindre({{_MATRICULE()},
+                     _personne(u("etudiant")),
+                     {_SEXE(), _NAISSANCE(), _LIEU(), _NATIONALITE(), _PARCOURS(), _NIVEAU(), classe, _ADRESSE()},
+                     _TUTEUR()}),
+            "Étudiants",
+            {"Une ligne par étudiant. La première ligne nomme les colonnes : gardez-la.",
+             "La classe se désigne par son nom, ou par le parcours et le niveau (L1, L2…).",
+             "L'inscription pédagogique (les UE suivies) se fait ensuite, depuis la maquette."});
     }();
     return T;
 }
@@ -369,7 +376,8 @@ const TypeImport& HISTORIQUE() {
             "historique", "Historique des années passées", "inscription passée", "inscriptions passées",
             "Les archives de l'école : qui était dans quelle classe, quelle année, avec quelle moyenne et quelle "
             "décision de fin d'année.",
-            joindre({{annee, _MATRICULE()}, _personne(u("eleve")),
+            joindre({{annee, _MATRICULE()},
+                     _personne(u("eleve")),
                      {_SEXE(), _NAISSANCE(), _LIEU(), classe, _PARCOURS(), _NIVEAU(), moyenne, resultat}}),
             "Historique",
             {"Une ligne par élève ET par année : un élève resté quatre ans dans l'école occupe quatre lignes, une par "
@@ -386,27 +394,29 @@ const TypeImport& HISTORIQUE() {
 
 const TypeImport& PARENTS() {
     static const TypeImport T = type(
-        "parents", "Parents", "parent", "parents", "Les familles : un compte par parent, rattaché à ses enfants déjà inscrits.",
-        joindre({_personne(u("parent")),
-                 {c("telephone", "Téléphone", "telephone", false,
-                    {"tel", "portable", "contact", "numero", "phone", "mobile", "cellulaire", "numero de telephone"},
-                    TEL_AIDE + u(" Un téléphone ou un e-mail est exigé."), TELEPHONE_EXEMPLE),
-                  c("email", "E-mail", "email", false, {"courriel", "mail", "adresse email", "adresse e mail", "e mail"},
-                    u("Sert d'identifiant au portail familles.")),
-                  avec_options(c("lien", "Lien", "choix", false, {"lien de parente", "qualite", "relation"},
-                                 u("Père, Mère, Tuteur ou Autre."), u("Père")),
-                               LIENS()),
-                  c("enfants", "Enfants (matricules)", "liste", true,
-                    {"enfant", "eleve", "eleves", "matricule", "matricules", "matricule eleve", "matricules des enfants",
-                     "children", "enfants"},
-                    u("Les matricules des enfants, séparés par des virgules (ou leurs prénom et nom, s'ils sont uniques "
-                      "dans l'école)."),
-                    u("QTX-2026-0001")),
-                  c("profession", "Profession", "texte", false, {"metier", "occupation", "job"}, {}, u("Commerçant")),
-                  c("quartier", "Quartier", "texte", false, {}, {}, u("Toukalé")),
-                  c("adresse", "Adresse", "texte", false, {"domicile", "address"}),
-                  c("numero_wave", "Numéro Wave", "telephone", false, {"wave", "numero wave"},
-                    u("Pour les paiements par Wave."))}}),
+        "parents", "Parents", "parent", "parents",
+        "Les familles : un compte par parent, rattaché à ses enfants déjà inscrits.",
+        joindre(
+            {_personne(u("parent")),
+             {c("telephone", "Téléphone", "telephone", false,
+                {"tel", "portable", "contact", "numero", "phone", "mobile", "cellulaire", "numero de telephone"},
+                TEL_AIDE + u(" Un téléphone ou un e-mail est exigé."), TELEPHONE_EXEMPLE),
+              c("email", "E-mail", "email", false, {"courriel", "mail", "adresse email", "adresse e mail", "e mail"},
+                u("Sert d'identifiant au portail familles.")),
+              avec_options(c("lien", "Lien", "choix", false, {"lien de parente", "qualite", "relation"},
+                             u("Père, Mère, Tuteur ou Autre."), u("Père")),
+                           LIENS()),
+              c("enfants", "Enfants (matricules)", "liste", true,
+                {"enfant", "eleve", "eleves", "matricule", "matricules", "matricule eleve", "matricules des enfants",
+                 "children", "enfants"},
+                u("Les matricules des enfants, séparés par des virgules (ou leurs prénom et nom, s'ils sont uniques "
+                  "dans l'école)."),
+                u("QTX-2026-0001")),
+              c("profession", "Profession", "texte", false, {"metier", "occupation", "job"}, {}, u("Commerçant")),
+              c("quartier", "Quartier", "texte", false, {}, {}, u("Toukalé")),
+              c("adresse", "Adresse", "texte", false, {"domicile", "address"}),
+              c("numero_wave", "Numéro Wave", "telephone", false, {"wave", "numero wave"},
+                u("Pour les paiements par Wave."))}}),
         "Parents",
         {"Une ligne par parent. Un parent de plusieurs enfants : une seule ligne, les matricules séparés par des "
          "virgules.",
@@ -421,31 +431,34 @@ const TypeImport& ENSEIGNANTS() {
         "enseignants", "Enseignants", "enseignant", "enseignants",
         "L'équipe pédagogique : un compte par enseignant, son contrat, ses matières — et, si vous le voulez, ses "
         "classes.",
-        joindre({_personne(u("enseignant")), _COMPTE(),
-                 {avec_options(c("type_contrat", "Contrat", "choix", true, {"type de contrat", "statut", "type", "contract"},
-                                 u("Salarié (payé au mois) ou Vacataire (payé à l'heure)."), u("Salarié")),
-                               CONTRATS()),
-                  c("salaire_mensuel", "Salaire mensuel", "entier", false,
-                    {"salaire", "salaire de base", "remuneration", "salary"},
-                    u("Obligatoire pour un salarié. En francs, sans décimales."), u("150000")),
-                  c("taux_horaire", "Taux horaire", "entier", false,
-                    {"taux", "tarif horaire", "prix de l heure", "hourly rate"}, u("Obligatoire pour un vacataire.")),
-                  avec_liste(c("matieres", "Matières", "liste", false,
-                               {"matiere", "specialite", "specialites", "discipline", "disciplines",
-                                "matieres enseignees", "subjects"},
-                               u("Les matières enseignées, par leur nom ou leur code, séparées par des virgules."),
-                               u("Mathématiques, Physique")),
-                             "matieres"),
-                  c("affectations", "Classes", "texte", false,
-                    {"classes", "affectation", "affectations", "classes tenues", "classes et matieres"},
-                    u("Facultatif. Les classes de l'année choisie, avec leurs matières : « 6e A : Mathématiques ; 5e B : "
-                      "Mathématiques, Physique ». Une classe seule (« CM2 A ») fait du maître le titulaire de toutes "
-                      "les matières, dans un cycle à enseignant unique."),
-                    u("6e A : Mathématiques ; 5e B : Mathématiques")),
-                  c("diplome", "Diplôme", "texte", false, {"diplomes", "qualification", "degree"}, {},
-                    u("Licence de mathématiques")),
-                  c("fonction", "Fonction", "texte", false, {"poste", "titre", "role"}, u("Vide : Enseignant."))},
-                 _CONTRAT()}),
+        joindre(
+            {_personne(u("enseignant")),
+             _COMPTE(),
+             {avec_options(c("type_contrat", "Contrat", "choix", true,
+                             {"type de contrat", "statut", "type", "contract"},
+                             u("Salarié (payé au mois) ou Vacataire (payé à l'heure)."), u("Salarié")),
+                           CONTRATS()),
+              c("salaire_mensuel", "Salaire mensuel", "entier", false,
+                {"salaire", "salaire de base", "remuneration", "salary"},
+                u("Obligatoire pour un salarié. En francs, sans décimales."), u("150000")),
+              c("taux_horaire", "Taux horaire", "entier", false,
+                {"taux", "tarif horaire", "prix de l heure", "hourly rate"}, u("Obligatoire pour un vacataire.")),
+              avec_liste(c("matieres", "Matières", "liste", false,
+                           {"matiere", "specialite", "specialites", "discipline", "disciplines", "matieres enseignees",
+                            "subjects"},
+                           u("Les matières enseignées, par leur nom ou leur code, séparées par des virgules."),
+                           u("Mathématiques, Physique")),
+                         "matieres"),
+              c("affectations", "Classes", "texte", false,
+                {"classes", "affectation", "affectations", "classes tenues", "classes et matieres"},
+                u("Facultatif. Les classes de l'année choisie, avec leurs matières : « 6e A : Mathématiques ; 5e B : "
+                  "Mathématiques, Physique ». Une classe seule (« CM2 A ») fait du maître le titulaire de toutes "
+                  "les matières, dans un cycle à enseignant unique."),
+                u("6e A : Mathématiques ; 5e B : Mathématiques")),
+              c("diplome", "Diplôme", "texte", false, {"diplomes", "qualification", "degree"}, {},
+                u("Licence de mathématiques")),
+              c("fonction", "Fonction", "texte", false, {"poste", "titre", "role"}, u("Vide : Enseignant."))},
+             _CONTRAT()}),
         "Enseignants",
         {"Une ligne par enseignant.",
          "Un enseignant déjà présent (même e-mail ou même téléphone) n'est pas recréé : vous choisissez de l'ignorer "
@@ -458,15 +471,16 @@ const TypeImport& PERSONNEL() {
     static const TypeImport T = type(
         "personnel", "Personnel administratif", "membre du personnel", "membres du personnel",
         "Le personnel administratif : secrétariat, comptabilité, surveillance, entretien…",
-        joindre({_personne(u("agent")), _COMPTE(),
-                 {avec_liste(c("poste", "Poste", "texte", true, {"fonction", "emploi", "job", "intitule du poste"},
-                               u("Le nom d'un poste déclaré dans Mirevo (Secrétaire, Comptable, Gardien…)."),
-                               u("Secrétaire")),
-                             "postes"),
-                  c("salaire_mensuel", "Salaire mensuel", "entier", true,
-                    {"salaire", "salaire de base", "remuneration", "salary"}, u("En francs, sans décimales."),
-                    u("90000"))},
-                 _CONTRAT()}),
+        joindre(
+            {_personne(u("agent")),
+             _COMPTE(),
+             {avec_liste(c("poste", "Poste", "texte", true, {"fonction", "emploi", "job", "intitule du poste"},
+                           u("Le nom d'un poste déclaré dans Mirevo (Secrétaire, Comptable, Gardien…)."),
+                           u("Secrétaire")),
+                         "postes"),
+              c("salaire_mensuel", "Salaire mensuel", "entier", true,
+                {"salaire", "salaire de base", "remuneration", "salary"}, u("En francs, sans décimales."), u("90000"))},
+             _CONTRAT()}),
         "Personnel",
         {"Une ligne par personne.",
          "Une personne déjà présente (même e-mail ou même téléphone) n'est pas recréée : vous choisissez de l'ignorer "
@@ -475,8 +489,8 @@ const TypeImport& PERSONNEL() {
 }
 
 const QList<const TypeImport*>& TYPES() {
-    static const QList<const TypeImport*> T{&ELEVES(), &ETUDIANTS(), &HISTORIQUE(), &PARENTS(), &ENSEIGNANTS(),
-                                            &PERSONNEL()};
+    static const QList<const TypeImport*> T{&ELEVES(),  &ETUDIANTS(),   &HISTORIQUE(),
+                                            &PARENTS(), &ENSEIGNANTS(), &PERSONNEL()};
     return T;
 }
 
@@ -491,8 +505,7 @@ QStringList manquantes(const TypeImport& type_import_, const QSet<QString>& asso
     for (const Colonne& col : type_import_.colonnes) {
         if (!col.requise || associees.contains(col.cle) || fournies.contains(col.cle)) continue;
         bool remplacee = false;
-        for (const QString& autre : REMPLACANTES().value(col.cle))
-            remplacee = remplacee || associees.contains(autre);
+        for (const QString& autre : REMPLACANTES().value(col.cle)) remplacee = remplacee || associees.contains(autre);
         if (!remplacee) r << col.cle;
     }
     return r;

@@ -65,16 +65,13 @@ public:
             if (lignes_.size() >= LIGNES_XLS_MAX || trop_) throw trames_xls::TrameInvalide("too many rows");
             lignes_.append(QList<Valeur>());
             return;
-        case Genre::TropDeLignes:
-            trop_ = true;
-            return;
+        case Genre::TropDeLignes: trop_ = true; return;
         case Genre::Fin:
             if (trames_xls::fin(t.charge) != static_cast<std::uint32_t>(lignes_.size()))
                 throw trames_xls::TrameInvalide("row count");
             fini_ = true;
             return;
-        default:
-            break;
+        default: break;
         }
         if (lignes_.isEmpty() || trop_) throw trames_xls::TrameInvalide("cell outside a row");
         QList<Valeur>& ligne = lignes_.back();
@@ -90,22 +87,19 @@ private:
     Valeur valeur(const trames_xls::Trame& t) const {
         using trames_xls::Genre;
         switch (t.genre) {
-        case Genre::Entier:
-            return static_cast<long long>(trames_xls::entier(t.charge));
+        case Genre::Entier: return static_cast<long long>(trames_xls::entier(t.charge));
         case Genre::Reel: {
             const double d = trames_xls::reel(t.charge);
             if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9e18) return static_cast<long long>(d);
             return d;
         }
-        case Genre::Texte:
-            return QString::fromUtf8(t.charge);
+        case Genre::Texte: return QString::fromUtf8(t.charge);
         case Genre::Date: {
             const QString texte = QString::fromUtf8(t.charge);
             if (const auto d = date_de_freexl(texte, systeme_1904_)) return *d;
             return texte;
         }
-        default:
-            return QString();
+        default: return QString();
         }
     }
 

@@ -96,19 +96,19 @@ Valeur valeur_de(const Cellule& c, const QStringList& partagees, bool systeme_19
         const auto i = chiffres(c.v, partagees.size());
         return i && *i < partagees.size() ? partagees[static_cast<qsizetype>(*i)] : QString();
     }
-    case Type::booleen:
-        return c.v == QLatin1String("1");
-    case Type::erreur:
-        return QString();
-    case Type::texte:
-        return c.v;
+    case Type::booleen: return c.v == QLatin1String("1");
+    case Type::erreur: return QString();
+    case Type::texte: return c.v;
     default: {
         Valeur v = nombre_brut(c.v);
         if (c.format == FormatDeNombre::nombre) return v;
         double serie = 0;
-        if (const auto* i = std::get_if<long long>(&v)) serie = static_cast<double>(*i);
-        else if (const auto* d = std::get_if<double>(&v)) serie = *d;
-        else return v;
+        if (const auto* i = std::get_if<long long>(&v))
+            serie = static_cast<double>(*i);
+        else if (const auto* d = std::get_if<double>(&v))
+            serie = *d;
+        else
+            return v;
         if (std::optional<Valeur> date = _date_du_format(serie, c.format, systeme_1904)) return std::move(*date);
         return v;
     }
@@ -178,13 +178,16 @@ QStringList _chaines_partagees(const Archive& archive) {
             const int p = flux.profondeur();
             if (profondeur_si < 0) {
                 if (est(x, NS_M, QLatin1StringView("si"))) {
-                    if (chaines.size() >= CHAINES_PARTAGEES_MAX) throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
+                    if (chaines.size() >= CHAINES_PARTAGEES_MAX)
+                        throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
                     profondeur_si = p;
                     courante.clear();
                 }
             } else if (p == profondeur_si + 1) {
-                if (x.name() == QLatin1String("t")) profondeur_t = p;
-                else if (x.name() == QLatin1String("r")) dans_r = p;
+                if (x.name() == QLatin1String("t"))
+                    profondeur_t = p;
+                else if (x.name() == QLatin1String("r"))
+                    dans_r = p;
             } else if (dans_r >= 0 && profondeur_t < 0 && x.name() == QLatin1String("t")) {
                 profondeur_t = p;
             }
@@ -194,8 +197,10 @@ QStringList _chaines_partagees(const Archive& archive) {
             courante += x.text();
         } else if (t == QXmlStreamReader::EndElement) {
             const int p = flux.profondeur() + 1;  // depth of the element that ends
-            if (p == profondeur_t) profondeur_t = -1;
-            else if (p == dans_r) dans_r = -1;
+            if (p == profondeur_t)
+                profondeur_t = -1;
+            else if (p == dans_r)
+                dans_r = -1;
             else if (p == profondeur_si) {
                 chaines << courante;
                 profondeur_si = -1;
@@ -224,8 +229,10 @@ FormatDeNombre _nature_du_format(QStringView code) {
             i = fin;
         } else if (c == u'a') {
             const QStringView reste = code.sliced(i);
-            if (reste.startsWith(u"am/pm", Qt::CaseInsensitive)) i += 4;
-            else if (reste.startsWith(u"a/p", Qt::CaseInsensitive)) i += 2;
+            if (reste.startsWith(u"am/pm", Qt::CaseInsensitive))
+                i += 4;
+            else if (reste.startsWith(u"a/p", Qt::CaseInsensitive))
+                i += 2;
         } else if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u's') {
             if (lettres.isEmpty() || lettres.back() != c || code[i - 1].toLower().unicode() != c) lettres.append(c);
         }
@@ -251,7 +258,7 @@ QList<FormatDeNombre> _formats_des_cellules(const QByteArray& xml, Sorte sorte) 
     qint64 declares = 0;
     FluxXml flux(xml, sorte);
     QXmlStreamReader& x = flux.lecteur();
-    int dans_formats = -1;  // depth of the open `numFmts`
+    int dans_formats = -1;   // depth of the open `numFmts`
     int dans_cellules = -1;  // depth of the open `cellXfs`
     const auto numero = [&](const QXmlStreamAttributes& a) {
         return chiffres(a.value(QLatin1String("numFmtId")), std::numeric_limits<int>::max()).value_or(0);
@@ -273,8 +280,10 @@ QList<FormatDeNombre> _formats_des_cellules(const QByteArray& xml, Sorte sorte) 
             }
         } else if (t == QXmlStreamReader::EndElement) {
             const int p = flux.profondeur() + 1;  // depth of the element that ends
-            if (p == dans_formats) dans_formats = -1;
-            else if (p == dans_cellules) dans_cellules = -1;
+            if (p == dans_formats)
+                dans_formats = -1;
+            else if (p == dans_cellules)
+                dans_cellules = -1;
         }
     }
     QList<FormatDeNombre> formats;
@@ -289,8 +298,7 @@ QList<FormatDeNombre> _formats_des_cellules(const QByteArray& xml, Sorte sorte) 
 
 std::optional<Valeur> _date_du_format(double serie, FormatDeNombre format, bool systeme_1904) {
     // Past 3,000,000 days is past the year 9999 in either system.
-    if (format == FormatDeNombre::nombre || !std::isfinite(serie) || serie < 1 || serie >= 3000000)
-        return std::nullopt;
+    if (format == FormatDeNombre::nombre || !std::isfinite(serie) || serie < 1 || serie >= 3000000) return std::nullopt;
     const double entier = std::floor(serie);
     auto jours = static_cast<qint64>(entier);
     qint64 ms = 0;
@@ -302,10 +310,14 @@ std::optional<Valeur> _date_du_format(double serie, FormatDeNombre format, bool 
         }
     }
     QDate jour;
-    if (systeme_1904) jour = QDate(1904, 1, 1).addDays(jours);
-    else if (jours < 60) jour = QDate(1899, 12, 31).addDays(jours);
-    else if (jours == 60) jour = QDate(1900, 2, 28);
-    else jour = QDate(1899, 12, 30).addDays(jours);
+    if (systeme_1904)
+        jour = QDate(1904, 1, 1).addDays(jours);
+    else if (jours < 60)
+        jour = QDate(1899, 12, 31).addDays(jours);
+    else if (jours == 60)
+        jour = QDate(1900, 2, 28);
+    else
+        jour = QDate(1899, 12, 30).addDays(jours);
     if (!jour.isValid() || jour.year() > 9999) return std::nullopt;
     if (format == FormatDeNombre::date) return Valeur(jour);
     return Valeur(QDateTime(jour, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC));
@@ -448,7 +460,8 @@ FeuilleLue _lire_xlsx(const QByteArray& octets) {
                 } else if (est(x, NS_M, QLatin1StringView("sheet"))) {
                     if (declarees.size() >= ENTREES_MAX) throw ArchiveEndommagee(phrase_ne_s_ouvre_pas());
                     declarees.append({a.value(QLatin1String("name")).toString(),
-                                      a.value(QLatin1String("state")).toString(), a.value(NS_R, QLatin1String("id")).toString()});
+                                      a.value(QLatin1String("state")).toString(),
+                                      a.value(NS_R, QLatin1String("id")).toString()});
                 }
             }
         } catch (const ArchiveEndommagee&) {

@@ -61,7 +61,8 @@ public:
     void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t, const std::string&) override {
         if (!tag_de_scalaire(tag)) fautif = true;
     }
-    void OnSequenceStart(const YAML::Mark&, const std::string& tag, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    void OnSequenceStart(const YAML::Mark&, const std::string& tag, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
         ouvrir(tag_de_sequence(tag));
     }
     void OnSequenceEnd() override { --profondeur_; }
@@ -91,9 +92,9 @@ const QRegularExpression& ENTIER() {
     return E;
 }
 const QRegularExpression& REEL() {
-    static const QRegularExpression R = ancre(
-        "[-+]?(?:[0-9][0-9_]*)\\.[0-9_]*(?:[eE][-+][0-9]+)?|\\.[0-9][0-9_]*(?:[eE][-+][0-9]+)?"
-        "|[-+]?[0-9][0-9_]*(?::[0-5]?[0-9])+\\.[0-9_]*|[-+]?\\.(?:inf|Inf|INF)|\\.(?:nan|NaN|NAN)");
+    static const QRegularExpression R =
+        ancre("[-+]?(?:[0-9][0-9_]*)\\.[0-9_]*(?:[eE][-+][0-9]+)?|\\.[0-9][0-9_]*(?:[eE][-+][0-9]+)?"
+              "|[-+]?[0-9][0-9_]*(?::[0-5]?[0-9])+\\.[0-9_]*|[-+]?\\.(?:inf|Inf|INF)|\\.(?:nan|NaN|NAN)");
     return R;
 }
 const QRegularExpression& HORODATAGE() {
@@ -274,12 +275,17 @@ public:
     void OnAlias(const YAML::Mark&, YAML::anchor_t) override { throw AvecAlias{}; }
     void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t, const std::string& valeur) override {
         const QString t = QString::fromStdString(valeur);
-        if (tag == "?" && valeur == "<<" && attend_une_cle()) fusion_attendue();
-        else if (tag == "?") feuille(_scalaire_yaml(t));
-        else if (tag == "!") feuille(t);
-        else feuille(sous_tag(tag.substr(STANDARD.size()), t));
+        if (tag == "?" && valeur == "<<" && attend_une_cle())
+            fusion_attendue();
+        else if (tag == "?")
+            feuille(_scalaire_yaml(t));
+        else if (tag == "!")
+            feuille(t);
+        else
+            feuille(sous_tag(tag.substr(STANDARD.size()), t));
     }
-    void OnSequenceStart(const YAML::Mark&, const std::string& tag, YAML::anchor_t, YAML::EmitterStyle::value) override {
+    void OnSequenceStart(const YAML::Mark&, const std::string& tag, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
         ouvrir(Json::array(), tag);
     }
     void OnSequenceEnd() override { fermer(); }
@@ -294,8 +300,8 @@ private:
         std::string tag;
         bool cle_attendue = true;
         std::string cle;
-        bool fusion = false;          // the pending key is the merge key « << »
-        Json fusionnees = Json();     // the pairs merged in, in the order YAML 1.1 merges them
+        bool fusion = false;       // the pending key is the merge key « << »
+        Json fusionnees = Json();  // the pairs merged in, in the order YAML 1.1 merges them
     };
     std::vector<Cadre> pile_;
 
@@ -372,8 +378,7 @@ private:
     }
 };
 
-template <typename Lecteur>
-void parcourir(const std::string& texte, Lecteur& lecteur) {
+template <typename Lecteur> void parcourir(const std::string& texte, Lecteur& lecteur) {
     std::istringstream flux(texte);
     YAML::Parser analyseur(flux);
     while (analyseur.HandleNextDocument(lecteur)) {

@@ -22,17 +22,13 @@ int taille_fixe(char genre) {
     switch (static_cast<Genre>(genre)) {
     case Genre::Ligne:
     case Genre::Vide:
-    case Genre::TropDeLignes:
-        return 0;
+    case Genre::TropDeLignes: return 0;
     case Genre::Entier:
-    case Genre::Reel:
-        return 8;
-    case Genre::Fin:
-        return 4;
+    case Genre::Reel: return 8;
+    case Genre::Fin: return 4;
     case Genre::Feuille:
     case Genre::Texte:
-    case Genre::Date:
-        return -1;
+    case Genre::Date: return -1;
     }
     throw TrameInvalide("unknown frame kind");
 }

@@ -10,8 +10,8 @@ std::optional<double> _flottant(const Json& valeur) { return geo::coordonnee_ou_
 
 std::optional<Enceinte> enceinte_de(const Json& ecole) { return geo::enceinte_de(ecole); }
 
-std::pair<std::vector<Pointage>, std::vector<Piste>> pointages(
-    const std::vector<Json>& lignes, const QHash<QString, std::optional<Enceinte>>& enceintes) {
+std::pair<std::vector<Pointage>, std::vector<Piste>>
+pointages(const std::vector<Json>& lignes, const QHash<QString, std::optional<Enceinte>>& enceintes) {
     std::vector<Pointage> points;
     std::vector<Piste> pistes;
     for (const Json& ligne : lignes) {
@@ -34,7 +34,8 @@ std::pair<std::vector<Pointage>, std::vector<Piste>> pointages(
             if (enceinte) {
                 const long long d = geo::distance_m(enceinte->lat, enceinte->lon, *lat, *lon).value_or(0);
                 ton = d <= enceinte->rayon_m ? QStringLiteral("ok") : QStringLiteral("erreur");
-                ligne_du_moment = moments[m] + QStringLiteral(" : ") + QString::number(d) + QStringLiteral(" m de l'école");
+                ligne_du_moment =
+                    moments[m] + QStringLiteral(" : ") + QString::number(d) + QStringLiteral(" m de l'école");
             }
             QStringList bulle;
             for (const QString& t : {titre, date, ligne_du_moment})

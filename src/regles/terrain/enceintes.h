@@ -5,8 +5,8 @@
 // check-in counts; this only shows where it fell.
 #pragma once
 
-#include "stockage/geo.h"
 #include "socle/json.h"
+#include "stockage/geo.h"
 
 #include <QHash>
 #include <QString>
@@ -50,7 +50,7 @@ struct Piste {
 // The points (row order, the opening before the closing) and the tracks (row order) of the
 // session rows, each measured against the enclosure `enceintes` gives for the text of its `id`
 // (no entry: no enclosure).
-std::pair<std::vector<Pointage>, std::vector<Piste>> pointages(
-    const std::vector<Json>& lignes, const QHash<QString, std::optional<Enceinte>>& enceintes);
+std::pair<std::vector<Pointage>, std::vector<Piste>>
+pointages(const std::vector<Json>& lignes, const QHash<QString, std::optional<Enceinte>>& enceintes);
 
 }  // namespace carte

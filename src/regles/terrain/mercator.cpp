@@ -21,7 +21,7 @@ int modulo(long long a, long long b) {
     return static_cast<int>(r < 0 ? r + b : r);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Fond> fonds(const Hotes& hotes) {
     return {
@@ -57,9 +57,9 @@ QString adresse_tuile(const Fond& fond, int z, int x, int y) {
 }
 
 QString chemin_tuile(const QString& dossier, const Fond& fond, int z, int x, int y) {
-    return QDir(dossier).filePath(SOUS_DOSSIER + QLatin1Char('/') + fond.code + QLatin1Char('/') + QString::number(z)
-                                  + QLatin1Char('/') + QString::number(x) + QLatin1Char('/') + QString::number(y)
-                                  + QLatin1Char('.') + fond.extension);
+    return QDir(dossier).filePath(SOUS_DOSSIER + QLatin1Char('/') + fond.code + QLatin1Char('/') + QString::number(z) +
+                                  QLatin1Char('/') + QString::number(x) + QLatin1Char('/') + QString::number(y) +
+                                  QLatin1Char('.') + fond.extension);
 }
 
 std::pair<double, double> en_tuiles(double lat, double lon, int zoom) {
@@ -91,8 +91,12 @@ Source source(const Fond& fond, const Tuile& tuile) {
     if (d >= 31) return {fond.zoom_natif, 0, 0, 0, 0, 0};
     const int facteur = 1 << d;
     const int cote = TAILLE / facteur;
-    return {fond.zoom_natif, tuile.x >> d, tuile.y >> d, modulo(tuile.x, facteur) * cote,
-            modulo(tuile.y, facteur) * cote, cote};
+    return {fond.zoom_natif,
+            tuile.x >> d,
+            tuile.y >> d,
+            modulo(tuile.x, facteur) * cote,
+            modulo(tuile.y, facteur) * cote,
+            cote};
 }
 
 QPointF vers_pixels(double lat, double lon, int zoom) {
@@ -136,9 +140,7 @@ Vue Vue::centree(double lat_, double lon_, std::optional<int> zoom_) const {
     return Vue{lat_, lon_, zoom_.value_or(zoom), largeur, hauteur};
 }
 
-Vue Vue::redimensionnee(int largeur_, int hauteur_) const {
-    return Vue{lat, lon, zoom, largeur_, hauteur_};
-}
+Vue Vue::redimensionnee(int largeur_, int hauteur_) const { return Vue{lat, lon, zoom, largeur_, hauteur_}; }
 
 std::vector<Tuile> Vue::tuiles() const {
     std::vector<Tuile> liste;
@@ -160,4 +162,4 @@ std::vector<Tuile> Vue::tuiles() const {
     return liste;
 }
 
-} // namespace carte
+}  // namespace carte

@@ -130,4 +130,4 @@ struct Vue {
     std::vector<Tuile> tuiles() const;
 };
 
-} // namespace carte
+}  // namespace carte

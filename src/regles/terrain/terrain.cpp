@@ -85,7 +85,8 @@ std::pair<Lignes, QDate> _creneaux_du_jour(const Lignes& creneaux, const QDate& 
         }
         if (du_jour.empty()) continue;
         std::stable_sort(du_jour.begin(), du_jour.end(), [](const Json& a, const Json& b) {
-            if (const int c = valeurs::comparer(valeurs::texte_de(a, "heure_debut"), valeurs::texte_de(b, "heure_debut"));
+            if (const int c =
+                    valeurs::comparer(valeurs::texte_de(a, "heure_debut"), valeurs::texte_de(b, "heure_debut"));
                 c != 0)
                 return c < 0;
             return valeurs::comparer(texte(a, "classe_nom"), texte(b, "classe_nom")) < 0;
@@ -165,7 +166,9 @@ Creneau _ligne(const Json& creneau, const Json* seance, const std::optional<geo:
     c.salle = texte(creneau, "salle");
     c.debut = hm(debut);
     c.fin = hm(fin);
-    c.moment = heure < debut ? QStringLiteral("a_venir") : heure < fin ? QStringLiteral("en_cours") : QStringLiteral("passe");
+    c.moment = heure < debut ? QStringLiteral("a_venir")
+               : heure < fin ? QStringLiteral("en_cours")
+                             : QStringLiteral("passe");
     if (seance) {
         Pointage p;
         p.identifiant = texte(*seance, "id");
@@ -184,8 +187,8 @@ Creneau _ligne(const Json& creneau, const Json* seance, const std::optional<geo:
 std::vector<std::pair<QString, long long>> _bilan(const std::vector<Creneau>& lignes) {
     std::vector<std::pair<QString, long long>> bilan;
     for (const Etat& e : ETATS)
-        bilan.emplace_back(e.code, std::count_if(lignes.begin(), lignes.end(),
-                                                 [&](const Creneau& c) { return c.etat == e.code; }));
+        bilan.emplace_back(
+            e.code, std::count_if(lignes.begin(), lignes.end(), [&](const Creneau& c) { return c.etat == e.code; }));
     bilan.emplace_back(QStringLiteral("total"), static_cast<long long>(lignes.size()));
     return bilan;
 }
@@ -203,9 +206,9 @@ Terrain terrain_du_jour(const Json& ecole, const Lignes& creneaux, const Lignes&
     const QString iso = jour.toString(Qt::ISODate);
     ParCouple par_couple;
     for (const Json& s : seances)
-        if (valeurs::texte_de(s, "date") == iso)
-            par_couple[{texte(s, "enseignant"), texte(s, "classe")}].push_back(&s);
-    for (const Json& c : du_jour) t.creneaux.push_back(_ligne(c, _seance_du_creneau(c, par_couple, jour), t.enceinte, maintenant));
+        if (valeurs::texte_de(s, "date") == iso) par_couple[{texte(s, "enseignant"), texte(s, "classe")}].push_back(&s);
+    for (const Json& c : du_jour)
+        t.creneaux.push_back(_ligne(c, _seance_du_creneau(c, par_couple, jour), t.enceinte, maintenant));
     t.heure = hm(maintenant.time());
     t.bilan = _bilan(t.creneaux);
     return t;

@@ -4,8 +4,8 @@
 // rules, over mirror rows.
 #pragma once
 
-#include "stockage/geo.h"
 #include "socle/json.h"
+#include "stockage/geo.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,8 +23,8 @@ namespace terrain {
 using Lignes = std::vector<Json>;
 
 // Monday first, seven names.
-inline const QStringList JOURS = {QStringLiteral("lundi"),    QStringLiteral("mardi"),  QStringLiteral("mercredi"),
-                                  QStringLiteral("jeudi"),    QStringLiteral("vendredi"), QStringLiteral("samedi"),
+inline const QStringList JOURS = {QStringLiteral("lundi"),   QStringLiteral("mardi"),    QStringLiteral("mercredi"),
+                                  QStringLiteral("jeudi"),   QStringLiteral("vendredi"), QStringLiteral("samedi"),
                                   QStringLiteral("dimanche")};
 // How early a lesson record may be opened and still answer its slot, in minutes.
 inline constexpr int AVANCE_TOLEREE = 30;

@@ -64,9 +64,8 @@ PageRaccourcis::PageRaccourcis(QWidget* parent)
     const theme::Theme& t = theme::Theme::actuel();
     QStringList polices;
     for (const QString& famille : theme::familles(t.police_chiffre)) polices.append(u("\"") + famille + u("\""));
-    setStyleSheet(u("QLabel#Touche { background: ") + t.fond_3 + u("; color: ") + t.texte +
-                  u("; border: 1px solid ") + t.bord +
-                  u("; border-bottom-width: 2px; border-radius: 5px; padding: 1px 7px; font-family: ") +
+    setStyleSheet(u("QLabel#Touche { background: ") + t.fond_3 + u("; color: ") + t.texte + u("; border: 1px solid ") +
+                  t.bord + u("; border-bottom-width: 2px; border-radius: 5px; padding: 1px 7px; font-family: ") +
                   polices.join(u(", ")) + u("; font-size: 12px; }QLabel#Ou { color: ") + t.texte_tenu +
                   u("; font-size: 11px; }"));
     QPushButton* fermer = bouton(u("Fermer"), QStringLiteral("principal"));
@@ -78,15 +77,14 @@ PageRaccourcis::PageRaccourcis(QWidget* parent)
         for (const raccourcis::Raccourci& r : rangs) lignes.append({_touches(&r), r.libelle, r.note});
         corps->addWidget(_carte(groupe, lignes));
     }
-    corps->addWidget(_carte(u("La palette"),
-                            {{_touches(nullptr, QStringLiteral("Ctrl+K")), u("Chercher dans toute l'école"),
-                              u("un nom, un matricule, un téléphone, un numéro de reçu — sans réseau")},
-                             {_clef(QStringLiteral(">")), u("Les commandes seules"),
-                              u("aller à un écran, créer, synchroniser…")},
-                             {_clef(QStringLiteral("@")), u("Changer d'école"), u("quand vous en avez plusieurs")},
-                             {_clef(QStringLiteral("#")), u("Les classes"),
-                              u("toutes, ou celles qui contiennent le mot tapé")},
-                             {_clef(u("↑ ↓")), u("Choisir"), u("Entrée agit, Échap referme")}}));
+    corps->addWidget(
+        _carte(u("La palette"),
+               {{_touches(nullptr, QStringLiteral("Ctrl+K")), u("Chercher dans toute l'école"),
+                 u("un nom, un matricule, un téléphone, un numéro de reçu — sans réseau")},
+                {_clef(QStringLiteral(">")), u("Les commandes seules"), u("aller à un écran, créer, synchroniser…")},
+                {_clef(QStringLiteral("@")), u("Changer d'école"), u("quand vous en avez plusieurs")},
+                {_clef(QStringLiteral("#")), u("Les classes"), u("toutes, ou celles qui contiennent le mot tapé")},
+                {_clef(u("↑ ↓")), u("Choisir"), u("Entrée agit, Échap referme")}}));
     QList<Ligne> clics;
     for (const auto& [ou, quoi] : CLICS_DROITS()) clics.append({_clef(u("Clic droit")), ou, quoi});
     corps->addWidget(_carte(u("Le clic droit"), clics));
@@ -115,7 +113,8 @@ QWidget* PageRaccourcis::_touches(const raccourcis::Raccourci* r, const QString&
     QStringList textes;
     if (r && !r->resume.isEmpty()) {
         QStringList morceaux;
-        for (const QString& morceau : r->resume.split(u("…"))) morceaux.append(widgets::texte_de_touche(morceau.trimmed()));
+        for (const QString& morceau : r->resume.split(u("…")))
+            morceaux.append(widgets::texte_de_touche(morceau.trimmed()));
         textes.append(morceaux.join(u(" … ")));
     } else if (r) {
         for (const QString& touche : r->touches) textes.append(widgets::texte_de_touche(touche));

@@ -1,11 +1,11 @@
 #include "ui/cadre/app.h"
 
 #include "api/client.h"
-#include "stockage/config.h"
+#include "reglages.h"
 #include "socle/identite.h"
+#include "stockage/config.h"
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
-#include "reglages.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/fenetre.h"
 #include "ui/kit/logo.h"
@@ -112,9 +112,7 @@ MIREVO_RATTRAPE_LA_SORTIE_DU_FIL bool Application::notify(QObject* destinataire,
     }
 }
 
-QString mode_a_appliquer(const QString& mode) {
-    return theme::MODES.contient(mode) ? mode : QStringLiteral("sombre");
-}
+QString mode_a_appliquer(const QString& mode) { return theme::MODES.contient(mode) ? mode : QStringLiteral("sombre"); }
 
 int main(int argc, char** argv, const Fabrique& fabrique) {
     bool crochets_poses = false;

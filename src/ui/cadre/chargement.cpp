@@ -1,11 +1,11 @@
 #include "ui/cadre/chargement.h"
 
 #include "api/instance.h"
-#include "stockage/attente.h"
-#include "socle/compte_fr.h"
-#include "synchro/instantane.h"
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
+#include "socle/compte_fr.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "ui/kit/colonne.h"
 
 #include <QDeadlineTimer>
@@ -446,8 +446,7 @@ EcranPremierChargement::EcranPremierChargement(api::client::ClientApi* client, c
     rangee->addWidget(bouton_entrer);
     // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
     // keyboard too.
-    for (QPushButton* b : {bouton_reessayer, bouton_entrer})
-        b->setAutoDefault(true);
+    for (QPushButton* b : {bouton_reessayer, bouton_entrer}) b->setAutoDefault(true);
     colonne->addLayout(rangee);
 
     connect(bouton_reessayer, &QPushButton::clicked, this, [this] { demarrer(); });

@@ -8,8 +8,8 @@
 // thread in emission order. The component logs under "mirevo_bureau.synchro".
 #pragma once
 
-#include "api/client.h"
 #include "api/capacites.h"
+#include "api/client.h"
 #include "socle/horloge.h"
 #include "stockage/journal.h"
 #include "synchro/synchro.h"
@@ -74,8 +74,8 @@ QString libelle_de(const QString& ressource);
 using fils::arreter;
 using fils::arreter_tous;
 using fils::en_cours;
-using fils::gardes;
 using fils::garder;
+using fils::gardes;
 
 // ---- The first download --------------------------------------------------------------------
 
@@ -149,8 +149,8 @@ private:
     bool essentiel_dit_ = false;  // worker thread only
     std::atomic<bool> repris_{false};
     std::mutex garde_conclusion_;
-    bool confie_ = false;         // under garde_conclusion_
-    bool conclusion_ = false;     // under garde_conclusion_
+    bool confie_ = false;      // under garde_conclusion_
+    bool conclusion_ = false;  // under garde_conclusion_
 };
 
 // ---- The everyday synchronisation ----------------------------------------------------------

@@ -1,23 +1,23 @@
 #include "ui/cadre/connexion.h"
 
 #include "api/instance.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
+#include "socle/url.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 #include "ui/kit/colonne.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/theme.h"
-#include "socle/url.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,8 +33,7 @@ namespace {
 QLabel* etiquette(const QString& texte, const QString& nom_objet) {
     auto* label = new QLabel(texte);
     label->setTextFormat(Qt::PlainText);
-    if (!nom_objet.isEmpty())
-        label->setObjectName(nom_objet);
+    if (!nom_objet.isEmpty()) label->setObjectName(nom_objet);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -80,15 +79,12 @@ protected:
             break;
         }
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape)
-                annulation_.annuler();
+            if (static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) annulation_.annuler();
             break;
         case QEvent::Close:
-            if (objet->isWidgetType() && static_cast<QWidget*>(objet)->isWindow())
-                annulation_.annuler();
+            if (objet->isWidgetType() && static_cast<QWidget*>(objet)->isWindow()) annulation_.annuler();
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -102,17 +98,17 @@ private:
 // veil is up (a window not shown).
 QPushButton* bouton_du_voile(const QString& texte, const QString& nom, int rang) {
     occupation::Voile* voile = occupation::voile_courant();
-    if (!voile)
-        return nullptr;
+    if (!voile) return nullptr;
     auto* bouton = new QPushButton(texte, voile);
     bouton->setObjectName(nom);
-    bouton->setAutoDefault(true); // Return presses it, as Space does
+    bouton->setAutoDefault(true);  // Return presses it, as Space does
     // Over the dimmed screen the button keeps the plate's own ground, so that it reads alone.
     bouton->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + theme::Theme::actuel().fond_2 +
                           QStringLiteral("; }"));
     bouton->adjustSize();
     const QRectF plaque = voile->plaque();
-    bouton->move(int(plaque.center().x()) - bouton->width() / 2, int(plaque.bottom()) + 12 + rang * (bouton->height() + 8));
+    bouton->move(int(plaque.center().x()) - bouton->width() / 2,
+                 int(plaque.bottom()) + 12 + rang * (bouton->height() + 8));
     bouton->show();
     return bouton;
 }
@@ -120,8 +116,7 @@ QPushButton* bouton_du_voile(const QString& texte, const QString& nom, int rang)
 // The address to copy, on the veil under its buttons, selectable and read-only.
 QLineEdit* adresse_du_voile(const QString& adresse, int rang) {
     occupation::Voile* voile = occupation::voile_courant();
-    if (!voile)
-        return nullptr;
+    if (!voile) return nullptr;
     auto* champ = new QLineEdit(adresse, voile);
     champ->setObjectName(QStringLiteral("AdresseNavigateur"));
     champ->setReadOnly(true);
@@ -129,7 +124,8 @@ QLineEdit* adresse_du_voile(const QString& adresse, int rang) {
     champ->resize(std::max(120, largeur), champ->sizeHint().height());
     champ->setCursorPosition(0);
     const QRectF plaque = voile->plaque();
-    champ->move(int(plaque.center().x()) - champ->width() / 2, int(plaque.bottom()) + 12 + rang * (champ->height() + 12));
+    champ->move(int(plaque.center().x()) - champ->width() / 2,
+                int(plaque.bottom()) + 12 + rang * (champ->height() + 12));
     champ->show();
     return champ;
 }
@@ -138,7 +134,8 @@ QLineEdit* adresse_du_voile(const QString& adresse, int rang) {
 
 EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& nom_etablissement,
                                const std::optional<api::instance::Marque>& marque, QWidget* parent)
-    : QWidget(parent), client(client_) {
+    : QWidget(parent),
+      client(client_) {
     // The column scrolls rather than squeezes: at the smallest window, with a long message and
     // the address to copy, no widget is ever pressed under its height or over its neighbour.
     auto* defilement = new QScrollArea(this);
@@ -197,8 +194,7 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     colonne->addWidget(bouton_changer);
     // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
     // keyboard too.
-    for (QPushButton* b : {bouton, bouton_navigateur, bouton_changer})
-        b->setAutoDefault(true);
+    for (QPushButton* b : {bouton, bouton_navigateur, bouton_changer}) b->setAutoDefault(true);
 
     // Return in the identifier goes on to the password; Return in the password signs in.
     connect(identifiant, &QLineEdit::returnPressed, this, [this] { mot_de_passe->setFocus(Qt::TabFocusReason); });
@@ -248,8 +244,7 @@ void EcranConnexion::entrer() {
         (nom.isEmpty() ? identifiant : mot_de_passe)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!bouton->isEnabled())
-        return;
+    if (!bouton->isEnabled()) return;
     bouton->setEnabled(false);
     message->clear();
     bool reussi = false;
@@ -297,8 +292,7 @@ void EcranConnexion::entrer() {
 }
 
 void EcranConnexion::entrer_par_le_navigateur() {
-    if (!bouton_navigateur->isEnabled())
-        return;
+    if (!bouton_navigateur->isEnabled()) return;
     bouton_navigateur->setEnabled(false);
     message->setText(ATTENTE_NAVIGATEUR);
     adresse_a_copier.clear();
@@ -339,8 +333,8 @@ void EcranConnexion::entrer_par_le_navigateur() {
                     adresse_navigateur->setCursorPosition(0);
                     adresse_navigateur->show();
                     occupation::dire(SANS_NAVIGATEUR);
-                    QPushButton* copier = bouton_du_voile(QStringLiteral("Copier l'adresse"),
-                                                          QStringLiteral("CopierAdresse"), 1);
+                    QPushButton* copier =
+                        bouton_du_voile(QStringLiteral("Copier l'adresse"), QStringLiteral("CopierAdresse"), 1);
                     poses.append(copier);
                     guet.ajouter(copier, [adresse] {
                         if (QClipboard* presse = QGuiApplication::clipboard()) presse->setText(adresse);
@@ -350,13 +344,12 @@ void EcranConnexion::entrer_par_le_navigateur() {
                 // Between two polls of the loopback port the window lives: it paints, runs its
                 // timers and queued calls (a rotated token kept, a fault said), and the guard
                 // above hears the veil's buttons; the busy scope eats the rest of the input.
-                paire = api::oauth::autoriser(client, oauth2, client_id, ouvreur, attente, &annulation,
-                                              [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); },
-                                              sans_navigateur);
+                paire = api::oauth::autoriser(
+                    client, oauth2, client_id, ouvreur, attente, &annulation,
+                    [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }, sans_navigateur);
             });
         } catch (const ErreurApi& e) {
-            if (moi)
-                message->setText(e.message().isEmpty() ? QStringLiteral("L'autorisation a échoué.") : e.message());
+            if (moi) message->setText(e.message().isEmpty() ? QStringLiteral("L'autorisation a échoué.") : e.message());
             return;
         } catch (const HorsLigne& e) {
             if (moi) {
@@ -368,8 +361,7 @@ void EcranConnexion::entrer_par_le_navigateur() {
             return;
         }
     }
-    if (!moi)
-        return;
+    if (!moi) return;
     client.poser_jetons(*paire);
     client.oauth2 = oauth2;
     client.client_id = client_id;
@@ -379,14 +371,12 @@ void EcranConnexion::entrer_par_le_navigateur() {
         const Json& utilisateur = moi_lu.is_object() ? valeurs::champ(moi_lu, "utilisateur") : moi_lu;
         if (utilisateur.is_object()) {
             const Json& username = valeurs::champ(utilisateur, "username");
-            if (!valeurs::vide(username))
-                nom = valeurs::texte(username);
+            if (!valeurs::vide(username)) nom = valeurs::texte(username);
         }
     } catch (const ErreurApi&) {
     } catch (const HorsLigne&) {
     }
-    if (!moi)
-        return;
+    if (!moi) return;
     if (nom.isEmpty()) {
         message->setText(QStringLiteral("Connecté, mais l'instance n'a pas dit qui vous êtes."));
         return;

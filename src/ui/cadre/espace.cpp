@@ -3,13 +3,14 @@
 
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/attente.h"
-#include "stockage/config.h"
+#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/identite.h"
-#include "stockage/miroir.h"
 #include "socle/raccourcis.h"
-#include "catalogue/ressources.h"
+#include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
@@ -17,18 +18,17 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/paie/paie.h"
-#include "socle/valeurs.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QMetaMethod>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
-#include <QIcon>
-#include <QListWidget>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace espace {
@@ -109,8 +109,8 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     // School then year: the year read depends on the school settled first.
     selecteur = _fabriquer_selecteur();
     selecteur_annee = _fabriquer_selecteur_annee();
-    bandeau_annee = new widgets::Bandeau(QString(), QStringLiteral("alerte"),
-                                         QStringLiteral("Revenir à l'année ouverte"), this);
+    bandeau_annee =
+        new widgets::Bandeau(QString(), QStringLiteral("alerte"), QStringLiteral("Revenir à l'année ouverte"), this);
     bandeau_annee->setObjectName(QStringLiteral("bandeau_annee"));
     connect(bandeau_annee, &widgets::Bandeau::declenche, this, &Espace::revenir_a_l_annee_ouverte);
     _dire_l_annee();
@@ -135,8 +135,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
         if (ecrans.contains(entree.code)) continue;
         occupation::respirer();
         const Fabrique fabrique_ = _ecran_pour(entree.code);
-        if (!fabrique_)
-            throw Erreur(QStringLiteral("Ce poste ne sait pas dessiner l'écran « %1 ».").arg(entree.code));
+        if (!fabrique_) throw Erreur(QStringLiteral("Ce poste ne sait pas dessiner l'écran « %1 ».").arg(entree.code));
         ecran::EcranMetier* e = fabrique_(client, capacites, cache);
         e->file = file;
         e->miroir = miroir;
@@ -172,10 +171,9 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
 
     bouton_repli = outil(rail, QString(), QString());
     connect(bouton_repli, &QPushButton::clicked, this, &Espace::_basculer_repli);
-    bouton_synchro =
-        outil(rail, QStringLiteral("⟳"),
-              QStringLiteral("Synchroniser maintenant (") + widgets::touche_de(QStringLiteral("synchroniser")) +
-                  QStringLiteral(")"));
+    bouton_synchro = outil(rail, QStringLiteral("⟳"),
+                           QStringLiteral("Synchroniser maintenant (") +
+                               widgets::touche_de(QStringLiteral("synchroniser")) + QStringLiteral(")"));
     connect(bouton_synchro, &QPushButton::clicked, this, &Espace::_synchroniser_maintenant);
     // The search glyph comes from the icon set, drawn like the entries' icons.
     const QIcon loupe = logo::icone_rail(QStringLiteral("search"), theme_.texte_faible, theme_.texte);
@@ -390,6 +388,5 @@ void Espace::_basculer_repli() {
         if (barre) barre->annoncer(QStringLiteral("Le choix du volet n'a pas pu être gardé : ") + e.message());
     }
 }
-
 
 }  // namespace espace

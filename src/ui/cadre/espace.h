@@ -8,9 +8,9 @@
 #include "api/annees.h"
 #include "api/enseignant.h"
 #include "catalogue/commandes.h"
+#include "catalogue/menu.h"
 #include "socle/horloge.h"
 #include "socle/json.h"
-#include "catalogue/menu.h"
 #include "synchro/synchro.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
@@ -48,7 +48,7 @@ class Bandeau;
 class BarreEtat;
 class MenuContextuel;
 class Rail;
-}
+}  // namespace widgets
 namespace selecteur {
 class Selecteur;
 }
@@ -256,11 +256,10 @@ struct OptionsEspace {
 class Espace : public QWidget, public modale::Navigateur {
     Q_OBJECT
 public:
-
     // Builds the whole workspace, screens included, and opens the first group's first screen.
-    Espace(api::client::ClientApi* client, const capacites::Capacites* capacites,
-           const api::instance::Marque* marque, cache::Cache* cache = nullptr, attente::FileDattente* file = nullptr,
-           miroir::Miroir* miroir = nullptr, QWidget* parent = nullptr, OptionsEspace options = {});
+    Espace(api::client::ClientApi* client, const capacites::Capacites* capacites, const api::instance::Marque* marque,
+           cache::Cache* cache = nullptr, attente::FileDattente* file = nullptr, miroir::Miroir* miroir = nullptr,
+           QWidget* parent = nullptr, OptionsEspace options = {});
     // A bare shell with none of its parts: the fields are set by whoever uses it.
     explicit Espace(QWidget* parent = nullptr);
     ~Espace() override;

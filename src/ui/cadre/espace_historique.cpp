@@ -9,8 +9,8 @@
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QDialog>
 #include <QMouseEvent>

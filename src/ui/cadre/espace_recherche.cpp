@@ -6,12 +6,12 @@
 
 #include "api/client.h"
 #include "catalogue/ressources.h"
+#include "ui/cadre/recherche.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
-#include "ui/cadre/recherche.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -81,8 +81,8 @@ void Espace::rechercher(const QString& texte, const QString& contexte) {
                                           .texte = texte,
                                           .annees = client ? annees::ids(*client) : std::nullopt,
                                           .contexte = contexte};
-    auto* nouvelle = new ui::recherche::PaletteRecherche(miroir, client ? client->ecole : QString(), this,
-                                                         std::move(options));
+    auto* nouvelle =
+        new ui::recherche::PaletteRecherche(miroir, client ? client->ecole : QString(), this, std::move(options));
     // Closed, the palette is deleted later, by the event loop; and what it chose runs once its key
     // or click has returned, queued: a screen opened from inside the palette's own event would
     // turn loops (busy scope, network wait) in which the closed palette could be deleted under
@@ -132,8 +132,9 @@ QString Espace::_pourquoi_pas(const QString& nom) const {
     const ressources::Ressource* r = ressources::PAR_NOM().value(nom, nullptr);
     const QString titre = r ? r->titre : nom;
     return QStringLiteral("« ") + titre +
-           (miroir ? QStringLiteral(" » n'est pas ouvert à votre rôle sur ce poste.")
-                   : QStringLiteral(" » s'ouvre depuis les données de l'école sur ce poste, qui ne sont pas encore là."));
+           (miroir
+                ? QStringLiteral(" » n'est pas ouvert à votre rôle sur ce poste.")
+                : QStringLiteral(" » s'ouvre depuis les données de l'école sur ce poste, qui ne sont pas encore là."));
 }
 
 bool Espace::sait_ouvrir(const QString& nom, const QVariantMap& defauts) const {

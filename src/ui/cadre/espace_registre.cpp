@@ -13,8 +13,8 @@
 #include "ui/enseignant/cahier.h"
 #include "ui/enseignant/classes.h"
 #include "ui/enseignant/horaires.h"
-#include "ui/etablissement/etablissement.h"
 #include "ui/enseignant/notes.h"
+#include "ui/etablissement/etablissement.h"
 #include "ui/paie/paie.h"
 #include "ui/profil/profil.h"
 
@@ -39,8 +39,7 @@ Registre avec_titres(const QList<std::pair<QString, QString>>& titres) {
 }
 
 // A built screen in place of its placeholder, at the placeholder's rank.
-template <class E>
-void construit(Registre& r, const QString& code) {
+template <class E> void construit(Registre& r, const QString& code) {
     for (auto& entree : r)
         if (entree.first == code) entree.second = fabrique<E>();
 }
@@ -49,18 +48,18 @@ void construit(Registre& r, const QString& code) {
 const Registre& propres() {
     static const Registre r = [] {
         Registre r = avec_titres({
-        {QStringLiteral("accueil"), QStringLiteral("Accueil")},
-        {QStringLiteral("classes"), QStringLiteral("Mes classes")},
-        {QStringLiteral("emploi_du_temps"), QStringLiteral("Emploi du temps")},
-        {QStringLiteral("notes"), QStringLiteral("Notes")},
-        {QStringLiteral("appel"), QStringLiteral("Appel")},
-        {QStringLiteral("grand_livre"), QStringLiteral("Grand livre")},
-        {QStringLiteral("cahier"), QStringLiteral("Cahier de textes")},
-        {QStringLiteral("equipe"), QStringLiteral("Équipe pédagogique")},
-        {QStringLiteral("paie"), QStringLiteral("Paie")},
-        {QStringLiteral("profil"), QStringLiteral("Profil")},
-        {QStringLiteral("passage_annee"), QStringLiteral("Passage d'année")},
-    });
+            {QStringLiteral("accueil"), QStringLiteral("Accueil")},
+            {QStringLiteral("classes"), QStringLiteral("Mes classes")},
+            {QStringLiteral("emploi_du_temps"), QStringLiteral("Emploi du temps")},
+            {QStringLiteral("notes"), QStringLiteral("Notes")},
+            {QStringLiteral("appel"), QStringLiteral("Appel")},
+            {QStringLiteral("grand_livre"), QStringLiteral("Grand livre")},
+            {QStringLiteral("cahier"), QStringLiteral("Cahier de textes")},
+            {QStringLiteral("equipe"), QStringLiteral("Équipe pédagogique")},
+            {QStringLiteral("paie"), QStringLiteral("Paie")},
+            {QStringLiteral("profil"), QStringLiteral("Profil")},
+            {QStringLiteral("passage_annee"), QStringLiteral("Passage d'année")},
+        });
         construit<accueil::EcranAccueil>(r, QStringLiteral("accueil"));
         construit<horaires::EcranHoraires>(r, QStringLiteral("emploi_du_temps"));
         construit<ui::grand_livre::EcranGrandLivre>(r, QStringLiteral("grand_livre"));
@@ -88,20 +87,21 @@ const Registre& ecrans_de_l_enseignant() {
 // placeholders.
 const Registre& etablissement() {
     static const Registre r = fusionner(avec_titres({
-        {QStringLiteral("encaissements"), QStringLiteral("Encaissements")},
-        {QStringLiteral("impayes"), QStringLiteral("Impayés")},
-        {QStringLiteral("finances"), QStringLiteral("Finances")},
-        {QStringLiteral("rentabilite"), QStringLiteral("Rentabilité")},
-        {QStringLiteral("eleves"), QStringLiteral("Élèves")},
-        {QStringLiteral("parents"), QStringLiteral("Familles")},
-        {QStringLiteral("direction"), QStringLiteral("Direction")},
-        {QStringLiteral("ecoles"), QStringLiteral("Écoles")},
-        {QStringLiteral("enseignants"), QStringLiteral("Enseignants")},
-        {QStringLiteral("absences"), QStringLiteral("Absences")},
-        {QStringLiteral("configuration"), QStringLiteral("Configuration")},
-        {QStringLiteral("administration"), QStringLiteral("Administration")},
-        {QStringLiteral("notifications"), QStringLiteral("Notifications")},
-    }), ui::etablissement::ECRANS_ETABLISSEMENT());
+                                            {QStringLiteral("encaissements"), QStringLiteral("Encaissements")},
+                                            {QStringLiteral("impayes"), QStringLiteral("Impayés")},
+                                            {QStringLiteral("finances"), QStringLiteral("Finances")},
+                                            {QStringLiteral("rentabilite"), QStringLiteral("Rentabilité")},
+                                            {QStringLiteral("eleves"), QStringLiteral("Élèves")},
+                                            {QStringLiteral("parents"), QStringLiteral("Familles")},
+                                            {QStringLiteral("direction"), QStringLiteral("Direction")},
+                                            {QStringLiteral("ecoles"), QStringLiteral("Écoles")},
+                                            {QStringLiteral("enseignants"), QStringLiteral("Enseignants")},
+                                            {QStringLiteral("absences"), QStringLiteral("Absences")},
+                                            {QStringLiteral("configuration"), QStringLiteral("Configuration")},
+                                            {QStringLiteral("administration"), QStringLiteral("Administration")},
+                                            {QStringLiteral("notifications"), QStringLiteral("Notifications")},
+                                        }),
+                                        ui::etablissement::ECRANS_ETABLISSEMENT());
     return r;
 }
 
@@ -144,7 +144,8 @@ const Fabrique* fabrique_de(const QString& code) {
 
 EcranAVenir::EcranAVenir(const QString& code_, const QString& titre, api::client::ClientApi* client,
                          const capacites::Capacites* capacites, cache::Cache* cache, QWidget* parent)
-    : EcranMetier(titre, client, capacites, cache, parent), code(code_) {
+    : EcranMetier(titre, client, capacites, cache, parent),
+      code(code_) {
     corps->addWidget(discret(PHRASE));
     corps->addStretch(1);
 }

@@ -9,8 +9,8 @@
 #include "ui/cadre/espace.h"
 
 #include "api/liaison.h"
-#include "stockage/journal.h"
 #include "reseau/joignabilite.h"
+#include "stockage/journal.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/sonde.h"
 
@@ -34,7 +34,8 @@ Minuterie& minuterie_de_veille_posee() {
 }
 
 Minuterie minuterie_qt() {
-    return [](QObject* contexte, int ms, std::function<void()> fin) { QTimer::singleShot(ms, contexte, std::move(fin)); };
+    return
+        [](QObject* contexte, int ms, std::function<void()> fin) { QTimer::singleShot(ms, contexte, std::move(fin)); };
 }
 
 // Lives as a child of the workspace: while it lives, the client's requests are heard.
@@ -43,8 +44,8 @@ public:
     Ecoute(Espace* espace, const api::client::ClientApi* client) : QObject(espace) {
         // Only the workspace's own client, which is used on the window thread, is heard: the
         // pointer is compared before anything else is touched.
-        numero_ = api::client::observer_la_liaison(
-            [this, client](const api::client::ClientApi* appelant, bool repondu) {
+        numero_ =
+            api::client::observer_la_liaison([this, client](const api::client::ClientApi* appelant, bool repondu) {
                 if (appelant != client) return;
                 QMetaObject::invokeMethod(
                     this,
@@ -130,9 +131,9 @@ void Espace::_poser_liaison(bool en_ligne) {
     }
     ++_generation_veille;  // a pending idle question is dropped
     if (!change) return;
-    qCWarning(journal_liaison).noquote()
-        << QStringLiteral("Liaison : hors ligne ; l'établissement sera sondé dans %1 s.")
-               .arg(sonde::PREMIER_DELAI_MS / 1000);
+    qCWarning(journal_liaison).noquote() << QStringLiteral(
+                                                "Liaison : hors ligne ; l'établissement sera sondé dans %1 s.")
+                                                .arg(sonde::PREMIER_DELAI_MS / 1000);
     _delai_sonde_ms = sonde::PREMIER_DELAI_MS;
     _armer_la_sonde();
 }

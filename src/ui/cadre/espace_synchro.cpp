@@ -5,12 +5,12 @@
 // and the counters of waiting and refused writes. Window thread only; nothing here blocks.
 #include "ui/cadre/espace.h"
 
-#include "stockage/attente.h"
 #include "api/capacites.h"
 #include "socle/compte_fr.h"
-#include "synchro/instantane.h"
+#include "stockage/attente.h"
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "ui/cadre/chargement.h"
 #include "ui/kit/widgets.h"
 
@@ -53,7 +53,8 @@ void consigner_l_echec(const synchro::Rapport& rapport, const QString& libelle) 
     else
         return;
     qCWarning(journal_synchro).noquote() << QStringLiteral("Synchronisation échouée : ") + cause +
-                                                (libelle.isEmpty() ? QString() : QStringLiteral(" (") + libelle + QLatin1Char(')'));
+                                                (libelle.isEmpty() ? QString()
+                                                                   : QStringLiteral(" (") + libelle + QLatin1Char(')'));
 }
 
 QString infobulle_de_synchro() {
@@ -180,9 +181,9 @@ void Espace::_rejouer(bool force) {
     _derniere_synchro = maintenant;
     _synchro_a_refaire = false;
     const QString dossier = miroir ? miroir->dossier() : QFileInfo(file->chemin()).absolutePath();
-    auto* fil = chargement::garder(new chargement::Synchronisation(
-        *client, dossier, file->compte(), ressources, nullptr, capacites ? capacites->revision : 0,
-        capacites && capacites->sert(instantane::FONCTION)));
+    auto* fil = chargement::garder(new chargement::Synchronisation(*client, dossier, file->compte(), ressources,
+                                                                   nullptr, capacites ? capacites->revision : 0,
+                                                                   capacites && capacites->sert(instantane::FONCTION)));
     connect(fil, &chargement::Synchronisation::avance, this, &Espace::_sur_avance_synchro);
     connect(fil, &chargement::Synchronisation::fini, this, &Espace::_sur_fin_synchro);
     _fil_synchro = fil;
@@ -225,10 +226,9 @@ void Espace::_sur_avance_chargement(int, int, const QString& ressource, int lign
 
 void Espace::_sur_avance_synchro(int rang, int total, const QString& ressource, int) {
     if (barre)
-        barre->liaison(QStringLiteral("en-ligne"), QStringLiteral("Synchronisation · ") +
-                                                       chargement::libelle_de(ressource) + QLatin1Char(' ') +
-                                                       compte_fr::entier(rang) + QLatin1Char('/') +
-                                                       compte_fr::entier(total));
+        barre->liaison(QStringLiteral("en-ligne"),
+                       QStringLiteral("Synchronisation · ") + chargement::libelle_de(ressource) + QLatin1Char(' ') +
+                           compte_fr::entier(rang) + QLatin1Char('/') + compte_fr::entier(total));
 }
 
 void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
@@ -264,7 +264,8 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
         // was done before the cut, and the probe watches for its return.
         if (barre)
             barre->liaison(QStringLiteral("hors-ligne"),
-                           QStringLiteral("Hors ligne · ") + (libelle.isEmpty() ? QStringLiteral("la file attend") : libelle));
+                           QStringLiteral("Hors ligne · ") +
+                               (libelle.isEmpty() ? QStringLiteral("la file attend") : libelle));
         _poser_liaison(false);
     } else if (!rapport.erreurs.isEmpty()) {
         if (barre)

@@ -1,18 +1,18 @@
 #include "ui/cadre/fenetre.h"
 
-#include "stockage/attente.h"
-#include "stockage/cache.h"
-#include "socle/compte_fr.h"
-#include "socle/canal.h"
-#include "socle/erreurs.h"
-#include "socle/identite.h"
-#include "stockage/miroir.h"
-#include "socle/mise_de_cote.h"
-#include "socle/monnaie.h"
-#include "stockage/verrou.h"  // the unlock-code rules, beside this folder
-#include "socle/version.h"
 #include "api/oauth.h"
 #include "api/trousseau.h"
+#include "socle/canal.h"
+#include "socle/compte_fr.h"
+#include "socle/erreurs.h"
+#include "socle/identite.h"
+#include "socle/mise_de_cote.h"
+#include "socle/monnaie.h"
+#include "socle/version.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
+#include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/connexion.h"
 #include "ui/cadre/espace.h"
@@ -23,9 +23,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -45,8 +45,7 @@ QLabel* texte_brut(const QString& texte, const QString& nom_objet = {}) {
     auto* label = new QLabel(texte);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    if (!nom_objet.isEmpty())
-        label->setObjectName(nom_objet);
+    if (!nom_objet.isEmpty()) label->setObjectName(nom_objet);
     return label;
 }
 
@@ -61,8 +60,7 @@ QLabel* lien_riche(const QString& cible, const QString& texte) {
 
 }  // namespace
 
-EcranMiseAJour::EcranMiseAJour(const QString& message, const QString& url, const QString& instance_url,
-                               QWidget* parent)
+EcranMiseAJour::EcranMiseAJour(const QString& message, const QString& url, const QString& instance_url, QWidget* parent)
     : QWidget(parent) {
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(48, 48, 48, 48);
@@ -76,9 +74,9 @@ EcranMiseAJour::EcranMiseAJour(const QString& message, const QString& url, const
         lien = lien_riche(QStringLiteral("store"),
                           QStringLiteral("Ouvrir ") + identite::NOM_STORE + QStringLiteral(" dans le Microsoft Store"));
         disposition->addWidget(lien);
-        disposition->addWidget(texte_brut(
-            QStringLiteral("Windows installe aussi la mise à jour de lui-même, en général dans la journée."),
-            QStringLiteral("SousTitre")));
+        disposition->addWidget(
+            texte_brut(QStringLiteral("Windows installe aussi la mise à jour de lui-même, en général dans la journée."),
+                       QStringLiteral("SousTitre")));
     } else if (voie == canal::MAC_APP_STORE) {
         adresse = canal::lien_mac_app_store();
         lien = lien_riche(QStringLiteral("store"), QStringLiteral("Ouvrir le Mac App Store"));
@@ -100,14 +98,12 @@ EcranMiseAJour::EcranMiseAJour(const QString& message, const QString& url, const
             "Le lien de téléchargement fourni par l'établissement a été écarté : il ne mène pas à un site de "
             "l'éditeur en HTTPS. Demandez la mise à jour à votre établissement.")));
     }
-    if (lien)
-        connect(lien, &QLabel::linkActivated, this, [this](const QString& href) { _ouvrir(href); });
+    if (lien) connect(lien, &QLabel::linkActivated, this, [this](const QString& href) { _ouvrir(href); });
     disposition->addStretch(1);
 }
 
 void EcranMiseAJour::_ouvrir(const QString&) {
-    if (adresse.isEmpty())
-        return;
+    if (adresse.isEmpty()) return;
     QDesktopServices::openUrl(QUrl(adresse, QUrl::StrictMode));
 }
 
@@ -123,8 +119,7 @@ QStringList trie(const QSet<QString>& ensemble) {
 
 Json liste(const QStringList& textes) {
     Json tableau = Json::array();
-    for (const QString& texte : textes)
-        tableau.push_back(json::utf8(texte));
+    for (const QString& texte : textes) tableau.push_back(json::utf8(texte));
     return tableau;
 }
 
@@ -198,8 +193,7 @@ void Fenetre::placer() {
         const QByteArray ascii = configuration.fenetre.toLatin1();
         // Only what the window wrote itself is restored: base 64 in ASCII.
         bool ascii_seul = true;
-        for (const QChar c : configuration.fenetre)
-            ascii_seul = ascii_seul && c.unicode() < 128;
+        for (const QChar c : configuration.fenetre) ascii_seul = ascii_seul && c.unicode() < 128;
         if (ascii_seul) {
             const auto decode = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
             if (decode && restoreGeometry(*decode)) {
@@ -265,23 +259,18 @@ void Fenetre::_enregistrer_reglages(const Json& changements) {
 }
 
 void Fenetre::_retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee) {
-    if (cle.isEmpty())
-        return;
+    if (cle.isEmpty()) return;
     Json regards = config::charger(dossier_).regards;
-    if (!regards.is_object())
-        regards = Json::object();
+    if (!regards.is_object()) regards = Json::object();
     regards[json::utf8(cle)] = Json{{"ecole", json::utf8(ecole)}, {"annee", json::utf8(annee)}};
     _enregistrer_reglages(Json{{"regards", regards}});
 }
 
-QString Fenetre::_dossier() const {
-    return dossier_.isEmpty() ? config::dossier_donnees() : dossier_;
-}
+QString Fenetre::_dossier() const { return dossier_.isEmpty() ? config::dossier_donnees() : dossier_; }
 
 QString Fenetre::_migrer(const QString& identifiant) {
     const QString cle = configuration.cle_compte(identifiant);
-    if (identifiant.isEmpty() || cle == identifiant)
-        return cle;
+    if (identifiant.isEmpty() || cle == identifiant) return cle;
     const QString dossier = _dossier();
     verrou::migrer(dossier, identifiant, cle);
     api::trousseau::migrer(identifiant, cle);
@@ -337,8 +326,7 @@ void Fenetre::_afficher(QWidget* widget) {
     if (!qobject_cast<espace::Espace*>(widget)) donner_le_focus(widget);
     for (int i = pages->count() - 1; i >= 0; --i) {
         QWidget* page = pages->widget(i);
-        if (page == widget || qobject_cast<espace::Espace*>(page))
-            continue;
+        if (page == widget || qobject_cast<espace::Espace*>(page)) continue;
         // A screen that carries a thread stops it before it goes.
         if (auto* premier = qobject_cast<chargement::EcranPremierChargement*>(page))
             premier->arreter();
@@ -365,16 +353,14 @@ void Fenetre::_sur_rattachement(const QString& url, const api::instance::Marque&
 
 void Fenetre::_retenir_la_monnaie(const api::instance::Marque& m) {
     Json modes = Json::array();
-    for (const Json& mode : m.modes_paiement)
-        modes.push_back(mode);
+    for (const Json& mode : m.modes_paiement) modes.push_back(mode);
     monnaie::definir(m.symbole_devise, modes);
     _enregistrer_reglages(
         Json{{"devise_connue", json::utf8(monnaie::symbole())}, {"modes_paiement_connus", monnaie::modes_connus()}});
 }
 
 void Fenetre::_relire_la_monnaie() {
-    if (!client)
-        return;
+    if (!client) return;
     try {
         const api::instance::Marque lue = api::instance::resoudre_marque(*client);
         // The brand is refreshed with the currency: what is shown at the next start is what
@@ -394,8 +380,7 @@ void Fenetre::_ouvrir_connexion() {
     const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
     capacites_a_redemander = !lues;
     _retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
-    if (en_ligne)
-        _relire_la_monnaie();
+    if (en_ligne) _relire_la_monnaie();
     const auto exigence = api::instance::exigence_de_version(*client);
     if (exigence && version::version_inferieure(identite::VERSION, exigence->min_version)) {
         const QString texte = exigence->message.isEmpty()
@@ -438,7 +423,8 @@ bool Fenetre::dire_les_mises_de_cote() {
         if (QDir(QFileInfo(mise.base).absolutePath()).canonicalPath() != dossier) continue;
         une = true;
         if (bandeau_erreur)
-            bandeau_erreur->poser(BASE_REFAITE.arg(compte_fr::entier(mise.ecritures_gardees)), QStringLiteral("alerte"));
+            bandeau_erreur->poser(BASE_REFAITE.arg(compte_fr::entier(mise.ecritures_gardees)),
+                                  QStringLiteral("alerte"));
     }
     return une;
 }
@@ -446,8 +432,7 @@ bool Fenetre::dire_les_mises_de_cote() {
 void Fenetre::_retenir_les_capacites(const capacites::Capacites& lues) {
     capacites = lues;
     en_ligne = !capacites.version_instance.isEmpty();
-    if (!en_ligne)
-        capacites = capacites::depuis_configuration(configuration);
+    if (!en_ligne) capacites = capacites::depuis_configuration(configuration);
     // The OAuth endpoints survive only when each declared one is safe and on the instance's own
     // host; otherwise none does, and the password stays the way in.
     capacites.oauth2 = api::oauth::adresses_sures(capacites.oauth2, configuration.instance_url);
@@ -461,19 +446,16 @@ void Fenetre::_retenir_les_capacites(const capacites::Capacites& lues) {
 }
 
 bool Fenetre::_redemander_les_capacites() {
-    if (!capacites_a_redemander || !client)
-        return false;
+    if (!capacites_a_redemander || !client) return false;
     const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
-    if (!lues)
-        return false;
+    if (!lues) return false;
     capacites_a_redemander = false;
     _retenir_les_capacites(*lues);
     return true;
 }
 
 void Fenetre::_ecran_de_connexion(const QString& message) {
-    if (!client)
-        client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
+    if (!client) client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
     auto* ecran = new ui::connexion::EcranConnexion(*client, marque.nom, marque);
     ecran->identifiant->setText(configuration.identifiant);
     connect(ecran, &ui::connexion::EcranConnexion::connecte, this, &Fenetre::_sur_connexion);

@@ -8,19 +8,19 @@
 // very first sign-in needs it, for lack of anything local to open.
 #pragma once
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
 #include "socle/horloge.h"
 #include "socle/json.h"
+#include "stockage/config.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QMargins>
-#include <QRect>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -201,18 +201,19 @@ public:
     // Messages of the account's life.
     static inline const QString TEXTE_CONNEXION = QStringLiteral("Mot de passe accepté — ouverture de votre espace…");
     static inline const QString TEXTE_OUVERTURE = QStringLiteral("Ouverture de votre espace…");
-    static inline const QString TROP_D_ESSAIS = QStringLiteral(
-        "Trop d'essais : le code de ce poste a été effacé. Connectez-vous à l'établissement pour en choisir un nouveau.");
+    static inline const QString TROP_D_ESSAIS =
+        QStringLiteral("Trop d'essais : le code de ce poste a été effacé. Connectez-vous à l'établissement pour en "
+                       "choisir un nouveau.");
     static inline const QString SESSION_PERDUE =
         QStringLiteral("Votre session a expiré, ou ce poste a été ouvert par son code : reconnectez-vous pour "
                        "synchroniser. Ce qui attend sur ce poste est gardé.");
     // A damaged local base set aside, told once in the band; offline, why the sign-in is asked.
     static inline const QString BASE_REFAITE = QStringLiteral(
         "La base locale était abîmée : elle a été mise de côté et refaite ; %1 écritures en attente ont été gardées.");
-    static inline const QString BASE_REFAITE_HORS_LIGNE = QStringLiteral(
-        "La base locale de ce poste était abîmée : elle a été mise de côté et refaite, sans la copie de "
-        "l'établissement. Cette copie doit être téléchargée à nouveau, ce qui demande une connexion à "
-        "l'établissement : connectez-vous dès que le réseau revient.");
+    static inline const QString BASE_REFAITE_HORS_LIGNE =
+        QStringLiteral("La base locale de ce poste était abîmée : elle a été mise de côté et refaite, sans la copie de "
+                       "l'établissement. Cette copie doit être téléchargée à nouveau, ce qui demande une connexion à "
+                       "l'établissement : connectez-vous dès que le réseau revient.");
     static inline const QString PAS_DE_CODE = QStringLiteral(
         "Pas de code sur ce poste : il se pose à la connexion, et c'est lui qui rouvre un poste verrouillé.");
 
@@ -222,13 +223,14 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* evenement) override;
     void showEvent(QShowEvent* evenement) override;
+
 public:
     // Brings the frame (title bar included) back inside the available area of the window's
     // screen when it does not fit; nothing when it does. Run after the first show, when the
     // window manager's frame becomes known.
     void ajuster_au_cadre();
-protected:
 
+protected:
 private:
     // What the resealing of rotated tokens reads on another thread: the sealing key and the
     // open account, under one guard. Shared with the client's callback, so that a rotation

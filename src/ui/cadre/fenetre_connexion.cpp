@@ -2,13 +2,13 @@
 // code, the refresh token sealed in the keyring, the offline opening by the code and the lock.
 #include "ui/cadre/fenetre.h"
 
-#include "stockage/miroir.h"
-#include "socle/valeurs.h"
-#include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "api/trousseau.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
+#include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/cadre/espace.h"
-#include "ui/kit/occupation.h"
 #include "ui/cadre/verrou.h"
+#include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
 
 #include <QLineEdit>
@@ -99,8 +99,7 @@ void Fenetre::_apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle)
     _ouvrir_espace(cle);
 }
 
-void Fenetre::_apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement,
-                                     bool epuise) {
+void Fenetre::_apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement, bool epuise) {
     if (epuise) {
         api::trousseau::effacer(cle);
         api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
@@ -176,12 +175,10 @@ void Fenetre::resceller(Scellement& etat, const api::client::Jetons& jetons, con
 // ---- Offline opening and the lock -----------------------------------------------------------
 
 bool Fenetre::_peut_ouvrir_sans_reseau() {
-    if (configuration.identifiant.isEmpty())
-        return false;
+    if (configuration.identifiant.isEmpty()) return false;
     const QString cle = _migrer(configuration.identifiant);
     const QString dossier = _dossier();
-    if (!verrou::existe(dossier, cle))
-        return false;
+    if (!verrou::existe(dossier, cle)) return false;
     miroir::Miroir lu(dossier, cle);
     struct Fermer {
         miroir::Miroir& m;
@@ -247,25 +244,27 @@ void Fenetre::_verrouiller() {
     ui::verrou::OptionsVerrou options;
     options.horloge = horloge_verrou;
     options.nom = identifiant;
-    options.raison = QStringLiteral("Poste verrouillé. Saisissez le code de ") + (identifiant.isEmpty() ? cle : identifiant) +
+    options.raison = QStringLiteral("Poste verrouillé. Saisissez le code de ") +
+                     (identifiant.isEmpty() ? cle : identifiant) +
                      QStringLiteral(" pour reprendre là où vous en étiez.");
     options.courant = _jeton_courant();
     auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("saisir"), nullptr, options);
     espace->setProperty("verrouille", true);
     QPointer<espace::Espace> garde(espace);
     QPointer<ui::verrou::EcranVerrou> verrou_(ecran);
-    connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, garde, verrou_](const QString&, const QByteArray& cle_) {
-        // The session is still open in memory: only the key is taken, when one is given.
-        if (!cle_.isNull()) poser_cle_scellement(cle_);
-        if (garde) {
-            garde->setProperty("verrouille", false);
-            pages->setCurrentWidget(garde);
-        }
-        if (verrou_) {
-            pages->removeWidget(verrou_);
-            verrou_->deleteLater();
-        }
-    });
+    connect(ecran, &ui::verrou::EcranVerrou::ouvert, this,
+            [this, garde, verrou_](const QString&, const QByteArray& cle_) {
+                // The session is still open in memory: only the key is taken, when one is given.
+                if (!cle_.isNull()) poser_cle_scellement(cle_);
+                if (garde) {
+                    garde->setProperty("verrouille", false);
+                    pages->setCurrentWidget(garde);
+                }
+                if (verrou_) {
+                    pages->removeWidget(verrou_);
+                    verrou_->deleteLater();
+                }
+            });
     connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
             [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
     connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { _sur_verrou_epuise(cle); });

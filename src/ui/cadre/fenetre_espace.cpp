@@ -3,24 +3,24 @@
 // a previous workspace.
 #include "ui/cadre/fenetre.h"
 
-#include "stockage/attente.h"
 #include "api/annees.h"
-#include "stockage/cache.h"
-#include "socle/erreurs.h"
-#include "synchro/instantane.h"
-#include "stockage/miroir.h"
-#include "socle/monnaie.h"
-#include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "api/trousseau.h"
+#include "socle/erreurs.h"
+#include "socle/monnaie.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
+#include "stockage/verrou.h"  // the unlock-code rules, beside this folder
+#include "synchro/instantane.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/connexion.h"
 #include "ui/cadre/espace.h"
 #include "ui/cadre/marque_retenue.h"
+#include "ui/cadre/rattachement.h"
+#include "ui/cadre/verrou.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
-#include "ui/cadre/rattachement.h"
 #include "ui/kit/theme.h"
-#include "ui/cadre/verrou.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,8 +33,7 @@ namespace {
 
 // Keeps an object alive as long as a widget: what a workspace leaving the window may still
 // refer to until its deferred deletion (closed stores, the read cache).
-template <class T>
-class Garde : public QObject {
+template <class T> class Garde : public QObject {
 public:
     Garde(std::unique_ptr<T> objet, QObject* parent) : QObject(parent), objet_(std::move(objet)) {}
 
@@ -42,11 +41,9 @@ private:
     std::unique_ptr<T> objet_;
 };
 
-template <class T>
-void confier(std::unique_ptr<T>& objet, QObject* porteur) {
+template <class T> void confier(std::unique_ptr<T>& objet, QObject* porteur) {
     if (!objet) return;
-    if (porteur)
-        new Garde<T>(std::move(objet), porteur);
+    if (porteur) new Garde<T>(std::move(objet), porteur);
     objet.reset();
 }
 
@@ -71,9 +68,7 @@ void vider_le_magasin(std::unique_ptr<T>& ouvert, QObject* porteur, const QStrin
 }
 
 // The thread a workspace follows (its synchronisation or a handed-over first download).
-QPointer<QThread> fil_suivi(espace::Espace* espace) {
-    return espace ? espace->_fil_synchro : QPointer<QThread>();
-}
+QPointer<QThread> fil_suivi(espace::Espace* espace) { return espace ? espace->_fil_synchro : QPointer<QThread>(); }
 
 // The names an account's entries may be kept under: its key and, for older versions, the bare
 // identifier; each once, none empty.
@@ -147,7 +142,8 @@ bool Fenetre::_premier_chargement_necessaire(const QString& identifiant) {
     } fermer{lu};
     if (!lu.ressources_tirees().isEmpty()) {
         const long long tiree = lu.revision_tiree();
-        for (const int seuil : {capacites::REVISION_ECOLE_SUR_CHAQUE_LIGNE, capacites::REVISION_ANNEE_SUR_CHAQUE_LIGNE}) {
+        for (const int seuil :
+             {capacites::REVISION_ECOLE_SUR_CHAQUE_LIGNE, capacites::REVISION_ANNEE_SUR_CHAQUE_LIGNE}) {
             if (tiree < seuil && capacites.revision >= seuil) {
                 // Rows of an older shape: every resource comes back whole, the rows stay readable.
                 lu.oublier_les_horodatages();
@@ -161,17 +157,16 @@ bool Fenetre::_premier_chargement_necessaire(const QString& identifiant) {
 void Fenetre::_ouvrir_espace(const QString& identifiant) {
     _redemander_les_capacites();
     if (_premier_chargement_necessaire(identifiant)) {
-        auto* ecran = new chargement::EcranPremierChargement(client.get(), _dossier(), identifiant, capacites.ressources,
-                                                             nullptr, capacites.revision,
-                                                             capacites.sert(instantane::FONCTION));
+        auto* ecran =
+            new chargement::EcranPremierChargement(client.get(), _dossier(), identifiant, capacites.ressources, nullptr,
+                                                   capacites.revision, capacites.sert(instantane::FONCTION));
         QPointer<chargement::EcranPremierChargement> garde(ecran);
         if (capacites_a_redemander) {
             // Still unread after the sign-in: the download's thread asks them, patiently.
             ecran->demander_les_capacites();
             connect(ecran, &chargement::EcranPremierChargement::capacites_lues, this,
                     [this](const capacites::Capacites& lues) {
-                        if (!capacites_a_redemander)
-                            return;
+                        if (!capacites_a_redemander) return;
                         capacites_a_redemander = false;
                         _retenir_les_capacites(lues);
                     });
@@ -228,15 +223,14 @@ void Fenetre::_batir_l_espace(const QString& identifiant, QThread* chargement) {
     options.redemander_capacites = [this, identifiant] {
         const capacites::Capacites avant = capacites;
         // Unchanged (what the configuration remembered): the synchronisation goes on.
-        if (!_redemander_les_capacites() || capacites == avant)
-            return false;
+        if (!_redemander_les_capacites() || capacites == avant) return false;
         // Opened again with what the instance declares: its screens, and the first download
         // when the mirror never had one.
         QTimer::singleShot(0, this, [this, identifiant] { _ouvrir_espace(identifiant); });
         return true;
     };
-    auto* espace = new espace::Espace(client.get(), &capacites, &marque, cache.get(), file.get(), miroir.get(), nullptr,
-                                      options);
+    auto* espace =
+        new espace::Espace(client.get(), &capacites, &marque, cache.get(), file.get(), miroir.get(), nullptr, options);
     connecter_l_espace(espace);
     _afficher(espace);
     if (_session_a_redemander) _sur_session_perdue();
@@ -368,8 +362,7 @@ void Fenetre::_sur_deconnexion() {
 void Fenetre::_changer_d_etablissement() {
     const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(configuration.identifiant);
     bool verrouille = false;
-    for (espace::Espace* espace : espaces())
-        verrouille = verrouille || espace->property("verrouille").toBool();
+    for (espace::Espace* espace : espaces()) verrouille = verrouille || espace->property("verrouille").toBool();
     // Behind a lock, whoever stands at the screen must prove to be the account's person before
     // its waiting writes can be thrown away.
     if (verrouille && attentes_du_compte(cle) > 0) {
@@ -394,17 +387,17 @@ void Fenetre::afficher_verrou_de_changement(const QString& cle) {
     const QString dossier = _dossier();
     const QString identifiant = configuration.identifiant;
     if (!verrou::existe(dossier, cle)) {
-        _ecran_de_connexion(QStringLiteral("Des saisies faites sans réseau attendent sur ce poste verrouillé, dont le code "
-                                           "a été effacé : connectez-vous pour les envoyer avant de changer "
-                                           "d'établissement."));
+        _ecran_de_connexion(
+            QStringLiteral("Des saisies faites sans réseau attendent sur ce poste verrouillé, dont le code "
+                           "a été effacé : connectez-vous pour les envoyer avant de changer "
+                           "d'établissement."));
         return;
     }
     ui::verrou::OptionsVerrou options;
     options.horloge = horloge_verrou;
     options.nom = identifiant;
     options.raison = QStringLiteral("Des saisies faites sans réseau attendent d'être envoyées. Saisissez le code de ") +
-                     (identifiant.isEmpty() ? cle : identifiant) +
-                     QStringLiteral(" pour changer d'établissement.");
+                     (identifiant.isEmpty() ? cle : identifiant) + QStringLiteral(" pour changer d'établissement.");
     auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("saisir"), nullptr, options);
     connect(ecran, &ui::verrou::EcranVerrou::ouvert, this,
             [this, cle](const QString&, const QByteArray&) { changer_d_etablissement_confirme(cle); });
@@ -483,7 +476,8 @@ void Fenetre::_effacer_l_heritage() {
     for (const char* sous : {"documents", "images"}) {
         const QDir dossier(racine.filePath(QString::fromLatin1(sous)));
         if (!dossier.exists()) continue;
-        for (const QFileInfo& entree : dossier.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        for (const QFileInfo& entree :
+             dossier.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             QFile::remove(entree.filePath());
     }
 }

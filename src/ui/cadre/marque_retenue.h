@@ -5,8 +5,8 @@
 #pragma once
 
 #include "api/instance.h"
-#include "stockage/config.h"
 #include "socle/json.h"
+#include "stockage/config.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 #include "ui/cadre/palette.h"
 
-#include "stockage/miroir.h"
 #include "socle/raccourcis.h"
 #include "socle/texte.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -28,9 +28,9 @@ namespace {
 
 QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-const QString SOUS_TITRE = u(
-    "Un élève, un parent, une classe, un reçu, un compte — ou une commande. «\u00a0>\u00a0» les commandes seules, "
-    "«\u00a0@\u00a0» les écoles, «\u00a0#\u00a0» les classes.");
+const QString SOUS_TITRE =
+    u("Un élève, un parent, une classe, un reçu, un compte — ou une commande. «\u00a0>\u00a0» les commandes seules, "
+      "«\u00a0@\u00a0» les écoles, «\u00a0#\u00a0» les classes.");
 const QString SOUS_TITRE_SANS_MIROIR =
     u("Les commandes du poste. La recherche dans l'école viendra avec ses données, à la première synchronisation.");
 
@@ -144,10 +144,10 @@ PaletteRecherche::PaletteRecherche(miroir::Miroir* miroir_, const QString& ecole
     liste->setUniformItemSizes(false);
     corps->addWidget(liste, 1);
 
-    auto* indice = new QLabel(u("↑ ↓ choisir · Entrée agir · Échap fermer · ") +
-                                  widgets::texte_de_touche(raccourcis::touche(QStringLiteral("aide"))) +
-                                  u(" les raccourcis"),
-                              this);
+    auto* indice =
+        new QLabel(u("↑ ↓ choisir · Entrée agir · Échap fermer · ") +
+                       widgets::texte_de_touche(raccourcis::touche(QStringLiteral("aide"))) + u(" les raccourcis"),
+                   this);
     indice->setProperty("role", QStringLiteral("discret"));
     boutons->insertWidget(0, indice);
     QPushButton* fermer = bouton(u("Fermer"));
@@ -241,7 +241,8 @@ void PaletteRecherche::chercher(const QString& terme) {
     } else if (mode == QStringLiteral("commandes")) {
         sections.append({u("Commandes"), des_commandes(commandes::filtrer(options.commandes, reste))});
     } else {
-        sections.append({u("Commandes"), des_commandes(commandes::filtrer(options.commandes, reste), COMMANDES_EN_TETE)});
+        sections.append(
+            {u("Commandes"), des_commandes(commandes::filtrer(options.commandes, reste), COMMANDES_EN_TETE)});
         sections.append({u("Dans l'école"), des_resultats(dans_l_ecole({}))});
     }
     sections.removeIf([](const auto& s) { return s.second.isEmpty(); });
@@ -378,8 +379,7 @@ bool PaletteRecherche::eventFilter(QObject* objet, QEvent* evenement) {
         evenement->accept();
         return true;
     }
-    if (objet == champ && evenement->type() == QEvent::KeyPress &&
-        _touche(static_cast<QKeyEvent*>(evenement)->key()))
+    if (objet == champ && evenement->type() == QEvent::KeyPress && _touche(static_cast<QKeyEvent*>(evenement)->key()))
         return true;
     return Dialogue::eventFilter(objet, evenement);
 }

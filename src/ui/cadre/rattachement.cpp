@@ -1,8 +1,8 @@
 #include "ui/cadre/rattachement.h"
 
 #include "api/client.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
+#include "stockage/config.h"
 #include "ui/kit/colonne.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/theme.h"
@@ -21,9 +21,7 @@ const QString EXEMPLE = QStringLiteral("lycee-moderne");
 
 }  // namespace
 
-api::instance::Marque marque_vide() {
-    return api::instance::Marque{};
-}
+api::instance::Marque marque_vide() { return api::instance::Marque{}; }
 
 EcranRattachement::EcranRattachement(QWidget* parent) : QWidget(parent) {
     QVBoxLayout* colonne = colonne::colonne_centree(this);
@@ -35,9 +33,9 @@ EcranRattachement::EcranRattachement(QWidget* parent) : QWidget(parent) {
     titre->setAlignment(Qt::AlignCenter);
     colonne->addWidget(titre);
 
-    auto* aide = new QLabel(QStringLiteral("Le nom ou l'adresse que votre direction vous a communiqués.\nExemple : ") +
-                            EXEMPLE + QStringLiteral(", ou ") + EXEMPLE + QLatin1Char('.') +
-                            config::DOMAINE_DES_ECOLES);
+    auto* aide =
+        new QLabel(QStringLiteral("Le nom ou l'adresse que votre direction vous a communiqués.\nExemple : ") + EXEMPLE +
+                   QStringLiteral(", ou ") + EXEMPLE + QLatin1Char('.') + config::DOMAINE_DES_ECOLES);
     aide->setTextFormat(Qt::PlainText);
     aide->setObjectName(QStringLiteral("SousTitre"));
     aide->setAlignment(Qt::AlignCenter);
@@ -64,8 +62,7 @@ EcranRattachement::EcranRattachement(QWidget* parent) : QWidget(parent) {
     colonne->addWidget(bouton_demo);
     // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
     // keyboard too.
-    for (QPushButton* b : {bouton, bouton_demo})
-        b->setAutoDefault(true);
+    for (QPushButton* b : {bouton, bouton_demo}) b->setAutoDefault(true);
 
     connect(champ, &QLineEdit::returnPressed, this, &EcranRattachement::verifier);
     connect(bouton, &QPushButton::clicked, this, &EcranRattachement::verifier);
@@ -78,15 +75,13 @@ void EcranRattachement::verifier() {
         message->setText(QStringLiteral("Saisissez l'adresse de votre établissement."));
         return;
     }
-    if (!bouton->isEnabled())
-        return;  // a check is already running (Enter pressed again under the wait)
+    if (!bouton->isEnabled()) return;  // a check is already running (Enter pressed again under the wait)
     bouton->setEnabled(false);
     message->clear();
     std::optional<api::instance::Marque> lue;
     {
         QString racine = url;
-        while (racine.endsWith(QLatin1Char('/')))
-            racine.chop(1);
+        while (racine.endsWith(QLatin1Char('/'))) racine.chop(1);
         api::client::ClientApi client(racine + QStringLiteral("/api/v1"));
         struct Rallumer {
             QPushButton* bouton;
@@ -104,8 +99,7 @@ void EcranRattachement::verifier() {
             message->setText(QStringLiteral("Adresse injoignable. Vérifiez l'orthographe et votre connexion."));
         }
     }
-    if (lue)
-        Q_EMIT rattache(url, *lue);
+    if (lue) Q_EMIT rattache(url, *lue);
 }
 
 void EcranRattachement::essayer_la_demo() {

@@ -5,22 +5,22 @@
 #include "ui/cadre/repartiteur.h"
 
 #include "api/annees.h"
-#include "api/client.h"
-#include "stockage/attente.h"
 #include "api/capacites.h"
+#include "api/client.h"
 #include "catalogue/commandes.h"
+#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/raccourcis.h"
-#include "catalogue/ressources.h"
+#include "stockage/attente.h"
 #include "ui/cadre/aide.h"
 #include "ui/cadre/espace.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
-#include "ui/kit/gestes_champs.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -142,9 +142,7 @@ void abandonner(QWidget* page) {
 // undo, word moves and deletions), so that the field's own keys stay the field's.
 class PassageDesRaccourcis : public QObject {
 public:
-    explicit PassageDesRaccourcis(Espace* espace) : QObject(espace), espace_(espace) {
-        qApp->installEventFilter(this);
-    }
+    explicit PassageDesRaccourcis(Espace* espace) : QObject(espace), espace_(espace) { qApp->installEventFilter(this); }
     ~PassageDesRaccourcis() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -154,12 +152,23 @@ protected:
         if (!champ || !espace_->isAncestorOf(champ)) return false;
         auto* touche = static_cast<QKeyEvent*>(evenement);
         if (!(touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
-        static constexpr QKeySequence::StandardKey DU_CHAMP[] = {
-            QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
-            QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
-            QKeySequence::DeleteEndOfWord, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
-            QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::MoveToStartOfLine,
-            QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine};
+        static constexpr QKeySequence::StandardKey DU_CHAMP[] = {QKeySequence::Copy,
+                                                                 QKeySequence::Cut,
+                                                                 QKeySequence::Paste,
+                                                                 QKeySequence::Undo,
+                                                                 QKeySequence::Redo,
+                                                                 QKeySequence::SelectAll,
+                                                                 QKeySequence::Delete,
+                                                                 QKeySequence::Backspace,
+                                                                 QKeySequence::DeleteStartOfWord,
+                                                                 QKeySequence::DeleteEndOfWord,
+                                                                 QKeySequence::MoveToNextWord,
+                                                                 QKeySequence::MoveToPreviousWord,
+                                                                 QKeySequence::SelectNextWord,
+                                                                 QKeySequence::SelectPreviousWord,
+                                                                 QKeySequence::MoveToStartOfLine,
+                                                                 QKeySequence::SelectStartOfLine,
+                                                                 QKeySequence::SelectEndOfLine};
         for (const QKeySequence::StandardKey cle : DU_CHAMP)
             if (touche->matches(cle)) return false;
         const QString cle = QKeySequence(touche->keyCombination()).toString(QKeySequence::PortableText);
@@ -225,10 +234,10 @@ bool Espace::executer(const QString& commande) {
     // Counted first, whatever follows: refused and unknown commands count too.
     const qsizetype deux_points = commande.indexOf(QLatin1Char(':'));
     const QString base = deux_points < 0 ? commande : commande.left(deux_points);
-    const QString cle = (base == QStringLiteral("nouveau") || base == QStringLiteral("geste") ||
-                         base == QStringLiteral("aller"))
-                            ? commande
-                            : base;
+    const QString cle =
+        (base == QStringLiteral("nouveau") || base == QStringLiteral("geste") || base == QStringLiteral("aller"))
+            ? commande
+            : base;
     bool compte_ = false;
     for (auto& [c, n] : usages) {
         if (c == cle) {
@@ -241,7 +250,12 @@ bool Espace::executer(const QString& commande) {
 
     // The words the workspace answers itself; a handler without result counts as done.
     using Fait = std::function<bool()>;
-    auto vide = [](std::function<void()> f) -> Fait { return [f] { f(); return true; }; };
+    auto vide = [](std::function<void()> f) -> Fait {
+        return [f] {
+            f();
+            return true;
+        };
+    };
     const QList<std::pair<QString, Fait>> directes = {
         {QStringLiteral("palette"), vide([this] { rechercher(); })},
         {QStringLiteral("aide"), vide([this] { aide(); })},
@@ -505,8 +519,8 @@ bool deconnexion_acceptee(Espace* espace) {
         attentes = -1;  // unknown: asked all the same
     }
     if (attentes == 0) return true;
-    const QString combien = attentes > 0 ? QString::number(attentes) + u(" saisie(s) faite(s)")
-                                         : u("Des saisies faites");
+    const QString combien =
+        attentes > 0 ? QString::number(attentes) + u(" saisie(s) faite(s)") : u("Des saisies faites");
     return modale::confirmer(espace, u("Se déconnecter"),
                              combien + u(" sans réseau n'ont pas encore été envoyées à l'établissement. Elles seront "
                                          "perdues."),
@@ -576,8 +590,8 @@ QList<commandes::Commande> Espace::commandes() const {
                                     action.libelle + QStringLiteral(" — ") + r->ressource.titre});
         }
         if (r->bouton_conseil && r->ressource.modifiable_par(droits) && r->ressource.ecriture_servie(capacites))
-            contexte.gestes.append({QStringLiteral("conseil:") + entree.code,
-                                    u("Conseil de classe — ") + r->ressource.titre});
+            contexte.gestes.append(
+                {QStringLiteral("conseil:") + entree.code, u("Conseil de classe — ") + r->ressource.titre});
     }
     if (compte)
         for (const api::enseignant::Ecole& e : compte->ecoles) contexte.ecoles.append({e.id, e.nom});
@@ -619,8 +633,9 @@ widgets::MenuContextuel* Espace::menu_du_rail(const QString& cle) {
         }
         menu->separer();
         const QString cle_ = groupe.cle;
-        menu->geste(u("Ouvrir « ") + groupe.libelle + u(" »"), [this, cle_] { _sur_groupe(cle_); },
-                    QStringLiteral("groupe:") + QString::number(rang + 1));
+        menu->geste(
+            u("Ouvrir « ") + groupe.libelle + u(" »"), [this, cle_] { _sur_groupe(cle_); },
+            QStringLiteral("groupe:") + QString::number(rang + 1));
     }
     return menu;
 }
@@ -644,17 +659,19 @@ widgets::MenuContextuel* Espace::menu_du_volet(const QPoint& position) {
     menu->geste(u("Ouvrir"), [this, code] { aller_a(code); });
     if (ressource::EcranRessource* r = liste_de(e); r && creation_permise(*r)) {
         // The viewed year is not asked here: a frozen list meets its own disabled button.
-        menu->geste(u("Nouveau — ") + r->ressource.titre + u("…"),
-                    [this, code] { executer(QStringLiteral("nouveau:") + code); }, QString(), true,
-                    ouvert ? widgets::touche_de(QStringLiteral("nouveau")) : QString());
+        menu->geste(
+            u("Nouveau — ") + r->ressource.titre + u("…"),
+            [this, code] { executer(QStringLiteral("nouveau:") + code); }, QString(), true,
+            ouvert ? widgets::touche_de(QStringLiteral("nouveau")) : QString());
     }
     if (e) {
-        menu->geste(u("Actualiser"),
-                    [this, code] {
-                        aller_a(code);
-                        _actualiser();
-                    },
-                    QString(), true, ouvert ? widgets::touche_de(QStringLiteral("actualiser")) : QString());
+        menu->geste(
+            u("Actualiser"),
+            [this, code] {
+                aller_a(code);
+                _actualiser();
+            },
+            QString(), true, ouvert ? widgets::touche_de(QStringLiteral("actualiser")) : QString());
     }
     return menu;
 }
@@ -669,8 +686,10 @@ void Espace::_menu_du_volet(const QPoint& position) {
 widgets::MenuContextuel* Espace::menu_du_fil() {
     auto* menu = new widgets::MenuContextuel(this);
     const int longueur = static_cast<int>(historique.size());
-    menu->geste(u("Précédent"), [this] { precedent(); }, QString(), position > 0);
-    menu->geste(u("Suivant"), [this] { suivant(); }, QString(), position < longueur - 1);
+    menu->geste(
+        u("Précédent"), [this] { precedent(); }, QString(), position > 0);
+    menu->geste(
+        u("Suivant"), [this] { suivant(); }, QString(), position < longueur - 1);
     if (longueur > 0) menu->separer();
     for (int rang = longueur - 1; rang >= 0; --rang) {
         const Etape& etape = historique.at(rang);
@@ -682,9 +701,10 @@ widgets::MenuContextuel* Espace::menu_du_fil() {
         else if (etape.widget)
             libelle = etape.widget->windowTitle();
         const bool courante = rang == position;
-        QAction* action = menu->geste(libelle, [this, rang] { aller_au_rang(rang); }, QString(), !courante);
-        action->setText((courante ? u("• ") : QStringLiteral("   ")) + QString(libelle).replace(QLatin1Char('&'),
-                                                                                                 QStringLiteral("&&")));
+        QAction* action = menu->geste(
+            libelle, [this, rang] { aller_au_rang(rang); }, QString(), !courante);
+        action->setText((courante ? u("• ") : QStringLiteral("   ")) +
+                        QString(libelle).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setProperty("libelle", libelle);
     }
     return menu;

@@ -29,15 +29,14 @@ std::vector<annees::AnneeRegardee> en_vecteur(const QList<annees::AnneeRegardee>
     return {liste.cbegin(), liste.cend()};
 }
 
-} // namespace
+}  // namespace
 
 // ---- The school ----------------------------------------------------------------------------------
 
 selecteur::Selecteur* Espace::_fabriquer_selecteur() {
     if (!compte || !compte->choix_ecole) {
         if (compte && client)
-            if (const auto unique = compte->ecole_unique())
-                client->ecole = unique->id;
+            if (const auto unique = compte->ecole_unique()) client->ecole = unique->id;
         return nullptr;
     }
     auto* boite = new selecteur::Selecteur(this, QStringLiteral("École…"));
@@ -47,26 +46,22 @@ selecteur::Selecteur* Espace::_fabriquer_selecteur() {
     boite->largeurs(260, 150);
     boite->setMaximumWidth(460);
     boite->addItem(TOUT_LE_PERIMETRE, QVariant());
-    for (const api::enseignant::Ecole& e : compte->ecoles)
-        boite->addItem(e.nom, e.id);
+    for (const api::enseignant::Ecole& e : compte->ecoles) boite->addItem(e.nom, e.id);
     boite->setToolTip(ECOLE_REGARDEE);
     // A school already on the client wins over the remembered one, which must still be the account's.
     if (client && client->ecole.isEmpty() && !_regard_retenu.first.isEmpty()) {
         for (const api::enseignant::Ecole& e : compte->ecoles)
-            if (e.id == _regard_retenu.first)
-                client->ecole = e.id;
+            if (e.id == _regard_retenu.first) client->ecole = e.id;
     }
     if (client && !client->ecole.isEmpty())
-        if (const int rang = boite->findData(client->ecole); rang > 0)
-            boite->setCurrentIndex(rang);
+        if (const int rang = boite->findData(client->ecole); rang > 0) boite->setCurrentIndex(rang);
     // Connected last: building switches, reloads and writes nothing.
     connect(boite, &QComboBox::currentIndexChanged, this, &Espace::_sur_ecole);
     return boite;
 }
 
 void Espace::_sur_ecole(int rang) {
-    if (!selecteur || !client)
-        return;
+    if (!selecteur || !client) return;
     client->ecole = selecteur->itemData(rang).toString();
     _remplir_les_annees();
     _retenir_le_regard();
@@ -78,36 +73,30 @@ void Espace::_sur_ecole(int rang) {
 }
 
 bool Espace::_choisir_l_ecole(const QString& identifiant) {
-    if (!selecteur)
-        return false;
+    if (!selecteur) return false;
     const int rang = identifiant.isEmpty() ? 0 : selecteur->findData(identifiant);
-    if (rang < 0)
-        return false;
+    if (rang < 0) return false;
     // The selector's own change does the switch, as a click would; an unchanged entry does nothing.
     selecteur->setCurrentIndex(rang);
     return true;
 }
 
 QString Espace::_nom_de_l_ecole_regardee() const {
-    if (!compte || !client || client->ecole.isEmpty())
-        return {};
+    if (!compte || !client || client->ecole.isEmpty()) return {};
     for (const api::enseignant::Ecole& e : compte->ecoles)
-        if (e.id == client->ecole)
-            return e.nom;
+        if (e.id == client->ecole) return e.nom;
     return {};
 }
 
 void Espace::_dire_l_ecole(const QString& nom) {
-    if (!barre)
-        return;
+    if (!barre) return;
     const QString la_marque = marque ? marque->nom : QString();
     QString texte;
     if (!nom.isEmpty())
         texte = !la_marque.isEmpty() && la_marque != nom ? la_marque + QStringLiteral(" · ") + nom : nom;
     else
         texte = la_marque.isEmpty() ? TOUT_LE_PERIMETRE : la_marque + QStringLiteral(" · ") + TOUT_LE_PERIMETRE;
-    if (_annee_au_choix() && client->annee)
-        texte += QStringLiteral(" · ") + client->annee->libelle_court();
+    if (_annee_au_choix() && client->annee) texte += QStringLiteral(" · ") + client->annee->libelle_court();
     barre->contexte(texte);
 }
 
@@ -116,8 +105,7 @@ void Espace::_dire_l_ecole(const QString& nom) {
 void Espace::_lire_les_annees() {
     _lignes_annees.clear();
     _annees_proposees.clear();
-    if (!miroir)
-        return;
+    if (!miroir) return;
     try {
         _lignes_annees = miroir->lister(QStringLiteral("annees-scolaires"));
     } catch (...) {
@@ -135,12 +123,9 @@ selecteur::Selecteur* Espace::_fabriquer_selecteur_annee() {
     std::optional<annees::AnneeRegardee> voulue = annees::trouver(choix, _regard_retenu.second);
     // A workspace built again on the same client keeps the year it viewed.
     if (client && client->annee)
-        if (auto tenue = annees::trouver(choix, client->annee->libelle))
-            voulue = std::move(tenue);
-    if (client)
-        client->annee = voulue ? voulue : annees::par_defaut(choix, _lignes_annees);
-    if (_annees_proposees.size() < 2)
-        return nullptr;
+        if (auto tenue = annees::trouver(choix, client->annee->libelle)) voulue = std::move(tenue);
+    if (client) client->annee = voulue ? voulue : annees::par_defaut(choix, _lignes_annees);
+    if (_annees_proposees.size() < 2) return nullptr;
     return _creer_le_selecteur_annee();
 }
 
@@ -156,15 +141,13 @@ selecteur::Selecteur* Espace::_creer_le_selecteur_annee() {
 }
 
 void Espace::_garnir(selecteur::Selecteur* boite) {
-    if (!boite)
-        return;
+    if (!boite) return;
     const QSignalBlocker silence(boite);
     boite->clear();
     for (const annees::AnneeRegardee& a : std::as_const(_annees_proposees))
         boite->addItem(a.libelle_court(), a.libelle);
     const int rang = client && client->annee ? boite->findData(client->annee->libelle) : -1;
-    if (boite->count() > 0)
-        boite->setCurrentIndex(rang >= 0 ? rang : 0);
+    if (boite->count() > 0) boite->setCurrentIndex(rang >= 0 ? rang : 0);
 }
 
 void Espace::_remplir_les_annees() {
@@ -182,19 +165,16 @@ void Espace::_remplir_les_annees() {
         // A workspace built over a single year meets a school with several: the choice is made now,
         // in the open screen's header, so that the year it views is said and can be changed.
         selecteur_annee = _creer_le_selecteur_annee();
-        if (auto* e = qobject_cast<ecran::EcranMetier*>(ecran_courant()))
-            _poser_les_selecteurs(e);
+        if (auto* e = qobject_cast<ecran::EcranMetier*>(ecran_courant())) _poser_les_selecteurs(e);
     }
     _dire_l_annee();
 }
 
 void Espace::_sur_annee(int rang) {
-    if (!selecteur_annee || !client)
-        return;
+    if (!selecteur_annee || !client) return;
     const QString libelle = selecteur_annee->itemData(rang).toString();
     std::optional<annees::AnneeRegardee> annee = annees::trouver(en_vecteur(_annees_proposees), libelle);
-    if (!annee)
-        return;
+    if (!annee) return;
     client->annee = std::move(annee);
     _retenir_le_regard();
     _dire_l_annee();
@@ -203,11 +183,9 @@ void Espace::_sur_annee(int rang) {
 }
 
 bool Espace::_choisir_l_annee(const QString& libelle) {
-    if (!selecteur_annee)
-        return false;
+    if (!selecteur_annee) return false;
     const int rang = selecteur_annee->findData(libelle);
-    if (rang < 0)
-        return false;
+    if (rang < 0) return false;
     selecteur_annee->setCurrentIndex(rang);
     return true;
 }
@@ -217,18 +195,14 @@ void Espace::revenir_a_l_annee_ouverte() {
         _choisir_l_annee(ouverte->libelle);
 }
 
-bool Espace::_annee_au_choix() const {
-    return selecteur_annee && client && _annees_proposees.size() >= 2;
-}
+bool Espace::_annee_au_choix() const { return selecteur_annee && client && _annees_proposees.size() >= 2; }
 
 void Espace::_dire_l_annee() {
-    if (!bandeau_annee)
-        return;
+    if (!bandeau_annee) return;
     const std::optional<annees::AnneeRegardee> annee = client ? annees::regardee(*client) : std::nullopt;
     if (!annee || annee->active || !_annee_au_choix()) {
         bandeau_annee->poser(QString(), QStringLiteral("alerte"));
-        if (selecteur_annee)
-            selecteur_annee->setToolTip(ANNEE_REGARDEE);
+        if (selecteur_annee) selecteur_annee->setToolTip(ANNEE_REGARDEE);
         return;
     }
     const QString etiquette = annee->etiquette();
@@ -239,8 +213,7 @@ void Espace::_dire_l_annee() {
 // ---- What the two share ----------------------------------------------------------------------------
 
 void Espace::_retenir_le_regard() {
-    if (!_retenir || !client)
-        return;
+    if (!_retenir || !client) return;
     try {
         _retenir(client->ecole.isEmpty() ? std::nullopt : std::optional<QString>(client->ecole),
                  annees::empreinte(*client));
@@ -250,22 +223,19 @@ void Espace::_retenir_le_regard() {
 }
 
 void Espace::_poser_les_selecteurs(ecran::EcranMetier* e) {
-    if (!e || !e->entete)
-        return;
+    if (!e || !e->entete) return;
     // Each header action goes in front of the screen's own: the year first, then the school before it.
     if (selecteur_annee) {
         e->entete->outil(selecteur_annee);
         selecteur_annee->setVisible(_annees_proposees.size() >= 2);
     }
-    if (selecteur)
-        e->entete->outil(selecteur);
+    if (selecteur) e->entete->outil(selecteur);
 }
 
 void Espace::_recharger_l_ecran_ouvert(const QString& texte) {
     auto* e = qobject_cast<ecran::EcranMetier*>(ecran_courant());
-    if (!e)
-        return;
+    if (!e) return;
     occupation::occupe(this, texte, true, [e] { e->charger(); });
 }
 
-} // namespace espace
+}  // namespace espace

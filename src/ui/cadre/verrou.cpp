@@ -1,8 +1,8 @@
 #include "ui/cadre/verrou.h"
 
 #include "socle/erreurs.h"
-#include "ui/kit/colonne.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
+#include "ui/kit/colonne.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -61,11 +61,11 @@ EcranVerrou::EcranVerrou(const QString& dossier_, const QString& compte_, const 
 
     QString explication = options.raison;
     if (explication.isEmpty()) {
-        explication = definition
-                          ? QStringLiteral("Choisissez un code de six chiffres pour ouvrir ce poste sans réseau, avec "
-                                           "les données de la dernière synchronisation. Il ne vaut que sur ce poste.")
-                          : QStringLiteral("Établissement injoignable. Saisissez le code de ") + nom +
-                                QStringLiteral(" pour ouvrir le poste avec les données de la dernière synchronisation.");
+        explication =
+            definition ? QStringLiteral("Choisissez un code de six chiffres pour ouvrir ce poste sans réseau, avec "
+                                        "les données de la dernière synchronisation. Il ne vaut que sur ce poste.")
+                       : QStringLiteral("Établissement injoignable. Saisissez le code de ") + nom +
+                             QStringLiteral(" pour ouvrir le poste avec les données de la dernière synchronisation.");
     }
     auto* sous_titre = etiquette(explication, QStringLiteral("SousTitre"), this);
     sous_titre->setWordWrap(true);
@@ -77,7 +77,8 @@ EcranVerrou::EcranVerrou(const QString& dossier_, const QString& compte_, const 
     colonne->addWidget(code);
 
     phrase = new QCheckBox(QStringLiteral("Une phrase de passe plutôt que des chiffres"), this);
-    phrase->setToolTip(QStringLiteral("Plus longue à taper, bien plus dure à deviner pour qui aurait copié le disque."));
+    phrase->setToolTip(
+        QStringLiteral("Plus longue à taper, bien plus dure à deviner pour qui aurait copié le disque."));
     connect(phrase, &QCheckBox::toggled, this, &EcranVerrou::sur_genre);
     colonne->addWidget(phrase);
 
@@ -91,7 +92,8 @@ EcranVerrou::EcranVerrou(const QString& dossier_, const QString& compte_, const 
     colonne->addWidget(bouton);
 
     const bool plus_tard = definition || durcissement;
-    secondaire = new QPushButton(plus_tard ? QStringLiteral("Plus tard") : QStringLiteral("Se connecter au serveur"), this);
+    secondaire =
+        new QPushButton(plus_tard ? QStringLiteral("Plus tard") : QStringLiteral("Se connecter au serveur"), this);
     if (plus_tard) {
         connect(secondaire, &QPushButton::clicked, this, &EcranVerrou::defini);
     } else {
@@ -100,8 +102,7 @@ EcranVerrou::EcranVerrou(const QString& dossier_, const QString& compte_, const 
     colonne->addWidget(secondaire);
     // Outside a dialog a button answers Space alone: Return and Enter press the one that has the
     // keyboard too.
-    for (QPushButton* b : {bouton, secondaire})
-        b->setAutoDefault(true);
+    for (QPushButton* b : {bouton, secondaire}) b->setAutoDefault(true);
 
     message = etiquette(QString(), QString(), this);
     message->setProperty("role", QStringLiteral("erreur"));
@@ -173,8 +174,9 @@ void EcranVerrou::valider() {
 void EcranVerrou::definir(const QString& texte) {
     if (phrase->isChecked() != ::verrou::est_une_phrase(texte)) {
         code->clear();
-        message->setText(phrase->isChecked() ? QStringLiteral("Une phrase de passe contient autre chose que des chiffres.")
-                                             : QStringLiteral("Des chiffres seulement, ou cochez « phrase de passe »."));
+        message->setText(phrase->isChecked()
+                             ? QStringLiteral("Une phrase de passe contient autre chose que des chiffres.")
+                             : QStringLiteral("Des chiffres seulement, ou cochez « phrase de passe »."));
         return;
     }
     try {

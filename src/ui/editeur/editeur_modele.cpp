@@ -26,16 +26,14 @@ namespace editeur_modele {
 namespace {
 
 QString titre_de(const Json& ligne) {
-    if (valeurs::texte_de(ligne, "id").isEmpty())
-        return QStringLiteral("Nouveau modèle de document");
+    if (valeurs::texte_de(ligne, "id").isEmpty()) return QStringLiteral("Nouveau modèle de document");
     return QStringLiteral("Modèle : ") + valeurs::texte_de(ligne, "nom");
 }
 
 // The entry whose data is `code`, -1 when none is.
 int entree_de(const QComboBox& choix, const QString& code) {
     for (int i = 0; i < choix.count(); ++i)
-        if (choix.itemData(i).toString() == code)
-            return i;
+        if (choix.itemData(i).toString() == code) return i;
     return -1;
 }
 
@@ -45,7 +43,7 @@ QPushButton* discret(const QString& texte, QWidget* parent) {
     return b;
 }
 
-} // namespace
+}  // namespace
 
 EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QString& ecole,
                              const QMap<QString, QPixmap>& images_, const Paires& images_du_modele_,
@@ -60,14 +58,11 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     resize(1280, 860);
 
     type_document = valeurs::texte_ou_vide(ligne, "type_document");
-    if (type_document.isEmpty())
-        type_document = QStringLiteral("certificat_scolarite");
+    if (type_document.isEmpty()) type_document = QStringLiteral("certificat_scolarite");
     const Json& stockee = valeurs::champ(ligne, "mise_en_page");
     modele = mise_en_page::normaliser(valeurs::vide(stockee) ? mise_en_page::defaut(type_document) : stockee);
-    if (!modele.contains("blocs") || !modele["blocs"].is_array())
-        modele["blocs"] = Json::array();
-    for (auto it = images_.cbegin(); it != images_.cend(); ++it)
-        images.insert(it.key(), it.value().toImage());
+    if (!modele.contains("blocs") || !modele["blocs"].is_array()) modele["blocs"] = Json::array();
+    for (auto it = images_.cbegin(); it != images_.cend(); ++it) images.insert(it.key(), it.value().toImage());
     images_du_modele = images_du_modele_;
     ajouter_image = std::move(ajouter_image_);
 
@@ -75,46 +70,39 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     auto* haut = new QHBoxLayout;
     nom = new QLineEdit(this);
     QString texte_nom = valeurs::texte_ou_vide(ligne, "nom");
-    if (texte_nom.isEmpty())
-        texte_nom = mise_en_page::LIBELLES_TYPES.value(type_document);
-    if (texte_nom.isEmpty())
-        texte_nom = QStringLiteral("Modèle");
+    if (texte_nom.isEmpty()) texte_nom = mise_en_page::LIBELLES_TYPES.value(type_document);
+    if (texte_nom.isEmpty()) texte_nom = QStringLiteral("Modèle");
     nom->setText(texte_nom);
     nom->setPlaceholderText(QStringLiteral("Nom du modèle"));
     haut->addWidget(nom, 2);
 
     choix_type = new selecteur::Selecteur(this, QStringLiteral("Document…"));
-    for (const mise_en_page::TypeDocument& t : mise_en_page::TYPES)
-        choix_type->addItem(t.libelle, t.code);
+    for (const mise_en_page::TypeDocument& t : mise_en_page::TYPES) choix_type->addItem(t.libelle, t.code);
     choix_type->setCurrentIndex(entree_de(*choix_type, type_document));
     choix_type->setEnabled(identifiant.isEmpty());
     haut->addWidget(choix_type, 1);
 
     choix_ecole = new selecteur::Selecteur(this, QStringLiteral("École…"));
-    for (const auto& [id, libelle] : ecoles)
-        choix_ecole->addItem(libelle, id);
+    for (const auto& [id, libelle] : ecoles) choix_ecole->addItem(libelle, id);
     QString ecole_voulue = valeurs::texte_ou_vide(ligne, "ecole");
-    if (ecole_voulue.isEmpty())
-        ecole_voulue = ecole;
+    if (ecole_voulue.isEmpty()) ecole_voulue = ecole;
     // No school wanted: none chosen (the list would take its first entry by itself).
-    choix_ecole->setCurrentIndex(ecole_voulue.isEmpty() || choix_ecole->count() == 0
-                                     ? -1
-                                     : std::max(0, entree_de(*choix_ecole, ecole_voulue)));
+    choix_ecole->setCurrentIndex(
+        ecole_voulue.isEmpty() || choix_ecole->count() == 0 ? -1 : std::max(0, entree_de(*choix_ecole, ecole_voulue)));
     choix_ecole->setEnabled(identifiant.isEmpty());
     choix_ecole->setVisible(choix_ecole->count() > 1);
     haut->addWidget(choix_ecole, 1);
 
     choix_format = new selecteur::Selecteur(this, QStringLiteral("Format…"));
-    for (const mise_en_page::FormatPage& f : mise_en_page::FORMATS_PAGE)
-        choix_format->addItem(f.libelle, f.code);
+    for (const mise_en_page::FormatPage& f : mise_en_page::FORMATS_PAGE) choix_format->addItem(f.libelle, f.code);
     choix_format->setCurrentIndex(
         entree_de(*choix_format, valeurs::texte_de(valeurs::champ(modele, "page"), "format")));
     haut->addWidget(choix_format, 1);
 
     // On a small screen the choosers give up width before the name does: the name stays readable.
     nom->setMinimumWidth(180);
-    for (QWidget* choix : {static_cast<QWidget*>(choix_type), static_cast<QWidget*>(choix_ecole),
-                           static_cast<QWidget*>(choix_format)})
+    for (QWidget* choix :
+         {static_cast<QWidget*>(choix_type), static_cast<QWidget*>(choix_ecole), static_cast<QWidget*>(choix_format)})
         choix->setMinimumWidth(110);
 
     actif = new QCheckBox(QStringLiteral("Actif : sert à chaque impression"), this);
@@ -134,8 +122,7 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
         QPushButton* b = discret(genre.libelle, gauche);
         connect(b, &QPushButton::clicked, this, [this, code = genre.code] { ajouter_bloc(code); });
         colonne->addWidget(b);
-        if (genre.code == QLatin1String("tableau_notes"))
-            bouton_notes = b;
+        if (genre.code == QLatin1String("tableau_notes")) bouton_notes = b;
     }
     colonne->addSpacing(8);
     colonne->addWidget(_etiquette(QStringLiteral("Blocs, du fond vers le dessus")));
@@ -163,9 +150,11 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     colonne->addWidget(livre);
     std::tie(bouton_importer, bouton_exporter) = paire(
         QStringLiteral("Importer…"), QStringLiteral("Exporter…"), [this] { importer(); }, [this] { exporter(); });
-    bouton_importer->setToolTip(QStringLiteral("Un modèle Mirevo (.json), un papier à en-tête (image ou PDF) en fond, ou le "
-                                        "texte d'un document Word, LibreOffice, d'une page web"));
-    bouton_exporter->setToolTip(QStringLiteral("Le modèle en .json, à reprendre sur un autre poste ou dans une autre école"));
+    bouton_importer->setToolTip(
+        QStringLiteral("Un modèle Mirevo (.json), un papier à en-tête (image ou PDF) en fond, ou le "
+                       "texte d'un document Word, LibreOffice, d'une page web"));
+    bouton_exporter->setToolTip(
+        QStringLiteral("Le modèle en .json, à reprendre sur un autre poste ou dans une autre école"));
     milieu->addWidget(gauche);
 
     scene = new QGraphicsScene(this);
@@ -212,8 +201,7 @@ EditeurModele::~EditeurModele() {
 }
 
 void EditeurModele::vider_le_rebut() {
-    for (ItemBloc* item : rebut_)
-        delete item;
+    for (ItemBloc* item : rebut_) delete item;
     rebut_.clear();
 }
 
@@ -236,15 +224,13 @@ rendu_modele::Feuille EditeurModele::feuille() const {
         f.valeurs.insert(QString::fromStdString(cle), valeurs::texte_ou_vide(valeur));
     f.images = images;
     if (type_document == QLatin1String("bulletin"))
-        for (const Json& rang : mise_en_page::NOTES_EXEMPLE)
-            f.notes.push_back(rang);
+        for (const Json& rang : mise_en_page::NOTES_EXEMPLE) f.notes.push_back(rang);
     return f;
 }
 
 QStringList EditeurModele::erreurs() const {
     QStringList e = mise_en_page::valider(modele, type_document);
-    if (valeurs::sans_blancs(nom->text()).isEmpty())
-        e.prepend(QStringLiteral("Donnez un nom au modèle."));
+    if (valeurs::sans_blancs(nom->text()).isEmpty()) e.prepend(QStringLiteral("Donnez un nom au modèle."));
     if (choix_ecole->count() > 0 && choix_ecole->currentData().toString().isEmpty())
         e.prepend(QStringLiteral("Choisissez l'école."));
     return e;
@@ -254,8 +240,7 @@ void EditeurModele::_juger() {
     const QStringList e = erreurs();
     bouton_enregistrer->setEnabled(e.isEmpty());
     QString texte = e.mid(0, 3).join(QStringLiteral(" · "));
-    if (e.size() > 3)
-        texte += QStringLiteral(" …");
+    if (e.size() > 3) texte += QStringLiteral(" …");
     verdict->setText(texte);
 }
 
@@ -281,4 +266,4 @@ void EditeurModele::showEvent(QShowEvent* evenement) {
     QTimer::singleShot(0, this, [this] { ajuster_la_vue(); });
 }
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

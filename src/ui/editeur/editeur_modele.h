@@ -11,9 +11,9 @@
 #pragma once
 
 #include "regles/modeles/mise_en_page.h"
+#include "rendu/rendu_modele.h"
 #include "socle/json.h"
 #include "ui/kit/modale.h"
-#include "rendu/rendu_modele.h"
 
 #include <QColor>
 #include <QGraphicsRectItem>
@@ -237,4 +237,4 @@ private:
     void vider_le_rebut();
 };
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

@@ -18,18 +18,15 @@ namespace editeur_modele {
 namespace {
 
 // A length of a block: 0 when missing, empty, zero or unreadable.
-double longueur(const Json& bloc, const char* cle) {
-    return mise_en_page::_nombre(valeurs::champ(bloc, cle), 0.0);
-}
+double longueur(const Json& bloc, const char* cle) { return mise_en_page::_nombre(valeurs::champ(bloc, cle), 0.0); }
 
 QString libelle_de(const QList<mise_en_page::Code>& codes, const QString& code, const QString& sinon) {
     for (const mise_en_page::Code& c : codes)
-        if (c.code == code)
-            return c.libelle;
+        if (c.code == code) return c.libelle;
     return sinon;
 }
 
-} // namespace
+}  // namespace
 
 void EditeurModele::_reconstruire(std::optional<int> a_choisir) {
     _remplissage = true;
@@ -63,14 +60,11 @@ QString EditeurModele::_libelle_du_bloc(const Json& bloc) {
         return libelle + QStringLiteral(" — ") +
                libelle_de(mise_en_page::SOURCES_IMAGE, valeurs::texte_de(bloc, "source"), QString());
     const QString contenu = valeurs::mots(valeurs::texte_ou_vide(bloc, "contenu")).join(QLatin1Char(' '));
-    if (contenu.isEmpty())
-        return libelle;
+    if (contenu.isEmpty()) return libelle;
     return libelle + QStringLiteral(" — ") + valeurs::debut(contenu, 30);
 }
 
-void EditeurModele::ajuster_la_vue() {
-    vue->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
-}
+void EditeurModele::ajuster_la_vue() { vue->fitInView(scene->sceneRect(), Qt::KeepAspectRatio); }
 
 void EditeurModele::_apres_changement(std::optional<int> rang) {
     if (rang && *rang >= 0 && *rang < static_cast<int>(_items.size())) {
@@ -97,16 +91,14 @@ void EditeurModele::choisir(std::optional<int> rang) {
 }
 
 void EditeurModele::_sur_selection() {
-    if (_remplissage)
-        return;
+    if (_remplissage) return;
     std::optional<int> candidat;
     for (ItemBloc* item : _items)
         if (item->isSelected()) {
             candidat = item->rang;
             break;
         }
-    if (candidat == _choisi)
-        return;
+    if (candidat == _choisi) return;
     _choisi = candidat;
     _remplissage = true;
     liste->setCurrentRow(candidat.value_or(-1));
@@ -115,8 +107,7 @@ void EditeurModele::_sur_selection() {
 }
 
 void EditeurModele::_sur_liste(int rang) {
-    if (_remplissage)
-        return;
+    if (_remplissage) return;
     choisir(rang >= 0 ? std::optional<int>(rang) : std::nullopt);
 }
 
@@ -140,20 +131,17 @@ void EditeurModele::ajouter_bloc(const QString& genre) {
 }
 
 void EditeurModele::supprimer_le_bloc() {
-    if (!_choisi)
-        return;
+    if (!_choisi) return;
     const int rang = *_choisi;
     Json& blocs = modele["blocs"];
-    if (rang < 0 || rang >= static_cast<int>(blocs.size()))
-        return;
+    if (rang < 0 || rang >= static_cast<int>(blocs.size())) return;
     blocs.erase(blocs.begin() + rang);
     const int reste = static_cast<int>(blocs.size());
     _reconstruire(reste > 0 ? std::optional<int>(std::min(rang, reste - 1)) : std::nullopt);
 }
 
 void EditeurModele::dupliquer_le_bloc() {
-    if (!_choisi)
-        return;
+    if (!_choisi) return;
     const mise_en_page::Dimensions d = _page();
     Json copie = modele["blocs"][static_cast<size_t>(*_choisi)];
     copie["x"] = _caler(std::min(longueur(copie, "x") + 3, d.largeur - longueur(copie, "l")));
@@ -163,19 +151,16 @@ void EditeurModele::dupliquer_le_bloc() {
 }
 
 void EditeurModele::reordonner(int sens) {
-    if (!_choisi)
-        return;
+    if (!_choisi) return;
     const int cible = *_choisi + (sens > 0 ? 1 : -1);
     Json& blocs = modele["blocs"];
-    if (cible < 0 || cible >= static_cast<int>(blocs.size()))
-        return;
+    if (cible < 0 || cible >= static_cast<int>(blocs.size())) return;
     std::swap(blocs[static_cast<size_t>(*_choisi)], blocs[static_cast<size_t>(cible)]);
     _reconstruire(cible);
 }
 
 void EditeurModele::deplacer(int rang, double dx, double dy) {
-    if (rang < 0 || rang >= static_cast<int>(_items.size()))
-        return;
+    if (rang < 0 || rang >= static_cast<int>(_items.size())) return;
     const mise_en_page::Dimensions d = _page();
     Json& b = modele["blocs"][static_cast<size_t>(rang)];
     b["x"] = _caler(std::min(std::max(longueur(b, "x") + dx, 0.0), d.largeur - longueur(b, "l")));
@@ -190,10 +175,8 @@ void EditeurModele::geometrie_de_l_item(ItemBloc& item) {
     double l = _caler(item.rect().width() / ECHELLE);
     double h = _caler(item.rect().height() / ECHELLE);
     if (valeurs::texte_de(b, "type") == QLatin1String("ligne")) {
-        if (longueur(b, "h") == 0)
-            h = 0;
-        if (longueur(b, "l") == 0)
-            l = 0;
+        if (longueur(b, "h") == 0) h = 0;
+        if (longueur(b, "l") == 0) l = 0;
     }
     b["l"] = std::min(l, d.largeur);
     b["h"] = std::min(h, d.hauteur);
@@ -203,4 +186,4 @@ void EditeurModele::geometrie_de_l_item(ItemBloc& item) {
     _dessiner_les_reglages();
 }
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

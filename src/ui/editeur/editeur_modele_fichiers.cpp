@@ -35,12 +35,10 @@ void EditeurModele::ajouter_une_image() {
              QStringLiteral("alerte"));
         return;
     }
-    if (!ajouter_image)
-        return;
+    if (!ajouter_image) return;
     const QString chemin = modale::fichier_a_ouvrir(this, QStringLiteral("Une image du modèle"), QString(),
                                                     QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
-    if (!chemin.isEmpty())
-        poser_l_image(chemin);
+    if (!chemin.isEmpty()) poser_l_image(chemin);
 }
 
 void EditeurModele::poser_l_image(const QString& chemin) {
@@ -57,11 +55,9 @@ void EditeurModele::poser_l_image(const QString& chemin) {
         dire(QStringLiteral("Ce fichier n'est pas une image lisible."), QStringLiteral("erreur"));
         return;
     }
-    if (!ajouter_image)
-        return;
+    if (!ajouter_image) return;
     const std::optional<QString> id = ajouter_image(identifiant, chemin);
-    if (!id)
-        return;
+    if (!id) return;
     images.insert(QStringLiteral("fichier:") + *id, image);
     images_du_modele.emplace_back(*id, info.completeBaseName());
     _regler(QStringLiteral("fichier"), id->toStdString());
@@ -69,10 +65,9 @@ void EditeurModele::poser_l_image(const QString& chemin) {
 }
 
 void EditeurModele::importer() {
-    const QString chemin = modale::fichier_a_ouvrir(this, QStringLiteral("Importer dans le modèle"), QString(),
-                                                    import_modele::filtre());
-    if (!chemin.isEmpty())
-        importer_le_fichier(chemin);
+    const QString chemin =
+        modale::fichier_a_ouvrir(this, QStringLiteral("Importer dans le modèle"), QString(), import_modele::filtre());
+    if (!chemin.isEmpty()) importer_le_fichier(chemin);
 }
 
 void EditeurModele::importer_le_fichier(const QString& chemin) {
@@ -102,8 +97,7 @@ void EditeurModele::importer_le_fichier(const QString& chemin) {
             type_document = a.type_document;
         }
         modele = std::move(a.modele);
-        if (!modele.contains("blocs") || !modele["blocs"].is_array())
-            modele["blocs"] = Json::array();
+        if (!modele.contains("blocs") || !modele["blocs"].is_array()) modele["blocs"] = Json::array();
         {
             const QSignalBlocker bloque(choix_format);
             choix_format->setCurrentIndex(
@@ -127,12 +121,12 @@ void EditeurModele::importer_le_fichier(const QString& chemin) {
         return;
     }
     if (identifiant.isEmpty()) {
-        dire(QStringLiteral("Enregistrez d'abord le modèle : un fond est une image du modèle."), QStringLiteral("alerte"));
+        dire(QStringLiteral("Enregistrez d'abord le modèle : un fond est une image du modèle."),
+             QStringLiteral("alerte"));
         return;
     }
     const std::optional<QString> jpeg = _en_image(chemin, a.image);
-    if (!jpeg)
-        return;
+    if (!jpeg) return;
     modele["blocs"].insert(modele["blocs"].begin(),
                            mise_en_page::nouveau_bloc(QStringLiteral("image"), 0, 0, d.largeur, d.hauteur,
                                                       {{"source", "fichier"}, {"fichier", ""}, {"ajuster", false}}));
@@ -151,8 +145,7 @@ std::optional<QString> EditeurModele::_en_image(const QString& chemin, const QBy
     // A page taller than this many widths is refused before anything is rendered.
     constexpr double ELANCEMENT_MAX = 8.0;
     QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/mirevo-fond-XXXXXX"));
-    if (!dossier.isValid())
-        return std::nullopt;
+    if (!dossier.isValid()) return std::nullopt;
     dossier.setAutoRemove(false);
     const QString cible = dossier.filePath(QFileInfo(chemin).completeBaseName() + QStringLiteral(".jpg"));
     QImage image;
@@ -176,22 +169,19 @@ std::optional<QString> EditeurModele::_en_image(const QString& chemin, const QBy
         dire(QStringLiteral("Cette image ne se lit pas."), QStringLiteral("erreur"));
         return std::nullopt;
     }
-    if (!image.convertToFormat(QImage::Format_RGB32).save(cible, "JPEG", 85))
-        return std::nullopt;
+    if (!image.convertToFormat(QImage::Format_RGB32).save(cible, "JPEG", 85)) return std::nullopt;
     return cible;
 }
 
 void EditeurModele::exporter() {
     QString propose = valeurs::sans_blancs(nom->text());
-    if (propose.isEmpty())
-        propose = QStringLiteral("modele");
+    if (propose.isEmpty()) propose = QStringLiteral("modele");
     propose.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString chemin =
-        modale::fichier_a_enregistrer(this, QStringLiteral("Exporter le modèle"),
-                                      QDir::homePath() + QStringLiteral("/Documents/") + propose + QStringLiteral(".json"),
-                                      QStringLiteral("Modèle Mirevo (*.json)"));
-    if (chemin.isEmpty())
-        return;
+    const QString chemin = modale::fichier_a_enregistrer(this, QStringLiteral("Exporter le modèle"),
+                                                         QDir::homePath() + QStringLiteral("/Documents/") + propose +
+                                                             QStringLiteral(".json"),
+                                                         QStringLiteral("Modèle Mirevo (*.json)"));
+    if (chemin.isEmpty()) return;
     const std::string octets = mise_en_page::exporter(type_document, modele);
     try {
         config::ecrire_atomique(chemin, QByteArray::fromStdString(octets));
@@ -203,4 +193,4 @@ void EditeurModele::exporter() {
     dire(QStringLiteral("Exporté : ") + QFileInfo(chemin).fileName(), QStringLiteral("info"));
 }
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

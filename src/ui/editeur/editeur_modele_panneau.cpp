@@ -46,8 +46,7 @@ QString couleur_de(const Json& bloc, const std::string& cle) {
 
 int rang_de(const QList<mise_en_page::Code>& codes, const QString& code) {
     for (int i = 0; i < codes.size(); ++i)
-        if (codes[i].code == code)
-            return i;
+        if (codes[i].code == code) return i;
     return -1;
 }
 
@@ -63,7 +62,7 @@ QWidget* rangee_de(QWidget* parent, std::initializer_list<QWidget*> enfants) {
     return rangee;
 }
 
-} // namespace
+}  // namespace
 
 QCheckBox* EditeurModele::_case(const QString& cle, const QString& texte) {
     auto* c = new QCheckBox(texte, reglages);
@@ -77,8 +76,7 @@ QCheckBox* EditeurModele::_case(const QString& cle, const QString& texte) {
 QComboBox* EditeurModele::_liste(const QString& cle, const QList<mise_en_page::Code>& choix) {
     auto* l = new QComboBox(reglages);
     l->setObjectName(QStringLiteral("reglage_") + cle);
-    for (const mise_en_page::Code& c : choix)
-        l->addItem(c.libelle, c.code);
+    for (const mise_en_page::Code& c : choix) l->addItem(c.libelle, c.code);
     if (_choisi) {
         const Json& v = valeurs::champ(modele["blocs"][static_cast<size_t>(*_choisi)], cle.toStdString());
         const QString code = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
@@ -90,26 +88,23 @@ QComboBox* EditeurModele::_liste(const QString& cle, const QList<mise_en_page::C
 }
 
 QWidget* EditeurModele::_couleur(const QString& cle, bool vide_permis) {
-    const QString actuelle = _choisi ? couleur_de(modele["blocs"][static_cast<size_t>(*_choisi)], cle.toStdString())
-                                     : QString();
+    const QString actuelle =
+        _choisi ? couleur_de(modele["blocs"][static_cast<size_t>(*_choisi)], cle.toStdString()) : QString();
     auto* b = new QPushButton(actuelle.isEmpty() ? QStringLiteral("Aucune") : actuelle, reglages);
     b->setObjectName(QStringLiteral("reglage_") + cle);
-    if (!actuelle.isEmpty())
-        b->setStyleSheet(QStringLiteral("background:") + actuelle + QStringLiteral(";"));
+    if (!actuelle.isEmpty()) b->setStyleSheet(QStringLiteral("background:") + actuelle + QStringLiteral(";"));
     // The rebuild destroys the very button being clicked: it runs once the click is over.
     const auto rebatir = [this] { QTimer::singleShot(0, this, [this] { _dessiner_les_reglages(); }); };
     connect(b, &QPushButton::clicked, this, [this, cle, rebatir] {
-        const QString depart = _choisi ? couleur_de(modele["blocs"][static_cast<size_t>(*_choisi)], cle.toStdString())
-                                       : QString();
-        const QColor choisie = modale::choisir_couleur(
-            this, QStringLiteral("Couleur"), QColor(depart.isEmpty() ? QStringLiteral("#1F2430") : depart));
-        if (!choisie.isValid())
-            return;
+        const QString depart =
+            _choisi ? couleur_de(modele["blocs"][static_cast<size_t>(*_choisi)], cle.toStdString()) : QString();
+        const QColor choisie = modale::choisir_couleur(this, QStringLiteral("Couleur"),
+                                                       QColor(depart.isEmpty() ? QStringLiteral("#1F2430") : depart));
+        if (!choisie.isValid()) return;
         _regler(cle, choisie.name(QColor::HexRgb).toUpper().toStdString());
         rebatir();
     });
-    if (!vide_permis)
-        return b;
+    if (!vide_permis) return b;
     auto* aucune = new QPushButton(QStringLiteral("Aucune"), reglages);
     aucune->setObjectName(QStringLiteral("reglage_") + cle + QStringLiteral("_aucune"));
     aucune->setProperty("role", QStringLiteral("discret"));
@@ -123,14 +118,12 @@ QWidget* EditeurModele::_couleur(const QString& cle, bool vide_permis) {
 }
 
 void EditeurModele::basculer(bool coche, const QString& colonne) {
-    if (_remplissage || !_choisi)
-        return;
+    if (_remplissage || !_choisi) return;
     const Json& actuelles = valeurs::champ(modele["blocs"][static_cast<size_t>(*_choisi)], "colonnes");
     std::vector<std::string> cles;
     if (actuelles.is_array())
         for (const Json& c : actuelles)
-            if (c.is_string() && c.get<std::string>() != colonne.toStdString())
-                cles.push_back(c.get<std::string>());
+            if (c.is_string() && c.get<std::string>() != colonne.toStdString()) cles.push_back(c.get<std::string>());
     if (coche) {
         cles.push_back(colonne.toStdString());
         const auto position = [](const std::string& cle) {
@@ -141,8 +134,7 @@ void EditeurModele::basculer(bool coche, const QString& colonne) {
                          [&](const std::string& a, const std::string& b) { return position(a) < position(b); });
     }
     Json liste_json = Json::array();
-    for (const std::string& c : cles)
-        liste_json.push_back(c);
+    for (const std::string& c : cles) liste_json.push_back(c);
     _regler(QStringLiteral("colonnes"), liste_json);
 }
 
@@ -163,8 +155,7 @@ void EditeurModele::_dessiner_les_reglages() {
 
     QString titre = genre;
     for (const mise_en_page::Code& c : mise_en_page::TYPES_BLOC)
-        if (c.code == genre)
-            titre = c.libelle;
+        if (c.code == genre) titre = c.libelle;
     auto* entete = new QLabel(QStringLiteral("<b>") + titre.toHtmlEscaped() + QStringLiteral("</b>"), reglages);
     entete->setTextFormat(Qt::RichText);
     formulaire->addRow(entete);
@@ -196,8 +187,7 @@ void EditeurModele::_dessiner_les_reglages() {
             champs->addItem(c.libelle + QStringLiteral("  {") + c.code + QStringLiteral("}"), c.code);
         connect(champs, &QComboBox::currentIndexChanged, this, [champs, zone](int) {
             const QString cle = champs->currentData().toString();
-            if (cle.isEmpty())
-                return;
+            if (cle.isEmpty()) return;
             zone->textCursor().insertText(QStringLiteral("{") + cle + QStringLiteral("}"));
             champs->setCurrentIndex(0);
         });
@@ -261,11 +251,9 @@ void EditeurModele::_dessiner_les_reglages() {
         for (const QFormLayout::ItemRole role : {QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
             QLayoutItem* item = formulaire->itemAt(r, role);
             QWidget* w = item ? item->widget() : nullptr;
-            if (!w)
-                continue;
+            if (!w) continue;
             QList<QWidget*> arrets{w};
-            if (!(w->focusPolicy() & Qt::TabFocus))
-                arrets = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            if (!(w->focusPolicy() & Qt::TabFocus)) arrets = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
             for (QWidget* a : arrets)
                 if (a->focusPolicy() & Qt::TabFocus) {
                     QWidget::setTabOrder(avant, a);
@@ -275,4 +263,4 @@ void EditeurModele::_dessiner_les_reglages() {
     _remplissage = false;
 }
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

@@ -31,28 +31,23 @@ void EditeurModele::repartir_du_modele_livre() {
 void EditeurModele::_sur_type() {
     const QString ancien = mise_en_page::LIBELLES_TYPES.value(type_document);
     const QString code = choix_type->currentData().toString();
-    if (!code.isEmpty())
-        type_document = code;
+    if (!code.isEmpty()) type_document = code;
     const QString nom_actuel = valeurs::sans_blancs(nom->text());
-    if (nom_actuel.isEmpty() || nom_actuel == ancien)
-        nom->setText(mise_en_page::LIBELLES_TYPES.value(type_document));
+    if (nom_actuel.isEmpty() || nom_actuel == ancien) nom->setText(mise_en_page::LIBELLES_TYPES.value(type_document));
     // A type the delivered templates do not know keeps the template as it is.
-    if (!mise_en_page::LIBELLES_TYPES.contains(type_document))
-        return;
+    if (!mise_en_page::LIBELLES_TYPES.contains(type_document)) return;
     repartir_du_modele_livre();
 }
 
 void EditeurModele::_sur_format() {
-    if (!modele.contains("page") || !modele["page"].is_object())
-        modele["page"] = Json::object();
+    if (!modele.contains("page") || !modele["page"].is_object()) modele["page"] = Json::object();
     modele["page"]["format"] = choix_format->currentData().toString().toStdString();
     _reconstruire(_choisi);
     ajuster_la_vue();
 }
 
 void EditeurModele::_vider_les_reglages() {
-    while (formulaire->rowCount() > 0)
-        formulaire->removeRow(0);
+    while (formulaire->rowCount() > 0) formulaire->removeRow(0);
 }
 
 QDoubleSpinBox* EditeurModele::_nombre(const QString& cle, double minimum, double maximum, double pas, int decimales) {
@@ -74,10 +69,9 @@ QDoubleSpinBox* EditeurModele::_nombre(const QString& cle, double minimum, doubl
 }
 
 void EditeurModele::_regler(const QString& cle, const Json& valeur) {
-    if (_remplissage || !_choisi)
-        return;
+    if (_remplissage || !_choisi) return;
     modele["blocs"][static_cast<size_t>(*_choisi)][cle.toStdString()] = valeur;
     _apres_changement(_choisi);
 }
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

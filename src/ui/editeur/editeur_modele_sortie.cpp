@@ -25,7 +25,8 @@ void EditeurModele::apercu() {
     QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/mirevo-apercu-XXXXXX"));
     dossier.setAutoRemove(false);
     const QString fichier = rendu_modele::pdf(dossier.filePath(QStringLiteral("apercu.pdf")), {feuille()});
-    auto* page = new document::ApercuPdf(fichier, QStringLiteral("Aperçu — ") + valeurs::sans_blancs(nom->text()), this);
+    auto* page =
+        new document::ApercuPdf(fichier, QStringLiteral("Aperçu — ") + valeurs::sans_blancs(nom->text()), this);
     page->open();
 }
 
@@ -38,7 +39,8 @@ Json EditeurModele::corps_a_enregistrer() const {
     if (identifiant.isEmpty()) {
         corps["type_document"] = type_document.toStdString();
         corps["ecole"] = choix_ecole->currentData().toString().toStdString();
-        corps["ecole_nom"] = choix_ecole->currentIndex() >= 0 ? choix_ecole->currentText().toStdString() : std::string();
+        corps["ecole_nom"] =
+            choix_ecole->currentIndex() >= 0 ? choix_ecole->currentText().toStdString() : std::string();
     }
     return corps;
 }
@@ -65,7 +67,8 @@ void EditeurModele::enregistrer() {
             dire(*_refus, QStringLiteral("erreur"));
             return;
         }
-        dire(QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."), QStringLiteral("info"));
+        dire(QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."),
+             QStringLiteral("info"));
         return;
     }
     Q_EMIT enregistre(corps, identifiant);
@@ -81,4 +84,4 @@ void EditeurModele::refuser_l_enregistrement(const QString& phrase) {
     dire(phrase, QStringLiteral("erreur"));
 }
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

@@ -30,11 +30,10 @@ QColor bleu(int alpha) {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 double _caler(double valeur) {
-    if (!std::isfinite(valeur))
-        return 0.0;
+    if (!std::isfinite(valeur)) return 0.0;
     return valeurs::arrondi_pair(valeurs::arrondi_pair(valeur / PAS) * PAS, 2);
 }
 
@@ -45,9 +44,7 @@ ItemBloc::ItemBloc(EditeurModele& editeur_, int rang_) : editeur(editeur_), rang
     replacer();
 }
 
-Json& ItemBloc::bloc() const {
-    return editeur.modele["blocs"][static_cast<size_t>(rang)];
-}
+Json& ItemBloc::bloc() const { return editeur.modele["blocs"][static_cast<size_t>(rang)]; }
 
 void ItemBloc::replacer() {
     const Json& b = bloc();
@@ -71,8 +68,7 @@ void ItemBloc::paint(QPainter* peintre, const QStyleOptionGraphicsItem*, QWidget
     peintre->setPen(stylo);
     peintre->setBrush(bleu(choisi ? 18 : 0));
     peintre->drawRect(rect());
-    if (!choisi)
-        return;
+    if (!choisi) return;
     const QPointF c = rect().bottomRight();
     peintre->setBrush(COULEUR_SELECTION);
     peintre->drawRect(QRectF(c.x() - POIGNEE, c.y() - POIGNEE, POIGNEE, POIGNEE));
@@ -113,24 +109,13 @@ void ItemBloc::mouseReleaseEvent(QGraphicsSceneMouseEvent* evenement) {
 void ItemBloc::keyPressEvent(QKeyEvent* evenement) {
     const double pas = evenement->modifiers().testFlag(Qt::ShiftModifier) ? 5.0 : PAS;
     switch (evenement->key()) {
-    case Qt::Key_Left:
-        editeur.deplacer(rang, -pas, 0);
-        return;
-    case Qt::Key_Right:
-        editeur.deplacer(rang, pas, 0);
-        return;
-    case Qt::Key_Up:
-        editeur.deplacer(rang, 0, -pas);
-        return;
-    case Qt::Key_Down:
-        editeur.deplacer(rang, 0, pas);
-        return;
+    case Qt::Key_Left: editeur.deplacer(rang, -pas, 0); return;
+    case Qt::Key_Right: editeur.deplacer(rang, pas, 0); return;
+    case Qt::Key_Up: editeur.deplacer(rang, 0, -pas); return;
+    case Qt::Key_Down: editeur.deplacer(rang, 0, pas); return;
     case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        editeur.supprimer_le_bloc();
-        return;
-    default:
-        QGraphicsRectItem::keyPressEvent(evenement);
+    case Qt::Key_Backspace: editeur.supprimer_le_bloc(); return;
+    default: QGraphicsRectItem::keyPressEvent(evenement);
     }
 }
 
@@ -153,11 +138,9 @@ void VuePage::wheelEvent(QWheelEvent* evenement) {
 
 void VuePage::focusInEvent(QFocusEvent* evenement) {
     QGraphicsView::focusInEvent(evenement);
-    if (!scene() || scene()->focusItem())
-        return;
+    if (!scene() || scene()->focusItem()) return;
     const QList<QGraphicsItem*> choisis = scene()->selectedItems();
-    if (!choisis.isEmpty())
-        choisis.front()->setFocus(evenement->reason());
+    if (!choisis.isEmpty()) choisis.front()->setFocus(evenement->reason());
 }
 
-} // namespace editeur_modele
+}  // namespace editeur_modele

@@ -1,18 +1,18 @@
 #include "ui/enseignant/accueil.h"
 
 #include "api/annees.h"
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "api/capacites.h"
+#include "regles/series/series.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
-#include "stockage/miroir.h"
 #include "socle/monnaie.h"
-#include "regles/series/series.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/kit/cartes.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +23,8 @@
 namespace accueil {
 
 const QStringList& JOURS() {
-    static const QStringList j{QStringLiteral("lundi"), QStringLiteral("mardi"),    QStringLiteral("mercredi"),
-                               QStringLiteral("jeudi"), QStringLiteral("vendredi"), QStringLiteral("samedi"),
+    static const QStringList j{QStringLiteral("lundi"),   QStringLiteral("mardi"),    QStringLiteral("mercredi"),
+                               QStringLiteral("jeudi"),   QStringLiteral("vendredi"), QStringLiteral("samedi"),
                                QStringLiteral("dimanche")};
     return j;
 }
@@ -59,10 +59,10 @@ void poser_cartes(widgets::GrilleDeCartes* g, const std::vector<cartes::Indicate
 
 }  // namespace
 
-
 EcranAccueil::EcranAccueil(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                            cache::Cache* cache_, QWidget* parent)
-    : ecran::EcranMetier(TITRE, client_, capacites_, cache_, parent), disposition(corps) {
+    : ecran::EcranMetier(TITRE, client_, capacites_, cache_, parent),
+      disposition(corps) {
     disposition->setSpacing(18);
     carte_jour = new widgets::Carte(QStringLiteral("Aujourd'hui"));
     liste_jour = discret(QString());
@@ -117,7 +117,8 @@ void EcranAccueil::peupler(const ecran::Demande&) {
     Q_EMIT reseau(provenance.en_ligne(), provenance.libelle(*horloge));
 
     if (capacites && capacites->ressources.isEmpty()) {
-        const QString version = capacites->version_instance.isEmpty() ? QStringLiteral("inconnue") : capacites->version_instance;
+        const QString version =
+            capacites->version_instance.isEmpty() ? QStringLiteral("inconnue") : capacites->version_instance;
         dire(QStringLiteral("Votre établissement (version ") + version + QStringLiteral(", révision ") +
                  QString::number(capacites->revision) +
                  QStringLiteral(") ne sert pas encore les ressources hors ligne : ce poste lit, il n'écrit pas. "
@@ -195,7 +196,8 @@ void EcranAccueil::_remplir_chiffres() {
 }
 
 std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
-    if (!capacites || !capacites->sert(QStringLiteral("direction")) || !compte.a_la_section(QStringLiteral("direction")))
+    if (!capacites || !capacites->sert(QStringLiteral("direction")) ||
+        !compte.a_la_section(QStringLiteral("direction")))
         return std::nullopt;
     try {
         const api::etablissement::Indicateurs i = api::etablissement::direction(*client, cache).first;
@@ -239,14 +241,15 @@ Releves EcranAccueil::_relever() const {
             r.a_traiter = miroir->compter(QStringLiteral("absences"), ecole, Json{{"statut", "en_attente"}}, an);
     }
     // The receipts of each payment date, cancelled and refunded ones taken off.
-    if (_peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")})) {
+    if (_peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"),
+               QStringLiteral("compta_resultats")})) {
         const QString e = QStringLiteral("encaissements");
         r.recus = miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole, Json(), an);
         if (!r.recus.empty()) {
             for (const QString& statut : series::STATUTS_ANNULES)
-                for (const auto& [date, annule] : miroir->sommer(e, QStringLiteral("montant"),
-                                                                 QStringLiteral("date_paiement"), ecole,
-                                                                 Json{{"statut", json::utf8(statut)}}, an)) {
+                for (const auto& [date, annule] :
+                     miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole,
+                                    Json{{"statut", json::utf8(statut)}}, an)) {
                     miroir::Somme& somme = r.recus[date];
                     somme.somme -= annule.somme;
                     somme.n -= annule.n;
@@ -276,8 +279,8 @@ void EcranAccueil::_remplir_le_bord() {
         _dessiner(serveur ? serveur->encaissements : std::nullopt, serveur ? serveur->absences : std::nullopt);
         return;
     }
-    const std::optional<QDate> jour = annees::jour_de_reference(
-        *client, miroir->lister(QStringLiteral("annees-scolaires"), client->ecole), *horloge);
+    const std::optional<QDate> jour =
+        annees::jour_de_reference(*client, miroir->lister(QStringLiteral("annees-scolaires"), client->ecole), *horloge);
     const QDate aujourdhui = horloge->maintenant().toLocalTime().date();
 
     // Every figure is counted or summed by the mirror itself, per day: no row is read whole here.
@@ -306,8 +309,8 @@ void EcranAccueil::_remplir_le_bord() {
         for (const auto& [date, somme] : recus) {
             if (date.left(7) == mois) total += somme.somme;
         }
-        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"), graphiques::montant_long(total), QString(),
-                                           monnaie::symbole()});
+        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"), graphiques::montant_long(total),
+                                           QString(), monnaie::symbole()});
     }
     poser_cartes(bord, liste);
 

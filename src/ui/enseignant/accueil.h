@@ -21,7 +21,7 @@ class QLabel;
 namespace widgets {
 class Carte;
 class GrilleDeCartes;
-}
+}  // namespace widgets
 
 namespace accueil {
 
@@ -88,6 +88,5 @@ private:
     void _dessiner(const std::optional<graphiques::Serie>& encaissements,
                    const std::optional<graphiques::Serie>& absences);
 };
-
 
 }  // namespace accueil

@@ -3,15 +3,15 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "api/envoi.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
+#include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,12 +44,16 @@ QString identifiant_operation(const QString& classe, const QString& jour) {
 QString compter(const QList<LigneAppel>& lignes) {
     long long p = 0, r = 0, a = 0;
     for (const LigneAppel& l : lignes) {
-        if (l.statut == QLatin1String("present")) ++p;
-        else if (l.statut == QLatin1String("retard")) ++r;
-        else if (l.statut == QLatin1String("absent")) ++a;
+        if (l.statut == QLatin1String("present"))
+            ++p;
+        else if (l.statut == QLatin1String("retard"))
+            ++r;
+        else if (l.statut == QLatin1String("absent"))
+            ++a;
     }
     const auto morceau = [](long long n, const char* mot) {
-        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) + (n > 1 ? QStringLiteral("s") : QString());
+        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) +
+               (n > 1 ? QStringLiteral("s") : QString());
     };
     QStringList morceaux{morceau(p, "présent")};
     if (r > 0) morceaux << morceau(r, "retard");
@@ -101,7 +105,8 @@ void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QLis
         }
         // The pupils who left the class since the last keeping leave its roll call.
         QStringList partis;
-        for (const Json& l : miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(classe)}})) {
+        for (const Json& l :
+             miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(classe)}})) {
             if (!l.contains(GARDE_LE)) continue;
             const QString id = valeurs::texte_ou_vide(l, "id");
             bool reste = false;
@@ -274,8 +279,8 @@ void EcranAppel::relire() {
         if (p.en_ligne()) {
             QList<api::enseignant::Eleve> eleves;
             for (const LigneAppel& l : a.lignes)
-                eleves.append(api::enseignant::Eleve{.identifiant = l.eleve, .nom_complet = l.nom_complet,
-                                                     .matricule = l.matricule});
+                eleves.append(api::enseignant::Eleve{
+                    .identifiant = l.eleve, .nom_complet = l.nom_complet, .matricule = l.matricule});
             garder_les_eleves(miroir, c->identifiant, eleves,
                               horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
         }
@@ -397,7 +402,9 @@ QList<LigneAppel> EcranAppel::lignes() const {
     for (int i = 0; i < tableau->rowCount(); ++i) {
         LigneAppel source;
         if (appel && i < appel->lignes.size()) source = appel->lignes.at(i);
-        LigneAppel l{.eleve = source.eleve, .nom_complet = source.nom_complet, .matricule = source.matricule,
+        LigneAppel l{.eleve = source.eleve,
+                     .nom_complet = source.nom_complet,
+                     .matricule = source.matricule,
                      .justifiee = source.justifiee};
         const auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT));
         l.statut = choix ? choix->currentData().toString() : QStringLiteral("present");
@@ -452,7 +459,8 @@ void EcranAppel::cloturer() {
                                                       {"date", json::utf8(j)},
                                                       {"lignes", copie}};
         appel = Appel::depuis(garde);
-        if (cache) cache->poser(client->racine(), api::enseignant::chemin_appel(c->identifiant, j), garde, client->ecole);
+        if (cache)
+            cache->poser(client->racine(), api::enseignant::chemin_appel(c->identifiant, j), garde, client->ecole);
         _dessiner(true, false);
         Q_EMIT reseau(true, QString());
         if (!reponse.is_object()) {

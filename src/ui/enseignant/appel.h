@@ -73,8 +73,9 @@ public:
     QString _jour_lisible() const;
     void relire();
     std::optional<api::enseignant::Appel> _depuis_le_miroir(const api::etablissement::ClasseBreve& classe,
-                                                             const QString& jour) const;
-    std::optional<QList<api::enseignant::LigneAppel>> _lignes_en_attente(const QString& classe, const QString& jour) const;
+                                                            const QString& jour) const;
+    std::optional<QList<api::enseignant::LigneAppel>> _lignes_en_attente(const QString& classe,
+                                                                         const QString& jour) const;
 
     void _dessiner(bool en_ligne, bool en_attente);
     void _sur_statut();

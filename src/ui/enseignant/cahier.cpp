@@ -28,8 +28,7 @@ QString format_du_cahier(const QString& chemin, const QString& filtre) {
 }
 
 QString resume(const QString& classe, qsizetype n) {
-    if (n == 0)
-        return classe + QStringLiteral(" · aucune séance validée");
+    if (n == 0) return classe + QStringLiteral(" · aucune séance validée");
     const QString s = n > 1 ? QStringLiteral("s") : QString();
     return classe + QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" séance") + s +
            QStringLiteral(" validée") + s;
@@ -85,13 +84,9 @@ QAbstractButton* EcranCahier::bouton(const QString& nom) const {
     return nom == QStringLiteral("bouton_exporter") ? bouton_exporter : nullptr;
 }
 
-QComboBox* EcranCahier::choix_classe() const {
-    return selecteur_classe;
-}
+QComboBox* EcranCahier::choix_classe() const { return selecteur_classe; }
 
-QStringList EcranCahier::classes() const {
-    return classes_vues::identifiants(lignes_classes);
-}
+QStringList EcranCahier::classes() const { return classes_vues::identifiants(lignes_classes); }
 
 void EcranCahier::peupler(const ecran::Demande&) {
     if (!miroir) {
@@ -146,11 +141,9 @@ void EcranCahier::_dessiner() {
 
 void EcranCahier::ouvrir_la_seance() {
     const QList<int> choisies = widgets::lignes_choisies(tableau);
-    if (choisies.size() != 1)
-        return;
+    if (choisies.size() != 1) return;
     const int rang = choisies.first();
-    if (rang < 0 || rang >= pages.size() || pages.at(rang).identifiant.isEmpty())
-        return;
+    if (rang < 0 || rang >= pages.size() || pages.at(rang).identifiant.isEmpty()) return;
     Q_EMIT ouvrir_ressource(QStringLiteral("seances"),
                             QVariantMap{{QStringLiteral("_voir"), pages.at(rang).identifiant}});
 }
@@ -196,4 +189,4 @@ void EcranCahier::exporter() {
     export_::exporter_et_dire(this, demande);
 }
 
-} // namespace ui::cahier
+}  // namespace ui::cahier

@@ -81,4 +81,4 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 };
 
-} // namespace ui::cahier
+}  // namespace ui::cahier

@@ -2,23 +2,23 @@
 
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
-#include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
+#include "ui/kit/widgets.h"
 
-#include <QApplication>
-#include <QSemaphore>
-#include <QImage>
-#include <QThreadPool>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGridLayout>
-#include <QLabel>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -185,7 +185,9 @@ QString _teinte(const theme::Theme& t, const QString& cle) {
 // ==== the agenda ====
 
 Agenda::Agenda(QWidget* parent, const horloge::Horloge* h)
-    : QWidget(parent), _clic(new QTimer(this)), horloge(h ? h : &horloge::systeme()) {
+    : QWidget(parent),
+      _clic(new QTimer(this)),
+      horloge(h ? h : &horloge::systeme()) {
     reference = aujourdhui();
     setMinimumHeight(200);
     // A click on the grid gives it the keyboard, with which it scrolls.
@@ -272,11 +274,12 @@ std::pair<QString, QString> Agenda::_titre_de(const Json& c) const {
     const QString classe = texte_de(c, "classe_nom");
     const QString tiret = QStringLiteral("—");
     if (teinte_par == QLatin1String("classe")) {
-        return {!classe.isEmpty() ? classe : !matiere.isEmpty() ? matiere : tiret,
+        return {!classe.isEmpty()    ? classe
+                : !matiere.isEmpty() ? matiere
+                                     : tiret,
                 !classe.isEmpty() ? matiere : QString()};
     }
-    return {!matiere.isEmpty() ? matiere : !classe.isEmpty() ? classe : tiret,
-            !matiere.isEmpty() ? classe : QString()};
+    return {!matiere.isEmpty() ? matiere : !classe.isEmpty() ? classe : tiret, !matiere.isEmpty() ? classe : QString()};
 }
 
 std::vector<QDate> Agenda::_jours_montres() const {
@@ -306,7 +309,8 @@ std::optional<std::pair<QDate, QString>> Agenda::case_sous(const QPointF& positi
     const int heure = heure_min + static_cast<int>(std::floor((position.y() - HAUTEUR_ENTETE) / HAUTEUR_HEURE));
     // Past the 23:00 row no time field could take the hour.
     if (heure > HEURE_DERNIERE_CASE) return std::nullopt;
-    return std::make_pair(_jours_montres().at(static_cast<std::size_t>(colonne)), deux_chiffres(heure) + QStringLiteral(":00"));
+    return std::make_pair(_jours_montres().at(static_cast<std::size_t>(colonne)),
+                          deux_chiffres(heure) + QStringLiteral(":00"));
 }
 
 QFont Agenda::_police(double taille, bool gras, bool barree) const {
@@ -391,7 +395,8 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
             p.drawLine(LARGEUR_HEURES, static_cast<int>(y + 28), W, static_cast<int>(y + 28));
         }
         p.setPen(couleur(t.texte_faible));
-        p.drawText(QRect(0, yi - 8, 42, 16), Qt::AlignRight | Qt::AlignVCenter, deux_chiffres(h) + QStringLiteral(":00"));
+        p.drawText(QRect(0, yi - 8, 42, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   deux_chiffres(h) + QStringLiteral(":00"));
     }
 
     // 4. Day columns and their labels.
@@ -407,7 +412,8 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
         if (mode == QLatin1String("jour")) {
             QString nom = JOURS.at(jour.dayOfWeek() - 1);
             nom[0] = nom.at(0).toUpper();
-            etiquette = nom + QLatin1Char(' ') + QString::number(jour.day()) + QLatin1Char(' ') + MOIS.at(jour.month() - 1);
+            etiquette =
+                nom + QLatin1Char(' ') + QString::number(jour.day()) + QLatin1Char(' ') + MOIS.at(jour.month() - 1);
         } else {
             etiquette = JOURS_COURTS.at(jour.dayOfWeek() - 1) + QLatin1Char(' ') + QString::number(jour.day());
         }
@@ -661,8 +667,7 @@ void Agenda::_peindre_mois(QPainter& p, const theme::Theme& t) {
                 const QString prefixe = statut == occurrences::MODIFIE  ? QStringLiteral("↻ ")
                                         : statut == occurrences::AJOUTE ? QStringLiteral("+ ")
                                                                         : QString();
-                const QString texte =
-                    prefixe + debut_de(c, "heure_debut", 5) + QLatin1Char(' ') + _titre_de(c).first;
+                const QString texte = prefixe + debut_de(c, "heure_debut", 5) + QLatin1Char(' ') + _titre_de(c).first;
                 const QRect zone_texte = QRect(static_cast<int>(ligne.left()) + 6, static_cast<int>(ligne.top()),
                                                static_cast<int>(ligne.width()) - 8, static_cast<int>(ligne.height()));
                 p.drawText(zone_texte, Qt::AlignLeft | Qt::AlignVCenter, _coupe(p, texte, zone_texte.width()));
@@ -711,13 +716,13 @@ void Agenda::keyPressEvent(QKeyEvent* evenement) {
         if (auto* zone = qobject_cast<QAbstractScrollArea*>(w)) barre = zone->verticalScrollBar();
     QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
     switch (evenement->key()) {
-        case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
-        case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
-        case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
-        case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
-        case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
-        case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
-        default: break;
+    case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
+    case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
+    case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
+    case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
+    case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
+    case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
+    default: break;
     }
     if (!barre || action == QAbstractSlider::SliderNoAction || evenement->modifiers() != Qt::NoModifier) {
         QWidget::keyPressEvent(evenement);
@@ -759,14 +764,17 @@ widgets::MenuContextuel* Agenda::menu_pour(const QPointF& position) {
     std::optional<QDate> date;
     if (bloc && !valeurs::vide(valeurs::champ(*bloc->creneau, "date")))
         date = occurrences::jour_de(valeurs::champ(*bloc->creneau, "date"));
-    auto jour_mois = [](const QDate& d) { return QString::number(d.day()) + QLatin1Char(' ') + MOIS.at(d.month() - 1); };
+    auto jour_mois = [](const QDate& d) {
+        return QString::number(d.day()) + QLatin1Char(' ') + MOIS.at(d.month() - 1);
+    };
     if (date) {
         auto* menu = new widgets::MenuContextuel(this);
         const Json lecon = *bloc->creneau;
         menu->geste(QStringLiteral("Changer ce cours le ") + jour_mois(*date) + QStringLiteral("…"),
                     [this, lecon] { Q_EMIT touche(lecon); });
         if (!texte_de(lecon, "creneau").isEmpty())
-            menu->geste(QStringLiteral("Modifier le créneau, toutes les semaines…"), [this, lecon] { Q_EMIT ouvre(lecon); });
+            menu->geste(QStringLiteral("Modifier le créneau, toutes les semaines…"),
+                        [this, lecon] { Q_EMIT ouvre(lecon); });
         return menu;
     }
     const auto cellule = case_sous(position);
@@ -820,7 +828,8 @@ void Legende::_dessiner() {
     QStringList resume;
     for (const GroupeLegende& g : groupes) {
         QStringList entrees;
-        for (const EntreeLegende& e : g.entrees) entrees << (e.detail.isEmpty() ? e.nom : e.nom + QLatin1Char(' ') + e.detail);
+        for (const EntreeLegende& e : g.entrees)
+            entrees << (e.detail.isEmpty() ? e.nom : e.nom + QLatin1Char(' ') + e.detail);
         resume << g.titre + QStringLiteral(" : ") + entrees.join(QStringLiteral(", "));
     }
     texte = resume.join(QLatin1Char('\n'));
@@ -843,11 +852,11 @@ void Legende::_dessiner() {
             // Qt's rich text does not decode the entities of an attribute: the key travels
             // percent-encoded (nothing left to escape) and is decoded when the link is followed.
             valeurs.insert(QStringLiteral("k") + n, QString::fromLatin1(QUrl::toPercentEncoding(e.cle)));
-            QString dedans = QStringLiteral("<span style='color:") + e.teinte + QStringLiteral("'>■</span>") + insecable +
-                             QStringLiteral("{n") + n + QLatin1Char('}');
+            QString dedans = QStringLiteral("<span style='color:") + e.teinte + QStringLiteral("'>■</span>") +
+                             insecable + QStringLiteral("{n") + n + QLatin1Char('}');
             if (!e.detail.isEmpty())
-                dedans += insecable + QStringLiteral("<span style='color:") + t.texte_faible + QStringLiteral("'>{d") + n +
-                          QStringLiteral("}</span>");
+                dedans += insecable + QStringLiteral("<span style='color:") + t.texte_faible + QStringLiteral("'>{d") +
+                          n + QStringLiteral("}</span>");
             if (!e.cle.isEmpty())
                 morceaux << QStringLiteral("<a href='{k") + n + QStringLiteral("}' style='color:") + t.texte +
                                 QStringLiteral(";text-decoration:none'>") + dedans + QStringLiteral("</a>");
@@ -860,9 +869,8 @@ void Legende::_dessiner() {
                              valeurs);
         corps->setWordWrap(true);
         corps->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        connect(corps, &QLabel::linkActivated, this, [this](const QString& lien) {
-            Q_EMIT choisie(QUrl::fromPercentEncoding(lien.toLatin1()));
-        });
+        connect(corps, &QLabel::linkActivated, this,
+                [this](const QString& lien) { Q_EMIT choisie(QUrl::fromPercentEncoding(lien.toLatin1())); });
         grille->addWidget(titre, rangee, 0);
         grille->addWidget(corps, rangee, 1);
         ++rangee;

@@ -40,16 +40,16 @@ class MenuContextuel;
 namespace calendrier {
 
 // Weekday names, index = weekday number (Monday 0); the `jour` of a weekly slot is one of them.
-inline const QStringList JOURS = {QStringLiteral("lundi"),    QStringLiteral("mardi"),  QStringLiteral("mercredi"),
-                                  QStringLiteral("jeudi"),    QStringLiteral("vendredi"), QStringLiteral("samedi"),
+inline const QStringList JOURS = {QStringLiteral("lundi"),   QStringLiteral("mardi"),    QStringLiteral("mercredi"),
+                                  QStringLiteral("jeudi"),   QStringLiteral("vendredi"), QStringLiteral("samedi"),
                                   QStringLiteral("dimanche")};
 inline const QStringList JOURS_COURTS = {QStringLiteral("Lun."), QStringLiteral("Mar."), QStringLiteral("Mer."),
                                          QStringLiteral("Jeu."), QStringLiteral("Ven."), QStringLiteral("Sam."),
                                          QStringLiteral("Dim.")};
-inline const QStringList MOIS = {
-    QStringLiteral("janvier"), QStringLiteral("février"),  QStringLiteral("mars"),      QStringLiteral("avril"),
-    QStringLiteral("mai"),     QStringLiteral("juin"),     QStringLiteral("juillet"),   QStringLiteral("août"),
-    QStringLiteral("septembre"), QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
+inline const QStringList MOIS = {QStringLiteral("janvier"), QStringLiteral("février"),  QStringLiteral("mars"),
+                                 QStringLiteral("avril"),   QStringLiteral("mai"),      QStringLiteral("juin"),
+                                 QStringLiteral("juillet"), QStringLiteral("août"),     QStringLiteral("septembre"),
+                                 QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
 
 inline constexpr int JOURS_MONTRES = 6;          // columns of the week grid: Monday to Saturday
 inline constexpr int HEURE_MIN_DEFAUT = 7;       // top of the grid when no lesson starts earlier
@@ -106,27 +106,26 @@ public:
     explicit Agenda(QWidget* parent = nullptr, const horloge::Horloge* horloge = nullptr);
 
     // ---- model ----
-    std::vector<Json> creneaux;                 // the lessons of the last `poser`
-    std::vector<Json> conges;                   // the holidays that close days in view
-    QString mode = QStringLiteral("semaine");   // "jour", "semaine" or "mois"
-    QDate reference;                            // the day shown, or any day of the week or month
-    QString courant;                            // `id` of the chosen lesson
-    QString date_courante;                      // `date` of the chosen lesson, empty for a weekly slot
-    std::vector<Bloc> blocs;                    // the lessons painted by the last paint, in order
+    std::vector<Json> creneaux;                // the lessons of the last `poser`
+    std::vector<Json> conges;                  // the holidays that close days in view
+    QString mode = QStringLiteral("semaine");  // "jour", "semaine" or "mois"
+    QDate reference;                           // the day shown, or any day of the week or month
+    QString courant;                           // `id` of the chosen lesson
+    QString date_courante;                     // `date` of the chosen lesson, empty for a weekly slot
+    std::vector<Bloc> blocs;                   // the lessons painted by the last paint, in order
     int heure_min = HEURE_MIN_DEFAUT;
     int heure_max = HEURE_MAX_DEFAUT;
-    bool ecriture = true;                       // whether the right-click menu is offered
+    bool ecriture = true;                            // whether the right-click menu is offered
     QString teinte_par = QStringLiteral("matiere");  // "matiere" or "classe"
-    QHash<QString, int> rangs;                  // palette rank of each class identifier
-    QTimer* _clic;                              // the double-click wait of a single click
-    std::optional<Json> _touche;                // the dated lesson waiting for `_clic`
+    QHash<QString, int> rangs;                       // palette rank of each class identifier
+    QTimer* _clic;                                   // the double-click wait of a single click
+    std::optional<Json> _touche;                     // the dated lesson waiting for `_clic`
     const horloge::Horloge* horloge;
 
     // Replaces the model at once and asks for a new layout and a repaint. The hour range follows
     // every lesson whose times read, whatever its day. The blocks of the previous paint are
     // dropped: they described lessons that are gone.
-    void poser(std::vector<Json> creneaux, const QString& mode, const QDate& reference,
-               std::vector<Json> conges = {});
+    void poser(std::vector<Json> creneaux, const QString& mode, const QDate& reference, std::vector<Json> conges = {});
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -192,7 +191,7 @@ private:
 // ---- legend ----
 
 struct EntreeLegende {
-    QString cle;     // what `choisie` carries; empty: not clickable
+    QString cle;  // what `choisie` carries; empty: not clickable
     QString nom;
     QString teinte;  // colour text of the square, chosen by the caller
     QString detail;  // after the name in the faint colour; empty for none

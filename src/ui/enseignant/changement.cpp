@@ -4,13 +4,13 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "api/envoi.h"
-#include "stockage/attente.h"
-#include "socle/erreurs.h"
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/ressource/creneau.h"
 #include "ui/ressource/ressource.h"
-#include "socle/valeurs.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,7 +34,7 @@ Json superposer(const Json& dessous, const Json& dessus) {
     return resultat;
 }
 
-} // namespace interne
+}  // namespace interne
 
 namespace {
 
@@ -48,12 +48,14 @@ bool est_un_enregistrement(const std::optional<Json>& charge) {
     return charge && charge->is_object() && !valeurs::texte_ou_vide(*charge, "id").isEmpty();
 }
 
-} // namespace
+}  // namespace
 
 // ---- the writer ----
 
 Ecriture::Ecriture(api::client::ClientApi& client_, attente::FileDattente& file_, miroir::Miroir& miroir_)
-    : client(client_), file(file_), miroir(miroir_) {}
+    : client(client_),
+      file(file_),
+      miroir(miroir_) {}
 
 Json Ecriture::_libelles(const Json& corps) {
     Json libelles = Json::object();
@@ -189,7 +191,7 @@ QString titre_de_la_page(const Json& occurrence, const QDate& jour) {
            date_longue(jour);
 }
 
-} // namespace
+}  // namespace
 
 PageChangement::PageChangement(const Contexte& contexte, const Json& occurrence_, const std::optional<QDate>& jour_,
                                const QString& heure, const QString& classe_, QWidget* parent)
@@ -198,7 +200,9 @@ PageChangement::PageChangement(const Contexte& contexte, const Json& occurrence_
                        ? sous_titre_du_cours(occurrence_)
                        : QStringLiteral("Un cours hors de la semaine type : un rattrapage, une séance de plus."),
                    parent, 1000),
-      ecran(contexte), miroir(contexte.miroir), occurrence(occurrence_.is_object() ? occurrence_ : Json()) {
+      ecran(contexte),
+      miroir(contexte.miroir),
+      occurrence(occurrence_.is_object() ? occurrence_ : Json()) {
     jour = jour_de_la_page(occurrence, jour_);
     classe = occurrence.is_object() ? valeurs::texte_ou_vide(occurrence, "classe") : QString();
     if (classe.isEmpty()) classe = classe_;
@@ -293,9 +297,9 @@ void PageChangement::_montrer_le_changement(const Json& changement) {
 
 void PageChangement::retirer(const std::vector<Json>& lignes, bool demander) {
     if (demander) {
-        const QString question =
-            QStringLiteral("Le cours reviendra tel que la semaine type le prévoit") +
-            (lignes.size() > 1 ? QStringLiteral(" — et les autres lignes du même geste avec lui.") : QStringLiteral("."));
+        const QString question = QStringLiteral("Le cours reviendra tel que la semaine type le prévoit") +
+                                 (lignes.size() > 1 ? QStringLiteral(" — et les autres lignes du même geste avec lui.")
+                                                    : QStringLiteral("."));
         if (!modale::confirmer(this, QStringLiteral("Retirer ce changement ?"), question, QStringLiteral("Retirer")))
             return;
     }
@@ -329,4 +333,4 @@ void PageChangement::_bouton_creneau() {
     connect(bouton_creneau, &QPushButton::clicked, this, [this, id] { Q_EMIT modifier_le_creneau(id); });
 }
 
-} // namespace emploi_souple
+}  // namespace emploi_souple

@@ -79,7 +79,8 @@ struct Contexte {
     attente::FileDattente* file = nullptr;
 };
 
-inline const QString HORS_LIGNE = QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
+inline const QString HORS_LIGNE =
+    QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
 inline const QString LIBELLE_RETRAIT = QStringLiteral("Emploi du temps : changement retiré");
 inline const QString LIBELLE_DEFAIT = QStringLiteral("Emploi du temps : changement défait");
 inline const QString CHEVAUCHEMENT = QStringLiteral("Ce qui est proposé chevauche ce qui est déjà pris : ");
@@ -222,4 +223,4 @@ Q_SIGNALS:
     void modifier_le_creneau(const QString& identifiant);
 };
 
-} // namespace emploi_souple
+}  // namespace emploi_souple

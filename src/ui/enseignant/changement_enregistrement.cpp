@@ -2,15 +2,15 @@
 #include "ui/enseignant/changement_interne.h"
 
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "socle/erreurs.h"
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
-#include "ui/ressource/creneau.h"
-#include "ui/kit/occupation.h"
-#include "ui/ressource/ressource.h"
-#include "ui/kit/selecteur.h"
+#include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "ui/kit/occupation.h"
+#include "ui/kit/selecteur.h"
+#include "ui/ressource/creneau.h"
+#include "ui/ressource/ressource.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,7 +65,7 @@ QString lundi_en_toutes_lettres(const QDate& lundi) {
     return QString::number(lundi.day()) + QLatin1Char(' ') + MOIS.value(lundi.month() - 1);
 }
 
-} // namespace
+}  // namespace
 
 Json PageChangement::cible() const {
     const Json o = occurrence.is_object() ? occurrence : Json::object();
@@ -166,10 +166,10 @@ void PageChangement::actualiser() {
 void PageChangement::_aide_du_jour(const QDate& jour_, const Json& cours, const std::optional<QString>& sauf_creneau,
                                    const QStringList& sauf_changements) {
     if (!apercu) return;
-    _aide_du_jour(jour_, cours,
-                  occurrences::occupations_du_jour(creneaux_ecole, changements_ecole, jour_, sauf_creneau,
-                                                   sauf_changements),
-                  _noms(valeurs::texte_ou_vide(cours, "enseignant")));
+    _aide_du_jour(
+        jour_, cours,
+        occurrences::occupations_du_jour(creneaux_ecole, changements_ecole, jour_, sauf_creneau, sauf_changements),
+        _noms(valeurs::texte_ou_vide(cours, "enseignant")));
 }
 
 void PageChangement::_aide_du_jour(const QDate& jour_, const Json& cours, std::vector<Json> occupations,
@@ -189,8 +189,7 @@ void PageChangement::_aide_du_jour(const QDate& jour_, const Json& cours, std::v
     const QString longue = date_longue(jour_);
     if (titre_apercu) titre_apercu->setText(QStringLiteral("Ce qui est pris le ") + longue);
     apercu->poser({{cle, longue.left(1).toUpper() + longue.mid(1)}},
-                  _occupations_en_pistes(occupations, classe_, enseignant, salle, noms), propose,
-                  !conflits.empty());
+                  _occupations_en_pistes(occupations, classe_, enseignant, salle, noms), propose, !conflits.empty());
 }
 
 Json PageChangement::nouveau_creneau() const {
@@ -226,11 +225,11 @@ void PageChangement::_actualiser_la_semaine() {
     if (titre_apercu)
         titre_apercu->setText(QStringLiteral("La semaine type à partir du lundi ") + lundi_en_toutes_lettres(lundi));
     QList<std::pair<QString, QString>> colonnes;
-    for (int i = 0; i < occurrences::JOURS.size(); ++i) colonnes.append({occurrences::JOURS.at(i), JOURS_LIBELLES.at(i)});
-    apercu->poser(colonnes,
-                  _occupations_en_pistes(autres, classe, enseignant, valeurs::texte_ou_vide(n, "salle"), noms),
-                  Json{{"jour", n["jour"]}, {"heure_debut", n["heure_debut"]}, {"heure_fin", n["heure_fin"]}},
-                  !conflits.empty());
+    for (int i = 0; i < occurrences::JOURS.size(); ++i)
+        colonnes.append({occurrences::JOURS.at(i), JOURS_LIBELLES.at(i)});
+    apercu->poser(
+        colonnes, _occupations_en_pistes(autres, classe, enseignant, valeurs::texte_ou_vide(n, "salle"), noms),
+        Json{{"jour", n["jour"]}, {"heure_debut", n["heure_debut"]}, {"heure_fin", n["heure_fin"]}}, !conflits.empty());
 }
 
 // ---- the rows and the saving ----
@@ -437,4 +436,4 @@ void PageChangement::_enregistrer_a_partir() {
            ecriture);
 }
 
-} // namespace emploi_souple
+}  // namespace emploi_souple

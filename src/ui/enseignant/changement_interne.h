@@ -22,4 +22,4 @@ QString nouvel_identifiant();
 // Every member of `dessous`, then every member of `dessus` over them.
 Json superposer(const Json& dessous, const Json& dessus);
 
-} // namespace emploi_souple::interne
+}  // namespace emploi_souple::interne

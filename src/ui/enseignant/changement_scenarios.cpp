@@ -1,13 +1,13 @@
 #include "ui/enseignant/changement.h"
 #include "ui/enseignant/changement_interne.h"
 
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
-#include "ui/ressource/creneau.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/creneau.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,7 +35,7 @@ void repolir(QWidget* widget) {
     widget->style()->polish(widget);
 }
 
-} // namespace
+}  // namespace
 
 // ---- the page: scenario view ----
 
@@ -46,8 +46,8 @@ void PageChangement::_construire_les_scenarios(bool ajout) {
     auto* rangee = new widgets::DispositionFluide(boutons, 6);
     rangee->setContentsMargins(0, 0, 0, 0);
     rangee->setAlignment(Qt::AlignLeft);
-    const Paires choix = ajout ? Paires{{QStringLiteral("ajouter"), QStringLiteral("Ajouter un cours")}}
-                               : SCENARIOS_DU_COURS();
+    const Paires choix =
+        ajout ? Paires{{QStringLiteral("ajouter"), QStringLiteral("Ajouter un cours")}} : SCENARIOS_DU_COURS();
     for (const auto& [cle, texte] : choix) {
         if (cle == QStringLiteral("a_partir") && !creneau) continue;
         auto* b = new QPushButton(texte, this);
@@ -152,7 +152,8 @@ void PageChangement::_remplir_remplacants() {
         const Json* occupe = nullptr;
         for (const Json& o : du_jour)
             if (heures_lues && valeurs::texte_ou_vide(o, "enseignant") == id &&
-                occurrences::se_chevauchent(debut, fin, valeurs::champ(o, "heure_debut"), valeurs::champ(o, "heure_fin"))) {
+                occurrences::se_chevauchent(debut, fin, valeurs::champ(o, "heure_debut"),
+                                            valeurs::champ(o, "heure_fin"))) {
                 occupe = &o;
                 break;
             }
@@ -273,7 +274,8 @@ QWidget* PageChangement::_panneau_ajouter() {
     date_ajout = _date(jour);
     const QTime debut = _qtime(json::utf8(_heure_ajout));
     debut_ajout = _heure(json::utf8(debut.toString(QStringLiteral("HH:mm"))));
-    fin_ajout = _heure(json::utf8(QTime(std::min(debut.hour() + 1, 23), debut.minute()).toString(QStringLiteral("HH:mm"))));
+    fin_ajout =
+        _heure(json::utf8(QTime(std::min(debut.hour() + 1, 23), debut.minute()).toString(QStringLiteral("HH:mm"))));
     // The subjects and the room of the class the page was opened with.
     matiere_ajout = _choix_matiere();
     enseignant_ajout = _choix_enseignant();
@@ -319,7 +321,8 @@ QWidget* PageChangement::_panneau_a_partir() {
     grille->addWidget(texte_a_partir, 0, 0, 1, 4);
 
     jour_a_partir = new QComboBox;
-    for (int i = 0; i < occurrences::JOURS.size(); ++i) jour_a_partir->addItem(JOURS_LIBELLES.at(i), occurrences::JOURS.at(i));
+    for (int i = 0; i < occurrences::JOURS.size(); ++i)
+        jour_a_partir->addItem(JOURS_LIBELLES.at(i), occurrences::JOURS.at(i));
     jour_a_partir->setCurrentIndex(std::max(0, jour_a_partir->findData(valeurs::texte_ou_vide(ancien, "jour"))));
     connect(jour_a_partir, &QComboBox::currentIndexChanged, this, [this](int) { actualiser(); });
     debut_a_partir = _heure(valeurs::champ(ancien, "heure_debut"));
@@ -345,8 +348,7 @@ std::vector<Json> PageChangement::_matieres() const {
     const QString niveau = ligne ? valeurs::texte_ou_vide(*ligne, "niveau") : QString();
     if (niveau.isEmpty()) return toutes;
     QSet<QString> du_niveau;
-    for (const Json& l :
-         miroir->lister(QStringLiteral("matieres-niveau"), {}, Json{{"niveau", json::utf8(niveau)}}))
+    for (const Json& l : miroir->lister(QStringLiteral("matieres-niveau"), {}, Json{{"niveau", json::utf8(niveau)}}))
         du_niveau.insert(valeurs::texte_ou_vide(l, "matiere"));
     std::vector<Json> gardees;
     for (const Json& m : toutes)
@@ -411,7 +413,7 @@ void remplir_le_choix(selecteur::Selecteur* choix, const std::vector<Json>& lign
     if (!valeur.isEmpty()) choix->setCurrentIndex(std::max(0, choix->findData(valeur)));
 }
 
-} // namespace
+}  // namespace
 
 selecteur::Selecteur* PageChangement::_choix_matiere(const QString& valeur) {
     auto* choix = new selecteur::Selecteur(nullptr, QStringLiteral("Matière…"));
@@ -435,4 +437,4 @@ QLineEdit* PageChangement::_salle(const QString& valeur) {
     return champ;
 }
 
-} // namespace emploi_souple
+}  // namespace emploi_souple

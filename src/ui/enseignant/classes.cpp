@@ -1,8 +1,8 @@
 #include "ui/enseignant/classes.h"
 
+#include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "ui/enseignant/appel.h"
-#include "socle/erreurs.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
@@ -60,8 +60,7 @@ void EcranClasses::peupler(const ecran::Demande&) {
 }
 
 void EcranClasses::_sur_classe(int rang) {
-    if (rang < 0 || rang >= mien.classes.size())
-        return;
+    if (rang < 0 || rang >= mien.classes.size()) return;
     const Classe classe = mien.classes.at(rang);
     entete->titre->setText(classe.nom);
     preciser(_resume(classe));
@@ -71,10 +70,8 @@ void EcranClasses::_sur_classe(int rang) {
 QString EcranClasses::_resume(const Classe& classe) const {
     QStringList morceaux = {classe.ecole, classe.niveau, classe.cycle};
     const QStringList matieres = mien.matieres_de(classe);
-    if (!matieres.isEmpty())
-        morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
-    if (!classe.salle.isEmpty())
-        morceaux << QStringLiteral("salle ") + classe.salle;
+    if (!matieres.isEmpty()) morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
+    if (!classe.salle.isEmpty()) morceaux << QStringLiteral("salle ") + classe.salle;
     morceaux << QStringLiteral("notes sur ") + QString::number(classe.note_sur);
     morceaux.removeAll(QString());
     return morceaux.join(QStringLiteral(" · "));
@@ -106,8 +103,7 @@ void EcranClasses::_remplir(const Classe& classe) {
         const Eleve& e = eleves.at(r);
         const tableau::Cellule nom{.texte = e.nom_complet, .fort = true};
         const tableau::Cellule matricule{.texte = e.matricule, .code = true};
-        if (r == 0)
-            tableau::aligner_entete(tableau, {nom, matricule, tableau::Cellule{.texte = e.sexe}});
+        if (r == 0) tableau::aligner_entete(tableau, {nom, matricule, tableau::Cellule{.texte = e.sexe}});
         tableau::poser_cellule(tableau, r, 0, nom);
         tableau::poser_cellule(tableau, r, 1, matricule);
         tableau::poser_cellule(tableau, r, 2, e.sexe);
@@ -121,4 +117,4 @@ void EcranClasses::_remplir(const Classe& classe) {
                  QStringLiteral(" annoncé(s)"));
 }
 
-} // namespace ui::classes
+}  // namespace ui::classes

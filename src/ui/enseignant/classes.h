@@ -45,4 +45,4 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 };
 
-} // namespace ui::classes
+}  // namespace ui::classes

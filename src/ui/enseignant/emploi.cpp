@@ -1,37 +1,37 @@
 #include "ui/enseignant/emploi.h"
 
-#include "regles/emploi/agenda_ics.h"
 #include "api/annees.h"
 #include "api/client.h"
+#include "catalogue/ressources.h"
+#include "regles/emploi/agenda_ics.h"
+#include "regles/emploi/conges.h"
+#include "regles/emploi/occurrences.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
-#include "regles/emploi/conges.h"
-#include "socle/erreurs.h"
 #include "stockage/miroir.h"
-#include "regles/emploi/occurrences.h"
-#include "catalogue/ressources.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
+#include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,7 +87,8 @@ const horloge::Horloge& horloge_de_l_ecran() { return horloge_posee ? *horloge_p
 
 EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const capacites::Capacites* capacites,
                                        cache::Cache* cache, QWidget* parent)
-    : ressource::EcranRessource(creneaux(), client, capacites, cache, parent), horloge_(&horloge_de_l_ecran()) {
+    : ressource::EcranRessource(creneaux(), client, capacites, cache, parent),
+      horloge_(&horloge_de_l_ecran()) {
     entete->titre->setText(TITRE);
     tableau->hide();
     recherche->hide();
@@ -108,7 +109,8 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     };
     _choix_classe = new selecteur::Selecteur(nullptr, QStringLiteral("Classe…"));
     _choix_classe->setMinimumWidth(150);
-    connect(_choix_classe, &QComboBox::currentIndexChanged, this, [this](int) { _sur_filtre(QStringLiteral("classe")); });
+    connect(_choix_classe, &QComboBox::currentIndexChanged, this,
+            [this](int) { _sur_filtre(QStringLiteral("classe")); });
     choix_enseignant = new selecteur::Selecteur(nullptr, QStringLiteral("Enseignant…"));
     choix_enseignant->setMinimumWidth(170);
     connect(choix_enseignant, &QComboBox::currentIndexChanged, this,
@@ -116,10 +118,10 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     groupe({new QLabel(QStringLiteral("Classe")), _choix_classe});
     groupe({new QLabel(QStringLiteral("Enseignant")), choix_enseignant});
     QHBoxLayout* modes = groupe({});
-    for (const auto& [code, libelle] : std::initializer_list<std::pair<QString, QString>>{
-             {QStringLiteral("jour"), QStringLiteral("Jour")},
-             {QStringLiteral("semaine"), QStringLiteral("Semaine")},
-             {QStringLiteral("mois"), QStringLiteral("Mois")}}) {
+    for (const auto& [code, libelle] :
+         std::initializer_list<std::pair<QString, QString>>{{QStringLiteral("jour"), QStringLiteral("Jour")},
+                                                            {QStringLiteral("semaine"), QStringLiteral("Semaine")},
+                                                            {QStringLiteral("mois"), QStringLiteral("Mois")}}) {
         auto* b = new QPushButton(libelle);
         b->setCheckable(true);
         b->setProperty("role", QStringLiteral("discret"));
@@ -241,7 +243,8 @@ void EcranEmploiDuTemps::_remplir(selecteur::Selecteur* choix, const QString& no
 void EcranEmploiDuTemps::_remplir_filtres() {
     if (!miroir) return;
     const QString ecole = client ? client->ecole : QString();
-    _remplir(_choix_classe, QStringLiteral("classes"), QStringLiteral("nom"), QStringLiteral("Toutes les classes"), ecole);
+    _remplir(_choix_classe, QStringLiteral("classes"), QStringLiteral("nom"), QStringLiteral("Toutes les classes"),
+             ecole);
     const std::pair<QString, QString> moi = _moi();
     _remplir(choix_enseignant, QStringLiteral("enseignants"), QStringLiteral("nom_complet"),
              QStringLiteral("Tous les enseignants"), ecole, moi);
@@ -365,7 +368,8 @@ std::vector<Json> EcranEmploiDuTemps::_changements() {
     if (!miroir) return {};
     QSet<QString> classes;
     for (const Json& c : lignes) classes.insert(texte(c, "classe"));
-    for (const Json& c : miroir->lister(QStringLiteral("classes"), demande().ecole, Json(), {}, std::nullopt, annees_lues()))
+    for (const Json& c :
+         miroir->lister(QStringLiteral("classes"), demande().ecole, Json(), {}, std::nullopt, annees_lues()))
         classes.insert(texte(c, "id"));
     std::vector<Json> retenus;
     for (Json& ch : miroir->lister(QStringLiteral("changements-edt")))
@@ -400,10 +404,11 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
 
 std::vector<Json> EcranEmploiDuTemps::_conges_regardes() {
     if (!miroir) return {};
-    const std::vector<Json> rangs = miroir->lister(QStringLiteral("conges"), demande().ecole, Json(), {}, std::nullopt,
-                                                   annees_lues());
+    const std::vector<Json> rangs =
+        miroir->lister(QStringLiteral("conges"), demande().ecole, Json(), {}, std::nullopt, annees_lues());
     std::optional<Json> classe;
-    if (_filtre.count(QStringLiteral("classe"))) classe = miroir->lire(QStringLiteral("classes"), _filtre.at(QStringLiteral("classe")));
+    if (_filtre.count(QStringLiteral("classe")))
+        classe = miroir->lire(QStringLiteral("classes"), _filtre.at(QStringLiteral("classe")));
     if (!classe) return conges::concernant(rangs);
     return conges::concernant(rangs, *classe, miroir->lister(QStringLiteral("niveaux")));
 }
@@ -452,9 +457,9 @@ void EcranEmploiDuTemps::_dessiner_tableau() {
     // As wide as the longest period it may say, in the font its style gives it, so that going
     // from week to week never moves the buttons under the mouse.
     periode->ensurePolished();
-    periode->setMinimumWidth(
-        std::max(periode->minimumWidth(),
-                 periode->fontMetrics().horizontalAdvance(QStringLiteral("Du 28 septembre 2026 au 3 octobre 2027")) + 8));
+    periode->setMinimumWidth(std::max(
+        periode->minimumWidth(),
+        periode->fontMetrics().horizontalAdvance(QStringLiteral("Du 28 septembre 2026 au 3 octobre 2027")) + 8));
     periode->setText(_libelle_periode());
     _preciser_agenda();
     ++redessins;
@@ -544,7 +549,8 @@ void EcranEmploiDuTemps::_poser_la_legende() {
             QString titre = valeurs::texte_ou_vide(classe, "niveau_nom");
             if (titre.isEmpty()) {
                 // The mirror's class rows may carry only the level's id: its name then.
-                if (const auto n = miroir ? miroir->lire(QStringLiteral("niveaux"), texte(classe, "niveau")) : std::nullopt)
+                if (const auto n =
+                        miroir ? miroir->lire(QStringLiteral("niveaux"), texte(classe, "niveau")) : std::nullopt)
                     titre = valeurs::texte_ou_vide(*n, "nom");
             }
             if (titre.isEmpty()) titre = QStringLiteral("Classes");
@@ -563,17 +569,17 @@ void EcranEmploiDuTemps::_poser_la_legende() {
         QStringList autres;
         for (const QString& c : montrees)
             if (restantes.contains(c)) autres << c;
-        std::stable_sort(autres.begin(), autres.end(), [&](const QString& a, const QString& b) {
-            return noms.value(a) < noms.value(b);
-        });
+        std::stable_sort(autres.begin(), autres.end(),
+                         [&](const QString& a, const QString& b) { return noms.value(a) < noms.value(b); });
         calendrier::GroupeLegende hors{QStringLiteral("Autres"), {}};
         for (const QString& c : autres) {
             const QString nom = noms.value(c).isEmpty() ? QStringLiteral("—") : noms.value(c);
-            hors.entrees.push_back(
-                {QString(), nom, calendrier::_teinte(t, c), heures_de([&](const Json& l) { return texte(l, "classe") == c; })});
+            hors.entrees.push_back({QString(), nom, calendrier::_teinte(t, c),
+                                    heures_de([&](const Json& l) { return texte(l, "classe") == c; })});
         }
         // A level literally named "Autres" shares that group.
-        auto meme = std::find_if(niveaux.begin(), niveaux.end(), [](const auto& g) { return g.titre == QLatin1String("Autres"); });
+        auto meme = std::find_if(niveaux.begin(), niveaux.end(),
+                                 [](const auto& g) { return g.titre == QLatin1String("Autres"); });
         if (meme != niveaux.end())
             for (auto& e : hors.entrees) meme->entrees.push_back(std::move(e));
         else
@@ -704,8 +710,8 @@ QString EcranEmploiDuTemps::contenu_ics() {
 void EcranEmploiDuTemps::exporter_ics(const std::optional<QString>& chemin) {
     QString choisi = chemin.value_or(QString());
     if (!chemin) {
-        const QString propose = QDir::homePath() + QStringLiteral("/Documents/") +
-                                agenda_ics::nom_de_fichier(_qui_regarde(), reference);
+        const QString propose =
+            QDir::homePath() + QStringLiteral("/Documents/") + agenda_ics::nom_de_fichier(_qui_regarde(), reference);
         choisi = modale::fichier_a_enregistrer(this, QStringLiteral("Exporter l'agenda"), propose,
                                                QStringLiteral("Agenda (*.ics)"));
         if (choisi.isEmpty()) return;
@@ -727,7 +733,8 @@ void EcranEmploiDuTemps::exporter_ics(const std::optional<QString>& chemin) {
              QStringLiteral("erreur"));
         return;
     }
-    dire(QStringLiteral("Exporté : ") + cible + QStringLiteral(". Ouvrez-le avec Outlook, Google Agenda ou le Calendrier."),
+    dire(QStringLiteral("Exporté : ") + cible +
+             QStringLiteral(". Ouvrez-le avec Outlook, Google Agenda ou le Calendrier."),
          QStringLiteral("info"));
 }
 

@@ -50,15 +50,14 @@ bool fuseau_sur(const QString& fuseau);
 // Where the copy of a server document is kept: `dossier`/documents/<account fingerprint>/ and a
 // name drawn from the request path and the school, so that two documents of equal title never
 // share a copy.
-QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin,
-                          const QString& ecole);
+QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin, const QString& ecole);
 
 // The document road for the timetable's PDF: fetched through `client`, kept under the viewed
 // school, shown in the PDF viewer (object name "ApercuPdf", titled `titre`); without network the
 // kept copy is shown. Returns the empty text when a document is shown, otherwise the sentence to
 // show: DOCUMENT_SANS_RESEAU, or "L'établissement a répondu : " and the server's reason.
-QString ouvrir_document(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
-                        const QString& chemin, const QString& titre, const QString& compte);
+QString ouvrir_document(QWidget* parent, api::client::ClientApi* client, const QString& dossier, const QString& chemin,
+                        const QString& titre, const QString& compte);
 
 // The clock that gives the screen and its agenda today and the current time; nullptr puts the
 // system's back. Taken by each screen at its construction.

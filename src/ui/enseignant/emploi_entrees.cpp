@@ -4,12 +4,12 @@
 // change page. Both end with the screen re-reading the mirror.
 #include "ui/enseignant/emploi.h"
 
-#include "stockage/miroir.h"
-#include "regles/emploi/occurrences.h"
 #include "catalogue/ressources.h"
+#include "regles/emploi/occurrences.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/enseignant/changement.h"
 #include "ui/ressource/formulaire.h"
-#include "socle/valeurs.h"
 
 #include <QPushButton>
 
@@ -129,8 +129,8 @@ void EcranEmploiDuTemps::changer_le_cours(const Json& cours) {
              QStringLiteral("info"));
         return;
     }
-    _ouvrir_page(new emploi_souple::PageChangement({miroir, client, file}, cours, std::nullopt, QString(), QString(),
-                                                   this));
+    _ouvrir_page(
+        new emploi_souple::PageChangement({miroir, client, file}, cours, std::nullopt, QString(), QString(), this));
 }
 
 void EcranEmploiDuTemps::ajouter_un_cours(const std::optional<QDate>& jour, const QString& heure) {
@@ -154,8 +154,7 @@ void EcranEmploiDuTemps::_ouvrir_page(emploi_souple::PageChangement* page) {
     if (page_changement && !page_changement->est_finie()) page_changement->close();
     page_changement = page;
     connect(page, &emploi_souple::PageChangement::fait, this, &EcranEmploiDuTemps::_sur_changement);
-    connect(page, &emploi_souple::PageChangement::modifier_le_creneau, this,
-            &EcranEmploiDuTemps::_modifier_le_creneau);
+    connect(page, &emploi_souple::PageChangement::modifier_le_creneau, this, &EcranEmploiDuTemps::_modifier_le_creneau);
     page->open();
 }
 
@@ -164,7 +163,8 @@ void EcranEmploiDuTemps::_modifier_le_creneau(const QString& identifiant) {
     courant = identifiant;
     _selectionner(identifiant);
     if (!miroir) return;
-    if (const std::optional<Json> ligne = miroir->lire(QStringLiteral("creneaux"), identifiant); ligne && !ligne->empty())
+    if (const std::optional<Json> ligne = miroir->lire(QStringLiteral("creneaux"), identifiant);
+        ligne && !ligne->empty())
         _ouvrir_formulaire(*ligne);
 }
 

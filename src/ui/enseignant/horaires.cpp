@@ -12,15 +12,16 @@
 namespace horaires {
 
 const QStringList& JOURS() {
-    static const QStringList j{QStringLiteral("Lundi"),    QStringLiteral("Mardi"),  QStringLiteral("Mercredi"),
-                               QStringLiteral("Jeudi"),    QStringLiteral("Vendredi"), QStringLiteral("Samedi"),
+    static const QStringList j{QStringLiteral("Lundi"),   QStringLiteral("Mardi"),    QStringLiteral("Mercredi"),
+                               QStringLiteral("Jeudi"),   QStringLiteral("Vendredi"), QStringLiteral("Samedi"),
                                QStringLiteral("Dimanche")};
     return j;
 }
 
 EcranHoraires::EcranHoraires(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                              cache::Cache* cache_, QWidget* parent)
-    : ecran::EcranMetier(TITRE, client_, capacites_, cache_, parent), tableau(new QTableWidget(0, 0)) {
+    : ecran::EcranMetier(TITRE, client_, capacites_, cache_, parent),
+      tableau(new QTableWidget(0, 0)) {
     preciser(SOUS_TITRE);
     tableau->verticalHeader()->hide();
     tableau->setAlternatingRowColors(true);
@@ -87,7 +88,8 @@ void EcranHoraires::_remplir(const QList<api::enseignant::Creneau>& creneaux) {
     }
     tableau->resizeRowsToContents();
     if (aujourd_hui >= 0) tableau->selectColumn(aujourd_hui);
-    preciser(QString::number(creneaux.size()) + QStringLiteral(" créneaux dans la semaine. Le jour se lit sur l'accueil."));
+    preciser(QString::number(creneaux.size()) +
+             QStringLiteral(" créneaux dans la semaine. Le jour se lit sur l'accueil."));
 }
 
 }  // namespace horaires

@@ -29,7 +29,9 @@ QString entete_de(const api::enseignant::Moyennes& m) {
 }
 
 PanneauMoyennes::PanneauMoyennes(QWidget* parent)
-    : QWidget(parent), precision(new QLabel(this)), tableau(new QTableWidget(0, COLONNES.size(), this)) {
+    : QWidget(parent),
+      precision(new QLabel(this)),
+      tableau(new QTableWidget(0, COLONNES.size(), this)) {
     auto* pile = new QVBoxLayout(this);
     pile->setContentsMargins(0, 0, 0, 0);
     pile->setSpacing(8);

@@ -37,7 +37,8 @@ public:
     // Reads and shows the averages of the choice, or says why it cannot: without class or
     // subject nothing is asked; offline with nothing kept, or after a refusal, the table is
     // emptied so that no figure of an earlier choice stays under this one.
-    void relire(api::client::ClientApi* client, cache::Cache* cache, const std::optional<api::enseignant::Classe>& classe,
+    void relire(api::client::ClientApi* client, cache::Cache* cache,
+                const std::optional<api::enseignant::Classe>& classe,
                 const std::optional<api::enseignant::Matiere>& matiere,
                 const std::optional<api::enseignant::Periode>& periode);
     // Shows a record: the header and one row per line, in the server's order.

@@ -1,23 +1,25 @@
 #include "ui/enseignant/notes.h"
 
 #include "api/annees.h"
-#include "socle/decimal.h"
-#include "socle/erreurs.h"
-#include "ui/enseignant/moyennes.h"
 #include "api/client.h"
 #include "api/envoi.h"
+#include "socle/decimal.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
-#include "ui/kit/nombre.h"
+#include "ui/enseignant/moyennes.h"
+#include "ui/enseignant/trio.h"
 #include "ui/kit/graphiques.h"
+#include "ui/kit/nombre.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
-#include "ui/enseignant/trio.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -30,8 +32,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QChart>
-#include <QChartView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -469,8 +469,7 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
 
     QString ligne = e.titre + QStringLiteral(" · ") + (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) +
                     QStringLiteral(" · sur ") + bareme_court(e.bareme);
-    if (!e.modifiable)
-        ligne += QStringLiteral(" · ") + (e.statut == QStringLiteral("validee") ? VALIDEE : VERROUILLEE);
+    if (!e.modifiable) ligne += QStringLiteral(" · ") + (e.statut == QStringLiteral("validee") ? VALIDEE : VERROUILLEE);
     if (en_attente)
         ligne += EN_ATTENTE;
     else if (!en_ligne)
@@ -662,8 +661,9 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
         const bool coche = absent && absent->checkState() == Qt::Checked;
         menu->geste(coche ? QStringLiteral("Marquer présent") : QStringLiteral("Marquer absent"),
                     [this, rang] { basculer_l_absence(rang); });
-        menu->geste(QStringLiteral("Effacer la note"), [this, rang] { effacer(rang, COL_NOTE); },
-                    QStringLiteral("supprimer"), !texte(rang, COL_NOTE).isEmpty());
+        menu->geste(
+            QStringLiteral("Effacer la note"), [this, rang] { effacer(rang, COL_NOTE); }, QStringLiteral("supprimer"),
+            !texte(rang, COL_NOTE).isEmpty());
         if (colonne == COL_NOTE || colonne == COL_APPRECIATION) {
             const QString valeur = texte(rang, colonne).trimmed();
             if (!valeur.isEmpty()) {
@@ -676,8 +676,9 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
             }
         }
         menu->separer();
-        menu->geste(QStringLiteral("Enregistrer les notes"), [this] { bouton_enregistrer->click(); },
-                    QStringLiteral("enregistrer"), bouton_enregistrer->isEnabled());
+        menu->geste(
+            QStringLiteral("Enregistrer les notes"), [this] { bouton_enregistrer->click(); },
+            QStringLiteral("enregistrer"), bouton_enregistrer->isEnabled());
     }
     menu->separer();
     const QString cellule = texte(rang, colonne);
@@ -750,12 +751,14 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_liste(const QPoint& position)
     auto* menu = new widgets::MenuContextuel(this);
     menu_ = menu;
     if (rang >= 0) {
-        menu->geste(QStringLiteral("Saisir les notes"), [this] { grille->setFocus(); }, QStringLiteral("ouvrir"));
+        menu->geste(
+            QStringLiteral("Saisir les notes"), [this] { grille->setFocus(); }, QStringLiteral("ouvrir"));
         widgets::ajouter_la_copie(menu, liste, rang, colonne);
     }
     menu->separer();
-    menu->geste(QStringLiteral("Nouvelle évaluation…"), [this] { nouvelle(); }, QStringLiteral("nouveau"),
-                bouton_nouvelle->isEnabled());
+    menu->geste(
+        QStringLiteral("Nouvelle évaluation…"), [this] { nouvelle(); }, QStringLiteral("nouveau"),
+        bouton_nouvelle->isEnabled());
     menu->ouvrir(liste->viewport()->mapToGlobal(position));
     return menu;
 }
@@ -810,11 +813,10 @@ void NouvelleEvaluation::creer() {
         return v.is_string() ? json::qstring(v.get<std::string>()) : valeurs::texte(v);
     };
     try {
-        const Evaluation e = creer_evaluation(*panneau->ecran->client, classe, matiere, periode, titre,
-                                              type_champ->currentData().toString(),
-                                              date_champ->date().toString(QStringLiteral("yyyy-MM-dd")),
-                                              decimal(bareme_champ->valeur(), "20"),
-                                              decimal(coefficient_champ->valeur(), "1"), reference);
+        const Evaluation e = creer_evaluation(
+            *panneau->ecran->client, classe, matiere, periode, titre, type_champ->currentData().toString(),
+            date_champ->date().toString(QStringLiteral("yyyy-MM-dd")), decimal(bareme_champ->valeur(), "20"),
+            decimal(coefficient_champ->valeur(), "1"), reference);
         Q_EMIT creee(e);
         accept();
     } catch (const HorsLigne&) {

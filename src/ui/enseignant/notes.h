@@ -77,7 +77,8 @@ const QList<std::pair<QString, QString>>& TYPES();
 inline const QString CHOISISSEZ = QStringLiteral("Choisissez une évaluation, ou ouvrez-en une.");
 inline const QString SANS_MATIERE = QStringLiteral("Aucune matière que vous notez dans cette classe.");
 inline const QString AUCUNE_EVALUATION = QStringLiteral("Aucune évaluation ici : ouvrez-en une.");
-inline const QString GRILLE_JAMAIS_LUE = QStringLiteral("Sans réseau, et cette grille n'a jamais été lue sur ce poste.");
+inline const QString GRILLE_JAMAIS_LUE =
+    QStringLiteral("Sans réseau, et cette grille n'a jamais été lue sur ce poste.");
 inline const QString CREER_HORS_LIGNE =
     QStringLiteral("Créer une évaluation demande le réseau — la saisie des notes, elle, se fait hors ligne. "
                    "Réessayez quand la connexion sera là.");

@@ -25,8 +25,7 @@ void dimensionner(QComboBox* choix) {
     choix->setMinimumContentsLength(10);
 }
 
-template <class T>
-std::optional<T> a_l_index(const QList<T>& liste, int index) {
+template <class T> std::optional<T> a_l_index(const QList<T>& liste, int index) {
     if (index < 0 || index >= liste.size()) return std::nullopt;
     return liste.at(index);
 }

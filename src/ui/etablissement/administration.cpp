@@ -57,8 +57,7 @@ void EcranAdministration::poser_codes_ouvrables(const QSet<QString>& codes) {
 
 std::optional<ae::Annee> EcranAdministration::active(const ae::Administration& etat) {
     for (const ae::Annee& a : etat.annees)
-        if (a.active)
-            return a;
+        if (a.active) return a;
     return std::nullopt;
 }
 
@@ -116,4 +115,4 @@ widgets::Carte* EcranAdministration::_carte(const QString& code, const QString& 
     return carte_porte(titre, phrase, chiffre, [this, code] { Q_EMIT ouvrir_entree(code); });
 }
 
-} // namespace ui::etablissement
+}  // namespace ui::etablissement

@@ -61,4 +61,4 @@ private:
     widgets::Carte* _carte(const QString& code, const QString& titre, const QString& phrase, const QString& chiffre);
 };
 
-} // namespace ui::etablissement
+}  // namespace ui::etablissement

@@ -24,7 +24,8 @@ widgets::Carte* carte_de_graphique(const QString& titre, graphiques::Toile* toil
 
 EcranChiffres::EcranChiffres(const QString& titre, const QString& vide_, api::client::ClientApi* client,
                              const capacites::Capacites* capacites, cache::Cache* cache, QWidget* parent)
-    : EcranMetier(titre, client, capacites, cache, parent), vide(vide_) {
+    : EcranMetier(titre, client, capacites, cache, parent),
+      vide(vide_) {
     cartes = new widgets::GrilleDeCartes;
     corps->setSpacing(18);
     corps->addWidget(cartes);

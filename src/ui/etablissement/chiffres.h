@@ -18,7 +18,7 @@ class Toile;
 namespace widgets {
 class Carte;
 class GrilleDeCartes;
-}
+}  // namespace widgets
 
 namespace ui::etablissement {
 

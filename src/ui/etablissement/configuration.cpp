@@ -29,8 +29,7 @@ widgets::Carte* carte_porte(const QString& titre, const QString& phrase, const Q
     auto* carte = new widgets::Carte(titre);
     // Every text wraps, so that the longest word, not the longest text, bounds the card's width:
     // the three columns stay equal in a small window whatever the title or the figure.
-    if (auto* t = carte->findChild<QLabel*>(QStringLiteral("TitreCarte")))
-        t->setWordWrap(true);
+    if (auto* t = carte->findChild<QLabel*>(QStringLiteral("TitreCarte"))) t->setWordWrap(true);
     if (!chiffre.isEmpty()) {
         auto* figure = new QLabel(chiffre, carte);
         figure->setObjectName(QStringLiteral("Chiffre"));
@@ -47,8 +46,7 @@ widgets::Carte* carte_porte(const QString& titre, const QString& phrase, const Q
     bouton->setProperty("role", QStringLiteral("discret"));
     bouton->setAccessibleName(QStringLiteral("Ouvrir ") + titre);
     QObject::connect(bouton, &QPushButton::clicked, carte, [ouvrir = std::move(ouvrir)](bool) {
-        if (ouvrir)
-            ouvrir();
+        if (ouvrir) ouvrir();
     });
     auto* rangee = new QHBoxLayout();
     rangee->addStretch(1);
@@ -73,8 +71,7 @@ QList<widgets::Carte*> poser_les_portes(QGridLayout* grille, const QList<Porte>&
     int rang = 0;
     int colonne = 0;
     for (const Porte& p : portes) {
-        if (ouvrables && !ouvrables->contains(p.code))
-            continue;
+        if (ouvrables && !ouvrables->contains(p.code)) continue;
         widgets::Carte* c = carte(p);
         grille->addWidget(c, rang, colonne);
         posees.append(c);
@@ -83,15 +80,13 @@ QList<widgets::Carte*> poser_les_portes(QGridLayout* grille, const QList<Porte>&
             ++rang;
         }
     }
-    for (int i = 0; i < par_rangee; ++i)
-        grille->setColumnStretch(i, 1);
+    for (int i = 0; i < par_rangee; ++i) grille->setColumnStretch(i, 1);
     return posees;
 }
 
 void suivre_le_clavier(ecran::EcranMetier* ecran) {
     QObject::connect(qApp, &QApplication::focusChanged, ecran, [ecran](QWidget*, QWidget* maintenant) {
-        if (!maintenant || !ecran->contenu->isAncestorOf(maintenant) || !maintenant->isVisible())
-            return;
+        if (!maintenant || !ecran->contenu->isAncestorOf(maintenant) || !maintenant->isVisible()) return;
         // A card's whole frame when it fits, then the widget itself in any case.
         for (QWidget* w = maintenant->parentWidget(); w && w != ecran->contenu; w = w->parentWidget())
             if (qobject_cast<widgets::Carte*>(w)) {
@@ -120,7 +115,7 @@ Reglages reglages_de_la_configuration() {
     return r;
 }
 
-} // namespace
+}  // namespace
 
 const QStringList& EcranConfiguration::COLONNES() {
     static const QStringList c = {QStringLiteral("Étape"), QStringLiteral("État"), QStringLiteral("Détail"),
@@ -163,8 +158,7 @@ EcranConfiguration::EcranConfiguration(api::client::ClientApi* client_, const ca
     suivre_le_clavier(this);
     // The step the arrows reach stays in the body's view.
     connect(tableau, &QTableWidget::currentCellChanged, this, [this](int rang, int colonne) {
-        if (rang < 0)
-            return;
+        if (rang < 0) return;
         const QRect r = tableau->visualRect(tableau->model()->index(rang, std::max(colonne, 0)));
         const QPoint centre = tableau->viewport()->mapTo(contenu, r.center());
         defilement->ensureVisible(centre.x(), centre.y(), 8, r.height() / 2 + HAUTEUR_DU_BOUTON_FLOTTANT);
@@ -192,22 +186,18 @@ void EcranConfiguration::_dessiner_les_cartes() {
     QWidget* avant = nullptr;
     for (widgets::Carte* c : std::as_const(cartes))
         for (QPushButton* b : c->findChildren<QPushButton*>()) {
-            if (avant)
-                QWidget::setTabOrder(avant, b);
+            if (avant) QWidget::setTabOrder(avant, b);
             avant = b;
         }
-    if (avant)
-        QWidget::setTabOrder(avant, tableau);
+    if (avant) QWidget::setTabOrder(avant, tableau);
 }
 
 QString EcranConfiguration::sous_titre(const api::etablissement::Configuration& etat) {
     QString t = etat.ecole;
-    if (!etat.annee.isEmpty())
-        t += QStringLiteral(" \u00B7 ") + etat.annee;
+    if (!etat.annee.isEmpty()) t += QStringLiteral(" \u00B7 ") + etat.annee;
     t += QStringLiteral(" \u00B7 ") + QString::number(etat.faites) + QStringLiteral(" étapes sur ") +
          QString::number(etat.total) + QStringLiteral(" \u2014 ") + QString::number(etat.taux) + QStringLiteral(" %");
-    if (!etat.suivante.isEmpty())
-        t += QStringLiteral(" \u00B7 prochaine : ") + etat.suivante;
+    if (!etat.suivante.isEmpty()) t += QStringLiteral(" \u00B7 prochaine : ") + etat.suivante;
     return t;
 }
 
@@ -215,8 +205,7 @@ std::pair<std::vector<Etape>, QString> EcranConfiguration::aller_chercher(const 
     _dessiner_les_cartes();
     auto [etat, provenance] = api::etablissement::configuration(*client, cache);
     Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
-    if (etat.etapes.isEmpty())
-        return {{}, QString()};
+    if (etat.etapes.isEmpty()) return {{}, QString()};
     return {std::vector<Etape>(etat.etapes.begin(), etat.etapes.end()), sous_titre(etat)};
 }
 
@@ -230,4 +219,4 @@ std::vector<Valeur> EcranConfiguration::cellules(const Etape& e) const {
             e.bloquant ? QStringLiteral("Indispensable") : QStringLiteral("Confort")};
 }
 
-} // namespace ui::etablissement
+}  // namespace ui::etablissement

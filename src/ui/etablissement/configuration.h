@@ -82,4 +82,4 @@ private:
     void _ajuster_le_tableau();
 };
 
-} // namespace ui::etablissement
+}  // namespace ui::etablissement

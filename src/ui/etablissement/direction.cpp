@@ -28,7 +28,7 @@ QHBoxLayout* rangee() {
     return r;
 }
 
-} // namespace
+}  // namespace
 
 EcranDirection::EcranDirection(api::client::ClientApi* client, const capacites::Capacites* capacites,
                                cache::Cache* cache, QWidget* parent)
@@ -48,8 +48,7 @@ EcranDirection::EcranDirection(api::client::ClientApi* client, const capacites::
 }
 
 bool EcranDirection::_peut(const QStringList& codes) const {
-    if (!droits)
-        return true;
+    if (!droits) return true;
     return std::any_of(codes.cbegin(), codes.cend(), [&](const QString& c) { return droits->contains(c); });
 }
 
@@ -78,8 +77,7 @@ Lecture EcranDirection::indicateurs(const ecran::Demande&) {
     std::vector<Indicateur> haut{Indicateur(QStringLiteral("Élèves"), QString::number(v.eleves)),
                                  Indicateur(QStringLiteral("Classes"), QString::number(v.classes)),
                                  Indicateur(QStringLiteral("Enseignants"), QString::number(v.enseignants))};
-    if (!v.reste_a_recouvrer)
-        return Lecture{std::move(haut), {}, v.ecole};
+    if (!v.reste_a_recouvrer) return Lecture{std::move(haut), {}, v.ecole};
     // A rate the view left out reads as missing, never as 0.
     const QString taux =
         v.taux_recouvrement ? QString::number(*v.taux_recouvrement) + QStringLiteral(" %") : QStringLiteral("\u2014");
@@ -106,8 +104,7 @@ void EcranDirection::_dessiner_l_echeancier(const ecran::Demande& demande) {
         }
     if (!annee)
         for (const Json& a : candidates)
-            if (!annee || valeurs::texte_de(a, "date_debut") > valeurs::texte_de(*annee, "date_debut"))
-                annee = &a;
+            if (!annee || valeurs::texte_de(a, "date_debut") > valeurs::texte_de(*annee, "date_debut")) annee = &a;
     if (!annee) {
         echeancier->hide();
         return;
@@ -143,8 +140,7 @@ void EcranDirection::_dessiner_les_graphiques(const ecran::Demande& demande) {
     vider(graphiques_haut);
     vider(graphiques_bas);
     vider(graphiques_suite);
-    if (!miroir || !client)
-        return;
+    if (!miroir || !client) return;
     const QString& ecole = demande.ecole;
     const QStringList annees = annees::ids(*client).value_or(QStringList{});
     const std::optional<QDate> jour =
@@ -178,8 +174,7 @@ void EcranDirection::_dessiner_les_graphiques(const ecran::Demande& demande) {
     if (_peut({QStringLiteral("compta_resultats")})) {
         Lignes depenses;
         for (const Json& p : lister(QStringLiteral("pieces-comptables")))
-            if (valeurs::texte_de(p, "type_piece") == QLatin1String("depense"))
-                depenses.push_back(p);
+            if (valeurs::texte_de(p, "type_piece") == QLatin1String("depense")) depenses.push_back(p);
         if (!depenses.empty()) {
             const series::Couples parts =
                 series::repartition(depenses, QStringLiteral("categorie_nom"), QStringLiteral("montant"), 6);
@@ -231,8 +226,7 @@ void EcranDirection::_dessiner_les_graphiques(const ecran::Demande& demande) {
               graphiques::repartition(moyennes.couples(), periode, nullptr, QStringLiteral(" /20")));
 
     QHBoxLayout* rangees[] = {graphiques_haut, graphiques_bas, graphiques_suite};
-    for (int r = 0; r < cartes_.size(); ++r)
-        rangees[std::min(r / 3, 2)]->addWidget(cartes_[r], 1);
+    for (int r = 0; r < cartes_.size(); ++r) rangees[std::min(r / 3, 2)]->addWidget(cartes_[r], 1);
 }
 
-} // namespace ui::etablissement
+}  // namespace ui::etablissement

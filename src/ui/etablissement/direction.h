@@ -54,4 +54,4 @@ private:
     std::map<QString, std::vector<Json>> lues_;
 };
 
-} // namespace ui::etablissement
+}  // namespace ui::etablissement

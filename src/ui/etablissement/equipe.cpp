@@ -56,8 +56,8 @@ QString pluriel(long long n) { return n > 1 ? QStringLiteral("s") : QString(); }
 
 }  // namespace
 
-EcranEquipe::EcranEquipe(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
-                         cache::Cache* cache_, QWidget* parent)
+EcranEquipe::EcranEquipe(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,
+                         QWidget* parent)
     : EcranMetier(TITRE, client_, capacites_, cache_, parent) {
     auto* rangee = new QHBoxLayout;
     rangee->setSpacing(10);
@@ -237,18 +237,17 @@ void EcranEquipe::enregistrer() {
         const bool suppression = g.methode == QLatin1String("DELETE");
         api::envoi::Resultat r;
         try {
-            r = api::envoi::poser(client, *file,
-                                  api::envoi::Geste{.libelle = QStringLiteral("Équipe ") + nom + QStringLiteral(" : ") +
-                                                               g.methode.toLower(),
-                                                    .methode = g.methode,
-                                                    .url = g.url,
-                                                    .corps = corps_,
-                                                    .identifiant = (suppression ? QStringLiteral("suppr:")
-                                                                                : QStringLiteral("equipe:")) +
-                                                                   objet,
-                                                    .ressource = ressource,
-                                                    .objet = objet,
-                                                    .creation = g.creation});
+            r = api::envoi::poser(
+                client, *file,
+                api::envoi::Geste{
+                    .libelle = QStringLiteral("Équipe ") + nom + QStringLiteral(" : ") + g.methode.toLower(),
+                    .methode = g.methode,
+                    .url = g.url,
+                    .corps = corps_,
+                    .identifiant = (suppression ? QStringLiteral("suppr:") : QStringLiteral("equipe:")) + objet,
+                    .ressource = ressource,
+                    .objet = objet,
+                    .creation = g.creation});
         } catch (const ErreurApi& e) {
             refuser(e);
             return;
@@ -281,15 +280,15 @@ void EcranEquipe::enregistrer() {
                           {"si_inchange_depuis", valeurs::vide(modifie) ? Json() : modifie}};
         api::envoi::Resultat r;
         try {
-            r = api::envoi::poser(client, *file,
-                                  api::envoi::Geste{.libelle = QStringLiteral("Professeur principal ") + nom,
-                                                    .methode = QStringLiteral("PATCH"),
-                                                    .url = QStringLiteral("/ressources/classes/") + identifiant +
-                                                           QLatin1Char('/'),
-                                                    .corps = corps_,
-                                                    .identifiant = QStringLiteral("principal:") + identifiant,
-                                                    .ressource = QStringLiteral("classes"),
-                                                    .objet = identifiant});
+            r = api::envoi::poser(
+                client, *file,
+                api::envoi::Geste{.libelle = QStringLiteral("Professeur principal ") + nom,
+                                  .methode = QStringLiteral("PATCH"),
+                                  .url = QStringLiteral("/ressources/classes/") + identifiant + QLatin1Char('/'),
+                                  .corps = corps_,
+                                  .identifiant = QStringLiteral("principal:") + identifiant,
+                                  .ressource = QStringLiteral("classes"),
+                                  .objet = identifiant});
         } catch (const ErreurApi& e) {
             refuser(e);
             return;

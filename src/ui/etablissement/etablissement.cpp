@@ -1,22 +1,22 @@
 #include "ui/etablissement/etablissement.h"
 
-#include "ui/kit/document.h"
 #include "ui/etablissement/administration.h"
 #include "ui/etablissement/configuration.h"
-#include "ui/etablissement/impayes.h"
-#include "ui/etablissement/notifications.h"
 #include "ui/etablissement/direction.h"
 #include "ui/etablissement/finances.h"
+#include "ui/etablissement/impayes.h"
+#include "ui/etablissement/notifications.h"
 #include "ui/etablissement/rentabilite.h"
+#include "ui/kit/document.h"
 
-#include "socle/dates_iso.h"
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "stockage/miroir.h"
+#include "socle/dates_iso.h"
 #include "socle/monnaie.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/etablissement/listes_bureau.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -32,7 +32,7 @@ namespace ui::etablissement {
 
 namespace {
 
-const char* const MOIS_ABREGES[] = {"janv.", "févr.", "mars", "avr.", "mai",  "juin",
+const char* const MOIS_ABREGES[] = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
                                     "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
 
 OuvrirDocument& document() {
@@ -41,8 +41,8 @@ OuvrirDocument& document() {
 }
 
 QString par_la_route_des_documents(QWidget* parent, api::client::ClientApi* client, const QString& dossier,
-                                  const QString& chemin, const QString& titre, const QString& compte,
-                                  miroir::Miroir* miroir) {
+                                   const QString& chemin, const QString& titre, const QString& compte,
+                                   miroir::Miroir* miroir) {
     return document::ouvrir(parent, client, dossier, chemin, titre, compte, QString(), miroir);
 }
 
@@ -60,8 +60,8 @@ QString somme(std::optional<long long> valeur) {
     if (!valeur) return QStringLiteral("\u2014");
     const bool negatif = *valeur < 0;
     // The magnitude as unsigned, so that the smallest integer has one too.
-    const unsigned long long n = negatif ? 0ULL - static_cast<unsigned long long>(*valeur)
-                                         : static_cast<unsigned long long>(*valeur);
+    const unsigned long long n =
+        negatif ? 0ULL - static_cast<unsigned long long>(*valeur) : static_cast<unsigned long long>(*valeur);
     const QString chiffres_ = QString::number(n);
     QString groupes;
     for (qsizetype i = 0; i < chiffres_.size(); ++i) {
@@ -100,7 +100,8 @@ void poser_ouvrir_document(OuvrirDocument ouvrir) { document() = std::move(ouvri
 
 EcranTableau::EcranTableau(Reglages reglages_, api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                            cache::Cache* cache_, QWidget* parent)
-    : ecran::EcranMetier(reglages_.titre, client_, capacites_, cache_, parent), reglages(std::move(reglages_)) {
+    : ecran::EcranMetier(reglages_.titre, client_, capacites_, cache_, parent),
+      reglages(std::move(reglages_)) {
     champ = _fabriquer_champ();
     tableau = new QTableWidget(0, static_cast<int>(reglages.colonnes.size()), this);
     tableau::habiller(tableau, reglages.colonnes, reglages.etire);
@@ -169,7 +170,8 @@ QString EcranTableau::compte_rendu(qsizetype affichees, long long total, const e
     const QString terme = d.recherche.trimmed();
     if (!terme.isEmpty()) phrase += QStringLiteral(" pour « ") + terme + QStringLiteral(" »");
     if (total > affichees)
-        phrase += QStringLiteral(" — ") + QString::number(affichees) + QStringLiteral(" affichés, affinez la recherche");
+        phrase +=
+            QStringLiteral(" — ") + QString::number(affichees) + QStringLiteral(" affichés, affinez la recherche");
     return phrase;
 }
 
@@ -182,8 +184,9 @@ void EcranTableau::montrer(const QString& phrase, const ecran::Demande& d,
         if (rang == 0) {
             std::vector<tableau::Cellule> modele;
             for (const Valeur& v : cases)
-                modele.push_back(std::holds_alternative<tableau::Cellule>(v) ? std::get<tableau::Cellule>(v)
-                                                                             : tableau::Cellule{.texte = std::get<QString>(v)});
+                modele.push_back(std::holds_alternative<tableau::Cellule>(v)
+                                     ? std::get<tableau::Cellule>(v)
+                                     : tableau::Cellule{.texte = std::get<QString>(v)});
             tableau::aligner_entete(tableau, modele);
         }
         for (std::size_t colonne = 0; colonne < cases.size(); ++colonne) {
@@ -192,7 +195,8 @@ void EcranTableau::montrer(const QString& phrase, const ecran::Demande& d,
                 tableau::poser_cellule(tableau, static_cast<int>(rang), static_cast<int>(colonne),
                                        std::get<tableau::Cellule>(v));
             else
-                tableau::poser_cellule(tableau, static_cast<int>(rang), static_cast<int>(colonne), std::get<QString>(v));
+                tableau::poser_cellule(tableau, static_cast<int>(rang), static_cast<int>(colonne),
+                                       std::get<QString>(v));
         }
     }
 }
@@ -214,12 +218,14 @@ widgets::MenuContextuel* EcranTableau::menu_contextuel(const QPoint& position) {
     if (rang >= 0 && rang < nombre_affichees()) {
         const Cible c = cible_de(rang);
         if (c && !c->second.isEmpty())
-            menu->geste(reglages.ouvrir, [this, rang = rang] { ouvrir_ligne(rang); }, QStringLiteral("ouvrir"));
+            menu->geste(
+                reglages.ouvrir, [this, rang = rang] { ouvrir_ligne(rang); }, QStringLiteral("ouvrir"));
         gestes_de(menu, rang);
         widgets::ajouter_la_copie(menu, tableau, rang, colonne);
     }
     menu->separer();
-    menu->geste(QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
+    menu->geste(
+        QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
     return menu;
 }
 
@@ -290,7 +296,8 @@ Cible EcranEncaissements::cible(const api::etablissement::Encaissement& l) const
 void EcranEncaissements::gestes_de_ligne(widgets::MenuContextuel* menu, int,
                                          const api::etablissement::Encaissement& l) {
     if (!miroir || l.identifiant.isEmpty()) return;
-    menu->geste(QStringLiteral("Voir le reçu"), [this, l] { voir_le_recu(l); }, QStringLiteral("pdf"));
+    menu->geste(
+        QStringLiteral("Voir le reçu"), [this, l] { voir_le_recu(l); }, QStringLiteral("pdf"));
 }
 
 bool EcranEncaissements::executer_commande(const QString& commande) {
@@ -306,8 +313,8 @@ bool EcranEncaissements::executer_commande(const QString& commande) {
 }
 
 void EcranEncaissements::voir_le_recu(const api::etablissement::Encaissement& l) {
-    const QString chemin =
-        QStringLiteral("/ressources/encaissements/") + api::enseignant::encoder(l.identifiant) + QStringLiteral("/pdf/");
+    const QString chemin = QStringLiteral("/ressources/encaissements/") + api::enseignant::encoder(l.identifiant) +
+                           QStringLiteral("/pdf/");
     const QString titre = (QStringLiteral("Reçu ") + l.numero_recu).trimmed();
     const QString phrase = ouvrir_document()(this, client, miroir ? miroir->dossier() : QString(), chemin, titre,
                                              miroir ? miroir->compte() : QString(), miroir);
@@ -318,18 +325,18 @@ void EcranEncaissements::voir_le_recu(const api::etablissement::Encaissement& l)
 
 const ecran::Registre& ECRANS_ETABLISSEMENT() {
     static const ecran::Registre r = {{QStringLiteral("encaissements"), ecran::fabrique<EcranEncaissements>()},
-                                       {QStringLiteral("impayes"), ecran::fabrique<EcranImpayes>()},
-                                       {QStringLiteral("eleves"), ecran::fabrique<EcranScolarite>()},
-                                       {QStringLiteral("parents"), ecran::fabrique<EcranFamilles>()},
-                                       {QStringLiteral("ecoles"), ecran::fabrique<EcranEcoles>()},
-                                       {QStringLiteral("enseignants"), ecran::fabrique<EcranEnseignants>()},
-                                       {QStringLiteral("absences"), ecran::fabrique<EcranAbsences>()},
-                                       {QStringLiteral("configuration"), ecran::fabrique<EcranConfiguration>()},
-                                       {QStringLiteral("administration"), ecran::fabrique<EcranAdministration>()},
-                                       {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()},
-                                       {QStringLiteral("rentabilite"), ecran::fabrique<EcranRentabilite>()},
-                                       {QStringLiteral("finances"), ecran::fabrique<EcranFinances>()},
-                                       {QStringLiteral("direction"), ecran::fabrique<EcranDirection>()}};
+                                      {QStringLiteral("impayes"), ecran::fabrique<EcranImpayes>()},
+                                      {QStringLiteral("eleves"), ecran::fabrique<EcranScolarite>()},
+                                      {QStringLiteral("parents"), ecran::fabrique<EcranFamilles>()},
+                                      {QStringLiteral("ecoles"), ecran::fabrique<EcranEcoles>()},
+                                      {QStringLiteral("enseignants"), ecran::fabrique<EcranEnseignants>()},
+                                      {QStringLiteral("absences"), ecran::fabrique<EcranAbsences>()},
+                                      {QStringLiteral("configuration"), ecran::fabrique<EcranConfiguration>()},
+                                      {QStringLiteral("administration"), ecran::fabrique<EcranAdministration>()},
+                                      {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()},
+                                      {QStringLiteral("rentabilite"), ecran::fabrique<EcranRentabilite>()},
+                                      {QStringLiteral("finances"), ecran::fabrique<EcranFinances>()},
+                                      {QStringLiteral("direction"), ecran::fabrique<EcranDirection>()}};
     return r;
 }
 

@@ -80,7 +80,7 @@ struct Reglages {
     QStringList colonnes{};
     QString vide = QStringLiteral("Rien à afficher.");
     QString vide_cherche = QStringLiteral("Aucun résultat pour cette recherche.");
-    QString chercher{}; // placeholder of the search field; empty: no field
+    QString chercher{};  // placeholder of the search field; empty: no field
     int delai_frappe_ms = 250;
     QString unite = QStringLiteral("lignes");
     int etire = 0;
@@ -145,8 +145,7 @@ private:
 };
 
 // The skeleton for one kind of row: the subclass fetches rows and says how one reads.
-template <class Ligne>
-class EcranListe : public EcranTableau {
+template <class Ligne> class EcranListe : public EcranTableau {
 public:
     using EcranTableau::EcranTableau;
 

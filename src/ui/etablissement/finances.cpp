@@ -56,10 +56,10 @@ Lecture EcranFinances::indicateurs(const ecran::Demande&) {
     Q_EMIT reseau(provenance.en_ligne(), provenance.libelle(*horloge));
     etat = f;
     using cartes::Indicateur;
-    std::vector<Indicateur> haut{Indicateur(QStringLiteral("Attendu sur l'année"), francs(f.total_du)),
-                                 Indicateur(QStringLiteral("Déjà versé"), francs(f.total_paye), QStringLiteral("ok")),
-                                 Indicateur(QStringLiteral("Reste à recouvrer"), francs(f.reste_a_recouvrer),
-                                            QStringLiteral("alerte"))};
+    std::vector<Indicateur> haut{
+        Indicateur(QStringLiteral("Attendu sur l'année"), francs(f.total_du)),
+        Indicateur(QStringLiteral("Déjà versé"), francs(f.total_paye), QStringLiteral("ok")),
+        Indicateur(QStringLiteral("Reste à recouvrer"), francs(f.reste_a_recouvrer), QStringLiteral("alerte"))};
     std::vector<Indicateur> bas{
         Indicateur(QStringLiteral("Taux de recouvrement"), QString::number(f.taux_recouvrement) + QStringLiteral(" %"),
                    QStringLiteral("ok")),
@@ -69,12 +69,12 @@ Lecture EcranFinances::indicateurs(const ecran::Demande&) {
 }
 
 QWidget* EcranFinances::_carte_du_recouvrement(const api::etablissement::Finances& f) const {
-    const graphiques::Serie parts{{QStringLiteral("Déjà versé"), static_cast<double>(std::max(0LL, f.total_paye))},
-                                  {QStringLiteral("Reste à recouvrer"),
-                                   static_cast<double>(std::max(0LL, f.reste_a_recouvrer))}};
+    const graphiques::Serie parts{
+        {QStringLiteral("Déjà versé"), static_cast<double>(std::max(0LL, f.total_paye))},
+        {QStringLiteral("Reste à recouvrer"), static_cast<double>(std::max(0LL, f.reste_a_recouvrer))}};
     return carte_de_graphique(QStringLiteral("Recouvrement de l'année"),
-                    graphiques::disque(parts, QStringLiteral("Sur l'attendu de l'année"), nullptr, monnaie::unite(),
-                                       {QStringLiteral("ok"), QStringLiteral("alerte")}));
+                              graphiques::disque(parts, QStringLiteral("Sur l'attendu de l'année"), nullptr,
+                                                 monnaie::unite(), {QStringLiteral("ok"), QStringLiteral("alerte")}));
 }
 
 void EcranFinances::_dessiner_depuis_le_miroir(const ecran::Demande& demande) {
@@ -94,15 +94,15 @@ void EcranFinances::_dessiner_depuis_le_miroir(const ecran::Demande& demande) {
         titre = QStringLiteral("Recettes, dépenses, solde cumulé");
     }
     if (!tresorerie.vide()) {
-        graphiques::Toile* toile = graphiques::dessiner(QStringLiteral("groupees"), tresorerie.libelles,
-                                                        tresorerie.barres, tresorerie.courbes, QString(),
-                                                        tresorerie.unite);
+        graphiques::Toile* toile =
+            graphiques::dessiner(QStringLiteral("groupees"), tresorerie.libelles, tresorerie.barres, tresorerie.courbes,
+                                 QString(), tresorerie.unite);
         cartes_graphiques_.append(carte_de_graphique(titre, toile));
     }
 
-    std::vector<Json> parts = series::parts_de_l_annee(lister(QStringLiteral("budgets-categorie")),
-                                                       lister(QStringLiteral("budgets")),
-                                                       annees::lignes_regardees(*client, lignes_annees));
+    std::vector<Json> parts =
+        series::parts_de_l_annee(lister(QStringLiteral("budgets-categorie")), lister(QStringLiteral("budgets")),
+                                 annees::lignes_regardees(*client, lignes_annees));
     parts = ressources::completer(QStringLiteral("budgets-categorie"), std::move(parts), miroir);
     const series::Donnees budget = series::budget_realise(parts);
     if (!budget.vide()) {

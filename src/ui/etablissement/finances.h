@@ -22,8 +22,8 @@ public:
     static inline const QString TITRE = QStringLiteral("Finances");
     static inline const QString VIDE = QStringLiteral("Aucune inscription sur cette école.");
 
-    EcranFinances(api::client::ClientApi* client, const capacites::Capacites* capacites,
-                  cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+    EcranFinances(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
+                  QWidget* parent = nullptr);
 
     bool relire_apres_synchro() const override { return false; }
     Lecture indicateurs(const ecran::Demande& demande) override;

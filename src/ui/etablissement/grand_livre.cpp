@@ -5,14 +5,14 @@
 
 #include "api/annees.h"
 #include "api/client.h"
-#include "stockage/miroir.h"
 #include "socle/monnaie.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/ressource.h"
 
 #include <QChart>
 #include <QComboBox>
@@ -82,7 +82,6 @@ QString francs(const Decimal& valeur) {
     return (negatif && !nul ? QStringLiteral("-") : QString()) + grouper(nul ? QStringLiteral("0") : t);
 }
 
-
 EcranGrandLivre::EcranGrandLivre(api::client::ClientApi* client, const capacites::Capacites* capacites,
                                  cache::Cache* cache, QWidget* parent)
     : ecran::EcranMetier(TITRE, client, capacites, cache, parent) {
@@ -144,9 +143,7 @@ EcranGrandLivre::EcranGrandLivre(api::client::ClientApi* client, const capacites
     partage->addWidget(bas);
     widgets::clavier_du_tableau(
         tableau, [this] { voir_le_fil(); },
-        [this](const QPoint& point) {
-            menu_contextuel(point)->ouvrir(tableau->viewport()->mapToGlobal(point));
-        });
+        [this](const QPoint& point) { menu_contextuel(point)->ouvrir(tableau->viewport()->mapToGlobal(point)); });
     widgets::clavier_du_tableau(tableau_fil, {}, [this](const QPoint& point) {
         menu_du_fil(point)->ouvrir(tableau_fil->viewport()->mapToGlobal(point));
     });
@@ -217,7 +214,8 @@ void EcranGrandLivre::_dessiner() {
             Cellule{.texte = s.intitule, .fort = true},
             Cellule{.texte = francs(s.debit), .nombre = true},
             Cellule{.texte = francs(s.credit), .nombre = true},
-            Cellule{.texte = francs(solde), .ton = solde.est_negatif() ? QStringLiteral("erreur") : QString(),
+            Cellule{.texte = francs(solde),
+                    .ton = solde.est_negatif() ? QStringLiteral("erreur") : QString(),
                     .nombre = true},
         };
     });
@@ -233,9 +231,8 @@ void EcranGrandLivre::_dessiner() {
                  QStringLiteral(" · ") + choix_annee->currentText());
         const QString symbole = QLatin1Char(' ') + monnaie::symbole();
         pied->setText(QStringLiteral("Total débit ") + francs(t.debit) + symbole + QStringLiteral(" · crédit ") +
-                      francs(t.credit) + symbole + QStringLiteral(" · soldes débiteurs ") +
-                      francs(t.soldes_debiteurs) + symbole + QStringLiteral(" · soldes créditeurs ") +
-                      francs(t.soldes_crediteurs) + symbole);
+                      francs(t.credit) + symbole + QStringLiteral(" · soldes débiteurs ") + francs(t.soldes_debiteurs) +
+                      symbole + QStringLiteral(" · soldes créditeurs ") + francs(t.soldes_crediteurs) + symbole);
     }
 
     tableau_fil->setRowCount(0);
@@ -249,13 +246,16 @@ widgets::MenuContextuel* EcranGrandLivre::menu_contextuel(const QPoint& position
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (rang >= 0 && rang < static_cast<int>(soldes.size())) {
         const QString numero = soldes[static_cast<size_t>(rang)].numero;
-        menu->geste(QStringLiteral("Voir le fil du compte"), [this] { voir_le_fil(); }, QStringLiteral("ouvrir"));
+        menu->geste(
+            QStringLiteral("Voir le fil du compte"), [this] { voir_le_fil(); }, QStringLiteral("ouvrir"));
         menu->geste(QStringLiteral("Chercher le compte ") + numero, [this, numero] { recherche->setText(numero); });
         widgets::ajouter_la_copie(menu, tableau, rang, colonne);
     }
     menu->separer();
-    menu->geste(QStringLiteral("Exporter le grand livre…"), [this] { exporter(); }, QStringLiteral("exporter"));
-    menu->geste(QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
+    menu->geste(
+        QStringLiteral("Exporter le grand livre…"), [this] { exporter(); }, QStringLiteral("exporter"));
+    menu->geste(
+        QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
     return menu;
 }
 
@@ -268,10 +268,11 @@ widgets::MenuContextuel* EcranGrandLivre::menu_du_fil(const QPoint& position) {
 }
 
 void EcranGrandLivre::exporter() {
-    const QString propose = QDir(QDir::homePath()).filePath(
-        QStringLiteral("Documents/") +
-        export_nom(TITRE + QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))) +
-        QStringLiteral(".csv"));
+    const QString propose = QDir(QDir::homePath())
+                                .filePath(QStringLiteral("Documents/") +
+                                          export_nom(TITRE + QLatin1Char(' ') +
+                                                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))) +
+                                          QStringLiteral(".csv"));
     const auto [choisi, filtre] = modale::fichier_et_filtre_a_enregistrer(
         this, QStringLiteral("Exporter le grand livre"), propose, FILTRES_EXPORT);
     if (choisi.isEmpty()) return;
@@ -361,7 +362,8 @@ widgets::Carte* EcranGrandLivre::_poser(QWidget* toile, const QString& titre, in
 
 void EcranGrandLivre::choisir_la_classe(const QString& classe) {
     classe_choisie = classe;
-    bouton_classe->setText(classe.isEmpty() ? QString() : QStringLiteral("Classe ") + classe + QStringLiteral(" · tout voir"));
+    bouton_classe->setText(classe.isEmpty() ? QString()
+                                            : QStringLiteral("Classe ") + classe + QStringLiteral(" · tout voir"));
     bouton_classe->setVisible(!classe.isEmpty());
     _dessiner();
 }
@@ -374,7 +376,8 @@ void EcranGrandLivre::_dessiner_le_solde_du_compte(const livre::SoldeCompte& com
     }
     if (!bouton_graphique->isChecked()) return;
     if (QWidget* toile = _toile_du_solde(fil))
-        carte_solde = _poser(toile, QStringLiteral("Solde du ") + compte.numero + QStringLiteral(" · ") + compte.intitule, 2);
+        carte_solde =
+            _poser(toile, QStringLiteral("Solde du ") + compte.numero + QStringLiteral(" · ") + compte.intitule, 2);
 }
 
 void EcranGrandLivre::_sur_compte() {
@@ -393,7 +396,8 @@ void EcranGrandLivre::_sur_compte() {
             Cellule{.texte = m.libelle},
             Cellule{.texte = m.debit.est_zero() ? QString() : francs(m.debit), .nombre = true},
             Cellule{.texte = m.credit.est_zero() ? QString() : francs(m.credit), .nombre = true},
-            Cellule{.texte = francs(m.solde), .ton = m.solde.est_negatif() ? QStringLiteral("erreur") : QString(),
+            Cellule{.texte = francs(m.solde),
+                    .ton = m.solde.est_negatif() ? QStringLiteral("erreur") : QString(),
                     .nombre = true},
         };
     });
@@ -453,9 +457,9 @@ QWidget* EcranGrandLivre::_toile_du_solde(const std::vector<livre::Mouvement>& f
         libelles << jour;
         soldes_du_jour.push_back(solde);
     }
-    graphiques::Toile* toile = graphiques::courbe(
-        libelles, {series::Serie{QStringLiteral("Solde"), soldes_du_jour, QStringLiteral("accent")}}, {}, nullptr,
-        monnaie::unite(), true);
+    graphiques::Toile* toile =
+        graphiques::courbe(libelles, {series::Serie{QStringLiteral("Solde"), soldes_du_jour, QStringLiteral("accent")}},
+                           {}, nullptr, monnaie::unite(), true);
     toile->setMaximumHeight(graphiques::HAUTEUR);
     return toile;
 }

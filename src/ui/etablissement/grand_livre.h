@@ -29,7 +29,7 @@ class QTableWidget;
 namespace widgets {
 class Carte;
 class MenuContextuel;
-}
+}  // namespace widgets
 namespace graphiques {
 class Rangee;
 }
@@ -38,15 +38,14 @@ namespace ui::grand_livre {
 
 inline const QStringList COLONNES = {QStringLiteral("N°"), QStringLiteral("Intitulé"), QStringLiteral("Débit"),
                                      QStringLiteral("Crédit"), QStringLiteral("Solde")};
-inline const QStringList COLONNES_FIL = {QStringLiteral("Date"),    QStringLiteral("Écriture"), QStringLiteral("Pièce"),
-                                         QStringLiteral("Libellé"), QStringLiteral("Débit"),    QStringLiteral("Crédit"),
-                                         QStringLiteral("Solde")};
+inline const QStringList COLONNES_FIL = {
+    QStringLiteral("Date"),  QStringLiteral("Écriture"), QStringLiteral("Pièce"), QStringLiteral("Libellé"),
+    QStringLiteral("Débit"), QStringLiteral("Crédit"),   QStringLiteral("Solde")};
 // The most height of a chart of the overview.
 inline constexpr int HAUTEUR = 240;
 
 inline const QString TITRE = QStringLiteral("Grand livre");
-inline const QString RIEN_EN_MEMOIRE =
-    QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois.");
+inline const QString RIEN_EN_MEMOIRE = QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois.");
 inline const QString TOUTES_PERIODES = QStringLiteral("Toutes périodes");
 inline const QString AUCUNE_ECRITURE = QStringLiteral("Aucune écriture sur cette période.");
 inline const QString INDICE_CLASSE = QStringLiteral("Cliquer pour ne garder que cette classe de comptes");
@@ -62,8 +61,8 @@ using export_::export_nom;
 class EcranGrandLivre : public ecran::EcranMetier {
     Q_OBJECT
 public:
-    EcranGrandLivre(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
-                    QWidget* parent = nullptr);
+    EcranGrandLivre(api::client::ClientApi* client, const capacites::Capacites* capacites,
+                    cache::Cache* cache = nullptr, QWidget* parent = nullptr);
 
     QAbstractButton* bouton(const QString& nom) const override;
     QLineEdit* champ_de_recherche() const override { return recherche; }

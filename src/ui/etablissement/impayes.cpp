@@ -2,15 +2,15 @@
 
 #include "api/client.h"
 #include "api/envoi.h"
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
+#include "regles/series/series.h"
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
+#include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/etablissement/relance.h"
-#include "regles/series/series.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QChart>
 #include <QDate>
@@ -41,8 +41,8 @@ std::optional<TraceImpayes> par_defaut(const QString& genre, const QString& titr
     series::Lignes lignes;
     lignes.reserve(impayes.size());
     for (const Impaye& i : impayes) lignes.push_back(en_ligne(i));
-    const series::Donnees d = genre == QLatin1String("tranches") ? series::impayes_par_tranche(lignes)
-                                                                 : series::impayes_par_classe(lignes);
+    const series::Donnees d =
+        genre == QLatin1String("tranches") ? series::impayes_par_tranche(lignes) : series::impayes_par_classe(lignes);
     if (d.vide()) return std::nullopt;
     graphiques::Toile* toile =
         graphiques::dessiner(genre, d.libelles, d.barres, d.courbes, titre, d.unite, nullptr, d.tons);
@@ -69,7 +69,7 @@ const Graphique GRAPHIQUES[] = {{"repartition", "Dû par classe", 3}, {"tranches
 Reglages reglages_des_impayes() {
     Reglages r;
     r.titre = QStringLiteral("Impayés");
-    r.colonnes = {QStringLiteral("Élève"),     QStringLiteral("Classe"),  QStringLiteral("Échéance"),
+    r.colonnes = {QStringLiteral("Élève"),    QStringLiteral("Classe"),  QStringLiteral("Échéance"),
                   QStringLiteral("Échue le"), QStringLiteral("Montant"), QStringLiteral("Retard")};
     r.vide = QStringLiteral("Aucune échéance en retard sur cette école.");
     r.ouvrir = QStringLiteral("Fiche de l'élève");
@@ -151,7 +151,8 @@ std::pair<std::vector<Impaye>, QString> EcranImpayes::aller_chercher(const ecran
 
     lignes.clear();
     for (const Impaye& l : recues)
-        if (!filtre_graphique || (filtre_graphique->classer && filtre_graphique->classer(l) == filtre_graphique->categorie))
+        if (!filtre_graphique ||
+            (filtre_graphique->classer && filtre_graphique->classer(l) == filtre_graphique->categorie))
             lignes.push_back(l);
     bouton_tout_voir->setVisible(filtre_graphique.has_value());
     bouton_relancer->setEnabled(!lignes.empty());
@@ -168,8 +169,8 @@ std::pair<std::vector<Impaye>, QString> EcranImpayes::aller_chercher(const ecran
         long long du = 0;
         for (const Impaye& l : lignes) du += l.montant;
         phrase = QString::number(lignes.size()) + QStringLiteral(" échéance") +
-                 (lignes.size() > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" · ") + montant_en_monnaie(du) +
-                 QStringLiteral(" — ") + filtre_graphique->categorie;
+                 (lignes.size() > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" · ") +
+                 montant_en_monnaie(du) + QStringLiteral(" — ") + filtre_graphique->categorie;
     }
     return {lignes, phrase};
 }
@@ -191,9 +192,10 @@ Cible EcranImpayes::cible(const Impaye& l) const {
 
 void EcranImpayes::gestes_de_ligne(widgets::MenuContextuel* menu, int, const Impaye&) {
     menu->separer();
-    menu->geste(QStringLiteral("Encaisser…"), [this] { _enregistrer(); }, QString(), bouton->isEnabled());
-    menu->geste(QStringLiteral("Relancer la famille…"), [this] { relancer(); }, QString(),
-                bouton_relancer->isEnabled());
+    menu->geste(
+        QStringLiteral("Encaisser…"), [this] { _enregistrer(); }, QString(), bouton->isEnabled());
+    menu->geste(
+        QStringLiteral("Relancer la famille…"), [this] { relancer(); }, QString(), bouton_relancer->isEnabled());
 }
 
 std::optional<Impaye> EcranImpayes::_ligne_choisie() const {
@@ -280,7 +282,8 @@ void EcranImpayes::_enregistrer_sans_miroir(const Impaye& l) {
     }
     if (!encaissable(l)) return;
     const QString identifiant = QStringLiteral("encaissement:") + l.inscription + QLatin1Char(':') + l.type_paiement +
-                                QLatin1Char(':') + QString::number(l.mois) + QLatin1Char(':') + QString::number(l.annee);
+                                QLatin1Char(':') + QString::number(l.mois) + QLatin1Char(':') +
+                                QString::number(l.annee);
     Json corps = Json::object();
     corps["inscription"] = l.inscription.toStdString();
     corps["montant"] = l.montant;
@@ -292,12 +295,13 @@ void EcranImpayes::_enregistrer_sans_miroir(const Impaye& l) {
     corps["reference_client"] = _reference_de_rejeu(file, identifiant).toStdString();
     api::envoi::Resultat resultat;
     try {
-        resultat = api::envoi::poser(*client, *file,
-                                     {.libelle = QStringLiteral("Versement ") + l.eleve + QStringLiteral(" — ") + l.libelle,
-                                      .methode = QStringLiteral("POST"),
-                                      .url = QStringLiteral("/encaissements/"),
-                                      .corps = std::move(corps),
-                                      .identifiant = identifiant});
+        resultat =
+            api::envoi::poser(*client, *file,
+                              {.libelle = QStringLiteral("Versement ") + l.eleve + QStringLiteral(" — ") + l.libelle,
+                               .methode = QStringLiteral("POST"),
+                               .url = QStringLiteral("/encaissements/"),
+                               .corps = std::move(corps),
+                               .identifiant = identifiant});
     } catch (const ErreurApi& e) {
         retour->setText(QStringLiteral("Refusé : ") + e.message());
         return;
@@ -316,8 +320,9 @@ void EcranImpayes::relancer() {
     QList<std::pair<QString, QString>> toutes;
     for (const Impaye& l : lignes) toutes.append({l.inscription, l.eleve});
     auto* page = new relance::Relance(choisie, toutes, this);
-    connect(page, &relance::Relance::envoyer, this,
-            [this](const QStringList& inscriptions, const QString& message) { _envoyer_la_relance(inscriptions, message); });
+    connect(page, &relance::Relance::envoyer, this, [this](const QStringList& inscriptions, const QString& message) {
+        _envoyer_la_relance(inscriptions, message);
+    });
     page->open();
 }
 
@@ -328,13 +333,13 @@ void EcranImpayes::_envoyer_la_relance(const QStringList& inscriptions, const QS
     for (const QString& i : inscriptions) ids.push_back(i.toStdString());
     api::envoi::Resultat resultat;
     try {
-        resultat = api::envoi::poser(
-            *client, *file,
-            {.libelle = QStringLiteral("Relance de ") + QString::number(n) +
-                        (n > 1 ? QStringLiteral(" familles") : QStringLiteral(" famille")),
-             .methode = QStringLiteral("POST"),
-             .url = QStringLiteral("/impayes/relancer/"),
-             .corps = Json{{"inscriptions", std::move(ids)}, {"message", message.toStdString()}}});
+        resultat =
+            api::envoi::poser(*client, *file,
+                              {.libelle = QStringLiteral("Relance de ") + QString::number(n) +
+                                          (n > 1 ? QStringLiteral(" familles") : QStringLiteral(" famille")),
+                               .methode = QStringLiteral("POST"),
+                               .url = QStringLiteral("/impayes/relancer/"),
+                               .corps = Json{{"inscriptions", std::move(ids)}, {"message", message.toStdString()}}});
     } catch (const ErreurApi& e) {
         retour->setText(QStringLiteral("Refusé : ") + e.message());
         return;
@@ -348,8 +353,7 @@ void EcranImpayes::_envoyer_la_relance(const QStringList& inscriptions, const QS
         const Json& sans = valeurs::champ(c, "sans_tuteur");
         if (sans.is_array() && !sans.empty()) {
             QStringList noms;
-            for (std::size_t k = 0; k < sans.size() && k < 5; ++k)
-                noms << valeurs::texte_de(Json{{"v", sans[k]}}, "v");
+            for (std::size_t k = 0; k < sans.size() && k < 5; ++k) noms << valeurs::texte_de(Json{{"v", sans[k]}}, "v");
             ligne += QStringLiteral(" Sans tuteur rattaché : ") + noms.join(QStringLiteral(", ")) + QLatin1Char('.');
         }
         retour->setText(ligne);

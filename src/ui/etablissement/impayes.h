@@ -45,9 +45,9 @@ struct TraceImpayes {
 
 // The chart hook: the canvas of the chart `genre` titled `titre` over `lignes`, whose bar clicks
 // call `cliquer` with the bar's full label; none when the chart has nothing to draw.
-using DessinImpayes = std::function<std::optional<TraceImpayes>(
-    const QString& genre, const QString& titre, const std::vector<Impaye>& lignes,
-    std::function<void(const QString& categorie)> cliquer)>;
+using DessinImpayes = std::function<std::optional<TraceImpayes>(const QString& genre, const QString& titre,
+                                                                const std::vector<Impaye>& lignes,
+                                                                std::function<void(const QString& categorie)> cliquer)>;
 // The hook the screen goes through: by default it draws what each class owes ("repartition") and
 // the age of the debt ("tranches"), clickable, and no card for a chart with nothing to show.
 const DessinImpayes& dessin_des_impayes();

@@ -2,9 +2,9 @@
 
 #include "api/client.h"
 #include "socle/erreurs.h"
-#include "stockage/miroir.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
+#include "stockage/miroir.h"
 
 #include <QComboBox>
 
@@ -22,13 +22,12 @@ tableau::Cellule fort(const QString& texte) { return tableau::Cellule{.texte = t
 tableau::Cellule nombre(const QString& texte) { return tableau::Cellule{.texte = texte, .nombre = true}; }
 tableau::Cellule compte(long long n) { return nombre(QString::number(n)); }
 
-template <typename T>
-std::vector<T> en_vecteur(const QList<T>& lignes) {
+template <typename T> std::vector<T> en_vecteur(const QList<T>& lignes) {
     return std::vector<T>(lignes.begin(), lignes.end());
 }
 
 Reglages reglages_de(QString titre, QStringList colonnes, QString vide, QString vide_cherche, QString chercher,
-                  QString unite, int etire) {
+                     QString unite, int etire) {
     Reglages r;
     r.titre = std::move(titre);
     r.colonnes = std::move(colonnes);
@@ -62,11 +61,11 @@ const Table& EcranScolarite::ETIQUETTES() {
 EcranScolarite::EcranScolarite(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                                cache::Cache* cache_, QWidget* parent)
     : EcranListe(reglages_de(QStringLiteral("Élèves"),
-                          {QStringLiteral("Nom"), QStringLiteral("Matricule"), QStringLiteral("Classe"),
-                           QStringLiteral("Scolarité"), QStringLiteral("Reste à payer")},
-                          QStringLiteral("Aucune inscription validée sur cette école."),
-                          QStringLiteral("Aucun élève de ce nom dans l'école regardée."),
-                          QStringLiteral("Nom, prénom ou matricule…"), QStringLiteral("inscrits"), 0),
+                             {QStringLiteral("Nom"), QStringLiteral("Matricule"), QStringLiteral("Classe"),
+                              QStringLiteral("Scolarité"), QStringLiteral("Reste à payer")},
+                             QStringLiteral("Aucune inscription validée sur cette école."),
+                             QStringLiteral("Aucun élève de ce nom dans l'école regardée."),
+                             QStringLiteral("Nom, prénom ou matricule…"), QStringLiteral("inscrits"), 0),
                  client_, capacites_, cache_, parent) {
     monter();
 }
@@ -131,24 +130,25 @@ std::vector<Valeur> EcranScolarite::cellules(const ae::EleveInscrit& l) const {
     const tableau::Cellule scolarite = etiquette.size() >= 2
                                            ? tableau::Cellule{.texte = etiquette[0], .ton = etiquette[1]}
                                            : tableau::Cellule{.texte = l.statut};
-    const QString reste =
-        l.reste_a_payer == 0 ? TIRET : somme(l.reste_a_payer) + QLatin1Char(' ') + monnaie::symbole();
+    const QString reste = l.reste_a_payer == 0 ? TIRET : somme(l.reste_a_payer) + QLatin1Char(' ') + monnaie::symbole();
     return {fort(l.nom_complet), tableau::Cellule{.texte = l.matricule, .code = true}, l.classe, scolarite,
             nombre(reste)};
 }
 
-Cible EcranScolarite::cible(const ae::EleveInscrit& l) const { return std::pair{QStringLiteral("eleves"), l.identifiant}; }
+Cible EcranScolarite::cible(const ae::EleveInscrit& l) const {
+    return std::pair{QStringLiteral("eleves"), l.identifiant};
+}
 
 // --- Families ----------------------------------------------------------------------------------
 
 EcranFamilles::EcranFamilles(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                              cache::Cache* cache_, QWidget* parent)
     : EcranListe(reglages_de(QStringLiteral("Familles"),
-                          {QStringLiteral("Tuteur"), QStringLiteral("Lien"), QStringLiteral("Téléphone"),
-                           QStringLiteral("Quartier"), QStringLiteral("Enfants suivis ici")},
-                          QStringLiteral("Aucun tuteur rattaché aux élèves de cette école."),
-                          QStringLiteral("Aucun tuteur de ce nom au guichet de cette école."),
-                          QStringLiteral("Nom du tuteur…"), QStringLiteral("tuteurs"), 4),
+                             {QStringLiteral("Tuteur"), QStringLiteral("Lien"), QStringLiteral("Téléphone"),
+                              QStringLiteral("Quartier"), QStringLiteral("Enfants suivis ici")},
+                             QStringLiteral("Aucun tuteur rattaché aux élèves de cette école."),
+                             QStringLiteral("Aucun tuteur de ce nom au guichet de cette école."),
+                             QStringLiteral("Nom du tuteur…"), QStringLiteral("tuteurs"), 4),
                  client_, capacites_, cache_, parent) {
     monter();
 }
@@ -168,14 +168,14 @@ Cible EcranFamilles::cible(const ae::Tuteur& l) const { return std::pair{QString
 
 // --- Schools -----------------------------------------------------------------------------------
 
-EcranEcoles::EcranEcoles(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
-                         cache::Cache* cache_, QWidget* parent)
+EcranEcoles::EcranEcoles(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,
+                         QWidget* parent)
     : EcranListe(reglages_de(QStringLiteral("Écoles"),
-                          {QStringLiteral("École"), QStringLiteral("Sigle"), QStringLiteral("Ville"),
-                           QStringLiteral("Quartier"), QStringLiteral("Directeur"), QStringLiteral("Téléphone"),
-                           QStringLiteral("Élèves"), QStringLiteral("Classes"), QStringLiteral("Enseignants")},
-                          QStringLiteral("Aucune école dans votre périmètre."), QString(), QString(),
-                          QStringLiteral("écoles"), 0),
+                             {QStringLiteral("École"), QStringLiteral("Sigle"), QStringLiteral("Ville"),
+                              QStringLiteral("Quartier"), QStringLiteral("Directeur"), QStringLiteral("Téléphone"),
+                              QStringLiteral("Élèves"), QStringLiteral("Classes"), QStringLiteral("Enseignants")},
+                             QStringLiteral("Aucune école dans votre périmètre."), QString(), QString(),
+                             QStringLiteral("écoles"), 0),
                  client_, capacites_, cache_, parent) {
     monter();
 }
@@ -187,29 +187,27 @@ std::pair<std::vector<ae::EcoleDuPerimetre>, QString> EcranEcoles::aller_cherche
 }
 
 std::vector<Valeur> EcranEcoles::cellules(const ae::EcoleDuPerimetre& l) const {
-    return {fort(l.nom),
-            tableau::Cellule{.texte = ou_tiret(l.sigle), .code = true},
-            ou_tiret(l.ville),
-            ou_tiret(l.quartier),
-            ou_tiret(l.directeur),
-            ou_tiret(l.telephone),
-            compte(l.eleves),
-            compte(l.classes),
+    return {fort(l.nom),           tableau::Cellule{.texte = ou_tiret(l.sigle), .code = true},
+            ou_tiret(l.ville),     ou_tiret(l.quartier),
+            ou_tiret(l.directeur), ou_tiret(l.telephone),
+            compte(l.eleves),      compte(l.classes),
             compte(l.enseignants)};
 }
 
-Cible EcranEcoles::cible(const ae::EcoleDuPerimetre& l) const { return std::pair{QStringLiteral("ecoles"), l.identifiant}; }
+Cible EcranEcoles::cible(const ae::EcoleDuPerimetre& l) const {
+    return std::pair{QStringLiteral("ecoles"), l.identifiant};
+}
 
 // --- Teachers ----------------------------------------------------------------------------------
 
 EcranEnseignants::EcranEnseignants(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                                    cache::Cache* cache_, QWidget* parent)
     : EcranListe(reglages_de(QStringLiteral("Enseignants"),
-                          {QStringLiteral("Nom"), QStringLiteral("Fonction"), QStringLiteral("Contrat"),
-                           QStringLiteral("Téléphone"), QStringLiteral("Classes"), QStringLiteral("Matières")},
-                          QStringLiteral("Aucun enseignant affecté à une classe de cette école."),
-                          QStringLiteral("Aucun enseignant de ce nom dans l'école regardée."),
-                          QStringLiteral("Nom de l'enseignant…"), QStringLiteral("enseignants"), 5),
+                             {QStringLiteral("Nom"), QStringLiteral("Fonction"), QStringLiteral("Contrat"),
+                              QStringLiteral("Téléphone"), QStringLiteral("Classes"), QStringLiteral("Matières")},
+                             QStringLiteral("Aucun enseignant affecté à une classe de cette école."),
+                             QStringLiteral("Aucun enseignant de ce nom dans l'école regardée."),
+                             QStringLiteral("Nom de l'enseignant…"), QStringLiteral("enseignants"), 5),
                  client_, capacites_, cache_, parent) {
     monter();
 }
@@ -221,8 +219,8 @@ std::pair<std::vector<ae::EnseignantDuPerimetre>, QString> EcranEnseignants::all
 }
 
 std::vector<Valeur> EcranEnseignants::cellules(const ae::EnseignantDuPerimetre& l) const {
-    return {fort(l.nom_complet), ou_tiret(l.fonction), ou_tiret(l.contrat.isEmpty() ? l.type_contrat : l.contrat),
-            ou_tiret(l.telephone), compte(l.classes), ou_tiret(l.matieres)};
+    return {fort(l.nom_complet),   ou_tiret(l.fonction), ou_tiret(l.contrat.isEmpty() ? l.type_contrat : l.contrat),
+            ou_tiret(l.telephone), compte(l.classes),    ou_tiret(l.matieres)};
 }
 
 Cible EcranEnseignants::cible(const ae::EnseignantDuPerimetre& l) const {
@@ -249,18 +247,19 @@ QString resume_des_absences(const ae::VieScolaire& v) {
         parts << QString::number(v.devoirs_a_rendre) + QStringLiteral(" devoir") +
                      (v.devoirs_a_rendre > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" à rendre");
     if (v.total > v.lignes.size())
-        parts << QStringLiteral("les ") + QString::number(v.lignes.size()) + QStringLiteral(" plus récentes sont affichées");
+        parts << QStringLiteral("les ") + QString::number(v.lignes.size()) +
+                     QStringLiteral(" plus récentes sont affichées");
     return parts.join(ae::SEPARATEUR);
 }
 
 EcranAbsences::EcranAbsences(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                              cache::Cache* cache_, QWidget* parent)
     : EcranListe(reglages_de(QStringLiteral("Absences & devoirs"),
-                          {QStringLiteral("Élève"), QStringLiteral("Classe"), QStringLiteral("Date"),
-                           QStringLiteral("Type"), QStringLiteral("Moment"), QStringLiteral("Heures"),
-                           QStringLiteral("État")},
-                          QStringLiteral("Aucune absence enregistrée sur cette école."), QString(), QString(),
-                          QStringLiteral("lignes"), 0),
+                             {QStringLiteral("Élève"), QStringLiteral("Classe"), QStringLiteral("Date"),
+                              QStringLiteral("Type"), QStringLiteral("Moment"), QStringLiteral("Heures"),
+                              QStringLiteral("État")},
+                             QStringLiteral("Aucune absence enregistrée sur cette école."), QString(), QString(),
+                             QStringLiteral("lignes"), 0),
                  client_, capacites_, cache_, parent) {
     monter();
 }

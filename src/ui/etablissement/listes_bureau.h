@@ -22,8 +22,8 @@ public:
     static const Table& ETIQUETTES();
     static inline const QString TOUTES = QStringLiteral("Toutes les classes");
 
-    EcranScolarite(api::client::ClientApi* client, const capacites::Capacites* capacites,
-                   cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+    EcranScolarite(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
+                   QWidget* parent = nullptr);
 
     // The school the class menu was last filled for ("" for the whole scope); none before.
     std::optional<QString> classes_pour{};
@@ -49,18 +49,17 @@ protected:
 
 class EcranFamilles : public EcranListe<api::etablissement::Tuteur> {
 public:
-    EcranFamilles(api::client::ClientApi* client, const capacites::Capacites* capacites,
-                  cache::Cache* cache = nullptr, QWidget* parent = nullptr);
-    std::pair<std::vector<api::etablissement::Tuteur>, QString>
-    aller_chercher(const ecran::Demande& demande) override;
+    EcranFamilles(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
+                  QWidget* parent = nullptr);
+    std::pair<std::vector<api::etablissement::Tuteur>, QString> aller_chercher(const ecran::Demande& demande) override;
     std::vector<Valeur> cellules(const api::etablissement::Tuteur& ligne) const override;
     Cible cible(const api::etablissement::Tuteur& ligne) const override;
 };
 
 class EcranEcoles : public EcranListe<api::etablissement::EcoleDuPerimetre> {
 public:
-    EcranEcoles(api::client::ClientApi* client, const capacites::Capacites* capacites,
-                cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+    EcranEcoles(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
+                QWidget* parent = nullptr);
     std::pair<std::vector<api::etablissement::EcoleDuPerimetre>, QString>
     aller_chercher(const ecran::Demande& demande) override;
     std::vector<Valeur> cellules(const api::etablissement::EcoleDuPerimetre& ligne) const override;
@@ -85,11 +84,10 @@ public:
     static const Table& TONS();
     static inline const QString TON_PAR_DEFAUT = QStringLiteral("neutre");
 
-    EcranAbsences(api::client::ClientApi* client, const capacites::Capacites* capacites,
-                  cache::Cache* cache = nullptr, QWidget* parent = nullptr);
+    EcranAbsences(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
+                  QWidget* parent = nullptr);
     // The rows, and the subtitle built from the server's own counts.
-    std::pair<std::vector<api::etablissement::Absence>, QString>
-    aller_chercher(const ecran::Demande& demande) override;
+    std::pair<std::vector<api::etablissement::Absence>, QString> aller_chercher(const ecran::Demande& demande) override;
     std::vector<Valeur> cellules(const api::etablissement::Absence& ligne) const override;
     // The absent pupil when the mirror's absence names one; the absence itself otherwise.
     Cible cible(const api::etablissement::Absence& ligne) const override;

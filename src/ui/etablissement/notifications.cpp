@@ -3,11 +3,11 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "api/envoi.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
+#include "catalogue/menu.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
-#include "catalogue/menu.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "ui/kit/widgets.h"
 
 #include <QPushButton>
@@ -102,8 +102,8 @@ QString quand_en_francais(const QString& quand) {
                                      QStringLiteral("oct."),  QStringLiteral("nov."),  QStringLiteral("déc.")};
     const QDate jour = QDate::fromString(quand.left(10), QStringLiteral("yyyy-MM-dd"));
     const QTime heure = QTime::fromString(quand.mid(11, 5), QStringLiteral("HH:mm"));
-    if (!jour.isValid() || quand.size() < 16 || (quand.at(10) != QLatin1Char('T') && quand.at(10) != QLatin1Char(' ')) ||
-        !heure.isValid()) {
+    if (!jour.isValid() || quand.size() < 16 ||
+        (quand.at(10) != QLatin1Char('T') && quand.at(10) != QLatin1Char(' ')) || !heure.isValid()) {
         QString brut = quand.left(16);
         return brut.replace(QLatin1Char('T'), QLatin1Char(' '));
     }
@@ -117,9 +117,7 @@ std::vector<Valeur> EcranNotifications::cellules(const Notification& n) const {
     const QString quand = quand_en_francais(n.quand);
     return {n.lue ? tableau::Cellule{.fixe = true}
                   : tableau::Cellule{.texte = QStringLiteral("\u25CF"), .ton = QStringLiteral("accent"), .fixe = true},
-            tableau::Cellule{.texte = quand, .fixe = true},
-            tableau::Cellule{.texte = n.titre, .fort = !n.lue},
-            n.corps,
+            tableau::Cellule{.texte = quand, .fixe = true}, tableau::Cellule{.texte = n.titre, .fort = !n.lue}, n.corps,
             n.type_libelle.isEmpty() ? n.type_notif : n.type_libelle};
 }
 
@@ -127,8 +125,10 @@ Cible EcranNotifications::cible(const Notification& n) const { return menu::cibl
 
 void EcranNotifications::gestes_de_ligne(widgets::MenuContextuel* menu, int, const Notification& n) {
     menu->separer();
-    menu->geste(QStringLiteral("Marquer lue"), [this] { marquer_lue(); }, QString(), !n.lue);
-    menu->geste(QStringLiteral("Tout marquer lu"), [this] { tout_lu(); }, QString(), bouton_tout->isEnabled());
+    menu->geste(
+        QStringLiteral("Marquer lue"), [this] { marquer_lue(); }, QString(), !n.lue);
+    menu->geste(
+        QStringLiteral("Tout marquer lu"), [this] { tout_lu(); }, QString(), bouton_tout->isEnabled());
 }
 
 void EcranNotifications::ouvrir_ligne(int rang) {

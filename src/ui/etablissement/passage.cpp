@@ -50,10 +50,9 @@ const Json& liste(const Json& charge, std::string_view cle) {
 // A number written with `decimales` fixed decimals (-1: shortest form) and a decimal comma.
 QString chiffre(double v, int decimales) {
     std::array<char, 64> tampon{};
-    const auto fin = decimales < 0
-                         ? std::to_chars(tampon.data(), tampon.data() + tampon.size(), v)
-                         : std::to_chars(tampon.data(), tampon.data() + tampon.size(), v, std::chars_format::fixed,
-                                         decimales);
+    const auto fin = decimales < 0 ? std::to_chars(tampon.data(), tampon.data() + tampon.size(), v)
+                                   : std::to_chars(tampon.data(), tampon.data() + tampon.size(), v,
+                                                   std::chars_format::fixed, decimales);
     if (fin.ec != std::errc()) return QString();
     return QString::fromLatin1(tampon.data(), static_cast<qsizetype>(fin.ptr - tampon.data()))
         .replace(QLatin1Char('.'), QLatin1Char(','));
@@ -150,8 +149,8 @@ ecran::Demande EcranPassage::demande() const {
     ecran::Demande d;
     d.ecole = client ? client->ecole : QString();
     d.annee = client ? annees::empreinte(*client) : QString();
-    d.recherche = _choisi(choix_source) + QLatin1Char('|') + _choisi(choix_cible) + QLatin1Char('|') +
-                  _choisi(choix_classe_);
+    d.recherche =
+        _choisi(choix_source) + QLatin1Char('|') + _choisi(choix_cible) + QLatin1Char('|') + _choisi(choix_classe_);
     return d;
 }
 
@@ -230,8 +229,8 @@ void EcranPassage::_dessiner() {
         if (sans > 0) sous_titre += QStringLiteral(" · ") + compte(sans) + QStringLiteral(" sans classe d'accueil");
         // Beyond the cap, the person is told that the others are neither shown nor carried over.
         if (en_tout > MAX_LIGNES)
-            sous_titre += QStringLiteral(" · ") + compte(MAX_LIGNES) + QStringLiteral(" premiers élèves sur ") +
-                          compte(en_tout);
+            sous_titre +=
+                QStringLiteral(" · ") + compte(MAX_LIGNES) + QStringLiteral(" premiers élèves sur ") + compte(en_tout);
         preciser(sous_titre);
         const auto lu = [&](std::string_view cle) {
             const Json& v = valeurs::champ(progres, cle);
@@ -282,8 +281,8 @@ void EcranPassage::_dessiner() {
 
         auto* decision = new QComboBox;
         for (const auto& [code, libelle] : DECISIONS) decision->addItem(libelle, code);
-        decision->setCurrentIndex(decision->findData(vrai(l, "redouble") ? QStringLiteral("redouble")
-                                                                         : QStringLiteral("admis")));
+        decision->setCurrentIndex(
+            decision->findData(vrai(l, "redouble") ? QStringLiteral("redouble") : QStringLiteral("admis")));
         decision->setAccessibleName(QStringLiteral("Décision de ") + texte(l, "eleve_nom"));
         auto* recoit = new QComboBox;
         recoit->addItem(QStringLiteral("— aucune —"), QString());
@@ -309,7 +308,8 @@ void EcranPassage::_dessiner() {
         tableau::poser_cellule(tableau, rang, 7, pilule);
         if (sans_classe)
             if (QTableWidgetItem* it = tableau->item(rang, 7))
-                it->setToolTip(QStringLiteral("Aucune classe d'accueil proposée : choisissez-en une avant de reconduire."));
+                it->setToolTip(
+                    QStringLiteral("Aucune classe d'accueil proposée : choisissez-en une avant de reconduire."));
     }
     std::vector<tableau::Cellule> entetes(COLONNES.size());
     entetes[4].nombre = true;

@@ -42,9 +42,10 @@ inline const QStringList COLONNES = {QString(),
 inline constexpr int COCHE = 0;
 inline constexpr int DECISION = 5;
 inline constexpr int ACCUEIL = 6;
-inline const std::vector<std::pair<QString, QString>> DECISIONS = {{QStringLiteral("admis"), QStringLiteral("Admis")},
-                                                                  {QStringLiteral("redouble"), QStringLiteral("Redouble")},
-                                                                  {QStringLiteral("exclu"), QStringLiteral("Exclu")}};
+inline const std::vector<std::pair<QString, QString>> DECISIONS = {
+    {QStringLiteral("admis"), QStringLiteral("Admis")},
+    {QStringLiteral("redouble"), QStringLiteral("Redouble")},
+    {QStringLiteral("exclu"), QStringLiteral("Exclu")}};
 inline constexpr int MAX_LIGNES = 200;
 inline constexpr int MARGE_LISTE = 24;
 inline constexpr int RETRAIT_LISTE = 46;
@@ -56,13 +57,13 @@ class EcranPassage : public ecran::EcranMetier {
     Q_OBJECT
 public:
     static inline const QString TITRE = QStringLiteral("Passage d'année");
-    static inline const QString RIEN_EN_MEMOIRE = QStringLiteral(
-        "Le passage d'année demande le serveur : les moyennes et les classes d'accueil sont ses règles. "
-        "Réessayez avec le réseau.");
+    static inline const QString RIEN_EN_MEMOIRE =
+        QStringLiteral("Le passage d'année demande le serveur : les moyennes et les classes d'accueil sont ses règles. "
+                       "Réessayez avec le réseau.");
     static inline const QString RECHERCHE_HORS_LIGNE = RIEN_EN_MEMOIRE;
-    static inline const QString SANS_REPONSE = QStringLiteral(
-        "Pas de réponse du serveur : l'inscription n'est pas confirmée. Actualisez avant de recommencer "
-        "(les élèves déjà inscrits seront marqués).");
+    static inline const QString SANS_REPONSE =
+        QStringLiteral("Pas de réponse du serveur : l'inscription n'est pas confirmée. Actualisez avant de recommencer "
+                       "(les élèves déjà inscrits seront marqués).");
 
     EcranPassage(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
                  QWidget* parent = nullptr);

@@ -69,7 +69,8 @@ int EcranPassage::_largeur_de_liste(QComboBox* boite) {
     boite->ensurePolished();
     const QFontMetrics mesure(boite->font());
     int plus_large = 0;
-    for (int i = 0; i < boite->count(); ++i) plus_large = std::max(plus_large, mesure.horizontalAdvance(boite->itemText(i)));
+    for (int i = 0; i < boite->count(); ++i)
+        plus_large = std::max(plus_large, mesure.horizontalAdvance(boite->itemText(i)));
     return std::max(boite->sizeHint().width(), plus_large + RETRAIT_LISTE) + MARGE_LISTE;
 }
 
@@ -141,7 +142,8 @@ widgets::MenuContextuel* EcranPassage::menu_contextuel(const QPoint& position) {
     if (rang >= 0) widgets::ajouter_la_copie(menu, tableau, rang, colonne);
     menu->separer();
     menu->geste(QStringLiteral("Tout cocher"), [this] { _cocher(true); });
-    menu->geste(QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
+    menu->geste(
+        QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
     return menu;
 }
 

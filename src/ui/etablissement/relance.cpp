@@ -15,14 +15,16 @@ namespace ui::relance {
 Relance::Relance(QList<Famille> choisie_, QList<Famille> toutes_, QWidget* parent)
     : modale::Page(QStringLiteral("Relancer les familles"),
                    QStringLiteral("Une notification dans l'application, à chaque tuteur rattaché."), parent),
-      choisie(std::move(choisie_)), toutes(std::move(toutes_)) {
+      choisie(std::move(choisie_)),
+      toutes(std::move(toutes_)) {
     const bool une_ligne = !choisie.isEmpty();
     option_choisie = new QRadioButton(une_ligne ? QStringLiteral("La ligne choisie : ") + choisie.first().second
                                                 : QStringLiteral("La ligne choisie"),
                                       this);
     option_choisie->setEnabled(une_ligne);
-    option_toutes = new QRadioButton(
-        QStringLiteral("Toutes les familles affichées (") + QString::number(distinctes().size()) + QLatin1Char(')'), this);
+    option_toutes = new QRadioButton(QStringLiteral("Toutes les familles affichées (") +
+                                         QString::number(distinctes().size()) + QLatin1Char(')'),
+                                     this);
     auto* groupe = new QButtonGroup(this);
     groupe->setExclusive(true);
     groupe->addButton(option_choisie);

@@ -18,8 +18,8 @@ class QRadioButton;
 namespace ui::relance {
 
 // The platform's standard reminder.
-inline const QString MESSAGE = QStringLiteral(
-    "Votre échéance de scolarité est arrivée à terme. Merci de régulariser auprès de la comptabilité.");
+inline const QString MESSAGE =
+    QStringLiteral("Votre échéance de scolarité est arrivée à terme. Merci de régulariser auprès de la comptabilité.");
 inline const QString MESSAGE_REQUIS = QStringLiteral("Le message est requis.");
 
 // (enrolment identifier, pupil's name).

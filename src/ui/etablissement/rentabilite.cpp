@@ -28,10 +28,9 @@ namespace {
 const QString TIRET = QStringLiteral("\u2014");
 const QString POINT_MEDIAN = QStringLiteral(" \u00B7 ");
 const QString MOINS = QStringLiteral("\u2212");
-const QString PHRASE_SEUIL = QStringLiteral(
-    "Le nombre d'élèves qui, au tarif moyen de l'école, couvre les charges que les ventes et recettes ne couvrent pas.");
-const QString SANS_SEUIL =
-    QStringLiteral("Aucun élève inscrit : le seuil se calcule sur le tarif moyen des inscrits.");
+const QString PHRASE_SEUIL = QStringLiteral("Le nombre d'élèves qui, au tarif moyen de l'école, couvre les charges que "
+                                            "les ventes et recettes ne couvrent pas.");
+const QString SANS_SEUIL = QStringLiteral("Aucun élève inscrit : le seuil se calcule sur le tarif moyen des inscrits.");
 
 QLabel* etiquette(const QString& texte, const QString& style = QString()) {
     auto* l = new QLabel(texte);
@@ -70,9 +69,9 @@ long long EcranRentabilite::_au_mois(long long annuel, long long mois) {
 }
 
 const QStringList& EcranRentabilite::COLONNES() {
-    static const QStringList c = {QStringLiteral("Classe"),          QStringLiteral("Élèves"),
-                                  QStringLiteral("Minimum"),         QStringLiteral("Tarif par élève"),
-                                  QStringLiteral("Scolarité due"),   QStringLiteral("Part des charges"),
+    static const QStringList c = {QStringLiteral("Classe"),        QStringLiteral("Élèves"),
+                                  QStringLiteral("Minimum"),       QStringLiteral("Tarif par élève"),
+                                  QStringLiteral("Scolarité due"), QStringLiteral("Part des charges"),
                                   QStringLiteral("Marge")};
     return c;
 }
@@ -162,11 +161,11 @@ void EcranRentabilite::peupler(const ecran::Demande&) {
     vide->hide();
     contenu->show();
     preciser(joindre(r.ecole, r.annee_libelle));
-    phrase->setText(QStringLiteral("Sur douze mois à partir de la rentrée. Les mois passés comptent ce qui a eu lieu "
-                                   "(fiches de paie, dépenses) ; les mois à venir, ce qui est prévu (salaires, dépenses "
-                                   "récurrentes). Déjà réalisé : ") +
-                    francs(r.charges_realisees) + QStringLiteral(" de charges sur ") + francs(r.charges) +
-                    QStringLiteral("."));
+    phrase->setText(
+        QStringLiteral("Sur douze mois à partir de la rentrée. Les mois passés comptent ce qui a eu lieu "
+                       "(fiches de paie, dépenses) ; les mois à venir, ce qui est prévu (salaires, dépenses "
+                       "récurrentes). Déjà réalisé : ") +
+        francs(r.charges_realisees) + QStringLiteral(" de charges sur ") + francs(r.charges) + QStringLiteral("."));
 
     vider(blocs);
     blocs->addWidget(_bloc(QStringLiteral("Produits de l'année"), francs(r.produits), QString(),
@@ -185,8 +184,8 @@ void EcranRentabilite::peupler(const ecran::Demande&) {
 
     _poser_detail(r);
     _poser_graphiques(r);
-    const bool projeter = r.projection && capacites && capacites->sert(QStringLiteral("projection")) &&
-                          r.projection->utilisable();
+    const bool projeter =
+        r.projection && capacites && capacites->sert(QStringLiteral("projection")) && r.projection->utilisable();
     if (projeter) simulateur->poser(*r.projection);
     simulateur->setVisible(projeter);
     _poser_seuil(r);
@@ -275,8 +274,9 @@ void EcranRentabilite::_poser_graphiques(const Rentabilite& r) {
             resultat.push_back(static_cast<double>(m.resultat));
         }
         auto* toile = graphiques::barres_et_courbes(
-            libelles, {serie("Scolarité due", du, "faible"), serie("Encaissé", encaisse, "ok"),
-                       serie("Charges", charges, "erreur")},
+            libelles,
+            {serie("Scolarité due", du, "faible"), serie("Encaissé", encaisse, "ok"),
+             serie("Charges", charges, "erreur")},
             {serie("Résultat", resultat, "accent")}, QString(), nullptr, monnaie::unite(), 300, false);
         toile->setFocusPolicy(Qt::NoFocus);
         graphique_mensuel->addWidget(toile);
@@ -292,8 +292,9 @@ void EcranRentabilite::_poser_graphiques(const Rentabilite& r) {
             resultat.push_back(static_cast<double>(a.resultat));
         }
         auto* toile = graphiques::barres_et_courbes(
-            libelles, {serie("Produits", produits, "ok"), serie("Charges", charges, "erreur"),
-                       serie("Encaissé", encaisse, "faible")},
+            libelles,
+            {serie("Produits", produits, "ok"), serie("Charges", charges, "erreur"),
+             serie("Encaissé", encaisse, "faible")},
             {serie("Résultat", resultat, "accent")}, QString(), nullptr, monnaie::unite(), graphiques::HAUTEUR, false);
         toile->setFocusPolicy(Qt::NoFocus);
         graphique_annuel->addWidget(toile);

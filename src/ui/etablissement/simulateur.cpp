@@ -26,10 +26,8 @@ struct Definition {
 };
 
 const Definition CARTES[] = {
-    {"gain", "Gain annuel", "arrow-down-left"},
-    {"classes", "Classes à ouvrir", "door-open"},
-    {"cout", "Coût des classes", "arrow-up-right"},
-    {"resultat", "Résultat annuel", "graph-up-arrow"},
+    {"gain", "Gain annuel", "arrow-down-left"},     {"classes", "Classes à ouvrir", "door-open"},
+    {"cout", "Coût des classes", "arrow-up-right"}, {"resultat", "Résultat annuel", "graph-up-arrow"},
     {"mensuel", "Résultat par mois", "wallet2"},
 };
 
@@ -117,11 +115,11 @@ widgets::CarteChiffre* Simulateur::carte(const QString& cle) const {
 
 void Simulateur::poser(const ::projection::Projection& bases) {
     projection = bases;
-    const QString clause =
-        bases.cout_classe != 0
-            ? QStringLiteral("une classe de plus (≈ ") + entier(bases.capacite_moyenne) + QStringLiteral(" élèves) coûte ") +
-                  francs(bases.cout_classe) + QStringLiteral(" par an")
-            : QStringLiteral("ouvrir une classe ne coûte rien de plus");
+    const QString clause = bases.cout_classe != 0
+                               ? QStringLiteral("une classe de plus (≈ ") + entier(bases.capacite_moyenne) +
+                                     QStringLiteral(" élèves) coûte ") + francs(bases.cout_classe) +
+                                     QStringLiteral(" par an")
+                               : QStringLiteral("ouvrir une classe ne coûte rien de plus");
     const QString s = bases.places_libres > 1 ? QStringLiteral("s") : QString();
     hypotheses->setText(QStringLiteral("Chaque élève de plus rapporte ") + francs(bases.produit_par_eleve) +
                         QStringLiteral(" par an ; ") + entier(bases.places_libres) + QStringLiteral(" place") + s +
@@ -157,8 +155,9 @@ void Simulateur::chercher() {
     }
     const std::optional<long long> n = ::projection::eleves_pour(*projection, *voulu);
     if (!n) {
-        reponse->setText(QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner ") + francs(*voulu) +
-                         QStringLiteral(" de plus : chaque classe à ouvrir coûte plus que ce que ses élèves rapportent."));
+        reponse->setText(
+            QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner ") + francs(*voulu) +
+            QStringLiteral(" de plus : chaque classe à ouvrir coûte plus que ce que ses élèves rapportent."));
         return;
     }
     const ::projection::Simulation s = ::projection::simuler(*projection, *n);

@@ -31,9 +31,7 @@ const std::vector<Destination>& OUVRIR_DEPUIS_UNE_CLASSE() {
     return d;
 }
 
-QString _heure(const Json& valeur) {
-    return _texte(valeur).left(5);
-}
+QString _heure(const Json& valeur) { return _texte(valeur).left(5); }
 
 Json gestes_de_classe(const QString& identifiant, const QString& nom) {
     const std::string id = identifiant.toStdString();
@@ -66,9 +64,7 @@ Json gestes_de_classe(const QString& identifiant, const QString& nom) {
 namespace {
 
 // Whether a value is given: neither missing, null nor the empty text.
-bool donne(const Json& v) {
-    return !v.is_null() && !(v.is_string() && v.get<std::string>().empty());
-}
+bool donne(const Json& v) { return !v.is_null() && !(v.is_string() && v.get<std::string>().empty()); }
 
 // A value taken as a whole number: a number truncated, a text of digits; 0 otherwise.
 long long entier(const Json& v) {
@@ -82,14 +78,11 @@ long long entier(const Json& v) {
 int rang_du_jour(const Json& jour) {
     const QString j = _texte(jour);
     for (std::size_t i = 0; i < JOURS.size(); ++i)
-        if (JOURS[i] == j)
-            return static_cast<int>(i);
+        if (JOURS[i] == j) return static_cast<int>(i);
     return 9;
 }
 
-Json cellule(const QString& texte, const char* cle) {
-    return Json{{"texte", texte.toStdString()}, {cle, true}};
-}
+Json cellule(const QString& texte, const char* cle) { return Json{{"texte", texte.toStdString()}, {cle, true}}; }
 
 Json onglet(const char* cle, const QString& titre, const char* titre_bloc, const Json& colonnes, Json lignes,
             Json liens, const char* vide) {
@@ -103,7 +96,7 @@ Json onglet(const char* cle, const QString& titre, const char* titre_bloc, const
                                             {"vide", vide}}})}};
 }
 
-} // namespace
+}  // namespace
 
 Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     const QString id = _texte(valeurs::champ(ligne, "id"));
@@ -113,8 +106,7 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     if (lire) {
         for (Json& i : miroir->lister(QStringLiteral("inscriptions"), QString(), filtre, QStringLiteral("eleve_nom"))) {
             const Json& statut = valeurs::champ(i, "statut");
-            if (!donne(statut) || statut == "validee")
-                inscriptions.push_back(std::move(i));
+            if (!donne(statut) || statut == "validee") inscriptions.push_back(std::move(i));
         }
         equipe = miroir->lister(QStringLiteral("affectations-enseignant"), QString(), filtre);
         creneaux = miroir->lister(QStringLiteral("creneaux"), QString(), filtre);
@@ -139,11 +131,9 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
         const QString eleve = _texte(valeurs::champ(i, "eleve"));
         Json e = Json::object();
         if (miroir && !eleve.isEmpty())
-            if (std::optional<Json> lu = miroir->lire(QStringLiteral("eleves"), eleve); lu && lu->is_object())
-                e = *lu;
+            if (std::optional<Json> lu = miroir->lire(QStringLiteral("eleves"), eleve); lu && lu->is_object()) e = *lu;
         QString nom = _texte(valeurs::champ(i, "eleve_nom"));
-        if (nom.isEmpty())
-            nom = _texte(valeurs::champ(e, "nom_complet"));
+        if (nom.isEmpty()) nom = _texte(valeurs::champ(e, "nom_complet"));
         l_eleves.push_back(Json::array({cellule(QString::number(++rang), "nombre"), cellule(nom, "fort"),
                                         _texte(valeurs::champ(e, "matricule")).toStdString(),
                                         _texte(valeurs::champ(e, "sexe")).toStdString()}));
@@ -164,8 +154,7 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     const QString salle_de_la_classe = _texte(valeurs::champ(ligne, "salle"));
     for (const Json& c : creneaux) {
         QString jour = _texte(valeurs::champ(c, "jour_libelle"));
-        if (jour.isEmpty())
-            jour = _texte(valeurs::champ(c, "jour"));
+        if (jour.isEmpty()) jour = _texte(valeurs::champ(c, "jour"));
         QString matiere = _texte(valeurs::champ(c, "matiere_nom"));
         QString salle = _texte(valeurs::champ(c, "salle"));
         const QString enseignant = _texte(valeurs::champ(c, "enseignant"));
@@ -187,14 +176,12 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     const bool limitee = donne(capacite) && !(capacite.is_number() && capacite.get<double>() == 0.0);
     QStringList parties;
     for (const char* cle : {"niveau_nom", "filiere_nom"})
-        if (const QString p = _texte(valeurs::champ(ligne, cle)); !p.isEmpty())
-            parties << p;
+        if (const QString p = _texte(valeurs::champ(ligne, cle)); !p.isEmpty()) parties << p;
     parties << (limitee ? _texte(effectif) + QLatin1Char('/') + _texte(capacite) : _texte(effectif)) +
                    QStringLiteral(" élèves");
     if (const QString p = _texte(valeurs::champ(ligne, "professeur_principal_nom")); !p.isEmpty())
         parties << QStringLiteral("Prof. principal : ") + p;
-    if (!salle_de_la_classe.isEmpty())
-        parties << QStringLiteral("Salle ") + salle_de_la_classe;
+    if (!salle_de_la_classe.isEmpty()) parties << QStringLiteral("Salle ") + salle_de_la_classe;
     const bool complete = limitee && entier(effectif) >= entier(capacite);
     const QString nom = _texte(valeurs::champ(ligne, "nom"));
 
@@ -222,7 +209,8 @@ FicheClasse::FicheClasse(const Json& ligne_, api::client::ClientApi* client_, ca
     : fiche_decrite::FicheDecrite(QStringLiteral("classe"), _texte(valeurs::champ(ligne_, "id")),
                                   _texte(valeurs::champ(ligne_, "nom")), client_, cache_, miroir_, std::move(droits_),
                                   parent),
-      ligne(ligne_.is_object() ? ligne_ : Json::object()), capacites(capacites_) {
+      ligne(ligne_.is_object() ? ligne_ : Json::object()),
+      capacites(capacites_) {
     setObjectName(QStringLiteral("FicheClasse"));
 }
 
@@ -232,10 +220,8 @@ void FicheClasse::charger() {
 }
 
 bool FicheClasse::voit_les_paiements() const {
-    if (!capacites || !capacites->sert(QStringLiteral("paiements_classe")))
-        return false;
-    if (!droits)
-        return true;
+    if (!capacites || !capacites->sert(QStringLiteral("paiements_classe"))) return false;
+    if (!droits) return true;
     return std::any_of(paiements_classe::DROITS.begin(), paiements_classe::DROITS.end(),
                        [this](const QString& d) { return droits->contains(d); });
 }
@@ -243,8 +229,7 @@ bool FicheClasse::voit_les_paiements() const {
 void FicheClasse::_dessiner() {
     fiche_decrite::FicheDecrite::_dessiner();
     paiements = nullptr;
-    if (!voit_les_paiements() || identifiant.isEmpty())
-        return;
+    if (!voit_les_paiements() || identifiant.isEmpty()) return;
     paiements = new paiements_classe::SituationDePaiement(client, cache, identifiant);
     onglets->insertTab(1, paiements, QStringLiteral("Paiements"));
     connect(onglets, &QTabWidget::currentChanged, this, &FicheClasse::_sur_onglet, Qt::UniqueConnection);
@@ -252,12 +237,10 @@ void FicheClasse::_dessiner() {
 }
 
 void FicheClasse::_sur_onglet(int) {
-    if (!paiements || onglets->currentWidget() != paiements || !isWindow())
-        return;
+    if (!paiements || onglets->currentWidget() != paiements || !isWindow()) return;
     const int plafond = static_cast<int>(modale::zone_disponible(this).width() * modale::PART_ECRAN);
     const int voulue = std::min(LARGEUR_PAIEMENTS, plafond);
-    if (width() < voulue)
-        resize(voulue, height());
+    if (width() < voulue) resize(voulue, height());
 }
 
-} // namespace fiche_classe
+}  // namespace fiche_classe

@@ -64,4 +64,4 @@ public:
     paiements_classe::SituationDePaiement* paiements = nullptr;
 };
 
-} // namespace fiche_classe
+}  // namespace fiche_classe

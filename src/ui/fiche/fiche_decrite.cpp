@@ -51,11 +51,9 @@ QString chemin_de(const QString& type_fiche, const QString& identifiant) {
 }
 
 bool chemin_sur(const QString& chemin) {
-    if (!chemin.startsWith(QLatin1Char('/')) || chemin.startsWith(QStringLiteral("//")))
-        return false;
+    if (!chemin.startsWith(QLatin1Char('/')) || chemin.startsWith(QStringLiteral("//"))) return false;
     for (const QChar c : chemin)
-        if (c == QLatin1Char('\\') || c.isSpace() || c.category() == QChar::Other_Control)
-            return false;
+        if (c == QLatin1Char('\\') || c.isSpace() || c.category() == QChar::Other_Control) return false;
     // The path part alone: a query or a fragment says nothing of where the request goes.
     const QString partie = chemin.section(QRegularExpression(QStringLiteral("[?#]")), 0, 0);
     for (const QString& segment : partie.split(QLatin1Char('/'))) {
@@ -67,17 +65,12 @@ bool chemin_sur(const QString& chemin) {
     return true;
 }
 
-QString _texte(const Json& valeur) {
-    return valeur.is_null() ? QString() : valeurs::texte(valeur);
-}
+QString _texte(const Json& valeur) { return valeur.is_null() ? QString() : valeurs::texte(valeur); }
 
-bool _vrai(const Json& valeur) {
-    return !valeurs::vide(valeur);
-}
+bool _vrai(const Json& valeur) { return !valeurs::vide(valeur); }
 
 tableau::Cellule _cellule(const Json& brut) {
-    if (!brut.is_object())
-        return tableau::Cellule{.texte = _texte(brut)};
+    if (!brut.is_object()) return tableau::Cellule{.texte = _texte(brut)};
     return tableau::Cellule{.texte = _texte(valeurs::champ(brut, "texte")),
                             .ton = TONS().value(_texte(valeurs::champ(brut, "ton"))),
                             .nombre = _vrai(valeurs::champ(brut, "nombre")),
@@ -94,17 +87,19 @@ const Json& liste(const Json& objet, std::string_view cle) {
 }
 
 // Whether a link leads somewhere: an object whose `id` is truthy.
-bool mene(const Json& lien) {
-    return lien.is_object() && _vrai(valeurs::champ(lien, "id"));
-}
+bool mene(const Json& lien) { return lien.is_object() && _vrai(valeurs::champ(lien, "id")); }
 
-} // namespace
+}  // namespace
 
 FicheDecrite::FicheDecrite(const QString& type_fiche_, const QString& identifiant_, const QString& titre_,
                            api::client::ClientApi* client_, cache::Cache* cache_, miroir::Miroir* miroir_,
                            std::optional<QSet<QString>> droits_, QWidget* parent)
     : modale::Page(titre_.isEmpty() ? QStringLiteral("Fiche") : titre_, QString(), parent, LARGEUR),
-      type_fiche(type_fiche_), identifiant(identifiant_), client(client_), cache(cache_), miroir(miroir_),
+      type_fiche(type_fiche_),
+      identifiant(identifiant_),
+      client(client_),
+      cache(cache_),
+      miroir(miroir_),
       droits(std::move(droits_)) {
     setObjectName(QStringLiteral("FicheDecrite"));
     resize(LARGEUR, 720);
@@ -149,8 +144,7 @@ void FicheDecrite::charger() {
     const QString chemin = chemin_de(type_fiche, identifiant);
     std::pair<Json, api::enseignant::Provenance> lu;
     try {
-        if (!client)
-            throw HorsLigne(JAMAIS_LUE);
+        if (!client) throw HorsLigne(JAMAIS_LUE);
         lu = api::enseignant::_lire(*client, cache, chemin);
     } catch (const ErreurApi& e) {
         dire(QString::fromUtf8(e.what()), QStringLiteral("erreur"));
@@ -201,8 +195,7 @@ void FicheDecrite::_dessiner() {
         v->setSpacing(18);
         if (onglet.is_object())
             for (const Json& bloc : liste(onglet, "blocs"))
-                if (QWidget* w = _bloc(bloc))
-                    v->addWidget(w);
+                if (QWidget* w = _bloc(bloc)) v->addWidget(w);
         v->addStretch(1);
         const QString t = onglet.is_object() ? _texte(valeurs::champ(onglet, "titre")) : QString();
         onglets->addTab(page, t.isEmpty() ? QStringLiteral("\u2014") : t);
@@ -221,31 +214,24 @@ void FicheDecrite::_ordonner_le_focus() {
             if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w)) &&
                 (w->focusPolicy() & Qt::TabFocus))
                 ordre << w;
-    for (QPushButton* b : std::as_const(boutons_gestes))
-        ordre << b;
+    for (QPushButton* b : std::as_const(boutons_gestes)) ordre << b;
     ordre << bouton_fermer;
-    for (qsizetype i = 1; i < ordre.size(); ++i)
-        QWidget::setTabOrder(ordre[i - 1], ordre[i]);
+    for (qsizetype i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1], ordre[i]);
 }
 
 QWidget* FicheDecrite::_bloc(const Json& bloc) {
-    if (!bloc.is_object())
-        return nullptr;
+    if (!bloc.is_object()) return nullptr;
     const Json& type = valeurs::champ(bloc, "type");
-    if (type == "champs")
-        return _carte_de_champs(_texte(valeurs::champ(bloc, "titre")), liste(bloc, "champs"));
-    if (type == "tableau")
-        return _tableau(bloc);
-    if (type != "chiffres")
-        return nullptr;
+    if (type == "champs") return _carte_de_champs(_texte(valeurs::champ(bloc, "titre")), liste(bloc, "champs"));
+    if (type == "tableau") return _tableau(bloc);
+    if (type != "chiffres") return nullptr;
     auto* rangee = new QWidget;
     auto* h = new QHBoxLayout(rangee);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(18);
     int n = 0;
     for (const Json& chiffre : liste(bloc, "chiffres")) {
-        if (n++ >= MAX_CHIFFRES)
-            break;
+        if (n++ >= MAX_CHIFFRES) break;
         const QString valeur = _texte(valeurs::champ(chiffre, "valeur"));
         const QString mot = _texte(valeurs::champ(chiffre, "ton"));
         h->addWidget(cartes::carte_chiffre(cartes::Indicateur(
@@ -263,8 +249,7 @@ widgets::Carte* FicheDecrite::_carte_de_champs(const QString& titre_carte, const
     const theme::Theme& t = theme::Theme::actuel();
     int r = 0;
     for (const Json& paire : champs) {
-        if (r >= MAX_LIGNES)
-            break;
+        if (r >= MAX_LIGNES) break;
         const Json libelle = paire.is_array() && !paire.empty() ? paire[0] : Json("");
         const Json valeur = paire.is_array() && paire.size() > 1 ? paire[1] : Json("");
         auto* etiquette = new QLabel(_texte(libelle).toUpper());
@@ -290,8 +275,7 @@ widgets::Carte* FicheDecrite::_tableau(const Json& bloc) {
     const Json& toutes = liste(bloc, "lignes");
     const int n = static_cast<int>(std::min<std::size_t>(toutes.size(), MAX_LIGNES));
     QStringList entetes;
-    for (const Json& c : liste(bloc, "colonnes"))
-        entetes << _texte(c);
+    for (const Json& c : liste(bloc, "colonnes")) entetes << _texte(c);
     if (n == 0 || entetes.isEmpty()) {
         const QString vide = _texte(valeurs::champ(bloc, "vide"));
         auto* avis = new QLabel(vide.isEmpty() ? RIEN_A_MONTRER : vide);
@@ -304,8 +288,7 @@ widgets::Carte* FicheDecrite::_tableau(const Json& bloc) {
     auto* table = new QTableWidget;
     std::vector<tableau::Cellule> premieres;
     if (toutes[0].is_array())
-        for (const Json& c : toutes[0])
-            premieres.push_back(_cellule(c));
+        for (const Json& c : toutes[0]) premieres.push_back(_cellule(c));
     int etire = 0;
     for (std::size_t c = 0; c < premieres.size(); ++c)
         if (premieres[c].fort) {
@@ -313,15 +296,13 @@ widgets::Carte* FicheDecrite::_tableau(const Json& bloc) {
             break;
         }
     // A strong cell beyond the last header names no column: the first one stretches then.
-    if (etire >= entetes.size())
-        etire = 0;
+    if (etire >= entetes.size()) etire = 0;
     tableau::habiller(table, entetes, etire);
     table->setProperty("etire", etire);
     table->setRowCount(n);
     for (int r = 0; r < n; ++r) {
         const Json& rang = toutes[static_cast<std::size_t>(r)];
-        if (!rang.is_array())
-            continue;
+        if (!rang.is_array()) continue;
         for (int c = 0; c < entetes.size() && c < static_cast<int>(rang.size()); ++c)
             tableau::poser_cellule(table, r, c, _cellule(rang[static_cast<std::size_t>(c)]));
     }
@@ -346,11 +327,9 @@ widgets::Carte* FicheDecrite::_tableau(const Json& bloc) {
 }
 
 void FicheDecrite::_suivre(const Json& liens, int rang) {
-    if (rang < 0 || rang >= static_cast<int>(liens.size()))
-        return;
+    if (rang < 0 || rang >= static_cast<int>(liens.size())) return;
     const Json& lien = liens[static_cast<std::size_t>(rang)];
-    if (!mene(lien))
-        return;
+    if (!mene(lien)) return;
     const QString id = _texte(valeurs::champ(lien, "id"));
     if (_vrai(valeurs::champ(lien, "fiche"))) {
         Q_EMIT ouvrir_fiche(_texte(valeurs::champ(lien, "fiche")), id);
@@ -362,8 +341,7 @@ void FicheDecrite::_suivre(const Json& liens, int rang) {
 
 void FicheDecrite::_ajuster_les_tableaux() {
     for (QTableWidget* table : findChildren<QTableWidget*>())
-        if (table->columnCount() > 0)
-            tableau::ajuster(table, table->property("etire").toInt());
+        if (table->columnCount() > 0) tableau::ajuster(table, table->property("etire").toInt());
 }
 
 void FicheDecrite::showEvent(QShowEvent* evenement) {
@@ -383,8 +361,7 @@ void FicheDecrite::_poser_la_photo(const QString& adresse, const QString& nom_) 
     photo->setStyleSheet(QStringLiteral("background: ") + t.accent_fond + QStringLiteral("; color: ") + t.accent +
                          QStringLiteral("; border-radius: 16px; font-family: ") + theme::pile(t.police_titre) +
                          QStringLiteral("; font-size: 20px; font-weight: 700;"));
-    if (adresse.isEmpty() || !miroir)
-        return;
+    if (adresse.isEmpty() || !miroir) return;
     if (!vignettes) {
         vignettes = new vignettes::Vignettes(client, miroir->dossier(), this, miroir->compte());
         connect(vignettes, &vignettes::Vignettes::prete, this, &FicheDecrite::_sur_photo);
@@ -401,4 +378,4 @@ void FicheDecrite::_sur_photo(const QString&, const QPixmap& pixmap) {
     photo->setPixmap(vignettes::ronde(pixmap, COTE_PHOTO));
 }
 
-} // namespace fiche_decrite
+}  // namespace fiche_decrite

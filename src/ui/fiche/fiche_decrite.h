@@ -38,7 +38,7 @@ class Vignettes;
 namespace widgets {
 class Carte;
 class Pastille;
-} // namespace widgets
+}  // namespace widgets
 
 namespace fiche_decrite {
 
@@ -139,4 +139,4 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 };
 
-} // namespace fiche_decrite
+}  // namespace fiche_decrite

@@ -42,7 +42,7 @@ QPushButton* lien(const QString& bulle) {
     return b;
 }
 
-} // namespace
+}  // namespace
 
 FicheEleve::FicheEleve(const Json& ligne_, api::client::ClientApi* client_, cache::Cache* cache_,
                        miroir::Miroir* miroir_, std::optional<QSet<QString>> droits_, QWidget* parent)
@@ -213,4 +213,4 @@ const Json& objet_de(const Json& source, std::string_view cle) {
     return v.is_object() ? v : rien;
 }
 
-} // namespace fiche
+}  // namespace fiche

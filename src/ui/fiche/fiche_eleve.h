@@ -45,7 +45,7 @@ class Vignettes;
 namespace widgets {
 class Carte;
 class Pastille;
-}
+}  // namespace widgets
 
 namespace fiche {
 
@@ -60,8 +60,8 @@ const QHash<QString, QString>& TONS();
 inline const QString DU_CACHE = QStringLiteral("Sans réseau : fiche du cache, ");
 inline const QString DU_MIROIR =
     QStringLiteral("Sans réseau : ce que le poste sait. L'échéancier et les moyennes demandent le serveur.");
-inline const QString DELIVRER_SANS_RESEAU = QStringLiteral(
-    "Sans réseau : un document délivré prend son numéro au serveur. Réessayez quand la ligne sera là.");
+inline const QString DELIVRER_SANS_RESEAU =
+    QStringLiteral("Sans réseau : un document délivré prend son numéro au serveur. Réessayez quand la ligne sera là.");
 inline const QString CHEMIN_DOCUMENTS = QStringLiteral("/ressources/documents-delivres/");
 inline const QString SANS_ECHEANCIER = QStringLiteral(
     "Sans réseau, l'échéancier refait sur ce poste : sa scolarité et ses versements. Le détail du serveur revient "

@@ -23,7 +23,7 @@ namespace {
 // A path segment encoded as the record's read encodes it, so that "/", "?", "#" or ".." stay inside it.
 QString segment(const QString& identifiant) { return api::etablissement::_segment(identifiant); }
 
-} // namespace
+}  // namespace
 
 // ---- Head ----
 
@@ -162,4 +162,4 @@ void FicheEleve::_encaisser() {
     Q_EMIT encaisser(QStringLiteral("encaissements"), {{QStringLiteral("inscription"), _texte(id)}});
 }
 
-} // namespace fiche
+}  // namespace fiche

@@ -26,7 +26,7 @@ Json liste(const std::vector<Json>& lignes, std::size_t plafond) {
     return l;
 }
 
-} // namespace
+}  // namespace
 
 const QHash<QString, QString>& TONS() {
     static const QHash<QString, QString> tons = {{QStringLiteral("mint"), QStringLiteral("ok")},
@@ -56,8 +56,7 @@ Json depuis_le_miroir(miroir::Miroir* miroir, const Json& ligne) {
     const Json cle_eleve = miroir::meme_texte(json::utf8(identifiant));
 
     std::vector<Json> inscriptions;
-    if (miroir)
-        inscriptions = miroir->lister(QStringLiteral("inscriptions"), QString(), Json{{"eleve", cle_eleve}});
+    if (miroir) inscriptions = miroir->lister(QStringLiteral("inscriptions"), QString(), Json{{"eleve", cle_eleve}});
     const Json* courante = nullptr;
     for (const Json& i : inscriptions)
         if (valeurs::champ(i, "statut") == "validee") {
@@ -76,8 +75,8 @@ Json depuis_le_miroir(miroir::Miroir* miroir, const Json& ligne) {
 
     std::vector<Json> absences;
     if (miroir)
-        absences = miroir->lister(QStringLiteral("absences"), QString(), Json{{"eleve", cle_eleve}},
-                                  QStringLiteral("-date"));
+        absences =
+            miroir->lister(QStringLiteral("absences"), QString(), Json{{"eleve", cle_eleve}}, QStringLiteral("-date"));
 
     Json eleve = ligne.is_object() ? ligne : Json::object();
     eleve["classe_nom"] = texte_de_la_cle(ligne, "classe_nom");
@@ -108,9 +107,8 @@ Json depuis_le_miroir(miroir::Miroir* miroir, const Json& ligne) {
                 {"resultats", nullptr},
                 {"periodes", Json::array()},
                 {"absences", Json{{"heures", nullptr}, {"lignes", liste(absences, MAX_LIGNES)}}},
-                {"scolarite",
-                 Json{{"inscriptions", liste(inscriptions, inscriptions.size())},
-                      {"versements", liste(versements, MAX_LIGNES)}}}};
+                {"scolarite", Json{{"inscriptions", liste(inscriptions, inscriptions.size())},
+                                   {"versements", liste(versements, MAX_LIGNES)}}}};
 }
 
-} // namespace fiche
+}  // namespace fiche

@@ -47,7 +47,7 @@ FicheEleve::Lien voir(const QString& ressource, const Json& id) {
     return std::pair{ressource, QVariantMap{{QStringLiteral("_voir"), _texte(id)}}};
 }
 
-} // namespace
+}  // namespace
 
 void FicheEleve::_tableau(QWidget* page, const QString& titre_carte, const QStringList& colonnes,
                           const std::vector<std::vector<Cellule>>& lignes, const QString& vide,
@@ -153,10 +153,10 @@ void FicheEleve::_dessiner_les_notes(const Json& resultats) {
     }
     std::vector<std::vector<Cellule>> lignes;
     QList<Lien> liens;
-    const Lien vers_les_notes = std::pair{
-        QStringLiteral("notes"),
-        QVariantMap{{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("eleve"), identifiant}}},
-                    {QStringLiteral("_titre"), nom->text()}}};
+    const Lien vers_les_notes =
+        std::pair{QStringLiteral("notes"),
+                  QVariantMap{{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("eleve"), identifiant}}},
+                              {QStringLiteral("_titre"), nom->text()}}};
     for (const Json& m : premieres(resultats, "matieres")) {
         const Json& coefficient = valeurs::champ(m, "coefficient");
         lignes.push_back({Cellule{.texte = texte(m, "matiere"), .fort = true},
@@ -191,4 +191,4 @@ void FicheEleve::_dessiner_les_absences(const Json& absences) {
     static_cast<QVBoxLayout*>(page_absences->layout())->addStretch(1);
 }
 
-} // namespace fiche
+}  // namespace fiche

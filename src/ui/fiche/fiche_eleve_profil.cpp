@@ -44,7 +44,7 @@ double bareme_de(const Json& resultats) {
     return b == 0.0 ? 20.0 : b;
 }
 
-} // namespace
+}  // namespace
 
 void FicheEleve::_dessiner_le_profil(const Json& fiche_, const Json& eleve, const Json& inscription) {
     _vider(page_profil);
@@ -55,10 +55,10 @@ void FicheEleve::_dessiner_le_profil(const Json& fiche_, const Json& eleve, cons
     gauche->setSpacing(18);
     Champs civil;
     if (valeurs::champ(eleve, "is_active") == false)
-        civil.emplace_back(QStringLiteral("État"),
-                           Json(json::utf8(joindre({valeurs::champ(eleve, "etat_libelle"),
-                                                    valeurs::champ(eleve, "precision_inactif")},
-                                                   QStringLiteral(" \u2014 ")))));
+        civil.emplace_back(
+            QStringLiteral("État"),
+            Json(json::utf8(joindre({valeurs::champ(eleve, "etat_libelle"), valeurs::champ(eleve, "precision_inactif")},
+                                    QStringLiteral(" \u2014 ")))));
     const QString inscrit = _texte(valeurs::champ(inscription, "date_inscription"));
     civil.emplace_back(QStringLiteral("Sexe"), valeurs::champ(eleve, "sexe_libelle"));
     civil.emplace_back(QStringLiteral("Lieu de naissance"), valeurs::champ(eleve, "lieu_naissance"));
@@ -72,10 +72,10 @@ void FicheEleve::_dessiner_le_profil(const Json& fiche_, const Json& eleve, cons
     Champs garant;
     if (!tuteur.empty()) {
         garant.emplace_back(QStringLiteral("Nom"), valeurs::champ(tuteur, "nom_complet"));
-        garant.emplace_back(QStringLiteral("Lien"),
-                            Json(json::utf8(joindre({valeurs::champ(tuteur, "lien_libelle"),
-                                                     valeurs::champ(tuteur, "profession")},
-                                                    QStringLiteral(" \u00B7 ")))));
+        garant.emplace_back(
+            QStringLiteral("Lien"),
+            Json(json::utf8(joindre({valeurs::champ(tuteur, "lien_libelle"), valeurs::champ(tuteur, "profession")},
+                                    QStringLiteral(" \u00B7 ")))));
         garant.emplace_back(QStringLiteral("Téléphone"), valeurs::champ(tuteur, "telephone"));
         garant.emplace_back(QStringLiteral("Quartier"), valeurs::champ(tuteur, "quartier"));
     } else {
@@ -137,43 +137,49 @@ widgets::Carte* FicheEleve::_carte_echeancier(const Json& fiche_) {
         _graphique_de_l_echeancier(carte, _echeancier_du_miroir(fiche_));
         return carte;
     }
-    const std::vector<Json> lignes = echeances.is_array() ? std::vector<Json>(echeances.begin(), echeances.end())
-                                                          : std::vector<Json>();
+    const std::vector<Json> lignes =
+        echeances.is_array() ? std::vector<Json>(echeances.begin(), echeances.end()) : std::vector<Json>();
     _graphique_de_l_echeancier(carte, series::echeancier_de_la_fiche(lignes));
 
     const Json& reste = valeurs::champ(fiche_, "reste_a_payer");
     const bool solde = valeurs::vide(reste);
-    auto* pilule = new widgets::Pastille(solde ? QStringLiteral("Soldé") : _montant(reste) + QStringLiteral(" restants"),
-                                         solde ? QStringLiteral("ok") : QStringLiteral("alerte"));
+    auto* pilule =
+        new widgets::Pastille(solde ? QStringLiteral("Soldé") : _montant(reste) + QStringLiteral(" restants"),
+                              solde ? QStringLiteral("ok") : QStringLiteral("alerte"));
     carte->ajouter(pilule);
     carte->corps->setAlignment(pilule, Qt::AlignLeft);
 
     auto* table = new QTableWidget;
-    tableau::habiller(table, {QStringLiteral("Échéance"), QStringLiteral("Date limite"), QStringLiteral("Dû"),
-                              QStringLiteral("Versé"), QStringLiteral("État")},
+    tableau::habiller(table,
+                      {QStringLiteral("Échéance"), QStringLiteral("Date limite"), QStringLiteral("Dû"),
+                       QStringLiteral("Versé"), QStringLiteral("État")},
                       0);
     const int rangs = static_cast<int>(std::min<std::size_t>(lignes.size(), MAX_LIGNES));
     table->setRowCount(rangs);
     const auto montant = [](const Json& v) { return tableau::nombre_lisible(valeurs::vide(v) ? Json(0) : v); };
     for (int r = 0; r < rangs; ++r) {
         const Json& e = lignes[static_cast<std::size_t>(r)];
-        tableau::poser_cellule(table, r, 0, tableau::Cellule{.texte = _texte(valeurs::champ(e, "libelle")), .fort = true});
-        tableau::poser_cellule(table, r, 1,
-                               tableau::Cellule{.texte = tableau::date_lisible(_texte(valeurs::champ(e, "date_limite"))),
-                                                .fixe = true});
-        tableau::poser_cellule(table, r, 2, tableau::Cellule{.texte = montant(valeurs::champ(e, "montant_du")), .nombre = true});
+        tableau::poser_cellule(table, r, 0,
+                               tableau::Cellule{.texte = _texte(valeurs::champ(e, "libelle")), .fort = true});
+        tableau::poser_cellule(
+            table, r, 1,
+            tableau::Cellule{.texte = tableau::date_lisible(_texte(valeurs::champ(e, "date_limite"))), .fixe = true});
+        tableau::poser_cellule(table, r, 2,
+                               tableau::Cellule{.texte = montant(valeurs::champ(e, "montant_du")), .nombre = true});
         tableau::poser_cellule(table, r, 3,
                                tableau::Cellule{.texte = montant(valeurs::champ(e, "montant_verse")), .nombre = true});
-        tableau::poser_cellule(table, r, 4,
-                               tableau::Cellule{.texte = _texte(valeurs::champ(e, "statut")),
-                                                .ton = TONS().value(_texte(valeurs::champ(e, "ton")),
-                                                                    QStringLiteral("neutre"))});
+        tableau::poser_cellule(
+            table, r, 4,
+            tableau::Cellule{.texte = _texte(valeurs::champ(e, "statut")),
+                             .ton = TONS().value(_texte(valeurs::champ(e, "ton")), QStringLiteral("neutre"))});
     }
     tableau::aligner_entete(table, {tableau::Cellule{}, tableau::Cellule{}, tableau::Cellule{.nombre = true},
                                     tableau::Cellule{.nombre = true}, tableau::Cellule{}});
-    widgets::tableau_de_lecture(table, {}, [](int) { return false; }, [this](widgets::MenuContextuel* menu, int) {
-        if (!bouton_encaisser->isHidden()) menu->geste(QStringLiteral("Encaisser…"), [this] { _encaisser(); });
-    });
+    widgets::tableau_de_lecture(
+        table, {}, [](int) { return false; },
+        [this](widgets::MenuContextuel* menu, int) {
+            if (!bouton_encaisser->isHidden()) menu->geste(QStringLiteral("Encaisser…"), [this] { _encaisser(); });
+        });
     const int hauteur = std::min(320, 44 + 34 * std::max(1, rangs));
     table->setMinimumHeight(hauteur);
     table->setMaximumHeight(hauteur);
@@ -233,20 +239,21 @@ std::vector<cartes::Indicateur> FicheEleve::_indicateurs(const Json& fiche_) con
                                  QStringLiteral(" élèves"));
     } else {
         cartes_.emplace_back(QStringLiteral("Moyenne"), tiret, QString(),
-                             valeurs::champ(fiche_, "echeancier").is_null() ? QStringLiteral("Demande le serveur")
-                                                                            : QStringLiteral("Aucune période en cours"));
+                             valeurs::champ(fiche_, "echeancier").is_null()
+                                 ? QStringLiteral("Demande le serveur")
+                                 : QStringLiteral("Aucune période en cours"));
         cartes_.emplace_back(QStringLiteral("Rang"), tiret);
     }
     const Json& heures = valeurs::champ(absences, "heures");
-    cartes_.emplace_back(QStringLiteral("Absences"), heures.is_null() ? tiret : tableau::nombre_lisible(heures), QString(),
-                         QStringLiteral("heures non justifiées"));
+    cartes_.emplace_back(QStringLiteral("Absences"), heures.is_null() ? tiret : tableau::nombre_lisible(heures),
+                         QString(), QStringLiteral("heures non justifiées"));
     return cartes_;
 }
 
 void FicheEleve::_dessiner_les_moyennes() {
     if (!miroir) return;
-    const std::vector<Json> notes =
-        miroir->lister(QStringLiteral("notes"), QString(), Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
+    const std::vector<Json> notes = miroir->lister(QStringLiteral("notes"), QString(),
+                                                   Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
     if (notes.empty()) return;
     const Json& propre = objet_de(fiche, "eleve");
     const QString ecole = _texte(valeurs::champ(propre.empty() ? ligne : propre, "ecole"));
@@ -266,4 +273,4 @@ void FicheEleve::_dessiner_les_moyennes() {
     page_notes->layout()->addWidget(carte);
 }
 
-} // namespace fiche
+}  // namespace fiche

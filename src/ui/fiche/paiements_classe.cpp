@@ -42,14 +42,11 @@ const std::vector<Etat>& ETATS_DE_L_ANNEE() {
 
 std::pair<QString, QString> etat_lisible(const std::vector<Etat>& table, const QString& code) {
     for (const Etat& e : table)
-        if (e.code == code)
-            return {e.texte, e.ton};
+        if (e.code == code) return {e.texte, e.ton};
     return {code.isEmpty() ? QStringLiteral("\u2014") : code, QStringLiteral("neutre")};
 }
 
-QString francs(long long valeur) {
-    return monnaie::francs(Json(valeur));
-}
+QString francs(long long valeur) { return monnaie::francs(Json(valeur)); }
 
 namespace {
 
@@ -57,11 +54,14 @@ const QStringList ENTETES_ANNUEL = {QStringLiteral("Élève"), QStringLiteral("M
                                     QStringLiteral("Versé"), QStringLiteral("Reste"),     QStringLiteral("Taux"),
                                     QStringLiteral("État")};
 
-} // namespace
+}  // namespace
 
 SituationDePaiement::SituationDePaiement(api::client::ClientApi* client_, cache::Cache* cache_, const QString& classe_,
                                          QWidget* parent)
-    : QWidget(parent), client(client_), cache(cache_), classe(classe_) {
+    : QWidget(parent),
+      client(client_),
+      cache(cache_),
+      classe(classe_) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 12, 0, 0);
     v->setSpacing(12);
@@ -113,13 +113,11 @@ void SituationDePaiement::montrer(int page) {
 }
 
 void SituationDePaiement::charger() {
-    if (charge)
-        return;
+    if (charge) return;
     charge = true;
     std::pair<api::etablissement::SituationClasse, api::enseignant::Provenance> lu;
     try {
-        if (!client)
-            throw HorsLigne(JAMAIS_LUE);
+        if (!client) throw HorsLigne(JAMAIS_LUE);
         ++lectures;
         lu = api::etablissement::paiements_classe(*client, cache, classe);
     } catch (const ErreurApi& e) {
@@ -129,8 +127,7 @@ void SituationDePaiement::charger() {
         _dire(JAMAIS_LUE);
         return;
     }
-    if (!lu.second.en_ligne())
-        _dire(DERNIERE_LECTURE + lu.second.libelle() + QLatin1Char('.'));
+    if (!lu.second.en_ligne()) _dire(DERNIERE_LECTURE + lu.second.libelle() + QLatin1Char('.'));
     poser(lu.first);
 }
 
@@ -145,15 +142,13 @@ void SituationDePaiement::poser(const api::etablissement::SituationClasse& s) {
     _poser_grille(s);
     _poser_annuel(s);
     _poser_graphique(s);
-    if (s.eleves.isEmpty())
-        _dire(SANS_ELEVE);
+    if (s.eleves.isEmpty()) _dire(SANS_ELEVE);
     _ajuster();
 }
 
 void SituationDePaiement::_poser_bilan(const api::etablissement::SituationClasse& s) {
     while (QLayoutItem* item = bilan->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
+        if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
     bilan->addWidget(
@@ -167,8 +162,7 @@ void SituationDePaiement::_poser_bilan(const api::etablissement::SituationClasse
 void SituationDePaiement::_poser_graphique(const api::etablissement::SituationClasse& s) {
     ecran::EcranMetier::vider(graphique);
     const series::Donnees donnees = series::paiements_de_la_classe(s.colonnes, s.eleves);
-    if (donnees.vide())
-        return;
+    if (donnees.vide()) return;
     graphiques::Toile* vue = graphiques::dessiner(QStringLiteral("empile"), donnees.libelles, donnees.barres,
                                                   donnees.courbes, QString(), donnees.unite);
     vue->setMinimumHeight(220);
@@ -178,8 +172,7 @@ void SituationDePaiement::_poser_graphique(const api::etablissement::SituationCl
 
 void SituationDePaiement::_poser_grille(const api::etablissement::SituationClasse& s) {
     QStringList libelles{QStringLiteral("Élève")};
-    for (const auto& [libelle, echu] : s.colonnes)
-        libelles << libelle;
+    for (const auto& [libelle, echu] : s.colonnes) libelles << libelle;
     tableau::habiller(grille, libelles, 0);
     grille->setRowCount(static_cast<int>(s.eleves.size()));
     for (int r = 0; r < s.eleves.size(); ++r) {
@@ -218,17 +211,14 @@ void SituationDePaiement::_poser_annuel(const api::etablissement::SituationClass
             {.texte = texte, .ton = ton}};
         for (int c = 0; c < static_cast<int>(cellules.size()); ++c)
             tableau::poser_cellule(annuel, r, c, cellules[static_cast<std::size_t>(c)]);
-        if (r == 0)
-            premiere = cellules;
+        if (r == 0) premiere = cellules;
     }
-    if (!premiere.empty())
-        tableau::aligner_entete(annuel, premiere);
+    if (!premiere.empty()) tableau::aligner_entete(annuel, premiere);
 }
 
 void SituationDePaiement::_ajuster() {
     for (QTableWidget* t : {grille, annuel})
-        if (t->rowCount() > 0 && t->columnCount() > 0)
-            tableau::ajuster(t, 0);
+        if (t->rowCount() > 0 && t->columnCount() > 0) tableau::ajuster(t, 0);
 }
 
 void SituationDePaiement::showEvent(QShowEvent* evenement) {
@@ -241,4 +231,4 @@ void SituationDePaiement::_charger_sous_la_pastille() {
     _ajuster();
 }
 
-} // namespace paiements_classe
+}  // namespace paiements_classe

@@ -91,4 +91,4 @@ protected:
     void showEvent(QShowEvent* evenement) override;
 };
 
-} // namespace paiements_classe
+}  // namespace paiements_classe

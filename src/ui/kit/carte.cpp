@@ -15,7 +15,10 @@ namespace carte {
 
 Carte::Carte(std::optional<QString> dossier_, bool selectionnable_, bool telecharger_, QWidget* parent,
              bool plein_ecran_)
-    : QWidget(parent), dossier(std::move(dossier_)), selectionnable(selectionnable_), telecharger(telecharger_),
+    : QWidget(parent),
+      dossier(std::move(dossier_)),
+      selectionnable(selectionnable_),
+      telecharger(telecharger_),
       plein_ecran(plein_ecran_) {
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
@@ -129,4 +132,4 @@ void PageCarte::_rendre_la_vue(int) {
     if (origine) origine_carte->reprendre(*carte);
 }
 
-} // namespace carte
+}  // namespace carte

@@ -176,8 +176,8 @@ class PageCarte;
 class Carte : public QWidget {
     Q_OBJECT
 public:
-    explicit Carte(std::optional<QString> dossier = std::nullopt, bool selectionnable = false,
-                   bool telecharger = true, QWidget* parent = nullptr, bool plein_ecran = false);
+    explicit Carte(std::optional<QString> dossier = std::nullopt, bool selectionnable = false, bool telecharger = true,
+                   QWidget* parent = nullptr, bool plein_ecran = false);
 
     const Fond& fond() const { return toile->fond; }
     const Vue& vue() const { return toile->vue; }
@@ -240,4 +240,4 @@ private:
     void _rendre_la_vue(int resultat);
 };
 
-} // namespace carte
+}  // namespace carte

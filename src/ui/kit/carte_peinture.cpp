@@ -25,7 +25,7 @@ QColor opacite(QColor couleur, double alpha) {
 
 QPointF en_point(std::pair<double, double> pixel) { return {pixel.first, pixel.second}; }
 
-} // namespace
+}  // namespace
 
 void Toile::paintEvent(QPaintEvent*) {
     const theme::Theme& t = theme::Theme::actuel();
@@ -174,4 +174,4 @@ void Toile::wheelEvent(QWheelEvent* evenement) {
     evenement->accept();
 }
 
-} // namespace carte
+}  // namespace carte

@@ -23,8 +23,12 @@ std::vector<Fond>& Toile::services() {
 }
 
 Toile::Toile(std::optional<QString> dossier_, bool selectionnable_, bool telecharger_, QWidget* parent)
-    : QWidget(parent), dossier(std::move(dossier_)), selectionnable(selectionnable_), telecharger(telecharger_),
-      fond(FONDS.front()), vue(Vue{DEFAUT.first, DEFAUT.second, ZOOM_PAYS, 400, HAUTEUR}) {
+    : QWidget(parent),
+      dossier(std::move(dossier_)),
+      selectionnable(selectionnable_),
+      telecharger(telecharger_),
+      fond(FONDS.front()),
+      vue(Vue{DEFAUT.first, DEFAUT.second, ZOOM_PAYS, 400, HAUTEUR}) {
     setMouseTracking(true);
     setCursor(selectionnable ? Qt::CrossCursor : Qt::OpenHandCursor);
 }
@@ -114,8 +118,8 @@ void Toile::cadrer() {
 
 void Toile::eclairer(const QString& identifiant) {
     eclaire = identifiant;
-    const auto premier = std::find_if(points.begin(), points.end(),
-                                      [&](const Point& p) { return p.identifiant == identifiant; });
+    const auto premier =
+        std::find_if(points.begin(), points.end(), [&](const Point& p) { return p.identifiant == identifiant; });
     if (premier != points.end()) vue = vue.centree(premier->lat, premier->lon, std::max(vue.zoom, 16));
     update();
 }
@@ -198,8 +202,8 @@ void Toile::_sur_hors_ligne() {
     hors_ligne = true;
     _demandees.clear();
     const std::vector<Tuile> affichees = vue.tuiles();
-    const bool une_connue
-        = std::any_of(affichees.begin(), affichees.end(), [this](const Tuile& t) { return _pixmap_connue(t); });
+    const bool une_connue =
+        std::any_of(affichees.begin(), affichees.end(), [this](const Tuile& t) { return _pixmap_connue(t); });
     if (!une_connue && !deja) Q_EMIT indisponible();
     update();
 }
@@ -235,4 +239,4 @@ void Toile::resizeEvent(QResizeEvent* evenement) {
     QWidget::resizeEvent(evenement);
 }
 
-} // namespace carte
+}  // namespace carte

@@ -12,8 +12,8 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <mutex>
 #include <map>
+#include <mutex>
 
 namespace carte {
 
@@ -44,14 +44,15 @@ bool est_une_image(const QByteArray& corps) {
     return image.loadFromData(corps) && !image.isNull();
 }
 
-} // namespace
+}  // namespace
 
 QByteArray agent_des_tuiles() {
     return (identite::PLATEFORME + QStringLiteral("-mirevo/") + identite::VERSION).toUtf8();
 }
 
 _Chargeur::_Chargeur(QString dossier_, std::vector<Fond> fonds)
-    : dossier(std::move(dossier_)), fonds_(std::move(fonds)) {}
+    : dossier(std::move(dossier_)),
+      fonds_(std::move(fonds)) {}
 
 _Chargeur::~_Chargeur() {
     // Its owner hands a running loader to `liberer`; as a last guard, a running thread is
@@ -94,18 +95,21 @@ void _Chargeur::liberer(_Chargeur* chargeur) {
         relaches().push_back(chargeur);
     }
     // Deleted on the window thread once finished, unless the application's end took it first.
-    QObject::connect(chargeur, &QThread::finished, QCoreApplication::instance(), [chargeur] {
-        {
-            std::lock_guard verrou(garde_des_relaches);
-            auto& liste = relaches();
-            const auto ici = std::find(liste.begin(), liste.end(), chargeur);
-            // Gone already (its address perhaps taken since by a loader still running).
-            if (ici == liste.end() || !chargeur->isFinished()) return;
-            liste.erase(ici);
-        }
-        chargeur->wait();
-        delete chargeur;
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        chargeur, &QThread::finished, QCoreApplication::instance(),
+        [chargeur] {
+            {
+                std::lock_guard verrou(garde_des_relaches);
+                auto& liste = relaches();
+                const auto ici = std::find(liste.begin(), liste.end(), chargeur);
+                // Gone already (its address perhaps taken since by a loader still running).
+                if (ici == liste.end() || !chargeur->isFinished()) return;
+                liste.erase(ici);
+            }
+            chargeur->wait();
+            delete chargeur;
+        },
+        Qt::QueuedConnection);
     // It may have finished before the connection was made.
     if (chargeur->isFinished()) {
         std::lock_guard verrou(garde_des_relaches);
@@ -149,8 +153,7 @@ void _Chargeur::run() {
             Q_EMIT recue(cle.code, cle.z, cle.x, cle.y, true);
             continue;
         }
-        const telechargement::Issue issue
-            = client.obtenir(adresse_tuile(fond->second, cle.z, cle.x, cle.y).toUtf8());
+        const telechargement::Issue issue = client.obtenir(adresse_tuile(fond->second, cle.z, cle.x, cle.y).toUtf8());
         if (issue.echec == telechargement::Echec::injoignable) {
             {
                 QMutexLocker verrou(&garde_);
@@ -165,8 +168,8 @@ void _Chargeur::run() {
         }
         // Through a temporary file renamed into place: a file on disk is always a whole tile.
         QSaveFile fichier(chemin);
-        if (!QDir().mkpath(QFileInfo(chemin).absolutePath()) || !fichier.open(QIODevice::WriteOnly)
-            || fichier.write(issue.corps) != issue.corps.size() || !fichier.commit()) {
+        if (!QDir().mkpath(QFileInfo(chemin).absolutePath()) || !fichier.open(QIODevice::WriteOnly) ||
+            fichier.write(issue.corps) != issue.corps.size() || !fichier.commit()) {
             qWarning().noquote() << "Chargeur de tuiles : écriture impossible de" << chemin;
             return;
         }
@@ -174,4 +177,4 @@ void _Chargeur::run() {
     }
 }
 
-} // namespace carte
+}  // namespace carte

@@ -73,4 +73,4 @@ private:
 // The User-Agent of the tile requests: platform, "-mirevo/", version.
 QByteArray agent_des_tuiles();
 
-} // namespace carte
+}  // namespace carte

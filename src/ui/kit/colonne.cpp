@@ -8,7 +8,8 @@ namespace colonne {
 
 QVBoxLayout* colonne_centree(QWidget* parent, int espacement) {
     if (!parent) throw Erreur(QStringLiteral("La colonne centrée n'a pas d'écran où se poser."));
-    if (parent->layout()) throw Erreur(QStringLiteral("L'écran a déjà sa disposition : la colonne centrée ne peut s'y poser."));
+    if (parent->layout())
+        throw Erreur(QStringLiteral("L'écran a déjà sa disposition : la colonne centrée ne peut s'y poser."));
     auto* dehors = new QVBoxLayout(parent);
     dehors->setContentsMargins(24, 24, 24, 24);
     auto* rangee = new QHBoxLayout();

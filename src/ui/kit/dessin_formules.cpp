@@ -46,14 +46,10 @@ const QFont& police(Face face) {
     static const QFont droite = faite(false, false), oblique = faite(true, false), grasse = faite(false, true),
                        grasse_oblique = faite(true, true);
     switch (face) {
-    case Face::Oblique:
-        return oblique;
-    case Face::Grasse:
-        return grasse;
-    case Face::GrasseOblique:
-        return grasse_oblique;
-    case Face::Droite:
-        break;
+    case Face::Oblique: return oblique;
+    case Face::Grasse: return grasse;
+    case Face::GrasseOblique: return grasse_oblique;
+    case Face::Droite: break;
     }
     return droite;
 }
@@ -93,8 +89,7 @@ Boite glyphes(const QString& texte, Face face, double taille) {
     b.trace = QTransform::fromScale(k, k).map(chemin);
     const QRectF r = b.trace.boundingRect();
     b.largeur = QFontMetricsF(f).horizontalAdvance(texte) * k;
-    if (face == Face::Oblique || face == Face::GrasseOblique)
-        b.largeur = std::max(b.largeur, r.right());
+    if (face == Face::Oblique || face == Face::GrasseOblique) b.largeur = std::max(b.largeur, r.right());
     b.hauteur = std::max(0.0, -r.top());
     b.profondeur = std::max(0.0, r.bottom());
     return b;
@@ -118,13 +113,10 @@ QPainterPath trait(const QPainterPath& ligne, double epaisseur) {
 // The class by which a box is spaced from its neighbours.
 Classe classe_de(const Noeud& n) {
     switch (n.genre) {
-    case Genre::Symbole:
-        return n.classe;
+    case Genre::Symbole: return n.classe;
     case Genre::Scripts:
-    case Genre::Limites:
-        return classe_de(n.enfants.front());
-    default:
-        return Classe::Ordinaire;
+    case Genre::Limites: return classe_de(n.enfants.front());
+    default: return Classe::Ordinaire;
     }
 }
 
@@ -132,21 +124,16 @@ Classe classe_de(const Noeud& n) {
 // survives in scripts.
 double espace_entre(Classe gauche, Classe droite, bool script) {
     const double fine = 3.0 / 18.0, moyenne = 4.0 / 18.0, epaisse = 5.0 / 18.0;
-    if (gauche == Classe::Operateur && (droite == Classe::Ordinaire || droite == Classe::Operateur))
-        return fine;
-    if (droite == Classe::Operateur && (gauche == Classe::Ordinaire || gauche == Classe::Fermante))
-        return fine;
-    if (script)
-        return 0.0;
+    if (gauche == Classe::Operateur && (droite == Classe::Ordinaire || droite == Classe::Operateur)) return fine;
+    if (droite == Classe::Operateur && (gauche == Classe::Ordinaire || gauche == Classe::Fermante)) return fine;
+    if (script) return 0.0;
     if (gauche == Classe::Relation || droite == Classe::Relation)
         return gauche == droite || gauche == Classe::Ouvrante || droite == Classe::Fermante ||
                        droite == Classe::Ponctuation
                    ? 0.0
                    : epaisse;
-    if (gauche == Classe::Binaire || droite == Classe::Binaire)
-        return moyenne;
-    if (gauche == Classe::Ponctuation)
-        return fine;
+    if (gauche == Classe::Binaire || droite == Classe::Binaire) return moyenne;
+    if (gauche == Classe::Ponctuation) return fine;
     return 0.0;
 }
 
@@ -157,11 +144,9 @@ Boite placer_liste(const Noeud& n, const Style& style) {
     // either side made ordinary (a unary minus, a sign before a relation or at the end).
     std::vector<Classe> classes;
     for (const Noeud& enfant : n.enfants)
-        if (enfant.genre != Genre::Espace)
-            classes.push_back(classe_de(enfant));
+        if (enfant.genre != Genre::Espace) classes.push_back(classe_de(enfant));
     for (std::size_t i = 0; i < classes.size(); ++i) {
-        if (classes[i] != Classe::Binaire)
-            continue;
+        if (classes[i] != Classe::Binaire) continue;
         const auto g = i == 0 ? std::optional<Classe>() : std::optional<Classe>(classes[i - 1]);
         const auto d = i + 1 == classes.size() ? std::optional<Classe>() : std::optional<Classe>(classes[i + 1]);
         if (!g || *g == Classe::Binaire || *g == Classe::Relation || *g == Classe::Ouvrante ||
@@ -181,8 +166,7 @@ Boite placer_liste(const Noeud& n, const Style& style) {
         b.hauteur = std::max(b.hauteur, e.hauteur);
         b.profondeur = std::max(b.profondeur, e.profondeur);
         b.enfants.push_back(std::move(e));
-        if (!espace)
-            ++rang;
+        if (!espace) ++rang;
     }
     return b;
 }
@@ -254,8 +238,7 @@ Boite placer_scripts(const Noeud& n, const Style& style) {
     double descend = std::max({base.profondeur + 0.05 * s, 0.15 * s, bas.hauteur - 0.44 * s});
     if (a_bas && a_haut) {
         const double jeu = (monte - haut.profondeur) - (bas.hauteur - descend);
-        if (jeu < 0.15 * s)
-            descend += 0.15 * s - jeu;
+        if (jeu < 0.15 * s) descend += 0.15 * s - jeu;
     }
     Boite b = vide(Genre::Scripts);
     const double x = base.largeur + 0.03 * s;
@@ -303,12 +286,10 @@ Boite placer_limites(const Noeud& n, const Style& style) {
 
 // A delimiter's glyph stretched to cover `haut` above and `bas` below the baseline.
 Boite delimiteur(const QString& texte, double haut, double bas, double s) {
-    if (texte == QStringLiteral("."))
-        return vide(Genre::Symbole);
+    if (texte == QStringLiteral(".")) return vide(Genre::Symbole);
     Boite g = glyphes(texte, Face::Droite, s);
     const double voulu = haut + bas, naturel = g.hauteur + g.profondeur;
-    if (naturel <= 0)
-        return g;
+    if (naturel <= 0) return g;
     const double f = std::max(1.0, voulu / naturel);
     const double fx = std::min(1.8, 1.0 + 0.2 * (f - 1.0));
     QTransform t;
@@ -400,11 +381,9 @@ Boite placer_accent(const Noeud& n, const Style& style) {
 Boite placer_noeud(const Noeud& n, const Style& style) {
     const double s = style.taille();
     switch (n.genre) {
-    case Genre::Liste:
-        return placer_liste(n, style);
+    case Genre::Liste: return placer_liste(n, style);
     case Genre::Symbole: {
-        if (!n.grand)
-            return glyphes(n.texte, n.face, s);
+        if (!n.grand) return glyphes(n.texte, n.face, s);
         // A big operator, larger in a block, centred on the axis.
         Boite g = glyphes(n.texte, n.face, s * (style.affichage ? 1.6 : 1.2));
         const double decalage = (g.hauteur - g.profondeur) / 2 - axe_em() * s;
@@ -418,28 +397,20 @@ Boite placer_noeud(const Noeud& n, const Style& style) {
         b.largeur = n.espace * s;
         return b;
     }
-    case Genre::Fraction:
-        return placer_fraction(n, style);
-    case Genre::Racine:
-        return placer_racine(n, style);
-    case Genre::Scripts:
-        return placer_scripts(n, style);
-    case Genre::Limites:
-        return placer_limites(n, style);
-    case Genre::Delimite:
-        return placer_delimite(n, style);
-    case Genre::Accent:
-        return placer_accent(n, style);
+    case Genre::Fraction: return placer_fraction(n, style);
+    case Genre::Racine: return placer_racine(n, style);
+    case Genre::Scripts: return placer_scripts(n, style);
+    case Genre::Limites: return placer_limites(n, style);
+    case Genre::Delimite: return placer_delimite(n, style);
+    case Genre::Accent: return placer_accent(n, style);
     }
     return vide();
 }
 
 void peindre(QPainter& p, const Boite& b, QPointF origine) {
     const QPointF ici = origine + QPointF(b.x, b.y);
-    if (!b.trace.isEmpty())
-        p.fillPath(b.trace.translated(ici), p.brush());
-    for (const Boite& e : b.enfants)
-        peindre(p, e, ici);
+    if (!b.trace.isEmpty()) p.fillPath(b.trace.translated(ici), p.brush());
+    for (const Boite& e : b.enfants) peindre(p, e, ici);
 }
 
 // The memo of drawings.
@@ -460,7 +431,7 @@ constexpr std::size_t CAPACITE = 512;
 
 struct Memo {
     using Entree = std::pair<Cle, std::optional<QByteArray>>;
-    std::list<Entree> ordre; // most recently used first
+    std::list<Entree> ordre;  // most recently used first
     QHash<Cle, std::list<Entree>::iterator> index;
     std::size_t dessins = 0;
 };
@@ -475,12 +446,10 @@ std::optional<QByteArray> dessiner(const QString& latex, const QString& couleur,
     if (!teinte.isValid() || !(taille > 0) || !(dpi > 0) || !std::isfinite(taille) || !std::isfinite(dpi))
         return std::nullopt;
     const auto boite = placer(latex, taille, bloc);
-    if (!boite)
-        return std::nullopt;
+    if (!boite) return std::nullopt;
     const double echelle = dpi / 72.0;
     const double l = boite->largeur * echelle, h = (boite->hauteur + boite->profondeur) * echelle;
-    if (l > COTE_MAX || h > COTE_MAX)
-        return std::nullopt;
+    if (l > COTE_MAX || h > COTE_MAX) return std::nullopt;
     // The coverage is painted first, then given the colour: every inked pixel is exactly of that
     // colour, only its opacity varies along the anti-aliased edges.
     QImage couverture(std::max(1, static_cast<int>(std::ceil(l))), std::max(1, static_cast<int>(std::ceil(h))),
@@ -505,12 +474,11 @@ std::optional<QByteArray> dessiner(const QString& latex, const QString& couleur,
     QByteArray octets;
     QBuffer tampon(&octets);
     tampon.open(QIODevice::WriteOnly);
-    if (!image.save(&tampon, "PNG"))
-        return std::nullopt;
+    if (!image.save(&tampon, "PNG")) return std::nullopt;
     return octets;
 }
 
-} // namespace
+}  // namespace
 
 bool disponible() {
     // Fonts need the application of a window system, and the memo is the window thread's.
@@ -519,21 +487,17 @@ bool disponible() {
 }
 
 std::optional<Boite> placer(const QString& latex, double taille, bool bloc) {
-    if (!disponible())
-        return std::nullopt;
+    if (!disponible()) return std::nullopt;
     const auto arbre = formules::analyser(formules::traduire(latex));
-    if (!arbre)
-        return std::nullopt;
+    if (!arbre) return std::nullopt;
     Boite b = placer_noeud(*arbre, Style{0, bloc, taille * (bloc ? 1.2 : 1.0)});
-    if (!(b.largeur > 0) || !(b.hauteur + b.profondeur > 0))
-        return std::nullopt;
+    if (!(b.largeur > 0) || !(b.hauteur + b.profondeur > 0)) return std::nullopt;
     return b;
 }
 
 std::optional<QByteArray> png(const QString& latex, const QString& couleur, double taille, double dpi, bool bloc) {
     // A size that is not a number would never meet its own key again.
-    if (std::isnan(taille) || std::isnan(dpi) || !disponible())
-        return std::nullopt;
+    if (std::isnan(taille) || std::isnan(dpi) || !disponible()) return std::nullopt;
     Memo& m = memo();
     const Cle cle{latex, couleur, taille, dpi, bloc};
     if (const auto trouve = m.index.constFind(cle); trouve != m.index.constEnd()) {
@@ -551,8 +515,6 @@ std::optional<QByteArray> png(const QString& latex, const QString& couleur, doub
     return resultat;
 }
 
-std::size_t dessins_effectues() {
-    return memo().dessins;
-}
+std::size_t dessins_effectues() { return memo().dessins; }
 
-} // namespace dessin_formules
+}  // namespace dessin_formules

@@ -24,8 +24,8 @@ namespace dessin_formules {
 struct Boite {
     formules::Noeud::Genre genre = formules::Noeud::Genre::Liste;
     double largeur = 0.0;
-    double hauteur = 0.0;    // above the baseline
-    double profondeur = 0.0; // below the baseline
+    double hauteur = 0.0;     // above the baseline
+    double profondeur = 0.0;  // below the baseline
     double x = 0.0;
     double y = 0.0;
     QPainterPath trace;
@@ -48,4 +48,4 @@ std::optional<QByteArray> png(const QString& latex, const QString& couleur, doub
 // How many drawings `png` has made since the process started (memo hits draw nothing).
 std::size_t dessins_effectues();
 
-} // namespace dessin_formules
+}  // namespace dessin_formules

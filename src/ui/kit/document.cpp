@@ -1,9 +1,9 @@
 #include "ui/kit/document.h"
 
 #include "api/client.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 #include "stockage/miroir.h"
 
 #include <QBuffer>
@@ -138,8 +138,7 @@ QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& d
             if (!client) throw HorsLigne(HORS_LIGNE);
             return obtenir(*client, dossier, chemin, compte, ecole);
         } catch (const HorsLigne&) {
-            const QString copie =
-                QDir(dossier_des_documents(dossier, compte)).filePath(nom_de_la_copie(chemin, ecole));
+            const QString copie = QDir(dossier_des_documents(dossier, compte)).filePath(nom_de_la_copie(chemin, ecole));
             if (!QFileInfo::exists(copie)) throw;
             return copie;
         }
@@ -183,7 +182,8 @@ QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& d
 }
 
 ApercuPdf::ApercuPdf(const QString& fichier_, const QString& titre_, QWidget* parent)
-    : modale::Page(titre_, QFileInfo(fichier_).fileName(), parent, LARGEUR_APERCU), fichier(fichier_) {
+    : modale::Page(titre_, QFileInfo(fichier_).fileName(), parent, LARGEUR_APERCU),
+      fichier(fichier_) {
     setObjectName(QStringLiteral("ApercuPdf"));
     resize(LARGEUR_APERCU, 900);
     pdf = new QPdfDocument(this);

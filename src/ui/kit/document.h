@@ -92,8 +92,8 @@ Json _carte_du_miroir(miroir::Miroir* miroir, const QString& chemin);
 struct ContenuRecu {
     QString numero, ecole, coordonnees, annee, eleve, matricule, classe, date, objet, mode, montant, lettres,
         observation;
-    bool annule = false; // the payment was cancelled or refunded
-    bool local = false;  // the payment was taken on this workstation and waits in the queue
+    bool annule = false;  // the payment was cancelled or refunded
+    bool local = false;   // the payment was taken on this workstation and waits in the queue
 };
 
 // The note the footer of a receipt taken offline ends with.

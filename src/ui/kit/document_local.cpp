@@ -8,12 +8,12 @@
 #include "regles/compta/en_lettres.h"
 #include "regles/modeles/mise_en_page.h"
 #include "regles/modeles/valeurs_modeles.h"
+#include "rendu/rendu_modele.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "ui/kit/vignettes.h"
-#include "rendu/rendu_modele.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -47,9 +47,7 @@ Json lire(miroir::Miroir* miroir, const char* ressource, const QString& identifi
     return l && l->is_object() ? std::move(*l) : Json::object();
 }
 
-QString echapper(const QString& t) {
-    return t.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
-}
+QString echapper(const QString& t) { return t.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;")); }
 
 // Writes the bytes whole at the name `nom` of the account's folder and returns the path.
 QString poser(const QString& dossier, const QString& compte, const QString& titre, const QByteArray& octets) {
@@ -174,16 +172,15 @@ QString recu_local(const Json& ligne, miroir::Miroir* miroir, const QString& dos
         // The high resolution of a printer writing PDF.
         ecrivain.setResolution(1200);
         ecrivain.setCreator(QStringLiteral("Mirevo"));
-        ecrivain.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
-                                           QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        ecrivain.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                                           QPageLayout::Millimeter));
         QTextDocument texte_;
         texte_.documentLayout()->setPaintDevice(&ecrivain);
         texte_.setHtml(html_du_recu(c));
         const QSizeF aire = ecrivain.pageLayout().paintRectPixels(ecrivain.resolution()).size();
         texte_.setPageSize(aire);
         QPainter peintre;
-        if (!peintre.begin(&ecrivain))
-            throw Erreur(QStringLiteral("Le reçu ne peut pas être dessiné sur ce poste."));
+        if (!peintre.begin(&ecrivain)) throw Erreur(QStringLiteral("Le reçu ne peut pas être dessiné sur ce poste."));
         std::exception_ptr echec;
         try {
             // One page: what does not fit is cut, never carried to a second sheet.

@@ -46,7 +46,7 @@ class Horloge;
 namespace widgets {
 class EnTetePage;
 class Bandeau;
-}
+}  // namespace widgets
 
 namespace ecran {
 
@@ -180,8 +180,7 @@ private:
 // (the workspace puts it into its stack).
 using Fabrique = std::function<EcranMetier*(api::client::ClientApi*, const capacites::Capacites*, cache::Cache*)>;
 
-template <class E>
-Fabrique fabrique() {
+template <class E> Fabrique fabrique() {
     return [](api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache) {
         return static_cast<EcranMetier*>(new E(client, capacites, cache));
     };

@@ -24,23 +24,21 @@
 #include <limits>
 #include <vector>
 
-#include "stockage/config.h"
+#include "regles/tableur/tableur.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
-#include "regles/tableur/tableur.h"
+#include "socle/valeurs.h"
+#include "stockage/config.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/theme.h"
-#include "socle/valeurs.h"
 
 namespace export_ {
 
 namespace {
 
-bool debut_de_formule(QChar c) {
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
-}
+bool debut_de_formule(QChar c) { return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r'; }
 
 // A blank (any kind of space or line break) or a control or format character.
 bool blanc_ou_controle(QChar c) {
@@ -61,7 +59,8 @@ const QRegularExpression& nombre_simple() {
 }
 
 const QRegularExpression& nombre_avec_exposant() {
-    static const QRegularExpression e(QStringLiteral(R"(^\s*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)\s*$)"));
+    static const QRegularExpression e(
+        QStringLiteral(R"(^\s*([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)\s*$)"));
     return e;
 }
 
@@ -75,8 +74,11 @@ bool classeur(const QString& format_) { return format_ == u"xlsx" || format_ == 
 void verifier_largeurs(const QStringList& entetes, const Lignes& lignes) {
     for (qsizetype i = 0; i < lignes.size(); ++i)
         if (lignes[i].size() != entetes.size())
-            throw Erreur(QStringLiteral("La ligne %1 compte %2 cellules pour %3 colonnes : le tableau ne peut pas être exporté.")
-                             .arg(i + 1).arg(lignes[i].size()).arg(entetes.size()));
+            throw Erreur(
+                QStringLiteral("La ligne %1 compte %2 cellules pour %3 colonnes : le tableau ne peut pas être exporté.")
+                    .arg(i + 1)
+                    .arg(lignes[i].size())
+                    .arg(entetes.size()));
 }
 
 // One record of delimited text, quoted as a spreadsheet expects.
@@ -95,7 +97,6 @@ QString enregistrement(const QStringList& champs, QChar separateur) {
     }
     return sortie.join(separateur) + QStringLiteral("\r\n");
 }
-
 
 // A real number in plain notation, never with an exponent (which a spreadsheet may not read back
 // as the same number): the shortest decimals that read back as `x`.
@@ -261,8 +262,7 @@ tableur::Valeur nombre(const QString& texte) {
     return d;
 }
 
-void csv_du_tableau(const QString& chemin, const QStringList& entetes, const Lignes& lignes,
-                    const Nombres& nombres) {
+void csv_du_tableau(const QString& chemin, const QStringList& entetes, const Lignes& lignes, const Nombres& nombres) {
     const QSet<int> colonnes = nombres.value_or(QSet<int>());
     QString texte;
     QStringList champs;
@@ -342,8 +342,8 @@ QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes,
     throw Erreur(QStringLiteral("Le format d'export « %1 » n'est pas disponible.").arg(format_));
 }
 
-void tableur_du_tableau(const QString& chemin, const QString& format_, const QStringList& entetes,
-                        const Lignes& lignes, const Nombres& nombres, const QString& titre) {
+void tableur_du_tableau(const QString& chemin, const QString& format_, const QStringList& entetes, const Lignes& lignes,
+                        const Nombres& nombres, const QString& titre) {
     // Built whole in memory first: a refused table leaves any earlier file untouched.
     const QByteArray octets = octets_du_tableau(format_, entetes, lignes, nombres, titre);
     ecrire(chemin, octets);
@@ -367,12 +367,14 @@ QString html_du_tableau(const QString& titre, const QString& sous_titre, const Q
     p << QStringLiteral("<h1>") << echappe_html(titre) << QStringLiteral("</h1><div class=\"sous\">")
       << echappe_html(sous_titre) << QStringLiteral("</div><table><thead><tr>");
     for (int c = 0; c < entetes.size(); ++c)
-        p << QStringLiteral("<th") << classe(c) << QStringLiteral(">") << echappe_html(entetes[c]) << QStringLiteral("</th>");
+        p << QStringLiteral("<th") << classe(c) << QStringLiteral(">") << echappe_html(entetes[c])
+          << QStringLiteral("</th>");
     p << QStringLiteral("</tr></thead><tbody>");
     for (const QStringList& ligne : lignes) {
         p << QStringLiteral("<tr>");
         for (int c = 0; c < ligne.size(); ++c)
-            p << QStringLiteral("<td") << classe(c) << QStringLiteral(">") << echappe_html(ligne[c]) << QStringLiteral("</td>");
+            p << QStringLiteral("<td") << classe(c) << QStringLiteral(">") << echappe_html(ligne[c])
+              << QStringLiteral("</td>");
         p << QStringLiteral("</tr>");
     }
     p << QStringLiteral("</tbody></table></body></html>");
@@ -419,7 +421,8 @@ QString lignes_de(const QString& texte) {
 qreal avance(const QFontMetricsF& m, const QString& texte) {
     if (!texte.contains(QLatin1Char('\n')) && !texte.contains(QLatin1Char('\r'))) return m.horizontalAdvance(texte);
     qreal plus = 0;
-    for (const QString& ligne : lignes_de(texte).split(QChar::LineSeparator)) plus = std::max(plus, m.horizontalAdvance(ligne));
+    for (const QString& ligne : lignes_de(texte).split(QChar::LineSeparator))
+        plus = std::max(plus, m.horizontalAdvance(ligne));
     return plus;
 }
 
@@ -457,8 +460,10 @@ std::vector<qreal> largeurs_des_colonnes(const std::vector<qreal>& voulues, cons
     qreal reste = largeur;
     std::vector<size_t> libres;
     for (size_t c = 0; c < n; ++c) {
-        if (nombres.contains(static_cast<int>(c))) reste -= voulues[c];
-        else libres.push_back(c);
+        if (nombres.contains(static_cast<int>(c)))
+            reste -= voulues[c];
+        else
+            libres.push_back(c);
     }
     if (reste <= 0 || libres.empty()) {
         for (qreal& v : l) v = v * largeur / somme;
@@ -506,9 +511,8 @@ qsizetype textes_trop_longs(const QStringList& entetes, const Lignes& lignes) {
     return n;
 }
 
-void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre,
-                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres_,
-                    occupation::Avancement* avancement) {
+void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre, const QStringList& entetes,
+                    const Lignes& lignes, const Nombres& nombres_, occupation::Avancement* avancement) {
     const QSet<int> nombres = nombres_.value_or(QSet<int>());
     const auto colonnes = static_cast<int>(entetes.size());
     const auto rangs = static_cast<qint64>(lignes.size());
@@ -522,7 +526,8 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
     // cancelled file must never stand under the name.
     QTemporaryDir dossier;
     if (!dossier.isValid())
-        throw EcritureImpossible(chemin, QStringLiteral("aucun dossier temporaire n'est disponible pour composer le PDF"));
+        throw EcritureImpossible(chemin,
+                                 QStringLiteral("aucun dossier temporaire n'est disponible pour composer le PDF"));
     const QString provisoire = dossier.filePath(QStringLiteral("export.pdf"));
     {
         QPdfWriter sortie(provisoire);
@@ -530,11 +535,10 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
         sortie.setCreator(QStringLiteral("Mirevo"));
         sortie.setTitle(titre);
         const auto orientation = colonnes > COLONNES_EN_PORTRAIT ? QPageLayout::Landscape : QPageLayout::Portrait;
-        sortie.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(12, 12, 12, 12),
-                                         QPageLayout::Millimeter));
+        sortie.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         QPainter peintre;
-        if (!peintre.begin(&sortie))
-            throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+        if (!peintre.begin(&sortie)) throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
 
         Page p;
         p.pt = sortie.resolution() / 72.0;
@@ -551,7 +555,8 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
         p.entete_chiffres = police(mono, QFont::Monospace, 8, &sortie);
         p.marge_v = 4 * p.pt;
         p.marge_h = 5 * p.pt;
-        const QFontMetricsF m_corps(p.corps), m_chiffres(p.chiffres), m_entete(p.entete), m_entete_chiffres(p.entete_chiffres);
+        const QFontMetricsF m_corps(p.corps), m_chiffres(p.chiffres), m_entete(p.entete),
+            m_entete_chiffres(p.entete_chiffres);
         auto metriques = [&](int c, bool tete) -> const QFontMetricsF& {
             if (tete) return nombres.contains(c) ? m_entete_chiffres : m_entete;
             return nombres.contains(c) ? m_chiffres : m_corps;
@@ -597,7 +602,8 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
             qreal typique = 0;
             if (!remplies.empty()) {
                 const auto rang = static_cast<size_t>(std::ceil(0.8 * static_cast<double>(remplies.size()))) - 1;
-                std::nth_element(remplies.begin(), remplies.begin() + static_cast<std::ptrdiff_t>(rang), remplies.end());
+                std::nth_element(remplies.begin(), remplies.begin() + static_cast<std::ptrdiff_t>(rang),
+                                 remplies.end());
                 typique = remplies[rang];
             }
             voulues[c] = std::min(std::max(tete[c], typique) + jeu, std::max(plafond, tete[c] + jeu));
@@ -621,7 +627,8 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
                 const QFontMetricsF& m = metriques(c, tete);
                 const qreal interieur = largeurs[c] - 2 * p.marge_h;
                 const qreal a = mesures ? mesures[c] : avance(m, texte);
-                const bool simple = a <= interieur && !texte.contains(QLatin1Char('\n')) && !texte.contains(QLatin1Char('\r'));
+                const bool simple =
+                    a <= interieur && !texte.contains(QLatin1Char('\n')) && !texte.contains(QLatin1Char('\r'));
                 if (simple) {
                     cellule.hauteur = m.height();
                 } else {
@@ -670,7 +677,8 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
                 peintre.setFont(police_de(c, tete));
                 const QFontMetricsF& m = metriques(c, tete);
                 qreal gauche = x;
-                if (nombres.contains(c)) gauche = gauches[c + 1] - p.marge_h - (mesures ? mesures[c] : avance(m, texte));
+                if (nombres.contains(c))
+                    gauche = gauches[c + 1] - p.marge_h - (mesures ? mesures[c] : avance(m, texte));
                 peintre.drawText(QPointF(gauche, haut + p.marge_v + m.ascent()), texte);
             }
             if (hauteur > a) return;
@@ -703,8 +711,7 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
         y += hauteur_tete;
         bool rangee_sur_la_page = false;
         auto nouvelle_page = [&] {
-            if (!sortie.newPage())
-                throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+            if (!sortie.newPage()) throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
             dessiner(tetes, true, nullptr, tete_cellules, 0, hauteur_tete);
             y = hauteur_tete;
             rangee_sur_la_page = false;
@@ -727,7 +734,8 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
                 for (;;) {
                     qreal tranche = p.hauteur - y;
                     if (hauteur - montre > tranche)
-                        tranche = std::max(ligne_de_texte, std::floor((tranche - p.marge_v) / ligne_de_texte) * ligne_de_texte);
+                        tranche = std::max(ligne_de_texte,
+                                           std::floor((tranche - p.marge_v) / ligne_de_texte) * ligne_de_texte);
                     dessiner(ligne, false, nullptr, cellules, y, hauteur, montre, montre + tranche);
                     if (montre + tranche >= hauteur) {
                         y += hauteur - montre;
@@ -744,16 +752,14 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
                 voir_si_annule();
             }
         }
-        if (!peintre.end())
-            throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+        if (!peintre.end()) throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
     }
     voir_si_annule();
     QFile imprime(provisoire);
     if (!imprime.open(QIODevice::ReadOnly) || imprime.size() == 0)
         throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
     const QByteArray octets = imprime.readAll();
-    if (!octets.startsWith("%PDF"))
-        throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
+    if (!octets.startsWith("%PDF")) throw EcritureImpossible(chemin, QStringLiteral("le PDF n'a pas pu être composé"));
     ecrire(chemin, octets);
     if (avancement) avancement->poser_fait(2 * rangs + 1);
 }
@@ -763,7 +769,8 @@ void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& 
 QString filtres_de_tous_les_formats() {
     QStringList filtres = {FILTRE_CSV, FILTRE_PDF};
     for (const FormatTableur& f : FORMATS_TABLEUR)
-        filtres << QString::fromUtf8(f.libelle) + QStringLiteral(" (*.") + QLatin1String(f.extension) + QLatin1Char(')');
+        filtres << QString::fromUtf8(f.libelle) + QStringLiteral(" (*.") + QLatin1String(f.extension) +
+                       QLatin1Char(')');
     return filtres.join(QStringLiteral(";;"));
 }
 
@@ -817,8 +824,8 @@ QString question_remplacer(const QString& cible) {
            QDir::toNativeSeparators(QFileInfo(cible).absolutePath()) + QStringLiteral(". Le remplacer ?");
 }
 
-CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& t,
-                          const QString& unite, QWidget* fenetre) {
+CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& t, const QString& unite,
+                          QWidget* fenetre) {
     try {
         if (format_ == u"csv") {
             csv_du_tableau(cible, t.entetes, t.lignes, t.nombres);
@@ -835,8 +842,8 @@ CompteRendu exporter_vers(const QString& cible, const QString& format_, const Ta
         return {e.message(), QStringLiteral("info")};
     }
     const qsizetype n = t.lignes.size();
-    QString texte = QStringLiteral("Exporté : ") + cible + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') +
-                    unite + (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(").");
+    QString texte = QStringLiteral("Exporté : ") + cible + QStringLiteral(" (") + QString::number(n) +
+                    QLatin1Char(' ') + unite + (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(").");
     if (t.affichees >= 0 && t.affichees < n)
         texte += QStringLiteral(" L'écran n'en montre que ") + QString::number(t.affichees) +
                  QStringLiteral(" : le fichier tient toutes celles que gardent la recherche et les filtres.");
@@ -850,8 +857,8 @@ CompteRendu exporter_vers(const QString& cible, const QString& format_, const Ta
 }
 
 std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demande) {
-    const auto [chemin, filtre] =
-        modale::fichier_et_filtre_a_enregistrer(parent, demande.titre_du_dialogue, demande.chemin_propose, demande.filtres);
+    const auto [chemin, filtre] = modale::fichier_et_filtre_a_enregistrer(parent, demande.titre_du_dialogue,
+                                                                          demande.chemin_propose, demande.filtres);
     if (chemin.isEmpty()) return std::nullopt;
     const QString format_ = demande.format ? demande.format(chemin, filtre) : format_choisi(chemin, filtre);
     const QString cible = avec_extension(chemin, extension_du_format(format_));

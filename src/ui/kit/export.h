@@ -17,8 +17,8 @@
 #include <functional>
 #include <optional>
 
-#include "socle/erreurs.h"
 #include "regles/tableur/tableur.h"
+#include "socle/erreurs.h"
 
 class QWidget;
 
@@ -72,9 +72,8 @@ tableur::Valeur nombre(const QString& texte);
 void csv_du_tableau(const QString& chemin, const QStringList& entetes, const Lignes& lignes,
                     const Nombres& nombres = std::nullopt);
 // One of the formats of FORMATS_TABLEUR.
-void tableur_du_tableau(const QString& chemin, const QString& format_, const QStringList& entetes,
-                        const Lignes& lignes, const Nombres& nombres = std::nullopt,
-                        const QString& titre = QString());
+void tableur_du_tableau(const QString& chemin, const QString& format_, const QStringList& entetes, const Lignes& lignes,
+                        const Nombres& nombres = std::nullopt, const QString& titre = QString());
 // The web page of the table, every text escaped.
 QString html_du_tableau(const QString& titre, const QString& sous_titre, const QStringList& entetes,
                         const Lignes& lignes, const Nombres& nombres = std::nullopt);
@@ -92,8 +91,8 @@ public:
 // right-aligned in fixed-pitch figures. Its time grows with the rows only. Any thread (it touches
 // no widget); `avancement`, when given, is told the rows done and ends the work with ExportAnnule
 // as soon as it is cancelled, leaving no file. The file is put in place in one step.
-void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre,
-                    const QStringList& entetes, const Lignes& lignes, const Nombres& nombres = std::nullopt,
+void pdf_du_tableau(const QString& chemin, const QString& titre, const QString& sous_titre, const QStringList& entetes,
+                    const Lignes& lignes, const Nombres& nombres = std::nullopt,
                     occupation::Avancement* avancement = nullptr);
 
 // How many texts of the table (headers included) a workbook cell cannot hold whole, and cuts.

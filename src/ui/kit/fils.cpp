@@ -24,7 +24,8 @@ void liberer(QThread* fil) {
 QThread* garder(QThread* fil) {
     if (!fil) return fil;
     vivants().append(fil);
-    QObject::connect(fil, &QThread::finished, fil, [fil] { liberer(fil); }, Qt::QueuedConnection);
+    QObject::connect(
+        fil, &QThread::finished, fil, [fil] { liberer(fil); }, Qt::QueuedConnection);
     return fil;
 }
 

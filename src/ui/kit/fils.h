@@ -12,8 +12,7 @@ namespace fils {
 // Keeps `fil`, handed over right after its construction, until it has finished; it is then
 // deleted later on the window thread. Returns `fil`. Window thread only.
 QThread* garder(QThread* fil);
-template <class T>
-T* garder(T* fil) {
+template <class T> T* garder(T* fil) {
     garder(static_cast<QThread*>(fil));
     return fil;
 }

@@ -32,21 +32,18 @@ public:
                 par_le_clic_ = true;
             break;
         case QEvent::FocusOut:
-            if (objet == champ_)
-                par_le_clic_ = false;
+            if (objet == champ_) par_le_clic_ = false;
             break;
         case QEvent::MouseButtonPress:
             // A press inside the selection would start a drag, and its release would then drop
             // the selection this filter makes: the press places the cursor instead.
-            if (objet == ligne_ && static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton)
-                ligne_->deselect();
+            if (objet == ligne_ && static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton) ligne_->deselect();
             break;
         case QEvent::MouseButtonRelease:
             if (objet == ligne_ && static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton)
                 choisir_la_section();
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -54,10 +51,8 @@ public:
 private:
     void choisir_la_section() {
         const bool premier = std::exchange(par_le_clic_, false);
-        if (!champ_ || champ_->sectionCount() == 0 || !champ_->hasFocus())
-            return;
-        if (!premier && ligne_->hasSelectedText())
-            return;
+        if (!champ_ || champ_->sectionCount() == 0 || !champ_->hasFocus()) return;
+        if (!premier && ligne_->hasSelectedText()) return;
         const bool au_dela = ligne_->cursorPosition() >= ligne_->text().size();
         champ_->setSelectedSection(premier || au_dela ? champ_->sectionAt(0) : champ_->currentSection());
     }
@@ -73,8 +68,7 @@ public:
     explicit MoletteAuClavier(QWidget* champ) : QObject(champ), champ_(champ) { champ->installEventFilter(this); }
 
     bool eventFilter(QObject* objet, QEvent* evenement) override {
-        if (objet != champ_ || evenement->type() != QEvent::Wheel || champ_->hasFocus())
-            return false;
+        if (objet != champ_ || evenement->type() != QEvent::Wheel || champ_->hasFocus()) return false;
         // Ignored and taken away from the field: the application offers it to the parents.
         evenement->ignore();
         return true;
@@ -84,32 +78,25 @@ private:
     QWidget* champ_;
 };
 
-} // namespace
+}  // namespace
 
 void saisir_apres_un_clic(QDateTimeEdit* champ) {
-    if (!champ)
-        return;
-    if (auto* ligne = champ->findChild<QLineEdit*>())
-        new SaisieAuClic(champ, ligne);
+    if (!champ) return;
+    if (auto* ligne = champ->findChild<QLineEdit*>()) new SaisieAuClic(champ, ligne);
 }
 
 void molette_au_clavier(QWidget* champ) {
-    if (!champ)
-        return;
+    if (!champ) return;
     champ->setFocusPolicy(Qt::StrongFocus);
     new MoletteAuClavier(champ);
 }
 
 bool est_un_champ(const QWidget* w) {
-    if (!w)
-        return false;
-    if (auto* ligne = qobject_cast<const QLineEdit*>(w))
-        return !ligne->isReadOnly();
-    if (auto* texte = qobject_cast<const QTextEdit*>(w))
-        return !texte->isReadOnly();
-    if (auto* texte = qobject_cast<const QPlainTextEdit*>(w))
-        return !texte->isReadOnly();
+    if (!w) return false;
+    if (auto* ligne = qobject_cast<const QLineEdit*>(w)) return !ligne->isReadOnly();
+    if (auto* texte = qobject_cast<const QTextEdit*>(w)) return !texte->isReadOnly();
+    if (auto* texte = qobject_cast<const QPlainTextEdit*>(w)) return !texte->isReadOnly();
     return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
 }
 
-} // namespace gestes_champs
+}  // namespace gestes_champs

@@ -22,4 +22,4 @@ void molette_au_clavier(QWidget* champ);
 // date or time field that may be written, a drop-down).
 bool est_un_champ(const QWidget* widget);
 
-} // namespace gestes_champs
+}  // namespace gestes_champs

@@ -210,9 +210,8 @@ void _basculer(QLegendMarker* marqueur);
 
 // A bar chart, one bar per pair in order, titled `titre` (its set named so, or "Valeur"), drawn
 // in the tone `ton`, scaled to thousands or millions when large; the exact value on hover.
-Toile* barres(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr,
-              int hauteur = HAUTEUR, const QString& unite = {}, double largeur = 0.7,
-              const QString& ton = QStringLiteral("accent"));
+Toile* barres(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr, int hauteur = HAUTEUR,
+              const QString& unite = {}, double largeur = 0.7, const QString& ton = QStringLiteral("accent"));
 // Touching bars over value classes; their lower bounds written when the axis is narrow.
 Toile* histogramme(const Serie& serie, const QString& titre = {}, const theme::Theme* theme = nullptr,
                    const QString& unite = {}, const QString& ton = QStringLiteral("accent"));

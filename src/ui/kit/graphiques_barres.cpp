@@ -175,8 +175,8 @@ void _basculer(QLegendMarker* marqueur) {
 
 // ---- Bar charts ----
 
-Toile* barres(const Serie& serie, const QString& titre, const theme::Theme* theme_, int hauteur,
-              const QString& unite, double largeur, const QString& ton) {
+Toile* barres(const Serie& serie, const QString& titre, const theme::Theme* theme_, int hauteur, const QString& unite,
+              double largeur, const QString& ton) {
     const theme::Theme& t = theme_ ? *theme_ : theme::Theme::actuel();
     QStringList libelles;
     std::vector<double> valeurs;

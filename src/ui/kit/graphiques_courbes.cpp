@@ -55,8 +55,7 @@ Toile* barres_et_courbes(const QStringList& libelles, const std::vector<series::
     const theme::Theme& t = theme_ ? *theme_ : theme::Theme::actuel();
     const QStringList teintes = _teintes(t, static_cast<int>(barres_.size() + courbes.size()));
     const std::vector<series::Serie> barres_r = resolues(barres_, t, teintes, 0);
-    const std::vector<series::Serie> courbes_r =
-        resolues(courbes, t, teintes, static_cast<qsizetype>(barres_.size()));
+    const std::vector<series::Serie> courbes_r = resolues(courbes, t, teintes, static_cast<qsizetype>(barres_.size()));
 
     std::vector<double> toutes;
     for (const auto* liste : {&barres_r, &courbes_r})

@@ -40,7 +40,6 @@ void _titrer_echelle(QValueAxis* axe, const QString& suffixe, const QString& uni
     axe->setTitleFont(_police(t, 7));
 }
 
-
 void _legende(QChart* graphique, const theme::Theme& t, QAbstractBarSeries* serie) {
     if (!graphique) return;
     QLegend* legende = graphique->legend();

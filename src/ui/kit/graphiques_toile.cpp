@@ -135,9 +135,9 @@ void Toile::enregistrer_image() {
     QString titre = chart() ? _desechappe(chart()->title()) : QString();
     if (titre.isEmpty()) titre = QStringLiteral("graphique");
     titre.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString chemin = modale::fichier_a_enregistrer(this, QStringLiteral("Enregistrer l'image"),
-                                                         titre + QStringLiteral(".png"),
-                                                         QStringLiteral("Image PNG (*.png)"));
+    const QString chemin =
+        modale::fichier_a_enregistrer(this, QStringLiteral("Enregistrer l'image"), titre + QStringLiteral(".png"),
+                                      QStringLiteral("Image PNG (*.png)"));
     if (chemin.isEmpty()) return;
     const QString cible =
         chemin.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? chemin : chemin + QStringLiteral(".png");
@@ -207,8 +207,8 @@ void Toile::_ajuster() {
     for (QAbstractAxis* axe : graphique->axes(Qt::Horizontal)) {
         if (auto* valeurs = qobject_cast<QValueAxis*>(axe)) {
             char tampon[512];
-            const auto r = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(valeurs->max()),
-                                         std::chars_format::fixed, 0);
+            const auto r =
+                std::to_chars(tampon, tampon + sizeof tampon, std::fabs(valeurs->max()), std::chars_format::fixed, 0);
             double chiffres = r.ec == std::errc() ? static_cast<double>(r.ptr - tampon) : 1.0;
             if (valeurs->labelFormat().contains(QStringLiteral(".1f"))) chiffres += 2;
             const double pas_voulu = std::floor(largeur / std::max(40.0, 7.0 * chiffres + 22.0)) + 1.0;
@@ -234,8 +234,8 @@ void Toile::_ajuster() {
         if (libelles.isEmpty()) continue;
         const auto pas_de = [&largeur](const QStringList& l, double& place) {
             place = static_cast<double>(plus_long(l)) * 6.2 + 18.0;
-            return std::max(1, static_cast<int>(std::ceil(static_cast<double>(l.size()) * place /
-                                                          std::max(largeur, 60.0))));
+            return std::max(
+                1, static_cast<int>(std::ceil(static_cast<double>(l.size()) * place / std::max(largeur, 60.0))));
         };
         double place = 0.0;
         int pas = pas_de(libelles, place);

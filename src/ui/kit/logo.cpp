@@ -1,17 +1,17 @@
 #include "ui/kit/logo.h"
 
 #include "api/client.h"
+#include "socle/valeurs.h"
 #include "ui/kit/telechargement.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QGuiApplication>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -62,10 +62,10 @@ QPixmap depuis_le_reseau(const QString& url, int hauteur, double delai) {
         telechargement::Reglages reglages;
         reglages.delai = delai;
         reglages.max_redirections = MAX_REDIRECTIONS;
-        const telechargement::Issue issue = api::client::attendre(
-            [&adresse, &reglages] { return telechargement::telecharger(adresse, reglages); });
-        if (issue.echec != telechargement::Echec::aucun || issue.statut == 0 || issue.statut >= 400
-            || issue.corps.isEmpty())
+        const telechargement::Issue issue =
+            api::client::attendre([&adresse, &reglages] { return telechargement::telecharger(adresse, reglages); });
+        if (issue.echec != telechargement::Echec::aucun || issue.statut == 0 || issue.statut >= 400 ||
+            issue.corps.isEmpty())
             return QPixmap();
         QBuffer tampon;
         tampon.setData(issue.corps);

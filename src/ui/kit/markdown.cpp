@@ -27,25 +27,20 @@ bool disponible() {
 
 // The number N of a name "formule:N" (decimal digits only), no value otherwise.
 std::optional<std::size_t> numero(const QString& nom) {
-    if (!nom.startsWith(formules::PREFIXE))
-        return std::nullopt;
+    if (!nom.startsWith(formules::PREFIXE)) return std::nullopt;
     const QStringView reste = QStringView(nom).mid(formules::PREFIXE.size());
-    if (reste.isEmpty() || reste.size() > 9)
-        return std::nullopt;
+    if (reste.isEmpty() || reste.size() > 9) return std::nullopt;
     std::size_t n = 0;
     for (const QChar c : reste) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
         n = n * 10 + static_cast<std::size_t>(c.unicode() - u'0');
     }
     return n;
 }
 
-} // namespace
+}  // namespace
 
-void poser_disponibilite(std::function<bool()> question) {
-    disponibilite() = std::move(question);
-}
+void poser_disponibilite(std::function<bool()> question) { disponibilite() = std::move(question); }
 
 ApercuMarkdown::ApercuMarkdown(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
@@ -65,39 +60,33 @@ void ApercuMarkdown::poser_markdown(const QString& texte) {
         formules = std::move(liste);
     }
     setMarkdown(montre);
-    if (!formules.empty())
-        _aligner();
+    if (!formules.empty()) _aligner();
 }
 
 QVariant ApercuMarkdown::loadResource(int genre, const QUrl& nom) {
     const QString texte = nom.toString();
-    if (genre == QTextDocument::ImageResource && texte.startsWith(formules::PREFIXE))
-        return _image(texte);
+    if (genre == QTextDocument::ImageResource && texte.startsWith(formules::PREFIXE)) return _image(texte);
     return {};
 }
 
 QImage ApercuMarkdown::_image(const QString& cle) {
     const auto n = numero(cle);
-    if (!n || *n >= formules.size())
-        return {};
+    if (!n || *n >= formules.size()) return {};
     const formules::Formule& f = formules[*n];
     const double echelle = devicePixelRatioF();
     const QString couleur = palette().color(QPalette::Text).name();
     const double taille = QFontInfo(document()->defaultFont()).pointSizeF();
     const auto octets = dessin_formules::png(f.latex, couleur, taille, 96.0 * echelle, f.bloc);
-    if (!octets)
-        return {};
+    if (!octets) return {};
     QImage image = QImage::fromData(*octets, "PNG");
-    if (image.isNull())
-        return {};
+    if (image.isNull()) return {};
     image.setDevicePixelRatio(echelle);
     return image;
 }
 
 std::vector<QTextFragment> ApercuMarkdown::_fragments(const QTextBlock& bloc) {
     std::vector<QTextFragment> fragments;
-    for (auto it = bloc.begin(); !it.atEnd(); ++it)
-        fragments.push_back(it.fragment());
+    for (auto it = bloc.begin(); !it.atEnd(); ++it) fragments.push_back(it.fragment());
     return fragments;
 }
 
@@ -112,17 +101,15 @@ void ApercuMarkdown::_aligner() {
             int longueur;
             QTextImageFormat format;
             std::size_t numero;
-            bool doublon; // a copy of the image just before it
+            bool doublon;  // a copy of the image just before it
         };
         std::vector<Image> images;
         for (const QTextFragment& fragment : _fragments(bloc)) {
             const QTextCharFormat format = fragment.charFormat();
-            if (!format.isImageFormat())
-                continue;
+            if (!format.isImageFormat()) continue;
             const QTextImageFormat image = format.toImageFormat();
             const auto n = numero(image.name());
-            if (!n || *n >= formules.size())
-                continue;
+            if (!n || *n >= formules.size()) continue;
             // Qt's Markdown reader puts the image once for each piece of its alternative text
             // (escaped punctuation such as "\," or "\{" cuts it): the copies that follow the first,
             // side by side, go, so that a formula shows once.
@@ -159,4 +146,4 @@ void ApercuMarkdown::_aligner() {
     curseur.endEditBlock();
 }
 
-} // namespace markdown
+}  // namespace markdown

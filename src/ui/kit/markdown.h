@@ -52,4 +52,4 @@ public:
 // `dessin_formules::disponible`); an empty function puts the default back.
 void poser_disponibilite(std::function<bool()> question);
 
-} // namespace markdown
+}  // namespace markdown

@@ -2,8 +2,8 @@
 
 #include "ui/kit/ecran.h"
 
-#include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
+#include "ui/kit/widgets.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -47,12 +47,11 @@ QLabel* etiquette_plate(const QString& texte, const QString& objet, QWidget* par
     return l;
 }
 
-} // namespace
+}  // namespace
 
 QRect zone_disponible(const QWidget* widget) {
     QScreen* ecran = widget ? widget->screen() : nullptr;
-    if (!ecran)
-        ecran = QGuiApplication::primaryScreen();
+    if (!ecran) ecran = QGuiApplication::primaryScreen();
     return ecran ? ecran->availableGeometry() : ECRAN_DE_REPLI;
 }
 
@@ -136,10 +135,8 @@ Charpente charpente(QWidget* fenetre, const QString& titre, const QString& sous_
 
 QPushButton* ajouter_bouton(const Charpente& cadre, const QString& texte, const QString& role, bool a_gauche) {
     auto* b = new QPushButton(texte);
-    if (!role.isEmpty())
-        b->setProperty("role", role);
-    if (role == QLatin1String("principal"))
-        b->setDefault(true);
+    if (!role.isEmpty()) b->setProperty("role", role);
+    if (role == QLatin1String("principal")) b->setDefault(true);
     if (a_gauche) {
         cadre.boutons->insertWidget(0, b);
     } else {
@@ -151,7 +148,8 @@ QPushButton* ajouter_bouton(const Charpente& cadre, const QString& texte, const 
 // --- Dialogue ---
 
 Dialogue::Dialogue(const QString& titre_, const QString& sous_titre_, QWidget* parent, int largeur_)
-    : QDialog(parent), largeur(largeur_) {
+    : QDialog(parent),
+      largeur(largeur_) {
     setWindowTitle(titre_);
     setModal(true);
     setMinimumSize(std::min(largeur, LARGEUR_MIN), HAUTEUR_MIN);
@@ -176,16 +174,13 @@ void Dialogue::ajuster_a_l_ecran() {
     m.indice = sizeHint();
     m.largeur = largeur;
     m.minimum = minimumSize();
-    if (proprietaire)
-        m.centre = proprietaire->window()->frameGeometry().center();
+    if (proprietaire) m.centre = proprietaire->window()->frameGeometry().center();
     const QRect g = geometrie_ajustee(m);
     resize(g.size());
     move(g.topLeft());
 }
 
-void Dialogue::dire(const QString& texte, const QString& ton) {
-    bandeau->poser(texte, ton);
-}
+void Dialogue::dire(const QString& texte, const QString& ton) { bandeau->poser(texte, ton); }
 
 QPushButton* Dialogue::bouton(const QString& texte, const QString& role, bool a_gauche) {
     return ajouter_bouton(*this, texte, role, a_gauche);
@@ -195,14 +190,15 @@ QPushButton* Dialogue::bouton(const QString& texte, const QString& role, bool a_
 
 Navigateur* navigateur_de(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* n = dynamic_cast<Navigateur*>(w))
-            return n;
+        if (auto* n = dynamic_cast<Navigateur*>(w)) return n;
     }
     return nullptr;
 }
 
 Page::Page(const QString& titre_, const QString& sous_titre_, QWidget* parent, int largeur_)
-    : QWidget(parent), largeur(largeur_), origine(parent) {
+    : QWidget(parent),
+      largeur(largeur_),
+      origine(parent) {
     setObjectName(QStringLiteral("Page"));
     setWindowTitle(titre_);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -212,10 +208,8 @@ Page::Page(const QString& titre_, const QString& sous_titre_, QWidget* parent, i
 
 QString Page::titre_court() const {
     QString t = titre->text();
-    if (t.isEmpty())
-        t = windowTitle();
-    if (valeurs::longueur(t) <= TITRE_COURT)
-        return t;
+    if (t.isEmpty()) t = windowTitle();
+    if (valeurs::longueur(t) <= TITRE_COURT) return t;
     return valeurs::debut(t, TITRE_COURT - 1) + QChar(0x2026);
 }
 
@@ -237,12 +231,10 @@ void Page::open() {
 }
 
 void Page::done(int resultat) {
-    if (finie_)
-        return;
+    if (finie_) return;
     finie_ = true;
     Navigateur* espace = navigateur_de(origine);
-    if (!espace)
-        espace = navigateur_de(this);
+    if (!espace) espace = navigateur_de(this);
     if (espace) {
         espace->retirer_la_page(this);
     } else {
@@ -251,15 +243,13 @@ void Page::done(int resultat) {
     // A handler may delete the page; nothing of it is read once it is gone.
     QPointer<Page> garde(this);
     Q_EMIT finished(resultat);
-    if (!garde)
-        return;
+    if (!garde) return;
     if (resultat != 0) {
         Q_EMIT accepted();
     } else {
         Q_EMIT rejected();
     }
-    if (garde && testAttribute(Qt::WA_DeleteOnClose))
-        deleteLater();
+    if (garde && testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
 }
 
 bool Page::close() {
@@ -272,9 +262,7 @@ void Page::closeEvent(QCloseEvent* evenement) {
     QWidget::closeEvent(evenement);
 }
 
-void Page::dire(const QString& texte, const QString& ton) {
-    bandeau->poser(texte, ton);
-}
+void Page::dire(const QString& texte, const QString& ton) { bandeau->poser(texte, ton); }
 
 QPushButton* Page::bouton(const QString& texte, const QString& role, bool a_gauche) {
     return ajouter_bouton(*this, texte, role, a_gauche);
@@ -324,25 +312,20 @@ bool confirmer(QWidget* parent, const QString& titre, const QString& question, c
 
 // --- The seam ---
 
-Guichet poser_le_guichet(Guichet g) {
-    return std::exchange(guichet(), std::move(g));
-}
+Guichet poser_le_guichet(Guichet g) { return std::exchange(guichet(), std::move(g)); }
 
 int executer(QDialog& dialogue) {
-    if (guichet().executer)
-        return guichet().executer(dialogue);
+    if (guichet().executer) return guichet().executer(dialogue);
     return dialogue.exec();
 }
 
 QString fichier_a_ouvrir(QWidget* parent, const QString& titre, const QString& dossier, const QString& filtre) {
-    if (guichet().fichier_a_ouvrir)
-        return guichet().fichier_a_ouvrir(parent, titre, dossier, filtre);
+    if (guichet().fichier_a_ouvrir) return guichet().fichier_a_ouvrir(parent, titre, dossier, filtre);
     return QFileDialog::getOpenFileName(parent, titre, dossier, filtre);
 }
 
 QString fichier_a_enregistrer(QWidget* parent, const QString& titre, const QString& chemin, const QString& filtre) {
-    if (guichet().fichier_a_enregistrer)
-        return guichet().fichier_a_enregistrer(parent, titre, chemin, filtre);
+    if (guichet().fichier_a_enregistrer) return guichet().fichier_a_enregistrer(parent, titre, chemin, filtre);
     return QFileDialog::getSaveFileName(parent, titre, chemin, filtre);
 }
 
@@ -359,19 +342,16 @@ std::pair<QString, QString> fichier_et_filtre_a_enregistrer(QWidget* parent, con
 
 std::optional<QString> saisir_texte(QWidget* parent, const QString& titre, const QString& libelle,
                                     const QString& texte) {
-    if (guichet().saisir_texte)
-        return guichet().saisir_texte(parent, titre, libelle, texte);
+    if (guichet().saisir_texte) return guichet().saisir_texte(parent, titre, libelle, texte);
     bool ok = false;
     const QString lu = QInputDialog::getText(parent, titre, libelle, QLineEdit::Normal, texte, &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return lu;
 }
 
 QColor choisir_couleur(QWidget* parent, const QString& titre, const QColor& initiale) {
-    if (guichet().choisir_couleur)
-        return guichet().choisir_couleur(parent, titre, initiale);
+    if (guichet().choisir_couleur) return guichet().choisir_couleur(parent, titre, initiale);
     return QColorDialog::getColor(initiale, parent, titre);
 }
 
-} // namespace modale
+}  // namespace modale

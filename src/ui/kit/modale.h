@@ -54,13 +54,13 @@ QRect zone_disponible(const QWidget* widget);
 
 // What fitting a dialog into the screen reads.
 struct Mesures {
-    QRect zone;                   // the usable area
-    QSize taille;                 // the current size
-    bool redimensionnee = false;  // the caller sized the window itself before showing it
-    QSize indice;                 // the size hint
-    int largeur = LARGEUR;        // the width the dialog asked at construction
-    QSize minimum;                // the minimum size
-    std::optional<QPoint> centre; // centre of the owner's top-level frame; none without owner
+    QRect zone;                    // the usable area
+    QSize taille;                  // the current size
+    bool redimensionnee = false;   // the caller sized the window itself before showing it
+    QSize indice;                  // the size hint
+    int largeur = LARGEUR;         // the width the dialog asked at construction
+    QSize minimum;                 // the minimum size
+    std::optional<QPoint> centre;  // centre of the owner's top-level frame; none without owner
 };
 
 // Where and how large a dialog opens: the caller's size when it fits, else bounded to
@@ -73,8 +73,8 @@ struct Charpente {
     QLabel* titre = nullptr;
     QLabel* sous_titre = nullptr;
     widgets::Bandeau* bandeau = nullptr;
-    QVBoxLayout* corps = nullptr;   // the body, into which the screen puts its content
-    QHBoxLayout* boutons = nullptr; // the footer, into which `bouton` puts the buttons
+    QVBoxLayout* corps = nullptr;    // the body, into which the screen puts its content
+    QHBoxLayout* boutons = nullptr;  // the footer, into which `bouton` puts the buttons
 };
 
 // Builds the frame on `fenetre` (a widget without a layout). `colonne` > 0 caps the body to a
@@ -221,4 +221,4 @@ std::optional<QString> saisir_texte(QWidget* parent, const QString& titre, const
                                     const QString& texte = QString());
 QColor choisir_couleur(QWidget* parent, const QString& titre, const QColor& initiale);
 
-} // namespace modale
+}  // namespace modale

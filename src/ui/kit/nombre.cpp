@@ -10,8 +10,8 @@
 namespace nombre {
 
 const QStringList PREFIXES_MONTANT = {
-    QStringLiteral("montant"), QStringLiteral("total"), QStringLiteral("reste"),  QStringLiteral("solde"),
-    QStringLiteral("prix"),    QStringLiteral("tarif"), QStringLiteral("frais"),  QStringLiteral("salaire"),
+    QStringLiteral("montant"), QStringLiteral("total"),  QStringLiteral("reste"), QStringLiteral("solde"),
+    QStringLiteral("prix"),    QStringLiteral("tarif"),  QStringLiteral("frais"), QStringLiteral("salaire"),
     QStringLiteral("taux"),    QStringLiteral("budget"), QStringLiteral("cout"),  QStringLiteral("remise"),
 };
 
@@ -51,15 +51,16 @@ std::optional<Decimal> lire(const Json& valeur) {
 }
 
 ChampNombre::ChampNombre(int decimales_, bool grouper_, QWidget* parent)
-    : QLineEdit(parent), decimales(decimales_ < 0 ? 0 : decimales_), grouper(grouper_) {
+    : QLineEdit(parent),
+      decimales(decimales_ < 0 ? 0 : decimales_),
+      grouper(grouper_) {
     setAlignment(Qt::AlignRight);
     setProperty("saisie", QStringLiteral("chiffre"));
     setPlaceholderText(decimales == 0 ? QStringLiteral("0")
                                       : QStringLiteral("0,") + QString(decimales, QLatin1Char('0')));
-    const QString partie_decimale = decimales > 0
-                                        ? QStringLiteral("([.,][0-9]{0,") + QString::number(decimales) +
-                                              QStringLiteral("})?")
-                                        : QStringLiteral("([.,][0-9]*)?");
+    const QString partie_decimale =
+        decimales > 0 ? QStringLiteral("([.,][0-9]{0,") + QString::number(decimales) + QStringLiteral("})?")
+                      : QStringLiteral("([.,][0-9]*)?");
     const QRegularExpression motif(QStringLiteral("^[0-9 \\x{202f}]*") + partie_decimale + QStringLiteral("$"));
     setValidator(new QRegularExpressionValidator(motif, this));
     connect(this, &QLineEdit::editingFinished, this, &ChampNombre::relire);
@@ -99,8 +100,8 @@ Json ChampNombre::valeur() const {
 }
 
 QString ChampNombre::ecrire(const Decimal& nombre) const {
-    const QString fixe = decimales > 0 ? nombre.fixe(decimales, Arrondi::PairLePlusProche)
-                                       : nombre.fixe(0, Arrondi::DemiSuperieur);
+    const QString fixe =
+        decimales > 0 ? nombre.fixe(decimales, Arrondi::PairLePlusProche) : nombre.fixe(0, Arrondi::DemiSuperieur);
     const bool negatif = fixe.startsWith(QLatin1Char('-'));
     const QString corps = negatif ? fixe.mid(1) : fixe;
     const qsizetype point = corps.indexOf(QLatin1Char('.'));

@@ -11,15 +11,15 @@
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -125,8 +125,8 @@ void fermer_plus_tard(const QList<QPointer<QWidget>>& fenetres) {
 // The result slot of one wait, shared by the window thread and the worker.
 struct Boite {
     std::exception_ptr erreur;
-    bool resultat = false;           // the exchange returned
-    std::atomic<bool> fini{false};   // set by the worker once the slot is written, either way
+    bool resultat = false;          // the exchange returned
+    std::atomic<bool> fini{false};  // set by the worker once the slot is written, either way
 };
 
 MIREVO_RATTRAPE_LA_SORTIE_DU_FIL void executer_la_requete(const std::function<void()>& fonction, Boite& boite) {
@@ -221,7 +221,10 @@ struct Compte {
 // --- Veil ---
 
 Voile::Voile(QWidget* fenetre, const QString& texte_, bool plein_)
-    : QWidget(fenetre), texte(texte_), plein(plein_), minuteur_(new QTimer(this)) {
+    : QWidget(fenetre),
+      texte(texte_),
+      plein(plein_),
+      minuteur_(new QTimer(this)) {
     setObjectName(QStringLiteral("Voile"));
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (fenetre) setGeometry(fenetre->rect());
@@ -386,7 +389,8 @@ namespace {
 class VoileAnnulable {
 public:
     VoileAnnulable(QApplication* application, QWidget* widget, const QString& texte, Avancement& avancement)
-        : application_(application), ancienne_(annulation_) {
+        : application_(application),
+          ancienne_(annulation_) {
         QWidget* fenetre = widget ? widget->window() : QApplication::activeWindow();
         if (fenetre && fenetre->isVisible()) {
             voile = new Voile(fenetre, texte, true);
@@ -463,8 +467,10 @@ void travailler_a_cote(QWidget* widget, const QString& texte, const std::functio
         QTimer suivi;
         suivi.setInterval(SUIVI_MS);
         QObject::connect(&suivi, &QTimer::timeout, &boucle, [&fin, &boucle, voile] {
-            if (fin.fini.load()) boucle.quit();
-            else if (voile) voile->repeindre_la_plaque();
+            if (fin.fini.load())
+                boucle.quit();
+            else if (voile)
+                voile->repeindre_la_plaque();
         });
         suivi.start();
         if (!fin.fini.load()) boucle.exec();

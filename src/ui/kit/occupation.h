@@ -54,8 +54,9 @@ inline const QString CHARGEMENT = QStringLiteral("Chargement…");
 
 // The user's input thrown away during a busy scope or a wait.
 inline const QList<QEvent::Type> SAISIES = {
-    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::KeyPress,
-    QEvent::KeyRelease,       QEvent::Wheel,              QEvent::Shortcut,            QEvent::ShortcutOverride};
+    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+    QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::Wheel,
+    QEvent::Shortcut,         QEvent::ShortcutOverride};
 
 // The window types whose close is put off (pop-ups and tool windows close at once).
 inline const QList<Qt::WindowType> FENETRES_A_DIFFERER = {Qt::Window, Qt::Dialog};
@@ -107,7 +108,7 @@ void occuper(QWidget* widget, const QString& texte, bool plein, const std::funct
 
 // The same, returning what the work returns.
 template <class F>
-    requires std::invocable<F&>
+requires std::invocable<F&>
 auto occupe(QWidget* widget, const QString& texte, bool plein, F&& travail) -> std::invoke_result_t<F&> {
     using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
@@ -119,15 +120,13 @@ auto occupe(QWidget* widget, const QString& texte, bool plein, F&& travail) -> s
     }
 }
 template <class F>
-    requires std::invocable<F&>
+requires std::invocable<F&>
 auto occupe(QWidget* widget, const QString& texte, F&& travail) {
     return occupe(widget, texte, false, std::forward<F>(travail));
 }
 template <class F>
-    requires std::invocable<F&>
-auto occupe(QWidget* widget, F&& travail) {
-    return occupe(widget, CHARGEMENT, false, std::forward<F>(travail));
-}
+requires std::invocable<F&>
+auto occupe(QWidget* widget, F&& travail) { return occupe(widget, CHARGEMENT, false, std::forward<F>(travail)); }
 
 // Replaces the sentence of the current veil and lets it show; nothing at all without one.
 void dire(const QString& texte);
@@ -187,8 +186,7 @@ void travailler_ici(QWidget* widget, const QString& texte, const std::function<v
 void attendre(const std::function<void()>& fonction);
 
 // The same, returning what `fonction` returns.
-template <class F>
-auto attendre_resultat(F&& fonction) -> decltype(fonction()) {
+template <class F> auto attendre_resultat(F&& fonction) -> decltype(fonction()) {
     using R = decltype(fonction());
     if constexpr (std::is_void_v<R>) {
         attendre(std::function<void()>(std::forward<F>(fonction)));

@@ -25,10 +25,12 @@ bool est_une_image(const QByteArray& octets) {
     return octets.startsWith(JPEG) || octets.startsWith(PNG);
 }
 
-} // namespace
+}  // namespace
 
 ChampPhoto::ChampPhoto(QWidget* parent)
-    : QWidget(parent), bouton(new QPushButton(QStringLiteral("Choisir…"), this)), etiquette(new QLabel(this)) {
+    : QWidget(parent),
+      bouton(new QPushButton(QStringLiteral("Choisir…"), this)),
+      etiquette(new QLabel(this)) {
     auto* disposition = new QHBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     etiquette->setTextFormat(Qt::PlainText);
@@ -47,8 +49,7 @@ void ChampPhoto::poser_existante(const QString& url) {
 void ChampPhoto::choisir() {
     const QString chemin = modale::fichier_a_ouvrir(this, QStringLiteral("Choisir une photo ou un scan"), QString(),
                                                     QStringLiteral("Images (*.jpg *.jpeg *.png)"));
-    if (chemin.isEmpty())
-        return;
+    if (chemin.isEmpty()) return;
     // A file that cannot be read is the window's to tell, in its banner; the slot lets no
     // failure out.
     journal::executer_sous_garde(QStringLiteral("choix d'une photo"), [&] { charger(chemin); });
@@ -57,8 +58,7 @@ void ChampPhoto::choisir() {
 void ChampPhoto::charger(const QString& chemin) {
     const QFileInfo fiche(chemin);
     const QString nom = fiche.fileName();
-    if (!fiche.exists())
-        throw FichierIllisible(QStringLiteral("Le fichier « %1 » est introuvable.").arg(nom));
+    if (!fiche.exists()) throw FichierIllisible(QStringLiteral("Le fichier « %1 » est introuvable.").arg(nom));
     if (fiche.size() > TAILLE_MAX) {
         etiquette->setText(TROP_LOURD);
         base64.clear();
@@ -87,4 +87,4 @@ void ChampPhoto::charger(const QString& chemin) {
     etiquette->setText(nom);
 }
 
-} // namespace photo
+}  // namespace photo

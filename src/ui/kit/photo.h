@@ -36,4 +36,4 @@ public:
     QLabel* etiquette;
 };
 
-} // namespace photo
+}  // namespace photo

@@ -26,15 +26,13 @@ void FiltrePlat::chercher(const QString& texte) {
 
 bool FiltrePlat::filterAcceptsRow(int rang, const QModelIndex& parent) const {
     QAbstractItemModel* source = sourceModel();
-    if (mots_.isEmpty() || !source)
-        return true;
+    if (mots_.isEmpty() || !source) return true;
     const QString libelle = texte::plat(source->index(rang, 0, parent).data(Qt::DisplayRole).toString());
     return std::all_of(mots_.begin(), mots_.end(), [&](const QString& mot) { return libelle.contains(mot); });
 }
 
 bool imprimable(const QString& t) {
-    if (t.isEmpty())
-        return false;
+    if (t.isEmpty()) return false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
         char32_t point = c;
@@ -44,8 +42,7 @@ bool imprimable(const QString& t) {
         } else if (QChar::isSurrogate(c)) {
             return false;
         }
-        if (point == U' ')
-            continue;
+        if (point == U' ') continue;
         switch (QChar::category(point)) {
         case QChar::Other_Control:
         case QChar::Other_Format:
@@ -54,10 +51,8 @@ bool imprimable(const QString& t) {
         case QChar::Other_NotAssigned:
         case QChar::Separator_Space:
         case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return false;
-        default:
-            break;
+        case QChar::Separator_Paragraph: return false;
+        default: break;
         }
     }
     return true;
@@ -100,8 +95,11 @@ QSize Selecteur::minimumSizeHint() const {
 }
 
 Selecteur::Selecteur(QWidget* parent, const QString& invite)
-    : QComboBox(parent), filtre_(new FiltrePlat(this)), fenetre_(new QFrame(this, Qt::Popup | Qt::FramelessWindowHint)),
-      recherche_(new QLineEdit(fenetre_)), liste_(new QListView(fenetre_)) {
+    : QComboBox(parent),
+      filtre_(new FiltrePlat(this)),
+      fenetre_(new QFrame(this, Qt::Popup | Qt::FramelessWindowHint)),
+      recherche_(new QLineEdit(fenetre_)),
+      liste_(new QListView(fenetre_)) {
     setProperty("selecteur", true);
     filtre_->setSourceModel(model());
 
@@ -127,13 +125,9 @@ Selecteur::Selecteur(QWidget* parent, const QString& invite)
     disposition->addWidget(liste_);
 }
 
-void Selecteur::showPopup() {
-    ouvrir();
-}
+void Selecteur::showPopup() { ouvrir(); }
 
-void Selecteur::hidePopup() {
-    fenetre_->hide();
-}
+void Selecteur::hidePopup() { fenetre_->hide(); }
 
 void Selecteur::hideEvent(QHideEvent* evenement) {
     fenetre_->hide();
@@ -155,8 +149,7 @@ void Selecteur::ouvrir(const QString& amorce) {
 
 void Selecteur::placer() {
     int hauteur_ligne = liste_->sizeHintForRow(0);
-    if (hauteur_ligne <= 0)
-        hauteur_ligne = fontMetrics().height() + 10;
+    if (hauteur_ligne <= 0) hauteur_ligne = fontMetrics().height() + 10;
     const int lignes = std::clamp(filtre_->rowCount(), 1, LIGNES_VISIBLES);
     liste_->setFixedHeight(lignes * hauteur_ligne + 2 * liste_->frameWidth() + 4);
     fenetre_->setFixedWidth(std::max(width(), LARGEUR_MIN));
@@ -182,15 +175,13 @@ void Selecteur::sur_frappe(const QString& texte) {
 void Selecteur::choisir(const QModelIndex& index) {
     const QModelIndex source = filtre_->mapToSource(index);
     fenetre_->hide();
-    if (source.isValid())
-        setCurrentIndex(source.row());
+    if (source.isValid()) setCurrentIndex(source.row());
     setFocus(Qt::PopupFocusReason);
 }
 
 void Selecteur::deplacer(int pas) {
     const int lignes = filtre_->rowCount();
-    if (lignes == 0)
-        return;
+    if (lignes == 0) return;
     const QModelIndex actuel = liste_->currentIndex();
     const int depart = actuel.isValid() ? actuel.row() : -1;
     const int arrivee = std::max(0, std::min(lignes - 1, depart + pas));
@@ -200,8 +191,7 @@ void Selecteur::deplacer(int pas) {
 }
 
 bool Selecteur::eventFilter(QObject* objet, QEvent* evenement) {
-    if (objet != recherche_ || evenement->type() != QEvent::KeyPress)
-        return QComboBox::eventFilter(objet, evenement);
+    if (objet != recherche_ || evenement->type() != QEvent::KeyPress) return QComboBox::eventFilter(objet, evenement);
     const auto* touche = static_cast<QKeyEvent*>(evenement);
     switch (touche->key()) {
     case Qt::Key_Return:
@@ -220,20 +210,11 @@ bool Selecteur::eventFilter(QObject* objet, QEvent* evenement) {
         fenetre_->hide();
         setFocus(Qt::PopupFocusReason);
         return true;
-    case Qt::Key_Down:
-        deplacer(1);
-        return true;
-    case Qt::Key_Up:
-        deplacer(-1);
-        return true;
-    case Qt::Key_PageDown:
-        deplacer(LIGNES_VISIBLES);
-        return true;
-    case Qt::Key_PageUp:
-        deplacer(-LIGNES_VISIBLES);
-        return true;
-    default:
-        return QComboBox::eventFilter(objet, evenement);
+    case Qt::Key_Down: deplacer(1); return true;
+    case Qt::Key_Up: deplacer(-1); return true;
+    case Qt::Key_PageDown: deplacer(LIGNES_VISIBLES); return true;
+    case Qt::Key_PageUp: deplacer(-LIGNES_VISIBLES); return true;
+    default: return QComboBox::eventFilter(objet, evenement);
     }
 }
 
@@ -255,4 +236,4 @@ void Selecteur::keyPressEvent(QKeyEvent* evenement) {
     QComboBox::keyPressEvent(evenement);
 }
 
-} // namespace selecteur
+}  // namespace selecteur

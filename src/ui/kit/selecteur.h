@@ -87,4 +87,4 @@ private:
     QListView* liste_;
 };
 
-} // namespace selecteur
+}  // namespace selecteur

@@ -1,9 +1,9 @@
 #include "ui/kit/tableau.h"
 
 #include "socle/texte.h"
+#include "socle/valeurs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -69,9 +69,7 @@ namespace {
 
 // --- Reading numbers ---
 
-bool chiffre(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+bool chiffre(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // The standard decimal writing of a number: optional sign, digits with an optional point and
 // fraction (at least one digit), optional exponent. ASCII digits only; no infinity, no
@@ -79,27 +77,20 @@ bool chiffre(QChar c) {
 bool ecriture_decimale(const QString& t) {
     qsizetype i = 0;
     const qsizetype n = t.size();
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
     qsizetype chiffres = 0;
-    while (i < n && chiffre(t[i]))
-        ++i, ++chiffres;
+    while (i < n && chiffre(t[i])) ++i, ++chiffres;
     if (i < n && t[i] == QLatin1Char('.')) {
         ++i;
-        while (i < n && chiffre(t[i]))
-            ++i, ++chiffres;
+        while (i < n && chiffre(t[i])) ++i, ++chiffres;
     }
-    if (chiffres == 0)
-        return false;
+    if (chiffres == 0) return false;
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-            ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
         qsizetype exposant = 0;
-        while (i < n && chiffre(t[i]))
-            ++i, ++exposant;
-        if (exposant == 0)
-            return false;
+        while (i < n && chiffre(t[i])) ++i, ++exposant;
+        if (exposant == 0) return false;
     }
     return i == n;
 }
@@ -107,13 +98,10 @@ bool ecriture_decimale(const QString& t) {
 // A plain whole number written in a text: optional sign and digits only.
 bool ecriture_entiere(const QString& t) {
     qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    if (i == t.size())
-        return false;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+    if (i == t.size()) return false;
     for (; i < t.size(); ++i) {
-        if (!chiffre(t[i]))
-            return false;
+        if (!chiffre(t[i])) return false;
     }
     return true;
 }
@@ -121,28 +109,23 @@ bool ecriture_entiere(const QString& t) {
 // A text read as a binary real; nullopt when it is not a number or lies out of range.
 std::optional<double> lire_reel(const QString& brut) {
     const QString t = valeurs::sans_blancs(brut);
-    if (!ecriture_decimale(t))
-        return std::nullopt;
+    if (!ecriture_decimale(t)) return std::nullopt;
     std::string s = t.toStdString();
-    if (!s.empty() && s.front() == '+')
-        s.erase(0, 1);
+    if (!s.empty() && s.front() == '+') s.erase(0, 1);
     double d = 0;
     const auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (ec != std::errc() || fin != s.data() + s.size() || !std::isfinite(d))
-        return std::nullopt;
+    if (ec != std::errc() || fin != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
     return d;
 }
 
 // Digits grouped by three from the right, the groups separated by U+202F.
 QString grouper(const QString& chiffres, bool milliers) {
-    if (!milliers || chiffres.size() <= 3)
-        return chiffres;
+    if (!milliers || chiffres.size() <= 3) return chiffres;
     QString sortie;
     sortie.reserve(chiffres.size() + chiffres.size() / 3);
     const qsizetype tete = chiffres.size() % 3;
     for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (i - tete) % 3 == 0)
-            sortie += QChar(0x202F);
+        if (i > 0 && (i - tete) % 3 == 0) sortie += QChar(0x202F);
         sortie += chiffres[i];
     }
     return sortie;
@@ -151,11 +134,9 @@ QString grouper(const QString& chiffres, bool milliers) {
 // A whole number from its sign and digits (leading zeros dropped, no sign on zero).
 QString ecrire_entier(bool negatif, QString chiffres, bool milliers) {
     qsizetype debut = 0;
-    while (debut + 1 < chiffres.size() && chiffres[debut] == QLatin1Char('0'))
-        ++debut;
+    while (debut + 1 < chiffres.size() && chiffres[debut] == QLatin1Char('0')) ++debut;
     chiffres = chiffres.mid(debut);
-    if (chiffres == QLatin1String("0"))
-        negatif = false;
+    if (chiffres == QLatin1String("0")) negatif = false;
     return (negatif ? QStringLiteral("-") : QString()) + grouper(chiffres, milliers);
 }
 
@@ -187,15 +168,13 @@ std::optional<QString> nombre_de(const Json& v, bool milliers) {
         return ecrire_entier(false, QString::fromStdString(std::to_string(v.get<unsigned long long>())), milliers);
     case Json::value_t::number_float: {
         const double d = v.get<double>();
-        if (!std::isfinite(d))
-            return std::nullopt;
+        if (!std::isfinite(d)) return std::nullopt;
         return ecrire_reel(d, milliers);
     }
     case Json::value_t::string: {
         const QString t = valeurs::sans_blancs(json::chaine(v));
         const auto d = lire_reel(t);
-        if (!d)
-            return std::nullopt;
+        if (!d) return std::nullopt;
         // A whole number written as digits keeps every digit, beyond what a binary real holds.
         if (ecriture_entiere(t)) {
             const bool negatif = t.startsWith(QLatin1Char('-'));
@@ -204,22 +183,17 @@ std::optional<QString> nombre_de(const Json& v, bool milliers) {
         }
         return ecrire_reel(*d, milliers);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
 bool est_numerique(const Json& v) {
     switch (v.type()) {
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return true;
-    case Json::value_t::number_float:
-        return std::isfinite(v.get<double>());
-    case Json::value_t::string:
-        return lire_reel(json::chaine(v)).has_value();
-    default:
-        return false;
+    case Json::value_t::number_unsigned: return true;
+    case Json::value_t::number_float: return std::isfinite(v.get<double>());
+    case Json::value_t::string: return lire_reel(json::chaine(v)).has_value();
+    default: return false;
     }
 }
 
@@ -227,23 +201,18 @@ bool est_numerique(const Json& v) {
 bool ecriture_a_virgule(const QString& brut) {
     const QString t = valeurs::sans_blancs(brut);
     qsizetype i = 0;
-    if (i < t.size() && t[i] == QLatin1Char('-'))
-        ++i;
+    if (i < t.size() && t[i] == QLatin1Char('-')) ++i;
     const qsizetype avant = i;
-    while (i < t.size() && chiffre(t[i]))
-        ++i;
-    if (i == avant || i == t.size() || t[i] != QLatin1Char('.'))
-        return false;
+    while (i < t.size() && chiffre(t[i])) ++i;
+    if (i == avant || i == t.size() || t[i] != QLatin1Char('.')) return false;
     ++i;
     const qsizetype apres = i;
-    while (i < t.size() && chiffre(t[i]))
-        ++i;
+    while (i < t.size() && chiffre(t[i])) ++i;
     return i > apres && i == t.size();
 }
 
 bool sans_milliers(const QString& cle) {
-    if (CLES_SANS_MILLIERS.contains(cle))
-        return true;
+    if (CLES_SANS_MILLIERS.contains(cle)) return true;
     return std::any_of(SUFFIXES_SANS_MILLIERS.begin(), SUFFIXES_SANS_MILLIERS.end(),
                        [&](const QString& fin) { return cle.endsWith(fin); });
 }
@@ -252,67 +221,55 @@ bool sans_milliers(const QString& cle) {
 
 // Digits at [debut, debut + n) read as a whole number; -1 when they are not all digits.
 int nombre_a(const QString& t, qsizetype debut, qsizetype n) {
-    if (debut < 0 || debut + n > t.size())
-        return -1;
+    if (debut < 0 || debut + n > t.size()) return -1;
     int valeur = 0;
     for (qsizetype i = debut; i < debut + n; ++i) {
-        if (!chiffre(t[i]))
-            return -1;
+        if (!chiffre(t[i])) return -1;
         valeur = valeur * 10 + (t[i].unicode() - '0');
     }
     return valeur;
 }
 
 std::optional<QDate> lire_jour(const QString& t) {
-    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
-        return std::nullopt;
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return std::nullopt;
     const int a = nombre_a(t, 0, 4);
     const int m = nombre_a(t, 5, 2);
     const int j = nombre_a(t, 8, 2);
-    if (a < 1 || m < 0 || j < 0)
-        return std::nullopt;
+    if (a < 1 || m < 0 || j < 0) return std::nullopt;
     const QDate jour(a, m, j);
-    if (!jour.isValid())
-        return std::nullopt;
+    if (!jour.isValid()) return std::nullopt;
     return jour;
 }
 
 // A clock time from `i`: HH:MM, optionally :SS and a fraction. Moves `i` past what it read.
 std::optional<QTime> lire_heure(const QString& t, qsizetype& i) {
     const int h = nombre_a(t, i, 2);
-    if (h < 0 || i + 2 >= t.size() || t[i + 2] != QLatin1Char(':'))
-        return std::nullopt;
+    if (h < 0 || i + 2 >= t.size() || t[i + 2] != QLatin1Char(':')) return std::nullopt;
     const int m = nombre_a(t, i + 3, 2);
-    if (m < 0)
-        return std::nullopt;
+    if (m < 0) return std::nullopt;
     i += 5;
     int s = 0;
     int ms = 0;
     if (i < t.size() && t[i] == QLatin1Char(':')) {
         s = nombre_a(t, i + 1, 2);
-        if (s < 0)
-            return std::nullopt;
+        if (s < 0) return std::nullopt;
         i += 3;
         if (i < t.size() && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
             ++i;
             const qsizetype debut = i;
-            while (i < t.size() && chiffre(t[i]))
-                ++i;
-            if (i == debut)
-                return std::nullopt;
+            while (i < t.size() && chiffre(t[i])) ++i;
+            if (i == debut) return std::nullopt;
             ms = nombre_a(QString(t.mid(debut, 3)).leftJustified(3, QLatin1Char('0')), 0, 3);
         }
     }
     const QTime heure(h, m, s, ms);
-    if (!heure.isValid())
-        return std::nullopt;
+    if (!heure.isValid()) return std::nullopt;
     return heure;
 }
 
 // An offset from `i` to the end: +HH, +HHMM, +HH:MM or +HH:MM:SS (or with "-"), below a day.
 std::optional<int> lire_decalage(const QString& t, qsizetype i) {
-    if (i >= t.size() || (t[i] != QLatin1Char('+') && t[i] != QLatin1Char('-')))
-        return std::nullopt;
+    if (i >= t.size() || (t[i] != QLatin1Char('+') && t[i] != QLatin1Char('-'))) return std::nullopt;
     const int signe = t[i] == QLatin1Char('-') ? -1 : 1;
     const QString reste = t.mid(i + 1);
     int h = -1, m = 0, s = 0;
@@ -329,46 +286,35 @@ std::optional<int> lire_decalage(const QString& t, qsizetype i) {
         m = nombre_a(reste, 3, 2);
         s = nombre_a(reste, 6, 2);
     }
-    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
-        return std::nullopt;
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
     return signe * (h * 3600 + m * 60 + s);
 }
 
 // An instant: a date, "T" or a space, a clock time and an offset; in the local time zone.
 std::optional<QDateTime> lire_instant(const QString& t) {
     const auto jour = lire_jour(t);
-    if (!jour || t.size() < 11 || (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')))
-        return std::nullopt;
+    if (!jour || t.size() < 11 || (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' '))) return std::nullopt;
     qsizetype i = 11;
     const auto heure = lire_heure(t, i);
-    if (!heure)
-        return std::nullopt;
+    if (!heure) return std::nullopt;
     const auto decalage = lire_decalage(t, i);
-    if (!decalage)
-        return std::nullopt;
+    if (!decalage) return std::nullopt;
     const QDateTime utc = QDateTime(*jour, *heure, QTimeZone::utc()).addSecs(-*decalage);
     const QDateTime local = utc.toLocalTime();
-    if (!local.isValid() || local.date().year() < 1 || local.date().year() > 9999)
-        return std::nullopt;
+    if (!local.isValid() || local.date().year() < 1 || local.date().year() > 9999) return std::nullopt;
     return local;
 }
 
 // A value that reads as a real date: a valid calendar day, alone or followed by "T" or a space
 // and a clock time with an optional offset or "Z".
 bool se_lit_comme_une_date(const QString& t) {
-    if (!lire_jour(t))
-        return false;
-    if (t.size() == 10)
-        return true;
-    if (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' '))
-        return false;
+    if (!lire_jour(t)) return false;
+    if (t.size() == 10) return true;
+    if (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')) return false;
     qsizetype i = 11;
-    if (!lire_heure(t, i))
-        return false;
-    if (i == t.size())
-        return true;
-    if (t[i] == QLatin1Char('Z') && i + 1 == t.size())
-        return true;
+    if (!lire_heure(t, i)) return false;
+    if (i == t.size()) return true;
+    if (t[i] == QLatin1Char('Z') && i + 1 == t.size()) return true;
     return lire_decalage(t, i).has_value();
 }
 
@@ -397,74 +343,56 @@ bool cle_de_code(const QString& cle) {
 }
 
 bool colonne_numerique(const QString& cle, const Json& valeur, const QString& type_champ) {
-    if (type_champ == QLatin1String("entier") || type_champ == QLatin1String("decimal"))
-        return true;
+    if (type_champ == QLatin1String("entier") || type_champ == QLatin1String("decimal")) return true;
     for (const QString& racine : CLES_DECIMALES) {
-        if (cle.startsWith(racine) || cle.endsWith(QLatin1Char('_') + racine))
-            return true;
+        if (cle.startsWith(racine) || cle.endsWith(QLatin1Char('_') + racine)) return true;
     }
     static const QStringList debuts = {
         QStringLiteral("montant"),  QStringLiteral("total"),      QStringLiteral("reste"), QStringLiteral("solde"),
         QStringLiteral("prix"),     QStringLiteral("tarif"),      QStringLiteral("frais"), QStringLiteral("capacite"),
         QStringLiteral("effectif"), QStringLiteral("coefficient")};
     for (const QString& debut : debuts) {
-        if (cle.startsWith(debut))
-            return true;
+        if (cle.startsWith(debut)) return true;
     }
-    if (valeur.is_number())
-        return true;
+    if (valeur.is_number()) return true;
     return valeur.is_string() && ecriture_a_virgule(json::chaine(valeur));
 }
 
 bool vrai_pour_un_booleen(const Json& v) {
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number())
-        return v.get<double>() != 0.0;
-    if (v.is_array() || v.is_object())
-        return !v.empty();
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0.0;
+    if (v.is_array() || v.is_object()) return !v.empty();
     return true;
 }
 
 // --- Table helpers ---
 
 bool a_une_decoration(const QVariant& decoration) {
-    if (!decoration.isValid() || decoration.isNull())
-        return false;
-    if (decoration.typeId() == QMetaType::QIcon)
-        return !decoration.value<QIcon>().isNull();
-    if (decoration.typeId() == QMetaType::QPixmap)
-        return !decoration.value<QPixmap>().isNull();
-    if (decoration.typeId() == QMetaType::QImage)
-        return !decoration.value<QImage>().isNull();
+    if (!decoration.isValid() || decoration.isNull()) return false;
+    if (decoration.typeId() == QMetaType::QIcon) return !decoration.value<QIcon>().isNull();
+    if (decoration.typeId() == QMetaType::QPixmap) return !decoration.value<QPixmap>().isNull();
+    if (decoration.typeId() == QMetaType::QImage) return !decoration.value<QImage>().isNull();
     return true;
 }
 
 QList<int> colonnes_serrees(const QObject* tableau) {
-    if (!tableau)
-        return {};
+    if (!tableau) return {};
     const QVariant v = tableau->property(PROPRIETE_PASTILLES_SERREES);
-    if (!v.isValid())
-        return {};
-    if (v.canConvert<QList<int>>())
-        return v.value<QList<int>>();
+    if (!v.isValid()) return {};
+    if (v.canConvert<QList<int>>()) return v.value<QList<int>>();
     QList<int> sortie;
-    for (const QVariant& x : v.toList())
-        sortie << x.toInt();
+    for (const QVariant& x : v.toList()) sortie << x.toInt();
     return sortie;
 }
 
-int lignes_mesurees(const QTableWidget* t) {
-    return std::min(t->rowCount(), LIGNES_MESUREES);
-}
+int lignes_mesurees(const QTableWidget* t) { return std::min(t->rowCount(), LIGNES_MESUREES); }
 
 int largeur_des_widgets(QTableWidget* t, int colonne) {
     const QFont police = widgets::police_pastille(t->font());
     int plancher = 0;
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
         const QTableWidgetItem* item = t->item(rang, colonne);
-        if (!item)
-            continue;
+        if (!item) continue;
         const int declaree = item->data(ROLE_LARGEUR).toInt();
         if (declaree != 0) {
             plancher = std::max(plancher, declaree);
@@ -480,8 +408,7 @@ int pastille_la_plus_large(QTableWidget* t, int colonne) {
     int large = 0;
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
         const QTableWidgetItem* item = t->item(rang, colonne);
-        if (!item || item->data(ROLE_TON).toString().isEmpty() || item->text().isEmpty())
-            continue;
+        if (!item || item->data(ROLE_TON).toString().isEmpty() || item->text().isEmpty()) continue;
         large = std::max(large, widgets::largeur_pastille(item->text(), police));
     }
     return large;
@@ -496,53 +423,40 @@ int largeur_disponible(QTableWidget* t) {
 
 // The table behind a guard, or null once it is gone or being destroyed: its own destructor
 // deletes its model, whose last signals still reach the fitting.
-QTableWidget* vivant(const QPointer<QObject>& garde) {
-    return qobject_cast<QTableWidget*>(garde.data());
-}
+QTableWidget* vivant(const QPointer<QObject>& garde) { return qobject_cast<QTableWidget*>(garde.data()); }
 
 void sur_reglage(QTableWidget* t, int colonne) {
-    if (!t)
-        return;
-    if (t->property(PROPRIETE_AJUSTEMENT).toBool())
-        return;
-    if (t->horizontalHeader()->sectionResizeMode(colonne) != QHeaderView::Interactive)
-        return;
-    if (QApplication::mouseButtons().testFlag(Qt::LeftButton))
-        t->setProperty(PROPRIETE_REGLE_A_LA_MAIN, true);
+    if (!t) return;
+    if (t->property(PROPRIETE_AJUSTEMENT).toBool()) return;
+    if (t->horizontalHeader()->sectionResizeMode(colonne) != QHeaderView::Interactive) return;
+    if (QApplication::mouseButtons().testFlag(Qt::LeftButton)) t->setProperty(PROPRIETE_REGLE_A_LA_MAIN, true);
 }
 
-} // namespace
+}  // namespace
 
 // --- Readers ---
 
 QString ton_du_libelle(const QString& libelle) {
     const QString cle = texte::minuscules(valeurs::sans_blancs(libelle));
     for (const TonDeLibelles& groupe : TONS_PAR_LIBELLE) {
-        if (groupe.libelles.contains(cle))
-            return groupe.ton;
+        if (groupe.libelles.contains(cle)) return groupe.ton;
     }
     return QStringLiteral("neutre");
 }
 
 QString nombre_lisible(const Json& valeur, bool milliers) {
-    if (auto texte = nombre_de(valeur, milliers))
-        return *texte;
+    if (auto texte = nombre_de(valeur, milliers)) return *texte;
     return valeurs::texte(valeur);
 }
 
 QString nombre_lisible(double valeur, bool milliers) {
-    if (!std::isfinite(valeur))
-        return valeurs::texte(Json(valeur));
+    if (!std::isfinite(valeur)) return valeurs::texte(Json(valeur));
     return ecrire_reel(valeur, milliers);
 }
 
-QString nombre_lisible(const QString& valeur, bool milliers) {
-    return nombre_lisible(json::depuis(valeur), milliers);
-}
+QString nombre_lisible(const QString& valeur, bool milliers) { return nombre_lisible(json::depuis(valeur), milliers); }
 
-QString date_lisible(const Json& valeur) {
-    return date_lisible(valeurs::texte(valeur));
-}
+QString date_lisible(const Json& valeur) { return date_lisible(valeurs::texte(valeur)); }
 
 QString date_lisible(const QString& valeur) {
     QString t = valeur;
@@ -574,8 +488,7 @@ QString date_lisible(const QString& valeur) {
 QString initiales_de(const QString& nom) {
     const QStringList mots = valeurs::mots(nom);
     QString lettres;
-    for (qsizetype i = 0; i < std::min<qsizetype>(2, mots.size()); ++i)
-        lettres += valeurs::debut(mots[i], 1);
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, mots.size()); ++i) lettres += valeurs::debut(mots[i], 1);
     lettres = lettres.toUpper();
     return lettres.isEmpty() ? QStringLiteral("?") : lettres;
 }
@@ -588,21 +501,18 @@ Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type
                        .image = valeurs::vide(valeur) ? QString() : valeurs::texte(valeur),
                        .initiales = initiales_de(nom)};
     }
-    if (valeur.is_null() || (valeur.is_string() && valeur.get_ref<const std::string&>().empty()))
-        return Cellule{};
+    if (valeur.is_null() || (valeur.is_string() && valeur.get_ref<const std::string&>().empty())) return Cellule{};
     if (valeur.is_boolean() || type_champ == QLatin1String("bool")) {
         return Cellule{vrai_pour_un_booleen(valeur) ? QStringLiteral("Oui") : QStringLiteral("Non")};
     }
     const QString texte = valeurs::texte(valeur);
-    if (cle_d_etat(cle))
-        return Cellule{.texte = texte, .ton = ton_du_libelle(texte)};
+    if (cle_d_etat(cle)) return Cellule{.texte = texte, .ton = ton_du_libelle(texte)};
     // A text is rewritten as a date only when it reads as one: "2024-01-0001" is a code, not a day.
     if (type_champ == QLatin1String("date") || type_champ == QLatin1String("heure") ||
         (valeur.is_string() && a_la_forme_d_une_date(texte) && se_lit_comme_une_date(texte))) {
         return Cellule{.texte = date_lisible(valeur), .fixe = true};
     }
-    if (cle_de_code(cle))
-        return Cellule{.texte = texte, .code = true, .fort = identifiante};
+    if (cle_de_code(cle)) return Cellule{.texte = texte, .code = true, .fort = identifiante};
     // A list or a map is not a number, whatever its column: it is written as text.
     if (colonne_numerique(cle, valeur, type_champ) && est_numerique(valeur)) {
         return Cellule{.texte = nombre_lisible(valeur, !sans_milliers(cle)), .nombre = true};
@@ -617,8 +527,7 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     t->setTabKeyNavigation(false);
     t->setColumnCount(static_cast<int>(colonnes.size()));
     QStringList etiquettes;
-    for (const QString& c : colonnes)
-        etiquettes << c.toUpper();
+    for (const QString& c : colonnes) etiquettes << c.toUpper();
     t->setHorizontalHeaderLabels(etiquettes);
 
     QFont police_entete(t->font());
@@ -647,10 +556,8 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     // A second dressing retires the painter and the fitting of the first one.
     QAbstractItemDelegate* ancien = t->itemDelegate();
     t->setItemDelegate(new PeintreDeCellules(t));
-    if (qobject_cast<PeintreDeCellules*>(ancien) && ancien->parent() == t)
-        ancien->deleteLater();
-    for (Ajusteur* a : t->findChildren<Ajusteur*>(QString(), Qt::FindDirectChildrenOnly))
-        delete a;
+    if (qobject_cast<PeintreDeCellules*>(ancien) && ancien->parent() == t) ancien->deleteLater();
+    for (Ajusteur* a : t->findChildren<Ajusteur*>(QString(), Qt::FindDirectChildrenOnly)) delete a;
 
     t->setProperty(PROPRIETE_ETIRE, etire);
     surveiller_les_reglages(t);
@@ -662,13 +569,10 @@ void poser_cellule(QTableWidget* t, int rang, int colonne, const QString& valeur
 }
 
 void poser_cellule(QTableWidget* t, int rang, int colonne, const Cellule& c) {
-    if (rang < 0 || colonne < 0 || rang >= t->rowCount() || colonne >= t->columnCount())
-        return;
+    if (rang < 0 || colonne < 0 || rang >= t->rowCount() || colonne >= t->columnCount()) return;
     auto* item = new QTableWidgetItem(c.texte);
-    if (!c.ton.isEmpty())
-        item->setData(ROLE_TON, c.ton);
-    if (c.nombre || c.code || c.fixe)
-        item->setData(ROLE_FIXE, true);
+    if (!c.ton.isEmpty()) item->setData(ROLE_TON, c.ton);
+    if (c.nombre || c.code || c.fixe) item->setData(ROLE_FIXE, true);
     if (c.nombre || c.code) {
         QFont chiffres(t->font());
         chiffres.setFamilies(theme::familles(theme::Theme::actuel().police_chiffre));
@@ -681,22 +585,17 @@ void poser_cellule(QTableWidget* t, int rang, int colonne, const Cellule& c) {
         fort.setWeight(QFont::DemiBold);
         item->setFont(fort);
     }
-    if (!c.image.isEmpty())
-        item->setData(ROLE_IMAGE, c.image);
-    if (!c.initiales.isEmpty())
-        item->setData(ROLE_INITIALES, c.initiales);
-    if (c.largeur != 0)
-        item->setData(ROLE_LARGEUR, c.largeur);
+    if (!c.image.isEmpty()) item->setData(ROLE_IMAGE, c.image);
+    if (!c.initiales.isEmpty()) item->setData(ROLE_INITIALES, c.initiales);
+    if (c.largeur != 0) item->setData(ROLE_LARGEUR, c.largeur);
     t->setItem(rang, colonne, item);
 }
 
 void aligner_entete(QTableWidget* t, const std::vector<Cellule>& cellules) {
     for (std::size_t i = 0; i < cellules.size(); ++i) {
-        if (i >= static_cast<std::size_t>(t->columnCount()))
-            break;
+        if (i >= static_cast<std::size_t>(t->columnCount())) break;
         QTableWidgetItem* entete = t->horizontalHeaderItem(static_cast<int>(i));
-        if (!entete)
-            continue;
+        if (!entete) continue;
         entete->setTextAlignment((cellules[i].nombre ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
 }
@@ -785,11 +684,9 @@ void PeintreDeCellules::peindre_avatar(QPainter* peintre, const QStyleOptionView
 
 int colonne_etiree(int etire, const std::vector<bool>& cachees) {
     const int n = static_cast<int>(cachees.size());
-    if (etire >= 0 && etire < n && !cachees[static_cast<std::size_t>(etire)])
-        return etire;
+    if (etire >= 0 && etire < n && !cachees[static_cast<std::size_t>(etire)]) return etire;
     for (int c = 0; c < n; ++c) {
-        if (!cachees[static_cast<std::size_t>(c)])
-            return c;
+        if (!cachees[static_cast<std::size_t>(c)]) return c;
     }
     return 0;
 }
@@ -797,16 +694,14 @@ int colonne_etiree(int etire, const std::vector<bool>& cachees) {
 void repartir(std::vector<int>& largeurs, int reste, int etire, const std::vector<bool>& incompressibles,
               const std::vector<bool>& cachees) {
     const std::size_t n = largeurs.size();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     const std::size_t e = etire >= 0 && static_cast<std::size_t>(etire) < n ? static_cast<std::size_t>(etire) : 0;
     std::vector<long long> poids(n, 0);
     long long somme = 0;
     for (std::size_t c = 0; c < n; ++c) {
         const bool cachee = c < cachees.size() && cachees[c];
         const bool incompressible = c < incompressibles.size() && incompressibles[c];
-        if (cachee || (incompressible && c != e))
-            continue;
+        if (cachee || (incompressible && c != e)) continue;
         poids[c] = static_cast<long long>(largeurs[c]) * (c == e ? POIDS_ETIRE : 1);
         somme += poids[c];
     }
@@ -829,8 +724,7 @@ void retrecir(std::vector<int>& largeurs, const std::vector<int>& planchers, con
     const std::size_t n = largeurs.size();
     const auto total = [&] {
         long long s = 0;
-        for (int l : largeurs)
-            s += l;
+        for (int l : largeurs) s += l;
         return s;
     };
     for (int passe = 0; passe < 2; ++passe) {
@@ -841,28 +735,24 @@ void retrecir(std::vector<int>& largeurs, const std::vector<int>& planchers, con
             long long jeu = 0;
             for (std::size_t c = 0; c < n; ++c) {
                 const bool incompressible = c < incompressibles.size() && incompressibles[c];
-                if (retenir && incompressible)
-                    continue;
+                if (retenir && incompressible) continue;
                 const int plancher = c < planchers.size() ? planchers[c] : 0;
                 cedables[c] = std::max(0, largeurs[c] - plancher);
                 jeu += cedables[c];
             }
-            if (exces <= 0 || jeu <= 0)
-                break;
+            if (exces <= 0 || jeu <= 0) break;
             for (std::size_t c = 0; c < n; ++c) {
                 const long long part = (exces * cedables[c] + jeu - 1) / jeu;
                 largeurs[c] -= static_cast<int>(std::min(cedables[c], part));
             }
         }
-        if (total() <= disponible)
-            break;
+        if (total() <= disponible) break;
     }
 }
 
 int largeur_utile(int viewport, int hauteur_lignes, int hauteur_utile, bool barre_visible, int largeur_barre) {
     int largeur = viewport;
-    if (hauteur_lignes > hauteur_utile && !barre_visible)
-        largeur -= largeur_barre;
+    if (hauteur_lignes > hauteur_utile && !barre_visible) largeur -= largeur_barre;
     return std::max(0, largeur);
 }
 
@@ -875,8 +765,7 @@ std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
         largeur = QFontMetrics(t->horizontalHeader()->font()).horizontalAdvance(entete->text());
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
         const QTableWidgetItem* item = t->item(rang, colonne);
-        if (!item)
-            continue;
+        if (!item) continue;
         const int declaree = item->data(ROLE_LARGEUR).toInt();
         if (declaree != 0) {
             fixe = true;
@@ -887,8 +776,7 @@ std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
             const bool vignette = (item->data(ROLE_FIXE).toBool() && !item->icon().isNull()) ||
                                   !item->data(ROLE_IMAGE).toString().isEmpty() ||
                                   !item->data(ROLE_INITIALES).toString().isEmpty();
-            if (vignette)
-                return {std::max(LARGEUR_VIGNETTE, largeur + 2 * MARGE), true};
+            if (vignette) return {std::max(LARGEUR_VIGNETTE, largeur + 2 * MARGE), true};
             continue;
         }
         if (!item->data(ROLE_TON).toString().isEmpty()) {
@@ -896,8 +784,7 @@ std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
             largeur = std::max(largeur, widgets::largeur_pastille(texte, widgets::police_pastille(t->font())));
             continue;
         }
-        if (item->data(ROLE_FIXE).toBool())
-            fixe = true;
+        if (item->data(ROLE_FIXE).toBool()) fixe = true;
         const QVariant police = item->data(Qt::FontRole);
         const QFont f = police.isValid() ? police.value<QFont>() : t->font();
         largeur = std::max(largeur, QFontMetrics(f).horizontalAdvance(texte));
@@ -907,8 +794,7 @@ std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
 
 QList<int> ajuster(QTableWidget* t, int etire) {
     const int n = t->columnCount();
-    if (n == 0)
-        return {};
+    if (n == 0) return {};
     t->setProperty(PROPRIETE_AJUSTEMENT, true);
     struct Fin {
         QTableWidget* t;
@@ -918,15 +804,13 @@ QList<int> ajuster(QTableWidget* t, int etire) {
     std::vector<bool> cachees(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         cachees[static_cast<std::size_t>(c)] = t->isColumnHidden(c);
-        if (!cachees[static_cast<std::size_t>(c)])
-            entete->setSectionResizeMode(c, QHeaderView::Interactive);
+        if (!cachees[static_cast<std::size_t>(c)]) entete->setSectionResizeMode(c, QHeaderView::Interactive);
     }
     std::vector<int> largeurs(static_cast<std::size_t>(n), 0);
     std::vector<bool> incompressibles(static_cast<std::size_t>(n), true);
     for (int c = 0; c < n; ++c) {
         const auto i = static_cast<std::size_t>(c);
-        if (cachees[i])
-            continue;
+        if (cachees[i]) continue;
         const auto [mesure, fixe] = largeur_du_contenu(t, c);
         largeurs[i] = std::min(std::max(mesure, LARGEUR_MIN), LARGEUR_MAX);
         incompressibles[i] = fixe;
@@ -934,8 +818,7 @@ QList<int> ajuster(QTableWidget* t, int etire) {
     etire = colonne_etiree(etire, cachees);
     const int disponible = largeur_disponible(t);
     long long total = 0;
-    for (int l : largeurs)
-        total += l;
+    for (int l : largeurs) total += l;
     if (total < disponible) {
         repartir(largeurs, static_cast<int>(disponible - total), etire, incompressibles, cachees);
     } else {
@@ -947,22 +830,18 @@ QList<int> ajuster(QTableWidget* t, int etire) {
         retrecir(largeurs, planchers, incompressibles, disponible);
         // Shares taken rounded up can leave a few pixels unused: the stretched column takes them.
         long long apres = 0;
-        for (int l : largeurs)
-            apres += l;
+        for (int l : largeurs) apres += l;
         if (apres < disponible && etire >= 0 && etire < n)
             largeurs[static_cast<std::size_t>(etire)] += static_cast<int>(disponible - apres);
     }
     for (int c = 0; c < n; ++c) {
-        if (!cachees[static_cast<std::size_t>(c)])
-            t->setColumnWidth(c, largeurs[static_cast<std::size_t>(c)]);
+        if (!cachees[static_cast<std::size_t>(c)]) t->setColumnWidth(c, largeurs[static_cast<std::size_t>(c)]);
     }
     QList<int> serrees;
     for (int c = 0; c < n; ++c) {
-        if (cachees[static_cast<std::size_t>(c)])
-            continue;
+        if (cachees[static_cast<std::size_t>(c)]) continue;
         const int p = pastille_la_plus_large(t, c);
-        if (p != 0 && p + MARGE > largeurs[static_cast<std::size_t>(c)])
-            serrees << c;
+        if (p != 0 && p + MARGE > largeurs[static_cast<std::size_t>(c)]) serrees << c;
     }
     t->setProperty(PROPRIETE_PASTILLES_SERREES, QVariant::fromValue(serrees));
     return QList<int>(largeurs.begin(), largeurs.end());
@@ -989,25 +868,21 @@ Ajusteur::Ajusteur(QTableWidget* t, int etire) : QObject(t), tableau_(t), etire_
 
 bool Ajusteur::eventFilter(QObject* objet, QEvent* evenement) {
     const bool taille_ou_apparition = evenement->type() == QEvent::Resize || evenement->type() == QEvent::Show;
-    if (taille_ou_apparition && objet && objet == vivant(tableau_))
-        plus_tard();
+    if (taille_ou_apparition && objet && objet == vivant(tableau_)) plus_tard();
     return false;
 }
 
 void Ajusteur::plus_tard() {
     QTableWidget* t = vivant(tableau_);
-    if (!t || t->property(PROPRIETE_REGLE_A_LA_MAIN).toBool())
-        return;
+    if (!t || t->property(PROPRIETE_REGLE_A_LA_MAIN).toBool()) return;
     minuterie_->start();
 }
 
 void Ajusteur::ajuster() {
     QTableWidget* t = vivant(tableau_);
-    if (!t || t->property(PROPRIETE_REGLE_A_LA_MAIN).toBool())
-        return;
-    if (t->rowCount() == 0 || t->columnCount() == 0 || t->viewport()->width() <= 0)
-        return;
+    if (!t || t->property(PROPRIETE_REGLE_A_LA_MAIN).toBool()) return;
+    if (t->rowCount() == 0 || t->columnCount() == 0 || t->viewport()->width() <= 0) return;
     tableau::ajuster(t, etire_);
 }
 
-} // namespace tableau
+}  // namespace tableau

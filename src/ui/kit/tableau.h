@@ -25,22 +25,22 @@ class QTimer;
 namespace tableau {
 
 // --- Item data roles of a written cell ---
-inline constexpr int ROLE_TON = Qt::UserRole + 1;        // tone name of a badge (text)
-inline constexpr int ROLE_FIXE = Qt::UserRole + 2;       // the column keeps its width (true)
-inline constexpr int ROLE_IMAGE = Qt::UserRole + 41;     // address of the cell's picture (text)
-inline constexpr int ROLE_INITIALES = Qt::UserRole + 42; // letters of the avatar (text)
-inline constexpr int ROLE_LARGEUR = Qt::UserRole + 43;   // width of a widget placed in the cell
+inline constexpr int ROLE_TON = Qt::UserRole + 1;         // tone name of a badge (text)
+inline constexpr int ROLE_FIXE = Qt::UserRole + 2;        // the column keeps its width (true)
+inline constexpr int ROLE_IMAGE = Qt::UserRole + 41;      // address of the cell's picture (text)
+inline constexpr int ROLE_INITIALES = Qt::UserRole + 42;  // letters of the avatar (text)
+inline constexpr int ROLE_LARGEUR = Qt::UserRole + 43;    // width of a widget placed in the cell
 
 // --- Geometry, in pixels ---
-inline constexpr int MARGE = 10;            // inner inset of a cell's badge or avatar
-inline constexpr int MARGE_SERREE = 3;      // inset of a badge in a tight column
-inline constexpr int LARGEUR_MIN = 56;      // least width of a fitted column
-inline constexpr int LARGEUR_MAX = 320;     // most width a column takes from its content
-inline constexpr int LARGEUR_VIGNETTE = 44; // least width of a picture column
-inline constexpr int COTE_AVATAR = 28;      // diameter of the initials avatar
-inline constexpr int MARGE_COLONNE = 32;    // cell and header insets of the style sheet
-inline constexpr int POIDS_ETIRE = 3;       // shares of the stretched column where a text column has one
-inline constexpr int LIGNES_MESUREES = 200; // rows measured per column, from the first
+inline constexpr int MARGE = 10;             // inner inset of a cell's badge or avatar
+inline constexpr int MARGE_SERREE = 3;       // inset of a badge in a tight column
+inline constexpr int LARGEUR_MIN = 56;       // least width of a fitted column
+inline constexpr int LARGEUR_MAX = 320;      // most width a column takes from its content
+inline constexpr int LARGEUR_VIGNETTE = 44;  // least width of a picture column
+inline constexpr int COTE_AVATAR = 28;       // diameter of the initials avatar
+inline constexpr int MARGE_COLONNE = 32;     // cell and header insets of the style sheet
+inline constexpr int POIDS_ETIRE = 3;        // shares of the stretched column where a text column has one
+inline constexpr int LIGNES_MESUREES = 200;  // rows measured per column, from the first
 
 // State labels by tone, in the order they are looked up (lower case, precomposed accents).
 struct TonDeLibelles {
@@ -63,15 +63,15 @@ inline constexpr const char* PROPRIETE_PASTILLES_SERREES = "pastilles_serrees";
 // How one cell reads. Two cells with equal fields are equal. `ton`, `nombre` and `code` are
 // exclusive in practice; the writer and the painter settle a cell that sets several.
 struct Cellule {
-    QString texte{};     // what the cell says; filters, charts and exports read it
-    QString ton{};       // tone of a state badge; empty: no badge
-    bool nombre = false; // fixed-pitch figures, aligned right
-    bool code = false;   // fixed-pitch figures, aligned left
-    bool fort = false;   // demi-bold: the column that identifies the row
-    bool fixe = false;   // the column keeps the width of its content
-    QString image{};     // address of a picture shown as a thumbnail
-    QString initiales{}; // letters of the avatar shown while the picture is missing
-    int largeur = 0;     // width of a widget the screen places in the cell; 0: none
+    QString texte{};      // what the cell says; filters, charts and exports read it
+    QString ton{};        // tone of a state badge; empty: no badge
+    bool nombre = false;  // fixed-pitch figures, aligned right
+    bool code = false;    // fixed-pitch figures, aligned left
+    bool fort = false;    // demi-bold: the column that identifies the row
+    bool fixe = false;    // the column keeps the width of its content
+    QString image{};      // address of a picture shown as a thumbnail
+    QString initiales{};  // letters of the avatar shown while the picture is missing
+    int largeur = 0;      // width of a widget the screen places in the cell; 0: none
 
     bool operator==(const Cellule&) const = default;
 };
@@ -165,7 +165,7 @@ public:
     void ajuster();
 
 private:
-    QPointer<QObject> tableau_; // read through vivant(): null once the table is being destroyed
+    QPointer<QObject> tableau_;  // read through vivant(): null once the table is being destroyed
     int etire_;
     QTimer* minuterie_;
 };
@@ -186,4 +186,4 @@ void retrecir(std::vector<int>& largeurs, const std::vector<int>& planchers, con
 // about to bring when it is not shown yet.
 int largeur_utile(int viewport, int hauteur_lignes, int hauteur_utile, bool barre_visible, int largeur_barre);
 
-} // namespace tableau
+}  // namespace tableau

@@ -84,10 +84,8 @@ bool injoignable(CURLcode rc) {
     case CURLE_HTTP2_STREAM:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_BAD_CONTENT_ENCODING:
-        return true;
-    default:
-        return false;
+    case CURLE_BAD_CONTENT_ENCODING: return true;
+    default: return false;
     }
 }
 

@@ -13,11 +13,11 @@
 namespace telechargement {
 
 struct Reglages {
-    double delai = 2.0;             // seconds: connecting, then every silence of the exchange
+    double delai = 2.0;  // seconds: connecting, then every silence of the exchange
     long max_redirections = 20;
-    bool https_seulement = false;   // the address and every redirect in HTTPS (plain HTTP towards loopback)
-    QByteArray agent;               // the User-Agent, then the only header sent; empty: curl's own headers
-    bool decodages = true;          // asks for every content encoding curl decodes
+    bool https_seulement = false;  // the address and every redirect in HTTPS (plain HTTP towards loopback)
+    QByteArray agent;              // the User-Agent, then the only header sent; empty: curl's own headers
+    bool decodages = true;         // asks for every content encoding curl decodes
     qint64 plafond = api::client::PLAFOND_IMAGE;
 };
 
@@ -30,7 +30,7 @@ enum class Echec {
 
 struct Issue {
     Echec echec = Echec::aucun;
-    long statut = 0;   // the final status, after redirects
+    long statut = 0;  // the final status, after redirects
     QByteArray corps;
 };
 

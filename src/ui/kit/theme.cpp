@@ -23,8 +23,10 @@ static void initialiser_ressources_mirevo() { Q_INIT_RESOURCE(mirevo); }
 namespace theme {
 
 const QMap<QString, QStringList> REPLIS = {
-    {QStringLiteral("IBM Plex Sans"), {QStringLiteral("Inter"), QStringLiteral("Cantarell"), QStringLiteral("sans-serif")}},
-    {QStringLiteral("Space Grotesk"), {QStringLiteral("Inter"), QStringLiteral("Cantarell"), QStringLiteral("sans-serif")}},
+    {QStringLiteral("IBM Plex Sans"),
+     {QStringLiteral("Inter"), QStringLiteral("Cantarell"), QStringLiteral("sans-serif")}},
+    {QStringLiteral("Space Grotesk"),
+     {QStringLiteral("Inter"), QStringLiteral("Cantarell"), QStringLiteral("sans-serif")}},
     {QStringLiteral("IBM Plex Mono"),
      {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")}},
 };
@@ -217,7 +219,8 @@ QString feuille(const Theme& t) {
     const QString aucun = lit("none");
 
     // Base.
-    f.regle({"QWidget"}, {{"background", t.fond}, {"color", t.texte}, {"font-family", police}, {"font-size", lit("13px")}});
+    f.regle({"QWidget"},
+            {{"background", t.fond}, {"color", t.texte}, {"font-family", police}, {"font-size", lit("13px")}});
     f.regle({"QWidget:disabled"}, {{"color", t.texte_tenu}});
     f.regle({"QLabel"}, {{"background", transparent}});
     f.regle({"QToolTip"}, {{"background", t.fond_3},
@@ -229,7 +232,8 @@ QString feuille(const Theme& t) {
     // Surfaces.
     f.regle({"QFrame#Carte", "QFrame#Panneau"},
             {{"background", t.fond_2}, {"border", solide(t.bord)}, {"border-radius", lit("10px")}});
-    f.regle({"QFrame#BarreTitre", "QFrame#BarreEtat", "QFrame#EnTetePage"}, {{"background", t.fond_2}, {"border", aucun}});
+    f.regle({"QFrame#BarreTitre", "QFrame#BarreEtat", "QFrame#EnTetePage"},
+            {{"background", t.fond_2}, {"border", aucun}});
     f.regle({"QFrame#BarreTitre"}, {{"border-bottom", solide(t.bord)}});
     f.regle({"QFrame#BarreEtat"}, {{"border-top", solide(t.bord)}});
     f.regle({"QFrame#EnTetePage"}, {{"border-bottom", solide(t.bord)}});
@@ -326,14 +330,15 @@ QString feuille(const Theme& t) {
     f.regle({"QComboBox:focus"}, {{"border-color", t.accent}});
     f.regle({"QComboBox::drop-down"}, {{"border", aucun}, {"width", lit("22px")}});
     f.regle({"QComboBox QAbstractItemView", "QListView#Completion"}, {{"background", t.fond_2},
-                                                                       {"color", t.texte},
-                                                                       {"selection-color", t.texte},
-                                                                       {"border", solide(t.bord)},
-                                                                       {"border-radius", lit("8px")},
-                                                                       {"padding", lit("4px")},
-                                                                       {"selection-background-color", t.fond_3},
-                                                                       {"outline", aucun}});
-    f.regle({"QFrame#ListeSelecteur"}, {{"background", t.fond_2}, {"border", solide(t.bord)}, {"border-radius", lit("8px")}});
+                                                                      {"color", t.texte},
+                                                                      {"selection-color", t.texte},
+                                                                      {"border", solide(t.bord)},
+                                                                      {"border-radius", lit("8px")},
+                                                                      {"padding", lit("4px")},
+                                                                      {"selection-background-color", t.fond_3},
+                                                                      {"outline", aucun}});
+    f.regle({"QFrame#ListeSelecteur"},
+            {{"background", t.fond_2}, {"border", solide(t.bord)}, {"border-radius", lit("8px")}});
     f.regle({"QFrame#ListeSelecteur QListView#Completion"},
             {{"border", aucun}, {"border-radius", lit("0")}, {"padding", lit("0")}});
     f.regle({"QLineEdit#RechercheSelecteur"}, {{"background", t.fond}});
@@ -402,8 +407,9 @@ QString feuille(const Theme& t) {
     f.regle({"QScrollBar::add-page", "QScrollBar::sub-page"}, {{"background", transparent}});
 
     // Menus.
-    f.regle({"QMenu"},
-            {{"background", t.fond_2}, {"border", solide(t.bord)}, {"border-radius", lit("8px")}, {"padding", lit("5px")}});
+    f.regle(
+        {"QMenu"},
+        {{"background", t.fond_2}, {"border", solide(t.bord)}, {"border-radius", lit("8px")}, {"padding", lit("5px")}});
     f.regle({"QMenu::item"}, {{"padding", lit("6px 26px 6px 12px")}, {"border-radius", lit("5px")}});
     f.regle({"QMenu::item:selected"}, {{"background", t.fond_3}});
     f.regle({"QMenu::separator"}, {{"height", lit("1px")}, {"background", t.bord}, {"margin", lit("5px 8px")}});
@@ -435,11 +441,10 @@ QString feuille(const Theme& t) {
                                             {"padding", lit("2px 4px")},
                                             {"font-size", lit("13px")}});
     f.regle({"QPushButton#MaillonAriane:hover"}, {{"text-decoration", lit("underline")}});
-    f.regle({"QLabel#MaillonRepere"}, {{"color", t.texte_faible}, {"font-size", lit("13px")}, {"padding", lit("2px 4px")}});
-    f.regle({"QLabel#MaillonCourant"}, {{"color", t.texte},
-                                        {"font-size", lit("13px")},
-                                        {"font-weight", lit("600")},
-                                        {"padding", lit("2px 4px")}});
+    f.regle({"QLabel#MaillonRepere"},
+            {{"color", t.texte_faible}, {"font-size", lit("13px")}, {"padding", lit("2px 4px")}});
+    f.regle({"QLabel#MaillonCourant"},
+            {{"color", t.texte}, {"font-size", lit("13px")}, {"font-weight", lit("600")}, {"padding", lit("2px 4px")}});
     f.regle({"QLabel#SeparateurAriane"}, {{"color", t.texte_tenu}, {"font-size", lit("13px")}});
 
     // Pages and dialogs.
@@ -525,8 +530,7 @@ void StyleDuPoste::polish(QWidget* objet) {
 bool StyleDuPoste::eventFilter(QObject* objet, QEvent* evenement) {
     if (evenement->type() == QEvent::Show || evenement->type() == QEvent::Resize) {
         auto* etiquette = qobject_cast<QLabel*>(objet);
-        if (etiquette && etiquette->property("_mirevo_bulle").toBool() &&
-            etiquette->textFormat() == Qt::PlainText) {
+        if (etiquette && etiquette->property("_mirevo_bulle").toBool() && etiquette->textFormat() == Qt::PlainText) {
             etiquette->setWordWrap(false);
             QSize taille = etiquette->sizeHint();
             const QScreen* ecran = etiquette->screen();
@@ -555,24 +559,15 @@ void poser_la_palette(QApplication& app, const Theme& t) {
     }
     QPalette p;
     const std::pair<QPalette::ColorRole, const QString*> roles[] = {
-        {QPalette::Window, &t.fond},
-        {QPalette::WindowText, &t.texte},
-        {QPalette::Base, &t.fond_2},
-        {QPalette::AlternateBase, &t.fond_3},
-        {QPalette::Text, &t.texte},
-        {QPalette::PlaceholderText, &t.texte_tenu},
-        {QPalette::Button, &t.fond_2},
-        {QPalette::ButtonText, &t.texte},
-        {QPalette::ToolTipBase, &t.fond_3},
-        {QPalette::ToolTipText, &t.texte},
-        {QPalette::Highlight, &t.accent},
-        {QPalette::HighlightedText, &BLANC},
-        {QPalette::Link, &t.accent_doux},
-        {QPalette::BrightText, &t.erreur},
-        {QPalette::Light, &t.fond_3},
-        {QPalette::Midlight, &t.fond_3},
-        {QPalette::Mid, &t.bord},
-        {QPalette::Dark, &t.bord},
+        {QPalette::Window, &t.fond},        {QPalette::WindowText, &t.texte},
+        {QPalette::Base, &t.fond_2},        {QPalette::AlternateBase, &t.fond_3},
+        {QPalette::Text, &t.texte},         {QPalette::PlaceholderText, &t.texte_tenu},
+        {QPalette::Button, &t.fond_2},      {QPalette::ButtonText, &t.texte},
+        {QPalette::ToolTipBase, &t.fond_3}, {QPalette::ToolTipText, &t.texte},
+        {QPalette::Highlight, &t.accent},   {QPalette::HighlightedText, &BLANC},
+        {QPalette::Link, &t.accent_doux},   {QPalette::BrightText, &t.erreur},
+        {QPalette::Light, &t.fond_3},       {QPalette::Midlight, &t.fond_3},
+        {QPalette::Mid, &t.bord},           {QPalette::Dark, &t.bord},
         {QPalette::Shadow, &NOIR},
     };
     for (const auto& [role, valeur] : roles) p.setColor(role, couleur(*valeur));

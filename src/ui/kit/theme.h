@@ -41,7 +41,7 @@ struct Theme {
     QString alerte_fond;
     QString erreur;
     QString erreur_fond;
-    QStringList teintes;   // categorical tints, used by rank
+    QStringList teintes;  // categorical tints, used by rank
     // The colour of a card's shadow (light mode only); its opacity is written out of 255.
     QString ombre = QStringLiteral("rgba(0, 0, 0, 18)");
     QString police = QStringLiteral("IBM Plex Sans");

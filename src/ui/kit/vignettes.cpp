@@ -1,7 +1,7 @@
 #include "ui/kit/vignettes.h"
 
-#include "stockage/config.h"
 #include "socle/erreurs.h"
+#include "stockage/config.h"
 #include "ui/kit/fils.h"
 
 #include <QCryptographicHash>
@@ -66,7 +66,9 @@ QString empreinte(const QString& adresse) {
 // ---- The downloader ------------------------------------------------------------------------
 
 Telechargement::Telechargement(const api::client::ClientApi& client, Chemin chemin, const QStringList& adresses)
-    : client_(client.copie()), chemin_(std::move(chemin)), adresses_(adresses) {
+    : client_(client.copie()),
+      chemin_(std::move(chemin)),
+      adresses_(adresses) {
     setObjectName(QStringLiteral("vignettes"));
 }
 
@@ -175,7 +177,8 @@ void Vignettes::demander(const QStringList& adresses) {
 
     const QString racine = dossier;
     // The thread may outlive the cache: it keeps the folder, not the cache.
-    auto* fil = new Telechargement(*client, [racine](const QString& a) { return fichier_de(racine, a); }, nouvelles);
+    auto* fil = new Telechargement(
+        *client, [racine](const QString& a) { return fichier_de(racine, a); }, nouvelles);
     fils::garder(fil);
     _fil = fil;
     connect(fil, &Telechargement::recue, this, &Vignettes::_sur_reception, Qt::QueuedConnection);

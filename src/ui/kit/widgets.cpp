@@ -24,12 +24,12 @@ QString echapper(const QString& texte) {
     sortie.reserve(texte.size());
     for (const QChar c : texte) {
         switch (c.unicode()) {
-            case '&': sortie += QStringLiteral("&amp;"); break;
-            case '<': sortie += QStringLiteral("&lt;"); break;
-            case '>': sortie += QStringLiteral("&gt;"); break;
-            case '"': sortie += QStringLiteral("&quot;"); break;
-            case '\'': sortie += QStringLiteral("&#x27;"); break;
-            default: sortie += c;
+        case '&': sortie += QStringLiteral("&amp;"); break;
+        case '<': sortie += QStringLiteral("&lt;"); break;
+        case '>': sortie += QStringLiteral("&gt;"); break;
+        case '"': sortie += QStringLiteral("&quot;"); break;
+        case '\'': sortie += QStringLiteral("&#x27;"); break;
+        default: sortie += c;
         }
     }
     return sortie;
@@ -37,10 +37,10 @@ QString echapper(const QString& texte) {
 
 QString en_texte(const QVariant& valeur) {
     switch (valeur.typeId()) {
-        case QMetaType::Bool: return valeur.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case QMetaType::Double:
-        case QMetaType::Float: return QString::number(valeur.toDouble(), 'g', QLocale::FloatingPointShortest);
-        default: return valeur.toString();
+    case QMetaType::Bool: return valeur.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(valeur.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default: return valeur.toString();
     }
 }
 
@@ -64,12 +64,14 @@ QLabel* texte_riche(QLabel* etiquette, const QString& gabarit, const QVariantMap
             const QString nom = gabarit.mid(i + 1, fin - i - 1);
             const auto it = valeurs.constFind(nom);
             if (it == valeurs.constEnd()) {
-                throw ValeurRefusee(QStringLiteral("Le gabarit nomme « ") + nom + QStringLiteral(" », qui n'a pas de valeur."));
+                throw ValeurRefusee(QStringLiteral("Le gabarit nomme « ") + nom +
+                                    QStringLiteral(" », qui n'a pas de valeur."));
             }
             texte += echapper(en_texte(*it));
             i = fin;
         } else if (c == QLatin1Char('}')) {
-            if (!double_signe) throw ValeurRefusee(QStringLiteral("Le gabarit ferme une accolade qu'il n'a pas ouverte."));
+            if (!double_signe)
+                throw ValeurRefusee(QStringLiteral("Le gabarit ferme une accolade qu'il n'a pas ouverte."));
             texte += c;
             ++i;
         } else {
@@ -106,7 +108,8 @@ QFont police_pastille(const QFont& base) {
 }
 
 int largeur_pastille(const QString& texte, const QFont& police, bool point) {
-    return QFontMetrics(police).horizontalAdvance(texte) + 2 * MARGE_PASTILLE + (point ? ECART_POINT : 0) + JEU_PASTILLE;
+    return QFontMetrics(police).horizontalAdvance(texte) + 2 * MARGE_PASTILLE + (point ? ECART_POINT : 0) +
+           JEU_PASTILLE;
 }
 
 void peindre_pastille(QPainter& peintre, const QRectF& cadre, const QString& texte, const QString& ton,
@@ -133,7 +136,9 @@ void peindre_pastille(QPainter& peintre, const QRectF& cadre, const QString& tex
 }
 
 Pastille::Pastille(const QString& texte, const QString& ton_, bool point_, QWidget* parent)
-    : QLabel(texte, parent), ton(ton_), point(point_) {
+    : QLabel(texte, parent),
+      ton(ton_),
+      point(point_) {
     setFixedHeight(HAUTEUR_PASTILLE);
     setFont(police_pastille(font()));
     setContentsMargins(0, 0, 0, 0);

@@ -4,14 +4,14 @@
 
 #include "ui/kit/theme.h"
 
-#include <QFont>
 #include <QButtonGroup>
+#include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLayout>
-#include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QList>
 #include <QMenu>
 #include <QPixmap>
@@ -20,8 +20,8 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <QVBoxLayout>
+#include <QVariantMap>
 #include <QWidget>
 #include <QWidgetAction>
 
@@ -90,8 +90,8 @@ void peindre_pastille(QPainter& peintre, const QRectF& cadre, const QString& tex
 class Pastille : public QLabel {
     Q_OBJECT
 public:
-    explicit Pastille(const QString& texte = QString(), const QString& ton = QStringLiteral("neutre"), bool point = true,
-                      QWidget* parent = nullptr);
+    explicit Pastille(const QString& texte = QString(), const QString& ton = QStringLiteral("neutre"),
+                      bool point = true, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
     // Read at every paint: a change shows at the next repaint.
@@ -469,7 +469,6 @@ private:
     bool ressort_pose_ = false;
 };
 
-
 // ===== Table gestures: selection, copy, keyboard and right-click =====
 //
 // Every table of the workstation chooses, copies and answers the keys in the same way. Rows and
@@ -509,8 +508,7 @@ void clavier_du_tableau(QTableView* tableau, std::function<void()> ouvrir = {},
 // The keyboard and right-click menu of a table one only reads: Enter follows the first chosen
 // row, the menu offers "Ouvrir" (when `suivre` is given and `mene` accepts the row), the record's
 // own `gestes`, then the copy trio. `mene` absent accepts every row.
-void tableau_de_lecture(QTableView* tableau, std::function<void(int)> suivre = {},
-                        std::function<bool(int)> mene = {},
+void tableau_de_lecture(QTableView* tableau, std::function<void(int)> suivre = {}, std::function<bool(int)> mene = {},
                         std::function<void(MenuContextuel*, int)> gestes = {});
 
 // The menu built by the last right click on a read-only table (shown or not: a click outside the

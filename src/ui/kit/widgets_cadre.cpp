@@ -21,24 +21,15 @@ namespace widgets {
 // field, status bar, rail =====
 
 const std::vector<std::pair<QString, QString>> NOMS_DES_TOUCHES = {
-    {QStringLiteral("Shift"), QStringLiteral("Maj")},
-    {QStringLiteral("Del"), QStringLiteral("Suppr")},
-    {QStringLiteral("Delete"), QStringLiteral("Suppr")},
-    {QStringLiteral("Esc"), QStringLiteral("Échap")},
-    {QStringLiteral("Escape"), QStringLiteral("Échap")},
-    {QStringLiteral("Return"), QStringLiteral("Entrée")},
-    {QStringLiteral("Enter"), QStringLiteral("Entrée")},
-    {QStringLiteral("Left"), QStringLiteral("←")},
-    {QStringLiteral("Right"), QStringLiteral("→")},
-    {QStringLiteral("Up"), QStringLiteral("↑")},
-    {QStringLiteral("Down"), QStringLiteral("↓")},
-    {QStringLiteral("PgUp"), QStringLiteral("Pg préc")},
-    {QStringLiteral("PgDown"), QStringLiteral("Pg suiv")},
-    {QStringLiteral("Backspace"), QStringLiteral("Retour arr")},
-    {QStringLiteral("Space"), QStringLiteral("Espace")},
-    {QStringLiteral("Ins"), QStringLiteral("Inser")},
-    {QStringLiteral("Home"), QStringLiteral("Début")},
-    {QStringLiteral("End"), QStringLiteral("Fin")},
+    {QStringLiteral("Shift"), QStringLiteral("Maj")},      {QStringLiteral("Del"), QStringLiteral("Suppr")},
+    {QStringLiteral("Delete"), QStringLiteral("Suppr")},   {QStringLiteral("Esc"), QStringLiteral("Échap")},
+    {QStringLiteral("Escape"), QStringLiteral("Échap")},   {QStringLiteral("Return"), QStringLiteral("Entrée")},
+    {QStringLiteral("Enter"), QStringLiteral("Entrée")},   {QStringLiteral("Left"), QStringLiteral("←")},
+    {QStringLiteral("Right"), QStringLiteral("→")},        {QStringLiteral("Up"), QStringLiteral("↑")},
+    {QStringLiteral("Down"), QStringLiteral("↓")},         {QStringLiteral("PgUp"), QStringLiteral("Pg préc")},
+    {QStringLiteral("PgDown"), QStringLiteral("Pg suiv")}, {QStringLiteral("Backspace"), QStringLiteral("Retour arr")},
+    {QStringLiteral("Space"), QStringLiteral("Espace")},   {QStringLiteral("Ins"), QStringLiteral("Inser")},
+    {QStringLiteral("Home"), QStringLiteral("Début")},     {QStringLiteral("End"), QStringLiteral("Fin")},
 };
 
 QColor couleur(const QString& jeton) {
@@ -225,8 +216,7 @@ QPushButton* EnTetePage::action(const QString& texte, const QString& role, const
 
 // --- Banner ---
 
-Bandeau::Bandeau(const QString& texte, const QString& ton_, const QString& action, QWidget* parent)
-    : QFrame(parent) {
+Bandeau::Bandeau(const QString& texte, const QString& ton_, const QString& action, QWidget* parent) : QFrame(parent) {
     setFixedHeight(HAUTEUR);
     auto* disposition = new QHBoxLayout(this);
     disposition->setContentsMargins(20, 0, 20, 0);
@@ -295,8 +285,9 @@ ChampLu::ChampLu(const QString& etiquette_, const QString& valeur_, bool chiffre
     valeur->setFixedHeight(38);
     valeur->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QString style;
-    if (chiffre) style = QStringLiteral("font-family: ") + theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
-                         QStringLiteral("; ");
+    if (chiffre)
+        style = QStringLiteral("font-family: ") + theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
+                QStringLiteral("; ");
     style += QStringLiteral("font-size: 13px; color: ") + t.texte_tenu + QStringLiteral("; background: ") + t.fond +
              QStringLiteral("; border: 1px solid ") + t.bord_faible + QStringLiteral("; border-radius: ") +
              QString::number(t.rayon) + QStringLiteral("px; padding: 0 12px;");
@@ -323,12 +314,12 @@ BarreEtat::BarreEtat(const QString& version, QWidget* parent) : QFrame(parent) {
     disposition->setContentsMargins(14, 0, 14, 0);
     disposition->setSpacing(0);
     liaison_ = etiquette_de_barre(this, QStringLiteral("font-size: 11px;"));
-    contexte_ = etiquette_de_barre(this, QStringLiteral("font-size: 11px; color: ") + t.texte_faible + QLatin1Char(';'));
+    contexte_ =
+        etiquette_de_barre(this, QStringLiteral("font-size: 11px; color: ") + t.texte_faible + QLatin1Char(';'));
     file_ = etiquette_de_barre(this, QStringLiteral("font-size: 11px;"));
-    version_ = etiquette_de_barre(this, QStringLiteral("font-family: ") +
-                                            theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
-                                            QStringLiteral("; font-size: 11px; color: ") + t.texte_tenu +
-                                            QLatin1Char(';'));
+    version_ = etiquette_de_barre(
+        this, QStringLiteral("font-family: ") + theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
+                  QStringLiteral("; font-size: 11px; color: ") + t.texte_tenu + QLatin1Char(';'));
     version_->setText(version.isEmpty() ? QString() : QStringLiteral("v") + version);
     disposition->addWidget(liaison_);
     disposition->addSpacing(12);
@@ -346,7 +337,9 @@ void BarreEtat::poser_la_minuterie(Minuterie minuterie) {
         minuterie_ = std::move(minuterie);
         return;
     }
-    minuterie_ = [this](int duree_ms, std::function<void()> fin) { QTimer::singleShot(duree_ms, this, std::move(fin)); };
+    minuterie_ = [this](int duree_ms, std::function<void()> fin) {
+        QTimer::singleShot(duree_ms, this, std::move(fin));
+    };
 }
 
 void BarreEtat::copie_incomplete(bool incomplete) {
@@ -361,8 +354,8 @@ void BarreEtat::liaison(const QString& etat, const QString& texte) {
     const theme::Theme& t = theme::Theme::actuel();
     const QLatin1String en_ligne("En ligne");
     const bool remplace = incomplete_ && etat == QLatin1String("en-ligne") && texte.startsWith(en_ligne);
-    const QString encre = remplace                               ? t.alerte
-                          : etat == QLatin1String("en-ligne")     ? t.ok
+    const QString encre = remplace                              ? t.alerte
+                          : etat == QLatin1String("en-ligne")   ? t.ok
                           : etat == QLatin1String("hors-ligne") ? t.alerte
                                                                 : t.erreur;
     // Whatever the link says (a download under way, offline), the incomplete copy is said too.
@@ -400,7 +393,8 @@ void BarreEtat::file(int en_attente, int refusees) {
         if (en_attente != 0) {
             morceaux.append(compte_fr::entier(refusees) + QStringLiteral(" refusée") + s);
         } else {
-            morceaux.append(compte_fr::entier(refusees) + QStringLiteral(" écriture") + s + QStringLiteral(" refusée") + s);
+            morceaux.append(compte_fr::entier(refusees) + QStringLiteral(" écriture") + s + QStringLiteral(" refusée") +
+                            s);
         }
     }
     file_->setText(morceaux.join(QStringLiteral(" · ")));

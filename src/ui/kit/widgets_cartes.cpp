@@ -3,8 +3,8 @@
 #include "ui/kit/widgets.h"
 
 #include "catalogue/commandes.h"
-#include "ui/kit/logo.h"
 #include "socle/valeurs.h"
+#include "ui/kit/logo.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsDropShadowEffect>
@@ -27,7 +27,8 @@ const std::vector<IconeDeCarte> ICONES_DES_CARTES = {
      QStringLiteral("graph-up-arrow")},
     {{QStringLiteral("charge"), QStringLiteral("dépense"), QStringLiteral("coût"), QStringLiteral("salaire")},
      QStringLiteral("arrow-up-right")},
-    {{QStringLiteral("produit"), QStringLiteral("recette"), QStringLiteral("vente")}, QStringLiteral("arrow-down-left")},
+    {{QStringLiteral("produit"), QStringLiteral("recette"), QStringLiteral("vente")},
+     QStringLiteral("arrow-down-left")},
     {{QStringLiteral("encaiss"), QStringLiteral("versé"), QStringLiteral("payé"), QStringLiteral("soldé")},
      QStringLiteral("cash-stack")},
     {{QStringLiteral("attendu"), QStringLiteral("échéance"), QStringLiteral("dû"), QStringLiteral("due")},
@@ -145,7 +146,8 @@ CarteChiffre::CarteChiffre(const QString& etiquette_, const QString& valeur_, co
     rangee->addWidget(valeur, unite.isEmpty() ? 1 : 0);
     if (!unite.isEmpty()) {
         auto* etiquette_unite = new QLabel(unite, this);
-        etiquette_unite->setStyleSheet(QStringLiteral("color: ") + t.texte_faible + QStringLiteral("; font-size: 16px;"));
+        etiquette_unite->setStyleSheet(QStringLiteral("color: ") + t.texte_faible +
+                                       QStringLiteral("; font-size: 16px;"));
         etiquette_unite->setAlignment(Qt::AlignBottom);
         rangee->addWidget(etiquette_unite);
         rangee->addStretch(1);
@@ -207,7 +209,8 @@ MenuContextuel* CarteChiffre::menu_contextuel() {
     const QString code = commandes::source_du_chiffre(libelle, ouvrables);
     if (!code.isEmpty()) {
         menu->geste(QStringLiteral("Voir le détail"), [espace, code]() {
-            if (auto* navigation = espace ? dynamic_cast<Navigation*>(espace.data()) : nullptr) navigation->aller_a(code);
+            if (auto* navigation = espace ? dynamic_cast<Navigation*>(espace.data()) : nullptr)
+                navigation->aller_a(code);
         });
         menu->separer();
     }
@@ -279,7 +282,8 @@ void GrilleDeCartes::disposer() {
     for (QWidget* carte : cartes) grille->removeWidget(carte);
     const int anciennes = std::max({colonnes, c, grille->columnCount()});
     for (int j = 0; j < anciennes; ++j) grille->setColumnStretch(j, 0);
-    for (qsizetype k = 0; k < cartes.size(); ++k) grille->addWidget(cartes.at(k), static_cast<int>(k / c), static_cast<int>(k % c));
+    for (qsizetype k = 0; k < cartes.size(); ++k)
+        grille->addWidget(cartes.at(k), static_cast<int>(k / c), static_cast<int>(k % c));
     if (cartes.isEmpty()) {
         grille->setColumnStretch(0, 1);
     } else {

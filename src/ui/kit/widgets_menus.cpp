@@ -114,7 +114,9 @@ void MenuContextuel::ouvrir(const QPoint& position) {
 }
 
 LigneDanger::LigneDanger(QWidgetAction* action, QMenu* menu, const QString& libelle, const QString& touche)
-    : QFrame(nullptr), action_(action), menu_(menu) {
+    : QFrame(nullptr),
+      action_(action),
+      menu_(menu) {
     setObjectName(QStringLiteral("LigneDanger"));
     setAttribute(Qt::WA_Hover, true);
     const theme::Theme& t = theme::Theme::actuel();

@@ -3,12 +3,12 @@
 
 #include "socle/valeurs.h"
 
-#include <QTableView>
-#include <QTableWidget>
-#include <QItemSelectionModel>
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QTableView>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -137,17 +137,19 @@ void ajouter_la_copie(MenuContextuel* menu, QTableView* tableau, int rang, int c
         }
     }
     if (choisies.size() > 1) {
-        menu->geste(QStringLiteral("Copier les ") + QString::number(choisies.size()) + QStringLiteral(" lignes"),
-                    [table]() {
-                        if (table) copier(tsv(table));
-                    },
-                    QStringLiteral("copier"));
+        menu->geste(
+            QStringLiteral("Copier les ") + QString::number(choisies.size()) + QStringLiteral(" lignes"),
+            [table]() {
+                if (table) copier(tsv(table));
+            },
+            QStringLiteral("copier"));
     } else {
-        menu->geste(QStringLiteral("Copier la ligne"),
-                    [table, rang]() {
-                        if (table) copier(tsv(table, QList<int>{rang}));
-                    },
-                    QStringLiteral("copier"));
+        menu->geste(
+            QStringLiteral("Copier la ligne"),
+            [table, rang]() {
+                if (table) copier(tsv(table, QList<int>{rang}));
+            },
+            QStringLiteral("copier"));
     }
     const QList<int> avec_titres = choisies.isEmpty() ? QList<int>{rang} : choisies;
     menu->geste(QStringLiteral("Copier avec les titres de colonnes"), [table, avec_titres]() {
@@ -199,7 +201,8 @@ void tableau_de_lecture(QTableView* tableau, std::function<void(int)> suivre, st
         auto* menu_ = new MenuContextuel(table);
         if (rang >= 0 && suivre && (!mene || mene(rang))) {
             const int cible = rang;
-            menu_->geste(QStringLiteral("Ouvrir"), [suivre, cible]() { suivre(cible); }, QStringLiteral("ouvrir"));
+            menu_->geste(
+                QStringLiteral("Ouvrir"), [suivre, cible]() { suivre(cible); }, QStringLiteral("ouvrir"));
         }
         if (rang >= 0 && gestes) gestes(menu_, rang);
         ajouter_la_copie(menu_, table, rang, colonne);

@@ -106,9 +106,9 @@ void EcranPaie::_mois_courant() {
     const QString mois = recap.mois > 0 && recap.mois < static_cast<long long>(MOIS.size())
                              ? MOIS[static_cast<std::size_t>(recap.mois)]
                              : QString::number(recap.mois);
-    auto* carte = new widgets::CarteChiffre(mois + QLatin1Char(' ') + QString::number(recap.annee),
-                                            _somme(Json(recap.montant_estime)), monnaie::symbole_long(),
-                                            _explication(recap));
+    auto* carte =
+        new widgets::CarteChiffre(mois + QLatin1Char(' ') + QString::number(recap.annee),
+                                  _somme(Json(recap.montant_estime)), monnaie::symbole_long(), _explication(recap));
     carte->setObjectName(QStringLiteral("CarteEstimation"));
     carte->setMinimumWidth(LARGEUR_CARTE);
     haut->addWidget(carte);
@@ -193,8 +193,8 @@ void EcranPaie::voir_la_fiche() {
     const Json& f = fiches.at(choisies.first());
     const QString id = _donnee(f, "id") ? _forme_texte(cle(f, "id")) : QString();
     if (id.isEmpty()) return;
-    const QString chemin = QStringLiteral("/ressources/fiches-paie/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
-                           QStringLiteral("/pdf/");
+    const QString chemin = QStringLiteral("/ressources/fiches-paie/") +
+                           QString::fromLatin1(QUrl::toPercentEncoding(id)) + QStringLiteral("/pdf/");
     const QTableWidgetItem* periode = tableau->item(choisies.first(), 0);
     const QString titre = QStringLiteral("Fiche de paie · ") + (periode ? periode->text() : QString());
     const QString phrase = document::ouvrir(this, client, miroir->dossier(), chemin, titre, miroir->compte());
@@ -225,13 +225,16 @@ widgets::MenuContextuel* EcranPaie::menu_contextuel(const QPoint& position) {
     auto* menu = new widgets::MenuContextuel(this);
     const auto [rang, colonne] = widgets::choisir_sous_la_souris(tableau, position);
     if (rang >= 0 && rang < fiches.size()) {
-        menu->geste(QStringLiteral("Voir le détail"), [this] { voir_le_detail(); }, QStringLiteral("ouvrir"));
+        menu->geste(
+            QStringLiteral("Voir le détail"), [this] { voir_le_detail(); }, QStringLiteral("ouvrir"));
         if (pdf_permis() && _donnee(fiches.at(rang), "id"))
-            menu->geste(QStringLiteral("Voir la fiche PDF"), [this] { voir_la_fiche(); }, QStringLiteral("pdf"));
+            menu->geste(
+                QStringLiteral("Voir la fiche PDF"), [this] { voir_la_fiche(); }, QStringLiteral("pdf"));
         widgets::ajouter_la_copie(menu, tableau, rang, colonne);
     }
     menu->separer();
-    menu->geste(QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
+    menu->geste(
+        QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
     return menu;
 }
 

@@ -28,7 +28,7 @@ class QTableWidget;
 namespace widgets {
 class GrilleDeCartes;
 class MenuContextuel;
-}
+}  // namespace widgets
 
 namespace ui::paie {
 
@@ -119,9 +119,10 @@ public:
     static inline const QString TITRE = QStringLiteral("Ma paie");
     static constexpr int LARGEUR_CARTE = 360;
     static inline const QStringList DROITS_PDF = {QStringLiteral("compta_resultats"), QStringLiteral("direction")};
-    static inline const QList<std::pair<QString, QString>> TONS = {{QStringLiteral("paye"), QStringLiteral("ok")},
-                                                                   {QStringLiteral("valide"), QStringLiteral("alerte")},
-                                                                   {QStringLiteral("echoue"), QStringLiteral("erreur")}};
+    static inline const QList<std::pair<QString, QString>> TONS = {
+        {QStringLiteral("paye"), QStringLiteral("ok")},
+        {QStringLiteral("valide"), QStringLiteral("alerte")},
+        {QStringLiteral("echoue"), QStringLiteral("erreur")}};
     static inline const QString SALARIE =
         QStringLiteral("Votre rémunération est mensuelle : elle ne dépend pas des heures comptées ici.");
     static inline const QString BULLETINS = QStringLiteral("Bulletins arrêtés");

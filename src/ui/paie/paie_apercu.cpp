@@ -1,7 +1,7 @@
 // The payroll preview of a month: the server's figures drawn as received (four cards, one line
 // per person), and the generation of the month's payslips through the write road.
-#include "ui/paie/paie.h"
 #include "socle/valeurs.h"
+#include "ui/paie/paie.h"
 
 #include "api/client.h"
 #include "api/envoi.h"
@@ -94,9 +94,9 @@ std::pair<int, int> PageApercuPaie::periode() const {
 void PageApercuPaie::charger() {
     const auto [mois, annee] = periode();
     try {
-        const Json reponse = client->get(QStringLiteral("/ressources/fiches-paie/apercu/"),
-                                         {{QStringLiteral("mois"), QString::number(mois)},
-                                          {QStringLiteral("annee"), QString::number(annee)}});
+        const Json reponse = client->get(
+            QStringLiteral("/ressources/fiches-paie/apercu/"),
+            {{QStringLiteral("mois"), QString::number(mois)}, {QStringLiteral("annee"), QString::number(annee)}});
         apercu = reponse.is_object() ? reponse : Json::object();
         dire(QString());
     } catch (const HorsLigne&) {
@@ -144,7 +144,8 @@ void PageApercuPaie::_dessiner() {
         const QString personne = _forme_texte(cle(l, "personne"));
         const std::vector<tableau::Cellule> cellules = {
             {.texte = personne.isEmpty() ? QStringLiteral("—") : personne, .fort = true},
-            {.texte = cle(l, "type") == Json("enseignant") ? QStringLiteral("Enseignant") : QStringLiteral("Personnel")},
+            {.texte =
+                 cle(l, "type") == Json("enseignant") ? QStringLiteral("Enseignant") : QStringLiteral("Personnel")},
             {.texte = _somme(cle(l, "brut")), .nombre = true},
             {.texte = _somme(cle(l, "retenues")), .nombre = true},
             {.texte = _somme(cle(l, "charges_patronales")), .nombre = true},
@@ -156,15 +157,14 @@ void PageApercuPaie::_dessiner() {
         for (int c = 0; c < static_cast<int>(cellules.size()); ++c)
             tableau::poser_cellule(tableau, r, c, cellules[static_cast<std::size_t>(c)]);
     }
-    bouton_generer->setText(a_generer_ == 0 ? QStringLiteral("Tout est généré")
-                                            : QStringLiteral("Générer ") + QString::number(a_generer_) +
-                                                  QStringLiteral(" fiche") + (a_generer_ > 1 ? QStringLiteral("s") : QString()));
+    bouton_generer->setText(a_generer_ == 0
+                                ? QStringLiteral("Tout est généré")
+                                : QStringLiteral("Générer ") + QString::number(a_generer_) + QStringLiteral(" fiche") +
+                                      (a_generer_ > 1 ? QStringLiteral("s") : QString()));
     _permettre();
 }
 
-void PageApercuPaie::_permettre() {
-    bouton_generer->setEnabled(a_generer_ > 0 && lue_ == periode());
-}
+void PageApercuPaie::_permettre() { bouton_generer->setEnabled(a_generer_ > 0 && lue_ == periode()); }
 
 void PageApercuPaie::generer() {
     if (!ecran->file) {
@@ -175,8 +175,8 @@ void PageApercuPaie::generer() {
     if (lue_ != periode()) return;
     const auto [mois, annee] = periode();
     api::envoi::Geste geste;
-    geste.libelle = QStringLiteral("Paie de ") + MOIS[static_cast<std::size_t>(mois)] + QLatin1Char(' ') +
-                    QString::number(annee);
+    geste.libelle =
+        QStringLiteral("Paie de ") + MOIS[static_cast<std::size_t>(mois)] + QLatin1Char(' ') + QString::number(annee);
     geste.methode = QStringLiteral("POST");
     geste.url = QStringLiteral("/ressources/fiches-paie/generer/");
     geste.corps = Json{{"mois", mois}, {"annee", annee}};

@@ -33,18 +33,17 @@ const std::array<QString, 13> MOIS = {
     QStringLiteral("décembre"),
 };
 
-const QStringList COLONNES = {QStringLiteral("Période"), QStringLiteral("Brut"), QStringLiteral("Primes"),
-                              QStringLiteral("Retenues"), QStringLiteral("Net"), QStringLiteral("État")};
+const QStringList COLONNES = {QStringLiteral("Période"),  QStringLiteral("Brut"), QStringLiteral("Primes"),
+                              QStringLiteral("Retenues"), QStringLiteral("Net"),  QStringLiteral("État")};
 
-const QStringList COLONNES_BULLETIN = {QStringLiteral("Rubrique"), QStringLiteral("Base"),
-                                       QStringLiteral("Taux"), QStringLiteral("Gain"),
-                                       QStringLiteral("Retenue"), QStringLiteral("Taux employeur"),
+const QStringList COLONNES_BULLETIN = {QStringLiteral("Rubrique"),      QStringLiteral("Base"),
+                                       QStringLiteral("Taux"),          QStringLiteral("Gain"),
+                                       QStringLiteral("Retenue"),       QStringLiteral("Taux employeur"),
                                        QStringLiteral("Part employeur")};
 
-const QStringList COLONNES_APERCU = {QStringLiteral("Personne"), QStringLiteral("Type"),
-                                     QStringLiteral("Brut"), QStringLiteral("Retenues"),
-                                     QStringLiteral("Charges patronales"), QStringLiteral("Net"),
-                                     QStringLiteral("État")};
+const QStringList COLONNES_APERCU = {
+    QStringLiteral("Personne"),           QStringLiteral("Type"), QStringLiteral("Brut"), QStringLiteral("Retenues"),
+    QStringLiteral("Charges patronales"), QStringLiteral("Net"),  QStringLiteral("État")};
 
 namespace {
 
@@ -161,10 +160,13 @@ QList<QStringList> lignes_du_bulletin(const Json& fiche) {
     for (const Json* l : lignes) {
         if (nature(*l) == QStringLiteral("gain")) continue;
         QString rubrique = _forme_texte(cle(*l, "libelle"));
-        if (_donnee(*l, "detail")) rubrique += QStringLiteral(" (") + _forme_texte(cle(*l, "detail")) + QLatin1Char(')');
+        if (_donnee(*l, "detail"))
+            rubrique += QStringLiteral(" (") + _forme_texte(cle(*l, "detail")) + QLatin1Char(')');
         const QString base = cle(*l, "base").is_null() ? QStringLiteral("forfait") : _somme(cle(*l, "base"));
-        const QString taux = nature(*l) == QStringLiteral("impot") ? QStringLiteral("barème") : _taux(cle(*l, "taux_salarial"));
-        const QString retenue = _donnee(*l, "montant_salarial") ? MOINS + _somme(cle(*l, "montant_salarial")) : QString();
+        const QString taux =
+            nature(*l) == QStringLiteral("impot") ? QStringLiteral("barème") : _taux(cle(*l, "taux_salarial"));
+        const QString retenue =
+            _donnee(*l, "montant_salarial") ? MOINS + _somme(cle(*l, "montant_salarial")) : QString();
         const QString patronal = _donnee(*l, "montant_patronal") ? _somme(cle(*l, "montant_patronal")) : QString();
         rangs.append({rubrique, base, taux, QString(), retenue, _taux(cle(*l, "taux_patronal")), patronal});
     }
@@ -183,7 +185,8 @@ QString periode_de_la_page(const Json& fiche) {
         const long long m = mois.get<long long>();
         if (m >= 1 && m <= 12) {
             const QString annee = _forme_texte(cle(fiche, "annee"));
-            return annee.isEmpty() ? MOIS[static_cast<std::size_t>(m)] : MOIS[static_cast<std::size_t>(m)] + QLatin1Char(' ') + annee;
+            return annee.isEmpty() ? MOIS[static_cast<std::size_t>(m)]
+                                   : MOIS[static_cast<std::size_t>(m)] + QLatin1Char(' ') + annee;
         }
     }
     return _donnee(fiche, "mois") ? _forme_texte(mois) : QString();
@@ -193,7 +196,8 @@ QString sous_titre_de_la_page(const Json& fiche) {
     QStringList parts;
     if (_donnee(fiche, "modele_paie_libelle")) parts << _forme_texte(cle(fiche, "modele_paie_libelle"));
     const Json& fiscales = cle(fiche, "parts_fiscales");
-    if (fiscales.is_number()) parts << QString::number(fiscales.get<double>(), 'g', 6) + QStringLiteral(" parts fiscales");
+    if (fiscales.is_number())
+        parts << QString::number(fiscales.get<double>(), 'g', 6) + QStringLiteral(" parts fiscales");
     parts.removeAll(QString());
     if (!parts.isEmpty()) return parts.join(QStringLiteral(" · "));
     return _donnee(fiche, "beneficiaire_nom") ? _forme_texte(cle(fiche, "beneficiaire_nom")) : QString();

@@ -71,8 +71,8 @@ QLabel* Bloc::ajouter_texte(const QString& texte) {
 // ---- Time-stamps and advice ----------------------------------------------------------------
 
 QString _quand(const QString& iso) {
-    static const QRegularExpression forme(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?(Z|[+-]\d{2}(:?\d{2})?)?)?$)"));
+    static const QRegularExpression forme(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}([T ]\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?(Z|[+-]\d{2}(:?\d{2})?)?)?$)"));
     const QString t = iso.trimmed();
     if (!forme.match(t).hasMatch()) return TIRET;
     QDateTime moment;
@@ -127,10 +127,9 @@ EcranProfil::EcranProfil(api::client::ClientApi* client_, const capacites::Capac
     auto* rangee_poste = new QHBoxLayout;
     rangee_poste->setSpacing(18);
     champ_version = new widgets::ChampLu(QStringLiteral("Version"), identite::VERSION, true);
-    champ_rattachement =
-        new widgets::ChampLu(QStringLiteral("Rattaché à"), configuration.instance_url.isEmpty()
-                                                               ? QStringLiteral("aucune instance")
-                                                               : configuration.instance_url);
+    champ_rattachement = new widgets::ChampLu(QStringLiteral("Rattaché à"), configuration.instance_url.isEmpty()
+                                                                                ? QStringLiteral("aucune instance")
+                                                                                : configuration.instance_url);
     rangee_poste->addWidget(champ_version);
     rangee_poste->addWidget(champ_rattachement, 1);
     bloc_poste->ajouter_rangee(rangee_poste);
@@ -301,10 +300,10 @@ void EcranProfil::_montrer_refus() {
         const QString quand = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(rejet.le * 1000.0))
                                   .toLocalTime()
                                   .toString(QStringLiteral("dd/MM HH:mm"));
-        auto* ligne = widgets::texte_riche(
-            new QLabel, QStringLiteral("<b>{libelle}</b> — {quand}<br>{raison}"),
-            {{QStringLiteral("libelle"), rejet.libelle}, {QStringLiteral("quand"), quand},
-             {QStringLiteral("raison"), rejet.raison}});
+        auto* ligne = widgets::texte_riche(new QLabel, QStringLiteral("<b>{libelle}</b> — {quand}<br>{raison}"),
+                                           {{QStringLiteral("libelle"), rejet.libelle},
+                                            {QStringLiteral("quand"), quand},
+                                            {QStringLiteral("raison"), rejet.raison}});
         ligne->setWordWrap(true);
         ligne->setTextInteractionFlags(Qt::TextSelectableByMouse);
         bloc_refus->corps->insertWidget(position++, ligne);

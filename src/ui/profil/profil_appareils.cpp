@@ -79,8 +79,9 @@ void EcranProfil::_montrer_appareils(const std::optional<Json>& lignes) {
         auto* rangee = new QHBoxLayout(ligne);
         rangee->setContentsMargins(0, 0, 0, 0);
         auto* texte = widgets::texte_riche(
-            new QLabel, QStringLiteral("<b>{application}</b>{celui_ci}<br><span style='opacity:.7'>dernière activité "
-                                       "{quand}</span>"),
+            new QLabel,
+            QStringLiteral("<b>{application}</b>{celui_ci}<br><span style='opacity:.7'>dernière activité "
+                           "{quand}</span>"),
             {{QStringLiteral("application"), application},
              {QStringLiteral("celui_ci"), celui_ci ? QStringLiteral(" — celui-ci") : QString()},
              {QStringLiteral("quand"), quand}});
@@ -99,9 +100,9 @@ void EcranProfil::_montrer_appareils(const std::optional<Json>& lignes) {
 
 void EcranProfil::_retirer_appareil(const std::optional<QString>& identifiant) {
     // The identifier travels encoded: one holding "&tous=1" names one device, never all of them.
-    const QString chemin = identifiant ? CHEMIN_APPAREILS + QStringLiteral("?appareil=") +
-                                             api::enseignant::encoder(*identifiant)
-                                       : CHEMIN_APPAREILS + QStringLiteral("?tous=1");
+    const QString chemin =
+        identifiant ? CHEMIN_APPAREILS + QStringLiteral("?appareil=") + api::enseignant::encoder(*identifiant)
+                    : CHEMIN_APPAREILS + QStringLiteral("?tous=1");
     Json reponse;
     try {
         reponse = client->envoyer(QStringLiteral("DELETE"), chemin);

@@ -32,7 +32,8 @@ QString _erreurs(const ErreurApi& erreur) {
 
 PageDuCompte::PageDuCompte(const QString& titre, const QString& sous_titre, api::client::ClientApi* client_,
                            QWidget* parent)
-    : modale::Page(titre, sous_titre, parent, LARGEUR_PAGE), client(client_) {
+    : modale::Page(titre, sous_titre, parent, LARGEUR_PAGE),
+      client(client_) {
     grille = new QGridLayout;
     grille->setHorizontalSpacing(14);
     grille->setVerticalSpacing(10);

@@ -1,15 +1,15 @@
 #include "ui/ressource/conseil.h"
 
 #include "api/annees.h"
-#include "api/client.h"
 #include "api/capacites.h"
-#include "stockage/miroir.h"
+#include "api/client.h"
 #include "catalogue/ressources.h"
 #include "socle/texte.h"
-#include "ui/kit/occupation.h"
-#include "ui/ressource/ressource.h"
-#include "ui/kit/tableau.h"
 #include "socle/valeurs.h"
+#include "stockage/miroir.h"
+#include "ui/kit/occupation.h"
+#include "ui/kit/tableau.h"
+#include "ui/ressource/ressource.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -27,16 +27,15 @@
 namespace conseil {
 
 const QStringList& DECISIONS_USUELLES() {
-    static const QStringList d{QStringLiteral("Admis"),    QStringLiteral("Admis par rachat"),
-                               QStringLiteral("Redouble"), QStringLiteral("Exclu"),
+    static const QStringList d{QStringLiteral("Admis"),     QStringLiteral("Admis par rachat"),
+                               QStringLiteral("Redouble"),  QStringLiteral("Exclu"),
                                QStringLiteral("Réorienté"), QStringLiteral("Passe en classe supérieure")};
     return d;
 }
 
 const QStringList& COLONNES() {
-    static const QStringList c{QStringLiteral("Rang"),    QStringLiteral("Élève"),
-                               QStringLiteral("Moyenne"), QStringLiteral("Proposé"),
-                               QStringLiteral("Appréciation"), QStringLiteral("Décision")};
+    static const QStringList c{QStringLiteral("Rang"),    QStringLiteral("Élève"),        QStringLiteral("Moyenne"),
+                               QStringLiteral("Proposé"), QStringLiteral("Appréciation"), QStringLiteral("Décision")};
     return c;
 }
 
@@ -62,8 +61,10 @@ long long rang_numerique(const Json& carte) {
     qsizetype i = 0;
     for (; i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i) {
         const int chiffre = t.at(i).unicode() - '0';
-        if (n > (std::numeric_limits<long long>::max() - chiffre) / 10) n = std::numeric_limits<long long>::max();
-        else n = n * 10 + chiffre;
+        if (n > (std::numeric_limits<long long>::max() - chiffre) / 10)
+            n = std::numeric_limits<long long>::max();
+        else
+            n = n * 10 + chiffre;
     }
     if (i == 0) return 0;
     if (i < t.size() && !t.at(i).isLetter() && !t.at(i).isSpace()) return 0;
@@ -108,7 +109,8 @@ QList<Json> lignes_du_conseil(const QList<Json>& bulletins) {
 Json changements(const Json& avant, const QString& appreciation, const QString& decision) {
     Json corps = Json::object();
     const QString a = rogne(appreciation);
-    if (a != rogne(valeurs::texte_ou_vide(avant, "appreciation_conseil"))) corps["appreciation_conseil"] = json::utf8(a);
+    if (a != rogne(valeurs::texte_ou_vide(avant, "appreciation_conseil")))
+        corps["appreciation_conseil"] = json::utf8(a);
     const QString d = rogne(decision);
     if (d != rogne(valeurs::texte_ou_vide(avant, "decision_conseil"))) corps["decision_conseil"] = json::utf8(d);
     return corps;
@@ -328,20 +330,24 @@ void PageConseil::dessiner() {
         const QString rang = valeurs::texte_ou_vide(b, "rang");
         tableau::poser_cellule(tableau, i, RANG,
                                tableau::Cellule{.texte = rang.isEmpty() ? QStringLiteral("—") : rang, .nombre = true});
-        tableau::poser_cellule(tableau, i, ELEVE,
-                               tableau::Cellule{.texte = valeurs::texte_de(b, "eleve_nom"), .fort = true, .fixe = true});
+        tableau::poser_cellule(
+            tableau, i, ELEVE,
+            tableau::Cellule{.texte = valeurs::texte_de(b, "eleve_nom"), .fort = true, .fixe = true});
         const Json& moyenne = valeurs::champ(b, "moyenne");
         tableau::poser_cellule(tableau, i, MOYENNE,
-                               moyenne.is_null() ? tableau::Cellule{} : tableau::cellule_pour(QStringLiteral("moyenne"), moyenne));
+                               moyenne.is_null() ? tableau::Cellule{}
+                                                 : tableau::cellule_pour(QStringLiteral("moyenne"), moyenne));
         const QString propose = valeurs::texte_ou_vide(b, "decision");
-        tableau::poser_cellule(tableau, i, PROPOSITION,
-                               tableau::Cellule{.texte = propose.isEmpty() ? QStringLiteral("—") : propose, .fixe = true});
+        tableau::poser_cellule(
+            tableau, i, PROPOSITION,
+            tableau::Cellule{.texte = propose.isEmpty() ? QStringLiteral("—") : propose, .fixe = true});
         const QString appreciation_proposee = valeurs::texte_ou_vide(b, "appreciation");
         if (!appreciation_proposee.isEmpty())
-            tableau->item(i, PROPOSITION)->setToolTip(QStringLiteral("Appréciation proposée : ") + appreciation_proposee);
+            tableau->item(i, PROPOSITION)
+                ->setToolTip(QStringLiteral("Appréciation proposée : ") + appreciation_proposee);
         auto* appreciation = new QTableWidgetItem(valeurs::texte_ou_vide(b, "appreciation_conseil"));
-        appreciation->setToolTip(appreciation_proposee.isEmpty() ? QString()
-                                                                 : QStringLiteral("Proposée : ") + appreciation_proposee);
+        appreciation->setToolTip(
+            appreciation_proposee.isEmpty() ? QString() : QStringLiteral("Proposée : ") + appreciation_proposee);
         Qt::ItemFlags drapeaux = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         appreciation->setFlags(ecrit ? drapeaux | Qt::ItemIsEditable : drapeaux);
         tableau->setItem(i, APPRECIATION, appreciation);
@@ -349,14 +355,15 @@ void PageConseil::dessiner() {
             if (QTableWidgetItem* it = tableau->item(i, col)) it->setFlags(drapeaux);
         }
         tableau->setCellWidget(i, DECISION, _liste_des_decisions(b, ecrit));
-        if (i == 0) largeur_decision = QFontMetrics(tableau->font()).horizontalAdvance(MESURE_DECISION) + RETRAIT_DECISION;
+        if (i == 0)
+            largeur_decision = QFontMetrics(tableau->font()).horizontalAdvance(MESURE_DECISION) + RETRAIT_DECISION;
         tableau::poser_cellule(tableau, i, DECISION, tableau::Cellule{.largeur = largeur_decision});
         if (QTableWidgetItem* it = tableau->item(i, DECISION)) it->setFlags(Qt::ItemIsEnabled);
     }
     if (!bulletins.empty()) {
-        tableau::aligner_entete(tableau, {tableau::Cellule{.nombre = true}, tableau::Cellule{},
-                                          tableau::Cellule{.nombre = true}, tableau::Cellule{}, tableau::Cellule{},
-                                          tableau::Cellule{}});
+        tableau::aligner_entete(tableau,
+                                {tableau::Cellule{.nombre = true}, tableau::Cellule{}, tableau::Cellule{.nombre = true},
+                                 tableau::Cellule{}, tableau::Cellule{}, tableau::Cellule{}});
     }
     tableau->setEditTriggers(ecrit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                          QAbstractItemView::AnyKeyPressed
@@ -476,7 +483,8 @@ void PageConseil::enregistrer() {
     ecran->recharger();
     if (!phrase.endsWith(QLatin1Char('.'))) phrase += QLatin1Char('.');
     dire(phrase, !refus.isEmpty() ? QStringLiteral("erreur")
-                                                     : en_file ? QStringLiteral("alerte") : QStringLiteral("ok"));
+                 : en_file        ? QStringLiteral("alerte")
+                                  : QStringLiteral("ok"));
 }
 
 void PageConseil::_remettre(const std::vector<std::pair<QString, std::pair<QString, QString>>>& saisies) {

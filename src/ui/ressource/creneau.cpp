@@ -1,10 +1,10 @@
 #include "ui/ressource/creneau.h"
 
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,32 +51,25 @@ const Paires& SCENARIOS_DU_COURS() {
 
 QString libelle(const Paires& table, const QString& code) {
     for (const auto& [c, l] : table)
-        if (c == code)
-            return l;
+        if (c == code) return l;
     return {};
 }
 
 QString date_longue(const QDate& jour) {
-    const int n = jour.dayOfWeek() - 1; // 0 for Monday
+    const int n = jour.dayOfWeek() - 1;  // 0 for Monday
     const QString nom = n >= 0 && n < occurrences::JOURS.size() ? occurrences::JOURS.at(n) : QStringLiteral("dimanche");
     return nom + QLatin1Char(' ') + QString::number(jour.day()) + QLatin1Char(' ') + MOIS.value(jour.month() - 1);
 }
 
-QDate _qdate(const QDate& jour) {
-    return QDate(jour.year(), jour.month(), jour.day());
-}
-QDate _depuis_qdate(const QDate& valeur) {
-    return QDate(valeur.year(), valeur.month(), valeur.day());
-}
+QDate _qdate(const QDate& jour) { return QDate(jour.year(), jour.month(), jour.day()); }
+QDate _depuis_qdate(const QDate& valeur) { return QDate(valeur.year(), valeur.month(), valeur.day()); }
 
 QTime _qtime(const Json& valeur) {
     const std::optional<QTime> h = occurrences::heure_de(valeur);
     return h ? QTime(h->hour(), h->minute()) : QTime(8, 0);
 }
 
-QTime _qtime(const QTime& valeur) {
-    return valeur.isValid() ? QTime(valeur.hour(), valeur.minute()) : QTime(8, 0);
-}
+QTime _qtime(const QTime& valeur) { return valeur.isValid() ? QTime(valeur.hour(), valeur.minute()) : QTime(8, 0); }
 
 std::pair<QFrame*, QVBoxLayout*> _cadre(const QString& titre) {
     auto* cadre = new QFrame;
@@ -96,15 +89,11 @@ std::pair<QFrame*, QVBoxLayout*> _cadre(const QString& titre) {
 
 namespace {
 
-QString texte(const Json& ligne, std::string_view cle) {
-    return valeurs::texte_ou_vide(ligne, cle);
-}
+QString texte(const Json& ligne, std::string_view cle) { return valeurs::texte_ou_vide(ligne, cle); }
 
-QString salle_plate(const QString& salle) {
-    return salle.trimmed().toLower();
-}
+QString salle_plate(const QString& salle) { return salle.trimmed().toLower(); }
 
-} // namespace
+}  // namespace
 
 std::vector<Piste> _occupations_en_pistes(const std::vector<Json>& occupations, const QString& classe,
                                           const QString& enseignant, const QString& salle, const Json& noms) {
@@ -128,8 +117,7 @@ std::vector<Piste> _occupations_en_pistes(const std::vector<Json>& occupations, 
         const QString nom = texte(noms, "enseignant");
         Piste p{nom.isEmpty() ? QStringLiteral("L'enseignant") : nom, {}, QStringLiteral("enseignant")};
         for (const Json& o : occupations)
-            if (texte(o, "enseignant") == enseignant)
-                p.occupations.push_back(copie(o, texte(o, "classe_nom")));
+            if (texte(o, "enseignant") == enseignant) p.occupations.push_back(copie(o, texte(o, "classe_nom")));
         pistes.push_back(std::move(p));
     }
     if (!salle.isEmpty()) {
@@ -146,9 +134,7 @@ std::vector<Piste> _occupations_en_pistes(const std::vector<Json>& occupations, 
 
 // ---- ApercuOccupation ----
 
-ApercuOccupation::ApercuOccupation(QWidget* parent) : QWidget(parent) {
-    setMinimumHeight(_hauteur());
-}
+ApercuOccupation::ApercuOccupation(QWidget* parent) : QWidget(parent) { setMinimumHeight(_hauteur()); }
 
 void ApercuOccupation::poser(const QList<std::pair<QString, QString>>& jours_, const std::vector<Piste>& pistes_,
                              const Json& propose_, bool conflit_) {
@@ -169,15 +155,12 @@ void ApercuOccupation::poser(const QList<std::pair<QString, QString>>& jours_, c
     // Every start, then every end, then the proposal's: the range covers them whole.
     std::vector<QTime> heures;
     const auto prendre = [&heures](const Json& v) {
-        if (const auto h = occurrences::heure_de(v))
-            heures.push_back(*h);
+        if (const auto h = occurrences::heure_de(v)) heures.push_back(*h);
     };
     for (const auto& [libelle_, occupations] : pistes)
-        for (const Json& o : occupations)
-            prendre(valeurs::champ(o, "heure_debut"));
+        for (const Json& o : occupations) prendre(valeurs::champ(o, "heure_debut"));
     for (const auto& [libelle_, occupations] : pistes)
-        for (const Json& o : occupations)
-            prendre(valeurs::champ(o, "heure_fin"));
+        for (const Json& o : occupations) prendre(valeurs::champ(o, "heure_fin"));
     if (propose.is_object() && !propose.empty()) {
         prendre(valeurs::champ(propose, "heure_debut"));
         prendre(valeurs::champ(propose, "heure_fin"));
@@ -197,9 +180,7 @@ int ApercuOccupation::_hauteur() const {
     return HAUTEUR_LEGENDE + HAUTEUR_ENTETE + (heure_max - heure_min) * HAUTEUR_HEURE + MARGE_BAS;
 }
 
-QSize ApercuOccupation::sizeHint() const {
-    return {LARGEUR, _hauteur()};
-}
+QSize ApercuOccupation::sizeHint() const { return {LARGEUR, _hauteur()}; }
 
 double ApercuOccupation::_y(const Json& valeur) const {
     return HAUTEUR_LEGENDE + HAUTEUR_ENTETE +
@@ -233,25 +214,18 @@ QRect ApercuOccupation::zone(const QRectF& b) {
     return QRectF(b.x() + 3.0, b.y() + 1.0, b.width() - 5.0, b.height() - 2.0).toRect();
 }
 
-bool ApercuOccupation::montre_le_libelle(const QRectF& b) {
-    return b.height() >= 14.0 && b.width() >= 24.0;
-}
+bool ApercuOccupation::montre_le_libelle(const QRectF& b) { return b.height() >= 14.0 && b.width() >= 24.0; }
 
-bool ApercuOccupation::montre_les_heures(const QRect& z) {
-    return z.height() >= 28 && z.width() >= 60;
-}
+bool ApercuOccupation::montre_les_heures(const QRect& z) { return z.height() >= 28 && z.width() >= 60; }
 
 std::optional<QRectF> ApercuOccupation::cadre_propose() const {
-    if (!propose.is_object() || propose.empty())
-        return std::nullopt;
+    if (!propose.is_object() || propose.empty()) return std::nullopt;
     const Json& debut = valeurs::champ(propose, "heure_debut");
     const Json& fin = valeurs::champ(propose, "heure_fin");
-    if (occurrences::minutes(fin) <= occurrences::minutes(debut))
-        return std::nullopt;
+    if (occurrences::minutes(fin) <= occurrences::minutes(debut)) return std::nullopt;
     const QString jour = valeurs::texte_ou_vide(propose, "jour");
     for (int i = 0; i < jours.size(); ++i) {
-        if (jours.at(i).first != jour)
-            continue;
+        if (jours.at(i).first != jour) continue;
         const double lj = largeur_jour();
         const double x0 = LARGEUR_HEURES + i * lj;
         const double y0 = _y(debut);
@@ -299,8 +273,7 @@ void ApercuOccupation::paintEvent(QPaintEvent*) {
         p.setPen(widgets::couleur(conflit ? t.erreur : t.texte));
         p.drawText(QRect(x + 20, 4, 240, 18), Qt::AlignVCenter | Qt::AlignLeft, legende_propose());
     }
-    if (jours.isEmpty())
-        return;
+    if (jours.isEmpty()) return;
 
     const int haut = HAUTEUR_LEGENDE;
     const double lj = largeur_jour();
@@ -341,15 +314,13 @@ void ApercuOccupation::paintEvent(QPaintEvent*) {
             QColor fond = teinte;
             fond.setAlphaF(t.est_sombre() ? 0.3f : 0.18f);
             for (const Json& o : pistes[k].second) {
-                if (valeurs::texte_ou_vide(o, "jour") != cle)
-                    continue;
+                if (valeurs::texte_ou_vide(o, "jour") != cle) continue;
                 const QRectF b = bloc(i, static_cast<int>(k), o);
                 p.setPen(QPen(teinte, 1));
                 p.setBrush(fond);
                 p.drawRoundedRect(b, 3, 3);
                 p.setBrush(Qt::NoBrush);
-                if (!montre_le_libelle(b))
-                    continue;
+                if (!montre_le_libelle(b)) continue;
                 p.setPen(widgets::couleur(t.texte));
                 const QRect z = zone(b);
                 const QString libelle_ = valeurs::texte_ou_vide(o, "libelle");
@@ -366,8 +337,7 @@ void ApercuOccupation::paintEvent(QPaintEvent*) {
         }
         if (cadre && valeurs::texte_ou_vide(propose, "jour") == cle) {
             const QColor encre = widgets::couleur(conflit ? t.erreur : t.accent);
-            if (conflit)
-                p.fillRect(*cadre, widgets::couleur(t.erreur_fond));
+            if (conflit) p.fillRect(*cadre, widgets::couleur(t.erreur_fond));
             p.setPen(QPen(encre, 2, Qt::DashLine));
             p.drawRoundedRect(*cadre, 3, 3);
         }
@@ -399,8 +369,7 @@ FormulaireCreneau::FormulaireCreneau(const ressources::Ressource& ressource_, mi
     // Every field that changes what is taken; the nature changes nothing of it.
     for (const formulaire::Saisie& s : saisies) {
         QWidget* w = s.widget;
-        if (!w)
-            continue;
+        if (!w) continue;
         const QString& cle = s.cle;
         if (cle == QStringLiteral("classe") || cle == QStringLiteral("enseignant") || cle == QStringLiteral("jour") ||
             cle == QStringLiteral("matiere")) {
@@ -423,38 +392,32 @@ FormulaireCreneau::FormulaireCreneau(const ressources::Ressource& ressource_, mi
 
 Json FormulaireCreneau::propose() const {
     Json p = Json::object();
-    for (const ressources::Champ& c : ressource.champs)
-        p[json::utf8(c.cle)] = _lire_valeur(c);
+    for (const ressources::Champ& c : ressource.champs) p[json::utf8(c.cle)] = _lire_valeur(c);
     if (valeurs::texte_ou_vide(p, "classe").isEmpty() && ligne.is_object() && !ligne.empty())
         p["classe"] = valeurs::champ(ligne, "classe");
     return p;
 }
 
 std::vector<Json> FormulaireCreneau::_creneaux_de_l_ecole(const QString& classe) const {
-    if (!miroir)
-        return {};
+    if (!miroir) return {};
     QString ecole_ = ecole_du_formulaire();
     Json ligne_classe = Json::object();
     if (!classe.isEmpty())
-        if (const auto l = miroir->lire(QStringLiteral("classes"), classe))
-            ligne_classe = *l;
-    if (ecole_.isEmpty() && !classe.isEmpty())
-        ecole_ = valeurs::texte_ou_vide(ligne_classe, "ecole");
+        if (const auto l = miroir->lire(QStringLiteral("classes"), classe)) ligne_classe = *l;
+    if (ecole_.isEmpty() && !classe.isEmpty()) ecole_ = valeurs::texte_ou_vide(ligne_classe, "ecole");
     const QString annee = valeurs::texte_ou_vide(ligne_classe, "annee_scolaire");
     return miroir->lister(QStringLiteral("creneaux"), ecole_, Json(), QString(), std::nullopt,
                           annee.isEmpty() ? QStringList() : QStringList{annee});
 }
 
 QString FormulaireCreneau::_nom(const QString& ressource_, const QString& identifiant, const QString& cle) const {
-    if (identifiant.isEmpty() || !miroir)
-        return {};
+    if (identifiant.isEmpty() || !miroir) return {};
     const auto l = miroir->lire(ressource_, identifiant);
     return l ? valeurs::texte_ou_vide(*l, cle.toStdString()) : QString();
 }
 
 void FormulaireCreneau::actualiser() {
-    if (!apercu)
-        return;
+    if (!apercu) return;
     ++actualisations;
     const Json p = propose();
     const QString classe = valeurs::texte_ou_vide(p, "classe");
@@ -494,8 +457,7 @@ void FormulaireCreneau::actualiser() {
     }
 
     QList<std::pair<QString, QString>> jours;
-    for (int i = 0; i < occurrences::JOURS.size(); ++i)
-        jours.append({occurrences::JOURS.at(i), JOURS_LIBELLES.at(i)});
+    for (int i = 0; i < occurrences::JOURS.size(); ++i) jours.append({occurrences::JOURS.at(i), JOURS_LIBELLES.at(i)});
     Json proposition;
     if (!valeurs::texte_ou_vide(p, "jour").isEmpty())
         proposition = Json{{"jour", p["jour"]}, {"heure_debut", p["heure_debut"]}, {"heure_fin", p["heure_fin"]}};
@@ -503,8 +465,7 @@ void FormulaireCreneau::actualiser() {
                   !conflits.empty());
 
     QStringList messages;
-    for (const auto& [cle, message] : conflits)
-        messages << message;
+    for (const auto& [cle, message] : conflits) messages << message;
     conflits_texte->setText(messages.join(QLatin1Char('\n')));
     conflits_texte->setVisible(!conflits.empty());
 }
@@ -513,12 +474,11 @@ void FormulaireCreneau::valider() {
     actualiser();
     if (!conflits.empty()) {
         QStringList messages;
-        for (const auto& [cle, message] : conflits)
-            messages << message;
+        for (const auto& [cle, message] : conflits) messages << message;
         dire(CHEVAUCHE + messages.join(QLatin1Char(' ')), QStringLiteral("erreur"));
         return;
     }
     FormulaireRessource::valider();
 }
 
-} // namespace emploi_souple
+}  // namespace emploi_souple

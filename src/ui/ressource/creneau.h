@@ -164,4 +164,4 @@ public:
     int actualisations = 0;
 };
 
-} // namespace emploi_souple
+}  // namespace emploi_souple

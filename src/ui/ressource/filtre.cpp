@@ -24,34 +24,31 @@ QPushButton* bouton(const QString& texte, const QString& role, QWidget* parent) 
     return b;
 }
 
-} // namespace
+}  // namespace
 
 QStringList valeurs_triees(const QStringList& recues) {
     QStringList distinctes = recues;
     distinctes.removeDuplicates();
-    std::vector<std::pair<QString, QString>> cles; // (folded, value)
+    std::vector<std::pair<QString, QString>> cles;  // (folded, value)
     cles.reserve(static_cast<std::size_t>(distinctes.size()));
-    for (const QString& v : std::as_const(distinctes))
-        cles.emplace_back(texte::plat(v), v);
+    for (const QString& v : std::as_const(distinctes)) cles.emplace_back(texte::plat(v), v);
     std::sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) {
         const bool vide_a = a.second == VIDE;
         const bool vide_b = b.second == VIDE;
-        if (vide_a != vide_b)
-            return vide_b;
-        if (const int c = valeurs::comparer(a.first, b.first))
-            return c < 0;
+        if (vide_a != vide_b) return vide_b;
+        if (const int c = valeurs::comparer(a.first, b.first)) return c < 0;
         // Two values folded alike stand in the order of their own texts.
         return valeurs::comparer(a.second, b.second) < 0;
     });
     QStringList sortie;
     sortie.reserve(static_cast<qsizetype>(cles.size()));
-    for (const auto& [plat, valeur] : cles)
-        sortie << valeur;
+    for (const auto& [plat, valeur] : cles) sortie << valeur;
     return sortie;
 }
 
 FiltreColonne::FiltreColonne(const QString& titre, const QStringList& recues, const Gardees& gardees, QWidget* parent)
-    : QMenu(parent), valeurs(valeurs_triees(recues)) {
+    : QMenu(parent),
+      valeurs(valeurs_triees(recues)) {
     auto* contenu = new QWidget(this);
     auto* disposition = new QVBoxLayout(contenu);
     disposition->setContentsMargins(10, 8, 10, 8);
@@ -121,14 +118,11 @@ Gardees FiltreColonne::cochees() const {
         const QListWidgetItem* item = liste->item(i);
         (item->checkState() == Qt::Checked ? cochees_ : decochees).insert(item->text());
     }
-    if (decochees.isEmpty())
-        return std::nullopt;
-    if (valeurs.size() <= liste->count())
-        return cochees_;
+    if (decochees.isEmpty()) return std::nullopt;
+    if (valeurs.size() <= liste->count()) return cochees_;
     // The list is cut: the values beyond it were never shown, so nobody unticked them.
     QSet<QString> gardees(valeurs.begin(), valeurs.end());
-    for (const QString& v : std::as_const(decochees))
-        gardees.remove(v);
+    for (const QString& v : std::as_const(decochees)) gardees.remove(v);
     return gardees;
 }
 
@@ -151,9 +145,8 @@ void FiltreColonne::montrer(const QString& terme) {
 void FiltreColonne::cocher(bool etat) {
     for (int i = 0; i < liste->count(); ++i) {
         QListWidgetItem* item = liste->item(i);
-        if (!item->isHidden())
-            item->setCheckState(etat ? Qt::Checked : Qt::Unchecked);
+        if (!item->isHidden()) item->setCheckState(etat ? Qt::Checked : Qt::Unchecked);
     }
 }
 
-} // namespace filtre
+}  // namespace filtre

@@ -56,4 +56,4 @@ private:
     void cocher(bool etat);
 };
 
-} // namespace filtre
+}  // namespace filtre

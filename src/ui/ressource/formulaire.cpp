@@ -1,12 +1,12 @@
 #include "ui/ressource/formulaire.h"
 
+#include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/nombre.h"
 #include "ui/kit/photo.h"
 #include "ui/kit/selecteur.h"
-#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,9 +51,7 @@ const QHash<QString, QString> AUCUN = {
 
 namespace {
 
-template <class T> bool est(const QWidget* widget) {
-    return qobject_cast<const T*>(widget) != nullptr;
-}
+template <class T> bool est(const QWidget* widget) { return qobject_cast<const T*>(widget) != nullptr; }
 
 // Most particular class first.
 const std::pair<bool (*)(const QWidget*), Sorte> CLASSES[] = {
@@ -98,17 +96,14 @@ bool manque(const Json& valeur) {
            (valeur.is_boolean() && !valeur.get<bool>()) || (valeur.is_array() && valeur.empty());
 }
 
-Json texte_ou_rien(const QString& texte) {
-    return texte.isEmpty() ? Json() : json::depuis(texte);
-}
+Json texte_ou_rien(const QString& texte) { return texte.isEmpty() ? Json() : json::depuis(texte); }
 
-} // namespace
+}  // namespace
 
 Sorte sorte_de(const QWidget* widget) {
     if (widget)
         for (const auto& [essai, sorte] : CLASSES)
-            if (essai(widget))
-                return sorte;
+            if (essai(widget)) return sorte;
     return Sorte::aucune;
 }
 
@@ -117,10 +112,13 @@ Sorte sorte_de(const QWidget* widget) {
 FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Miroir* miroir_, const QString& ecole_,
                                          const Json& ligne_, QWidget* parent, const Json& defauts_, int largeur_)
     : modale::Page(titre_pour(ressource_, ligne_), sous_titre_pour(ressource_, ligne_), parent, largeur_),
-      ressource(ressource_), miroir(miroir_), ecole(ecole_), ligne(ligne_), annee_regardee(annee_du_parent(parent)),
+      ressource(ressource_),
+      miroir(miroir_),
+      ecole(ecole_),
+      ligne(ligne_),
+      annee_regardee(annee_du_parent(parent)),
       defauts(defauts_.is_object() ? defauts_ : Json::object()) {
-    if (!ligne.is_null())
-        courant = valeurs::texte_de(ligne, "id");
+    if (!ligne.is_null()) courant = valeurs::texte_de(ligne, "id");
 
     grille = new QGridLayout();
     grille->setContentsMargins(0, 0, 0, 0);
@@ -142,8 +140,7 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
         // the one named by the defaults, else that of a referenced row they name.
         QString voulue = valeurs::texte_de(defauts, "ecole");
         for (const Champ& champ : ressource.champs) {
-            if (!voulue.isEmpty())
-                break;
+            if (!voulue.isEmpty()) break;
             const Json& valeur = valeurs::champ(defauts, json::utf8(champ.cle));
             if (champ.type != QLatin1String("ref") || champ.ref_cle != QLatin1String("id") || valeurs::vide(valeur))
                 continue;
@@ -244,8 +241,7 @@ QWidget* FormulaireRessource::_bloc(const Champ& champ, QWidget* widget) {
 
 QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
     const QString& type = champ.type;
-    if (type == QLatin1String("photo"))
-        return new photo::ChampPhoto();
+    if (type == QLatin1String("photo")) return new photo::ChampPhoto();
     if (type == QLatin1String("texte_long")) {
         auto* w = new QPlainTextEdit();
         w->setFixedHeight(72);
@@ -253,10 +249,8 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
         w->setTabChangesFocus(true);
         return w;
     }
-    if (type == QLatin1String("markdown"))
-        return new ChampMarkdown();
-    if (type == QLatin1String("entier"))
-        return new nombre::ChampNombre(0, nombre::est_un_montant(champ.cle));
+    if (type == QLatin1String("markdown")) return new ChampMarkdown();
+    if (type == QLatin1String("entier")) return new nombre::ChampNombre(0, nombre::est_un_montant(champ.cle));
     if (type == QLatin1String("decimal"))
         return new nombre::ChampNombre(champ.decimales, nombre::est_un_montant(champ.cle));
     if (type == QLatin1String("date")) {
@@ -281,14 +275,12 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
         gestes_champs::molette_au_clavier(w);
         return w;
     }
-    if (type == QLatin1String("bool"))
-        return new QCheckBox();
+    if (type == QLatin1String("bool")) return new QCheckBox();
     if (type == QLatin1String("choix")) {
         auto* w = new QComboBox();
         if (champ.requis && champ.defaut.is_null() && champ.defaut_calcule == ressources::Calcul::aucun)
             w->addItem(QStringLiteral("— Choisir —"), QString());
-        for (const auto& [valeur, libelle] : ressources::choix_proposes(champ))
-            w->addItem(libelle, valeur);
+        for (const auto& [valeur, libelle] : ressources::choix_proposes(champ)) w->addItem(libelle, valeur);
         gestes_champs::molette_au_clavier(w);
         return w;
     }
@@ -299,22 +291,18 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
     }
     if (type == QLatin1String("refs")) {
         auto* w = new ChoixMultiples();
-        if (!champ.choix.isEmpty())
-            w->remplir(champ.choix);
+        if (!champ.choix.isEmpty()) w->remplir(champ.choix);
         return w;
     }
     auto* w = new QLineEdit();
-    if (champ.lecture_seule)
-        w->setReadOnly(true);
+    if (champ.lecture_seule) w->setReadOnly(true);
     return w;
 }
 
 int FormulaireRessource::_disposer(int colonnes) {
-    if (colonnes == _colonnes)
-        return rangees_;
+    if (colonnes == _colonnes) return rangees_;
     _colonnes = colonnes;
-    for (const auto& [bloc, large] : _blocs)
-        grille->removeWidget(bloc);
+    for (const auto& [bloc, large] : _blocs) grille->removeWidget(bloc);
     int rang = 0;
     int colonne = 0;
     for (const auto& [bloc, large] : _blocs) {
@@ -333,8 +321,7 @@ int FormulaireRessource::_disposer(int colonnes) {
             }
         }
     }
-    for (int c = 0; c < 2; ++c)
-        grille->setColumnStretch(c, c < colonnes ? 1 : 0);
+    for (int c = 0; c < 2; ++c) grille->setColumnStretch(c, c < colonnes ? 1 : 0);
     rangees_ = rang + (colonne != 0 ? 1 : 0);
     return rangees_;
 }
@@ -353,15 +340,13 @@ void FormulaireRessource::keyPressEvent(QKeyEvent* evenement) {
 void FormulaireRessource::resizeEvent(QResizeEvent* evenement) {
     modale::Page::resizeEvent(evenement);
     // Nothing before the blocks are first laid out.
-    if (_colonnes == 0)
-        return;
+    if (_colonnes == 0) return;
     _disposer(width() < LARGEUR_DEUX_COLONNES ? 1 : 2);
 }
 
 const Saisie* FormulaireRessource::saisie(const QString& cle) const {
     for (const Saisie& s : saisies)
-        if (s.cle == cle)
-            return &s;
+        if (s.cle == cle) return &s;
     return nullptr;
 }
 
@@ -397,41 +382,25 @@ void FormulaireRessource::poser(const Json& ligne_) {
 
 void FormulaireRessource::_poser_valeur(const Champ& champ, const Json& valeur) {
     const Saisie* s = saisie(champ.cle);
-    if (!s)
-        return;
+    if (!s) return;
     QWidget* w = s->widget;
     switch (s->sorte) {
     case Sorte::photo:
         static_cast<photo::ChampPhoto*>(w)->poser_existante(valeurs::vide(valeur) ? QString() : valeurs::texte(valeur));
         break;
-    case Sorte::multiples:
-        static_cast<ChoixMultiples*>(w)->poser(valeur);
-        break;
-    case Sorte::markdown:
-        static_cast<ChampMarkdown*>(w)->poser(valeur);
-        break;
-    case Sorte::texte_long:
-        static_cast<QPlainTextEdit*>(w)->setPlainText(_texte(valeur));
-        break;
-    case Sorte::nombre:
-        static_cast<nombre::ChampNombre*>(w)->poser(valeur);
-        break;
-    case Sorte::date_facultative:
-        static_cast<DateFacultative*>(w)->poser(_date(valeur));
-        break;
-    case Sorte::date:
-        static_cast<QDateEdit*>(w)->setDate(_date(valeur).value_or(QDate::currentDate()));
-        break;
+    case Sorte::multiples: static_cast<ChoixMultiples*>(w)->poser(valeur); break;
+    case Sorte::markdown: static_cast<ChampMarkdown*>(w)->poser(valeur); break;
+    case Sorte::texte_long: static_cast<QPlainTextEdit*>(w)->setPlainText(_texte(valeur)); break;
+    case Sorte::nombre: static_cast<nombre::ChampNombre*>(w)->poser(valeur); break;
+    case Sorte::date_facultative: static_cast<DateFacultative*>(w)->poser(_date(valeur)); break;
+    case Sorte::date: static_cast<QDateEdit*>(w)->setDate(_date(valeur).value_or(QDate::currentDate())); break;
     case Sorte::heure: {
         const QString texte = valeurs::vide(valeur) ? QStringLiteral("08:00") : valeurs::texte(valeur);
         const QTime heure = QTime::fromString(valeurs::debut(texte, 5), FORMAT_HEURE);
-        if (heure.isValid())
-            static_cast<QTimeEdit*>(w)->setTime(heure);
+        if (heure.isValid()) static_cast<QTimeEdit*>(w)->setTime(heure);
         break;
     }
-    case Sorte::case_a_cocher:
-        static_cast<QCheckBox*>(w)->setChecked(!valeurs::vide(valeur));
-        break;
+    case Sorte::case_a_cocher: static_cast<QCheckBox*>(w)->setChecked(!valeurs::vide(valeur)); break;
     case Sorte::liste: {
         auto* liste = static_cast<QComboBox*>(w);
         const QString texte = valeur.is_null() ? QString() : valeurs::texte(valeur);
@@ -448,52 +417,40 @@ void FormulaireRessource::_poser_valeur(const Champ& champ, const Json& valeur) 
         liste->setCurrentIndex(valeur.is_null() ? 0 : std::max(liste->findData(texte), 0));
         break;
     }
-    case Sorte::ligne:
-        static_cast<QLineEdit*>(w)->setText(_texte(valeur));
-        break;
-    case Sorte::aucune:
-        break;
+    case Sorte::ligne: static_cast<QLineEdit*>(w)->setText(_texte(valeur)); break;
+    case Sorte::aucune: break;
     }
 }
 
 Json FormulaireRessource::_lire_valeur(const Champ& champ) const {
     const Saisie* s = saisie(champ.cle);
-    if (!s)
-        return Json();
+    if (!s) return Json();
     const QWidget* w = s->widget;
     switch (s->sorte) {
-    case Sorte::photo:
-        return texte_ou_rien(static_cast<const photo::ChampPhoto*>(w)->base64);
+    case Sorte::photo: return texte_ou_rien(static_cast<const photo::ChampPhoto*>(w)->base64);
     case Sorte::multiples: {
         Json liste = Json::array();
         for (const QString& identifiant : static_cast<const ChoixMultiples*>(w)->valeurs())
             liste.push_back(json::utf8(identifiant));
         return liste;
     }
-    case Sorte::markdown:
-        return json::depuis(static_cast<const ChampMarkdown*>(w)->texte());
+    case Sorte::markdown: return json::depuis(static_cast<const ChampMarkdown*>(w)->texte());
     case Sorte::texte_long:
         return json::depuis(valeurs::sans_blancs(static_cast<const QPlainTextEdit*>(w)->toPlainText()));
-    case Sorte::nombre:
-        return static_cast<const nombre::ChampNombre*>(w)->valeur();
+    case Sorte::nombre: return static_cast<const nombre::ChampNombre*>(w)->valeur();
     case Sorte::date_facultative: {
         const auto jour = static_cast<const DateFacultative*>(w)->valeur();
         return jour ? json::depuis(jour->toString(FORMAT_DATE)) : Json();
     }
-    case Sorte::date:
-        return json::depuis(static_cast<const QDateEdit*>(w)->date().toString(FORMAT_DATE));
-    case Sorte::heure:
-        return json::depuis(static_cast<const QTimeEdit*>(w)->time().toString(FORMAT_HEURE));
-    case Sorte::case_a_cocher:
-        return static_cast<const QCheckBox*>(w)->isChecked();
+    case Sorte::date: return json::depuis(static_cast<const QDateEdit*>(w)->date().toString(FORMAT_DATE));
+    case Sorte::heure: return json::depuis(static_cast<const QTimeEdit*>(w)->time().toString(FORMAT_HEURE));
+    case Sorte::case_a_cocher: return static_cast<const QCheckBox*>(w)->isChecked();
     case Sorte::liste: {
         const QVariant donnee = static_cast<const QComboBox*>(w)->currentData();
         return texte_ou_rien(donnee.isValid() ? donnee.toString() : QString());
     }
-    case Sorte::ligne:
-        return texte_ou_rien(valeurs::sans_blancs(static_cast<const QLineEdit*>(w)->text()));
-    case Sorte::aucune:
-        break;
+    case Sorte::ligne: return texte_ou_rien(valeurs::sans_blancs(static_cast<const QLineEdit*>(w)->text()));
+    case Sorte::aucune: break;
     }
     return Json();
 }
@@ -501,8 +458,7 @@ Json FormulaireRessource::_lire_valeur(const Champ& champ) const {
 Json FormulaireRessource::corps_du_formulaire() const {
     Json corps_ = Json::object();
     for (const Champ& champ : ressource.champs) {
-        if (champ.lecture_seule || (champ.creation_seule && !courant.isEmpty()))
-            continue;
+        if (champ.lecture_seule || (champ.creation_seule && !courant.isEmpty())) continue;
         Json valeur = _lire_valeur(champ);
         if (champ.type == QLatin1String("photo")) {
             if (valeur.is_string() && !valeur.get_ref<const std::string&>().empty())
@@ -511,19 +467,16 @@ Json FormulaireRessource::corps_du_formulaire() const {
         }
         corps_[json::utf8(champ.cle)] = std::move(valeur);
     }
-    if (choix_ecole)
-        corps_["ecole"] = texte_ou_rien(ecole_du_formulaire());
+    if (choix_ecole) corps_["ecole"] = texte_ou_rien(ecole_du_formulaire());
     return corps_;
 }
 
 QStringList FormulaireRessource::manquants(const Json& corps_) const {
     QStringList libelles;
     for (const Champ& champ : ressource.champs) {
-        if (!champ.requis || (champ.creation_seule && !courant.isEmpty()))
-            continue;
+        if (!champ.requis || (champ.creation_seule && !courant.isEmpty())) continue;
         const std::string cle = json::utf8(champ.cle);
-        if (!corps_.is_object() || !corps_.contains(cle) || manque(corps_[cle]))
-            libelles.append(champ.libelle);
+        if (!corps_.is_object() || !corps_.contains(cle) || manque(corps_[cle])) libelles.append(champ.libelle);
     }
     if (choix_ecole) {
         const Json& e = valeurs::champ(corps_, "ecole");
@@ -555,4 +508,4 @@ void FormulaireRessource::fermer() {
     accept();
 }
 
-} // namespace formulaire
+}  // namespace formulaire

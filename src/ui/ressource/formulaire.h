@@ -10,8 +10,8 @@
 #pragma once
 
 #include "api/annees.h"
-#include "socle/json.h"
 #include "catalogue/ressources.h"
+#include "socle/json.h"
 #include "ui/kit/modale.h"
 
 #include <QDate>
@@ -346,4 +346,4 @@ private:
     int rangees_ = 0;
 };
 
-} // namespace formulaire
+}  // namespace formulaire

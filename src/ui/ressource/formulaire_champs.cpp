@@ -2,10 +2,10 @@
 // date that may stay empty, the rows ticked by several boxes and the school's position on a map.
 #include "ui/ressource/formulaire.h"
 
+#include "socle/valeurs.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/markdown.h"
 #include "ui/kit/nombre.h"
-#include "socle/valeurs.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -30,30 +30,24 @@ namespace formulaire {
 // ---- Readers of stored values -------------------------------------------------------------------
 
 QString _texte(const Json& valeur) {
-    if (valeur.is_null())
-        return {};
-    if (valeur.is_boolean())
-        return valeur.get<bool>() ? QStringLiteral("Oui") : QStringLiteral("Non");
+    if (valeur.is_null()) return {};
+    if (valeur.is_boolean()) return valeur.get<bool>() ? QStringLiteral("Oui") : QStringLiteral("Non");
     return valeurs::texte(valeur);
 }
 
 std::optional<QDate> _date(const Json& valeur) {
-    if (valeurs::vide(valeur))
-        return std::nullopt;
+    if (valeurs::vide(valeur)) return std::nullopt;
     // A full time-stamp is 19 characters long: what follows (fractions, offset) is dropped.
     const QString texte = valeurs::debut(valeurs::texte(valeur), 19);
     static const QRegularExpression ISO(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2}))?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
     const QRegularExpressionMatch m = ISO.match(texte);
-    if (!m.hasMatch())
-        return std::nullopt;
+    if (!m.hasMatch()) return std::nullopt;
     const QDate jour(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!jour.isValid())
-        return std::nullopt;
+    if (!jour.isValid()) return std::nullopt;
     if (m.hasCaptured(4)) {
         const int secondes = m.hasCaptured(6) ? m.captured(6).toInt() : 0;
-        if (!QTime(m.captured(4).toInt(), m.captured(5).toInt(), secondes).isValid())
-            return std::nullopt;
+        if (!QTime(m.captured(4).toInt(), m.captured(5).toInt(), secondes).isValid()) return std::nullopt;
     }
     return jour;
 }
@@ -91,17 +85,14 @@ ChampMarkdown::ChampMarkdown(QWidget* parent) : QWidget(parent) {
 }
 
 bool ChampMarkdown::eventFilter(QObject* objet, QEvent* evenement) {
-    if (evenement->type() == QEvent::FocusIn)
-        _montrer(static_cast<QWidget*>(objet));
+    if (evenement->type() == QEvent::FocusIn) _montrer(static_cast<QWidget*>(objet));
     return QWidget::eventFilter(objet, evenement);
 }
 
 void ChampMarkdown::_montrer(QWidget* partie) {
     QScrollArea* defilant = nullptr;
-    for (QWidget* p = parentWidget(); p && !defilant; p = p->parentWidget())
-        defilant = qobject_cast<QScrollArea*>(p);
-    if (!defilant || !defilant->widget() || !defilant->widget()->isAncestorOf(this))
-        return;
+    for (QWidget* p = parentWidget(); p && !defilant; p = p->parentWidget()) defilant = qobject_cast<QScrollArea*>(p);
+    if (!defilant || !defilant->widget() || !defilant->widget()->isAncestorOf(this)) return;
     // The form's body may have been sized while its fields were hidden: the area measures it
     // again first, so that the field is not squeezed below its own height.
     QEvent mesure(QEvent::LayoutRequest);
@@ -113,21 +104,13 @@ void ChampMarkdown::_montrer(QWidget* partie) {
     defilant->ensureVisible(haut.x() + demi_l, haut.y() + demi_h, demi_l, demi_h);
 }
 
-void ChampMarkdown::poser(const Json& valeur) {
-    saisie->setPlainText(_texte(valeur));
-}
+void ChampMarkdown::poser(const Json& valeur) { saisie->setPlainText(_texte(valeur)); }
 
-QString ChampMarkdown::texte() const {
-    return valeurs::sans_blancs(saisie->toPlainText());
-}
+QString ChampMarkdown::texte() const { return valeurs::sans_blancs(saisie->toPlainText()); }
 
-void ChampMarkdown::activer(bool actif) {
-    saisie->setReadOnly(!actif);
-}
+void ChampMarkdown::activer(bool actif) { saisie->setReadOnly(!actif); }
 
-bool ChampMarkdown::est_actif() const {
-    return !saisie->isReadOnly();
-}
+bool ChampMarkdown::est_actif() const { return !saisie->isReadOnly(); }
 
 void ChampMarkdown::_basculer(bool visible) {
     apercu->setVisible(visible);
@@ -135,8 +118,7 @@ void ChampMarkdown::_basculer(bool visible) {
 }
 
 void ChampMarkdown::_rafraichir() {
-    if (!bouton_apercu->isChecked())
-        return;
+    if (!bouton_apercu->isChecked()) return;
     apercu->poser_markdown(saisie->toPlainText());
 }
 
@@ -150,19 +132,15 @@ DateFacultative::DateFacultative(QWidget* parent) : QDateEdit(parent) {
     setDate(VIDE);
 }
 
-void DateFacultative::poser(const std::optional<QDate>& jour) {
-    setDate(jour && jour->isValid() ? *jour : VIDE);
-}
+void DateFacultative::poser(const std::optional<QDate>& jour) { setDate(jour && jour->isValid() ? *jour : VIDE); }
 
 std::optional<QDate> DateFacultative::valeur() const {
-    if (date() <= VIDE)
-        return std::nullopt;
+    if (date() <= VIDE) return std::nullopt;
     return date();
 }
 
 void DateFacultative::tourner_le_calendrier_vers_aujourdhui() {
-    if (date() > VIDE)
-        return;
+    if (date() > VIDE) return;
     if (QCalendarWidget* calendrier = calendarWidget()) {
         const QDate aujourdhui = QDate::currentDate();
         calendrier->setCurrentPage(aujourdhui.year(), aujourdhui.month());
@@ -204,8 +182,7 @@ void ChoixMultiples::remplir(const ressources::Paires& lignes) {
     // A stored identifier left ticked keeps its place in the value when its box goes.
     QStringList gardees = gardees_;
     for (const QString& identifiant : avant)
-        if (posees_.contains(identifiant) && !gardees.contains(identifiant))
-            gardees.append(identifiant);
+        if (posees_.contains(identifiant) && !gardees.contains(identifiant)) gardees.append(identifiant);
     for (auto& [identifiant, boite] : cases) {
         grille->removeWidget(boite);
         boite->hide();
@@ -231,8 +208,7 @@ void ChoixMultiples::poser(const Json& valeurs) {
     if (valeurs.is_array())
         for (const Json& v : valeurs) {
             const QString identifiant = valeurs::texte(v);
-            if (!voulues.contains(identifiant))
-                voulues.append(identifiant);
+            if (!voulues.contains(identifiant)) voulues.append(identifiant);
         }
     posees_ = QSet<QString>(voulues.cbegin(), voulues.cend());
     for (auto& [identifiant, boite] : cases) {
@@ -246,14 +222,11 @@ void ChoixMultiples::poser(const Json& valeurs) {
 QStringList ChoixMultiples::cochees() const {
     QStringList resultat;
     for (const auto& [identifiant, boite] : cases)
-        if (boite->isChecked())
-            resultat.append(identifiant);
+        if (boite->isChecked()) resultat.append(identifiant);
     return resultat;
 }
 
-QStringList ChoixMultiples::valeurs() const {
-    return cochees() + gardees_;
-}
+QStringList ChoixMultiples::valeurs() const { return cochees() + gardees_; }
 
 void ChoixMultiples::dire_ce_qui_manque() {
     QStringList lignes;
@@ -277,18 +250,14 @@ void ChoixMultiples::dire_ce_qui_manque() {
 // ---- Position field -----------------------------------------------------------------------------
 
 std::optional<double> _flottant(const Json& valeur) {
-    if (valeur.is_number())
-        return valeur.get<double>();
-    if (!valeur.is_string())
-        return std::nullopt;
+    if (valeur.is_number()) return valeur.get<double>();
+    if (!valeur.is_string()) return std::nullopt;
     const QString texte = json::qstring(valeur.get_ref<const std::string&>()).trimmed();
     static const QRegularExpression NOMBRE(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (texte.isEmpty() || !NOMBRE.match(texte).hasMatch())
-        return std::nullopt;
+    if (texte.isEmpty() || !NOMBRE.match(texte).hasMatch()) return std::nullopt;
     bool lu = false;
     const double nombre = texte.toDouble(&lu);
-    if (!lu || !std::isfinite(nombre))
-        return std::nullopt;
+    if (!lu || !std::isfinite(nombre)) return std::nullopt;
     return nombre;
 }
 
@@ -314,27 +283,22 @@ void ChampPosition::relier(nombre::ChampNombre* latitude_, nombre::ChampNombre* 
     longitude = longitude_;
     rayon = rayon_;
     for (nombre::ChampNombre* coordonnee : {latitude, longitude}) {
-        if (!coordonnee)
-            continue;
+        if (!coordonnee) continue;
         connect(coordonnee, &QLineEdit::textChanged, this, [this] { _depuis_les_champs(); });
-        if (QWidget* bloc = coordonnee->parentWidget())
-            bloc->hide();
+        if (QWidget* bloc = coordonnee->parentWidget()) bloc->hide();
     }
-    if (rayon)
-        connect(rayon, &QLineEdit::textChanged, this, [this] { _depuis_les_champs(); });
+    if (rayon) connect(rayon, &QLineEdit::textChanged, this, [this] { _depuis_les_champs(); });
     _depuis_les_champs();
 }
 
 void ChampPosition::montrer_les_champs() {
     for (nombre::ChampNombre* coordonnee : {latitude, longitude})
         if (coordonnee)
-            if (QWidget* bloc = coordonnee->parentWidget())
-                bloc->show();
+            if (QWidget* bloc = coordonnee->parentWidget()) bloc->show();
 }
 
 void ChampPosition::_depuis_la_carte(double lat, double lon) {
-    if (!latitude || !longitude)
-        return;
+    if (!latitude || !longitude) return;
     for (const auto& [champ, degres] : {std::pair{latitude, lat}, std::pair{longitude, lon}}) {
         const QSignalBlocker bloque(champ);
         champ->poser(QString::number(degres, 'f', 7));
@@ -354,4 +318,4 @@ void ChampPosition::_depuis_les_champs() {
         carte->poser_epingle(std::nullopt, std::nullopt);
 }
 
-} // namespace formulaire
+}  // namespace formulaire

@@ -3,9 +3,9 @@
 // the cascade that re-reads them and the sentence an empty list shows.
 #include "ui/ressource/formulaire.h"
 
+#include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/selecteur.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 
@@ -24,8 +24,7 @@ const QSet<QString> CHOIX_EXPRES = {QStringLiteral("encaissements")};
 }  // namespace
 
 QString FormulaireRessource::ecole_du_formulaire() const {
-    if (!ecole.isEmpty())
-        return ecole;
+    if (!ecole.isEmpty()) return ecole;
     if (choix_ecole) {
         const QVariant donnee = choix_ecole->currentData();
         return donnee.isValid() ? donnee.toString() : QString();
@@ -35,14 +34,12 @@ QString FormulaireRessource::ecole_du_formulaire() const {
 
 const Champ* FormulaireRessource::_annee_du_formulaire_champ() const {
     for (const Champ& champ : ressource.champs)
-        if (champ.type == QLatin1String("ref") && champ.ref == QLatin1String("annees-scolaires"))
-            return &champ;
+        if (champ.type == QLatin1String("ref") && champ.ref == QLatin1String("annees-scolaires")) return &champ;
     return nullptr;
 }
 
 std::vector<Json> FormulaireRessource::_annees(const QString& ecole_) const {
-    if (!miroir)
-        return {};
+    if (!miroir) return {};
     return miroir->lister(QStringLiteral("annees-scolaires"), ecole_, Json(), QStringLiteral("-date_debut"));
 }
 
@@ -58,18 +55,15 @@ QString FormulaireRessource::_annee_ouverte(const QString& ecole_) const {
 }
 
 QString FormulaireRessource::_libelle_annee(const QString& identifiant) const {
-    if (!miroir || identifiant.isEmpty())
-        return {};
+    if (!miroir || identifiant.isEmpty()) return {};
     const std::optional<Json> annee = miroir->lire(QStringLiteral("annees-scolaires"), identifiant);
     return annee ? valeurs::texte_de(*annee, "libelle") : QString();
 }
 
 QString FormulaireRessource::_annee_de_creation(const QString& ecole_) const {
-    if (!annee_regardee || annee_regardee->active)
-        return _annee_ouverte(ecole_);
+    if (!annee_regardee || annee_regardee->active) return _annee_ouverte(ecole_);
     QString identifiant = ecole_.isEmpty() ? QString() : annee_regardee->id_de(ecole_);
-    if (identifiant.isEmpty() && annee_regardee->ids.size() == 1)
-        identifiant = annee_regardee->ids.constFirst();
+    if (identifiant.isEmpty() && annee_regardee->ids.size() == 1) identifiant = annee_regardee->ids.constFirst();
     return identifiant.isEmpty() ? _annee_ouverte(ecole_) : identifiant;
 }
 
@@ -77,34 +71,26 @@ std::optional<QSet<QString>> FormulaireRessource::annees_retenues() const {
     if (const Champ* propre = _annee_du_formulaire_champ()) {
         const auto* liste = qobject_cast<const QComboBox*>(widget(propre->cle));
         const QString valeur = liste ? liste->currentData().toString() : QString();
-        if (!valeur.isEmpty())
-            return QSet<QString>{valeur};
+        if (!valeur.isEmpty()) return QSet<QString>{valeur};
     } else if (choix_annee) {
         const QString donnee = choix_annee->currentData().toString();
-        if (donnee == TOUTES_LES_ANNEES)
-            return std::nullopt;
-        if (!donnee.isEmpty())
-            return QSet<QString>{donnee};
+        if (donnee == TOUTES_LES_ANNEES) return std::nullopt;
+        if (!donnee.isEmpty()) return QSet<QString>{donnee};
     }
     const QString ecole_ = ecole_du_formulaire();
     const QString creation = _annee_de_creation(ecole_);
-    if (!creation.isEmpty() && annee_regardee && !annee_regardee->active)
-        return QSet<QString>{creation};
+    if (!creation.isEmpty() && annee_regardee && !annee_regardee->active) return QSet<QString>{creation};
     QSet<QString> ouvertes;
     for (const Json& annee : _annees(ecole_))
-        if (annees::vrai(valeurs::champ(annee, "est_active")))
-            ouvertes.insert(valeurs::texte_de(annee, "id"));
-    if (ouvertes.isEmpty())
-        return std::nullopt;
+        if (annees::vrai(valeurs::champ(annee, "est_active"))) ouvertes.insert(valeurs::texte_de(annee, "id"));
+    if (ouvertes.isEmpty()) return std::nullopt;
     return ouvertes;
 }
 
 QString FormulaireRessource::classe_choisie(const Champ& champ) const {
-    if (!PAR_CLASSE.contains(champ.ref) || SANS_CASCADE.contains(ressource.nom))
-        return {};
+    if (!PAR_CLASSE.contains(champ.ref) || SANS_CASCADE.contains(ressource.nom)) return {};
     for (const Champ& c : ressource.champs) {
-        if (c.type != QLatin1String("ref") || c.ref != QLatin1String("classes") || c.cle == champ.cle)
-            continue;
+        if (c.type != QLatin1String("ref") || c.ref != QLatin1String("classes") || c.cle == champ.cle) continue;
         const auto* liste = qobject_cast<const QComboBox*>(widget(c.cle));
         return liste ? liste->currentData().toString() : QString();
     }
@@ -117,14 +103,11 @@ namespace {
 // one of them; one whose year is null as the mirror reads it, in every year, or in those of its
 // `annees_scolaires` list when that list names some.
 bool dans_les_annees(const Json& ligne, const QSet<QString>& annees_) {
-    if (!ligne.is_object() || !ligne.contains("annee_scolaire"))
-        return true;
+    if (!ligne.is_object() || !ligne.contains("annee_scolaire")) return true;
     const Json& annee = ligne["annee_scolaire"];
-    if (!annee.is_null())
-        return annees_.contains(valeurs::texte(annee));
+    if (!annee.is_null()) return annees_.contains(valeurs::texte(annee));
     const Json& liste = valeurs::champ(ligne, "annees_scolaires");
-    if (!liste.is_array() || liste.empty())
-        return true;
+    if (!liste.is_array() || liste.empty()) return true;
     return std::any_of(liste.cbegin(), liste.cend(),
                        [&](const Json& a) { return !a.is_null() && annees_.contains(valeurs::texte(a)); });
 }
@@ -135,7 +118,7 @@ QString texte_ou_id(const Json& ligne, const QString& cle) {
     return t.isEmpty() ? valeurs::texte_de(ligne, "id") : t;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Json> FormulaireRessource::_lignes_de_reference(const Champ& champ, const QString& ecole_) const {
     std::vector<Json> lignes = miroir->lister(champ.ref, ecole_, Json(), champ.ref_libelle);
@@ -154,16 +137,14 @@ std::vector<Json> FormulaireRessource::_lignes_de_reference(const Champ& champ, 
         if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), ecole_)) {
             QSet<QString> cycles;
             if (const Json& liste = valeurs::champ(*fiche, "cycles"); liste.is_array())
-                for (const Json& c : liste)
-                    cycles.insert(valeurs::texte(c));
+                for (const Json& c : liste) cycles.insert(valeurs::texte(c));
             std::erase_if(lignes, [&](const Json& l) { return !cycles.contains(valeurs::texte_de(l, "cycle")); });
         }
     return lignes;
 }
 
 void FormulaireRessource::_remplir_les_annees() {
-    if (!choix_annee)
-        return;
+    if (!choix_annee) return;
     const QString ecole_ = ecole_du_formulaire();
     const QVariant avant = choix_annee->count() > 0 ? choix_annee->currentData() : QVariant();
     const QSignalBlocker bloque(choix_annee);
@@ -175,8 +156,7 @@ void FormulaireRessource::_remplir_les_annees() {
                          ANNEE_OUVERTE);
     for (const Json& annee : _annees(ecole_)) {
         const QString id = valeurs::texte_de(annee, "id");
-        if (id == ouverte)
-            continue;
+        if (id == ouverte) continue;
         const QString l = valeurs::texte_de(annee, "libelle");
         choix_annee->addItem(l.isEmpty() ? id : l, id);
     }
@@ -190,18 +170,14 @@ void FormulaireRessource::_remplir_les_annees() {
 }
 
 void FormulaireRessource::_remplir_references(const QString& sauf, const std::optional<QSet<QString>>& seulement) {
-    if (!miroir)
-        return;
+    if (!miroir) return;
     const QString ecole_ = ecole_du_formulaire();
     for (const Champ& champ : ressource.champs) {
-        if ((!sauf.isEmpty() && champ.cle == sauf) || (seulement && !seulement->contains(champ.ref)))
-            continue;
+        if ((!sauf.isEmpty() && champ.cle == sauf) || (seulement && !seulement->contains(champ.ref))) continue;
         if (champ.type == QLatin1String("refs")) {
-            if (champ.ref.isEmpty())
-                continue;
+            if (champ.ref.isEmpty()) continue;
             auto* grille_ = qobject_cast<ChoixMultiples*>(widget(champ.cle));
-            if (!grille_)
-                continue;
+            if (!grille_) continue;
             const std::vector<Json> lignes = ANNUELLES.contains(champ.ref)
                                                  ? _lignes_de_reference(champ, ecole_)
                                                  : miroir->lister(champ.ref, {}, Json(), champ.ref_libelle);
@@ -211,11 +187,9 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
             grille_->remplir(paires);
             continue;
         }
-        if (champ.type != QLatin1String("ref"))
-            continue;
+        if (champ.type != QLatin1String("ref")) continue;
         auto* liste = qobject_cast<QComboBox*>(widget(champ.cle));
-        if (!liste)
-            continue;
+        if (!liste) continue;
         const QString avant = liste->currentData().toString();
         {
             const QSignalBlocker bloque(liste);
@@ -232,8 +206,7 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
                 liste->addItem(QStringLiteral("— Choisir —"), QString());
             for (const Json& l : lignes)
                 liste->addItem(texte_ou_id(l, champ.ref_libelle), texte_ou_id(l, champ.ref_cle));
-            if (!avant.isEmpty())
-                liste->setCurrentIndex(std::max(liste->findData(avant), 0));
+            if (!avant.isEmpty()) liste->setCurrentIndex(std::max(liste->findData(avant), 0));
         }
         if (!avant.isEmpty() && liste->currentData().toString() != avant)
             Q_EMIT liste->currentIndexChanged(liste->currentIndex());
@@ -245,7 +218,8 @@ QString FormulaireRessource::pourquoi_vide(const Champ& champ) const {
     if (const QString classe = classe_choisie(champ); !classe.isEmpty() && miroir) {
         const std::optional<Json> fiche = miroir->lire(QStringLiteral("classes"), classe);
         const QString nom = fiche ? valeurs::texte_de(*fiche, "nom") : QString();
-        return nom.isEmpty() ? debut + QStringLiteral(" dans cette classe") : debut + QStringLiteral(" dans la classe ") + nom;
+        return nom.isEmpty() ? debut + QStringLiteral(" dans cette classe")
+                             : debut + QStringLiteral(" dans la classe ") + nom;
     }
     if (ANNUELLES.contains(champ.ref))
         if (const std::optional<QSet<QString>> retenues = annees_retenues(); retenues && retenues->size() == 1)
@@ -260,8 +234,7 @@ QString FormulaireRessource::pourquoi_vide(const Champ& champ) const {
 }
 
 void FormulaireRessource::_relier_la_cascade() {
-    if (choix_annee)
-        connect(choix_annee, &QComboBox::currentIndexChanged, this, [this] { _remplir_references(); });
+    if (choix_annee) connect(choix_annee, &QComboBox::currentIndexChanged, this, [this] { _remplir_references(); });
     if (const Champ* propre = _annee_du_formulaire_champ())
         if (auto* liste = qobject_cast<QComboBox*>(widget(propre->cle))) {
             const QString cle = propre->cle;
@@ -269,8 +242,7 @@ void FormulaireRessource::_relier_la_cascade() {
         }
     const QSet<QString> par_classe(PAR_CLASSE.keyBegin(), PAR_CLASSE.keyEnd());
     for (const Champ& champ : ressource.champs) {
-        if (champ.type != QLatin1String("ref") || champ.ref != QLatin1String("classes"))
-            continue;
+        if (champ.type != QLatin1String("ref") || champ.ref != QLatin1String("classes")) continue;
         if (auto* liste = qobject_cast<QComboBox*>(widget(champ.cle))) {
             const QString cle = champ.cle;
             connect(liste, &QComboBox::currentIndexChanged, this,
@@ -285,11 +257,9 @@ void FormulaireRessource::_sur_ecole() {
 }
 
 void FormulaireRessource::_ajouter_la_valeur_hors_liste(const Champ& champ, QComboBox* liste, const Json& valeur) {
-    if (!miroir || !liste || valeur.is_null())
-        return;
+    if (!miroir || !liste || valeur.is_null()) return;
     const QString texte = valeurs::texte(valeur);
-    if (texte.isEmpty() || liste->findData(texte) >= 0)
-        return;
+    if (texte.isEmpty() || liste->findData(texte) >= 0) return;
     std::optional<Json> fiche;
     if (champ.ref_cle == QLatin1String("id")) {
         fiche = miroir->lire(champ.ref, texte);
@@ -301,12 +271,10 @@ void FormulaireRessource::_ajouter_la_valeur_hors_liste(const Champ& champ, QCom
                 break;
             }
     }
-    if (!fiche)
-        return;
-    if (champ.requis && liste->count() == 1 && liste->itemData(0).toString().isEmpty())
-        liste->removeItem(0);
+    if (!fiche) return;
+    if (champ.requis && liste->count() == 1 && liste->itemData(0).toString().isEmpty()) liste->removeItem(0);
     const QString libelle = valeurs::texte_de(*fiche, json::utf8(champ.ref_libelle));
     liste->addItem(libelle.isEmpty() ? texte : libelle, texte);
 }
 
-} // namespace formulaire
+}  // namespace formulaire

@@ -5,22 +5,22 @@
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "stockage/config.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
-#include "stockage/config.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -36,9 +36,7 @@ const QString TITRE = QStringLiteral("Importer des listes");
 const QString SOUS_TITRE = QStringLiteral("Excel ou CSV : votre fichier, tel qu'il est. Les colonnes se reconnaissent "
                                           "à leur nom ; rien ne part avant « Importer ».");
 
-QString code_de(const importation::Descripteur* d) {
-    return d && d->type_import ? d->type_import->code : QString();
-}
+QString code_de(const importation::Descripteur* d) { return d && d->type_import ? d->type_import->code : QString(); }
 
 QString donnee(const QComboBox* combo) {
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
@@ -49,9 +47,7 @@ constexpr int LARGEUR_DEVIENT = 240;
 // The width of a decision: « Créer quand même » and the list's arrow.
 constexpr int LARGEUR_DECISION = 180;
 
-QString lignes_fr(int n) {
-    return compte_fr::entier(n) + u(" ligne") + (n > 1 ? u("s") : QString());
-}
+QString lignes_fr(int n) { return compte_fr::entier(n) + u(" ligne") + (n > 1 ? u("s") : QString()); }
 
 // The decisions a duplicate line offers: every action, creating anyway only for a probable match.
 QList<std::pair<QString, QString>> actions_offertes(bool probable) {
@@ -171,17 +167,11 @@ const Etat& etat_de(const QString& statut) {
     return CREER;
 }
 
-QString texte_de_lecture(int lignes) {
-    return u("Lecture de ") + lignes_fr(lignes) + u("…");
-}
+QString texte_de_lecture(int lignes) { return u("Lecture de ") + lignes_fr(lignes) + u("…"); }
 
-QString texte_d_import(int lignes) {
-    return u("Import de ") + lignes_fr(lignes) + u("…");
-}
+QString texte_d_import(int lignes) { return u("Import de ") + lignes_fr(lignes) + u("…"); }
 
-QString texte_du_bouton(int lignes) {
-    return u("Importer ") + lignes_fr(lignes);
-}
+QString texte_du_bouton(int lignes) { return u("Importer ") + lignes_fr(lignes); }
 
 QString phrase_des_erreurs(int erreurs) {
     return lignes_fr(erreurs) + u(" en erreur ne ") + (erreurs == 1 ? u("partira") : u("partiront")) +
@@ -323,8 +313,8 @@ void PageImport::sur_type() {
         const bool archive = importation::annee_d_archive(a, annees);
         if (code == u("historique") ? archive : code == u("enseignants") ? !archive : true) proposees.push_back(a);
     }
-    const bool montrer = code == u("eleves") || code == u("etudiants") || code == u("historique") ||
-                         code == u("enseignants");
+    const bool montrer =
+        code == u("eleves") || code == u("etudiants") || code == u("historique") || code == u("enseignants");
     {
         const QSignalBlocker bloque(choix_annee);
         choix_annee->clear();
@@ -523,8 +513,7 @@ void PageImport::dessiner_colonnes() {
         auto* combo = new QComboBox;
         combo->setObjectName(u("devient_") + QString::number(rang));
         combo->addItem(NE_PAS_IMPORTER, QString());
-        for (const tableur::Colonne& c : offertes)
-            combo->addItem(c.libelle + (c.requise ? u(" *") : QString()), c.cle);
+        for (const tableur::Colonne& c : offertes) combo->addItem(c.libelle + (c.requise ? u(" *") : QString()), c.cle);
         const int i = combo->findData(association.value(rang));
         combo->setCurrentIndex(i >= 0 ? i : 0);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, rang, combo] { sur_colonne(rang, combo); });
@@ -590,9 +579,9 @@ void PageImport::dessiner() {
         badge.ton = etat.ton;
         tableau::Cellule place_de_decision;
         if (l.statut == importation::DOUBLON) place_de_decision.largeur = LARGEUR_DECISION;
-        const std::vector<tableau::Cellule> cellules{numero, nom, badge,
-                                                     tableau::Cellule{ce_qui_se_passe.isEmpty() ? u("—") : ce_qui_se_passe},
-                                                     place_de_decision};
+        const std::vector<tableau::Cellule> cellules{
+            numero, nom, badge, tableau::Cellule{ce_qui_se_passe.isEmpty() ? u("—") : ce_qui_se_passe},
+            place_de_decision};
         if (rang == 0) tableau::aligner_entete(tableau, cellules);
         for (int c = 0; c < static_cast<int>(cellules.size()); ++c) {
             tableau::poser_cellule(tableau, rang, c, cellules[static_cast<std::size_t>(c)]);
@@ -602,8 +591,8 @@ void PageImport::dessiner() {
         QTableWidgetItem* decision = tableau->item(rang, COLONNE_DECISION);
         if (l.statut == importation::DOUBLON && decision) {
             const QList<std::pair<QString, QString>> offertes = actions_offertes(l.probable);
-            auto courante = std::find_if(offertes.begin(), offertes.end(),
-                                         [&l](const auto& a) { return a.first == l.action; });
+            auto courante =
+                std::find_if(offertes.begin(), offertes.end(), [&l](const auto& a) { return a.first == l.action; });
             if (courante == offertes.end()) courante = offertes.begin();
             decision->setData(ROLE_ACTION, courante->first);
             decision->setData(ROLE_PROBABLE, l.probable);
@@ -631,8 +620,10 @@ void PageImport::dessiner() {
     choix_doublons->setEnabled(deja > 0);
     bouton_importer->setText(texte_du_bouton(importables));
     bouton_importer->setEnabled(importables > 0);
-    if (erreurs > 0) dire(phrase_des_erreurs(erreurs), u("alerte"));
-    else dire(QString());
+    if (erreurs > 0)
+        dire(phrase_des_erreurs(erreurs), u("alerte"));
+    else
+        dire(QString());
 }
 
 importation::Bilan PageImport::courir(const QString& texte, const QMap<int, QString>& actions,
@@ -717,9 +708,8 @@ void PageImport::enregistrer(const QString& chemin, const QByteArray& octets, co
 void PageImport::enregistrer_le_modele() {
     const importation::Descripteur* d = classe_moteur();
     if (!d) return;
-    const QString chemin = modale::fichier_a_enregistrer(this, u("Le modèle à remplir"),
-                                                         u("modele-") + d->type_import->code + u(".xlsx"),
-                                                         u("Classeur Excel (*.xlsx)"));
+    const QString chemin = modale::fichier_a_enregistrer(
+        this, u("Le modèle à remplir"), u("modele-") + d->type_import->code + u(".xlsx"), u("Classeur Excel (*.xlsx)"));
     if (!chemin.isEmpty()) ecrire_le_modele(chemin);
 }
 

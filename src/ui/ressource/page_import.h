@@ -59,7 +59,6 @@ inline constexpr int ROLE_PROBABLE = Qt::UserRole + 71;
 // The column of the decisions in the preview.
 inline constexpr int COLONNE_DECISION = 4;
 
-
 // « Lecture de 1 250 lignes… »: the row count in French, the plural only above 1.
 QString texte_de_lecture(int lignes);
 // « Import de 1 250 lignes… », the same way.

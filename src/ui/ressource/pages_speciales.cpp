@@ -6,14 +6,14 @@
 #include "api/client.h"
 #include "regles/importation/importation.h"
 #include "regles/importation/importation_offre.h"
-#include "stockage/attente.h"
-#include "synchro/importation_ecrivain.h"
-#include "ui/ressource/page_import.h"
-#include "stockage/miroir.h"
-#include "ui/kit/occupation.h"
-#include "ui/ressource/ressource.h"
-#include "ui/kit/vignettes.h"
 #include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "synchro/importation_ecrivain.h"
+#include "ui/kit/occupation.h"
+#include "ui/kit/vignettes.h"
+#include "ui/ressource/page_import.h"
+#include "ui/ressource/ressource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +34,8 @@ void EcranRessource::importer() {
     importation::Droits d;
     if (droits) d = *droits;
     const int revision = capacites ? capacites->revision : 0;
-    const QList<const importation::Descripteur*> offre = importation::moteurs_offerts(ressource.nom, *connu, d, revision);
+    const QList<const importation::Descripteur*> offre =
+        importation::moteurs_offerts(ressource.nom, *connu, d, revision);
     page_import::Descripteurs offerts(offre.begin(), offre.end());
     if (offerts.empty()) {
         dire(page_import::SANS_IMPORT, QStringLiteral("erreur"));
@@ -94,14 +95,17 @@ void EcranRessource::ouvrir_l_editeur_de_modele(const Json& ligne) {
             if (const auto logo = image_de(valeurs::champ(*e, "logo"))) images.insert(QStringLiteral("logo"), *logo);
     editeur_modele::Paires du_modele;
     if (!modele.isEmpty()) {
-        for (const Json& i : miroir->lister(QStringLiteral("images-modeles"), QString(), Json{{"modele", modele.toStdString()}})) {
+        for (const Json& i :
+             miroir->lister(QStringLiteral("images-modeles"), QString(), Json{{"modele", modele.toStdString()}})) {
             const QString id = valeurs::texte_de(i, "id");
             du_modele.emplace_back(id, valeurs::texte_de(i, "nom"));
-            if (const auto p = image_de(valeurs::champ(i, "fichier"))) images.insert(QStringLiteral("fichier:") + id, *p);
+            if (const auto p = image_de(valeurs::champ(i, "fichier")))
+                images.insert(QStringLiteral("fichier:") + id, *p);
         }
     }
 
-    const editeur_modele::AjouterImage ajouter = [this](const QString& pour, const QString& chemin) -> std::optional<QString> {
+    const editeur_modele::AjouterImage ajouter = [this](const QString& pour,
+                                                        const QString& chemin) -> std::optional<QString> {
         QFile f(chemin);
         if (!f.open(QIODevice::ReadOnly)) {
             dire(QStringLiteral("Ce fichier ne se lit pas."), QStringLiteral("erreur"));

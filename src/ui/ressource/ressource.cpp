@@ -2,17 +2,17 @@
 #include "ui/ressource/ressource_interne.h"
 
 #include "api/annees.h"
-#include "api/client.h"
 #include "api/capacites.h"
+#include "api/client.h"
+#include "socle/texte.h"
+#include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
-#include "socle/texte.h"
-#include "ui/ressource/conseil.h"
-#include "ui/ressource/filtre.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/vignettes.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/conseil.h"
+#include "ui/ressource/filtre.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -199,7 +199,8 @@ void EcranRessource::_filtrer(const QString& texte_) {
     _dessiner_graphique();
 
     const long long n = static_cast<long long>(lignes.size());
-    QString ligne = QString::number(n) + QLatin1Char(' ') + (par_eleve ? QStringLiteral("élève") : QStringLiteral("ligne"));
+    QString ligne =
+        QString::number(n) + QLatin1Char(' ') + (par_eleve ? QStringLiteral("élève") : QStringLiteral("ligne"));
     if (n > 1) ligne += QLatin1Char('s');
     const bool coupe = _tronque();
     const long long tout = coupe ? _total : static_cast<long long>(toutes.size());
@@ -295,8 +296,8 @@ void EcranRessource::_dessiner_tableau() {
     }
     silence.reset();
     if (!lignes.empty() && !cols.isEmpty())
-        Q_EMIT modele->dataChanged(modele->index(0, 0),
-                                   modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
+        Q_EMIT modele->dataChanged(
+            modele->index(0, 0), modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
     if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
     if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
     _masquer_les_vignettes_vides();
@@ -457,9 +458,8 @@ bool EcranRessource::ouvrir_le_conseil() {
     const Json* choisie = ligne_courante();
     const QString classe = choisie ? valeurs::texte_ou_vide(*choisie, "classe") : QString();
     const QString periode = choisie ? valeurs::texte_ou_vide(*choisie, "periode") : QString();
-    occupation::occupe(this, QStringLiteral("Ouverture du conseil de classe…"), false, [&] {
-        (new conseil::PageConseil(this, classe, periode))->open();
-    });
+    occupation::occupe(this, QStringLiteral("Ouverture du conseil de classe…"), false,
+                       [&] { (new conseil::PageConseil(this, classe, periode))->open(); });
     return true;
 }
 

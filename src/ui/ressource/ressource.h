@@ -6,10 +6,10 @@
 // with their own modules: their handlers are wired here and do nothing until then.
 #pragma once
 
-#include "socle/erreurs.h"
-#include "socle/json.h"
 #include "catalogue/ressources.h"
 #include "regles/series/series.h"
+#include "socle/erreurs.h"
+#include "socle/json.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/export.h"
@@ -43,7 +43,7 @@ class FormulaireRessource;
 namespace widgets {
 class BarreOutils;
 class MenuContextuel;
-}
+}  // namespace widgets
 namespace vignettes {
 class Vignettes;
 }
@@ -97,9 +97,10 @@ inline const QString CONFLIT = QStringLiteral(
     "L'établissement a répondu : quelqu'un a modifié cette ligne entre-temps ; voici sa version. Refaites votre "
     "geste si vous le maintenez.");
 inline const QString PREFIXE_REPONSE = QStringLiteral("L'établissement a répondu : ");
-inline const QString NI_FILE_NI_MIROIR = QStringLiteral("Ce poste n'a ni file ni miroir : rien ne peut être enregistré.");
-inline const QString CHOISIR_L_ECOLE = QStringLiteral(
-    "Choisissez l'école de ce versement (en haut de la fenêtre) : chaque école a son carnet de reçus.");
+inline const QString NI_FILE_NI_MIROIR =
+    QStringLiteral("Ce poste n'a ni file ni miroir : rien ne peut être enregistré.");
+inline const QString CHOISIR_L_ECOLE =
+    QStringLiteral("Choisissez l'école de ce versement (en haut de la fenêtre) : chaque école a son carnet de reçus.");
 inline const QString ANNEE_ILLISIBLE = QStringLiteral("L'année du versement n'est pas un nombre.");
 inline const QString CARNET_HORS_LIGNE = QStringLiteral(
     "Ce poste n'a pas encore de carnet de reçus pour cette école : le premier encaissement demande du réseau, une "
@@ -233,7 +234,8 @@ public:
     // Carries out an asked decision on the list, or on every chosen row in table order: one write
     // per target through the write road, the rows answered into the mirror, then the link state,
     // the reload and the outcome. `formulaire`: the small form the values came from, or none.
-    void _decider_avec(const ressources::Action& action, const Json& corps, formulaire::FormulaireRessource* formulaire);
+    void _decider_avec(const ressources::Action& action, const Json& corps,
+                       formulaire::FormulaireRessource* formulaire);
 
     // --- Writing rows without a form (ressource_sans_formulaire.cpp) ---
     // For pages that write this screen's rows themselves: they show, emit and reload nothing,
@@ -261,7 +263,6 @@ public:
     virtual void ouvrir_l_editeur_de_modele(const Json& ligne);
     // The open form, none when there is none.
     formulaire::FormulaireRessource* formulaire_ouvert() const;
-
 
     // --- Saving through the write road ---
     // The slot of the form's `enregistre`: the saving under the busy pill.

@@ -7,12 +7,12 @@
 
 #include "api/client.h"
 #include "api/envoi.h"
+#include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
-#include "ui/ressource/formulaire.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -20,7 +20,6 @@
 namespace ressource {
 
 namespace {
-
 
 bool est_une_ligne(const Json& v) { return v.is_object() && donnee(valeurs::champ(v, "id")); }
 
@@ -76,7 +75,8 @@ void EcranRessource::decider(const ressources::Action& action) {
             question += QStringLiteral(" sur ") + QString::number(n) + QStringLiteral(" lignes ?");
         } else if (n == 1) {
             QString nom;
-            if (const Json* l = ligne_courante()) nom = _texte(valeurs::champ(*l, ressource.libelle_ligne.toStdString()));
+            if (const Json* l = ligne_courante())
+                nom = _texte(valeurs::champ(*l, ressource.libelle_ligne.toStdString()));
             question += nom.isEmpty() ? QStringLiteral(" sur 1 ligne ?")
                                       : QStringLiteral(" sur « ") + nom + QStringLiteral(" » ?");
         } else {
@@ -161,8 +161,9 @@ void EcranRessource::_decider_avec(const ressources::Action& action, const Json&
                     return;
                 }
                 if (resultat.envoye) {
-                    const std::vector<Json> lues =
-                        resultat.charge ? _lignes_rendues(*resultat.charge, action.cle_des_lignes) : std::vector<Json>();
+                    const std::vector<Json> lues = resultat.charge
+                                                       ? _lignes_rendues(*resultat.charge, action.cle_des_lignes)
+                                                       : std::vector<Json>();
                     if (!lues.empty()) miroir->poser(ressource.nom, lues, false);
                     rendues.insert(rendues.end(), lues.begin(), lues.end());
                     dernier = resultat.charge;
@@ -195,7 +196,8 @@ void EcranRessource::_decider_avec(const ressources::Action& action, const Json&
                      pluriel(n) + tail + QLatin1Char('.'),
                  QStringLiteral("info"));
         } else if (envoyes > 1) {
-            dire(action.libelle + QStringLiteral(" : fait sur ") + QString::number(envoyes) + QStringLiteral(" lignes."),
+            dire(action.libelle + QStringLiteral(" : fait sur ") + QString::number(envoyes) +
+                     QStringLiteral(" lignes."),
                  QStringLiteral("info"));
         } else {
             dire(action.libelle + QStringLiteral(" : fait") + tail + QLatin1Char('.'), QStringLiteral("info"));

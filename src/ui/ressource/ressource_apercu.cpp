@@ -4,12 +4,12 @@
 // and the person's choice to show or hide the overview is kept per resource.
 #include "ui/ressource/ressource.h"
 
-#include "stockage/journal.h"
 #include "regles/series/series.h"
 #include "socle/texte.h"
+#include "socle/valeurs.h"
+#include "stockage/journal.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QChart>
 #include <QHBoxLayout>

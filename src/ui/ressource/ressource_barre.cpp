@@ -106,9 +106,9 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     for (const QString& nom : menu::enfants_de(ressource.nom)) {
         const ressources::Ressource* enfant = ressources::PAR_NOM().value(nom, nullptr);
         if (!enfant) continue;
-        QPushButton* b = bouton_de_barre(barre, QStringLiteral("bouton_enfant_") + nom,
-                                         enfant->titre + QStringLiteral(" ›"), QString(),
-                                         enfant->titre + QStringLiteral(" de la ligne choisie"));
+        QPushButton* b =
+            bouton_de_barre(barre, QStringLiteral("bouton_enfant_") + nom, enfant->titre + QStringLiteral(" ›"),
+                            QString(), enfant->titre + QStringLiteral(" de la ligne choisie"));
         connect(b, &QPushButton::clicked, this, [this, nom] { ouvrir_les_enfants(nom); });
         b->hide();
         boutons_enfants.append({nom, b});
@@ -125,8 +125,8 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
             QStringLiteral("Toute une classe : appréciations et décisions du conseil, sur une seule page"));
         connect(bouton_conseil, &QPushButton::clicked, this, [this] { ouvrir_le_conseil(); });
     }
-    bouton_supprimer =
-        bouton_de_barre(barre, QStringLiteral("bouton_supprimer"), QStringLiteral("Supprimer"), QStringLiteral("danger"));
+    bouton_supprimer = bouton_de_barre(barre, QStringLiteral("bouton_supprimer"), QStringLiteral("Supprimer"),
+                                       QStringLiteral("danger"));
     connect(bouton_supprimer, &QPushButton::clicked, this, [this] { supprimer(); });
     if (!ressource.pdf.isEmpty()) {
         bouton_pdf = bouton_de_barre(barre, QStringLiteral("bouton_pdf"), QStringLiteral("PDF"), QString(),
@@ -134,9 +134,9 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
         connect(bouton_pdf, &QPushButton::clicked, this, [this] { ouvrir_pdf(); });
     }
     if (!ressource.pdf_groupe.isEmpty()) {
-        bouton_pdf_groupe = bouton_de_barre(
-            barre, QStringLiteral("bouton_pdf_groupe"),
-            ressource.pdf_groupe_libelle.isEmpty() ? QStringLiteral("PDF du groupe") : ressource.pdf_groupe_libelle);
+        bouton_pdf_groupe = bouton_de_barre(barre, QStringLiteral("bouton_pdf_groupe"),
+                                            ressource.pdf_groupe_libelle.isEmpty() ? QStringLiteral("PDF du groupe")
+                                                                                   : ressource.pdf_groupe_libelle);
         connect(bouton_pdf_groupe, &QPushButton::clicked, this, [this] { ouvrir_pdf_du_groupe(); });
     }
     if (ressource.import_csv) {
@@ -166,8 +166,8 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
         connect(bouton_graphique, &QPushButton::toggled, this, &EcranRessource::_montrer_graphique);
     }
     if (ressource.carte) {
-        bouton_carte = bouton_de_barre(barre, QStringLiteral("bouton_carte"), QStringLiteral("Carte"),
-                                       QStringLiteral("discret"));
+        bouton_carte =
+            bouton_de_barre(barre, QStringLiteral("bouton_carte"), QStringLiteral("Carte"), QStringLiteral("discret"));
         bouton_carte->setCheckable(true);
         bouton_carte->setChecked(true);
         connect(bouton_carte, &QPushButton::toggled, this, &EcranRessource::_montrer_carte);

@@ -6,8 +6,8 @@
 
 #include "api/client.h"
 #include "regles/terrain/enceintes.h"
-#include "stockage/miroir.h"
 #include "socle/valeurs.h"
+#include "stockage/miroir.h"
 
 #include <QHash>
 

@@ -7,16 +7,16 @@
 
 #include "api/annees.h"
 #include "api/client.h"
-#include "stockage/miroir.h"
 #include "catalogue/regroupement.h"
 #include "socle/valeurs.h"
+#include "stockage/miroir.h"
 
 #include <QComboBox>
 #include <QItemSelection>
-#include <QScrollBar>
-#include <QSet>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
 #include <QTableWidget>
 
 namespace ressource {
@@ -42,8 +42,8 @@ std::vector<Json> EcranRessource::lister(const QString& nom, const QString& ecol
 void EcranRessource::peupler(const ecran::Demande& demande) {
     // The same view read again after a synchronisation or a replay: the rows chosen, the current
     // one and the scroll stay as they were, found again by their identifiers.
-    const bool meme_vue = tableau->property(interne::GARDER_LE_CHOIX).toBool() && demande == demande_chargee_ &&
-                          tableau->rowCount() > 0;
+    const bool meme_vue =
+        tableau->property(interne::GARDER_LE_CHOIX).toBool() && demande == demande_chargee_ && tableau->rowCount() > 0;
     tableau->setProperty(interne::GARDER_LE_CHOIX, false);
     QSet<QString> choisies;
     QString courante;
@@ -216,8 +216,6 @@ const std::vector<Json>& EcranRessource::_toutes() {
     return *_toutes_completes;
 }
 
-bool EcranRessource::_tronque() const {
-    return !par_eleve && _total > static_cast<long long>(toutes.size());
-}
+bool EcranRessource::_tronque() const { return !par_eleve && _total > static_cast<long long>(toutes.size()); }
 
 }  // namespace ressource

@@ -3,10 +3,10 @@
 // through the document road, and what went wrong said in the banner.
 #include "ui/ressource/ressource.h"
 
+#include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/document.h"
 #include "ui/kit/occupation.h"
-#include "socle/valeurs.h"
 
 #include <QRegularExpression>
 

@@ -2,23 +2,23 @@
 // the reason of a refusal, a safe path segment), the stand-in record page, the form and the record
 // windows, the saving of a row through the write road with the receipt number of a new payment
 // and the handling of a conflict, and the deletion of the chosen rows.
-#include "ui/ressource/ressource.h"
 #include "ui/ressource/creneau.h"
+#include "ui/ressource/ressource.h"
 #include "ui/ressource/ressource_interne.h"
 
-#include "ui/ressource/saisie_ecriture.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_decrite.h"
+#include "ui/ressource/saisie_ecriture.h"
 
-#include "api/client.h"
 #include "api/capacites.h"
-#include "stockage/miroir.h"
+#include "api/client.h"
 #include "api/envoi.h"
 #include "api/recus.h"
-#include "ui/ressource/formulaire.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/occupation.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QDate>
 #include <QPushButton>
@@ -59,18 +59,14 @@ void nommer_la_ligne(const ressources::Ressource& r, const Json& corps, Json& li
 Json json_de(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return Json();
-    case QMetaType::Bool:
-        return v.toBool();
+    case QMetaType::Nullptr: return Json();
+    case QMetaType::Bool: return v.toBool();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
+    case QMetaType::ULongLong: return v.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
+    case QMetaType::Float: return v.toDouble();
     case QMetaType::QVariantMap: {
         Json o = Json::object();
         const QVariantMap m = v.toMap();
@@ -83,8 +79,7 @@ Json json_de(const QVariant& v) {
         for (const QVariant& e : v.toList()) a.push_back(json_de(e));
         return a;
     }
-    default:
-        return json::utf8(v.toString());
+    default: return json::utf8(v.toString());
     }
 }
 
@@ -105,13 +100,15 @@ void superposer(Json& dessous, const Json& dessus) {
     for (const auto& [cle, valeur] : dessus.items()) dessous[cle] = valeur;
 }
 
-QString texte_ou_id(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : valeurs::texte(v); }
+QString texte_ou_id(const Json& v) {
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : valeurs::texte(v);
+}
 
 QString _raison(const ErreurApi& erreur, const QHash<QString, QString>& libelles) {
     const Json& corps = corps_de_refus(erreur);
     const Json& message = valeurs::champ(corps, "message");
-    const QString phrase = donnee(message) && !api::client::est_une_phrase_http(_texte(message)) ? _texte(message)
-                                                                                                   : erreur.message();
+    const QString phrase =
+        donnee(message) && !api::client::est_une_phrase_http(_texte(message)) ? _texte(message) : erreur.message();
     const Json& champs = valeurs::champ(corps, "champs");
     QStringList parties;
     if (champs.is_object()) {
@@ -571,7 +568,8 @@ void EcranRessource::supprimer() {
         const int n = envoyes + differes;
         const QString s = n > 1 ? QStringLiteral("s") : QString();
         if (differes == 0)
-            dire(QString::number(n) + QStringLiteral(" ligne") + s + QStringLiteral(" supprimée") + s + QLatin1Char('.'),
+            dire(QString::number(n) + QStringLiteral(" ligne") + s + QStringLiteral(" supprimée") + s +
+                     QLatin1Char('.'),
                  QStringLiteral("info"));
         else
             dire(QStringLiteral("Sans réseau : ") + QString::number(n) + QStringLiteral(" suppression") + s +

@@ -4,11 +4,11 @@
 #include "ui/ressource/ressource.h"
 
 #include "catalogue/menu.h"
+#include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,10 +4,10 @@
 // marks count, and the opening of a row or of the pupil's record.
 #include "ui/ressource/ressource.h"
 
-#include "ui/ressource/filtre.h"
-#include "ui/kit/tableau.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/kit/tableau.h"
+#include "ui/ressource/filtre.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -24,37 +24,32 @@ namespace {
 std::pair<QString, bool> tri_du_catalogue(const ressources::Ressource& r) {
     const QString premier = r.ordre.section(QLatin1Char(','), 0, 0).trimmed();
     QString cle = premier;
-    while (cle.startsWith(QLatin1Char('-')))
-        cle.remove(0, 1);
+    while (cle.startsWith(QLatin1Char('-'))) cle.remove(0, 1);
     return {cle.trimmed(), premier.startsWith(QLatin1Char('-'))};
 }
 
 const char* const PROPRIETE_FILTRE_OUVERT = "filtre_de_colonne_ouvert";
 
-} // namespace
+}  // namespace
 
 // ---- The double view ---------------------------------------------------------------------------
 
 void EcranRessource::_sur_periode(int) {
-    if (!choix_periode)
-        return;
+    if (!choix_periode) return;
     periode_du_releve = choix_periode->currentData().toString();
     recharger();
 }
 
 void EcranRessource::_basculer_le_detail(bool detail) {
     par_eleve = !detail;
-    if (choix_periode)
-        choix_periode->setVisible(!detail);
+    if (choix_periode) choix_periode->setVisible(!detail);
     filtres.clear();
-    if (bouton_tout_voir)
-        bouton_tout_voir->hide();
+    if (bouton_tout_voir) bouton_tout_voir->hide();
     tri = detail ? tri_du_catalogue(ressource) : std::pair<QString, bool>{QString(), false};
     tableau->clear();
     tableau->setRowCount(0);
     QStringList titres;
-    for (const auto& [cle, titre] : colonnes())
-        titres << titre;
+    for (const auto& [cle, titre] : colonnes()) titres << titre;
     tableau::habiller(tableau, titres, _colonne_etiree());
     // Dressing chooses one row at a time; this table chooses several.
     tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -76,8 +71,7 @@ void EcranRessource::_double_clic() {
 }
 
 void EcranRessource::_ouvrir_la_fiche_de_l_eleve() {
-    if (courant.isEmpty())
-        return;
+    if (courant.isEmpty()) return;
     // The bare identifier is enough: the record reads the pupil itself.
     Json ligne = Json{{"id", json::utf8(courant)}};
     if (miroir)
@@ -91,8 +85,7 @@ void EcranRessource::_ouvrir_la_fiche_de_l_eleve() {
 
 void EcranRessource::_trier_par(int colonne, std::optional<bool> descendant) {
     const ressources::Paires& cols = colonnes();
-    if (colonne < 0 || colonne >= cols.size())
-        return;
+    if (colonne < 0 || colonne >= cols.size()) return;
     const QString cle = cols[colonne].first;
     const bool descendre = descendant ? *descendant : (tri.first == cle && !tri.second);
     tri = {cle, descendre};
@@ -110,25 +103,20 @@ void EcranRessource::_trier_par(int colonne, std::optional<bool> descendant) {
 
 void EcranRessource::_ouvrir_filtre(int colonne) {
     const ressources::Paires& cols = colonnes();
-    if (colonne < 0 || colonne >= cols.size())
-        return;
+    if (colonne < 0 || colonne >= cols.size()) return;
     const QString cle = cols[colonne].first;
     // Every loaded row, also those the search or another filter hides: a value can be ticked back.
     QStringList valeurs_;
     valeurs_.reserve(static_cast<qsizetype>(toutes.size()));
-    for (const Json& l : toutes)
-        valeurs_ << _valeur_affichee(cle, l);
+    for (const Json& l : toutes) valeurs_ << _valeur_affichee(cle, l);
     filtre::Gardees cochees;
-    if (const auto tenu = filtres.find(cle); tenu != filtres.end())
-        cochees = tenu->second;
-    if (auto* ancien = property(PROPRIETE_FILTRE_OUVERT).value<QObject*>())
-        ancien->deleteLater();
+    if (const auto tenu = filtres.find(cle); tenu != filtres.end()) cochees = tenu->second;
+    if (auto* ancien = property(PROPRIETE_FILTRE_OUVERT).value<QObject*>()) ancien->deleteLater();
     auto* popup = new filtre::FiltreColonne(cols[colonne].second, valeurs_, cochees, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     setProperty(PROPRIETE_FILTRE_OUVERT, QVariant::fromValue(static_cast<QObject*>(popup)));
     connect(popup, &QObject::destroyed, this, [this](QObject* o) {
-        if (property(PROPRIETE_FILTRE_OUVERT).value<QObject*>() == o)
-            setProperty(PROPRIETE_FILTRE_OUVERT, QVariant());
+        if (property(PROPRIETE_FILTRE_OUVERT).value<QObject*>() == o) setProperty(PROPRIETE_FILTRE_OUVERT, QVariant());
     });
     connect(popup, &filtre::FiltreColonne::trier, this, [this, colonne](bool d) { _trier_par(colonne, d); });
     connect(popup, &filtre::FiltreColonne::filtrer, this,
@@ -146,29 +134,24 @@ void EcranRessource::_filtrer_par(const QString& cle, int colonne, const std::op
     if (colonne >= 0 && colonne < cols.size())
         if (QTableWidgetItem* titre = tableau->horizontalHeaderItem(colonne))
             titre->setText((filtres.count(cle) ? QStringLiteral("● ") : QString()) + cols[colonne].second.toUpper());
-    if (bouton_tout_voir)
-        bouton_tout_voir->setVisible(!filtres.empty());
+    if (bouton_tout_voir) bouton_tout_voir->setVisible(!filtres.empty());
     _filtrer(recherche->text());
 }
 
 void EcranRessource::retirer_les_filtres() {
     QStringList cles;
-    for (const auto& [cle, gardees] : filtres)
-        cles << cle;
+    for (const auto& [cle, gardees] : filtres) cles << cle;
     const ressources::Paires& cols = colonnes();
     for (const QString& cle : std::as_const(cles)) {
         filtres.erase(cle);
         for (int c = 0; c < cols.size(); ++c) {
-            if (cols[c].first != cle)
-                continue;
-            if (QTableWidgetItem* titre = tableau->horizontalHeaderItem(c))
-                titre->setText(cols[c].second.toUpper());
+            if (cols[c].first != cle) continue;
+            if (QTableWidgetItem* titre = tableau->horizontalHeaderItem(c)) titre->setText(cols[c].second.toUpper());
             break;
         }
     }
-    if (bouton_tout_voir)
-        bouton_tout_voir->hide();
+    if (bouton_tout_voir) bouton_tout_voir->hide();
     _filtrer(recherche->text());
 }
 
-} // namespace ressource
+}  // namespace ressource

@@ -4,11 +4,11 @@
 // entry). The export reads only what the screen holds and writes a local file.
 #include "ui/ressource/ressource.h"
 
+#include "socle/valeurs.h"
 #include "ui/kit/export.h"
-#include "ui/ressource/filtre.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/filtre.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -26,8 +26,7 @@ namespace {
 constexpr int LONGUEUR_MONTREE = 28;
 
 QString montree(const QString& valeur) {
-    if (valeur.size() <= LONGUEUR_MONTREE)
-        return valeur;
+    if (valeur.size() <= LONGUEUR_MONTREE) return valeur;
     return valeur.left(LONGUEUR_MONTREE - 1) + QStringLiteral("…");
 }
 
@@ -41,22 +40,18 @@ struct Entree {
 
 // A family of entries after its own separator; nothing at all when it is empty.
 void famille(widgets::MenuContextuel* menu, const QList<Entree>& entrees) {
-    if (entrees.isEmpty())
-        return;
+    if (entrees.isEmpty()) return;
     menu->separer();
-    for (const Entree& e : entrees)
-        menu->geste(e.libelle, e.fonction, e.commande, e.actif);
+    for (const Entree& e : entrees) menu->geste(e.libelle, e.fonction, e.commande, e.actif);
 }
 
-} // namespace
-
+}  // namespace
 
 // ---- The row menu ----------------------------------------------------------------------------
 
 void EcranRessource::_sur_clic_droit(const QPoint& position) {
     // The previous menu is closed by now (a new right click dismisses a pop-up).
-    if (_dernier_menu)
-        _dernier_menu->deleteLater();
+    if (_dernier_menu) _dernier_menu->deleteLater();
     widgets::MenuContextuel* menu = menu_contextuel(position);
     _dernier_menu = menu;
     menu->ouvrir(tableau->viewport()->mapToGlobal(position));
@@ -88,8 +83,7 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
 
         QList<Entree> enfants;
         for (const auto& [nom, b] : std::as_const(boutons_enfants)) {
-            if (!pret(b))
-                continue;
+            if (!pret(b)) continue;
             const QString enfant = nom;
             enfants.append({b->text(), [this, enfant] { ouvrir_les_enfants(enfant); }, QString(), b->isEnabled()});
         }
@@ -97,8 +91,7 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
 
         QList<Entree> actions;
         for (const auto& [action, b] : std::as_const(boutons_actions)) {
-            if (!pret(b) || action->sur_la_liste())
-                continue;
+            if (!pret(b) || action->sur_la_liste()) continue;
             const bool demande = !action->champ.isEmpty() || !action->champs.isEmpty();
             const ressources::Action* a = action;
             actions.append({b->text() + (demande ? QStringLiteral("…") : QString()), [this, a] { decider(*a); },
@@ -172,10 +165,9 @@ widgets::MenuContextuel* EcranRessource::menu_contextuel(const QPoint& position)
 
 void EcranRessource::_gestes_du_metier(widgets::MenuContextuel* menu, const Json& ligne) {
     const modale::Navigateur* espace_ = modale::navigateur_de(this);
-    if (!espace_ || par_eleve)
-        return;
+    if (!espace_ || par_eleve) return;
     const QString identifiant = valeurs::texte_de(ligne, "id");
-    QList<std::pair<QString, std::pair<QString, QVariantMap>>> gestes; // label, (name, defaults)
+    QList<std::pair<QString, std::pair<QString, QVariantMap>>> gestes;  // label, (name, defaults)
     if (ressource.nom == QLatin1String("inscriptions") && espace_->sait_ouvrir(QStringLiteral("encaissements")))
         gestes.append({QStringLiteral("Encaisser…"),
                        {QStringLiteral("encaissements"), QVariantMap{{QStringLiteral("inscription"), identifiant}}}});
@@ -185,8 +177,7 @@ void EcranRessource::_gestes_du_metier(widgets::MenuContextuel* menu, const Json
             {QStringLiteral("cahier"), QStringLiteral("Cahier de textes")},
             {QStringLiteral("emploi_du_temps"), QStringLiteral("Emploi du temps")}};
         for (const auto& [code, libelle] : ecrans) {
-            if (!espace_->sait_ouvrir(QString(), QVariantMap{{QStringLiteral("_entree"), code}}))
-                continue;
+            if (!espace_->sait_ouvrir(QString(), QVariantMap{{QStringLiteral("_entree"), code}})) continue;
             gestes.append(
                 {libelle,
                  {QString(), QVariantMap{{QStringLiteral("_entree"), code}, {QStringLiteral("classe"), identifiant}}}});
@@ -207,8 +198,7 @@ void EcranRessource::_exclure(const QString& cle, int colonne, const QString& va
     if (tenu != filtres.end() && !tenu->second.isEmpty()) {
         gardees = tenu->second;
     } else {
-        for (const Json& l : toutes)
-            gardees.insert(_valeur_affichee(cle, l));
+        for (const Json& l : toutes) gardees.insert(_valeur_affichee(cle, l));
     }
     gardees.remove(valeur);
     _filtrer_par(cle, colonne, gardees);
@@ -228,12 +218,10 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
     }
     std::vector<const Json*> exportees;
     if (!rangs) {
-        for (const Json& l : lignes)
-            exportees.push_back(&l);
+        for (const Json& l : lignes) exportees.push_back(&l);
     } else {
         for (const int r : *rangs)
-            if (r >= 0 && r < static_cast<int>(lignes.size()))
-                exportees.push_back(&lignes[static_cast<size_t>(r)]);
+            if (r >= 0 && r < static_cast<int>(lignes.size())) exportees.push_back(&lignes[static_cast<size_t>(r)]);
     }
     QSet<int> nombres;
     for (const Json* l : exportees) {
@@ -245,8 +233,7 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
             // A value the row also keeps typed beside its display ("_moyenne" beside "moyenne" in
             // the per-pupil view) is a number when its text reads as one.
             const Json& typee = valeurs::champ(*l, "_" + cles[static_cast<size_t>(i)]);
-            if (c.nombre || (typee.is_number() && export_::est_un_nombre(c.texte)))
-                nombres.insert(i);
+            if (c.nombre || (typee.is_number() && export_::est_un_nombre(c.texte))) nombres.insert(i);
         }
         t.lignes.append(cellules);
     }
@@ -270,11 +257,9 @@ export_::TableauAffiche EcranRessource::tableau_a_exporter() {
 
 QString EcranRessource::bandeau_du_contexte() const {
     QStringList morceaux;
-    if (entete && entete->sous_titre)
-        morceaux << entete->sous_titre->text();
+    if (entete && entete->sous_titre) morceaux << entete->sous_titre->text();
     const QString cherche = recherche ? recherche->text().trimmed() : QString();
-    if (!cherche.isEmpty())
-        morceaux << QStringLiteral("recherche « ") + cherche + QStringLiteral(" »");
+    if (!cherche.isEmpty()) morceaux << QStringLiteral("recherche « ") + cherche + QStringLiteral(" »");
     morceaux << QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     morceaux.removeAll(QString());
     return morceaux.join(QStringLiteral(" · "));
@@ -294,10 +279,9 @@ void EcranRessource::exporter_vers(const QString& cible, const QString& filtre,
                                    const std::optional<QList<int>>& rangs) {
     const QString format = export_::format_choisi(cible, filtre);
     const QString chemin = export_::avec_extension(cible, export_::extension_du_format(format));
-    const export_::CompteRendu compte_rendu =
-        export_::exporter_vers(chemin, format, rangs ? tableau_affiche(rangs) : tableau_a_exporter(),
-                               QStringLiteral("ligne"), this);
+    const export_::CompteRendu compte_rendu = export_::exporter_vers(
+        chemin, format, rangs ? tableau_affiche(rangs) : tableau_a_exporter(), QStringLiteral("ligne"), this);
     dire(compte_rendu.texte, compte_rendu.ton);
 }
 
-} // namespace ressource
+}  // namespace ressource

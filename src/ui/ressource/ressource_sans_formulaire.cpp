@@ -7,18 +7,15 @@
 
 #include "api/client.h"
 #include "api/envoi.h"
+#include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
-#include "socle/valeurs.h"
 
 #include <QUuid>
 
 namespace ressource {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 QString EcranRessource::_une_ecriture(const std::function<QString()>& ecrire) {
     _lot_hors_ligne = false;

@@ -1,14 +1,14 @@
 #include "ui/ressource/saisie_ecriture.h"
 
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "socle/erreurs.h"
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
-#include "ui/ressource/ressource.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/ressource.h"
 
 #include <QAbstractItemView>
 #include <QDate>
@@ -51,8 +51,8 @@ void superposer(Json& dessous, const Json& dessus) {
 
 }  // namespace
 
-NouvelleEcriture::NouvelleEcriture(const std::vector<Json>& comptes_, QWidget* parent, const std::vector<Json>& journaux,
-                                   const std::vector<Json>& ecoles)
+NouvelleEcriture::NouvelleEcriture(const std::vector<Json>& comptes_, QWidget* parent,
+                                   const std::vector<Json>& journaux, const std::vector<Json>& ecoles)
     : modale::Page(QStringLiteral("Nouvelle écriture"),
                    QStringLiteral("Au moins deux lignes, et débit = crédit — sinon rien ne part."), parent, 760) {
     comptes = ecriture::comptes_imputables(comptes_);
@@ -194,8 +194,9 @@ QList<ecriture::Ligne> NouvelleEcriture::lignes() const {
     QList<ecriture::Ligne> r;
     for (int rang = 0; rang < tableau->rowCount(); ++rang) {
         const auto* choix = qobject_cast<const selecteur::Selecteur*>(tableau->cellWidget(rang, COL_COMPTE));
-        r.append(ecriture::Ligne{choix ? choix->currentData().toString() : QString(), _texte(rang, COL_LIBELLE).trimmed(),
-                                 ecriture::montant(_texte(rang, COL_DEBIT)), ecriture::montant(_texte(rang, COL_CREDIT))});
+        r.append(ecriture::Ligne{choix ? choix->currentData().toString() : QString(),
+                                 _texte(rang, COL_LIBELLE).trimmed(), ecriture::montant(_texte(rang, COL_DEBIT)),
+                                 ecriture::montant(_texte(rang, COL_CREDIT))});
     }
     return r;
 }
@@ -213,8 +214,8 @@ void NouvelleEcriture::_recompter() {
     }
     const QString refus = ecriture::verifier(toutes);
     const Decimal ecart = debit - credit;
-    QString texte = QStringLiteral("Débit ") + ecriture::francs(debit) + QStringLiteral(" · Crédit ") +
-                    ecriture::francs(credit);
+    QString texte =
+        QStringLiteral("Débit ") + ecriture::francs(debit) + QStringLiteral(" · Crédit ") + ecriture::francs(credit);
     texte += ecart.est_zero() ? QStringLiteral(" · équilibrée")
                               : QStringLiteral(" · écart ") + ecriture::francs(ecart.est_negatif() ? -ecart : ecart);
     totaux->setText(texte);
@@ -222,7 +223,10 @@ void NouvelleEcriture::_recompter() {
     const bool prete = refus.isEmpty() && !libelle->text().trimmed().isEmpty() && !sans_ecole;
     bouton_brouillard->setEnabled(prete);
     bouton_enregistrer->setEnabled(prete);
-    dire(!remplie ? QString() : !refus.isEmpty() ? refus : sans_ecole ? ECOLE_REQUISE : QString(),
+    dire(!remplie           ? QString()
+         : !refus.isEmpty() ? refus
+         : sans_ecole       ? ECOLE_REQUISE
+                            : QString(),
          QStringLiteral("alerte"));
 }
 
@@ -241,7 +245,7 @@ void NouvelleEcriture::_envoyer(bool valider_) {
     }
     const QString code = journal->count() > 0 ? journal->currentData().toString() : QString();
     Json corps_ = ecriture::corps(date->date().toString(QStringLiteral("yyyy-MM-dd")), libelle->text().trimmed(),
-                                        reference->text().trimmed(), lignes(), code, valider_);
+                                  reference->text().trimmed(), lignes(), code, valider_);
     if (ecole) corps_["ecole"] = ecole->currentData().toString().toStdString();
     refus_.reset();
     Q_EMIT enregistre(corps_);

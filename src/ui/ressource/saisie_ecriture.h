@@ -7,8 +7,8 @@
 #pragma once
 
 #include "api/envoi.h"
-#include "socle/erreurs.h"
 #include "regles/compta/ecriture.h"
+#include "socle/erreurs.h"
 #include "socle/json.h"
 #include "ui/kit/modale.h"
 
@@ -47,7 +47,8 @@ inline constexpr int LIGNES_AU_DEPART = 2;
 inline const QString LIBELLE_REQUIS = QStringLiteral("Le libellé est requis.");
 inline const QString ECOLE_REQUISE = QStringLiteral("Choisissez l'école de cette écriture.");
 inline const QString ENREGISTREE = QStringLiteral("Écriture enregistrée.");
-inline const QString GARDEE = QStringLiteral("Sans réseau : écriture gardée sur ce poste, envoyée au retour de la connexion.");
+inline const QString GARDEE =
+    QStringLiteral("Sans réseau : écriture gardée sur ce poste, envoyée au retour de la connexion.");
 
 class NouvelleEcriture : public modale::Page {
     Q_OBJECT
@@ -116,8 +117,8 @@ QHash<QString, QString> libelles_des_champs();
 QString raison(const ErreurApi& erreur);
 
 // The window of a new entry over the screen's mirror (nothing without one): the chart of
-// accounts in number order, the journals, and the schools when the whole scope is viewed; each entry it hands over is created, a refusal sent
-// back to it, and the screen reloaded and told the outcome of that write.
+// accounts in number order, the journals, and the schools when the whole scope is viewed; each entry it hands over is
+// created, a refusal sent back to it, and the screen reloaded and told the outcome of that write.
 NouvelleEcriture* ouvrir(ressource::EcranRessource& ecran);
 
 }  // namespace saisie_ecriture

@@ -10,7 +10,8 @@ using namespace api::client;
 
 TEST(Echecs, RejetDefinitifSelonLeStatut) {
     for (int s : {400, 403, 404, 409, 422, 499}) EXPECT_TRUE(ErreurApi(s, QStringLiteral("x")).est_rejet()) << s;
-    for (int s : {401, 408, 429, 500, 503, 302, 200, 0}) EXPECT_FALSE(ErreurApi(s, QStringLiteral("x")).est_rejet()) << s;
+    for (int s : {401, 408, 429, 500, 503, 302, 200, 0})
+        EXPECT_FALSE(ErreurApi(s, QStringLiteral("x")).est_rejet()) << s;
 }
 
 TEST(Echecs, CorpsVideDevientObjetVide) {

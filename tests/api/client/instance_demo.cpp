@@ -1,8 +1,8 @@
 // The request road against the demo instance: paged reads through its `next`, the school on
 // GETs, a 401 after the access tokens expired leading to one refresh for two threads.
+#include "soutien/instance_demo.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +27,12 @@ ClientApi connecte(const InstanceDemo& instance) {
 TEST(InstanceDemo, PagesSuitNextJusquAuBout) {
     InstanceDemo instance;
     ClientApi client = connecte(instance);
-    const Json premiere = client.get(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("1")}});
+    const Json premiere =
+        client.get(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("1")}});
     const size_t total = premiere["count"].get<size_t>();
     ASSERT_GT(total, 100u);
-    const Json eleves = client.pages(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("50")}});
+    const Json eleves =
+        client.pages(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("50")}});
     ASSERT_EQ(eleves.size(), total);
     std::set<std::string> ids;
     for (const Json& e : eleves) ids.insert(e["id"].dump());
@@ -42,17 +44,21 @@ TEST(InstanceDemo, EcoleChoisieSurChaqueGetEtSurChaquePage) {
     ClientApi client = connecte(instance);
     const Json ecoles = client.pages(QStringLiteral("/ressources/ecoles/"));
     ASSERT_FALSE(ecoles.empty());
-    const Json toutes = client.pages(QStringLiteral("/ressources/classes/"), {{QStringLiteral("taille"), QStringLiteral("5")}});
+    const Json toutes =
+        client.pages(QStringLiteral("/ressources/classes/"), {{QStringLiteral("taille"), QStringLiteral("5")}});
     client.ecole = json::chaine(ecoles[0]["id"]).isEmpty() ? QString::number(ecoles[0]["id"].get<long long>())
-                                                         : json::chaine(ecoles[0]["id"]);
-    const Json les_siennes = client.pages(QStringLiteral("/ressources/classes/"), {{QStringLiteral("taille"), QStringLiteral("5")}});
+                                                           : json::chaine(ecoles[0]["id"]);
+    const Json les_siennes =
+        client.pages(QStringLiteral("/ressources/classes/"), {{QStringLiteral("taille"), QStringLiteral("5")}});
     ASSERT_FALSE(les_siennes.empty());
     for (const Json& c : les_siennes) EXPECT_EQ(c["ecole"], ecoles[0]["id"]);
     if (ecoles.size() > 1) {
         EXPECT_LT(les_siennes.size(), toutes.size());
     }
     // A copy reads the whole scope again.
-    EXPECT_EQ(client.copie().pages(QStringLiteral("/ressources/classes/"), {{QStringLiteral("taille"), QStringLiteral("5")}}).size(),
+    EXPECT_EQ(client.copie()
+                  .pages(QStringLiteral("/ressources/classes/"), {{QStringLiteral("taille"), QStringLiteral("5")}})
+                  .size(),
               toutes.size());
     // The version requirement is resolved from X-Client, which every request carries.
     EXPECT_TRUE(api::instance::exigence_de_version(client).has_value());

@@ -63,8 +63,10 @@ TEST(Pages, SuitNextEtGardeLesObjets) {
             repondre(r, 200, "{\"next\":null,\"results\":[{\"id\":4},{\"id\":5}]}");
         }
     });
-    s.serveur.Get("/api/v1/tableau/", [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "[1,{\"a\":2}]"); });
-    s.serveur.Get("/api/v1/objet/", [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "{\"a\":1}"); });
+    s.serveur.Get("/api/v1/tableau/",
+                  [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "[1,{\"a\":2}]"); });
+    s.serveur.Get("/api/v1/objet/",
+                  [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "{\"a\":1}"); });
     s.serveur.Get("/api/v1/vide/", [](const httplib::Request&, httplib::Response& r) { r.status = 204; });
     s.serveur.Get("/api/v1/pas-une-liste/", [](const httplib::Request&, httplib::Response& r) {
         repondre(r, 200, "{\"results\":7,\"next\":null}");
@@ -99,8 +101,9 @@ TEST(Pages, NextEtrangerOuEnBoucleArreteLaLecture) {
     });
     s.serveur.Get("/api/v1/retour/", [](const httplib::Request& q, httplib::Response& r) {
         const int p = page_de(q);
-        repondre(r, 200, "{\"next\":\"/api/v1/retour/?page=" + std::to_string(p == 3 ? 2 : p + 1) +
-                             "\",\"results\":[{\"id\":" + std::to_string(p) + "}]}");
+        repondre(r, 200,
+                 "{\"next\":\"/api/v1/retour/?page=" + std::to_string(p == 3 ? 2 : p + 1) +
+                     "\",\"results\":[{\"id\":" + std::to_string(p) + "}]}");
     });
     s.demarrer();
     ClientApi client(s.racine());
@@ -149,7 +152,8 @@ TEST(Flux, LignesEntieresMalgreLesMorceaux) {
     ServeurLocal s;
     s.serveur.Get("/api/v1/instantane/", [](const httplib::Request&, httplib::Response& r) {
         r.set_chunked_content_provider("application/x-ndjson", [](size_t, httplib::DataSink& sink) {
-            for (const char* m : {"{\"type\":", "\"plan\"}\n{\"a\"", ":1}\n", "\n", "{\"b\":2}\r\n{\"fin\":", "true}"}) {
+            for (const char* m :
+                 {"{\"type\":", "\"plan\"}\n{\"a\"", ":1}\n", "\n", "{\"b\":2}\r\n{\"fin\":", "true}"}) {
                 sink.write(m, std::strlen(m));
             }
             sink.done();
@@ -165,7 +169,8 @@ TEST(Flux, LignesEntieresMalgreLesMorceaux) {
                       lignes.push_back(l);
                       return true;
                   });
-    EXPECT_EQ(lignes, (std::vector<QByteArray>{"{\"type\":\"plan\"}", "{\"a\":1}", "", "{\"b\":2}\r", "{\"fin\":true}"}));
+    EXPECT_EQ(lignes,
+              (std::vector<QByteArray>{"{\"type\":\"plan\"}", "{\"a\":1}", "", "{\"b\":2}\r", "{\"fin\":true}"}));
     ASSERT_EQ(s.recues().size(), 1u);
     EXPECT_EQ(s.recues()[0].requete, "ressources=eleves%2Cclasses");  // no school on a stream
 
@@ -251,7 +256,8 @@ TEST(Telechargement, FichierEtPlafond) {
             return;
         }
         if (requete.startsWith("GET /api/v1/absent.pdf")) {
-            ServeurBrut::ecrire(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 26\r\n\r\n{\"detail\":\"Pas de reçu.\"}");
+            ServeurBrut::ecrire(fd,
+                                "HTTP/1.1 404 Not Found\r\nContent-Length: 26\r\n\r\n{\"detail\":\"Pas de reçu.\"}");
             return;
         }
         const QByteArray pdf("%PDF\x00\n", 6);
@@ -285,12 +291,17 @@ TEST(Telechargement, AdresseDImageEtJeton) {
     };
     const std::vector<Cas> cas = {
         {&https, QStringLiteral("/media/a.png"), QStringLiteral("https://nord.example.org/media/a.png"), true},
-        {&https, QStringLiteral("http://nord.example.org/media/a.png?v=2#x"), QStringLiteral("https://nord.example.org/media/a.png?v=2"), true},
-        {&https, QStringLiteral("https://NORD.example.org/media/a.png"), QStringLiteral("https://NORD.example.org/media/a.png"), true},
-        {&https, QStringLiteral("https://nord.example.org:443/media/a.png"), QStringLiteral("https://nord.example.org:443/media/a.png"), false},
-        {&https, QStringLiteral("https://stockage.example.net/b/a.png?sig=1"), QStringLiteral("https://stockage.example.net/b/a.png?sig=1"), false},
+        {&https, QStringLiteral("http://nord.example.org/media/a.png?v=2#x"),
+         QStringLiteral("https://nord.example.org/media/a.png?v=2"), true},
+        {&https, QStringLiteral("https://NORD.example.org/media/a.png"),
+         QStringLiteral("https://NORD.example.org/media/a.png"), true},
+        {&https, QStringLiteral("https://nord.example.org:443/media/a.png"),
+         QStringLiteral("https://nord.example.org:443/media/a.png"), false},
+        {&https, QStringLiteral("https://stockage.example.net/b/a.png?sig=1"),
+         QStringLiteral("https://stockage.example.net/b/a.png?sig=1"), false},
         {&local, QStringLiteral("/media/a.png"), QStringLiteral("http://localhost:8000/media/a.png"), true},
-        {&local, QStringLiteral("http://localhost:8000/media/a.png"), QStringLiteral("http://localhost:8000/media/a.png"), true},
+        {&local, QStringLiteral("http://localhost:8000/media/a.png"),
+         QStringLiteral("http://localhost:8000/media/a.png"), true},
         {&local, QStringLiteral("http://localhost/media/a.png"), QStringLiteral("http://localhost/media/a.png"), false},
     };
     for (const Cas& c : cas) {
@@ -322,7 +333,8 @@ TEST(Telechargement, ImageSansJetonAilleursEtStatutsSansCorps) {
     });
     ailleurs.demarrer();
     ServeurLocal instance;
-    instance.serveur.Get(".*", [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "PNG", "image/png"); });
+    instance.serveur.Get(".*",
+                         [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "PNG", "image/png"); });
     instance.demarrer();
     ClientApi client(instance.racine(), Jetons(QStringLiteral("A1")));
     client.ecole = QStringLiteral("E1");

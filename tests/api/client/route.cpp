@@ -38,7 +38,8 @@ struct Instance {
     std::string jeton() const { return "A" + std::to_string(generation.load()); }
 
     Instance() {
-        s.serveur.Get("/api/v1/public/", [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "{\"ok\":1}"); });
+        s.serveur.Get("/api/v1/public/",
+                      [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "{\"ok\":1}"); });
         s.serveur.Get("/api/v1/refus-public/", [](const httplib::Request&, httplib::Response& r) {
             repondre(r, 401, "{\"detail\":\"Identifiants invalides.\"}");
         });
@@ -65,7 +66,8 @@ struct Instance {
             const int n = ++generation;
             repondre(r, 200, "{\"access\":\"A" + std::to_string(n) + "\",\"refresh\":\"R" + std::to_string(n) + "\"}");
         });
-        s.serveur.Get("/api/v1/toujours/", [](const httplib::Request&, httplib::Response& r) { repondre(r, 401, "{}"); });
+        s.serveur.Get("/api/v1/toujours/",
+                      [](const httplib::Request&, httplib::Response& r) { repondre(r, 401, "{}"); });
         s.serveur.Get("/api/v1/ensemble/", [this](const httplib::Request& q, httplib::Response& r) {
             if (q.get_header_value("Authorization") != "Bearer " + jeton()) {
                 std::unique_lock v(m);
@@ -157,8 +159,10 @@ TEST(Route, EcoleSeulementSurLesGetDuClientPrincipal) {
     const Params params = {{QStringLiteral("ecole"), QStringLiteral("E2")}};
     client.get(QStringLiteral("/eleves/"), params);
     client.get(QStringLiteral("/eleves/"));
-    client.get(QStringLiteral("/eleves/"), {{QStringLiteral("modifie_depuis"), QStringLiteral("2026-01-05T08:00:00+01:00")}});
-    for (const char* m : {"POST", "PUT", "PATCH", "DELETE"}) client.envoyer(QString::fromLatin1(m), QStringLiteral("/eleves/1/"));
+    client.get(QStringLiteral("/eleves/"),
+               {{QStringLiteral("modifie_depuis"), QStringLiteral("2026-01-05T08:00:00+01:00")}});
+    for (const char* m : {"POST", "PUT", "PATCH", "DELETE"})
+        client.envoyer(QString::fromLatin1(m), QStringLiteral("/eleves/1/"));
     client.copie().get(QStringLiteral("/eleves/"));
     client.lignes(QStringLiteral("/instantane/"), {}, [](const QByteArray&) { return true; });
     const auto r = s.recues();
@@ -183,9 +187,8 @@ TEST(Route, DecodageDesReponses) {
     s.serveur.Get("/api/v1/passerelle/", [](const httplib::Request&, httplib::Response& r) {
         repondre(r, 502, "<html><body>Bad gateway</body></html>", "text/html");
     });
-    s.serveur.Get("/api/v1/liste/", [](const httplib::Request&, httplib::Response& r) {
-        repondre(r, 400, "[\"Refusé.\"]");
-    });
+    s.serveur.Get("/api/v1/liste/",
+                  [](const httplib::Request&, httplib::Response& r) { repondre(r, 400, "[\"Refusé.\"]"); });
     s.serveur.Get("/api/v1/portail/", [](const httplib::Request&, httplib::Response& r) {
         repondre(r, 200, "<html><body>Connectez-vous au Wi-Fi</body></html>", "text/html");
     });
@@ -296,7 +299,7 @@ TEST(Route, DeuxFilsRefusesPartagentUnSeulRafraichissement) {
     EXPECT_EQ(rb, (Json{{"vu", "Bearer A2"}}));
     EXPECT_EQ(inst.rafraichissements, 1);
     EXPECT_EQ(inst.s.nombre("/api/v1/ensemble/"), 4u);  // two refused, two replays
-    EXPECT_EQ(annonces, 1);  // announced through the copies' callbacks, once
+    EXPECT_EQ(annonces, 1);                             // announced through the copies' callbacks, once
     EXPECT_EQ(perdues, 0);
     EXPECT_EQ(principal.jetons()->acces, QStringLiteral("A2"));
 }

@@ -104,7 +104,8 @@ TEST(Plafond, ContentLengthEgalAuPlafondEstLu) {
         ServeurBrut::ecrire(fd, tete(200, "Content-Length: 1000\r\n") + QByteArray(1000, 'a'));
     });
     Http http;
-    const Reponse r = recevoir(http, QStringLiteral("GET"), QString::fromLatin1(serveur.adresse()) + QStringLiteral("/x"), 1000);
+    const Reponse r =
+        recevoir(http, QStringLiteral("GET"), QString::fromLatin1(serveur.adresse()) + QStringLiteral("/x"), 1000);
     EXPECT_EQ(r.statut, 200);
     EXPECT_EQ(r.corps.size(), 1000);
     EXPECT_TRUE(r.entete("Content-Length").isEmpty());
@@ -127,8 +128,10 @@ TEST(Plafond, LeTotalDecodeDecideEtUnOctetDePlusEstRefuse) {
     });
     serveur.demarrer();
     Http http;
-    EXPECT_EQ(recevoir(http, QStringLiteral("GET"), serveur.adresse() + QStringLiteral("/juste"), 4096).corps.size(), 4096);
-    EXPECT_THROW(recevoir(http, QStringLiteral("GET"), serveur.adresse() + QStringLiteral("/plus"), 4096), TropVolumineux);
+    EXPECT_EQ(recevoir(http, QStringLiteral("GET"), serveur.adresse() + QStringLiteral("/juste"), 4096).corps.size(),
+              4096);
+    EXPECT_THROW(recevoir(http, QStringLiteral("GET"), serveur.adresse() + QStringLiteral("/plus"), 4096),
+                 TropVolumineux);
     // The connections stay usable after a refusal.
     EXPECT_EQ(recevoir(http, QStringLiteral("GET"), serveur.adresse() + QStringLiteral("/juste"), 4096).statut, 200);
 }
@@ -161,9 +164,10 @@ TEST(Plafond, BombeCompresseeRefuseeEnLisant) {
     const std::string gz = bombe(PLAFOND_JSON + 1048576);
     ASSERT_LT(gz.size(), 200000u);
     ServeurBrut serveur([&](ServeurBrut&, int fd, const QByteArray&) {
-        ServeurBrut::ecrire(fd, tete(200, "Content-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
-                                              QByteArray::number(static_cast<qint64>(gz.size())) + "\r\n") +
-                                    QByteArray(gz.data(), static_cast<qsizetype>(gz.size())));
+        ServeurBrut::ecrire(fd,
+                            tete(200, "Content-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                          QByteArray::number(static_cast<qint64>(gz.size())) + "\r\n") +
+                                QByteArray(gz.data(), static_cast<qsizetype>(gz.size())));
     });
     ClientApi client(QString::fromLatin1(serveur.adresse()) + QStringLiteral("/api/v1"));
     try {
@@ -179,20 +183,23 @@ TEST(Plafond, BombeCompresseeRefuseeEnLisant) {
 TEST(Plafond, CorpsDecodeEtEntetesDeTransportRetires) {
     const std::string gz = bombe(3000);
     ServeurBrut serveur([&](ServeurBrut&, int fd, const QByteArray&) {
-        ServeurBrut::ecrire(fd, tete(200, "Content-Encoding: gzip\r\nSet-Cookie: a=1\r\nX-Serveur: x\r\nSet-Cookie: b=2\r\n"
-                                          "Content-Length: " +
-                                              QByteArray::number(static_cast<qint64>(gz.size())) + "\r\n") +
-                                    QByteArray(gz.data(), static_cast<qsizetype>(gz.size())));
+        ServeurBrut::ecrire(fd,
+                            tete(200, "Content-Encoding: gzip\r\nSet-Cookie: a=1\r\nX-Serveur: x\r\nSet-Cookie: b=2\r\n"
+                                      "Content-Length: " +
+                                          QByteArray::number(static_cast<qint64>(gz.size())) + "\r\n") +
+                                QByteArray(gz.data(), static_cast<qsizetype>(gz.size())));
     });
     Http http;
     const Reponse r = recevoir(http, QStringLiteral("GET"), QString::fromLatin1(serveur.adresse()), 3000);
     EXPECT_EQ(r.corps, QByteArray(3000, '\0'));
-    std::vector<std::pair<QByteArray, QByteArray>> attendu = {{"Set-Cookie", "a=1"}, {"X-Serveur", "x"}, {"Set-Cookie", "b=2"}};
+    std::vector<std::pair<QByteArray, QByteArray>> attendu = {
+        {"Set-Cookie", "a=1"}, {"X-Serveur", "x"}, {"Set-Cookie", "b=2"}};
     EXPECT_EQ(r.entetes, attendu);
 }
 
 TEST(HorsLigne, ConnexionRefusee) {
-    ClientApi client(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme()) + QStringLiteral("/api/v1"));
+    ClientApi client(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme()) +
+                     QStringLiteral("/api/v1"));
     EXPECT_THROW(client.get(QStringLiteral("/marque/"), {}, false), HorsLigne);
     EXPECT_THROW(client.post(QStringLiteral("/eleves/"), Json::object()), HorsLigne);
 }
@@ -230,7 +237,8 @@ TEST(HorsLigne, ReponseInterrompue) {
 
 TEST(Redirection, JamaisSuivieNiLeJetonEmporte) {
     ServeurLocal ailleurs;
-    ailleurs.serveur.Get(".*", [](const httplib::Request&, httplib::Response& r) { r.set_content("{}", "application/json"); });
+    ailleurs.serveur.Get(
+        ".*", [](const httplib::Request&, httplib::Response& r) { r.set_content("{}", "application/json"); });
     ailleurs.demarrer();
     ServeurLocal serveur;
     serveur.serveur.Get(".*", [&](const httplib::Request&, httplib::Response& r) {

@@ -1,7 +1,7 @@
 // What an instance declares, read with a fallback for every key.
 #include "api/capacites.h"
-#include "stockage/config.h"
 #include "soutien/soutien.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(Capacites, ChaqueCleASonRepli) {
 }
 
 TEST(Capacites, OAuth2) {
-    EXPECT_FALSE(capacites::depuis_reponse(Json{{"oauth2", {{"autoriser", "https://x/o/"}, {"jeton", ""}}}}).sert_oauth2());
+    EXPECT_FALSE(
+        capacites::depuis_reponse(Json{{"oauth2", {{"autoriser", "https://x/o/"}, {"jeton", ""}}}}).sert_oauth2());
     EXPECT_EQ(capacites::depuis_reponse(Json{{"oauth2", Json::array({1})}}).oauth2, Json::object());
     const Json oauth2 = {{"autoriser", "https://nord.example.org/o/authorize/"},
                          {"jeton", "https://nord.example.org/o/token/"},
@@ -73,7 +74,8 @@ TEST(Capacites, OAuth2) {
     EXPECT_EQ(c.client_oauth2(), QStringLiteral("cli-123"));
     EXPECT_EQ(c.client_oauth2(QStringLiteral("mobile")), QStringLiteral("m"));
     EXPECT_TRUE(c.client_oauth2(QStringLiteral("web")).isEmpty());
-    EXPECT_TRUE(capacites::depuis_reponse(Json{{"oauth2", {{"clients", Json::array({"bureau"})}}}}).client_oauth2().isEmpty());
+    EXPECT_TRUE(
+        capacites::depuis_reponse(Json{{"oauth2", {{"clients", Json::array({"bureau"})}}}}).client_oauth2().isEmpty());
     EXPECT_TRUE(capacites::depuis_reponse(Json{{"oauth2", {{"jeton", "x"}}}}).client_oauth2().isEmpty());
 }
 

@@ -1,8 +1,8 @@
 // Public discovery: brand, capabilities and minimum version, with what an older or a foreign
 // server answers; the vetting of update links.
 #include "api/instance.h"
-#include "socle/identite.h"
 #include "serveur_reponses.h"
+#include "socle/identite.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
 
@@ -96,7 +96,8 @@ TEST(Decouverte, AdresseQuiNEstPasUneInstance) {
 }
 
 TEST(Decouverte, AdresseInjoignable) {
-    ClientApi ferme(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme()) + QStringLiteral("/api/v1"));
+    ClientApi ferme(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme()) +
+                    QStringLiteral("/api/v1"));
     EXPECT_THROW(instance::resoudre_marque(ferme), HorsLigne);
     soutien::ServeurBrut muet([](soutien::ServeurBrut& s, int, const QByteArray&) { s.attendre_arret(); });
     ClientApi lent(QString::fromLatin1(muet.adresse()) + QStringLiteral("/api/v1"));
@@ -177,8 +178,10 @@ TEST(Decouverte, LienDeMiseAJour) {
     };
     const std::vector<Cas> cas = {
         {QStringLiteral("  https://mirevo.app/bureau/0.30.0  "), QStringLiteral("https://mirevo.app/bureau/0.30.0")},
-        {QStringLiteral("HTTPS://Telechargement.Mirevo.app/b?v=1#x"), QStringLiteral("https://Telechargement.Mirevo.app/b?v=1#x")},
-        {QStringLiteral("https://flathub.org/apps/app.mirevo.Bureau"), QStringLiteral("https://flathub.org/apps/app.mirevo.Bureau")},
+        {QStringLiteral("HTTPS://Telechargement.Mirevo.app/b?v=1#x"),
+         QStringLiteral("https://Telechargement.Mirevo.app/b?v=1#x")},
+        {QStringLiteral("https://flathub.org/apps/app.mirevo.Bureau"),
+         QStringLiteral("https://flathub.org/apps/app.mirevo.Bureau")},
         {QStringLiteral("https://nord.example.org:8443/maj"), QStringLiteral("https://nord.example.org:8443/maj")},
         {QStringLiteral("https://faussemirevo.app/bureau"), QString()},
         {QStringLiteral("https://mirevo.app.example.com/bureau"), QString()},

@@ -1,10 +1,10 @@
 // Discovery, sign-in, refresh with rotation and revocation against the demo instance.
+#include "soutien/instance_demo.h"
 #include "api/client.h"
 #include "api/instance.h"
 #include "socle/identite.h"
-#include "soutien/instance_demo.h"
-#include "soutien/soutien.h"
 #include "socle/version.h"
+#include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
 

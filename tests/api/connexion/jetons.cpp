@@ -31,7 +31,8 @@ struct Serveur {
     Serveur() {
         s.serveur.Post("/api/v1/auth/token/", [this](const httplib::Request& q, httplib::Response& r) {
             const auto corps = json::lire(std::string_view(q.body));
-            if (!corps || corps->value("username", "") != "prof@nord.example.org" || corps->value("password", "") != "sésame") {
+            if (!corps || corps->value("username", "") != "prof@nord.example.org" ||
+                corps->value("password", "") != "sésame") {
                 repondre(r, 401, R"({"detail":"Aucun compte actif n'a été trouvé avec les identifiants fournis"})");
                 return;
             }
@@ -54,11 +55,11 @@ struct Serveur {
             rafraichissement = "R" + std::to_string(n);
             repondre(r, 200, R"({"access":")" + acces + R"(","refresh":")" + rafraichissement + R"("})");
         });
-        s.serveur.Post("/api/v1/auth/token/revoquer/", [](const httplib::Request&, httplib::Response& r) {
-            repondre(r, 200, "{}");
-        });
+        s.serveur.Post("/api/v1/auth/token/revoquer/",
+                       [](const httplib::Request&, httplib::Response& r) { repondre(r, 200, "{}"); });
         s.serveur.Post("/o/revoke_token/", [](const httplib::Request&, httplib::Response& r) { r.status = 200; });
-        s.serveur.Post("/o/refus/", [](const httplib::Request&, httplib::Response& r) { repondre(r, 400, R"({"error":"x"})"); });
+        s.serveur.Post("/o/refus/",
+                       [](const httplib::Request&, httplib::Response& r) { repondre(r, 400, R"({"error":"x"})"); });
         s.serveur.Get("/api/v1/moi/", [this](const httplib::Request& q, httplib::Response& r) {
             std::lock_guard v(garde);
             if (q.get_header_value("Authorization") != "Bearer " + acces) {
@@ -186,11 +187,13 @@ TEST(Rafraichissement, SansReponseResteConnecteEtHorsLigne) {
     // The instance refuses the old access token, then goes away while the refresh is asked.
     soutien::ServeurBrut srv([](soutien::ServeurBrut&, int fd, const QByteArray& requete) {
         if (requete.startsWith("GET /api/v1/eleves/")) {
-            soutien::ServeurBrut::ecrire(fd, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+            soutien::ServeurBrut::ecrire(
+                fd, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
         }
         // The refresh request gets no answer: the connection is closed.
     });
-    ClientApi client(QString::fromLatin1(srv.adresse()) + QStringLiteral("/api/v1"), Jetons(QStringLiteral("A0"), QStringLiteral("R1")));
+    ClientApi client(QString::fromLatin1(srv.adresse()) + QStringLiteral("/api/v1"),
+                     Jetons(QStringLiteral("A0"), QStringLiteral("R1")));
     int perdues = 0;
     int annonces = 0;
     client.poser_sur_session_perdue([&] { ++perdues; });
@@ -266,7 +269,8 @@ TEST(Revocation, SelonLaPaireEtCeQueLInstanceSert) {
     srv.s.oublier();
     sans.revoquer(true);
     EXPECT_TRUE(srv.s.recues().empty());
-    ClientApi ferme(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme()) + QStringLiteral("/api/v1"),
+    ClientApi ferme(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme()) +
+                        QStringLiteral("/api/v1"),
                     Jetons(QStringLiteral("A"), QStringLiteral("R")));
     EXPECT_NO_THROW(ferme.revoquer(true));
 }
@@ -296,7 +300,9 @@ TEST(Formulaire, SeulementVersLHoteDeLInstance) {
             ADD_FAILURE() << refusee.toStdString();
         } catch (const ErreurApi& e) {
             EXPECT_EQ(e.statut, 0);
-            EXPECT_EQ(e.message(), QStringLiteral("Adresse d'autorisation refusée : elle n'est pas sur l'établissement, ou pas chiffrée."));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral(
+                          "Adresse d'autorisation refusée : elle n'est pas sur l'établissement, ou pas chiffrée."));
         }
     }
     EXPECT_EQ(srv.s.recues().size(), 1u);

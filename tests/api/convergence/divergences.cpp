@@ -231,8 +231,8 @@ TEST(Convergence, LaFileNoteLesLignesQuittees) {
     file.depiler(b.identifiant);
     EXPECT_TRUE(file.depiler(sans.identifiant, sans.version));
     EXPECT_FALSE(file.touche(QStringLiteral("x")));
-    EXPECT_EQ(file.a_relire(), (std::vector<attente::ARelire>{{MATIERES, QStringLiteral("x")},
-                                                               {MATIERES, QStringLiteral("y")}}));
+    EXPECT_EQ(file.a_relire(),
+              (std::vector<attente::ARelire>{{MATIERES, QStringLiteral("x")}, {MATIERES, QStringLiteral("y")}}));
     EXPECT_TRUE(autre.a_relire().empty());
 
     file.relue(MATIERES, QStringLiteral("x"));

@@ -93,11 +93,11 @@ int echecs_du_test() {
 }
 
 struct Modele {
-    std::map<QString, Matiere> matieres;           // what the server must hold of the rows of the run
+    std::map<QString, Matiere> matieres;  // what the server must hold of the rows of the run
     std::map<QString, Rattachement> rattachements;
-    QSet<QString> refusees;                        // operations whose refusal reached the workstation
-    std::map<std::string, int> repondues;          // writes (verb, address, body) that got an answer
-    std::map<std::string, int> refaites;           // ... and how many times a gesture made them
+    QSet<QString> refusees;                // operations whose refusal reached the workstation
+    std::map<std::string, int> repondues;  // writes (verb, address, body) that got an answer
+    std::map<std::string, int> refaites;   // ... and how many times a gesture made them
 
     bool rattachee(const QString& matiere) const {
         for (const auto& [id, r] : rattachements) {
@@ -170,8 +170,8 @@ public:
         });
         comparer_au_modele(rattachements, modele_.rattachements, ecarts, [](const Json& l, const Rattachement& r) {
             const QString c = valeurs::texte_de(l, "coefficient");
-            const bool meme_coefficient = c.isEmpty() == r.coefficient.isEmpty() &&
-                                          (c.isEmpty() || c.toDouble() == r.coefficient.toDouble());
+            const bool meme_coefficient =
+                c.isEmpty() == r.coefficient.isEmpty() && (c.isEmpty() || c.toDouble() == r.coefficient.toDouble());
             return valeurs::texte_de(l, "matiere") == r.matiere && valeurs::texte_de(l, "niveau") == r.niveau &&
                    meme_coefficient;
         });
@@ -183,16 +183,17 @@ public:
             rejets.insert(r.identifiant);
             EXPECT_FALSE(r.raison.isEmpty()) << texte(r.identifiant);
         }
-        EXPECT_EQ(rejets, modele_.refusees) << "refus notés : " << texte(QStringList(rejets.begin(), rejets.end()).join(' '))
-                                            << "\nrefus du serveur : "
-                                            << texte(QStringList(modele_.refusees.begin(), modele_.refusees.end()).join(' '));
+        EXPECT_EQ(rejets, modele_.refusees)
+            << "refus notés : " << texte(QStringList(rejets.begin(), rejets.end()).join(' ')) << "\nrefus du serveur : "
+            << texte(QStringList(modele_.refusees.begin(), modele_.refusees.end()).join(' '));
 
         // The mirror is the server, with nothing left local.
         std::ostringstream miroir;
         QSet<QString> ids;
         comparer_le_miroir(MATIERES, matieres, miroir, ids);
         comparer_le_miroir(RATTACHEMENTS, rattachements, miroir, ids);
-        EXPECT_TRUE(miroir.str().empty()) << "Le miroir n'est pas le serveur :\n" << miroir.str() << journal_en_texte(ids);
+        EXPECT_TRUE(miroir.str().empty()) << "Le miroir n'est pas le serveur :\n"
+                                          << miroir.str() << journal_en_texte(ids);
     }
 
 private:
@@ -311,8 +312,7 @@ private:
 
     // ---- someone else, on the server ----
 
-    template <class T>
-    QString au_hasard(const std::map<QString, T>& lignes) {
+    template <class T> QString au_hasard(const std::map<QString, T>& lignes) {
         auto it = lignes.begin();
         std::advance(it, tirage(static_cast<int>(lignes.size())));
         return it->first;
@@ -334,12 +334,13 @@ private:
         } else if (d == 1) {
             const QString id = au_hasard(modele_.matieres);
             const bool nom = tirage(2) == 0;
-            const QString v = (nom ? QStringLiteral("Changée là-bas ") : QStringLiteral("L")) + QString::number(tirage(1000));
+            const QString v =
+                (nom ? QStringLiteral("Changée là-bas ") : QStringLiteral("L")) + QString::number(tirage(1000));
             noter("serveur : modification", texte(id));
-            ASSERT_EQ(p_.serveur(QStringLiteral("PATCH"), Poste::chemin(id),
-                                 Json{{nom ? "nom" : "code", json::utf8(v)}})
-                          .statut,
-                      200);
+            ASSERT_EQ(
+                p_.serveur(QStringLiteral("PATCH"), Poste::chemin(id), Json{{nom ? "nom" : "code", json::utf8(v)}})
+                    .statut,
+                200);
             (nom ? modele_.matieres[id].nom : modele_.matieres[id].code) = v;
         } else if (d == 2) {
             const QString id = au_hasard(modele_.matieres);
@@ -382,7 +383,9 @@ private:
 
     // ---- what the server does with each write it receives ----
 
-    static std::string cle(const Requete& q) { return texte(q.methode) + ' ' + texte(q.url) + ' ' + q.corps.toStdString(); }
+    static std::string cle(const Requete& q) {
+        return texte(q.methode) + ' ' + texte(q.url) + ' ' + q.corps.toStdString();
+    }
     std::string cle(const attente::Operation& op) const {
         return texte(op.methode.toUpper()) + ' ' + texte(p_.instance.racine_api() + op.url) + ' ' +
                json::compact(op.corps);
@@ -417,8 +420,8 @@ private:
         const auto [ressource, reste] = adresse(q);
         if (ressource.isEmpty()) return;
         // Once answered, a write never goes again, unless the user made it again.
-        EXPECT_LE(modele_.repondues[cle(q)], std::max(0, modele_.refaites[cle(q)] - 1))
-            << cle(q) << '\n' << journal_en_texte();
+        EXPECT_LE(modele_.repondues[cle(q)], std::max(0, modele_.refaites[cle(q)] - 1)) << cle(q) << '\n'
+                                                                                        << journal_en_texte();
         en_cours_ = operation_de(q);
         EXPECT_TRUE(en_cours_.has_value()) << cle(q) << '\n' << journal_en_texte();
         ++ecritures_;
@@ -495,7 +498,8 @@ private:
         // Without a sign-in the server did nothing with it.
         if (session_perdue_ && rep && rep->statut == 401) return;
         const Json corps = json::lire(q.corps).value_or(Json::object());
-        const QString id = q.methode == QLatin1String("POST") ? valeurs::texte_de(corps, "id") : reste.left(reste.size() - 1);
+        const QString id =
+            q.methode == QLatin1String("POST") ? valeurs::texte_de(corps, "id") : reste.left(reste.size() - 1);
         const int attendu = recevoir(ressource, q.methode, id, corps);
         if (!rep) {
             ++coupures_;
@@ -519,11 +523,11 @@ private:
     enum class Mode { aucune, coupee, perdue, retentee, arret, session, geste };
 
     void synchroniser(bool pannes) {
-        static constexpr Mode MODES[24] = {
-            Mode::aucune,   Mode::aucune,   Mode::coupee, Mode::coupee, Mode::coupee,  Mode::coupee,
-            Mode::coupee,   Mode::perdue,   Mode::perdue, Mode::perdue, Mode::perdue,  Mode::perdue,
-            Mode::perdue,   Mode::retentee, Mode::retentee, Mode::retentee, Mode::arret, Mode::arret,
-            Mode::arret,    Mode::session,  Mode::session, Mode::geste,  Mode::geste,  Mode::geste};
+        static constexpr Mode MODES[24] = {Mode::aucune,   Mode::aucune, Mode::coupee, Mode::coupee,   Mode::coupee,
+                                           Mode::coupee,   Mode::coupee, Mode::perdue, Mode::perdue,   Mode::perdue,
+                                           Mode::perdue,   Mode::perdue, Mode::perdue, Mode::retentee, Mode::retentee,
+                                           Mode::retentee, Mode::arret,  Mode::arret,  Mode::arret,    Mode::session,
+                                           Mode::session,  Mode::geste,  Mode::geste,  Mode::geste};
         mode_ = pannes ? MODES[tirage(24)] : Mode::aucune;
         declencheur_ = 1 + tirage(2);
         ecritures_ = 0;
@@ -547,8 +551,9 @@ private:
                 return rep;
             };
         }
-        const synchro::Arret arret = mode_ == Mode::arret ? synchro::Arret([&, k = declencheur_] { return ++operations > k; })
-                                                          : synchro::Arret();
+        const synchro::Arret arret = mode_ == Mode::arret
+                                         ? synchro::Arret([&, k = declencheur_] { return ++operations > k; })
+                                         : synchro::Arret();
         noter("synchronisation");
         lues_ = p_.file.file();
         const synchro::Rapport r = synchro::rejouer(p_.client, p_.file, &p_.miroir, arret);
@@ -564,7 +569,8 @@ private:
                 for (const QString& res : RESSOURCES) gardees[res + QLatin1Char('/') + id] = p_.miroir.lire(res, id);
             }
             try {
-                synchro::tirer(p_.client, p_.miroir, RESSOURCES, nullptr, [this] { return p_.file.objets_en_attente(); });
+                synchro::tirer(p_.client, p_.miroir, RESSOURCES, nullptr,
+                               [this] { return p_.file.objets_en_attente(); });
             } catch (const HorsLigne&) {
                 ++coupures_;
             }
@@ -599,8 +605,8 @@ private:
         }
     }
 
-    void comparer_le_miroir(const QString& ressource, const std::map<QString, Json>& serveur, std::ostringstream& ecarts,
-                            QSet<QString>& ids) {
+    void comparer_le_miroir(const QString& ressource, const std::map<QString, Json>& serveur,
+                            std::ostringstream& ecarts, QSet<QString>& ids) {
         const auto miroir = p_.miroir_entier(ressource);
         for (const auto& [id, ligne] : miroir) {
             const bool locale = p_.locale(id, ressource);
@@ -642,8 +648,8 @@ private:
                     const std::string mot = texte(id);
                     const size_t at = journal_[i].find(mot);
                     const size_t apres = at + mot.size();
-                    if (at != std::string::npos &&
-                        (apres == journal_[i].size() || !std::isdigit(static_cast<unsigned char>(journal_[i][apres])))) {
+                    if (at != std::string::npos && (apres == journal_[i].size() ||
+                                                    !std::isdigit(static_cast<unsigned char>(journal_[i][apres])))) {
                         s << "  #" << i << ' ' << journal_[i] << '\n';
                         break;
                     }

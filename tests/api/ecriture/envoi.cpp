@@ -1,9 +1,9 @@
 // The write road: stamps, sent at once or queued, folds into a waiting creation, merges of
 // waiting edits, refusals, and a newer gesture queued while a request is under way.
 #include "api/envoi.h"
-#include "stockage/attente.h"
 #include "faux_serveur.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,9 @@ TEST(Envoi, ChaqueCorpsPorteFaitLeEtEcole) {
         {"école fausse", e1, {{"ecole", false}}, {{"fait_le", m}, {"ecole", "e1"}}},
         {"école donnée", e1, {{"ecole", "e7"}}, {{"fait_le", m}, {"ecole", "e7"}}},
         {"pas d'école choisie", {}, {{"nom", "Awa"}}, {{"fait_le", m}, {"nom", "Awa"}}},
-        {"moment déjà donné", e1, {{"nom", "Awa"}, {"fait_le", "2025-12-31T23:59:00+01:00"}},
+        {"moment déjà donné",
+         e1,
+         {{"nom", "Awa"}, {"fait_le", "2025-12-31T23:59:00+01:00"}},
          {{"fait_le", "2025-12-31T23:59:00+01:00"}, {"nom", "Awa"}, {"ecole", "e1"}}},
     };
     for (const Cas& c : cas) {
@@ -187,7 +189,7 @@ TEST(Envoi, ModificationEtSuppressionDUneCreationJamaisEnvoyee) {
     b.poser(creation(QStringLiteral("r1"), {{"nom", "Awa"}, {"classe", "c1"}}));
     b.horloge.avancer(60000);
     b.poser(patch(QStringLiteral("autre"), {{"x", 1}}, QStringLiteral("r9")));  // another row, after it
-    b.serveur = FauxServeur();  // the server answers again
+    b.serveur = FauxServeur();                                                  // the server answers again
     b.serveur.recues.clear();
 
     // An edit, server reachable: nothing sent, folded into the POST at its rank.
@@ -206,7 +208,8 @@ TEST(Envoi, ModificationEtSuppressionDUneCreationJamaisEnvoyee) {
     EXPECT_FALSE(b.file.operation(QStringLiteral("modif:r1")));
 
     // A PUT is folded the same way; a stamp the edit brings wins.
-    Geste remplacement = patch(QStringLiteral("modif:r1"), {{"nom", "Awa D."}, {"fait_le", "tard"}}, QStringLiteral("r1"));
+    Geste remplacement =
+        patch(QStringLiteral("modif:r1"), {{"nom", "Awa D."}, {"fait_le", "tard"}}, QStringLiteral("r1"));
     remplacement.methode = QStringLiteral("put");
     EXPECT_TRUE(b.poser(remplacement).differe);
     EXPECT_EQ(b.file.file()[0].corps, Json({{"fait_le", "tard"}, {"nom", "Awa D."}, {"classe", "c2"}}));
@@ -251,7 +254,8 @@ TEST(Envoi, DeuxEditionsDuMemeIdentifiant) {
     b.horloge.avancer(1500);
     b.poser(patch(QStringLiteral("modif:r3"), {{"classe", "c2"}, {"tel", "70"}}, QStringLiteral("r3")));
     ASSERT_EQ(b.file.nombre(), 1);
-    const Json attendu = {{"fait_le", "2026-01-01T01:00:01.500000+01:00"}, {"nom", "Awa"}, {"classe", "c2"}, {"tel", "70"}};
+    const Json attendu = {
+        {"fait_le", "2026-01-01T01:00:01.500000+01:00"}, {"nom", "Awa"}, {"classe", "c2"}, {"tel", "70"}};
     EXPECT_EQ(b.file.operation(QStringLiteral("modif:r3"))->corps, attendu);
 
     // Refused: the refusal is raised, the waiting edit stays exactly as it was.
@@ -259,7 +263,9 @@ TEST(Envoi, DeuxEditionsDuMemeIdentifiant) {
     b.serveur.repondre = [](const ecriture_tests::Recue&) {
         return FauxServeur::json(409, {{"detail", "Modifié entre-temps."}, {"erreur", "conflit"}});
     };
-    EXPECT_EQ(statut_refuse([&] { b.poser(patch(QStringLiteral("modif:r3"), {{"tel", "71"}}, QStringLiteral("r3"))); }),
+    EXPECT_EQ(statut_refuse([&] {
+                  b.poser(patch(QStringLiteral("modif:r3"), {{"tel", "71"}}, QStringLiteral("r3")));
+              }),
               409);
     const auto apres = *b.file.operation(QStringLiteral("modif:r3"));
     EXPECT_EQ(apres.corps, avant.corps);
@@ -272,7 +278,9 @@ TEST(Envoi, DeuxEditionsDuMemeIdentifiant) {
     ASSERT_EQ(b.serveur.recues.size(), 1u);
     EXPECT_EQ(b.serveur.recues[0].corps,
               Json({{"fait_le", json::utf8(QStringLiteral("2026-01-01T01:00:01.500000+01:00"))},
-                    {"nom", "Awa"}, {"classe", "c2"}, {"tel", "72"}}));
+                    {"nom", "Awa"},
+                    {"classe", "c2"},
+                    {"tel", "72"}}));
     EXPECT_EQ(b.file.nombre(), 0);
 }
 
@@ -341,8 +349,8 @@ TEST(Envoi, SeuleLaVersionEnvoyeeQuitteLaFile) {
     // given is removed.
     {
         Banc b;
-        const QString id = b.file.empiler(QStringLiteral("l"), QStringLiteral("PATCH"), QStringLiteral("/u/"), {{"a", 1}},
-                                           QStringLiteral("modif:v"));
+        const QString id = b.file.empiler(QStringLiteral("l"), QStringLiteral("PATCH"), QStringLiteral("/u/"),
+                                          {{"a", 1}}, QStringLiteral("modif:v"));
         const long long v0 = b.file.operation(id)->version;
         b.file.empiler(QStringLiteral("l"), QStringLiteral("PATCH"), QStringLiteral("/u/"), {{"a", 2}}, id);
         const long long v1 = b.file.operation(id)->version;
@@ -364,8 +372,9 @@ TEST(Envoi, SeuleLaVersionEnvoyeeQuitteLaFile) {
         b.serveur.couper();
         b.poser(patch(QStringLiteral("modif:r5"), {{"nom", "Awa"}}, QStringLiteral("r5")));
         b.serveur.repondre = [&](const ecriture_tests::Recue&) {
-            b.file.empiler(QStringLiteral("Modifier"), QStringLiteral("PATCH"), QStringLiteral("/ressources/eleves/r5/"),
-                           {{"tel", "77"}}, QStringLiteral("modif:r5"), QStringLiteral("eleves"), QStringLiteral("r5"));
+            b.file.empiler(QStringLiteral("Modifier"), QStringLiteral("PATCH"),
+                           QStringLiteral("/ressources/eleves/r5/"), {{"tel", "77"}}, QStringLiteral("modif:r5"),
+                           QStringLiteral("eleves"), QStringLiteral("r5"));
             return FauxServeur::json(200, {{"id", "r5"}});
         };
         EXPECT_TRUE(b.poser(patch(QStringLiteral("modif:r5"), {{"classe", "c2"}}, QStringLiteral("r5"))).envoye);
@@ -449,7 +458,8 @@ TEST(Envoi, DeuxTablesDeMemesIdentifiantsNeSeRemplacentPas) {
                      .objet = QStringLiteral("42")};
     };
     b.poser(ecrire(QStringLiteral("eleves"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"nom", "Awa"}}));
-    b.poser(ecrire(QStringLiteral("changements-edt"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"motif", "grève"}}));
+    b.poser(
+        ecrire(QStringLiteral("changements-edt"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"motif", "grève"}}));
     ASSERT_EQ(b.file.nombre(), 2);
     // A second edit of each row folds into its own waiting edit, not into the other table's.
     b.poser(ecrire(QStringLiteral("eleves"), QStringLiteral("PATCH"), QStringLiteral("42"), {{"classe", "c2"}}));
@@ -466,16 +476,16 @@ TEST(Envoi, DeuxTablesDeMemesIdentifiantsNeSeRemplacentPas) {
 
     // A change created here and never sent, removed offline: only that creation goes; the pupil's
     // edit of the same identifier stays.
-    Geste naissance = ecrire(QStringLiteral("changements-edt"), QStringLiteral("POST"), QStringLiteral("77"),
-                             {{"nature", "annule"}});
+    Geste naissance =
+        ecrire(QStringLiteral("changements-edt"), QStringLiteral("POST"), QStringLiteral("77"), {{"nature", "annule"}});
     naissance.objet = QStringLiteral("77");
     naissance.creation = true;
     b.poser(naissance);
     Geste autre = ecrire(QStringLiteral("eleves"), QStringLiteral("PATCH"), QStringLiteral("77"), {{"nom", "Bo"}});
     autre.objet = QStringLiteral("77");
     b.poser(autre);
-    Geste retrait = ecrire(QStringLiteral("changements-edt"), QStringLiteral("DELETE"), QStringLiteral("suppr:77"),
-                           Json::object());
+    Geste retrait =
+        ecrire(QStringLiteral("changements-edt"), QStringLiteral("DELETE"), QStringLiteral("suppr:77"), Json::object());
     retrait.objet = QStringLiteral("77");
     EXPECT_TRUE(b.poser(retrait).envoye);
     file = b.file.file();
@@ -484,8 +494,10 @@ TEST(Envoi, DeuxTablesDeMemesIdentifiantsNeSeRemplacentPas) {
     EXPECT_EQ(file[2].objet, QStringLiteral("77"));
 
     // A write without resource (a roll call, a mark grid) keeps matching by identifier.
-    Geste appel{.libelle = QStringLiteral("Appel"), .methode = QStringLiteral("POST"),
-                .url = QStringLiteral("/classes/c1/appel/"), .corps = {{"n", 1}},
+    Geste appel{.libelle = QStringLiteral("Appel"),
+                .methode = QStringLiteral("POST"),
+                .url = QStringLiteral("/classes/c1/appel/"),
+                .corps = {{"n", 1}},
                 .identifiant = QStringLiteral("appel:c1:2026-01-12")};
     b.poser(appel);
     appel.corps = {{"n", 2}};

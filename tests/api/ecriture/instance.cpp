@@ -4,12 +4,12 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "api/envoi.h"
-#include "stockage/attente.h"
-#include "stockage/config.h"
-#include "stockage/miroir.h"
 #include "api/recus.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,13 @@ std::vector<Json> en_vecteur(const Json& tableau) {
 }
 
 Json paiement(const Json& inscription, const QString& numero) {
-    return Json{{"inscription", inscription["id"]}, {"type_paiement", "mensualite"}, {"montant", 15000},
-                {"mois", 3}, {"annee", 2026}, {"mode_paiement", "wave"}, {"date_paiement", "2026-03-02"},
+    return Json{{"inscription", inscription["id"]},
+                {"type_paiement", "mensualite"},
+                {"montant", 15000},
+                {"mois", 3},
+                {"annee", 2026},
+                {"mode_paiement", "wave"},
+                {"date_paiement", "2026-03-02"},
                 {"numero_recu", json::utf8(numero)}};
 }
 
@@ -147,8 +152,8 @@ TEST(EcritureInstance, EnvoiRefusEtAttente) {
 TEST(EcritureInstance, CarnetEtRecusHorsLigne) {
     Session s;
     const std::vector<Json> annees_lignes = en_vecteur(s.client.pages(QStringLiteral("/ressources/annees-scolaires/")));
-    const Json inscriptions =
-        s.client.pages(QStringLiteral("/ressources/inscriptions/"), {{QStringLiteral("taille"), QStringLiteral("500")}});
+    const Json inscriptions = s.client.pages(QStringLiteral("/ressources/inscriptions/"),
+                                             {{QStringLiteral("taille"), QStringLiteral("500")}});
     ASSERT_FALSE(inscriptions.empty());
     const QString ecole = json::chaine(inscriptions[0]["ecole"]);
     s.client.ecole = ecole;

@@ -1,7 +1,7 @@
 // Opening a receipt book with the instance: the request, the answers it tolerates, and when the
 // network is asked at all.
-#include "faux_serveur.h"
 #include "api/recus.h"
+#include "faux_serveur.h"
 #include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +31,14 @@ TEST(CarnetEnLigne, NomDuCarnet) {
 
 TEST(CarnetEnLigne, OuvrirDemandeEtRetient) {
     Banc b;
-    b.repondre({{"id", "k1"}, {"code", "02"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"nom", "Guichet 2"},
+    b.repondre({{"id", "k1"},
+                {"code", "02"},
+                {"sigle", "LBH"},
+                {"ecole", "e1"},
+                {"nom", "Guichet 2"},
                 {"dernier_numero", 41}});
-    const recus::Carnet c = recus::ouvrir(b.client, QStringLiteral("e1"), QStringLiteral("Guichet 2"), b.dossier.chemin());
+    const recus::Carnet c =
+        recus::ouvrir(b.client, QStringLiteral("e1"), QStringLiteral("Guichet 2"), b.dossier.chemin());
     ASSERT_EQ(b.serveur.recues.size(), 1u);
     EXPECT_EQ(b.serveur.recues[0].methode, QStringLiteral("POST"));
     EXPECT_EQ(b.serveur.recues[0].chemin, QStringLiteral("/carnets/"));

@@ -4,10 +4,10 @@
 // roll call from that day's absences, and the week on a moved clock.
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST_F(Enseignant, son_compte_son_menu_et_ce_que_l_instance_sert) {
     ASSERT_TRUE(compte.ecole_unique().has_value());
     EXPECT_FALSE(compte.ecole_unique()->nom.isEmpty());
     EXPECT_TRUE(compte.a_un_ecran_de_travail());
-    for (const char* code : {"accueil", "emploi_du_temps", "classes"}) EXPECT_TRUE(compte.a_la_section(QString::fromUtf8(code))) << code;
+    for (const char* code : {"accueil", "emploi_du_temps", "classes"})
+        EXPECT_TRUE(compte.a_la_section(QString::fromUtf8(code))) << code;
     for (const char* code : {"direction", "finances", "encaissements"})
         EXPECT_FALSE(compte.a_la_section(QString::fromUtf8(code))) << code;
     ASSERT_TRUE(compte.droits.has_value());
@@ -124,7 +125,8 @@ TEST_F(Enseignant, ses_classes_comptees_a_la_demande_et_celles_de_l_ecole_pour_l
     const QList<Eleve> eleves = eleves_de(client, classe).first;
     ASSERT_EQ(eleves.size(), classe.effectif);
     // An enrolment cancelled: one pupil fewer, in the count and in the list.
-    direction.envoyer(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/") + eleves.first().inscription + QLatin1Char('/'),
+    direction.envoyer(QStringLiteral("PATCH"),
+                      QStringLiteral("/ressources/inscriptions/") + eleves.first().inscription + QLatin1Char('/'),
                       Json{{"statut", "annulee"}});
     Classe apres;
     for (const Classe& c : enseignement(client).first.classes)
@@ -185,7 +187,8 @@ TEST_F(Enseignant, l_annee_archivee_gardee_sous_l_ecole_et_l_annee) {
     const auto [active, close] = annees();
     ASSERT_FALSE(close.isEmpty());
     client.ecole = ecole;
-    client.annee = annees::AnneeRegardee{.libelle = QStringLiteral("archive"), .ids = {close}, .par_ecole = {{ecole, close}}};
+    client.annee =
+        annees::AnneeRegardee{.libelle = QStringLiteral("archive"), .ids = {close}, .par_ecole = {{ecole, close}}};
     const Enseignement archive = enseignement(client, &cache).first;
     ASSERT_FALSE(archive.classes.isEmpty());
     const auto gardee = cache.lire(client.racine(), QStringLiteral("/mes-classes/"), ecole + QLatin1Char('|') + close);

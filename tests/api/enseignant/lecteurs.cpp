@@ -19,8 +19,8 @@ TEST(Lecteurs, texte_de_chaque_genre_de_valeur) {
     const struct {
         const char* cle;
         QString attendu;
-    } cas[] = {{"absente", QStringLiteral("D")}, {"nul", QStringLiteral("D")},     {"vide", QString()},
-               {"entier", QStringLiteral("12")}, {"negatif", QStringLiteral("-4")}, {"reel", QStringLiteral("12.5")},
+    } cas[] = {{"absente", QStringLiteral("D")},  {"nul", QStringLiteral("D")},        {"vide", QString()},
+               {"entier", QStringLiteral("12")},  {"negatif", QStringLiteral("-4")},   {"reel", QStringLiteral("12.5")},
                {"vingt", QStringLiteral("20.0")}, {"blancs", QStringLiteral("  a b ")}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.cle);
@@ -40,11 +40,13 @@ TEST(Lecteurs, entier_de_chaque_genre_de_valeur) {
         const char* source;
         long long attendu;
     } cas[] = {
-        {R"({"v": "12"})", 12},   {R"({"v": " 7 "})", 7},  {R"({"v": "-3"})", -3},   {R"({"v": "+5"})", 5},
-        {R"({"v": 12.9})", 12},   {R"({"v": -2.5})", -2},  {R"({"v": true})", 1},    {R"({"v": false})", 0},
-        {R"({"v": 42})", 42},     {R"({"v": "12.0"})", 99}, {R"({"v": ""})", 99},    {R"({"v": "douze"})", 99},
-        {R"({"v": "0x1F"})", 99}, {R"({"v": "1e2"})", 99}, {R"({"v": "+-3"})", 99},  {R"({"v": "-"})", 99},
-        {R"({"v": null})", 99},   {R"({})", 99},           {R"({"v": [1]})", 99},    {R"({"v": {"a": 1}})", 99},
+        {R"({"v": "12"})", 12},   {R"({"v": " 7 "})", 7},     {R"({"v": "-3"})", -3},
+        {R"({"v": "+5"})", 5},    {R"({"v": 12.9})", 12},     {R"({"v": -2.5})", -2},
+        {R"({"v": true})", 1},    {R"({"v": false})", 0},     {R"({"v": 42})", 42},
+        {R"({"v": "12.0"})", 99}, {R"({"v": ""})", 99},       {R"({"v": "douze"})", 99},
+        {R"({"v": "0x1F"})", 99}, {R"({"v": "1e2"})", 99},    {R"({"v": "+-3"})", 99},
+        {R"({"v": "-"})", 99},    {R"({"v": null})", 99},     {R"({})", 99},
+        {R"({"v": [1]})", 99},    {R"({"v": {"a": 1}})", 99},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.source);
@@ -57,14 +59,22 @@ TEST(Lecteurs, heure_des_seuls_motifs_heures_minutes_secondes) {
         const char* source;
         std::optional<QTime> attendu;
     } cas[] = {
-        {R"({"h": "08:30:00"})", QTime(8, 30)}, {R"({"h": "08:30"})", QTime(8, 30)},
-        {R"({"h": "8:5"})", QTime(8, 5)},       {R"({"h": "23:59:59"})", QTime(23, 59, 59)},
-        {R"({"h": "24:00"})", std::nullopt},    {R"({"h": "08:60"})", std::nullopt},
-        {R"({"h": "08:30:60"})", std::nullopt}, {R"({"h": "08:30:00.5"})", std::nullopt},
-        {R"({"h": "08:30:00Z"})", std::nullopt}, {R"({"h": " 08:30"})", std::nullopt},
-        {R"({"h": "8h00"})", std::nullopt},     {R"({"h": "083:00"})", std::nullopt},
-        {R"({"h": ""})", std::nullopt},         {R"({"h": null})", std::nullopt},
-        {R"({})", std::nullopt},                {R"({"h": 830})", std::nullopt},
+        {R"({"h": "08:30:00"})", QTime(8, 30)},
+        {R"({"h": "08:30"})", QTime(8, 30)},
+        {R"({"h": "8:5"})", QTime(8, 5)},
+        {R"({"h": "23:59:59"})", QTime(23, 59, 59)},
+        {R"({"h": "24:00"})", std::nullopt},
+        {R"({"h": "08:60"})", std::nullopt},
+        {R"({"h": "08:30:60"})", std::nullopt},
+        {R"({"h": "08:30:00.5"})", std::nullopt},
+        {R"({"h": "08:30:00Z"})", std::nullopt},
+        {R"({"h": " 08:30"})", std::nullopt},
+        {R"({"h": "8h00"})", std::nullopt},
+        {R"({"h": "083:00"})", std::nullopt},
+        {R"({"h": ""})", std::nullopt},
+        {R"({"h": null})", std::nullopt},
+        {R"({})", std::nullopt},
+        {R"({"h": 830})", std::nullopt},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.source);
@@ -110,7 +120,8 @@ TEST(Compte, moi_les_sections_et_les_droits) {
     const Compte classes = Compte::depuis(objet(R"({"navigation": [{"code": "classes"}, 7, null]})"));
     EXPECT_EQ(classes.navigation.size(), 1);
     EXPECT_TRUE(classes.a_un_ecran_de_travail());
-    for (const char* autre : {"CLASSES", "classe", "classes2"}) EXPECT_FALSE(classes.a_la_section(QString::fromUtf8(autre)));
+    for (const char* autre : {"CLASSES", "classe", "classes2"})
+        EXPECT_FALSE(classes.a_la_section(QString::fromUtf8(autre)));
     // Rights: an empty list is an empty set; absent or not a list, no value.
     const Compte vides = Compte::depuis(objet(R"({"droits_effectifs": []})"));
     ASSERT_TRUE(vides.droits.has_value());
@@ -130,8 +141,12 @@ TEST(Classe, champs_et_valeurs_par_defaut) {
     const struct {
         const char* source;
         long long note_sur;
-    } baremes[] = {{R"({})", 20}, {R"({"note_sur": null})", 20}, {R"({"note_sur": "vingt"})", 20},
-                   {R"({"note_sur": 10})", 10}, {R"({"note_sur": 0})", 0}, {R"({"note_sur": 20.0})", 20}};
+    } baremes[] = {{R"({})", 20},
+                   {R"({"note_sur": null})", 20},
+                   {R"({"note_sur": "vingt"})", 20},
+                   {R"({"note_sur": 10})", 10},
+                   {R"({"note_sur": 0})", 0},
+                   {R"({"note_sur": 20.0})", 20}};
     for (const auto& b : baremes) EXPECT_EQ(Classe::depuis(objet(b.source)).note_sur, b.note_sur) << b.source;
     EXPECT_EQ(Classe::depuis(objet(R"({"cycle_nom": "A", "cycle": "B"})")).cycle, QStringLiteral("A"));
 }
@@ -192,7 +207,8 @@ TEST(Appel, lignes_statuts_et_justification) {
     }
     for (const char* t : {R"({"lignes": {"a": 1}})", R"({"lignes": "x"})", R"({"lignes": null})", R"({})"})
         EXPECT_TRUE(Appel::depuis(objet(t)).lignes.isEmpty()) << t;
-    for (const char* t : {R"({"lignes": true})", R"({"lignes": 2})"}) EXPECT_THROW(Appel::depuis(objet(t)), ValeurRefusee);
+    for (const char* t : {R"({"lignes": true})", R"({"lignes": 2})"})
+        EXPECT_THROW(Appel::depuis(objet(t)), ValeurRefusee);
     EXPECT_EQ(STATUTS_APPEL().size(), 3);
     EXPECT_EQ(STATUTS_APPEL().first(), std::make_pair(QStringLiteral("present"), QStringLiteral("Présent")));
 }

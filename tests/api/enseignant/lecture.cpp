@@ -23,7 +23,7 @@ struct Serveur {
     int statut = 200;
     QByteArray corps = "{}";
     bool coupe = false;
-    QStringList urls; // every address asked, query included
+    QStringList urls;  // every address asked, query included
     // Answers by path (before "?"), when given.
     std::map<QString, QByteArray> par_chemin;
 
@@ -36,7 +36,9 @@ struct Serveur {
             rep.entetes = {{"Content-Type", "application/json"}};
             const QString chemin = r.url.mid(RACINE.size()).section(QLatin1Char('?'), 0, 0);
             const auto it = par_chemin.find(chemin);
-            rep.corps = statut >= 400 ? QByteArray(R"({"detail": "Refusé."})") : it != par_chemin.end() ? it->second : corps;
+            rep.corps = statut >= 400            ? QByteArray(R"({"detail": "Refusé."})")
+                        : it != par_chemin.end() ? it->second
+                                                 : corps;
             return rep;
         });
     }
@@ -83,14 +85,16 @@ TEST_F(Lecture, une_lecture_filtree_n_est_ni_gardee_ni_servie) {
     ASSERT_TRUE(avant.has_value());
 
     serveur.corps = R"([{"id": 2}])";
-    auto [filtree, p] = _lire(client, &cache, QStringLiteral("/eleves/"), Parametres{{QStringLiteral("q"), QStringLiteral("awa")}});
+    auto [filtree, p] =
+        _lire(client, &cache, QStringLiteral("/eleves/"), Parametres{{QStringLiteral("q"), QStringLiteral("awa")}});
     EXPECT_TRUE(p.en_ligne());
     EXPECT_TRUE(serveur.urls.last().endsWith(QStringLiteral("/eleves/?q=awa")));
     EXPECT_EQ(cache.lire(RACINE, QStringLiteral("/eleves/"))->charge, avant->charge);
 
     serveur.coupe = true;
-    EXPECT_THROW(_lire(client, &cache, QStringLiteral("/eleves/"), Parametres{{QStringLiteral("q"), QStringLiteral("awa")}}),
-                 HorsLigne);
+    EXPECT_THROW(
+        _lire(client, &cache, QStringLiteral("/eleves/"), Parametres{{QStringLiteral("q"), QStringLiteral("awa")}}),
+        HorsLigne);
     // An empty map of parameters is no filter.
     EXPECT_EQ(_lire(client, &cache, QStringLiteral("/eleves/"), Parametres{}).first, avant->charge);
 }
@@ -110,7 +114,8 @@ TEST_F(Lecture, l_annee_regardee_dans_la_requete_et_dans_la_cle) {
     EXPECT_TRUE(serveur.urls.last().contains(QStringLiteral("ecole=e1")));
     EXPECT_TRUE(cache.lire(RACINE, QStringLiteral("/mes-classes/"), QStringLiteral("e1|a24")).has_value());
     EXPECT_FALSE(cache.lire(RACINE, QStringLiteral("/mes-classes/"), QStringLiteral("e1")).has_value());
-    _lire(client, &cache, QStringLiteral("/emploi-du-temps/"), Parametres{{QStringLiteral("annee"), QStringLiteral("autre")}});
+    _lire(client, &cache, QStringLiteral("/emploi-du-temps/"),
+          Parametres{{QStringLiteral("annee"), QStringLiteral("autre")}});
     EXPECT_EQ(serveur.urls.last().count(QStringLiteral("annee=")), 1);
     EXPECT_TRUE(serveur.urls.last().contains(QStringLiteral("annee=a24")));
 
@@ -126,7 +131,8 @@ TEST_F(Lecture, l_annee_regardee_dans_la_requete_et_dans_la_cle) {
     _lire(client, &cache, QStringLiteral("/mes-classes/"));
     EXPECT_FALSE(serveur.urls.last().contains(QStringLiteral("annee=")));
     EXPECT_EQ(cache.lire(RACINE, QStringLiteral("/mes-classes/"), QStringLiteral("e1"))->charge["classes"][0]["id"], 2);
-    EXPECT_EQ(cache.lire(RACINE, QStringLiteral("/mes-classes/"), QStringLiteral("e1|a24"))->charge["classes"][0]["id"], 1);
+    EXPECT_EQ(cache.lire(RACINE, QStringLiteral("/mes-classes/"), QStringLiteral("e1|a24"))->charge["classes"][0]["id"],
+              1);
 
     // The whole scope viewed: an empty key part and never a year.
     client.ecole.clear();
@@ -155,7 +161,10 @@ TEST_F(Lecture, mes_classes_et_les_matieres_de_chaque_classe) {
     const struct {
         const char* corps;
         qsizetype classes, affectations;
-    } lisibles[] = {{"", 0, 0}, {"null", 0, 0}, {"{}", 0, 0}, {R"({"classes": [{"id": 1}]})", 1, 0},
+    } lisibles[] = {{"", 0, 0},
+                    {"null", 0, 0},
+                    {"{}", 0, 0},
+                    {R"({"classes": [{"id": 1}]})", 1, 0},
                     {R"({"affectations": [{"classe_id": 1, "matiere_nom": "A"}]})", 0, 1},
                     {R"({"classes": {"a": 1}, "affectations": "texte"})", 0, 0}};
     for (const auto& l : lisibles) {
@@ -194,7 +203,8 @@ TEST_F(Lecture, appel_du_jour_et_ses_formes) {
     ClientApi client = serveur.client();
     EXPECT_EQ(chemin_appel(QStringLiteral("7"), QStringLiteral("2025-09-01")),
               QStringLiteral("/classes/7/appel/?date=2025-09-01"));
-    serveur.corps = R"({"classe": 7, "classe_nom": "CM1", "date": "2025-09-01", "lignes": [{"eleve": 1, "statut": "absent"}]})";
+    serveur.corps =
+        R"({"classe": 7, "classe_nom": "CM1", "date": "2025-09-01", "lignes": [{"eleve": 1, "statut": "absent"}]})";
     const auto [appel, p] = appel_de(client, QStringLiteral("7"), QStringLiteral("2025-09-01"), &cache);
     EXPECT_EQ(appel.lignes.size(), 1);
     EXPECT_TRUE(p.en_ligne());
@@ -258,7 +268,8 @@ TEST_F(Lecture, les_eleves_sur_plusieurs_pages_et_un_echec_de_page) {
     ClientApi client = serveur.client();
     serveur.par_chemin[QStringLiteral("/classes/3/eleves/")] =
         R"({"count": 3, "next": "https://ecole.example/api/v1/classes/3/eleves-suite/", "results": [{"id": 1}, null, {"id": 2}]})";
-    serveur.par_chemin[QStringLiteral("/classes/3/eleves-suite/")] = R"({"count": 3, "next": null, "results": [{"id": 3}]})";
+    serveur.par_chemin[QStringLiteral("/classes/3/eleves-suite/")] =
+        R"({"count": 3, "next": null, "results": [{"id": 3}]})";
     const auto [eleves, p] = eleves_de(client, Classe{.identifiant = QStringLiteral("3")}, &cache);
     ASSERT_EQ(eleves.size(), 3);
     EXPECT_EQ(eleves[2].identifiant, QStringLiteral("3"));

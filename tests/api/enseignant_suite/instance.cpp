@@ -6,11 +6,11 @@
 // whole.
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "stockage/attente.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,8 @@ TEST_F(NotesEnseignant, ses_matieres_et_les_periodes_de_la_classe_une_seule_acti
     ASSERT_FALSE(close.isEmpty());
     ClientApi archive = connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     archive.ecole = ecole;
-    archive.annee = annees::AnneeRegardee{.libelle = QStringLiteral("archive"), .ids = {close}, .par_ecole = {{ecole, close}}};
+    archive.annee =
+        annees::AnneeRegardee{.libelle = QStringLiteral("archive"), .ids = {close}, .par_ecole = {{ecole, close}}};
     const Classe ancienne = enseignement(archive).first.classes.value(0);
     ASSERT_FALSE(ancienne.identifiant.isEmpty());
     const QList<Periode> passees = periodes_de(client, ancienne).first;
@@ -157,7 +158,8 @@ TEST_F(NotesEnseignant, moyennes_refaites_a_la_main_avec_la_formule_de_la_repons
             };
             std::map<QString, Somme> sommes;
             for (const Evaluation& e : evaluations_de(client, classe, matiere, periode).first) {
-                const bool epreuve = e.type_eval == QStringLiteral("composition") || e.type_eval == QStringLiteral("examen");
+                const bool epreuve =
+                    e.type_eval == QStringLiteral("composition") || e.type_eval == QStringLiteral("examen");
                 for (const LigneSaisie& l : tableau_de(client, e.identifiant).first.lignes) {
                     if (l.absent || l.valeur.isEmpty()) continue;
                     const double v = l.valeur.toDouble() * m.bareme / e.bareme * e.coefficient;
@@ -179,9 +181,12 @@ TEST_F(NotesEnseignant, moyennes_refaites_a_la_main_avec_la_formule_de_la_repons
                 std::optional<double> cc, ep, moyenne;
                 if (s.ccp > 0) cc = s.cc / s.ccp;
                 if (s.epp > 0) ep = s.ep / s.epp;
-                if (!blocs) moyenne = (s.cc + s.ep) / (s.ccp + s.epp);
-                else if (cc && ep) moyenne = (*cc * pcc + *ep * pep) / (pcc + pep);
-                else moyenne = cc ? cc : ep;
+                if (!blocs)
+                    moyenne = (s.cc + s.ep) / (s.ccp + s.epp);
+                else if (cc && ep)
+                    moyenne = (*cc * pcc + *ep * pep) / (pcc + pep);
+                else
+                    moyenne = cc ? cc : ep;
                 ASSERT_TRUE(l.moyenne.has_value()) << l.nom_complet.toStdString();
                 EXPECT_NEAR(*l.moyenne, *moyenne, 0.0051);
                 EXPECT_EQ(l.controle_continu.has_value(), cc.has_value());
@@ -198,7 +203,8 @@ TEST_F(NotesEnseignant, moyennes_refaites_a_la_main_avec_la_formule_de_la_repons
 
     // Without a period the server takes the active one; a subject he does not mark is refused.
     const Trio t = trio();
-    EXPECT_EQ(moyennes_de(client, t.classe, t.matiere).first, moyennes_de(client, t.classe, t.matiere, t.periode).first);
+    EXPECT_EQ(moyennes_de(client, t.classe, t.matiere).first,
+              moyennes_de(client, t.classe, t.matiere, t.periode).first);
     EXPECT_EQ(moyennes_de(client, t.classe, t.matiere, Periode{}).first.periode.identifiant, t.periode.identifiant);
     QString autre;
     for (const Matiere& m : matieres_de(direction, t.classe).first)
@@ -222,7 +228,8 @@ TEST_F(NotesEnseignant, evaluations_sur_trois_pages_entieres_en_ligne_et_hors_li
     const Trio t = trio(&cache);
     ASSERT_FALSE(t.periode.identifiant.isEmpty());
     instance.poser_taille_page(1);
-    const Json premiere = client.get(chemin_evaluations(t.classe.identifiant, t.matiere.identifiant, t.periode.identifiant));
+    const Json premiere =
+        client.get(chemin_evaluations(t.classe.identifiant, t.matiere.identifiant, t.periode.identifiant));
     ASSERT_GE(premiere["count"].get<int>(), 3);
     EXPECT_EQ(premiere["results"].size(), 1u);
     const auto [liste, p] = evaluations_de(client, t.classe, t.matiere, t.periode, &cache);
@@ -266,14 +273,16 @@ TEST_F(NotesEnseignant, evaluations_sur_trois_pages_entieres_en_ligne_et_hors_li
     EXPECT_EQ(gardee, liste);
     EXPECT_EQ(evaluations_de(client, t.classe, t.matiere, autre, &cache).first, autres);
     EXPECT_EQ(tableau_de(client, liste.first().identifiant, &cache).first.evaluation, liste.first());
-    EXPECT_THROW(evaluations_de(client, t.classe, Matiere{.identifiant = QStringLiteral("jamais-lue")}, t.periode, &cache),
-                 HorsLigne);
+    EXPECT_THROW(
+        evaluations_de(client, t.classe, Matiere{.identifiant = QStringLiteral("jamais-lue")}, t.periode, &cache),
+        HorsLigne);
 }
 
 TEST_F(NotesEnseignant, creer_une_evaluation_en_ligne_une_fois_par_reference_refusee_verrouillee) {
     const Trio t = trio();
     const QString reference = nouvelle_reference();
-    const auto creer = [&](const Periode& periode, const QString& ref, const QString& titre = QStringLiteral("Devoir n° 3")) {
+    const auto creer = [&](const Periode& periode, const QString& ref,
+                           const QString& titre = QStringLiteral("Devoir n° 3")) {
         return creer_evaluation(client, t.classe, t.matiere, periode, titre, QStringLiteral("interrogation"),
                                 QStringLiteral("2026-11-20"), QStringLiteral("20.00"), QStringLiteral("1.50"), ref);
     };
@@ -326,7 +335,8 @@ TEST_F(NotesEnseignant, creer_une_evaluation_en_ligne_une_fois_par_reference_ref
         EXPECT_EQ(id(e.corps["detail"]), e.message());
     }
     // Its evaluations are no longer to be marked.
-    for (const Evaluation& e : evaluations_de(client, t.classe, t.matiere, apres.first()).first) EXPECT_FALSE(e.modifiable);
+    for (const Evaluation& e : evaluations_de(client, t.classe, t.matiere, apres.first()).first)
+        EXPECT_FALSE(e.modifiable);
     // A bad scale is refused on its field.
     try {
         creer_evaluation(client, t.classe, t.matiere, active(apres), QStringLiteral("x"), QStringLiteral("devoir"),
@@ -359,7 +369,7 @@ TEST_F(NotesEnseignant, recapitulatif_refait_des_seances_et_fiches_relues_hors_l
             const QTime de = QTime::fromString(id(s["heure_debut"]).left(5), QStringLiteral("HH:mm"));
             const QTime a = QTime::fromString(id(s["heure_fin"]).left(5), QStringLiteral("HH:mm"));
             const QString statut = id(s["statut"]);
-            const QString cle = statut == QStringLiteral("saisie")  ? QStringLiteral("en_attente")
+            const QString cle = statut == QStringLiteral("saisie")   ? QStringLiteral("en_attente")
                                 : statut == QStringLiteral("valide") ? QStringLiteral("validee")
                                                                      : statut;
             heures[cle] += de.secsTo(a) / 3600.0;
@@ -420,7 +430,11 @@ TEST_F(NotesEnseignant, les_identifiants_arrivent_entiers_a_l_instance) {
          QStringLiteral("Aucune classe « a/b ».")},
         {"periodes", [&] { periodes_de(client, Classe{.identifiant = QStringLiteral("x&classe=y")}); },
          QStringLiteral("Aucune classe « x&classe=y ».")},
-        {"moyennes", [&] { moyennes_de(client, Classe{.identifiant = QStringLiteral("c?d")}, Matiere{.identifiant = QStringLiteral("m")}); },
+        {"moyennes",
+         [&] {
+             moyennes_de(client, Classe{.identifiant = QStringLiteral("c?d")},
+                         Matiere{.identifiant = QStringLiteral("m")});
+         },
          QStringLiteral("Aucune classe « c?d ».")},
         {"evaluations",
          [&] { evaluations_de(client, Classe{.identifiant = QStringLiteral("e#f")}, Matiere{}, Periode{}); },

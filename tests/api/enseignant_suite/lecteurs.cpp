@@ -44,14 +44,18 @@ TEST(Notes, une_note_illisible_n_est_aucune_valeur_jamais_zero) {
         const char* source;
         std::optional<double> attendu;
     } cas[] = {
-        {R"({"n": "12.5"})", 12.5},  {R"({"n": " 14 "})", 14.0},  {R"({"n": 0})", 0.0},
-        {R"({"n": 15})", 15.0},      {R"({"n": "1e1"})", 10.0},   {R"({"n": "-2.5"})", -2.5},
-        {R"({"n": "+.5"})", 0.5},    {R"({"n": "3."})", 3.0},     {R"({"n": true})", 1.0},
-        {R"({"n": false})", 0.0},    {R"({"n": "12,5"})", {}},    {R"({"n": ""})", {}},
-        {R"({"n": null})", {}},      {R"({})", {}},               {R"({"n": "1 2"})", {}},
-        {R"({"n": "douze"})", {}},   {R"({"n": "inf"})", {}},     {R"({"n": "nan"})", {}},
-        {R"({"n": "1e999"})", {}},   {R"({"n": "+-1"})", {}},     {R"({"n": "."})", {}},
-        {R"({"n": "1e"})", {}},      {R"({"n": "0x1A"})", {}},    {R"({"n": [12]})", {}},
+        {R"({"n": "12.5"})", 12.5},  {R"({"n": " 14 "})", 14.0},
+        {R"({"n": 0})", 0.0},        {R"({"n": 15})", 15.0},
+        {R"({"n": "1e1"})", 10.0},   {R"({"n": "-2.5"})", -2.5},
+        {R"({"n": "+.5"})", 0.5},    {R"({"n": "3."})", 3.0},
+        {R"({"n": true})", 1.0},     {R"({"n": false})", 0.0},
+        {R"({"n": "12,5"})", {}},    {R"({"n": ""})", {}},
+        {R"({"n": null})", {}},      {R"({})", {}},
+        {R"({"n": "1 2"})", {}},     {R"({"n": "douze"})", {}},
+        {R"({"n": "inf"})", {}},     {R"({"n": "nan"})", {}},
+        {R"({"n": "1e999"})", {}},   {R"({"n": "+-1"})", {}},
+        {R"({"n": "."})", {}},       {R"({"n": "1e"})", {}},
+        {R"({"n": "0x1A"})", {}},    {R"({"n": [12]})", {}},
         {R"({"n": {"v": 12}})", {}},
     };
     for (const auto& c : cas) {
@@ -64,7 +68,7 @@ TEST(Moyennes, le_bareme_vide_vaut_vingt_et_les_lignes_gardent_l_ordre_du_serveu
     const struct {
         const char* bareme;
         double attendu;
-    } baremes[] = {{"0", 20.0},     {"null", 20.0},    {"false", 20.0}, {"\"\"", 20.0}, {"\"10\"", 10.0},
+    } baremes[] = {{"0", 20.0},        {"null", 20.0}, {"false", 20.0}, {"\"\"", 20.0}, {"\"10\"", 10.0},
                    {"\"20,0\"", 20.0}, {"40", 40.0},   {"-5", -5.0},    {"[]", 20.0},   {"\"x\"", 20.0}};
     for (const auto& b : baremes) {
         SCOPED_TRACE(b.bareme);
@@ -117,7 +121,7 @@ TEST(Evaluations, valeurs_par_defaut_et_lecture_du_bareme_et_du_coefficient) {
     const struct {
         const char* bareme;
         double attendu;
-    } cas[] = {{"10", 10.0},  {"\"10\"", 10.0},  {"\"10.0\"", 10.0}, {"\" 20.00 \"", 20.0}, {"null", 20.0},
+    } cas[] = {{"10", 10.0},  {"\"10\"", 10.0},   {"\"10.0\"", 10.0}, {"\" 20.00 \"", 20.0}, {"null", 20.0},
                {"[1]", 20.0}, {"\"12,5\"", 20.0}, {"0", 0.0},         {"true", 1.0},         {"\"\"", 20.0}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.bareme);
@@ -142,20 +146,23 @@ TEST(LignesDeSaisie, le_corps_envoye_efface_par_null_et_jamais_par_zero) {
         bool absent;
         Json attendu;
     } cas[] = {
-        {"15", true, nullptr},   // a mark typed for an absent pupil is not sent
-        {"   ", false, nullptr}, // blanks are no mark
-        {"", false, nullptr},
-        {"0", false, "0"},       // zero is a mark
-        {" 12", false, " 12"},   // sent as typed
+        {"15", true, nullptr},                       // a mark typed for an absent pupil is not sent
+        {"   ", false, nullptr},                     // blanks are no mark
+        {"", false, nullptr},    {"0", false, "0"},  // zero is a mark
+        {" 12", false, " 12"},                       // sent as typed
         {"12.5", false, "12.5"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.valeur);
-        const LigneSaisie l{.eleve = QStringLiteral("e1"), .nom_complet = QStringLiteral("Awa Diallo"),
-                            .matricule = QStringLiteral("LBH-25-0001"), .valeur = QString::fromUtf8(c.valeur),
-                            .absent = c.absent, .appreciation = QStringLiteral("Bien")};
+        const LigneSaisie l{.eleve = QStringLiteral("e1"),
+                            .nom_complet = QStringLiteral("Awa Diallo"),
+                            .matricule = QStringLiteral("LBH-25-0001"),
+                            .valeur = QString::fromUtf8(c.valeur),
+                            .absent = c.absent,
+                            .appreciation = QStringLiteral("Bien")};
         const Json corps = l.corps();
-        EXPECT_EQ(corps, (Json{{"eleve", "e1"}, {"valeur", c.attendu}, {"absent", c.absent}, {"appreciation", "Bien"}}));
+        EXPECT_EQ(corps,
+                  (Json{{"eleve", "e1"}, {"valeur", c.attendu}, {"absent", c.absent}, {"appreciation", "Bien"}}));
         // Four keys in this order; the name and the registration number are not sent.
         std::vector<std::string> cles;
         for (auto it = corps.begin(); it != corps.end(); ++it) cles.push_back(it.key());
@@ -166,8 +173,10 @@ TEST(LignesDeSaisie, le_corps_envoye_efface_par_null_et_jamais_par_zero) {
     const struct {
         const char* source;
         QString valeur;
-    } lus[] = {{R"({"valeur": null})", QString()}, {R"({"valeur": 12.5})", QStringLiteral("12.5")},
-               {R"({"valeur": "14"})", QStringLiteral("14")}, {R"({"valeur": 20})", QStringLiteral("20")}};
+    } lus[] = {{R"({"valeur": null})", QString()},
+               {R"({"valeur": 12.5})", QStringLiteral("12.5")},
+               {R"({"valeur": "14"})", QStringLiteral("14")},
+               {R"({"valeur": 20})", QStringLiteral("20")}};
     for (const auto& l : lus) {
         SCOPED_TRACE(l.source);
         EXPECT_EQ(LigneSaisie::depuis(objet(l.source)).valeur, l.valeur);
@@ -177,7 +186,8 @@ TEST(LignesDeSaisie, le_corps_envoye_efface_par_null_et_jamais_par_zero) {
 }
 
 TEST(TableauxDeSaisie, lignes_dans_l_ordre_et_formes_illisibles) {
-    const TableauSaisie t = TableauSaisie::depuis(objet(R"({"lignes": [{"eleve": "a"}, null, {"eleve": "b"}], "autre": 1})"));
+    const TableauSaisie t =
+        TableauSaisie::depuis(objet(R"({"lignes": [{"eleve": "a"}, null, {"eleve": "b"}], "autre": 1})"));
     ASSERT_EQ(t.lignes.size(), 2);
     EXPECT_EQ(t.lignes[0].eleve, QStringLiteral("a"));
     EXPECT_EQ(t.lignes[1].eleve, QStringLiteral("b"));
@@ -195,7 +205,7 @@ TEST(RecapHeures, chaque_nombre_a_sa_valeur_par_defaut_jamais_aucune) {
         const char* taux;
         long long attendu;
     } taux[] = {{"750", 750}, {"\"750\"", 750}, {"\" 750 \"", 750}, {"\"750.00\"", 0}, {"750.5", 750},
-                {"-3.7", -3}, {"\"7 500\"", 0}, {"null", 0},         {"[750]", 0},      {"true", 1}};
+                {"-3.7", -3}, {"\"7 500\"", 0}, {"null", 0},        {"[750]", 0},      {"true", 1}};
     for (const auto& c : taux) {
         SCOPED_TRACE(c.taux);
         EXPECT_EQ(RecapHeures::depuis(Json::parse(std::string(R"({"taux_horaire": )") + c.taux + "}")).taux_horaire,
@@ -207,8 +217,9 @@ TEST(RecapHeures, chaque_nombre_a_sa_valeur_par_defaut_jamais_aucune) {
     } heures[] = {{"\"12.5\"", 12.5}, {"\"12,5\"", 0.0}, {"null", 0.0}, {"7", 7.0}, {"true", 1.0}, {"{}", 0.0}};
     for (const auto& c : heures) {
         SCOPED_TRACE(c.heures);
-        EXPECT_EQ(RecapHeures::depuis(Json::parse(std::string(R"({"heures_validees": )") + c.heures + "}")).heures_validees,
-                  c.attendu);
+        EXPECT_EQ(
+            RecapHeures::depuis(Json::parse(std::string(R"({"heures_validees": )") + c.heures + "}")).heures_validees,
+            c.attendu);
     }
     const RecapHeures r = RecapHeures::depuis(objet(R"({"annee": 2026, "mois": "11", "montant_estime": null,
         "par_statut": {"en_attente": {"heures": 4, "seances": 2}}})"));
@@ -228,7 +239,8 @@ TEST(Chemins, filtres_dans_le_chemin_et_identifiants_encodes) {
     EXPECT_EQ(chemin_matieres(QStringLiteral("a/b?c")), QStringLiteral("/classes/a%2Fb%3Fc/matieres/"));
     EXPECT_EQ(chemin_matieres(QString()), QStringLiteral("/classes//matieres/"));
     EXPECT_EQ(chemin_periodes(QStringLiteral("1&x=2")), QStringLiteral("/periodes/?classe=1%26x%3D2"));
-    EXPECT_EQ(chemin_moyennes(QStringLiteral("3"), QStringLiteral("8")), QStringLiteral("/classes/3/moyennes/?matiere=8"));
+    EXPECT_EQ(chemin_moyennes(QStringLiteral("3"), QStringLiteral("8")),
+              QStringLiteral("/classes/3/moyennes/?matiere=8"));
     EXPECT_EQ(chemin_moyennes(QStringLiteral("3"), QStringLiteral("8"), QStringLiteral("2")),
               QStringLiteral("/classes/3/moyennes/?matiere=8&periode=2"));
     EXPECT_EQ(chemin_moyennes(QStringLiteral("c d"), QStringLiteral("m#1"), QStringLiteral("p&q")),

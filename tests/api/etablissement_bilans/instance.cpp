@@ -7,12 +7,12 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
-#include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,8 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     EXPECT_EQ(r.charges, r.salaires_bruts + r.charges_patronales + r.depenses);
     EXPECT_EQ(r.resultat, r.produits - r.charges);
     EXPECT_EQ(r.resultat_encaisse, r.scolarite_encaissee + r.ventes + r.recettes - r.charges);
-    for (long long figure : {r.ventes, r.recettes, r.salaires_bruts, r.charges_patronales, r.depenses, r.charges_realisees})
+    for (long long figure :
+         {r.ventes, r.recettes, r.salaires_bruts, r.charges_patronales, r.depenses, r.charges_realisees})
         EXPECT_GT(figure, 0);
     EXPECT_LT(r.charges_realisees, r.charges);
 
@@ -174,7 +175,8 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
         ASSERT_TRUE(c.capacite.has_value());
         places += std::max(0LL, *c.capacite - c.effectif);
         EXPECT_GT(c.tarif_eleve, 0);
-        EXPECT_NEAR(static_cast<double>(c.part_des_charges), static_cast<double>(r.charges) * c.effectif / r.effectif, 1.0);
+        EXPECT_NEAR(static_cast<double>(c.part_des_charges), static_cast<double>(r.charges) * c.effectif / r.effectif,
+                    1.0);
         EXPECT_NEAR(static_cast<double>(c.marge), static_cast<double>(c.produit_du - c.part_des_charges), 1.0);
         EXPECT_EQ(c.rentable, c.marge >= 0);
         ASSERT_TRUE(c.eleves_minimum.has_value());
@@ -204,9 +206,14 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     EXPECT_GT(passee.produits, 0);
     EXPECT_GT(passee.charges, 0);
     EXPECT_EQ(passee.resultat, passee.produits - passee.charges);
-    EXPECT_EQ(r.historique[1], (AnneeRentable{.annee = annee, .libelle = r.annee_libelle, .courante = true,
-                                              .produits = r.produits, .charges = r.charges, .resultat = r.resultat,
-                                              .encaisse = r.scolarite_encaissee, .effectif = r.effectif}));
+    EXPECT_EQ(r.historique[1], (AnneeRentable{.annee = annee,
+                                              .libelle = r.annee_libelle,
+                                              .courante = true,
+                                              .produits = r.produits,
+                                              .charges = r.charges,
+                                              .resultat = r.resultat,
+                                              .encaisse = r.scolarite_encaissee,
+                                              .effectif = r.effectif}));
 
     ASSERT_TRUE(r.projection.has_value());
     EXPECT_TRUE(r.projection->utilisable());
@@ -214,7 +221,8 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     EXPECT_EQ(r.projection->resultat, r.resultat);
     EXPECT_EQ(r.projection->places_libres, places);
     EXPECT_GT(r.projection->cout_classe, 0);
-    EXPECT_NEAR(static_cast<double>(r.projection->produit_par_eleve), static_cast<double>(r.produits) / r.effectif, 1.0);
+    EXPECT_NEAR(static_cast<double>(r.projection->produit_par_eleve), static_cast<double>(r.produits) / r.effectif,
+                1.0);
 
     // Some amounts travel as decimal texts, others as decimals.
     const Json brute = client.get(QStringLiteral("/rentabilite/"));
@@ -222,8 +230,8 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
     EXPECT_TRUE(v(brute, "charges")["charges_patronales"].is_number_float());
 
     // The past year viewed: its own answer, kept apart.
-    client.annee = annees::AnneeRegardee{.libelle = id(v(close, "libelle")), .ids = {id(v(close, "id"))},
-                                         .par_ecole = {{ecole, id(v(close, "id"))}}};
+    client.annee = annees::AnneeRegardee{
+        .libelle = id(v(close, "libelle")), .ids = {id(v(close, "id"))}, .par_ecole = {{ecole, id(v(close, "id"))}}};
     const Rentabilite ancienne = rentabilite(client, &cache).first;
     EXPECT_EQ(ancienne.annee, id(v(close, "id")));
     EXPECT_EQ(ancienne.produits, passee.produits);
@@ -348,17 +356,21 @@ TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quell
     EXPECT_FALSE(admin.annees[0].active);
     EXPECT_FALSE(admin.annees[0].cloturee);
     EXPECT_EQ(admin.annees[0].periodes, 0);
-    EXPECT_EQ(admin.annees[1], (Annee{.libelle = id(v(ouverte, "libelle")), .active = true, .cloturee = false, .periodes = 3}));
-    EXPECT_EQ(admin.annees[2], (Annee{.libelle = id(v(close, "libelle")), .active = false, .cloturee = true, .periodes = 3}));
+    EXPECT_EQ(admin.annees[1],
+              (Annee{.libelle = id(v(ouverte, "libelle")), .active = true, .cloturee = false, .periodes = 3}));
+    EXPECT_EQ(admin.annees[2],
+              (Annee{.libelle = id(v(close, "libelle")), .active = false, .cloturee = true, .periodes = 3}));
 
     // A school just opened, its year without periods, classes nor pupils: thresholds that cannot
     // be computed are none, not 0, and its set-up names the next indispensable step.
     const Json cycles = client.get(QStringLiteral("/ressources/cycles/"))["results"];
-    const Json nouvelle = client.post(QStringLiteral("/ressources/ecoles/"),
-                                      Json{{"nom", "Les Baobabs — Sébénikoro"}, {"sigle", "LBS"},
-                                           {"cycles", Json::array({v(cycles[0], "id")})},
-                                           {"annee_libelle", "2026-2027"}, {"annee_date_debut", "2026-10-01"},
-                                           {"annee_date_fin", "2027-06-30"}});
+    const Json nouvelle =
+        client.post(QStringLiteral("/ressources/ecoles/"), Json{{"nom", "Les Baobabs — Sébénikoro"},
+                                                                {"sigle", "LBS"},
+                                                                {"cycles", Json::array({v(cycles[0], "id")})},
+                                                                {"annee_libelle", "2026-2027"},
+                                                                {"annee_date_debut", "2026-10-01"},
+                                                                {"annee_date_fin", "2027-06-30"}});
     client.ecole = id(v(nouvelle, "id"));
     ASSERT_FALSE(client.ecole.isEmpty());
     const Rentabilite neuve = rentabilite(client).first;
@@ -380,8 +392,8 @@ TEST(BilansInstance, configuration_et_administration_une_reponse_par_ecole_quell
     client.ecole = ecole;
 
     // A past year viewed: no year travels, the same answers; one entry per school, kept once.
-    client.annee = annees::AnneeRegardee{.libelle = id(v(close, "libelle")), .ids = {id(v(close, "id"))},
-                                         .par_ecole = {{ecole, id(v(close, "id"))}}};
+    client.annee = annees::AnneeRegardee{
+        .libelle = id(v(close, "libelle")), .ids = {id(v(close, "id"))}, .par_ecole = {{ecole, id(v(close, "id"))}}};
     EXPECT_EQ(configuration(client, &cache).first, conf);
     EXPECT_EQ(administration(client, &cache).first, admin);
     for (const QString& chemin : {QStringLiteral("/configuration/"), QStringLiteral("/administration/")}) {
@@ -447,7 +459,8 @@ TEST(BilansInstance, sans_le_droit_le_refus_et_sa_phrase) {
 
     // A head without the results: the summaries, not the profitability; another school refused.
     const Json moi = comptable.get(QStringLiteral("/moi/"));
-    instance.creer_compte(Json{{"identifiant", "tete-bilans"}, {"mot_de_passe", "tete-mdp"},
+    instance.creer_compte(Json{{"identifiant", "tete-bilans"},
+                               {"mot_de_passe", "tete-mdp"},
                                {"droits", Json::array({"direction"})},
                                {"ecoles", Json::array({id(v(moi, "ecoles")[0]["id"]).toStdString()})}});
     ClientApi tete = connecte(instance, QStringLiteral("tete-bilans"), QStringLiteral("tete-mdp"));

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using namespace api::etablissement;
@@ -28,13 +27,13 @@ TEST(Rentabilite, classes_et_mois_none_distingue_de_zero) {
         long long marge;
         bool rentable;
     } cas[] = {
-        {R"({"capacite": 0, "eleves_minimum": 0, "tarif_eleve": 120000, "marge": 5, "rentable": true})", std::nullopt, 0,
-         120000, 5, true},
-        {R"({"capacite": "30", "eleves_minimum": "12", "tarif_eleve": "150000.00", "marge": -2500000.0})", 30, 12, 150000,
-         -2500000, false},
+        {R"({"capacite": 0, "eleves_minimum": 0, "tarif_eleve": 120000, "marge": 5, "rentable": true})", std::nullopt,
+         0, 120000, 5, true},
+        {R"({"capacite": "30", "eleves_minimum": "12", "tarif_eleve": "150000.00", "marge": -2500000.0})", 30, 12,
+         150000, -2500000, false},
         {R"({"eleves_minimum": "douze", "marge": "-1250.50"})", std::nullopt, std::nullopt, 0, -1250, false},
-        {R"({"capacite": null, "eleves_minimum": null, "marge": "-0.5", "rentable": 0})", std::nullopt, std::nullopt, 0, 0,
-         false},
+        {R"({"capacite": null, "eleves_minimum": null, "marge": "-0.5", "rentable": 0})", std::nullopt, std::nullopt, 0,
+         0, false},
         {R"({"capacite": 40.4, "eleves_minimum": 7.5, "rentable": "oui"})", 40, 8, 0, 0, true},
         {R"({})", std::nullopt, std::nullopt, 0, 0, false},
     };
@@ -82,21 +81,41 @@ TEST(Rentabilite, l_annee_courante_de_l_historique_prend_les_totaux_du_haut) {
             {"annee": "a1", "libelle": "2025-2026", "produits": 800000, "charges": "600000.00", "encaisse": 750000},
             {"annee": "a2", "libelle": "2026-2027", "courante": true, "produits": 1, "charges": 2, "resultat": 3},
             "2024-2025"]})",
-         {AnneeRentable{.annee = QStringLiteral("a1"), .libelle = QStringLiteral("2025-2026"), .produits = 800000,
-                        .charges = 600000, .encaisse = 750000},
-          AnneeRentable{.annee = QStringLiteral("a2"), .libelle = QStringLiteral("2026-2027"), .courante = true,
-                        .produits = 900000, .charges = 700000, .resultat = 200000, .encaisse = 650000, .effectif = 32}}},
+         {AnneeRentable{.annee = QStringLiteral("a1"),
+                        .libelle = QStringLiteral("2025-2026"),
+                        .produits = 800000,
+                        .charges = 600000,
+                        .encaisse = 750000},
+          AnneeRentable{.annee = QStringLiteral("a2"),
+                        .libelle = QStringLiteral("2026-2027"),
+                        .courante = true,
+                        .produits = 900000,
+                        .charges = 700000,
+                        .resultat = 200000,
+                        .encaisse = 650000,
+                        .effectif = 32}}},
         // Two entries flagged current both carry the top figures.
-        {std::string("{") + haut + R"(, "historique": [{"annee": "x", "courante": 1}, {"annee": "y", "courante": "oui"}]})",
-         {AnneeRentable{.annee = QStringLiteral("x"), .courante = true, .produits = 900000, .charges = 700000,
-                        .resultat = 200000, .encaisse = 650000, .effectif = 32},
-          AnneeRentable{.annee = QStringLiteral("y"), .courante = true, .produits = 900000, .charges = 700000,
-                        .resultat = 200000, .encaisse = 650000, .effectif = 32}}},
+        {std::string("{") + haut +
+             R"(, "historique": [{"annee": "x", "courante": 1}, {"annee": "y", "courante": "oui"}]})",
+         {AnneeRentable{.annee = QStringLiteral("x"),
+                        .courante = true,
+                        .produits = 900000,
+                        .charges = 700000,
+                        .resultat = 200000,
+                        .encaisse = 650000,
+                        .effectif = 32},
+          AnneeRentable{.annee = QStringLiteral("y"),
+                        .courante = true,
+                        .produits = 900000,
+                        .charges = 700000,
+                        .resultat = 200000,
+                        .encaisse = 650000,
+                        .effectif = 32}}},
         // No income object at the top: the current year's income is 0, its name still its own.
         {R"({"produits": 12, "resultat": -5, "historique": [{"annee": "a2", "libelle": "2026-2027", "courante": true,
             "produits": 999}]})",
-         {AnneeRentable{.annee = QStringLiteral("a2"), .libelle = QStringLiteral("2026-2027"), .courante = true,
-                        .resultat = -5}}},
+         {AnneeRentable{
+             .annee = QStringLiteral("a2"), .libelle = QStringLiteral("2026-2027"), .courante = true, .resultat = -5}}},
         // No history: none made up from the top totals.
         {std::string("{") + haut + "}", {}},
         {std::string("{") + haut + R"(, "historique": {"annee": "a2", "courante": true}})", {}},
@@ -112,7 +131,8 @@ TEST(Rentabilite, projection_absente_vide_ou_lue) {
     for (const char* sans : {R"({})", R"({"projection": null})", R"({"projection": []})",
                              R"({"projection": [{"produit_par_eleve": 1}]})", R"({"projection": 12})"})
         EXPECT_EQ(_projection(ligne(sans)), std::nullopt) << sans;
-    for (const char* vide : {R"({"projection": {}})", R"({"projection": {"mois": 0}})", R"({"projection": {"mois": null}})"}) {
+    for (const char* vide :
+         {R"({"projection": {}})", R"({"projection": {"mois": 0}})", R"({"projection": {"mois": null}})"}) {
         SCOPED_TRACE(vide);
         const std::optional<projection::Projection> p = _projection(ligne(vide));
         ASSERT_TRUE(p.has_value());
@@ -123,8 +143,12 @@ TEST(Rentabilite, projection_absente_vide_ou_lue) {
     const auto p = _projection(ligne(R"({"resultat": 5, "projection": {"produit_par_eleve": "165000.00",
         "places_libres": 37, "capacite_moyenne": 39.6, "cout_classe": "2036520.00", "resultat": -1200000, "mois": "9"}})"));
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(*p, (projection::Projection{.produit_par_eleve = 165000, .places_libres = 37, .capacite_moyenne = 40,
-                                          .cout_classe = 2036520, .resultat = -1200000, .mois = 9}));
+    EXPECT_EQ(*p, (projection::Projection{.produit_par_eleve = 165000,
+                                          .places_libres = 37,
+                                          .capacite_moyenne = 40,
+                                          .cout_classe = 2036520,
+                                          .resultat = -1200000,
+                                          .mois = 9}));
     EXPECT_TRUE(p->utilisable());
 }
 
@@ -206,8 +230,11 @@ TEST(Resumes, configuration_comptes_et_etapes_du_serveur) {
     EXPECT_EQ(conf.annee, QStringLiteral("2026-2027"));
     EXPECT_EQ(conf.suivante, QStringLiteral("Budget de l'année"));
     ASSERT_EQ(conf.etapes.size(), 3);
-    EXPECT_EQ(conf.etapes[0], (Etape{.cle = QStringLiteral("annee"), .titre = QStringLiteral("Année"), .fait = true,
-                                     .detail = QStringLiteral("2026-2027"), .bloquant = true}));
+    EXPECT_EQ(conf.etapes[0], (Etape{.cle = QStringLiteral("annee"),
+                                     .titre = QStringLiteral("Année"),
+                                     .fait = true,
+                                     .detail = QStringLiteral("2026-2027"),
+                                     .bloquant = true}));
     // Served without `bloquant`, a step is one of comfort; a record built without it is not.
     EXPECT_FALSE(conf.etapes[1].bloquant);
     EXPECT_FALSE(conf.etapes[1].fait);

@@ -3,16 +3,16 @@
 // year's figures against those payments, the receipts newest first, rows that cannot be settled
 // before revision 9, reads kept and served offline, refusals that reach the caller though an
 // answer is kept, the sections /moi/ opens per rights, and a past year kept apart.
-#include "api/client.h"
 #include "api/annees.h"
+#include "api/client.h"
 #include "api/etablissement.h"
-#include "stockage/config.h"
-#include "socle/erreurs.h"
 #include "catalogue/ressources.h"
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
-#include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,8 @@ std::pair<long long, long long> dettes(const std::vector<Json>& inscriptions, co
         const QString ins = id(i["id"]);
         const long long frais = n(i, "frais_inscription");
         const long long reste_frais = frais - paye[{ins, QStringLiteral("inscription"), 0, 0}];
-        if (frais > 0 && QDate::fromString(id(i["date_inscription"]).left(10), Qt::ISODate) <= jour && reste_frais > 0) {
+        if (frais > 0 && QDate::fromString(id(i["date_inscription"]).left(10), Qt::ISODate) <= jour &&
+            reste_frais > 0) {
             ++lignes;
             du += reste_frais;
         }
@@ -202,7 +203,8 @@ TEST(Caisse, recus_du_plus_recent_au_plus_ancien_et_avant_la_revision_9_rien_n_e
         EXPECT_FALSE(e.statut_libelle.isEmpty());
         statuts.insert(e.statut);
     }
-    EXPECT_EQ(statuts, (std::set<QString>{QStringLiteral("paye"), QStringLiteral("annule"), QStringLiteral("rembourse")}));
+    EXPECT_EQ(statuts,
+              (std::set<QString>{QStringLiteral("paye"), QStringLiteral("annule"), QStringLiteral("rembourse")}));
 }
 
 // A payment made offline shows the pupil, the class and the mode the server shows for it: the
@@ -210,7 +212,8 @@ TEST(Caisse, recus_du_plus_recent_au_plus_ancien_et_avant_la_revision_9_rien_n_e
 TEST(Caisse, un_versement_fait_hors_ligne_montre_les_colonnes_que_l_instance_sert) {
     InstanceDemo instance;
     ClientApi client = connecte(instance, instance.identifiant(), instance.mot_de_passe());
-    const Json servi = client.get(QStringLiteral("/ressources/encaissements/"), {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0];
+    const Json servi = client.get(QStringLiteral("/ressources/encaissements/"),
+                                  {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0];
     ASSERT_TRUE(servi.is_object());
     Json local{{"id", "local-1"},
                {"inscription", servi["inscription"]},
@@ -224,7 +227,8 @@ TEST(Caisse, un_versement_fait_hors_ligne_montre_les_colonnes_que_l_instance_ser
     ASSERT_NE(r, nullptr);
     ressources::remplir_affichages(*r, local, [&](const QString& ressource, const QString& cle, const Json& valeur) {
         if (cle != QLatin1String("id")) return std::optional<Json>();
-        const Json ligne = client.get(QStringLiteral("/ressources/") + ressource + QLatin1Char('/') + id(valeur) + QLatin1Char('/'));
+        const Json ligne =
+            client.get(QStringLiteral("/ressources/") + ressource + QLatin1Char('/') + id(valeur) + QLatin1Char('/'));
         return ligne.is_object() ? std::optional<Json>(ligne) : std::nullopt;
     });
     for (const char* cle : {"eleve_nom", "classe_nom", "type_libelle", "mode_libelle"}) {
@@ -276,7 +280,8 @@ TEST(Caisse, gardees_puis_servies_hors_ligne_refus_transmis_et_annee_passee_a_pa
     EXPECT_EQ(cache_vie.lire(vie.racine(), QStringLiteral("/impayes/"))->charge, garde);
     EXPECT_THROW(encaissements(vie), ErreurApi);
     EXPECT_THROW(finances(vie), ErreurApi);
-    instance.creer_compte(Json{{"identifiant", "caisse-une-ecole"}, {"mot_de_passe", "caisse-mdp"},
+    instance.creer_compte(Json{{"identifiant", "caisse-une-ecole"},
+                               {"mot_de_passe", "caisse-mdp"},
                                {"droits", Json::array({"compta_saisie", "compta_recouvrement", "compta_resultats"})},
                                {"ecoles", Json::array({ecole.toStdString()})}});
     ClientApi une = connecte(instance, QStringLiteral("caisse-une-ecole"), QStringLiteral("caisse-mdp"));
@@ -295,14 +300,15 @@ TEST(Caisse, gardees_puis_servies_hors_ligne_refus_transmis_et_annee_passee_a_pa
     const auto [ouverte, close] = annees_de(client, ecole);
     ASSERT_TRUE(close.is_object());
     const Recouvrement courant = impayes(client, &cache).first;
-    client.annee = annees::AnneeRegardee{.libelle = id(close["libelle"]), .ids = {id(close["id"])},
-                                         .par_ecole = {{ecole, id(close["id"])}}};
+    client.annee = annees::AnneeRegardee{
+        .libelle = id(close["libelle"]), .ids = {id(close["id"])}, .par_ecole = {{ecole, id(close["id"])}}};
     const Recouvrement passe = impayes(client, &cache).first;
     const int debut_passe = QDate::fromString(id(close["date_debut"]), Qt::ISODate).year();
     ASSERT_FALSE(passe.lignes.isEmpty());
     for (const Impaye& l : passe.lignes) EXPECT_TRUE(l.annee == debut_passe || l.annee == debut_passe + 1) << l.annee;
     EXPECT_NE(passe, courant);
-    const auto kept = cache.lire(client.racine(), QStringLiteral("/impayes/"), ecole + QLatin1Char('|') + id(close["id"]));
+    const auto kept =
+        cache.lire(client.racine(), QStringLiteral("/impayes/"), ecole + QLatin1Char('|') + id(close["id"]));
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->charge["total_lignes"], passe.total);
     EXPECT_EQ(cache.lire(client.racine(), QStringLiteral("/impayes/"), ecole)->charge["total_lignes"], courant.total);

@@ -82,7 +82,8 @@ TEST(Valeurs, serie_absente_vide_ou_lue_point_par_point) {
         {"libelle": "févr.", "valeur": [3]},
         {"libelle": "mars", "valeur": []},
         {"libelle": "avr."}
-    ]})"), "s");
+    ]})"),
+                                          "s");
     ASSERT_TRUE(s.has_value());
     const Serie attendue = {{QStringLiteral("oct."), 12.0}, {QStringLiteral("déc."), 0.0},
                             {QStringLiteral("janv."), 2.5}, {QString(), 1.25},

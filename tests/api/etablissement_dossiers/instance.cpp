@@ -4,11 +4,11 @@
 // each pupil once however often it is posted.
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "stockage/cache.h"
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "socle/valeurs.h"
+#include "stockage/cache.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +29,31 @@ struct Poste {
     cache::Cache cache{dossier.chemin(), QStringLiteral("demo")};
     Poste() { client.connecter(demo().identifiant(), demo().mot_de_passe()); }
     QString premiere_ecole() { return valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id"); }
-    Json lignes(const QString& ressource) { return client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/')); }
+    Json lignes(const QString& ressource) {
+        return client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'));
+    }
 };
 
 TEST(DossiersInstance, la_fiche_d_un_eleve_tiree_de_ses_lignes_et_gardee_pour_hors_ligne) {
     Poste p;
     p.client.ecole = p.premiere_ecole();
-    const Json eleve = p.client.get(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0];
+    const Json eleve = p.client.get(QStringLiteral("/ressources/eleves/"),
+                                    {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0];
     const QString id = valeurs::texte_de(eleve, "id");
     const auto [fiche, provenance] = fiche_eleve(p.client, &p.cache, id);
     EXPECT_TRUE(provenance.en_ligne());
-    for (const char* section : {"eleve", "tuteur", "inscription", "echeancier", "reste_a_payer", "resultats", "absences",
-                                "scolarite", "documents"})
+    for (const char* section : {"eleve", "tuteur", "inscription", "echeancier", "reste_a_payer", "resultats",
+                                "absences", "scolarite", "documents"})
         EXPECT_TRUE(fiche.contains(section)) << section;
-    EXPECT_EQ(fiche["eleve"]["nom_complet"], valeurs::texte_de(eleve, "prenom").toStdString() + " " +
-                                                 valeurs::texte_de(eleve, "nom").toStdString());
+    EXPECT_EQ(fiche["eleve"]["nom_complet"],
+              valeurs::texte_de(eleve, "prenom").toStdString() + " " + valeurs::texte_de(eleve, "nom").toStdString());
     EXPECT_EQ(fiche["eleve"]["matricule"], eleve["matricule"]);
     // The balance is what the schedule still owes, instalment by instalment.
     long long reste = 0;
     ASSERT_TRUE(fiche["echeancier"].is_array());
     ASSERT_FALSE(fiche["echeancier"].empty());
-    for (const Json& e : fiche["echeancier"]) reste += std::max(0LL, valeurs::entier_ou(e["montant_du"], 0) - valeurs::entier_ou(e["montant_verse"], 0));
+    for (const Json& e : fiche["echeancier"])
+        reste += std::max(0LL, valeurs::entier_ou(e["montant_du"], 0) - valeurs::entier_ou(e["montant_verse"], 0));
     EXPECT_EQ(fiche["reste_a_payer"], reste);
     // Every enrolment and every settled payment of the pupil.
     long long inscriptions = 0;
@@ -72,8 +76,8 @@ TEST(DossiersInstance, l_eleve_et_la_classe_d_une_autre_ecole_sont_inconnus) {
     const Json ecoles = p.client.get(QStringLiteral("/moi/"))["ecoles"];
     ASSERT_GE(ecoles.size(), 2u);
     const std::string premiere = valeurs::texte_de(ecoles[0], "id").toStdString();
-    demo().creer_compte(Json{{"identifiant", "dossiers-une-ecole"}, {"mot_de_passe", "dossiers-mdp"},
-                             {"ecoles", Json::array({premiere})}});
+    demo().creer_compte(Json{
+        {"identifiant", "dossiers-une-ecole"}, {"mot_de_passe", "dossiers-mdp"}, {"ecoles", Json::array({premiere})}});
     ClientApi une(demo().racine_api());
     une.connecter(QStringLiteral("dossiers-une-ecole"), QStringLiteral("dossiers-mdp"));
     QString eleve, classe;
@@ -102,7 +106,8 @@ TEST(DossiersInstance, l_eleve_et_la_classe_d_une_autre_ecole_sont_inconnus) {
 TEST(DossiersInstance, la_grille_d_une_classe_mois_sous_leurs_colonnes_et_totaux) {
     Poste p;
     p.client.ecole = p.premiere_ecole();
-    const QString classe = valeurs::texte_de(p.client.get(QStringLiteral("/classes-etablissement/"))["classes"][0], "id");
+    const QString classe =
+        valeurs::texte_de(p.client.get(QStringLiteral("/classes-etablissement/"))["classes"][0], "id");
     const Json brute = p.client.get(QStringLiteral("/classes/") + classe + QStringLiteral("/paiements/"));
     const auto [s, provenance] = paiements_classe(p.client, &p.cache, classe);
     ASSERT_FALSE(s.eleves.isEmpty());
@@ -153,27 +158,35 @@ TEST(DossiersInstance, le_passage_vers_une_nouvelle_annee_inscrit_une_seule_fois
     const QString premiere_classe = valeurs::texte_de(source, "classe");
     ASSERT_FALSE(premiere_classe.isEmpty());
     const Json la_classe = p.client.get(QStringLiteral("/ressources/classes/") + premiere_classe + QLatin1Char('/'));
-    const Json niveau = p.client.get(QStringLiteral("/ressources/niveaux/") + valeurs::texte_de(la_classe, "niveau") + QLatin1Char('/'));
+    const Json niveau = p.client.get(QStringLiteral("/ressources/niveaux/") + valeurs::texte_de(la_classe, "niveau") +
+                                     QLatin1Char('/'));
     QString suivant;
     for (const Json& n : p.lignes(QStringLiteral("niveaux")))
-        if (valeurs::entier_ou(n["ordre"], 0) == valeurs::entier_ou(niveau["ordre"], 0) + 1) suivant = valeurs::texte_de(n, "id");
+        if (valeurs::entier_ou(n["ordre"], 0) == valeurs::entier_ou(niveau["ordre"], 0) + 1)
+            suivant = valeurs::texte_de(n, "id");
     ASSERT_FALSE(suivant.isEmpty());
-    const Json annee = p.client.post(QStringLiteral("/ressources/annees-scolaires/"),
-                                     Json{{"libelle", "2099-2100"}, {"date_debut", "2099-10-01"}, {"date_fin", "2100-06-30"},
-                                          {"ecole", p.client.ecole.toStdString()}});
+    const Json annee =
+        p.client.post(QStringLiteral("/ressources/annees-scolaires/"), Json{{"libelle", "2099-2100"},
+                                                                            {"date_debut", "2099-10-01"},
+                                                                            {"date_fin", "2100-06-30"},
+                                                                            {"ecole", p.client.ecole.toStdString()}});
     const QString nouvelle = valeurs::texte_de(annee, "id");
     ASSERT_FALSE(nouvelle.isEmpty());
-    const Json accueil = p.client.post(QStringLiteral("/ressources/classes/"),
-                                       Json{{"nom", "Classe d'accueil"}, {"niveau", suivant.toStdString()},
-                                            {"formule_moyenne", la_classe["formule_moyenne"]},
-                                            {"tarif_mensuel", 10000}, {"frais_inscription", 5000},
-                                            {"annee_scolaire", nouvelle.toStdString()}, {"ecole", p.client.ecole.toStdString()}});
+    const Json accueil =
+        p.client.post(QStringLiteral("/ressources/classes/"), Json{{"nom", "Classe d'accueil"},
+                                                                   {"niveau", suivant.toStdString()},
+                                                                   {"formule_moyenne", la_classe["formule_moyenne"]},
+                                                                   {"tarif_mensuel", 10000},
+                                                                   {"frais_inscription", 5000},
+                                                                   {"annee_scolaire", nouvelle.toStdString()},
+                                                                   {"ecole", p.client.ecole.toStdString()}});
     const QString id_accueil = valeurs::texte_de(accueil, "id");
 
     const Json proposition = passage(p.client, courante, nouvelle, premiere_classe);
     EXPECT_EQ(proposition["source"], courante.toStdString());
     EXPECT_EQ(proposition["cible"], nouvelle.toStdString());
-    EXPECT_EQ(proposition["classes_cible"], Json::array({Json{{"id", id_accueil.toStdString()}, {"nom", "Classe d'accueil"}}}));
+    EXPECT_EQ(proposition["classes_cible"],
+              Json::array({Json{{"id", id_accueil.toStdString()}, {"nom", "Classe d'accueil"}}}));
     std::vector<Json> cochees;
     long long admis = 0;
     for (const Json& l : proposition["lignes"]) {
@@ -187,7 +200,8 @@ TEST(DossiersInstance, le_passage_vers_une_nouvelle_annee_inscrit_une_seule_fois
             EXPECT_EQ(l["ton"], "mint");
             if (l["moyenne"].is_number()) EXPECT_GE(l["moyenne"].get<double>(), l["bareme"].get<double>() / 2);
         }
-        cochees.push_back(Json{{"inscription", l["inscription"]}, {"resultat", "admis"}, {"classe", l["classe_cible"]}});
+        cochees.push_back(
+            Json{{"inscription", l["inscription"]}, {"resultat", "admis"}, {"classe", l["classe_cible"]}});
     }
     ASSERT_GT(admis, 0);
     const long long lignes = static_cast<long long>(cochees.size());

@@ -4,11 +4,11 @@
 // path segment, what is kept for offline and what is never kept.
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "stockage/cache.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -131,7 +131,8 @@ TEST(Dossiers, grille_de_classe_par_position_et_totaux_du_bilan_seul) {
     ASSERT_EQ(s.eleves.size(), 2);
     const ElevePaye& b = s.eleves[0];
     ASSERT_EQ(b.mois.size(), 2);
-    EXPECT_EQ(b.mois[0], (MoisPaye{.mois = 11, .annee = 2026, .du = 0, .verse = 2500, .etat = QStringLiteral("partielle")}));
+    EXPECT_EQ(b.mois[0],
+              (MoisPaye{.mois = 11, .annee = 2026, .du = 0, .verse = 2500, .etat = QStringLiteral("partielle")}));
     EXPECT_EQ(b.mois[1].mois, 10);  // the server's order, never sorted
     EXPECT_EQ(b.du, 25000);
     EXPECT_EQ(b.reste, 0);  // absent: 0
@@ -164,7 +165,7 @@ TEST(Dossiers, un_identifiant_reste_un_seul_segment) {
         const char* identifiant;
         const char* segment;
     } cas[] = {
-        {"a/b c", "a%2Fb%20c"}, {"x?y#z", "x%3Fy%23z"}, {"..", "%2E%2E"}, {".", "%2E"},
+        {"a/b c", "a%2Fb%20c"},       {"x?y#z", "x%3Fy%23z"},       {"..", "%2E%2E"}, {".", "%2E"},
         {"élève", "%C3%A9l%C3%A8ve"}, {"0b9e-4f_.~", "0b9e-4f_.~"}, {"a..b", "a..b"},
     };
     for (const auto& c : cas) {
@@ -184,19 +185,20 @@ struct Memoire {
     int statut = 200;
     QStringList urls;
     ClientApi client() {
-        return ClientApi(QStringLiteral("https://ecole.example/api/v1"), std::nullopt,
-                         [this](const api::client::Requete& r) -> api::client::Reponse {
-                             urls.append(r.methode + QLatin1Char(' ') + r.url);
-                             if (coupe) throw HorsLigne(QStringLiteral("Connexion refusée."));
-                             api::client::Reponse rep;
-                             rep.statut = statut;
-                             rep.entetes = {{"Content-Type", "application/json"}};
-                             const QString chemin =
-                                 r.url.mid(QStringLiteral("https://ecole.example/api/v1").size()).section(QLatin1Char('?'), 0, 0);
-                             rep.corps = statut >= 400 ? QByteArray(R"({"detail": "Classe hors de votre périmètre."})")
-                                                       : corps[chemin];
-                             return rep;
-                         });
+        return ClientApi(
+            QStringLiteral("https://ecole.example/api/v1"), std::nullopt,
+            [this](const api::client::Requete& r) -> api::client::Reponse {
+                urls.append(r.methode + QLatin1Char(' ') + r.url);
+                if (coupe) throw HorsLigne(QStringLiteral("Connexion refusée."));
+                api::client::Reponse rep;
+                rep.statut = statut;
+                rep.entetes = {{"Content-Type", "application/json"}};
+                const QString chemin =
+                    r.url.mid(QStringLiteral("https://ecole.example/api/v1").size()).section(QLatin1Char('?'), 0, 0);
+                rep.corps =
+                    statut >= 400 ? QByteArray(R"({"detail": "Classe hors de votre périmètre."})") : corps[chemin];
+                return rep;
+            });
     }
 };
 
@@ -204,7 +206,8 @@ TEST(Dossiers, hors_ligne_la_fiche_et_la_grille_gardees_le_passage_jamais) {
     soutien::DossierTemporaire dossier;
     cache::Cache cache(dossier.chemin(), QStringLiteral("comptable"));
     Memoire m;
-    m.corps[QStringLiteral("/eleves/e%2F1/")] = R"({"eleve": {"nom_complet": "Awa Koné"}, "reste_a_payer": 5000, "autre": [1]})";
+    m.corps[QStringLiteral("/eleves/e%2F1/")] =
+        R"({"eleve": {"nom_complet": "Awa Koné"}, "reste_a_payer": 5000, "autre": [1]})";
     m.corps[QStringLiteral("/classes/c1/paiements/")] = R"({"classe_nom": "6e A", "bilan": {"du": 100}})";
     m.corps[QStringLiteral("/passage-annee/")] = R"({"lignes": []})";
     ClientApi client = m.client();

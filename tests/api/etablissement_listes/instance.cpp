@@ -6,12 +6,12 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
-#include "socle/valeurs.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +74,8 @@ TEST_F(Demo, eleves_du_perimetre_recherche_au_dela_des_200_et_filtre_de_classe) 
     ASSERT_FALSE(absent.isEmpty());
     const Json fiche = client.get(QStringLiteral("/ressources/eleves/") + absent + QLatin1Char('/'));
     const QString nom = id(fiche["nom"]);
-    const auto [trouves, total_trouves, p2] =
-        eleves(client, nullptr, Parametres{{QStringLiteral("q"), QStringLiteral("  ") + nom.toUpper() + QStringLiteral(" ")}});
+    const auto [trouves, total_trouves, p2] = eleves(
+        client, nullptr, Parametres{{QStringLiteral("q"), QStringLiteral("  ") + nom.toUpper() + QStringLiteral(" ")}});
     EXPECT_GE(total_trouves, 1);
     EXPECT_LT(total_trouves, total);
     bool vu = false;
@@ -89,7 +89,8 @@ TEST_F(Demo, eleves_du_perimetre_recherche_au_dela_des_200_et_filtre_de_classe) 
 
     // A class narrows the list to its pupils.
     const QString classe = id(validees[absent]["classe"]);
-    const auto [de_la_classe, total_classe, p3] = eleves(client, nullptr, Parametres{{QStringLiteral("classe"), classe}});
+    const auto [de_la_classe, total_classe, p3] =
+        eleves(client, nullptr, Parametres{{QStringLiteral("classe"), classe}});
     long long attendus = 0;
     for (const auto& [eleve, inscription] : validees) attendus += id(inscription["classe"]) == classe;
     EXPECT_EQ(total_classe, attendus);
@@ -178,8 +179,8 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     // school's settled payments of any year; the open year's are all among them.
     ASSERT_TRUE(chiffres.encaissements.has_value());
     const QDate aujourdhui = instance.horloge().date();
-    static const char* const MOIS[] = {"janv.", "févr.", "mars", "avr.", "mai", "juin",
-                                       "juil.", "août", "sept.", "oct.", "nov.", "déc."};
+    static const char* const MOIS[] = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
+                                       "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
     std::map<QString, double> par_mois;
     for (const Json& v : toutes(client, QStringLiteral("encaissements"), ecole))
         if (valeurs::texte_de(v, "statut") == QStringLiteral("paye"))
@@ -213,8 +214,8 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     EXPECT_GT(absents, 0);  // the demo school has absences over its last weeks
 
     // Without the right to the year's results, both amounts are withheld: none, not 0.
-    instance.creer_compte(Json{{"identifiant", "tete-sans-compta"}, {"mot_de_passe", "tete-mdp"},
-                               {"droits", Json::array({"direction"})}});
+    instance.creer_compte(Json{
+        {"identifiant", "tete-sans-compta"}, {"mot_de_passe", "tete-mdp"}, {"droits", Json::array({"direction"})}});
     ClientApi tete = connecte(instance, QStringLiteral("tete-sans-compta"), QStringLiteral("tete-mdp"));
     tete.ecole = ecole;
     const Indicateurs retenus = direction(tete).first;
@@ -259,7 +260,10 @@ TEST_F(Demo, notifications_du_compte_les_memes_quelle_que_soit_l_annee) {
                                      {cinq[0], {QStringLiteral("page"), QString::number((siennes.size() + 4) / 5)}});
     EXPECT_EQ(static_cast<qsizetype>(derniere["results"].size()), siennes.size() - 5 * ((siennes.size() - 1) / 5));
     EXPECT_TRUE(derniere["next"].is_null());
-    EXPECT_TRUE(client.get(QStringLiteral("/notifications/"), {cinq[0], {QStringLiteral("page"), QStringLiteral("99999999999999")}})["results"].empty());
+    EXPECT_TRUE(client
+                    .get(QStringLiteral("/notifications/"),
+                         {cinq[0], {QStringLiteral("page"), QStringLiteral("99999999999999")}})["results"]
+                    .empty());
     // The accountant reads his own.
     ClientApi compta = connecte(instance, COMPTABLE, MDP_ROLES);
     const QList<Notification> autres = notifications(compta).first;
@@ -272,13 +276,16 @@ TEST_F(Demo, notifications_du_compte_les_memes_quelle_que_soit_l_annee) {
         if (id(a["ecole"]) == ecole && a["est_active"] != true) close = id(a["id"]);
     ASSERT_FALSE(close.isEmpty());
     client.ecole = ecole;
-    client.annee = annees::AnneeRegardee{.libelle = QStringLiteral("passée"), .ids = {close}, .par_ecole = {{ecole, close}}};
+    client.annee =
+        annees::AnneeRegardee{.libelle = QStringLiteral("passée"), .ids = {close}, .par_ecole = {{ecole, close}}};
     EXPECT_EQ(notifications(client, &cache).first, siennes);
     EXPECT_TRUE(cache.lire(client.racine(), QStringLiteral("/notifications/"), ecole).has_value());
-    EXPECT_FALSE(cache.lire(client.racine(), QStringLiteral("/notifications/"), ecole + QLatin1Char('|') + close).has_value());
+    EXPECT_FALSE(
+        cache.lire(client.racine(), QStringLiteral("/notifications/"), ecole + QLatin1Char('|') + close).has_value());
     // The year-scoped views follow it.
     const VieScolaire passee = absences(client, &cache).first;
-    EXPECT_TRUE(cache.lire(client.racine(), QStringLiteral("/absences/"), ecole + QLatin1Char('|') + close).has_value());
+    EXPECT_TRUE(
+        cache.lire(client.racine(), QStringLiteral("/absences/"), ecole + QLatin1Char('|') + close).has_value());
     client.annee.reset();
     EXPECT_NE(absences(client).first, passee);
 }
@@ -335,7 +342,9 @@ TEST(Grande, absences_d_une_grande_ecole_bornees_et_comptees) {
         EXPECT_FALSE(a.eleve.isEmpty());
         EXPECT_FALSE(a.classe.isEmpty());
         EXPECT_FALSE(a.statut_libelle.isEmpty());
-        EXPECT_EQ(a.heures, a.type_absence == QLatin1String("retard") ? 0 : a.moment == QStringLiteral("Journée") ? 8 : 4);
+        EXPECT_EQ(a.heures, a.type_absence == QLatin1String("retard") ? 0
+                            : a.moment == QStringLiteral("Journée")   ? 8
+                                                                      : 4);
     }
 }
 

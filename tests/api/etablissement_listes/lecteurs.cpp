@@ -29,10 +29,11 @@ struct Brut {
         {
             std::lock_guard<std::mutex> l(garde);
             const auto it = corps.find(cible.mid(static_cast<qsizetype>(std::strlen("/api/v1"))));
-            reponse = it == corps.end()
-                          ? QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                          : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                QByteArray::number(it->second.size()) + "\r\n\r\n" + it->second;
+            reponse =
+                it == corps.end()
+                    ? QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                    : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(it->second.size()) + "\r\n\r\n" + it->second;
         }
         soutien::ServeurBrut::ecrire(fd, reponse);
     }};
@@ -51,7 +52,8 @@ TEST(Listes, le_total_est_celui_du_serveur_et_jamais_le_nombre_de_lignes) {
          "enfants": [{"nom_complet": "Awa Diarra", "classe_nom": "6e A"}, {"nom_complet": "Issa Diarra"}, "x"]},
         {"id": "t2", "nom_complet": "Mariam Traoré", "enfants": {"nom_complet": "Ali"}}], "total": "7"})";
     brut.corps["/enseignants/"] = R"({"enseignants": {"id": 1}, "total": 350})";
-    brut.corps["/ecoles/"] = R"({"ecoles": [{"id": "e1", "nom": "Les Baobabs", "eleves": 240, "classes": 12.7}], "total": 1})";
+    brut.corps["/ecoles/"] =
+        R"({"ecoles": [{"id": "e1", "nom": "Les Baobabs", "eleves": 240, "classes": 12.7}], "total": 1})";
     brut.corps["/classes-etablissement/"] = R"({"classes": [{"id": "c1", "nom": "6e A", "ecole_nom": "Les Baobabs"},
                                                              {"id": "c2", "nom": "6e B", "ecole_nom": null}]})";
     ClientApi client = brut.client();
@@ -60,7 +62,8 @@ TEST(Listes, le_total_est_celui_du_serveur_et_jamais_le_nombre_de_lignes) {
     EXPECT_TRUE(provenance.en_ligne());
     ASSERT_EQ(eleves_.size(), 2);
     EXPECT_EQ(total_eleves, 0);
-    EXPECT_EQ(eleves_[0], (EleveInscrit{.identifiant = QStringLiteral("1"), .nom_complet = QStringLiteral("Awa Koné")}));
+    EXPECT_EQ(eleves_[0],
+              (EleveInscrit{.identifiant = QStringLiteral("1"), .nom_complet = QStringLiteral("Awa Koné")}));
     EXPECT_EQ(eleves_[1].identifiant, QString());
 
     const auto [tuteurs, total_tuteurs, p2] = parents(client);
@@ -102,7 +105,10 @@ TEST(Listes, chiffres_de_la_direction_retenus_absents_et_series) {
     } cas[] = {
         {R"({"ecole_nom": "LB", "eleves": 240, "reste_a_recouvrer": 1250000, "taux_recouvrement": 64,
              "graphiques": {"encaissements": [{"libelle": "oct.", "valeur": 150000}], "absences": []}})",
-         1250000, 64, Serie{{QStringLiteral("oct."), 150000.0}}, {}},
+         1250000,
+         64,
+         Serie{{QStringLiteral("oct."), 150000.0}},
+         {}},
         {R"({"reste_a_recouvrer": 12.0, "taux_recouvrement": "12"})", std::nullopt, std::nullopt, std::nullopt, {}},
         {R"({"reste_a_recouvrer": 0, "taux_recouvrement": 0, "graphiques": {"encaissements": [],
              "absences": [{"libelle": "nov.", "valeur": "3"}]}})",
@@ -147,18 +153,19 @@ struct Memoire {
     bool coupe = false;
     QStringList urls;
     ClientApi client() {
-        return ClientApi(QStringLiteral("https://ecole.example/api/v1"), std::nullopt,
-                         [this](const api::client::Requete& r) -> api::client::Reponse {
-                             urls.append(r.url);
-                             if (coupe) throw HorsLigne(QStringLiteral("Connexion refusée."));
-                             api::client::Reponse rep;
-                             rep.statut = 200;
-                             rep.entetes = {{"Content-Type", "application/json"}};
-                             const QString chemin =
-                                 r.url.mid(QStringLiteral("https://ecole.example/api/v1").size()).section(QLatin1Char('?'), 0, 0);
-                             rep.corps = corps[chemin];
-                             return rep;
-                         });
+        return ClientApi(
+            QStringLiteral("https://ecole.example/api/v1"), std::nullopt,
+            [this](const api::client::Requete& r) -> api::client::Reponse {
+                urls.append(r.url);
+                if (coupe) throw HorsLigne(QStringLiteral("Connexion refusée."));
+                api::client::Reponse rep;
+                rep.statut = 200;
+                rep.entetes = {{"Content-Type", "application/json"}};
+                const QString chemin =
+                    r.url.mid(QStringLiteral("https://ecole.example/api/v1").size()).section(QLatin1Char('?'), 0, 0);
+                rep.corps = corps[chemin];
+                return rep;
+            });
     }
 };
 
@@ -173,7 +180,8 @@ TEST(Listes, notifications_en_liste_en_page_sans_resultats_et_relues_du_cache) {
     } cas[] = {
         {R"([{"id": 1, "titre": "Un", "lu": true}, 3, {"id": 2, "titre": "Deux"}])", {"Un", "Deux"}},
         {R"({"count": 30, "next": "https://ecole.example/api/v1/notifications/?page=2",
-             "results": [{"id": 1, "titre": "Un"}]})", {"Un"}},
+             "results": [{"id": 1, "titre": "Un"}]})",
+         {"Un"}},
         {R"({"count": 0, "next": null})", {}},
         {R"({"results": {"id": 1}})", {}},
     };

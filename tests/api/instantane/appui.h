@@ -4,11 +4,11 @@
 // the snapshot).
 #pragma once
 
-#include "api/client.h"
 #include "api/capacites.h"
+#include "api/client.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
+#include "stockage/miroir.h"
 
 #include <httplib.h>
 
@@ -30,7 +30,8 @@ inline api::client::ClientApi connecte(const soutien::InstanceDemo& instance, ap
 }
 
 // Another client on the same sign-in (no second sign-in), through `transport` when given.
-inline api::client::ClientApi meme_session(const api::client::ClientApi& client, api::client::Transport transport = {}) {
+inline api::client::ClientApi meme_session(const api::client::ClientApi& client,
+                                           api::client::Transport transport = {}) {
     return api::client::ClientApi(client.racine(), *client.jetons(), std::move(transport));
 }
 
@@ -40,16 +41,16 @@ inline QStringList ressources(api::client::ClientApi& client) {
 
 // How many rows the instance serves for a resource (its paged list, whole scope).
 inline long long au_serveur(api::client::ClientApi& client, const QString& ressource) {
-    const Json page =
-        client.get(QStringLiteral("/ressources/") + ressource + QStringLiteral("/"), {{QStringLiteral("taille"), QStringLiteral("1")}});
+    const Json page = client.get(QStringLiteral("/ressources/") + ressource + QStringLiteral("/"),
+                                 {{QStringLiteral("taille"), QStringLiteral("1")}});
     return page.value("count", -1LL);
 }
 
 // Every identifier the instance serves for a resource.
 inline QSet<QString> ids_au_serveur(api::client::ClientApi& client, const QString& ressource) {
     QSet<QString> ids;
-    for (const Json& l :
-         client.pages(QStringLiteral("/ressources/") + ressource + QStringLiteral("/"), {{QStringLiteral("taille"), QStringLiteral("1000")}}))
+    for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QStringLiteral("/"),
+                                      {{QStringLiteral("taille"), QStringLiteral("1000")}}))
         ids.insert(json::chaine(l["id"]));
     return ids;
 }
@@ -102,11 +103,12 @@ public:
             httplib::Headers entetes;
             for (const auto& [nom, valeur] : requete.entetes) entetes.emplace(nom.toStdString(), valeur.toStdString());
             const std::string corps = requete.corps.toStdString();
-            httplib::Result r = requete.methode == QLatin1String("GET")      ? c.Get(cible.c_str(), entetes)
-                                : requete.methode == QLatin1String("POST")   ? c.Post(cible.c_str(), entetes, corps, "application/json")
-                                : requete.methode == QLatin1String("PATCH")  ? c.Patch(cible.c_str(), entetes, corps, "application/json")
-                                : requete.methode == QLatin1String("PUT")    ? c.Put(cible.c_str(), entetes, corps, "application/json")
-                                                                              : c.Delete(cible.c_str(), entetes, corps, "application/json");
+            httplib::Result r =
+                requete.methode == QLatin1String("GET")     ? c.Get(cible.c_str(), entetes)
+                : requete.methode == QLatin1String("POST")  ? c.Post(cible.c_str(), entetes, corps, "application/json")
+                : requete.methode == QLatin1String("PATCH") ? c.Patch(cible.c_str(), entetes, corps, "application/json")
+                : requete.methode == QLatin1String("PUT")   ? c.Put(cible.c_str(), entetes, corps, "application/json")
+                                                          : c.Delete(cible.c_str(), entetes, corps, "application/json");
             if (!r) throw HorsLigne(QStringLiteral("L'instance de démonstration ne répond pas."));
             api::client::Reponse rep;
             rep.statut = r->status;

@@ -1,11 +1,11 @@
 // One whole synchronisation against the demo instance: the queue pushed first, then the snapshot
 // for what was never pulled, then the paged pull; and the runs that stop before the pull.
 #include "appui.h"
-#include "stockage/attente.h"
-#include "synchro/instantane.h"
-#include "stockage/miroir.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ public:
     ~JournalCapte() { qInstallMessageHandler(precedent_); }
     int compter(const QString& texte) const {
         std::lock_guard g(garde());
-        return static_cast<int>(std::count_if(lignes().begin(), lignes().end(), [&](const QString& l) { return l.contains(texte); }));
+        return static_cast<int>(
+            std::count_if(lignes().begin(), lignes().end(), [&](const QString& l) { return l.contains(texte); }));
     }
 
 private:
@@ -51,7 +52,8 @@ private:
 };
 
 size_t position(const std::vector<std::string>& cibles, const std::string& debut) {
-    const auto it = std::find_if(cibles.begin(), cibles.end(), [&](const std::string& c) { return c.rfind(debut, 0) == 0; });
+    const auto it =
+        std::find_if(cibles.begin(), cibles.end(), [&](const std::string& c) { return c.rfind(debut, 0) == 0; });
     return static_cast<size_t>(it - cibles.begin());
 }
 
@@ -68,10 +70,12 @@ TEST(Synchronisation, PousseDAbordPuisInstantanePuisPagesSansRienAChanger) {
     miroir::Miroir m(dossier.chemin(), COMPTE);
     attente::FileDattente file(dossier.chemin(), COMPTE);
 
-    const Json classe = temoin.get(QStringLiteral("/ressources/classes/"), {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0];
+    const Json classe = temoin.get(QStringLiteral("/ressources/classes/"),
+                                   {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0];
     const QString id = json::chaine(classe["id"]);
-    file.empiler(QStringLiteral("Classe renommée"), QStringLiteral("PATCH"), QStringLiteral("/ressources/classes/") + id + QStringLiteral("/"),
-                 Json{{"nom", "Terminale Z"}}, {}, QStringLiteral("classes"), id);
+    file.empiler(QStringLiteral("Classe renommée"), QStringLiteral("PATCH"),
+                 QStringLiteral("/ressources/classes/") + id + QStringLiteral("/"), Json{{"nom", "Terminale Z"}}, {},
+                 QStringLiteral("classes"), id);
 
     const synchro::Rapport rapport = synchro::synchroniser(client, file, m, ressources, 50, {}, {}, true);
     EXPECT_EQ(rapport.envoyees, 1);
@@ -153,16 +157,18 @@ TEST(Synchronisation, PasDeTirageQuandLaSessionEstFinieLeReseauAbsentOuLArretDem
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         appui::Relais relais(c.port);
-        ClientApi client = c.perime ? ClientApi(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(c.port),
-                                                Jetons(QStringLiteral("perime"), QStringLiteral("perime")), relais.transport())
-                                    : ClientApi(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(c.port), *temoin.jetons(),
-                                                relais.transport());
+        ClientApi client =
+            c.perime ? ClientApi(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(c.port),
+                                 Jetons(QStringLiteral("perime"), QStringLiteral("perime")), relais.transport())
+                     : ClientApi(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(c.port), *temoin.jetons(),
+                                 relais.transport());
         soutien::DossierTemporaire dossier;
         miroir::Miroir m(dossier.chemin(), COMPTE);
         attente::FileDattente file(dossier.chemin(), COMPTE);
         for (int i = 0; i < c.operations; ++i) {
-            file.empiler(QStringLiteral("École %1").arg(i), QStringLiteral("POST"), QStringLiteral("/ressources/conges/"),
-                         Json{{"libelle", "Pont"}}, {}, QStringLiteral("conges"));
+            file.empiler(QStringLiteral("École %1").arg(i), QStringLiteral("POST"),
+                         QStringLiteral("/ressources/conges/"), Json{{"libelle", "Pont"}}, {},
+                         QStringLiteral("conges"));
         }
         const synchro::Rapport rapport = synchro::synchroniser(
             client, file, m, ressources, 0, {}, [&] { return c.arret && relais.nombre("/instantane/") > 0; }, true);

@@ -1,9 +1,9 @@
 // Reading the snapshot stream, message by message, on streams written by hand (a replacement
 // transport serves them): what is a reading failure, when the essential signal fires, the
 // resume point and the query, protected rows, a stop between two messages.
-#include "synchro/instantane.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ struct Faux {
     std::shared_ptr<QByteArray> flux = std::make_shared<QByteArray>();
 
     ClientApi client() const {
-        return ClientApi(QStringLiteral("https://ecole.example/api/v1"), Jetons(QStringLiteral("a"), QStringLiteral("r")),
+        return ClientApi(QStringLiteral("https://ecole.example/api/v1"),
+                         Jetons(QStringLiteral("a"), QStringLiteral("r")),
                          [urls = urls, flux = flux](const Requete& r) {
                              urls->push_back(r.url);
                              Reponse rep;
@@ -146,7 +147,8 @@ TEST(LectureInstantane, PointDeRepriseEtRequete) {
     m.noter_depuis(QStringLiteral("b"), QStringLiteral("t"));
     m.noter_depuis(QStringLiteral("e"), QStringLiteral("t"));
     m.noter_depuis(QStringLiteral("j"), QStringLiteral("t"));
-    const QString base = QStringLiteral("https://ecole.example/api/v1/instantane/?ressources=a%2Cc%2Cd%2Cf%2Cg%2Ch%2Ci");
+    const QString base =
+        QStringLiteral("https://ecole.example/api/v1/instantane/?ressources=a%2Cc%2Cd%2Cf%2Cg%2Ch%2Ci");
 
     faux.servir({FIN});
     synchro::Rapport rapport;
@@ -168,7 +170,8 @@ TEST(LectureInstantane, PointDeRepriseEtRequete) {
     faux.servir({PLAN, DEBUT_CLASSES, LOT_CLASSES, FIN_CLASSES, FIN});
     synchro::Rapport repris;
     ASSERT_TRUE(instantane::charger(client, m, RESSOURCES, repris));
-    EXPECT_EQ(faux.urls->back(), QStringLiteral("https://ecole.example/api/v1/instantane/?ressources=classes%2Celeves"));
+    EXPECT_EQ(faux.urls->back(),
+              QStringLiteral("https://ecole.example/api/v1/instantane/?ressources=classes%2Celeves"));
     EXPECT_EQ(m.depuis(QStringLiteral("classes")), QStringLiteral("h0"));
     EXPECT_EQ(m.compter(QStringLiteral("classes")), 3);
     EXPECT_EQ(repris.retirees, 0);
@@ -179,12 +182,14 @@ TEST(LectureInstantane, PointDeRepriseEtRequete) {
 TEST(LectureInstantane, FinDeResourceRetireLesNonRevusSaufProtegesEtLocaux) {
     soutien::DossierTemporaire dossier;
     miroir::Miroir m(dossier.chemin(), COMPTE);
-    m.poser(QStringLiteral("classes"), std::vector<Json>{Json{{"id", "vieille"}}, Json{{"id", "c2"}, {"nom", "locale"}}});
+    m.poser(QStringLiteral("classes"),
+            std::vector<Json>{Json{{"id", "vieille"}}, Json{{"id", "c2"}, {"nom", "locale"}}});
     m.poser(QStringLiteral("classes"), std::vector<Json>{Json{{"id", "creee-ici"}}}, true);
     Faux faux;
-    faux.servir({PLAN, DEBUT_CLASSES,
-                 R"({"ressource":"classes","lignes":[{"id":"c1"},17,{"nom":"sans id"},{"id":"c2","nom":"serveur"}],"apres":"3"})",
-                 FIN_CLASSES, FIN});
+    faux.servir(
+        {PLAN, DEBUT_CLASSES,
+         R"({"ressource":"classes","lignes":[{"id":"c1"},17,{"nom":"sans id"},{"id":"c2","nom":"serveur"}],"apres":"3"})",
+         FIN_CLASSES, FIN});
     ClientApi client = faux.client();
     synchro::Rapport rapport;
     int lectures = 0;
@@ -192,8 +197,8 @@ TEST(LectureInstantane, FinDeResourceRetireLesNonRevusSaufProtegesEtLocaux) {
         ++lectures;
         return QSet<QString>{QStringLiteral("c2")};
     }));
-    EXPECT_EQ(lectures, 2);  // at the batch and at the end of the resource
-    EXPECT_EQ(rapport.tirees, 1);  // c1 only: the number, the row without id and the protected row are not stored
+    EXPECT_EQ(lectures, 2);          // at the batch and at the end of the resource
+    EXPECT_EQ(rapport.tirees, 1);    // c1 only: the number, the row without id and the protected row are not stored
     EXPECT_EQ(rapport.retirees, 1);  // "vieille"
     EXPECT_EQ(m.lire(QStringLiteral("classes"), QStringLiteral("c2")).value()["nom"], "locale");
     EXPECT_TRUE(m.lire(QStringLiteral("classes"), QStringLiteral("creee-ici")).has_value());

@@ -2,9 +2,9 @@
 // essential signal once, nothing left for the pull of changes; a stream cut anywhere resumes
 // after its last stored batch, without a row missing or sent twice.
 #include "appui.h"
-#include "synchro/instantane.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "synchro/synchro.h"
 
 #include <gtest/gtest.h>
@@ -147,8 +147,9 @@ TEST(PremierRemplissage, UnFluxCoupeReprendApresSonDernierLot) {
             EXPECT_TRUE(m.depuis(point->ressource).isEmpty());
             // The table filled from empty got back, at the cut, the indexes left aside meanwhile.
             const std::string t = m.table(point->ressource).toStdString();
-            base::Requete q = m.connexion().preparer("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('" +
-                                                     t + "_cle', '" + t + "_ecole', '" + t + "_annee')");
+            base::Requete q =
+                m.connexion().preparer("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('" + t +
+                                       "_cle', '" + t + "_ecole', '" + t + "_annee')");
             ASSERT_TRUE(q.pas());
             EXPECT_EQ(q.entier(0), 3);
         }
@@ -160,8 +161,9 @@ TEST(PremierRemplissage, UnFluxCoupeReprendApresSonDernierLot) {
         const std::vector<std::string> cibles = relais.cibles();
         const std::string reprise = cibles.back();
         if (point && !point->apres.isEmpty()) {
-            EXPECT_NE(reprise.find("&reprise=" + point->ressource.toStdString() + "&apres=" + point->apres.toStdString()),
-                      std::string::npos)
+            EXPECT_NE(
+                reprise.find("&reprise=" + point->ressource.toStdString() + "&apres=" + point->apres.toStdString()),
+                std::string::npos)
                 << reprise;
         } else {
             EXPECT_EQ(reprise.find("reprise="), std::string::npos) << reprise;
@@ -217,7 +219,8 @@ TEST(PremierRemplissage, LeFluxDeLInstanceDeDemonstration) {
     InstanceDemo instance;
     const QString jeton = instance.jeton();
     const auto lignes = [&](const QString& requete) {
-        const InstanceDemo::Reponse r = instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?") + requete, nullptr, jeton);
+        const InstanceDemo::Reponse r =
+            instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?") + requete, nullptr, jeton);
         EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
         std::vector<Json> messages;
         for (const QByteArray& l : r.corps.split('\n')) {
@@ -241,8 +244,8 @@ TEST(PremierRemplissage, LeFluxDeLInstanceDeDemonstration) {
     ASSERT_FALSE(curseur.empty());
 
     // Resumed after the first batch: the plan and the batches hold only what follows it.
-    const std::vector<Json> suite =
-        lignes(QStringLiteral("ressources=encaissements&reprise=encaissements&apres=") + QString::fromStdString(curseur));
+    const std::vector<Json> suite = lignes(QStringLiteral("ressources=encaissements&reprise=encaissements&apres=") +
+                                           QString::fromStdString(curseur));
     EXPECT_EQ(suite.front()["plan"][0]["lignes"], total - 500);
     size_t envoyees = 0;
     for (const Json& m : suite) {
@@ -262,8 +265,9 @@ TEST(PremierRemplissage, LeFluxDeLInstanceDeDemonstration) {
     };
     for (const auto& r : refus) {
         SCOPED_TRACE(r.requete);
-        const InstanceDemo::Reponse rep = instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?") + QString::fromUtf8(r.requete),
-                                                           nullptr, r.jeton ? jeton : QString());
+        const InstanceDemo::Reponse rep =
+            instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?") + QString::fromUtf8(r.requete),
+                             nullptr, r.jeton ? jeton : QString());
         EXPECT_EQ(rep.statut, r.statut);
         if (*r.champ) {
             EXPECT_TRUE(rep.json["champs"].contains(r.champ)) << rep.corps.toStdString();

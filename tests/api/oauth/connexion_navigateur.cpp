@@ -4,8 +4,8 @@
 #include "api/client.h"
 #include "api/instance.h"
 #include "api/oauth.h"
-#include "soutien/navigateur.h"
 #include "soutien/instance_demo.h"
+#include "soutien/navigateur.h"
 
 #include <gtest/gtest.h>
 
@@ -173,8 +173,8 @@ TEST(ConnexionNavigateur, LInstanceVerifieLeVerificateurPkce) {
     // A good exchange, then the same code presented again: refused, and the sign-in it opened ends.
     const oauth::Pkce autre = oauth::defi_pkce();
     const QString second = code_obtenu(autre, redirect_uri);
-    const client::Jetons paire = oauth::echanger(cx.client, cx.oauth2, cx.client_id, second, autre.verifier,
-                                                 redirect_uri);
+    const client::Jetons paire =
+        oauth::echanger(cx.client, cx.oauth2, cx.client_id, second, autre.verifier, redirect_uri);
     EXPECT_TRUE(paire.presents());
     EXPECT_EQ(refus(second, autre.verifier, redirect_uri),
               QStringLiteral("Code d'autorisation inconnu, expiré ou déjà utilisé."));

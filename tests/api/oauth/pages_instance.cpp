@@ -3,8 +3,8 @@
 // limit, and the token endpoint's refusals.
 #include "api/client.h"
 #include "api/oauth.h"
-#include "soutien/navigateur.h"
 #include "soutien/instance_demo.h"
+#include "soutien/navigateur.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,8 @@ std::vector<std::pair<QString, QString>> avec(std::vector<std::pair<QString, QSt
 TEST(PagesInstance, BlocDesCapacitesRefusEtEtapeDuMotDePasse) {
     InstanceDemo instance;
     // The block names the instance as the client reached it.
-    const Page capacites = essai::obtenir(QStringLiteral("http://localhost:%1/api/v1/capacites/")
-                                              .arg(instance.port())
-                                              .toStdString());
+    const Page capacites =
+        essai::obtenir(QStringLiteral("http://localhost:%1/api/v1/capacites/").arg(instance.port()).toStdString());
     const auto lu = json::lire(capacites.corps);
     ASSERT_TRUE(lu && lu->is_object());
     const Json& oauth2 = (*lu)["oauth2"];

@@ -88,9 +88,9 @@ TEST(AdressesSures, SeulementSurLEtablissementEtChiffrees) {
 TEST(UrlAutorisation, SeptParametresDansLOrdreEncodes) {
     const Json oauth2 = {{"autoriser", "https://nord.example.org/o/authorize/?deja=1"},
                          {"portees", {"lecture", "ecriture"}}};
-    const QString url = oauth::url_autorisation(oauth2, QStringLiteral("cli 1"),
-                                                QStringLiteral("http://127.0.0.1:4321/retour"),
-                                                QStringLiteral("defi"), QStringLiteral("etat"));
+    const QString url =
+        oauth::url_autorisation(oauth2, QStringLiteral("cli 1"), QStringLiteral("http://127.0.0.1:4321/retour"),
+                                QStringLiteral("defi"), QStringLiteral("etat"));
     EXPECT_EQ(url, QStringLiteral("https://nord.example.org/o/authorize/?deja=1?client_id=cli+1&response_type=code"
                                   "&redirect_uri=http%3A%2F%2F127.0.0.1%3A4321%2Fretour&scope=lecture+ecriture"
                                   "&state=etat&code_challenge=defi&code_challenge_method=S256"));

@@ -68,8 +68,8 @@ QByteArray corps(const QByteArray& reponse) {
 }
 
 // Runs `navigateur` on a thread while the server waits on this one.
-const Retour& servir(ServeurDeRetour& serveur, const std::function<void(int port)>& navigateur,
-                     double secondes = 10.0, const oauth::Annulation* annulation = nullptr) {
+const Retour& servir(ServeurDeRetour& serveur, const std::function<void(int port)>& navigateur, double secondes = 10.0,
+                     const oauth::Annulation* annulation = nullptr) {
     std::thread fil([&, port = serveur.port()] { navigateur(port); });
     const Retour& r = serveur.attendre(secondes, annulation);
     fil.join();
@@ -90,13 +90,25 @@ TEST(ServeurDeRetour, CeQuiEstRetenuEtCeQuiEstRepondu) {
     const QByteArray ignoree = oauth::PAGE_IGNOREE;
     const Cas cas[] = {
         {"code et bon etat", "E", {"/favicon.ico", "/retour?code=C1&state=E"}, retour200, {"C1", "E", "", false}},
-        {"code sans etat: etranger", "E", {"/retour?code=C1", "/retour?code=C2&state=E"}, retour200,
+        {"code sans etat: etranger",
+         "E",
+         {"/retour?code=C1", "/retour?code=C2&state=E"},
+         retour200,
          {"C2", "E", "", true}},
-        {"autre etat et erreur: etranger", "E", {"/retour?error=x&state=Z", "/retour?error=refus"}, retour200,
+        {"autre etat et erreur: etranger",
+         "E",
+         {"/retour?error=x&state=Z", "/retour?error=refus"},
+         retour200,
          {"", "", "refus", true}},
-        {"etat vide attendu: tout est pris", "", {"/retour?code=C&state=Quelconque"}, retour200,
+        {"etat vide attendu: tout est pris",
+         "",
+         {"/retour?code=C&state=Quelconque"},
+         retour200,
          {"C", "Quelconque", "", false}},
-        {"premiere valeur, valeur vide absente", "E", {"/retour?code=&code=A&code=B&state=E&state=F"}, retour200,
+        {"premiere valeur, valeur vide absente",
+         "E",
+         {"/retour?code=&code=A&code=B&state=E&state=F"},
+         retour200,
          {"A", "E", "", false}},
         {"decodage", "", {"/retour?code=a%2Bb+c&error=%C3%A9t%C3%A9"}, retour200, {"a+b c", "", "été", false}},
     };

@@ -70,8 +70,8 @@ TEST(Trousseau, SansGestionnaireRienNEstEcritEtLeDeplacementAttend) {
     // A later call, with a manager that answers, moves the entries.
     t.magasin->indisponible(false);
     trousseau::migrer(ANCIEN, NOUVEAU);
-    EXPECT_EQ(t.magasin->entrees(),
-              (Entrees{{NOUVEAU, QStringLiteral("jeton-nu")}, {NOUVEAU + trousseau::SUFFIXE_TYPE, QStringLiteral("oauth2")}}));
+    EXPECT_EQ(t.magasin->entrees(), (Entrees{{NOUVEAU, QStringLiteral("jeton-nu")},
+                                             {NOUVEAU + trousseau::SUFFIXE_TYPE, QStringLiteral("oauth2")}}));
 }
 
 TEST(Trousseau, DeplacementVersLaCleDuCompteUneSeuleFois) {
@@ -85,7 +85,9 @@ TEST(Trousseau, DeplacementVersLaCleDuCompteUneSeuleFois) {
         {"ancien seulement", {{ANCIEN, "a"}, {ANCIEN + T, "jwt"}}, {{NOUVEAU, "a"}, {NOUVEAU + T, "jwt"}}},
         {"les deux: le nouveau garde le sien", {{ANCIEN, "a"}, {NOUVEAU, "n"}}, {{NOUVEAU, "n"}}},
         {"type seul", {{ANCIEN + T, "oauth2"}}, {{NOUVEAU + T, "oauth2"}}},
-        {"secret seul, type deja nouveau", {{ANCIEN, "a"}, {NOUVEAU + T, "jwt"}}, {{NOUVEAU, "a"}, {NOUVEAU + T, "jwt"}}},
+        {"secret seul, type deja nouveau",
+         {{ANCIEN, "a"}, {NOUVEAU + T, "jwt"}},
+         {{NOUVEAU, "a"}, {NOUVEAU + T, "jwt"}}},
         {"rien a deplacer", {{QStringLiteral("autre"), "z"}}, {{QStringLiteral("autre"), "z"}}},
     };
     for (const Cas& c : cas) {
@@ -196,9 +198,10 @@ TEST(Trousseau, AllerRetourParUnVraiServiceDeSecrets) {
         "[ \"$(secret-tool lookup sonde oui 2>/dev/null)\" = sonde ] || exit 77\n"
         "\"$0\" --enfant=trousseau_systeme || exit $?\n"
         "secret-tool search --all --unlock user temoin 2>&1\n");
-    soutien::Enfant enfant(session, {QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), script,
-                                     soutien::Enfant::moi_meme()},
-                           env);
+    soutien::Enfant enfant(
+        session,
+        {QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, soutien::Enfant::moi_meme()},
+        env);
     const soutien::Issue issue = enfant.fin(60000);
     ASSERT_TRUE(issue.termine) << issue.erreurs.toStdString();
     if (issue.code == 77) GTEST_SKIP() << "The Secret Service (gnome-keyring) could not start on this machine.";
@@ -214,8 +217,10 @@ TEST(Trousseau, SansGestionnaireDeSecretsAucunFichier) {
     QProcessEnvironment env = soutien::environnement_enfant(maison);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), maison + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), maison);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + maison + QStringLiteral("/pas-de-bus"));
-    for (const char* nom : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + maison + QStringLiteral("/pas-de-bus"));
+    for (const char* nom :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "DISPLAY", "WAYLAND_DISPLAY"}) {
         env.remove(QString::fromLatin1(nom));
     }
     soutien::Enfant enfant(soutien::Enfant::moi_meme(), {QStringLiteral("--enfant=trousseau_absent")}, env);
@@ -224,7 +229,8 @@ TEST(Trousseau, SansGestionnaireDeSecretsAucunFichier) {
     EXPECT_EQ(issue.code, 0) << issue.erreurs.toStdString();
     // Nothing fell back to a file: the home the child had is as empty as it was given.
     QStringList fichiers;
-    for (QDirIterator it(maison, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(maison, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();)
         fichiers << it.next();
     EXPECT_TRUE(fichiers.isEmpty()) << fichiers.join(QLatin1Char(' ')).toStdString();
 }

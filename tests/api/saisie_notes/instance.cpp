@@ -3,9 +3,9 @@
 // and unchanged by a replay of the same grid.
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,8 @@ TEST_F(Grille, refus_eleve_par_eleve_et_grille_figee) {
         ADD_FAILURE() << "a grid of a locked term was written";
     } catch (const ErreurApi& e) {
         EXPECT_EQ(e.statut, 400);
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" est verrouillée : ses notes sont figées."))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" est verrouillée : ses notes sont figées.")))
+            << e.message().toStdString();
     }
     // The class's school year closed by the head: refused with the year's sentence.
     direction.connecter(instance.identifiant(), instance.mot_de_passe());

@@ -8,12 +8,12 @@
 
 #include "api/client.h"
 #include "api/envoi.h"
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "synchro/synchro.h"
-#include "socle/valeurs.h"
 
 #include <QStringList>
 
@@ -86,8 +86,8 @@ struct Poste {
                                   .essayer = essayer,
                                   .horloge = horloge});
     }
-    api::envoi::Resultat supprimer_dans(const QString& ressource, const QString& id,
-                                        const Json& corps = Json::object(), bool essayer = false) {
+    api::envoi::Resultat supprimer_dans(const QString& ressource, const QString& id, const Json& corps = Json::object(),
+                                        bool essayer = false) {
         miroir.retirer(ressource, {id});
         return api::envoi::poser(client, file,
                                  {.libelle = libelle(ressource, "Matière supprimée ", "Enregistrement supprimé ") + id,
@@ -116,9 +116,9 @@ struct Poste {
     }
     // The row as the server has it, null when it has none.
     Json ligne_serveur(const QString& id, const QString& ressource = MATIERES) const {
-        const auto r = instance.appeler(QStringLiteral("GET"),
-                                        synchro::PREFIXE_RESSOURCES + ressource + QLatin1Char('/') + id + QLatin1Char('/'),
-                                        nullptr, jeton);
+        const auto r = instance.appeler(
+            QStringLiteral("GET"), synchro::PREFIXE_RESSOURCES + ressource + QLatin1Char('/') + id + QLatin1Char('/'),
+            nullptr, jeton);
         return r.statut == 200 ? r.json : Json();
     }
     // Every row of the resource on the server, by id.
@@ -129,7 +129,8 @@ struct Poste {
             const auto rep = instance.appeler(QStringLiteral("GET"), chemin_api, nullptr, jeton);
             for (const Json& l : rep.json["results"]) r[json::qstring(l["id"].get<std::string>())] = l;
             const QString suivante = valeurs::texte_de(rep.json, "next");
-            chemin_api = suivante.startsWith(instance.racine_api()) ? suivante.mid(instance.racine_api().size()) : QString();
+            chemin_api =
+                suivante.startsWith(instance.racine_api()) ? suivante.mid(instance.racine_api().size()) : QString();
         }
         return r;
     }

@@ -32,9 +32,9 @@ void sur_le_serveur(Poste& p, const QStringList& ids) {
         Json corps = matiere("Matière", "M");
         corps["id"] = json::utf8(id);
         corps["nom"] = json::utf8(QStringLiteral("Matière ") + id);
-        ASSERT_EQ(p.serveur(QStringLiteral("POST"), synchro::PREFIXE_RESSOURCES + MATIERES + QLatin1Char('/'), corps)
-                      .statut,
-                  201);
+        ASSERT_EQ(
+            p.serveur(QStringLiteral("POST"), synchro::PREFIXE_RESSOURCES + MATIERES + QLatin1Char('/'), corps).statut,
+            201);
         p.miroir.poser(MATIERES, std::vector<Json>{p.ligne_serveur(id)});
     }
 }
@@ -126,11 +126,12 @@ TEST(Rejeu, DansLOrdreEtArreteSurCeQuiDoitAttendre) {
         } else {
             EXPECT_FALSE(r.session_a_renouveler);
             ASSERT_EQ(r.erreurs.size(), 1);
-            EXPECT_TRUE(r.erreurs[0].startsWith(QStringLiteral("Nouvelle matière m-b : "))) << r.erreurs[0].toStdString();
+            EXPECT_TRUE(r.erreurs[0].startsWith(QStringLiteral("Nouvelle matière m-b : ")))
+                << r.erreurs[0].toStdString();
             EXPECT_TRUE(r.erreurs[0].endsWith(c.dans_la_ligne)) << r.erreurs[0].toStdString();
         }
-        const QString ligne = QStringLiteral("Rejeu arrêté sur « Nouvelle matière m-b » : statut ") + c.statut_journal +
-                              QLatin1Char('.');
+        const QString ligne =
+            QStringLiteral("Rejeu arrêté sur « Nouvelle matière m-b » : statut ") + c.statut_journal + QLatin1Char('.');
         EXPECT_EQ(journal.messages().filter(ligne).size(), 1) << journal.messages().join('\n').toStdString();
     }
     EXPECT_EQ(p.file.operation(QStringLiteral("creer:m-b"))->dernier_echec,
@@ -159,11 +160,11 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
     p.serveur(QStringLiteral("DELETE"), Poste::chemin(QStringLiteral("s4")));
     p.serveur(QStringLiteral("PATCH"), Poste::chemin(QStringLiteral("s5")), Json{{"nom", "Déjà corrigée"}});
 
-    p.creer(QStringLiteral("m-vide"), matiere("", "V"));                         // refused creation
-    p.modifier(QStringLiteral("s1"), Json{{"nom", ""}});                           // refused change
+    p.creer(QStringLiteral("m-vide"), matiere("", "V"));                                  // refused creation
+    p.modifier(QStringLiteral("s1"), Json{{"nom", ""}});                                  // refused change
     p.supprimer(QStringLiteral("s2"), Json{{"si_inchange_depuis", json::utf8(perime)}});  // refused deletion
-    p.modifier(QStringLiteral("s3"), Json{{"nom", "Trop tard"}});                  // the row went meanwhile
-    p.supprimer(QStringLiteral("s4"));                                             // already gone: done
+    p.modifier(QStringLiteral("s3"), Json{{"nom", "Trop tard"}});                         // the row went meanwhile
+    p.supprimer(QStringLiteral("s4"));                                                    // already gone: done
     p.modifier(QStringLiteral("s5"), Json{{"nom", "Déjà corrigée"}, {"si_inchange_depuis", json::utf8(perime)}});
     p.modifier(QStringLiteral("s6"), Json{{"nom", "Autre"}, {"si_inchange_depuis", json::utf8(perime)}});
     // Accepted under another id than the mirror row's: that row is read again, and goes (the
@@ -229,8 +230,8 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
     // typed and noted, and the refusal is recorded all the same. A 410 or a 403 says the server
     // gives no such row: it goes.
     sur_le_serveur(p, {"s7", "s8", "s9", "s10"});
-    const std::map<QString, int> statuts = {{QStringLiteral("s8"), 410}, {QStringLiteral("s9"), 403},
-                                            {QStringLiteral("s10"), 500}};
+    const std::map<QString, int> statuts = {
+        {QStringLiteral("s8"), 410}, {QStringLiteral("s9"), 403}, {QStringLiteral("s10"), 500}};
     for (const char* id : {"s7", "s8", "s9", "s10"}) p.modifier(QString::fromLatin1(id), Json{{"nom", ""}});
     p.relais.couper = [](const Requete& q) { return q.methode == QLatin1String("GET") && q.url.contains("/s7/"); };
     p.relais.remplacer = [&](const Requete& q) -> std::optional<Reponse> {
@@ -254,8 +255,8 @@ TEST(Rejeu, RefusReparesEtDejaFaits) {
     }
     for (const char* id : {"s8", "s9"}) EXPECT_FALSE(p.miroir.lire(MATIERES, QString::fromLatin1(id))) << id;
     EXPECT_EQ(p.file.rejets().size(), 9u);
-    EXPECT_EQ(p.file.a_relire(), (std::vector<attente::ARelire>{{MATIERES, QStringLiteral("s7")},
-                                                                {MATIERES, QStringLiteral("s10")}}));
+    EXPECT_EQ(p.file.a_relire(),
+              (std::vector<attente::ARelire>{{MATIERES, QStringLiteral("s7")}, {MATIERES, QStringLiteral("s10")}}));
     // The server answers again: the next replay, with nothing to send, takes them back.
     p.relais.couper = nullptr;
     p.relais.remplacer = nullptr;
@@ -431,7 +432,8 @@ TEST(SynchroRegles, RaisonFiabiliteTroncatureEtAnneeRegardee) {
         {Json{{"message", ""}}, QStringLiteral("Propre")},
         {Json{{"message", "Refusé."}, {"champs", Json::object()}}, QStringLiteral("Refusé.")},
         {Json{{"message", "Refusé."}, {"champs", "texte"}}, QStringLiteral("Refusé.")},
-        {Json{{"message", "Refusé."}, {"champs", {{"numero", {"Existe déjà.", "Choisissez-en un autre."}}, {"mois", 3}}}},
+        {Json{{"message", "Refusé."},
+              {"champs", {{"numero", {"Existe déjà.", "Choisissez-en un autre."}}, {"mois", 3}}}},
          QStringLiteral("Refusé. — numero : Existe déjà. Choisissez-en un autre.; mois : 3")},
     };
     for (const auto& c : raisons) {

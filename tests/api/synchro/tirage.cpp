@@ -17,7 +17,8 @@ namespace {
 const QString ELEVES = QStringLiteral("eleves");
 
 bool get_de(const Requete& q, const QString& ressource) {
-    return q.methode == QLatin1String("GET") && q.url.contains(synchro::PREFIXE_RESSOURCES + ressource + QLatin1Char('/'));
+    return q.methode == QLatin1String("GET") &&
+           q.url.contains(synchro::PREFIXE_RESSOURCES + ressource + QLatin1Char('/'));
 }
 
 Reponse reponse(int statut, const QByteArray& corps) {
@@ -76,7 +77,8 @@ TEST(Tirage, RepriseApresCoupureCommeSansCoupure) {
     // Resumed, then stopped after one page: the cursor keeps the pull's stamp and generation.
     const int vues_avant = static_cast<int>(p.relais.vues.size());
     int appels = 0;
-    synchro::Rapport r2 = synchro::tirer(p.client, p.miroir, {ELEVES}, nullptr, {}, {}, 0, [&] { return ++appels > 1; });
+    synchro::Rapport r2 =
+        synchro::tirer(p.client, p.miroir, {ELEVES}, nullptr, {}, {}, 0, [&] { return ++appels > 1; });
     EXPECT_EQ(r2.inacheves, QStringList{ELEVES});
     EXPECT_EQ(r2.tirees, 10);
     EXPECT_EQ(p.relais.vues[static_cast<size_t>(vues_avant)].url, p.instance.racine_api() + reprise);
@@ -169,8 +171,8 @@ TEST(Tirage, ChangementsDuServeurSaufSousLesEcrituresEnAttente) {
         synchro::tirer(p.client, p.miroir, {MATIERES}, nullptr, [&] { return p.file.objets_en_attente(); });
     EXPECT_EQ(p.client.ecole, QStringLiteral("une-ecole"));
     EXPECT_EQ(p.relais.compter(QStringLiteral("GET"), QStringLiteral("ecole=")), 0);
-    EXPECT_EQ(p.relais.compter(QStringLiteral("GET"),
-                               QStringLiteral("modifie_depuis=") + QString::fromLatin1(QUrl::toPercentEncoding(depuis))),
+    EXPECT_EQ(p.relais.compter(QStringLiteral("GET"), QStringLiteral("modifie_depuis=") +
+                                                          QString::fromLatin1(QUrl::toPercentEncoding(depuis))),
               1);
     EXPECT_EQ(r.tirees, 2);
     EXPECT_EQ(r.retirees, 1);
@@ -191,13 +193,14 @@ TEST(Tirage, UneRessourceEnEchecNArretePasLesAutres) {
     // A refusal says nothing; a server failure and an unreadable page are noted; the others are
     // pulled all the same, and the revision waits for a clean pull.
     p.relais.remplacer = [](const Requete& q) -> std::optional<Reponse> {
-        if (get_de(q, ELEVES) && !q.url.contains(QLatin1String("apres="))) return reponse(500, R"({"detail": "Panne."})");
+        if (get_de(q, ELEVES) && !q.url.contains(QLatin1String("apres=")))
+            return reponse(500, R"({"detail": "Panne."})");
         if (get_de(q, QStringLiteral("cycles")) && q.url.contains(QLatin1String("apres="))) return reponse(200, "[1]");
         return std::nullopt;
     };
     soutien::JournalCapture journal;
-    synchro::Rapport r = synchro::tirer(p.client, p.miroir, {inconnue, ELEVES, MATIERES, QStringLiteral("cycles"), classes},
-                                        nullptr, {}, {}, 7);
+    synchro::Rapport r = synchro::tirer(
+        p.client, p.miroir, {inconnue, ELEVES, MATIERES, QStringLiteral("cycles"), classes}, nullptr, {}, {}, 7);
     p.relais.remplacer = nullptr;
     EXPECT_EQ(r.erreurs, (QStringList{QStringLiteral("eleves : Panne. (500)")}));
     EXPECT_EQ(r.ressources, 3);  // matieres, cycles (one page only), classes
@@ -224,7 +227,8 @@ TEST(Tirage, UneRessourceEnEchecNArretePasLesAutres) {
     const synchro::Rapport r_html = synchro::tirer(p.client, p.miroir, {MATIERES});
     p.relais.remplacer = nullptr;
     ASSERT_EQ(r_html.erreurs.size(), 1);
-    EXPECT_TRUE(r_html.erreurs[0].startsWith(QStringLiteral("matieres : réponse illisible ("))) << r_html.erreurs[0].toStdString();
+    EXPECT_TRUE(r_html.erreurs[0].startsWith(QStringLiteral("matieres : réponse illisible (")))
+        << r_html.erreurs[0].toStdString();
     EXPECT_EQ(journal2.erreurs_contenant(QStringLiteral("Tirage de matieres : réponse illisible.")), 1);
     EXPECT_EQ(p.miroir.lister(ELEVES).size(), 100u);  // the first page stays, with its cursor
     EXPECT_TRUE(p.miroir.etat_tirage(ELEVES));

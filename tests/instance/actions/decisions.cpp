@@ -3,8 +3,8 @@
 // refused when the row's state forbids it, answering the row (the same row again when the
 // decision is replayed), and the lists a list decision makes under the key the catalogue names.
 #include "catalogue/ressources.h"
-#include "soutien/instance_demo.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
 
 #include <QDate>
 #include <QString>
@@ -30,8 +30,8 @@ QString jeton_de(const char* identifiant, const Json& droits) {
 
 // The rows of a resource, every page.
 std::vector<Json> lignes(const QString& nom, const QString& jeton) {
-    const auto r = demo().appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + nom + QStringLiteral("/?taille=1000"),
-                                  nullptr, jeton);
+    const auto r = demo().appeler(
+        QStringLiteral("GET"), QStringLiteral("/ressources/") + nom + QStringLiteral("/?taille=1000"), nullptr, jeton);
     std::vector<Json> l;
     for (const Json& e : r.json.value("results", Json::array())) l.push_back(e);
     return l;
@@ -95,7 +95,7 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
         QString verbe;  // the address's last segment
         Json corps;
         int statut;
-        std::string attendu; // the row's state after, or the refusal's message
+        std::string attendu;  // the row's state after, or the refusal's message
     };
     const std::vector<Cas> cas = {
         {QStringLiteral("transactions-wave"), "statut", "echouee", QStringLiteral("confirmer"), Json::object(), 409,
@@ -106,7 +106,8 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
          "reussie"},
         {QStringLiteral("ecritures"), "statut", "brouillard", QStringLiteral("contre-passer"), Json::object(), 409,
          "Seule une écriture validée se contre-passe : un brouillon se corrige ou se supprime."},
-        {QStringLiteral("ecritures"), "statut", "brouillard", QStringLiteral("valider"), Json::object(), 200, "validee"},
+        {QStringLiteral("ecritures"), "statut", "brouillard", QStringLiteral("valider"), Json::object(), 200,
+         "validee"},
         {QStringLiteral("ventes"), "statut", "payee", QStringLiteral("annuler"), Json::object(), 200, "annulee"},
         {QStringLiteral("seances"), "statut", "valide", QStringLiteral("rejeter"), Json{{"motif", "x"}}, 409,
          "Cette séance est validée : elle ne se rejette plus."},
@@ -114,9 +115,9 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
     for (const Cas& c : cas) {
         const QString id = premier(c.ressource, c.cle, c.etat, j);
         ASSERT_FALSE(id.isEmpty()) << c.ressource.toStdString() << " " << c.etat.dump();
-        const QString racine = c.ressource == QLatin1String("seances") ? QStringLiteral("/seances/")
-                                                                         : QStringLiteral("/ressources/") + c.ressource +
-                                                                               QLatin1Char('/');
+        const QString racine = c.ressource == QLatin1String("seances")
+                                   ? QStringLiteral("/seances/")
+                                   : QStringLiteral("/ressources/") + c.ressource + QLatin1Char('/');
         const QString adresse = racine + id + QLatin1Char('/') + c.verbe + QLatin1Char('/');
         const auto r = poser(adresse, c.corps);
         ASSERT_EQ(r.statut, c.statut) << adresse.toStdString() << " " << r.corps.toStdString();
@@ -135,9 +136,9 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
     QString vente, produit;
     Json ligne;
     for (const Json& v : lignes(QStringLiteral("ventes"), j)) {
-        const auto p = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/produits/") +
-                                                                   valeurs::texte_de(v, "produit") + QLatin1Char('/'),
-                                        nullptr, j);
+        const auto p = instance.appeler(
+            QStringLiteral("GET"),
+            QStringLiteral("/ressources/produits/") + valeurs::texte_de(v, "produit") + QLatin1Char('/'), nullptr, j);
         if (valeurs::champ(v, "statut") == Json("payee") && p.json.value("stock_actuel", Json()).is_number_integer()) {
             vente = valeurs::texte_de(v, "id");
             produit = valeurs::texte_de(v, "produit");
@@ -147,8 +148,10 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
     }
     ASSERT_FALSE(vente.isEmpty());
     const auto stock = [&] {
-        return instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/produits/") + produit + QLatin1Char('/'),
-                                nullptr, j).json.value("stock_actuel", 0LL);
+        return instance
+            .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/produits/") + produit + QLatin1Char('/'),
+                     nullptr, j)
+            .json.value("stock_actuel", 0LL);
     };
     const long long avant = stock();
     ASSERT_EQ(poser(QStringLiteral("/ressources/ventes/") + vente + QStringLiteral("/annuler/")).statut, 200);
@@ -157,8 +160,8 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
     // A pupil's account: named from the pupil, the same when opened again; from an e-mail when given.
     const std::vector<Json> eleves = lignes(QStringLiteral("eleves"), j);
     ASSERT_GE(eleves.size(), 2u);
-    const QString compte = QStringLiteral("/ressources/eleves/") + valeurs::texte_de(eleves[0], "id") +
-                           QStringLiteral("/ouvrir-compte/");
+    const QString compte =
+        QStringLiteral("/ressources/eleves/") + valeurs::texte_de(eleves[0], "id") + QStringLiteral("/ouvrir-compte/");
     const auto ouvert = poser(compte);
     ASSERT_EQ(ouvert.statut, 200) << ouvert.corps.toStdString();
     const std::string identifiant = ouvert.json.value("identifiant", "");

@@ -2,12 +2,12 @@
 // referenced list, the same required, read-only and creation-only fields, the same references
 // and choices, the display columns filled the catalogue's way, and a creation without its
 // required fields refused with each field named.
-#include "donnees/affichage.h"
 #include "catalogue/ressources.h"
+#include "donnees/affichage.h"
 #include "donnees/schema.h"
+#include "socle/valeurs.h"
 #include "soutien/impression.h"
 #include "soutien/instance_demo.h"
-#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,9 @@ using ressources::Affichage;
 
 namespace {
 
-std::string u8(const QString& t) {
-    return t.toStdString();
-}
+std::string u8(const QString& t) { return t.toStdString(); }
 
-const instance::Schema& schema() {
-    return instance::Schema::demo();
-}
+const instance::Schema& schema() { return instance::Schema::demo(); }
 
 instance::Genre genre_attendu(const QString& type) {
     using G = instance::Genre;
@@ -44,7 +40,7 @@ instance::Genre genre_attendu(const QString& type) {
     return genres.at(type);
 }
 
-} // namespace
+}  // namespace
 
 TEST(InstanceEtCatalogue, ChaqueEntreeServieCommeLeCatalogueLaDecrit) {
     for (const QString& liste : ressources::LISTES_SANS_ENTREE) {
@@ -88,7 +84,7 @@ TEST(InstanceEtCatalogue, ChaqueEntreeServieCommeLeCatalogueLaDecrit) {
             }
             const instance::Champ* source = i->champ(u8(a.source));
             if (!source) {
-                continue; // a row the server writes itself, display included
+                continue;  // a row the server writes itself, display included
             }
             SCOPED_TRACE(u8(a.cle));
             const instance::Affichage* ia = nullptr;

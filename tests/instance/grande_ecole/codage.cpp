@@ -18,8 +18,7 @@ namespace {
 // A gzip body inflated; none when it is not gzip.
 std::optional<std::string> degonfler(const std::string& corps) {
     z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK)
-        return std::nullopt;
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
     std::string sortie;
     char tampon[65536];
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(corps.data()));
@@ -32,15 +31,14 @@ std::optional<std::string> degonfler(const std::string& corps) {
         sortie.append(tampon, sizeof tampon - z.avail_out);
     }
     inflateEnd(&z);
-    if (r != Z_STREAM_END)
-        return std::nullopt;
+    if (r != Z_STREAM_END) return std::nullopt;
     return sortie;
 }
 
 struct Brut {
     int statut = 0;
-    std::string codage; // Content-Encoding, "" when none
-    std::string corps;  // as it came, not decoded
+    std::string codage;  // Content-Encoding, "" when none
+    std::string corps;   // as it came, not decoded
 };
 
 // One GET under /api/v1 whose answer the client does not decode; `accepte` is the Accept-Encoding
@@ -51,19 +49,17 @@ Brut demander(const InstanceDemo& instance, const std::string& chemin, const std
     c.set_read_timeout(60, 0);
     c.set_decompress(false);
     httplib::Headers entetes = {{"Authorization", "Bearer " + jeton}};
-    if (!accepte.empty())
-        entetes.emplace("Accept-Encoding", accepte);
+    if (!accepte.empty()) entetes.emplace("Accept-Encoding", accepte);
     const httplib::Result r = c.Get(("/api/v1" + chemin).c_str(), entetes);
     Brut b;
-    if (!r)
-        return b;
+    if (!r) return b;
     b.statut = r->status;
     b.codage = r->get_header_value("Content-Encoding");
     b.corps = r->body;
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GrandeInstanceCodage, GzipSeulementQuandLeClientLAccepte) {
     InstanceDemo instance;
@@ -73,21 +69,17 @@ TEST(GrandeInstanceCodage, GzipSeulementQuandLeClientLAccepte) {
     EXPECT_EQ(plat.codage, "");
     const auto attendu = json::lire(plat.corps);
     ASSERT_TRUE(attendu && attendu->is_array() && !attendu->empty()) << plat.corps.substr(0, 200);
-    ASSERT_GT(plat.corps.size(), 4096u); // large enough to be compressed when asked
+    ASSERT_GT(plat.corps.size(), 4096u);  // large enough to be compressed when asked
 
     struct Cas {
         const char* accepte;
         bool gzip;
     };
     const Cas cas[] = {
-        {"gzip", true},
-        {"deflate, gzip, br, zstd", true}, // what the workstation's libcurl sends
-        {"br", false},
-        {"br;q=1.0, gzip;q=0", false},
-        {"identity", false},
-        {"*", true},
-        {"*, gzip;q=0", false},
-        {"GZIP;q=0.5", true},
+        {"gzip", true},         {"deflate, gzip, br, zstd", true},  // what the workstation's libcurl sends
+        {"br", false},          {"br;q=1.0, gzip;q=0", false},
+        {"identity", false},    {"*", true},
+        {"*, gzip;q=0", false}, {"GZIP;q=0.5", true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.accepte);

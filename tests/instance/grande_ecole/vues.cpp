@@ -27,8 +27,8 @@ std::string i(const Json& ligne, const char* cle) { return soutien::id(valeurs::
 struct Attendu {
     long long inscrits = 0, classes = 0, enseignants = 0, du = 0, paye = 0, valides = 0;
     long long impayes = 0, lignes_impayees = 0;
-    std::map<std::string, long long> par_mois; // "YYYY-MM" -> paid that month, any year of the school
-    std::map<std::string, long long> absences; // "YYYY-MM-DD" -> absences of the scope
+    std::map<std::string, long long> par_mois;  // "YYYY-MM" -> paid that month, any year of the school
+    std::map<std::string, long long> absences;  // "YYYY-MM-DD" -> absences of the scope
 };
 
 // The figures of one school's open year, from its rows.
@@ -38,21 +38,17 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
     const auto dans = [&](const Json& l) {
         return i(l, "ecole") == ecole.toStdString() && i(l, "annee_scolaire") == annee;
     };
-    for (const Json& c : soutien::toutes(client, QStringLiteral("classes")))
-        a.classes += dans(c);
+    for (const Json& c : soutien::toutes(client, QStringLiteral("classes"))) a.classes += dans(c);
     std::set<std::string> profs;
     for (const Json& x : soutien::toutes(client, QStringLiteral("affectations-enseignant")))
-        if (dans(x))
-            profs.insert(i(x, "enseignant"));
+        if (dans(x)) profs.insert(i(x, "enseignant"));
     a.enseignants = static_cast<long long>(profs.size());
     std::map<std::string, std::map<std::tuple<std::string, int, int>, long long>> payes;
     std::map<std::string, long long> total_paye;
     for (const Json& v : soutien::toutes(client, QStringLiteral("encaissements"))) {
-        if (t(v, "statut") != "paye" || i(v, "ecole") != ecole.toStdString())
-            continue;
+        if (t(v, "statut") != "paye" || i(v, "ecole") != ecole.toStdString()) continue;
         a.par_mois[t(v, "date_paiement").substr(0, 7)] += soutien::n(v, "montant");
-        if (!dans(v))
-            continue;
+        if (!dans(v)) continue;
         const bool frais = t(v, "type_paiement") == "inscription";
         payes[i(v, "inscription")][{t(v, "type_paiement"), frais ? 0 : int(soutien::n(v, "mois")),
                                     frais ? 0 : int(soutien::n(v, "annee"))}] += soutien::n(v, "montant");
@@ -60,12 +56,10 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
         a.valides += soutien::n(v, "montant");
     }
     for (const Json& x : soutien::toutes(client, QStringLiteral("absences")))
-        if (dans(x))
-            ++a.absences[t(x, "date").substr(0, 10)];
+        if (dans(x)) ++a.absences[t(x, "date").substr(0, 10)];
     const auto mois = instance::bureau::mois_scolaires(debut, fin);
     for (const Json& x : soutien::toutes(client, QStringLiteral("inscriptions"))) {
-        if (!dans(x) || t(x, "statut") != "validee")
-            continue;
+        if (!dans(x) || t(x, "statut") != "validee") continue;
         const std::string id = i(x, "id");
         const long long frais = soutien::n(x, "frais_inscription"), scolarite = soutien::n(x, "montant_scolarite");
         const long long remise = std::clamp(soutien::n(x, "remise"), 0LL, scolarite);
@@ -74,8 +68,7 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
         a.paye += total_paye[id];
         auto& siens = payes[id];
         std::string le = t(x, "date_inscription").substr(0, 10);
-        if (le.size() != 10)
-            le = debut;
+        if (le.size() != 10) le = debut;
         const long long reste_frais = frais - siens[{"inscription", 0, 0}];
         if (frais > 0 && le <= jour && reste_frais > 0) {
             a.impayes += reste_frais;
@@ -96,7 +89,7 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
     return a;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GrandeInstanceVues, ChiffresDeLaDirectionEtDeLaCaisseTiresDesLignes) {
     InstanceDemo instance;
@@ -108,8 +101,7 @@ TEST(GrandeInstanceVues, ChiffresDeLaDirectionEtDeLaCaisseTiresDesLignes) {
         const QString ecole = soutien::id(valeurs::champ(e, "id"));
         SCOPED_TRACE(ecole.toStdString());
         const Json annee = soutien::annees_de(client, ecole).first;
-        if (annee.is_null())
-            continue;
+        if (annee.is_null()) continue;
         const std::string debut = t(annee, "date_debut"), fin_annee = t(annee, "date_fin").substr(0, 10);
         const std::string fin = std::min(jour, fin_annee);
         const Attendu a = calculer(client, ecole, i(annee, "id"), debut, fin_annee, jour);
@@ -154,8 +146,7 @@ TEST(GrandeInstanceVues, ChiffresDeLaDirectionEtDeLaCaisseTiresDesLignes) {
         EXPECT_EQ(im["total_du"], a.impayes);
         EXPECT_EQ(im["total_lignes"], a.lignes_impayees);
         long long montre = 0;
-        for (const Json& l : im["impayes"])
-            montre += l["montant"].get<long long>();
+        for (const Json& l : im["impayes"]) montre += l["montant"].get<long long>();
         EXPECT_LE(montre, a.impayes);
         EXPECT_EQ(im["impayes"].size(), std::min<std::size_t>(200, static_cast<std::size_t>(a.lignes_impayees)));
     }

@@ -1,11 +1,11 @@
 // The parts of the instance, in this process: time-stamps, command line, field rules, the
 // seeded school, and a base reopened or refused.
-#include "socle/erreurs.h"
-#include "serveur/options.h"
 #include "donnees/regles.h"
 #include "serveur.h"
-#include "soutien/soutien.h"
+#include "serveur/options.h"
 #include "serveur/temps.h"
+#include "socle/erreurs.h"
+#include "soutien/soutien.h"
 
 #include <QFile>
 
@@ -18,7 +18,7 @@
 using namespace instance;
 
 TEST(Bibliotheque, HorodatagesEtHorloge) {
-    const std::int64_t us = 1767225600000000LL + 123456; // 2026-01-01T00:00:00.123456Z
+    const std::int64_t us = 1767225600000000LL + 123456;  // 2026-01-01T00:00:00.123456Z
     EXPECT_EQ(temps::texte(us), "2026-01-01T00:00:00.123456Z");
     EXPECT_EQ(temps::lire("2026-01-01T00:00:00.123456Z"), us);
     EXPECT_EQ(temps::lire("2026-01-01T01:00:00.123456+01:00"), us);
@@ -59,20 +59,19 @@ TEST(Bibliotheque, LigneDeCommande) {
     EXPECT_NE(options::aide().find("--mot-de-passe"), std::string::npos);
 
     const std::vector<std::vector<std::string>> fautes = {
-        {},                                    // no base
-        {"--base"},                            // no value
-        {"--base", "b", "--port", "70000"},    // out of range
-        {"--base", "b", "--port", "80a"},      // not a number
-        {"--base", "b", "--panne-5xx", "1,5"}, // decimal comma
-        {"--base", "b", "--coupure", "2"},     // above 1
-        {"--base", "b", "--eleves", "-1"},     // negative
-        {"--base", "b", "--mot-de-passe", ""}, // empty password
-        {"--base", "b", "--inconnue"},         // unknown option
+        {},                                     // no base
+        {"--base"},                             // no value
+        {"--base", "b", "--port", "70000"},     // out of range
+        {"--base", "b", "--port", "80a"},       // not a number
+        {"--base", "b", "--panne-5xx", "1,5"},  // decimal comma
+        {"--base", "b", "--coupure", "2"},      // above 1
+        {"--base", "b", "--eleves", "-1"},      // negative
+        {"--base", "b", "--mot-de-passe", ""},  // empty password
+        {"--base", "b", "--inconnue"},          // unknown option
     };
     for (const auto& f : fautes) {
         std::string ligne;
-        for (const auto& a : f)
-            ligne += a + " ";
+        for (const auto& a : f) ligne += a + " ";
         try {
             options::lire(f);
             ADD_FAILURE() << "acceptée : " << ligne;
@@ -92,7 +91,7 @@ TEST(Bibliotheque, ReglesDesChamps) {
     struct Cas {
         Genre genre;
         Json entree;
-        Json sortie; // null with `refus` true: refused
+        Json sortie;  // null with `refus` true: refused
         bool refus;
     };
     const std::vector<Cas> cas = {
@@ -134,8 +133,7 @@ TEST(Bibliotheque, ReglesDesChamps) {
     EXPECT_TRUE(regles::normaliser(choix, v));
     v = "F";
     EXPECT_FALSE(regles::normaliser(choix, v));
-    for (const char* id : {"", "a b", "é", "a/b"})
-        EXPECT_FALSE(regles::identifiant_valable(id)) << id;
+    for (const char* id : {"", "a b", "é", "a/b"}) EXPECT_FALSE(regles::identifiant_valable(id)) << id;
     EXPECT_TRUE(regles::identifiant_valable("0b6c8f7e-0d61-4b0e-9a5e-2f1c3d4e5f60"));
     EXPECT_FALSE(regles::identifiant_valable(std::string(65, 'a')));
 }
@@ -151,7 +149,7 @@ Options options_de(const soutien::DossierTemporaire& dossier, int eleves) {
     return o;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Bibliotheque, EcoleGenereeCoherente) {
     soutien::DossierTemporaire dossier;
@@ -161,8 +159,7 @@ TEST(Bibliotheque, EcoleGenereeCoherente) {
     EXPECT_EQ(soutien::mode(dossier.fichier(QStringLiteral("base.sqlite3"))), 0600);
     inst.sous_verrou([&](Services& s) {
         std::map<std::string, std::vector<Json>> lignes;
-        for (const Ressource* r : s.schema.ordre())
-            lignes[r->nom] = s.lignes.toutes(r->nom);
+        for (const Ressource* r : s.schema.ordre()) lignes[r->nom] = s.lignes.toutes(r->nom);
         EXPECT_EQ(static_cast<int>(lignes["eleves"].size()), N);
         EXPECT_EQ(lignes["ecoles"].size(), 2u);
         // Two per school, and the first school's receiving year in preparation.
@@ -171,8 +168,7 @@ TEST(Bibliotheque, EcoleGenereeCoherente) {
         // Every reference points to a row that exists, and every row of one school names it.
         std::map<std::string, std::set<std::string>> ids;
         for (const auto& [nom, ls] : lignes)
-            for (const Json& l : ls)
-                ids[nom].insert(l["id"].get<std::string>());
+            for (const Json& l : ls) ids[nom].insert(l["id"].get<std::string>());
         for (const Ressource* r : s.schema.ordre())
             for (const Json& l : lignes[r->nom]) {
                 EXPECT_TRUE(l["updated_at"].is_string());
@@ -180,8 +176,7 @@ TEST(Bibliotheque, EcoleGenereeCoherente) {
                     EXPECT_TRUE(ids["ecoles"].count(l.value("ecole", ""))) << r->nom;
                 }
                 for (const Champ& c : r->champs) {
-                    if (c.cible.empty() || c.cle_cible != "id" || !l.contains(c.cle) || l[c.cle].is_null())
-                        continue;
+                    if (c.cible.empty() || c.cle_cible != "id" || !l.contains(c.cle) || l[c.cle].is_null()) continue;
                     const Json valeurs = c.genre == Genre::refs ? l[c.cle] : Json::array({l[c.cle]});
                     for (const Json& v : valeurs)
                         EXPECT_TRUE(ids[c.cible].count(v.get<std::string>())) << r->nom << "." << c.cle;
@@ -191,8 +186,7 @@ TEST(Bibliotheque, EcoleGenereeCoherente) {
         // Head counts add up; each pupil's years are years of his school; one closed year a school.
         long long effectifs = 0;
         std::map<std::string, std::string> ecole_de_l_annee;
-        for (const Json& a : lignes["annees-scolaires"])
-            ecole_de_l_annee[a["id"]] = a["ecole"];
+        for (const Json& a : lignes["annees-scolaires"]) ecole_de_l_annee[a["id"]] = a["ecole"];
         for (const Json& c : lignes["classes"])
             if (c["annee_scolaire"] != lignes["annees-scolaires"][0]["id"] &&
                 c["annee_scolaire"] != lignes["annees-scolaires"][2]["id"])
@@ -206,8 +200,7 @@ TEST(Bibliotheque, EcoleGenereeCoherente) {
             }
         }
         int closes = 0;
-        for (const Json& a : lignes["annees-scolaires"])
-            closes += a["cloturee"] == true;
+        for (const Json& a : lignes["annees-scolaires"]) closes += a["cloturee"] == true;
         EXPECT_EQ(closes, 2);
 
         // Receipt numbers are unique, of the payment's school, and the books know their last one.

@@ -20,14 +20,10 @@ Inscriptions inscriptions(const InstanceDemo& instance, const QString& jeton) {
     for (const Json& i : inscrits)
         for (const Json& a : annees)
             if (a["id"] == i["annee_scolaire"]) {
-                if (r.ecole.is_null())
-                    r.ecole = i["ecole"];
-                if (i["ecole"] != r.ecole)
-                    continue;
-                if (a["cloturee"] == true && r.close.is_null())
-                    r.close = i;
-                if (a["cloturee"] == false && r.ouverte.is_null())
-                    r.ouverte = i;
+                if (r.ecole.is_null()) r.ecole = i["ecole"];
+                if (i["ecole"] != r.ecole) continue;
+                if (a["cloturee"] == true && r.close.is_null()) r.close = i;
+                if (a["cloturee"] == false && r.ouverte.is_null()) r.ouverte = i;
             }
     return r;
 }
@@ -43,7 +39,7 @@ Json paiement(const Json& inscription, const Json& numero) {
                 {"numero_recu", numero}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(Carnets, CarnetsEtNumerosDeRecus) {
     InstanceDemo instance;

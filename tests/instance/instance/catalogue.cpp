@@ -21,13 +21,10 @@ TEST(Catalogue, TableDeLInstanceEtCatalogueDuPoste) {
 
         std::set<std::string> requis_catalogue, requis_instance;
         for (const ressources::Champ& c : r.champs)
-            if (c.requis && !c.lecture_seule)
-                requis_catalogue.insert(c.cle.toStdString());
+            if (c.requis && !c.lecture_seule) requis_catalogue.insert(c.cle.toStdString());
         for (const instance::Champ& c : m->champs)
-            if (c.requis && !c.lecture_seule)
-                requis_instance.insert(c.cle);
-        for (const std::string& c : requis_catalogue)
-            EXPECT_TRUE(requis_instance.count(c)) << c;
+            if (c.requis && !c.lecture_seule) requis_instance.insert(c.cle);
+        for (const std::string& c : requis_catalogue) EXPECT_TRUE(requis_instance.count(c)) << c;
         if (m->cree()) {
             EXPECT_EQ(requis_instance, requis_catalogue);
         }
@@ -37,10 +34,8 @@ TEST(Catalogue, TableDeLInstanceEtCatalogueDuPoste) {
             ASSERT_TRUE(mc) << c.cle.toStdString();
             if (c.type == QLatin1String("choix")) {
                 std::set<std::string> codes, codes_instance;
-                for (const auto& [code, libelle] : c.choix)
-                    codes.insert(code.toStdString());
-                for (const auto& [code, libelle] : mc->choix)
-                    codes_instance.insert(code);
+                for (const auto& [code, libelle] : c.choix) codes.insert(code.toStdString());
+                for (const auto& [code, libelle] : mc->choix) codes_instance.insert(code);
                 EXPECT_EQ(codes, codes_instance) << c.cle.toStdString();
             }
             if (!c.ref.isEmpty()) {
@@ -50,13 +45,11 @@ TEST(Catalogue, TableDeLInstanceEtCatalogueDuPoste) {
         }
 
         for (const ressources::Affichage& a : r.affichages) {
-            if (a.origine == ressources::Affichage::Origine::serveur)
-                continue;
+            if (a.origine == ressources::Affichage::Origine::serveur) continue;
             const std::string cle = a.cle.toStdString();
             const instance::Affichage* ma = nullptr;
             for (const instance::Affichage& x : m->affichages)
-                if (x.cle == cle)
-                    ma = &x;
+                if (x.cle == cle) ma = &x;
             ASSERT_TRUE(ma) << cle;
             EXPECT_EQ(ma->champ, a.source.toStdString()) << cle;
             const instance::Champ* source = m->champ(ma->champ);

@@ -32,8 +32,7 @@ TEST(Decouverte, MarqueCapacitesVersionMinimale) {
     EXPECT_FALSE(json::chaine(capacites.json["version_instance"]).isEmpty());
     // Every resource, each after those it refers to.
     std::map<std::string, std::size_t> rang;
-    for (const Json& r : capacites.json["ressources"])
-        rang.emplace(r.get<std::string>(), rang.size());
+    for (const Json& r : capacites.json["ressources"]) rang.emplace(r.get<std::string>(), rang.size());
     EXPECT_EQ(rang.size(), capacites.json["ressources"].size());
     EXPECT_GE(rang.size(), 80u);
     for (const char* nom :

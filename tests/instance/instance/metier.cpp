@@ -24,15 +24,13 @@ TEST(Metier, CreationsQueLInstanceComplete) {
     Json annee;
     const Json annees = instance.appeler("GET", "/ressources/annees-scolaires/", nullptr, jeton).json["results"];
     for (const Json& a : annees)
-        if (a["ecole"] == id_ecole)
-            annee = a;
+        if (a["ecole"] == id_ecole) annee = a;
     ASSERT_FALSE(annee.is_null());
     EXPECT_EQ(annee["libelle"], "2026-2027");
     EXPECT_EQ(annee["est_active"], true);
     bool dans_moi = false;
     const Json ecoles = instance.appeler("GET", "/moi/", nullptr, jeton).json["ecoles"];
-    for (const Json& e : ecoles)
-        dans_moi |= e["id"] == id_ecole;
+    for (const Json& e : ecoles) dans_moi |= e["id"] == id_ecole;
     EXPECT_TRUE(dans_moi);
 
     // A class of that school takes its open year; a pupil without a number gets one.
@@ -61,11 +59,12 @@ TEST(Metier, CreationsQueLInstanceComplete) {
     EXPECT_EQ(eleve.json["par_annee"][annee["id"].get<std::string>()]["classe_nom"], "1re année A");
 
     // Enrolment, then a payment: the enrolment says what is paid.
-    const auto inscription = instance.appeler(
-        "POST", "/ressources/inscriptions/",
-        Json{{"eleve", eleve.json["id"]}, {"classe", classe.json["id"]}, {"type_inscription", "nouveau"},
-             {"statut", "validee"}},
-        jeton);
+    const auto inscription = instance.appeler("POST", "/ressources/inscriptions/",
+                                              Json{{"eleve", eleve.json["id"]},
+                                                   {"classe", classe.json["id"]},
+                                                   {"type_inscription", "nouveau"},
+                                                   {"statut", "validee"}},
+                                              jeton);
     ASSERT_EQ(inscription.statut, 201) << inscription.corps.toStdString();
     EXPECT_EQ(inscription.json["eleve_nom"], "Awa Koné");
     const auto paiement = instance.appeler("POST", "/encaissements/",

@@ -14,7 +14,7 @@ using soutien::OptionsInstance;
 TEST(Pannes, Panne5xxEtCoupures) {
     OptionsInstance o;
     o.panne_5xx = 1.0;
-    InstanceDemo instance(o); // ready although every API request fails: health is outside the API
+    InstanceDemo instance(o);  // ready although every API request fails: health is outside the API
     for (const char* chemin : {"/marque/", "/ressources/eleves/"}) {
         const auto r = instance.appeler("GET", chemin);
         EXPECT_EQ(r.statut, 503);
@@ -23,8 +23,7 @@ TEST(Pannes, Panne5xxEtCoupures) {
 
     // Connections dropped halfway: no complete answer reaches the client.
     instance.poser_pannes(0, 0.0, 1.0);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(instance.appeler("GET", "/capacites/").statut, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(instance.appeler("GET", "/capacites/").statut, 0);
     {
         httplib::Client c("127.0.0.1", instance.port());
         const auto r = c.Get("/api/v1/capacites/");
@@ -40,8 +39,7 @@ TEST(Pannes, Panne5xxEtCoupures) {
     // Half the requests fail, drawn from the seed: some of each.
     instance.poser_pannes(0, 0.5, 0.0);
     int echecs = 0;
-    for (int i = 0; i < 40; ++i)
-        echecs += instance.appeler("GET", "/marque/").statut == 503;
+    for (int i = 0; i < 40; ++i) echecs += instance.appeler("GET", "/marque/").statut == 503;
     EXPECT_GT(echecs, 0);
     EXPECT_LT(echecs, 40);
     EXPECT_EQ(instance.arreter(), 0);
@@ -55,8 +53,7 @@ TEST(Pannes, LaLatenceNeRetientPasLArret) {
     reponse.statut = -1;
     std::thread requete([&] { reponse = instance.appeler("GET", "/marque/"); });
     // The request is held by the latency...
-    for (int i = 0; i < 2000 && instance.requetes_en_cours() < 1; ++i)
-        QThread::msleep(5);
+    for (int i = 0; i < 2000 && instance.requetes_en_cours() < 1; ++i) QThread::msleep(5);
     EXPECT_EQ(instance.requetes_en_cours(), 1);
     // ...and the instance still stops at once, cleanly; the held request ends with it.
     EXPECT_EQ(instance.arreter(), 0);

@@ -1,7 +1,7 @@
 // The demo instance stopped and started again: same port, same base, nothing written before the
 // stop lost, the sign-ins of before still good (and a spent refresh token still spent).
-#include "soutien/instance_demo.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ TEST(Redemarrage, MemePortMemeBaseLignesEtComptesGardes) {
     const QString chemin =
         QStringLiteral("/ressources/eleves/") + valeurs::texte(liste.json["results"][0]["id"]) + QStringLiteral("/");
     ASSERT_EQ(instance.appeler("PATCH", chemin, Json{{"lieu_naissance", "Labé"}}, acces).statut, 200);
-    const auto matiere = instance.appeler(
-        "POST", "/ressources/matieres/", Json{{"nom", "Latin"}, {"code", "LAT"}, {"ecole", nullptr}}, acces);
+    const auto matiere = instance.appeler("POST", "/ressources/matieres/",
+                                          Json{{"nom", "Latin"}, {"code", "LAT"}, {"ecole", nullptr}}, acces);
     ASSERT_EQ(matiere.statut, 201) << matiere.corps.toStdString();
     const QString chemin_matiere =
         QStringLiteral("/ressources/matieres/") + valeurs::texte(matiere.json["id"]) + QStringLiteral("/");
@@ -49,8 +49,7 @@ TEST(Redemarrage, MemePortMemeBaseLignesEtComptesGardes) {
     EXPECT_EQ(instance.appeler("GET", "/ressources/eleves/?taille=1", nullptr, acces).json["count"], eleves);
     // The live refresh token turns, the spent one stays spent (and, used again, ends its sign-in);
     // the account of the options signs in.
-    EXPECT_EQ(instance.appeler("POST", "/auth/token/refresh/", Json{{"refresh", tournee.json["refresh"]}}).statut,
-              200);
+    EXPECT_EQ(instance.appeler("POST", "/auth/token/refresh/", Json{{"refresh", tournee.json["refresh"]}}).statut, 200);
     EXPECT_EQ(instance.appeler("POST", "/auth/token/refresh/", Json{{"refresh", premiere["refresh"]}}).statut, 401);
     EXPECT_EQ(instance.appeler("GET", "/moi/", nullptr, acces).statut, 401);
     const QString autre = instance.jeton();

@@ -15,7 +15,7 @@ struct Cas {
     const char* chemin;
     Json corps;
     int statut;
-    std::vector<std::string> champs; // keys that `champs` must name
+    std::vector<std::string> champs;  // keys that `champs` must name
 };
 
 // A pupil of the demo school, to point at.
@@ -24,7 +24,7 @@ Json un_eleve(const InstanceDemo& instance, const QString& jeton) {
     return page.json["results"][0];
 }
 
-} // namespace
+}  // namespace
 
 TEST(Refus, EntreesMauvaisesOuIncompletes) {
     InstanceDemo instance;
@@ -143,7 +143,7 @@ TEST(Refus, IdempotenceEtLignesEncoreUtilisees) {
     const Json matiere = {{"nom", "Latin"}, {"code", "LAT"}, {"reference_client", "poste-1:42"}};
     const auto une = instance.appeler("POST", "/ressources/matieres/", matiere, jeton);
     ASSERT_EQ(une.statut, 201) << une.corps.toStdString();
-    EXPECT_EQ(une.json["ecole"], nullptr); // a subject belongs to the whole instance
+    EXPECT_EQ(une.json["ecole"], nullptr);  // a subject belongs to the whole instance
     const auto deux = instance.appeler("POST", "/ressources/matieres/", matiere, jeton);
     EXPECT_EQ(deux.statut, 200);
     EXPECT_EQ(deux.json["id"], une.json["id"]);

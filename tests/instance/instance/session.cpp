@@ -18,7 +18,7 @@ QString chemin_de(const Json& suivante) {
     return i < 0 ? QString() : t.mid(i + 7);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Session, ConnexionPagesCreationConflitSuppression) {
     InstanceDemo instance;
@@ -52,12 +52,10 @@ TEST(Session, ConnexionPagesCreationConflitSuppression) {
         ASSERT_TRUE(page.json["results"].is_array());
         ASSERT_TRUE(page.json["horodatage_serveur"].is_string());
         ASSERT_TRUE(page.json["supprimes"].is_object());
-        if (annonce < 0)
-            annonce = page.json["count"].get<long long>();
+        if (annonce < 0) annonce = page.json["count"].get<long long>();
         for (const Json& e : page.json["results"]) {
             EXPECT_TRUE(vus.insert(e["id"].get<std::string>()).second);
-            if (un_eleve.is_null())
-                un_eleve = e;
+            if (un_eleve.is_null()) un_eleve = e;
         }
         chemin = page.json["next"].is_null() ? QString() : chemin_de(page.json["next"]);
         ASSERT_TRUE(page.json["next"].is_null() || !chemin.isEmpty());
@@ -94,8 +92,7 @@ TEST(Session, ConnexionPagesCreationConflitSuppression) {
     EXPECT_EQ(seconde.json, premiere.json);
     const auto toutes = instance.appeler("GET", "/ressources/absences/?taille=1000", nullptr, jeton);
     int trouvees = 0;
-    for (const Json& a : toutes.json["results"])
-        trouvees += a["id"] == id;
+    for (const Json& a : toutes.json["results"]) trouvees += a["id"] == id;
     EXPECT_EQ(trouvees, 1);
 
     // An edit on a stale version is refused with the server's row; on the current one it goes.

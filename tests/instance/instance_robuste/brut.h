@@ -17,10 +17,10 @@ namespace brut {
 using Horloge = std::chrono::steady_clock;
 
 struct Reponse {
-    int statut = 0;                             // 0: no whole answer
-    std::map<std::string, std::string> entetes; // names in lower case
+    int statut = 0;                              // 0: no whole answer
+    std::map<std::string, std::string> entetes;  // names in lower case
     std::string corps;
-    Json json; // the body decoded, null when it is not JSON
+    Json json;  // the body decoded, null when it is not JSON
     std::string entete(const std::string& nom) const;
 };
 
@@ -66,4 +66,4 @@ double ms_depuis(Horloge::time_point debut);
 // The median of a few timings.
 double mediane(std::vector<double> valeurs);
 
-} // namespace brut
+}  // namespace brut

@@ -23,8 +23,7 @@ constexpr std::size_t SEIZE_MIO = 16u * 1024 * 1024;
 long long kio(qint64 pid, const std::string& champ) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     for (std::string ligne; std::getline(f, ligne);)
-        if (ligne.rfind(champ, 0) == 0)
-            return std::atoll(ligne.c_str() + champ.size());
+        if (ligne.rfind(champ, 0) == 0) return std::atoll(ligne.c_str() + champ.size());
     return -1;
 }
 
@@ -32,20 +31,17 @@ long long kio(qint64 pid, const std::string& champ) {
 // until the instance answers; the answer.
 brut::Reponse envoyer_lourd(int port, const std::string& tete, bool morceaux, std::size_t total) {
     brut::Connexion c(port);
-    if (!c.ouverte() || !c.envoyer(tete))
-        return {};
+    if (!c.ouverte() || !c.envoyer(tete)) return {};
     std::string piece(64 * 1024, '0');
-    for (std::size_t i = 1; i < piece.size(); i += 2)
-        piece[i] = ',';
+    for (std::size_t i = 1; i < piece.size(); i += 2) piece[i] = ',';
     piece[0] = '[';
     const std::string morceau = (std::ostringstream() << std::hex << piece.size()).str() + "\r\n" + piece + "\r\n";
     for (std::size_t envoye = 0; envoye < total && !c.lisible(0); envoye += piece.size())
-        if (!c.envoyer(morceaux ? morceau : piece))
-            break;
+        if (!c.envoyer(morceaux ? morceau : piece)) break;
     return c.lire(30000);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Corps, SeizeMioALaConnexionRefusesAvantLaLectureDouzeAlaFois) {
     InstanceDemo instance;
@@ -55,8 +51,7 @@ TEST(Corps, SeizeMioALaConnexionRefusesAvantLaLectureDouzeAlaFois) {
         std::vector<std::thread> fils;
         for (int i = 0; i < 12; ++i)
             fils.emplace_back([&] { brut::demander(port, brut::requete("GET", "/api/v1/marque/", port)); });
-        for (std::thread& f : fils)
-            f.join();
+        for (std::thread& f : fils) f.join();
     }
     ASSERT_EQ(
         instance.appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/refresh/"), Json{{"refresh", "inconnu"}})
@@ -104,8 +99,7 @@ TEST(Corps, SeizeMioALaConnexionRefusesAvantLaLectureDouzeAlaFois) {
             const Cas& c = cas[i % cas.size()];
             reponses[i] = envoyer_lourd(port, c.tete, c.morceaux, SEIZE_MIO);
         });
-    for (std::thread& f : fils)
-        f.join();
+    for (std::thread& f : fils) f.join();
     for (std::size_t i = 0; i < reponses.size(); ++i) {
         const char* nom = cas[i % cas.size()].nom;
         // A write without a token is refused for its missing token, before its body too.
@@ -126,8 +120,7 @@ TEST(Corps, UnCorpsNeCoutePasBeaucoupPlusQueSaTaille) {
     const long long avant = kio(instance.pid(), "VmHWM:");
     // Fourteen MiB of valid JSON, seven million zeros, to a write that takes large bodies.
     std::string zeros(14u * 1024 * 1024, '0');
-    for (std::size_t i = 1; i + 1 < zeros.size(); i += 2)
-        zeros[i] = ',';
+    for (std::size_t i = 1; i + 1 < zeros.size(); i += 2) zeros[i] = ',';
     zeros.front() = '[';
     zeros.back() = ']';
     const brut::Reponse r = brut::demander(
@@ -144,15 +137,13 @@ TEST(Corps, BornesDeLaLectureDuJson) {
     struct Cas {
         const char* nom;
         std::string corps;
-        int statut; // 0: read
+        int statut;  // 0: read
     };
     std::string plat = "{\"liste\":[";
-    for (int i = 0; i < 20000; ++i)
-        plat += "0,";
+    for (int i = 0; i < 20000; ++i) plat += "0,";
     plat += "0]}";
     std::string rangs = "{\"liste\":[";
-    for (int i = 0; i < 20000; ++i)
-        rangs += "{\"nom\":\"élève numéro " + std::to_string(i) + "\"},";
+    for (int i = 0; i < 20000; ++i) rangs += "{\"nom\":\"élève numéro " + std::to_string(i) + "\"},";
     rangs += "{}]}";
     const std::vector<Cas> cas = {
         {"objet simple", R"({"username":"demo","password":"x"})", 0},

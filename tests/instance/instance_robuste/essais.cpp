@@ -1,7 +1,7 @@
 // Password guessing: ten failures within a quarter of an hour stop the sign-ins of that
 // identifier, and a hundred the wrong passwords of that address, with 429, Retry-After and a
-// French sentence, for a delay that doubles at each new stop; a success clears the count. Guessers, however many, do not slow the
-// clients already signed in: the password's derivation runs outside the instance's lock.
+// French sentence, for a delay that doubles at each new stop; a success clears the count. Guessers, however many, do
+// not slow the clients already signed in: the password's derivation runs outside the instance's lock.
 #include "brut.h"
 #include "soutien/instance_demo.h"
 
@@ -29,9 +29,7 @@ brut::Reponse connecter(const InstanceDemo& instance, const std::string& identif
                           source);
 }
 
-std::string encoder(const std::string& t) {
-    return QUrl::toPercentEncoding(QString::fromStdString(t)).toStdString();
-}
+std::string encoder(const std::string& t) { return QUrl::toPercentEncoding(QString::fromStdString(t)).toStdString(); }
 
 // The consent page of a new OAuth request, and the identifier of that page.
 std::string demande_oauth(const InstanceDemo& instance) {
@@ -43,8 +41,7 @@ std::string demande_oauth(const InstanceDemo& instance) {
     const brut::Reponse page = brut::demander(instance.port(), brut::requete("GET", chemin, instance.port()));
     const std::string repere = "name='demande' value='";
     const std::size_t debut = page.corps.find(repere);
-    if (page.statut != 200 || debut == std::string::npos)
-        return {};
+    if (page.statut != 200 || debut == std::string::npos) return {};
     const std::size_t fin = page.corps.find('\'', debut + repere.size());
     return page.corps.substr(debut + repere.size(), fin - debut - repere.size());
 }
@@ -61,7 +58,7 @@ std::string phrase(int minutes) {
            (minutes > 1 ? " minutes." : " minute.");
 }
 
-} // namespace
+}  // namespace
 
 TEST(Freins, DixEchecsArretentLIdentifiantEtLAdressePourUnDelaiQuiDouble) {
     InstanceDemo instance;
@@ -69,8 +66,7 @@ TEST(Freins, DixEchecsArretentLIdentifiantEtLAdressePourUnDelaiQuiDouble) {
     const std::string mdp = instance.mot_de_passe().toStdString();
 
     // A success clears the count: nine failures, a success, then ten more failures all heard.
-    for (int i = 0; i < 9; ++i)
-        ASSERT_EQ(connecter(instance, id, "faux").statut, 401) << i;
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(connecter(instance, id, "faux").statut, 401) << i;
     ASSERT_EQ(connecter(instance, id, mdp).statut, 200);
     for (int i = 0; i < 10; ++i) {
         const brut::Reponse r = connecter(instance, id, "faux-" + std::to_string(i));
@@ -114,10 +110,8 @@ TEST(Freins, LAdresseQuiDevineDesIdentifiantsEstArreteeSeule) {
             for (int i = t; i < 100; i += 10)
                 statuts[i] = connecter(instance, "inconnu-" + std::to_string(i), "x", devin).statut;
         });
-    for (std::thread& d : devins)
-        d.join();
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(statuts[i], 401) << i;
+    for (std::thread& d : devins) d.join();
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(statuts[i], 401) << i;
     // That address's wrong passwords are stopped, for any identifier, on both roads of the
     // password; a right one is still heard.
     const brut::Reponse r = connecter(instance, "inconnu-encore", "x", devin);
@@ -177,18 +171,15 @@ TEST(Freins, VingtQuatreDevinsNeRalentissentPasUnClientConnecte) {
             const std::string source = "127.0.0." + std::to_string(10 + i);
             const std::string id = i % 6 == 0 ? instance.identifiant().toStdString() : "devin-" + std::to_string(i);
             for (int essai = 0; essai < 40 && !fin; ++essai)
-                if (connecter(instance, id, "essai-" + std::to_string(essai), source).statut == 401)
-                    ++refus;
+                if (connecter(instance, id, "essai-" + std::to_string(essai), source).statut == 401) ++refus;
         });
     // The guessing under way (its derivations running), the signed-in client goes on.
-    for (int i = 0; i < 6000 && refus < 24; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && refus < 24; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int avant = refus;
     const double pendant = mesurer(15);
     const int apres = refus;
     fin = true;
-    for (std::thread& d : devins)
-        d.join();
+    for (std::thread& d : devins) d.join();
 
     // Guessing began before the measure and went on after it.
     EXPECT_GE(avant, 24);

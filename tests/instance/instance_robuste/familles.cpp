@@ -14,9 +14,7 @@ using soutien::InstanceDemo;
 
 namespace {
 
-std::string encoder(const std::string& t) {
-    return QUrl::toPercentEncoding(QString::fromStdString(t)).toStdString();
-}
+std::string encoder(const std::string& t) { return QUrl::toPercentEncoding(QString::fromStdString(t)).toStdString(); }
 
 brut::Reponse formulaire(const InstanceDemo& instance, const std::string& chemin, const std::string& champs) {
     return brut::demander(instance.port(), brut::requete("POST", chemin, instance.port(), champs,
@@ -38,8 +36,7 @@ Json connexion_oauth(const InstanceDemo& instance) {
                                        instance.port()));
     const std::string repere = "name='demande' value='";
     const std::size_t debut = page.corps.find(repere);
-    if (debut == std::string::npos)
-        return nullptr;
+    if (debut == std::string::npos) return nullptr;
     const std::string demande =
         page.corps.substr(debut + repere.size(), page.corps.find('\'', debut + repere.size()) - debut - repere.size());
     const brut::Reponse consentement =
@@ -48,8 +45,7 @@ Json connexion_oauth(const InstanceDemo& instance) {
                        "&mot_de_passe=" + encoder(instance.mot_de_passe().toStdString()) + "&decision=autoriser");
     const std::string location = consentement.entete("Location");
     const std::size_t code = location.find("code=");
-    if (code == std::string::npos)
-        return nullptr;
+    if (code == std::string::npos) return nullptr;
     const brut::Reponse jetons = formulaire(
         instance, "/oauth/jeton/",
         "grant_type=authorization_code&code=" + location.substr(code + 5, location.find('&', code) - code - 5) +
@@ -57,7 +53,7 @@ Json connexion_oauth(const InstanceDemo& instance) {
     return jetons.statut == 200 ? jetons.json : Json(nullptr);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Familles, UnJetonDeRafraichissementRejoueMetFinASaConnexion) {
     InstanceDemo instance;

@@ -15,10 +15,10 @@ TEST(Hote, LesAdressesEcritesSontCellesDeLInstance) {
     const std::string jeton = instance.jeton().toStdString();
     const std::string porteur = "Authorization: Bearer " + jeton + "\r\n";
     struct Cas {
-        std::string hote;    // "-": no Host at all; " ": an empty one
-        std::string entetes; // more header lines
-        int statut;          // 0: refused, 421 or 400
-        std::string origine; // of the addresses written, when served
+        std::string hote;     // "-": no Host at all; " ": an empty one
+        std::string entetes;  // more header lines
+        int statut;           // 0: refused, 421 or 400
+        std::string origine;  // of the addresses written, when served
     };
     const std::vector<Cas> cas = {
         {"127.0.0.1:" + p, "", 200, "http://127.0.0.1:" + p},

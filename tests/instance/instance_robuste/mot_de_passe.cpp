@@ -2,8 +2,8 @@
 // (--mot-de-passe-fichier) or from the environment (MIREVO_DEMO_MOT_DE_PASSE), besides
 // --mot-de-passe; and the deadlines of the connections, as the command line sets them.
 #include "brut.h"
-#include "socle/erreurs.h"
 #include "serveur/options.h"
+#include "socle/erreurs.h"
 #include "soutien/soutien.h"
 
 #include <QProcess>
@@ -37,7 +37,7 @@ struct Variable {
     ~Variable() { ::unsetenv(instance::options::VARIABLE_MOT_DE_PASSE); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MotDePasse, FichierVariableEtOption) {
     soutien::DossierTemporaire dossier;
@@ -54,8 +54,8 @@ TEST(MotDePasse, FichierVariableEtOption) {
         const char* nom;
         const char* variable;
         std::vector<std::string> arguments;
-        std::string attendu; // empty: refused
-        const char* raison;  // in the refusal
+        std::string attendu;  // empty: refused
+        const char* raison;   // in the refusal
     };
     const std::vector<Cas> cas = {
         {"défaut", nullptr, {}, MIREVO_DEMO_MOT_DE_PASSE, ""},
@@ -111,8 +111,7 @@ TEST(MotDePasse, LeFichierOuvreLeCompteSansParaitreDansLaListeDesProcessus) {
     for (int i = 0; i < 1200 && port == 0 && processus.state() == QProcess::Running; ++i) {
         processus.waitForReadyRead(100);
         sortie += processus.readAllStandardOutput();
-        if (const auto m = annonce.match(QString::fromUtf8(sortie)); m.hasMatch())
-            port = m.captured(1).toInt();
+        if (const auto m = annonce.match(QString::fromUtf8(sortie)); m.hasMatch()) port = m.captured(1).toInt();
     }
     ASSERT_GT(port, 0);
     std::ifstream ligne("/proc/" + std::to_string(processus.processId()) + "/cmdline");
@@ -132,7 +131,6 @@ TEST(MotDePasse, LeFichierOuvreLeCompteSansParaitreDansLaListeDesProcessus) {
     EXPECT_EQ(connecter(secret), 200);
     EXPECT_EQ(connecter(MIREVO_DEMO_MOT_DE_PASSE), 401);
     processus.terminate();
-    if (!processus.waitForFinished(10000))
-        processus.kill();
+    if (!processus.waitForFinished(10000)) processus.kill();
     processus.waitForFinished(5000);
 }

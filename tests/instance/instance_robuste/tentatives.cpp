@@ -20,11 +20,9 @@ TEST(Tentatives, FenetreDelaisPlafonnesSuccesEtMemoireBornee) {
     const std::string id = "direction", ip = "127.0.0.1";
 
     // Failures farther apart than the window never stop anything.
-    for (int i = 0; i < 9; ++i)
-        t.echec(id, ip);
+    for (int i = 0; i < 9; ++i) t.echec(id, ip);
     horloge.avancer(Tentatives::FENETRE_S * 1000 + 1000);
-    for (int i = 0; i < 9; ++i)
-        t.echec(id, ip);
+    for (int i = 0; i < 9; ++i) t.echec(id, ip);
     EXPECT_FALSE(t.attente(id, ip));
     t.echec(id, ip);
     ASSERT_TRUE(t.attente(id, ip));
@@ -39,8 +37,7 @@ TEST(Tentatives, FenetreDelaisPlafonnesSuccesEtMemoireBornee) {
     for (const std::int64_t attendu : {120, 240, 480, 900, 900}) {
         horloge.avancer(*t.attente(id, ip) * 1000 + 1000);
         EXPECT_FALSE(t.attente(id, ip));
-        for (int i = 0; i < 10 && !t.attente(id, ip); ++i)
-            t.echec(id, ip);
+        for (int i = 0; i < 10 && !t.attente(id, ip); ++i) t.echec(id, ip);
         EXPECT_EQ(t.attente(id, ip).value_or(0), attendu);
     }
     EXPECT_EQ(Tentatives::phrase(900), "Trop d'essais de connexion manqués : réessayez dans 15 minutes.");

@@ -36,7 +36,7 @@ Json carte(double largeur) {
                                             {"contenu", "{eleve.nom_complet} — {classe.nom}"}}})}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelesDocuments, LInstanceJugeLaMiseEnPage) {
     const std::string ecole = premiere_ecole();

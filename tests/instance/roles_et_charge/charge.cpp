@@ -37,7 +37,7 @@ bool phrase_francaise(const Json& corps) {
     return d.size() > 20 && d.back() == '.' && d.find(' ') != std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RolesCharge, TroisCentsConnexionsLentesDUneAdresseLaissentLesAutresServies) {
     OptionsInstance o;
@@ -46,8 +46,8 @@ TEST(RolesCharge, TroisCentsConnexionsLentesDUneAdresseLaissentLesAutresServies)
     const std::string voisin = "127.0.0.41";
     // Three hundred connections from one address, each with a head begun and never ended.
     std::vector<std::unique_ptr<brut::Connexion>> lentes;
-    const std::string debut = "GET /api/v1/marque/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(instance.port()) +
-                              "\r\nX-Lent: ";
+    const std::string debut =
+        "GET /api/v1/marque/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(instance.port()) + "\r\nX-Lent: ";
     for (int i = 0; i < 300; ++i) {
         auto c = std::make_unique<brut::Connexion>(instance.port(), voisin);
         ASSERT_TRUE(c->ouverte()) << i;
@@ -133,10 +133,8 @@ TEST(RolesCharge, DesMotsDePasseFauxVerrouillentLIdentifiantPasLAdresse) {
             for (int i = t; i < 100; i += 10)
                 statuts[i] = connecter(instance, "devine-" + std::to_string(i), "x", ecole).statut;
         });
-    for (std::thread& d : devins)
-        d.join();
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(statuts[i], 401) << i;
+    for (std::thread& d : devins) d.join();
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(statuts[i], 401) << i;
     const brut::Reponse freine = connecter(instance, "devine-encore", "x", ecole);
     EXPECT_EQ(freine.statut, 429);
     EXPECT_TRUE(phrase_francaise(freine.json)) << freine.corps;
@@ -156,9 +154,8 @@ TEST(RolesCharge, RequeteOuEnTeteTropLonguesRepondent414Et431EnFrancais) {
          414},
         {"requête de 9 Ko", "GET /api/v1/marque/?q=" + std::string(9 * 1024, 'a') + " HTTP/1.1\r\n" + hote + "\r\n",
          414},
-        {"en-tête de 70 Ko", "GET /api/v1/marque/ HTTP/1.1\r\n" + hote + "X-Gros: " + std::string(70 * 1024, 'b') +
-                                 "\r\n\r\n",
-         431},
+        {"en-tête de 70 Ko",
+         "GET /api/v1/marque/ HTTP/1.1\r\n" + hote + "X-Gros: " + std::string(70 * 1024, 'b') + "\r\n\r\n", 431},
         {"soixante-dix en-têtes de 1 Ko",
          [&] {
              std::string t = "GET /api/v1/marque/ HTTP/1.1\r\n" + hote;

@@ -25,8 +25,7 @@ QByteArray en_utf16_avec_marque(const QString& texte) {
 
 // The sentence of the FichierIllisible a call raises, "" when it raises none, "absent" for the
 // missing-member error.
-template <class F>
-std::string issue(F&& f) {
+template <class F> std::string issue(F&& f) {
     try {
         f();
         return {};
@@ -71,7 +70,8 @@ TEST(FluxXml, encodages_et_profondeur) {
     const QByteArray cp1252 = x("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>caf\xe9</r>");
     EXPECT_EQ(issue([&] {
                   tableur::FluxXml flux(cp1252);
-                  while (flux.suivant() != QXmlStreamReader::EndDocument) {}
+                  while (flux.suivant() != QXmlStreamReader::EndDocument) {
+                  }
               }),
               ENDOMMAGE);
     const QByteArray latin1 = x("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>");
@@ -91,7 +91,8 @@ TEST(FluxXml, encodages_et_profondeur) {
         return issue([&] {
             tableur::FluxXml flux(o, sorte);
             int plus_profond = 0;
-            while (flux.suivant() != QXmlStreamReader::EndDocument) plus_profond = std::max(plus_profond, flux.profondeur());
+            while (flux.suivant() != QXmlStreamReader::EndDocument)
+                plus_profond = std::max(plus_profond, flux.profondeur());
             if (plus_profond == 0) throw std::logic_error("rien lu");
         });
     };
@@ -105,8 +106,8 @@ TEST(FluxXml, encodages_et_profondeur) {
 
 TEST(Partie, tailles_declarees_et_lectures_bornees) {
     const QByteArray feuille = x("<?xml version=\"1.0\"?><feuille><c>1</c></feuille>");
-    QByteArray octets = archive({{"xl/workbook.xml", feuille}, {"xl/sheet1.xml", x("<!DOCTYPE f><f/>")},
-                                 {"xl/vide.xml", QByteArray()}});
+    QByteArray octets = archive(
+        {{"xl/workbook.xml", feuille}, {"xl/sheet1.xml", x("<!DOCTYPE f><f/>")}, {"xl/vide.xml", QByteArray()}});
     {
         Archive a(octets);
         EXPECT_EQ(a.noms(), (QStringList{"xl/workbook.xml", "xl/sheet1.xml", "xl/vide.xml"}));
@@ -129,7 +130,8 @@ TEST(Partie, tailles_declarees_et_lectures_bornees) {
     EXPECT_EQ(issue([&] { Archive(court).lire(QStringLiteral("xl/workbook.xml")); }), ENDOMMAGE);
     // A bit flipped in the compressed data: the checksum fails.
     QByteArray abime = archive({{"xl/workbook.xml", QByteArray(4000, 'a') + feuille}});
-    abime[abime.indexOf("xl/workbook.xml") + 40] = static_cast<char>(abime[abime.indexOf("xl/workbook.xml") + 40] ^ 0x10);
+    abime[abime.indexOf("xl/workbook.xml") + 40] =
+        static_cast<char>(abime[abime.indexOf("xl/workbook.xml") + 40] ^ 0x10);
     EXPECT_EQ(issue([&] { Archive(abime).lire(QStringLiteral("xl/workbook.xml")); }), ENDOMMAGE);
     // Bytes that are no archive.
     EXPECT_EQ(issue([&] { Archive(x("PK\x03\x04 pas une archive")); }), ENDOMMAGE);

@@ -45,16 +45,18 @@ Issue lire_tout(const QByteArray& octets, const QStringList& noms) {
 
 TEST(Mutations, toute_issue_est_des_octets_une_phrase_ou_un_membre_absent) {
     QByteArray lignes;
-    for (int i = 0; i < 60; ++i) lignes += "<row r=\"" + QByteArray::number(i + 1) + "\"><c t=\"s\"><v>" +
-                                           QByteArray::number(i) + "</v></c></row>";
+    for (int i = 0; i < 60; ++i)
+        lignes +=
+            "<row r=\"" + QByteArray::number(i + 1) + "\"><c t=\"s\"><v>" + QByteArray::number(i) + "</v></c></row>";
     const QByteArray saine = archive({
         {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types><Default Extension=\"xml\"/></Types>"},
         {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook><sheets><sheet name=\"Élèves\"/></sheets></workbook>"},
-        {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet><sheetData>" + lignes +
-                                         "</sheetData></worksheet>"},
+        {"xl/worksheets/sheet1.xml",
+         "<?xml version=\"1.0\"?><worksheet><sheetData>" + lignes + "</sheetData></worksheet>"},
         {"xl/sharedStrings.xml", "<sst><si><t>Nom</t></si></sst>", true},
     });
-    const QStringList noms{"[Content_Types].xml", "xl/workbook.xml", "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"};
+    const QStringList noms{"[Content_Types].xml", "xl/workbook.xml", "xl/worksheets/sheet1.xml",
+                           "xl/sharedStrings.xml"};
     ASSERT_EQ(lire_tout(saine, noms), Issue::lu);
 
     std::mt19937 alea(20261228);
@@ -80,9 +82,10 @@ TEST(Mutations, toute_issue_est_des_octets_une_phrase_ou_un_membre_absent) {
             const std::vector<qsizetype> centrales = entetes_centrales(o);
             const qsizetype fin = o.lastIndexOf("PK\x05\x06");
             if (centrales.empty() || fin < 0) continue;
-            const qsizetype h = centrales[static_cast<std::size_t>(entre(0, static_cast<qsizetype>(centrales.size()) - 1))];
-            static const std::uint32_t TAILLES[] = {0, 1, 7, 1024 * 1024, 1024 * 1024 + 1, 209715200, 209715201,
-                                                    0x7fffffff, 0xffffffff};
+            const qsizetype h =
+                centrales[static_cast<std::size_t>(entre(0, static_cast<qsizetype>(centrales.size()) - 1))];
+            static const std::uint32_t TAILLES[] = {0,         1,         7,          1024 * 1024, 1024 * 1024 + 1,
+                                                    209715200, 209715201, 0x7fffffff, 0xffffffff};
             if (sorte == 3) {  // a declared size, compressed or not
                 ecrit32(o, h + (entre(0, 1) ? 24 : 20), TAILLES[entre(0, 8)]);
             } else if (sorte == 4) {  // the entry counts of the end record

@@ -7,8 +7,8 @@
 
 #include <QHash>
 
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 
 using namespace ressources;
 
@@ -16,16 +16,15 @@ namespace {
 
 // A mirror in memory that counts its reads.
 struct MiroirFactice {
-    QHash<QString, QHash<QString, Json>> lignes; // resource -> id -> row
-    QHash<QString, std::vector<Json>> pieces;    // school -> documents ("" : every school)
+    QHash<QString, QHash<QString, Json>> lignes;  // resource -> id -> row
+    QHash<QString, std::vector<Json>> pieces;     // school -> documents ("" : every school)
     QStringList lectures;
 
     LectureMiroir lecture() {
         return {.lire = [this](const QString& ressource, const QString& id) -> std::optional<Json> {
                     lectures.append("lire " + ressource + " " + id);
                     const auto r = lignes.value(ressource);
-                    if (!r.contains(id))
-                        return std::nullopt;
+                    if (!r.contains(id)) return std::nullopt;
                     return r.value(id);
                 },
                 .lister =
@@ -46,19 +45,19 @@ MiroirFactice ecole_e1() {
     m.lignes["annees-scolaires"]["sans-fin"] = Json{{"id", "sans-fin"}, {"date_debut", "2025-09-01"}};
     m.lignes["budgets"]["b1"] = Json{{"id", "b1"}, {"ecole", "e1"}, {"annee_scolaire", "a1"}, {"budget_prevu", 200000}};
     m.pieces["e1"] = {
-        depense("2025-09-01", 100000, 4),           // first day: counts
-        depense("2026-07-31T18:00:00", 70000, "5"), // last day, with a time: counts
-        depense("2025-08-31", 999),                 // day before
-        depense("2026-08-01", 999),                 // day after
+        depense("2025-09-01", 100000, 4),            // first day: counts
+        depense("2026-07-31T18:00:00", 70000, "5"),  // last day, with a time: counts
+        depense("2025-08-31", 999),                  // day before
+        depense("2026-08-01", 999),                  // day after
         Json{{"type_piece", "recette"}, {"date", "2025-10-01"}, {"montant", 5000}},
-        Json{{"type_piece", "depense"}, {"montant", 5000}}, // no date
-        depense("2025-13-01", 5000),                        // not a date
-        depense("2025-10-02", "12,5"),                      // unreadable amount
+        Json{{"type_piece", "depense"}, {"montant", 5000}},  // no date
+        depense("2025-13-01", 5000),                         // not a date
+        depense("2025-10-02", "12,5"),                       // unreadable amount
     };
     return m;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Budgets, ConsommeEtTauxDUnBudget) {
     MiroirFactice m = ecole_e1();
@@ -106,9 +105,9 @@ TEST(Budgets, PartsParCategorieEtLecturesUniques) {
     const std::vector<Json> parts = {
         Json{{"budget", "b1"}, {"categorie", 4}, {"montant_prevu", 200000}},
         Json{{"budget", "b1"}, {"categorie", "5"}, {"montant_prevu", "100000"}},
-        Json{{"budget", "b1"}, {"montant_prevu", 340000}}, // no category: every expense
-        Json{{"budget", "absent"}, {"categorie", 4}},      // parent unknown: unchanged
-        Json{{"categorie", 4}},                            // no parent at all: unchanged
+        Json{{"budget", "b1"}, {"montant_prevu", 340000}},  // no category: every expense
+        Json{{"budget", "absent"}, {"categorie", 4}},       // parent unknown: unchanged
+        Json{{"categorie", 4}},                             // no parent at all: unchanged
     };
     const std::vector<Json> r = completer("budgets-categorie", parts, &lecture);
     ASSERT_EQ(r.size(), 5);

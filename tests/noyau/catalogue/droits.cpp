@@ -468,7 +468,7 @@ const std::vector<Attendu> ATTENDUS = {
      {"libelle"}},
 };
 
-} // namespace
+}  // namespace
 
 TEST(Catalogue, EntreesDansLOrdreAvecLeursDroitsEtChampsRequis) {
     const auto& catalogue = CATALOGUE();
@@ -486,8 +486,7 @@ TEST(Catalogue, EntreesDansLOrdreAvecLeursDroitsEtChampsRequis) {
         EXPECT_EQ(r.revision_ecriture, a.revision);
         QStringList requis;
         for (const Champ& c : r.champs)
-            if (c.requis)
-                requis.append(c.cle);
+            if (c.requis) requis.append(c.cle);
         EXPECT_EQ(requis, a.requis);
     }
 }

@@ -12,12 +12,11 @@ namespace {
 QStringList titres(const Ressource& r, const QString& mode) {
     QStringList t;
     for (const Graphe& g : r.graphiques())
-        if (g.mode.isEmpty() || g.mode == mode)
-            t.append(g.titre);
+        if (g.mode.isEmpty() || g.mode == mode) t.append(g.titre);
     return t;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Graphiques, SansGraphiqueEtRepliesAuDepart) {
     const Ressource& cycles = *trouver(u"cycles");
@@ -25,8 +24,7 @@ TEST(Graphiques, SansGraphiqueEtRepliesAuDepart) {
     EXPECT_TRUE(cycles.graphiques_ouverts());
     QStringList replies;
     for (const Ressource& r : CATALOGUE())
-        if (!r.graphiques_ouverts())
-            replies.append(r.nom);
+        if (!r.graphiques_ouverts()) replies.append(r.nom);
     EXPECT_EQ(replies, QStringList({"evaluations", "classes"}));
     EXPECT_FALSE(trouver(u"classes")->graphiques().isEmpty());
 }

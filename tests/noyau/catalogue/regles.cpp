@@ -1,7 +1,7 @@
 // The rules the catalogue carries: rights, writing revision, what a person sees, school-year
 // defaults, proposed choices, required fields and display columns.
-#include "socle/monnaie.h"
 #include "catalogue/ressources.h"
+#include "socle/monnaie.h"
 #include "socle/valeurs.h"
 
 #include "soutien/impression.h"
@@ -14,15 +14,13 @@ namespace {
 
 const Ressource& entree(const char* nom) {
     const Ressource* r = trouver(QString::fromUtf8(nom));
-    if (!r)
-        throw std::runtime_error(std::string("pas d'entrée ") + nom);
+    if (!r) throw std::runtime_error(std::string("pas d'entrée ") + nom);
     return *r;
 }
 
 QStringList noms(const QList<const Ressource*>& liste) {
     QStringList n;
-    for (const Ressource* r : liste)
-        n.append(r->nom);
+    for (const Ressource* r : liste) n.append(r->nom);
     return n;
 }
 
@@ -30,8 +28,7 @@ QStringList noms(const QList<const Ressource*>& liste) {
 QStringList envoyes_en_modification(const Ressource& r) {
     QStringList cles;
     for (const Champ& c : r.champs)
-        if (!c.lecture_seule && !c.creation_seule)
-            cles.append(c.cle);
+        if (!c.lecture_seule && !c.creation_seule) cles.append(c.cle);
     return cles;
 }
 
@@ -39,7 +36,7 @@ struct Capacites {
     long long revision = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Regles, DroitsInconnusVidesOuEnCommun) {
     const Ressource ouverte{.nom = "x", .droits_lecture = {}, .droits_ecriture = {}};
@@ -348,8 +345,7 @@ TEST(Regles, GestesSurLaLigneEtSurLaListe) {
         EXPECT_EQ(a.url, c.url);
         EXPECT_EQ(a.cle_des_lignes, c.cle_des_lignes);
         QStringList demandes;
-        for (const Champ& ch : a.champs)
-            demandes.append(ch.cle);
+        for (const Champ& ch : a.champs) demandes.append(ch.cle);
         EXPECT_EQ(demandes, c.demandes);
     }
     EXPECT_EQ(entree("cycles").action(u"Partir d'un modèle")->champs.first().choix, MODELES_DE_CYCLES);

@@ -12,9 +12,7 @@ using namespace ressources;
 
 namespace {
 
-std::string s(const QString& t) {
-    return t.toStdString();
-}
+std::string s(const QString& t) { return t.toStdString(); }
 
 const QSet<QString> TYPES = {"texte", "texte_long", "markdown", "entier", "decimal", "date", "date_facultative",
                              "heure", "bool",       "choix",    "ref",    "refs",    "photo"};
@@ -23,8 +21,7 @@ const QSet<QString> DROITS_CONNUS = {"vie_scolaire",  "scolarite",           "di
 
 // Columns the workstation computes itself, by resource.
 QSet<QString> colonnes_calculees(const Ressource& r) {
-    if (r.nom == "budgets" || r.nom == "budgets-categorie")
-        return {"montant_consomme", "consommation"};
+    if (r.nom == "budgets" || r.nom == "budgets-categorie") return {"montant_consomme", "consommation"};
     return {};
 }
 
@@ -32,21 +29,16 @@ QSet<QString> colonnes_calculees(const Ressource& r) {
 // and their sources, the row label.
 QSet<QString> cles_connues(const Ressource& r) {
     QSet<QString> cles = {"id", r.libelle_ligne};
-    for (const Champ& c : r.champs)
-        cles.insert(c.cle);
-    for (const Paire& p : r.colonnes)
-        cles.insert(p.first);
+    for (const Champ& c : r.champs) cles.insert(c.cle);
+    for (const Paire& p : r.colonnes) cles.insert(p.first);
     for (const Affichage& a : r.affichages) {
         cles.insert(a.cle);
-        if (!a.source.isEmpty())
-            cles.insert(a.source);
+        if (!a.source.isEmpty()) cles.insert(a.source);
     }
     return cles;
 }
 
-bool liste_sans_entree(const QString& nom) {
-    return LISTES_SANS_ENTREE.contains(nom);
-}
+bool liste_sans_entree(const QString& nom) { return LISTES_SANS_ENTREE.contains(nom); }
 
 // A field of a form or of an action's small form.
 void verifier_champ(const QString& ou, const Champ& c) {
@@ -83,8 +75,7 @@ void verifier_champ(const QString& ou, const Champ& c) {
     }
     if (c.type == "choix" && c.defaut.is_string()) {
         bool trouve = false;
-        for (const Paire& p : c.choix)
-            trouve = trouve || p.first == json::chaine(c.defaut);
+        for (const Paire& p : c.choix) trouve = trouve || p.first == json::chaine(c.defaut);
         EXPECT_TRUE(trouve) << "défaut hors des choix";
     }
     if (c.type != "decimal") {
@@ -103,7 +94,7 @@ void verifier_droits(const QString& ou, const QStringList& droits) {
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(Catalogue, LaTableSeTientElleMeme) {
     const auto& catalogue = CATALOGUE();
@@ -173,9 +164,7 @@ TEST(Catalogue, LaTableSeTientElleMeme) {
                 EXPECT_TRUE(a.ref.isEmpty());
                 break;
             }
-            case Affichage::Origine::serveur:
-                EXPECT_TRUE(a.ref.isEmpty());
-                break;
+            case Affichage::Origine::serveur: EXPECT_TRUE(a.ref.isEmpty()); break;
             }
         }
 
@@ -193,10 +182,8 @@ TEST(Catalogue, LaTableSeTientElleMeme) {
         for (const Affichage& a : r.affichages) {
             bool servi = colonnes.contains(a.cle);
             for (const Ressource& autre : catalogue) {
-                for (const Champ& c : autre.champs)
-                    servi = servi || (c.ref == r.nom && c.ref_libelle == a.cle);
-                for (const Affichage& b : autre.affichages)
-                    servi = servi || (b.ref == r.nom && b.champ == a.cle);
+                for (const Champ& c : autre.champs) servi = servi || (c.ref == r.nom && c.ref_libelle == a.cle);
+                for (const Affichage& b : autre.affichages) servi = servi || (b.ref == r.nom && b.champ == a.cle);
             }
             EXPECT_TRUE(servi) << "affichage inutile " << s(a.cle);
         }
@@ -204,8 +191,7 @@ TEST(Catalogue, LaTableSeTientElleMeme) {
         // Order and row label name keys of the row.
         const QSet<QString> cles = cles_connues(r);
         for (QString cle : r.ordre.split(',', Qt::SkipEmptyParts)) {
-            if (cle.startsWith('-'))
-                cle.remove(0, 1);
+            if (cle.startsWith('-')) cle.remove(0, 1);
             EXPECT_TRUE(cles.contains(cle) || (r.nom == "lmd-decisions-jury" && cle == "fait_le"))
                 << "ordre sur une clé inconnue " << s(cle);
         }
@@ -261,8 +247,7 @@ TEST(Catalogue, LesGraphiquesNommentDesColonnesEtDesSeries) {
         ASSERT_TRUE(r) << "des graphiques pour une ressource inconnue";
         EXPECT_EQ(&r->graphiques(), &it.value());
         QSet<QString> colonnes;
-        for (const Paire& p : r->colonnes)
-            colonnes.insert(p.first);
+        for (const Paire& p : r->colonnes) colonnes.insert(p.first);
         for (const Graphe& g : it.value()) {
             SCOPED_TRACE(s(g.titre));
             ++total;

@@ -14,8 +14,7 @@ using soutien::lignes;
 
 QStringList identifiants(const QList<Page>& pages) {
     QStringList ids;
-    for (const Page& p : pages)
-        ids << p.identifiant;
+    for (const Page& p : pages) ids << p.identifiant;
     return ids;
 }
 
@@ -92,4 +91,4 @@ TEST(RegleCahier, la_plus_recente_d_abord_et_les_egales_dans_l_ordre_des_lignes)
     EXPECT_FALSE(seances[3].contains("heure_debut"));
 }
 
-} // namespace
+}  // namespace

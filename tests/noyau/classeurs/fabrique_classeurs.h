@@ -31,19 +31,18 @@ inline QByteArray xlsx(const std::vector<FeuilleXlsx>& feuilles, const std::vect
                            "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
     if (date1904) classeur += "<workbookPr date1904=\"1\"/>";
     classeur += "<sheets>";
-    std::string liens =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::string liens = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     std::vector<essai_archives::Membre> membres;
     for (std::size_t i = 0; i < feuilles.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         classeur += "<sheet name=\"" + feuilles[i].nom + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"" +
                     (feuilles[i].etat.empty() ? "" : " state=\"" + feuilles[i].etat + "\"") + "/>";
         liens += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-        membres.push_back({"xl/worksheets/sheet" + n + ".xml",
-                           QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" +
-                                                     ns + "\"><sheetData>" + feuilles[i].donnees +
-                                                     "</sheetData></worksheet>")});
+        membres.push_back(
+            {"xl/worksheets/sheet" + n + ".xml",
+             QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + ns +
+                                       "\"><sheetData>" + feuilles[i].donnees + "</sheetData></worksheet>")});
     }
     classeur += "</sheets></workbook>";
     liens += "</Relationships>";

@@ -15,7 +15,6 @@ using tableur::Valeur;
 
 namespace {
 
-
 std::string xml_xlsx() {
     std::string d;
     for (int r = 1; r <= 40; ++r) {
@@ -31,7 +30,9 @@ std::string xml_ods() {
                     "</table:table-cell></table:table-row></table:table><table:table table:name=\"Élèves\">";
     for (int r = 0; r < 40; ++r)
         d += "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell office:value-type=\"float\" "
-             "office:value=\"" + std::to_string(r) + ".0\"/><table:table-cell table:number-columns-repeated=\"4\">"
+             "office:value=\"" +
+             std::to_string(r) +
+             ".0\"/><table:table-cell table:number-columns-repeated=\"4\">"
              "<text:p>t</text:p></table:table-cell><table:table-cell office:value-type=\"date\" "
              "office:date-value=\"2014-03-12\"/></table:table-row>";
     return d + "</table:table>";
@@ -39,8 +40,8 @@ std::string xml_ods() {
 
 // The same XML with every occurrence of `motif` given a random huge number.
 std::string enfle(std::string xml, const std::string& motif, std::mt19937_64& alea) {
-    static const char* const GRANDS[] = {"999999999", "2147483648", "18446744073709551617",
-                                         "123456789012345678901234567890", "-5", "0"};
+    static const char* const GRANDS[] = {
+        "999999999", "2147483648", "18446744073709551617", "123456789012345678901234567890", "-5", "0"};
     for (std::size_t p = xml.find(motif); p != std::string::npos; p = xml.find(motif, p + 1)) {
         if (alea() % 4) continue;
         const std::size_t debut = p + motif.size();
@@ -112,8 +113,10 @@ QByteArray abime_xls(const QByteArray& o, std::mt19937_64& alea) {
             r.donnees.resize(static_cast<qsizetype>(alea() % (r.donnees.size() + 16)));
         } else if (r.donnees.size() >= 4) {
             const qsizetype p = static_cast<qsizetype>(alea() % (r.donnees.size() - 3));
-            if (alea() % 2) essai_archives::ecrit32(r.donnees, p, grand(alea));
-            else essai_archives::ecrit16(r.donnees, p, static_cast<std::uint16_t>(grand(alea)));
+            if (alea() % 2)
+                essai_archives::ecrit32(r.donnees, p, grand(alea));
+            else
+                essai_archives::ecrit16(r.donnees, p, static_cast<std::uint16_t>(grand(alea)));
         }
         return essai_classeurs::compose(essai_classeurs::joindre(e));
     }

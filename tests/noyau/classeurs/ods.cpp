@@ -23,7 +23,8 @@ std::string feuille(const std::string& nom, const std::string& lignes) {
     return "<table:table table:name=\"" + nom + "\">" + lignes + "</table:table>";
 }
 std::string texte(const std::string& t, const std::string& attributs = "") {
-    return "<table:table-cell office:value-type=\"string\"" + attributs + "><text:p>" + t + "</text:p></table:table-cell>";
+    return "<table:table-cell office:value-type=\"string\"" + attributs + "><text:p>" + t +
+           "</text:p></table:table-cell>";
 }
 std::string rang(const std::string& cellules, const std::string& attributs = "") {
     return "<table:table-row" + attributs + ">" + cellules + "</table:table-row>";
@@ -34,8 +35,8 @@ QByteArray utf16le(const QString& t) {
     return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
 }
 
-const QString OUVRE_PAS =
-    QStringLiteral("Ce classeur LibreOffice ne s'ouvre pas : il est peut-être protégé par un mot de passe ou endommagé.");
+const QString OUVRE_PAS = QStringLiteral(
+    "Ce classeur LibreOffice ne s'ouvre pas : il est peut-être protégé par un mot de passe ou endommagé.");
 
 }  // namespace
 
@@ -43,11 +44,13 @@ TEST(LectureOds, RepetitionsPlafonnees) {
     const std::string corps = feuille(
         "Élèves",
         rang("<table:table-cell table:number-columns-repeated=\"16384\"/>", " table:number-rows-repeated=\"1000000\"") +
-            rang(texte("x"), " table:number-rows-repeated=\"5\"") + rang(texte("z"), " table:number-rows-repeated=\"0\"") +
-            rang("", " table:number-rows-repeated=\"0\"") +
-            rang(texte("y", " table:number-columns-repeated=\"3\"") + texte("n", " table:number-columns-repeated=\"-2\"")) +
+            rang(texte("x"), " table:number-rows-repeated=\"5\"") +
+            rang(texte("z"), " table:number-rows-repeated=\"0\"") + rang("", " table:number-rows-repeated=\"0\"") +
+            rang(texte("y", " table:number-columns-repeated=\"3\"") +
+                 texte("n", " table:number-columns-repeated=\"-2\"")) +
             rang(texte("w", " table:number-columns-repeated=\"500\"") + texte("perdu")) +
-            rang(texte("a") + "<table:table-cell/>" + texte(" ") + texte("b") + "<table:table-cell><text:p>\u200B</text:p></table:table-cell>"));
+            rang(texte("a") + "<table:table-cell/>" + texte(" ") + texte("b") +
+                 "<table:table-cell><text:p>\u200B</text:p></table:table-cell>"));
     const auto [lignes, nom] = tableur::_lire_ods(essai_classeurs::ods(corps));
     EXPECT_EQ(nom, u("Élèves"));
     ASSERT_EQ(lignes.size(), 7);
@@ -64,24 +67,27 @@ TEST(LectureOds, RepetitionsPlafonnees) {
 
 TEST(LectureOds, ValeursDesCellules) {
     const std::string c =
-        "<table:table-cell office:value-type=\"float\" office:value=\"70000000.0\"><text:p>70 000 000</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"float\" office:value=\"70000000.0\"><text:p>70 000 "
+        "000</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"float\" office:value=\"12.50\"/>"
-        "<table:table-cell office:value-type=\"percentage\" office:value=\"0.125\"><text:p>12,5 %</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"percentage\" office:value=\"0.125\"><text:p>12,5 "
+        "%</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"currency\" office:value=\"150000\"/>"
         "<table:table-cell office:value-type=\"float\"><text:p>9</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"date\" office:date-value=\"2014-03-12T08:30:00\"/>"
         "<table:table-cell office:value-type=\"date\" office:date-value=\"2014-13-45\"/>"
         "<table:table-cell><text:p>Ligne 1</text:p><text:p>Ligne <text:span>2</text:span></text:p></table:table-cell>"
         "<table:table-cell><text:p>ab<text:line-break/>cd</text:p></table:table-cell>"
-        "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>VRAI</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"boolean\" "
+        "office:boolean-value=\"true\"><text:p>VRAI</text:p></table:table-cell>"
         "<table:table-cell table:number-columns-spanned=\"2\"><text:p>fusion</text:p></table:table-cell>"
         "<table:covered-table-cell/><table:covered-table-cell><text:p>dessous</text:p></table:covered-table-cell>";
-    const auto lignes =
-        tableur::_lire_ods(essai_classeurs::ods(feuille("F", "<table:table-header-rows>" + rang(c) +
-                                                                  "</table:table-header-rows>"))).first;
-    const QList<Valeur> attendues{u("70000000"), u("12.50"), u("0.125"), u("150000"), QString(), QDate(2014, 3, 12),
-                                  u("2014-13-45"), u("Ligne 1\nLigne 2"), u("abcd"), u("VRAI"), u("fusion"),
-                                  QString(), u("dessous")};
+    const auto lignes = tableur::_lire_ods(essai_classeurs::ods(feuille("F", "<table:table-header-rows>" + rang(c) +
+                                                                                 "</table:table-header-rows>")))
+                            .first;
+    const QList<Valeur> attendues{
+        u("70000000"),         u("12.50"), u("0.125"), u("150000"), QString(), QDate(2014, 3, 12), u("2014-13-45"),
+        u("Ligne 1\nLigne 2"), u("abcd"),  u("VRAI"),  u("fusion"), QString(), u("dessous")};
     EXPECT_EQ(lignes, QList<QList<Valeur>>{attendues});
 }
 
@@ -109,16 +115,19 @@ TEST(LectureOds, LigneRemplieAuDelaDeLaLimite) {
     const std::string tete = rang(texte("Nom"));
     std::string vides;
     for (int i = 1; i < tableur::LIGNES_ODS_MAX; ++i) vides += rang("<table:table-cell/>");
-    const auto lignes = tableur::_lire_ods(essai_classeurs::ods(feuille("F", tete + vides + rang("") + rang("")))).first;
+    const auto lignes =
+        tableur::_lire_ods(essai_classeurs::ods(feuille("F", tete + vides + rang("") + rang("")))).first;
     EXPECT_EQ(lignes.size(), tableur::LIGNES_ODS_MAX);
     EXPECT_EQ(lignes.front(), QList<Valeur>{u("Nom")});
-    EXPECT_EQ(tableur::_lire_ods(essai_classeurs::ods(feuille("F", tete + vides.substr(rang("<table:table-cell/>").size()) + rang(texte("z"))))).first.back(),
+    EXPECT_EQ(tableur::_lire_ods(essai_classeurs::ods(feuille(
+                                     "F", tete + vides.substr(rang("<table:table-cell/>").size()) + rang(texte("z")))))
+                  .first.back(),
               QList<Valeur>{u("z")});
     EXPECT_EQ(refus(essai_classeurs::ods(feuille("F", tete + vides + rang(texte("perdue"))))),
               u("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers."));
     // A help sheet too long is no matter when a data sheet follows.
-    EXPECT_EQ(tableur::_lire_ods(essai_classeurs::ods(feuille("Aide", tete + vides + rang(texte("x"))) +
-                                                      feuille("Élèves", tete)))
+    EXPECT_EQ(tableur::_lire_ods(
+                  essai_classeurs::ods(feuille("Aide", tete + vides + rang(texte("x"))) + feuille("Élèves", tete)))
                   .second,
               u("Élèves"));
 }
@@ -139,7 +148,7 @@ TEST(LectureOds, ClasseursRefuses) {
          u("Ce classeur contient des déclarations que Mirevo ne lit pas.")},
         // A declaration far down a long prolog, and one in a document of UTF-16 text.
         {essai_archives::archive({{"content.xml", "<?xml version=\"1.0\"?><!--" + QByteArray(200000, 'c') +
-                                                       "--><!DOCTYPE x SYSTEM \"file:///etc/passwd\"><x/>"}}),
+                                                      "--><!DOCTYPE x SYSTEM \"file:///etc/passwd\"><x/>"}}),
          u("Ce classeur contient des déclarations que Mirevo ne lit pas.")},
         {essai_archives::archive({{"content.xml", utf16le(u("<!--") + QString(70001, QLatin1Char('c')) +
                                                           u("--><!DOCTYPE x [<!ENTITY a \"b\">]><x>&a;</x>"))}}),

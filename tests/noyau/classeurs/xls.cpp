@@ -54,8 +54,7 @@ TEST(LectureXls, FeuilleChoisieParSonNom) {
 TEST(LectureXls, DatesSousLesDeuxSystemes) {
     const QList<QList<Valeur>> jour{{QDate(2014, 3, 12)}};
     for (const bool systeme_1904 : {false, true}) {
-        const auto [lignes, nom] =
-            tableur::_lire_xls(essai_classeurs::xls({{u("Élèves"), jour}}, systeme_1904));
+        const auto [lignes, nom] = tableur::_lire_xls(essai_classeurs::xls({{u("Élèves"), jour}}, systeme_1904));
         ASSERT_EQ(lignes.size(), 1);
         EXPECT_EQ(lignes[0][0], Valeur(systeme_1904 ? minuit(2018, 3, 13) : minuit(2014, 3, 12))) << systeme_1904;
     }
@@ -94,7 +93,8 @@ TEST(LectureXls, LignesAuDelaDeLaLimite) {
     const auto [lignes, nom] = tableur::_lire_xls(feuille(20100, tableur::LIGNES_XLS_MAX - 1));
     EXPECT_EQ(lignes.size(), tableur::LIGNES_XLS_MAX);
     EXPECT_EQ(lignes.back()[0], Valeur(u("Dernier")));
-    EXPECT_EQ(refus(feuille(20100, tableur::LIGNES_XLS_MAX)), u("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers."));
+    EXPECT_EQ(refus(feuille(20100, tableur::LIGNES_XLS_MAX)),
+              u("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers."));
     EXPECT_EQ(refus(feuille(30000, 29999)), u("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers."));
 }
 
@@ -113,8 +113,7 @@ TEST(LectureXls, FichiersRefusesSansFichierTemporaireLaisse) {
     // buffer on its stack (the address sanitizer stops its process there).
     QByteArray nom_demesure = bon;
     essai_archives::ecrit16(nom_demesure, 512 * (1 + essai_archives::lu32(bon, 0x30)) + 64, 0x8016);
-    for (const QByteArray& f :
-         {coupe, brouille, word, nom_demesure, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")})
+    for (const QByteArray& f : {coupe, brouille, word, nom_demesure, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")})
         EXPECT_EQ(refus(f), u("Ce fichier Excel (.xls) ne s'ouvre pas."));
     EXPECT_EQ(tableur::_lire_xls(bon).first.size(), 2);
 

@@ -51,12 +51,13 @@ TEST(LectureXlsx, ValeursDesCellules) {
         "<c r=\"D1\" t=\"b\"><v>1</v></c><c r=\"E1\" t=\"b\"><v>0</v></c><c r=\"F1\" t=\"b\"><v>true</v></c>"
         "<c r=\"G1\"><v>12.50</v></c><c r=\"H1\"><v>3.0</v></c><c r=\"I1\"><v>1E15</v></c><c r=\"J1\"><v>mot</v></c>"
         "<c r=\"K1\"><v></v></c><c r=\"L1\" t=\"e\"><v>#N/A</v></c><c r=\"M1\" t=\"str\"><v>calcul</v></c>"
-        "<c r=\"N1\" t=\"d\"><v>2014-03-12</v></c><c r=\"O1\" t=\"inlineStr\"><is><r><t>Ko</t></r><r><t>ffi</t></r></is></c>"
+        "<c r=\"N1\" t=\"d\"><v>2014-03-12</v></c><c r=\"O1\" "
+        "t=\"inlineStr\"><is><r><t>Ko</t></r><r><t>ffi</t></r></is></c>"
         "<c r=\"P1\" t=\"n\"/><c r=\"Q1\"><v>70000000</v></c></row>";
     const auto [lignes, nom] = tableur::_lire_xlsx(essai_classeurs::xlsx({{"Élèves", "", cellules}}, {"zéro", " un "}));
-    const QList<Valeur> attendues{u(" un "), QString(), QString(), true, false, false, 12.5, 3LL, 1e15, u("mot"),
-                                  QString(), QString(), u("calcul"), u("2014-03-12"), u("Koffi"), QString(),
-                                  70000000LL};
+    const QList<Valeur> attendues{u(" un "),  QString(), QString(), true,      false,     false,       12.5,
+                                  3LL,        1e15,      u("mot"),  QString(), QString(), u("calcul"), u("2014-03-12"),
+                                  u("Koffi"), QString(), 70000000LL};
     ASSERT_EQ(lignes.size(), 1);
     EXPECT_EQ(lignes[0], attendues);
     EXPECT_TRUE(std::holds_alternative<double>(lignes[0][8]));
@@ -79,9 +80,10 @@ TEST(LectureXlsx, SystemeDe1904) {
 }
 
 TEST(LectureXlsx, PlaceDesLignesEtDesCellules) {
-    const std::string trous = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
-                              "<row r=\"2\"/><row r=\"5\"><c r=\"CB5\"><v>79</v></c><c r=\"CC5\"><v>80</v></c>"
-                              "<c r=\"ABCDEFGHIJKLMNOPQRST5\"><v>9</v></c></row><row><c><v>6</v></c><c><v>7</v></c></row>";
+    const std::string trous =
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
+        "<row r=\"2\"/><row r=\"5\"><c r=\"CB5\"><v>79</v></c><c r=\"CC5\"><v>80</v></c>"
+        "<c r=\"ABCDEFGHIJKLMNOPQRST5\"><v>9</v></c></row><row><c><v>6</v></c><c><v>7</v></c></row>";
     const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx({{"F", "", trous}})).first;
     ASSERT_EQ(lignes.size(), 6);
     EXPECT_EQ(lignes[0], (QList<Valeur>{1LL, QString(), 3LL}));
@@ -121,11 +123,11 @@ TEST(LectureXlsx, ChainesPartageesPlafonnees) {
         for (int i = 0; i < n; ++i) sst += "<si><t>a</t></si>";
         sst += "</sst>";
         QByteArray x = essai_classeurs::xlsx({{"F", "", A1_NOM}});
-        return essai_archives::archive({{"xl/workbook.xml", tableur::Archive(x).lire(u("xl/workbook.xml"))},
-                                        {"xl/_rels/workbook.xml.rels",
-                                         tableur::Archive(x).lire(u("xl/_rels/workbook.xml.rels"))},
-                                        {"xl/worksheets/sheet1.xml", tableur::Archive(x).lire(u("xl/worksheets/sheet1.xml"))},
-                                        {"xl/sharedStrings.xml", QByteArray::fromStdString(sst)}});
+        return essai_archives::archive(
+            {{"xl/workbook.xml", tableur::Archive(x).lire(u("xl/workbook.xml"))},
+             {"xl/_rels/workbook.xml.rels", tableur::Archive(x).lire(u("xl/_rels/workbook.xml.rels"))},
+             {"xl/worksheets/sheet1.xml", tableur::Archive(x).lire(u("xl/worksheets/sheet1.xml"))},
+             {"xl/sharedStrings.xml", QByteArray::fromStdString(sst)}});
     };
     EXPECT_EQ(tableur::_chaines_partagees(tableur::Archive(avec(tableur::CHAINES_PARTAGEES_MAX))).size(),
               tableur::CHAINES_PARTAGEES_MAX);
@@ -150,8 +152,7 @@ TEST(LectureXlsx, ClasseursRefuses) {
         {QByteArray("Nom;Prénom\n"), ouvre_pas},
         {sans_classeur, ouvre_pas},
         {essai_archives::archive({{"xl/workbook.xml", "<workbook><sheets>"}}), ouvre_pas},
-        {essai_classeurs::xlsx({{"F", "", A1_NOM}}, {}, false,
-                               "http://purl.oclc.org/ooxml/spreadsheetml/main"),
+        {essai_classeurs::xlsx({{"F", "", A1_NOM}}, {}, false, "http://purl.oclc.org/ooxml/spreadsheetml/main"),
          u("Ce classeur ne contient aucune feuille.")},
         {essai_classeurs::xlsx({}), u("Ce classeur ne contient aucune feuille.")},
         {sans_feuille, u("La feuille du classeur est introuvable dans le fichier.")},
@@ -168,28 +169,27 @@ namespace {
 
 // A styles part: custom formats, a cell-style format and a differential format that must not count,
 // then the cell formats each cell's `s` names by index.
-const std::string STYLES =
-    "<numFmts count=\"6\">"
-    "<numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
-    "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
-    "<numFmt numFmtId=\"166\" formatCode=\"0.00\"/>"
-    "<numFmt numFmtId=\"167\" formatCode=\"&quot;jour&quot; 0\"/>"
-    "<numFmt numFmtId=\"168\" formatCode=\"[h]:mm\"/>"
-    "<numFmt numFmtId=\"169\" formatCode=\"h:mm\"/>"
-    "</numFmts>"
-    "<cellStyleXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellStyleXfs>"
-    "<cellXfs count=\"9\">"
-    "<xf numFmtId=\"0\" xfId=\"1\"/>"  // 0: general, though its cell style is a date
-    "<xf numFmtId=\"14\"/>"            // 1: the built-in day
-    "<xf numFmtId=\"164\"/>"           // 2
-    "<xf numFmtId=\"165\"/>"           // 3
-    "<xf numFmtId=\"166\"/>"           // 4
-    "<xf numFmtId=\"167\"/>"           // 5
-    "<xf numFmtId=\"168\"/>"           // 6
-    "<xf numFmtId=\"169\"/>"           // 7
-    "<xf numFmtId=\"22\"/>"            // 8: the built-in day and time
-    "</cellXfs>"
-    "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"0\" formatCode=\"yyyy\"/></dxf></dxfs>";
+const std::string STYLES = "<numFmts count=\"6\">"
+                           "<numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
+                           "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
+                           "<numFmt numFmtId=\"166\" formatCode=\"0.00\"/>"
+                           "<numFmt numFmtId=\"167\" formatCode=\"&quot;jour&quot; 0\"/>"
+                           "<numFmt numFmtId=\"168\" formatCode=\"[h]:mm\"/>"
+                           "<numFmt numFmtId=\"169\" formatCode=\"h:mm\"/>"
+                           "</numFmts>"
+                           "<cellStyleXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellStyleXfs>"
+                           "<cellXfs count=\"9\">"
+                           "<xf numFmtId=\"0\" xfId=\"1\"/>"  // 0: general, though its cell style is a date
+                           "<xf numFmtId=\"14\"/>"            // 1: the built-in day
+                           "<xf numFmtId=\"164\"/>"           // 2
+                           "<xf numFmtId=\"165\"/>"           // 3
+                           "<xf numFmtId=\"166\"/>"           // 4
+                           "<xf numFmtId=\"167\"/>"           // 5
+                           "<xf numFmtId=\"168\"/>"           // 6
+                           "<xf numFmtId=\"169\"/>"           // 7
+                           "<xf numFmtId=\"22\"/>"            // 8: the built-in day and time
+                           "</cellXfs>"
+                           "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"0\" formatCode=\"yyyy\"/></dxf></dxfs>";
 
 QDateTime utc(int a, int m, int j, int h, int mn) { return QDateTime(QDate(a, m, j), QTime(h, mn), Qt::UTC); }
 
@@ -245,7 +245,8 @@ TEST(LectureXlsx, DatesParLeurFormat) {
         for (std::size_t i = 0; i < cas.size(); ++i)
             EXPECT_EQ(lignes[0][static_cast<qsizetype>(i)], systeme_1904 ? cas[i].en_1904 : cas[i].en_1900)
                 << i << ' ' << cas[i].v << " s=" << cas[i].s << ' ' << systeme_1904;
-        EXPECT_EQ(lignes[0].mid(static_cast<qsizetype>(cas.size())), (QList<Valeur>{u("12/03/2014"), true, u("41700")}));
+        EXPECT_EQ(lignes[0].mid(static_cast<qsizetype>(cas.size())),
+                  (QList<Valeur>{u("12/03/2014"), true, u("41700")}));
     }
     // A date cell reads, in a date column, as the day its serial named before.
     const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx_style(ligne, STYLES)).first;
@@ -285,9 +286,9 @@ TEST(LectureXlsx, PartieDesStyles) {
         for (int i = 0; i < n; ++i) xfs += "<xf numFmtId=\"14\"/>";
         return xfs + "</cellXfs>";
     };
-    EXPECT_EQ(tableur::_lire_xlsx(essai_classeurs::xlsx_style(ligne, formats(tableur::FORMATS_DE_CELLULES_MAX)))
-                  .first[0][0],
-              Valeur(QDate(2014, 3, 2)));
+    EXPECT_EQ(
+        tableur::_lire_xlsx(essai_classeurs::xlsx_style(ligne, formats(tableur::FORMATS_DE_CELLULES_MAX))).first[0][0],
+        Valeur(QDate(2014, 3, 2)));
     EXPECT_EQ(refus(essai_classeurs::xlsx_style(ligne, formats(tableur::FORMATS_DE_CELLULES_MAX + 1))),
               u("Ce classeur est anormalement lourd une fois ouvert : il n'est pas lu."));
 }

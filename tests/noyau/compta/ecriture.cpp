@@ -63,25 +63,37 @@ TEST(Ecriture, VerifierDitLaPremiereFaute) {
     };
     const std::vector<Cas> cas = {
         {"aucune ligne", {}, QStringLiteral("Une écriture comporte au moins deux lignes.")},
-        {"une seule remplie", {vide_, ligne("c1", "100", "0"), vide_},
+        {"une seule remplie",
+         {vide_, ligne("c1", "100", "0"), vide_},
          QStringLiteral("Une écriture comporte au moins deux lignes.")},
-        {"sans compte", {ligne("", "100", "0"), ligne("c2", "0", "100")},
+        {"sans compte",
+         {ligne("", "100", "0"), ligne("c2", "0", "100")},
          QStringLiteral("Ligne 1 : choisissez un compte.")},
-        {"ligne vide entre deux", {ligne("c1", "100", "0"), vide_, ligne("c2", "0", "0")},
+        {"ligne vide entre deux",
+         {ligne("c1", "100", "0"), vide_, ligne("c2", "0", "0")},
          QStringLiteral("Ligne 2 : un montant est requis.")},
-        {"négatif avant les deux côtés", {ligne("c1", "-5", "10"), ligne("c2", "0", "5")},
+        {"négatif avant les deux côtés",
+         {ligne("c1", "-5", "10"), ligne("c2", "0", "5")},
          QStringLiteral("Ligne 1 : un montant n'est pas négatif.")},
-        {"crédit négatif", {ligne("c1", "5", "0"), ligne("c2", "0", "-5")},
+        {"crédit négatif",
+         {ligne("c1", "5", "0"), ligne("c2", "0", "-5")},
          QStringLiteral("Ligne 2 : un montant n'est pas négatif.")},
-        {"les deux côtés", {ligne("c1", "5", "5"), ligne("c2", "0", "5")},
+        {"les deux côtés",
+         {ligne("c1", "5", "5"), ligne("c2", "0", "5")},
          QStringLiteral("Ligne 1 : au débit ou au crédit, pas les deux.")},
-        {"faute de ligne avant l'équilibre", {ligne("c1", "900", "0"), ligne("", "0", "5")},
+        {"faute de ligne avant l'équilibre",
+         {ligne("c1", "900", "0"), ligne("", "0", "5")},
          QStringLiteral("Ligne 2 : choisissez un compte.")},
-        {"déséquilibre", {ligne("c1", "150000", "0"), ligne("c2", "0", "100000")},
-         QStringLiteral("L'écriture n'est pas équilibrée : 150 000 au débit contre 100 000 au crédit (écart de 50 000).")},
-        {"écart sous la demi-unité", {ligne("c1", "100.40", "0"), ligne("c2", "0", "100")},
+        {"déséquilibre",
+         {ligne("c1", "150000", "0"), ligne("c2", "0", "100000")},
+         QStringLiteral(
+             "L'écriture n'est pas équilibrée : 150 000 au débit contre 100 000 au crédit (écart de 50 000).")},
+        {"écart sous la demi-unité",
+         {ligne("c1", "100.40", "0"), ligne("c2", "0", "100")},
          QStringLiteral("L'écriture n'est pas équilibrée : 100 au débit contre 100 au crédit (écart de 0).")},
-        {"équilibrée", {ligne("c1", "1500.50", "0"), ligne("c2", "0", "1000.25"), ligne("c3", "0", "500.25")}, QString()},
+        {"équilibrée",
+         {ligne("c1", "1500.50", "0"), ligne("c2", "0", "1000.25"), ligne("c3", "0", "500.25")},
+         QString()},
     };
     for (const Cas& c : cas) EXPECT_EQ(ecriture::verifier(c.lignes), c.message) << c.nom;
 }
@@ -90,10 +102,9 @@ TEST(Ecriture, DeuxMontantsDeTrenteHuitChiffresNeDebordentPas) {
     // The largest amounts the reader takes, summed on a line each: the check says the entry is
     // balanced or not without wrapping round.
     const QString grand = QString(38, QLatin1Char('9'));
-    const QList<Ligne> lignes = {Ligne{"a", {}, ecriture::montant(grand), {}},
-                                 Ligne{"b", {}, ecriture::montant(grand), {}},
-                                 Ligne{"c", {}, {}, ecriture::montant(grand)},
-                                 Ligne{"d", {}, {}, ecriture::montant(grand)}};
+    const QList<Ligne> lignes = {
+        Ligne{"a", {}, ecriture::montant(grand), {}}, Ligne{"b", {}, ecriture::montant(grand), {}},
+        Ligne{"c", {}, {}, ecriture::montant(grand)}, Ligne{"d", {}, {}, ecriture::montant(grand)}};
     EXPECT_EQ(ecriture::verifier(lignes), QString());
     const Decimal somme = ecriture::montant(grand) + ecriture::montant(grand);
     EXPECT_FALSE(somme.est_negatif());
@@ -102,8 +113,10 @@ TEST(Ecriture, DeuxMontantsDeTrenteHuitChiffresNeDebordentPas) {
 
 TEST(Ecriture, FrancsAuPlusProchePair) {
     const std::pair<const char*, const char*> cas[] = {
-        {"2.5", "2"},           {"3.5", "4"},   {"1234567.5", "1 234 568"}, {"-1500.4", "-1 500"},
-        {"1500.50", "1 500"}, {"1501.50", "1 502"}, {"0.50", "0"}, {"-0.4", "0"}, {"999", "999"}, {"1000", "1 000"},
+        {"2.5", "2"},          {"3.5", "4"},         {"1234567.5", "1 234 568"},
+        {"-1500.4", "-1 500"}, {"1500.50", "1 500"}, {"1501.50", "1 502"},
+        {"0.50", "0"},         {"-0.4", "0"},        {"999", "999"},
+        {"1000", "1 000"},
     };
     for (const auto& [valeur, texte] : cas) EXPECT_EQ(ecriture::francs(d(valeur)), QString::fromUtf8(texte)) << valeur;
 }

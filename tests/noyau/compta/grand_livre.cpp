@@ -53,9 +53,15 @@ TEST(GrandLivre, QuellesEcrituresComptent) {
 
 TEST(GrandLivre, LecteursDeMontantEtDeDate) {
     const std::pair<Json, const char*> montants[] = {
-        {Json(1250.5), "1250.50"},  {Json("1250.50"), "1250.50"}, {Json("  1250.50 "), "1250.50"},
-        {Json("1250,50"), "0"},     {Json("abc"), "0"},           {Json(nullptr), "0"},
-        {Json(true), "0"},          {Json(12), "12"},             {Json("1e3"), "1000"},
+        {Json(1250.5), "1250.50"},
+        {Json("1250.50"), "1250.50"},
+        {Json("  1250.50 "), "1250.50"},
+        {Json("1250,50"), "0"},
+        {Json("abc"), "0"},
+        {Json(nullptr), "0"},
+        {Json(true), "0"},
+        {Json(12), "12"},
+        {Json("1e3"), "1000"},
         {Json("-4.5"), "-4.5"},
     };
     for (const auto& [valeur, attendu] : montants)
@@ -73,7 +79,8 @@ TEST(GrandLivre, LecteursDeMontantEtDeDate) {
     const auto ouverte = grand_livre::periode_de(Json::parse(R"({"date_debut": "2025-09-01"})"));
     EXPECT_EQ(ouverte.first, DEBUT);
     EXPECT_FALSE(ouverte.second.has_value());
-    const auto annee = grand_livre::periode_de(Json::parse(R"({"date_debut": "2025-09-01", "date_fin": "2026-06-30"})"));
+    const auto annee =
+        grand_livre::periode_de(Json::parse(R"({"date_debut": "2025-09-01", "date_fin": "2026-06-30"})"));
     EXPECT_EQ(annee.first, DEBUT);
     EXPECT_EQ(annee.second, FIN);
 }

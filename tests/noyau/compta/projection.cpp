@@ -45,7 +45,8 @@ TEST(Projection, ElevesPourUnObjectif) {
         long long objectif;
         std::optional<long long> eleves;
     };
-    const Cas cas[] = {{300000, 3}, {300001, 24}, {350000, 24}, {1000000, 30}, {0, 0}, {-5, 0}, {1000000000, std::nullopt}};
+    const Cas cas[] = {
+        {300000, 3}, {300001, 24}, {350000, 24}, {1000000, 30}, {0, 0}, {-5, 0}, {1000000000, std::nullopt}};
     for (const Cas& c : cas) EXPECT_EQ(projection::eleves_pour(ECOLE, c.objectif), c.eleves) << c.objectif;
 
     const Projection rien{0, 3, 30, 2000000, 0, 12};

@@ -2,8 +2,8 @@
 // reads, requests, charts and writes.
 #include "api/annees.h"
 #include "api/client.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,12 @@ ClientApi client_sans_reseau() { return ClientApi(QStringLiteral("http://127.0.0
 }  // namespace
 
 TEST(Annees, RienARegarderQuandAucuneLigneNeSert) {
-    std::vector<Json> rien = {Json(3), Json("x"), Json::array(), Json{{"libelle", "2024-2025"}},
-                              Json{{"id", "a"}, {"libelle", ""}}, Json{{"id", false}, {"libelle", "2024-2025"}}};
+    std::vector<Json> rien = {Json(3),
+                              Json("x"),
+                              Json::array(),
+                              Json{{"libelle", "2024-2025"}},
+                              Json{{"id", "a"}, {"libelle", ""}},
+                              Json{{"id", false}, {"libelle", "2024-2025"}}};
     EXPECT_TRUE(annees::regardables(rien, {}, HORLOGE).empty());
     EXPECT_TRUE(annees::regardables({}, {}, HORLOGE).empty());
     EXPECT_FALSE(annees::par_defaut({}, rien));
@@ -70,16 +74,15 @@ TEST(Annees, EtatDUnLibelleSurPlusieursEcoles) {
         const char* court;
     };
     const std::vector<Cas> cas = {
-        {"ouverte en A, close en B",
-         lignes({{"1", "2024-2025", "A", true}, {"2", "2024-2025", "B", false, true}}),
+        {"ouverte en A, close en B", lignes({{"1", "2024-2025", "A", true}, {"2", "2024-2025", "B", false, true}}),
          true, false, false, false, "Année 2024-2025", "2024-2025"},
         {"close en A, ni l'un ni l'autre en B", lignes({{"1", "2023-2024", "A", false, true}, {"2", "2023-2024", "B"}}),
          false, false, false, true, "Année 2023-2024 — archive", "2023-2024 (archive)"},
-        {"close partout", lignes({{"1", "2022-2023", "A", false, true}, {"2", "2022-2023", "B", false, true}}),
-         false, true, false, true, "Année 2022-2023 — archive, clôturée : lecture seule", "2022-2023 (archive)"},
+        {"close partout", lignes({{"1", "2022-2023", "A", false, true}, {"2", "2022-2023", "B", false, true}}), false,
+         true, false, true, "Année 2022-2023 — archive, clôturée : lecture seule", "2022-2023 (archive)"},
         {"à venir sauf une ouverte",
-         lignes({{"1", "2025-2026", "A", false, false, "", "", "a_venir"}, {"2", "2025-2026", "B", true}}),
-         true, false, false, false, "Année 2025-2026", "2025-2026"},
+         lignes({{"1", "2025-2026", "A", false, false, "", "", "a_venir"}, {"2", "2025-2026", "B", true}}), true, false,
+         false, false, "Année 2025-2026", "2025-2026"},
         {"à venir partout",
          lignes({{"1", "2026-2027", "A", false, false, "", "", "a_venir"},
                  {"2", "2026-2027", "B", false, false, "2026-09-01"}}),
@@ -181,8 +184,8 @@ TEST(Annees, AnneeParDefaut) {
                  {"4", "2024-2025", "D", true, false, "2024-09-01"}}),
          "2024-2025"},
         {"une école sur chaque libellé : le plus récent",
-         lignes({{"1", "2024-2025", "A", true, false, "2024-09-01"},
-                 {"2", "2025-2026", "B", true, false, "2025-09-01"}}),
+         lignes(
+             {{"1", "2024-2025", "A", true, false, "2024-09-01"}, {"2", "2025-2026", "B", true, false, "2025-09-01"}}),
          "2025-2026"},
         {"aucune ouverte : la plus récente commencée",
          lignes({{"1", "2026-2027", "A", false, false, "", "", "a_venir"},
@@ -286,8 +289,8 @@ TEST(AnneeRegardee, LeMiroirLitLAnneeRegardee) {
                                          {{"id", "n3"}, {"annee_scolaire", "b25"}},
                                          {{"id", "n4"}},  // belongs to no year
                                      });
-    const std::vector<Json> l = lignes({{"a25", "2024-2025", "A", true}, {"b25", "2024-2025", "B", true},
-                                        {"a24", "2023-2024", "A", false, true}});
+    const std::vector<Json> l = lignes(
+        {{"a25", "2024-2025", "A", true}, {"b25", "2024-2025", "B", true}, {"a24", "2023-2024", "A", false, true}});
     ClientApi client = client_sans_reseau();
     auto identifiants = [&](const std::vector<Json>& rangs) {
         QStringList r;

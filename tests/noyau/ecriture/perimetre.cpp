@@ -1,8 +1,8 @@
 // What a screen asks for, and the decision to reload only when that changed.
+#include "synchro/perimetre.h"
 #include "api/annees.h"
 #include "api/client.h"
 #include "socle/erreurs.h"
-#include "synchro/perimetre.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ TEST(Demande, ParametresEtFiltre) {
         {"les deux", Demande{.recherche = QStringLiteral("Diallo"), .classe = QStringLiteral("c1")}, true,
          Json{{"q", "Diallo"}, {"classe", "c1"}}},
         {"école et année n'y vont jamais",
-         Demande{.ecole = QStringLiteral("e1"), .recherche = QStringLiteral("xy"), .annee = QStringLiteral("2023-2024")},
+         Demande{
+             .ecole = QStringLiteral("e1"), .recherche = QStringLiteral("xy"), .annee = QStringLiteral("2023-2024")},
          true, Json{{"q", "xy"}}},
         {"école et année seules", Demande{.ecole = QStringLiteral("e1"), .annee = QStringLiteral("2023-2024")}, false,
          Json::object()},
@@ -78,18 +79,17 @@ struct Ecran {
     std::function<void()> pendant;  // what happens while the load waits for the server
 
     Issue ouvrir() {
-        return rechargement.demander(
-            [this] { return actuelle; },
-            [this](const Demande&) {
-                ++chargements;
-                if (pendant) {
-                    auto p = std::move(pendant);
-                    pendant = nullptr;
-                    p();
-                }
-                if (echouer) throw HorsLigne(QStringLiteral("Pas de réseau."));
-            },
-            [this] { ++replanifies; });
+        return rechargement.demander([this] { return actuelle; },
+                                     [this](const Demande&) {
+                                         ++chargements;
+                                         if (pendant) {
+                                             auto p = std::move(pendant);
+                                             pendant = nullptr;
+                                             p();
+                                         }
+                                         if (echouer) throw HorsLigne(QStringLiteral("Pas de réseau."));
+                                     },
+                                     [this] { ++replanifies; });
     }
 };
 

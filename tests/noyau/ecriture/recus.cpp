@@ -1,10 +1,10 @@
 // The receipt book on this workstation: numbers, storage rules, the take-over of a book left in
 // the configuration, and a counter that two threads share and that a restart never sets back.
-#include "stockage/attente.h"
-#include "stockage/config.h"
 #include "api/recus.h"
 #include "soutien/enfant.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,7 @@ Carnet carnet(const char* ecole, const char* code, const char* sigle, long long 
 }
 
 // The message of the invalid-value refusal `f` raises ("" when it raises none).
-template <class F>
-QString refus(F&& f) {
+template <class F> QString refus(F&& f) {
     try {
         f();
     } catch (const ValeurRefusee& e) {
@@ -136,18 +135,40 @@ TEST(Recus, ReprisedUnCarnetDeLaConfiguration) {
     const std::vector<Cas> cas = {
         {"le compteur de la table est plus grand",
          {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 12}},
-         carnet("e1", "04", "LBH", 15), true, 15, "04"},
-        {"aucune ligne pour l'école", {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 12}},
-         std::nullopt, true, 12, "01"},
+         carnet("e1", "04", "LBH", 15),
+         true,
+         15,
+         "04"},
+        {"aucune ligne pour l'école",
+         {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 12}},
+         std::nullopt,
+         true,
+         12,
+         "01"},
         {"le compteur de la configuration est plus grand",
-         {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 40}}, carnet("e1", "04", "LBH", 15), true,
-         40, "04"},
-        {"un compteur qui n'est pas un nombre", {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", "x"}},
-         std::nullopt, true, 0, "01"},
-        {"un compteur en texte", {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", "17"}},
-         std::nullopt, true, 17, "01"},
-        {"un compteur fractionnaire", {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 9.7}},
-         std::nullopt, true, 9, "01"},
+         {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 40}},
+         carnet("e1", "04", "LBH", 15),
+         true,
+         40,
+         "04"},
+        {"un compteur qui n'est pas un nombre",
+         {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", "x"}},
+         std::nullopt,
+         true,
+         0,
+         "01"},
+        {"un compteur en texte",
+         {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", "17"}},
+         std::nullopt,
+         true,
+         17,
+         "01"},
+        {"un compteur fractionnaire",
+         {{"code", "01"}, {"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 9.7}},
+         std::nullopt,
+         true,
+         9,
+         "01"},
         {"sans code", {{"sigle", "LBH"}, {"ecole", "e1"}, {"dernier", 12}}, std::nullopt, false, std::nullopt, ""},
         {"un code vide", {{"code", ""}, {"ecole", "e1"}, {"dernier", 12}}, std::nullopt, false, std::nullopt, ""},
         {"un code nul", {{"code", nullptr}, {"ecole", "e1"}, {"dernier", 12}}, std::nullopt, false, std::nullopt, ""},
@@ -188,7 +209,8 @@ TEST(Recus, DeuxFilsMilleNumerosChacun) {
     std::atomic<bool> echec{false};
     auto tirer = [&](std::vector<QString>& sortie) {
         try {
-            for (int i = 0; i < PAR_FIL; ++i) sortie.push_back(recus::numero_suivant(2026, d.chemin(), QStringLiteral("e1")));
+            for (int i = 0; i < PAR_FIL; ++i)
+                sortie.push_back(recus::numero_suivant(2026, d.chemin(), QStringLiteral("e1")));
         } catch (...) {
             echec = true;
         }

@@ -64,8 +64,8 @@ TEST(Verdicts, TableDesStatuts) {
 }
 
 TEST(Verdicts, ConflitDejaApplique) {
-    const Json envoye = {{"fait_le", "2026-01-01T10:00:00+01:00"}, {"ecole", "e1"}, {"id", "p1"},
-                         {"si_inchange_depuis", "2025-12-01"}, {"montant", 150}, {"note", "ok"}};
+    const Json envoye = {{"fait_le", "2026-01-01T10:00:00+01:00"}, {"ecole", "e1"},  {"id", "p1"},
+                         {"si_inchange_depuis", "2025-12-01"},     {"montant", 150}, {"note", "ok"}};
     const Json serveur = {{"id", "p1"}, {"montant", "150.00"}, {"note", "ok"}, {"ecole", "e9"}};
     EXPECT_EQ(synchro::issue(op("PATCH", envoye), erreur(409, conflit(serveur))), synchro::REUSSI);
     EXPECT_EQ(synchro::issue(op("put", envoye), erreur(409, conflit(serveur))), synchro::REUSSI);
@@ -151,7 +151,9 @@ TEST(Rapport, Phrases) {
          }),
          "3 en attente · session à renouveler", false},
         {"une envoyée", rapport([](Rapport& r) { r.envoyees = 1; }), "1 envoyée", true},
-        {"deux erreurs", rapport([](Rapport& r) { r.erreurs = {QStringLiteral("a"), QStringLiteral("b")}; }),
+        {"deux erreurs", rapport([](Rapport& r) {
+             r.erreurs = {QStringLiteral("a"), QStringLiteral("b")};
+         }),
          "2 erreurs", false},
         {"une erreur et une en attente", rapport([](Rapport& r) {
              r.erreurs = {QStringLiteral("a")};

@@ -49,9 +49,9 @@ TEST(EmploiRegles, ConflitsDUnJour) {
          occurrences::conflits(ECOLE, {}, LUNDI, "09:00", "09:30", 5, "e1", ""),
          attendus({{"enseignant", "L’enseignant a déjà cours en — de 07:00 à 09:30."}})},
         {"la salle, un cours commun la libère seule",
-         occurrences::conflits(ECOLE, {}, LUNDI, "09:00", "09:30", 5, nullptr, " b12", std::nullopt, {}, "k1"), {}},
-        {"la salle d'une autre classe",
-         occurrences::conflits(ECOLE, {}, LUNDI, "09:00", "09:30", 5, nullptr, "b12"),
+         occurrences::conflits(ECOLE, {}, LUNDI, "09:00", "09:30", 5, nullptr, " b12", std::nullopt, {}, "k1"),
+         {}},
+        {"la salle d'une autre classe", occurrences::conflits(ECOLE, {}, LUNDI, "09:00", "09:30", 5, nullptr, "b12"),
          attendus({{"salle", "La salle B12 est prise par 6e B de 08:00 à 10:00."}})},
         {"sans classe, toute leçon de la salle",
          occurrences::conflits(ECOLE, {}, LUNDI, "09:00", "09:30", nullptr, nullptr, "B12"),
@@ -62,7 +62,8 @@ TEST(EmploiRegles, ConflitsDUnJour) {
                    {"enseignant", "L’enseignant a déjà cours en — de 07:00 à 09:30."},
                    {"salle", "La salle B12 est prise par 6e B de 08:00 à 10:00."}})},
         {"le créneau changé mis de côté",
-         occurrences::conflits(ECOLE, {}, LUNDI, "08:00", "09:00", 1, nullptr, "", QStringLiteral("c1")), {}},
+         occurrences::conflits(ECOLE, {}, LUNDI, "08:00", "09:00", 1, nullptr, "", QStringLiteral("c1")),
+         {}},
     };
     for (const Cas& c : cas) EXPECT_EQ(c.obtenus, c.attendu) << c.nom;
 
@@ -87,7 +88,8 @@ TEST(EmploiRegles, ConflitsDUnJour) {
     const Lignes dimanche = occurrences::occupations_du_jour(ECOLE, changements, QDate(2026, 1, 18));
     ASSERT_EQ(dimanche.size(), 1u);
     EXPECT_EQ(dimanche[0]["id"], "x4");
-    for (const Json& o : occurrences::occupations_du_jour(ECOLE, changements, LUNDI)) EXPECT_TRUE(occurrences::a_lieu(o));
+    for (const Json& o : occurrences::occupations_du_jour(ECOLE, changements, LUNDI))
+        EXPECT_TRUE(occurrences::a_lieu(o));
 }
 
 TEST(EmploiRegles, ConflitsDeLaSemaine) {
@@ -120,7 +122,8 @@ TEST(EmploiRegles, ConflitsDeLaSemaine) {
                                                      {R"({})", true},
                                                      {R"({"valable_au": "pas une date"})", true}};
     for (const auto& [p, attendu] : periodes)
-        EXPECT_EQ(occurrences::periodes_se_recouvrent(ligne(p), ligne(R"({"valable_du": "2026-01-12"})")), attendu) << p;
+        EXPECT_EQ(occurrences::periodes_se_recouvrent(ligne(p), ligne(R"({"valable_du": "2026-01-12"})")), attendu)
+            << p;
 }
 
 TEST(EmploiRegles, Conges) {
@@ -133,9 +136,12 @@ TEST(EmploiRegles, Conges) {
 
     const std::vector<Json> liste = {
         ligne(R"({"id": 1, "nom": "Cycle 2", "cycles": "1, 2", "date_debut": "2026-02-16", "date_fin": "2026-02-20"})"),
-        ligne(R"({"id": 2, "nom": "", "cycles": " , ", "classes": [], "date_debut": "2026-02-18", "date_fin": "2026-02-18"})"),
-        ligne(R"({"id": 3, "nom": "Sortie", "classes": " 7 , 12 ", "date_debut": "2026-02-19T08:00:00Z", "date_fin": "2026-02-19"})"),
-        ligne(R"({"id": 4, "cycles": [{"id": 2}], "classes": "7", "date_debut": "2026-03-02", "date_fin": "2026-03-01"})"),
+        ligne(
+            R"({"id": 2, "nom": "", "cycles": " , ", "classes": [], "date_debut": "2026-02-18", "date_fin": "2026-02-18"})"),
+        ligne(
+            R"({"id": 3, "nom": "Sortie", "classes": " 7 , 12 ", "date_debut": "2026-02-19T08:00:00Z", "date_fin": "2026-02-19"})"),
+        ligne(
+            R"({"id": 4, "cycles": [{"id": 2}], "classes": "7", "date_debut": "2026-03-02", "date_fin": "2026-03-01"})"),
         ligne(R"({"id": 5, "cycles": "12", "date_fin": "2026-12-31"})"),
     };
     const std::vector<Json> niveaux = {ligne(R"({"id": 5, "cycle": 2})")};
@@ -145,7 +151,8 @@ TEST(EmploiRegles, Conges) {
         return n;
     };
     EXPECT_EQ(ids(conges::concernant(liste)), std::vector<int>{2});
-    EXPECT_EQ(ids(conges::concernant(liste, ligne(R"({"id": 7, "niveau": 5})"), niveaux)), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(ids(conges::concernant(liste, ligne(R"({"id": 7, "niveau": 5})"), niveaux)),
+              (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(ids(conges::concernant(liste, ligne(R"({"id": 12, "niveau": 6})"), niveaux)), (std::vector<int>{2, 3}));
     EXPECT_EQ(ids(conges::concernant(liste, ligne(R"({"id": 1})"))), std::vector<int>{2});
 
@@ -153,9 +160,11 @@ TEST(EmploiRegles, Conges) {
         QDate jour;
         const char* nom;
     };
-    const Cas jours[] = {{QDate(2026, 2, 15), ""},      {QDate(2026, 2, 16), "Cycle 2"}, {QDate(2026, 2, 18), "Cycle 2"},
-                         {QDate(2026, 2, 20), "Cycle 2"}, {QDate(2026, 2, 21), ""},     {QDate(2026, 3, 1), ""}};
-    for (const Cas& c : jours) EXPECT_EQ(conges::conge_du(liste, c.jour), QString::fromUtf8(c.nom)) << c.jour.toString().toStdString();
+    const Cas jours[] = {{QDate(2026, 2, 15), ""},        {QDate(2026, 2, 16), "Cycle 2"},
+                         {QDate(2026, 2, 18), "Cycle 2"}, {QDate(2026, 2, 20), "Cycle 2"},
+                         {QDate(2026, 2, 21), ""},        {QDate(2026, 3, 1), ""}};
+    for (const Cas& c : jours)
+        EXPECT_EQ(conges::conge_du(liste, c.jour), QString::fromUtf8(c.nom)) << c.jour.toString().toStdString();
     EXPECT_EQ(conges::conge_du({liste[1]}, QDate(2026, 2, 18)), QStringLiteral("Congé"));
     EXPECT_EQ(conges::conge_du({liste[2]}, QDate(2026, 2, 19)), QStringLiteral("Sortie"));
     EXPECT_EQ(conges::conge_du({}, QDate(2026, 2, 19)), QString());

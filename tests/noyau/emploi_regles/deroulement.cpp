@@ -14,7 +14,8 @@ namespace {
 
 QStringList cles(const Lignes& occ, const char* cle) {
     QStringList l;
-    for (const Json& o : occ) l << (o.contains(cle) && o[cle].is_string() ? QString::fromStdString(o[cle].get<std::string>()) : QString());
+    for (const Json& o : occ)
+        l << (o.contains(cle) && o[cle].is_string() ? QString::fromStdString(o[cle].get<std::string>()) : QString());
     return l;
 }
 
@@ -39,14 +40,18 @@ const Lignes CRENEAUX = lignes(R"([
 
 TEST(EmploiRegles, Lecteurs) {
     const std::pair<Json, std::optional<QDate>> jours[] = {
-        {"2026-01-12", QDate(2026, 1, 12)}, {"2026-01-12T08:00:00Z", QDate(2026, 1, 12)}, {"12/01/2026", std::nullopt},
-        {"2026-02-30", std::nullopt},       {"", std::nullopt},                           {0, std::nullopt},
+        {"2026-01-12", QDate(2026, 1, 12)},
+        {"2026-01-12T08:00:00Z", QDate(2026, 1, 12)},
+        {"12/01/2026", std::nullopt},
+        {"2026-02-30", std::nullopt},
+        {"", std::nullopt},
+        {0, std::nullopt},
         {nullptr, std::nullopt},
     };
     for (const auto& [v, attendu] : jours) EXPECT_EQ(occurrences::jour_de(v), attendu) << v;
-    const std::pair<Json, const char*> heures[] = {{"08:00:00", "08:00"}, {"08:00", "08:00"}, {"8:30:15", "08:30"},
-                                                   {"8:5", "08:05"},      {"0800", ""},       {"24:00", ""},
-                                                   {"", ""},              {"08:60", ""},      {"9 :15", "09:15"}, {" 9 : 15", ""}};
+    const std::pair<Json, const char*> heures[] = {
+        {"08:00:00", "08:00"}, {"08:00", "08:00"}, {"8:30:15", "08:30"}, {"8:5", "08:05"},   {"0800", ""},
+        {"24:00", ""},         {"", ""},           {"08:60", ""},        {"9 :15", "09:15"}, {" 9 : 15", ""}};
     for (const auto& [v, attendu] : heures) EXPECT_EQ(occurrences::hhmm(v), QString::fromLatin1(attendu)) << v;
     EXPECT_EQ(occurrences::minutes(""), 0);
     EXPECT_EQ(occurrences::minutes("8:30:15"), 510);
@@ -122,7 +127,8 @@ TEST(EmploiRegles, CoursDUnCollegueDonneParLEnseignant) {
         "enseignant_nom": "M. Diallo"}])");
     const Lignes sans_tous = occurrences::occurrences(les_miens, changements, LUNDI, LUNDI, std::nullopt, "e1");
     EXPECT_EQ(cles(sans_tous, "id"), QStringList{"c1"});
-    const Lignes avec_tous = occurrences::occurrences(les_miens, changements, LUNDI, LUNDI, std::nullopt, "e1", true, CRENEAUX);
+    const Lignes avec_tous =
+        occurrences::occurrences(les_miens, changements, LUNDI, LUNDI, std::nullopt, "e1", true, CRENEAUX);
     ASSERT_EQ(cles(avec_tous, "id"), (QStringList{"c2", "c1"}));
     EXPECT_EQ(avec_tous[0]["statut"], "modifie");
     EXPECT_EQ(avec_tous[0]["enseignant"], "e1");
@@ -131,14 +137,16 @@ TEST(EmploiRegles, CoursDUnCollegueDonneParLEnseignant) {
 
 TEST(EmploiRegles, AjoutBornesEtDescription) {
     const Json creneau = ligne(R"({"id": "c9", "classe_nom": "5e C", "heure_debut": "13:00", "heure_fin": "14:00"})");
-    const Json samedi = occurrences::ajout(ligne(R"({"id": 41, "date": "2026-01-17", "classe": 3, "heure_debut": "10:00",
+    const Json samedi =
+        occurrences::ajout(ligne(R"({"id": 41, "date": "2026-01-17", "classe": 3, "heure_debut": "10:00",
         "heure_fin": "11:00", "matiere": "m1", "enseignant": "e1", "creneau": "c9"})"),
-                                           creneau);
+                           creneau);
     std::vector<std::string> noms;
     for (auto it = samedi.begin(); it != samedi.end(); ++it) noms.push_back(it.key());
-    EXPECT_EQ(noms, (std::vector<std::string>{"id", "date", "jour", "classe", "classe_nom", "heure_debut", "heure_fin",
-                                              "matiere", "matiere_nom", "enseignant", "enseignant_nom", "salle", "statut",
-                                              "creneau", "changement", "motif", "scenario", "initial", "_local"}));
+    EXPECT_EQ(noms,
+              (std::vector<std::string>{"id", "date", "jour", "classe", "classe_nom", "heure_debut", "heure_fin",
+                                        "matiere", "matiere_nom", "enseignant", "enseignant_nom", "salle", "statut",
+                                        "creneau", "changement", "motif", "scenario", "initial", "_local"}));
     EXPECT_EQ(samedi["id"], "41");
     EXPECT_EQ(samedi["jour"], "samedi");
     EXPECT_EQ(samedi["classe_nom"], "5e C");
@@ -160,7 +168,8 @@ TEST(EmploiRegles, AjoutBornesEtDescription) {
     EXPECT_EQ(occurrences::bornes("semaine", QDate(2026, 1, 14), 7), (P{LUNDI, DIMANCHE}));
     EXPECT_EQ(occurrences::bornes("autre", DIMANCHE), (P{LUNDI, QDate(2026, 1, 17)}));
 
-    const Json init = ligne(R"({"enseignant": "e1", "enseignant_nom": "M. Diallo", "matiere": "m1", "matiere_nom": "Maths",
+    const Json init =
+        ligne(R"({"enseignant": "e1", "enseignant_nom": "M. Diallo", "matiere": "m1", "matiere_nom": "Maths",
         "heure_debut": "08:00:00", "heure_fin": "10:00:00", "salle": "B12"})");
     auto modifie = [&](const char* changements, bool sans_nom = false) {
         Json o = ligne(R"({"statut": "modifie", "enseignant": "e1", "matiere": "m1", "heure_debut": "08:00",
@@ -178,7 +187,8 @@ TEST(EmploiRegles, AjoutBornesEtDescription) {
         {occurrences::description(ligne(R"({"statut": "annule", "motif": "grève"})")), "Annulé — grève"},
         {occurrences::description(ligne(R"({"statut": "annule"})")), "Annulé"},
         {occurrences::description(ligne(R"({"statut": "ajoute", "scenario": "deplacement"})")), "Déplacé ici"},
-        {occurrences::description(ligne(R"({"statut": "ajoute", "motif": "rattrapage"})")), "Cours ajouté — rattrapage"},
+        {occurrences::description(ligne(R"({"statut": "ajoute", "motif": "rattrapage"})")),
+         "Cours ajouté — rattrapage"},
         {occurrences::description(ligne(R"({"statut": "normal"})")), ""},
         {occurrences::description(ligne(R"({"jour": "lundi"})")), ""},
         {modifie(R"({"enseignant": "e2"})"), "Remplace M. Diallo"},

@@ -31,28 +31,28 @@ QStringList lignes_de(const QString& fichier) {
 }
 
 Evenement cours(const char* uid, QDate jour, QTime debut, QTime fin, const char* titre = "Maths — 6e A") {
-    return Evenement{QString::fromUtf8(uid), QString::fromUtf8(titre), QDateTime(jour, debut), QDateTime(jour, fin),
-                     QStringLiteral("B12"), QString()};
+    return Evenement{QString::fromUtf8(uid), QString::fromUtf8(titre), QDateTime(jour, debut),
+                     QDateTime(jour, fin),   QStringLiteral("B12"),    QString()};
 }
 
 }  // namespace
 
 TEST(AgendaIcs, FichiersDeReference) {
-    const QString vide = agenda_ics::calendrier({}, QStringLiteral("Emploi du temps · 6e A"),
-                                                QStringLiteral("Africa/Bamako"), zone("Africa/Bamako"), "poste",
-                                                MAINTENANT);
-    EXPECT_EQ(lignes_de(vide),
-              (QStringList{"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Mirevo Ostrane//Poste//FR", "CALSCALE:GREGORIAN",
-                           "METHOD:PUBLISH", "X-WR-CALNAME:Emploi du temps · 6e A", "BEGIN:VTIMEZONE",
-                           "TZID:Africa/Bamako", "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETFROM:+0000",
-                           "TZOFFSETTO:+0000", "END:STANDARD", "END:VTIMEZONE", "END:VCALENDAR"}));
+    const QString vide =
+        agenda_ics::calendrier({}, QStringLiteral("Emploi du temps · 6e A"), QStringLiteral("Africa/Bamako"),
+                               zone("Africa/Bamako"), "poste", MAINTENANT);
+    EXPECT_EQ(
+        lignes_de(vide),
+        (QStringList{"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Mirevo Ostrane//Poste//FR", "CALSCALE:GREGORIAN",
+                     "METHOD:PUBLISH", "X-WR-CALNAME:Emploi du temps · 6e A", "BEGIN:VTIMEZONE", "TZID:Africa/Bamako",
+                     "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETFROM:+0000", "TZOFFSETTO:+0000",
+                     "END:STANDARD", "END:VTIMEZONE", "END:VCALENDAR"}));
 
     // A summer week of Paris: one offset, the block at +0200 and wall-clock times with TZID.
     const std::vector<Evenement> ete = {cours("cours-12-20250915", QDate(2025, 9, 15), QTime(8, 0), QTime(9, 0)),
                                         cours("cours-13-20250916", QDate(2025, 9, 16), QTime(10, 0), QTime(11, 30))};
-    const QStringList paris = lignes_de(
-        agenda_ics::calendrier(ete, QStringLiteral("EDT"), QStringLiteral("Europe/Paris"), zone("Europe/Paris"), "poste",
-                               MAINTENANT));
+    const QStringList paris = lignes_de(agenda_ics::calendrier(
+        ete, QStringLiteral("EDT"), QStringLiteral("Europe/Paris"), zone("Europe/Paris"), "poste", MAINTENANT));
     EXPECT_TRUE(paris.contains(QStringLiteral("TZOFFSETFROM:+0200")));
     EXPECT_TRUE(paris.contains(QStringLiteral("TZOFFSETTO:+0200")));
     EXPECT_TRUE(paris.contains(QStringLiteral("DTSTART;TZID=Europe/Paris:20250915T080000")));
@@ -73,10 +73,14 @@ TEST(AgendaIcs, FichiersDeReference) {
     EXPECT_TRUE(changement.contains(QStringLiteral("DTSTART:20251027T070000Z")));
 
     // Holidays: all-day events, the day after the last one, transparent, no zone on them.
-    const std::vector<Evenement> conges = {Evenement{QStringLiteral("conge-4-f"), QStringLiteral("Congés de février"),
-                                                     QDate(2026, 2, 16), QDate(2026, 2, 21), {}, {}}};
-    const QStringList c = lignes_de(agenda_ics::calendrier(conges, QStringLiteral("EDT"), QStringLiteral("Africa/Bamako"),
-                                                           zone("Africa/Bamako"), "poste", MAINTENANT));
+    const std::vector<Evenement> conges = {Evenement{QStringLiteral("conge-4-f"),
+                                                     QStringLiteral("Congés de février"),
+                                                     QDate(2026, 2, 16),
+                                                     QDate(2026, 2, 21),
+                                                     {},
+                                                     {}}};
+    const QStringList c = lignes_de(agenda_ics::calendrier(
+        conges, QStringLiteral("EDT"), QStringLiteral("Africa/Bamako"), zone("Africa/Bamako"), "poste", MAINTENANT));
     EXPECT_TRUE(c.contains(QStringLiteral("BEGIN:VTIMEZONE")));
     EXPECT_TRUE(c.contains(QStringLiteral("DTSTART;VALUE=DATE:20260216")));
     EXPECT_TRUE(c.contains(QStringLiteral("DTEND;VALUE=DATE:20260221")));
@@ -99,7 +103,8 @@ TEST(AgendaIcs, EchappementPliageDecalagesIdentifiants) {
     for (const QString& l : agenda_ics::plier(long_texte).split(QStringLiteral("\r\n")))
         EXPECT_LE(l.toUtf8().size(), 75);
 
-    const std::pair<int, const char*> decalages[] = {{0, "+0000"}, {-30, "-0030"}, {345, "+0545"}, {330, "+0530"}, {-150, "-0230"}};
+    const std::pair<int, const char*> decalages[] = {
+        {0, "+0000"}, {-30, "-0030"}, {345, "+0545"}, {330, "+0530"}, {-150, "-0230"}};
     for (const auto& [m, t] : decalages) EXPECT_EQ(agenda_ics::_decalage(m), QString::fromLatin1(t)) << m;
 
     EXPECT_EQ(agenda_ics::_uid(ligne(R"({"creneau": 12, "date": "2025-09-15"})")), QStringLiteral("cours-12-20250915"));
@@ -119,8 +124,8 @@ TEST(AgendaIcs, EchappementPliageDecalagesIdentifiants) {
 
 TEST(AgendaIcs, SautsDeLigneRetiresDesValeursEcritesTelles) {
     Evenement e = cours("cours-1\r\nX-INJECTE:1", QDate(2025, 9, 15), QTime(8, 0), QTime(9, 0));
-    const QString f = agenda_ics::calendrier({e}, "EDT", QStringLiteral("Africa/Bamako\nX-ZONE:1"), zone("Africa/Bamako"),
-                                             QStringLiteral("poste\r\nX-DOMAINE:1"), MAINTENANT);
+    const QString f = agenda_ics::calendrier({e}, "EDT", QStringLiteral("Africa/Bamako\nX-ZONE:1"),
+                                             zone("Africa/Bamako"), QStringLiteral("poste\r\nX-DOMAINE:1"), MAINTENANT);
     for (const QString& l : lignes_de(f))
         for (const char* injecte : {"X-INJECTE", "X-ZONE", "X-DOMAINE"})
             EXPECT_FALSE(l.startsWith(QLatin1String(injecte))) << l.toStdString();
@@ -138,7 +143,8 @@ TEST(AgendaIcs, EvenementsEtNomDeFichier) {
                  "matiere_nom": "Anglais", "statut": "normal"})"),
         ligne(R"({"creneau": "c3", "date": "2026-02-16", "heure_debut": "10:00", "heure_fin": "11:00",
                  "classe_nom": "6e A", "statut": "normal"})"),
-        ligne(R"({"creneau": "c4", "date": "2026-02-16", "heure_debut": "10:00", "heure_fin": "11:00", "statut": "annule"})"),
+        ligne(
+            R"({"creneau": "c4", "date": "2026-02-16", "heure_debut": "10:00", "heure_fin": "11:00", "statut": "annule"})"),
         ligne(R"({"creneau": "c5", "date": "2026-02-16", "heure_debut": "12:00", "statut": "normal"})"),
     };
     const std::vector<Json> conges = {ligne(R"({"id": 4, "date_debut": "2026-02-09", "date_fin": "2026-02-13"})"),
@@ -158,6 +164,8 @@ TEST(AgendaIcs, EvenementsEtNomDeFichier) {
     const QDate ref(2026, 1, 12);
     EXPECT_EQ(agenda_ics::nom_de_fichier(QStringLiteral("Toute l'école"), ref),
               QStringLiteral("agenda-Toute-l-école-2026-01-12.ics"));
-    EXPECT_EQ(agenda_ics::nom_de_fichier(QStringLiteral("6e A · Maths"), ref), QStringLiteral("agenda-6e-A---Maths-2026-01-12.ics"));
-    EXPECT_EQ(agenda_ics::nom_de_fichier(QStringLiteral(" ;-· "), ref), QStringLiteral("agenda-emploi-du-temps-2026-01-12.ics"));
+    EXPECT_EQ(agenda_ics::nom_de_fichier(QStringLiteral("6e A · Maths"), ref),
+              QStringLiteral("agenda-6e-A---Maths-2026-01-12.ics"));
+    EXPECT_EQ(agenda_ics::nom_de_fichier(QStringLiteral(" ;-· "), ref),
+              QStringLiteral("agenda-emploi-du-temps-2026-01-12.ics"));
 }

@@ -10,7 +10,6 @@
 using soutien::ligne;
 using soutien::lignes;
 
-
 TEST(Equipe, GrilleEtGestes) {
     const std::vector<Json> matieres = lignes(R"([
         {"niveau": 3, "matiere": "hist", "matiere_nom": "histoire"},
@@ -52,7 +51,8 @@ TEST(Equipe, GrilleEtGestes) {
     EXPECT_EQ(gestes[0].objet, QStringLiteral("a2"));
     EXPECT_EQ(gestes[1].methode, QStringLiteral("PATCH"));
     EXPECT_EQ(gestes[1].url, QStringLiteral("/ressources/affectations-enseignant/a3/"));
-    EXPECT_EQ(gestes[1].corps, ligne(R"({"enseignant": "e7", "classe": "12", "matiere": "maths", "est_principal": false})"));
+    EXPECT_EQ(gestes[1].corps,
+              ligne(R"({"enseignant": "e7", "classe": "12", "matiere": "maths", "est_principal": false})"));
     EXPECT_EQ(gestes[1].corps.begin().key(), "enseignant");
     EXPECT_EQ(gestes[2].methode, QStringLiteral("POST"));
     EXPECT_EQ(gestes[2].url, equipe::PREFIXE);
@@ -65,7 +65,8 @@ TEST(Equipe, GrilleEtGestes) {
 namespace {
 
 // Wednesday 14 January 2026; a school at Bamako, radius 150 m.
-const Json ECOLE = ligne(R"({"nom": "Les Baobabs", "latitude": "12.6392", "longitude": -8.0029, "rayon_presence_m": 150})");
+const Json ECOLE =
+    ligne(R"({"nom": "Les Baobabs", "latitude": "12.6392", "longitude": -8.0029, "rayon_presence_m": 150})");
 
 const std::vector<Json> CRENEAUX = lignes(R"([
     {"id": "s1", "jour": "mercredi", "heure_debut": "08:00:00", "heure_fin": "10:00:00", "enseignant": "e1",
@@ -92,7 +93,8 @@ TEST(Terrain, TableauDuJour) {
          "heure_fin": "2026-01-14T14:50:00", "latitude_debut": 12.6392, "longitude_debut": -8.0029, "distance_ecole_m": 5,
          "latitude_fin": 12.7, "longitude_fin": -8.0029}
     ])");
-    const terrain::Terrain t = terrain::terrain_du_jour(ECOLE, CRENEAUX, seances, QDateTime(QDate(2026, 1, 14), QTime(8, 30)));
+    const terrain::Terrain t =
+        terrain::terrain_du_jour(ECOLE, CRENEAUX, seances, QDateTime(QDate(2026, 1, 14), QTime(8, 30)));
     ASSERT_TRUE(t.enceinte);
     EXPECT_EQ(t.enceinte->rayon_m, 150);
     EXPECT_TRUE(t.aujourdhui);
@@ -117,9 +119,14 @@ TEST(Terrain, TableauDuJour) {
     // A closed record: its distance computed from its closing point (about 6.7 km north).
     EXPECT_GT(*s3.pointage->distance, 6000);
     EXPECT_EQ(s3.etat, QStringLiteral("hors_zone"));
-    EXPECT_EQ(t.bilan, (std::vector<std::pair<QString, long long>>{{"en_classe", 1}, {"hors_zone", 1}, {"sans_position", 0},
-                                                                  {"sans_pointage", 1}, {"a_venir", 0}, {"fait", 0},
-                                                                  {"non_pointe", 0}, {"total", 3}}));
+    EXPECT_EQ(t.bilan, (std::vector<std::pair<QString, long long>>{{"en_classe", 1},
+                                                                   {"hors_zone", 1},
+                                                                   {"sans_position", 0},
+                                                                   {"sans_pointage", 1},
+                                                                   {"a_venir", 0},
+                                                                   {"fait", 0},
+                                                                   {"non_pointe", 0},
+                                                                   {"total", 3}}));
 
     // The same day from 09:00 Bamako, seen one hour ahead of UTC: "Z" times shown in local time.
     const Fuseau devant("UTC-1");
@@ -132,7 +139,8 @@ TEST(Terrain, TableauDuJour) {
 TEST(Terrain, JourSansCreneauEtCasLimites) {
     const Fuseau utc("UTC0");
     // Thursday: no slot; the board looks back at Wednesday at 23:59.
-    const terrain::Terrain hier = terrain::terrain_du_jour(ECOLE, CRENEAUX, {}, QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
+    const terrain::Terrain hier =
+        terrain::terrain_du_jour(ECOLE, CRENEAUX, {}, QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
     EXPECT_FALSE(hier.aujourdhui);
     EXPECT_EQ(hier.heure, QStringLiteral("23:59"));
     EXPECT_EQ(hier.jour, QStringLiteral("mercredi"));
@@ -163,18 +171,22 @@ TEST(Terrain, JourSansCreneauEtCasLimites) {
     // Positions: a distance equal to the radius is inside; no stored distance is outside; no
     // enclosure gives no answer; the text 0 is a coordinate, the empty text is not.
     const auto enceinte = geo::enceinte_de(ECOLE);
-    EXPECT_EQ(terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1, "distance_ecole_m": 150})"), enceinte)
-                  .dans_l_enceinte,
-              true);
-    EXPECT_EQ(terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1})"), enceinte).dans_l_enceinte, false);
-    EXPECT_EQ(terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1, "distance_ecole_m": "12"})"), std::nullopt)
+    EXPECT_EQ(
+        terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1, "distance_ecole_m": 150})"), enceinte)
+            .dans_l_enceinte,
+        true);
+    EXPECT_EQ(terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1})"), enceinte).dans_l_enceinte,
+              false);
+    EXPECT_EQ(terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1, "distance_ecole_m": "12"})"),
+                                 std::nullopt)
                   .dans_l_enceinte,
               std::nullopt);
     EXPECT_TRUE(terrain::_position(ligne(R"({"latitude_debut": "0", "longitude_debut": 0})"), enceinte).position);
     EXPECT_FALSE(terrain::_position(ligne(R"({"latitude_debut": "", "longitude_debut": 0})"), enceinte).position);
-    EXPECT_EQ(terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1, "distance_ecole_m": 12.9})"), enceinte)
-                  .distance,
-              12);
+    EXPECT_EQ(
+        terrain::_position(ligne(R"({"latitude_debut": 1, "longitude_debut": 1, "distance_ecole_m": 12.9})"), enceinte)
+            .distance,
+        12);
 
     // States: a check-in prevails over the moment.
     terrain::Pointage dedans{"p", "07:55", "", terrain::Position{0, 0}, 10, true};

@@ -10,28 +10,20 @@ namespace {
 QString decrire(const Noeud& n) {
     using G = Noeud::Genre;
     QStringList enfants;
-    for (const Noeud& e : n.enfants)
-        enfants << decrire(e);
+    for (const Noeud& e : n.enfants) enfants << decrire(e);
     switch (n.genre) {
-    case G::Liste:
-        return enfants.size() == 1 ? enfants.front() : QLatin1Char('[') + enfants.join(u' ') + u']';
+    case G::Liste: return enfants.size() == 1 ? enfants.front() : QLatin1Char('[') + enfants.join(u' ') + u']';
     case G::Symbole:
         return n.texte + (n.face == formules::Face::Oblique ? QStringLiteral("/") : QString()) +
                (n.face == formules::Face::Grasse ? QStringLiteral("*") : QString());
-    case G::Espace:
-        return QStringLiteral("_");
-    case G::Fraction:
-        return QStringLiteral("frac(") + enfants.join(u',') + u')';
-    case G::Racine:
-        return QStringLiteral("sqrt(") + enfants.join(u',') + u')';
-    case G::Scripts:
-        return QStringLiteral("scripts(") + enfants.join(u',') + u')';
-    case G::Limites:
-        return QStringLiteral("limites(") + enfants.join(u',') + u')';
+    case G::Espace: return QStringLiteral("_");
+    case G::Fraction: return QStringLiteral("frac(") + enfants.join(u',') + u')';
+    case G::Racine: return QStringLiteral("sqrt(") + enfants.join(u',') + u')';
+    case G::Scripts: return QStringLiteral("scripts(") + enfants.join(u',') + u')';
+    case G::Limites: return QStringLiteral("limites(") + enfants.join(u',') + u')';
     case G::Delimite:
         return QStringLiteral("left") + n.gauche + enfants.join(u',') + QStringLiteral("right") + n.droite;
-    case G::Accent:
-        return n.texte + u'(' + enfants.join(u',') + u')';
+    case G::Accent: return n.texte + u'(' + enfants.join(u',') + u')';
     }
     return {};
 }
@@ -41,7 +33,7 @@ QString arbre(const char* latex) {
     return n ? decrire(*n) : QStringLiteral("aucun");
 }
 
-} // namespace
+}  // namespace
 
 // Letters are oblique ("/"), digits, names and Greek capitals upright, bold marked "*".
 TEST(Analyser, BuildsTheBoxTreeOfTheSubset) {
@@ -71,8 +63,7 @@ TEST(Analyser, BuildsTheBoxTreeOfTheSubset) {
         {"x \\rightarrow y", "[x/ → y/]"},
         {"^2", "scripts([],[],2)"},
     };
-    for (const auto& [latex, attendu] : cas)
-        EXPECT_EQ(arbre(latex), QString::fromUtf8(attendu)) << latex;
+    for (const auto& [latex, attendu] : cas) EXPECT_EQ(arbre(latex), QString::fromUtf8(attendu)) << latex;
 }
 
 TEST(Analyser, RefusesWhatLiesOutsideTheSubset) {

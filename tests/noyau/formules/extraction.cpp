@@ -12,14 +12,10 @@ struct Cas {
     std::vector<Formule> formules;
 };
 
-Formule ligne(const char* latex) {
-    return Formule{QString::fromUtf8(latex), false};
-}
-Formule bloc(const char* latex) {
-    return Formule{QString::fromUtf8(latex), true};
-}
+Formule ligne(const char* latex) { return Formule{QString::fromUtf8(latex), false}; }
+Formule bloc(const char* latex) { return Formule{QString::fromUtf8(latex), true}; }
 
-} // namespace
+}  // namespace
 
 TEST(Preparer, CutsFormulasOutAndLeavesTheRestAsWritten) {
     const std::vector<Cas> cas = {
@@ -68,8 +64,12 @@ TEST(Preparer, ImageAddressesFollowThePrefix) {
 
 TEST(Alt, StaysOnOneLineAndCannotBreakTheImage) {
     const std::vector<std::pair<const char*, const char*>> cas = {
-        {"a\nb", "a b"}, {"a [b]", "a (b)"},       {"x \\", "x"},
-        {"x\\\\", "x"},  {" \t a \n\n b ", "a b"}, {"\\frac{1}{2}", "\\frac{1}{2}"},
+        {"a\nb", "a b"},
+        {"a [b]", "a (b)"},
+        {"x \\", "x"},
+        {"x\\\\", "x"},
+        {" \t a \n\n b ", "a b"},
+        {"\\frac{1}{2}", "\\frac{1}{2}"},
         // A trim that uncovers another final backslash: that one goes too.
         {"x \\ \\", "x"},
     };

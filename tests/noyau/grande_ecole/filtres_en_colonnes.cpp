@@ -1,8 +1,8 @@
 // The mirror's year and school filters on rows shaped as a large school's server sends them: pupils
 // without a top-level year (their years are the keys of `par_annee`), rows naming their schools or
 // years in a list. The filters read columns written with the row, never the row's JSON.
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -80,10 +80,10 @@ TEST_F(GrandeEcoleFiltres, LAnneeDUnEleveSansAnneeEnTeteSeLitDansParAnnee) {
 // each year and school are still given, and the same.
 TEST_F(GrandeEcoleFiltres, LesFiltresNeLisentPasLeJsonDesLignes) {
     m.poser(QStringLiteral("seances"), std::vector<Json>{{{"id", "a"}, {"ecole", "s1"}},
-                                                        {{"id", "partage"}, {"ecoles", {"s3", "s1"}}},
-                                                        {{"id", "ailleurs"}, {"ecoles", {"s2"}}},
-                                                        {{"id", "aucune"}, {"ecoles", Json::array()}},
-                                                        {{"id", "commun"}}});
+                                                         {{"id", "partage"}, {"ecoles", {"s3", "s1"}}},
+                                                         {{"id", "ailleurs"}, {"ecoles", {"s2"}}},
+                                                         {{"id", "aucune"}, {"ecoles", Json::array()}},
+                                                         {{"id", "commun"}}});
     const long long avant_25 = m.compter(ELEVES, QStringLiteral("s1"), Json(), {QStringLiteral("a25")});
     const long long avant_seances = m.compter(QStringLiteral("seances"), QStringLiteral("s1"));
     EXPECT_EQ(avant_25, 4);
@@ -97,8 +97,9 @@ TEST_F(GrandeEcoleFiltres, LesFiltresNeLisentPasLeJsonDesLignes) {
 
 // A row stored again with other years moves with them; a row taken back to no year is in all.
 TEST_F(GrandeEcoleFiltres, UneLigneReposeeChangeDAnnees) {
-    m.poser(ELEVES, std::vector<Json>{eleve("parti", "s1", {{"a24", {{"classe", "c6-24"}}}, {"a25", {{"classe", "c5-25"}}}}),
-                                      eleve("nouveau", "s1", nullptr)});
+    m.poser(ELEVES,
+            std::vector<Json>{eleve("parti", "s1", {{"a24", {{"classe", "c6-24"}}}, {"a25", {{"classe", "c5-25"}}}}),
+                              eleve("nouveau", "s1", nullptr)});
     EXPECT_EQ(ids(m.lister(ELEVES, QStringLiteral("s1"), Json(), {}, std::nullopt, {QStringLiteral("a23")})),
               QStringList({"nouveau", "sans_annee", "vide"}));
     EXPECT_EQ(m.compter(ELEVES, QStringLiteral("s1"), Json(), {QStringLiteral("a25")}), 5);

@@ -15,8 +15,7 @@ tableur::Tableau tableau(const QStringList& entetes, const QList<Rangee>& rangee
     tableur::Tableau t;
     t.entetes = entetes;
     int numero = 2;
-    for (const Rangee& r : rangees)
-        t.lignes.append({numero++, r});
+    for (const Rangee& r : rangees) t.lignes.append({numero++, r});
     return t;
 }
 
@@ -37,14 +36,13 @@ QString texte(const LigneLue& l, const char* cle) {
     return t ? *t : QString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Analyse, progression_tous_les_cinquante_rangs_apres_le_jugement) {
     Ecole ecole;
     MoteurEssai moteur(ecole.connu);
     QList<Rangee> rangees;
-    for (int k = 0; k < 120; ++k)
-        rangees << Rangee{u("Diallo"), u("Awa") + QString::number(k)};
+    for (int k = 0; k < 120; ++k) rangees << Rangee{u("Diallo"), u("Awa") + QString::number(k)};
     const tableur::Tableau t = tableau({u("Nom"), u("Prénom")}, rangees);
     const importation::Lecture lecture =
         moteur.analyser(t, {{0, u("nom")}, {1, u("prenom")}}, [&moteur](int rang, int total) {
@@ -54,8 +52,7 @@ TEST(Analyse, progression_tous_les_cinquante_rangs_apres_le_jugement) {
     QStringList attendu{u("preparer")};
     for (int k = 0; k < 120; ++k) {
         attendu << u("juger ") + QString::number(k + 2);
-        if (k % 50 == 0)
-            attendu << u("progression %1 120").arg(k);
+        if (k % 50 == 0) attendu << u("progression %1 120").arg(k);
     }
     EXPECT_EQ(moteur.journal, attendu);
     ASSERT_EQ(lecture.lignes.size(), 120);
@@ -179,6 +176,5 @@ TEST(Analyse, une_ligne_designe_une_ligne_plus_haute) {
     EXPECT_EQ(bilan.mis_a_jour, 2);
     EXPECT_EQ(bilan.erreurs, 1);
     // No line keeps the run's map once it is over.
-    for (const LigneLue& l : lecture.lignes)
-        EXPECT_EQ(l.lignes, nullptr);
+    for (const LigneLue& l : lecture.lignes) EXPECT_EQ(l.lignes, nullptr);
 }

@@ -38,7 +38,7 @@ struct Annees : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Annees, une_annee_par_son_libelle_ou_sa_fin) {
     struct Cas {
@@ -135,8 +135,7 @@ TEST(NomProche, rapport_et_egalites) {
     const Cas cas[] = {{"tide", "diet", 0.25}, {"diet", "tide", 0.5},  {"abxcd", "abcd", 8.0 / 9.0},
                        {"", "", 1.0},          {"6e A", "6e Z", 0.75}, {"\U0001D49Cb", "\U0001D49Cc", 0.5},
                        {"6e A", "6e a", 0.75}, {"abc", "", 0.0}};
-    for (const Cas& c : cas)
-        EXPECT_DOUBLE_EQ(importation::similarite(u(c.a), u(c.b)), c.rapport) << c.a << " " << c.b;
+    for (const Cas& c : cas) EXPECT_DOUBLE_EQ(importation::similarite(u(c.a), u(c.b)), c.rapport) << c.a << " " << c.b;
     // On equal measures the last in code-point order; below 0.6 nothing.
     EXPECT_EQ(importation::nom_proche(u("6e D"), {u("6e C"), u("6e B")}), u("6e C"));
     EXPECT_EQ(importation::nom_proche(u("6e D"), {u("6e B"), u("6e C")}), u("6e C"));

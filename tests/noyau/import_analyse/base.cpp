@@ -13,12 +13,11 @@ namespace {
 
 QStringList cles(const QList<tableur::Colonne>& colonnes) {
     QStringList sortie;
-    for (const tableur::Colonne& c : colonnes)
-        sortie << c.cle;
+    for (const tableur::Colonne& c : colonnes) sortie << c.cle;
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MoteurBase, permis_et_disponible_sans_moteur) {
     const importation::Descripteur& d = MoteurEssai::DESCRIPTEUR();
@@ -32,8 +31,7 @@ TEST(MoteurBase, permis_et_disponible_sans_moteur) {
         {QSet<QString>{u("compta"), u("scolarite")}, true},
         {QSet<QString>{u("compta")}, false},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(d.permis(c.droits), c.attendu);
+    for (const Cas& c : cas) EXPECT_EQ(d.permis(c.droits), c.attendu);
     // A kind without rights of its own is permitted to unrestricted users only.
     importation::Descripteur sans_droits;
     EXPECT_TRUE(sans_droits.permis(std::nullopt));

@@ -44,8 +44,7 @@ struct Execution : ::testing::Test {
     // Each noted line as « numero statut : message ».
     static QStringList notes(const importation::Bilan& b) {
         QStringList sortie;
-        for (const auto& l : b.lignes)
-            sortie << QString::number(l.numero) + u(" ") + l.statut + u(" : ") + l.message;
+        for (const auto& l : b.lignes) sortie << QString::number(l.numero) + u(" ") + l.statut + u(" : ") + l.message;
         return sortie;
     }
     static std::vector<int> compteurs(const importation::Bilan& b) {
@@ -53,7 +52,7 @@ struct Execution : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Execution, progression_avant_chaque_ligne_et_lignes_en_erreur) {
     LigneLue fautive = ligne(3, "Sow");
@@ -82,10 +81,10 @@ TEST_F(Execution, progression_avant_chaque_ligne_et_lignes_en_erreur) {
 TEST_F(Execution, choix_des_doublons) {
     struct Cas {
         bool probable;
-        const char* choix;      // the line's own choice ("" none)
-        const char* par_defaut; // the default choice ("" none)
+        const char* choix;       // the line's own choice ("" none)
+        const char* par_defaut;  // the default choice ("" none)
         const char* proposition;
-        const char* journal; // the writes asked ("" none)
+        const char* journal;  // the writes asked ("" none)
         const char* note;
     };
     const Cas cas[] = {
@@ -110,10 +109,9 @@ TEST_F(Execution, choix_des_doublons) {
         importation::Lecture l = lecture({d});
         moteur.journal.clear();
         QMap<int, QString> choix;
-        if (*c.choix)
-            choix.insert(7, u(c.choix));
+        if (*c.choix) choix.insert(7, u(c.choix));
         const importation::Bilan b = executer(l, choix, u(c.par_defaut));
-        moteur.journal.removeFirst(); // the progress
+        moteur.journal.removeFirst();  // the progress
         EXPECT_EQ(moteur.journal.join(u(";")), u(c.journal)) << c.choix << "/" << c.par_defaut << "/" << c.proposition;
         EXPECT_EQ(notes(b), QStringList{u("7 ") + u(c.note)}) << c.choix << "/" << c.par_defaut << "/" << c.proposition;
     }
@@ -153,11 +151,11 @@ TEST_F(Execution, a_renvoyer_et_garde_pour_plus_tard) {
         lecture({ligne(2, "Awa Diallo", importation::CREER, 3), ligne(3, "Binta Sow", importation::CREER, 2),
                  ligne(4, "Chloé Ba", importation::CREER, 2), ligne(5, "Dior Fall", importation::CREER, 2),
                  ligne(6, "Éric Ndiaye")});
-    ecrivain.reponses[2] = {Resultat::a_renvoyer, indisponible}; // line 2, second write
-    ecrivain.reponses[3] = {Resultat::garde, {}};                // line 3, first write
-    ecrivain.reponses[5] = {Resultat::garde, {}};                // line 4: kept, then refused
+    ecrivain.reponses[2] = {Resultat::a_renvoyer, indisponible};  // line 2, second write
+    ecrivain.reponses[3] = {Resultat::garde, {}};                 // line 3, first write
+    ecrivain.reponses[5] = {Resultat::garde, {}};                 // line 4: kept, then refused
     ecrivain.reponses[6] = {Resultat::refuse, u("Doublon.")};
-    ecrivain.reponses[7] = {Resultat::garde, {}}; // line 5: kept, then to send again
+    ecrivain.reponses[7] = {Resultat::garde, {}};  // line 5: kept, then to send again
     ecrivain.reponses[8] = {Resultat::a_renvoyer, indisponible};
     const importation::Bilan b = executer(l);
     EXPECT_EQ(ecrivain.libelles(),
@@ -181,6 +179,5 @@ TEST_F(Execution, a_renvoyer_et_garde_pour_plus_tard) {
     const importation::Bilan apres = executer(encore);
     EXPECT_EQ(notes(apres), QStringList{u("2 Créé : ")});
     ASSERT_EQ(ecrivain.recues.size(), 3);
-    for (const importation::Ecriture& e : ecrivain.recues)
-        EXPECT_EQ(e.objet, tire);
+    for (const importation::Ecriture& e : ecrivain.recues) EXPECT_EQ(e.objet, tire);
 }

@@ -14,12 +14,8 @@
 
 namespace essai {
 
-inline QString u(const char* t) {
-    return QString::fromUtf8(t);
-}
-inline Json j(const char* texte) {
-    return Json::parse(texte);
-}
+inline QString u(const char* t) { return QString::fromUtf8(t); }
+inline Json j(const char* texte) { return Json::parse(texte); }
 
 inline const tableur::TypeImport& PERSONNES() {
     static const tableur::TypeImport T = [] {
@@ -101,8 +97,7 @@ public:
         }
         // A line in error is remembered too: a later line may designate it.
         if (const auto it = vus_.find(ligne.libelle); it != vus_.end()) {
-            if (en_erreur)
-                return;
+            if (en_erreur) return;
             ligne.statut = importation::FUSION;
             ligne.cible_ligne = it->second;
             return;
@@ -119,8 +114,7 @@ public:
         } else {
             // A line run again keeps the identifier it drew: nothing is created twice.
             objet = importation::_cle_id(valeurs::champ(ligne.plan, "identifiant"));
-            if (objet.isEmpty())
-                objet = nouvel_identifiant(ligne);
+            if (objet.isEmpty()) objet = nouvel_identifiant(ligne);
         }
         const long long n = valeurs::entier_ou(valeurs::champ(ligne.plan, "gestes"), 1);
         QList<importation::Ecriture> sortie;
@@ -154,8 +148,7 @@ struct Ecrivain {
     }
     QStringList libelles() const {
         QStringList sortie;
-        for (const importation::Ecriture& e : recues)
-            sortie << e.libelle;
+        for (const importation::Ecriture& e : recues) sortie << e.libelle;
         return sortie;
     }
 };
@@ -171,9 +164,8 @@ inline importation::Lecture lire(importation::Moteur& moteur, const QStringList&
         association.insert(k, cles[k]);
     }
     int numero = premier;
-    for (const QList<tableur::Valeur>& r : rangees)
-        t.lignes.append({numero++, r});
+    for (const QList<tableur::Valeur>& r : rangees) t.lignes.append({numero++, r});
     return moteur.analyser(t, association);
 }
 
-} // namespace essai
+}  // namespace essai

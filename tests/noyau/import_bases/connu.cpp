@@ -2,9 +2,9 @@
 // school flag), years in order, the classes of a year, the archive rule, the template's lists,
 // and a failed read that reaches the caller instead of passing for an empty school.
 #include "regles/importation/importation.h"
-#include "stockage/miroir.h"
 #include "socle/valeurs.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,18 @@ struct Ecoles : ::testing::Test {
     QString en_panne;  // the resource whose reading fails
 
     void SetUp() override {
-        m.poser(u("annees-scolaires"), std::vector<Json>{
-            j(R"({"id": 24, "ecole": "e1", "libelle": "2024-2025", "date_debut": "2024-09-01", "date_fin": "2025-06-30", "est_active": true})"),
-            j(R"({"id": "s", "ecole": "e1", "libelle": "Sans date"})"),
-            j(R"({"id": 22, "ecole": "e1", "libelle": "2022-2023", "date_debut": "2022-09-01", "date_fin": "2023-06-30"})"),
-            j(R"({"id": 99, "ecole": "e2", "libelle": "Autre école", "date_debut": "2021-09-01"})")});
-        m.poser(u("classes"), std::vector<Json>{j(R"({"id": "c1", "ecole": "e1", "nom": "6e A", "annee_scolaire": 24})"),
-                                                j(R"({"id": "c2", "ecole": "e1", "nom": "5e B", "annee_scolaire": 22})"),
-                                                j(R"({"id": "c3", "ecole": "e1", "nom": "4e C", "annee_scolaire": "24"})"),
-                                                j(R"({"id": "c4", "ecole": "e2", "nom": "CP", "annee_scolaire": 24})")});
+        m.poser(
+            u("annees-scolaires"),
+            std::vector<Json>{
+                j(R"({"id": 24, "ecole": "e1", "libelle": "2024-2025", "date_debut": "2024-09-01", "date_fin": "2025-06-30", "est_active": true})"),
+                j(R"({"id": "s", "ecole": "e1", "libelle": "Sans date"})"),
+                j(R"({"id": 22, "ecole": "e1", "libelle": "2022-2023", "date_debut": "2022-09-01", "date_fin": "2023-06-30"})"),
+                j(R"({"id": 99, "ecole": "e2", "libelle": "Autre école", "date_debut": "2021-09-01"})")});
+        m.poser(u("classes"),
+                std::vector<Json>{j(R"({"id": "c1", "ecole": "e1", "nom": "6e A", "annee_scolaire": 24})"),
+                                  j(R"({"id": "c2", "ecole": "e1", "nom": "5e B", "annee_scolaire": 22})"),
+                                  j(R"({"id": "c3", "ecole": "e1", "nom": "4e C", "annee_scolaire": "24"})"),
+                                  j(R"({"id": "c4", "ecole": "e2", "nom": "CP", "annee_scolaire": 24})")});
         m.poser(u("matieres"), std::vector<Json>{j(R"({"id": "m1", "ecole": "e1", "nom": "Maths"})"),
                                                  j(R"({"id": "m2", "ecole": "e2", "nom": "Maths"})")});
         m.poser(u("postes"), std::vector<Json>{j(R"({"id": "p1", "ecole": "e2", "nom": "Comptable"})")});

@@ -161,9 +161,9 @@ TEST(Modele, feuille_d_aide) {
                 u("La classe de l'élève. Dans Mirevo : ") + numerotes("C", 15).join(u(", ")) + u("…."), u("6e A")}));
     EXPECT_EQ(texte_de(a, 8, 3), u("Dans Mirevo : ") + numerotes("D", 12).join(u(", ")) + u("."));
     EXPECT_EQ(texte_de(a, 9, 3), u("Qui il est. Valeurs : Père, Mère, Tuteur, Autre."));
-    EXPECT_EQ(texte_de(a, 10, 3), u("Séparées par des virgules.")); // several values: no known list
-    EXPECT_EQ(texte_de(a, 11, 3), QString());                       // a list not given
-    EXPECT_EQ(texte_de(a, 12, 3), QString());                       // a list given empty
+    EXPECT_EQ(texte_de(a, 10, 3), u("Séparées par des virgules."));  // several values: no known list
+    EXPECT_EQ(texte_de(a, 11, 3), QString());                        // a list not given
+    EXPECT_EQ(texte_de(a, 12, 3), QString());                        // a list given empty
     EXPECT_EQ(texte_de(a, 13, 1), u("non"));
     EXPECT_EQ(texte_de(a, 13, 2), u("Texte"));
 
@@ -220,7 +220,6 @@ TEST(Modele, classeur_relu) {
     const QList<lecteur::Cellule> listes = lecteur::cellules(entree(octets, "xl/worksheets/sheet3.xml"));
     ASSERT_GE(listes.size(), 4);
     EXPECT_EQ(listes[0].texte, u("Liste 1"));
-
 }
 
 TEST(Modele, classeur_relu_par_la_lecture_des_listes) {
@@ -231,7 +230,8 @@ TEST(Modele, classeur_relu_par_la_lecture_des_listes) {
     const tableur::Tableau vide = tableur::lire(u("modele.xlsx"), tableur::modele_xlsx(eleves, listes), &eleves);
     EXPECT_EQ(vide.feuille, eleves.feuille);
     QStringList attendues;
-    for (const tableur::Colonne& c : eleves.colonnes_du_modele()) attendues << c.libelle + (c.requise ? u(" *") : u(""));
+    for (const tableur::Colonne& c : eleves.colonnes_du_modele())
+        attendues << c.libelle + (c.requise ? u(" *") : u(""));
     EXPECT_EQ(vide.entetes, attendues);
     EXPECT_TRUE(vide.entetes.contains(u("Nom *")));
     EXPECT_EQ(vide.exemple_ignore, 2);
@@ -277,7 +277,7 @@ TEST(Modele, csv) {
     ASSERT_TRUE(csv.startsWith(QChar(0xFEFF)));
     const QStringList enregistrements = csv.mid(1).split(u("\r\n"));
     ASSERT_EQ(enregistrements.size(), 3);
-    EXPECT_EQ(enregistrements[2], QString()); // the last record ends with CR LF too
+    EXPECT_EQ(enregistrements[2], QString());  // the last record ends with CR LF too
     EXPECT_TRUE(enregistrements[0].startsWith(u("Nom;Prénom;Téléphone;E-mail;Contrat;")));
     EXPECT_FALSE(csv.contains(u(" *")));
     // A field holding the separator is quoted; an empty example is an empty field.

@@ -6,13 +6,13 @@
 
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
+#include "soutien/poste_en_ligne.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "synchro/importation_ecrivain.h"
 #include "synchro/synchro.h"
-#include "soutien/instance_demo.h"
-#include "soutien/lectures_demo.h"
-#include "soutien/poste_en_ligne.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,15 @@ using namespace eleves_essai;
 
 namespace {
 
-const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"), u("eleves"), u("inscriptions"),
-                         u("parents")};
-const QStringList COLONNES{u("matricule"), u("nom"), u("prenom"), u("sexe"), u("date_naissance"), u("classe"),
-                           u("tuteur_nom"), u("tuteur_telephone")};
+const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"),
+                         u("eleves"), u("inscriptions"),     u("parents")};
+const QStringList COLONNES{u("matricule"),      u("nom"),    u("prenom"),     u("sexe"),
+                           u("date_naissance"), u("classe"), u("tuteur_nom"), u("tuteur_telephone")};
 
 struct Poste : soutien::PosteEnLigne {
     QString ecole;
     QString annee;
-    QString classe; // the name of a class of the open year
+    QString classe;  // the name of a class of the open year
 
     Poste() : PosteEnLigne(TIREES) {
         tirer();
@@ -51,15 +51,13 @@ struct Poste : soutien::PosteEnLigne {
         for (const importation::LigneLue& l : lecture.lignes)
             EXPECT_EQ(l.statut, importation::CREER) << l.message().toStdString();
         importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction());
-        if (lue)
-            *lue = lecture;
+        if (lue) *lue = lecture;
         return bilan;
     }
     std::vector<Json> du_serveur(const QString& ressource, const char* cle, const QString& valeur) {
         std::vector<Json> sortie;
         for (const Json& l : soutien::toutes(client, ressource))
-            if (valeurs::texte_de(l, cle) == valeur)
-                sortie.push_back(l);
+            if (valeurs::texte_de(l, cle) == valeur) sortie.push_back(l);
         return sortie;
     }
     Rangee rangee(const char* matricule, const char* nom, const char* prenom, const char* tuteur = "",
@@ -68,7 +66,7 @@ struct Poste : soutien::PosteEnLigne {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ImportEnLigne, LeServeurInscritEtOuvreLeCompteFamille) {
     Poste p;
@@ -108,7 +106,8 @@ TEST(ImportEnLigne, LeServeurInscritEtOuvreLeCompteFamille) {
     int comptes = 0;
     for (const Json& parent : p.miroir.lister(u("parents"), p.ecole)) {
         const Json& enfants = valeurs::champ(parent, "enfants");
-        if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(json::utf8(ids[0]))) != enfants.end()) {
+        if (enfants.is_array() &&
+            std::find(enfants.begin(), enfants.end(), Json(json::utf8(ids[0]))) != enfants.end()) {
             ++comptes;
             EXPECT_EQ(enfants, Json::array({json::utf8(ids[0]), json::utf8(ids[1])}));
             EXPECT_EQ(valeurs::texte_de(parent, "nom"), u("Zerbo"));
@@ -126,8 +125,12 @@ TEST(ImportEnLigne, UnMatriculeRefuseEtDesLignesARenvoyer) {
     // A matricule the server holds and this mirror does not know yet.
     const soutien::InstanceDemo::Reponse pris = p.instance.appeler(
         u("POST"), u("/ressources/eleves/"),
-        Json{{"nom", "Traoré"}, {"prenom", "Issa"}, {"sexe", "M"}, {"date_naissance", "2013-01-01"},
-             {"matricule", "PRIS-01"}, {"classe", json::utf8(valeurs::texte_de(p.miroir.lister(u("classes"), p.ecole).front(), "id"))},
+        Json{{"nom", "Traoré"},
+             {"prenom", "Issa"},
+             {"sexe", "M"},
+             {"date_naissance", "2013-01-01"},
+             {"matricule", "PRIS-01"},
+             {"classe", json::utf8(valeurs::texte_de(p.miroir.lister(u("classes"), p.ecole).front(), "id"))},
              {"ecole", json::utf8(p.ecole)}},
         p.instance.jeton());
     ASSERT_EQ(pris.statut, 201) << pris.corps.toStdString();
@@ -160,10 +163,11 @@ TEST(ImportHorsLigne, LaFileGardeLesCreationsDansLOrdreEtLesRejoueUneFois) {
     p.instance.arreter();
     importation::Ecrivain ecrivain(p.client, p.file, p.miroir);
     importation::Lecture lecture;
-    const importation::Bilan b = p.importer(
-        {p.rangee("", "Zanoumé", "Awa"), p.rangee("", "Zanoumé", "Kadi"), p.rangee("", "Zanoumé", "Nana")}, ecrivain,
-        &lecture);
-    EXPECT_EQ(b.phrase(), u("0 créé · 3 à envoyer — sans réseau : gardé sur ce poste, envoyé au retour de la connexion"));
+    const importation::Bilan b =
+        p.importer({p.rangee("", "Zanoumé", "Awa"), p.rangee("", "Zanoumé", "Kadi"), p.rangee("", "Zanoumé", "Nana")},
+                   ecrivain, &lecture);
+    EXPECT_EQ(b.phrase(),
+              u("0 créé · 3 à envoyer — sans réseau : gardé sur ce poste, envoyé au retour de la connexion"));
     const std::vector<attente::Operation> attente = p.file.file();
     ASSERT_EQ(attente.size(), 3u);
     for (int k = 0; k < 3; ++k) {

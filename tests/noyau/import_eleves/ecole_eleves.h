@@ -14,7 +14,7 @@ using Rangee = QList<tableur::Valeur>;
 struct Table {
     QStringList cles;
     QList<Rangee> rangees;
-    int premier = 2; // the number of the first data line
+    int premier = 2;  // the number of the first data line
 };
 
 inline importation::Lecture lire(importation::Moteur& moteur, const Table& table) {
@@ -24,9 +24,8 @@ inline importation::Lecture lire(importation::Moteur& moteur, const Table& table
 inline void ecole_de_base(essai::Ecole& e) {
     e.lignes[u("annees-scolaires")] = {j(R"({"id": "a1", "libelle": "2025-2026", "est_active": true,
                                               "date_debut": "2025-09-01", "date_fin": "2026-07-31"})")};
-    e.lignes[u("classes")] = {
-        j(R"({"id": "c6a", "nom": "6e A", "annee_scolaire": "a1", "niveau_nom": "Sixième"})"),
-        j(R"({"id": "c5b", "nom": "5e B", "annee_scolaire": "a1", "niveau_nom": "Cinquième"})")};
+    e.lignes[u("classes")] = {j(R"({"id": "c6a", "nom": "6e A", "annee_scolaire": "a1", "niveau_nom": "Sixième"})"),
+                              j(R"({"id": "c5b", "nom": "5e B", "annee_scolaire": "a1", "niveau_nom": "Cinquième"})")};
     e.lignes[u("eleves")] = {
         j(R"({"id": "p1", "matricule": "M-100", "nom": "Sow", "prenom": "Awa", "nom_complet": "Awa Sow",
               "date_naissance": "2013-04-02", "classe": "c6a", "classe_nom": "6e A"})"),
@@ -38,4 +37,4 @@ inline void ecole_de_base(essai::Ecole& e) {
     e.lignes[u("inscriptions")] = {j(R"({"id": "i4", "eleve": "p4", "classe": "c5b"})")};
 }
 
-} // namespace eleves_essai
+}  // namespace eleves_essai

@@ -6,31 +6,28 @@
 
 #include "api/client.h"
 #include "socle/valeurs.h"
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char* t) {
-    return QString::fromUtf8(t);
-}
+QString u(const char* t) { return QString::fromUtf8(t); }
 
 struct Poste : ::testing::Test {
     soutien::ServeurLocal serveur;
     int statut = 201;
-    std::string reponse; // the answer's body ("" for none)
-    std::string cible;   // the last request's target as it travelled, still encoded
+    std::string reponse;  // the answer's body ("" for none)
+    std::string cible;    // the last request's target as it travelled, still encoded
 
     QString preparer() {
         const auto repondre = [this](const httplib::Request& q, httplib::Response& r) {
             cible = q.target;
             r.status = statut;
-            if (!reponse.empty())
-                r.set_content(reponse, "application/json");
+            if (!reponse.empty()) r.set_content(reponse, "application/json");
         };
         serveur.serveur.Post(R"(/api/v1/ressources/eleves/)", repondre);
         serveur.serveur.Patch(R"(/api/v1/ressources/eleves/.+/)", repondre);
@@ -77,8 +74,9 @@ TEST_F(Poste, UneCreationPuisUneMiseAJourDUnIdentifiantAvecBarreEtBlanc) {
 
     // An update of a row the mirror holds: one encoded segment, guarded by the row's updated_at;
     // an empty answer keeps a local row of the mirror row, the body, the display keys, the id.
-    miroir.poser(u("eleves"), std::vector<Json>{Json{{"id", "a/b c"}, {"nom", "Ba"}, {"prenom", "Ali"},
-                                                     {"updated_at", "2026-01-01T08:00:00Z"}}});
+    miroir.poser(u("eleves"),
+                 std::vector<Json>{
+                     Json{{"id", "a/b c"}, {"nom", "Ba"}, {"prenom", "Ali"}, {"updated_at", "2026-01-01T08:00:00Z"}}});
     statut = 204;
     reponse.clear();
     EXPECT_EQ(ecrire(geste("PATCH", "a/b c", Json{{"nom", "Bâ"}})).resultat, importation::Resultat::pris);
@@ -86,8 +84,13 @@ TEST_F(Poste, UneCreationPuisUneMiseAJourDUnIdentifiantAvecBarreEtBlanc) {
     EXPECT_EQ(cible, "/api/v1/ressources/eleves/a%2Fb%20c/");
     EXPECT_EQ(dernier_corps()["si_inchange_depuis"], "2026-01-01T08:00:00Z");
     const Json locale = *miroir.lire(u("eleves"), u("a/b c"));
-    EXPECT_EQ(locale, (Json{{"id", "a/b c"}, {"nom", "Bâ"}, {"prenom", "Ali"}, {"updated_at", "2026-01-01T08:00:00Z"},
-                            {"nom_complet", "Awa Sow"}, {"is_active", true}, {"_local", true}}));
+    EXPECT_EQ(locale, (Json{{"id", "a/b c"},
+                            {"nom", "Bâ"},
+                            {"prenom", "Ali"},
+                            {"updated_at", "2026-01-01T08:00:00Z"},
+                            {"nom_complet", "Awa Sow"},
+                            {"is_active", true},
+                            {"_local", true}}));
 
     // A row the mirror does not hold: the guard is null.
     ecrire(geste("PATCH", "absent", Json{{"nom", "Diop"}}));
@@ -160,4 +163,4 @@ TEST_F(Poste, ApresUnGesteGardePlusAucunNEssaieLeReseau) {
     EXPECT_FALSE(miroir.lire(u("eleves"), u("X"))->contains("fait_le"));
 }
 
-} // namespace
+}  // namespace

@@ -5,13 +5,13 @@
 
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
+#include "soutien/poste_en_ligne.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "synchro/importation_ecrivain.h"
 #include "synchro/synchro.h"
-#include "soutien/instance_demo.h"
-#include "soutien/lectures_demo.h"
-#include "soutien/poste_en_ligne.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,12 @@ using namespace eleves_essai;
 
 namespace {
 
-const QStringList TIREES{u("ecoles"),      u("annees-scolaires"), u("classes"),     u("eleves"),
-                         u("inscriptions"), u("parents"),         u("lmd-parcours")};
+const QStringList TIREES{u("ecoles"),       u("annees-scolaires"), u("classes"),     u("eleves"),
+                         u("inscriptions"), u("parents"),          u("lmd-parcours")};
 const QStringList COLONNES{u("nom"), u("prenom"), u("sexe"), u("date_naissance"), u("parcours"), u("niveau")};
 
 struct Campus : soutien::PosteEnLigne {
-    QString universite, autre; // the school with programmes, and the other one
+    QString universite, autre;  // the school with programmes, and the other one
     QString annee;              // the university's open year
 
     Campus() : PosteEnLigne(TIREES) {
@@ -35,8 +35,7 @@ struct Campus : soutien::PosteEnLigne {
             (importation::MoteurEtudiants::disponible(connu) ? universite : autre) = id;
         }
         client.ecole = universite;
-        if (!universite.isEmpty())
-            annee = valeurs::texte_de(soutien::annees_de(client, universite).first, "id");
+        if (!universite.isEmpty()) annee = valeurs::texte_de(soutien::annees_de(client, universite).first, "id");
     }
     importation::Lecture analyser(const QList<Rangee>& rangees) {
         importation::Connu connu(miroir, universite);
@@ -46,13 +45,12 @@ struct Campus : soutien::PosteEnLigne {
     std::vector<Json> du_serveur(const QString& ressource, const char* cle, const QString& valeur) {
         std::vector<Json> sortie;
         for (const Json& l : soutien::toutes(client, ressource))
-            if (valeurs::texte_de(l, cle) == valeur)
-                sortie.push_back(l);
+            if (valeurs::texte_de(l, cle) == valeur) sortie.push_back(l);
         return sortie;
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(EtudiantsEnLigne, LesEtudiantsEtLeursInscriptionsArriventUneFoisDansLesClassesLmd) {
     Campus c;
@@ -93,8 +91,7 @@ TEST(EtudiantsEnLigne, LesEtudiantsEtLeursInscriptionsArriventUneFoisDansLesClas
         EXPECT_EQ(valeurs::texte_de(*etudiant, "ecole"), c.universite);
         std::vector<Json> sur_le_serveur;
         for (const Json& e : c.du_serveur(u("eleves"), "nom", u("Tembély")))
-            if (valeurs::texte_de(e, "prenom") == u(cas[k].prenom))
-                sur_le_serveur.push_back(e);
+            if (valeurs::texte_de(e, "prenom") == u(cas[k].prenom)) sur_le_serveur.push_back(e);
         ASSERT_EQ(sur_le_serveur.size(), 1u);
         EXPECT_EQ(valeurs::texte_de(sur_le_serveur.front(), "id"), id);
         const std::vector<Json> inscriptions = c.du_serveur(u("inscriptions"), "eleve", id);

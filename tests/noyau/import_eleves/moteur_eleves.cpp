@@ -22,12 +22,11 @@ Rangee rangee(const char* matricule, const char* nom, const char* prenom, const 
 
 QStringList cles(const QList<tableur::Colonne>& colonnes) {
     QStringList sortie;
-    for (const auto& c : colonnes)
-        sortie << c.cle;
+    for (const auto& c : colonnes) sortie << c.cle;
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MoteurEleves, OffertSaufAUneUniversiteDontToutesLesClassesSontLicenceOuMaster) {
     essai::Ecole ecole;
@@ -48,8 +47,7 @@ TEST(MoteurEleves, OffertSaufAUneUniversiteDontToutesLesClassesSontLicenceOuMast
         essai::Ecole universite;
         universite.lignes[u("lmd-parcours")] = {j(R"({"id": "p", "code": "LIC-INFO", "nom": "Licence Informatique"})")};
         universite.lignes[u("classes")] = ecole.lignes[u("classes")];
-        if (c.classe_en_plus)
-            universite.lignes[u("classes")].push_back(j(c.classe_en_plus));
+        if (c.classe_en_plus) universite.lignes[u("classes")].push_back(j(c.classe_en_plus));
         SCOPED_TRACE(c.classe_en_plus ? c.classe_en_plus : "licence et master seulement");
         EXPECT_EQ(MoteurEleves::DESCRIPTEUR().disponible(universite.connu), c.offert);
         EXPECT_TRUE(importation::MoteurEtudiants::DESCRIPTEUR().disponible(universite.connu));
@@ -66,8 +64,8 @@ TEST(MoteurEleves, LaColonneDeClasseManqueSansClasseParDefaut) {
     EXPECT_EQ(cles(MoteurEleves(ecole.connu, u("a1")).manquantes(sans_classe)), (QStringList{u("sexe"), u("classe")}));
     EXPECT_EQ(cles(MoteurEleves(ecole.connu, u("a1"), {}, j(R"({"classe": "c6a"})")).manquantes(sans_classe)),
               QStringList{u("sexe")});
-    const importation::Association parcours{{0, u("nom")}, {1, u("prenom")}, {2, u("sexe")}, {3, u("parcours")},
-                                            {4, u("niveau")}};
+    const importation::Association parcours{
+        {0, u("nom")}, {1, u("prenom")}, {2, u("sexe")}, {3, u("parcours")}, {4, u("niveau")}};
     EXPECT_TRUE(importation::MoteurEtudiants(ecole.connu, u("a1")).manquantes(parcours).isEmpty());
 }
 
@@ -75,20 +73,20 @@ TEST(MoteurEleves, MatriculesIdentitesEtClasses) {
     essai::Ecole ecole;
     ecole_de_base(ecole);
     MoteurEleves moteur(ecole.connu, u("a1"));
-    const importation::Lecture l = lire(
-        moteur, {COLONNES,
-                 {
-                     rangee("m-100", "SOW", "Awa", "02/04/2013"),      // 4: the mirror pupil, by matricule
-                     rangee("M-100", "Sow", "Awa", "02/04/2013"),      // 5: the same matricule again
-                     rangee("M-200", "Sow", "Awa", ""),                // 6: another pupil's matricule
-                     rangee("N-1", "Diop", "Ali", "15/01/2012"),       // 7: two pupils of that identity
-                     rangee("", "Ndiaye", "Modou", "01/01/2014", "5e B", "M"), // 8: new
-                     rangee("", "Ndiaye", "Modou", "01/01/2014", "5e B", "M"), // 9: the same as line 8
-                     rangee("", "Ba", "Fatou", "", "5e B"),            // 10: enrolled in that class
-                     rangee("", "Ba", "Fatou", "", "6e A"),            // 11: the same name in another class
-                     rangee("", "Fall", "Binta", "", "3e Z"),          // 12: no such class
-                 },
-                 4});
+    const importation::Lecture l =
+        lire(moteur, {COLONNES,
+                      {
+                          rangee("m-100", "SOW", "Awa", "02/04/2013"),  // 4: the mirror pupil, by matricule
+                          rangee("M-100", "Sow", "Awa", "02/04/2013"),  // 5: the same matricule again
+                          rangee("M-200", "Sow", "Awa", ""),            // 6: another pupil's matricule
+                          rangee("N-1", "Diop", "Ali", "15/01/2012"),   // 7: two pupils of that identity
+                          rangee("", "Ndiaye", "Modou", "01/01/2014", "5e B", "M"),  // 8: new
+                          rangee("", "Ndiaye", "Modou", "01/01/2014", "5e B", "M"),  // 9: the same as line 8
+                          rangee("", "Ba", "Fatou", "", "5e B"),                     // 10: enrolled in that class
+                          rangee("", "Ba", "Fatou", "", "6e A"),    // 11: the same name in another class
+                          rangee("", "Fall", "Binta", "", "3e Z"),  // 12: no such class
+                      },
+                      4});
     ASSERT_EQ(l.lignes.size(), 9);
     struct Attendu {
         const char* statut;
@@ -130,7 +128,8 @@ TEST(MoteurEleves, SansAnneeUneSeuleErreurEtSansClasseLaPhraseDeLaClasse) {
     essai::Ecole ecole;
     ecole_de_base(ecole);
     MoteurEleves sans_annee(ecole.connu, u(""));
-    const importation::Lecture l = lire(sans_annee, {COLONNES, {rangee("", "", "", "", ""), rangee("M-100", "Sow", "Awa", "")}});
+    const importation::Lecture l =
+        lire(sans_annee, {COLONNES, {rangee("", "", "", "", ""), rangee("M-100", "Sow", "Awa", "")}});
     for (const LigneLue& ligne : l.lignes) {
         EXPECT_EQ(ligne.erreurs, QStringList{u("Aucune année scolaire choisie.")});
         EXPECT_TRUE(ligne.avertissements.isEmpty());
@@ -165,7 +164,8 @@ TEST(MoteurEleves, LesEcrituresDUneCreationEtDUneMiseAJour) {
     // The second line updates the pupil the first one created.
     l.lignes[1].statut = importation::DOUBLON;
     l.lignes[1].cible_ligne = 2;
-    const importation::Bilan b = importation::executer(moteur, l, ecrivain.fonction(), {{3, importation::METTRE_A_JOUR}});
+    const importation::Bilan b =
+        importation::executer(moteur, l, ecrivain.fonction(), {{3, importation::METTRE_A_JOUR}});
     ASSERT_EQ(ecrivain.recues.size(), 2);
     const importation::Ecriture& creation = ecrivain.recues[0];
     EXPECT_EQ(creation.methode, u("POST"));

@@ -28,7 +28,7 @@ void universite(essai::Ecole& e) {
         j(R"({"id": "ce2", "nom": "L1 Éco", "annee_scolaire": "a1", "niveau_nom": "L1", "filiere": "fe"})")};
 }
 
-} // namespace
+}  // namespace
 
 TEST(MoteurEtudiants, LaClasseDuParcoursEtDuNiveau) {
     essai::Ecole ecole;
@@ -39,7 +39,7 @@ TEST(MoteurEtudiants, LaClasseDuParcoursEtDuNiveau) {
         const char* parcours;
         const char* niveau;
         const char* classe;
-        const char* trouvee; // the class found, or none
+        const char* trouvee;  // the class found, or none
         const char* erreur;
     };
     const Cas cas[] = {
@@ -66,8 +66,7 @@ TEST(MoteurEtudiants, LaClasseDuParcoursEtDuNiveau) {
          "Plusieurs classes de L1 LIC-GEN en 2025-2026 (L1 Info, L1 Éco) : donnez la classe."},
     };
     QList<Rangee> rangees;
-    for (const Cas& c : cas)
-        rangees << Rangee{u("Sow"), u("Awa"), u("F"), u(c.parcours), u(c.niveau), u(c.classe)};
+    for (const Cas& c : cas) rangees << Rangee{u("Sow"), u("Awa"), u("F"), u(c.parcours), u(c.niveau), u(c.classe)};
     const importation::Lecture l = lire(moteur, {colonnes, rangees});
     for (int k = 0; k < l.lignes.size(); ++k) {
         SCOPED_TRACE(k);
@@ -84,11 +83,11 @@ TEST(MoteurEtudiants, UnParcoursSansFiliereEtUneAnneeInconnue) {
     ecole.lignes[u("lmd-parcours")] = {j(R"({"id": "pg", "code": "LIC-GEN", "nom": "Licence générale"})")};
     const QStringList colonnes{u("nom"), u("prenom"), u("sexe"), u("parcours"), u("niveau")};
     MoteurEtudiants moteur(ecole.connu, u("a1"));
-    const importation::Lecture l = lire(moteur, {colonnes, {{u("Sow"), u("Awa"), u("F"), u("licence generale"), u("L1")}}});
+    const importation::Lecture l =
+        lire(moteur, {colonnes, {{u("Sow"), u("Awa"), u("F"), u("licence generale"), u("L1")}}});
     EXPECT_EQ(l.lignes[0].erreurs,
               QStringList{u("Plusieurs classes de L1 LIC-GEN en 2025-2026 (L1 Info, L1 Éco) : donnez la classe.")});
     MoteurEtudiants ailleurs(ecole.connu, u("a9"));
     const importation::Lecture m = lire(ailleurs, {colonnes, {{u("Sow"), u("Awa"), u("F"), u("LIC-GEN"), u("L1")}}});
-    EXPECT_EQ(m.lignes[0].erreurs,
-              QStringList{u("Aucune classe de L1 pour le parcours LIC-GEN en l'année choisie.")});
+    EXPECT_EQ(m.lignes[0].erreurs, QStringList{u("Aucune classe de L1 pour le parcours LIC-GEN en l'année choisie.")});
 }

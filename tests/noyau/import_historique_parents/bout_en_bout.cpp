@@ -29,8 +29,8 @@ const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"),
 
 struct Poste : soutien::PosteEnLigne {
     QString ecole, passee;
-    Json classe;              // a class of the closed year
-    std::vector<Json> eleves; // pupils of the school with a matricule
+    Json classe;               // a class of the closed year
+    std::vector<Json> eleves;  // pupils of the school with a matricule
 
     Poste() : PosteEnLigne(TIREES) {
         tirer();
@@ -38,11 +38,9 @@ struct Poste : soutien::PosteEnLigne {
         client.ecole = ecole;
         passee = valeurs::texte_de(soutien::annees_de(client, ecole).second, "id");
         for (const Json& c : miroir.lister(u("classes"), ecole))
-            if (valeurs::texte_de(c, "annee_scolaire") == passee && classe.is_null())
-                classe = c;
+            if (valeurs::texte_de(c, "annee_scolaire") == passee && classe.is_null()) classe = c;
         for (const Json& e : miroir.lister(u("eleves"), ecole))
-            if (!valeurs::texte_de(e, "matricule").isEmpty())
-                eleves.push_back(e);
+            if (!valeurs::texte_de(e, "matricule").isEmpty()) eleves.push_back(e);
     }
     QString matricule(std::size_t k) const { return valeurs::texte_de(eleves.at(k), "matricule"); }
     QString id(std::size_t k) const { return valeurs::texte_de(eleves.at(k), "id"); }
@@ -56,8 +54,7 @@ struct Poste : soutien::PosteEnLigne {
     std::vector<Json> parents_de_telephone(const QString& telephone) {
         std::vector<Json> sortie;
         for (const Json& p : soutien::toutes(client, u("parents")))
-            if (importation::meme_numero(valeurs::texte_de(p, "telephone"), telephone))
-                sortie.push_back(p);
+            if (importation::meme_numero(valeurs::texte_de(p, "telephone"), telephone)) sortie.push_back(p);
         return sortie;
     }
 
@@ -99,12 +96,11 @@ struct Poste : soutien::PosteEnLigne {
 
 QStringList ids_de(const Json& liste) {
     QStringList sortie;
-    for (const Json& e : liste)
-        sortie << importation::_cle_id(e);
+    for (const Json& e : liste) sortie << importation::_cle_id(e);
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImportHistoriqueParentsEnLigne, ArchivesEtFamillesPuisHorsLigne) {
     Poste p;

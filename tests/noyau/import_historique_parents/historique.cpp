@@ -65,7 +65,7 @@ struct Historique : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Historique, seules_les_annees_passees) {
     MoteurHistorique ouverte(ecole.connu, u("a24"), std::nullopt, j(R"({"annee_fixe": true})"));
@@ -82,8 +82,7 @@ TEST_F(Historique, seules_les_annees_passees) {
     // The year column is needed unless the year is fixed; the class, unless programme and level.
     auto cles = [](const QList<tableur::Colonne>& colonnes) {
         QStringList sortie;
-        for (const tableur::Colonne& c : colonnes)
-            sortie << c.cle;
+        for (const tableur::Colonne& c : colonnes) sortie << c.cle;
         return sortie;
     };
     const importation::Association noms{{0, u("nom")}, {1, u("prenom")}, {2, u("sexe")}};

@@ -9,11 +9,9 @@ using soutien::InstanceDemo;
 
 namespace {
 
-std::string texte(const QByteArray& octets) {
-    return octets.toStdString();
-}
+std::string texte(const QByteArray& octets) { return octets.toStdString(); }
 
-} // namespace
+}  // namespace
 
 TEST(InstanceParents, enfants_et_eleves_ensemble_contacts_uniques) {
     InstanceDemo instance;
@@ -99,8 +97,7 @@ TEST(InstanceParents, le_compte_ouvert_par_le_tuteur_d_un_eleve_tient_les_deux_l
     int comptes = 0;
     const auto parents = instance.appeler("GET", "/ressources/parents/?taille=1000", nullptr, jeton);
     for (const Json& p : parents.json["results"]) {
-        if (p["telephone"] != "70 12 21 12")
-            continue;
+        if (p["telephone"] != "70 12 21 12") continue;
         ++comptes;
         EXPECT_EQ(p["enfants"], Json(ids));
         EXPECT_EQ(p["eleves"], Json(ids));

@@ -32,8 +32,7 @@ tableur::Tableau tableau(const QList<Rangee>& rangees) {
     t.entetes = {u("Nom"),     u("Prénom"),     u("Téléphone"), u("E-mail"), u("Lien"),
                  u("Enfants"), u("Profession"), u("Quartier"),  u("Adresse")};
     int numero = 2;
-    for (const Rangee& r : rangees)
-        t.lignes.append({numero++, r});
+    for (const Rangee& r : rangees) t.lignes.append({numero++, r});
     return t;
 }
 
@@ -82,7 +81,7 @@ struct Parents : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Numero, cle_de_contact_et_meme_numero) {
     const std::vector<std::pair<Json, const char*>> cles{
@@ -95,22 +94,21 @@ TEST(Numero, cle_de_contact_et_meme_numero) {
         {Json(76123456), "76123456"},
         {Json(false), ""},
     };
-    for (const auto& [valeur, attendu] : cles)
-        EXPECT_EQ(importation::_numero(valeur), u(attendu)) << valeur.dump();
+    for (const auto& [valeur, attendu] : cles) EXPECT_EQ(importation::_numero(valeur), u(attendu)) << valeur.dump();
 
     struct Cas {
         const char *a, *b;
         bool meme;
     };
     const Cas CAS[] = {
-        {"+22376123456", "76 12 34 56", true},       // the country code in front
-        {"0612345678", "+33612345678", true},        // the trunk 0 aside
-        {"0612345678", "0033 6 12 34 56 78", true},  // "00" as "+"
-        {"+225 0511223344", "05 11 22 33 44", true}, // a leading 0 that belongs to the number
+        {"+22376123456", "76 12 34 56", true},        // the country code in front
+        {"0612345678", "+33612345678", true},         // the trunk 0 aside
+        {"0612345678", "0033 6 12 34 56 78", true},   // "00" as "+"
+        {"+225 0511223344", "05 11 22 33 44", true},  // a leading 0 that belongs to the number
         {"76123456", "76123456", true},
-        {"+2250712345678", "+2250112345678", false}, // same last 8 digits, two numbers
+        {"+2250712345678", "+2250112345678", false},  // same last 8 digits, two numbers
         {"0712345678", "0112345678", false},
-        {"+22376123456", "+22576123456", false}, // two countries
+        {"+22376123456", "+22576123456", false},  // two countries
         {"76123456", "", false},
         {"", "", false},
     };
@@ -142,8 +140,7 @@ TEST_F(Parents, erreurs_de_contact_d_enfants_et_de_noms) {
                            u("7 creer : ")}));
     // The children found are kept, in the cell's order, even on a line in error.
     QStringList ids;
-    for (const Json& e : l.lignes[3].plan["enfants"])
-        ids << importation::_cle_id(e["id"]);
+    for (const Json& e : l.lignes[3].plan["enfants"]) ids << importation::_cle_id(e["id"]);
     EXPECT_EQ(ids, (QStringList{u("el3"), u("5"), u("el2")}));
     // A line in error is no first line: the later line of its telephone is judged on its own.
     importation::Lecture suite = analyser(

@@ -17,8 +17,6 @@ template <class F> std::string refus(F&& f) {
     }
 }
 
-inline QString u(const char* texte) {
-    return QString::fromUtf8(texte);
-}
+inline QString u(const char* texte) { return QString::fromUtf8(texte); }
 
-} // namespace essai_import
+}  // namespace essai_import

@@ -44,7 +44,7 @@ QByteArray fichier_docx(const QByteArray& document) {
     return archive({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document}});
 }
 
-} // namespace
+}  // namespace
 
 TEST(Documents, les_paragraphes_de_word) {
     struct Cas {
@@ -70,8 +70,7 @@ TEST(Documents, les_paragraphes_de_word) {
          "w", u("gardé"), "ni texte supprimé ni instruction de champ"},
         {"<w:p><w:r><w:t>x<w:b/>après l'enfant</w:t></w:r></w:p>", "w", u("x"), "le texte avant le premier enfant"},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(mot(fichier_docx(docx(c.corps, c.prefixe))), c.lignes) << c.quoi;
+    for (const Cas& c : cas) EXPECT_EQ(mot(fichier_docx(docx(c.corps, c.prefixe))), c.lignes) << c.quoi;
 
     // The Strict form is another namespace: no paragraph, nothing left.
     const QByteArray strict = "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><w:body><w:p>"
@@ -140,8 +139,7 @@ TEST(Documents, les_refus) {
         {fichier_docx(docx("<w:p><w:r><w:t>&inconnue;</w:t></w:r></w:p>")), ENDOMMAGE, "une entité non déclarée"},
         {fichier_docx(docx(QByteArray("<w:p>").repeated(300))), ENDOMMAGE, "imbriqué sans fin"},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(refus([&] { mot(c.fichier); }), c.phrase) << c.quoi;
+    for (const Cas& c : cas) EXPECT_EQ(refus([&] { mot(c.fichier); }), c.phrase) << c.quoi;
     ASSERT_TRUE(doctype_utf16.startsWith("\xFF\xFE"));
     // The archive cut short: its directory is gone.
     const QByteArray complet = fichier_docx(entier);

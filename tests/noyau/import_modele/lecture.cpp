@@ -29,7 +29,7 @@ std::string phrase_extension(const char* cite) {
            " » ne se reprend pas : modèle Mirevo (.json), image, PDF, Word, LibreOffice, page web ou texte.";
 }
 
-} // namespace
+}  // namespace
 
 TEST(Lecture, le_filtre_du_dialogue) {
     EXPECT_EQ(im::filtre(), u("Modèles, images et documents (*.json *.png *.jpg *.jpeg *.webp *.pdf *.docx *.odt "
@@ -50,8 +50,7 @@ TEST(Lecture, l_extension_decide_avant_toute_lecture) {
         {".bashrc", phrase_extension(".bashrc")},
         {"modele.json.exe", phrase_extension(".exe")},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(refus([&] { im::lire(d.fichier(u(c.nom))); }), c.phrase) << c.nom;
+    for (const Cas& c : cas) EXPECT_EQ(refus([&] { im::lire(d.fichier(u(c.nom))); }), c.phrase) << c.nom;
     EXPECT_EQ(im::_extension(u("Modèle.JSON")), u(".json"));
     EXPECT_EQ(im::_extension(u("a.b.")), u("."));
 
@@ -102,13 +101,11 @@ TEST(Lecture, un_flux_sans_taille_n_est_lu_qu_un_octet_au_dela) {
     std::atomic<qint64> ecrits{0};
     std::thread ecrivain([&] {
         const int fd = ::open(QFile::encodeName(tube).constData(), O_WRONLY);
-        if (fd < 0)
-            return;
+        if (fd < 0) return;
         const QByteArray bloc(65536, 'a');
         for (qint64 total = 0; total < 64LL * 1024 * 1024;) {
             const ssize_t r = ::write(fd, bloc.constData(), static_cast<size_t>(bloc.size()));
-            if (r <= 0)
-                break;
+            if (r <= 0) break;
             total += r;
             ecrits = total;
         }

@@ -23,7 +23,7 @@ Json image_du_modele() {
                 {"fichier", "cachet-ecole.png"}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(FichierModele, l_export_octet_pour_octet) {
     const Json modele{
@@ -67,7 +67,7 @@ TEST(FichierModele, les_images_du_modele_ne_voyagent_pas) {
     const Json modele{{"page", {{"format", "a4_portrait"}}}, {"blocs", Json::array({image_du_modele(), texte})}};
     const Json avant = modele;
     const QByteArray fichier = im::exporter(modele, u("certificat_scolarite"));
-    EXPECT_EQ(modele, avant); // the editor's template keeps its image
+    EXPECT_EQ(modele, avant);  // the editor's template keeps its image
     const Json ecrit = *json::lire(fichier);
     ASSERT_EQ(ecrit["mise_en_page"]["blocs"].size(), 2u);
     EXPECT_EQ(ecrit["mise_en_page"]["blocs"][0]["fichier"], "");
@@ -86,8 +86,7 @@ TEST(FichierModele, les_refus) {
         return Json{{"type", type}, {"x", 1}, {"y", 1}, {"l", 1}, {"h", 1}};
     };
     Json cinq = Json::array();
-    for (const char* t : {"a", "b", "c", "d", "e"})
-        cinq.push_back(bloc_inconnu(t));
+    for (const char* t : {"a", "b", "c", "d", "e"}) cinq.push_back(bloc_inconnu(t));
     const Json cinq_fautes{{"type_document", "carte"},
                            {"mise_en_page", {{"page", {{"format", "carte"}}}, {"blocs", cinq}}}};
     struct Cas {
@@ -115,8 +114,7 @@ TEST(FichierModele, les_refus) {
         // Nesting far too deep for a template: refused before it is parsed.
         {QByteArray("{\"mise_en_page\": ") + QByteArray(100000, '['), "Ce JSON est trop imbriqué pour être lu."},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(refus([&] { im::_modele(c.fichier); }), c.phrase) << c.fichier.left(80).data();
+    for (const Cas& c : cas) EXPECT_EQ(refus([&] { im::_modele(c.fichier); }), c.phrase) << c.fichier.left(80).data();
 
     // Neither a version nor blocks are needed; a mark and Windows-1252 are read.
     const im::Import sans_version = im::_modele(
@@ -135,14 +133,13 @@ TEST(Textes, le_decodage) {
     };
     const Cas cas[] = {
         {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", u("été")},
-        {"\x80 et \xE9", u("€ et é")},                                        // Windows-1252
-        {"\x81\xE9", QString(QChar(0x81)) + QChar(0xE9)},                     // 0x81: Latin-1
-        {"\xC0\xAF", QString(QChar(0xC0)) + QChar(0xAF)},                     // an overlong form is not UTF-8
-        {"\xED\xA0\x80", QString(QChar(0xED)) + QChar(0xA0) + QChar(0x20AC)}, // nor an encoded surrogate
+        {"\x80 et \xE9", u("€ et é")},                                         // Windows-1252
+        {"\x81\xE9", QString(QChar(0x81)) + QChar(0xE9)},                      // 0x81: Latin-1
+        {"\xC0\xAF", QString(QChar(0xC0)) + QChar(0xAF)},                      // an overlong form is not UTF-8
+        {"\xED\xA0\x80", QString(QChar(0xED)) + QChar(0xA0) + QChar(0x20AC)},  // nor an encoded surrogate
         {"\xF0\x9F\x98\x80", QString::fromUtf8("\xF0\x9F\x98\x80")},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(im::_decoder(c.octets), c.texte) << c.octets.toHex().data();
+    for (const Cas& c : cas) EXPECT_EQ(im::_decoder(c.octets), c.texte) << c.octets.toHex().data();
 }
 
 TEST(Textes, le_bornage) {
@@ -152,24 +149,21 @@ TEST(Textes, le_bornage) {
     };
     const Cas cas[] = {
         {u("un\r\ndeux\r\n"), u("un\ndeux")},       {u("a\n\n\n\n\nb"), u("a\n\nb")},
-        {u("a\n \n\n \nb"), u("a\n \n\n \nb")}, // lines of spaces are not empty lines
+        {u("a\n \n\n \nb"), u("a\n \n\n \nb")},  // lines of spaces are not empty lines
         {u("\n\n  \u00a0titre\t\n\n"), u("titre")}, {u("a\rb"), u("a\rb")},
         {u("a\r\n\r\n\r\nb"), u("a\n\nb")},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(im::_borner(c.entree), c.sortie) << c.entree.toStdString();
+    for (const Cas& c : cas) EXPECT_EQ(im::_borner(c.entree), c.sortie) << c.entree.toStdString();
     for (const char* vide : {"", " \n\n \t", "\u00a0\u2028"})
         EXPECT_EQ(refus([&] { im::_borner(u(vide)); }), "Le fichier ne contient pas de texte.") << vide;
 
     // 4000 code points, an astral character never cut in two.
     QString long_texte;
-    for (int i = 0; i < 10000; ++i)
-        long_texte.append(QChar(u'a' + i % 26));
+    for (int i = 0; i < 10000; ++i) long_texte.append(QChar(u'a' + i % 26));
     EXPECT_EQ(im::_borner(long_texte), long_texte.left(4000));
     const QString rire = QString::fromUtf8("\xF0\x9F\x98\x80");
     QString astral;
-    for (int i = 0; i < 4001; ++i)
-        astral += rire;
+    for (int i = 0; i < 4001; ++i) astral += rire;
     const QString borne = im::_borner(u("x") + astral);
     EXPECT_EQ(borne.size(), 1 + 2 * 3999);
     EXPECT_TRUE(borne.endsWith(rire));

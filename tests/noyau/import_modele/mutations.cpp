@@ -47,8 +47,7 @@ public:
 
     // One damage among the usual ones; `archive` adds the edits of the central directory.
     QByteArray abimer(QByteArray o, bool archive_zip) {
-        if (o.isEmpty())
-            return o;
+        if (o.isEmpty()) return o;
         switch (entre(0, archive_zip ? 5 : 4)) {
         case 0:
             for (qsizetype k = 0, n = entre(1, 8); k < n; ++k) {
@@ -56,9 +55,7 @@ public:
                 o[p] = static_cast<char>(o[p] ^ (1 << entre(0, 7)));
             }
             break;
-        case 1:
-            o.truncate(entre(0, o.size() - 1));
-            break;
+        case 1: o.truncate(entre(0, o.size() - 1)); break;
         case 2: {
             const QByteArray morceau = o.mid(entre(0, o.size() - 1), entre(1, 200));
             o.insert(entre(0, o.size()), morceau.repeated(static_cast<int>(entre(1, 60))));
@@ -74,13 +71,10 @@ public:
             }
             break;
         }
-        case 4:
-            o.remove(entre(0, o.size() - 1), entre(1, 64));
-            break;
+        case 4: o.remove(entre(0, o.size() - 1), entre(1, 64)); break;
         default: {
             const std::vector<qsizetype> centrales = entetes_centrales(o);
-            if (centrales.empty())
-                break;
+            if (centrales.empty()) break;
             const qsizetype h = centrales[static_cast<std::size_t>(entre(0, qsizetype(centrales.size()) - 1))];
             const qsizetype champ = std::array<qsizetype, 4>{16, 20, 24, 42}[static_cast<std::size_t>(entre(0, 3))];
             if (h + champ + 4 <= o.size())
@@ -95,7 +89,7 @@ private:
     std::mt19937 g_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Mutations, toute_issue_est_un_texte_ou_une_phrase) {
     const QByteArray corps_word = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
@@ -131,15 +125,9 @@ TEST(Mutations, toute_issue_est_un_texte_ou_une_phrase) {
     // A bounded number of tries, cut short when the sanitizers make them slow.
     for (int essai = 0; essai < 6000 && temps.elapsed() < 60000; ++essai) {
         switch (essai % 4) {
-        case 0:
-            importer("m.docx", alea.abimer(word, true), bilan);
-            break;
-        case 1:
-            importer("m.odt", alea.abimer(odt, true), bilan);
-            break;
-        case 2:
-            importer("m.html", alea.abimer(html, false), bilan);
-            break;
+        case 0: importer("m.docx", alea.abimer(word, true), bilan); break;
+        case 1: importer("m.odt", alea.abimer(odt, true), bilan); break;
+        case 2: importer("m.html", alea.abimer(html, false), bilan); break;
         default: {
             // The XML of the part damaged, then packed again: the XML reader meets it.
             importer("x.docx", archive({{"word/document.xml", alea.abimer(alea.abimer(corps_word, false), false)}}),

@@ -13,11 +13,9 @@ namespace im = import_modele;
 namespace {
 
 // The text a page gives once bounded, as the editor receives it.
-QString page(const char* html) {
-    return im::_borner(im::_texte_html(u(html)));
-}
+QString page(const char* html) { return im::_borner(im::_texte_html(u(html))); }
 
-} // namespace
+}  // namespace
 
 TEST(PagesWeb, les_blocs_et_les_lignes) {
     struct Cas {
@@ -37,8 +35,7 @@ TEST(PagesWeb, les_blocs_et_les_lignes) {
         {"a < b et c<d", "a < b et c<d"},
         {"<p class=\"x\" title='y > z'>attribut</p>", "attribut"},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
+    for (const Cas& c : cas) EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
 }
 
 TEST(PagesWeb, les_references) {
@@ -54,8 +51,7 @@ TEST(PagesWeb, les_references) {
         {"&inconnu; & &# &#x;", "&inconnu; & &# &#x;"},
         {"&NotNestedGreaterGreater; &lt;p&gt;", "\u2aa2\u0338 <p>"},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
+    for (const Cas& c : cas) EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
     EXPECT_EQ(im::_nombre_entites(), 2231u);
 }
 
@@ -73,8 +69,7 @@ TEST(PagesWeb, ce_qui_ne_se_montre_jamais) {
         {"<noscript><p>sans script</p></noscript>avant", "avant"},
         {"</title>rien d'ouvert<template>gabarit</template>", "rien d'ouvert"},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
+    for (const Cas& c : cas) EXPECT_EQ(page(c.html), u(c.texte)) << c.html;
     // A paragraph in an ignored element gives its two line feeds, never its text.
     EXPECT_EQ(im::_texte_html(u("a<noscript><p>caché</p></noscript>b")), u("a\n\nb"));
     // A head opened and never closed hides the rest of the page.
@@ -84,7 +79,7 @@ TEST(PagesWeb, ce_qui_ne_se_montre_jamais) {
 }
 
 TEST(PagesWeb, lues_par_extension) {
-    const im::Import lu = im::lire_octets(u("page.HTM"), "<p>Caf\xE9</p><p>cr\xE8me</p>"); // Windows-1252
+    const im::Import lu = im::lire_octets(u("page.HTM"), "<p>Caf\xE9</p><p>cr\xE8me</p>");  // Windows-1252
     EXPECT_EQ(lu.nature, u("texte"));
     EXPECT_EQ(lu.texte, u("Café\n\ncrème"));
 }
@@ -92,8 +87,8 @@ TEST(PagesWeb, lues_par_extension) {
 TEST(PagesWeb, une_page_hostile_se_lit_jusqu_au_bout) {
     // Unfinished tags, attributes, comments and references repeated over half a mebibyte each: the
     // reading ends, with no more text than the page (the sanitizers watch the memory).
-    const char* const MOTIFS[] = {"<a ", "<a\"", "<a b='", "<!--", "</", "<![CDATA[", "&eacut", "<p a==\"q ",
-                                  "<a b=<a=", "<x \""};
+    const char* const MOTIFS[] = {"<a ",       "<a\"",   "<a b='",     "<!--",     "</",
+                                  "<![CDATA[", "&eacut", "<p a==\"q ", "<a b=<a=", "<x \""};
     for (const char* motif : MOTIFS) {
         const QString page = u(motif).repeated(static_cast<qsizetype>(512 * 1024 / std::strlen(motif)));
         const QString texte = im::_texte_html(page);

@@ -62,19 +62,16 @@ struct Poste : soutien::PosteEnLigne {
             pris.insert({valeurs::texte_de(a, "classe"), valeurs::texte_de(a, "matiere")});
         QStringList segments;
         for (const Json& c : miroir.lister(u("classes"), ecole)) {
-            if (valeurs::texte_de(c, "annee_scolaire") != annee)
-                continue;
+            if (valeurs::texte_de(c, "annee_scolaire") != annee) continue;
             for (const Json& m : miroir.lister(u("matieres"))) {
                 const QString id_m = valeurs::texte_de(m, "id");
                 if (programme.count({valeurs::texte_de(c, "niveau"), id_m}) &&
                     !pris.count({valeurs::texte_de(c, "id"), id_m})) {
                     segments << valeurs::texte_de(c, "nom") + u(" : ") + valeurs::texte_de(m, "nom");
-                    if (segments.size() == 2)
-                        break;
+                    if (segments.size() == 2) break;
                 }
             }
-            if (segments.size() == 2)
-                break;
+            if (segments.size() == 2) break;
         }
         return segments.join(u(" ; "));
     }
@@ -82,19 +79,17 @@ struct Poste : soutien::PosteEnLigne {
                                 importation::Ecrivain& ecrivain, importation::Lecture* lue = nullptr) {
         importation::Lecture lecture = lire(moteur, table);
         importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction());
-        if (lue)
-            *lue = lecture;
+        if (lue) *lue = lecture;
         return bilan;
     }
     int sur_le_serveur(const QString& ressource, const char* cle, const QString& valeur) {
         int n = 0;
-        for (const Json& l : soutien::toutes(client, ressource))
-            n += valeurs::texte_de(l, cle) == valeur ? 1 : 0;
+        for (const Json& l : soutien::toutes(client, ressource)) n += valeurs::texte_de(l, cle) == valeur ? 1 : 0;
         return n;
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ImportPersonnelEnLigne, EnseignantsAvecClassesEtPersonnelPuisLeMemeFichierDeNouveau) {
     Poste p;

@@ -37,4 +37,4 @@ inline void ecole_de_base(essai::Ecole& e) {
                              j(R"({"id": "p3", "nom": "Secretaire", "ecole": "e2"})")};
 }
 
-} // namespace personnel_essai
+}  // namespace personnel_essai

@@ -34,12 +34,12 @@ QStringList postes(const LigneLue& ligne) {
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MoteurEnseignants, TrouveUneMatiereParSonNomSonPlurielSonCodeOuLeDebutDUneSeule) {
     struct Cas {
         const char* ecrit;
-        const char* id; // "" for not found
+        const char* id;  // "" for not found
     };
     const Cas cas[] = {{"Mathématiques", "1"},
                        {"mathematiques", "1"},
@@ -108,8 +108,7 @@ TEST(MoteurEnseignants, UnPosteDejaNommeUneAnneeAbsenteEtLaColonneRetenue) {
         MoteurEnseignants moteur(ecole.connu, u("a1"));
         QList<Rangee> rangees;
         rangees << prof("Sangaré", "Issa", "", "6e A : Mathématiques");
-        for (const char* nom : {"Bah", "Cissé", "Dicko", "Fofana"})
-            rangees << prof(nom, "Ali");
+        for (const char* nom : {"Bah", "Cissé", "Dicko", "Fofana"}) rangees << prof(nom, "Ali");
         rangees << prof("Guindo", "Ali", "", "6e A : Mathématiques");
         const importation::Lecture lecture = lire(moteur, {COLONNES, rangees, 4});
         EXPECT_TRUE(lecture.lignes[0].erreurs.isEmpty());
@@ -128,8 +127,7 @@ TEST(MoteurEnseignants, UnPosteDejaNommeUneAnneeAbsenteEtLaColonneRetenue) {
     {
         MoteurEnseignants moteur(ecole.connu, u("a1"), QSet<QString>{u("direction")});
         QStringList cles;
-        for (const tableur::Colonne& c : moteur.colonnes())
-            cles << c.cle;
+        for (const tableur::Colonne& c : moteur.colonnes()) cles << c.cle;
         EXPECT_FALSE(cles.contains(u("affectations")));
         EXPECT_TRUE(cles.contains(u("matieres")));
         const importation::Lecture lecture = lire(moteur, {COLONNES, {prof("Sangaré", "Issa", "", "Nulle part : X")}});

@@ -41,10 +41,8 @@ importation::Registre six() {
     importation::Registre r;
     for (const Descripteur* d : importation::MOTEURS()) {
         if (d->type_import->code == u("enseignants")) {
-            if (!importation::moteur_du_type(u("historique")))
-                r << &HISTORIQUE();
-            if (!importation::moteur_du_type(u("parents")))
-                r << &PARENTS();
+            if (!importation::moteur_du_type(u("historique"))) r << &HISTORIQUE();
+            if (!importation::moteur_du_type(u("parents"))) r << &PARENTS();
         }
         r << d;
     }
@@ -53,18 +51,16 @@ importation::Registre six() {
 
 QStringList codes(const QList<const Descripteur*>& liste) {
     QStringList sortie;
-    for (const Descripteur* d : liste)
-        sortie << d->type_import->code;
+    for (const Descripteur* d : liste) sortie << d->type_import->code;
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImportsOfferts, LeRegistreSuitLOrdreDesTypesEtChaqueTypeFabriqueSonMoteur) {
     const importation::Registre registre = six();
     QStringList attendus;
-    for (const tableur::TypeImport* t : tableur::TYPES())
-        attendus << t->code;
+    for (const tableur::TypeImport* t : tableur::TYPES()) attendus << t->code;
     EXPECT_EQ(codes(registre), attendus);
     essai::Ecole ecole;
     for (const Descripteur* d : importation::MOTEURS()) {
@@ -78,8 +74,7 @@ TEST(ImportsOfferts, LeRegistreSuitLOrdreDesTypesEtChaqueTypeFabriqueSonMoteur) 
     // The screens whose catalogue entry imports are exactly those that offer kinds.
     QStringList importent;
     for (const ressources::Ressource& r : ressources::CATALOGUE()) {
-        if (r.import_csv)
-            importent << r.nom;
+        if (r.import_csv) importent << r.nom;
     }
     importent.sort();
     EXPECT_EQ(importent, importation::TYPES_PAR_RESSOURCE().keys());
@@ -87,13 +82,12 @@ TEST(ImportsOfferts, LeRegistreSuitLOrdreDesTypesEtChaqueTypeFabriqueSonMoteur) 
 
 TEST(ImportsOfferts, SelonLEcranLesDroitsEtLaRevision) {
     essai::Ecole ecole;
-    ecole_de_base(ecole); // no programme: the university kind is not available
+    ecole_de_base(ecole);  // no programme: the university kind is not available
     const importation::Registre registre = six();
     const importation::Droits aucun_dit = std::nullopt;
     const auto droits = [](std::initializer_list<const char*> liste) {
         QSet<QString> s;
-        for (const char* d : liste)
-            s.insert(u(d));
+        for (const char* d : liste) s.insert(u(d));
         return importation::Droits(s);
     };
     struct Cas {
@@ -128,7 +122,7 @@ TEST(ImportsOfferts, SelonLEcranLesDroitsEtLaRevision) {
     ecole.lignes[u("lmd-parcours")] = {j(R"({"id": "p", "code": "LIC-INFO", "nom": "Licence Informatique"})")};
     ecole.lignes[u("classes")] = {
         j(R"({"id": "l1", "nom": "L1 Info", "annee_scolaire": "a1", "niveau_nom": "Licence 1"})")};
-    essai::Ecole universite; // a fresh mirror: `connu` keeps the lists it read
+    essai::Ecole universite;  // a fresh mirror: `connu` keeps the lists it read
     universite.lignes = ecole.lignes;
     EXPECT_EQ(codes(importation::moteurs_offerts(u("eleves"), universite.connu, aucun_dit, 48, registre)),
               (QStringList{u("etudiants"), u("historique")}));

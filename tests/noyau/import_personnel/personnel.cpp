@@ -14,13 +14,13 @@ namespace {
 
 const QStringList COLONNES{u("nom"), u("prenom"), u("telephone"), u("poste"), u("salaire_mensuel")};
 
-} // namespace
+}  // namespace
 
 TEST(MoteurPersonnel, TrouveLePosteSansCapitalesAccentsNiPonctuationSinonLesNomme) {
     struct Cas {
         const char* poste;
-        const char* id;      // the post found, "" for none
-        const char* message; // the line's error, "" for none
+        const char* id;       // the post found, "" for none
+        const char* message;  // the line's error, "" for none
     };
     const Cas cas[] = {{"SECRETAIRE", "p3", ""},
                        {"  secrétaire !", "p3", ""},

@@ -25,22 +25,22 @@ struct Ecole : essai::Ecole {
     Ecole() { ecole_de_base(*this); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MoteurPersonnes, ReconnaitParContactDansLeFichierPuisDansLeMiroirAvantLeNom) {
     Ecole ecole;
     MoteurPersonnel moteur(ecole.connu);
     const importation::Lecture lecture =
         lire(moteur, {COLONNES,
-                      {agent("Coulibaly", "Fanta"),                                    // 3: the mirror's name only
-                       agent("Diallo", "Ibrahim", "+223 76 00 00 01", "I.D@ecole.ml"), // 4
-                       agent("Sidibé", "Oumar", "76000001"),                           // 5: same phone, no code
-                       agent("Konaté", "Mariam", "", "i.d@ECOLE.ML"),                  // 6: same e-mail, capitals
-                       agent("Coulibaly", "Bakary", "0022376554433"),                  // 7: the mirror's phone
-                       agent("Diallo", "Ibrahim", "66 00 00 02"),                      // 8: name of line 4
-                       agent("Coulibaly", "Bakary", "66 00 00 03"),                    // 9: 7 kept no name
-                       agent("Traoré", "Kadi", "+225 07 76 55 44 33"),                 // 10: ends as the mirror's
-                       agent("Sow", "Binta", "+225 07 76 00 00 01")},                  // 11: ends as line 4's
+                      {agent("Coulibaly", "Fanta"),                                     // 3: the mirror's name only
+                       agent("Diallo", "Ibrahim", "+223 76 00 00 01", "I.D@ecole.ml"),  // 4
+                       agent("Sidibé", "Oumar", "76000001"),                            // 5: same phone, no code
+                       agent("Konaté", "Mariam", "", "i.d@ECOLE.ML"),                   // 6: same e-mail, capitals
+                       agent("Coulibaly", "Bakary", "0022376554433"),                   // 7: the mirror's phone
+                       agent("Diallo", "Ibrahim", "66 00 00 02"),                       // 8: name of line 4
+                       agent("Coulibaly", "Bakary", "66 00 00 03"),                     // 9: 7 kept no name
+                       agent("Traoré", "Kadi", "+225 07 76 55 44 33"),                  // 10: ends as the mirror's
+                       agent("Sow", "Binta", "+225 07 76 00 00 01")},                   // 11: ends as line 4's
                       3});
     ASSERT_EQ(lecture.lignes.size(), 9);
     const LigneLue& fanta = lecture.lignes[0];

@@ -55,8 +55,7 @@ TEST(PhraseDuDefaut, genre_et_premiere_ligne_du_message) {
 }
 
 namespace essai {
-template <class T>
-struct Enveloppe {
+template <class T> struct Enveloppe {
     struct Panne : std::runtime_error {
         Panne() : std::runtime_error("panne enveloppée") {}
     };
@@ -121,7 +120,8 @@ protected:
     QStringList enregistrement(const QString& fil) const {
         const QStringList l = contenu().split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < l.size(); ++i) {
-            if (l[i].endsWith(QStringLiteral(" CRITICAL mirevo_bureau [") + fil + QStringLiteral("] Exception non rattrapée"))) {
+            if (l[i].endsWith(QStringLiteral(" CRITICAL mirevo_bureau [") + fil +
+                              QStringLiteral("] Exception non rattrapée"))) {
                 return l.mid(i);
             }
         }
@@ -146,8 +146,8 @@ TEST_F(Crochets, un_defaut_est_ecrit_en_critique_puis_dit_en_une_phrase) {
     EXPECT_EQ(l[3], QStringLiteral("Pile (appel le plus récent en premier) :"));
     EXPECT_TRUE(l[4].startsWith(QStringLiteral("  #0 ")));
     ASSERT_EQ(avis_.phrases.size(), 1);
-    EXPECT_EQ(avis_.phrases[0], journal::phrase_du_defaut(QStringLiteral("HorsLigne"),
-                                                           QStringLiteral("Le serveur ne répond pas.")));
+    EXPECT_EQ(avis_.phrases[0],
+              journal::phrase_du_defaut(QStringLiteral("HorsLigne"), QStringLiteral("Le serveur ne répond pas.")));
 }
 
 TEST_F(Crochets, un_avertissement_qui_echoue_ne_fait_pas_echouer_le_crochet) {
@@ -184,9 +184,8 @@ TEST_F(Crochets, fil_qt_qui_echoue_journal_a_son_nom_et_la_phrase_part_de_son_fi
 }
 
 TEST_F(Crochets, fil_ordinaire_sa_sortie_voulue_ne_laisse_rien_son_echec_est_journalise) {
-    std::thread sortie([] {
-        journal::executer_le_fil(QStringLiteral("serveur de retour OAuth"), [] { ::pthread_exit(nullptr); });
-    });
+    std::thread sortie(
+        [] { journal::executer_le_fil(QStringLiteral("serveur de retour OAuth"), [] { ::pthread_exit(nullptr); }); });
     sortie.join();
     EXPECT_TRUE(enregistrement(QStringLiteral("oauth-retour")).isEmpty());
     EXPECT_TRUE(avis_.phrases.isEmpty());
@@ -254,7 +253,8 @@ TEST(Plantage, le_signal_fatal_laisse_les_piles_de_chaque_fil_dans_plantages_log
         const char* courant;  // name of the crashing thread
         const char* autre;    // name of another thread whose stack is written
     };
-    for (const Cas c : {Cas{"debordement", SIGSEGV, "fil-deborde", "test_noyau_jour"}, Cas{"abandon", SIGABRT, nullptr, "fil-attente"}}) {
+    for (const Cas c : {Cas{"debordement", SIGSEGV, "fil-deborde", "test_noyau_jour"},
+                        Cas{"abandon", SIGABRT, nullptr, "fil-attente"}}) {
         soutien::DossierTemporaire donnees;
         soutien::Enfant enfant(soutien::Enfant::moi_meme(),
                                {QStringLiteral("--enfant=") + QLatin1String(c.scenario), donnees.chemin()},
@@ -263,21 +263,25 @@ TEST(Plantage, le_signal_fatal_laisse_les_piles_de_chaque_fil_dans_plantages_log
         ASSERT_TRUE(issue.termine) << c.scenario;
         EXPECT_EQ(issue.signal, c.signal) << c.scenario << " " << issue.erreurs.constData();
         const QString dump = QString::fromUtf8(donnees.lire(QStringLiteral("journal/plantages.log")));
-        EXPECT_TRUE(dump.contains(QStringLiteral("=== Erreur fatale : signal %1 ").arg(c.signal))) << dump.toStdString();
-        const QRegularExpression courant(QStringLiteral("\nFil courant \\d+ « ([^»]+) » \\(appel le plus récent en premier\\) :\n"));
+        EXPECT_TRUE(dump.contains(QStringLiteral("=== Erreur fatale : signal %1 ").arg(c.signal)))
+            << dump.toStdString();
+        const QRegularExpression courant(
+            QStringLiteral("\nFil courant \\d+ « ([^»]+) » \\(appel le plus récent en premier\\) :\n"));
         const QRegularExpressionMatch m = courant.match(dump);
         ASSERT_TRUE(m.hasMatch()) << dump.toStdString();
         if (c.courant) {
             EXPECT_EQ(m.captured(1), QLatin1String(c.courant));
         }
         if (c.autre) {
-            const QRegularExpression autre(QStringLiteral("\nFil \\d+ « %1 » :\n[^\n]+\\[0x").arg(QLatin1String(c.autre)));
+            const QRegularExpression autre(
+                QStringLiteral("\nFil \\d+ « %1 » :\n[^\n]+\\[0x").arg(QLatin1String(c.autre)));
             EXPECT_TRUE(autre.match(dump).hasMatch()) << dump.toStdString();
         }
         // Frames follow the header, most recent first, and the dump is closed.
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("appel le plus récent en premier\\) :\n[^\n]+\\[0x[0-9a-f]+\\]\n"))
-                        .match(dump)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("appel le plus récent en premier\\) :\n[^\n]+\\[0x[0-9a-f]+\\]\n"))
+                .match(dump)
+                .hasMatch())
             << dump.toStdString();
         EXPECT_TRUE(dump.contains(QStringLiteral("=== Fin du relevé ===\n"))) << dump.toStdString();
         EXPECT_EQ(soutien::mode(donnees.fichier(QStringLiteral("journal/plantages.log"))), 0600);

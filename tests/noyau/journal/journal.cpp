@@ -42,8 +42,8 @@ protected:
     QString chemin_;
 };
 
-const QRegularExpression FORME(QStringLiteral(
-    "^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d),(\\d{3}) (DEBUG|INFO|WARNING|ERROR|CRITICAL) (\\S+) \\[([^\\]]+)\\] (.*)$"));
+const QRegularExpression FORME(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d),(\\d{3}) "
+                                              "(DEBUG|INFO|WARNING|ERROR|CRITICAL) (\\S+) \\[([^\\]]+)\\] (.*)$"));
 
 TEST_F(Journal, chaque_enregistrement_est_une_ligne_datee_avec_niveau_nom_et_fil) {
     const QDateTime avant = QDateTime::currentDateTime().addSecs(-1);
@@ -121,14 +121,21 @@ TEST_F(Journal, niveaux_l_application_a_info_http_et_trousseau_a_warning) {
         bool ecrit;
     };
     const Cas cas[] = {
-        {journal::mirevo_bureau(), QtInfoMsg, true},     {essai_synchro(), QtInfoMsg, true},
-        {essai_synchro(), QtDebugMsg, false},            {essai_http(), QtInfoMsg, false},
-        {essai_http(), QtWarningMsg, true},              {essai_http_flux(), QtInfoMsg, false},
-        {essai_trousseau(), QtInfoMsg, false},           {essai_trousseau(), QtWarningMsg, true},
-        {essai_clientele(), QtInfoMsg, true},            {essai_bibliotheque(), QtInfoMsg, false},
-        {essai_client(), QtInfoMsg, false},              {essai_client(), QtCriticalMsg, true},
+        {journal::mirevo_bureau(), QtInfoMsg, true},
+        {essai_synchro(), QtInfoMsg, true},
+        {essai_synchro(), QtDebugMsg, false},
+        {essai_http(), QtInfoMsg, false},
+        {essai_http(), QtWarningMsg, true},
+        {essai_http_flux(), QtInfoMsg, false},
+        {essai_trousseau(), QtInfoMsg, false},
+        {essai_trousseau(), QtWarningMsg, true},
+        {essai_clientele(), QtInfoMsg, true},
+        {essai_bibliotheque(), QtInfoMsg, false},
+        {essai_client(), QtInfoMsg, false},
+        {essai_client(), QtCriticalMsg, true},
         {essai_cle(), QtInfoMsg, false},
-        {essai_bibliotheque(), QtWarningMsg, true},      {essai_qt(), QtWarningMsg, false},
+        {essai_bibliotheque(), QtWarningMsg, true},
+        {essai_qt(), QtWarningMsg, false},
     };
     int rang = 0;
     for (const Cas& c : cas) {
@@ -226,7 +233,8 @@ TEST(JournalRotation, trois_copies_la_plus_ancienne_disparait) {
     }
     auto lot_de = [&](const QString& nom) {
         const QByteArray lu = dossier.lire(QStringLiteral("journal/") + nom);
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" lot-(\\d) ")).match(QString::fromLatin1(lu.left(200)));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(" lot-(\\d) ")).match(QString::fromLatin1(lu.left(200)));
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
     EXPECT_EQ(lot_de(QStringLiteral("mirevo-bureau.log")), 6);
@@ -267,8 +275,9 @@ TEST_F(Journal, aucun_secret_ecrit_ni_en_tete_ni_jeton_ni_mot_de_passe) {
     }
     EXPECT_FALSE(texte.contains(QStringLiteral("eyJ")));
     // What is not secret stays readable.
-    for (const char* clair : {"POST https://ecole.exemple/api/v1/jetons/ Authorization: [masqué]", "\"Accept\": \"application/json\"",
-                              "state=s42", "identifiant=prof@ecole", "\"refresh\": [masqué]"}) {
+    for (const char* clair :
+         {"POST https://ecole.exemple/api/v1/jetons/ Authorization: [masqué]", "\"Accept\": \"application/json\"",
+          "state=s42", "identifiant=prof@ecole", "\"refresh\": [masqué]"}) {
         EXPECT_TRUE(texte.contains(QString::fromUtf8(clair))) << clair << "\n" << texte.toStdString();
     }
 }

@@ -30,15 +30,28 @@ TEST(Decoder, encodages_sans_demander) {
     // A byte 81, which Windows-1252 lacks: Latin-1 throughout.
     EXPECT_EQ(tableur::decoder(o("\x80\x81")), QString(QChar(0x80)) + QChar(0x81));
     // UTF-8 with its mark and a stray byte: one replacement character.
-    EXPECT_EQ(tableur::decoder(o("\xef\xbb\xbf" "caf\xc3\xa9 \xff")), u("café \ufffd"));
+    EXPECT_EQ(tableur::decoder(o("\xef\xbb\xbf"
+                                 "caf\xc3\xa9 \xff")),
+              u("café \ufffd"));
     // Without the mark, one stray byte makes the whole text Windows-1252.
     EXPECT_EQ(tableur::decoder(o("caf\xc3\xa9 \xe9")), u("cafÃ© é"));
     // An encoded surrogate is no UTF-8.
     EXPECT_EQ(tableur::decoder(o("\xed\xa0\x80")), u("í\u00a0€"));
-    EXPECT_EQ(tableur::decoder(QByteArray("\xff\xfe" "a\0b\0", 6)), u("ab"));
-    EXPECT_EQ(tableur::decoder(QByteArray("\xfe\xff" "\0a\0b", 6)), u("ab"));
+    EXPECT_EQ(tableur::decoder(QByteArray("\xff\xfe"
+                                          "a\0b\0",
+                                          6)),
+              u("ab"));
+    EXPECT_EQ(tableur::decoder(QByteArray("\xfe\xff"
+                                          "\0a\0b",
+                                          6)),
+              u("ab"));
     // Announced as UTF-16 and not: an odd byte, an unpaired surrogate.
-    for (const QByteArray& faux : {QByteArray("\xff\xfe" "a\0b", 5), QByteArray("\xff\xfe\x00\xd8" "a\0", 6)}) {
+    for (const QByteArray& faux : {QByteArray("\xff\xfe"
+                                              "a\0b",
+                                              5),
+                                   QByteArray("\xff\xfe\x00\xd8"
+                                              "a\0",
+                                              6)}) {
         try {
             tableur::decoder(faux);
             ADD_FAILURE() << "lu";

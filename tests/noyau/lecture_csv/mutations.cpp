@@ -1,8 +1,8 @@
 // Random damage on a French Excel CSV, from a fixed seed and for a bounded number of tries:
 // flipped bits, cut files, stray quotes and marks. The reading ends in records or a
 // FichierIllisible sentence, never a crash or a hang, and the table builder takes what it gives.
-#include "regles/tableur/tableur.h"
 #include "soutien/mutations.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 

@@ -40,12 +40,13 @@ QList<int> numeros(const tableur::Tableau& t) {
 TEST(Tableau, entete_sous_un_titre_et_lignes_a_sa_largeur) {
     const tableur::TypeImport* eleves = &tableur::ELEVES();
     const QList<Rangee> lignes{
-        r({"Liste des élèves de 6e A"}), r({}),
+        r({"Liste des élèves de 6e A"}),
+        r({}),
         r({"Nom", "Prénom", "Date de naissance (JJ/MM/AAAA) *", "", ""}),
-        r({"Dalomé", "Nafina"}),                 // short: padded
-        r({"   ", "\u200b"}),                      // empty: dropped, numbering kept
-        r({"Koné", "Awa", "01/02/2013", "x"}),     // long: cut to the three headers
-        r({"", "", "", "seulement à droite"}),     // filled beyond the headers only: dropped
+        r({"Dalomé", "Nafina"}),                // short: padded
+        r({"   ", "\u200b"}),                   // empty: dropped, numbering kept
+        r({"Koné", "Awa", "01/02/2013", "x"}),  // long: cut to the three headers
+        r({"", "", "", "seulement à droite"}),  // filled beyond the headers only: dropped
     };
     const tableur::Tableau t = tableur::_tableau(lignes, u("Feuil1"), eleves);
     EXPECT_EQ(t.entetes, (QStringList{"Nom", u("Prénom"), u("Date de naissance (JJ/MM/AAAA) *")}));
@@ -58,7 +59,8 @@ TEST(Tableau, entete_sous_un_titre_et_lignes_a_sa_largeur) {
 
     // Two rows naming as many known columns: the earlier; a title of one cell is passed over
     // without a kind.
-    const QList<std::pair<int, Rangee>> candidats{{1, r({"Titre"})}, {2, r({"Nom", "Sexe"})}, {3, r({"Prénom", "Sexe"})}};
+    const QList<std::pair<int, Rangee>> candidats{
+        {1, r({"Titre"})}, {2, r({"Nom", "Sexe"})}, {3, r({"Prénom", "Sexe"})}};
     EXPECT_EQ(tableur::_rang_de_l_entete(candidats, eleves), 1);
     EXPECT_EQ(tableur::_rang_de_l_entete(candidats, nullptr), 1);
     EXPECT_EQ(tableur::_rang_de_l_entete({{1, r({"a"})}, {2, r({"b"})}}, nullptr), 0);

@@ -49,8 +49,10 @@ const std::string MAL_FORME_YAML = "Le fichier YAML est mal formé.";
 QByteArray objets(const char* format, int n) {
     QByteArray t = std::string(format) == "json" ? "[" : "";
     for (int i = 0; i < n; ++i) {
-        if (std::string(format) == "json") t += (i ? ",{\"Nom\":\"N" : "{\"Nom\":\"N") + QByteArray::number(i) + "\"}";
-        else t += "- Nom: N" + QByteArray::number(i) + "\n";
+        if (std::string(format) == "json")
+            t += (i ? ",{\"Nom\":\"N" : "{\"Nom\":\"N") + QByteArray::number(i) + "\"}";
+        else
+            t += "- Nom: N" + QByteArray::number(i) + "\n";
     }
     if (std::string(format) == "json") t += "]";
     return t;
@@ -68,9 +70,14 @@ TEST(ListesJsonYaml, formes_lues_et_refusees_dans_les_deux_formats) {
     const QList<Cas> cas{
         // A map read from its first list, a text before it passed over.
         {R"({"ecole": "Lycée", "eleves": [{"Nom": "A"}], "autres": [{"X": 1}]})",
-         "ecole: Lycée\neleves:\n  - Nom: A\nautres:\n  - X: 1\n", {{"Nom"}, {"A"}}, {}},
+         "ecole: Lycée\neleves:\n  - Nom: A\nautres:\n  - X: 1\n",
+         {{"Nom"}, {"A"}},
+         {}},
         // Two objects: the union of their keys in the order met.
-        {R"([{"Nom": "A"}, {"Prénom": "B"}])", "- Nom: A\n- Prénom: B\n", {{"Nom", u("Prénom")}, {"A", ""}, {"", "B"}}, {}},
+        {R"([{"Nom": "A"}, {"Prénom": "B"}])",
+         "- Nom: A\n- Prénom: B\n",
+         {{"Nom", u("Prénom")}, {"A", ""}, {"", "B"}},
+         {}},
         // A list of lists: the rows as they are, no header added.
         {R"([["Nom", "Prénom"], ["A", "B"]])", "- [Nom, Prénom]\n- [A, B]\n", {{"Nom", u("Prénom")}, {"A", "B"}}, {}},
         {"[]", "[]\n", {}, PAS_DE_LISTE},
@@ -157,7 +164,8 @@ TEST(ListesJsonYaml, faute_json_nommee_par_sa_ligne) {
               "Le fichier JSON est mal formé (ligne 1).");
     // A byte-order mark, in UTF-8 or UTF-16, reads like plain UTF-8.
     const QString t = u("[{\"Prénom\": \"Awa\"}]");
-    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
     for (const QByteArray& b : {QByteArray("\xEF\xBB\xBF") + t.toUtf8(), utf16}) {
         const QList<Rangee> l = JSON.lire(b);
         ASSERT_EQ(l.size(), 2);
@@ -182,9 +190,10 @@ TEST(ListesJsonYaml, yaml_alias_tags_documents_et_profondeur) {
     EXPECT_EQ(std::get<QString>(l[1][0]), u("12"));
     EXPECT_EQ(std::get<long long>(l[1][1]), 12);
     EXPECT_EQ(std::get<double>(l[1][2]), 1.0);
-    for (const QByteArray& b : {o("- !!python/object:os.system {Nom: A}\n"), o("- {Nom: !eleve A}\n"),
-                                o("- {Nom: A}\n---\n- {Nom: B}\n"), o("- {Nom: [A\n"), o("- {Nom: !!int abc}\n"),
-                                QByteArray(100000, '[') + QByteArray(100000, ']'), QByteArray(65, '[') + QByteArray(65, ']')}) {
+    for (const QByteArray& b :
+         {o("- !!python/object:os.system {Nom: A}\n"), o("- {Nom: !eleve A}\n"), o("- {Nom: A}\n---\n- {Nom: B}\n"),
+          o("- {Nom: [A\n"), o("- {Nom: !!int abc}\n"), QByteArray(100000, '[') + QByteArray(100000, ']'),
+          QByteArray(65, '[') + QByteArray(65, ']')}) {
         SCOPED_TRACE(b.left(60).toStdString());
         EXPECT_EQ(refus(YAML.lire, b), MAL_FORME_YAML);
     }

@@ -36,11 +36,10 @@ QByteArray xlsx() {
 QByteArray odt_sans_tableau() {
     return essai_archives::archive(
         {{"mimetype", "application/vnd.oasis.opendocument.text", true},
-         {"content.xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
-          "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>"
-          "<text:p>Bonjour</text:p></office:text></office:body></office:document-content>"}});
+         {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+                         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>"
+                         "<text:p>Bonjour</text:p></office:text></office:body></office:document-content>"}});
 }
 
 std::string xlsx_phrase(const char* libelle) {
@@ -61,12 +60,23 @@ TEST(LireUnFichier, format_devine_par_le_contenu_puis_l_extension) {
         const char* format;
     };
     const QList<Cas> cas{
-        {"liste.csv", zip, "xlsx"},        {"liste.docx", zip, "xlsx"},     {"liste.xlsm", zip, "xlsx"},
-        {"liste.ODS", zip, "ods"},         {"liste.odt", zip, "ods"},       {"liste.xlsx", ods, "ods"},
-        {"liste.csv", ole, "xls"},         {"", ole, "xls"},                {"liste.YML", texte, "yaml"},
-        {"liste.yaml", texte, "yaml"},     {"liste.TXT", texte, "csv"},     {"liste.tsv", texte, "tsv"},
-        {"liste.dat", texte, "csv"},       {"liste", texte, "csv"},         {"", texte, "csv"},
-        {"liste.xls", texte, "xls"},       {"archive.tar.JSON", texte, "json"},
+        {"liste.csv", zip, "xlsx"},
+        {"liste.docx", zip, "xlsx"},
+        {"liste.xlsm", zip, "xlsx"},
+        {"liste.ODS", zip, "ods"},
+        {"liste.odt", zip, "ods"},
+        {"liste.xlsx", ods, "ods"},
+        {"liste.csv", ole, "xls"},
+        {"", ole, "xls"},
+        {"liste.YML", texte, "yaml"},
+        {"liste.yaml", texte, "yaml"},
+        {"liste.TXT", texte, "csv"},
+        {"liste.tsv", texte, "tsv"},
+        {"liste.dat", texte, "csv"},
+        {"liste", texte, "csv"},
+        {"", texte, "csv"},
+        {"liste.xls", texte, "xls"},
+        {"archive.tar.JSON", texte, "json"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -75,8 +85,7 @@ TEST(LireUnFichier, format_devine_par_le_contenu_puis_l_extension) {
     // The three tables behind the guess.
     ASSERT_EQ(tableur::FORMATS().size(), 7);
     EXPECT_EQ(tableur::FORMATS().first().libelle, u("Excel (.xlsx)"));
-    EXPECT_EQ(tableur::LIBELLES_FORMATS().keys(),
-              (QStringList{"csv", "json", "ods", "tsv", "xls", "xlsx", "yaml"}));
+    EXPECT_EQ(tableur::LIBELLES_FORMATS().keys(), (QStringList{"csv", "json", "ods", "tsv", "xls", "xlsx", "yaml"}));
     EXPECT_EQ(tableur::PAR_EXTENSION().size(), 10);
 }
 
@@ -98,8 +107,9 @@ TEST(LireUnFichier, contenu_verifie_et_lecteur_choisi) {
     EXPECT_EQ(refus(u("liste.odt"), zip),
               "Ce classeur LibreOffice ne s'ouvre pas : il est peut-être protégé par un mot de passe ou endommagé.");
     EXPECT_EQ(refus(u("lettre.odt"), odt_sans_tableau()), "Ce classeur ne contient aucune feuille.");
-    EXPECT_EQ(tableur::lire(u("liste.bin"), tableur::ecrire_ods(u("Classe"), {{u("Nom"), u("Age")}, {u("A"), 12LL}})).feuille,
-              u("Classe"));
+    EXPECT_EQ(
+        tableur::lire(u("liste.bin"), tableur::ecrire_ods(u("Classe"), {{u("Nom"), u("Age")}, {u("A"), 12LL}})).feuille,
+        u("Classe"));
 
     // The OLE signature goes to the legacy reader whatever the name.
     const tableur::Tableau xls = tableur::lire(u("liste.csv"), tableur::ecrire_xls(u("Ancien"), LIGNES));
@@ -125,7 +135,8 @@ TEST(LireUnFichier, contenu_verifie_et_lecteur_choisi) {
 
     // JSON and YAML go to their readers, whose rows make the same table.
     for (const auto& [nom, octets] :
-         {std::pair{"liste.json", QByteArray(R"({"titre": "6e A", "eleves": [{"Nom": "Dalomé", "Prénom": "Nafina"}]})")},
+         {std::pair{"liste.json",
+                    QByteArray(R"({"titre": "6e A", "eleves": [{"Nom": "Dalomé", "Prénom": "Nafina"}]})")},
           std::pair{"liste.YML", QByteArray("titre: 6e A\neleves:\n  - {Nom: Dalomé, Prénom: Nafina}\n")}}) {
         const tableur::Tableau j = tableur::lire(u(nom), octets);
         EXPECT_EQ(j.entetes, (QStringList{"Nom", u("Prénom")})) << nom;
@@ -150,7 +161,8 @@ TEST(LireUnFichier, exemple_du_modele_ecarte_quel_que_soit_le_format) {
     lignes.push_back(entete);
     lignes.push_back(exemple);
     lignes.push_back(Json::array({"Dalomé", "Nafina"}));
-    const tableur::Tableau t = tableur::lire(u("modele.json"), QByteArray::fromStdString(json::compact(lignes)), &eleves);
+    const tableur::Tableau t =
+        tableur::lire(u("modele.json"), QByteArray::fromStdString(json::compact(lignes)), &eleves);
     EXPECT_EQ(t.exemple_ignore, 3);
     ASSERT_EQ(t.lignes.size(), 1);
     EXPECT_EQ(t.lignes[0].first, 4);

@@ -2,8 +2,8 @@
 // flipped bits, cut texts, stray brackets, marks, anchors and aliases. Each reading ends in rows or
 // a FichierIllisible sentence, never a crash or a hang; an alias bomb is refused before anything
 // grows.
-#include "regles/tableur/tableur.h"
 #include "soutien/mutations.h"
+#include "regles/tableur/tableur.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +43,21 @@ TEST(MutationsJsonYaml, des_lignes_ou_une_phrase) {
         const QByteArray n = QByteArray::number(i);
         json += (i ? ",\n" : "") + QByteArray("{\"Nom\": \"Dalom\xc3\xa9 ") + n +
                 "\", \"Sexe\": \"F\", \"Note\": 12.5, \"Boursier\": true, \"Options\": [\"latin\", {\"n\": null}]}";
-        yaml += "  - Nom: Dalom\xc3\xa9 " + n + "\n    Tel: 0612345670\n    Date: 2014-03-12\n    Oui: yes\n"
+        yaml += "  - Nom: Dalom\xc3\xa9 " + n +
+                "\n    Tel: 0612345670\n    Date: 2014-03-12\n    Oui: yes\n"
                 "    Options: [latin, {n: ~}]\n";
     }
     json += "\n]}";
     ASSERT_EQ(tableur::_lire_json(json).size(), 31);
     ASSERT_EQ(tableur::_lire_yaml(yaml).size(), 31);
-    endommager(json, [](const QByteArray& b) { return tableur::_lire_json(b); },
-               {"[", "{", "]", "}", "\"", "\\", ",", ":", "\xef\xbb\xbf", "\xff\xfe", "\x81", "1e999", "\n"}, 20261228);
-    endommager(yaml, [](const QByteArray& b) { return tableur::_lire_yaml(b); },
-               {"&a ", "*a", "!!", "!x ", "---\n", "[", "{", "- ", ": ", "\n  ", "\t", "'", "\"", "? ", "|\n", "%YAML 1.1\n",
-                "<<: ", "\xef\xbb\xbf", "\x81"},
-               20261229);
+    endommager(
+        json, [](const QByteArray& b) { return tableur::_lire_json(b); },
+        {"[", "{", "]", "}", "\"", "\\", ",", ":", "\xef\xbb\xbf", "\xff\xfe", "\x81", "1e999", "\n"}, 20261228);
+    endommager(
+        yaml, [](const QByteArray& b) { return tableur::_lire_yaml(b); },
+        {"&a ", "*a", "!!", "!x ", "---\n", "[", "{", "- ", ": ", "\n  ", "\t", "'", "\"", "? ", "|\n", "%YAML 1.1\n",
+         "<<: ", "\xef\xbb\xbf", "\x81"},
+        20261229);
 }
 
 TEST(MutationsJsonYaml, bombe_d_alias_refusee_avant_de_grandir) {

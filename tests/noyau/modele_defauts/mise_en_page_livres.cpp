@@ -13,14 +13,11 @@ namespace mp = mise_en_page;
 
 namespace {
 
-QString u(const char* t) {
-    return QString::fromUtf8(t);
-}
+QString u(const char* t) { return QString::fromUtf8(t); }
 
 std::vector<std::string> cles(const Json& objet) {
     std::vector<std::string> l;
-    for (const auto& [k, v] : objet.items())
-        l.push_back(k);
+    for (const auto& [k, v] : objet.items()) l.push_back(k);
     return l;
 }
 
@@ -33,7 +30,7 @@ std::string message(const auto& fonction) {
     return "(rien)";
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelesLivres, ValidesEtComplets) {
     struct Cas {
@@ -98,8 +95,7 @@ TEST(ModelesLivres, NormaliserCompleteSansRienOter) {
               R"({"type":"tableau_notes","taille":9.0,"couleur":"#1F2430","entete_fond":"#E9EDF2",)"
               R"("colonnes":["matiere","coefficient","moyenne","rang","appreciation"]})");
     EXPECT_EQ(sortie["blocs"][2]["colonnes"], "rien");
-    for (std::size_t i : {3u, 4u, 5u})
-        EXPECT_EQ(sortie["blocs"][i], entree["blocs"][i]) << i;
+    for (std::size_t i : {3u, 4u, 5u}) EXPECT_EQ(sortie["blocs"][i], entree["blocs"][i]) << i;
     EXPECT_EQ(mp::normaliser(sortie), sortie);
     // Two grades tables have columns of their own, and the defaults table stays as it was.
     sortie["blocs"][1]["colonnes"].push_back("points");
@@ -140,16 +136,14 @@ TEST(ModelesLivres, ExempleEtDescription) {
     // Every field of every type has its example, in the order of the closed lists.
     std::vector<std::string> tous;
     for (const auto* g : {&mp::ECOLE, &mp::ELEVE, &mp::SCOLARITE, &mp::DOCUMENT, &mp::BULLETIN, &mp::DATE})
-        for (const mp::Code& c : *g)
-            tous.push_back(json::utf8(c.code));
+        for (const mp::Code& c : *g) tous.push_back(json::utf8(c.code));
     EXPECT_EQ(cles(aucun), tous);
     // The example girl agrees with herself.
     EXPECT_EQ(mp::remplir(u("{eleve.il} est {eleve.ne}, inscrit{eleve.e} ({eleve.sexe})"), aucun),
               u("Elle est née, inscrite (F)"));
     EXPECT_EQ(aucun["eleve.matricule"].get<std::string>().rfind(aucun["ecole.sigle"].get<std::string>() + "-", 0), 0u);
     EXPECT_EQ(mp::NOTES_EXEMPLE.size(), 3u);
-    for (const Json& ligne : mp::NOTES_EXEMPLE)
-        EXPECT_EQ(ligne.size(), 8u);
+    for (const Json& ligne : mp::NOTES_EXEMPLE) EXPECT_EQ(ligne.size(), 8u);
 
     const Json d = mp::decrire();
     EXPECT_EQ(cles(d),
@@ -159,8 +153,7 @@ TEST(ModelesLivres, ExempleEtDescription) {
               R"j({"code":"carte","libelle":"Carte (format carte bancaire)","largeur":85.6,"hauteur":54.0})j");
     ASSERT_EQ(d["types"].size(), 5u);
     const std::size_t champs[] = {28, 38, 36, 36, 36};
-    for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(d["types"][i]["champs"].size(), champs[i]) << i;
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(d["types"][i]["champs"].size(), champs[i]) << i;
     EXPECT_EQ(d["types"][0]["champs"][0].dump(), R"({"cle":"ecole.nom","libelle":"Nom de l'établissement"})");
     EXPECT_EQ(d["types"][1]["format"], "a4_portrait");
     EXPECT_EQ(d["blocs"].size(), 6u);
@@ -181,7 +174,7 @@ TEST(ModelesLivres, FichierExporte) {
                             0),
               0u)
         << fichier.substr(0, 200);
-    EXPECT_NE(fichier.find("Cachet de l'établissement"), std::string::npos); // raw UTF-8
+    EXPECT_NE(fichier.find("Cachet de l'établissement"), std::string::npos);  // raw UTF-8
     // The file holds the completed template, its stored images emptied.
     Json attendu = mp::normaliser(modele);
     attendu["blocs"].back()["fichier"] = "";

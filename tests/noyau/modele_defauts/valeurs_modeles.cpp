@@ -13,9 +13,7 @@ namespace vm = valeurs_modeles;
 
 namespace {
 
-QString u(const char* t) {
-    return QString::fromUtf8(t);
-}
+QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A mirror holding two schools, one school year and one class of the first school.
 struct Fixture {
@@ -42,7 +40,7 @@ struct Fixture {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ValeursModeles, Date) {
     struct Cas {
@@ -61,8 +59,7 @@ TEST(ValeursModeles, Date) {
                        {20140312, "12/03/2014"},
                        {" 2014-03-12", ""},
                        {"", ""}};
-    for (const Cas& c : cas)
-        EXPECT_EQ(vm::_date(c.valeur), u(c.attendu)) << c.valeur.dump();
+    for (const Cas& c : cas) EXPECT_EQ(vm::_date(c.valeur), u(c.attendu)) << c.valeur.dump();
     // The office's short dates read the same forms.
     EXPECT_EQ(dates_iso::lire(u("2026-W53-4")), QDate(2026, 12, 31));
 }
@@ -74,7 +71,7 @@ TEST(ValeursModeles, Carte) {
                      {"classe", "c1"},       {"ecole", "e2"},      {"tuteur_nom", "Ousmane Ndiaye"},
                      {"classe_nom", "autre"}};
     const auto [valeurs, ecole] = vm::valeurs_carte(f.m, eleve);
-    EXPECT_EQ(ecole, u("e1")); // the class's school before the pupil's own
+    EXPECT_EQ(ecole, u("e1"));  // the class's school before the pupil's own
     ASSERT_EQ(valeurs.size(), 28u);
     std::size_t i = 0;
     for (const mise_en_page::Code& c : mise_en_page::champs_de(u("carte"))) {
@@ -97,8 +94,7 @@ TEST(ValeursModeles, Carte) {
                        {"classe.nom", "5e B"},
                        {"classe.niveau", "Cinquième"},
                        {"annee.libelle", "2025-2026"}};
-    for (const auto& [k, v] : attendu.items())
-        EXPECT_EQ(valeurs[k], v) << k;
+    for (const auto& [k, v] : attendu.items()) EXPECT_EQ(valeurs[k], v) << k;
     const QDate jour = QDate::currentDate();
     EXPECT_EQ(valeurs["date.jour"], jour.toString(u("dd/MM/yyyy")).toStdString());
 
@@ -134,8 +130,7 @@ TEST(ValeursModeles, CarteSansClasseNiEcole) {
     std::tie(v, ecole) = vm::valeurs_carte(f.m, Json{{"ecole", "e7"}});
     EXPECT_EQ(ecole, u("e7"));
     EXPECT_EQ(v.size(), 28u);
-    for (const mise_en_page::Code& c : mise_en_page::ECOLE)
-        EXPECT_EQ(v[json::utf8(c.code)], "");
+    for (const mise_en_page::Code& c : mise_en_page::ECOLE) EXPECT_EQ(v[json::utf8(c.code)], "");
     std::tie(v, ecole) = vm::valeurs_carte(f.m, Json::object());
     EXPECT_EQ(ecole, QString());
 }

@@ -13,20 +13,15 @@ namespace mp = mise_en_page;
 
 namespace {
 
-QString u(const char* t) {
-    return QString::fromUtf8(t);
-}
+QString u(const char* t) { return QString::fromUtf8(t); }
 
 QStringList liste(std::initializer_list<const char*> textes) {
     QStringList l;
-    for (const char* t : textes)
-        l.append(u(t));
+    for (const char* t : textes) l.append(u(t));
     return l;
 }
 
-std::string texte(const QStringList& l) {
-    return l.join(u(" | ")).toStdString();
-}
+std::string texte(const QStringList& l) { return l.join(u(" | ")).toStdString(); }
 
 // A template on `format` holding `blocs`.
 Json modele(const char* format, Json blocs = Json::array()) {
@@ -40,12 +35,11 @@ Json texte_bloc(const Json& contenu = "Bonjour") {
 // One block merged into a valid block of its kind.
 Json bloc(const char* type, const Json& cles = Json::object()) {
     Json b{{"type", type}, {"x", 5}, {"y", 5}, {"l", 40}, {"h", 10}};
-    for (const auto& [k, v] : cles.items())
-        b[k] = v;
+    for (const auto& [k, v] : cles.items()) b[k] = v;
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MiseEnPage, ListesFermees) {
     EXPECT_EQ(mp::FORMATS_PAGE.size(), 5);
@@ -66,8 +60,7 @@ TEST(MiseEnPage, ListesFermees) {
     EXPECT_TRUE(mp::champs_de(u("inconnu")).isEmpty());
     EXPECT_TRUE(mp::champs_de(QString()).isEmpty());
     // Every kind has its defaults, and the defaults of a kind are in the order completion adds them.
-    for (const mp::Code& k : mp::TYPES_BLOC)
-        EXPECT_TRUE(mp::DEFAUTS_BLOC.contains(json::utf8(k.code)));
+    for (const mp::Code& k : mp::TYPES_BLOC) EXPECT_TRUE(mp::DEFAUTS_BLOC.contains(json::utf8(k.code)));
     EXPECT_EQ(mp::DEFAUTS_BLOC["texte"].begin().key(), "contenu");
     EXPECT_TRUE(mp::DEFAUTS_BLOC["texte"]["taille"].is_number_float());
 }
@@ -85,8 +78,7 @@ TEST(MiseEnPage, ChampsDuTexte) {
         {"{_x._y}", liste({"_x._y"})},
         {"", {}},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(mp::champs_du_texte(u(c.texte)), c.attendu) << c.texte;
+    for (const Cas& c : cas) EXPECT_EQ(mp::champs_du_texte(u(c.texte)), c.attendu) << c.texte;
     EXPECT_TRUE(mp::champs_du_texte(Json(nullptr)).isEmpty());
 }
 
@@ -107,8 +99,7 @@ TEST(MiseEnPage, Remplir) {
         {"[{classe.nom}|{bulletin.rang}|{ecole.sigle}|{eleve.sexe}|{inconnu.champ}]", "[||||]"},
         {"", ""},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(mp::remplir(u(c.texte), valeurs), u(c.attendu)) << c.texte;
+    for (const Cas& c : cas) EXPECT_EQ(mp::remplir(u(c.texte), valeurs), u(c.attendu)) << c.texte;
     EXPECT_EQ(mp::remplir(Json(nullptr), valeurs), QString());
     EXPECT_EQ(mp::remplir(u("{eleve.nom}"), Json(nullptr)), QString());
 }
@@ -153,8 +144,7 @@ TEST(MiseEnPage, NombreLuCommeLeServeur) {
         {Json::array({1}), 7},
         {Json::object(), 7},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(mp::_nombre(c.valeur, 7), c.attendu) << c.valeur.dump();
+    for (const Cas& c : cas) EXPECT_EQ(mp::_nombre(c.valeur, 7), c.attendu) << c.valeur.dump();
     EXPECT_TRUE(std::isnan(mp::_nombre("nan", 7)));
     EXPECT_TRUE(std::isnan(mp::_nombre("-NaN", 7)));
     EXPECT_EQ(mp::_nombre(Json()), 0.0);
@@ -266,8 +256,7 @@ TEST(MiseEnPage, ValiderLesBornes) {
 TEST(MiseEnPage, ValiderCompteBlocsEtSignes) {
     // 201 valid blocks: the count alone; an unreadable 201st adds its own message.
     Json blocs = Json::array();
-    for (int i = 0; i < 201; ++i)
-        blocs.push_back(texte_bloc());
+    for (int i = 0; i < 201; ++i) blocs.push_back(texte_bloc());
     EXPECT_EQ(mp::valider(modele("carte", blocs), u("carte")), liste({"Plus de 200 blocs : simplifiez le modèle."}));
     blocs.back() = "illisible";
     EXPECT_EQ(mp::valider(modele("carte", blocs), u("carte")),
@@ -280,7 +269,7 @@ TEST(MiseEnPage, ValiderCompteBlocsEtSignes) {
     const QString champ = u("{eleve.nom}");
     const QString quatre_mille =
         champ + QString(4000 - 1 - champ.size(), QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600");
-    ASSERT_EQ(quatre_mille.size(), 4001); // one code point takes two UTF-16 units
+    ASSERT_EQ(quatre_mille.size(), 4001);  // one code point takes two UTF-16 units
     EXPECT_TRUE(
         mp::valider(modele("carte", Json::array({texte_bloc(json::utf8(quatre_mille))})), u("carte")).isEmpty());
     EXPECT_EQ(mp::valider(modele("carte", Json::array({texte_bloc(json::utf8(quatre_mille + u("{eleve.age}")))})),

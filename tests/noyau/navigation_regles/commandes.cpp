@@ -11,15 +11,13 @@ namespace {
 
 QStringList ids(const QList<Commande>& l) {
     QStringList r;
-    for (const Commande& c : l)
-        r.append(c.id);
+    for (const Commande& c : l) r.append(c.id);
     return r;
 }
 
 QStringList libelles(const QList<Commande>& l) {
     QStringList r;
-    for (const Commande& c : l)
-        r.append(c.libelle);
+    for (const Commande& c : l) r.append(c.libelle);
     return r;
 }
 
@@ -30,7 +28,7 @@ QList<Commande> palette() {
                        .creables = {{"r:encaissements", "Encaissements"}, {"r:eleves", "Élèves"}}});
 }
 
-} // namespace
+}  // namespace
 
 TEST(Commandes, AnalyserLeTerme) {
     struct Cas {
@@ -48,8 +46,7 @@ TEST(Commandes, AnalyserLeTerme) {
         {QString(), "", ""},
         {"\u00a0@ Lycée ", "ecoles", "Lycée"},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(analyser(c.terme), std::pair(c.mode, c.reste)) << c.terme.toStdString();
+    for (const Cas& c : cas) EXPECT_EQ(analyser(c.terme), std::pair(c.mode, c.reste)) << c.terme.toStdString();
 }
 
 TEST(Commandes, FiltrerLeMeilleurDAbord) {
@@ -103,8 +100,7 @@ TEST(Commandes, RangsDesCommandes) {
         {{synchro, sans_libelle}, "poste", {"synchroniser", "vide"}},
         {{sans_libelle, synchro}, "poste", {"vide", "synchroniser"}},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(ids(filtrer(c.commandes, c.terme)), c.attendu) << c.terme.toStdString();
+    for (const Cas& c : cas) EXPECT_EQ(ids(filtrer(c.commandes, c.terme)), c.attendu) << c.terme.toStdString();
 }
 
 TEST(Commandes, ListeParDefaut) {
@@ -262,6 +258,5 @@ TEST(Commandes, SourceDuChiffre) {
         {"Élèves inscrits", {"r:inscriptions"}, "r:inscriptions"},
         {"", {"impayes", "r:eleves"}, ""},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(source_du_chiffre(c.libelle, c.ouvrables), c.attendu) << c.libelle.toStdString();
+    for (const Cas& c : cas) EXPECT_EQ(source_du_chiffre(c.libelle, c.ouvrables), c.attendu) << c.libelle.toStdString();
 }

@@ -17,15 +17,13 @@ Entree e(const char* code, const char* libelle = "", const char* sens = "") {
 
 QStringList codes(const QList<Entree>& entrees) {
     QStringList c;
-    for (const Entree& x : entrees)
-        c.append(x.code);
+    for (const Entree& x : entrees) c.append(x.code);
     return c;
 }
 
 QStringList libelles(const QList<Entree>& entrees) {
     QStringList c;
-    for (const Entree& x : entrees)
-        c.append(x.libelle);
+    for (const Entree& x : entrees) c.append(x.libelle);
     return c;
 }
 
@@ -35,7 +33,7 @@ Sert servant(QStringList fonctions) {
 
 const QStringList TOUT_CONNU = {"accueil", "classes", "emploi_du_temps", "notes", "paie", "profil"};
 
-} // namespace
+}  // namespace
 
 TEST(Menu, TablesDuRail) {
     ASSERT_EQ(GROUPES().size(), 5);
@@ -202,14 +200,12 @@ TEST(Menu, GroupementEnGroupesEtSections) {
                                    e("r:remplacements", "Rempl."), e("r:inconnue", "?")};
     const auto groupes = grouper(entrees);
     QStringList cles;
-    for (const auto& [g, l] : groupes)
-        cles.append(g.cle);
+    for (const auto& [g, l] : groupes) cles.append(g.cle);
     ASSERT_EQ(cles, (QStringList{"tableau_de_bord", "scolarite", "systeme", "autres"}));
 
     auto vus = [](const QList<Entree>& l) {
         QStringList v;
-        for (const Entree& x : l)
-            v.append(x.code + " | " + x.section);
+        for (const Entree& x : l) v.append(x.code + " | " + x.section);
         return v;
     };
     EXPECT_EQ(vus(groupes[0].second), QStringList{"accueil | "});
@@ -259,6 +255,5 @@ TEST(Menu, CibleDUnLien) {
         {"https://ecole.exemple.org/eleves/" + uuid, std::nullopt},
         {"/eleves?id=" + uuid, std::nullopt},
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(cible_du_lien(c.lien), c.attendu) << c.lien.toStdString();
+    for (const Cas& c : cas) EXPECT_EQ(cible_du_lien(c.lien), c.attendu) << c.lien.toStdString();
 }

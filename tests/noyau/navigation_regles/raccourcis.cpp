@@ -94,8 +94,7 @@ TEST(Raccourcis, PairesABrancher) {
     for (const auto& [k, commande] : paires) {
         EXPECT_NE(k, "Return");
         EXPECT_NE(k, "Ctrl+C");
-        for (const char* jamais : {"cloturer", "ouvrir", "copier", "tout", "menu"})
-            EXPECT_NE(commande, jamais);
+        for (const char* jamais : {"cloturer", "ouvrir", "copier", "tout", "menu"}) EXPECT_NE(commande, jamais);
     }
 }
 
@@ -111,15 +110,13 @@ TEST(Raccourcis, GroupesDeLAide) {
     EXPECT_EQ(titres, GROUPES());
     EXPECT_EQ(tailles, (QList<int>{2, 7, 8, 6, 3, 4}));
     QStringList naviguer;
-    for (const Raccourci& r : groupes[1].second)
-        naviguer.append(r.commande);
+    for (const Raccourci& r : groupes[1].second) naviguer.append(r.commande);
     EXPECT_EQ(naviguer, (QStringList{"precedent", "suivant", "groupe:1", "entree_precedente", "entree_suivante",
                                      "repli", "profil"}));
     EXPECT_EQ(groupes[1].second[2].resume, QString::fromUtf8("Ctrl+1 … Ctrl+9"));
     // Rows answered by a table or a single screen are listed in the help all the same.
     QStringList liste;
-    for (const Raccourci& r : groupes[3].second)
-        liste.append(r.commande);
+    for (const Raccourci& r : groupes[3].second) liste.append(r.commande);
     EXPECT_EQ(liste, (QStringList{"ouvrir", "modifier", "supprimer", "copier", "tout", "menu"}));
     EXPECT_EQ(groupes[2].second.last().commande, "cloturer");
 }

@@ -2,10 +2,10 @@
 // mirror's tables where SQLite folds and tests the values. Every rule is checked on both, and the
 // two are compared on a generated school.
 #include "stockage/recherche.h"
-#include "stockage/base.h"
 #include "socle/erreurs.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/base.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,14 @@ using Lignes = std::map<QString, std::vector<Json>>;
 
 QStringList titres(const QList<Resultat>& l) {
     QStringList t;
-    for (const Resultat& r : l)
-        t.append(r.titre);
+    for (const Resultat& r : l) t.append(r.titre);
     return t;
 }
 
 QStringList ressources_de(const QList<Resultat>& l) {
     QStringList t;
     for (const Resultat& r : l)
-        if (t.isEmpty() || t.last() != r.ressource)
-            t.append(r.ressource);
+        if (t.isEmpty() || t.last() != r.ressource) t.append(r.ressource);
     return t;
 }
 
@@ -43,8 +41,7 @@ struct Ecole {
     soutien::DossierTemporaire dossier;
     miroir::Miroir m{dossier.chemin(), "c"};
     explicit Ecole(const Lignes& lignes = {}) {
-        for (const auto& [r, l] : lignes)
-            m.poser(r, l);
+        for (const auto& [r, l] : lignes) m.poser(r, l);
     }
 };
 
@@ -52,7 +49,8 @@ struct Ecole {
 void poser_brut(miroir::Miroir& m, const QString& ressource, const std::string& id, const std::string& charge) {
     const std::string t = m.table(ressource).toStdString();
     base::Requete q = m.connexion().preparer_une(
-        "INSERT INTO " + t + " (compte, id, ecole_id, updated_at, charge, n_compte) VALUES (?1, ?2, NULL, '', ?3, "
+        "INSERT INTO " + t +
+        " (compte, id, ecole_id, updated_at, charge, n_compte) VALUES (?1, ?2, NULL, '', ?3, "
         "(SELECT numero FROM numeros_de_compte WHERE compte = ?1))");
     q.lier(1, m.compte());
     q.lier(2, id);
@@ -98,15 +96,14 @@ Json eleve(int n, const char* nom, const char* classe = "6e A") {
             {"classe_nom", classe}};
 }
 
-} // namespace
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Routes, Recherche, ::testing::Values(Route::liste, Route::miroir),
                          [](const auto& info) { return info.param == Route::liste ? "Liste" : "Miroir"; });
 
 TEST_P(Recherche, TermesTropCourts) {
     lignes["eleves"] = {eleve(1, "A B"), eleve(2, "Éa")};
-    for (const char* terme : {"", "a", "  a  ", "   ", "é", "\t"})
-        EXPECT_TRUE(chercher(terme).isEmpty()) << terme;
+    for (const char* terme : {"", "a", "  a  ", "   ", "é", "\t"}) EXPECT_TRUE(chercher(terme).isEmpty()) << terme;
     EXPECT_EQ(appels, 0);
     // Two letters apart: both must be there.
     EXPECT_EQ(titres(chercher("a b")), QStringList{"A B"});
@@ -146,8 +143,7 @@ TEST_P(Recherche, PlafondsParCible) {
     ASSERT_EQ(tout.size(), 16);
     EXPECT_EQ(ressources_de(tout), (QStringList{"eleves", "parents"}));
     // The first eight in the order of the rows.
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(tout[i].identifiant, "e" + QString::number(i));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(tout[i].identifiant, "e" + QString::number(i));
     const QList<Resultat> familles = chercher("konate", {"parents"});
     EXPECT_EQ(familles.size(), 40);
     EXPECT_EQ(ressources_de(familles), QStringList{"parents"});
@@ -166,8 +162,7 @@ TEST_P(Recherche, UnePersonneUneFois) {
     };
     const QList<Resultat> r = chercher("coulibaly");
     QStringList ids;
-    for (const Resultat& x : r)
-        ids.append(x.identifiant);
+    for (const Resultat& x : r) ids.append(x.identifiant);
     // i1 belongs to a pupil found; i3 is the second enrolment of e2; those without a pupil stay.
     EXPECT_EQ(ids, (QStringList{"e1", "i2", "i4", "i5", "i6"}));
     EXPECT_EQ(r[1].personne, "e2");
@@ -209,14 +204,12 @@ TEST_P(Recherche, TitreEtLigneDeDetail) {
 TEST_P(Recherche, ToutesLesCiblesDansLOrdre) {
     for (const Cible& c : CIBLES()) {
         Json ligne = {{"id", c.ressource.toStdString()}};
-        for (const QString& cle : c.cles)
-            ligne[cle.toStdString()] = "x";
+        for (const QString& cle : c.cles) ligne[cle.toStdString()] = "x";
         ligne[c.cles.first().toStdString()] = "Zébulon " + c.ressource.toStdString();
         lignes[c.ressource] = {ligne};
     }
     QStringList attendu;
-    for (const Cible& c : CIBLES())
-        attendu.append(c.ressource);
+    for (const Cible& c : CIBLES()) attendu.append(c.ressource);
     const QList<Resultat> r = chercher("zebulon");
     EXPECT_EQ(ressources_de(r), attendu);
     EXPECT_EQ(r[6].genre, "Compte");
@@ -263,8 +256,7 @@ TEST(RechercheMiroir, CompteEcoleEtAnnee) {
     autre.poser("eleves", std::vector<Json>{{{"id", "z"}, {"nom_complet", "Zoumana Sidibé"}}});
     auto vus = [](miroir::Miroir& m, const Portee& p) {
         QStringList ids;
-        for (const Resultat& r : chercher(m, "sidibe", p, {"eleves"}))
-            ids.append(r.identifiant);
+        for (const Resultat& r : chercher(m, "sidibe", p, {"eleves"})) ids.append(r.identifiant);
         return ids;
     };
     EXPECT_EQ(vus(ecole.m, {}), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
@@ -300,8 +292,7 @@ TEST(RechercheMiroir, LAnneeRegardeeEtLesFormesDeCharge) {
     poser_brut(m, "parents", "p4", R"({"id": "p4", "nom_complet": "Sangar\u00e9 Kadia"})");
     auto ids = [&](const char* terme) {
         QStringList l;
-        for (const Resultat& r : chercher(m, terme, {}, {"parents"}))
-            l.append(r.identifiant);
+        for (const Resultat& r : chercher(m, terme, {}, {"parents"})) l.append(r.identifiant);
         return l;
     };
     EXPECT_EQ(ids("sangare"), (QStringList{"p1", "p2", "p4"}));
@@ -318,7 +309,7 @@ TEST(RechercheMiroir, LAnneeRegardeeEtLesFormesDeCharge) {
 TEST(RechercheMiroir, FonctionPlatDansSQLite) {
     Ecole ecole;
     installer(ecole.m.connexion().natif());
-    installer(ecole.m.connexion().natif()); // a second time changes nothing
+    installer(ecole.m.connexion().natif());  // a second time changes nothing
     base::Requete q = ecole.m.connexion().preparer("SELECT plat('Élèves NOËL'), plat(12), plat(1.5), plat(NULL)");
     ASSERT_TRUE(q.pas());
     EXPECT_EQ(q.qtexte(0), "eleves noel");
@@ -330,7 +321,7 @@ TEST(RechercheMiroir, FonctionPlatDansSQLite) {
 TEST(RechercheMiroir, BaseIllisible) {
     soutien::DossierTemporaire dossier;
     miroir::Miroir m(dossier.chemin(), "c");
-    m.connexion().executer("CREATE TABLE r_eleves (compte TEXT)"); // not a mirror table
+    m.connexion().executer("CREATE TABLE r_eleves (compte TEXT)");  // not a mirror table
     EXPECT_THROW(chercher(m, "awa"), Erreur);
 }
 
@@ -362,8 +353,7 @@ TEST(RechercheMiroir, MemesResultatsQueLaListe) {
                        {"nom_complet", (pris(prenoms) + " " + pris(noms)).toStdString()},
                        {"telephone", "+223 7" + std::to_string(i)},
                        {"note", i % 3 ? "\"nom_complet\": \"Awa Traoré\"\nà rappeler" : ""}};
-        if (i % 17 == 0)
-            parent["nom_complet"] = parent["nom_complet"].get<std::string>() + " \"Maman\"";
+        if (i % 17 == 0) parent["nom_complet"] = parent["nom_complet"].get<std::string>() + " \"Maman\"";
         lignes["parents"].push_back(parent);
     }
     Ecole ecole(lignes);
@@ -374,8 +364,7 @@ TEST(RechercheMiroir, MemesResultatsQueLaListe) {
     QStringList termes = {"awa",     "traore", "keita awa", "mat-10",   "om-1",   "5012", "+223 71",
                           "n'diaye", "noel",   "e j",       "ise",      "ou",     "zz",   "validee",
                           "oumou",   "6e",     "maman",     "rappeler", "\"maman"};
-    for (int i = 0; i < 10; ++i)
-        termes.append(pris(prenoms).left(2 + alea.bounded(3)) + " " + pris(noms).right(3));
+    for (int i = 0; i < 10; ++i) termes.append(pris(prenoms).left(2 + alea.bounded(3)) + " " + pris(noms).right(3));
     for (const QString& t : termes) {
         for (const QStringList& seules : {QStringList(), QStringList{"inscriptions", "parents"}}) {
             const QList<Resultat> attendu = recherche::chercher(lister, t, seules);
@@ -390,8 +379,7 @@ TEST(RechercheMiroir, LesTextesSuiventLaBase) {
     miroir::Miroir& fenetre = ecole.m;
     auto ids = [&](const char* terme) {
         QStringList l;
-        for (const Resultat& r : chercher(fenetre, terme))
-            l.append(r.identifiant);
+        for (const Resultat& r : chercher(fenetre, terme)) l.append(r.identifiant);
         return l;
     };
     EXPECT_EQ(ids("awa"), QStringList{"e1"});

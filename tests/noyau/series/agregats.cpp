@@ -6,9 +6,9 @@
 #include "soutien/impression.h"
 #include "soutien/lignes.h"
 
+using soutien::libelles;
 using soutien::ligne;
 using soutien::lignes;
-using soutien::libelles;
 using soutien::valeurs;
 
 using series::Couples;
@@ -61,13 +61,13 @@ TEST(Agregats, ParMois) {
         {"montant": 7}
     ])");
     const Fuseau fuseau("UTC-1");
-    const Couples sommes = series::par_mois(versements, QStringLiteral("date"), QStringLiteral("montant"), 12,
-                                            QUINZE_JANVIER);
-    EXPECT_EQ(sommes.back().second, 112.5);           // the late instant counts in January here
-    EXPECT_EQ(sommes[10].second, 0.0);                // December
-    EXPECT_EQ(somme(valeurs(sommes)), 112.5);         // February and last January fall out
+    const Couples sommes =
+        series::par_mois(versements, QStringLiteral("date"), QStringLiteral("montant"), 12, QUINZE_JANVIER);
+    EXPECT_EQ(sommes.back().second, 112.5);    // the late instant counts in January here
+    EXPECT_EQ(sommes[10].second, 0.0);         // December
+    EXPECT_EQ(somme(valeurs(sommes)), 112.5);  // February and last January fall out
     const Couples comptes = series::par_mois(versements, QStringLiteral("date"), {}, 12, QUINZE_JANVIER);
-    EXPECT_EQ(comptes.back().second, 3.0);            // counted, with the comma amount
+    EXPECT_EQ(comptes.back().second, 3.0);  // counted, with the comma amount
 }
 
 TEST(Agregats, ParJourEtJourDeSemaine) {
@@ -86,7 +86,8 @@ TEST(Agregats, ParJourEtJourDeSemaine) {
 
     const QStringList six = {"lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
     EXPECT_EQ(libelles(series::par_jour_de_semaine({}, QStringLiteral("d"))), six);
-    Lignes semaine = lignes(R"([{"d": "2026-09-28", "h": 2}, {"d": "2026-09-29", "h": 1}, {"d": "2026-10-03", "h": 1}])");
+    Lignes semaine =
+        lignes(R"([{"d": "2026-09-28", "h": 2}, {"d": "2026-09-29", "h": 1}, {"d": "2026-10-03", "h": 1}])");
     EXPECT_EQ(libelles(series::par_jour_de_semaine(semaine, QStringLiteral("d"))), six);
     semaine.push_back(ligne(R"({"d": "2026-10-04", "h": 3})"));
     semaine.push_back(ligne(R"({"d": "2026-10-11", "h": -3})"));
@@ -142,7 +143,8 @@ TEST(Agregats, Repartitions) {
     EXPECT_EQ(sans_reste.classer(ligne(R"({"k": "d"})")), std::nullopt);
     // A rest equal to the largest is shown.
     const Lignes egal = par_serie({{"a", 4}, {"b", 3}, {"c", 2}, {"d", 2}}, "2026-01-01", "k");
-    EXPECT_EQ(series::repartition_bornee(egal, QStringLiteral("k"), {}, 3).libelles.back(), QStringLiteral("Autres (2)"));
+    EXPECT_EQ(series::repartition_bornee(egal, QStringLiteral("k"), {}, 3).libelles.back(),
+              QStringLiteral("Autres (2)"));
     const Donnees vide_ = series::repartition_bornee({}, QStringLiteral("k"), {}, 3, QStringLiteral("n"));
     EXPECT_TRUE(vide_.libelles.isEmpty());
     ASSERT_EQ(vide_.barres.size(), 1u);
@@ -150,10 +152,10 @@ TEST(Agregats, Repartitions) {
 
     const Lignes classes = lignes(R"([{"c": "6e A", "abs": 1, "ret": 3}, {"c": "6e B", "abs": 5, "ret": 1},
         {"c": "6e A", "abs": 1, "ret": 0}, {"c": "5e", "abs": "x"}])");
-    const Donnees par_classe = series::sommes_par(
-        classes, QStringLiteral("c"),
-        {{QStringLiteral("abs"), QStringLiteral("Absences"), QStringLiteral("erreur")},
-         {QStringLiteral("ret"), QStringLiteral("Retards"), QStringLiteral("alerte")}});
+    const Donnees par_classe =
+        series::sommes_par(classes, QStringLiteral("c"),
+                           {{QStringLiteral("abs"), QStringLiteral("Absences"), QStringLiteral("erreur")},
+                            {QStringLiteral("ret"), QStringLiteral("Retards"), QStringLiteral("alerte")}});
     EXPECT_EQ(par_classe.libelles, (QStringList{"6e B", "6e A", "5e"}));  // 5 + 1 before 2 + 3
     EXPECT_EQ(par_classe.barres[1].valeurs, (std::vector<double>{1, 3, 0}));
     EXPECT_EQ(par_classe.barres[1].ton, QStringLiteral("alerte"));
@@ -193,7 +195,8 @@ TEST(Agregats, TableCroisee) {
     const Lignes niveaux = lignes(R"([{"n": "6e", "s": "F"}, {"n": "5e", "s": "F"}, {"n": "5e", "s": "M"},
         {"n": "4e", "s": "M"}, {"n": "4e", "s": "M"}, {"n": "4e", "s": null}])");
     const auto rang = [](const QString& niveau) { return -niveau.left(1).toDouble(); };
-    EXPECT_EQ(series::croise(niveaux, QStringLiteral("n"), QStringLiteral("s")).libelles, (QStringList{"4e", "5e", "6e"}));
+    EXPECT_EQ(series::croise(niveaux, QStringLiteral("n"), QStringLiteral("s")).libelles,
+              (QStringList{"4e", "5e", "6e"}));
     const Donnees ordonnes = series::croise(niveaux, QStringLiteral("n"), QStringLiteral("s"), {}, 10, 6, rang);
     EXPECT_EQ(ordonnes.libelles, (QStringList{"6e", "5e", "4e"}));
     EXPECT_EQ(noms(ordonnes), (QStringList{"M", "F", "—"}));
@@ -208,15 +211,20 @@ TEST(Agregats, TableCroisee) {
 
 TEST(Agregats, SeriesEmpileesParMois) {
     // Seven modes in one month: five named stacks, then "Autres"; every bar is its month's total.
-    Lignes versements = par_serie({{"Espèces", 9}, {"Wave", 8}, {"Orange Money", 7}, {"Chèque", 6}, {"Virement", 5},
-                                   {"Moov Money", 2}, {"MTN Mobile Money", 1}},
+    Lignes versements = par_serie({{"Espèces", 9},
+                                   {"Wave", 8},
+                                   {"Orange Money", 7},
+                                   {"Chèque", 6},
+                                   {"Virement", 5},
+                                   {"Moov Money", 2},
+                                   {"MTN Mobile Money", 1}},
                                   "2026-01-10");
     versements.push_back(ligne(R"({"date": "2025-11-03", "mode": "Wave"})"));
     versements.push_back(ligne(R"({"date": "2025-01-31", "mode": "Wave"})"));  // before the window
     versements.push_back(ligne(R"({"date": "2026-01-28", "mode": "Wave"})"));  // later this month: counts
     versements.push_back(ligne(R"({"mode": "Wave"})"));
-    const Donnees d = series::par_mois_empile(versements, QStringLiteral("date"), QStringLiteral("mode"), {}, 12,
-                                              QUINZE_JANVIER);
+    const Donnees d =
+        series::par_mois_empile(versements, QStringLiteral("date"), QStringLiteral("mode"), {}, 12, QUINZE_JANVIER);
     ASSERT_EQ(d.libelles.size(), 12);
     EXPECT_EQ(d.libelles.back(), QStringLiteral("janv. 26"));
     EXPECT_EQ(noms(d), (QStringList{"Wave", "Espèces", "Orange Money", "Chèque", "Virement", "Autres"}));
@@ -243,25 +251,26 @@ TEST(Agregats, SeriesEmpileesParMois) {
     EXPECT_EQ(sommes.barres[0].valeurs.back(), 12.5);
     EXPECT_EQ(series::par_mois_empile({}, QStringLiteral("d"), QStringLiteral("s"), {}, 0, QUINZE_JANVIER).libelles,
               QStringList{"janv. 26"});
-    EXPECT_EQ(series::par_mois_empile({}, QStringLiteral("d"), QStringLiteral("s"), {}, 20, QUINZE_JANVIER).libelles.size(),
-              14);
-    const Donnees un = series::par_mois_empile(versements, QStringLiteral("date"), QStringLiteral("mode"), {}, 12,
-                                               QUINZE_JANVIER, 1);
+    EXPECT_EQ(
+        series::par_mois_empile({}, QStringLiteral("d"), QStringLiteral("s"), {}, 20, QUINZE_JANVIER).libelles.size(),
+        14);
+    const Donnees un =
+        series::par_mois_empile(versements, QStringLiteral("date"), QStringLiteral("mode"), {}, 12, QUINZE_JANVIER, 1);
     EXPECT_EQ(noms(un), QStringList{"Autres"});
 }
 
 TEST(Agregats, SeriesEmpileesParSemaineEtParJour) {
     const QDate mercredi(2026, 9, 30);
     // Seven kinds: the six largest only, the seventh in no stack.
-    Lignes absences = par_serie({{"Absence", 7}, {"Retard", 6}, {"Exclusion", 5}, {"Dispense", 4}, {"Sortie", 3},
-                                 {"Malade", 2}, {"Autre", 1}},
-                                "2026-09-30", "type");
+    Lignes absences = par_serie(
+        {{"Absence", 7}, {"Retard", 6}, {"Exclusion", 5}, {"Dispense", 4}, {"Sortie", 3}, {"Malade", 2}, {"Autre", 1}},
+        "2026-09-30", "type");
     absences.push_back(ligne(R"({"date": "2026-10-03", "type": "Retard"})"));  // Saturday to come
     absences.push_back(ligne(R"({"date": "2026-07-12", "type": "Retard"})"));  // Sunday before the window
     absences.push_back(ligne(R"({"date": "2026-07-13", "type": "Retard"})"));  // first Monday of the window
 
-    const Donnees semaines = series::par_semaine_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 12,
-                                                        mercredi);
+    const Donnees semaines =
+        series::par_semaine_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 12, mercredi);
     ASSERT_EQ(semaines.libelles.size(), 12);
     EXPECT_EQ(semaines.libelles.front(), QStringLiteral("13/07"));
     EXPECT_EQ(semaines.libelles.back(), QStringLiteral("28/09"));
@@ -272,27 +281,33 @@ TEST(Agregats, SeriesEmpileesParSemaineEtParJour) {
     EXPECT_EQ(semaines.classer(ligne(R"({"date": "2026-09-30", "type": "Autre"})")), QStringLiteral("28/09"));
     EXPECT_EQ(semaines.classer_serie(ligne(R"({"type": "Autre"})")), QStringLiteral("Autre"));
 
-    const Donnees jours = series::par_jour_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 14, mercredi);
+    const Donnees jours =
+        series::par_jour_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 14, mercredi);
     ASSERT_EQ(jours.libelles.size(), 14);
     EXPECT_EQ(jours.libelles.back(), QStringLiteral("30/09"));
     EXPECT_EQ(jours.barres[0].nom, QStringLiteral("Absence"));  // the Saturday is outside the day window
     EXPECT_EQ(jours.classer(ligne(R"({"date": "2026-10-03"})")), std::nullopt);
     EXPECT_EQ(jours.classer(ligne(R"({"date": "2026-09-17"})")), QStringLiteral("17/09"));
     EXPECT_EQ(jours.classer(ligne(R"({"date": "2026-09-16"})")), std::nullopt);
-    EXPECT_EQ(series::par_jour_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 30, mercredi).libelles.size(), 14);
+    EXPECT_EQ(
+        series::par_jour_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 30, mercredi).libelles.size(),
+        14);
     const Donnees zero = series::par_jour_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 0, mercredi);
     EXPECT_TRUE(zero.libelles.isEmpty() && zero.barres.empty());
     EXPECT_TRUE(series::par_semaine_empile(absences, QStringLiteral("date"), QStringLiteral("type"), 0, mercredi)
                     .libelles.isEmpty());
 
     // Across the new year the Mondays stay in calendar order.
-    const Donnees nouvel_an = series::par_semaine_empile({}, QStringLiteral("d"), QStringLiteral("s"), 3, QDate(2027, 1, 6));
+    const Donnees nouvel_an =
+        series::par_semaine_empile({}, QStringLiteral("d"), QStringLiteral("s"), 3, QDate(2027, 1, 6));
     EXPECT_EQ(nouvel_an.libelles, (QStringList{"21/12", "28/12", "04/01"}));
     EXPECT_TRUE(nouvel_an.barres.empty());
     EXPECT_TRUE(nouvel_an.vide());
 
     // Two series of equal total for the last stack: the first by name is kept.
-    const Lignes egales = par_serie({{"a", 5}, {"b", 5}, {"c", 5}, {"d", 5}, {"e", 5}, {"g", 1}, {"f", 1}}, "2026-09-30", "type");
-    EXPECT_EQ(noms(series::par_jour_empile(egales, QStringLiteral("date"), QStringLiteral("type"), 14, mercredi)).back(),
-              QStringLiteral("f"));
+    const Lignes egales =
+        par_serie({{"a", 5}, {"b", 5}, {"c", 5}, {"d", 5}, {"e", 5}, {"g", 1}, {"f", 1}}, "2026-09-30", "type");
+    EXPECT_EQ(
+        noms(series::par_jour_empile(egales, QStringLiteral("date"), QStringLiteral("type"), 14, mercredi)).back(),
+        QStringLiteral("f"));
 }

@@ -13,7 +13,6 @@ using soutien::lignes;
 using series::Donnees;
 using series::Serie;
 
-
 TEST(Donnees, TsvCommeUnTableurLeColle) {
     Donnees d;
     d.libelles = {QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars")};
@@ -26,8 +25,9 @@ TEST(Donnees, TsvCommeUnTableurLeColle) {
         double valeur;
         const char* texte;
     };
-    const Cas cas[] = {{3.0, "3"},     {-0.0, "0"},     {1e16, "10000000000000000"}, {7.0, "7"}, {-3.0, "-3"},
-                       {2.5, "2.50"}, {0.125, "0.12"}, {0.375, "0.38"},            {2.675, "2.67"}};
+    const Cas cas[] = {{3.0, "3"},      {-0.0, "0"},     {1e16, "10000000000000000"},
+                       {7.0, "7"},      {-3.0, "-3"},    {2.5, "2.50"},
+                       {0.125, "0.12"}, {0.375, "0.38"}, {2.675, "2.67"}};
     for (const Cas& c : cas) {
         Donnees un;
         un.libelles = {QStringLiteral("x")};
@@ -79,8 +79,8 @@ TEST(Donnees, VideEtCouples) {
 }
 
 TEST(Donnees, EnDonneesEtTons) {
-    const series::Couples paires = {{QStringLiteral("Validée"), 3}, {QStringLiteral("—"), 1},
-                                    {QStringLiteral("Rejetée"), 2}};
+    const series::Couples paires = {
+        {QStringLiteral("Validée"), 3}, {QStringLiteral("—"), 1}, {QStringLiteral("Rejetée"), 2}};
     Donnees d = series::en_donnees(paires, QStringLiteral("Absences"), QStringLiteral("accent"), QString(),
                                    QStringLiteral("statut_libelle"));
     EXPECT_EQ(d.libelles, (QStringList{"Validée", "—", "Rejetée"}));
@@ -93,8 +93,8 @@ TEST(Donnees, EnDonneesEtTons) {
     EXPECT_EQ(d.classer(ligne(R"({"statut_libelle": "Autre"})")), std::nullopt);
     EXPECT_FALSE(d.classer_serie);
 
-    const Donnees sans_tiret = series::en_donnees({{QStringLiteral("a"), 1}}, {}, QStringLiteral("accent"), {},
-                                                  QStringLiteral("k"));
+    const Donnees sans_tiret =
+        series::en_donnees({{QStringLiteral("a"), 1}}, {}, QStringLiteral("accent"), {}, QStringLiteral("k"));
     EXPECT_EQ(sans_tiret.classer(ligne(R"({"k": null})")), std::nullopt);
     const Donnees donne = series::en_donnees({{QStringLiteral("a"), 1}}, {}, QStringLiteral("accent"), {},
                                              QStringLiteral("k"), [](const Json&) { return QStringLiteral("a"); });
@@ -110,7 +110,8 @@ TEST(Donnees, EnDonneesEtTons) {
     EXPECT_TRUE(series::_tons_des_statuts(aucun).tons.isEmpty());
 
     Donnees empile;
-    empile.barres = {Serie{QStringLiteral("En attente"), {1}, QString()}, Serie{QStringLiteral("validée"), {1}, QString()}};
+    empile.barres = {Serie{QStringLiteral("En attente"), {1}, QString()},
+                     Serie{QStringLiteral("validée"), {1}, QString()}};
     empile.courbes = {Serie{QStringLiteral("Retard"), {1}, QStringLiteral("accent")}};
     QHash<QString, QString> tons;
     for (const auto& [libelle, ton] : series::TONS_STATUT) tons.insert(libelle, ton);

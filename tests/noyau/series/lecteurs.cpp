@@ -11,7 +11,6 @@
 using soutien::ligne;
 using soutien::lignes;
 
-
 TEST(Lecteurs, JourDUnInstantSurLHorlogeDeCePoste) {
     struct Cas {
         const char* texte;
@@ -56,23 +55,24 @@ TEST(Lecteurs, JourDUnInstantSurLHorlogeDeCePoste) {
 
 TEST(Lecteurs, NombreTexteEtAnnules) {
     const std::pair<Json, double> nombres[] = {
-        {Json("12,5"), 0.0},   {Json("douze"), 0.0}, {Json::array({1}), 0.0}, {Json(nullptr), 0.0},
-        {Json(true), 1.0},     {Json("0"), 0.0},     {Json("  12.5 "), 12.5}, {Json("-3e2"), -300.0},
-        {Json("+4"), 4.0},     {Json("1 000"), 0.0}, {Json("12 F"), 0.0},     {Json("inf"), 0.0},
-        {Json("nan"), 0.0},    {Json(7), 7.0},       {Json(2.5), 2.5},        {Json("1e999"), 0.0},
-        {Json("."), 0.0},      {Json(".5"), 0.5},    {Json("1_000"), 0.0},
+        {Json("12,5"), 0.0}, {Json("douze"), 0.0}, {Json::array({1}), 0.0}, {Json(nullptr), 0.0},
+        {Json(true), 1.0},   {Json("0"), 0.0},     {Json("  12.5 "), 12.5}, {Json("-3e2"), -300.0},
+        {Json("+4"), 4.0},   {Json("1 000"), 0.0}, {Json("12 F"), 0.0},     {Json("inf"), 0.0},
+        {Json("nan"), 0.0},  {Json(7), 7.0},       {Json(2.5), 2.5},        {Json("1e999"), 0.0},
+        {Json("."), 0.0},    {Json(".5"), 0.5},    {Json("1_000"), 0.0},
     };
     for (const auto& [v, attendu] : nombres) EXPECT_EQ(series::_nombre(v), attendu) << v.dump();
 
     const std::pair<Json, const char*> textes[] = {
-        {Json(nullptr), "—"}, {Json(""), "—"},        {Json(0), "0"},       {Json(" "), " "},
-        {Json(12.0), "12.0"}, {Json(true), "True"},   {Json(false), "False"}, {Json("6e A"), "6e A"},
+        {Json(nullptr), "—"}, {Json(""), "—"},      {Json(0), "0"},         {Json(" "), " "},
+        {Json(12.0), "12.0"}, {Json(true), "True"}, {Json(false), "False"}, {Json("6e A"), "6e A"},
     };
     for (const auto& [v, attendu] : textes) EXPECT_EQ(series::_texte(v), QString::fromUtf8(attendu)) << v.dump();
 
-    const series::Lignes lignes = {ligne(R"({"n": 1, "statut": "remboursee"})"), ligne(R"({"n": 2, "statut": "Remboursee"})"),
-                                   ligne(R"({"n": 3, "statut": "remboursée"})"), ligne(R"({"n": 4})"),
-                                   ligne(R"({"n": 5, "statut": "annule"})"), ligne(R"({"n": 6, "statut": "paye"})")};
+    const series::Lignes lignes = {
+        ligne(R"({"n": 1, "statut": "remboursee"})"), ligne(R"({"n": 2, "statut": "Remboursee"})"),
+        ligne(R"({"n": 3, "statut": "remboursée"})"), ligne(R"({"n": 4})"),
+        ligne(R"({"n": 5, "statut": "annule"})"),     ligne(R"({"n": 6, "statut": "paye"})")};
     const auto gardees = series::sans_annules(lignes);
     std::vector<int> n;
     for (const Json& l : gardees) n.push_back(l["n"].get<int>());

@@ -21,7 +21,10 @@ const QDate MI_DECEMBRE(2026, 12, 15);
 
 Json paiement(const char* mode, double montant, const char* date = "2026-11-10", const char* classe = "6e A",
               const char* statut = "paye") {
-    return Json{{"mode_libelle", mode}, {"montant", montant}, {"date_paiement", date}, {"classe_nom", classe},
+    return Json{{"mode_libelle", mode},
+                {"montant", montant},
+                {"date_paiement", date},
+                {"classe_nom", classe},
                 {"statut", statut}};
 }
 
@@ -41,23 +44,54 @@ struct Recouvrement {
         autres.ressources["annees-scolaires"] = {
             Json{{"id", "a0"}, {"est_active", false}, {"date_debut", "2025-09-01"}, {"date_fin", "2026-06-30"}},
             Json{{"id", "a1"}, {"est_active", true}, {"date_debut", "2026-09-01"}, {"date_fin", "2027-06-30"}}};
-        autres.ressources["inscriptions"] = {
-            Json{{"id", "i1"}, {"annee_scolaire", "a1"}, {"statut", "validee"}, {"classe_nom", "6e A"},
-                 {"frais_inscription", 10000}, {"montant_scolarite", 100000}, {"remise", 0}},
-            Json{{"id", "i2"}, {"annee_scolaire", "a1"}, {"statut", "validee"}, {"classe_nom", "5e B"},
-                 {"frais_inscription", 20000}, {"montant_scolarite", 220000}, {"remise", 20000}},
-            Json{{"id", "i3"}, {"annee_scolaire", "a1"}, {"statut", "en_attente"}, {"classe_nom", "6e A"},
-                 {"frais_inscription", 99000}, {"montant_scolarite", 990000}}};
+        autres.ressources["inscriptions"] = {Json{{"id", "i1"},
+                                                  {"annee_scolaire", "a1"},
+                                                  {"statut", "validee"},
+                                                  {"classe_nom", "6e A"},
+                                                  {"frais_inscription", 10000},
+                                                  {"montant_scolarite", 100000},
+                                                  {"remise", 0}},
+                                             Json{{"id", "i2"},
+                                                  {"annee_scolaire", "a1"},
+                                                  {"statut", "validee"},
+                                                  {"classe_nom", "5e B"},
+                                                  {"frais_inscription", 20000},
+                                                  {"montant_scolarite", 220000},
+                                                  {"remise", 20000}},
+                                             Json{{"id", "i3"},
+                                                  {"annee_scolaire", "a1"},
+                                                  {"statut", "en_attente"},
+                                                  {"classe_nom", "6e A"},
+                                                  {"frais_inscription", 99000},
+                                                  {"montant_scolarite", 990000}}};
         paiements = {
             // Registration paid, whatever month it names.
-            Json{{"inscription", "i1"}, {"classe_nom", "6e A"}, {"statut", "paye"}, {"type_paiement", "inscription"},
-                 {"mois", 11}, {"annee", 2026}, {"montant", 10000}, {"numero_recu", "R1"}},
+            Json{{"inscription", "i1"},
+                 {"classe_nom", "6e A"},
+                 {"statut", "paye"},
+                 {"type_paiement", "inscription"},
+                 {"mois", 11},
+                 {"annee", 2026},
+                 {"montant", 10000},
+                 {"numero_recu", "R1"}},
             // Paid in October for September.
-            Json{{"inscription", "i1"}, {"classe_nom", "6e A"}, {"statut", "paye"}, {"type_paiement", "scolarite"},
-                 {"mois", 9}, {"annee", 2026}, {"date_paiement", "2026-10-05"}, {"montant", 10000},
+            Json{{"inscription", "i1"},
+                 {"classe_nom", "6e A"},
+                 {"statut", "paye"},
+                 {"type_paiement", "scolarite"},
+                 {"mois", 9},
+                 {"annee", 2026},
+                 {"date_paiement", "2026-10-05"},
+                 {"montant", 10000},
                  {"numero_recu", "R2"}},
-            Json{{"inscription", "i2"}, {"classe_nom", "5e B"}, {"statut", "paye"}, {"type_paiement", "scolarite"},
-                 {"mois", "10"}, {"annee", "2026"}, {"montant", 20000}, {"numero_recu", "R3"}},
+            Json{{"inscription", "i2"},
+                 {"classe_nom", "5e B"},
+                 {"statut", "paye"},
+                 {"type_paiement", "scolarite"},
+                 {"mois", "10"},
+                 {"annee", "2026"},
+                 {"montant", 20000},
+                 {"numero_recu", "R3"}},
         };
     }
 };
@@ -65,8 +99,13 @@ struct Recouvrement {
 }  // namespace
 
 TEST(SeriesArgent, sept_modes_cinq_series_et_autres_en_dernier) {
-    const Lignes sept = par_modes({{"Wave", 700}, {"Espèces", 600}, {"Orange Money", 500}, {"Chèque", 400},
-                                   {"Virement", 300}, {"Moov Money", 200}, {"Free Money", 100}});
+    const Lignes sept = par_modes({{"Wave", 700},
+                                   {"Espèces", 600},
+                                   {"Orange Money", 500},
+                                   {"Chèque", 400},
+                                   {"Virement", 300},
+                                   {"Moov Money", 200},
+                                   {"Free Money", 100}});
     const Donnees d = appeler("encaissements_par_mois_et_mode", sept, {}, true, MI_DECEMBRE);
     EXPECT_EQ(noms(d), (QStringList{"Wave", "Espèces", "Orange Money", "Chèque", "Virement", "Autres"}));
     EXPECT_EQ(valeur(d, "Autres", "nov. 26"), 300.0);
@@ -171,8 +210,10 @@ TEST(SeriesArgent, recouvrement_sans_annee_ou_sans_fin_pas_de_graphique) {
 TEST(SeriesArgent, neuf_categories_de_depenses_en_montrent_huit) {
     Lignes pieces;
     for (int i = 1; i <= 9; ++i)
-        pieces.push_back(Json{{"type_piece", "depense"}, {"categorie_nom", "Catégorie " + std::to_string(i)},
-                              {"montant", 1000 * i}, {"date", "2026-11-02"}});
+        pieces.push_back(Json{{"type_piece", "depense"},
+                              {"categorie_nom", "Catégorie " + std::to_string(i)},
+                              {"montant", 1000 * i},
+                              {"date", "2026-11-02"}});
     pieces.push_back(Json{{"type_piece", "recette"}, {"categorie_nom", "Scolarité"}, {"montant", 1e6}});
     const Donnees d = appeler("pieces_depenses_par_categorie", pieces);
     ASSERT_EQ(d.libelles.size(), 8);
@@ -193,12 +234,18 @@ TEST(SeriesArgent, budget_depasse_reste_zero) {
     };
     const Cas cas[] = {
         {"part dépassée de 20 000",
-         {Json{{"categorie_nom", "Fournitures"}, {"montant_prevu", 100000}, {"montant_consomme", 120000}}}, 120000, 0},
-        {"budgets", {Json{{"budget_prevu", 500000}, {"montant_consomme", 200000}}, Json{{"budget_prevu", "100000"}}},
-         200000, 400000},
+         {Json{{"categorie_nom", "Fournitures"}, {"montant_prevu", 100000}, {"montant_consomme", 120000}}},
+         120000,
+         0},
+        {"budgets",
+         {Json{{"budget_prevu", 500000}, {"montant_consomme", 200000}}, Json{{"budget_prevu", "100000"}}},
+         200000,
+         400000},
         // Parts whose planned amounts are all empty: still the parts' key, planned 0.
         {"parts sans prévu",
-         {Json{{"montant_prevu", nullptr}, {"budget_prevu", 900000}, {"montant_consomme", 5000}}}, 5000, 0},
+         {Json{{"montant_prevu", nullptr}, {"budget_prevu", 900000}, {"montant_consomme", 5000}}},
+         5000,
+         0},
     };
     for (const Cas& c : cas) {
         const Donnees d = appeler("budgets_consomme", c.lignes);
@@ -209,8 +256,8 @@ TEST(SeriesArgent, budget_depasse_reste_zero) {
         EXPECT_EQ(d.tons, (QStringList{"accent", "faible"})) << c.quoi;
         EXPECT_FALSE(d.classer) << c.quoi;
     }
-    const Donnees annees = appeler("budgets_par_annee", {Json{{"annee_libelle", "2026-2027"}, {"budget_prevu", 10},
-                                                              {"montant_consomme", 4}}});
+    const Donnees annees = appeler(
+        "budgets_par_annee", {Json{{"annee_libelle", "2026-2027"}, {"budget_prevu", 10}, {"montant_consomme", 4}}});
     EXPECT_EQ(valeur(annees, "Réalisé", "2026-2027"), 4.0);
 }
 
@@ -270,9 +317,15 @@ TEST(SeriesArgent, onze_classes_dix_barres_et_autres_deux) {
 
 TEST(SeriesArgent, paie_de_trois_mois_d_une_annee_passee) {
     const Lignes fiches = {
-        Json{{"annee", 2024}, {"mois", 4}, {"montant_brut", 100}, {"montant_cotisation_patronale", 20},
+        Json{{"annee", 2024},
+             {"mois", 4},
+             {"montant_brut", 100},
+             {"montant_cotisation_patronale", 20},
              {"montant_net", 80}},
-        Json{{"annee", 2024}, {"mois", 6}, {"montant_brut", 100}, {"montant_cotisation_patronale", 20},
+        Json{{"annee", 2024},
+             {"mois", 6},
+             {"montant_brut", 100},
+             {"montant_cotisation_patronale", 20},
              {"montant_net", 80}},
         Json{{"annee", 2024}, {"mois", 5}, {"montant_brut", 50}, {"montant_net", 40}},
     };

@@ -43,7 +43,7 @@ TEST(SeriesEleves, niveaux_dans_l_ordre_de_l_ecole_les_inconnus_apres) {
     // The most numerous: a class the mirror does not know, counted under its name, rank 999.
     ajouter(l, 6, eleve("cX", "Féminin", "CP A"));
     ajouter(l, 1, Json{{"sexe_libelle", "Masculin"}});  // without class: "—"
-    ajouter(l, 1, Json{{"classe", 7}});                // a class of no level: "—", without sex
+    ajouter(l, 1, Json{{"classe", 7}});                 // a class of no level: "—", without sex
     const series::Lignes copie = l;
     const Donnees d = appeler("eleves_par_niveau_et_sexe", l, autres.lecteur());
     EXPECT_EQ(d.libelles, (QStringList{"6e", "5e", "3e", "4e", "CP A", "—"}));
@@ -76,7 +76,7 @@ TEST(SeriesEleves, treize_niveaux_le_moins_peuple_laisse_de_cote) {
     ASSERT_EQ(d.libelles.size(), 12);
     EXPECT_FALSE(d.libelles.contains(QStringLiteral("Niveau 101")));
     EXPECT_EQ(d.libelles.front(), QStringLiteral("Niveau 113"));  // rank 7, the first
-    EXPECT_EQ(essai_catalogue::somme(d), 13 * 14 / 2 - 1.0);     // its pupil counts nowhere
+    EXPECT_EQ(essai_catalogue::somme(d), 13 * 14 / 2 - 1.0);      // its pupil counts nowhere
     // A level not drawn still names its rows.
     EXPECT_EQ(d.classer(l[0]), QStringLiteral("Niveau 101"));
 }
@@ -105,18 +105,26 @@ TEST(SeriesEleves, feminin_et_masculin_gardent_leurs_tons) {
 TEST(SeriesEleves, reste_a_payer_des_inscriptions_validees) {
     const Lignes l = {
         // Pending, nothing paid: adds nothing.
-        Json{{"classe_nom", "6e A"}, {"statut", "en_attente"}, {"montant_scolarite", 100000},
+        Json{{"classe_nom", "6e A"},
+             {"statut", "en_attente"},
+             {"montant_scolarite", 100000},
              {"frais_inscription", 10000}},
         // Without status: counts; settled = paid + discount.
-        Json{{"classe_nom", "6e A"}, {"montant_scolarite", 50000}, {"frais_inscription", "10000"},
-             {"montant_paye", 20000}, {"remise", 5000}},
+        Json{{"classe_nom", "6e A"},
+             {"montant_scolarite", 50000},
+             {"frais_inscription", "10000"},
+             {"montant_paye", 20000},
+             {"remise", 5000}},
         Json{{"classe_nom", "6e A"}, {"statut", ""}, {"montant_scolarite", 1000}},
         Json{{"classe_nom", "6e A"}, {"statut", "annulee"}, {"montant_scolarite", 70000}},
         // Overpaid: 0, and no lower debt for its class.
         Json{{"classe_nom", "4e C"}, {"statut", "validee"}, {"montant_scolarite", 10000}, {"montant_paye", 50000}},
         Json{{"classe_nom", "4e C"}, {"statut", "validee"}, {"montant_scolarite", 20000}},
         // A class whose every enrolment is settled: no bar.
-        Json{{"classe_nom", "5e B"}, {"statut", "validee"}, {"montant_scolarite", 10000}, {"montant_paye", 8000},
+        Json{{"classe_nom", "5e B"},
+             {"statut", "validee"},
+             {"montant_scolarite", 10000},
+             {"montant_paye", 8000},
              {"remise", 2000}},
     };
     const series::Lignes copie = l;

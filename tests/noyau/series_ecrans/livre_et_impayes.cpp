@@ -78,7 +78,8 @@ TEST(LivreSeries, SoldesParClasseSansLignesHorsClasses) {
     EXPECT_TRUE(series::livre_soldes_par_classe(lignes(R"([{"lignes": [{"compte_numero": "9", "debit": 5}]}])"))
                     .libelles.isEmpty());
     EXPECT_TRUE(series::livre_soldes_par_classe(lignes(R"([{"lignes": [{"compte_numero": "512", "debit": 5},
-        {"compte_numero": "512", "credit": 5}]}])")).vide());
+        {"compte_numero": "512", "credit": 5}]}])"))
+                    .vide());
 
     // The treasury of the twelve months ending with the earlier of the period's end and the day.
     const QDate jour(2026, 3, 15);
@@ -103,8 +104,8 @@ TEST(LivreSeries, SoldeDuFilAuDernierMouvementDuJour) {
         return m;
     };
     const std::vector<grand_livre::Mouvement> fil = {mouvement("2026-09-05", 100), mouvement("", 5),
-                                                     mouvement("2026-09-05", 80), mouvement("2026-09-07", -20),
-                                                     mouvement("2026-09-05", 60), mouvement("05/09/2026", 1)};
+                                                     mouvement("2026-09-05", 80),  mouvement("2026-09-07", -20),
+                                                     mouvement("2026-09-05", 60),  mouvement("05/09/2026", 1)};
     EXPECT_EQ(series::solde_du_fil(fil),
               (Couples{{QStringLiteral("05/09/26"), 60}, {QStringLiteral("07/09/26"), -20}}));
     EXPECT_EQ(series::solde_du_fil({mouvement("2026-09-05", 0)}), (Couples{{QStringLiteral("05/09/26"), 0}}));

@@ -54,16 +54,21 @@ ElevePaye eleve(QList<MoisPaye> m) {
 
 TEST(PaiementsDeLaClasse, PartsDesElevesParMoisEchu) {
     SituationClasse s;
-    s.colonnes = {{QStringLiteral("Septembre"), true}, {QStringLiteral("Octobre"), false},
-                  {QStringLiteral("Novembre"), true},  {QStringLiteral("Décembre"), true},
+    s.colonnes = {{QStringLiteral("Septembre"), true},
+                  {QStringLiteral("Octobre"), false},
+                  {QStringLiteral("Novembre"), true},
+                  {QStringLiteral("Décembre"), true},
                   {QStringLiteral("Janvier"), true}};
     // Twenty pupils: in September 12 paid up, 5 partly paid, 3 late; in November nothing due yet,
     // one of them paid ahead; in December only the first four have a month, one state with a capital.
     const char* decembre[] = {"Soldee", "soldee", "partielle", "retard"};
     for (int i = 0; i < 20; ++i) {
         const char* septembre = i < 12 ? "soldee" : i < 17 ? "partielle" : "retard";
-        QList<MoisPaye> m = {mois(septembre, 100, i < 12 ? 100 : i < 17 ? 40 : 0), mois("soldee", 100, 100),
-                             mois("a_venir", 100, i == 0 ? 50 : 0)};
+        QList<MoisPaye> m = {mois(septembre, 100,
+                                  i < 12   ? 100
+                                  : i < 17 ? 40
+                                           : 0),
+                             mois("soldee", 100, 100), mois("a_venir", 100, i == 0 ? 50 : 0)};
         if (i < 4) m << mois(decembre[i], 10, 10);
         s.eleves << eleve(m);
     }

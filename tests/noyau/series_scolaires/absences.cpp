@@ -17,8 +17,7 @@ const QDate LUNDI_5_OCTOBRE(2026, 10, 5);
 }  // namespace
 
 TEST(AbsencesParJour, quatorze_jours_sans_serie_quand_tout_est_plus_ancien) {
-    const Donnees d = appeler("absences_par_jour",
-                              lignes(R"([{"date": "2026-09-21", "type_libelle": "Absence"},
+    const Donnees d = appeler("absences_par_jour", lignes(R"([{"date": "2026-09-21", "type_libelle": "Absence"},
                                          {"date": "2026-09-01T08:00:00Z", "type_libelle": "Retard"}])"),
                               autres_de(), true, LUNDI_5_OCTOBRE);
     ASSERT_EQ(d.libelles.size(), 14);

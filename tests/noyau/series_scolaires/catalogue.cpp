@@ -10,11 +10,11 @@ using namespace essai_scolaires;
 namespace {
 
 const char* const SCOLAIRES[] = {
-    "absences_par_jour",         "absences_heures_par_classe", "absences_par_statut",
-    "absences_par_classe_eleves", "justificatifs_par_statut",  "justificatifs_par_semaine",
-    "notes_distribution",        "notes_moyenne_par_classe",   "bulletins_moyenne_par_classe",
-    "bulletins_reussite",        "evaluations_par_mois",       "evaluations_par_matiere",
-    "seances_par_semaine",       "seances_prevues_faites",     "seances_heures_par_enseignant",
+    "absences_par_jour",          "absences_heures_par_classe", "absences_par_statut",
+    "absences_par_classe_eleves", "justificatifs_par_statut",   "justificatifs_par_semaine",
+    "notes_distribution",         "notes_moyenne_par_classe",   "bulletins_moyenne_par_classe",
+    "bulletins_reussite",         "evaluations_par_mois",       "evaluations_par_matiere",
+    "seances_par_semaine",        "seances_prevues_faites",     "seances_heures_par_enseignant",
 };
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(NotesDistribution, chaque_note_ramenee_sur_vingt_par_son_bareme) {
     double total = 0;
     for (const auto& [l, n] : d.couples()) total += n;
     EXPECT_EQ(total, 5.0);
-    const std::optional<QString> attendus[] = {"16–18", "18–20", "14–16", std::nullopt, std::nullopt,
-                                               std::nullopt, std::nullopt, "8–10", "16–18", std::nullopt};
+    const std::optional<QString> attendus[] = {"16–18",      "18–20",      "14–16", std::nullopt, std::nullopt,
+                                               std::nullopt, std::nullopt, "8–10",  "16–18",      std::nullopt};
     for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(classe(d, notes[i]), attendus[i]) << notes[i];
 
     // Without the assessments in the mirror, the 8 reads on 20.

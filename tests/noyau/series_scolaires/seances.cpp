@@ -13,21 +13,23 @@ namespace {
 
 Json creneau(const char* jour, const char* debut, const char* fin, const char* classe = "C1",
              const char* enseignant = "T1") {
-    return Json{{"jour", jour},     {"heure_debut", debut},     {"heure_fin", fin},
-                {"classe", classe}, {"enseignant", enseignant}};
+    return Json{
+        {"jour", jour}, {"heure_debut", debut}, {"heure_fin", fin}, {"classe", classe}, {"enseignant", enseignant}};
 }
 
 }  // namespace
 
 TEST(SeancesPrevuesFaites, une_annee_close_ses_conges_et_les_jours_des_creneaux) {
-    const Lignes creneaux = {creneau("lundi", "08:00", "09:00"),       creneau("Mardi", "08:00", "09:00"),
-                             creneau("MERCREDI", "08:00", "09:00"),    creneau("jeudi", "08:00", "09:00"),
-                             creneau("vendredi", "08:00:00", "09:00:00"), creneau("Samedi", "08:00", "10:30"),
+    const Lignes creneaux = {creneau("lundi", "08:00", "09:00"),
+                             creneau("Mardi", "08:00", "09:00"),
+                             creneau("MERCREDI", "08:00", "09:00"),
+                             creneau("jeudi", "08:00", "09:00"),
+                             creneau("vendredi", "08:00:00", "09:00:00"),
+                             creneau("Samedi", "08:00", "10:30"),
                              creneau("sam.", "08:00", "09:00")};
     const auto autres = autres_de(
         {{"creneaux", creneaux},
-         {"annees-scolaires",
-          lignes(R"([{"est_active": false, "date_debut": "2025-09-01", "date_fin": "2026-06-30"},
+         {"annees-scolaires", lignes(R"([{"est_active": false, "date_debut": "2025-09-01", "date_fin": "2026-06-30"},
                      {"est_active": false, "date_debut": "2024-09-02", "date_fin": "2025-06-30"}])")},
          {"conges", lignes(R"([{"date_debut": "2026-05-04", "date_fin": "2026-05-08"}])")}});
     const Lignes seances = lignes(R"([{"date": "2026-06-30", "statut": "valide", "duree_heures": 1.5},
@@ -59,11 +61,10 @@ TEST(SeancesPrevuesFaites, une_annee_close_ses_conges_et_les_jours_des_creneaux)
 }
 
 TEST(SeancesPrevuesFaites, le_plan_de_ce_que_montrent_les_lignes) {
-    const Lignes creneaux = {creneau("lundi", "08:00", "10:00", "C1", "T1"),
-                             creneau("lundi", "10:00", "11:00", "C1", "T2"),
-                             creneau("lundi", "08:00", "12:00", "C2", "T1"),
-                             creneau("mardi", "08:00", "11:00", "1", "7"),
-                             creneau("jeudi", "14:00", "15:00", "C2", "T2")};
+    const Lignes creneaux = {
+        creneau("lundi", "08:00", "10:00", "C1", "T1"), creneau("lundi", "10:00", "11:00", "C1", "T2"),
+        creneau("lundi", "08:00", "12:00", "C2", "T1"), creneau("mardi", "08:00", "11:00", "1", "7"),
+        creneau("jeudi", "14:00", "15:00", "C2", "T2")};
     const auto autres = autres_de({{"creneaux", creneaux}});
     const QDate mercredi(2026, 9, 16);
     // One class shown: its slots whose teacher the rows show (numbers compared as text).

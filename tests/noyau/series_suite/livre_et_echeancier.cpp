@@ -12,12 +12,19 @@ using series::Couples;
 using series::Donnees;
 using series::Lignes;
 
-
 TEST(Livre, ClassesEtSoldes) {
     const std::pair<Json, const char*> classes[] = {
-        {"571", "5 · Trésorerie"}, {" 401 ", "4 · Tiers"}, {706, "7 · Produits"}, {nullptr, "—"},
-        {"", "—"},                 {0, "—"},               {"0", "—"},            {"9100", "—"},
-        {"abc", "—"},              {false, "—"},           {"8", "8 · Autres"},
+        {"571", "5 · Trésorerie"},
+        {" 401 ", "4 · Tiers"},
+        {706, "7 · Produits"},
+        {nullptr, "—"},
+        {"", "—"},
+        {0, "—"},
+        {"0", "—"},
+        {"9100", "—"},
+        {"abc", "—"},
+        {false, "—"},
+        {"8", "8 · Autres"},
     };
     for (const auto& [n, c] : classes) EXPECT_EQ(series::classe_du_compte(n), QString::fromUtf8(c)) << n;
 
@@ -29,9 +36,9 @@ TEST(Livre, ClassesEtSoldes) {
         {"lignes": [{"debit": 5}]},
         {"statut": "validee"},
         {"statut": "validee", "lignes": []}])");
-    EXPECT_EQ(series::soldes_par_classe(journal),
-              (Couples{{QStringLiteral("5 · Trésorerie"), 1000}, {QStringLiteral("7 · Produits"), -1000},
-                       {QStringLiteral("—"), 5}}));
+    EXPECT_EQ(series::soldes_par_classe(journal), (Couples{{QStringLiteral("5 · Trésorerie"), 1000},
+                                                           {QStringLiteral("7 · Produits"), -1000},
+                                                           {QStringLiteral("—"), 5}}));
     int vues = 0;
     series::_lignes_d_ecriture(journal, [&](const Json&, const Json& l) {
         EXPECT_TRUE(l.is_object());
@@ -83,7 +90,8 @@ TEST(Livre, SoldeProgressif) {
               (Couples{{QStringLiteral("05/09/26"), 50}}));
     Lignes soixante_dix;
     for (int i = 0; i < 70; ++i)
-        soixante_dix.push_back(Json{{"date", QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate).toStdString()}, {"debit", 1}});
+        soixante_dix.push_back(
+            Json{{"date", QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate).toStdString()}, {"debit", 1}});
     const Couples soixante = series::solde_progressif(soixante_dix);
     ASSERT_EQ(soixante.size(), 60u);
     EXPECT_EQ(soixante.front().second, 11);  // the ten days cut off still count
@@ -127,8 +135,8 @@ TEST(Echeancier, MoisFacturesEtRecouvrement) {
     EXPECT_EQ(e[1].taux, 100);
     EXPECT_EQ(e[2].encaisse, 1);
     EXPECT_EQ(e[2].taux, 1);
-    EXPECT_TRUE(e[5].echu);    // January 2027
-    EXPECT_FALSE(e[6].echu);   // February 2027
+    EXPECT_TRUE(e[5].echu);   // January 2027
+    EXPECT_FALSE(e[6].echu);  // February 2027
     EXPECT_EQ(e[10].encaisse, 0);
 
     struct Cas {
@@ -140,7 +148,8 @@ TEST(Echeancier, MoisFacturesEtRecouvrement) {
     const Cas divisions[] = {{1000, "2026-09-01", "2027-05-31", 111}, {-10, "2026-09-01", "2026-11-30", -4}};
     for (const Cas& c : divisions) {
         const Json a{{"id", 1}, {"date_debut", c.debut}, {"date_fin", c.fin}};
-        const Lignes une = {Json{{"id", 1}, {"statut", "validee"}, {"annee_scolaire", 1}, {"montant_scolarite", c.total}}};
+        const Lignes une = {
+            Json{{"id", 1}, {"statut", "validee"}, {"annee_scolaire", 1}, {"montant_scolarite", c.total}}};
         EXPECT_EQ(series::recouvrement_par_mois(une, {}, a, QDate(2026, 1, 1))[1].attendu, c.par_mois) << c.total;
     }
     const auto sans = series::recouvrement_par_mois({}, {}, annee, QDate(2026, 1, 1));
@@ -155,8 +164,10 @@ TEST(Echeancier, MoisFacturesEtRecouvrement) {
     const std::pair<double, double> taux[] = {{0, 500}, {8, 1}, {8, 3}, {8, 12}};
     const long long attendus[] = {100, 12, 38, 150};
     for (std::size_t i = 0; i < 4; ++i) {
-        const Lignes ins = {Json{{"id", 1}, {"statut", "validee"}, {"annee_scolaire", 1}, {"montant_scolarite", taux[i].first}}};
-        const Lignes pay = {Json{{"statut", "paye"}, {"inscription", 1}, {"mois", 9}, {"annee", 2026}, {"montant", taux[i].second}}};
+        const Lignes ins = {
+            Json{{"id", 1}, {"statut", "validee"}, {"annee_scolaire", 1}, {"montant_scolarite", taux[i].first}}};
+        const Lignes pay = {
+            Json{{"statut", "paye"}, {"inscription", 1}, {"mois", 9}, {"annee", 2026}, {"montant", taux[i].second}}};
         EXPECT_EQ(series::recouvrement_par_mois(ins, pay, un_mois)[1].taux, attendus[i]) << i;
     }
     EXPECT_TRUE(series::recouvrement_par_mois(inscriptions, encaissements, ligne(R"({"id": 3})")).empty());
@@ -204,12 +215,13 @@ TEST(Heures, PrevuesEtFaites) {
     EXPECT_EQ(prevues[9], 2.2);   // week of 1 September: a leave without end takes its Tuesday only
     EXPECT_EQ(prevues[10], 1.2);  // week of 8 September: leave Monday to Friday, 1.25 on Saturday
     EXPECT_EQ(prevues[11], 3.5);
-    EXPECT_EQ(faites[11], 2.0);   // the Friday to come counts
+    EXPECT_EQ(faites[11], 2.0);  // the Friday to come counts
     EXPECT_EQ(faites[9], 1.2);
     EXPECT_EQ(faites[0], 0.0);
 
     // A year starting on a Wednesday: Monday and Tuesday of that week plan nothing.
-    const Donnees annee = series::heures_prevues_faites(creneaux, {}, {}, ligne(R"({"date_debut": "2025-09-17"})"), 2, mercredi);
+    const Donnees annee =
+        series::heures_prevues_faites(creneaux, {}, {}, ligne(R"({"date_debut": "2025-09-17"})"), 2, mercredi);
     EXPECT_EQ(annee.barres[0].valeurs, (std::vector<double>{0, 0}));
     const Donnees vingt = series::heures_prevues_faites(creneaux, {}, {}, Json(), 20, mercredi);
     EXPECT_EQ(vingt.libelles.size(), 14);

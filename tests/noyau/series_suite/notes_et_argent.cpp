@@ -1,20 +1,19 @@
-#include "socle/monnaie.h"
 #include "regles/series/series.h"
+#include "socle/monnaie.h"
 
 #include <gtest/gtest.h>
 
 #include "soutien/impression.h"
 #include "soutien/lignes.h"
 
+using soutien::libelles;
 using soutien::ligne;
 using soutien::lignes;
-using soutien::libelles;
 using soutien::valeurs;
 
 using series::Couples;
 using series::Donnees;
 using series::Lignes;
-
 
 TEST(Notes, HistogrammeEtClasses) {
     const Couples vide = series::histogramme({});
@@ -43,8 +42,8 @@ TEST(Notes, HistogrammeEtClasses) {
     EXPECT_EQ(series::classe_d_histogramme(std::nullopt), std::nullopt);
     EXPECT_EQ(series::classe_d_histogramme(21.0), std::nullopt);
 
-    const std::pair<double, const char*> courts[] = {{2, "2"}, {-0.0, "0"}, {2.5, "2,5"}, {0.1, "0,1"},
-                                                     {12.75, "12,75"}, {1234567.5, "1,23457e+06"}, {-3, "-3"}};
+    const std::pair<double, const char*> courts[] = {
+        {2, "2"}, {-0.0, "0"}, {2.5, "2,5"}, {0.1, "0,1"}, {12.75, "12,75"}, {1234567.5, "1,23457e+06"}, {-3, "-3"}};
     for (const auto& [x, t] : courts) EXPECT_EQ(series::_court(x), QString::fromLatin1(t)) << t;
 }
 
@@ -54,9 +53,17 @@ TEST(Notes, SurVingt) {
         std::optional<double> attendu;
     };
     const Cas cas[] = {
-        {8, 10, 16.0},       {0, 20, 0.0},           {"", 20, std::nullopt},     {12, 0, std::nullopt},
-        {12, "", std::nullopt}, {"12,5", 20, std::nullopt}, {"12.5", 20, 12.5}, {1, 3, 1.0 / 3 * 20},
-        {11.1, 20, 11.1 / 20 * 20}, {nullptr, 20, std::nullopt}, {12, "douze", std::nullopt},
+        {8, 10, 16.0},
+        {0, 20, 0.0},
+        {"", 20, std::nullopt},
+        {12, 0, std::nullopt},
+        {12, "", std::nullopt},
+        {"12,5", 20, std::nullopt},
+        {"12.5", 20, 12.5},
+        {1, 3, 1.0 / 3 * 20},
+        {11.1, 20, 11.1 / 20 * 20},
+        {nullptr, 20, std::nullopt},
+        {12, "douze", std::nullopt},
         {Json::array(), 20, std::nullopt},
     };
     for (const Cas& c : cas) EXPECT_EQ(series::sur_20(c.valeur, c.bareme), c.attendu) << c.valeur << " / " << c.bareme;
@@ -105,9 +112,9 @@ TEST(Impayes, TranchesEtResteDu) {
         Json jours;
         const char* tranche;
     };
-    const Cas cas[] = {{nullptr, "0–30 j"}, {"", "0–30 j"}, {"abc", "0–30 j"}, {-5, "0–30 j"},   {0, "0–30 j"},
-                       {30, "0–30 j"},      {30.9, "0–30 j"}, {31, "31–60 j"}, {60, "31–60 j"}, {61, "61–90 j"},
-                       {90, "61–90 j"},     {90.5, "61–90 j"}, {91, "> 90 j"}, {400, "> 90 j"}, {"45", "31–60 j"}};
+    const Cas cas[] = {{nullptr, "0–30 j"}, {"", "0–30 j"},    {"abc", "0–30 j"}, {-5, "0–30 j"},  {0, "0–30 j"},
+                       {30, "0–30 j"},      {30.9, "0–30 j"},  {31, "31–60 j"},   {60, "31–60 j"}, {61, "61–90 j"},
+                       {90, "61–90 j"},     {90.5, "61–90 j"}, {91, "> 90 j"},    {400, "> 90 j"}, {"45", "31–60 j"}};
     for (const Cas& c : cas) EXPECT_EQ(series::tranche_de(c.jours), QString::fromUtf8(c.tranche)) << c.jours;
 
     const QStringList bandes = {"0–30 j", "31–60 j", "61–90 j", "> 90 j"};
@@ -123,19 +130,21 @@ TEST(Impayes, TranchesEtResteDu) {
         {"classe": "6e A", "scolarite": 100, "paye": 0},
         {"classe": "6e B", "scolarite": 100, "paye": 100},
         {"scolarite": 30}])");
-    const Couples reste = series::reste_par(classes, QStringLiteral("classe"),
-                                            {QStringLiteral("scolarite"), QStringLiteral("inscription")},
-                                            QStringLiteral("paye"));
+    const Couples reste =
+        series::reste_par(classes, QStringLiteral("classe"),
+                          {QStringLiteral("scolarite"), QStringLiteral("inscription")}, QStringLiteral("paye"));
     EXPECT_EQ(libelles(reste), (QStringList{"6e A", "—"}));  // 6e B paid up
     EXPECT_EQ(valeurs(reste), (std::vector<double>{100, 30}));
 
     Lignes trente;
     for (int i = 0; i < 30; ++i) trente.push_back(Json{{"c", "g" + std::to_string(i)}, {"du", 100 + (i % 15)}});
-    const Couples quatorze = series::reste_par(trente, QStringLiteral("c"), {QStringLiteral("du")}, QStringLiteral("p"), 20);
+    const Couples quatorze =
+        series::reste_par(trente, QStringLiteral("c"), {QStringLiteral("du")}, QStringLiteral("p"), 20);
     ASSERT_EQ(quatorze.size(), 14u);
     EXPECT_EQ(quatorze[0].first, QStringLiteral("g14"));  // equal totals in order of first row
     EXPECT_EQ(quatorze[1].first, QStringLiteral("g29"));
-    EXPECT_EQ(series::reste_par(trente, QStringLiteral("c"), {QStringLiteral("du")}, QStringLiteral("p"), 10).size(), 10u);
+    EXPECT_EQ(series::reste_par(trente, QStringLiteral("c"), {QStringLiteral("du")}, QStringLiteral("p"), 10).size(),
+              10u);
 }
 
 TEST(Argent, RecettesDepensesEtBudgets) {
@@ -169,7 +178,8 @@ TEST(Argent, RecettesDepensesEtBudgets) {
 
     Lignes parts;
     for (int i = 0; i < 12; ++i)
-        parts.push_back(Json{{"categorie_nom", "cat" + std::to_string(i)}, {"montant_prevu", 1000 - 10 * i}, {"montant_consomme", i}});
+        parts.push_back(Json{
+            {"categorie_nom", "cat" + std::to_string(i)}, {"montant_prevu", 1000 - 10 * i}, {"montant_consomme", i}});
     parts.push_back(ligne(R"({"categorie_nom": "cat0", "montant_prevu": 5, "montant_consomme": 1})"));
     parts.push_back(ligne(R"({"montant_prevu": 995})"));  // no category: "—", level with cat0 before it
     const Donnees b = series::budget_realise(parts);
@@ -211,9 +221,10 @@ TEST(Argent, ParAnneeEtMois) {
     const Donnees ancre = series::par_annee_mois(lignes(R"([{"annee": 2025, "mois": 1}, {"annee": 2025, "mois": 3}])"),
                                                  net, {}, 12, QDate(2025, 12, 15));
     EXPECT_EQ(ancre.libelles, (QStringList{"janv. 25", "févr. 25", "mars 25"}));
-    const Donnees sans = series::par_annee_mois(lignes(R"([{"annee": 0, "mois": 3, "net": 5}, {"annee": 2025, "mois": 13},
+    const Donnees sans =
+        series::par_annee_mois(lignes(R"([{"annee": 0, "mois": 3, "net": 5}, {"annee": 2025, "mois": 13},
         {"annee": 2025, "mois": "x"}, {"mois": 2}])"),
-                                                net, net, 12, QDate(2026, 9, 15));
+                               net, net, 12, QDate(2026, 9, 15));
     EXPECT_EQ(sans.libelles.size(), 12);
     EXPECT_EQ(sans.libelles.back(), QStringLiteral("sept. 26"));
     EXPECT_TRUE(sans.vide());

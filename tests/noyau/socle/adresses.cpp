@@ -1,5 +1,5 @@
-#include "stockage/config.h"
 #include "socle/url.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST(Adresses, SeulsHttpsEtLeBouclageLocalSontSurs) {
              Cas{"https://[::1]x", false},
              Cas{"https://a\u2100b.example.org", false},  // ℀ reads a/c under NFKC
              Cas{" \x01https://nord.example.org", true},  // leading controls and spaces go
-             Cas{"ht\ttps://nord.example.org", true},    // tabs go wherever they are
+             Cas{"ht\ttps://nord.example.org", true},     // tabs go wherever they are
          }) {
         EXPECT_EQ(config::adresse_sure(u(c.adresse)), c.sure) << c.adresse;
     }

@@ -1,6 +1,6 @@
 #include "socle/canal.h"
-#include "soutien/soutien.h"
 #include "socle/version.h"
+#include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ TEST(Canal, DetecteDepuisLesDeuxVariablesDEnvironnement) {
          }) {
         soutien::VariablePosee bac("APP_SANDBOX_CONTAINER_ID", c.bac_a_sable);
         soutien::VariablePosee flatpak("FLATPAK_ID", c.flatpak);
-        EXPECT_EQ(canal::canal(), c.canal) << c.bac_a_sable.value_or("(absente)").constData() << " / "
-                                           << c.flatpak.value_or("(absente)").constData();
+        EXPECT_EQ(canal::canal(), c.canal)
+            << c.bac_a_sable.value_or("(absente)").constData() << " / " << c.flatpak.value_or("(absente)").constData();
     }
 }
 
@@ -58,19 +58,19 @@ TEST(Version, ComparaisonSegmentParSegment) {
              Cas{"0.26.0", std::nullopt, false},
              Cas{"0.0.0", m(""), false},
              Cas{"0.0.0", m("  \t "), false},
-             Cas{"1.2.0-beta", m("1.2.0"), false},   // reads 1, 2, 0
-             Cas{"1.2.3-rc1", m("1.2.1"), true},     // reads 1, 2, 0
-             Cas{"v2.0.0", m("1.0.0"), true},        // reads 0, 0, 0
-             Cas{"1..2", m("1.0.2"), false},         // reads 1, 0, 2
+             Cas{"1.2.0-beta", m("1.2.0"), false},  // reads 1, 2, 0
+             Cas{"1.2.3-rc1", m("1.2.1"), true},    // reads 1, 2, 0
+             Cas{"v2.0.0", m("1.0.0"), true},       // reads 0, 0, 0
+             Cas{"1..2", m("1.0.2"), false},        // reads 1, 0, 2
              Cas{"1..2", m("1.0.3"), true},
              Cas{"", m("0.0.1"), true},
              Cas{"  ", m("0"), false},
              Cas{"2.0", m("  2.1  "), true},
              Cas{" 2.1 ", m("2.1"), false},
-             Cas{"1. 3 .+4", m("1.3.4"), false},     // blanks around digits and one sign
+             Cas{"1. 3 .+4", m("1.3.4"), false},  // blanks around digits and one sign
              Cas{"1.-1", m("1.0"), true},
              Cas{"1.-0", m("1.0"), false},
-             Cas{"1.+-1", m("1.0"), false},          // two signs: not a number, so 0
+             Cas{"1.+-1", m("1.0"), false},  // two signs: not a number, so 0
              Cas{"1.007", m("1.7"), false},
              Cas{"99999999999999999999999.1", m("99999999999999999999999.2"), true},
              Cas{"100000000000000000000000", m("99999999999999999999999"), false},

@@ -1,6 +1,6 @@
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "soutien/soutien.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,8 @@ TEST(Configuration, LesLettresAccentueesSEcriventEnUtf8EtUnRecordPleinFaitLAller
     config::enregistrer(c, tmp.chemin());
     const QByteArray texte = tmp.lire(QStringLiteral("configuration.json"));
     EXPECT_TRUE(texte.contains("\"devise_connue\": \"\xE2\x82\xAC\"")) << texte.constData();
-    EXPECT_TRUE(texte.contains("\"ecole\": \"\xC3\x89" "cole du Nord\""));
+    EXPECT_TRUE(texte.contains("\"ecole\": \"\xC3\x89"
+                               "cole du Nord\""));
     EXPECT_FALSE(texte.contains("\\u"));
     EXPECT_FALSE(texte.endsWith('\n'));
     EXPECT_EQ(config::charger(tmp.chemin()), c);
@@ -212,8 +213,7 @@ TEST(Configuration, SansDossierDonneLeDossierDesDonnees) {
 
 TEST(Configuration, RacineDeLApi) {
     EXPECT_EQ(attachee("https://nord.example.org").racine_api(), QStringLiteral("https://nord.example.org/api/v1"));
-    EXPECT_EQ(attachee("https://nord.example.org///").racine_api(),
-              QStringLiteral("https://nord.example.org/api/v1"));
+    EXPECT_EQ(attachee("https://nord.example.org///").racine_api(), QStringLiteral("https://nord.example.org/api/v1"));
     EXPECT_EQ(attachee("http://localhost:8000/").racine_api(), QStringLiteral("http://localhost:8000/api/v1"));
     EXPECT_TRUE(attachee("https://nord.example.org").est_rattache());
 }
@@ -231,11 +231,9 @@ TEST(Configuration, CleDuCompte) {
              Cas{"https://Admin@Nord.example.org", "marie", "admin@nord.example.org|marie"},
              Cas{"http://[::1]:8000", "marie", "[::1]:8000|marie"},
              Cas{"https://nord.example.org", " marie ", "nord.example.org| marie "},
-             Cas{"https://nord.example.org", "", ""},
-             Cas{"", "", ""},
-             Cas{"", "marie", "marie"},
-             Cas{"nord.example.org", "marie", "marie"},       // no "//": no authority
-             Cas{"https://[::1/x", "marie", "marie"},         // cannot be split
+             Cas{"https://nord.example.org", "", ""}, Cas{"", "", ""}, Cas{"", "marie", "marie"},
+             Cas{"nord.example.org", "marie", "marie"},  // no "//": no authority
+             Cas{"https://[::1/x", "marie", "marie"},    // cannot be split
          }) {
         EXPECT_EQ(attachee(c.instance).cle_compte(QString::fromUtf8(c.identifiant)), QString::fromUtf8(c.cle))
             << c.instance << " " << c.identifiant;

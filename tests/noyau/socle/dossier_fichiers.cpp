@@ -1,7 +1,7 @@
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "socle/identite.h"
 #include "soutien/soutien.h"
+#include "stockage/config.h"
 
 #include <gtest/gtest.h>
 

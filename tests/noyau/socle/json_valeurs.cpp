@@ -38,11 +38,14 @@ TEST(Json, EchappementsDesCaracteresDeControleEtUtf8Invalide) {
     EXPECT_EQ(json::compact(j), "\"a\\\"b\\\\c\\n\\t\\u0001\x7f\"");
     EXPECT_EQ(json::ligne_echappee(j), "\"a\\\"b\\\\c\\n\\t\\u0001\\u007f\"");
     // A malformed byte never makes the writer throw: it becomes U+FFFD.
-    const Json casse = std::string("x\xff" "y");
+    const Json casse = std::string("x\xff"
+                                   "y");
     EXPECT_EQ(json::compact(casse), "\"x\xEF\xBF\xBDy\"");
     EXPECT_EQ(json::qstring(json::utf8(QStringLiteral("Ça"))), QStringLiteral("Ça"));
     // A leading U+FEFF is a character of the value, not a mark to drop.
-    EXPECT_EQ(json::qstring("\xEF\xBB\xBF" "a"), QChar(0xFEFF) + QStringLiteral("a"));
+    EXPECT_EQ(json::qstring("\xEF\xBB\xBF"
+                            "a"),
+              QChar(0xFEFF) + QStringLiteral("a"));
     EXPECT_EQ(json::chaine(*json::lire(std::string_view("\"\\ufeffa\""))), QChar(0xFEFF) + QStringLiteral("a"));
 }
 
@@ -57,9 +60,9 @@ TEST(Valeurs, VideEtFormeTexte) {
         const char* json;
         const char* texte;
     };
-    for (const Cas& c : {Cas{"12", "12"}, Cas{"12.0", "12.0"}, Cas{"true", "True"}, Cas{"false", "False"},
-                         Cas{"null", "None"}, Cas{"\"abc\"", "abc"}, Cas{"[1, \"a\"]", "[1, \"a\"]"},
-                         Cas{"0.1", "0.1"}, Cas{"-3.5", "-3.5"}}) {
+    for (const Cas& c :
+         {Cas{"12", "12"}, Cas{"12.0", "12.0"}, Cas{"true", "True"}, Cas{"false", "False"}, Cas{"null", "None"},
+          Cas{"\"abc\"", "abc"}, Cas{"[1, \"a\"]", "[1, \"a\"]"}, Cas{"0.1", "0.1"}, Cas{"-3.5", "-3.5"}}) {
         EXPECT_EQ(valeurs::texte(*json::lire(std::string_view(c.json))), QString::fromUtf8(c.texte)) << c.json;
     }
 }
@@ -88,8 +91,8 @@ TEST(Valeurs, ArrondiAuPair) {
         double x;
         double attendu;
     };
-    for (const Cas& c : {Cas{0.5, 0}, Cas{1.5, 2}, Cas{2.5, 2}, Cas{-0.5, -0.0}, Cas{-1.5, -2}, Cas{2.4999, 2},
-                         Cas{2.5001, 3}}) {
+    for (const Cas& c :
+         {Cas{0.5, 0}, Cas{1.5, 2}, Cas{2.5, 2}, Cas{-0.5, -0.0}, Cas{-1.5, -2}, Cas{2.4999, 2}, Cas{2.5001, 3}}) {
         EXPECT_EQ(valeurs::arrondi_pair(c.x), c.attendu) << c.x;
     }
     // Two places, decided on the exact binary value: 0.125 is exact and goes to the even 0.12;

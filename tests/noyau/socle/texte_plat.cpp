@@ -20,22 +20,22 @@ TEST(TextePlat, TableDesFormesRepliees) {
              Cas{"NOËL", "noel"},
              Cas{"Ça va", "ca va"},
              Cas{"  Jean-Pierre  L'Hôte, 3e  ", "  jean-pierre  l'hote, 3e  "},
-             Cas{"Œuvre", "œuvre"},           // œ has no mark to drop and is not split
-             Cas{"Straße", "straße"},         // lower-casing keeps ß
-             Cas{"ﬁn ²", "ﬁn ²"},             // compatibility forms stay
-             Cas{"İstanbul", "istanbul"},     // the dot of İ's lower case is a mark, dropped
-             Cas{"e\u0301te\u0300", "ete"},   // marks typed apart go as well
-             Cas{"ǅ Ǉ", "ǆ ǉ"},               // title-case and capital digraphs
+             Cas{"Œuvre", "œuvre"},          // œ has no mark to drop and is not split
+             Cas{"Straße", "straße"},        // lower-casing keeps ß
+             Cas{"ﬁn ²", "ﬁn ²"},            // compatibility forms stay
+             Cas{"İstanbul", "istanbul"},    // the dot of İ's lower case is a mark, dropped
+             Cas{"e\u0301te\u0300", "ete"},  // marks typed apart go as well
+             Cas{"ǅ Ǉ", "ǆ ǉ"},              // title-case and capital digraphs
              Cas{"Nguyễn Thị Ánh", "nguyen thi anh"},
-             Cas{"ΟΔΥΣΣΕΎΣ", "οδυσσευς"},     // a final capital sigma lowers to ς
+             Cas{"ΟΔΥΣΣΕΎΣ", "οδυσσευς"},  // a final capital sigma lowers to ς
              Cas{"ΣΑ Σ", "σα σ"},
-             Cas{"ΑΣ'", "ας'"},               // an apostrophe does not end the word's case
+             Cas{"ΑΣ'", "ας'"},  // an apostrophe does not end the word's case
              Cas{"ΟΔΟΣ'Α", "οδοσ'α"},
-             Cas{"x\u20DD", "x\u20DD"},       // an enclosing mark stays
-             Cas{"a\u0903b", "a\u0903b"},     // a spacing mark stays
-             Cas{"\u0BCA", "\u0BC6\u0BBE"},   // decomposed into two spacing vowel signs
+             Cas{"x\u20DD", "x\u20DD"},                            // an enclosing mark stays
+             Cas{"a\u0903b", "a\u0903b"},                          // a spacing mark stays
+             Cas{"\u0BCA", "\u0BC6\u0BBE"},                        // decomposed into two spacing vowel signs
              Cas{"한국", "\u1112\u1161\u11AB\u1100\u116E\u11A8"},  // syllables decompose to jamo
-             Cas{"𝐀É🙂", "𝐀e🙂"},            // beyond the BMP
+             Cas{"𝐀É🙂", "𝐀e🙂"},                       // beyond the BMP
          }) {
         EXPECT_EQ(texte::plat(QString::fromUtf8(c.texte)), QString::fromUtf8(c.plat)) << c.texte;
     }

@@ -1,9 +1,9 @@
 // The local base file: settings of every connection, one check per path and run, the damaged
 // file set aside and the queue, the refusals and the receipt book salvaged from it.
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,26 +31,26 @@ QString premier_texte(base::Connexion& c, std::string_view sql) {
 // one mirror row, written without WAL so that the file alone holds everything.
 QString base_garnie(const DossierTemporaire& d) {
     const QString chemin = d.fichier(attente::NOM_FICHIER);
-    soutien::sql_brut(chemin,
-                      "CREATE TABLE attente (id TEXT NOT NULL, compte TEXT NOT NULL, cree_le REAL NOT NULL, "
-                      "libelle TEXT NOT NULL, methode TEXT NOT NULL, url TEXT NOT NULL, corps TEXT NOT NULL, "
-                      "tentatives INTEGER NOT NULL DEFAULT 0, dernier_echec TEXT NOT NULL DEFAULT '', "
-                      "ressource TEXT NOT NULL DEFAULT '', objet TEXT NOT NULL DEFAULT '', "
-                      "creation INTEGER NOT NULL DEFAULT 0, rang INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id));"
-                      "INSERT INTO attente (id, compte, cree_le, libelle, methode, url, corps, rang) VALUES "
-                      "('op1', 'A', 10, 'Paiement', 'POST', '/encaissements/', '{\"montant\": 5}', 1),"
-                      "('op2', 'A', 20, 'Appel', 'POST', '/appels/', '{}', 2);"
-                      "CREATE TABLE rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
-                      "libelle TEXT NOT NULL, raison TEXT NOT NULL, ressource TEXT NOT NULL DEFAULT '', "
-                      "objet TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id));"
-                      "INSERT INTO rejets (id, compte, le, libelle, raison) VALUES ('op0', 'A', 5, 'Vieux', 'Refusé');"
-                      "CREATE TABLE carnet_recus (compte TEXT NOT NULL, prefixe TEXT NOT NULL, suivant INTEGER NOT NULL, "
-                      "PRIMARY KEY (compte, prefixe));"
-                      "INSERT INTO carnet_recus VALUES ('A', 'R-', 42);"
-                      "CREATE TABLE r_eleves (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
-                      "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, generation INTEGER, "
-                      "PRIMARY KEY (compte, id));"
-                      "INSERT INTO r_eleves (compte, id, charge) VALUES ('A', 'e1', '{\"id\": \"e1\"}');");
+    soutien::sql_brut(
+        chemin, "CREATE TABLE attente (id TEXT NOT NULL, compte TEXT NOT NULL, cree_le REAL NOT NULL, "
+                "libelle TEXT NOT NULL, methode TEXT NOT NULL, url TEXT NOT NULL, corps TEXT NOT NULL, "
+                "tentatives INTEGER NOT NULL DEFAULT 0, dernier_echec TEXT NOT NULL DEFAULT '', "
+                "ressource TEXT NOT NULL DEFAULT '', objet TEXT NOT NULL DEFAULT '', "
+                "creation INTEGER NOT NULL DEFAULT 0, rang INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (compte, id));"
+                "INSERT INTO attente (id, compte, cree_le, libelle, methode, url, corps, rang) VALUES "
+                "('op1', 'A', 10, 'Paiement', 'POST', '/encaissements/', '{\"montant\": 5}', 1),"
+                "('op2', 'A', 20, 'Appel', 'POST', '/appels/', '{}', 2);"
+                "CREATE TABLE rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
+                "libelle TEXT NOT NULL, raison TEXT NOT NULL, ressource TEXT NOT NULL DEFAULT '', "
+                "objet TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id));"
+                "INSERT INTO rejets (id, compte, le, libelle, raison) VALUES ('op0', 'A', 5, 'Vieux', 'Refusé');"
+                "CREATE TABLE carnet_recus (compte TEXT NOT NULL, prefixe TEXT NOT NULL, suivant INTEGER NOT NULL, "
+                "PRIMARY KEY (compte, prefixe));"
+                "INSERT INTO carnet_recus VALUES ('A', 'R-', 42);"
+                "CREATE TABLE r_eleves (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
+                "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, generation INTEGER, "
+                "PRIMARY KEY (compte, id));"
+                "INSERT INTO r_eleves (compte, id, charge) VALUES ('A', 'e1', '{\"id\": \"e1\"}');");
     return chemin;
 }
 
@@ -110,7 +110,8 @@ TEST(BaseLocale, UnFichierQuiNestPasUneBaseEstMisDeCote) {
     const QStringList cote = mis_de_cote(d);
     // The base and its companions, side by side; its log untouched.
     ASSERT_EQ(cote.size(), 3) << cote.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(cote[0].contains(QRegularExpression(QStringLiteral("^base-locale\\.sqlite3\\.corrompue-\\d{8}-\\d{6}$"))));
+    EXPECT_TRUE(
+        cote[0].contains(QRegularExpression(QStringLiteral("^base-locale\\.sqlite3\\.corrompue-\\d{8}-\\d{6}$"))));
     EXPECT_EQ(cote[1], cote[0] + QStringLiteral("-shm"));
     EXPECT_EQ(cote[2], cote[0] + QStringLiteral("-wal"));
     EXPECT_EQ(d.lire(cote[2]), QByteArray("journal").repeated(1000));
@@ -143,9 +144,7 @@ TEST(BaseLocale, UneSeuleVerificationParCheminEtParExecution) {
     DossierTemporaire d;
     const QString chemin = d.fichier(attente::NOM_FICHIER);
     d.ecrire(attente::NOM_FICHIER, QByteArray("pas une base, pas une base, pas une base, pas une base"));
-    {
-        base::Connexion premiere = attente::ouvrir_la_base(chemin);
-    }
+    { base::Connexion premiere = attente::ouvrir_la_base(chemin); }
     ASSERT_EQ(mis_de_cote(d).size(), 1);
     // Damaged again during the run: no second check, whatever the way the path is written.
     QFile::remove(chemin + QStringLiteral("-wal"));
@@ -197,8 +196,10 @@ TEST(BaseLocale, LaFileEtLeCarnetSontSauvesQuandLesRefusSontIllisibles) {
     EXPECT_EQ(ops[0].corps, Json({{"montant", 5}}));
     EXPECT_EQ(ops[1].identifiant, QStringLiteral("op2"));
     EXPECT_TRUE(file.rejets().empty());
-    EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT suivant FROM carnet_recus WHERE compte = 'A'"), QStringLiteral("42"));
-    EXPECT_EQ(journal.erreurs_contenant(QStringLiteral("Table rejets illisible dans la base abîmée : non recopiée.")), 1);
+    EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT suivant FROM carnet_recus WHERE compte = 'A'"),
+              QStringLiteral("42"));
+    EXPECT_EQ(journal.erreurs_contenant(QStringLiteral("Table rejets illisible dans la base abîmée : non recopiée.")),
+              1);
     EXPECT_EQ(journal.erreurs_contenant(QStringLiteral("illisible")), 1);
     // The mirror is not salvaged: it comes back from the server.
     EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'r_eleves'"),
@@ -234,10 +235,12 @@ TEST(BaseLocale, UneDefinitionPieegeNestPasExecutee) {
 
     attente::FileDattente file(d.chemin(), QStringLiteral("A"));
 
-    EXPECT_EQ(journal.erreurs_contenant(QStringLiteral("Table attente illisible dans la base abîmée : non recopiée.")), 1);
-    EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'pirate'"), QStringLiteral("0"));
-    EXPECT_EQ(file.nombre(), 0);                // not copied; the queue made its own table
-    EXPECT_EQ(file.rejets().size(), 1u);        // the other tables are still salvaged
+    EXPECT_EQ(journal.erreurs_contenant(QStringLiteral("Table attente illisible dans la base abîmée : non recopiée.")),
+              1);
+    EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'pirate'"),
+              QStringLiteral("0"));
+    EXPECT_EQ(file.nombre(), 0);          // not copied; the queue made its own table
+    EXPECT_EQ(file.rejets().size(), 1u);  // the other tables are still salvaged
     EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT suivant FROM carnet_recus"), QStringLiteral("42"));
 }
 
@@ -297,8 +300,9 @@ TEST(BaseLocale, UneFileDeLAncienneFormeGardeSesColonnesEtEstCompletee) {
         EXPECT_EQ(ops[2].identifiant, QStringLiteral("c"));
         EXPECT_EQ(ops[2].tentatives, 2);
         EXPECT_TRUE(ops[2].ressource.isEmpty() && ops[2].objet.isEmpty() && !ops[2].creation);
-        EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT group_concat(rang) FROM (SELECT rang FROM attente ORDER BY id)"),
-                  QStringLiteral("1,2,3"));
+        EXPECT_EQ(
+            soutien::valeur_brute(chemin, "SELECT group_concat(rang) FROM (SELECT rang FROM attente ORDER BY id)"),
+            QStringLiteral("1,2,3"));
         EXPECT_EQ(file.rejets().size(), 1u);
     }
     // Both tables are now keyed by account and identifier.
@@ -325,6 +329,7 @@ TEST(BaseLocale, UnRangExistantNestPasRecalcule) {
     EXPECT_EQ(ops[0].identifiant, QStringLiteral("tard"));
     EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT group_concat(rang) FROM (SELECT rang FROM attente ORDER BY id)"),
               QStringLiteral("7,9"));
-    EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT COUNT(*) FROM pragma_table_info('attente') WHERE name = 'creation'"),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        soutien::valeur_brute(chemin, "SELECT COUNT(*) FROM pragma_table_info('attente') WHERE name = 'creation'"),
+        QStringLiteral("1"));
 }

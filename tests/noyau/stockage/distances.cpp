@@ -1,10 +1,10 @@
 // Distances by hand and by SpatiaLite, and the position column of the mirror with and without
 // the extension.
+#include "soutien/soutien.h"
+#include "soutien/stockage.h"
 #include "stockage/attente.h"
 #include "stockage/geo.h"
 #include "stockage/miroir.h"
-#include "soutien/soutien.h"
-#include "soutien/stockage.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@ struct Paire {
     double lat1, lon1, lat2, lon2;
 };
 const Paire PAIRES[] = {
-    {48.8566, 2.3522, 48.8566, 2.3522},      // the same point
-    {12.6392, -8.0029, 12.6402, -8.0029},    // 0.001 degree north
-    {12.6392, -8.0029, 12.6392, -8.0019},    // 0.001 degree east
-    {12.6392, -8.0029, 12.6395, -8.0025},    // a school's enclosure
+    {48.8566, 2.3522, 48.8566, 2.3522},    // the same point
+    {12.6392, -8.0029, 12.6402, -8.0029},  // 0.001 degree north
+    {12.6392, -8.0029, 12.6392, -8.0019},  // 0.001 degree east
+    {12.6392, -8.0029, 12.6395, -8.0025},  // a school's enclosure
     {48.8566, 2.3522, 48.8570, 2.3530},
 };
 
@@ -57,7 +57,8 @@ TEST(Distances, SpatiaLiteSeChargeEtDonneLaMemeDistanceAUnMetrePres) {
     EXPECT_FALSE(chargement_permis(c));
     geo::initialiser(c);
     geo::initialiser(c);  // the metadata are made once
-    EXPECT_EQ(soutien::valeur_brute(d.fichier(attente::NOM_FICHIER), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'spatial_ref_sys'"),
+    EXPECT_EQ(soutien::valeur_brute(d.fichier(attente::NOM_FICHIER),
+                                    "SELECT COUNT(*) FROM sqlite_master WHERE name = 'spatial_ref_sys'"),
               QStringLiteral("1"));
     for (const Paire& p : PAIRES) {
         const auto main = geo::distance_m(p.lat1, p.lon1, p.lat2, p.lon2);
@@ -97,7 +98,8 @@ TEST_F(SansSpatiaLite, LeMiroirMesureAlorsALaMain) {
     EXPECT_EQ(sans.poser(QStringLiteral("seances"),
                          std::vector<Json>{{{"id", "s1"}, {"latitude_debut", 48.85}, {"longitude_debut", 2.35}}}),
               1);
-    EXPECT_EQ(soutien::valeur_brute(sans.chemin(), "SELECT COUNT(*) FROM pragma_table_info('r_seances') WHERE name = 'position'"),
+    EXPECT_EQ(soutien::valeur_brute(sans.chemin(),
+                                    "SELECT COUNT(*) FROM pragma_table_info('r_seances') WHERE name = 'position'"),
               QStringLiteral("0"));
     EXPECT_EQ(sans.lister(QStringLiteral("seances")).size(), 1u);
 }
@@ -110,7 +112,8 @@ TEST_F(SansSpatiaLite, UneTableCreeeSansExtensionGagneSaColonneEnsuite) {
     geo::interne::poser_noms_essayes({});
     miroir::Miroir avec(d.chemin(), QStringLiteral("A"));
     ASSERT_TRUE(avec.geo());
-    avec.poser(QStringLiteral("ecoles"), std::vector<Json>{{{"id", "e1"}, {"latitude", 12.6392}, {"longitude", -8.0029}}});
+    avec.poser(QStringLiteral("ecoles"),
+               std::vector<Json>{{{"id", "e1"}, {"latitude", 12.6392}, {"longitude", -8.0029}}});
     EXPECT_EQ(soutien::valeur_brute(avec.chemin(), "SELECT group_concat(name, ' ') FROM pragma_table_info('r_ecoles')"),
               QStringLiteral("compte id ecole_id updated_at charge local generation n_compte l_ecoles l_annees "
                              "j_annee_scolaire position"));
@@ -158,7 +161,6 @@ TEST(Distances, PositionDesSeancesEtDesEcoles) {
     EXPECT_EQ(soutien::valeur_brute(chemin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_r_seances_position'"),
               QStringLiteral("1"));
 }
-
 
 TEST(Distances, UneTableAncienneAvecPositionGardeSaCleEtGagneLaNouvelle) {
     DossierTemporaire d;

@@ -1,8 +1,8 @@
 // The write queue and its refusals: replay order, replacement by identifier within one account,
 // counts, refusals, erasing and moving an account.
-#include "stockage/attente.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
+#include "stockage/attente.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -80,10 +80,13 @@ TEST(FileDattente, UnIdentifiantStableRemplaceEtGardeSaPlace) {
 TEST(FileDattente, SansIdentifiantChaqueGesteResteUneLigne) {
     DossierTemporaire d;
     FileDattente f(d.chemin(), A);
-    const QString premier = f.empiler(QStringLiteral("X"), QStringLiteral("POST"), QStringLiteral("/x/"), Json::object());
-    const QString second = f.empiler(QStringLiteral("X"), QStringLiteral("POST"), QStringLiteral("/x/"), Json::object());
+    const QString premier =
+        f.empiler(QStringLiteral("X"), QStringLiteral("POST"), QStringLiteral("/x/"), Json::object());
+    const QString second =
+        f.empiler(QStringLiteral("X"), QStringLiteral("POST"), QStringLiteral("/x/"), Json::object());
     EXPECT_NE(premier, second);
-    const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     EXPECT_TRUE(uuid.match(premier).hasMatch()) << premier.toStdString();
     EXPECT_TRUE(uuid.match(second).hasMatch());
     EXPECT_EQ(f.nombre(), 2);

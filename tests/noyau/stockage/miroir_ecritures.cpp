@@ -1,8 +1,8 @@
 // Mirror tables and row writes: the table of a resource and its indexes, upsert, local change,
 // removal, purge after a complete pull, transaction blocks, name guards and read-back.
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,19 @@ TEST(MiroirEcritures, UneTableAncienneGagneSesColonnesDeCles) {
     // A table of an older base: its indexes on the JSON text, no key columns, rows already in.
     const std::string compte = json::utf8(COMPTE);
     soutien::sql_brut(
-        chemin,
-        "CREATE TABLE r_eleves (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
-        "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, generation INTEGER, PRIMARY KEY (compte, id));"
-        "CREATE INDEX r_eleves_ecole ON r_eleves (compte, ecole_id);"
-        "CREATE INDEX r_eleves_annee ON r_eleves (compte, json_extract(charge, '$.annee_scolaire'));"
-        "CREATE INDEX r_eleves_classe ON r_eleves (compte, json_extract(charge, '$.classe'));"
-        "INSERT INTO r_eleves (compte, id, ecole_id, charge) VALUES ('" + compte + "', 'e1', 's1', "
-        "'{\"id\":\"e1\",\"annee_scolaire\":\"a1\",\"classe\":\"c1\",\"nom\":\"Sow\"}'), ('" + compte +
-        "', 'e2', 's1', '{\"id\":\"e2\",\"annee_scolaire\":\"a1\",\"classe\":\"c1\",\"nom\":\"Ba\"}'), ('" +
-        compte + "', 'e3', 's1', '{\"id\":\"e3\",\"annee_scolaire\":\"a2\",\"classe\":\"c1\",\"nom\":\"Ba\"}')");
+        chemin, "CREATE TABLE r_eleves (compte TEXT NOT NULL, id TEXT NOT NULL, ecole_id TEXT, updated_at TEXT, "
+                "charge TEXT NOT NULL, local INTEGER NOT NULL DEFAULT 0, generation INTEGER, PRIMARY KEY (compte, id));"
+                "CREATE INDEX r_eleves_ecole ON r_eleves (compte, ecole_id);"
+                "CREATE INDEX r_eleves_annee ON r_eleves (compte, json_extract(charge, '$.annee_scolaire'));"
+                "CREATE INDEX r_eleves_classe ON r_eleves (compte, json_extract(charge, '$.classe'));"
+                "INSERT INTO r_eleves (compte, id, ecole_id, charge) VALUES ('" +
+                    compte +
+                    "', 'e1', 's1', "
+                    "'{\"id\":\"e1\",\"annee_scolaire\":\"a1\",\"classe\":\"c1\",\"nom\":\"Sow\"}'), ('" +
+                    compte +
+                    "', 'e2', 's1', '{\"id\":\"e2\",\"annee_scolaire\":\"a1\",\"classe\":\"c1\",\"nom\":\"Ba\"}'), ('" +
+                    compte +
+                    "', 'e3', 's1', '{\"id\":\"e3\",\"annee_scolaire\":\"a2\",\"classe\":\"c1\",\"nom\":\"Ba\"}')");
     Miroir m(d.chemin(), COMPTE);
     std::vector<std::string> ids;
     for (const Json& l : m.lister(QStringLiteral("eleves"), QStringLiteral("s1"), Json{{"classe", "c1"}},
@@ -86,13 +89,24 @@ TEST(MiroirEcritures, UneTableAncienneGagneSesColonnesDeCles) {
 TEST(MiroirEcritures, LesColonnesDeClesTiennentCeQueLitSQLite) {
     DossierTemporaire d;
     Miroir m(d.chemin(), COMPTE);
-    const std::vector<Json> annees = {"a1",     2025,  -3,    2025.5,  1e300, true,       false,
-                                      nullptr,  Json::object(), Json{{"x", 1}}, Json{1, "b"},
-                                      18446744073709551615ULL, std::string("a\0b", 3), "Élève ✓"};
+    const std::vector<Json> annees = {"a1",
+                                      2025,
+                                      -3,
+                                      2025.5,
+                                      1e300,
+                                      true,
+                                      false,
+                                      nullptr,
+                                      Json::object(),
+                                      Json{{"x", 1}},
+                                      Json{1, "b"},
+                                      18446744073709551615ULL,
+                                      std::string("a\0b", 3),
+                                      "Élève ✓"};
     std::vector<Json> lignes;
     for (size_t i = 0; i < annees.size(); ++i) {
-        lignes.push_back(Json{{"id", "e" + std::to_string(i)}, {"annee_scolaire", annees[i]}, {"classe", annees[i]},
-                              {"nom", annees[i]}});
+        lignes.push_back(Json{
+            {"id", "e" + std::to_string(i)}, {"annee_scolaire", annees[i]}, {"classe", annees[i]}, {"nom", annees[i]}});
     }
     lignes.push_back(Json{{"id", "sans"}});
     lignes.push_back(Json{{"id", "abime"}, {"nom", std::string("\xff\xfe")}, {"classe", "c\xc3"}});
@@ -123,12 +137,18 @@ TEST(MiroirEcritures, UneLigneReecriteGardeSaPlaceEtSuitSesCles) {
     DossierTemporaire d;
     Miroir m(d.chemin(), COMPTE);
     const QString r = QStringLiteral("eleves");
-    m.poser(r, std::vector<Json>{{{"id", "e1"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Sow"}},
-                                 {{"id", "e2"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Ba"}}},
+    m.poser(r,
+            std::vector<Json>{{{"id", "e1"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Sow"}},
+                              {{"id", "e2"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Ba"}}},
             false, 3);
     // The same keys, other values, no generation: rewritten where it stands, the generation kept.
-    m.poser(r, std::vector<Json>{{{"id", "e1"}, {"ecole", "s1"}, {"classe", "c1"}, {"nom", "Sow"},
-                                  {"updated_at", "t2"}, {"telephone", "76"}}},
+    m.poser(r,
+            std::vector<Json>{{{"id", "e1"},
+                               {"ecole", "s1"},
+                               {"classe", "c1"},
+                               {"nom", "Sow"},
+                               {"updated_at", "t2"},
+                               {"telephone", "76"}}},
             true);
     EXPECT_EQ(brut(m, "SELECT group_concat(id || ',' || local || ',' || generation || ',' || updated_at, ' ') "
                       "FROM r_eleves"),
@@ -164,10 +184,15 @@ TEST(MiroirEcritures, UneTableCleeParLeTexteDuCompteEstRecopiee) {
         "PRIMARY KEY (compte, id));"
         "CREATE INDEX r_eleves_ecole ON r_eleves (compte, ecole_id);"
         "INSERT INTO r_eleves (compte, id, ecole_id, charge, j_classe) VALUES "
-        "('" + a + "', 'e2', 's1', '{\"id\":\"e2\",\"classe\":\"c1\"}', 'c1'), "
-        "('" + b + "', 'e1', 's1', '{\"id\":\"e1\",\"classe\":\"c1\"}', 'c1');"
-        "INSERT INTO r_eleves (compte, id, ecole_id, charge, local, generation, j_classe) VALUES "
-        "('" + a + "', 'e1', 's1', '{\"id\":\"e1\",\"classe\":\"c2\",\"nom\":\"Sow\"}', 1, 4, 'c2')");
+        "('" +
+            a +
+            "', 'e2', 's1', '{\"id\":\"e2\",\"classe\":\"c1\"}', 'c1'), "
+            "('" +
+            b +
+            "', 'e1', 's1', '{\"id\":\"e1\",\"classe\":\"c1\"}', 'c1');"
+            "INSERT INTO r_eleves (compte, id, ecole_id, charge, local, generation, j_classe) VALUES "
+            "('" +
+            a + "', 'e1', 's1', '{\"id\":\"e1\",\"classe\":\"c2\",\"nom\":\"Sow\"}', 1, 4, 'c2')");
     Miroir m(d.chemin(), COMPTE);
     std::vector<std::string> ids;
     for (const Json& l : m.lister(QStringLiteral("eleves"), QStringLiteral("s1"))) ids.push_back(l.at("id"));
@@ -219,8 +244,9 @@ TEST(MiroirEcritures, PoserRemplaceEtCompte) {
     EXPECT_EQ(brut(m, "SELECT ecole_id FROM r_eleves WHERE id = '5'"), QStringLiteral("3"));
     EXPECT_EQ(brut(m, "SELECT typeof(updated_at) FROM r_eleves WHERE id = '5'"), QStringLiteral("text"));
     // The JSON is stored compact with its accented letters as they are.
-    EXPECT_EQ(brut(m, "SELECT charge FROM r_eleves WHERE id = 'e1'"),
-              QStringLiteral("{\"id\":\"e1\",\"ecole\":\"s1\",\"nom\":\"Traoré\",\"updated_at\":\"2025-10-01T08:00:00Z\"}"));
+    EXPECT_EQ(
+        brut(m, "SELECT charge FROM r_eleves WHERE id = 'e1'"),
+        QStringLiteral("{\"id\":\"e1\",\"ecole\":\"s1\",\"nom\":\"Traoré\",\"updated_at\":\"2025-10-01T08:00:00Z\"}"));
 
     // Nothing stored at all: no school.
     m.poser(QStringLiteral("eleves"), std::vector<Json>{{{"id", "e3"}}});
@@ -251,8 +277,8 @@ TEST(MiroirEcritures, ModificationLocale) {
     const QString r = QStringLiteral("eleves");
     m.poser(r, std::vector<Json>{{{"id", "e1"}, {"nom", "Diallo"}, {"adresse", {{"rue", "1"}, {"ville", "Bamako"}}}}},
             false, 9);
-    const Json modifiee = m.modifier_localement(r, QStringLiteral("e1"),
-                                                Json{{"adresse", {{"ville", "Ségou"}}}, {"classe", "c2"}});
+    const Json modifiee =
+        m.modifier_localement(r, QStringLiteral("e1"), Json{{"adresse", {{"ville", "Ségou"}}}, {"classe", "c2"}});
     EXPECT_EQ(modifiee, Json({{"id", "e1"}, {"nom", "Diallo"}, {"adresse", {{"ville", "Ségou"}}}, {"classe", "c2"}}));
     EXPECT_EQ(m.lire(r, QStringLiteral("e1")), modifiee);
     EXPECT_EQ(brut(m, "SELECT local || ',' || generation FROM r_eleves WHERE id = 'e1'"), QStringLiteral("1,9"));

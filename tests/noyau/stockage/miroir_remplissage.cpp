@@ -2,9 +2,9 @@
 // written twice is still stored once, a purge of the fill's own rows removes nothing, another
 // connection writing meanwhile builds the indexes first, and a fill cut short by a crash leaves
 // a table whose indexes the next user builds, keeping of a row stored twice the last one.
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace {
 
 const QString COMPTE = QStringLiteral("https://ecole.example|awa");
 const QString NOTES = QStringLiteral("notes");
-const QString TOUS_LES_INDEX = QStringLiteral("r_notes_annee r_notes_cle r_notes_ecole r_notes_eleve r_notes_evaluation");
+const QString TOUS_LES_INDEX =
+    QStringLiteral("r_notes_annee r_notes_cle r_notes_ecole r_notes_eleve r_notes_evaluation");
 
 QString brut(const Miroir& m, const std::string& sql) { return soutien::valeur_brute(m.chemin(), sql); }
 
@@ -41,10 +42,11 @@ TEST_F(RemplissageSansIndex, UneLigneEcriteDeuxFoisResteUneEtLaPurgeDuRemplissag
     EXPECT_EQ(index_des_notes(m), QString());
     EXPECT_EQ(m.poser(NOTES, std::vector<Json>{note("a", "e1", 10), note("b", "e1", 11)}, false, 7), 2);
     // Written again in a later batch, and twice in one batch: the later row is stored, each counted.
-    EXPECT_EQ(m.poser(NOTES, std::vector<Json>{note("a", "e2", 12), note("c", "e2", 13), note("d", "e1", 1),
-                                               note("d", "e3", 2)},
-                      false, 7),
-              4);
+    EXPECT_EQ(
+        m.poser(NOTES,
+                std::vector<Json>{note("a", "e2", 12), note("c", "e2", 13), note("d", "e1", 1), note("d", "e3", 2)},
+                false, 7),
+        4);
     EXPECT_EQ(brut(m, "SELECT COUNT(*) FROM r_notes"), QStringLiteral("4"));
     EXPECT_EQ(m.lire(NOTES, QStringLiteral("a")), note("a", "e2", 12));
     EXPECT_EQ(m.lire(NOTES, QStringLiteral("d")), note("d", "e3", 2));
@@ -147,8 +149,9 @@ TEST_F(RemplissageSansIndex, LesPositionsSontPoseesSansLaCle) {
     if (!m.geo()) GTEST_SKIP() << "SpatiaLite absent";
     const QString r = QStringLiteral("seances");
     ASSERT_TRUE(m.differer_les_index(r));
-    m.poser(r, std::vector<Json>{{{"id", "s1"}, {"latitude_debut", "48.85"}, {"longitude_debut", 2.35}},
-                                 {{"id", "s2"}, {"latitude_debut", 45.0}, {"longitude_debut", nullptr}}},
+    m.poser(r,
+            std::vector<Json>{{{"id", "s1"}, {"latitude_debut", "48.85"}, {"longitude_debut", 2.35}},
+                              {{"id", "s2"}, {"latitude_debut", 45.0}, {"longitude_debut", nullptr}}},
             false, 7);
     m.poser(r, std::vector<Json>{{{"id", "s2"}, {"latitude_debut", 43.3}, {"longitude_debut", 5.4}}}, false, 7);
     m.retablir_les_index(r);

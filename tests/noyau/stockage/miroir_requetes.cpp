@@ -1,7 +1,7 @@
 // Mirror queries: school, year and JSON-key filters, order and cap, counts and sums, and the
 // projection of pupils onto the viewed year.
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ TEST_F(MiroirRequetes, FiltreDeLAnnee) {
     const QStringList attendus = {QStringLiteral("y1"), QStringLiteral("toujours"), QStringLiteral("plusieurs"),
                                   QStringLiteral("vide"), QStringLiteral("pas_liste")};
     EXPECT_EQ(ids(m.lister(r, {}, Json(), {}, std::nullopt, {QStringLiteral("2025")})), attendus);
-    EXPECT_EQ(ids(m.lister(r, {}, Json(), {}, std::nullopt, {QStringLiteral("2025"), QStringLiteral("2025")})), attendus);
+    EXPECT_EQ(ids(m.lister(r, {}, Json(), {}, std::nullopt, {QStringLiteral("2025"), QStringLiteral("2025")})),
+              attendus);
     EXPECT_EQ(m.compter(r, {}, Json(), {QStringLiteral("2025")}), 5);
     // Two identifiers of one viewed year (two schools).
     EXPECT_EQ(m.compter(r, {}, Json(), {QStringLiteral("2025"), QStringLiteral("2024")}), 7);
@@ -232,10 +233,27 @@ TEST_F(MiroirRequetes, EcoleEtAnneeEnsemble) {
 // summed value, gives what json_extract gives.
 TEST_F(MiroirRequetes, LesSommesLisentLesValeursCommeSQLite) {
     const QString r = QStringLiteral("paiements");
-    const std::vector<Json> valeurs = {"classe A", "ligne\nnouvelle", "guillemet \" dedans", "barre \\", "é accentué",
-                                       "", "12", 12, -7, 0, 123456789012345678LL, 1234567890123456789LL,
-                                       12.5, 1e3, -0.25, true, false, nullptr, Json{{"x", 1}},
-                                       Json::array({1, "a"}), Json::array()};
+    const std::vector<Json> valeurs = {"classe A",
+                                       "ligne\nnouvelle",
+                                       "guillemet \" dedans",
+                                       "barre \\",
+                                       "é accentué",
+                                       "",
+                                       "12",
+                                       12,
+                                       -7,
+                                       0,
+                                       123456789012345678LL,
+                                       1234567890123456789LL,
+                                       12.5,
+                                       1e3,
+                                       -0.25,
+                                       true,
+                                       false,
+                                       nullptr,
+                                       Json{{"x", 1}},
+                                       Json::array({1, "a"}),
+                                       Json::array()};
     std::vector<Json> lignes;
     for (size_t i = 0; i < valeurs.size(); ++i) {
         for (size_t j = 0; j < valeurs.size(); j += 4) {
@@ -250,17 +268,18 @@ TEST_F(MiroirRequetes, LesSommesLisentLesValeursCommeSQLite) {
     // Texts the mirror does not write itself: spaces, a key written twice, an escaped key.
     base::Connexion& c = m.connexion();
     int k = 0;
-    for (const char* texte : {R"( { "g" : "premier" , "g" : "second" , "v" : 5 } )",
-                              R"({"\u0067":"echappee","v":"7"})", R"({"g":"exposant","v":2E2})",
-                              R"({"g":"entier long","v":-12345678901234567890})", R"(["g","v"])", R"("texte")"}) {
+    for (const char* texte : {R"( { "g" : "premier" , "g" : "second" , "v" : 5 } )", R"({"\u0067":"echappee","v":"7"})",
+                              R"({"g":"exposant","v":2E2})", R"({"g":"entier long","v":-12345678901234567890})",
+                              R"(["g","v"])", R"("texte")"}) {
         base::Requete q = c.preparer("INSERT INTO r_paiements (compte, id, charge, n_compte) "
                                      "SELECT compte, ?, ?, n_compte FROM r_paiements LIMIT 1");
         q.lier(1, "brut-" + std::to_string(k++)).lier(2, std::string(texte));
         q.executer();
     }
     std::map<QString, miroir::Somme> attendu;
-    base::Requete q = c.preparer("SELECT json_extract(charge, '$.g'), TOTAL(CAST(json_extract(charge, '$.v') AS REAL)), "
-                                 "COUNT(*) FROM r_paiements GROUP BY 1");
+    base::Requete q =
+        c.preparer("SELECT json_extract(charge, '$.g'), TOTAL(CAST(json_extract(charge, '$.v') AS REAL)), "
+                   "COUNT(*) FROM r_paiements GROUP BY 1");
     while (q.pas()) attendu[q.nul(0) ? QString() : q.qtexte(0)] = miroir::Somme{q.reel(1), q.entier(2)};
     // A key left empty is refused by SQLite, even where a row has a key "" of a plain value.
     m.poser(r, std::vector<Json>{{{"id", "vide"}, {"ecole", "seule"}, {"", 3}, {"v", 1}}});
@@ -342,8 +361,7 @@ TEST_F(MiroirRequetes, LesIndexServentLesFiltres) {
     for (size_t p; (p = ecole.find('?')) != std::string::npos;) ecole.replace(p, 1, "'s1'");
     EXPECT_TRUE(plan("n_compte = 1 AND " + ecole + " AND " + annee).contains(QStringLiteral("r_eleves_annee")));
     EXPECT_TRUE(plan("n_compte = 1 AND " + ecole).contains(QStringLiteral("r_eleves_ecole")));
-    EXPECT_TRUE(plan("n_compte = 1 AND " + annee + " AND j_classe = 'c1'")
-                    .contains(QStringLiteral("r_eleves_classe")));
+    EXPECT_TRUE(plan("n_compte = 1 AND " + annee + " AND j_classe = 'c1'").contains(QStringLiteral("r_eleves_classe")));
 }
 
 TEST_F(MiroirRequetes, LesIndexLaissesDeCoteParUnPremierRemplissageRevienent) {

@@ -1,7 +1,7 @@
 // The read cache: one account at a time, dated entries read back offline with their age in
 // words, and a damaged file read as empty and rewritten whole.
-#include "stockage/cache.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,8 @@ Json fichier(const DossierTemporaire& d) { return json::lire(d.lire(cache::NOM_F
 
 TEST(CacheLecture, CleDUneEntree) {
     EXPECT_EQ(cache::cle(RACINE, CLASSES), QStringLiteral("https_ecole_example_api_v1_mes_classes"));
-    EXPECT_EQ(cache::cle(RACINE, CLASSES, QStringLiteral("12")), QStringLiteral("https_ecole_example_api_v1_mes_classes_12"));
+    EXPECT_EQ(cache::cle(RACINE, CLASSES, QStringLiteral("12")),
+              QStringLiteral("https_ecole_example_api_v1_mes_classes_12"));
     EXPECT_EQ(cache::cle(QStringLiteral("HTTP://École.Example:8443/api/v1"), QStringLiteral("/élèves/"),
                          QStringLiteral("12|2024-2025")),
               QStringLiteral("http_cole_example_8443_api_v1_l_ves_12_2024_2025"));
@@ -73,8 +74,8 @@ TEST(CacheLecture, AgeEnMots) {
         const char* libelle;
         bool avertir;
     };
-    const Cas cas[] = {{0.0, "aujourd'hui", false}, {0.99, "aujourd'hui", false}, {1.0, "hier", false},
-                       {1.99, "hier", false},       {2.0, "il y a 2 jours", false}, {2.99, "il y a 2 jours", false},
+    const Cas cas[] = {{0.0, "aujourd'hui", false},   {0.99, "aujourd'hui", false},    {1.0, "hier", false},
+                       {1.99, "hier", false},         {2.0, "il y a 2 jours", false},  {2.99, "il y a 2 jours", false},
                        {3.0, "il y a 3 jours", true}, {41.5, "il y a 41 jours", true}, {-2.0, "aujourd'hui", false}};
     for (const Cas& c : cas) {
         const cache::Entree e{Json(1), maintenant - c.jours * 86400.0};

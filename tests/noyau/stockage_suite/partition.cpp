@@ -1,9 +1,9 @@
 // The account partition of the mirror: erasing one account, moving the older key once.
+#include "soutien/soutien.h"
+#include "soutien/stockage.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
-#include "soutien/soutien.h"
-#include "soutien/stockage.h"
 
 #include <QFileInfo>
 
@@ -79,8 +79,8 @@ TEST(Partition, ViderUnCompteLaisseLesAutresIntacts) {
     EXPECT_EQ(soutien::valeur_brute(a.chemin(), "SELECT COUNT(*) FROM \"r_a-b\""), QStringLiteral("1"));
     // The queue and the read cache are not the mirror's to erase.
     EXPECT_EQ(file_b.nombre(), 1);
-    EXPECT_TRUE(cache::Cache(d.chemin(), A).lire(QStringLiteral("https://ecole.example/api/v1"),
-                                                 QStringLiteral("/mes-classes/")));
+    EXPECT_TRUE(cache::Cache(d.chemin(), A)
+                    .lire(QStringLiteral("https://ecole.example/api/v1"), QStringLiteral("/mes-classes/")));
     // The log was folded back into the base.
     EXPECT_EQ(QFileInfo(a.chemin() + QStringLiteral("-wal")).size(), 0);
 }

@@ -1,8 +1,8 @@
 // Bookkeeping of the mirror: pull time-stamps, resumable pulls, the snapshot's resume point, the
 // API revision of the rows and the stored profile, each per account.
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
 #include "soutien/stockage.h"
+#include "stockage/miroir.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,8 @@ TEST_F(Suivi, EtatDUnTirageInacheve) {
     EXPECT_EQ(etat->complet, 0);
     EXPECT_EQ(etat->tours, 2);
 
-    a.noter_tirage(QStringLiteral("notes"), QStringLiteral("/ressources/notes/?page=4"), QString(), 1767225600000,
-                   true, 3);
+    a.noter_tirage(QStringLiteral("notes"), QStringLiteral("/ressources/notes/?page=4"), QString(), 1767225600000, true,
+                   3);
     etat = a.etat_tirage(QStringLiteral("notes"));
     EXPECT_EQ(etat->reprise, QStringLiteral("/ressources/notes/?page=4"));
     EXPECT_EQ(etat->horodatage, QString());

@@ -13,8 +13,7 @@ namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The date read, as dd/MM/yyyy, "" for none, or the refusal's sentence.
-template <class F>
-std::string lu(F&& f) {
+template <class F> std::string lu(F&& f) {
     try {
         const std::optional<QDate> d = f();
         return d ? d->toString(QStringLiteral("dd/MM/yyyy")).toStdString() : std::string();
@@ -64,10 +63,10 @@ TEST(Dates, nombres_textes_et_refus) {
          "Date « 1 er mars 2014 » illisible : attendu JJ/MM/AAAA (par exemple 12/03/2014)."},
         {Valeur{u("12032014")}, "12/03/2014"},
         {Valeur{u("03/04/2014")}, "03/04/2014"},
-        {Valeur{u("03/15/2014")},
-         "Date « 03/15/2014 » : il n'y a pas de 15e mois. Écrite à l'américaine (mois avant jour) ? Attendu JJ/MM/AAAA."},
-        {Valeur{u("2014-13-05")},
-         "Date « 2014-13-05 » : il n'y a pas de 13e mois. Écrite à l'américaine (mois avant jour) ? Attendu JJ/MM/AAAA."},
+        {Valeur{u("03/15/2014")}, "Date « 03/15/2014 » : il n'y a pas de 15e mois. Écrite à l'américaine (mois avant "
+                                  "jour) ? Attendu JJ/MM/AAAA."},
+        {Valeur{u("2014-13-05")}, "Date « 2014-13-05 » : il n'y a pas de 13e mois. Écrite à l'américaine (mois avant "
+                                  "jour) ? Attendu JJ/MM/AAAA."},
         {Valeur{u("13/13/2014")}, "Date « 13/13/2014 » impossible : ce jour n'existe pas."},
         {Valeur{u("31/02/2014")}, "Date « 31/02/2014 » impossible : ce jour n'existe pas."},
         {Valeur{u("12/00/2014")}, "Date « 12/00/2014 » impossible : ce jour n'existe pas."},
@@ -105,10 +104,18 @@ TEST(Dates, naissance_et_annees_scolaires) {
         EXPECT_EQ(lu([&] { return tableur::date_naissance(valeur, JUIN_2025); }), attendu) << attendu;
 
     const std::pair<const char*, const char*> annees[] = {
-        {"2022-2023", "2022-2023"}, {"2022/2023", "2022-2023"}, {"22-23", "2022-2023"},
-        {"2022 - 2023", "2022-2023"}, {"2022-23", "2022-2023"}, {"Année 2022-2023", "2022-2023"},
-        {"2023", "-2023"},          {"23", "23"},               {"Année en cours", "annee en cours"},
-        {"98-99", "2098-2099"},     {"20222", "-2022"},         {"", ""},
+        {"2022-2023", "2022-2023"},
+        {"2022/2023", "2022-2023"},
+        {"22-23", "2022-2023"},
+        {"2022 - 2023", "2022-2023"},
+        {"2022-23", "2022-2023"},
+        {"Année 2022-2023", "2022-2023"},
+        {"2023", "-2023"},
+        {"23", "23"},
+        {"Année en cours", "annee en cours"},
+        {"98-99", "2098-2099"},
+        {"20222", "-2022"},
+        {"", ""},
         {"2022-2023-2024", "2022-2023"},
     };
     for (const auto& [texte, attendu] : annees) EXPECT_EQ(tableur::cle_d_annee(u(texte)), u(attendu)) << texte;

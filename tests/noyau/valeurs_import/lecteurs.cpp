@@ -14,8 +14,7 @@ namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 
 // What a reader gives, written as text, or its refusal's sentence.
-template <class F>
-std::string lu(F&& f) {
+template <class F> std::string lu(F&& f) {
     try {
         return f();
     } catch (const ValeurRefusee& e) {
@@ -29,9 +28,18 @@ std::string d(const std::optional<Decimal>& n) { return n ? n->texte().toStdStri
 
 TEST(Lecteurs, sexe_telephone_courriel) {
     const std::pair<Valeur, const char*> sexes[] = {
-        {Valeur{u("Garçon")}, "M"}, {Valeur{u("g")}, "M"},     {Valeur{u("HOMME")}, "M"}, {Valeur{u("Monsieur")}, "M"},
-        {Valeur{u("Mr.")}, "M"},    {Valeur{1LL}, "M"},        {Valeur{u("Fille")}, "F"}, {Valeur{u("Mme")}, "F"},
-        {Valeur{u("Mlle.")}, "F"},  {Valeur{u("féminin")}, "F"}, {Valeur{u("2")}, "F"},   {Valeur{u("  ")}, ""},
+        {Valeur{u("Garçon")}, "M"},
+        {Valeur{u("g")}, "M"},
+        {Valeur{u("HOMME")}, "M"},
+        {Valeur{u("Monsieur")}, "M"},
+        {Valeur{u("Mr.")}, "M"},
+        {Valeur{1LL}, "M"},
+        {Valeur{u("Fille")}, "F"},
+        {Valeur{u("Mme")}, "F"},
+        {Valeur{u("Mlle.")}, "F"},
+        {Valeur{u("féminin")}, "F"},
+        {Valeur{u("2")}, "F"},
+        {Valeur{u("  ")}, ""},
         {Valeur{u("Masculin/Féminin")},
          "refus: Sexe « Masculin/Féminin » non reconnu : attendu M ou F (H, G, garçon, fille, masculin, féminin sont "
          "aussi compris)."},
@@ -73,13 +81,20 @@ TEST(Lecteurs, sexe_telephone_courriel) {
 
 TEST(Lecteurs, nombres_entiers_notes_oui_non_listes) {
     const std::pair<Valeur, const char*> nombres[] = {
-        {Valeur{u("12,5")}, "12.5"},         {Valeur{u("12.50")}, "12.50"},
-        {Valeur{u("12.500")}, "12.500"},     {Valeur{u("1.250.000")}, "1250000"},
-        {Valeur{u("1,250,000")}, "1250000"}, {Valeur{u("1 250\u00a0000")}, "1250000"},
-        {Valeur{u("150 000 F CFA")}, "150000"}, {Valeur{u("150000 francs")}, "150000"},
-        {Valeur{u("150 000 FCFA")}, "150000"}, {Valeur{u("-12,5")}, "-12.5"},
-        {Valeur{u("1e3")}, "1E+3"},          {Valeur{12.5}, "12.5"},
-        {Valeur{150000.0}, "150000.0"},      {Valeur{u("  ")}, "∅"},
+        {Valeur{u("12,5")}, "12.5"},
+        {Valeur{u("12.50")}, "12.50"},
+        {Valeur{u("12.500")}, "12.500"},
+        {Valeur{u("1.250.000")}, "1250000"},
+        {Valeur{u("1,250,000")}, "1250000"},
+        {Valeur{u("1 250\u00a0000")}, "1250000"},
+        {Valeur{u("150 000 F CFA")}, "150000"},
+        {Valeur{u("150000 francs")}, "150000"},
+        {Valeur{u("150 000 FCFA")}, "150000"},
+        {Valeur{u("-12,5")}, "-12.5"},
+        {Valeur{u("1e3")}, "1E+3"},
+        {Valeur{12.5}, "12.5"},
+        {Valeur{150000.0}, "150000.0"},
+        {Valeur{u("  ")}, "∅"},
         {Valeur{}, "∅"},
         {Valeur{true}, "refus: « oui » n'est pas un nombre."},
         {Valeur{u("abc")}, "refus: « abc » n'est pas un nombre."},
@@ -88,7 +103,8 @@ TEST(Lecteurs, nombres_entiers_notes_oui_non_listes) {
         {Valeur{u("XOF 150 000")}, "refus: « XOF 150 000 » n'est pas un nombre."},
         // Beyond the exact type's range: refused, never approximated.
         {Valeur{u("1e999999999")}, "refus: « 1e999999999 » n'est pas un nombre."},
-        {Valeur{u(std::string(40, '9').c_str())}, "refus: « 9999999999999999999999999999999999999999 » n'est pas un nombre."},
+        {Valeur{u(std::string(40, '9').c_str())},
+         "refus: « 9999999999999999999999999999999999999999 » n'est pas un nombre."},
         {Valeur{u("Infinity")}, "refus: « Infinity » n'est pas un nombre."},
     };
     for (const auto& [v, attendu] : nombres) EXPECT_EQ(lu([&] { return d(tableur::nombre(v)); }), attendu) << attendu;
@@ -157,10 +173,23 @@ TEST(Lecteurs, choix_classes_et_niveaux) {
     EXPECT_EQ(tableur::choix(u("Commun"), deux, u("X")), u("a"));
 
     const std::pair<const char*, const char*> classes[] = {
-        {"6ème A", "6ea"}, {"6e a", "6ea"},   {"6EME-A", "6ea"},         {"6 ème A", "6ea"}, {"1ère S", "1es"},
-        {"1re S", "1es"},  {"2nde C", "2ec"}, {"2nde", "2e"},            {"2nd", "2e"},      {"1er", "1e"},
-        {"CM2 B", "cm2b"}, {"CE1 A", "ce1a"}, {"Terminale D", "terminaled"}, {"6° A", "6a"}, {"6A", "6a"},
-        {"6èmeA", "6emea"}, {"", ""},
+        {"6ème A", "6ea"},
+        {"6e a", "6ea"},
+        {"6EME-A", "6ea"},
+        {"6 ème A", "6ea"},
+        {"1ère S", "1es"},
+        {"1re S", "1es"},
+        {"2nde C", "2ec"},
+        {"2nde", "2e"},
+        {"2nd", "2e"},
+        {"1er", "1e"},
+        {"CM2 B", "cm2b"},
+        {"CE1 A", "ce1a"},
+        {"Terminale D", "terminaled"},
+        {"6° A", "6a"},
+        {"6A", "6a"},
+        {"6èmeA", "6emea"},
+        {"", ""},
     };
     for (const auto& [nom, attendu] : classes) EXPECT_EQ(tableur::cle_de_classe(u(nom)), u(attendu)) << nom;
     EXPECT_EQ(tableur::cle_de_classe_lache(u("6e A")), tableur::cle_de_classe_lache(u("6A")));
@@ -168,10 +197,21 @@ TEST(Lecteurs, choix_classes_et_niveaux) {
     EXPECT_EQ(tableur::cle_de_classe_lache(u("L1 Eco")), u("l1co"));
 
     const std::pair<const char*, const char*> niveaux[] = {
-        {"Licence 1", "l1"},       {"L1", "l1"},           {"l 1", "l1"},         {"licence1", "l1"},
-        {"Master 2", "m2"},        {"M2", "m2"},           {"Doctorat 3", "d3"},  {"D3", "d3"},
-        {"Master 2 Droit", "m2"},  {"Licence 3 Droit", "l3"}, {"M2 Droit", "m2droit"}, {"6e année", "6eannee"},
-        {"Licence 10", "licence10"}, {"L1 Eco", "l1eco"},  {"Licence pro", "licencepro"},
+        {"Licence 1", "l1"},
+        {"L1", "l1"},
+        {"l 1", "l1"},
+        {"licence1", "l1"},
+        {"Master 2", "m2"},
+        {"M2", "m2"},
+        {"Doctorat 3", "d3"},
+        {"D3", "d3"},
+        {"Master 2 Droit", "m2"},
+        {"Licence 3 Droit", "l3"},
+        {"M2 Droit", "m2droit"},
+        {"6e année", "6eannee"},
+        {"Licence 10", "licence10"},
+        {"L1 Eco", "l1eco"},
+        {"Licence pro", "licencepro"},
     };
     for (const auto& [nom, attendu] : niveaux) EXPECT_EQ(tableur::abreviation_niveau(u(nom)), u(attendu)) << nom;
 }
@@ -219,8 +259,8 @@ TEST(Lecteurs, une_cellule_par_sa_colonne) {
               QDate(2026, 3, 12));
     EXPECT_EQ(std::get<std::optional<QDate>>(tableur::lire_valeur(naissance, u("12/03/26"), QDate(2025, 1, 1))),
               QDate(1926, 3, 12));
-    EXPECT_EQ(std::get<std::optional<long long>>(tableur::lire_valeur(*enseignants.colonne(u("salaire_mensuel")),
-                                                                      u("150 000 F"))),
+    EXPECT_EQ(std::get<std::optional<long long>>(
+                  tableur::lire_valeur(*enseignants.colonne(u("salaire_mensuel")), u("150 000 F"))),
               150000);
     EXPECT_TRUE(std::get<QStringList>(tableur::lire_valeur(*enseignants.colonne(u("matieres")), Valeur{})).isEmpty());
 }

@@ -33,8 +33,13 @@ inline const QByteArray SEL = QByteArray::fromHex("000102030405060708090a0b0c0d0
 // A scrypt entry with the given parameters (cheap ones for the tests of reading and counters).
 inline Json entree_scrypt(const QString& code, quint64 n = 2, quint64 r = 1, quint64 p = 1) {
     const QByteArray brut = scrypt_brut(code, SEL, n, r, p);
-    return Json{{"sel", SEL.toHex().toStdString()}, {"empreinte", brut.left(32).toHex().toStdString()},
-                {"kdf", "scrypt"}, {"n", n}, {"r", r}, {"p", p}, {"forme", 2}};
+    return Json{{"sel", SEL.toHex().toStdString()},
+                {"empreinte", brut.left(32).toHex().toStdString()},
+                {"kdf", "scrypt"},
+                {"n", n},
+                {"r", r},
+                {"p", p},
+                {"forme", 2}};
 }
 
 inline Json fichier(const soutien::DossierTemporaire& d) {

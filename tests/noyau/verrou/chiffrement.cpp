@@ -32,7 +32,9 @@ public:
     void bloc(const QString& nom, const QString& uuid = {}, const QStringList& esclaves = {}) const {
         const QString dossier = racine() + QStringLiteral("/sys/class/block/") + nom;
         QDir().mkpath(dossier);
-        if (!uuid.isEmpty()) racine_.ecrire(QStringLiteral("sys/class/block/") + nom + QStringLiteral("/dm/uuid"), (uuid + QLatin1Char('\n')).toUtf8());
+        if (!uuid.isEmpty())
+            racine_.ecrire(QStringLiteral("sys/class/block/") + nom + QStringLiteral("/dm/uuid"),
+                           (uuid + QLatin1Char('\n')).toUtf8());
         if (!esclaves.isEmpty()) {
             QDir().mkpath(dossier + QStringLiteral("/slaves"));
             for (const QString& e : esclaves) {
@@ -53,8 +55,10 @@ public:
         bloc(QStringLiteral("sda"));
         bloc(QStringLiteral("sda2"));
         bloc(QStringLiteral("sda3"));
-        bloc(QStringLiteral("dm-0"), QStringLiteral("CRYPT-LUKS2-6f1c0e7d9a2b4c3d8e5f-sda3_crypt"), {QStringLiteral("sda3")});
-        bloc(QStringLiteral("dm-1"), QStringLiteral("LVM-Xy12ab34cd56ef78gh90ij12kl34mn56op78qr90st12uv34wx"), {QStringLiteral("dm-0")});
+        bloc(QStringLiteral("dm-0"), QStringLiteral("CRYPT-LUKS2-6f1c0e7d9a2b4c3d8e5f-sda3_crypt"),
+             {QStringLiteral("sda3")});
+        bloc(QStringLiteral("dm-1"), QStringLiteral("LVM-Xy12ab34cd56ef78gh90ij12kl34mn56op78qr90st12uv34wx"),
+             {QStringLiteral("dm-0")});
         lien_dev(QStringLiteral("mapper/vg-home"), QStringLiteral("../dm-1"));
         lien_dev(QStringLiteral("mapper/sda3_crypt"), QStringLiteral("../dm-0"));
     }
@@ -141,7 +145,8 @@ TEST(VerrouChiffrement, ProfondeurDeLaChaine) {
     for (const int profondeur : {8, 9}) {
         Poste p;
         for (int i = 0; i < profondeur; ++i) {
-            p.bloc(QStringLiteral("dm-%1").arg(i), QStringLiteral("LVM-%1").arg(i), {QStringLiteral("dm-%1").arg(i + 1)});
+            p.bloc(QStringLiteral("dm-%1").arg(i), QStringLiteral("LVM-%1").arg(i),
+                   {QStringLiteral("dm-%1").arg(i + 1)});
         }
         p.bloc(QStringLiteral("dm-%1").arg(profondeur), QStringLiteral("CRYPT-LUKS2-fin"), {});
         p.lien_dev(QStringLiteral("mapper/profond"), QStringLiteral("../dm-0"));
@@ -171,7 +176,7 @@ TEST(VerrouChiffrement, MacOsEtWindowsParLeurProgramme) {
     appels.clear();
     const verrou::Sonde windows{verrou::Systeme::Windows, {}, executer};
     const std::vector<std::pair<std::optional<QString>, std::optional<bool>>> cas = {
-        {QStringLiteral("1\r\n"), true}, {QStringLiteral("2\r\n"), false}, {QStringLiteral("0"), false},
+        {QStringLiteral("1\r\n"), true}, {QStringLiteral("2\r\n"), false},   {QStringLiteral("0"), false},
         {QStringLiteral("5"), false},    {QStringLiteral(""), std::nullopt}, {QStringLiteral("oui"), std::nullopt},
         {std::nullopt, std::nullopt}};
     for (const auto& [sortie, attendu] : cas) {
@@ -195,8 +200,9 @@ TEST(VerrouChiffrement, MacOsEtWindowsParLeurProgramme) {
 }
 
 TEST(VerrouChiffrement, CommandeBornee) {
-    EXPECT_EQ(verrou::commande({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf 'FileVault is On.'")}),
-              QStringLiteral("FileVault is On."));
+    EXPECT_EQ(
+        verrou::commande({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf 'FileVault is On.'")}),
+        QStringLiteral("FileVault is On."));
     EXPECT_EQ(verrou::commande({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo x; exit 3")}),
               std::nullopt);
     EXPECT_EQ(verrou::commande({QStringLiteral("programme-qui-n-existe-pas")}), std::nullopt);

@@ -36,7 +36,8 @@ TEST(VerrouEssais, UnEchecPuisLAttentePuisLeBonCode) {
 
     EXPECT_EQ(verrou::essayer(d.chemin(), COMPTE, QStringLiteral("582930"), 1000.0), essai(false, 4, 1.0));
     const QByteArray apres_echec = d.lire(QStringLiteral("verrou.json"));
-    EXPECT_TRUE(apres_echec.endsWith("\"forme\": 2, \"echecs\": 1, \"pas_avant\": 1001.0}}")) << apres_echec.constData();
+    EXPECT_TRUE(apres_echec.endsWith("\"forme\": 2, \"echecs\": 1, \"pas_avant\": 1001.0}}"))
+        << apres_echec.constData();
 
     const verrou::Essai tot = verrou::essayer(d.chemin(), COMPTE, code, 1000.5);
     EXPECT_EQ(tot, essai(false, 4, 0.5, false, true));

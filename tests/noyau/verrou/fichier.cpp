@@ -29,9 +29,10 @@ TEST(VerrouFichier, PoserEcritUnVerificateurScryptSurUneLigne) {
     const QByteArray brut = d.lire(QStringLiteral("verrou.json"));
     EXPECT_FALSE(brut.contains('\n'));
     EXPECT_TRUE(brut.startsWith("{\"https://\\u00e9cole.example|\\u00e9l\\u00e8ve\": {\"sel\": \"00\", "));
-    const QRegularExpression forme(QStringLiteral(
-        "^\\{.*\\}, \"https://lycee\\.example\\|amina\": \\{\"sel\": \"[0-9a-f]{32}\", \"empreinte\": \"[0-9a-f]{64}\", "
-        "\"kdf\": \"scrypt\", \"n\": 65536, \"r\": 8, \"p\": 1, \"forme\": 2\\}\\}$"));
+    const QRegularExpression forme(
+        QStringLiteral("^\\{.*\\}, \"https://lycee\\.example\\|amina\": \\{\"sel\": \"[0-9a-f]{32}\", \"empreinte\": "
+                       "\"[0-9a-f]{64}\", "
+                       "\"kdf\": \"scrypt\", \"n\": 65536, \"r\": 8, \"p\": 1, \"forme\": 2\\}\\}$"));
     EXPECT_TRUE(forme.match(QString::fromLatin1(brut)).hasMatch()) << brut.constData();
     EXPECT_EQ(soutien::mode(d.fichier(QStringLiteral("verrou.json"))), 0600);
     EXPECT_TRUE(temporaires(d.chemin()).isEmpty());
@@ -87,9 +88,12 @@ TEST(VerrouFichier, PoserUnePhraseRemplaceLEntreeEtSesCompteurs) {
 // Reading is tolerant: whatever the file holds, it reads as no code, and the next write replaces
 // it with the entries written since.
 TEST(VerrouFichier, UnFichierAbimeSeLitCommeSansCode) {
-    const std::vector<QByteArray> contenus = {
-        QByteArray(), QByteArray("[]"), QByteArray("pas du json"), QByteArray("{\"a\": \"\xff\xfe\"}"),
-        QByteArray("{\"https://lycee.example|amina\": {\"sel\": "), QByteArray("42")};
+    const std::vector<QByteArray> contenus = {QByteArray(),
+                                              QByteArray("[]"),
+                                              QByteArray("pas du json"),
+                                              QByteArray("{\"a\": \"\xff\xfe\"}"),
+                                              QByteArray("{\"https://lycee.example|amina\": {\"sel\": "),
+                                              QByteArray("42")};
     for (const QByteArray& contenu : contenus) {
         soutien::DossierTemporaire d;
         d.ecrire(QStringLiteral("verrou.json"), contenu);
@@ -294,9 +298,10 @@ TEST(VerrouFichier, ParametresRelusEtEntreesAbimees) {
     cas.push_back(avec("n-liste", altere("n", Json::array({4})), false));
     cas.push_back(avec("sel-pas-hexa", altere("sel", "zz"), false));
     cas.push_back(avec("sel-nombre", altere("sel", 12), false));
-    cas.push_back(avec("empreinte-majuscules",
-                       altere("empreinte", QString::fromStdString(valide["empreinte"].get<std::string>()).toUpper().toStdString()),
-                       false));
+    cas.push_back(avec(
+        "empreinte-majuscules",
+        altere("empreinte", QString::fromStdString(valide["empreinte"].get<std::string>()).toUpper().toStdString()),
+        false));
     cas.push_back(avec("empreinte-non-ascii", altere("empreinte", "é"), false));
     cas.push_back(avec("empreinte-nombre", altere("empreinte", 7), false));
     Json sans_sel = valide;

@@ -8,7 +8,8 @@ namespace {
 
 const QString VIDE_ = QStringLiteral("Le code ne peut pas être vide.");
 const QString CHIFFRES = QStringLiteral("Le code ne contient que des chiffres.");
-const QString PHRASE = QStringLiteral("Une phrase de passe fait au moins 12 caractères (ou choisissez un code de 6 chiffres).");
+const QString PHRASE =
+    QStringLiteral("Une phrase de passe fait au moins 12 caractères (ou choisissez un code de 6 chiffres).");
 const QString REPETE = QStringLiteral("Cette phrase répète trop les mêmes lettres.");
 const QString COURT = QStringLiteral("Le code fait au moins 6 chiffres.");
 const QString UN_CHIFFRE = QStringLiteral("Un seul chiffre répété se devine du premier coup.");
@@ -114,16 +115,15 @@ TEST(VerrouRegles, ClassesDeCaracteres) {
     };
     // Each text has all its characters distinct, so the useful length is the length.
     const std::vector<std::pair<QString, double>> cas = {
-        {QStringLiteral("éèàùçôîïûœæß"), 26},           // accented lower case
-        {QStringLiteral("ÉÈÀÙÇÔÎÏÛŒÆ"), 26},            // accented upper case
-        {QStringLiteral("abcdefghijk\u00AA"), 26},      // ª has the Lowercase property
-        {QStringLiteral("abcdefghijk\u2160"), 52},      // Ⅰ has the Uppercase property
-        {QStringLiteral("abcdefghijk "), 27},
-        {QStringLiteral("abcdefghijk\u00A0"), 27},      // no-break space
-        {QStringLiteral("abcdefghijk\u0661"), 36},      // an Arabic-Indic digit
-        {QStringLiteral("abcdefghijk\u00BD"), 26},      // ½ is a number but not a digit: no class
-        {QStringLiteral("abcdefghijk\u20AC"), 58},      // a symbol
-        {QStringLiteral("abcdefghijk\u0301"), 58},      // a combining mark
+        {QStringLiteral("éèàùçôîïûœæß"), 26},       // accented lower case
+        {QStringLiteral("ÉÈÀÙÇÔÎÏÛŒÆ"), 26},        // accented upper case
+        {QStringLiteral("abcdefghijk\u00AA"), 26},  // ª has the Lowercase property
+        {QStringLiteral("abcdefghijk\u2160"), 52},  // Ⅰ has the Uppercase property
+        {QStringLiteral("abcdefghijk "), 27},      {QStringLiteral("abcdefghijk\u00A0"), 27},  // no-break space
+        {QStringLiteral("abcdefghijk\u0661"), 36},                                             // an Arabic-Indic digit
+        {QStringLiteral("abcdefghijk\u00BD"), 26},  // ½ is a number but not a digit: no class
+        {QStringLiteral("abcdefghijk\u20AC"), 58},  // a symbol
+        {QStringLiteral("abcdefghijk\u0301"), 58},  // a combining mark
     };
     for (const auto& [code, taille] : cas) {
         SCOPED_TRACE(code.toStdString());

@@ -36,10 +36,13 @@ QString scelle_de(const QByteArray& brut) {
 // body's size; two sealings differ and both open.
 TEST(VerrouScellement, ScellerPuisOuvrirRendLeSecret) {
     const QByteArray cle = cle_fixe(3);
-    const std::vector<QString> secrets = {
-        QString(), QStringLiteral("x"), QString(31, QLatin1Char('a')), QString(32, QLatin1Char('b')),
-        QString(33, QLatin1Char('c')), QStringLiteral("élève « Zoé » ✓ \U0001F511"),
-        QStringLiteral("{\"r\": \"eyJ\", \"t\": \"oauth2\"}")};
+    const std::vector<QString> secrets = {QString(),
+                                          QStringLiteral("x"),
+                                          QString(31, QLatin1Char('a')),
+                                          QString(32, QLatin1Char('b')),
+                                          QString(33, QLatin1Char('c')),
+                                          QStringLiteral("élève « Zoé » ✓ \U0001F511"),
+                                          QStringLiteral("{\"r\": \"eyJ\", \"t\": \"oauth2\"}")};
     for (const QString& secret : secrets) {
         SCOPED_TRACE(secret.toStdString());
         const QString a = verrou::sceller_avec(cle, secret);
@@ -62,7 +65,8 @@ TEST(VerrouScellement, ScellerPuisOuvrirRendLeSecret) {
 // blocks under the first half of the key with a big-endian counter, tag under the second half.
 TEST(VerrouScellement, FormatDuTexteScelle) {
     const QByteArray cle = cle_fixe(11);
-    const QString secret = QStringLiteral("{\"r\": \"") + QString(200, QLatin1Char('k')) + QStringLiteral("\", \"t\": \"jwt\"}");
+    const QString secret =
+        QStringLiteral("{\"r\": \"") + QString(200, QLatin1Char('k')) + QStringLiteral("\", \"t\": \"jwt\"}");
     ASSERT_EQ(secret.toUtf8().size(), 221);
     const QString scelle = verrou::sceller_avec(cle, secret);
     EXPECT_EQ(scelle.size(), 368);
@@ -89,9 +93,10 @@ TEST(VerrouScellement, FormatDuTexteScelle) {
     EXPECT_EQ(verrou::desceller_avec(cle, scelle_de(n16 + hmac(cle.mid(32), n16))), QString());
     EXPECT_FALSE(verrou::desceller_avec(cle, scelle_de(n16.left(15) + hmac(cle.mid(32), n16.left(15)))).has_value());
     // A plain text that is not UTF-8 does not open, even under a right tag.
-    const QByteArray faux_chiffre = QByteArray(1, static_cast<char>(0xFF ^ hmac(cle.left(32), n16 + QByteArray(8, '\0'))[0]));
-    EXPECT_FALSE(verrou::desceller_avec(cle, scelle_de(n16 + faux_chiffre + hmac(cle.mid(32), n16 + faux_chiffre)))
-                     .has_value());
+    const QByteArray faux_chiffre =
+        QByteArray(1, static_cast<char>(0xFF ^ hmac(cle.left(32), n16 + QByteArray(8, '\0'))[0]));
+    EXPECT_FALSE(
+        verrou::desceller_avec(cle, scelle_de(n16 + faux_chiffre + hmac(cle.mid(32), n16 + faux_chiffre))).has_value());
 }
 
 // Any change of a decoded byte, the prefix in another case or shifted, a missing pad, foreign
@@ -111,11 +116,16 @@ TEST(VerrouScellement, UnTexteAltereNeSOuvrePas) {
     QString sans_pad = scelle;
     while (sans_pad.endsWith(QLatin1Char('='))) sans_pad.chop(1);
     ASSERT_NE(sans_pad, scelle);
-    const std::vector<QString> mauvais = {
-        QStringLiteral("Scelle1:") + scelle.mid(8), QStringLiteral(" ") + scelle, sans_pad,
-        scelle + QStringLiteral("===="), scelle.left(20) + QStringLiteral("é") + scelle.mid(21),
-        scelle.left(20) + QStringLiteral("+") + scelle.mid(21), QStringLiteral("scelle1:"),
-        QStringLiteral("scelle1:!!!!"), QStringLiteral("eyJhbGciOi.jeton.en.clair"), QString()};
+    const std::vector<QString> mauvais = {QStringLiteral("Scelle1:") + scelle.mid(8),
+                                          QStringLiteral(" ") + scelle,
+                                          sans_pad,
+                                          scelle + QStringLiteral("===="),
+                                          scelle.left(20) + QStringLiteral("é") + scelle.mid(21),
+                                          scelle.left(20) + QStringLiteral("+") + scelle.mid(21),
+                                          QStringLiteral("scelle1:"),
+                                          QStringLiteral("scelle1:!!!!"),
+                                          QStringLiteral("eyJhbGciOi.jeton.en.clair"),
+                                          QString()};
     for (const QString& m : mauvais) {
         EXPECT_FALSE(verrou::desceller_avec(cle, m).has_value()) << m.toStdString();
     }
@@ -138,7 +148,8 @@ TEST(VerrouScellement, AvecLeCodeDuCompte) {
     } catch (const ValeurRefusee& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Aucun code posé pour ce compte."));
     }
-    EXPECT_FALSE(verrou::desceller(d.chemin(), COMPTE, QStringLiteral("246813"), QStringLiteral("scelle1:")).has_value());
+    EXPECT_FALSE(
+        verrou::desceller(d.chemin(), COMPTE, QStringLiteral("246813"), QStringLiteral("scelle1:")).has_value());
 
     const QByteArray cle = verrou::poser(d.chemin(), COMPTE, QStringLiteral("246813"));
     const QString scelle = verrou::sceller(d.chemin(), COMPTE, QStringLiteral("246813"), secret);

@@ -2,12 +2,12 @@
 // removal and purge is seen by the very next search, and nothing else is made again for it; a base
 // whose texts are missing (an older base) or stale (a writer that keeps no texts, texts of another
 // form) gives the results of a base whose texts were all made afresh.
+#include "socle/texte.h"
+#include "socle/valeurs.h"
+#include "soutien/soutien.h"
 #include "stockage/base.h"
 #include "stockage/miroir.h"
 #include "stockage/recherche.h"
-#include "soutien/soutien.h"
-#include "socle/texte.h"
-#include "socle/valeurs.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ QStringList ids(miroir::Miroir& m, const QString& terme, const recherche::Portee
 // The stored text of a row, read straight from the base ("" when it has none).
 std::string texte_de(miroir::Miroir& m, const QString& ressource, const QString& id) {
     const std::string t = m.table(ressource).toStdString();
-    base::Requete q = m.connexion().preparer_une("SELECT x.texte FROM " + t + " AS r JOIN " +
-                                                 std::string(miroir::PREFIXE_TEXTES) + t +
-                                                 " AS x ON x.rid = r.rowid WHERE r.id = ?");
+    base::Requete q =
+        m.connexion().preparer_une("SELECT x.texte FROM " + t + " AS r JOIN " + std::string(miroir::PREFIXE_TEXTES) +
+                                   t + " AS x ON x.rid = r.rowid WHERE r.id = ?");
     q.lier(1, id);
     return q.pas() ? std::string(q.texte(0)) : std::string();
 }
@@ -60,7 +60,8 @@ void marquer(miroir::Miroir& m, const QString& id) {
     const std::string t = m.table(ELEVES).toStdString();
     base::Requete q = m.connexion().preparer_une("UPDATE " + std::string(miroir::PREFIXE_TEXTES) + t +
                                                  " SET texte = texte || char(10) || 'marque intacte' WHERE rid = "
-                                                 "(SELECT rowid FROM " + t + " WHERE id = ?)");
+                                                 "(SELECT rowid FROM " +
+                                                 t + " WHERE id = ?)");
     q.lier(1, id);
     q.executer();
 }
@@ -72,8 +73,8 @@ long long compter(miroir::Miroir& m, const std::string& sql) {
 
 // Every term a test looks up, with the reference results: those of a fresh mirror where the same
 // rows were written by the mirror itself.
-const QStringList TERMES = {"awa", "traore", "diarra", "keita", "sangare", "cisse", "m-e3", "zz", "fanta awa",
-                            "bintou", "kadia"};
+const QStringList TERMES = {"awa",  "traore", "diarra",    "keita",  "sangare", "cisse",
+                            "m-e3", "zz",     "fanta awa", "bintou", "kadia"};
 
 std::map<QString, QStringList> resultats(miroir::Miroir& m) {
     std::map<QString, QStringList> r;
@@ -108,15 +109,24 @@ TEST(TextesDeRecherche, ChaqueEcritureEstVueParLaRechercheSuivante) {
         recherche::Portee portee{};
     };
     const std::vector<Cas> cas = {
-        {"une ligne nouvelle", [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, std::vector<Json>{eleve("e6", "Bintou Touré")}); },
-         "bintou", {"e6"}},
+        {"une ligne nouvelle",
+         [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, std::vector<Json>{eleve("e6", "Bintou Touré")}); },
+         "bintou",
+         {"e6"}},
         {"une ligne changée par un tirage",
-         [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, std::vector<Json>{eleve("e2", "Kadia Diarra")}); }, "kadia", {"e2"}},
+         [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, std::vector<Json>{eleve("e2", "Kadia Diarra")}); },
+         "kadia",
+         {"e2"}},
         {"son ancien nom n'est plus trouvé",
-         [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, std::vector<Json>{eleve("e2", "Kadia Diarra")}); }, "moussa", {}},
+         [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, std::vector<Json>{eleve("e2", "Kadia Diarra")}); },
+         "moussa",
+         {}},
         {"une ligne changée sur ce poste",
-         [](miroir::Miroir& m, const QString&) { m.modifier_localement(ELEVES, "e1", {{"nom_complet", "Awa Kadia"}}); },
-         "kadia", {"e1"}},
+         [](miroir::Miroir& m, const QString&) {
+             m.modifier_localement(ELEVES, "e1", {{"nom_complet", "Awa Kadia"}});
+         },
+         "kadia",
+         {"e1"}},
         {"une ligne changée dans une autre année",
          [](miroir::Miroir& m, const QString&) {
              // A row of every year (no year of its own), shown in the viewed year by its values of it.
@@ -125,22 +135,28 @@ TEST(TextesDeRecherche, ChaqueEcritureEstVueParLaRechercheSuivante) {
              e["par_annee"]["y0"] = {{"matricule", "ANCIEN-KADIA"}};
              m.poser(ELEVES, std::vector<Json>{e});
          },
-         "ancien-kadia", {"e3"}, {.annees = {"y0"}}},
+         "ancien-kadia",
+         {"e3"},
+         {.annees = {"y0"}}},
         {"une ligne changée par une autre connexion",
          [](miroir::Miroir&, const QString& dossier) {
              miroir::Miroir synchro(dossier, COMPTE);
              synchro.poser(ELEVES, std::vector<Json>{eleve("e5", "Kadia Cissé")});
          },
-         "kadia cisse", {"e5"}},
+         "kadia cisse",
+         {"e5"}},
         {"une ligne retirée", [](miroir::Miroir& m, const QString&) { m.retirer(ELEVES, {"e1"}); }, "awa", {"e5"}},
         {"des lignes purgées après un tirage complet",
          [](miroir::Miroir& m, const QString&) {
              m.poser(ELEVES, std::vector<Json>{eleve("e1", "Awa Traoré"), eleve("e4", "Oumar Sangaré")}, false, 7);
              m.purger_non_revus(ELEVES, 7, {"e4"});
          },
-         "awa", {"e1"}},
+         "awa",
+         {"e1"}},
         {"la même page tirée de nouveau",
-         [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, ecole_de_depart()); }, "awa", {"e1", "e5"}},
+         [](miroir::Miroir& m, const QString&) { m.poser(ELEVES, ecole_de_depart()); },
+         "awa",
+         {"e1", "e5"}},
         {"un premier remplissage sans index",
          [](miroir::Miroir& m, const QString&) {
              m.vider();
@@ -150,7 +166,8 @@ TEST(TextesDeRecherche, ChaqueEcritureEstVueParLaRechercheSuivante) {
              m.poser(ELEVES, std::vector<Json>{eleve("e8", "Kadia Sow")}, false, 9);
              m.retablir_les_index(ELEVES);
          },
-         "sow", {"e8"}},
+         "sow",
+         {"e8"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -165,7 +182,8 @@ TEST(TextesDeRecherche, ChaqueEcritureEstVueParLaRechercheSuivante) {
             EXPECT_TRUE(texte_de(fenetre, ELEVES, "e4").ends_with(MARQUE));
         }
         // Exactly one text per row, whatever the gesture.
-        EXPECT_EQ(compter(fenetre, "SELECT count(*) FROM r_eleves"), compter(fenetre, "SELECT count(*) FROM recherche_r_eleves"));
+        EXPECT_EQ(compter(fenetre, "SELECT count(*) FROM r_eleves"),
+                  compter(fenetre, "SELECT count(*) FROM recherche_r_eleves"));
     }
 }
 
@@ -222,8 +240,7 @@ TEST(TextesDeRecherche, DesTextesRassisSontRefaits) {
     const std::vector<Cas> cas = {
         {"un autre écrivain change le JSON d'une ligne",
          [](miroir::Miroir& m) {
-             ecrire_brut(m, "UPDATE r_eleves SET charge = ?1 WHERE id = 'e2'",
-                         {eleve("e2", "Kadia Diarra").dump()});
+             ecrire_brut(m, "UPDATE r_eleves SET charge = ?1 WHERE id = 'e2'", {eleve("e2", "Kadia Diarra").dump()});
          },
          false},
         {"un autre écrivain ajoute une ligne",
@@ -240,15 +257,15 @@ TEST(TextesDeRecherche, DesTextesRassisSontRefaits) {
              ecrire_brut(m, "DELETE FROM r_eleves WHERE rowid = " + dernier, {});
              ecrire_brut(m,
                          "INSERT INTO r_eleves (rowid, compte, id, ecole_id, updated_at, charge, n_compte) VALUES (" +
-                             dernier + ", ?1, 'e9', NULL, '', ?2, (SELECT numero FROM numeros_de_compte WHERE compte = ?1))",
+                             dernier +
+                             ", ?1, 'e9', NULL, '', ?2, (SELECT numero FROM numeros_de_compte WHERE compte = ?1))",
                          {COMPTE.toStdString(), eleve("e9", "Kadia Bintou").dump()});
          },
          false},
         {"des textes d'une autre forme",
          [](miroir::Miroir& m) {
-             m.connexion().executer(
-                 "UPDATE regles_de_recherche SET regle = '0 nom_complet' WHERE nom = 'r_eleves'; "
-                 "UPDATE recherche_r_eleves SET texte = 'rassis'");
+             m.connexion().executer("UPDATE regles_de_recherche SET regle = '0 nom_complet' WHERE nom = 'r_eleves'; "
+                                    "UPDATE recherche_r_eleves SET texte = 'rassis'");
          },
          true},
         {"un texte perdu",
@@ -290,12 +307,28 @@ TEST(TextesDeRecherche, LeTexteEstLeTextePlieDeLaRegle) {
     // folds, whatever the script, for values of every kind; then one line per year.
     const recherche::Cible& parents = recherche::CIBLES()[1];  // nom_complet, telephone
     ASSERT_EQ(parents.ressource, QStringLiteral("parents"));
-    const std::vector<Json> valeurs = {
-        "Awa TRAORÉ",       "Aïssata Keïta",   "ŒUVRE Straße",      "İstanbul",        "e\u0301le\u0300ve",
-        "ΟΔΟΣ ΣΟΦΟΣ",       "Ивановa",         "N'Diaye-Koné 😀",   "ﬁ²",              "ǅemal ǈ",
-        "\t tab ",          "",                12,                  12.5,              -3,
-        true,               false,             nullptr,             Json::array({1}),  Json{{"a", "B"}},
-        "\xC3",             "\xCD\xB0\xCE\x86"};
+    const std::vector<Json> valeurs = {"Awa TRAORÉ",
+                                       "Aïssata Keïta",
+                                       "ŒUVRE Straße",
+                                       "İstanbul",
+                                       "e\u0301le\u0300ve",
+                                       "ΟΔΟΣ ΣΟΦΟΣ",
+                                       "Ивановa",
+                                       "N'Diaye-Koné 😀",
+                                       "ﬁ²",
+                                       "ǅemal ǈ",
+                                       "\t tab ",
+                                       "",
+                                       12,
+                                       12.5,
+                                       -3,
+                                       true,
+                                       false,
+                                       nullptr,
+                                       Json::array({1}),
+                                       Json{{"a", "B"}},
+                                       "\xC3",
+                                       "\xCD\xB0\xCE\x86"};
     for (const Json& nom : valeurs) {
         for (const Json& telephone : {Json("+223 76 12"), Json("ÉTÉ"), Json(0), Json("Σ")}) {
             SCOPED_TRACE(nom.dump(-1, ' ', false, Json::error_handler_t::replace) + " / " + telephone.dump());
@@ -308,9 +341,11 @@ TEST(TextesDeRecherche, LeTexteEstLeTextePlieDeLaRegle) {
     }
     // A pupil: the row as it stands, then each year of `par_annee` as that year shows it.
     const recherche::Cible& eleves = recherche::CIBLES()[0];  // nom_complet, matricule
-    const Json eleve = {{"id", "e"},
-                        {"nom_complet", "Awa Sidibé"},
-                        {"matricule", "M-1"},
-                        {"par_annee", {{"y0", {{"matricule", "ANCIEN"}}}, {"y1", "pas un objet"}, {"y2", {{"nom_complet", "Awa S."}}}}}};
+    const Json eleve = {
+        {"id", "e"},
+        {"nom_complet", "Awa Sidibé"},
+        {"matricule", "M-1"},
+        {"par_annee",
+         {{"y0", {{"matricule", "ANCIEN"}}}, {"y1", "pas un objet"}, {"y2", {{"nom_complet", "Awa S."}}}}}};
     EXPECT_EQ(recherche::texte_de_recherche(eleves, eleve), "awa sidibe m-1\nawa sidibe ancien\nawa s. m-1");
 }

@@ -38,7 +38,9 @@ TEST(Texte, valeurs_de_cellules) {
         {Valeur{12LL}, "12"},
         {Valeur{blancs}, "a b c"},
         // The information separators are white space too.
-        {Valeur{u("a\x1c\x1d\x1e\x1f" "b")}, "a b"},
+        {Valeur{u("a\x1c\x1d\x1e\x1f"
+                  "b")},
+         "a b"},
         {Valeur{u("\u2028x\u3000y\u205f")}, "x y"},
     };
     for (const Cas& c : cas) EXPECT_EQ(tableur::texte(c.valeur), c.attendu) << c.attendu.toStdString();
@@ -79,13 +81,20 @@ TEST(Cle, cles_de_textes_et_de_valeurs) {
 
 TEST(NomPropre, noms_remis_en_forme_ou_gardes) {
     const std::pair<const char*, const char*> cas[] = {
-        {"DALOMÉ", "Dalomé"},           {"dalomé", "Dalomé"},
-        {"Dalomé", "Dalomé"},           {"DaLomé", "DaLomé"},
-        {"n'dalomé", "N'Dalomé"},       {"N’DALOMÉ", "N'Dalomé"},
-        {"nafina-sékoba", "Nafina-Sékoba"}, {"DE LA DALOMÉ", "De la Dalomé"},
-        {"dalomé DES nafina", "Dalomé des Nafina"}, {"Dalomé De La", "Dalomé De La"},
-        {"LE DALOMÉ", "Le Dalomé"},     {"NAFINA  DALOMÉ", "Nafina Dalomé"},
-        {"12", "12"},                   {"", ""},
+        {"DALOMÉ", "Dalomé"},
+        {"dalomé", "Dalomé"},
+        {"Dalomé", "Dalomé"},
+        {"DaLomé", "DaLomé"},
+        {"n'dalomé", "N'Dalomé"},
+        {"N’DALOMÉ", "N'Dalomé"},
+        {"nafina-sékoba", "Nafina-Sékoba"},
+        {"DE LA DALOMÉ", "De la Dalomé"},
+        {"dalomé DES nafina", "Dalomé des Nafina"},
+        {"Dalomé De La", "Dalomé De La"},
+        {"LE DALOMÉ", "Le Dalomé"},
+        {"NAFINA  DALOMÉ", "Nafina Dalomé"},
+        {"12", "12"},
+        {"", ""},
     };
     for (const auto& [entree, attendu] : cas) EXPECT_EQ(tableur::nom_propre(u(entree)), u(attendu)) << entree;
     EXPECT_EQ(tableur::_majuscule_initiale(u("ßa")), u("SSa"));
@@ -127,13 +136,21 @@ TEST(Associer, entetes_d_un_fichier_d_ecole) {
     EXPECT_EQ(tableur::_cle_entete(u("Prénom(s)")), u("prenom"));
     EXPECT_EQ(tableur::_cle_entete(u("Nom (de famille")), u("nom de famille"));
     EXPECT_EQ(tableur::_cle_entete(u("Nom (a (b) c)")), u("nom c"));
-    for (const char* vide : {"(remarque)", "[note]", "***", ""}) EXPECT_TRUE(tableur::_cle_entete(u(vide)).isEmpty()) << vide;
+    for (const char* vide : {"(remarque)", "[note]", "***", ""})
+        EXPECT_TRUE(tableur::_cle_entete(u(vide)).isEmpty()) << vide;
     // A typed header row: compared through the clean text.
     EXPECT_EQ(tableur::_cle_entete(Valeur{2024.0}), u("2024"));
     EXPECT_EQ(tableur::_cle_entete(Valeur{QDate(2014, 3, 12)}), u("12 03 2014"));
 
-    const QStringList entetes{u("Date de naissance (JJ/MM/AAAA) *"), u("Prénom(s)"), u("(remarque)"), u("NOM"),
-                              u("Nom"),  u("Classe"), u("Couleur préférée"), QString(), u("***")};
+    const QStringList entetes{u("Date de naissance (JJ/MM/AAAA) *"),
+                              u("Prénom(s)"),
+                              u("(remarque)"),
+                              u("NOM"),
+                              u("Nom"),
+                              u("Classe"),
+                              u("Couleur préférée"),
+                              QString(),
+                              u("***")};
     const QMap<int, QString> a = tableur::associer(entetes, tableur::ELEVES());
     EXPECT_EQ(a, (QMap<int, QString>{{0, "date_naissance"}, {1, "prenom"}, {3, "nom"}, {5, "classe"}}));
     // The same header twice: the later one goes to a later free column that answers to it.

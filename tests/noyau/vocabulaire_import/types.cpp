@@ -35,10 +35,9 @@ TEST(Types, colonnes_cles_et_modeles) {
     }
     EXPECT_EQ(codes, (QStringList{"eleves", "etudiants", "historique", "parents", "enseignants", "personnel"}));
     EXPECT_EQ(modeles, (QList<int>{13, 15, 12, 10, 16, 11}));
-    EXPECT_EQ(tableur::ELEVES().exemple(),
-              (QStringList{"", u("Dalomé"), u("Nafina"), "F", "12/03/2014", "Bamako", "Malienne", "6e A",
-                           u("Toukalé, rue 300"), u("Sékoba Dalomé"), u("Père"), tableur::TELEPHONE_EXEMPLE,
-                           u("Toukalé")}));
+    EXPECT_EQ(tableur::ELEVES().exemple(), (QStringList{"", u("Dalomé"), u("Nafina"), "F", "12/03/2014", "Bamako",
+                                                        "Malienne", "6e A", u("Toukalé, rue 300"), u("Sékoba Dalomé"),
+                                                        u("Père"), tableur::TELEPHONE_EXEMPLE, u("Toukalé")}));
     EXPECT_TRUE(tableur::TELEPHONE_EXEMPLE.startsWith(QLatin1Char('+')));
     // The staff's person columns are built with « agent ».
     EXPECT_TRUE(tableur::PERSONNEL().colonne(u("nom_complet"))->cles().contains(u("agent")));

@@ -3,16 +3,16 @@
 // block has anything to say.
 #include "ui/enseignant/accueil.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
-#include "stockage/miroir.h"
 #include "socle/monnaie.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -21,13 +21,13 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -89,11 +89,13 @@ void petite_ecole(miroir::Miroir& miroir, const QString& ecole) {
                  std::vector<Json>{ligne("a1", {{"date", "2026-01-07"}, {"statut", "en_attente"}}),
                                    ligne("a2", {{"date", "2026-01-08"}, {"statut", "en_attente"}}),
                                    ligne("a3", {{"date", "2026-01-02"}, {"statut", "justifiee"}})});
-    miroir.poser(QStringLiteral("encaissements"),
-                 std::vector<Json>{ligne("p1", {{"date_paiement", "2026-01-05T10:00:00+00:00"}, {"montant", 150000}, {"statut", "paye"}}),
-                                   ligne("p2", {{"date_paiement", "2026-01-09"}, {"montant", "25000"}}),
-                                   ligne("p3", {{"date_paiement", "2026-01-10"}, {"montant", 999}, {"statut", "annule"}}),
-                                   ligne("p4", {{"date_paiement", "2025-12-20"}, {"montant", 5000}, {"statut", "paye"}})});
+    miroir.poser(
+        QStringLiteral("encaissements"),
+        std::vector<Json>{
+            ligne("p1", {{"date_paiement", "2026-01-05T10:00:00+00:00"}, {"montant", 150000}, {"statut", "paye"}}),
+            ligne("p2", {{"date_paiement", "2026-01-09"}, {"montant", "25000"}}),
+            ligne("p3", {{"date_paiement", "2026-01-10"}, {"montant", 999}, {"statut", "annule"}}),
+            ligne("p4", {{"date_paiement", "2025-12-20"}, {"montant", 5000}, {"statut", "paye"}})});
 }
 
 // The full labels of the chart in the chart card titled `titre` of a row, empty without one.
@@ -157,8 +159,8 @@ TEST_F(Accueil, l_enseignant_lit_les_cours_du_jour_dans_l_ordre_du_serveur) {
     for (const Creneau& c : api::enseignant::emploi_du_temps(client).first)
         if (c.jour == 6) dimanche << EcranAccueil::_ligne(c);
     ecran.recharger();
-    EXPECT_EQ(ecran.liste_jour->text(), dimanche.isEmpty() ? QStringLiteral("Aucun cours dimanche.")
-                                                           : dimanche.join(QLatin1Char('\n')));
+    EXPECT_EQ(ecran.liste_jour->text(),
+              dimanche.isEmpty() ? QStringLiteral("Aucun cours dimanche.") : dimanche.join(QLatin1Char('\n')));
 
     // The instance stopped, the account kept but not the timetable: greeting, source, sentence.
     soutien::DossierTemporaire autre;
@@ -168,7 +170,8 @@ TEST_F(Accueil, l_enseignant_lit_les_cours_du_jour_dans_l_ordre_du_serveur) {
     EcranAccueil hors_ligne(&client, &capacites, &seul_le_compte);
     hors_ligne.horloge = &horloge;
     reseau.clear();
-    QObject::connect(&hors_ligne, &ecran::EcranMetier::reseau, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
+    QObject::connect(&hors_ligne, &ecran::EcranMetier::reseau,
+                     [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
     hors_ligne.charger();
     EXPECT_EQ(hors_ligne.entete->titre->text(), QStringLiteral("Bonjour ") + compte.nom_complet);
     ASSERT_EQ(reseau.size(), 1u);
@@ -239,7 +242,8 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
 
     // An accountant holding only compta_saisie (whose menu has no head-of-school view): pupils and
     // receipts, no absence at all, and the receipts chart from the mirror.
-    instance.creer_compte({{"identifiant", "caisse"}, {"mot_de_passe", "caisse-mirevo"}, {"droits", {"compta_saisie"}}});
+    instance.creer_compte(
+        {{"identifiant", "caisse"}, {"mot_de_passe", "caisse-mirevo"}, {"droits", {"compta_saisie"}}});
     api::client::ClientApi caisse(instance.racine_api());
     caisse.connecter(QStringLiteral("caisse"), QStringLiteral("caisse-mirevo"));
     caisse.ecole = ecole;
@@ -270,15 +274,19 @@ struct Brut : ::testing::Test {
     Json enseignant = nullptr;
     Brut() {
         serveur.serveur.Get("/api/v1/moi/", [this](const httplib::Request&, httplib::Response& r) {
-            r.set_content(Json{{"utilisateur", {{"first_name", "Awa"}, {"last_name", "Traoré"}, {"role_display", "Enseignante"}}},
-                               {"enseignant", enseignant},
-                               {"ecoles", Json::array()},
-                               {"navigation", navigation}}
-                              .dump(),
-                          "application/json");
+            r.set_content(
+                Json{{"utilisateur", {{"first_name", "Awa"}, {"last_name", "Traoré"}, {"role_display", "Enseignante"}}},
+                     {"enseignant", enseignant},
+                     {"ecoles", Json::array()},
+                     {"navigation", navigation}}
+                    .dump(),
+                "application/json");
         });
         serveur.serveur.Get("/api/v1/emploi-du-temps/", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(Json::array({Json{{"id", "s1"}, {"jour", 0}, {"heure_debut", "08:00:00"}, {"heure_fin", "09:00:00"},
+            r.set_content(Json::array({Json{{"id", "s1"},
+                                            {"jour", 0},
+                                            {"heure_debut", "08:00:00"},
+                                            {"heure_fin", "09:00:00"},
                                             {"classe_nom", "6e A"}}})
                               .dump(),
                           "application/json");
@@ -303,10 +311,11 @@ TEST_F(Brut, la_carte_de_repli_et_le_bandeau_de_revision) {
     EXPECT_TRUE(ecran.carte_jour->isHidden());
     ASSERT_FALSE(ecran.carte_defaut.isNull());
     EXPECT_EQ(titre_de(ecran.carte_defaut), QStringLiteral("Sur ce poste"));
-    EXPECT_EQ(ecran.bandeau->texte(),
-              QStringLiteral("Votre établissement (version inconnue, révision 0) ne sert pas encore les ressources hors "
-                             "ligne : ce poste lit, il n'écrit pas. Créer, modifier, supprimer demandent une instance à "
-                             "jour (révision 16 ou plus)."));
+    EXPECT_EQ(
+        ecran.bandeau->texte(),
+        QStringLiteral("Votre établissement (version inconnue, révision 0) ne sert pas encore les ressources hors "
+                       "ligne : ce poste lit, il n'écrit pas. Créer, modifier, supprimer demandent une instance à "
+                       "jour (révision 16 ou plus)."));
 
     // Any other section: "Où aller", and the earlier card gone.
     navigation = Json::array({section("accueil"), section("encaissements")});
@@ -319,7 +328,8 @@ TEST_F(Brut, la_carte_de_repli_et_le_bandeau_de_revision) {
 }
 
 TEST_F(Brut, un_jour_sans_cours_le_dit_avec_son_nom) {
-    api::client::ClientApi client(serveur.adresse() + QStringLiteral("/api/v1"), api::client::Jetons(QStringLiteral("acces")));
+    api::client::ClientApi client(serveur.adresse() + QStringLiteral("/api/v1"),
+                                  api::client::Jetons(QStringLiteral("acces")));
     capacites::Capacites capacites;
     capacites.fonctions = {QStringLiteral("emploi_du_temps")};
     capacites.ressources = {QStringLiteral("eleves")};

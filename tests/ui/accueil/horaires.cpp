@@ -2,12 +2,12 @@
 // always, today's column chosen, and its reads online, from the read cache, and with nothing kept.
 #include "ui/enseignant/horaires.h"
 
-#include "api/client.h"
-#include "stockage/cache.h"
 #include "api/capacites.h"
-#include "stockage/config.h"
+#include "api/client.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
 #include "ui/kit/widgets.h"
 
 #include <QHeaderView>
@@ -69,18 +69,18 @@ TEST_F(Grille, les_jours_en_colonnes_dans_l_ordre_du_serveur) {
     ecran._remplir({creneau(0, "08:00", "09:00", "6e A", "Mathématiques", "12"), creneau(1, "10:00", "11:00", "5e B"),
                     creneau(1, "08:00", "", "5e B", "Anglais"), creneau(2, "", "", "4e C", "", "B2"),
                     creneau(4, "14:00", "15:00", "3e A")});
-    EXPECT_EQ(entetes(ecran.tableau),
-              (QStringList{"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"}));
+    EXPECT_EQ(entetes(ecran.tableau), (QStringList{"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"}));
     EXPECT_EQ(ecran.tableau->rowCount(), 2);
     EXPECT_EQ(cellule(ecran.tableau, 0, 0), QStringLiteral("08:00–09:00\n6e A\nMathématiques\nsalle 12"));
     EXPECT_EQ(cellule(ecran.tableau, 0, 1), QStringLiteral("10:00–11:00\n5e B"));
     EXPECT_EQ(cellule(ecran.tableau, 1, 1), QStringLiteral("08:00\n5e B\nAnglais"));
     EXPECT_EQ(cellule(ecran.tableau, 0, 2), QStringLiteral("4e C\nsalle B2"));  // no time: the class first
-    EXPECT_EQ(cellule(ecran.tableau, 1, 0), QString());                          // below a day's last lesson
+    EXPECT_EQ(cellule(ecran.tableau, 1, 0), QString());                         // below a day's last lesson
     EXPECT_EQ(cellule(ecran.tableau, 0, 5), QString());
     EXPECT_EQ(ecran.tableau->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
     EXPECT_EQ(colonnes_choisies(ecran.tableau), (QList<int>{2}));  // Wednesday
-    EXPECT_EQ(ecran.entete->sous_titre->text(), QStringLiteral("5 créneaux dans la semaine. Le jour se lit sur l'accueil."));
+    EXPECT_EQ(ecran.entete->sous_titre->text(),
+              QStringLiteral("5 créneaux dans la semaine. Le jour se lit sur l'accueil."));
 
     // A Sunday lesson brings Dimanche, a day 9 a column of its own after it; a day of five
     // lessons makes five rows.
@@ -98,7 +98,8 @@ TEST_F(Grille, les_jours_en_colonnes_dans_l_ordre_du_serveur) {
     ecran._remplir({creneau(-1, "08:00", "09:00", "6e A")});
     EXPECT_EQ(entetes(ecran.tableau).first(), QStringLiteral("Jour -1"));
     EXPECT_EQ(ecran.tableau->columnCount(), 7);
-    EXPECT_EQ(ecran.entete->sous_titre->text(), QStringLiteral("1 créneaux dans la semaine. Le jour se lit sur l'accueil."));
+    EXPECT_EQ(ecran.entete->sous_titre->text(),
+              QStringLiteral("1 créneaux dans la semaine. Le jour se lit sur l'accueil."));
 
     // Nothing: no row, no column, and the sentence.
     ecran._remplir({});
@@ -135,13 +136,15 @@ TEST(GrilleInstance, lue_en_ligne_puis_du_cache_puis_sans_rien) {
     const Json servi = lecteur.get(QStringLiteral("/emploi-du-temps/"));
     const Json lignes = servi.is_array() ? servi : servi.value("results", Json::array());
     ASSERT_GT(lignes.size(), 0u);
-    EXPECT_EQ(ecran.entete->sous_titre->text(), QString::number(lignes.size()) +
-                                              QStringLiteral(" créneaux dans la semaine. Le jour se lit sur l'accueil."));
+    EXPECT_EQ(ecran.entete->sous_titre->text(),
+              QString::number(lignes.size()) +
+                  QStringLiteral(" créneaux dans la semaine. Le jour se lit sur l'accueil."));
     EXPECT_GE(ecran.tableau->columnCount(), 6);
     const QString premier = EcranHoraires::_case(Creneau::depuis(lignes.at(0)));
     bool trouve = false;
     for (int l = 0; l < ecran.tableau->rowCount(); ++l)
-        for (int c = 0; c < ecran.tableau->columnCount(); ++c) trouve = trouve || cellule(ecran.tableau, l, c) == premier;
+        for (int c = 0; c < ecran.tableau->columnCount(); ++c)
+            trouve = trouve || cellule(ecran.tableau, l, c) == premier;
     EXPECT_TRUE(trouve);
 
     // The instance stopped: the kept answer, and the status bar told its age.
@@ -149,8 +152,8 @@ TEST(GrilleInstance, lue_en_ligne_puis_du_cache_puis_sans_rien) {
     ecran.recharger();
     ASSERT_EQ(reseau.size(), 2);
     EXPECT_FALSE(reseau.at(1).first);
-    EXPECT_TRUE(reseau.at(1).second.startsWith(QStringLiteral("dernière mise à jour "))) <<
-        reseau.at(1).second.toStdString();
+    EXPECT_TRUE(reseau.at(1).second.startsWith(QStringLiteral("dernière mise à jour ")))
+        << reseau.at(1).second.toStdString();
     EXPECT_TRUE(ecran.bandeau->isHidden());
 
     // Nothing kept: the screen's sentence in the banner, the grid as it was before.

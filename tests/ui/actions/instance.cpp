@@ -7,12 +7,12 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "stockage/attente.h"
-#include "soutien/instance_demo.h"
-#include "synchro/synchro.h"
-#include "ui/ressource/formulaire.h"
-#include "ui/kit/modale.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
+#include "stockage/attente.h"
+#include "synchro/synchro.h"
+#include "ui/kit/modale.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QDate>
 #include <QDialog>
@@ -162,8 +162,8 @@ TEST(Instance, valider_trois_seances_hors_ligne_puis_le_rejeu) {
     }
     // A replayed decision answers the row as it stands.
     const Json avant = p.sur_l_instance(QStringLiteral("seances"), trois[0]);
-    const Json encore = p.client->envoyer(QStringLiteral("POST"), QStringLiteral("/seances/") + trois[0] +
-                                                                    QStringLiteral("/valider/"), Json::object());
+    const Json encore = p.client->envoyer(
+        QStringLiteral("POST"), QStringLiteral("/seances/") + trois[0] + QStringLiteral("/valider/"), Json::object());
     EXPECT_EQ(encore, avant);
 }
 
@@ -189,8 +189,8 @@ TEST(Instance, generer_le_mois_par_le_petit_formulaire) {
             du_mois.push_back(l);
     ASSERT_GE(du_mois.size(), 2u);
     EXPECT_EQ(p.banc.miroir->lister(QStringLiteral("fiches-paie")).size(), avant + du_mois.size());
-    EXPECT_EQ(e->bandeau->texte(),
-              QStringLiteral("Générer le mois : fait — ") + QString::number(du_mois.size()) + QStringLiteral(" lignes."));
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Générer le mois : fait — ") + QString::number(du_mois.size()) +
+                                       QStringLiteral(" lignes."));
 
     // Offline, twice: two operations of their own.
     e->client = &p.hors;
@@ -224,13 +224,14 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
         }
     ASSERT_FALSE(devoir.isEmpty());
     long long notees = 0;
-    for (const Json& r : p.banc.miroir->lister(QStringLiteral("remises-devoir"), QString(), Json{{"devoir", devoir.toStdString()}}))
+    for (const Json& r :
+         p.banc.miroir->lister(QStringLiteral("remises-devoir"), QString(), Json{{"devoir", devoir.toStdString()}}))
         if (!valeurs::champ(r, "note").is_null()) ++notees;
     ASSERT_GT(notees, 0);
     const Json ligne = p.banc.miroir->lire(QStringLiteral("devoirs"), devoir).value_or(Json());
-    std::vector<Json> periodes = p.banc.miroir->lister(QStringLiteral("periodes"), QString(),
-                                                       Json{{"annee_scolaire", valeurs::champ(ligne, "annee_scolaire")}},
-                                                       QStringLiteral("ordre"));
+    std::vector<Json> periodes = p.banc.miroir->lister(
+        QStringLiteral("periodes"), QString(), Json{{"annee_scolaire", valeurs::champ(ligne, "annee_scolaire")}},
+        QStringLiteral("ordre"));
     ASSERT_GE(periodes.size(), 2u);
     choisir(*e, {devoir});
     const ressources::Action& verser = action_de(QStringLiteral("devoirs"), QStringLiteral("Verser au bulletin"));
@@ -238,8 +239,8 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
     ASSERT_NE(e->formulaire_ouvert(), nullptr);
     Q_EMIT e->formulaire_ouvert()->enregistre(Json{{"periode", periodes[0]["id"]}});
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);
-    EXPECT_EQ(e->bandeau->texte(),
-              QStringLiteral("Verser au bulletin : fait — ") + QString::number(notees) + QStringLiteral(" notes versées."));
+    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Verser au bulletin : fait — ") + QString::number(notees) +
+                                       QStringLiteral(" notes versées."));
     // The answered row replaced the mirror's, and stays chosen.
     const Json apres = p.banc.miroir->lire(QStringLiteral("devoirs"), devoir).value_or(Json());
     EXPECT_EQ(valeurs::champ(apres, "versees"), Json(notees));
@@ -249,8 +250,9 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
 
     // A locked period: the refusal stays in the small form, its save button usable again.
     const QString verrouillee = valeurs::texte_de(periodes[1], "id");
-    p.client->envoyer(QStringLiteral("POST"), QStringLiteral("/ressources/periodes/") + verrouillee +
-                                                QStringLiteral("/verrouiller/"), Json::object());
+    p.client->envoyer(QStringLiteral("POST"),
+                      QStringLiteral("/ressources/periodes/") + verrouillee + QStringLiteral("/verrouiller/"),
+                      Json::object());
     e->dire(QString());
     e->decider(verser);
     formulaire::FormulaireRessource* f = e->formulaire_ouvert();
@@ -307,7 +309,8 @@ TEST(Instance, rejeter_demande_son_motif) {
 
 TEST(Instance, sans_le_droit_et_refus_au_milieu_d_une_serie) {
     InstanceDemo& instance = demo();
-    instance.creer_compte(Json{{"identifiant", "essai-vie"}, {"mot_de_passe", "m0t-de-passe"}, {"droits", {"vie_scolaire"}}});
+    instance.creer_compte(
+        Json{{"identifiant", "essai-vie"}, {"mot_de_passe", "m0t-de-passe"}, {"droits", {"vie_scolaire"}}});
     Poste p;
     p.tirer();
     Poste vie(QStringLiteral("essai-vie"), QStringLiteral("m0t-de-passe"));
@@ -322,12 +325,13 @@ TEST(Instance, sans_le_droit_et_refus_au_milieu_d_une_serie) {
     const QStringList saisies = ou(*e, "statut", QStringLiteral("saisie"));
     ASSERT_GE(saisies.size(), 3);
     choisir(*e, {saisies[0]});
-    for (const auto& [action, bouton] : e->boutons_actions) EXPECT_TRUE(bouton->isHidden()) << action->libelle.toStdString();
+    for (const auto& [action, bouton] : e->boutons_actions)
+        EXPECT_TRUE(bouton->isHidden()) << action->libelle.toStdString();
     // The same address for that person: 403 and its sentence in the banner.
     const std::string phrase = "Votre profil ne permet pas « Valider » sur « seances ».";
-    const auto reponse = instance.appeler(QStringLiteral("POST"), QStringLiteral("/seances/") + saisies[0] +
-                                                                       QStringLiteral("/valider/"),
-                                          Json::object(), vie.client->jetons()->acces);
+    const auto reponse =
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/seances/") + saisies[0] + QStringLiteral("/valider/"),
+                         Json::object(), vie.client->jetons()->acces);
     EXPECT_EQ(reponse.statut, 403);
     EXPECT_EQ(reponse.json.value("detail", ""), phrase);
     e->decider(action_de(QStringLiteral("seances"), QStringLiteral("Valider")));
@@ -347,7 +351,8 @@ TEST(Instance, sans_le_droit_et_refus_au_milieu_d_une_serie) {
               QStringLiteral("L'établissement a répondu : Cette séance a été rejetée : elle ne se valide plus."));
     EXPECT_EQ(valeurs::texte_de(p.banc.miroir->lire(QStringLiteral("seances"), trois[0]).value_or(Json()), "statut"),
               QStringLiteral("valide"));
-    EXPECT_EQ(valeurs::texte_de(p.sur_l_instance(QStringLiteral("seances"), trois[2]), "statut"), QStringLiteral("saisie"));
+    EXPECT_EQ(valeurs::texte_de(p.sur_l_instance(QStringLiteral("seances"), trois[2]), "statut"),
+              QStringLiteral("saisie"));
     EXPECT_EQ(p.file->nombre(), 0);
     // No summary, no reload: the selection stays.
     EXPECT_EQ(direction->courants, trois);
@@ -366,7 +371,8 @@ TEST(Instance, notes_d_une_evaluation_sur_toutes_les_annees) {
     ASSERT_FALSE(anciennes.empty());
     const Json evaluation = anciennes.front();
     const QString id = valeurs::texte_de(evaluation, "id");
-    const std::vector<Json> notes = p.banc.miroir->lister(QStringLiteral("notes"), QString(), Json{{"evaluation", id.toStdString()}});
+    const std::vector<Json> notes =
+        p.banc.miroir->lister(QStringLiteral("notes"), QString(), Json{{"evaluation", id.toStdString()}});
     ASSERT_GE(notes.size(), 2u);
 
     // Viewing the open year, the marks of last year's evaluation are all there, one row per mark.

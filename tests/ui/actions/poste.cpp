@@ -5,8 +5,8 @@
 #include "ui/enregistrement/poste.h"
 
 #include "catalogue/ressources.h"
-#include "ui/kit/modale.h"
 #include "socle/valeurs.h"
+#include "ui/kit/modale.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -57,8 +57,12 @@ TEST(Reponses, lignes_rendues_et_retour) {
         {Json{{"id", ""}}, {}, {}},
         {Json{{"id", 0}}, {}, {}},
         {Json{{"id", false}}, {}, {}},
-        {Json::array({Json{{"id", "a"}}, Json{{"nom", "sans id"}}, 3, "texte", Json{{"id", 7}}, nullptr}), {}, {"a", "7"}},
-        {Json{{"fiches", Json::array({Json{{"id", "f1"}}, Json{{"id", "f2"}}})}, {"generees", 2}}, "fiches", {"f1", "f2"}},
+        {Json::array({Json{{"id", "a"}}, Json{{"nom", "sans id"}}, 3, "texte", Json{{"id", 7}}, nullptr}),
+         {},
+         {"a", "7"}},
+        {Json{{"fiches", Json::array({Json{{"id", "f1"}}, Json{{"id", "f2"}}})}, {"generees", 2}},
+         "fiches",
+         {"f1", "f2"}},
         // The key absent and no id of its own: nothing.
         {Json{{"generees", 2}}, "fiches", {}},
         {Json{{"id", "u"}}, "fiches", {}},
@@ -118,7 +122,8 @@ TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
 
     // Rows under the action's key are counted and kept; rows chosen play no part.
     p.reponse = [](const Requete&) {
-        return repondre(200, Json{{"fiches", Json::array({Json{{"id", "f1"}, {"mois", 3}}, Json{{"id", "f2"}, {"mois", 3}}})}});
+        return repondre(
+            200, Json{{"fiches", Json::array({Json{{"id", "f1"}, {"mois", 3}}, Json{{"id", "f2"}, {"mois", 3}}})}});
     };
     auto fiches = p.ecran(QStringLiteral("fiches-paie"));
     p.banc.poser(QStringLiteral("fiches-paie"), {Json{{"id", "f0"}, {"mois", 2}}});
@@ -140,14 +145,16 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
     Poste p;
     p.reponse = [](const Requete& r) {
         const QString id = r.url.section(QLatin1Char('/'), -3, -3);
-        return repondre(200, Json{{"id", id.toStdString()}, {"eleve_nom", "Élève " + id.toStdString()}, {"statut", "annule"}});
+        return repondre(
+            200, Json{{"id", id.toStdString()}, {"eleve_nom", "Élève " + id.toStdString()}, {"statut", "annule"}});
     };
     std::vector<Json> versements;
     for (const char* id : {"v1", "v2", "v3"})
         versements.push_back(Json{{"id", id}, {"eleve_nom", std::string("Élève ") + id}, {"statut", "valide"}});
     p.banc.poser(QStringLiteral("encaissements"), versements);
     auto e = p.ecran(QStringLiteral("encaissements"));
-    const ressources::Action& annuler = action_de(QStringLiteral("encaissements"), QStringLiteral("Annuler le versement"));
+    const ressources::Action& annuler =
+        action_de(QStringLiteral("encaissements"), QStringLiteral("Annuler le versement"));
     ASSERT_TRUE(ressource::_est_un_danger(annuler));
     ASSERT_FALSE(ressource::_est_un_danger(action_de(QStringLiteral("seances"), QStringLiteral("Valider"))));
 
@@ -164,7 +171,8 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
     choisir(*e, {QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v3")});
     ASSERT_EQ(e->courants.size(), 3);
     e->decider(annuler);
-    EXPECT_TRUE(questions.contains(QStringLiteral("Annuler le versement sur 3 lignes ?"))) << questions.join('|').toStdString();
+    EXPECT_TRUE(questions.contains(QStringLiteral("Annuler le versement sur 3 lignes ?")))
+        << questions.join('|').toStdString();
     EXPECT_TRUE(p.requetes.empty());
     EXPECT_EQ(p.file.nombre(), 0);
     EXPECT_TRUE(e->bandeau->texte().isEmpty());
@@ -183,7 +191,8 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
     questions.clear();
     choisir(*e, {QStringLiteral("v2")});
     e->decider(annuler);
-    EXPECT_TRUE(questions.contains(QStringLiteral("Annuler le versement sur « Élève v2 » ?"))) << questions.join('|').toStdString();
+    EXPECT_TRUE(questions.contains(QStringLiteral("Annuler le versement sur « Élève v2 » ?")))
+        << questions.join('|').toStdString();
     EXPECT_EQ(e->courant, QStringLiteral("v2"));
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Annuler le versement : fait."));
 }
@@ -191,13 +200,14 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
 TEST(Gestes, la_question_d_une_ligne_de_texte) {
     Poste p;
     p.reponse = [](const Requete&) { return repondre(200, Json{{"id", "t1"}, {"statut", "echouee"}}); };
-    p.banc.poser(QStringLiteral("transactions-wave"), {Json{{"id", "t1"}, {"wave_id", "T_1"}, {"statut", "en_attente"}}});
+    p.banc.poser(QStringLiteral("transactions-wave"),
+                 {Json{{"id", "t1"}, {"wave_id", "T_1"}, {"statut", "en_attente"}}});
     auto e = p.ecran(QStringLiteral("transactions-wave"));
     choisir(*e, {QStringLiteral("t1")});
     struct Cas {
         QString champ_libelle;
         std::optional<QString> tape;
-        std::optional<std::string> envoye; // none: nothing sent
+        std::optional<std::string> envoye;  // none: nothing sent
     };
     const std::vector<Cas> cas = {
         {QStringLiteral("Motif du rejet"), std::nullopt, std::nullopt},
@@ -256,10 +266,11 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
     Poste p;
     // An evaluation whose marks the server keys by a number, and by its text.
     p.banc.poser(QStringLiteral("evaluations"), {Json{{"id", "42"}, {"titre", "Composition de français"}}});
-    p.banc.poser(QStringLiteral("notes"), {Json{{"id", "n1"}, {"evaluation", 42}, {"eleve", "e1"}, {"valeur", "12.00"}},
-                                           Json{{"id", "n2"}, {"evaluation", "42"}, {"eleve", "e2"}, {"valeur", "9.50"}},
-                                           Json{{"id", "n3"}, {"evaluation", 43}, {"eleve", "e1"}, {"valeur", "15.00"}},
-                                           Json{{"id", "n4"}, {"evaluation", "420"}, {"eleve", "e3"}, {"valeur", "8.00"}}});
+    p.banc.poser(QStringLiteral("notes"),
+                 {Json{{"id", "n1"}, {"evaluation", 42}, {"eleve", "e1"}, {"valeur", "12.00"}},
+                  Json{{"id", "n2"}, {"evaluation", "42"}, {"eleve", "e2"}, {"valeur", "9.50"}},
+                  Json{{"id", "n3"}, {"evaluation", 43}, {"eleve", "e1"}, {"valeur", "15.00"}},
+                  Json{{"id", "n4"}, {"evaluation", "420"}, {"eleve", "e3"}, {"valeur", "8.00"}}});
     auto e = p.ecran(QStringLiteral("evaluations"));
     choisir(*e, {QStringLiteral("42")});
     ASSERT_EQ(e->courant, QStringLiteral("42"));
@@ -279,8 +290,9 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
     const QString titre = ressources::trouver(QStringLiteral("chapitres"))->titre + QStringLiteral(" · ");
     for (const int longueur : {44, 50}) {
         const QString nom = QString(longueur - titre.size(), QLatin1Char('m'));
-        auto* enfants = new ressource::PageDesEnfants(e.get(), *ressources::trouver(QStringLiteral("chapitres")),
-                                                      QStringLiteral("programme"), Json{{"id", "p1"}, {"nom", nom.toStdString()}});
+        auto* enfants =
+            new ressource::PageDesEnfants(e.get(), *ressources::trouver(QStringLiteral("chapitres")),
+                                          QStringLiteral("programme"), Json{{"id", "p1"}, {"nom", nom.toStdString()}});
         const QString complet = titre + nom;
         ASSERT_EQ(complet.size(), longueur);
         EXPECT_EQ(enfants->titre_court(), longueur == 44 ? complet : complet.left(43) + QStringLiteral("…"));
@@ -292,7 +304,8 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
 TEST(Gestes, identifiant_encode_et_petit_formulaire_avant_la_question) {
     Poste p;
     p.reponse = [](const Requete&) { return repondre(200, Json{{"id", "a/b?c#d"}, {"statut", "reussie"}}); };
-    p.banc.poser(QStringLiteral("transactions-wave"), {Json{{"id", "a/b?c#d"}, {"wave_id", "T_9"}, {"statut", "en_attente"}}});
+    p.banc.poser(QStringLiteral("transactions-wave"),
+                 {Json{{"id", "a/b?c#d"}, {"wave_id", "T_9"}, {"statut", "en_attente"}}});
     auto e = p.ecran(QStringLiteral("transactions-wave"));
     choisir(*e, {QStringLiteral("a/b?c#d")});
     ASSERT_EQ(e->courant, QStringLiteral("a/b?c#d"));

@@ -23,9 +23,7 @@ namespace {
 using portes::Place;
 using ui::etablissement::EcranAdministration;
 
-QString sous_titre(const EcranAdministration& e) {
-    return e.entete->sous_titre->text();
-}
+QString sous_titre(const EcranAdministration& e) { return e.entete->sous_titre->text(); }
 
 const QStringList DIX = {"Configuration",      "Utilisateurs",    "Rôles et accès",
                          "Années scolaires",   "Passage d'année", "Périodes de notation",
@@ -36,8 +34,7 @@ const QStringList DIX = {"Configuration",      "Utilisateurs",    "Rôles et acc
 std::map<QString, QString> figures(const EcranAdministration& e) {
     std::map<QString, QString> f;
     for (const auto* c : e.cartes)
-        if (const auto n = portes::chiffre(c))
-            f[portes::titre(c)] = *n;
+        if (const auto n = portes::chiffre(c)) f[portes::titre(c)] = *n;
     return f;
 }
 
@@ -64,13 +61,12 @@ TEST(AdministrationSeule, premiere_ouverture_sans_reseau_ni_memoire) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     EcranAdministration e(&client, nullptr, &cache);
     montrer(e);
-    EXPECT_EQ(e.grille->count(), 0); // nothing before the first load
+    EXPECT_EQ(e.grille->count(), 0);  // nothing before the first load
     EXPECT_EQ(e.titre(), QStringLiteral("Administration"));
     e.charger();
     EXPECT_FALSE(e.servi.has_value());
     QList<Place> attendu;
-    for (int i = 0; i < DIX.size(); ++i)
-        attendu.append({i / 3, i % 3, DIX[i]});
+    for (int i = 0; i < DIX.size(); ++i) attendu.append({i / 3, i % 3, DIX[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
     EXPECT_TRUE(figures(e).empty());
     EXPECT_EQ(e.bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
@@ -137,8 +133,7 @@ TEST(AdministrationSeule, sans_passage_d_annee_neuf_portes) {
     EcranAdministration e(&serveur.client, nullptr);
     montrer(e);
     QSet<QString> codes;
-    for (const auto& p : EcranAdministration::ENTREES())
-        codes.insert(p.code);
+    for (const auto& p : EcranAdministration::ENTREES()) codes.insert(p.code);
     codes.remove(QStringLiteral("passage_annee"));
     ASSERT_TRUE(e.veut_les_codes_ouvrables());
     e.poser_codes_ouvrables(codes);
@@ -146,12 +141,10 @@ TEST(AdministrationSeule, sans_passage_d_annee_neuf_portes) {
     QStringList neuf = DIX;
     neuf.removeAll(QStringLiteral("Passage d'année"));
     QList<Place> attendu;
-    for (int i = 0; i < neuf.size(); ++i)
-        attendu.append({i / 3, i % 3, neuf[i]});
+    for (int i = 0; i < neuf.size(); ++i) attendu.append({i / 3, i % 3, neuf[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
     EXPECT_EQ(attendu[4], (Place{1, 1, QStringLiteral("Périodes de notation")}));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(e.grille->columnStretch(i), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(e.grille->columnStretch(i), 1);
 }
 
 TEST(AdministrationSeule, un_rechargement_refuse_ote_les_chiffres_et_garde_le_sous_titre) {
@@ -173,7 +166,7 @@ TEST(AdministrationSeule, un_rechargement_refuse_ote_les_chiffres_et_garde_le_so
               QStringLiteral("L'établissement a répondu : Votre compte n'a pas le droit d'ouvrir « Administration »."));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -202,4 +195,4 @@ TEST(AdministrationSeule, trois_colonnes_egales_dans_la_largeur_d_une_petite_fen
     }
 }
 
-} // namespace
+}  // namespace

@@ -43,9 +43,7 @@ struct Poste {
     }
 };
 
-QWidget* clavier() {
-    return QApplication::focusWidget();
-}
+QWidget* clavier() { return QApplication::focusWidget(); }
 
 void touche(int t, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QWidget* cible = clavier();
@@ -60,29 +58,24 @@ QList<QWidget*> tabuler_jusqu_a(QWidget* ecran, QWidget* but) {
     for (int i = 0; i < 300 && clavier() != but; ++i) {
         touche(Qt::Key_Tab);
         QWidget* f = clavier();
-        if (f && ecran->isAncestorOf(f) && !vus.contains(f))
-            vus.append(f);
+        if (f && ecran->isAncestorOf(f) && !vus.contains(f)) vus.append(f);
     }
     return vus;
 }
 
-QImage image(QWidget* w) {
-    return w->grab().toImage();
-}
+QImage image(QWidget* w) { return w->grab().toImage(); }
 
 // Every door's button, in reading order, reached by Tab, in view and marked while it has the
 // keyboard; the last one left with Tab.
 void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes, const QWidget* flottant) {
     ASSERT_FALSE(cartes.isEmpty());
     QList<QWidget*> boutons;
-    for (const auto* c : cartes)
-        boutons.append(portes::bouton(c));
+    for (const auto* c : cartes) boutons.append(portes::bouton(c));
     const QImage repos = image(boutons.first());
     const QList<QWidget*> vus = tabuler_jusqu_a(ecran, boutons.first());
     ASSERT_EQ(clavier(), boutons.first());
     // The screen is entered by its first door: no other door came before it.
-    for (QWidget* b : std::as_const(boutons))
-        EXPECT_TRUE(b == boutons.first() || !vus.contains(b));
+    for (QWidget* b : std::as_const(boutons)) EXPECT_TRUE(b == boutons.first() || !vus.contains(b));
     for (qsizetype i = 0; i < boutons.size(); ++i) {
         SCOPED_TRACE(portes::titre(cartes[i]).toStdString());
         ASSERT_EQ(clavier(), boutons[i]);
@@ -94,8 +87,7 @@ void les_portes_au_clavier(QWidget* ecran, const QList<widgets::Carte*>& cartes,
         if (i == 0) {
             EXPECT_NE(image(boutons[i]), repos);
         }
-        if (i + 1 < boutons.size())
-            touche(Qt::Key_Tab);
+        if (i + 1 < boutons.size()) touche(Qt::Key_Tab);
     }
 }
 
@@ -109,8 +101,7 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     ASSERT_TRUE(adm->servi.has_value()) << adm->bandeau->texte().toStdString();
     // The doors of the screens this workspace has (the demo's menu has no year transition).
     qsizetype ouvrables = 0;
-    for (const auto& porte : EcranAdministration::ENTREES())
-        ouvrables += p.e->ecrans.contains(porte.code);
+    for (const auto& porte : EcranAdministration::ENTREES()) ouvrables += p.e->ecrans.contains(porte.code);
     ASSERT_EQ(adm->cartes.size(), ouvrables);
     ASSERT_GE(ouvrables, 9);
     QApplication::processEvents();
@@ -127,8 +118,7 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     widgets::Carte* profil = portes::carte(adm->grille, QStringLiteral("Mon profil"));
     ASSERT_NE(profil, nullptr);
     ASSERT_EQ(clavier(), portes::bouton(adm->cartes.last()));
-    while (clavier() != portes::bouton(profil) && adm->isAncestorOf(clavier()))
-        touche(Qt::Key_Tab, Qt::ShiftModifier);
+    while (clavier() != portes::bouton(profil) && adm->isAncestorOf(clavier())) touche(Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(clavier(), portes::bouton(profil));
     touche(Qt::Key_Space);
     EXPECT_EQ(p.e->ecran_courant(), p.e->ecrans.value(QStringLiteral("profil")));
@@ -167,12 +157,11 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     // Back to "Coefficients", and Space opens the coefficients' screen.
     widgets::Carte* coef = portes::carte(conf->grille, QStringLiteral("Coefficients"));
     ASSERT_NE(coef, nullptr);
-    while (clavier() != portes::bouton(coef) && conf->isAncestorOf(clavier()))
-        touche(Qt::Key_Tab, Qt::ShiftModifier);
+    while (clavier() != portes::bouton(coef) && conf->isAncestorOf(clavier())) touche(Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(clavier(), portes::bouton(coef));
     EXPECT_FALSE(portes::bouton(coef)->visibleRegion().isEmpty());
     touche(Qt::Key_Space);
     EXPECT_EQ(p.e->ecran_courant(), p.e->ecrans.value(QStringLiteral("r:matieres-niveau")));
 }
 
-} // namespace
+}  // namespace

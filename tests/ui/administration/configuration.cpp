@@ -21,9 +21,7 @@ namespace {
 using portes::Place;
 using ui::etablissement::EcranConfiguration;
 
-QString sous_titre(const EcranConfiguration& e) {
-    return e.entete->sous_titre->text();
-}
+QString sous_titre(const EcranConfiguration& e) { return e.entete->sous_titre->text(); }
 
 // A step as the server writes it.
 Json etape(const char* titre, bool fait, bool bloquant, const char* detail, const char* explication) {
@@ -62,8 +60,7 @@ TEST(ConfigurationPortes, neuf_puis_celles_que_l_espace_ouvre_sans_trou) {
     EcranConfiguration e(&client, nullptr);
     Montre m(e);
     QList<Place> attendu;
-    for (int i = 0; i < NEUF.size(); ++i)
-        attendu.append({i / 3, i % 3, NEUF[i]});
+    for (int i = 0; i < NEUF.size(); ++i) attendu.append({i / 3, i % 3, NEUF[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
     EXPECT_EQ(e.grille->horizontalSpacing(), 18);
     EXPECT_EQ(e.grille->verticalSpacing(), 18);
@@ -82,8 +79,7 @@ TEST(ConfigurationPortes, neuf_puis_celles_que_l_espace_ouvre_sans_trou) {
     // The workspace has neither streams nor posts: seven cards on rows of three, three and one;
     // the list still loads (here it finds no server).
     QSet<QString> codes;
-    for (const auto& p : EcranConfiguration::ENTREES())
-        codes.insert(p.code);
+    for (const auto& p : EcranConfiguration::ENTREES()) codes.insert(p.code);
     codes.remove(QStringLiteral("r:filieres"));
     codes.remove(QStringLiteral("r:postes"));
     codes.insert(QStringLiteral("accueil"));
@@ -93,16 +89,13 @@ TEST(ConfigurationPortes, neuf_puis_celles_que_l_espace_ouvre_sans_trou) {
     const QStringList sept = {"Cycles", "Niveaux",  "Matières",         "Coefficients",
                               "Rôles",  "Moyennes", "Seuils de passage"};
     attendu.clear();
-    for (int i = 0; i < sept.size(); ++i)
-        attendu.append({i / 3, i % 3, sept[i]});
+    for (int i = 0; i < sept.size(); ++i) attendu.append({i / 3, i % 3, sept[i]});
     EXPECT_EQ(portes::places(e.grille), attendu);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(e.grille->columnStretch(i), 1) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(e.grille->columnStretch(i), 1) << i;
     QApplication::processEvents();
     const int largeur = e.cartes[0]->width();
     EXPECT_GT(largeur, 0);
-    for (const auto* c : std::as_const(e.cartes))
-        EXPECT_NEAR(c->width(), largeur, 1) << portes::titre(c).toStdString();
+    for (const auto* c : std::as_const(e.cartes)) EXPECT_NEAR(c->width(), largeur, 1) << portes::titre(c).toStdString();
     EXPECT_NEAR(e.cartes[1]->x() - e.cartes[0]->x(), e.cartes[2]->x() - e.cartes[1]->x(), 1);
     EXPECT_EQ(e.cartes[6]->x(), e.cartes[0]->x());
 
@@ -136,8 +129,7 @@ TEST(ConfigurationEtapes, les_cellules_et_le_sous_titre_d_une_vue_servie) {
     EXPECT_EQ(sous_titre(e), QStringLiteral("Les Filaos · 2025-2026 · 5 étapes sur 9 — 56 % · prochaine : Classes de "
                                             "l'année"));
     QStringList entetes;
-    for (int c = 0; c < e.tableau->columnCount(); ++c)
-        entetes << e.tableau->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < e.tableau->columnCount(); ++c) entetes << e.tableau->horizontalHeaderItem(c)->text();
     EXPECT_EQ(entetes.join('|').toLower(), QStringLiteral("étape|état|détail|portée"));
     const struct {
         QString titre, etat, ton, detail, portee;
@@ -159,8 +151,7 @@ TEST(ConfigurationEtapes, les_cellules_et_le_sous_titre_d_une_vue_servie) {
         EXPECT_EQ(e.tableau->item(r, 3)->text(), a.portee);
     }
     // No card shows a figure, whatever the view.
-    for (const auto* c : std::as_const(e.cartes))
-        EXPECT_EQ(portes::chiffre(c), std::nullopt);
+    for (const auto* c : std::as_const(e.cartes)) EXPECT_EQ(portes::chiffre(c), std::nullopt);
 
     // No year, no next step: from the name straight to the count, the rate last.
     serveur.servir(vue("", ""));
@@ -193,11 +184,10 @@ TEST(ConfigurationEtapes, une_etape_n_ouvre_rien) {
     widgets::MenuContextuel* menu = e.menu_contextuel(ici);
     QStringList gestes;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator())
-            gestes << a->text();
+        if (!a->isSeparator()) gestes << a->text();
     EXPECT_FALSE(gestes.join('|').contains(QStringLiteral("Ouvrir"))) << gestes.join('|').toStdString();
     EXPECT_TRUE(gestes.join('|').contains(QStringLiteral("Actualiser"))) << gestes.join('|').toStdString();
     delete menu;
 }
 
-} // namespace
+}  // namespace

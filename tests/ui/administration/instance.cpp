@@ -32,30 +32,23 @@ namespace ae = api::etablissement;
 using listes::Relais;
 using soutien::InstanceDemo;
 
-InstanceDemo& demo() {
-    return essai_commandes::instance();
-}
+InstanceDemo& demo() { return essai_commandes::instance(); }
 
-QString sous_titre(const ecran::EcranMetier& e) {
-    return e.entete->sous_titre->text();
-}
+QString sous_titre(const ecran::EcranMetier& e) { return e.entete->sous_titre->text(); }
 
 // The subtitle a set-up record gives, written out here from its fields.
 QString attendu(const ae::Configuration& c) {
     QString t = c.ecole;
-    if (!c.annee.isEmpty())
-        t += " · " + c.annee;
+    if (!c.annee.isEmpty()) t += " · " + c.annee;
     t += QStringLiteral(" · %1 étapes sur %2 — %3 %").arg(c.faites).arg(c.total).arg(c.taux);
-    if (!c.suivante.isEmpty())
-        t += " · prochaine : " + c.suivante;
+    if (!c.suivante.isEmpty()) t += " · prochaine : " + c.suivante;
     return t;
 }
 
 // The row of the table whose first cell reads `titre`; -1 when none does.
 int rang_de(const QTableWidget* t, const QString& titre) {
     for (int r = 0; r < t->rowCount(); ++r)
-        if (t->item(r, 0) && t->item(r, 0)->text() == titre)
-            return r;
+        if (t->item(r, 0) && t->item(r, 0)->text() == titre) return r;
     return -1;
 }
 
@@ -85,7 +78,7 @@ struct Tete {
 };
 
 TEST(ConfigurationDemo, les_etapes_de_l_instance_et_des_conges_supprimes) {
-    InstanceDemo instance; // its own: its holidays go
+    InstanceDemo instance;  // its own: its holidays go
     Tete t(instance);
     soutien::DossierTemporaire dossier;
     EcranConfiguration e(t.client.get(), nullptr);
@@ -106,8 +99,7 @@ TEST(ConfigurationDemo, les_etapes_de_l_instance_et_des_conges_supprimes) {
     attente::FileDattente file(dossier.chemin(), QStringLiteral("conges"));
     int supprimes = 0;
     for (const Json& c : soutien::de_l_ecole(*t.client, QStringLiteral("conges"), t.client->ecole)) {
-        if (soutien::id(valeurs::champ(c, "annee_scolaire")) != ouverte)
-            continue;
+        if (soutien::id(valeurs::champ(c, "annee_scolaire")) != ouverte) continue;
         const QString ident = soutien::id(c["id"]);
         const auto fait = api::envoi::poser(*t.client, file,
                                             {.libelle = QStringLiteral("Congé supprimé"),
@@ -155,12 +147,10 @@ TEST(ConfigurationDemo, hors_ligne_la_liste_gardee_et_les_portes_ouvrent) {
     // The doors follow the workspace's screens.
     QStringList ouvertes;
     for (const auto& p : EcranConfiguration::ENTREES())
-        if (espace.ecrans.contains(p.code))
-            ouvertes << p.titre;
+        if (espace.ecrans.contains(p.code)) ouvertes << p.titre;
     ASSERT_TRUE(ouvertes.contains(QStringLiteral("Coefficients")));
     QStringList dessinees;
-    for (const auto& p : portes::places(e->grille))
-        dessinees << p.titre;
+    for (const auto& p : portes::places(e->grille)) dessinees << p.titre;
     EXPECT_EQ(dessinees, ouvertes);
 
     t.relais.coupe = true;
@@ -172,8 +162,7 @@ TEST(ConfigurationDemo, hors_ligne_la_liste_gardee_et_les_portes_ouvrent) {
         << reseau.last()[1].toString().toStdString();
     comparer(*e, servie);
     dessinees.clear();
-    for (const auto& p : portes::places(e->grille))
-        dessinees << p.titre;
+    for (const auto& p : portes::places(e->grille)) dessinees << p.titre;
     EXPECT_EQ(dessinees, ouvertes);
     QApplication::processEvents();
     ASSERT_TRUE(portes::ouvrir(e->grille, QStringLiteral("Coefficients")));
@@ -184,8 +173,7 @@ TEST(AdministrationDemo, le_menu_de_la_tete_la_porte_celui_du_comptable_non) {
     const auto sections = [](api::client::ClientApi& c) {
         QStringList codes;
         const Json moi = c.get(QStringLiteral("/moi/"));
-        for (const Json& s : moi["navigation"])
-            codes << soutien::id(s["code"]);
+        for (const Json& s : moi["navigation"]) codes << soutien::id(s["code"]);
         return codes;
     };
     Tete t(demo());
@@ -213,4 +201,4 @@ TEST(AdministrationDemo, le_menu_de_la_tete_la_porte_celui_du_comptable_non) {
               QString::number(a.roles.size()));
 }
 
-} // namespace
+}  // namespace

@@ -30,14 +30,11 @@ inline QString titre(const widgets::Carte* c) {
 // The card's figure; none when it shows none.
 inline std::optional<QString> chiffre(const widgets::Carte* c) {
     const auto* l = c->findChild<QLabel*>(QStringLiteral("Chiffre"));
-    if (!l)
-        return std::nullopt;
+    if (!l) return std::nullopt;
     return l->text();
 }
 
-inline QPushButton* bouton(const widgets::Carte* c) {
-    return c->findChild<QPushButton*>();
-}
+inline QPushButton* bouton(const widgets::Carte* c) { return c->findChild<QPushButton*>(); }
 
 // The cards of the grid with their places, in the grid's item order.
 inline QList<Place> places(QGridLayout* grille) {
@@ -54,18 +51,16 @@ inline QList<Place> places(QGridLayout* grille) {
 // The card of that title in the grid; nullptr when none is drawn.
 inline widgets::Carte* carte(QGridLayout* grille, const QString& t) {
     for (int i = 0; i < grille->count(); ++i)
-        if (auto* c = qobject_cast<widgets::Carte*>(grille->itemAt(i)->widget()); c && titre(c) == t)
-            return c;
+        if (auto* c = qobject_cast<widgets::Carte*>(grille->itemAt(i)->widget()); c && titre(c) == t) return c;
     return nullptr;
 }
 
 // A left click on the card's "Ouvrir".
 inline bool ouvrir(QGridLayout* grille, const QString& t) {
     widgets::Carte* c = carte(grille, t);
-    if (!c || !bouton(c))
-        return false;
+    if (!c || !bouton(c)) return false;
     QTest::mouseClick(bouton(c), Qt::LeftButton);
     return true;
 }
 
-} // namespace portes
+}  // namespace portes

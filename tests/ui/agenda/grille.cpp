@@ -72,7 +72,8 @@ TEST(Grille, DepartsEgauxDansLOrdreDesRangs) {
     Agenda agenda;
     agenda.rangs = {{"cl-b", 0}, {"cl-a", 1}};
     std::vector<Json> lecons;
-    for (const char* id : {"a", "b", "c", "d", "e", "f", "g"}) lecons.push_back(lecon(id, "08:00", "09:00", "", "mardi"));
+    for (const char* id : {"a", "b", "c", "d", "e", "f", "g"})
+        lecons.push_back(lecon(id, "08:00", "09:00", "", "mardi"));
     lecons[3]["classe_nom"] = "5e d";
     lecons[4]["classe_nom"] = "Z";
     lecons[5]["classe_nom"] = "Z";
@@ -122,8 +123,8 @@ TEST(Grille, HeureCouranteSeulementDansLesHeures) {
         bool trace;
     };
     const std::vector<Cas> cas = {
-        {MERCREDI, QTime(10, 30), true},  {MERCREDI, QTime(17, 59), true}, {MERCREDI, QTime(18, 20), false},
-        {MERCREDI, QTime(6, 59), false},  {MERCREDI, QTime(7, 0), true},   {QDate(2026, 12, 23), QTime(10, 30), false},
+        {MERCREDI, QTime(10, 30), true}, {MERCREDI, QTime(17, 59), true}, {MERCREDI, QTime(18, 20), false},
+        {MERCREDI, QTime(6, 59), false}, {MERCREDI, QTime(7, 0), true},   {QDate(2026, 12, 23), QTime(10, 30), false},
     };
     for (const Cas& c : cas) {
         soutien::HorlogeFactice horloge(essai_agenda::instant(c.jour, c.heure));

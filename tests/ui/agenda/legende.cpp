@@ -34,7 +34,8 @@ QStringList liens(const QLabel* etiquette) {
     QStringList cibles;
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isAnchor()) cibles << QUrl::fromPercentEncoding(it.fragment().charFormat().anchorHref().toLatin1());
+            if (it.fragment().charFormat().isAnchor())
+                cibles << QUrl::fromPercentEncoding(it.fragment().charFormat().anchorHref().toLatin1());
     cibles.removeDuplicates();
     return cibles;
 }
@@ -103,8 +104,7 @@ TEST(Legende, GroupesVidesLaissesEtVisibilite) {
 TEST(Legende, TexteEchappeEtClesIntactes) {
     Legende l;
     const QString cle = QStringLiteral("cl-1&x='y\"");
-    l.poser({{"Classes",
-              {{cle, "<b>6e</b> <img src=x>", "#112233", "<i>2 h</i>"}, {"", "Sans lien", "#445566", ""}}}});
+    l.poser({{"Classes", {{cle, "<b>6e</b> <img src=x>", "#112233", "<i>2 h</i>"}, {"", "Sans lien", "#445566", ""}}}});
     QLabel* etiquette = corps(l, 0);
     ASSERT_TRUE(etiquette);
     EXPECT_EQ(etiquette->textFormat(), Qt::RichText);

@@ -19,10 +19,12 @@ TEST(Modele, LectureDesHeures) {
         std::optional<QTime> attendu;
     };
     const std::vector<Cas> cas = {
-        {"08:30", QTime(8, 30)},   {"8:30", QTime(8, 30)},    {"08:30:00", QTime(8, 30)},
-        {" 9: 05", QTime(9, 0)} /* five characters: " 9: 0" */,   {"", QTime(0, 0)},         {Json(), QTime(0, 0)},
-        {"23:59", QTime(23, 59)},  {"8h30", std::nullopt},    {"24:00", std::nullopt},
-        {"12:60", std::nullopt},   {"0830", std::nullopt},    {"8:", std::nullopt},
+        {"08:30", QTime(8, 30)},    {"8:30", QTime(8, 30)},
+        {"08:30:00", QTime(8, 30)}, {" 9: 05", QTime(9, 0)} /* five characters: " 9: 0" */,
+        {"", QTime(0, 0)},          {Json(), QTime(0, 0)},
+        {"23:59", QTime(23, 59)},   {"8h30", std::nullopt},
+        {"24:00", std::nullopt},    {"12:60", std::nullopt},
+        {"0830", std::nullopt},     {"8:", std::nullopt},
         {"midi", std::nullopt},
     };
     for (const Cas& c : cas) EXPECT_EQ(calendrier::_heure(c.valeur), c.attendu) << c.valeur.dump();

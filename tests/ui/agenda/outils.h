@@ -18,8 +18,8 @@
 namespace essai_agenda {
 
 // A weekly slot (no `date`) or a dated lesson, with the keys the agenda reads.
-inline Json lecon(const std::string& id, const std::string& debut, const std::string& fin,
-                  const std::string& date = {}, const std::string& jour = {}) {
+inline Json lecon(const std::string& id, const std::string& debut, const std::string& fin, const std::string& date = {},
+                  const std::string& jour = {}) {
     Json c = {{"id", id},
               {"heure_debut", debut},
               {"heure_fin", fin},
@@ -35,13 +35,12 @@ inline Json lecon(const std::string& id, const std::string& debut, const std::st
 }
 
 inline Json conge(const std::string& nom, const std::string& debut, const std::string& fin) {
-    return Json{{"id", "cg-1"}, {"nom", nom}, {"date_debut", debut}, {"date_fin", fin}, {"cycles", ""}, {"classes", ""}};
+    return Json{{"id", "cg-1"},    {"nom", nom},   {"date_debut", debut},
+                {"date_fin", fin}, {"cycles", ""}, {"classes", ""}};
 }
 
 // A clock standing at a local date and time of this computer.
-inline qint64 instant(const QDate& jour, const QTime& heure) {
-    return QDateTime(jour, heure).toMSecsSinceEpoch();
-}
+inline qint64 instant(const QDate& jour, const QTime& heure) { return QDateTime(jour, heure).toMSecsSinceEpoch(); }
 
 // Paints the agenda as the screen would, sized `largeur` × `hauteur` (0: its size hint's height).
 inline QImage peindre(calendrier::Agenda& agenda, int largeur, int hauteur = 0) {

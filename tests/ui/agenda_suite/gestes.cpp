@@ -100,7 +100,8 @@ TEST(Gestes, AppuiEtClicSimple) {
 
 TEST(Gestes, AttenteDUnClicSimple) {
     Semaine s({date_et_creneau("a", "08:00", "09:00", "2026-01-12", "cr-1"),
-               date_et_creneau("b", "08:00", "09:00", "2026-01-13", "cr-2"), lecon("hebdo", "10:00", "11:00", "", "lundi")});
+               date_et_creneau("b", "08:00", "09:00", "2026-01-13", "cr-2"),
+               lecon("hebdo", "10:00", "11:00", "", "lundi")});
     Agenda& a = s.agenda;
     QSignalSpy touches(&a, &Agenda::touche);
     // A second dated lesson replaces the first; an undated one or empty space leaves it waiting.
@@ -171,8 +172,9 @@ TEST(Gestes, MenuContextuel) {
     // A weekly-template lesson offers its cell (Tuesday 13th); so does a date that does not read.
     EXPECT_EQ(s.menu(s.centre("hebdo")), (QStringList{QString::fromUtf8("Un cours le 13 janvier seulement…"),
                                                       QString::fromUtf8("Un créneau chaque mardi…")}));
-    EXPECT_EQ(s.menu(QPointF(52 + 2 * 152 + 70, 150)), (QStringList{QString::fromUtf8("Un cours le 14 janvier seulement…"),
-                                                              QString::fromUtf8("Un créneau chaque mercredi…")}));
+    EXPECT_EQ(s.menu(QPointF(52 + 2 * 152 + 70, 150)),
+              (QStringList{QString::fromUtf8("Un cours le 14 janvier seulement…"),
+                           QString::fromUtf8("Un créneau chaque mercredi…")}));
     EXPECT_TRUE(s.menu(QPointF(20, 200)).isEmpty());
 
     // Choosing an entry emits its signal.
@@ -212,7 +214,8 @@ TEST(Gestes, MenuContextuel) {
 }
 
 TEST(Gestes, MenuDuMois) {
-    Semaine s({date_et_creneau("daté", "08:00", "10:00", "2026-01-12", "cr-1"), lecon("hebdo", "08:00", "10:00", "", "mardi")},
+    Semaine s({date_et_creneau("daté", "08:00", "10:00", "2026-01-12", "cr-1"),
+               lecon("hebdo", "08:00", "10:00", "", "mardi")},
               QStringLiteral("mois"));
     EXPECT_EQ(s.menu(s.centre("daté")).value(0), QString::fromUtf8("Changer ce cours le 12 janvier…"));
     // A weekly-template line and empty space of the month: no cell, no menu.

@@ -67,7 +67,8 @@ TEST(Mois, RangeesJoursDesAutresMoisEtDimanche) {
     const theme::Theme& t = theme::Theme::actuel();
     int autres_mois = 0;
     for (const Trace& x : traces)
-        if (x.genre == Trace::Forme && x.brosse.color() == theme::couleur(t.fond_3) && qAbs(x.cadre.height() - 96) < 0.01)
+        if (x.genre == Trace::Forme && x.brosse.color() == theme::couleur(t.fond_3) &&
+            qAbs(x.cadre.height() - 96) < 0.01)
             ++autres_mois;
     EXPECT_EQ(autres_mois, 5 + 6);  // April 26–30 and June 1–6
     QStringList numeros;
@@ -141,7 +142,8 @@ TEST(Mois, QuatreLignesPuisLeCompte) {
     agenda.poser(lecons, "mois", QDate(2027, 5, 1));
     const auto quatre = enregistrer(agenda);
     EXPECT_EQ(agenda.blocs.size(), 4u);
-    for (const Trace& t : quatre) EXPECT_FALSE(t.genre == Trace::Texte && t.texte.startsWith('+')) << t.texte.toStdString();
+    for (const Trace& t : quatre)
+        EXPECT_FALSE(t.genre == Trace::Texte && t.texte.startsWith('+')) << t.texte.toStdString();
 }
 
 TEST(Mois, PrefixesBarreEtJourFerme) {

@@ -2,11 +2,11 @@
 // rows written straight into the mirror, and chart series registered for the time of a test.
 #pragma once
 
-#include "socle/json.h"
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
 #include "regles/series/series.h"
+#include "socle/json.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 #include "ui/ressource/ressource.h"
 
 #include <QCoreApplication>
@@ -36,7 +36,8 @@ struct Banc {
         if (miroir) miroir->fermer();
     }
 
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom, api::client::ClientApi* client = nullptr) const {
+    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom,
+                                                     api::client::ClientApi* client = nullptr) const {
         const ressources::Ressource* r = ressources::trouver(nom);
         if (!r) return nullptr;
         std::unique_ptr<ressource::EcranRessource> e(

@@ -21,7 +21,9 @@ namespace {
 Json ligne(const char* texte) { return Json::parse(texte); }
 
 // A point `metres` north of (lat, lon), on the haversine sphere.
-double au_nord(double lat, double metres) { return lat + metres / (geo::RAYON_TERRE_M * 3.14159265358979323846 / 180.0); }
+double au_nord(double lat, double metres) {
+    return lat + metres / (geo::RAYON_TERRE_M * 3.14159265358979323846 / 180.0);
+}
 
 const double LAT_A = 12.6392, LON_A = -8.0029;
 const double LAT_B = 12.5655, LON_B = -7.9750;
@@ -44,19 +46,18 @@ TEST(Enceintes, l_enceinte_d_une_ecole) {
         long long rayon;
         const char* nom;
     };
-    for (const Cas& c : {Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": 0, "nom": "A"})", true, 100, "A"},
-                         Cas{R"({"latitude": "12.6", "longitude": "-8", "nom": "A"})", true, 100, "A"},
-                         Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": null})", true, 100, ""},
-                         Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": 150})", true, 150, ""},
-                         Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": 150.7})", true, 150, ""},
-                         Cas{R"({"latitude": 0, "longitude": 0, "rayon_presence_m": 40})", true, 40, ""},
-                         Cas{R"({"latitude": "", "longitude": -8})", false, 0, ""},
-                         Cas{R"({"latitude": "douze", "longitude": -8})", false, 0, ""},
-                         Cas{R"({"latitude": null, "longitude": -8})", false, 0, ""},
-                         Cas{R"({"longitude": -8})", false, 0, ""},
-                         Cas{R"({"latitude": true, "longitude": -8})", false, 0, ""},
-                         Cas{R"({})", false, 0, ""},
-                         Cas{"null", false, 0, ""}}) {
+    for (const Cas& c :
+         {Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": 0, "nom": "A"})", true, 100, "A"},
+          Cas{R"({"latitude": "12.6", "longitude": "-8", "nom": "A"})", true, 100, "A"},
+          Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": null})", true, 100, ""},
+          Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": 150})", true, 150, ""},
+          Cas{R"({"latitude": 12.6, "longitude": -8, "rayon_presence_m": 150.7})", true, 150, ""},
+          Cas{R"({"latitude": 0, "longitude": 0, "rayon_presence_m": 40})", true, 40, ""},
+          Cas{R"({"latitude": "", "longitude": -8})", false, 0, ""},
+          Cas{R"({"latitude": "douze", "longitude": -8})", false, 0, ""},
+          Cas{R"({"latitude": null, "longitude": -8})", false, 0, ""}, Cas{R"({"longitude": -8})", false, 0, ""},
+          Cas{R"({"latitude": true, "longitude": -8})", false, 0, ""}, Cas{R"({})", false, 0, ""},
+          Cas{"null", false, 0, ""}}) {
         const auto e = carte::enceinte_de(ligne(c.ecole));
         ASSERT_EQ(e.has_value(), c.attendue) << c.ecole;
         if (!e) continue;
@@ -76,18 +77,36 @@ TEST(Enceintes, points_traces_tons_et_bulles) {
     while (*geo::distance_m(LAT_A, LON_A, plus_loin, LON_A) < 151) plus_loin += 1e-7;
     const double a_57 = au_nord(LAT_A, 57), a_3042 = au_nord(LAT_A, 3042);
     std::vector<Json> lignes = {
-        Json{{"id", 1}, {"enseignant_nom", "Moussa Diarra"}, {"date", "2025-03-14"}, {"latitude_debut", a_57},
+        Json{{"id", 1},
+             {"enseignant_nom", "Moussa Diarra"},
+             {"date", "2025-03-14"},
+             {"latitude_debut", a_57},
              {"longitude_debut", LON_A}},
-        Json{{"id", "s2"}, {"enseignant_nom", "Moussa Diarra"}, {"classe_nom", "6e A"}, {"latitude_debut", juste},
-             {"longitude_debut", LON_A}, {"latitude_fin", plus_loin}, {"longitude_fin", LON_A}},
+        Json{{"id", "s2"},
+             {"enseignant_nom", "Moussa Diarra"},
+             {"classe_nom", "6e A"},
+             {"latitude_debut", juste},
+             {"longitude_debut", LON_A},
+             {"latitude_fin", plus_loin},
+             {"longitude_fin", LON_A}},
         Json{{"id", "s3"}, {"latitude_debut", a_3042}, {"longitude_debut", "-8.0029"}},
-        Json{{"id", "s4"}, {"latitude_debut", 12.64}, {"longitude_debut", LON_A}, {"latitude_fin", ""}, {"longitude_fin", LON_A}},
-        Json{{"id", "s5"}, {"classe_nom", "5e B"}, {"latitude_fin", 12.7}, {"longitude_fin", -8.1},
-             {"latitude_debut", 12.71}, {"longitude_debut", -8.11}},
+        Json{{"id", "s4"},
+             {"latitude_debut", 12.64},
+             {"longitude_debut", LON_A},
+             {"latitude_fin", ""},
+             {"longitude_fin", LON_A}},
+        Json{{"id", "s5"},
+             {"classe_nom", "5e B"},
+             {"latitude_fin", 12.7},
+             {"longitude_fin", -8.1},
+             {"latitude_debut", 12.71},
+             {"longitude_debut", -8.11}},
         Json{{"id", "s6"}},
     };
-    QHash<QString, std::optional<carte::Enceinte>> enceintes{{QStringLiteral("1"), a}, {QStringLiteral("s2"), a},
-                                                             {QStringLiteral("s3"), a}, {QStringLiteral("s6"), a},
+    QHash<QString, std::optional<carte::Enceinte>> enceintes{{QStringLiteral("1"), a},
+                                                             {QStringLiteral("s2"), a},
+                                                             {QStringLiteral("s3"), a},
+                                                             {QStringLiteral("s6"), a},
                                                              {QStringLiteral("s4"), std::nullopt}};
     const auto [points, traces] = carte::pointages(lignes, enceintes);
     ASSERT_EQ(points.size(), 7u);
@@ -119,21 +138,33 @@ namespace {
 // table's order (latest first) is the order of the list.
 struct Seances : Banc {
     Seances() {
-        poser(QStringLiteral("ecoles"),
-              {Json{{"id", "A"}, {"nom", "École A"}, {"latitude", LAT_A}, {"longitude", LON_A}, {"rayon_presence_m", 150}},
-               Json{{"id", "B"}, {"nom", "École B"}, {"latitude", "12.5655"}, {"longitude", LON_B},
-                    {"rayon_presence_m", 200}},
-               Json{{"id", "C"}, {"nom", "École C"}, {"latitude", nullptr}, {"longitude", nullptr}}});
-        poser(QStringLiteral("classes"), {Json{{"id", "ca"}, {"nom", "6e A"}, {"ecole", "A"}},
-                                          Json{{"id", "cb"}, {"nom", "5e B"}, {"ecole", "B"}},
-                                          Json{{"id", "cc"}, {"nom", "4e C"}, {"ecole", "C"}}});
+        poser(
+            QStringLiteral("ecoles"),
+            {Json{
+                 {"id", "A"}, {"nom", "École A"}, {"latitude", LAT_A}, {"longitude", LON_A}, {"rayon_presence_m", 150}},
+             Json{{"id", "B"},
+                  {"nom", "École B"},
+                  {"latitude", "12.5655"},
+                  {"longitude", LON_B},
+                  {"rayon_presence_m", 200}},
+             Json{{"id", "C"}, {"nom", "École C"}, {"latitude", nullptr}, {"longitude", nullptr}}});
+        poser(QStringLiteral("classes"),
+              {Json{{"id", "ca"}, {"nom", "6e A"}, {"ecole", "A"}}, Json{{"id", "cb"}, {"nom", "5e B"}, {"ecole", "B"}},
+               Json{{"id", "cc"}, {"nom", "4e C"}, {"ecole", "C"}}});
     }
     static Json seance(const char* id, const char* classe, const char* date, double lat_debut, double lon_debut,
                        std::optional<double> lat_fin = std::nullopt, std::optional<double> lon_fin = std::nullopt) {
         const std::string c = classe;
-        Json s{{"id", id}, {"classe", classe}, {"date", date}, {"enseignant_nom", "Moussa Diarra"},
-               {"classe_nom", c == "ca" ? "6e A" : c == "cb" ? "5e B" : c == "cc" ? "4e C" : ""},
-               {"latitude_debut", lat_debut}, {"longitude_debut", lon_debut}};
+        Json s{{"id", id},
+               {"classe", classe},
+               {"date", date},
+               {"enseignant_nom", "Moussa Diarra"},
+               {"classe_nom", c == "ca"   ? "6e A"
+                              : c == "cb" ? "5e B"
+                              : c == "cc" ? "4e C"
+                                          : ""},
+               {"latitude_debut", lat_debut},
+               {"longitude_debut", lon_debut}};
         if (lat_fin) s["latitude_fin"] = *lat_fin;
         if (lon_fin) s["longitude_fin"] = *lon_fin;
         return s;
@@ -168,10 +199,11 @@ TEST(CarteDesSeances, l_ecole_d_une_seance_par_sa_classe_et_deux_enceintes) {
     const int lus = e->lectures.lire;
     e->charger();
     EXPECT_EQ(e->carte_positions->toile->dossier, banc.miroir->dossier());
-    EXPECT_EQ(noms(e->carte_positions->enceintes()), (QStringList{QStringLiteral("École A"), QStringLiteral("École B")}));
+    EXPECT_EQ(noms(e->carte_positions->enceintes()),
+              (QStringList{QStringLiteral("École A"), QStringLiteral("École B")}));
     EXPECT_EQ(e->carte_positions->enceintes()[1].rayon_m, 200);
-    EXPECT_EQ(tons(e->carte_positions->points()),
-              (QStringList{QStringLiteral("s1:ok"), QStringLiteral("s1:erreur"), QStringLiteral("s2:ok"), QStringLiteral("s3:ok")}));
+    EXPECT_EQ(tons(e->carte_positions->points()), (QStringList{QStringLiteral("s1:ok"), QStringLiteral("s1:erreur"),
+                                                               QStringLiteral("s2:ok"), QStringLiteral("s3:ok")}));
     ASSERT_EQ(e->carte_positions->trajets().size(), 1u);
     EXPECT_EQ(e->carte_positions->trajets()[0].identifiant, QStringLiteral("s1"));
     // One read per distinct class and school (the labels of the classes are read by the load itself).
@@ -189,16 +221,16 @@ TEST(CarteDesSeances, l_ecole_d_une_seance_par_sa_classe_et_deux_enceintes) {
 
 TEST(CarteDesSeances, classe_absente_ecole_vue_ou_toute_la_portee_et_ecole_sans_position) {
     Seances banc;
-    banc.poser(QStringLiteral("seances"),
-               {Seances::seance("s1", "inconnue", "2026-12-10", au_nord(LAT_B, 30), LON_B),
-                Seances::seance("s2", "cc", "2026-12-09", 12.6, -8.0)});
+    banc.poser(QStringLiteral("seances"), {Seances::seance("s1", "inconnue", "2026-12-10", au_nord(LAT_B, 30), LON_B),
+                                           Seances::seance("s2", "cc", "2026-12-09", 12.6, -8.0)});
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     auto e = banc.ecran(QStringLiteral("seances"), &client);
     e->charger();
     ASSERT_EQ(e->lignes.size(), 2u);
     // The whole scope viewed: no enclosure at all, every check-in in alert.
     EXPECT_TRUE(e->carte_positions->enceintes().empty());
-    EXPECT_EQ(tons(e->carte_positions->points()), (QStringList{QStringLiteral("s1:alerte"), QStringLiteral("s2:alerte")}));
+    EXPECT_EQ(tons(e->carte_positions->points()),
+              (QStringList{QStringLiteral("s1:alerte"), QStringLiteral("s2:alerte")}));
     EXPECT_TRUE(e->carte_positions->points()[1].infobulle.endsWith(QStringLiteral("Ouverture : école sans position")));
     // School B viewed: the lesson of an unknown class is measured against B.
     client.ecole = QStringLiteral("B");

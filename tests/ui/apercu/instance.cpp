@@ -4,9 +4,9 @@
 #include "banc.h"
 
 #include "api/client.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
-#include "socle/valeurs.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ TEST(CarteDeLaDemo, les_seances_pointees_dedans_et_dehors) {
     const auto& enceintes = e->carte_positions->enceintes();
     ASSERT_EQ(enceintes.size(), 2u);
     for (const auto& en : enceintes) EXPECT_EQ(en.rayon_m, 150);
-    const std::optional<Json> classe = banc.miroir->lire(QStringLiteral("classes"), valeurs::texte_de(e->lignes[0], "classe"));
+    const std::optional<Json> classe =
+        banc.miroir->lire(QStringLiteral("classes"), valeurs::texte_de(e->lignes[0], "classe"));
     ASSERT_TRUE(classe);
     const std::optional<Json> ecole = banc.miroir->lire(QStringLiteral("ecoles"), valeurs::texte_de(*classe, "ecole"));
     ASSERT_TRUE(ecole);

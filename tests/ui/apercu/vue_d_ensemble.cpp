@@ -7,9 +7,9 @@
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QAbstractBarSeries>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,9 +129,9 @@ TEST(VueDEnsemble, sans_graphique_ni_rangee_ni_boutons) {
 
 TEST(VueDEnsemble, les_graphiques_du_mode_d_affichage) {
     Banc banc;
-    for (const char* nom : {"absences_par_jour", "absences_heures_par_classe", "absences_par_statut",
-                            "absences_par_classe_eleves", "encaissements_par_mois_et_mode", "recouvrement_de_l_annee",
-                            "encaissements_par_classe"})
+    for (const char* nom :
+         {"absences_par_jour", "absences_heures_par_classe", "absences_par_statut", "absences_par_classe_eleves",
+          "encaissements_par_mois_et_mode", "recouvrement_de_l_annee", "encaissements_par_classe"})
         banc.serie(QString::fromUtf8(nom), fixe(2));
     banc.poser(QStringLiteral("eleves"), {Json{{"id", "e1"}, {"nom_complet", "Awa Traoré"}, {"ecole", "E1"}}});
     banc.poser(QStringLiteral("absences"),
@@ -139,8 +139,8 @@ TEST(VueDEnsemble, les_graphiques_du_mode_d_affichage) {
     auto absences = banc.ecran(QStringLiteral("absences"));
     absences->charger();
     ASSERT_TRUE(absences->par_eleve);
-    EXPECT_EQ(titres_des_cartes(*absences),
-              (QStringList{QStringLiteral("Absences et retards, par classe"), QStringLiteral("Heures manquées, par classe")}));
+    EXPECT_EQ(titres_des_cartes(*absences), (QStringList{QStringLiteral("Absences et retards, par classe"),
+                                                         QStringLiteral("Heures manquées, par classe")}));
     absences->_basculer_le_detail(true);
     EXPECT_EQ(titres_des_cartes(*absences),
               (QStringList{QStringLiteral("Quatorze derniers jours"), QStringLiteral("Heures manquées, par classe"),
@@ -154,8 +154,9 @@ TEST(VueDEnsemble, les_graphiques_du_mode_d_affichage) {
     e->charger();
     EXPECT_FALSE(e->regroupable);
     EXPECT_EQ(e->_graphes().size(), 3);
-    EXPECT_EQ(titres_des_cartes(*e), (QStringList{QStringLiteral("Par mois et par mode"),
-                                                  QStringLiteral("Recouvrement de l'année"), QStringLiteral("Par classe")}));
+    EXPECT_EQ(titres_des_cartes(*e),
+              (QStringList{QStringLiteral("Par mois et par mode"), QStringLiteral("Recouvrement de l'année"),
+                           QStringLiteral("Par classe")}));
     EXPECT_FALSE(e->carte_graphique->isHidden());
 }
 
@@ -180,12 +181,13 @@ TEST(VueDEnsemble, un_tableau_coupe_compte_toutes_les_lignes_de_la_demande) {
 
     e->recherche->setText(QStringLiteral("especes"));
     EXPECT_EQ(e->lignes.size(), 5000u);  // the table stops at its limit
-    EXPECT_EQ(comptees, 5600u);           // the charts do not
+    EXPECT_EQ(comptees, 5600u);          // the charts do not
     EXPECT_EQ(tout, false);
 
     // A column filter over the cut table: counted over every row of the resource as well.
     e->recherche->setText(QString());
-    e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")), QSet<QString>{QStringLiteral("Chèque")});
+    e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")),
+                    QSet<QString>{QStringLiteral("Chèque")});
     EXPECT_EQ(comptees, 400u);
     EXPECT_EQ(tout, false);
 
@@ -224,16 +226,18 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
 
     // The first chart with nothing to show: the next one takes its three parts.
     e->recherche->setText(QStringLiteral("cheque"));
-    EXPECT_EQ(titres_des_cartes(*e), (QStringList{QStringLiteral("Recouvrement de l'année"), QStringLiteral("Par classe")}));
+    EXPECT_EQ(titres_des_cartes(*e),
+              (QStringList{QStringLiteral("Recouvrement de l'année"), QStringLiteral("Par classe")}));
     EXPECT_EQ(e->_rangee_graphiques->stretch(0), 3);
     EXPECT_EQ(e->_rangee_graphiques->stretch(1), 2);
 
     // A throwing series: left out, said in the log, the others placed; a series one value short is
     // drawn without its last category.
-    banc.serie(QStringLiteral("recouvrement_de_l_annee"),
-               [](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) -> std::optional<series::Donnees> {
-                   throw std::runtime_error("colonne absente");
-               });
+    banc.serie(
+        QStringLiteral("recouvrement_de_l_annee"),
+        [](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) -> std::optional<series::Donnees> {
+            throw std::runtime_error("colonne absente");
+        });
     banc.serie(QStringLiteral("encaissements_par_classe"),
                [](const series::Lignes&, const series::Autres&, bool, std::optional<QDate>) {
                    series::Donnees d = un_par_libelle(3);
@@ -278,8 +282,9 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
                    autres(QStringLiteral("inscriptions"));
                    // A resource the mirror cannot read gives no row, and the chart is still drawn.
                    if (!autres(QStringLiteral("ressource-inconnue")).empty()) throw std::logic_error("lue");
-                   return std::optional<series::Donnees>(series::par_mois_empile(
-                       l, QStringLiteral("date_paiement"), QStringLiteral("mode_libelle"), {}, 12, QDate(2026, 12, 15)));
+                   return std::optional<series::Donnees>(series::par_mois_empile(l, QStringLiteral("date_paiement"),
+                                                                                 QStringLiteral("mode_libelle"), {}, 12,
+                                                                                 QDate(2026, 12, 15)));
                });
     // A cross table whose smaller classes are gathered into « Autres », where no row is classed.
     banc.serie(QStringLiteral("recouvrement_de_l_annee"),
@@ -312,9 +317,10 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     // « Autres » counts no classifiable row: nothing changes.
     graphiques::Toile* croisee = toile_de(*e, 1);
     ASSERT_TRUE(croisee->libelles.contains(series::AUTRES)) << croisee->libelles.join(QLatin1Char('|')).toStdString();
-    cliquer(croisee, series::AUTRES, croisee->chart()->series().isEmpty()
-                                         ? QString()
-                                         : static_cast<QAbstractBarSeries*>(croisee->chart()->series()[0])->barSets()[0]->label());
+    cliquer(croisee, series::AUTRES,
+            croisee->chart()->series().isEmpty()
+                ? QString()
+                : static_cast<QAbstractBarSeries*>(croisee->chart()->series()[0])->barSets()[0]->label());
     EXPECT_TRUE(e->filtres.empty());
     EXPECT_EQ(e->lignes.size(), 4u);
 
@@ -387,7 +393,8 @@ TEST(VueDEnsemble, fermer_la_vue_d_ensemble_se_retient_pour_la_ressource) {
         e->bouton_graphique->setChecked(false);
         EXPECT_TRUE(e->carte_graphique->isHidden());
         // Closed: nothing is computed; « Retirer les filtres » still follows the filters.
-        e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")), QSet<QString>{QStringLiteral("Chèque")});
+        e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")),
+                        QSet<QString>{QStringLiteral("Chèque")});
         EXPECT_EQ(appels, 1);
         EXPECT_FALSE(e->bouton_tout_voir->isHidden());
     }

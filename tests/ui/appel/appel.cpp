@@ -5,21 +5,21 @@
 #include "ui/enseignant/appel.h"
 
 #include "api/annees.h"
-#include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
 #include "api/capacites.h"
-#include "stockage/config.h"
-#include "stockage/miroir.h"
+#include "api/client.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "synchro/synchro.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,7 +118,8 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     const QString eleve = e->lignes().at(rang).eleve;
     const QString nom = e->classe()->nom;
     e->cloturer();
-    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Appel clôturé pour ") + nom + QStringLiteral(" : 1 absence enregistrée."));
+    EXPECT_EQ(e->bandeau->texte(),
+              QStringLiteral("Appel clôturé pour ") + nom + QStringLiteral(" : 1 absence enregistrée."));
     EXPECT_EQ(poste.file.nombre(), 0);
     api::client::ClientApi direction(instance.racine_api());
     direction.connecter(instance.identifiant(), instance.mot_de_passe());
@@ -144,7 +145,8 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     EXPECT_EQ(attente.front().corps["lignes"][rang]["statut"], "present");
     EXPECT_EQ(poste.files, 2);
     EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("gardé sur ce poste")}));
-    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
+    EXPECT_EQ(e->bandeau->texte(),
+              QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
 
     // Reopened: the waiting roll call is what the screen reads back.
     auto rouvert = poste.ecran(client);
@@ -183,12 +185,17 @@ struct Brut : ::testing::Test {
                           "application/json");
         });
         serveur.serveur.Get(R"(/api/v1/classes/c1/appel/)", [](const httplib::Request& q, httplib::Response& r) {
-            r.set_content(Json{{"classe", "c1"}, {"classe_nom", "6e A"}, {"date", q.get_param_value("date")},
-                               {"lignes", Json::array({Json{{"eleve", "e1"}, {"nom_complet", "Awa Sow"}, {"statut", "present"}},
-                                                       Json{{"eleve", "e2"}, {"nom_complet", "Ali Ba"}, {"statut", "retard"},
-                                                            {"justifiee", true}}})}}
-                              .dump(),
-                          "application/json");
+            r.set_content(
+                Json{{"classe", "c1"},
+                     {"classe_nom", "6e A"},
+                     {"date", q.get_param_value("date")},
+                     {"lignes", Json::array({Json{{"eleve", "e1"}, {"nom_complet", "Awa Sow"}, {"statut", "present"}},
+                                             Json{{"eleve", "e2"},
+                                                  {"nom_complet", "Ali Ba"},
+                                                  {"statut", "retard"},
+                                                  {"justifiee", true}}})}}
+                    .dump(),
+                "application/json");
         });
         serveur.serveur.Post(R"(/api/v1/classes/c1/appel/)", [this](const httplib::Request&, httplib::Response& r) {
             r.status = statut_cloture;
@@ -214,8 +221,9 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     reponse_cloture = R"({"detail": "L'année scolaire 2024-2025 est close : on n'y fait plus l'appel."})";
     statut(*e, 0)->setCurrentIndex(2);
     e->cloturer();
-    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : L'année scolaire 2024-2025 est close : on "
-                                                  "n'y fait plus l'appel."));
+    EXPECT_EQ(e->bandeau->texte(),
+              QStringLiteral("L'établissement a répondu : L'année scolaire 2024-2025 est close : on "
+                             "n'y fait plus l'appel."));
     EXPECT_EQ(poste.file.nombre(), 0);
     EXPECT_EQ(statut(*e, 0)->currentData().toString(), QStringLiteral("absent"));
 
@@ -245,9 +253,9 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
 
     // Another class, never read: its pupils from the mirror, all present; none, the no-data state.
     miroir::Miroir m(poste.dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
-    m.poser(QStringLiteral("eleves"), std::vector<Json>{Json{{"id", "x2"}, {"nom_complet", "Zoé"}, {"classe", "c2"}},
-                                                       Json{{"id", "x1"}, {"nom_complet", "Adam"}, {"classe", "c2"},
-                                                            {"matricule", "M-1"}}});
+    m.poser(QStringLiteral("eleves"),
+            std::vector<Json>{Json{{"id", "x2"}, {"nom_complet", "Zoé"}, {"classe", "c2"}},
+                              Json{{"id", "x1"}, {"nom_complet", "Adam"}, {"classe", "c2"}, {"matricule", "M-1"}}});
     hors_ligne->miroir = &m;
     poste.reseau.clear();
     hors_ligne->choix_classe_->setCurrentIndex(1);

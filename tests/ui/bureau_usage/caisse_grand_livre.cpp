@@ -86,7 +86,7 @@ TEST(CaisseGrandLivre, LesFraisDeChaqueAnneeEgalentCeQueLAnneeAEncaisse) {
 
         const QString pied = livre->pied->text();
         const QRegularExpression forme(QStringLiteral("^Total débit (.+) F · crédit (.+) F · soldes débiteurs (.+) F · "
-                                                     "soldes créditeurs (.+) F$"));
+                                                      "soldes créditeurs (.+) F$"));
         const QRegularExpressionMatch m = forme.match(pied);
         ASSERT_TRUE(m.hasMatch()) << pied.toStdString();
         EXPECT_EQ(francs_de(m.captured(1)), francs_de(m.captured(2))) << "a balanced journal";
@@ -119,7 +119,9 @@ TEST(CaisseGrandLivre, LaPeriodeDeLAnneeEtLesSoldesParSens) {
         {"inscriptions de septembre", {ecriture("s", "2025-09-12", "a2")}, "2025-09-12", "2026-06-30"},
         {"une autre année", {ecriture("p", "2025-09-20", "a1")}, "2025-10-01", "2026-06-30"},
         {"un brouillard", {ecriture("b", "2025-09-05", "a2", "brouillard")}, "2025-10-01", "2026-06-30"},
-        {"après la fin", {ecriture("j", "2026-07-15", "a2"), ecriture("s", "2025-09-12", "a2")}, "2025-09-12",
+        {"après la fin",
+         {ecriture("j", "2026-07-15", "a2"), ecriture("s", "2025-09-12", "a2")},
+         "2025-09-12",
          "2026-07-15"},
     };
     for (const auto& c : cas) {

@@ -119,8 +119,8 @@ TEST(CaisseVersements, UnNouveauVersementNeChoisitPersonneEtUnChangementDEcoleVi
     FormulaireRessource* f = formulaire_montre(e);
     auto* eleve = qobject_cast<selecteur::Selecteur*>(f->widget(QStringLiteral("inscription")));
     ASSERT_NE(eleve, nullptr);
-    EXPECT_TRUE(eleve->currentData().toString().isEmpty()) << "no pupil chosen by itself: "
-                                                          << eleve->currentText().toStdString();
+    EXPECT_TRUE(eleve->currentData().toString().isEmpty())
+        << "no pupil chosen by itself: " << eleve->currentText().toStdString();
 
     ASSERT_NE(f->choix_ecole, nullptr);
     ASSERT_GE(f->choix_ecole->count(), 3) << "two schools and « — »";
@@ -158,8 +158,9 @@ TEST(CaisseVersements, LInstanceRefuseUnVersementSansSaDate) {
     for (const Json& l : lignes_du_serveur(QStringLiteral("inscriptions")))
         if (inscription.isEmpty()) inscription = texte_de(l, "id");
     ASSERT_FALSE(inscription.isEmpty());
-    const Json corps{{"inscription", inscription.toStdString()}, {"type_paiement", "mensualite"}, {"montant", 4100},
-                     {"mois", 11},  {"annee", QDate::currentDate().year()},   {"mode_paiement", "especes"}};
+    const Json corps{
+        {"inscription", inscription.toStdString()}, {"type_paiement", "mensualite"}, {"montant", 4100}, {"mois", 11},
+        {"annee", QDate::currentDate().year()},     {"mode_paiement", "especes"}};
 
     const auto refus = i.appeler(QStringLiteral("POST"), QStringLiteral("/encaissements/"), corps, jeton);
     EXPECT_EQ(refus.statut, 400) << refus.corps.toStdString();

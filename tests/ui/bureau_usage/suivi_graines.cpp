@@ -12,7 +12,7 @@ namespace {
 
 struct Liste {
     const char* ressource;
-    std::vector<const char*> remplies; // keys every row fills
+    std::vector<const char*> remplies;  // keys every row fills
 };
 
 const Liste LISTES[] = {
@@ -46,8 +46,7 @@ TEST(BureauSuiviGraines, LesListesDuBureauOntDesLignesEtLeursColonnesSontRemplie
         const std::vector<Json> lignes = lignes_du_serveur(QString::fromLatin1(l.ressource));
         EXPECT_FALSE(lignes.empty()) << "the demo school has " << l.ressource;
         for (const Json& ligne : lignes)
-            for (const char* cle : l.remplies)
-                EXPECT_TRUE(rempli(ligne, cle)) << cle << " in " << ligne.dump();
+            for (const char* cle : l.remplies) EXPECT_TRUE(rempli(ligne, cle)) << cle << " in " << ligne.dump();
     }
 }
 
@@ -72,7 +71,8 @@ TEST(BureauSuiviGraines, LesSallesSontCellesDeLEmploiDuTemps) {
     for (const Json& s : lignes_du_serveur(QStringLiteral("salles")))
         salles.insert(texte_de(s, "ecole") + QLatin1Char('|') + texte_de(s, "nom"));
     for (const Json& c : lignes_du_serveur(QStringLiteral("creneaux")))
-        if (!texte_de(c, "salle").isEmpty()) nommees.insert(texte_de(c, "ecole") + QLatin1Char('|') + texte_de(c, "salle"));
+        if (!texte_de(c, "salle").isEmpty())
+            nommees.insert(texte_de(c, "ecole") + QLatin1Char('|') + texte_de(c, "salle"));
     ASSERT_FALSE(nommees.isEmpty());
     for (const QString& n : nommees) EXPECT_TRUE(salles.contains(n)) << n.toStdString();
     bool salle_1_a_4 = true;

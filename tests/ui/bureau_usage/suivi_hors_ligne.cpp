@@ -32,16 +32,16 @@ struct PosteSansReseau {
     PosteSansReseau() {
         // What the person is was read once with the network, as at an earlier opening.
         api::enseignant::qui_suis_je(*demo.client, demo.cache.get());
-        client = std::make_unique<api::client::ClientApi>(
-            demo.client->racine(), std::nullopt, [](const api::client::Requete&) -> api::client::Reponse {
-                throw HorsLigne(QStringLiteral("Connexion refusée."));
-            });
+        client = std::make_unique<api::client::ClientApi>(demo.client->racine(), std::nullopt,
+                                                          [](const api::client::Requete&) -> api::client::Reponse {
+                                                              throw HorsLigne(QStringLiteral("Connexion refusée."));
+                                                          });
         client->ecole = demo.client->ecole;
         file = std::make_unique<attente::FileDattente>(dossier.chemin(), QStringLiteral("sans-reseau"));
         espace::OptionsEspace options;
         options.dossier = dossier.chemin();
-        e = std::make_unique<espace::Espace>(client.get(), &demo.capacites, &demo.marque, demo.cache.get(),
-                                             file.get(), demo.miroir.get(), nullptr, options);
+        e = std::make_unique<espace::Espace>(client.get(), &demo.capacites, &demo.marque, demo.cache.get(), file.get(),
+                                             demo.miroir.get(), nullptr, options);
         essai_commandes::montrer(*e);
     }
     ~PosteSansReseau() {
@@ -126,7 +126,8 @@ TEST(BureauSuiviHorsLigne, UneFamilleCreeeSansReseauSeTrouveParSonNom) {
     cliquer(ecran->recherche);
     QTest::keyClicks(ecran->recherche, QStringLiteral("quenum"));
     EXPECT_TRUE(attendre([&] {
-        return ecran->tableau->rowCount() >= 1 && rangs_montrant(ecran->tableau, col, nom) == ecran->tableau->rowCount();
+        return ecran->tableau->rowCount() >= 1 &&
+               rangs_montrant(ecran->tableau, col, nom) == ecran->tableau->rowCount();
     })) << ecran->tableau->rowCount();
     QTest::keyClick(ecran->recherche, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(ecran->recherche, Qt::Key_Delete);

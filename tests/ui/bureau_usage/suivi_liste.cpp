@@ -28,7 +28,8 @@ QStringList cellules_coupees(QTableWidget* t) {
         const int place = t->columnWidth(c);
         if (const QTableWidgetItem* entete = t->horizontalHeaderItem(c)) {
             const int w = QFontMetrics(t->horizontalHeader()->font()).horizontalAdvance(entete->text());
-            if (w + tableau::MARGE_COLONNE > place) coupees << QStringLiteral("titre %1: %2").arg(c).arg(entete->text());
+            if (w + tableau::MARGE_COLONNE > place)
+                coupees << QStringLiteral("titre %1: %2").arg(c).arg(entete->text());
         }
         for (int r = 0; r < t->rowCount(); ++r) {
             const QTableWidgetItem* item = t->item(r, c);

@@ -36,13 +36,13 @@ QStringList textes(QHBoxLayout* boutons) {
         if (auto* b = qobject_cast<QPushButton*>(boutons->itemAt(i)->widget())) {
             sortie << b->text();
         } else {
-            sortie << QStringLiteral("|"); // the stretch between left and right buttons
+            sortie << QStringLiteral("|");  // the stretch between left and right buttons
         }
     }
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Ajustement, TailleBorneeALaZoneEtCentree) {
     const QRect zone(0, 0, 1000, 700);
@@ -69,8 +69,7 @@ TEST(Ajustement, TailleBorneeALaZoneEtCentree) {
     for (const Cas& c : cas) {
         Mesures m = mesures(zone, c.indice, c.largeur);
         m.redimensionnee = c.redimensionnee;
-        if (c.redimensionnee)
-            m.taille = c.taille;
+        if (c.redimensionnee) m.taille = c.taille;
         EXPECT_EQ(modale::geometrie_ajustee(m), c.attendu) << c.nom;
     }
 }
@@ -146,7 +145,7 @@ TEST(Dialogue, LargeurMinimaleEtCadre) {
     EXPECT_EQ(d.bandeau->ton, "alerte");
     d.dire(QString());
     EXPECT_FALSE(d.bandeau->isVisible());
-    EXPECT_TRUE(d.isVisible()); // a message never closes the window
+    EXPECT_TRUE(d.isVisible());  // a message never closes the window
 
     modale::Dialogue avec(QStringLiteral("Titre"), QStringLiteral("Une explication"));
     avec.show();

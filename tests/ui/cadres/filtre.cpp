@@ -23,30 +23,26 @@ struct Banc {
     }
     QPushButton* bouton(const QString& texte) {
         for (QPushButton* b : f.findChildren<QPushButton*>()) {
-            if (b->text() == texte)
-                return b;
+            if (b->text() == texte) return b;
         }
         ADD_FAILURE() << "pas de bouton " << texte.toStdString();
         return nullptr;
     }
     QStringList items() const {
         QStringList sortie;
-        for (int i = 0; i < f.liste->count(); ++i)
-            sortie << f.liste->item(i)->text();
+        for (int i = 0; i < f.liste->count(); ++i) sortie << f.liste->item(i)->text();
         return sortie;
     }
     QStringList visibles() const {
         QStringList sortie;
         for (int i = 0; i < f.liste->count(); ++i) {
-            if (!f.liste->item(i)->isHidden())
-                sortie << f.liste->item(i)->text();
+            if (!f.liste->item(i)->isHidden()) sortie << f.liste->item(i)->text();
         }
         return sortie;
     }
     void cocher(const QString& texte, bool oui) {
         for (int i = 0; i < f.liste->count(); ++i) {
-            if (f.liste->item(i)->text() == texte)
-                f.liste->item(i)->setCheckState(oui ? Qt::Checked : Qt::Unchecked);
+            if (f.liste->item(i)->text() == texte) f.liste->item(i)->setCheckState(oui ? Qt::Checked : Qt::Unchecked);
         }
     }
 
@@ -55,18 +51,15 @@ struct Banc {
     QList<bool> tris;
 };
 
-QSet<QString> ensemble(const QStringList& l) {
-    return {l.begin(), l.end()};
-}
+QSet<QString> ensemble(const QStringList& l) { return {l.begin(), l.end()}; }
 
 QStringList nombres(int n) {
     QStringList sortie;
-    for (int i = 0; i < n; ++i)
-        sortie << QStringLiteral("v%1").arg(i, 4, 10, QLatin1Char('0'));
+    for (int i = 0; i < n; ++i) sortie << QStringLiteral("v%1").arg(i, 4, 10, QLatin1Char('0'));
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FiltreColonne, ValeursDistinctesTrieesRepliees) {
     Banc b({"Ardoise", "9", "(vide)", "ecole", "Ardoise", "ardoise", "École", "10", "z", "Zèbre", "Z", "(vide)"});
@@ -203,7 +196,7 @@ TEST(FiltreColonne, SOuvreSansBloquerLaRechercheAuClavier) {
     EXPECT_EQ(QApplication::focusWidget(), b.f.recherche);
     b.f.recherche->setText(QStringLiteral("awa"));
     b.cocher("Awa", false);
-    b.f.close(); // as Escape or a click outside: nothing reported
+    b.f.close();  // as Escape or a click outside: nothing reported
     EXPECT_TRUE(b.emis.empty());
     EXPECT_TRUE(b.tris.isEmpty());
 }

@@ -51,7 +51,7 @@ void vider_la_boucle() {
     QApplication::processEvents();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Page, AccepteeUneSeuleFoisPuisSupprimee) {
     EspaceFactice espace;
@@ -214,8 +214,7 @@ TEST(Confirmer, RepondParLesBoutonsEtLesTouches) {
     };
     const auto bouton = [](QDialog& d, const QString& texte) {
         for (QPushButton* b : d.findChildren<QPushButton*>()) {
-            if (b->text() == texte)
-                return b;
+            if (b->text() == texte) return b;
         }
         return static_cast<QPushButton*>(nullptr);
     };

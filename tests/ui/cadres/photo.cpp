@@ -1,9 +1,9 @@
 // The photo field: the size cap, what is taken, what is refused, a stored photo, the dialog.
 #include "ui/kit/photo.h"
 #include "socle/erreurs.h"
-#include "stockage/journal.h"
 #include "soutien/impression.h"
 #include "soutien/soutien.h"
+#include "stockage/journal.h"
 #include "ui/kit/modale.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ QByteArray image(qint64 taille, const QByteArray& signature = PNG) {
     return octets;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Photo, AuPlafondPriseUnOctetDePlusRefusee) {
     soutien::DossierTemporaire dossier;
@@ -40,7 +40,7 @@ TEST(Photo, AuPlafondPriseUnOctetDePlusRefusee) {
     EXPECT_EQ(champ.bouton->text(), "Choisir…");
     champ.charger(dossier.fichier("pile.png"));
     EXPECT_EQ(champ.etiquette->text(), "pile.png");
-    EXPECT_EQ(champ.base64.size(), 2796204); // 4 x ceil(2097152 / 3)
+    EXPECT_EQ(champ.base64.size(), 2796204);  // 4 x ceil(2097152 / 3)
     EXPECT_EQ(QByteArray::fromBase64(champ.base64.toLatin1()), pile);
     EXPECT_FALSE(champ.base64.contains(QLatin1Char('\n')));
 
@@ -103,7 +103,7 @@ TEST(Photo, PhotoEnregistree) {
         champ.charger(dossier.fichier("awa.png"));
         champ.poser_existante(c.url);
         EXPECT_EQ(champ.etiquette->text(), c.etiquette) << c.url.toStdString();
-        EXPECT_TRUE(champ.base64.isEmpty()); // the chosen file is forgotten
+        EXPECT_TRUE(champ.base64.isEmpty());  // the chosen file is forgotten
     }
 }
 
@@ -144,7 +144,7 @@ TEST(Photo, LeDialogueEtLesFichiersIllisibles) {
         ASSERT_EQ(dits.size(), 1) << nom.toStdString();
         EXPECT_TRUE(dits[0].startsWith("Un défaut du poste est survenu (FichierIllisible : Le fichier « " + nom))
             << dits[0].toStdString();
-        EXPECT_FALSE(dits[0].contains(dossier.chemin())); // no path in the sentence
+        EXPECT_FALSE(dits[0].contains(dossier.chemin()));  // no path in the sentence
         EXPECT_EQ(champ.etiquette->text(), "awa.png");
         EXPECT_EQ(champ.base64, tenu);
     }

@@ -31,8 +31,7 @@ struct Banc {
         s = new Selecteur(&hote);
         disposition->addWidget(s);
         disposition->addStretch(1);
-        for (const QString& l : libelles)
-            s->addItem(l, l.toLower());
+        for (const QString& l : libelles) s->addItem(l, l.toLower());
         s->setFixedWidth(largeur);
         hote.show();
         QObject::connect(s, &QComboBox::currentIndexChanged, [this](int i) { changements << i; });
@@ -41,8 +40,7 @@ struct Banc {
     ~Banc() { s->hidePopup(); }
     QStringList gardees() const {
         QStringList sortie;
-        for (int i = 0; i < s->filtre()->rowCount(); ++i)
-            sortie << s->filtre()->index(i, 0).data().toString();
+        for (int i = 0; i < s->filtre()->rowCount(); ++i) sortie << s->filtre()->index(i, 0).data().toString();
         return sortie;
     }
     int ligne_courante() const {
@@ -59,12 +57,11 @@ struct Banc {
 
 QStringList numerotees(int n) {
     QStringList sortie;
-    for (int i = 0; i < n; ++i)
-        sortie << QStringLiteral("Ligne %1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < n; ++i) sortie << QStringLiteral("Ligne %1").arg(i, 2, 10, QLatin1Char('0'));
     return sortie;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Selecteur, MotsRepliesDansNImporteQuelOrdre) {
     Banc b({"Sciences économiques", "Éducation civique", "Mathématiques", "Écologie", "Sciences physiques"});
@@ -128,12 +125,12 @@ TEST(Selecteur, LigneCouranteALOuvertureEtAuFilDeLaFrappe) {
     b.s->setCurrentIndex(2);
     b.changements.clear();
     b.s->showPopup();
-    EXPECT_EQ(b.ligne_courante(), 2); // the choice highlighted
+    EXPECT_EQ(b.ligne_courante(), 2);  // the choice highlighted
     b.s->recherche()->setText(QStringLiteral("a"));
     EXPECT_EQ(b.gardees(), QStringList({"Awa Diallo", "Chaka Traoré", "Djeneba Coulibaly"}));
-    EXPECT_EQ(b.ligne_courante(), 1); // still the choice, now second
+    EXPECT_EQ(b.ligne_courante(), 1);  // still the choice, now second
     b.s->recherche()->setText(QStringLiteral("ko"));
-    EXPECT_EQ(b.ligne_courante(), 0); // excluded: the first kept row
+    EXPECT_EQ(b.ligne_courante(), 0);  // excluded: the first kept row
     // Taking the row that is already the choice changes nothing.
     b.s->recherche()->setText(QStringLiteral("chaka"));
     presser(b.s->recherche(), Qt::Key_Tab);
@@ -206,15 +203,15 @@ TEST(Selecteur, UneLettreSurLeChampOuvreLaListeFiltree) {
     b.s->hidePopup();
     presser(b.s, Qt::Key_Down);
     EXPECT_TRUE(b.ouverte());
-    EXPECT_EQ(b.s->currentIndex(), 0); // opened, not moved
+    EXPECT_EQ(b.s->currentIndex(), 0);  // opened, not moved
 
     EXPECT_TRUE(selecteur::imprimable(QStringLiteral("é")));
     EXPECT_TRUE(selecteur::imprimable(QString::fromUtf8("🎓")));
     EXPECT_FALSE(selecteur::imprimable(QString()));
     EXPECT_FALSE(selecteur::imprimable(QStringLiteral("\t")));
-    EXPECT_FALSE(selecteur::imprimable(QString(QChar(0x200B)))); // zero-width space, a format
-    EXPECT_FALSE(selecteur::imprimable(QString(QChar(0xD800)))); // a lone surrogate
-    EXPECT_FALSE(selecteur::imprimable(QString(QChar(0xE000)))); // private use
+    EXPECT_FALSE(selecteur::imprimable(QString(QChar(0x200B))));  // zero-width space, a format
+    EXPECT_FALSE(selecteur::imprimable(QString(QChar(0xD800))));  // a lone surrogate
+    EXPECT_FALSE(selecteur::imprimable(QString(QChar(0xE000))));  // private use
 }
 
 TEST(Selecteur, TailleEtPlaceDeLaListe) {
@@ -224,10 +221,10 @@ TEST(Selecteur, TailleEtPlaceDeLaListe) {
     const int rangee = etroit.s->liste()->sizeHintForRow(0);
     const int cadre = 2 * etroit.s->liste()->frameWidth() + 4;
     EXPECT_EQ(etroit.s->liste()->height(), 8 * rangee + cadre);
-    etroit.s->recherche()->setText(QStringLiteral("ligne 1")); // 01, 10 to 19, 21
+    etroit.s->recherche()->setText(QStringLiteral("ligne 1"));  // 01, 10 to 19, 21
     EXPECT_EQ(etroit.s->liste()->height(), 8 * rangee + cadre);
     etroit.s->recherche()->setText(QStringLiteral("ligne 0"));
-    ASSERT_EQ(etroit.gardees().size(), 12); // 00 to 09, 10, 20
+    ASSERT_EQ(etroit.gardees().size(), 12);  // 00 to 09, 10, 20
     EXPECT_EQ(etroit.s->liste()->height(), 8 * rangee + cadre);
     etroit.s->recherche()->setText(QStringLiteral("ligne 01"));
     EXPECT_EQ(etroit.s->liste()->height(), 1 * rangee + cadre);

@@ -92,8 +92,8 @@ TEST(CarteDesEcrans, la_carte_des_seances_eclaire_la_ligne_du_point_clique) {
     for (const carte::Point& p : c->points()) {
         const QPointF ici = c->point_de(p.lat, p.lon);
         const std::optional<carte::Point> dessus = c->toile->_point_sous(ici.toPoint());
-        if (!p.creux && c->toile->rect().adjusted(12, 12, -12, -12).contains(ici.toPoint()) && dessus
-            && dessus->identifiant == p.identifiant)
+        if (!p.creux && c->toile->rect().adjusted(12, 12, -12, -12).contains(ici.toPoint()) && dessus &&
+            dessus->identifiant == p.identifiant)
             choisi = p;
     }
     ASSERT_TRUE(choisi);

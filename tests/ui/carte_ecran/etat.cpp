@@ -5,9 +5,9 @@
 
 #include <QSignalSpy>
 
+#include <QTest>
 #include <chrono>
 #include <thread>
-#include <QTest>
 
 using carte::CleTuile;
 using carte::Toile;
@@ -175,10 +175,12 @@ TEST(OffreDeTuiles, une_toile_cachee_oublie_ses_demandes_et_n_en_fait_pas) {
     t.show();
     peindre(t);
     EXPECT_GT(t.demandes_en_cours(), 0);
-    ASSERT_TRUE(soutien::attendre([&] {
-        peindre(t);
-        return t.tuiles_en_memoire() == en_cours;
-    }, 20000));
+    ASSERT_TRUE(soutien::attendre(
+        [&] {
+            peindre(t);
+            return t.tuiles_en_memoire() == en_cours;
+        },
+        20000));
 }
 
 TEST(OffreDeTuiles, hors_ligne_indisponible_seulement_sans_tuile_connue) {
@@ -237,10 +239,12 @@ TEST(OffreDeTuiles, un_fichier_illisible_est_retire_et_redemande_une_seule_fois)
     t.show();
     peindre(t);
     const CleTuile cle{QStringLiteral("plan"), s.z, s.x, s.y};
-    ASSERT_TRUE(soutien::attendre([&] {
-        peindre(t);
-        return t.en_memoire(cle);
-    }, 20000));
+    ASSERT_TRUE(soutien::attendre(
+        [&] {
+            peindre(t);
+            return t.en_memoire(cle);
+        },
+        20000));
     for (int i = 0; i < 5; ++i) peindre(t);
     QTest::qWait(200);
     EXPECT_EQ(tuiles.demandes(s.z, s.x, s.y), 1u);
@@ -268,10 +272,12 @@ TEST(OffreDeTuiles, un_second_fichier_illisible_fait_echouer_la_tuile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(essai_carte::ecrire(fichier, "toujours pas"));
     const CleTuile cle{QStringLiteral("plan"), s.z, s.x, s.y};
-    ASSERT_TRUE(soutien::attendre([&] {
-        peindre(t);
-        return t.est_manquante(cle);
-    }, 20000));
+    ASSERT_TRUE(soutien::attendre(
+        [&] {
+            peindre(t);
+            return t.est_manquante(cle);
+        },
+        20000));
     for (int i = 0; i < 5; ++i) peindre(t);
     QTest::qWait(200);
     EXPECT_EQ(tuiles.demandes(s.z, s.x, s.y), 1u);
@@ -295,10 +301,12 @@ TEST(OffreDeTuiles, une_cle_laissee_sans_reponse_est_redemandee_une_fois_au_char
     const carte::Source s = essai_carte::sources_de(t).front();
     const CleTuile cle{QStringLiteral("satellite"), s.z, s.x, s.y};
     // Asked once more of a new loader, silent again: failed, and nothing stays pending.
-    ASSERT_TRUE(soutien::attendre([&] {
-        peindre(t);
-        return t.demandes_en_cours() == 0 && t.est_manquante(cle);
-    }, 20000));
+    ASSERT_TRUE(soutien::attendre(
+        [&] {
+            peindre(t);
+            return t.demandes_en_cours() == 0 && t.est_manquante(cle);
+        },
+        20000));
     for (const carte::Source& autre : essai_carte::sources_de(t))
         EXPECT_TRUE(t.est_manquante({QStringLiteral("satellite"), autre.z, autre.x, autre.y}));
     peindre(t);

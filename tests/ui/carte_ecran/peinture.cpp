@@ -38,8 +38,8 @@ QImage attendu(const Toile& t, const QString& texte) {
 }
 
 bool proches(QColor a, QColor b, int ecart = 12) {
-    return std::abs(a.red() - b.red()) <= ecart && std::abs(a.green() - b.green()) <= ecart
-           && std::abs(a.blue() - b.blue()) <= ecart;
+    return std::abs(a.red() - b.red()) <= ecart && std::abs(a.green() - b.green()) <= ecart &&
+           std::abs(a.blue() - b.blue()) <= ecart;
 }
 
 }  // namespace
@@ -56,9 +56,9 @@ TEST(PeintureDeLaToile, le_texte_d_une_carte_sans_tuile) {
         bool dossier;
         QString texte;
     };
-    for (const Cas& c : {Cas{true, true, true, HORS_LIGNE}, Cas{true, false, false, HORS_LIGNE},
-                         Cas{false, true, true, CHARGEMENT}, Cas{false, true, false, INDISPONIBLE},
-                         Cas{false, false, true, INDISPONIBLE}}) {
+    for (const Cas& c :
+         {Cas{true, true, true, HORS_LIGNE}, Cas{true, false, false, HORS_LIGNE}, Cas{false, true, true, CHARGEMENT},
+          Cas{false, true, false, INDISPONIBLE}, Cas{false, false, true, INDISPONIBLE}}) {
         Toile t(c.dossier ? std::optional<QString>(vide.path()) : std::nullopt, false, c.telecharger);
         t.resize(400, 300);
         t.hors_ligne = c.hors_ligne;
@@ -100,8 +100,8 @@ TEST(PeintureDeLaToile, un_point_touche_a_10_pixels_manque_a_11) {
         QPoint ou;
         bool touche;
     };
-    for (const Cas& c : {Cas{{210, 160}, true}, Cas{{190, 140}, true}, Cas{{211, 150}, false},
-                         Cas{{200, 139}, false}, Cas{{189, 161}, false}}) {
+    for (const Cas& c : {Cas{{210, 160}, true}, Cas{{190, 140}, true}, Cas{{211, 150}, false}, Cas{{200, 139}, false},
+                         Cas{{189, 161}, false}}) {
         const auto trouve = t._point_sous(c.ou);
         EXPECT_EQ(trouve.has_value(), c.touche) << c.ou.x() << "," << c.ou.y();
         if (trouve) {

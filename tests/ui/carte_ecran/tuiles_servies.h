@@ -60,8 +60,8 @@ public:
                                 rep.set_content(png_.toStdString(), "image/png");
                             });
         serveur.demarrer();
-        const QString origine = en_ligne ? serveur.adresse()
-                                         : QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme());
+        const QString origine =
+            en_ligne ? serveur.adresse() : QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme());
         carte::Toile::services() = carte::fonds({origine, origine, origine});
     }
     ~TuilesServies() {

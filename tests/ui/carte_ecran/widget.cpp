@@ -109,10 +109,12 @@ TEST(PageCarte, une_fenetre_de_880_sur_640_qui_rend_son_etat_a_sa_fermeture) {
         EXPECT_EQ(origine.eclaire(), QStringLiteral("p"));
         // Its own size kept.
         EXPECT_EQ(origine.vue().largeur, origine.toile->width());
-        ASSERT_TRUE(soutien::attendre([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return garde.isNull();
-        }, 5000));
+        ASSERT_TRUE(soutien::attendre(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return garde.isNull();
+            },
+            5000));
     }
 }
 
@@ -155,10 +157,12 @@ TEST(PageCarte, les_tuiles_d_un_dossier_donne_apres_coup_un_glisser_et_un_point_
     // The tile under the centre comes through the page's own loader into the same folder.
     const auto [cx, cy] = carte::en_tuiles(LAT, LON, 15);
     const carte::CleTuile centrale{QStringLiteral("plan"), 15, static_cast<int>(cx), static_cast<int>(cy)};
-    ASSERT_TRUE(soutien::attendre([&] {
-        grande->toile->repaint();
-        return grande->toile->en_memoire(centrale);
-    }, 20000));
+    ASSERT_TRUE(soutien::attendre(
+        [&] {
+            grande->toile->repaint();
+            return grande->toile->en_memoire(centrale);
+        },
+        20000));
     EXPECT_TRUE(QFileInfo::exists(tuiles.fichier(centrale.z, centrale.x, centrale.y)));
     // A click on the point is the origin's at once.
     const QPoint point = grande->point_de(LAT, LON).toPoint();

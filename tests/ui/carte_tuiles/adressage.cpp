@@ -39,7 +39,9 @@ TEST(Adressage, LePrefixeTourneSurLesAntiDiagonales) {
     for (const Cas& c : cas) {
         const QString url = carte::adresse_tuile(fond("plan"), 3, c.x, c.y);
         const QString attendu = QStringLiteral("https://%1.tile.openstreetmap.org/3/%2/%3.png")
-                                    .arg(QLatin1String(c.prefixe)).arg(c.x).arg(c.y);
+                                    .arg(QLatin1String(c.prefixe))
+                                    .arg(c.x)
+                                    .arg(c.y);
         EXPECT_EQ(url, attendu) << c.x << "," << c.y;
     }
     const QString plan = carte::adresse_tuile(fond("plan"), 6, 30, 29);

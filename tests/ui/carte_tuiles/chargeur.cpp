@@ -57,27 +57,23 @@ protected:
         serveur_.serveur.Get(R"(/(\d+)/(\d+)/(\d+)\.png)", [this](const httplib::Request&, httplib::Response& r) {
             r.set_content(png_.toStdString(), "image/png");
         });
-        serveur_.serveur.Get(R"(/wmts/1\.0\.0/s2cloudless_3857/default/g/(\d+)/(\d+)/(\d+)\.jpg)",
-                             [this](const httplib::Request&, httplib::Response& r) {
-                                 r.set_content(jpg_.toStdString(), "image/jpeg");
-                             });
+        serveur_.serveur.Get(
+            R"(/wmts/1\.0\.0/s2cloudless_3857/default/g/(\d+)/(\d+)/(\d+)\.jpg)",
+            [this](const httplib::Request&, httplib::Response& r) { r.set_content(jpg_.toStdString(), "image/jpeg"); });
         serveur_.demarrer();
     }
 
-    std::vector<carte::Fond> fonds(const QString& origine) const {
-        return carte::fonds({origine, origine, origine});
-    }
+    std::vector<carte::Fond> fonds(const QString& origine) const { return carte::fonds({origine, origine, origine}); }
     std::vector<carte::Fond> fonds() const { return fonds(serveur_.adresse()); }
 
     // A loader on the data folder, connected to `journal`.
     std::unique_ptr<carte::_Chargeur> chargeur(const std::vector<carte::Fond>& table) {
         auto c = std::make_unique<carte::_Chargeur>(dossier_.path(), table);
-        QObject::connect(c.get(), &carte::_Chargeur::recue, &journal_,
-                         [this](const QString& code, int z, int x, int y, bool ok) {
-                             journal_.lignes.push_back("recue " + code.toStdString() + "/" + std::to_string(z) + "/"
-                                                       + std::to_string(x) + "/" + std::to_string(y)
-                                                       + (ok ? " ok" : " non"));
-                         });
+        QObject::connect(
+            c.get(), &carte::_Chargeur::recue, &journal_, [this](const QString& code, int z, int x, int y, bool ok) {
+                journal_.lignes.push_back("recue " + code.toStdString() + "/" + std::to_string(z) + "/" +
+                                          std::to_string(x) + "/" + std::to_string(y) + (ok ? " ok" : " non"));
+            });
         QObject::connect(c.get(), &carte::_Chargeur::hors_ligne, &journal_,
                          [this] { journal_.lignes.push_back("hors_ligne"); });
         return c;
@@ -130,7 +126,8 @@ TEST_F(Chargeur, UneTuileSurLeDisqueSansRequeteMemeSansReseau) {
 TEST_F(Chargeur, LaDerniereCleServieDAbordEtEcriteSousSonFichier) {
     demarrer();
     auto c = chargeur(fonds());
-    servir(*c, {{QStringLiteral("plan"), 6, 30, 29}, {QStringLiteral("satellite"), 14, 3858, 2044},
+    servir(*c, {{QStringLiteral("plan"), 6, 30, 29},
+                {QStringLiteral("satellite"), 14, 3858, 2044},
                 {QStringLiteral("relief"), 2, 1, 3}});
     EXPECT_EQ(journal_.lignes, (std::vector<std::string>{"recue relief/2/1/3 ok", "recue satellite/14/3858/2044 ok",
                                                          "recue plan/6/30/29 ok"}));
@@ -149,8 +146,8 @@ TEST_F(Chargeur, LaDerniereCleServieDAbordEtEcriteSousSonFichier) {
 
 TEST_F(Chargeur, SansReseauHorsLigneUneFoisEtLeResteAbandonne) {
     auto c = chargeur(fonds(QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme())));
-    servir(*c, {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("plan"), 1, 1, 0},
-                {QStringLiteral("plan"), 1, 0, 1}});
+    servir(*c,
+           {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("plan"), 1, 1, 0}, {QStringLiteral("plan"), 1, 0, 1}});
     EXPECT_EQ(journal_.lignes, (std::vector<std::string>{"hors_ligne"}));
     EXPECT_TRUE(fichiers().isEmpty());
 }
@@ -250,8 +247,7 @@ TEST(Telechargement, UnSilenceAuMilieuDuCorpsEstUneAbsenceDeReseau) {
 TEST_F(Chargeur, UnModeleEnHttpClairHorsDeLaBoucleNEstPasDemande) {
     auto c = chargeur(fonds(QStringLiteral("http://tuiles.exemple.invalid")));
     servir(*c, {{QStringLiteral("plan"), 1, 0, 0}, {QStringLiteral("satellite"), 1, 1, 0}});
-    EXPECT_EQ(journal_.lignes,
-              (std::vector<std::string>{"recue satellite/1/1/0 non", "recue plan/1/0/0 non"}));
+    EXPECT_EQ(journal_.lignes, (std::vector<std::string>{"recue satellite/1/1/0 non", "recue plan/1/0/0 non"}));
     EXPECT_TRUE(fichiers().isEmpty());
 }
 
@@ -342,8 +338,8 @@ TEST_F(Chargeur, UnePageOuUnCorpsCoupeNeLaissentAucunFichier) {
     // The connection cut in the middle of the body.
     const QByteArray moitie = png_.left(png_.size() / 2);
     soutien::ServeurBrut coupe([&](soutien::ServeurBrut&, int socket, const QByteArray&) {
-        soutien::ServeurBrut::ecrire(socket, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
-                                                 + QByteArray::number(png_.size()) + "\r\n\r\n" + moitie);
+        soutien::ServeurBrut::ecrire(socket, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                                 QByteArray::number(png_.size()) + "\r\n\r\n" + moitie);
     });
     journal_.lignes.clear();
     auto d = chargeur(fonds(QString::fromLatin1(coupe.adresse())));

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/enseignant/changement.h"
-#include "socle/valeurs.h"
 
 #include <QDate>
 #include <QPointer>
@@ -49,7 +49,7 @@ struct Banc {
     api::client::ClientApi client{instance.racine_api()};
     miroir::Miroir miroir{dossier.chemin(), QStringLiteral("demo|direction")};
     attente::FileDattente file{dossier.chemin(), QStringLiteral("demo|direction")};
-    Json creneau; // a weekly slot of the school, with a subject and a teacher
+    Json creneau;  // a weekly slot of the school, with a subject and a teacher
 
     // `sauf_le_samedi`: a weekday lesson, whose day after is a school day of the same week.
     explicit Banc(bool sauf_le_samedi = false) {
@@ -79,12 +79,9 @@ struct Banc {
     emploi_souple::Contexte contexte() { return {&miroir, &client, &file}; }
     // The body of a cancellation of the slot's lesson that day.
     Json annulation(const QString& motif = QStringLiteral("Grève")) const {
-        return Json{{"classe", creneau["classe"]},
-                    {"date", jour().toString(Qt::ISODate).toStdString()},
-                    {"creneau", creneau["id"]},
-                    {"nature", "annule"},
-                    {"scenario", "annulation"},
-                    {"motif", motif.toStdString()}};
+        return Json{{"classe", creneau["classe"]}, {"date", jour().toString(Qt::ISODate).toStdString()},
+                    {"creneau", creneau["id"]},    {"nature", "annule"},
+                    {"scenario", "annulation"},    {"motif", motif.toStdString()}};
     }
     // The dated lesson the agenda would hand to the page, with the change rows of the mirror applied.
     Json lecon() {
@@ -109,4 +106,4 @@ struct Banc {
     }
 };
 
-} // namespace changement_tests
+}  // namespace changement_tests

@@ -64,8 +64,8 @@ TEST(EcritureChangement, une_creation_hors_ligne_garde_la_ligne_et_ses_libelles)
     EXPECT_EQ(ops[0].corps["reference_client"], json::utf8(id));
 
     // The display fields on their own: a slot without subject name, a slot missing, empty values.
-    const Json libelles = e._libelles(Json{{"creneau", "s-nu"}, {"classe", ""}, {"jour", "mERCREDI"},
-                                           {"nature", "inconnue"}});
+    const Json libelles =
+        e._libelles(Json{{"creneau", "s-nu"}, {"classe", ""}, {"jour", "mERCREDI"}, {"nature", "inconnue"}});
     EXPECT_EQ(libelles["creneau_libelle"], "Mardi 09:05– · Cours");
     EXPECT_EQ(libelles["jour_libelle"], "Mercredi");
     EXPECT_EQ(libelles["nature_libelle"], "");
@@ -90,8 +90,8 @@ TEST(EcritureChangement, en_ligne_la_ligne_du_serveur_et_ses_modifications) {
     EXPECT_EQ(ligne["scenario_libelle"], "Annulation");
     EXPECT_EQ(ligne["creneau_libelle"],
               json::utf8(id_de(b.creneau["jour"]).left(1).toUpper() + id_de(b.creneau["jour"]).mid(1) + " " +
-                         occurrences::hhmm(b.creneau["heure_debut"]) + "–" +
-                         occurrences::hhmm(b.creneau["heure_fin"]) + " · " + id_de(b.creneau["matiere_nom"])));
+                         occurrences::hhmm(b.creneau["heure_debut"]) + "–" + occurrences::hhmm(b.creneau["heure_fin"]) +
+                         " · " + id_de(b.creneau["matiere_nom"])));
     EXPECT_TRUE(b.file.file().empty());
     EXPECT_TRUE(b.miroir.locaux(CHANGEMENTS).empty());
     const QString id = id_de(ligne["id"]);
@@ -140,8 +140,8 @@ TEST(EcritureChangement, modifier_hors_ligne_une_creation_en_attente_ou_une_lign
     // A row the mirror does not hold: the body, its display fields, the id and the marker only.
     e.modifier(CHANGEMENTS, QStringLiteral("inconnue"), Json{{"nature", "modifie"}}, QStringLiteral("m"));
     const Json seule = *b.miroir.lire(CHANGEMENTS, QStringLiteral("inconnue"));
-    EXPECT_EQ(seule, (Json{{"nature", "modifie"}, {"nature_libelle", "Cours modifié"}, {"id", "inconnue"},
-                           {"_local", true}}));
+    EXPECT_EQ(seule,
+              (Json{{"nature", "modifie"}, {"nature_libelle", "Cours modifié"}, {"id", "inconnue"}, {"_local", true}}));
     ops = b.file.file();
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_TRUE(ops[1].corps["si_inchange_depuis"].is_null());
@@ -244,4 +244,4 @@ TEST(InstanceChangements, les_changements_s_ecrivent_comme_la_page_les_ecrit) {
     EXPECT_EQ(b.instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).statut, 404);
 }
 
-} // namespace
+}  // namespace

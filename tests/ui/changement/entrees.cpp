@@ -5,11 +5,11 @@
 
 #include "catalogue/ressources.h"
 #include "ui/agenda/outils.h"
-#include "ui/ressource/creneau.h"
 #include "ui/enseignant/emploi.h"
-#include "ui/ressource/formulaire.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/creneau.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QPushButton>
 
@@ -31,7 +31,8 @@ struct Ecran {
     std::unique_ptr<EcranEmploiDuTemps> e;
 
     Ecran(Banc& b, const QDate& aujourdhui, std::optional<QSet<QString>> droits = std::nullopt)
-        : banc(b), horloge(essai_agenda::instant(aujourdhui, QTime(10, 0))) {
+        : banc(b),
+          horloge(essai_agenda::instant(aujourdhui, QTime(10, 0))) {
         emploi::poser_l_horloge(&horloge);
         e = std::make_unique<EcranEmploiDuTemps>(&b.client, nullptr, nullptr);
         e->miroir = &b.miroir;
@@ -65,9 +66,14 @@ TEST(EntreesEmploi, LeDroitDeChangerOuvreOuFermeLesEntrees) {
     Banc b;
     ASSERT_FALSE(b.creneau.is_null());
     // A cancelled lesson of the school, as the agenda hands it over.
-    const Json annule{{"id", "s-maths"},        {"creneau", "s-maths"}, {"statut", "annule"},
-                      {"date", "2026-01-14"},   {"matiere_nom", "Mathématiques"},
-                      {"motif", "grève"},       {"heure_debut", "08:00"}, {"heure_fin", "09:00"}};
+    const Json annule{{"id", "s-maths"},
+                      {"creneau", "s-maths"},
+                      {"statut", "annule"},
+                      {"date", "2026-01-14"},
+                      {"matiere_nom", "Mathématiques"},
+                      {"motif", "grève"},
+                      {"heure_debut", "08:00"},
+                      {"heure_fin", "09:00"}};
     const Json prevu = b.lecon();
     ASSERT_EQ(id_de(prevu["statut"]), QStringLiteral("normal"));
 
@@ -129,7 +135,8 @@ TEST(EntreesEmploi, UnCoursAjouteSOuvreSurLeBonJour) {
     };
     // Wednesday, January 14, 2026; its week runs from Monday 12 to Saturday 17.
     const Cas cas[] = {
-        {"aujourd'hui dans la semaine vue", QDate(2026, 1, 14), "semaine", QDate(2026, 1, 16), true, QDate(2026, 1, 14)},
+        {"aujourd'hui dans la semaine vue", QDate(2026, 1, 14), "semaine", QDate(2026, 1, 16), true,
+         QDate(2026, 1, 14)},
         {"samedi, dernier jour montré", QDate(2026, 1, 17), "semaine", QDate(2026, 1, 12), false, QDate(2026, 1, 17)},
         {"une autre semaine: son lundi", QDate(2026, 1, 14), "semaine", QDate(2026, 1, 22), false, QDate(2026, 1, 19)},
         {"un dimanche sur sa semaine: le lundi", QDate(2026, 1, 18), "semaine", QDate(2026, 1, 18), false,

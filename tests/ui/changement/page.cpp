@@ -3,20 +3,20 @@
 // field builders.
 #include "banc.h"
 
-#include "ui/ressource/creneau.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/creneau.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QTimeEdit>
 
 #include <algorithm>
@@ -218,9 +218,9 @@ TEST(PageChangement, un_deplacement_se_montre_et_se_retire_avec_ses_deux_lignes)
     // Declined: nothing written.
     reponses.reponse = QDialog::Rejected;
     g.page->bouton_retirer->click();
-    EXPECT_EQ(reponses.questions, QStringList{QStringLiteral(
-                                      "Le cours reviendra tel que la semaine type le prévoit — et les autres lignes "
-                                      "du même geste avec lui.")});
+    EXPECT_EQ(reponses.questions,
+              QStringList{QStringLiteral("Le cours reviendra tel que la semaine type le prévoit — et les autres lignes "
+                                         "du même geste avec lui.")});
     EXPECT_TRUE(b.miroir.lire(CHANGEMENTS, premiere));
     EXPECT_FALSE(g.page->est_finie());
 
@@ -273,7 +273,8 @@ TEST(PageChangement, retirer_hors_ligne_ou_refuse_a_la_seconde_ligne) {
     Fait fait(g.page.data());
     reponses.questions.clear();
     g.page->bouton_retirer->click();
-    EXPECT_EQ(reponses.questions, QStringList{QStringLiteral("Le cours reviendra tel que la semaine type le prévoit.")});
+    EXPECT_EQ(reponses.questions,
+              QStringList{QStringLiteral("Le cours reviendra tel que la semaine type le prévoit.")});
     ASSERT_EQ(fait.recus.size(), 1u);
     EXPECT_EQ(fait.recus[0].first, emploi_souple::HORS_LIGNE);
     EXPECT_EQ(fait.recus[0].second, true);
@@ -286,8 +287,7 @@ TEST(PageChangement, le_bouton_du_creneau_passe_la_main_sans_fermer) {
     ASSERT_FALSE(b.creneau.is_null());
     Garde g{new PageChangement(b.contexte(), b.lecon())};
     QStringList demande;
-    QObject::connect(g.page.data(), &PageChangement::modifier_le_creneau,
-                     [&](const QString& id) { demande << id; });
+    QObject::connect(g.page.data(), &PageChangement::modifier_le_creneau, [&](const QString& id) { demande << id; });
     ASSERT_NE(g.page->bouton_creneau, nullptr);
     EXPECT_EQ(g.page->bouton_creneau->text(), QStringLiteral("Modifier le créneau, toutes les semaines…"));
     g.page->bouton_creneau->click();
@@ -360,7 +360,7 @@ TEST(PageChangement, les_champs_des_panneaux) {
     EXPECT_TRUE(personne->currentData().toString().isEmpty());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -422,7 +422,7 @@ TEST(PageChangement, les_matieres_du_niveau_et_la_pile_des_panneaux) {
     EXPECT_EQ(b.file.nombre(), attente);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -440,7 +440,8 @@ TEST(PageChangement, un_changement_jamais_envoye_se_retire_sans_rien_envoyer) {
     Garde g{new PageChangement(b.contexte(), lecon)};
     Fait fait(g.page.data());
     const QStringList lu = textes(g.page->findChildren<QLabel*>());
-    EXPECT_TRUE(lu.contains(QStringLiteral("Annulation · gardé sur ce poste, à envoyer"))) << lu.join('|').toStdString();
+    EXPECT_TRUE(lu.contains(QStringLiteral("Annulation · gardé sur ce poste, à envoyer")))
+        << lu.join('|').toStdString();
     g.page->bouton_retirer->click();
     ASSERT_EQ(fait.recus.size(), 1u);
     EXPECT_EQ(fait.recus[0], std::make_pair(QStringLiteral("Changement retiré."), false));
@@ -453,4 +454,4 @@ TEST(PageChangement, un_changement_jamais_envoye_se_retire_sans_rien_envoyer) {
     EXPECT_EQ(aujourd_hui.page->jour, QDate::currentDate());
 }
 
-} // namespace
+}  // namespace

@@ -4,8 +4,8 @@
 // teacher), the label under the preview and what the preview draws.
 #include "banc.h"
 
-#include "ui/ressource/creneau.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/creneau.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,23 +38,29 @@ TEST(AideDuJour, les_chevauchements_de_chaque_scenario) {
         Conflits attendu;
     };
     const Cas cas[] = {
-        {"une fin égale au début, la classe pourtant prise", "deplacer",
+        {"une fin égale au début, la classe pourtant prise",
+         "deplacer",
          [](PageChangement& p) { poser_deplacement(p, Semaine::mercredi(), QTime(8, 30), QTime(8, 30)); },
          {{"heure_fin", fin}}},
-        {"un dimanche où la classe a déjà cours", "deplacer",
+        {"un dimanche où la classe a déjà cours",
+         "deplacer",
          [](PageChangement& p) { poser_deplacement(p, QDate(2026, 1, 18), QTime(10, 0), QTime(11, 0)); },
          {{"heure_debut", "6e A a déjà cours de 10:00 à 11:00."}, {"date", emploi_souple::DIMANCHE}}},
-        {"un dimanche et une fin avant le début", "deplacer",
+        {"un dimanche et une fin avant le début",
+         "deplacer",
          [](PageChangement& p) { poser_deplacement(p, QDate(2026, 1, 18), QTime(11, 0), QTime(10, 0)); },
          {{"heure_fin", fin}, {"date", emploi_souple::DIMANCHE}}},
-        {"le même jour sur ses propres heures", "deplacer",
+        {"le même jour sur ses propres heures",
+         "deplacer",
          [](PageChangement& p) { poser_deplacement(p, Semaine::mercredi(), QTime(10, 30), QTime(11, 30)); },
          {}},
-        {"le mercredi suivant aux mêmes heures", "deplacer",
+        {"le mercredi suivant aux mêmes heures",
+         "deplacer",
          [](PageChangement& p) { poser_deplacement(p, QDate(2026, 1, 21), QTime(10, 0), QTime(11, 0)); },
          {{"heure_debut", "6e A a déjà cours de 10:00 à 11:00."},
           {"enseignant", "Amadou Diallo a déjà cours en 6e A de 10:00 à 11:00."}}},
-        {"dans la salle d'une autre classe", "deplacer",
+        {"dans la salle d'une autre classe",
+         "deplacer",
          [](PageChangement& p) {
              poser_deplacement(p, Semaine::mercredi(), QTime(11, 30), QTime(12, 30));
              p.salle_deplacer->setText(QStringLiteral(" c1 "));
@@ -62,16 +68,20 @@ TEST(AideDuJour, les_chevauchements_de_chaque_scenario) {
          {{"salle", "La salle C1 est prise par 5e B de 11:00 à 12:00."}}},
         {"personne de choisi pour remplacer", "remplacer", [](PageChangement&) {}, {}},
         {"une remplaçante libre", "remplacer", [](PageChangement& p) { p.liste_remplacants->setCurrentRow(0); }, {}},
-        {"un autre cours par un enseignant pris", "autre_cours",
+        {"un autre cours par un enseignant pris",
+         "autre_cours",
          [](PageChangement& p) {
              p.enseignant_autre->setCurrentIndex(p.enseignant_autre->findData(QStringLiteral("en-3")));
          },
          {{"enseignant", "Chérif Ba a déjà cours en 4e C de 10:00 à 10:45."}}},
-        {"l'échange avec le cours de Chérif Ba, pris à cette heure", "echanger",
+        {"l'échange avec le cours de Chérif Ba, pris à cette heure",
+         "echanger",
          [](PageChangement& p) { echanger_avec(p, QStringLiteral("s-a4")); },
          {{"enseignant", "Chérif Ba a déjà cours en 4e C de 10:00 à 10:45."}}},
-        {"l'échange avec le cours de Binta Sow, libre bord à bord", "echanger",
-         [](PageChangement& p) { echanger_avec(p, QStringLiteral("s-a2")); }, {}},
+        {"l'échange avec le cours de Binta Sow, libre bord à bord",
+         "echanger",
+         [](PageChangement& p) { echanger_avec(p, QStringLiteral("s-a2")); },
+         {}},
         {"l'annulation ne prend rien", "annuler", [](PageChangement&) {}, {}},
     };
     for (const Cas& c : cas) {
@@ -143,8 +153,8 @@ TEST(AideDuJour, l_apercu_suit_le_cours_cible) {
 TEST(AideDuJour, l_ajout_et_la_semaine_type) {
     Semaine s;
     // An added lesson for 5e B at 10:00: the class has Histoire from 10:30.
-    Garde a{new PageChangement(s.contexte(), Json(), Semaine::mercredi(), QStringLiteral("10:00"),
-                               QStringLiteral("cl-b"))};
+    Garde a{
+        new PageChangement(s.contexte(), Json(), Semaine::mercredi(), QStringLiteral("10:00"), QStringLiteral("cl-b"))};
     EXPECT_EQ(a->conflits, (Conflits{{"heure_debut", "5e B a déjà cours de 10:30 à 11:30."}}));
     a->enseignant_ajout->setCurrentIndex(a->enseignant_ajout->findData(QStringLiteral("en-3")));
     // In the day's order: Chérif Ba's lesson starts first.
@@ -183,4 +193,4 @@ TEST(AideDuJour, l_ajout_et_la_semaine_type) {
     EXPECT_TRUE(h->conflits.empty());
 }
 
-} // namespace
+}  // namespace

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
 #include "regles/emploi/occurrences.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/enseignant/changement.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/changement/banc.h"
-#include "socle/valeurs.h"
+#include "ui/enseignant/changement.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -63,9 +63,9 @@ struct Semaine {
     static QDate lundi() { return QDate(2026, 1, 12); }
     static QDate mercredi() { return QDate(2026, 1, 14); }
 
-    static Json creneau(const char* id, const char* classe, const char* classe_nom, const char* jour,
-                        const char* debut, const char* fin, const char* matiere, const char* matiere_nom,
-                        const char* enseignant, const char* enseignant_nom, const char* salle) {
+    static Json creneau(const char* id, const char* classe, const char* classe_nom, const char* jour, const char* debut,
+                        const char* fin, const char* matiere, const char* matiere_nom, const char* enseignant,
+                        const char* enseignant_nom, const char* salle) {
         return Json{{"id", id},
                     {"classe", classe},
                     {"classe_nom", classe_nom},
@@ -91,49 +91,55 @@ struct Semaine {
                      std::vector<Json>{classe("cl-a", "6e A", "B12"), classe("cl-b", "5e B", ""),
                                        classe("cl-c", "4e C", "C2"), classe("cl-d", "3e D", "")});
         std::vector<Json> enseignants;
-        for (const auto& [id, nom] : {std::pair{"en-1", "Amadou Diallo"}, std::pair{"en-2", "Binta Sow"},
-                                      std::pair{"en-3", "Chérif Ba"}, std::pair{"en-4", "Djeneba Kane"},
-                                      std::pair{"en-5", "Fodé Camara"}})
-            enseignants.push_back(Json{{"id", id}, {"nom_complet", nom}, {"ecole", "ec-1"}, {"annee_scolaire", "an-1"}});
+        for (const auto& [id, nom] :
+             {std::pair{"en-1", "Amadou Diallo"}, std::pair{"en-2", "Binta Sow"}, std::pair{"en-3", "Chérif Ba"},
+              std::pair{"en-4", "Djeneba Kane"}, std::pair{"en-5", "Fodé Camara"}})
+            enseignants.push_back(
+                Json{{"id", id}, {"nom_complet", nom}, {"ecole", "ec-1"}, {"annee_scolaire", "an-1"}});
         miroir.poser(QStringLiteral("enseignants"), enseignants);
-        miroir.poser(QStringLiteral("matieres"),
-                     std::vector<Json>{Json{{"id", "m-math"}, {"nom", "Mathématiques"}},
-                                       Json{{"id", "m-fr"}, {"nom", "Français"}},
-                                       Json{{"id", "m-hist"}, {"nom", "Histoire"}}});
-        miroir.poser(
-            QStringLiteral("creneaux"),
-            std::vector<Json>{
-                creneau("s-a1", "cl-a", "6e A", "mercredi", "10:00:00", "11:00:00", "m-math", "Mathématiques", "en-1",
-                        "Amadou Diallo", "B12"),
-                creneau("s-a2", "cl-a", "6e A", "lundi", "08:00", "09:00", "m-fr", "Français", "en-2", "Binta Sow",
-                        "B12"),
-                creneau("s-a3", "cl-a", "6e A", "mercredi", "14:00", "15:00", "m-math", "Mathématiques", "en-1",
-                        "Amadou Diallo", "B12"),
-                creneau("s-a4", "cl-a", "6e A", "mercredi", "08:00", "09:00", "m-math", "Mathématiques", "en-3",
-                        "Chérif Ba", "B12"),
-                creneau("s-a5", "cl-a", "6e A", "jeudi", "09:00", "10:00", "m-hist", "Histoire", "en-1",
-                        "Amadou Diallo", "B12"),
-                creneau("s-a6", "cl-a", "6e A", "vendredi", "09:00", "10:00", "m-hist", "Histoire", "en-4",
-                        "Djeneba Kane", "B12"),
-                creneau("s-a7", "cl-a", "6e A", "samedi", "09:00", "10:00", "", "", "", "", "B12"),
-                creneau("s-b1", "cl-b", "5e B", "mercredi", "09:00", "10:00", "m-fr", "Français", "en-2", "Binta Sow",
-                        "C1"),
-                creneau("s-b2", "cl-b", "5e B", "mercredi", "10:30", "11:30", "m-hist", "Histoire", "en-3", "Chérif Ba",
-                        "C1"),
-                creneau("s-b3", "cl-b", "5e B", "mercredi", "11:00", "12:00", "m-fr", "Français", "en-2", "Binta Sow",
-                        "C1"),
-                creneau("s-c1", "cl-c", "4e C", "mercredi", "10:00", "10:45", "m-hist", "Histoire", "en-3", "Chérif Ba",
-                        "C2"),
-                creneau("s-c2", "cl-c", "", "mercredi", "10:15", "10:50", "m-fr", "Français", "en-4", "Djeneba Kane",
-                        "C3"),
-                creneau("s-d1", "cl-d", "3e D", "vendredi", "10:00", "11:00", "m-math", "Mathématiques", "en-5",
-                        "Fodé Camara", "D1"),
-            });
+        miroir.poser(QStringLiteral("matieres"), std::vector<Json>{Json{{"id", "m-math"}, {"nom", "Mathématiques"}},
+                                                                   Json{{"id", "m-fr"}, {"nom", "Français"}},
+                                                                   Json{{"id", "m-hist"}, {"nom", "Histoire"}}});
+        miroir.poser(QStringLiteral("creneaux"),
+                     std::vector<Json>{
+                         creneau("s-a1", "cl-a", "6e A", "mercredi", "10:00:00", "11:00:00", "m-math", "Mathématiques",
+                                 "en-1", "Amadou Diallo", "B12"),
+                         creneau("s-a2", "cl-a", "6e A", "lundi", "08:00", "09:00", "m-fr", "Français", "en-2",
+                                 "Binta Sow", "B12"),
+                         creneau("s-a3", "cl-a", "6e A", "mercredi", "14:00", "15:00", "m-math", "Mathématiques",
+                                 "en-1", "Amadou Diallo", "B12"),
+                         creneau("s-a4", "cl-a", "6e A", "mercredi", "08:00", "09:00", "m-math", "Mathématiques",
+                                 "en-3", "Chérif Ba", "B12"),
+                         creneau("s-a5", "cl-a", "6e A", "jeudi", "09:00", "10:00", "m-hist", "Histoire", "en-1",
+                                 "Amadou Diallo", "B12"),
+                         creneau("s-a6", "cl-a", "6e A", "vendredi", "09:00", "10:00", "m-hist", "Histoire", "en-4",
+                                 "Djeneba Kane", "B12"),
+                         creneau("s-a7", "cl-a", "6e A", "samedi", "09:00", "10:00", "", "", "", "", "B12"),
+                         creneau("s-b1", "cl-b", "5e B", "mercredi", "09:00", "10:00", "m-fr", "Français", "en-2",
+                                 "Binta Sow", "C1"),
+                         creneau("s-b2", "cl-b", "5e B", "mercredi", "10:30", "11:30", "m-hist", "Histoire", "en-3",
+                                 "Chérif Ba", "C1"),
+                         creneau("s-b3", "cl-b", "5e B", "mercredi", "11:00", "12:00", "m-fr", "Français", "en-2",
+                                 "Binta Sow", "C1"),
+                         creneau("s-c1", "cl-c", "4e C", "mercredi", "10:00", "10:45", "m-hist", "Histoire", "en-3",
+                                 "Chérif Ba", "C2"),
+                         creneau("s-c2", "cl-c", "", "mercredi", "10:15", "10:50", "m-fr", "Français", "en-4",
+                                 "Djeneba Kane", "C3"),
+                         creneau("s-d1", "cl-d", "3e D", "vendredi", "10:00", "11:00", "m-math", "Mathématiques",
+                                 "en-5", "Fodé Camara", "D1"),
+                     });
         const auto ajout = [](const char* id, const char* date) {
-            return Json{{"id", id},          {"classe", "cl-a"},       {"date", date},
-                        {"nature", "ajoute"}, {"scenario", "rattrapage"}, {"matiere", "m-fr"},
-                        {"enseignant", "en-2"}, {"heure_debut", "10:00"}, {"heure_fin", "11:00"},
-                        {"salle", ""},        {"classe_nom", "6e A"}};
+            return Json{{"id", id},
+                        {"classe", "cl-a"},
+                        {"date", date},
+                        {"nature", "ajoute"},
+                        {"scenario", "rattrapage"},
+                        {"matiere", "m-fr"},
+                        {"enseignant", "en-2"},
+                        {"heure_debut", "10:00"},
+                        {"heure_fin", "11:00"},
+                        {"salle", ""},
+                        {"classe_nom", "6e A"}};
         };
         miroir.poser(CHANGEMENTS,
                      std::vector<Json>{Json{{"id", "ch-annule"},
@@ -160,4 +166,4 @@ struct Banc : changement_tests::Banc {
     Banc() : changement_tests::Banc(true) {}
 };
 
-} // namespace changement_suite
+}  // namespace changement_suite

@@ -7,11 +7,11 @@
 
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/calendrier.h"
-#include "ui/ressource/creneau.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/enregistreur.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/creneau.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -40,9 +40,7 @@ void deplacer(PageChangement& p, const QDate& jour, QTime debut, QTime fin) {
 }
 
 // The day a move proposes, evening hours: nobody has a lesson then.
-void deplacer_le_soir(PageChangement& p) {
-    deplacer(p, p.date_deplacer->date(), QTime(19, 0), QTime(20, 0));
-}
+void deplacer_le_soir(PageChangement& p) { deplacer(p, p.date_deplacer->date(), QTime(19, 0), QTime(20, 0)); }
 
 TEST(Enregistrement, rien_n_est_ecrit_tant_que_quelque_chose_cloche) {
     Banc b;
@@ -220,7 +218,8 @@ TEST(Enregistrement, l_etablissement_juge_le_jour_comme_la_page) {
                        {"scenario", "deplacement"},
                        {"heure_debut", "19:00"},
                        {"heure_fin", "20:00"}};
-    const auto refus_modifie = b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"), modifie);
+    const auto refus_modifie =
+        b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"), modifie);
     EXPECT_EQ(refus_modifie.statut, 400);
     EXPECT_EQ(refus_modifie.json["champs"]["heure_debut"],
               json::utf8(classe_nom + QStringLiteral(" a déjà cours de 19:30 à 20:30.")));
@@ -231,8 +230,9 @@ TEST(Enregistrement, l_etablissement_juge_le_jour_comme_la_page) {
     sur_place["salle"] = b.creneau["salle"];
     sur_place["enseignant"] = b.creneau["enseignant"];
     EXPECT_EQ(b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"), sur_place).statut, 201);
-    ASSERT_EQ(b.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/deplace-le-soir/")).statut,
-              204);
+    ASSERT_EQ(
+        b.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/deplace-le-soir/")).statut,
+        204);
     ASSERT_EQ(b.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/changements-edt/ajout-du-jour/")).statut,
               204);
     // A cancellation takes nothing: never judged.
@@ -270,9 +270,9 @@ TEST(Enregistrement, la_commande_de_refus_vise_la_n_ieme_ecriture) {
     };
     b.instance.refuser_l_ecriture(CHANGEMENTS, 2, QStringLiteral("Pas celle-ci."));
     // Another resource's writes do not count.
-    const auto matiere = b.appeler(QStringLiteral("PATCH"),
-                                   QStringLiteral("/ressources/creneaux/") + id_de(b.creneau["id"]) + "/",
-                                   Json{{"salle", b.creneau["salle"]}});
+    const auto matiere =
+        b.appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/creneaux/") + id_de(b.creneau["id"]) + "/",
+                  Json{{"salle", b.creneau["salle"]}});
     EXPECT_EQ(matiere.statut, 200);
     EXPECT_EQ(ecrire("un").statut, 201);
     const auto deux = ecrire("deux");
@@ -336,8 +336,10 @@ TEST(Enregistrement, hors_ligne_tout_attend_et_l_agenda_le_montre) {
              p.liste_remplacants->setCurrentRow(0);
          },
          {QStringLiteral("Emploi du temps : Remplacement de l'enseignant le %1")}},
-        {"un déplacement", [](PageChangement& p) { deplacer_le_soir(p); },
-         {QStringLiteral("Emploi du temps : Cours déplacé le %1"), QStringLiteral("Emploi du temps : Cours déplacé le %2")}},
+        {"un déplacement",
+         [](PageChangement& p) { deplacer_le_soir(p); },
+         {QStringLiteral("Emploi du temps : Cours déplacé le %1"),
+          QStringLiteral("Emploi du temps : Cours déplacé le %2")}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -403,7 +405,8 @@ TEST(Enregistrement, a_partir_de_cette_semaine_en_ligne) {
         ASSERT_TRUE(g->conflits.empty()) << g->conflits_texte->text().toStdString();
         b.instance.refuser_l_ecriture(CRENEAUX, 2, QStringLiteral("Refus d'essai : le nouveau créneau."));
         g->bouton_enregistrer->click();
-        EXPECT_EQ(g->bandeau->texte(), QStringLiteral("L'établissement a répondu : Refus d'essai : le nouveau créneau."));
+        EXPECT_EQ(g->bandeau->texte(),
+                  QStringLiteral("L'établissement a répondu : Refus d'essai : le nouveau créneau."));
         EXPECT_FALSE(g->est_finie());
         EXPECT_TRUE(fait.recus.empty());
         EXPECT_EQ(serveur()["valable_au"], fin_d_origine) << "reopened";
@@ -442,14 +445,14 @@ TEST(Enregistrement, a_partir_de_cette_semaine_hors_ligne) {
     struct Cas {
         const char* nom;
         std::function<void(Json&, const QDate&)> ancien;
-        QStringList attendu; // method and label of each queued write
+        QStringList attendu;  // method and label of each queued write
     };
     const Cas cas[] = {
-        {"un créneau qui commence cette semaine-là", [](Json& c, const QDate& lundi) {
-             c["valable_du"] = lundi.toString(Qt::ISODate).toStdString();
-         },
+        {"un créneau qui commence cette semaine-là",
+         [](Json& c, const QDate& lundi) { c["valable_du"] = lundi.toString(Qt::ISODate).toStdString(); },
          {QStringLiteral("PATCH Créneau modifié")}},
-        {"un créneau sans début", [](Json& c, const QDate&) { c.erase("valable_du"); },
+        {"un créneau sans début",
+         [](Json& c, const QDate&) { c.erase("valable_du"); },
          {QStringLiteral("PATCH Créneau fermé au %1"), QStringLiteral("POST Créneau à partir du %2")}},
     };
     for (const Cas& c : cas) {
@@ -473,7 +476,8 @@ TEST(Enregistrement, a_partir_de_cette_semaine_hors_ligne) {
         for (const auto& op : ops) lu << op.methode + QLatin1Char(' ') + op.libelle;
         QStringList attendu;
         for (const QString& a : c.attendu)
-            attendu << QString(a).replace(QStringLiteral("%1"), lundi.addDays(-1).toString(Qt::ISODate))
+            attendu << QString(a)
+                           .replace(QStringLiteral("%1"), lundi.addDays(-1).toString(Qt::ISODate))
                            .replace(QStringLiteral("%2"), lundi.toString(Qt::ISODate));
         EXPECT_EQ(lu, attendu);
         ASSERT_FALSE(ops.empty());
@@ -492,4 +496,4 @@ TEST(Enregistrement, a_partir_de_cette_semaine_hors_ligne) {
     }
 }
 
-} // namespace
+}  // namespace

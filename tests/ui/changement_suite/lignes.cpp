@@ -38,7 +38,9 @@ std::vector<Json> sans_groupe(std::vector<Json> lignes) {
     return lignes;
 }
 
-void choisir_dans(selecteur::Selecteur* choix, const QString& donnee) { choix->setCurrentIndex(choix->findData(donnee)); }
+void choisir_dans(selecteur::Selecteur* choix, const QString& donnee) {
+    choix->setCurrentIndex(choix->findData(donnee));
+}
 
 TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
     Semaine s;
@@ -175,19 +177,18 @@ TEST(LignesAPoser, groupes_ajouts_et_cours_sans_creneau) {
     EXPECT_TRUE(annule[0]["creneau"].is_null());
 
     // The add page: no subject and no teacher give nulls, never a slot key.
-    Garde a{new PageChangement(s.contexte(), Json(), Semaine::mercredi(), QStringLiteral("16:00"),
-                               QStringLiteral("cl-b"))};
-    EXPECT_EQ(std::get<std::vector<Json>>(a->lignes_a_poser()),
-              (std::vector<Json>{Json{{"classe", "cl-b"},
-                                      {"date", "2026-01-14"},
-                                      {"nature", "ajoute"},
-                                      {"scenario", "rattrapage"},
-                                      {"matiere", nullptr},
-                                      {"enseignant", nullptr},
-                                      {"heure_debut", "16:00"},
-                                      {"heure_fin", "17:00"},
-                                      {"salle", ""},
-                                      {"motif", ""}}}));
+    Garde a{
+        new PageChangement(s.contexte(), Json(), Semaine::mercredi(), QStringLiteral("16:00"), QStringLiteral("cl-b"))};
+    EXPECT_EQ(std::get<std::vector<Json>>(a->lignes_a_poser()), (std::vector<Json>{Json{{"classe", "cl-b"},
+                                                                                        {"date", "2026-01-14"},
+                                                                                        {"nature", "ajoute"},
+                                                                                        {"scenario", "rattrapage"},
+                                                                                        {"matiere", nullptr},
+                                                                                        {"enseignant", nullptr},
+                                                                                        {"heure_debut", "16:00"},
+                                                                                        {"heure_fin", "17:00"},
+                                                                                        {"salle", ""},
+                                                                                        {"motif", ""}}}));
     choisir_dans(a->matiere_ajout, "m-fr");
     choisir_dans(a->enseignant_ajout, "en-5");
     a->salle_ajout->setText(QStringLiteral(" D1 "));
@@ -202,4 +203,4 @@ TEST(LignesAPoser, groupes_ajouts_et_cours_sans_creneau) {
     EXPECT_EQ(std::get<QString>(a->lignes_a_poser()), QStringLiteral("Choisissez la classe."));
 }
 
-} // namespace
+}  // namespace

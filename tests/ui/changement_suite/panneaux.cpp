@@ -3,19 +3,19 @@
 // the lessons offered for a swap, the defaults of an added lesson and the from-this-week panel.
 #include "banc.h"
 
-#include "ui/ressource/creneau.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/creneau.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTimeEdit>
 
 #include <functional>
@@ -199,8 +199,8 @@ TEST(Panneaux, un_ajout_propose_l_heure_cliquee_et_la_classe_vue) {
     }
 
     // The class viewed, its room, nothing else chosen.
-    Garde g{new PageChangement(s.contexte(), Json(), Semaine::mercredi(), QStringLiteral("10:00"),
-                               QStringLiteral("cl-a"))};
+    Garde g{
+        new PageChangement(s.contexte(), Json(), Semaine::mercredi(), QStringLiteral("10:00"), QStringLiteral("cl-a"))};
     EXPECT_EQ(g->date_ajout->date(), Semaine::mercredi());
     EXPECT_EQ(g->classe_ajout->currentData().toString(), QStringLiteral("cl-a"));
     EXPECT_EQ(g->classe_ajout->count(), 4);
@@ -270,7 +270,7 @@ TEST(Panneaux, a_partir_de_cette_semaine_part_du_creneau) {
     EXPECT_FALSE(g4->lundi.isValid());
 }
 
-} // namespace
+}  // namespace
 
 // On the small screen (the 1024-pixel window less the rail and the menu column) the scenario
 // buttons flow onto a second line: the page asks no more width than there is.

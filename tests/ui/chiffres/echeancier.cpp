@@ -7,8 +7,8 @@
 #include "ui/kit/graphiques.h"
 #include "ui/kit/tableau.h"
 
-#include <QBarSet>
 #include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QCoreApplication>
 #include <QEvent>

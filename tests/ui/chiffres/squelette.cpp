@@ -94,8 +94,8 @@ TEST(SqueletteChiffres, UnChangementDEcoleNeLaisseQueLesNouvellesCartes) {
     p.ecran.charger();
     EXPECT_EQ(p.ecran.lectures, 1);
     p.client.ecole = QStringLiteral("e2");
-    p.ecran.prochaine = Lecture{{Indicateur(QStringLiteral("Enseignants"), QStringLiteral("9"))}, {},
-                                QStringLiteral("Seconde")};
+    p.ecran.prochaine =
+        Lecture{{Indicateur(QStringLiteral("Enseignants"), QStringLiteral("9"))}, {}, QStringLiteral("Seconde")};
     p.ecran.charger();
     EXPECT_EQ(p.ecran.lectures, 2);
     EXPECT_EQ(libelles(p.ecran), QStringList{"ENSEIGNANTS"});
@@ -106,8 +106,8 @@ TEST(SqueletteChiffres, UnChangementDEcoleNeLaisseQueLesNouvellesCartes) {
 
 TEST(SqueletteChiffres, UnEchecGardeLeDernierSousTitreEtLesCartes) {
     Poste p;
-    p.ecran.prochaine = Lecture{{Indicateur(QStringLiteral("Élèves"), QStringLiteral("120"))}, {},
-                                QStringLiteral("École A")};
+    p.ecran.prochaine =
+        Lecture{{Indicateur(QStringLiteral("Élèves"), QStringLiteral("120"))}, {}, QStringLiteral("École A")};
     p.ecran.charger();
     p.client.ecole = QStringLiteral("e2");
     p.ecran.echouer = true;

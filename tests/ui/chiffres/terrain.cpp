@@ -27,13 +27,21 @@ Pointage pointage(std::optional<std::pair<double, double>> position, std::option
 
 Creneau creneau(const QString& id, const QString& moment, const QString& etat, std::optional<Pointage> p,
                 const QString& matiere = QStringLiteral("Maths")) {
-    return Creneau{id, QStringLiteral("M. Kouassi ") + id, QStringLiteral("6e A"), matiere, QString(),
-                   QStringLiteral("08:00"), QStringLiteral("10:00"), moment, std::move(p), etat};
+    return Creneau{id,
+                   QStringLiteral("M. Kouassi ") + id,
+                   QStringLiteral("6e A"),
+                   matiere,
+                   QString(),
+                   QStringLiteral("08:00"),
+                   QStringLiteral("10:00"),
+                   moment,
+                   std::move(p),
+                   etat};
 }
 
 // A day with the counts given, on a Thursday 12 March at 09:15.
-Terrain jour(std::vector<Creneau> creneaux, std::vector<std::pair<QString, long long>> bilan,
-             bool enceinte = true, bool aujourdhui = true) {
+Terrain jour(std::vector<Creneau> creneaux, std::vector<std::pair<QString, long long>> bilan, bool enceinte = true,
+             bool aujourdhui = true) {
     Terrain t;
     if (enceinte) t.enceinte = ENCEINTE;
     t.jour = QStringLiteral("jeudi");
@@ -54,15 +62,23 @@ TEST(BlocTerrain, LaPhraseDuJour) {
     };
     const Cas cas[] = {
         {{{"en_classe", 0}, {"total", 1}}, true, true, "Jeudi à 09:15 — 1 créneau aujourd'hui · 0 en classe"},
-        {{{"en_classe", 1}, {"hors_zone", 0}, {"sans_pointage", 0}, {"a_venir", 0}, {"total", 2}}, true, true,
+        {{{"en_classe", 1}, {"hors_zone", 0}, {"sans_pointage", 0}, {"a_venir", 0}, {"total", 2}},
+         true,
+         true,
          "Jeudi à 09:15 — 2 créneaux aujourd'hui · 1 en classe"},
-        {{{"en_classe", 1}, {"hors_zone", 1}, {"sans_pointage", 2}, {"a_venir", 3}, {"total", 7}}, true, true,
+        {{{"en_classe", 1}, {"hors_zone", 1}, {"sans_pointage", 2}, {"a_venir", 3}, {"total", 7}},
+         true,
+         true,
          "Jeudi à 09:15 — 7 créneaux aujourd'hui · 1 en classe · 1 hors zone · 2 sans pointage · 3 à venir"},
         {{{"total", 0}}, true, true, "Jeudi à 09:15 — aucun cours à l'emploi du temps ce jour"},
-        {{}, false, true,
+        {{},
+         false,
+         true,
          "Jeudi à 09:15 — aucun cours à l'emploi du temps ce jour — l'école n'a pas de position : posez-la dans sa "
          "fiche pour voir l'enceinte"},
-        {{{"en_classe", 0}, {"total", 3}}, true, false,
+        {{{"en_classe", 0}, {"total", 3}},
+         true,
+         false,
          "Pas de cours aujourd'hui — dernier jour de classe : jeudi 12 mars — 3 créneaux ce jour-là · 0 en classe"},
     };
     BlocTerrain b;

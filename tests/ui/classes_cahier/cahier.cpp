@@ -4,10 +4,10 @@
 // and the file the extension leads to, replaced only when the person says so).
 #include "ui/enseignant/cahier.h"
 
-#include "api/client.h"
 #include "api/capacites.h"
-#include "stockage/miroir.h"
+#include "api/client.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/selecteur.h"
@@ -218,8 +218,7 @@ struct Exports : Cahier {
         };
         g.executer = [this](QDialog& d) {
             ++questions;
-            for (QLabel* l : d.findChildren<QLabel*>())
-                question += l->text() + QLatin1Char('\n');
+            for (QLabel* l : d.findChildren<QLabel*>()) question += l->text() + QLatin1Char('\n');
             return static_cast<int>(remplacer ? QDialog::Accepted : QDialog::Rejected);
         };
         return g;
@@ -288,7 +287,7 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
     EXPECT_TRUE(texte.contains(QStringLiteral("6e A · 12 séances validées")));
     EXPECT_TRUE(texte.contains(QStringLiteral("2026-01-12")));
     const QSizeF page = document.pagePointSize(0);
-    EXPECT_LT(page.width(), page.height()); // six columns print in portrait
+    EXPECT_LT(page.width(), page.height());  // six columns print in portrait
 }
 
 TEST_F(Exports, sans_classe_et_dossier_impossible_a_ecrire) {
@@ -392,8 +391,7 @@ TEST(NomDExport, une_souche_de_nom_de_fichier) {
         {QStringLiteral("?*<>|"), QStringLiteral("document")},
         {QString(), QStringLiteral("document")},
     };
-    for (const auto& [texte, souche] : cas)
-        EXPECT_EQ(export_::export_nom(texte), souche) << texte.toStdString();
+    for (const auto& [texte, souche] : cas) EXPECT_EQ(export_::export_nom(texte), souche) << texte.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -4,17 +4,17 @@
 // twice, a class announcing more pupils than it lists, a refusal).
 #include "ui/enseignant/classes.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -38,16 +38,11 @@ struct Signaux {
     }
 };
 
-QString sous_titre(const EcranClasses& e) {
-    return e.entete->sous_titre->text();
-}
-QString titre(const EcranClasses& e) {
-    return e.entete->titre->text();
-}
+QString sous_titre(const EcranClasses& e) { return e.entete->sous_titre->text(); }
+QString titre(const EcranClasses& e) { return e.entete->titre->text(); }
 QStringList colonne(const QTableWidget* t, int c) {
     QStringList textes;
-    for (int r = 0; r < t->rowCount(); ++r)
-        textes << (t->item(r, c) ? t->item(r, c)->text() : QString());
+    for (int r = 0; r < t->rowCount(); ++r) textes << (t->item(r, c) ? t->item(r, c)->text() : QString());
     return textes;
 }
 
@@ -55,16 +50,14 @@ QStringList colonne(const QTableWidget* t, int c) {
 QString resume_attendu(const Json& classe, const Json& affectations) {
     QStringList morceaux;
     for (const char* cle : {"ecole_nom", "niveau_nom", "cycle_nom"})
-        if (!valeurs::texte_de(classe, cle).isEmpty())
-            morceaux << valeurs::texte_de(classe, cle);
+        if (!valeurs::texte_de(classe, cle).isEmpty()) morceaux << valeurs::texte_de(classe, cle);
     QStringList matieres;
     for (const Json& a : affectations)
         if (valeurs::texte_de(a, "classe_id") == valeurs::texte_de(classe, "id") &&
             !matieres.contains(valeurs::texte_de(a, "matiere_nom")))
             matieres << valeurs::texte_de(a, "matiere_nom");
     std::sort(matieres.begin(), matieres.end());
-    if (!matieres.isEmpty())
-        morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
+    if (!matieres.isEmpty()) morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
     if (!valeurs::texte_de(classe, "salle").isEmpty())
         morceaux << QStringLiteral("salle ") + valeurs::texte_de(classe, "salle");
     morceaux << QStringLiteral("notes sur ") + valeurs::texte_de(classe, "note_sur");
@@ -171,12 +164,11 @@ TEST_F(ClassesInstance, hors_ligne_sans_rien_garde_le_tableau_se_vide_et_le_band
 const QString RACINE = QStringLiteral("https://ecole.example/api/v1");
 
 struct Memoire : ::testing::Test {
-    std::map<QString, std::pair<int, QByteArray>> reponses; // path -> (status, body)
+    std::map<QString, std::pair<int, QByteArray>> reponses;  // path -> (status, body)
     bool coupe = false;
     capacites::Capacites capacites;
     ClientApi client{RACINE, std::nullopt, [this](const api::client::Requete& r) -> api::client::Reponse {
-                         if (coupe)
-                             throw HorsLigne(QStringLiteral("Connexion refusée."));
+                         if (coupe) throw HorsLigne(QStringLiteral("Connexion refusée."));
                          const QString chemin = r.url.mid(RACINE.size()).section(QLatin1Char('?'), 0, 0);
                          api::client::Reponse rep;
                          rep.entetes = {{"Content-Type", "application/json"}};
@@ -285,4 +277,4 @@ TEST_F(Memoire, sans_classe_et_les_echecs_de_la_liste) {
     EXPECT_EQ(ecran.liste->count(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -4,21 +4,21 @@
 // pulled from the instance, a session of the text book opened in the screen of the sessions.
 #include "ui/enseignant/cahier.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "api/instance.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
-#include "stockage/miroir.h"
 #include "reglages.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/espace.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/ressource.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -31,9 +31,7 @@ namespace {
 
 using soutien::InstanceDemo;
 
-QString id_de(const Json& v) {
-    return valeurs::texte_ou_vide(v);
-}
+QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
 
 struct CahierInstance : ::testing::Test {
     InstanceDemo instance;
@@ -42,8 +40,7 @@ struct CahierInstance : ::testing::Test {
 
     std::vector<Json> seances() {
         std::vector<Json> v;
-        for (const Json& s : direction.pages(QStringLiteral("/ressources/seances/")))
-            v.push_back(s);
+        for (const Json& s : direction.pages(QStringLiteral("/ressources/seances/"))) v.push_back(s);
         return v;
     }
 };
@@ -59,7 +56,8 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
         const QString statut = valeurs::texte_de(s, "statut");
         ++par_statut[statut];
         // The text book's sessions (their chapter from the syllabus or typed) are of his classes.
-        if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty() || !valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty())
+        if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty() ||
+            !valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty())
             classes.insert(id_de(s["classe"]));
         // The text book's sessions lie before today; today's are the check-ins of the on-site board.
         if (valeurs::texte_de(s, "date") == aujourdhui) {
@@ -69,10 +67,8 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
             EXPECT_LT(valeurs::texte_de(s, "date"), aujourdhui);
         }
         EXPECT_FALSE(valeurs::texte_de(s, "contenu_traite").isEmpty());
-        if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty())
-            ++du_programme;
-        if (!valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty())
-            ++tapes;
+        if (!valeurs::texte_ou_vide(s, "chapitre_titre").isEmpty()) ++du_programme;
+        if (!valeurs::texte_ou_vide(s, "chapitre_libre").isEmpty()) ++tapes;
         if (statut == QStringLiteral("valide")) {
             EXPECT_EQ(valeurs::texte_de(s, "statut_display"), QStringLiteral("Validée"));
         }
@@ -86,10 +82,8 @@ TEST_F(CahierInstance, les_seances_du_professeur_et_leur_jugement) {
     api::client::ClientApi professeur(instance.racine_api());
     professeur.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     std::set<QString> siennes;
-    for (const auto& c : api::enseignant::enseignement(professeur).first.classes)
-        siennes.insert(c.identifiant);
-    for (const QString& c : classes)
-        EXPECT_TRUE(siennes.count(c)) << c.toStdString();
+    for (const auto& c : api::enseignant::enseignement(professeur).first.classes) siennes.insert(c.identifiant);
+    for (const QString& c : classes) EXPECT_TRUE(siennes.count(c)) << c.toStdString();
 
     // The head validates a declared session: "valide", which the text book then counts.
     const Json* declaree = nullptr;
@@ -186,4 +180,4 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
                 !ecran_seances->bandeau->texte().startsWith(QStringLiteral("Cette ligne n'est pas")));
 }
 
-} // namespace
+}  // namespace

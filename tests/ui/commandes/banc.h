@@ -5,25 +5,25 @@
 // queue and a small mirror, as after an offline opening.
 #pragma once
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "api/instance.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
+#include "catalogue/ressources.h"
+#include "reglages.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
-#include "reglages.h"
-#include "catalogue/ressources.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
 #include "ui/cadre/recherche.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/ressource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,10 +139,10 @@ struct Hors {
 
     Hors() {
         ressource::poser_le_dossier_de_configuration(dossier.chemin());
-        client = std::make_unique<api::client::ClientApi>(
-            RACINE_HORS, std::nullopt, [](const api::client::Requete&) -> api::client::Reponse {
-                throw HorsLigne(QStringLiteral("Connexion refusée."));
-            });
+        client = std::make_unique<api::client::ClientApi>(RACINE_HORS, std::nullopt,
+                                                          [](const api::client::Requete&) -> api::client::Reponse {
+                                                              throw HorsLigne(QStringLiteral("Connexion refusée."));
+                                                          });
         capacites.revision = 40;
         capacites.ressources = {QStringLiteral("eleves"), QStringLiteral("classes"), QStringLiteral("ecoles")};
         const Json moi = Json::parse(R"({

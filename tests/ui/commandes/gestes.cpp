@@ -28,9 +28,7 @@ public:
         corps->addWidget(exporter);
         QObject::connect(exporter, &QPushButton::clicked, [this] { pressions << QStringLiteral("exporter"); });
     }
-    QAbstractButton* bouton(const QString& nom) const override {
-        return findChild<QAbstractButton*>(nom);
-    }
+    QAbstractButton* bouton(const QString& nom) const override { return findChild<QAbstractButton*>(nom); }
     bool executer_commande(const QString& commande) override {
         demandes << commande;
         return false;

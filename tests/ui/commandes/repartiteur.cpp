@@ -53,12 +53,12 @@ TEST(Repartiteur, commandes_a_prefixe_et_leurs_refus) {
     ASSERT_GE(toutes.size(), 9);
     QList<espace::GroupeEtEntrees> neuf;
     for (int n = 0; n < 9; ++n)
-        neuf.append({menu::Groupe{.cle = QStringLiteral("g%1").arg(n + 1), .libelle = toutes.at(n).libelle},
-                     {toutes.at(n)}});
+        neuf.append(
+            {menu::Groupe{.cle = QStringLiteral("g%1").arg(n + 1), .libelle = toutes.at(n).libelle}, {toutes.at(n)}});
     espace->groupes = neuf;
-    for (const QString& refusee : {QStringLiteral("groupe:0"), QStringLiteral("groupe:10"), QStringLiteral("aller:"),
-                                   QStringLiteral("nouveau:"), QStringLiteral("nouveau:inconnu"),
-                                   QStringLiteral("conseil:inconnu")})
+    for (const QString& refusee :
+         {QStringLiteral("groupe:0"), QStringLiteral("groupe:10"), QStringLiteral("aller:"), QStringLiteral("nouveau:"),
+          QStringLiteral("nouveau:inconnu"), QStringLiteral("conseil:inconnu")})
         EXPECT_FALSE(espace->executer(refusee)) << refusee.toStdString();
     EXPECT_TRUE(espace->executer(QStringLiteral("groupe:9")));
     EXPECT_EQ(espace->code_courant(), toutes.at(8).code);

@@ -4,17 +4,17 @@
 #include "banc.h"
 
 #include "socle/raccourcis.h"
-#include "ui/ressource/formulaire.h"
-#include "ui/kit/modale.h"
 #include "ui/cadre/repartiteur.h"
+#include "ui/kit/modale.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QSet>
+#include <QShortcut>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -51,8 +51,10 @@ TEST(Touches, la_premiere_ligne_d_une_touche_la_garde_et_retour_va_a_precedent) 
     QStringList recus;
     const auto branches = repartiteur::brancher(
         &parent,
-        {{QStringLiteral("Ctrl+J"), QStringLiteral("premiere")}, {QStringLiteral("Ctrl+J"), QStringLiteral("seconde")},
-         {QString(), QStringLiteral("illisible")}, {QStringLiteral("F7"), QStringLiteral("autre")}},
+        {{QStringLiteral("Ctrl+J"), QStringLiteral("premiere")},
+         {QStringLiteral("Ctrl+J"), QStringLiteral("seconde")},
+         {QString(), QStringLiteral("illisible")},
+         {QStringLiteral("F7"), QStringLiteral("autre")}},
         [&](const QString& touche, const QString& commande) { recus << touche + QLatin1Char('=') + commande; });
     EXPECT_EQ(branches.keys(), (QStringList{QStringLiteral("Ctrl+J"), QStringLiteral("F7")}));
     Q_EMIT branches.value(QStringLiteral("Ctrl+J"))->activated();
@@ -130,8 +132,9 @@ TEST(Touches, suppr_et_echap_dans_les_champs_d_un_formulaire_restent_au_champ) {
         const char* champ;
         const char* sorte;
     };
-    for (const Cas& cas : {Cas{"eleves", "nom", "QLineEdit"}, Cas{"encaissements", "montant", "nombre::ChampNombre"},
-                           Cas{"eleves", "date_naissance", "QDateEdit"}, Cas{"encaissements", "inscription", "QComboBox"}}) {
+    for (const Cas& cas :
+         {Cas{"eleves", "nom", "QLineEdit"}, Cas{"encaissements", "montant", "nombre::ChampNombre"},
+          Cas{"eleves", "date_naissance", "QDateEdit"}, Cas{"encaissements", "inscription", "QComboBox"}}) {
         const QString code = QStringLiteral("r:") + QString::fromLatin1(cas.ressource);
         auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(code));
         ASSERT_NE(liste, nullptr) << cas.champ;

@@ -1,9 +1,9 @@
 // The first-load decision (the row shape the mirror was pulled in against the instance's
 // revision) and the switch of light and dark modes over the open workspace.
-#include "stockage/config.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
 #include "soutien_compte.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
 #include "ui/kit/theme.h"
 

@@ -1,12 +1,12 @@
 // The sealed refresh token, the unlock-code follow-up after a sign-in, the offline opening, the
 // lock, and the loss of the session, against the demo instance.
-#include "stockage/attente.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
-#include "soutien_compte.h"
-#include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
+#include "soutien_compte.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "stockage/verrou.h"
+#include "ui/kit/widgets.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -206,7 +206,8 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
         QString type;
         QString attendu;
     };
-    for (const Cas& cas : {Cas{QStringLiteral("oauth2"), QStringLiteral("oauth2")}, Cas{QString(), QStringLiteral("jwt")}}) {
+    for (const Cas& cas :
+         {Cas{QStringLiteral("oauth2"), QStringLiteral("oauth2")}, Cas{QString(), QStringLiteral("jwt")}}) {
         poste.trousseau.magasin->poser(cle, QStringLiteral("jeton-en-clair"));
         if (cas.type.isEmpty())
             poste.trousseau.magasin->effacer(cle + api::trousseau::SUFFIXE_TYPE);
@@ -240,7 +241,8 @@ TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
     const QString cle = poste.cle();
     // A pupil's edit waits in the queue.
     const QString jeton = instance.jeton();
-    const Json liste = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton).json;
+    const Json liste =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton).json;
     ASSERT_TRUE(liste.is_object() && !liste["results"].empty());
     const QString eleve = valeurs::texte(liste["results"][0]["id"]);
     const QString chemin = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");

@@ -1,18 +1,18 @@
 // Logout and change of school: one erasure of everything kept for the account and nothing of
 // another one; the warning before waiting writes are lost, and the unlock code asked first when
 // the account's workspace is locked behind the sign-in screen; a thread that outlived its stop.
+#include "socle/json.h"
+#include "soutien_compte.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
-#include "socle/json.h"
 #include "stockage/miroir.h"
-#include "soutien_compte.h"
-#include "ui/cadre/chargement.h"
-#include "ui/kit/modale.h"
-#include "ui/cadre/rattachement.h"
 #include "stockage/verrou.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/rattachement.h"
+#include "ui/kit/modale.h"
 
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
@@ -85,7 +85,8 @@ void semer_le_compte(Poste& poste, const Traces& traces) {
     f.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"), QStringLiteral("/ressources/paiements/"),
                     Json{{"montant", 1000}});
     f.miroir->poser(QStringLiteral("eleves"), std::vector<Json>{Json{{"id", "e1"}, {"nom", "Diallo"}}});
-    cache::Cache(traces.dossier, traces.cle).poser(QStringLiteral("http://x/api/v1"), QStringLiteral("/moi/"), Json{{"a", 1}});
+    cache::Cache(traces.dossier, traces.cle)
+        .poser(QStringLiteral("http://x/api/v1"), QStringLiteral("/moi/"), Json{{"a", 1}});
     poser_fichier(traces.document());
     poser_fichier(traces.image());
 }

@@ -1,16 +1,16 @@
 // The whole road of a new workstation against the demo instance: attach, sign in, define the
 // code, the first download of the demo school, the workspace; the instance stops, the status bar
 // says offline, lock and unlock with the code, a write is queued; the instance starts again on the
-// same port and base, and the workspace synchronises again (the write reaches the server). With MIREVO_CAPTURE_ESPACE set, the window is
-// saved there as a picture right after the first download.
-#include "stockage/attente.h"
+// same port and base, and the workspace synchronises again (the write reaches the server). With MIREVO_CAPTURE_ESPACE
+// set, the window is saved there as a picture right after the first download.
 #include "socle/json.h"
-#include "stockage/miroir.h"
+#include "socle/valeurs.h"
 #include "soutien_compte.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/rattachement.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -24,8 +24,7 @@ using soutien::InstanceDemo;
 namespace {
 
 // Turns the event loop until `condition` holds (at most 60 s).
-template <class F>
-bool attendre(F&& condition) {
+template <class F> bool attendre(F&& condition) {
     QDeadlineTimer limite(60000);
     while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     laisser_passer();
@@ -91,10 +90,10 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     }
 
     // A pupil of the school, for the write made while the instance is away.
-    const Json liste = instance
-                           .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr,
-                                    instance.jeton())
-                           .json;
+    const Json liste =
+        instance
+            .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, instance.jeton())
+            .json;
     ASSERT_TRUE(liste.is_object() && !liste["results"].empty());
     const QString eleve = valeurs::texte(liste["results"][0]["id"]);
     const QString chemin = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");

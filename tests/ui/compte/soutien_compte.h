@@ -5,11 +5,11 @@
 
 #include "api/client.h"
 #include "api/trousseau.h"
-#include "stockage/config.h"
-#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/connexion.h"
 #include "ui/cadre/espace.h"
@@ -18,9 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -37,10 +37,7 @@ inline soutien::OptionsInstance petite_ecole() {
     return options;
 }
 
-template <class T>
-T* page(Fenetre& fenetre) {
-    return qobject_cast<T*>(fenetre.pages->currentWidget());
-}
+template <class T> T* page(Fenetre& fenetre) { return qobject_cast<T*>(fenetre.pages->currentWidget()); }
 
 // Runs what was queued (signals across threads, deferred deletions).
 inline void laisser_passer() {
@@ -60,7 +57,9 @@ struct Poste {
     std::unique_ptr<Fenetre> fenetre;
 
     explicit Poste(const soutien::InstanceDemo& instance)
-        : adresse(instance.adresse()), identifiant(instance.identifiant()), mot_de_passe(instance.mot_de_passe()) {
+        : adresse(instance.adresse()),
+          identifiant(instance.identifiant()),
+          mot_de_passe(instance.mot_de_passe()) {
         config::Configuration c;
         c.instance_url = adresse;
         config::enregistrer(c, dossier.chemin());

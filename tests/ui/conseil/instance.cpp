@@ -4,10 +4,10 @@
 #include "ui/ressource/conseil.h"
 
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "soutien/instance_demo.h"
-#include "ui/enregistrement/poste.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
+#include "stockage/attente.h"
+#include "ui/enregistrement/poste.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -73,9 +73,9 @@ TEST(ConseilInstance, hors_ligne_puis_un_refus_sur_trois) {
     for (int i = 0; i < 3; ++i) decision(i)->setEditText(QStringLiteral("Exclu"));
     page->enregistrer();
     const QString nom = valeurs::texte_de(change, "eleve_nom");
-    EXPECT_EQ(page->bandeau->texte(),
-              QStringLiteral("2 bulletins enregistrés · 1 refusé par l'établissement : ") + nom +
-                  QStringLiteral(" : quelqu'un l'a modifiée entre-temps ; voici sa version."));
+    EXPECT_EQ(page->bandeau->texte(), QStringLiteral("2 bulletins enregistrés · 1 refusé par l'établissement : ") +
+                                          nom +
+                                          QStringLiteral(" : quelqu'un l'a modifiée entre-temps ; voici sa version."));
     EXPECT_EQ(file.nombre(), 0);
     const Json ecrit = client.get(QStringLiteral("/ressources/bulletins/") +
                                   valeurs::texte_de(page->bulletins.at(0), "id") + QStringLiteral("/"));

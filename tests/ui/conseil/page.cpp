@@ -1,9 +1,9 @@
 // The council page on a mirror fixture: the choices by folded label, the lines in rank order,
 // the state line, read-only rules, saving offline and online line by line, the typed words kept
 // on a refused line, and the question before closing over unsaved lines.
-#include "ui/ressource/conseil.h"
 #include "ui/enregistrement/poste.h"
 #include "ui/kit/modale.h"
+#include "ui/ressource/conseil.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -22,11 +22,17 @@ using essai_enregistrement::Requete;
 
 Json carte(const char* id, const char* eleve, const char* nom, Json rang, const char* classe = "c1",
            const char* periode = "t1") {
-    return Json{{"id", id},          {"eleve", eleve},         {"eleve_nom", nom},
-                {"rang", rang},      {"moyenne", "12.5"},      {"decision", "Admis"},
-                {"appreciation", "Bon travail"},               {"classe", classe},
+    return Json{{"id", id},
+                {"eleve", eleve},
+                {"eleve_nom", nom},
+                {"rang", rang},
+                {"moyenne", "12.5"},
+                {"decision", "Admis"},
+                {"appreciation", "Bon travail"},
+                {"classe", classe},
                 {"classe_nom", std::string(classe) == "c1" ? "6e A" : "10e B"},
-                {"periode", periode}, {"periode_nom", std::string(periode) == "t1" ? "Trimestre 1" : "Trimestre 2"},
+                {"periode", periode},
+                {"periode_nom", std::string(periode) == "t1" ? "Trimestre 1" : "Trimestre 2"},
                 {"updated_at", "2026-01-02T00:00:00Z"}};
 }
 
@@ -79,7 +85,8 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     EXPECT_EQ(ordre, (QStringList{"Awa Sow", "Moussa Keïta", "Zoé Diarra", "Éric Ba"}));
     EXPECT_EQ(sur_c1.tableau->item(3, conseil::RANG)->text(), QStringLiteral("—"));
     EXPECT_EQ(sur_c1.tableau->item(0, conseil::MOYENNE)->text(), QStringLiteral("12,50"));
-    EXPECT_EQ(sur_c1.tableau->item(0, conseil::PROPOSITION)->toolTip(), QStringLiteral("Appréciation proposée : Bon travail"));
+    EXPECT_EQ(sur_c1.tableau->item(0, conseil::PROPOSITION)->toolTip(),
+              QStringLiteral("Appréciation proposée : Bon travail"));
     EXPECT_EQ(sur_c1.etat->text(), QStringLiteral("4 élèves · rien de modifié"));
     EXPECT_TRUE(sur_c1.bouton_enregistrer->isVisible() || !sur_c1.isVisible());
     EXPECT_TRUE(sur_c1.bouton_enregistrer->isEnabled());
@@ -161,7 +168,8 @@ TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
     poste.file.vider();
     poste.reponse = [this](const Requete& r) {
         if (r.url.contains(QStringLiteral("/b4/")))
-            return repondre(409, Json{{"detail", "La période est verrouillée."}, {"message", "La période est verrouillée."}});
+            return repondre(
+                409, Json{{"detail", "La période est verrouillée."}, {"message", "La période est verrouillée."}});
         // The server answers the whole row as it now holds it.
         const QString id = r.url.contains(QStringLiteral("/b1/")) ? QStringLiteral("b1") : QStringLiteral("b2");
         Json ligne = poste.banc.miroir->lire(QStringLiteral("bulletins"), id).value();
@@ -171,12 +179,13 @@ TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
         return repondre(200, ligne);
     };
     PageConseil enligne(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    enligne.tableau->item(0, conseil::APPRECIATION)->setText(QStringLiteral("Parfait"));   // b2
-    enligne.tableau->item(2, conseil::APPRECIATION)->setText(QStringLiteral("Courage"));   // b1
-    enligne.tableau->item(3, conseil::APPRECIATION)->setText(QStringLiteral("Absent"));    // b4
+    enligne.tableau->item(0, conseil::APPRECIATION)->setText(QStringLiteral("Parfait"));  // b2
+    enligne.tableau->item(2, conseil::APPRECIATION)->setText(QStringLiteral("Courage"));  // b1
+    enligne.tableau->item(3, conseil::APPRECIATION)->setText(QStringLiteral("Absent"));   // b4
     enligne.enregistrer();
     EXPECT_EQ(enligne.bandeau->texte(),
-              QStringLiteral("2 bulletins enregistrés · 1 refusé par l'établissement : Éric Ba : La période est verrouillée."));
+              QStringLiteral(
+                  "2 bulletins enregistrés · 1 refusé par l'établissement : Éric Ba : La période est verrouillée."));
     EXPECT_EQ(poste.file.nombre(), 0);
     EXPECT_EQ(enligne.tableau->item(3, conseil::APPRECIATION)->text(), QStringLiteral("Absent"));
     EXPECT_EQ(enligne.etat->text(), QStringLiteral("4 élèves · 1 ligne modifiée, à enregistrer"));

@@ -31,8 +31,7 @@ TEST(Vocabulaire, la_date_longue_et_les_conversions_des_champs) {
     const std::vector<Cas> cas = {{Json(""), QTime(8, 0)},           {Json(), QTime(8, 0)},
                                   {Json("14:30:45"), QTime(14, 30)}, {Json("25:00"), QTime(8, 0)},
                                   {Json("midi"), QTime(8, 0)},       {Json("07:05"), QTime(7, 5)}};
-    for (const Cas& c : cas)
-        EXPECT_EQ(emploi_souple::_qtime(c.valeur), c.attendue) << c.valeur.dump();
+    for (const Cas& c : cas) EXPECT_EQ(emploi_souple::_qtime(c.valeur), c.attendue) << c.valeur.dump();
     // Midnight is a time, not an absence of one.
     EXPECT_EQ(emploi_souple::_qtime(QTime(0, 0)), QTime(0, 0));
     EXPECT_EQ(emploi_souple::_qtime(QTime(9, 15, 59)), QTime(9, 15));
@@ -209,4 +208,4 @@ TEST(Apercu, colonnes_blocs_et_cadre_du_cours_propose) {
     EXPECT_FALSE(a.cadre_propose().has_value());
 }
 
-} // namespace
+}  // namespace

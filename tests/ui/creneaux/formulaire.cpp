@@ -4,9 +4,9 @@
 // an edited slot that may keep its room.
 #include "ui/ressource/creneau.h"
 
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 #include "ui/kit/widgets.h"
 
 #include <QComboBox>
@@ -56,21 +56,18 @@ struct Formulaire : ::testing::Test {
 
     void poser(FormulaireCreneau& f, const char* cle, const Json& valeur) {
         for (const ressources::Champ& c : r.champs)
-            if (c.cle == QString::fromLatin1(cle))
-                f._poser_valeur(c, valeur);
+            if (c.cle == QString::fromLatin1(cle)) f._poser_valeur(c, valeur);
     }
     // A creation of 6e A on the day and hours given.
     std::unique_ptr<FormulaireCreneau> nouveau(const char* jour, const char* debut, const char* fin,
                                                const Json& autres = Json::object()) {
         Json defauts{{"classe", "c1"}, {"jour", jour}, {"heure_debut", debut}, {"heure_fin", fin}};
-        for (const auto& [k, v] : autres.items())
-            defauts[k] = v;
+        for (const auto& [k, v] : autres.items()) defauts[k] = v;
         return std::make_unique<FormulaireCreneau>(r, &miroir, QStringLiteral("E1"), Json(), nullptr, defauts);
     }
     static QStringList messages(const FormulaireCreneau& f) {
         QStringList m;
-        for (const auto& [k, v] : f.conflits)
-            m << k + QStringLiteral(": ") + v;
+        for (const auto& [k, v] : f.conflits) m << k + QStringLiteral(": ") + v;
         return m;
     }
 };
@@ -85,7 +82,7 @@ TEST_F(Formulaire, la_carte_suit_les_champs_et_nomme_ce_qui_chevauche) {
     EXPECT_EQ(f->conflits_texte->text(), QStringLiteral("Chevauche le cours de 08:00 à 10:00."));
     EXPECT_FALSE(f->conflits_texte->isHidden());
     EXPECT_TRUE(f->apercu->conflit);
-    ASSERT_EQ(f->apercu->pistes.size(), 1u); // the class only: no teacher, no room chosen
+    ASSERT_EQ(f->apercu->pistes.size(), 1u);  // the class only: no teacher, no room chosen
     EXPECT_EQ(f->apercu->pistes[0].first, QStringLiteral("6e A"));
     EXPECT_EQ(f->apercu->propose["jour"], "lundi");
     EXPECT_EQ(f->apercu->jours.size(), 6);
@@ -147,8 +144,7 @@ TEST_F(Formulaire, validite_creneau_modifie_et_fin_avant_debut) {
     EXPECT_EQ(modifie->propose()["classe"], "c1");
     // Its own old hours are not drawn either: its class, teacher and room tracks are empty.
     ASSERT_EQ(modifie->apercu->pistes.size(), 3u);
-    for (const auto& [libelle, lecons] : modifie->apercu->pistes)
-        EXPECT_TRUE(lecons.empty()) << libelle.toStdString();
+    for (const auto& [libelle, lecons] : modifie->apercu->pistes) EXPECT_TRUE(lecons.empty()) << libelle.toStdString();
 
     // Start and end at 10:00, without a day: the end must follow the start, and nothing is sent.
     auto sans_jour = nouveau("lundi", "10:00", "10:00");
@@ -209,4 +205,4 @@ TEST_F(Formulaire, sans_miroir_seule_la_fin_avant_le_debut_compte) {
     EXPECT_EQ(f._nom(QStringLiteral("classes"), QStringLiteral("c1"), QStringLiteral("nom")), QString());
 }
 
-} // namespace
+}  // namespace

@@ -4,17 +4,17 @@
 // the form staying open; and the instance refuses a clashing write field by field.
 #include "ui/ressource/creneau.h"
 
-#include "api/client.h"
-#include "stockage/attente.h"
 #include "api/capacites.h"
-#include "stockage/miroir.h"
-#include "regles/emploi/occurrences.h"
+#include "api/client.h"
 #include "catalogue/ressources.h"
+#include "regles/emploi/occurrences.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/ressource/ressource.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/ressource.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -23,9 +23,7 @@ namespace {
 
 using soutien::InstanceDemo;
 
-QString id_de(const Json& v) {
-    return valeurs::texte_ou_vide(v);
-}
+QString id_de(const Json& v) { return valeurs::texte_ou_vide(v); }
 
 TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formulaire) {
     InstanceDemo instance;
@@ -123,4 +121,4 @@ TEST(CreneauxInstance, l_instance_juge_les_creneaux_comme_le_formulaire) {
     EXPECT_EQ(soi.statut, 200) << soi.corps.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -42,8 +42,7 @@ inline std::vector<QStringList> rangees(const ui::etablissement::EcranDirection&
     for (QHBoxLayout* rangee : {e.graphiques_haut, e.graphiques_bas, e.graphiques_suite}) {
         QStringList t;
         for (int i = 0; i < rangee->count(); ++i)
-            if (QWidget* w = rangee->itemAt(i)->widget())
-                t << titre_de(w);
+            if (QWidget* w = rangee->itemAt(i)->widget()) t << titre_de(w);
         r.push_back(t);
     }
     return r;
@@ -51,8 +50,7 @@ inline std::vector<QStringList> rangees(const ui::etablissement::EcranDirection&
 
 inline QStringList titres(const ui::etablissement::EcranDirection& e) {
     QStringList t;
-    for (const QStringList& r : rangees(e))
-        t << r;
+    for (const QStringList& r : rangees(e)) t << r;
     return t;
 }
 
@@ -64,4 +62,4 @@ inline graphiques::Toile* toile_de(const ui::etablissement::EcranDirection& e, c
     return nullptr;
 }
 
-} // namespace essai_direction
+}  // namespace essai_direction

@@ -112,13 +112,11 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
     api::client::ClientApi client = soutien::connecte(*demo_, DIRECTION, soutien::MDP_ROLES);
     const Json moi = client.get(QStringLiteral("/moi/"));
     QSet<QString> droits;
-    for (const Json& d : moi["droits_effectifs"])
-        droits.insert(QString::fromStdString(d.get<std::string>()));
+    for (const Json& d : moi["droits_effectifs"]) droits.insert(QString::fromStdString(d.get<std::string>()));
     EXPECT_EQ(droits, (QSet<QString>{"direction", "scolarite"}));
     // Its menu: the dashboard, no money entry.
     QSet<QString> menu;
-    for (const Json& section : moi["navigation"])
-        menu.insert(valeurs::texte_de(section, "code"));
+    for (const Json& section : moi["navigation"]) menu.insert(valeurs::texte_de(section, "code"));
     EXPECT_TRUE(menu.contains(QStringLiteral("direction")));
     for (const char* argent : {"encaissements", "impayes", "finances", "grand_livre"})
         EXPECT_FALSE(menu.contains(QString::fromUtf8(argent))) << argent;
@@ -137,8 +135,7 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
     const QTableWidget* t = e->terrain->tableau;
     ASSERT_GT(t->rowCount(), 0);
     QHash<QString, QString> etats;
-    for (int r = 0; r < t->rowCount(); ++r)
-        etats.insert(e->terrain->_identifiant_du_rang(r), t->item(r, 3)->text());
+    for (int r = 0; r < t->rowCount(); ++r) etats.insert(e->terrain->_identifiant_du_rang(r), t->item(r, 3)->text());
     for (const carte::Point& p : e->terrain->carte->points()) {
         const QString etat = etats.value(p.identifiant);
         if (p.ton == QLatin1String("erreur")) {
@@ -195,7 +192,7 @@ TEST_F(DirectionDemo, HorsLigneUneReponseGardeeEtUnChangementDEcole) {
     cache::Cache cache(dossier.chemin(), QStringLiteral("direction-essai"));
     api::client::ClientApi client = demo();
     {
-        auto e = ecran(client, ecole_, std::nullopt, {}, &cache); // the answer kept
+        auto e = ecran(client, ecole_, std::nullopt, {}, &cache);  // the answer kept
         ASSERT_EQ(chiffres(*e).size(), 5u);
     }
     // The same instance's address, the network gone.
@@ -247,17 +244,14 @@ TEST_F(DirectionDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
     e->activateWindow();
     // Tab reaches each chart, then the on-site table, then the collection table.
     QList<QWidget*> atteints;
-    if (QApplication::focusWidget())
-        atteints << QApplication::focusWidget();
+    if (QApplication::focusWidget()) atteints << QApplication::focusWidget();
     for (int i = 0; i < 60; ++i) {
         QWidget* ici = QApplication::focusWidget() ? QApplication::focusWidget() : e.get();
         QTest::keyClick(ici, Qt::Key_Tab);
-        if (QWidget* f = QApplication::focusWidget(); f && !atteints.contains(f))
-            atteints << f;
+        if (QWidget* f = QApplication::focusWidget(); f && !atteints.contains(f)) atteints << f;
     }
     const auto rang = [&](QWidget* w) { return atteints.indexOf(w); };
-    for (const QString& t : titres(*e))
-        EXPECT_GE(rang(essai_direction::toile_de(*e, t)), 0) << t.toStdString();
+    for (const QString& t : titres(*e)) EXPECT_GE(rang(essai_direction::toile_de(*e, t)), 0) << t.toStdString();
     EXPECT_LT(rang(essai_direction::toile_de(*e, QStringLiteral("Effectifs"))),
               rang(essai_direction::toile_de(*e, QStringLiteral("Moyennes par classe"))));
     EXPECT_GE(rang(e->terrain->tableau), 0);
@@ -282,8 +276,7 @@ TEST_F(DirectionDemo, UneImageDuTableauDeBord) {
     // The whole dashboard, blocks included: as high as its body asks.
     e->resize(1366, e->entete->sizeHint().height() + e->contenu->sizeHint().height());
     QTest::qWait(500);
-    if (QWidget* focus = QApplication::focusWidget())
-        focus->clearFocus();
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     const QImage image = e->grab().toImage();
     ASSERT_FALSE(image.isNull());
     soutien::DossierTemporaire temporaire;
@@ -292,4 +285,4 @@ TEST_F(DirectionDemo, UneImageDuTableauDeBord) {
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -68,4 +68,4 @@ TEST(RecusRembourses, NiLAccueilNiLeTableauDeBordNeLesComptent) {
     EXPECT_TRUE(lignes.last().endsWith(QStringLiteral("\t50000"))) << vue->tsv.toStdString();
 }
 
-} // namespace
+}  // namespace

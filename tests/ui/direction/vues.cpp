@@ -76,4 +76,4 @@ TEST(DirectionVues, LesDroitsDecidentDesGraphiquesDArgent) {
     EXPECT_TRUE(p.ecran._peut(EcranDirection::DROITS_TERRAIN));
 }
 
-} // namespace
+}  // namespace

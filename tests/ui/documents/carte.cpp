@@ -72,34 +72,55 @@ TEST_F(CarteLocale, la_carte_livree_sans_modele_actif_au_format_carte) {
     const auto lu = lire_pdf(chemin);
     ASSERT_EQ(lu.pages, 1);
     EXPECT_EQ(lu.taille.toSize(), QSize(243, 153));
-    for (const char* attendu : {"Collège Les Palmiers", "Carte scolaire · 2025-2026", "Classe : 6e A", "Matricule : E17"})
+    for (const char* attendu :
+         {"Collège Les Palmiers", "Carte scolaire · 2025-2026", "Classe : 6e A", "Matricule : E17"})
         EXPECT_TRUE(lu.tout().contains(QString::fromUtf8(attendu))) << attendu << "\n" << lu.tout().toStdString();
     EXPECT_EQ(images_du_pdf(chemin), 0);
 
     // An active row without a layout, an inactive one and another school's: still the shipped card.
     const Json modele_ecole{{"version", 1},
                             {"page", Json{{"format", "a5_paysage"}, {"marge", 0}}},
-                            {"blocs", Json::array({Json{{"type", "texte"}, {"x", 10}, {"y", 10}, {"l", 150}, {"h", 10},
+                            {"blocs", Json::array({Json{{"type", "texte"},
+                                                        {"x", 10},
+                                                        {"y", 10},
+                                                        {"l", 150},
+                                                        {"h", 10},
                                                         {"contenu", "Modèle de l'école · {eleve.matricule}"}}})}};
-    miroir.poser(QStringLiteral("modeles-documents"),
-                 std::vector<Json>{
-                     Json{{"id", "M0"}, {"ecole", "S1"}, {"type_document", "carte"}, {"est_actif", true}, {"mise_en_page", Json::object()}},
-                     Json{{"id", "M1"}, {"ecole", "S1"}, {"type_document", "carte"}, {"est_actif", false}, {"mise_en_page", modele_ecole}},
-                     Json{{"id", "M2"}, {"ecole", "S9"}, {"type_document", "carte"}, {"est_actif", true}, {"mise_en_page", modele_ecole}}});
-    EXPECT_EQ(lire_pdf(document::carte_locale(eleve(), miroir, dossier.chemin(), compte)).taille.toSize(), QSize(243, 153));
+    miroir.poser(QStringLiteral("modeles-documents"), std::vector<Json>{Json{{"id", "M0"},
+                                                                             {"ecole", "S1"},
+                                                                             {"type_document", "carte"},
+                                                                             {"est_actif", true},
+                                                                             {"mise_en_page", Json::object()}},
+                                                                        Json{{"id", "M1"},
+                                                                             {"ecole", "S1"},
+                                                                             {"type_document", "carte"},
+                                                                             {"est_actif", false},
+                                                                             {"mise_en_page", modele_ecole}},
+                                                                        Json{{"id", "M2"},
+                                                                             {"ecole", "S9"},
+                                                                             {"type_document", "carte"},
+                                                                             {"est_actif", true},
+                                                                             {"mise_en_page", modele_ecole}}});
+    EXPECT_EQ(lire_pdf(document::carte_locale(eleve(), miroir, dossier.chemin(), compte)).taille.toSize(),
+              QSize(243, 153));
 
     // The school's active template, once it is the one marked active: drawn on it, in place.
-    miroir.poser(QStringLiteral("modeles-documents"),
-                 std::vector<Json>{Json{{"id", "M0"}, {"ecole", "S1"}, {"type_document", "carte"}, {"est_actif", false}},
-                                   Json{{"id", "M1"}, {"ecole", "S1"}, {"type_document", "carte"}, {"est_actif", true},
-                                        {"mise_en_page", modele_ecole}}});
+    miroir.poser(
+        QStringLiteral("modeles-documents"),
+        std::vector<Json>{Json{{"id", "M0"}, {"ecole", "S1"}, {"type_document", "carte"}, {"est_actif", false}},
+                          Json{{"id", "M1"},
+                               {"ecole", "S1"},
+                               {"type_document", "carte"},
+                               {"est_actif", true},
+                               {"mise_en_page", modele_ecole}}});
     const QString encore = document::carte_locale(eleve(), miroir, dossier.chemin(), compte);
     EXPECT_EQ(encore, chemin);
     const auto active = lire_pdf(encore);
     ASSERT_EQ(active.pages, 1);
     EXPECT_NEAR(active.taille.width(), 595.3, 1.0);
     EXPECT_TRUE(active.tout().contains(QStringLiteral("Modèle de l'école · E17"))) << active.tout().toStdString();
-    EXPECT_EQ(QDir(QFileInfo(chemin).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("Carte-E17-poste.pdf")});
+    EXPECT_EQ(QDir(QFileInfo(chemin).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Carte-E17-poste.pdf")});
 
     // Without a matricule the identifier names it, with neither nothing does.
     Json sans = eleve();

@@ -87,11 +87,12 @@ TEST(EnLettres, les_mots_de_la_table_des_recus) {
 TEST(EnLettres, les_chiffres_avec_le_symbole_long_de_l_instance) {
     monnaie::definir();
     const std::pair<Json, const char*> cas[] = {
-        {Json(125000), "125 000 F CFA"}, {Json(), "0 F CFA"},       {Json(""), "0 F CFA"},
-        {Json(12.7), "12 F CFA"},        {Json("abc"), "—"},        {Json("12.5"), "—"},
+        {Json(125000), "125 000 F CFA"}, {Json(), "0 F CFA"},         {Json(""), "0 F CFA"},
+        {Json(12.7), "12 F CFA"},        {Json("abc"), "—"},          {Json("12.5"), "—"},
         {Json(999), "999 F CFA"},        {Json(1000), "1 000 F CFA"}, {Json(-1234567), "-1 234 567 F CFA"},
     };
-    for (const auto& [valeur, attendu] : cas) EXPECT_EQ(en_lettres::_francs(valeur), QString::fromUtf8(attendu)) << valeur.dump();
+    for (const auto& [valeur, attendu] : cas)
+        EXPECT_EQ(en_lettres::_francs(valeur), QString::fromUtf8(attendu)) << valeur.dump();
     monnaie::definir(QStringLiteral("GNF"));
     EXPECT_EQ(en_lettres::_francs(Json(125000)), QStringLiteral("125 000 GNF"));
     monnaie::definir();

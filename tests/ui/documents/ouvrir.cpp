@@ -40,8 +40,7 @@ protected:
     const QString compte = QStringLiteral("127.0.0.1|demo");
     miroir::Miroir miroir{dossier.chemin(), compte};
     vignettes::Vignettes cache{nullptr, dossier.chemin(), nullptr, compte};
-    api::client::ClientApi client =
-        soutien::connecte(*instance, instance->identifiant(), instance->mot_de_passe());
+    api::client::ClientApi client = soutien::connecte(*instance, instance->identifiant(), instance->mot_de_passe());
 
     void SetUp() override {
         if (instance->pid() == 0) instance->redemarrer();
@@ -62,7 +61,8 @@ protected:
         return o;
     }
     QString copie(const QString& chemin) const {
-        return QDir(document::dossier_des_documents(dossier.chemin(), compte)).filePath(document::nom_de_la_copie(chemin));
+        return QDir(document::dossier_des_documents(dossier.chemin(), compte))
+            .filePath(document::nom_de_la_copie(chemin));
     }
     static QString chemin_de(const char* ressource, const QString& id) {
         return QStringLiteral("/ressources/") + QString::fromUtf8(ressource) + QLatin1Char('/') +
@@ -76,18 +76,21 @@ TEST_F(Ouvrir, une_carte_servie_est_gardee_un_paiement_local_est_dessine_sans_de
     const Json eleve = soutien::toutes(client, QStringLiteral("eleves")).front();
     miroir.poser(QStringLiteral("eleves"), std::vector<Json>{eleve});
     const QString carte = chemin_de("eleves", soutien::id(eleve["id"]));
-    const Ouverture servie = ouvrir(&client, carte, QStringLiteral("Carte d'élève · ") + soutien::id(eleve["nom_complet"]));
+    const Ouverture servie =
+        ouvrir(&client, carte, QStringLiteral("Carte d'élève · ") + soutien::id(eleve["nom_complet"]));
     EXPECT_EQ(servie.phrase, QString());
     EXPECT_EQ(servie.fichier, copie(carte));
     EXPECT_EQ(soutien::mode(servie.fichier), 0600);
     EXPECT_EQ(lire_pdf(servie.fichier).pages, 1);
     EXPECT_TRUE(QDir(document::dossier_des_documents(dossier.chemin(), compte))
-                    .entryList({QStringLiteral("Carte-*")}, QDir::Files).isEmpty());
+                    .entryList({QStringLiteral("Carte-*")}, QDir::Files)
+                    .isEmpty());
 
     // Taken offline: drawn here, and the instance is not asked.
     miroir.poser(QStringLiteral("encaissements"), std::vector<Json>{essai_documents::paiement_hors_ligne()});
     const long long avant = instance->requetes_servies();
-    const Ouverture locale = ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-local-1")), QStringLiteral("Reçu 12"));
+    const Ouverture locale =
+        ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-local-1")), QStringLiteral("Reçu 12"));
     EXPECT_EQ(locale.phrase, QString());
     EXPECT_EQ(QFileInfo(locale.fichier).fileName(), QStringLiteral("Reçu-12-poste.pdf"));
     EXPECT_EQ(instance->requetes_servies(), avant);
@@ -99,14 +102,15 @@ TEST_F(Ouvrir, une_carte_servie_est_gardee_un_paiement_local_est_dessine_sans_de
     inconnu["id"] = "P-pas-encore";
     inconnu["numero_recu"] = "13";
     miroir.poser(QStringLiteral("encaissements"), std::vector<Json>{inconnu});
-    const Ouverture absente = ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-pas-encore")), QStringLiteral("Reçu 13"));
+    const Ouverture absente =
+        ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-pas-encore")), QStringLiteral("Reçu 13"));
     EXPECT_EQ(absente.phrase, QString());
     EXPECT_EQ(QFileInfo(absente.fichier).fileName(), QStringLiteral("Reçu-13-poste.pdf"));
     EXPECT_FALSE(lire_pdf(absente.fichier).tout().contains(QStringLiteral("Émis sur ce poste")));
 
     // Without a mirror the same path is any other path: the instance's 404 is said.
-    const Ouverture sans = ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-pas-encore")),
-                                  QStringLiteral("Reçu 13"), false);
+    const Ouverture sans =
+        ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-pas-encore")), QStringLiteral("Reçu 13"), false);
     EXPECT_TRUE(sans.phrase.startsWith(document::PREFIXE_REPONSE)) << sans.phrase.toStdString();
     EXPECT_EQ(sans.fichier, QString());
 }
@@ -116,7 +120,8 @@ TEST_F(Ouvrir, un_recu_refuse_a_l_accueil_est_dit_un_chemin_code_est_decode_une_
     miroir.poser(QStringLiteral("encaissements"), std::vector<Json>{paiement});
     api::client::ClientApi accueil =
         soutien::connecte(*instance, QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), soutien::MDP_ROLES);
-    const Ouverture refus = ouvrir(&accueil, chemin_de("encaissements", soutien::id(paiement["id"])), QStringLiteral("Reçu"));
+    const Ouverture refus =
+        ouvrir(&accueil, chemin_de("encaissements", soutien::id(paiement["id"])), QStringLiteral("Reçu"));
     EXPECT_TRUE(refus.phrase.startsWith(QStringLiteral("L'établissement a répondu : Vos droits")))
         << refus.phrase.toStdString();
     EXPECT_EQ(refus.fichier, QString());
@@ -127,7 +132,8 @@ TEST_F(Ouvrir, un_recu_refuse_a_l_accueil_est_dit_un_chemin_code_est_decode_une_
     code["numero_recu"] = "22";
     miroir.poser(QStringLiteral("encaissements"), std::vector<Json>{code});
     const long long avant = instance->requetes_servies();
-    const Ouverture decode = ouvrir(&client, QStringLiteral("/ressources/encaissements/P%2F2/pdf/"), QStringLiteral("Reçu 22"));
+    const Ouverture decode =
+        ouvrir(&client, QStringLiteral("/ressources/encaissements/P%2F2/pdf/"), QStringLiteral("Reçu 22"));
     EXPECT_EQ(QFileInfo(decode.fichier).fileName(), QStringLiteral("Reçu-22-poste.pdf"));
     EXPECT_EQ(instance->requetes_servies(), avant);
 
@@ -136,7 +142,8 @@ TEST_F(Ouvrir, un_recu_refuse_a_l_accueil_est_dit_un_chemin_code_est_decode_une_
     for (const QString& chemin : {QStringLiteral("/ressources/encaissements/P-local-1/pdf/?copie=1"),
                                   QStringLiteral("/ressources/encaissements/P-local-1/pdf")}) {
         const Ouverture o = ouvrir(&client, chemin, QStringLiteral("Reçu 12"));
-        EXPECT_TRUE(o.phrase.startsWith(document::PREFIXE_REPONSE)) << chemin.toStdString() << " " << o.phrase.toStdString();
+        EXPECT_TRUE(o.phrase.startsWith(document::PREFIXE_REPONSE))
+            << chemin.toStdString() << " " << o.phrase.toStdString();
         EXPECT_EQ(o.fichier, QString()) << chemin.toStdString();
     }
 }
@@ -154,13 +161,15 @@ TEST_F(Ouvrir, hors_ligne_la_copie_gardee_s_ouvre_et_un_recu_jamais_ouvert_se_de
     const Ouverture gardee = ouvrir(&client, chemin, QStringLiteral("Bulletin"));
     EXPECT_EQ(gardee.phrase, QString());
     EXPECT_EQ(gardee.fichier, enligne.fichier);
-    const Ouverture recu = ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-local-1")), QStringLiteral("Reçu 12"));
+    const Ouverture recu =
+        ouvrir(&client, chemin_de("encaissements", QStringLiteral("P-local-1")), QStringLiteral("Reçu 12"));
     EXPECT_EQ(recu.phrase, QString());
     EXPECT_EQ(QFileInfo(recu.fichier).fileName(), QStringLiteral("Reçu-12-poste.pdf"));
     // A card the mirror holds: drawn; a document never opened: the sentence of the missing network.
     const Ouverture carte = ouvrir(&client, chemin_de("eleves", QStringLiteral("E1")), QStringLiteral("Carte d'élève"));
     EXPECT_EQ(QFileInfo(carte.fichier).fileName(), QStringLiteral("Carte-E17-poste.pdf"));
-    const Ouverture jamais_ouvert = ouvrir(&client, chemin_de("bulletins", QStringLiteral("B-jamais")), QStringLiteral("Autre"));
+    const Ouverture jamais_ouvert =
+        ouvrir(&client, chemin_de("bulletins", QStringLiteral("B-jamais")), QStringLiteral("Autre"));
     EXPECT_EQ(jamais_ouvert.phrase, document::HORS_LIGNE);
     EXPECT_EQ(jamais_ouvert.fichier, QString());
     instance->redemarrer();
@@ -175,11 +184,14 @@ TEST(OuvrirCarte, une_carte_refusee_se_dessine_sur_le_poste) {
     soutien::ServeurJson serveur;
     for (const QByteArray& statut : {QByteArray("403 Forbidden"), QByteArray("500 Internal Server Error")}) {
         const QByteArray corps = R"({"detail":"Non."})";
-        serveur.repondre("HTTP/1.1 " + statut + "\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                         "Content-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+        serveur.repondre("HTTP/1.1 " + statut +
+                         "\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                         "Content-Length: " +
+                         QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
         const int avant = serveur.requetes();
         QWidget parent;
-        EXPECT_EQ(document::ouvrir(&parent, &serveur.client, dossier.chemin(), QStringLiteral("/ressources/eleves/E1/pdf/"),
+        EXPECT_EQ(document::ouvrir(&parent, &serveur.client, dossier.chemin(),
+                                   QStringLiteral("/ressources/eleves/E1/pdf/"),
                                    QStringLiteral("Carte d'élève · Awa Traoré"), compte, QString(), &miroir, nullptr),
                   QString());
         EXPECT_GT(serveur.requetes(), avant) << statut.toStdString();

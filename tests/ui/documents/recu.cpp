@@ -37,7 +37,8 @@ protected:
 }  // namespace
 
 TEST_F(RecuLocal, un_paiement_hors_ligne_donne_une_page_a5_paysage_qui_dit_tout) {
-    const QString chemin = document::recu_local(essai_documents::paiement_hors_ligne(), &miroir, dossier.chemin(), compte);
+    const QString chemin =
+        document::recu_local(essai_documents::paiement_hors_ligne(), &miroir, dossier.chemin(), compte);
     EXPECT_EQ(QFileInfo(chemin).fileName(), QStringLiteral("Reçu-12-poste.pdf"));
     EXPECT_EQ(QFileInfo(chemin).absolutePath(), QDir(dossier_du_compte()).absolutePath());
     EXPECT_EQ(soutien::mode(chemin), 0600);
@@ -52,10 +53,10 @@ TEST_F(RecuLocal, un_paiement_hors_ligne_donne_une_page_a5_paysage_qui_dit_tout)
     EXPECT_NEAR(lu.taille.height(), 419.5, 1.0);
     const QString t = lu.tout();
     for (const char* attendu :
-         {"Collège Les Palmiers", "Rue 12 · Abidjan · 0102030405", "Reçu de paiement", "N° 12", "Année scolaire 2025-2026",
-          "Awa Traoré · 6e A", "E17", "6e A", "Espèces", "Frais d'inscription", "125 000 F CFA", "Total versé",
-          "Arrêté à la somme de cent vingt-cinq mille francs CFA.", "Le caissier", "Le tuteur",
-          "Émis sur ce poste, hors ligne : il part à l'établissement au retour du réseau."})
+         {"Collège Les Palmiers", "Rue 12 · Abidjan · 0102030405", "Reçu de paiement", "N° 12",
+          "Année scolaire 2025-2026", "Awa Traoré · 6e A", "E17", "6e A", "Espèces", "Frais d'inscription",
+          "125 000 F CFA", "Total versé", "Arrêté à la somme de cent vingt-cinq mille francs CFA.", "Le caissier",
+          "Le tuteur", "Émis sur ce poste, hors ligne : il part à l'établissement au retour du réseau."})
         EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("VERSEMENT ANNULÉ")));
     EXPECT_FALSE(t.contains(QStringLiteral("OBSERVATION")));
@@ -74,8 +75,8 @@ TEST_F(RecuLocal, annule_observation_telle_quelle_et_ce_que_le_miroir_ne_tient_p
     const auto lu = lire_pdf(document::recu_local(ligne, &miroir, dossier.chemin(), compte));
     ASSERT_EQ(lu.pages, 1);
     const QString t = lu.tout();
-    for (const char* attendu : {"VERSEMENT ANNULÉ", "OBSERVATION", "<b> & co", "Scolarité Mars 2026", "Wave · TX-9",
-                                "125 000 F CFA"})
+    for (const char* attendu :
+         {"VERSEMENT ANNULÉ", "OBSERVATION", "<b> & co", "Scolarité Mars 2026", "Wave · TX-9", "125 000 F CFA"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Émis sur ce poste")));
 
@@ -98,14 +99,16 @@ TEST_F(RecuLocal, annule_observation_telle_quelle_et_ce_que_le_miroir_ne_tient_p
               QStringLiteral("Reçu-poste.pdf"));
     // An instance of another currency: its symbol in figures, the words still in francs CFA.
     monnaie::definir(QStringLiteral("GNF"));
-    const auto gnf = lire_pdf(document::recu_local(essai_documents::paiement_hors_ligne(), &miroir, dossier.chemin(), compte));
+    const auto gnf =
+        lire_pdf(document::recu_local(essai_documents::paiement_hors_ligne(), &miroir, dossier.chemin(), compte));
     EXPECT_TRUE(gnf.tout().contains(QStringLiteral("125 000 GNF")));
     EXPECT_TRUE(gnf.tout().contains(QStringLiteral("cent vingt-cinq mille francs CFA.")));
     monnaie::definir();
 }
 
 TEST_F(RecuLocal, un_second_dessin_sur_une_ecriture_qui_echoue_laisse_le_premier_entier) {
-    const QString chemin = document::recu_local(essai_documents::paiement_hors_ligne(), &miroir, dossier.chemin(), compte);
+    const QString chemin =
+        document::recu_local(essai_documents::paiement_hors_ligne(), &miroir, dossier.chemin(), compte);
     QFile f(chemin);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray premier = f.readAll();

@@ -51,14 +51,12 @@ struct Banc {
     // The button of the page with that text.
     QPushButton* bouton(const QString& texte) const {
         for (QPushButton* b : e->findChildren<QPushButton*>())
-            if (b->text() == texte)
-                return b;
+            if (b->text() == texte) return b;
         ADD_FAILURE() << "pas de bouton " << texte.toStdString();
         return nullptr;
     }
     void cliquer(const QString& texte) const {
-        if (QPushButton* b = bouton(texte))
-            QTest::mouseClick(b, Qt::LeftButton);
+        if (QPushButton* b = bouton(texte)) QTest::mouseClick(b, Qt::LeftButton);
     }
 
     // A point of the page, in millimetres from its top-left corner, on the view's viewport.
@@ -90,8 +88,6 @@ struct Banc {
 };
 
 // Whether a length lies on the 0.5 mm grid.
-inline bool sur_la_grille(double v) {
-    return v * 2 == static_cast<double>(static_cast<long long>(v * 2));
-}
+inline bool sur_la_grille(double v) { return v * 2 == static_cast<double>(static_cast<long long>(v * 2)); }
 
-} // namespace essai_editeur
+}  // namespace essai_editeur

@@ -23,20 +23,21 @@ struct Envoi {
 
 std::vector<std::string> cles(const Json& o) {
     std::vector<std::string> c;
-    for (const auto& [k, v] : o.items())
-        c.push_back(k);
+    for (const auto& [k, v] : o.items()) c.push_back(k);
     return c;
 }
 
-const Paires DEUX_ECOLES{{QStringLiteral("E1"), QStringLiteral("Acacias")}, {QStringLiteral("E2"), QStringLiteral("Zèbre")}};
+const Paires DEUX_ECOLES{{QStringLiteral("E1"), QStringLiteral("Acacias")},
+                         {QStringLiteral("E2"), QStringLiteral("Zèbre")}};
 
-} // namespace
+}  // namespace
 
 TEST(Enregistrement, refuse_sans_ecole_ni_nom_et_n_emet_rien) {
     Banc b(nullptr, DEUX_ECOLES);
     std::vector<Envoi> envois;
-    QObject::connect(b.e.get(), &EditeurModele::enregistre,
-                     [&](const Json& c, const QString& id) { envois.push_back({c, id}); });
+    QObject::connect(b.e.get(), &EditeurModele::enregistre, [&](const Json& c, const QString& id) {
+        envois.push_back({c, id});
+    });
     ASSERT_EQ(b.e->choix_ecole->currentIndex(), -1);
     b.nommer(QStringLiteral("   "));
     EXPECT_EQ(b.e->verdict->text(), QStringLiteral("Choisissez l'école. · Donnez un nom au modèle."));
@@ -52,13 +53,14 @@ TEST(Enregistrement, refuse_sans_ecole_ni_nom_et_n_emet_rien) {
 TEST(Enregistrement, premier_puis_second_envoi) {
     Banc b(nullptr, DEUX_ECOLES, QStringLiteral("E2"));
     std::vector<Envoi> envois;
-    QObject::connect(b.e.get(), &EditeurModele::enregistre,
-                     [&](const Json& c, const QString& id) { envois.push_back({c, id}); });
+    QObject::connect(b.e.get(), &EditeurModele::enregistre, [&](const Json& c, const QString& id) {
+        envois.push_back({c, id});
+    });
     b.nommer(QStringLiteral("  Certificat 2026  "));
     b.cliquer(QStringLiteral("Enregistrer"));
     ASSERT_EQ(envois.size(), 1u);
     EXPECT_EQ(cles(envois[0].corps), (std::vector<std::string>{"nom", "mise_en_page", "est_actif", "type_libelle",
-                                                                 "type_document", "ecole", "ecole_nom", "id"}));
+                                                               "type_document", "ecole", "ecole_nom", "id"}));
     EXPECT_TRUE(envois[0].existant.isEmpty());
     const Json& premier = envois[0].corps;
     EXPECT_EQ(premier["nom"], Json("Certificat 2026"));
@@ -74,7 +76,8 @@ TEST(Enregistrement, premier_puis_second_envoi) {
     EXPECT_EQ(b.e->identifiant, id);
     EXPECT_FALSE(b.e->choix_type->isEnabled());
     EXPECT_FALSE(b.e->choix_ecole->isEnabled());
-    EXPECT_EQ(b.e->bandeau->texte(), QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."));
+    EXPECT_EQ(b.e->bandeau->texte(),
+              QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."));
 
     // A later edit does not reach the body handed over.
     const Json page_envoyee = premier["mise_en_page"];
@@ -97,8 +100,7 @@ TEST(Enregistrement, refus_du_destinataire_rendu_a_l_editeur) {
     // The receiver refuses while the signal is delivered, as the resource screen does.
     QObject::connect(b.e.get(), &EditeurModele::enregistre, [&](const Json& c, const QString& id) {
         envois.push_back({c, id});
-        if (!refus.isEmpty())
-            b.e->refuser_l_enregistrement(refus);
+        if (!refus.isEmpty()) b.e->refuser_l_enregistrement(refus);
     });
     b.cliquer(QStringLiteral("Enregistrer"));
     ASSERT_EQ(envois.size(), 1u);
@@ -115,7 +117,8 @@ TEST(Enregistrement, refus_du_destinataire_rendu_a_l_editeur) {
     EXPECT_TRUE(envois[1].existant.isEmpty());
     EXPECT_TRUE(envois[1].corps.contains("type_document"));
     EXPECT_NE(envois[1].corps["id"], envois[0].corps["id"]);
-    EXPECT_EQ(b.e->bandeau->texte(), QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."));
+    EXPECT_EQ(b.e->bandeau->texte(),
+              QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."));
     // A refused change keeps the identifier and says the refusal only.
     refus = QStringLiteral("Modèle verrouillé.");
     b.cliquer(QStringLiteral("Enregistrer"));
@@ -137,7 +140,8 @@ TEST(Apercu, rendu_sans_nom_et_deux_erreurs_au_plus) {
     delete vue;
 
     // Three faults: the first two, joined by one blank; nothing shown.
-    Json trois = gabarit("a4_portrait", Json::array({cadre(300, 10, 10, 10), cadre(10, 400, 10, 10), cadre(-5, 10, 10, 10)}));
+    Json trois =
+        gabarit("a4_portrait", Json::array({cadre(300, 10, 10, 10), cadre(10, 400, 10, 10), cadre(-5, 10, 10, 10)}));
     Banc c(Json{{"nom", "Faux"}, {"type_document", "certificat_scolarite"}, {"mise_en_page", trois}});
     const QStringList fautes = mise_en_page::valider(c.e->modele, QStringLiteral("certificat_scolarite"));
     ASSERT_GE(fautes.size(), 3);

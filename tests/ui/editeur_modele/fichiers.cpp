@@ -31,8 +31,7 @@ struct Atelier {
             [this](const QString& modele, const QString& chemin) -> std::optional<QString> {
                 appels.push_back({modele, chemin});
                 tailles.push_back(QImageReader(chemin).size());
-                if (!accepter)
-                    return std::nullopt;
+                if (!accepter) return std::nullopt;
                 return QStringLiteral("img-") + QString::number(appels.size());
             });
         e->resize(1280, 860);
@@ -46,8 +45,7 @@ struct Atelier {
         soutien::attendre(
             [&] {
                 for (QPushButton* b : e->findChildren<QPushButton*>())
-                    if (b->text() == texte && b->isVisible())
-                        trouve = b;
+                    if (b->text() == texte && b->isVisible()) trouve = b;
                 return trouve != nullptr;
             },
             5000);
@@ -59,7 +57,8 @@ struct Atelier {
     }
     const Json& bloc(int r) const { return e->modele["blocs"][static_cast<size_t>(r)]; }
     void choisir_le_bloc(int r) const {
-        QTest::mouseClick(e->liste->viewport(), Qt::LeftButton, {}, e->liste->visualItemRect(e->liste->item(r)).center());
+        QTest::mouseClick(e->liste->viewport(), Qt::LeftButton, {},
+                          e->liste->visualItemRect(e->liste->item(r)).center());
     }
 
     std::unique_ptr<EditeurModele> e;
@@ -74,8 +73,7 @@ Json image_fichier() {
 
 Json ligne(const char* id, const char* type, Json blocs, const char* format = "a4_portrait") {
     Json l{{"nom", "Essai"}, {"type_document", type}, {"mise_en_page", gabarit(format, std::move(blocs))}};
-    if (id)
-        l["id"] = id;
+    if (id) l["id"] = id;
     return l;
 }
 
@@ -102,14 +100,14 @@ QString pdf(const QString& dossier, const QString& nom, const QPageSize& page) {
     return chemin;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Images, avant_l_enregistrement_puis_limite_a_l_octet) {
     soutien::DossierTemporaire dossier;
     int dialogues = 0;
     QString choisi;
-    modale::GuichetTemporaire guichet(modale::Guichet{
-        .fichier_a_ouvrir = [&](QWidget*, const QString&, const QString&, const QString&) {
+    modale::GuichetTemporaire guichet(
+        modale::Guichet{.fichier_a_ouvrir = [&](QWidget*, const QString&, const QString&, const QString&) {
             ++dialogues;
             return choisi;
         }});
@@ -178,8 +176,8 @@ TEST(Fichiers, modele_d_un_autre_document_et_texte) {
     }
     QString choisi;
     QString filtre;
-    modale::GuichetTemporaire guichet(modale::Guichet{
-        .fichier_a_ouvrir = [&](QWidget*, const QString&, const QString&, const QString& f) {
+    modale::GuichetTemporaire guichet(
+        modale::Guichet{.fichier_a_ouvrir = [&](QWidget*, const QString&, const QString&, const QString& f) {
             filtre = f;
             return choisi;
         }});
@@ -210,9 +208,9 @@ TEST(Fichiers, modele_d_un_autre_document_et_texte) {
     const Json& t = c.bloc(0);
     EXPECT_EQ(valeurs::champ(t, "contenu"), Json("Je soussigné, {ecole.directeur}."));
     EXPECT_EQ(valeurs::champ(t, "align"), Json("justifie"));
-    EXPECT_EQ(std::vector<double>({t["x"].get<double>(), t["y"].get<double>(), t["l"].get<double>(),
-                                   t["h"].get<double>()}),
-              (std::vector<double>{2, 2, 81.6, 50}));
+    EXPECT_EQ(
+        std::vector<double>({t["x"].get<double>(), t["y"].get<double>(), t["l"].get<double>(), t["h"].get<double>()}),
+        (std::vector<double>{2, 2, 81.6, 50}));
     // An extension it does not take.
     choisi = QDir(dossier.chemin()).filePath(QStringLiteral("archive.tar.gz"));
     c.cliquer(QStringLiteral("Importer…"));
@@ -257,8 +255,8 @@ TEST(Fichiers, export_remplace_d_un_coup_et_dit_l_echec) {
     soutien::DossierTemporaire dossier;
     QString propose;
     QString cible;
-    modale::GuichetTemporaire guichet(modale::Guichet{
-        .fichier_a_enregistrer = [&](QWidget*, const QString&, const QString& chemin, const QString&) {
+    modale::GuichetTemporaire guichet(
+        modale::Guichet{.fichier_a_enregistrer = [&](QWidget*, const QString&, const QString& chemin, const QString&) {
             propose = chemin;
             return cible;
         }});

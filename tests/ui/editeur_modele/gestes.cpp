@@ -20,7 +20,7 @@ Json ligne_a4() {
                                              cadre(43.3, 150, 20, 10)}))}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(Gestes, glisser_puis_etirer_par_le_coin) {
     Banc b(ligne_a4());
@@ -121,8 +121,7 @@ TEST(Gestes, fleches_et_suppression) {
     // Shift+Right on a 25 mm block at 182 stops at the page's right edge.
     b.cliquer_mm(130, 210);
     ASSERT_EQ(b.e->_choisi, std::optional<int>(1));
-    for (int k = 0; k < 13; ++k)
-        QTest::keyClick(b.e->vue, Qt::Key_Right, Qt::ShiftModifier);
+    for (int k = 0; k < 13; ++k) QTest::keyClick(b.e->vue, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(b.val(1, "x"), 185);
 
     // Backspace removes the chosen block as Delete does; the next one is chosen.

@@ -50,8 +50,7 @@ editeur_modele::EditeurModele* ouvert(ressource::EcranRessource& e) {
     soutien::attendre(
         [&] {
             for (auto* ed : e.findChildren<editeur_modele::EditeurModele*>())
-                if (!ed->est_finie() && ed->isVisible())
-                    trouve = ed;
+                if (!ed->est_finie() && ed->isVisible()) trouve = ed;
             return trouve != nullptr;
         },
         5000);
@@ -64,13 +63,11 @@ bool cliquer(QWidget* dans, const QString& texte) {
     soutien::attendre(
         [&] {
             for (QPushButton* b : dans->findChildren<QPushButton*>())
-                if (b->text() == texte && b->isVisible() && b->isEnabled())
-                    trouve = b;
+                if (b->text() == texte && b->isVisible() && b->isEnabled()) trouve = b;
             return trouve != nullptr;
         },
         5000);
-    if (!trouve)
-        return false;
+    if (!trouve) return false;
     QTest::mouseClick(trouve, Qt::LeftButton);
     return true;
 }
@@ -105,7 +102,7 @@ QString png(const QString& dossier) {
     return chemin;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Instance, cree_image_modifie_et_rouvre) {
     InstanceDemo& instance = demo();
@@ -122,7 +119,8 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
     EXPECT_EQ(ed->bandeau->texte(), QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."));
     const QString id = ed->identifiant;
     ASSERT_FALSE(id.isEmpty());
-    const auto cree = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/modeles-documents/") + id + QStringLiteral("/"),
+    const auto cree = instance.appeler(QStringLiteral("GET"),
+                                       QStringLiteral("/ressources/modeles-documents/") + id + QStringLiteral("/"),
                                        nullptr, instance.jeton());
     ASSERT_EQ(cree.statut, 200) << cree.corps.toStdString();
     EXPECT_EQ(cree.json.value("nom", ""), "Certificat image");
@@ -134,7 +132,8 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
     ASSERT_EQ(ed->images_du_modele.size(), 1u);
     const QString image = ed->images_du_modele[0].first;
     EXPECT_TRUE(ed->images.contains(QStringLiteral("fichier:") + image));
-    const auto servie = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/images-modeles/") + image + QStringLiteral("/"),
+    const auto servie = instance.appeler(QStringLiteral("GET"),
+                                         QStringLiteral("/ressources/images-modeles/") + image + QStringLiteral("/"),
                                          nullptr, instance.jeton());
     ASSERT_EQ(servie.statut, 200) << servie.corps.toStdString();
     EXPECT_EQ(servie.json.value("modele", ""), id.toStdString());
@@ -142,7 +141,8 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
     // Saved again: a change of the same row, with the image block.
     ASSERT_TRUE(cliquer(ed, QStringLiteral("Enregistrer")));
     EXPECT_EQ(ed->bandeau->texte(), QStringLiteral("Modèle enregistré."));
-    const auto change = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/modeles-documents/") + id + QStringLiteral("/"),
+    const auto change = instance.appeler(QStringLiteral("GET"),
+                                         QStringLiteral("/ressources/modeles-documents/") + id + QStringLiteral("/"),
                                          nullptr, instance.jeton());
     ASSERT_EQ(change.statut, 200);
     const Json& blocs = change.json["mise_en_page"]["blocs"];
@@ -155,8 +155,7 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
     e->charger();
     const auto rangee = [&] {
         for (size_t r = 0; r < e->lignes.size(); ++r)
-            if (valeurs::texte_de(e->lignes[r], "id") == id)
-                return static_cast<int>(r);
+            if (valeurs::texte_de(e->lignes[r], "id") == id) return static_cast<int>(r);
         return -1;
     };
     ASSERT_GE(rangee(), 0);
@@ -166,11 +165,9 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
         QTest::mouseClick(e->bouton_modifier, Qt::LeftButton);
         ed = ouvert(*e);
         ASSERT_NE(ed, nullptr);
-        if (ed->images.contains(QStringLiteral("fichier:") + image))
-            break;
+        if (ed->images.contains(QStringLiteral("fichier:") + image)) break;
         ed->reject();
-        if (e->_vignettes()->_fil)
-            e->_vignettes()->_fil->wait();
+        if (e->_vignettes()->_fil) e->_vignettes()->_fil->wait();
         QApplication::processEvents();
     }
     EXPECT_EQ(ed->identifiant, id);
@@ -181,8 +178,8 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
 
 TEST(Instance, refus_du_serveur_dit_sans_confirmation) {
     InstanceDemo& instance = demo();
-    instance.creer_compte(Json{{"identifiant", "essai-lecteur-modeles"}, {"mot_de_passe", "m0t-de-passe"},
-                               {"droits", {"scolarite"}}});
+    instance.creer_compte(
+        Json{{"identifiant", "essai-lecteur-modeles"}, {"mot_de_passe", "m0t-de-passe"}, {"droits", {"scolarite"}}});
     Poste p(QStringLiteral("essai-lecteur-modeles"), QStringLiteral("m0t-de-passe"));
     auto e = p.ecran();
     e->ouvrir_l_editeur_de_modele(Json());
@@ -238,16 +235,17 @@ TEST(Instance, hors_ligne_en_file_puis_envoye_une_fois) {
     const synchro::Rapport r = synchro::rejouer(p.client, p.file, p.banc.miroir.get());
     EXPECT_EQ(r.envoyees, 2);
     EXPECT_EQ(p.file.nombre(), 0);
-    const auto liste = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/images-modeles/?modele=") + id,
-                                        nullptr, instance.jeton());
+    const auto liste = instance.appeler(
+        QStringLiteral("GET"), QStringLiteral("/ressources/images-modeles/?modele=") + id, nullptr, instance.jeton());
     ASSERT_EQ(liste.statut, 200);
     const Json& resultats = liste.json.contains("results") ? liste.json["results"] : liste.json;
     int vues = 0;
-    for (const Json& i : resultats)
-        vues += valeurs::texte_de(i, "modele") == id;
+    for (const Json& i : resultats) vues += valeurs::texte_de(i, "modele") == id;
     EXPECT_EQ(vues, 1);
-    EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/modeles-documents/") + id + QStringLiteral("/"),
-                               nullptr, instance.jeton())
+    EXPECT_EQ(instance
+                  .appeler(QStringLiteral("GET"),
+                           QStringLiteral("/ressources/modeles-documents/") + id + QStringLiteral("/"), nullptr,
+                           instance.jeton())
                   .statut,
               200);
 }
@@ -259,8 +257,7 @@ TEST(Instance, image_du_bulletin_de_l_ecole_de_demo) {
     auto e = p.ecran();
     int rang = -1;
     for (size_t r = 0; r < e->lignes.size(); ++r)
-        if (valeurs::texte_de(e->lignes[r], "type_document") == QLatin1String("bulletin"))
-            rang = static_cast<int>(r);
+        if (valeurs::texte_de(e->lignes[r], "type_document") == QLatin1String("bulletin")) rang = static_cast<int>(r);
     ASSERT_GE(rang, 0);
     QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, {},
                       e->tableau->visualRect(e->tableau->model()->index(rang, 0)).center());
@@ -269,7 +266,8 @@ TEST(Instance, image_du_bulletin_de_l_ecole_de_demo) {
     ASSERT_NE(ed, nullptr);
     ed->resize(1366, 768);
     ASSERT_GT(ed->liste->count(), 3);
-    QTest::mouseClick(ed->liste->viewport(), Qt::LeftButton, {}, ed->liste->visualItemRect(ed->liste->item(3)).center());
+    QTest::mouseClick(ed->liste->viewport(), Qt::LeftButton, {},
+                      ed->liste->visualItemRect(ed->liste->item(3)).center());
     ASSERT_EQ(ed->_choisi, std::optional<int>(3));
     ASSERT_TRUE(soutien::attendre(
         [&] {

@@ -16,8 +16,7 @@ namespace {
 
 QStringList lignes_de(const QListWidget* liste) {
     QStringList l;
-    for (int r = 0; r < liste->count(); ++r)
-        l << liste->item(r)->text();
+    for (int r = 0; r < liste->count(); ++r) l << liste->item(r)->text();
     return l;
 }
 
@@ -31,7 +30,7 @@ Json bulletin_vide() {
         {"nom", "Bulletin"}, {"type_document", "bulletin"}, {"mise_en_page", gabarit("a4_portrait", Json::array())}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(Blocs, palette_libelles_et_places) {
     Banc b(bulletin_vide());

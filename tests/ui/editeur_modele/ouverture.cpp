@@ -15,7 +15,7 @@ namespace {
 const Paires DEUX_ECOLES = {{QStringLiteral("e1"), QStringLiteral("Collège Ouest")},
                             {QStringLiteral("e2"), QStringLiteral("Lycée Est")}};
 
-} // namespace
+}  // namespace
 
 TEST(Ouverture, sans_ligne_le_certificat_livre) {
     Banc b(nullptr, DEUX_ECOLES, QStringLiteral("e2"));
@@ -118,8 +118,7 @@ TEST(Ouverture, caler_au_demi_millimetre) {
     const std::pair<double, double> cas[] = {{0.25, 0.0},   {0.75, 1.0},   {1.25, 1.0}, {1.75, 2.0},
                                              {12.74, 12.5}, {12.76, 13.0}, {0.3, 0.5},  {100.0 / 3, 33.5},
                                              {-0.25, 0.0},  {43.3, 43.5},  {185, 185}};
-    for (const auto& [valeur, attendu] : cas)
-        EXPECT_EQ(editeur_modele::_caler(valeur), attendu) << valeur;
+    for (const auto& [valeur, attendu] : cas) EXPECT_EQ(editeur_modele::_caler(valeur), attendu) << valeur;
 }
 
 TEST(Verdict, ecole_nom_puis_regle) {

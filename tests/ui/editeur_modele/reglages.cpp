@@ -30,10 +30,8 @@ QStringList rangees(const EditeurModele& e) {
                 continue;
             }
             QStringList cases;
-            for (auto* c : s->widget()->findChildren<QCheckBox*>())
-                cases << c->text();
-            if (auto* c = qobject_cast<QCheckBox*>(s->widget()))
-                cases << c->text();
+            for (auto* c : s->widget()->findChildren<QCheckBox*>()) cases << c->text();
+            if (auto* c = qobject_cast<QCheckBox*>(s->widget())) cases << c->text();
             r << (cases.isEmpty() ? QString() : cases.join(QLatin1Char('|')));
             continue;
         }
@@ -45,7 +43,8 @@ QStringList rangees(const EditeurModele& e) {
 }
 
 Json un_bloc(Json bloc, const char* type = "certificat_scolarite") {
-    return Json{{"nom", "Essai"}, {"type_document", type}, {"mise_en_page", gabarit("a4_portrait", Json::array({bloc}))}};
+    return Json{
+        {"nom", "Essai"}, {"type_document", type}, {"mise_en_page", gabarit("a4_portrait", Json::array({bloc}))}};
 }
 
 // A line of the block list clicked; the pane's new rows show on the next turn of the event loop.
@@ -66,12 +65,9 @@ void cocher(QCheckBox* c) {
     QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2));
 }
 
-template <class W>
-W* reglage(const Banc& b, const QString& nom) {
-    return b.e->reglages->findChild<W*>(nom);
-}
+template <class W> W* reglage(const Banc& b, const QString& nom) { return b.e->reglages->findChild<W*>(nom); }
 
-} // namespace
+}  // namespace
 
 TEST(Reglages, rangees_de_chaque_genre_dans_l_ordre) {
     Banc b(un_bloc(mise_en_page::nouveau_bloc(QStringLiteral("texte"), 10, 10, 80, 20)));
@@ -79,12 +75,12 @@ TEST(Reglages, rangees_de_chaque_genre_dans_l_ordre) {
     EXPECT_EQ(rangees(*b.e), QStringList{QStringLiteral("Choisissez un bloc sur la page, ou ajoutez-en un.")});
     cliquer_la_ligne(b, 0);
     ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
-    EXPECT_EQ(rangees(*b.e), (QStringList{QStringLiteral("<b>Texte</b>"), QStringLiteral("Gauche (mm)"),
-                                          QStringLiteral("Haut (mm)"), QStringLiteral("Largeur (mm)"),
-                                          QStringLiteral("Hauteur (mm)"), QStringLiteral("Contenu"), QString(),
-                                          QStringLiteral("Taille (pt)"), QStringLiteral("Police"),
-                                          QStringLiteral("Alignement"), QStringLiteral("Gras|Italique|Souligné"),
-                                          QStringLiteral("Interligne"), QStringLiteral("Couleur")}));
+    EXPECT_EQ(rangees(*b.e),
+              (QStringList{QStringLiteral("<b>Texte</b>"), QStringLiteral("Gauche (mm)"), QStringLiteral("Haut (mm)"),
+                           QStringLiteral("Largeur (mm)"), QStringLiteral("Hauteur (mm)"), QStringLiteral("Contenu"),
+                           QString(), QStringLiteral("Taille (pt)"), QStringLiteral("Police"),
+                           QStringLiteral("Alignement"), QStringLiteral("Gras|Italique|Souligné"),
+                           QStringLiteral("Interligne"), QStringLiteral("Couleur")}));
     EXPECT_GE(reglage<QPlainTextEdit>(b, QStringLiteral("reglage_contenu"))->minimumHeight(), 110);
 
     // The other kinds, added from the palette of a report card.
@@ -117,8 +113,7 @@ TEST(Reglages, rangees_de_chaque_genre_dans_l_ordre) {
         for (int k = 0; k < vu.size(); ++k)
             if (vu[k].isEmpty())
                 if (QLayoutItem* f = n.e->formulaire->itemAt(k, QFormLayout::FieldRole))
-                    if (auto* boite = qobject_cast<QCheckBox*>(f->widget()))
-                        vu[k] = boite->text();
+                    if (auto* boite = qobject_cast<QCheckBox*>(f->widget())) vu[k] = boite->text();
         EXPECT_EQ(vu, attendu) << c.bouton;
     }
     // The grades table's font size box and a text's: 5 to 14, 4 to 72; a thickness from 0.1.
@@ -131,8 +126,8 @@ TEST(Reglages, rangees_de_chaque_genre_dans_l_ordre) {
 
 TEST(Reglages, choisir_n_ecrit_rien_et_une_decimale_en_francais) {
     // Two decimals and a value outside its box stay as stored when nothing is changed.
-    Json texte = mise_en_page::nouveau_bloc(QStringLiteral("texte"), 10.25, 10, 80, 20,
-                                            {{"taille", 90.0}, {"interligne", 1.3}});
+    Json texte =
+        mise_en_page::nouveau_bloc(QStringLiteral("texte"), 10.25, 10, 80, 20, {{"taille", 90.0}, {"interligne", 1.3}});
     Banc b(un_bloc(texte));
     const Json avant = b.bloc(0);
     cliquer_la_ligne(b, 0);
@@ -191,11 +186,12 @@ TEST(Reglages, champ_insere_au_curseur) {
 TEST(Reglages, couleurs_aucune_et_colonnes) {
     Json cadre_ = mise_en_page::nouveau_bloc(QStringLiteral("cadre"), 10, 10, 80, 20, {{"fond", "#FFEEDD"}});
     Json notes = mise_en_page::nouveau_bloc(QStringLiteral("tableau_notes"), 10, 50, 180, 100);
-    Banc b(Json{{"nom", "B"}, {"type_document", "bulletin"},
+    Banc b(Json{{"nom", "B"},
+                {"type_document", "bulletin"},
                 {"mise_en_page", gabarit("a4_portrait", Json::array({cadre_, notes}))}});
     std::vector<QColor> departs;
-    modale::GuichetTemporaire guichet(modale::Guichet{
-        .choisir_couleur = [&](QWidget*, const QString&, const QColor& initiale) {
+    modale::GuichetTemporaire guichet(
+        modale::Guichet{.choisir_couleur = [&](QWidget*, const QString&, const QColor& initiale) {
             departs.push_back(initiale);
             return QColor(0xa1, 0xb2, 0xc3);
         }});
@@ -233,8 +229,7 @@ TEST(Reglages, couleurs_aucune_et_colonnes) {
     EXPECT_EQ(reglage<QPushButton>(b, QStringLiteral("reglage_entete_fond_aucune")), nullptr);
     const auto colonnes = [&] {
         QStringList l;
-        for (const Json& c : valeurs::champ(b.bloc(1), "colonnes"))
-            l << QString::fromStdString(c.get<std::string>());
+        for (const Json& c : valeurs::champ(b.bloc(1), "colonnes")) l << QString::fromStdString(c.get<std::string>());
         return l.join(QLatin1Char(','));
     };
     cocher(reglage<QCheckBox>(b, QStringLiteral("colonne_points")));
@@ -293,9 +288,9 @@ TEST(Reglages, panneau_et_pied_au_clavier_en_1024x600) {
         if (w == b.e->vue || w == b.e->liste)
             EXPECT_TRUE(b.e->rect().intersects(ou));
         else {
-            EXPECT_TRUE(b.e->rect().contains(ou)) << w->metaObject()->className() << " " << w->objectName().toStdString()
-                                                  << " " << ou.x() << "," << ou.y() << " " << ou.width() << "x"
-                                                  << ou.height();
+            EXPECT_TRUE(b.e->rect().contains(ou))
+                << w->metaObject()->className() << " " << w->objectName().toStdString() << " " << ou.x() << ","
+                << ou.y() << " " << ou.width() << "x" << ou.height();
         }
         QTest::keyClick(w, Qt::Key_Tab);
     }

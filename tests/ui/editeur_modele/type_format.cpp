@@ -10,11 +10,9 @@ using namespace essai_editeur;
 
 namespace {
 
-int rang_de(const QComboBox* choix, const char* code) {
-    return choix->findData(QString::fromLatin1(code));
-}
+int rang_de(const QComboBox* choix, const char* code) { return choix->findData(QString::fromLatin1(code)); }
 
-} // namespace
+}  // namespace
 
 TEST(TypeFormat, carte_scolaire_sur_un_nouveau_certificat) {
     const Paires ecoles = {{QStringLiteral("e1"), QStringLiteral("A")}, {QStringLiteral("e2"), QStringLiteral("B")}};

@@ -5,8 +5,8 @@
 #include "api/client.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/emploi.h"
-#include "ui/ressource/banc.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/banc.h"
 
 #include <gtest/gtest.h>
 
@@ -63,19 +63,38 @@ struct Ecole {
         creneaux.push_back(creneau("b0", "c2", "mardi", "14:00", "15:00", "e2", "m3"));
         creneaux.push_back(creneau("b1", "c2", "jeudi", "14:00", "16:00", "e2", "m3"));
         banc.poser("creneaux", creneaux);
-        banc.poser("changements-edt",
-                   {// Wednesday's 08:00 lesson of 6e A cancelled, moved to Thursday 14:00 for an hour.
-                    Json{{"id", "ch1"}, {"creneau", "a4"}, {"date", "2026-12-16"}, {"classe", "c1"}, {"nature", "annule"}},
-                    Json{{"id", "ch2"}, {"creneau", ""}, {"date", "2026-12-17"}, {"classe", "c1"}, {"nature", "ajoute"},
-                         {"scenario", "deplacement"}, {"heure_debut", "14:00"}, {"heure_fin", "15:00"},
-                         {"matiere", "m1"}, {"matiere_nom", "Matière m1"}, {"enseignant", "e1"},
-                         {"enseignant_nom", "Awa Traoré"}},
-                    // Awa Traoré replaces Moussa Diallo in 6e B on Tuesday.
-                    Json{{"id", "ch3"}, {"creneau", "b0"}, {"date", "2026-12-15"}, {"classe", "c2"},
-                         {"nature", "remplacement"}, {"enseignant", "e1"}, {"enseignant_nom", "Awa Traoré"}}});
+        banc.poser(
+            "changements-edt",
+            {// Wednesday's 08:00 lesson of 6e A cancelled, moved to Thursday 14:00 for an hour.
+             Json{{"id", "ch1"}, {"creneau", "a4"}, {"date", "2026-12-16"}, {"classe", "c1"}, {"nature", "annule"}},
+             Json{{"id", "ch2"},
+                  {"creneau", ""},
+                  {"date", "2026-12-17"},
+                  {"classe", "c1"},
+                  {"nature", "ajoute"},
+                  {"scenario", "deplacement"},
+                  {"heure_debut", "14:00"},
+                  {"heure_fin", "15:00"},
+                  {"matiere", "m1"},
+                  {"matiere_nom", "Matière m1"},
+                  {"enseignant", "e1"},
+                  {"enseignant_nom", "Awa Traoré"}},
+             // Awa Traoré replaces Moussa Diallo in 6e B on Tuesday.
+             Json{{"id", "ch3"},
+                  {"creneau", "b0"},
+                  {"date", "2026-12-15"},
+                  {"classe", "c2"},
+                  {"nature", "remplacement"},
+                  {"enseignant", "e1"},
+                  {"enseignant_nom", "Awa Traoré"}}});
         // The lower-school cycle is out on Friday.
-        banc.poser("conges", {Json{{"id", "cg1"}, {"nom", "Sortie du cycle"}, {"date_debut", "2026-12-18"},
-                                   {"date_fin", "2026-12-18"}, {"cycles", "college"}, {"classes", ""}, {"ecole", "E1"}}});
+        banc.poser("conges", {Json{{"id", "cg1"},
+                                   {"nom", "Sortie du cycle"},
+                                   {"date_debut", "2026-12-18"},
+                                   {"date_fin", "2026-12-18"},
+                                   {"cycles", "college"},
+                                   {"classes", ""},
+                                   {"ecole", "E1"}}});
     }
     ~Ecole() { emploi::poser_l_horloge(nullptr); }
 
@@ -325,13 +344,15 @@ TEST(EcranEmploi, RangsHeuresEtHeuresIllisibles) {
     EXPECT_EQ(e->agenda->rangs, rangs);
     EXPECT_EQ(e->agenda->teinte_par, "classe");
 
-    EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "08:00", "10:00"), essai_agenda::lecon("b", "10:00", "10:30")}),
+    EXPECT_EQ(EcranEmploiDuTemps::_heures(
+                  {essai_agenda::lecon("a", "08:00", "10:00"), essai_agenda::lecon("b", "10:00", "10:30")}),
               "2 h 30");
     EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "08:00", "08:50")}), "0 h 50");
     EXPECT_EQ(EcranEmploiDuTemps::_heures({}), "0 h");
     EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "10:00", "09:00")}), "-1 h");
     // A time that does not read counts no minute, as the agenda leaves the lesson out.
-    EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "8h30", "10:00"), essai_agenda::lecon("b", "10:00", "11:30")}),
+    EXPECT_EQ(EcranEmploiDuTemps::_heures(
+                  {essai_agenda::lecon("a", "8h30", "10:00"), essai_agenda::lecon("b", "10:00", "11:30")}),
               "1 h 30");
 
     ecole.banc.poser("creneaux", {creneau("c3-1", "c3", "lundi", "8h30", "10:00", "e2", "m4"),

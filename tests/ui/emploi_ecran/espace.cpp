@@ -1,9 +1,9 @@
 // The workspace opens the timetable screen for "Emploi du temps" when the instance serves the
 // weekly slots (its placeholder otherwise), and opens it on a class through its class chooser.
 #include "ui/enseignant/emploi.h"
-#include "ui/navigation/banc.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
+#include "ui/navigation/banc.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@ namespace {
 
 Json profil_avec_l_emploi_du_temps() {
     Json moi = navigation_tests::profil();
-    moi["navigation"].push_back(Json{{"code", "emploi_du_temps"}, {"libelle", "Emploi du temps"}, {"icone", "calendrier"}});
+    moi["navigation"].push_back(
+        Json{{"code", "emploi_du_temps"}, {"libelle", "Emploi du temps"}, {"icone", "calendrier"}});
     return moi;
 }
 
@@ -27,7 +28,8 @@ TEST(EmploiEspace, LEcranDesCreneauxRemplaceLAttente) {
                                                                     {"id": "c2", "nom": "6e B", "ecole": 1}])"));
         auto espace = banc.construire();
         ASSERT_TRUE(espace->ecrans.contains(QStringLiteral("emploi_du_temps")));
-        auto* ecran = qobject_cast<emploi::EcranEmploiDuTemps*>(espace->ecrans.value(QStringLiteral("emploi_du_temps")));
+        auto* ecran =
+            qobject_cast<emploi::EcranEmploiDuTemps*>(espace->ecrans.value(QStringLiteral("emploi_du_temps")));
         EXPECT_EQ(ecran != nullptr, servis);
         if (!ecran) continue;
         espace->aller_a(QStringLiteral("emploi_du_temps"));

@@ -3,12 +3,12 @@
 // weekly slots are unfolded on the week and the subtitle counts them.
 #include "api/annees.h"
 #include "api/client.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/enseignant/emploi.h"
-#include "ui/ressource/banc.h"
 #include "ui/kit/selecteur.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/banc.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
     essai_ressource::Banc banc;
     api::client::ClientApi client(instance.racine_api());
     client.connecter(instance.identifiant(), instance.mot_de_passe());
-    const QStringList voulues = {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt",
-                                 "annees-scolaires"};
+    const QStringList voulues = {"creneaux", "classes",         "enseignants",     "niveaux",
+                                 "conges",   "changements-edt", "annees-scolaires"};
     const synchro::Rapport rapport = synchro::tirer(client, *banc.miroir, voulues);
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
     const std::vector<Json> creneaux = banc.miroir->lister("creneaux");
@@ -36,8 +36,13 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
     e.charger();
     ASSERT_TRUE(e.servi.has_value());
     EXPECT_EQ(e.entete->titre->text(), "Emploi du temps");
-    EXPECT_EQ(e._choix_classe->count(), static_cast<int>(banc.miroir->lister("classes", {}, Json(), {}, std::nullopt, client.annee->ids).size()) + 1);
-    EXPECT_EQ(e.choix_enseignant->count(), static_cast<int>(banc.miroir->lister("enseignants", {}, Json(), {}, std::nullopt, client.annee->ids).size()) + 1);
+    EXPECT_EQ(e._choix_classe->count(),
+              static_cast<int>(banc.miroir->lister("classes", {}, Json(), {}, std::nullopt, client.annee->ids).size()) +
+                  1);
+    EXPECT_EQ(
+        e.choix_enseignant->count(),
+        static_cast<int>(banc.miroir->lister("enseignants", {}, Json(), {}, std::nullopt, client.annee->ids).size()) +
+            1);
 
     // The first class of the chooser, by subject tint; its slots, unfolded on the weeks around.
     ASSERT_EQ(e._filtre.count("classe"), 1u);

@@ -7,8 +7,8 @@
 #include "api/client.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/emploi.h"
-#include "ui/ressource/banc.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/banc.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,18 @@ inline const QDate MERCREDI(2026, 12, 16);
 inline Json creneau(const std::string& id, const std::string& classe, const std::string& nom_classe,
                     const std::string& jour, const std::string& debut, const std::string& fin,
                     const std::string& matiere, const std::string& nom_matiere) {
-    return Json{{"id", id},         {"classe", classe},         {"classe_nom", nom_classe}, {"jour", jour},
-                {"heure_debut", debut}, {"heure_fin", fin},     {"matiere", matiere},       {"matiere_nom", nom_matiere},
-                {"enseignant", "e1"}, {"enseignant_nom", "Awa Traoré"}, {"salle", "B12"},   {"ecole", "E1"}};
+    return Json{{"id", id},
+                {"classe", classe},
+                {"classe_nom", nom_classe},
+                {"jour", jour},
+                {"heure_debut", debut},
+                {"heure_fin", fin},
+                {"matiere", matiere},
+                {"matiere_nom", nom_matiere},
+                {"enseignant", "e1"},
+                {"enseignant_nom", "Awa Traoré"},
+                {"salle", "B12"},
+                {"ecole", "E1"}};
 }
 
 struct Ecole {
@@ -43,26 +52,44 @@ struct Ecole {
                                Json{{"id", "c1"}, {"nom", "6e A"}, {"niveau", "n6"}, {"ecole", "E1"}}});
         banc.poser("enseignants", {Json{{"id", "e1"}, {"nom_complet", "Awa Traoré"}, {"ecole", "E1"}}});
         if (!avec_cours) return;
-        banc.poser("creneaux",
-                   {creneau("a1", "c1", "6e A", "lundi", "08:00", "10:00", "m1", "Mathématiques"),
-                    creneau("a2", "c1", "6e A", "mardi", "08:00:00", "11:00:00", "m2", "Français"),
-                    creneau("a3", "c1", "6e A", "mercredi", "10:00", "12:00", "", ""),
-                    creneau("b1", "c2", "6e B", "jeudi", "14:00", "16:00", "m1", "Mathématiques"),
-                    creneau("d1", "c3", "5e A", "vendredi", "08:00", "09:30", "m2", "Français"),
-                    // A class the school's list does not hold.
-                    creneau("x1", "x9", "Club lecture", "samedi", "08:00", "09:00", "m2", "Français")});
-        banc.poser("changements-edt",
-                   {// 6e A's Tuesday shortened to one hour that day.
-                    Json{{"id", "ch1"}, {"creneau", "a2"}, {"date", "2026-12-15"}, {"classe", "c1"}, {"nature", "modifie"},
-                         {"heure_debut", "08:00"}, {"heure_fin", "09:00"}},
-                    // 6e B's only lesson of the week cancelled.
-                    Json{{"id", "ch2"}, {"creneau", "b1"}, {"date", "2026-12-17"}, {"classe", "c2"}, {"nature", "annule"}},
-                    // A catch-up lesson of 6e A on Saturday afternoon.
-                    Json{{"id", "ch3"}, {"creneau", ""}, {"date", "2026-12-19"}, {"classe", "c1"}, {"nature", "ajoute"},
-                         {"heure_debut", "14:00"}, {"heure_fin", "15:00"}, {"matiere", "m1"},
-                         {"matiere_nom", "Mathématiques"}, {"enseignant", "e1"}, {"enseignant_nom", "Awa Traoré"}}});
-        banc.poser("conges", {Json{{"id", "cg1"}, {"nom", "Sortie du cycle"}, {"date_debut", "2026-12-18"},
-                                   {"date_fin", "2026-12-18"}, {"cycles", "college"}, {"classes", ""}, {"ecole", "E1"}}});
+        banc.poser("creneaux", {creneau("a1", "c1", "6e A", "lundi", "08:00", "10:00", "m1", "Mathématiques"),
+                                creneau("a2", "c1", "6e A", "mardi", "08:00:00", "11:00:00", "m2", "Français"),
+                                creneau("a3", "c1", "6e A", "mercredi", "10:00", "12:00", "", ""),
+                                creneau("b1", "c2", "6e B", "jeudi", "14:00", "16:00", "m1", "Mathématiques"),
+                                creneau("d1", "c3", "5e A", "vendredi", "08:00", "09:30", "m2", "Français"),
+                                // A class the school's list does not hold.
+                                creneau("x1", "x9", "Club lecture", "samedi", "08:00", "09:00", "m2", "Français")});
+        banc.poser(
+            "changements-edt",
+            {// 6e A's Tuesday shortened to one hour that day.
+             Json{{"id", "ch1"},
+                  {"creneau", "a2"},
+                  {"date", "2026-12-15"},
+                  {"classe", "c1"},
+                  {"nature", "modifie"},
+                  {"heure_debut", "08:00"},
+                  {"heure_fin", "09:00"}},
+             // 6e B's only lesson of the week cancelled.
+             Json{{"id", "ch2"}, {"creneau", "b1"}, {"date", "2026-12-17"}, {"classe", "c2"}, {"nature", "annule"}},
+             // A catch-up lesson of 6e A on Saturday afternoon.
+             Json{{"id", "ch3"},
+                  {"creneau", ""},
+                  {"date", "2026-12-19"},
+                  {"classe", "c1"},
+                  {"nature", "ajoute"},
+                  {"heure_debut", "14:00"},
+                  {"heure_fin", "15:00"},
+                  {"matiere", "m1"},
+                  {"matiere_nom", "Mathématiques"},
+                  {"enseignant", "e1"},
+                  {"enseignant_nom", "Awa Traoré"}}});
+        banc.poser("conges", {Json{{"id", "cg1"},
+                                   {"nom", "Sortie du cycle"},
+                                   {"date_debut", "2026-12-18"},
+                                   {"date_fin", "2026-12-18"},
+                                   {"cycles", "college"},
+                                   {"classes", ""},
+                                   {"ecole", "E1"}}});
     }
     ~Ecole() { emploi::poser_l_horloge(nullptr); }
 

@@ -94,10 +94,8 @@ TEST(ExportIcs, LeFuseauDuCacheEstVerifie) {
         const char* attendu;
     };
     for (const Cas& c : {Cas{Json{{"fuseau", "Europe/Paris"}}, "Europe/Paris"},
-                         Cas{Json{{"fuseau", "Etc/GMT+3"}}, "Etc/GMT+3"},
-                         Cas{Json{{"fuseau", ""}}, "Africa/Bamako"},
-                         Cas{Json{{"autre", 1}}, "Africa/Bamako"},
-                         Cas{Json::array({"Europe/Paris"}), "Africa/Bamako"},
+                         Cas{Json{{"fuseau", "Etc/GMT+3"}}, "Etc/GMT+3"}, Cas{Json{{"fuseau", ""}}, "Africa/Bamako"},
+                         Cas{Json{{"autre", 1}}, "Africa/Bamako"}, Cas{Json::array({"Europe/Paris"}), "Africa/Bamako"},
                          // Anything that could add a line or a parameter to the file is refused.
                          Cas{Json{{"fuseau", "Europe/Paris\r\nX-FAUX:1"}}, "Africa/Bamako"},
                          Cas{Json{{"fuseau", "Europe/Paris;VALUE=DATE"}}, "Africa/Bamako"},

@@ -2,29 +2,29 @@
 // offline, the sentence for a document never fetched, a refusal, and copies kept apart per
 // school for views of equal title.
 #include "api/annees.h"
-#include "stockage/config.h"
 #include "api/client.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "stockage/config.h"
 #include "synchro/synchro.h"
-#include "ui/enseignant/emploi.h"
 #include "ui/cadre/espace.h"
-#include "ui/ressource/banc.h"
+#include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/banc.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPushButton>
-#include <QRegion>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPushButton>
+#include <QRegion>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 
 namespace {
@@ -36,9 +36,9 @@ struct Demo {
 
     Demo() {
         client.connecter(instance.identifiant(), instance.mot_de_passe());
-        const synchro::Rapport rapport =
-            synchro::tirer(client, *banc.miroir,
-                           {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt", "annees-scolaires"});
+        const synchro::Rapport rapport = synchro::tirer(
+            client, *banc.miroir,
+            {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt", "annees-scolaires"});
         EXPECT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
         const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
         client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
@@ -162,13 +162,16 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
 
 TEST(PdfEmploi, LesCopiesSontRangeesParCompteCheminEtEcole) {
     const QString dossier = "/donnees";
-    const QString a = emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1");
+    const QString a =
+        emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1");
     EXPECT_TRUE(a.startsWith("/donnees/documents/" + config::empreinte_du_compte("compte-1") + "/"));
     EXPECT_TRUE(a.endsWith(".pdf"));
-    EXPECT_EQ(a, emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1"));
-    for (const auto& autre : {emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-09", "E1"),
-                              emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E2"),
-                              emploi::copie_du_document(dossier, "compte-2", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1")})
+    EXPECT_EQ(
+        a, emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1"));
+    for (const auto& autre :
+         {emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-09", "E1"),
+          emploi::copie_du_document(dossier, "compte-1", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E2"),
+          emploi::copie_du_document(dossier, "compte-2", "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02", "E1")})
         EXPECT_NE(a, autre);
 }
 
@@ -180,13 +183,15 @@ TEST(PdfEmploi, LeServeurRefuseUneVueOuUneDateIllisible) {
         int statut;
         const char* detail;
     };
-    for (const Cas& c : {Cas{"/emploi-du-temps/pdf/?vue=annee&date=2026-03-02", 400, "La vue « annee » n'existe pas"},
-                         Cas{"/emploi-du-temps/pdf/?vue=semaine&date=2026-02-30", 400, "La date « 2026-02-30 »"},
-                         Cas{"/emploi-du-temps/pdf/?vue=jour&date=2026-03-02&classe=nulle", 400, "Aucune classe « nulle »"},
-                         Cas{"/emploi-du-temps/pdf/?vue=jour&date=2026-03-02&enseignant=nul", 400, "Aucun enseignant « nul »"}}) {
+    for (const Cas& c :
+         {Cas{"/emploi-du-temps/pdf/?vue=annee&date=2026-03-02", 400, "La vue « annee » n'existe pas"},
+          Cas{"/emploi-du-temps/pdf/?vue=semaine&date=2026-02-30", 400, "La date « 2026-02-30 »"},
+          Cas{"/emploi-du-temps/pdf/?vue=jour&date=2026-03-02&classe=nulle", 400, "Aucune classe « nulle »"},
+          Cas{"/emploi-du-temps/pdf/?vue=jour&date=2026-03-02&enseignant=nul", 400, "Aucun enseignant « nul »"}}) {
         const auto r = instance.appeler("GET", c.chemin, nullptr, jeton);
         EXPECT_EQ(r.statut, c.statut) << c.chemin;
-        EXPECT_TRUE(valeurs::texte_de(r.json, "detail").startsWith(QString::fromUtf8(c.detail))) << r.corps.toStdString();
+        EXPECT_TRUE(valeurs::texte_de(r.json, "detail").startsWith(QString::fromUtf8(c.detail)))
+            << r.corps.toStdString();
     }
     // Without a token: refused before anything is computed.
     EXPECT_EQ(instance.appeler("GET", "/emploi-du-temps/pdf/?vue=jour&date=2026-03-02").statut, 401);
@@ -203,7 +208,8 @@ TEST(PdfEmploi, LeServeurRefuseUneVueOuUneDateIllisible) {
         document.load(&tampon);
         QString texte;
         for (int p = 0; p < document.pageCount(); ++p) texte += document.getAllText(p).text();
-        EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("lundi 02/03\\s+08:00-10:00")))) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("lundi 02/03\\s+08:00-10:00"))))
+            << texte.toStdString();
     }
     EXPECT_TRUE(r.corps.trimmed().endsWith("%%EOF"));
     // The zone of the agenda.

@@ -7,24 +7,24 @@
 #include "ui/etablissement/etablissement.h"
 #include "ui/etablissement/impayes.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
-#include "stockage/miroir.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/kit/document.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/espace.h"
+#include "ui/kit/document.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -106,8 +106,8 @@ TEST_F(Recus, sous_titre_compte_et_somme_tons_des_etats_et_capture) {
         EXPECT_EQ(e->tableau->item(r, 3)->text(), somme(valeurs::entier_ou(p["montant"], 0)) + QStringLiteral(" F"));
     }
     // A status outside the table shows the server's label in the warning tone.
-    const auto etat = std::get<tableau::Cellule>(
-        e->cellules(Encaissement{.statut = QStringLiteral("en_attente"), .statut_libelle = QStringLiteral("En attente")})[6]);
+    const auto etat = std::get<tableau::Cellule>(e->cellules(
+        Encaissement{.statut = QStringLiteral("en_attente"), .statut_libelle = QStringLiteral("En attente")})[6]);
     EXPECT_EQ(etat.texte, QStringLiteral("En attente"));
     EXPECT_EQ(etat.ton, QStringLiteral("alerte"));
     EXPECT_EQ(std::get<tableau::Cellule>(e->cellules(Encaissement{})[6]).ton, QStringLiteral("alerte"));
@@ -130,7 +130,8 @@ TEST_F(Recus, ctrl_p_ouvre_le_recu_de_la_premiere_ligne_choisie) {
     ASSERT_EQ(appels.size(), 1u);
     const Encaissement& premiere = e->affichees[1];
     EXPECT_EQ(appels[0].parent, e.get());
-    EXPECT_EQ(appels[0].chemin, QStringLiteral("/ressources/encaissements/") + premiere.identifiant + QStringLiteral("/pdf/"));
+    EXPECT_EQ(appels[0].chemin,
+              QStringLiteral("/ressources/encaissements/") + premiere.identifiant + QStringLiteral("/pdf/"));
     EXPECT_EQ(appels[0].titre, QStringLiteral("Reçu ") + premiere.numero_recu);
     EXPECT_EQ(appels[0].dossier, miroir->dossier());
     EXPECT_EQ(appels[0].compte, miroir->compte());
@@ -155,9 +156,10 @@ TEST_F(Recus, ctrl_p_ouvre_le_recu_de_la_premiere_ligne_choisie) {
     ASSERT_EQ(apercus.size(), 1);
     EXPECT_EQ(apercus.front()->windowTitle(), QStringLiteral("Reçu ") + premiere.numero_recu);
     EXPECT_GE(apercus.front()->pages(), 1);
-    EXPECT_TRUE(QFileInfo::exists(QDir(document::dossier_des_documents(miroir->dossier(), miroir->compte()))
-                                      .filePath(document::nom_de_la_copie(QStringLiteral("/ressources/encaissements/") +
-                                                                         premiere.identifiant + QStringLiteral("/pdf/")))));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(document::dossier_des_documents(miroir->dossier(), miroir->compte()))
+                              .filePath(document::nom_de_la_copie(QStringLiteral("/ressources/encaissements/") +
+                                                                  premiere.identifiant + QStringLiteral("/pdf/")))));
     apercus.front()->close();
     // A receipt the instance does not know: its reason, in the banner.
     e->voir_le_recu(Encaissement{.identifiant = QStringLiteral("inconnu")});
@@ -186,7 +188,8 @@ std::unique_ptr<espace::Espace> espace_de(api::client::ClientApi& client, const 
 }
 
 TEST_F(Recus, l_espace_garde_la_commande_sans_miroir_et_ne_construit_que_les_ecrans_du_menu) {
-    const capacites::Capacites capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
+    const capacites::Capacites capacites =
+        capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
     const api::instance::Marque marque;
     auto espace = espace_de(client, capacites, marque, *cache, dossier.chemin());
     ASSERT_TRUE(espace->ecrans.contains(QStringLiteral("encaissements")));
@@ -203,7 +206,8 @@ TEST_F(Recus, l_espace_garde_la_commande_sans_miroir_et_ne_construit_que_les_ecr
     EXPECT_TRUE(appels.empty());
 
     // An account whose menu holds the unpaid instalments but not the receipts.
-    demo().creer_compte(Json{{"identifiant", "recouvrement-seul"}, {"mot_de_passe", "recouvrement-mdp"},
+    demo().creer_compte(Json{{"identifiant", "recouvrement-seul"},
+                             {"mot_de_passe", "recouvrement-mdp"},
                              {"droits", Json::array({"compta_recouvrement"})}});
     api::client::ClientApi autre(demo().racine_api());
     autre.connecter(QStringLiteral("recouvrement-seul"), QStringLiteral("recouvrement-mdp"));

@@ -122,7 +122,8 @@ TEST_F(Squelette, une_requete_par_pause_de_frappe_et_aucune_pour_une_lettre_effa
 TEST_F(Squelette, phrase_du_compte_et_sous_titres_des_listes_vides) {
     Essai e(reglages(QStringLiteral("Chercher")), &client);
     const ecran::Demande terme{.recherche = QStringLiteral(" ab ")};
-    EXPECT_EQ(e.compte_rendu(200, 1000, terme), QStringLiteral("1000 lignes pour « ab » — 200 affichés, affinez la recherche"));
+    EXPECT_EQ(e.compte_rendu(200, 1000, terme),
+              QStringLiteral("1000 lignes pour « ab » — 200 affichés, affinez la recherche"));
     EXPECT_EQ(e.compte_rendu(200, 200, ecran::Demande{}), QStringLiteral("200 lignes"));
     EXPECT_EQ(e.compte_rendu(0, 50, terme), QString());
 

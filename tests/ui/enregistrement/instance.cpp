@@ -8,21 +8,21 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "stockage/attente.h"
 #include "api/recus.h"
 #include "reglages.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "stockage/attente.h"
 #include "synchro/synchro.h"
-#include "ui/ressource/formulaire.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/theme.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
-#include <QImage>
 #include <QDialog>
+#include <QImage>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
@@ -115,8 +115,12 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     ASSERT_TRUE(e->bouton_nouveau->isVisible());
     const int annee = QDate::currentDate().year();
     const auto versement = [&](const Json& inscription) {
-        return Json{{"inscription", inscription["id"]}, {"type_paiement", "mensualite"}, {"montant", 15000},
-                    {"mois", 3},                        {"annee", annee},                {"mode_paiement", "especes"}};
+        return Json{{"inscription", inscription["id"]},
+                    {"type_paiement", "mensualite"},
+                    {"montant", 15000},
+                    {"mois", 3},
+                    {"annee", annee},
+                    {"mode_paiement", "especes"}};
     };
 
     // Online: the school's book is opened, the first number taken, the server's row kept.
@@ -164,9 +168,9 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     EXPECT_EQ(rapport.envoyees, 1);
     EXPECT_EQ(p.file->nombre(), 0);
     EXPECT_EQ(synchro::rejouer(*p.client, *p.file, p.banc.miroir.get()).envoyees, 0);
-    const auto lue = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/encaissements/") + second +
-                                                                 QLatin1Char('/'),
-                                      nullptr, instance.jeton());
+    const auto lue = instance.appeler(QStringLiteral("GET"),
+                                      QStringLiteral("/ressources/encaissements/") + second + QLatin1Char('/'), nullptr,
+                                      instance.jeton());
     ASSERT_EQ(lue.statut, 200);
     EXPECT_EQ(lue.json["numero_recu"], (debut + QStringLiteral("00002")).toStdString());
     EXPECT_TRUE(p.banc.miroir->locaux(QStringLiteral("encaissements")).empty());
@@ -201,7 +205,8 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     e->_selectionner(id);
     e->modifier();
     ASSERT_TRUE(e->formulaire_ouvert());
-    const auto ailleurs = instance.appeler(QStringLiteral("PATCH"), chemin, Json{{"salle", "Salle 99"}}, instance.jeton());
+    const auto ailleurs =
+        instance.appeler(QStringLiteral("PATCH"), chemin, Json{{"salle", "Salle 99"}}, instance.jeton());
     ASSERT_EQ(ailleurs.statut, 200);
     e->_enregistrer(Json{{"salle", "Salle 12"}});
     EXPECT_FALSE(e->formulaire_ouvert());
@@ -239,25 +244,26 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     EXPECT_EQ(p.file->nombre(), 0);
 
     // Writing rights: an account that may not write the classes is refused on every verb.
-    instance.creer_compte(Json{{"identifiant", "essai-compta"}, {"mot_de_passe", "m0t-de-passe"},
-                               {"droits", {"compta_saisie"}}});
+    instance.creer_compte(
+        Json{{"identifiant", "essai-compta"}, {"mot_de_passe", "m0t-de-passe"}, {"droits", {"compta_saisie"}}});
     const auto jeton = instance.appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
                                         Json{{"username", "essai-compta"}, {"password", "m0t-de-passe"}});
     const QString compta = QString::fromStdString(jeton.json.value("access", ""));
     const std::string phrase = "Vos droits ne vous permettent pas de modifier « Classes ».";
-    for (const auto& [methode, adresse] : std::vector<std::pair<QString, QString>>{
-             {QStringLiteral("POST"), QStringLiteral("/ressources/classes/")},
-             {QStringLiteral("PATCH"), chemin},
-             {QStringLiteral("DELETE"), chemin}}) {
+    for (const auto& [methode, adresse] :
+         std::vector<std::pair<QString, QString>>{{QStringLiteral("POST"), QStringLiteral("/ressources/classes/")},
+                                                  {QStringLiteral("PATCH"), chemin},
+                                                  {QStringLiteral("DELETE"), chemin}}) {
         const auto r = instance.appeler(methode, adresse, Json{{"nom", "Essai"}}, compta);
         EXPECT_EQ(r.statut, 403) << methode.toStdString();
         EXPECT_EQ(r.json.value("detail", ""), phrase);
         EXPECT_EQ(r.json.value("message", ""), phrase);
     }
     // What its rights allow still goes.
-    EXPECT_EQ(instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/encaissements/"), Json::object(), compta)
-                  .statut,
-              400);
+    EXPECT_EQ(
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/encaissements/"), Json::object(), compta)
+            .statut,
+        400);
     // Through the screen, the 403 stays in the form too.
     Poste comptable(QStringLiteral("essai-compta"), QStringLiteral("m0t-de-passe"), false);
     comptable.banc.poser(QStringLiteral("classes"), {classe});
@@ -265,7 +271,8 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     EXPECT_FALSE(c->bouton_modifier->isVisible());
     c->_ouvrir_formulaire(classe);
     c->_enregistrer(Json{{"salle", "Salle 1"}});
-    EXPECT_EQ(message_du_formulaire(*c), QStringLiteral("L'établissement a répondu : ") + QString::fromStdString(phrase));
+    EXPECT_EQ(message_du_formulaire(*c),
+              QStringLiteral("L'établissement a répondu : ") + QString::fromStdString(phrase));
     EXPECT_EQ(comptable.file->nombre(), 0);
 }
 
@@ -281,7 +288,8 @@ TEST(Instance, suppressions_arretees_au_premier_refus) {
         Json corps = pleine;
         for (const char* cle : {"id", "updated_at", "effectif", "reference_client"}) corps.erase(cle);
         corps["nom"] = nom;
-        const auto r = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"), corps, instance.jeton());
+        const auto r =
+            instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"), corps, instance.jeton());
         ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
         vides << valeurs::texte_de(r.json, "id");
     }
@@ -292,8 +300,9 @@ TEST(Instance, suppressions_arretees_au_premier_refus) {
     e->courants = {vides[0], id_pleine, vides[1]};
     e->supprimer();
     const auto lire = [&](const QString& id) {
-        return instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + id + QLatin1Char('/'),
-                                nullptr, instance.jeton())
+        return instance
+            .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + id + QLatin1Char('/'), nullptr,
+                     instance.jeton())
             .statut;
     };
     EXPECT_EQ(lire(vides[0]), 404);
@@ -301,9 +310,9 @@ TEST(Instance, suppressions_arretees_au_premier_refus) {
     EXPECT_EQ(lire(id_pleine), 200);
     EXPECT_EQ(lire(vides[1]), 200);
     EXPECT_TRUE(p.banc.miroir->lire(QStringLiteral("classes"), vides[1]));
-    const auto refus = instance.appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/classes/") + id_pleine +
-                                                                      QLatin1Char('/'),
-                                        nullptr, instance.jeton());
+    const auto refus = instance.appeler(QStringLiteral("DELETE"),
+                                        QStringLiteral("/ressources/classes/") + id_pleine + QLatin1Char('/'), nullptr,
+                                        instance.jeton());
     ASSERT_EQ(refus.statut, 409);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : ") +
                                        QString::fromStdString(refus.json["message"].get<std::string>()));
@@ -341,15 +350,18 @@ TEST(Instance, classe_renommee_vue_sur_un_autre_poste_et_effectifs) {
         for (const Json& l : b.banc.miroir->lister(nom, QString(), Json{{"classe", id.toStdString()}}))
             EXPECT_EQ(valeurs::texte_de(l, "classe_nom"), nouveau) << nom.toStdString();
     int paiements = 0;
-    for (const Json& i : b.banc.miroir->lister(QStringLiteral("inscriptions"), QString(), Json{{"classe", id.toStdString()}}))
-        for (const Json& v : b.banc.miroir->lister(QStringLiteral("encaissements"), QString(), Json{{"inscription", i["id"]}})) {
+    for (const Json& i :
+         b.banc.miroir->lister(QStringLiteral("inscriptions"), QString(), Json{{"classe", id.toStdString()}}))
+        for (const Json& v :
+             b.banc.miroir->lister(QStringLiteral("encaissements"), QString(), Json{{"inscription", i["id"]}})) {
             ++paiements;
             EXPECT_EQ(valeurs::texte_de(v, "classe_nom"), nouveau);
         }
     EXPECT_GT(paiements, 0);
 
     // A pupil who changes class moves one head from one count to the other.
-    const std::vector<Json> siens = b.banc.miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", id.toStdString()}});
+    const std::vector<Json> siens =
+        b.banc.miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", id.toStdString()}});
     ASSERT_FALSE(siens.empty());
     QString autre;
     for (const Json& c : b.banc.miroir->lister(QStringLiteral("classes"), valeurs::texte_de(classe, "ecole")))
@@ -358,15 +370,17 @@ TEST(Instance, classe_renommee_vue_sur_un_autre_poste_et_effectifs) {
             autre = valeurs::texte_de(c, "id");
     ASSERT_FALSE(autre.isEmpty());
     const auto effectif = [&](const QString& c) {
-        return instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + c + QLatin1Char('/'), nullptr,
-                                instance.jeton())
+        return instance
+            .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + c + QLatin1Char('/'), nullptr,
+                     instance.jeton())
             .json.value("effectif", -1LL);
     };
     const long long de_la_classe = effectif(id), de_l_autre = effectif(autre);
     EXPECT_EQ(de_la_classe, static_cast<long long>(siens.size()));
-    const auto r = instance.appeler(QStringLiteral("PATCH"),
-                                    QStringLiteral("/ressources/eleves/") + valeurs::texte_de(siens[0], "id") + QLatin1Char('/'),
-                                    Json{{"classe", autre.toStdString()}}, instance.jeton());
+    const auto r =
+        instance.appeler(QStringLiteral("PATCH"),
+                         QStringLiteral("/ressources/eleves/") + valeurs::texte_de(siens[0], "id") + QLatin1Char('/'),
+                         Json{{"classe", autre.toStdString()}}, instance.jeton());
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
     EXPECT_EQ(effectif(id), de_la_classe - 1);
     EXPECT_EQ(effectif(autre), de_l_autre + 1);
@@ -375,7 +389,8 @@ TEST(Instance, classe_renommee_vue_sur_un_autre_poste_et_effectifs) {
 TEST(Instance, photo_envoyee_en_base64_et_servie_a_l_adresse_de_la_ligne) {
     InstanceDemo& instance = demo();
     const QString jeton = instance.jeton();
-    const auto liste = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton);
+    const auto liste =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, jeton);
     ASSERT_EQ(liste.statut, 200);
     const QString id = valeurs::texte_de(liste.json["results"][0], "id");
     const QString chemin = QStringLiteral("/ressources/eleves/") + id + QLatin1Char('/');
@@ -387,8 +402,8 @@ TEST(Instance, photo_envoyee_en_base64_et_servie_a_l_adresse_de_la_ligne) {
         tampon.open(QIODevice::WriteOnly);
         ASSERT_TRUE(image.save(&tampon, "PNG"));
     }
-    const auto r = instance.appeler(QStringLiteral("PATCH"), chemin,
-                                    Json{{"photo_base64", png.toBase64().toStdString()}}, jeton);
+    const auto r =
+        instance.appeler(QStringLiteral("PATCH"), chemin, Json{{"photo_base64", png.toBase64().toStdString()}}, jeton);
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
     const std::string adresse = "/api/v1/ressources/eleves/" + id.toStdString() + "/photo/";
     EXPECT_EQ(r.json["photo"], adresse);

@@ -6,22 +6,22 @@
 #include "poste.h"
 
 #include "api/recus.h"
+#include "socle/valeurs.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_decrite.h"
 #include "ui/kit/modale.h"
-#include "socle/valeurs.h"
 
 #include <QDialog>
 #include <QLabel>
-#include <QTabWidget>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+using essai_enregistrement::message_du_formulaire;
 using essai_enregistrement::Poste;
 using essai_enregistrement::repondre;
 using essai_enregistrement::Requete;
-using essai_enregistrement::message_du_formulaire;
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST(Poste, raison_d_un_refus_et_segment_de_chemin) {
         {Json("50% é"), QStringLiteral("50%25%20%C3%A9")},
         {Json("x-y.z_~9"), QStringLiteral("x-y.z_~9")},
     };
-    for (const auto& [valeur, attendu] : segments) EXPECT_EQ(ressource::_segment(valeur), attendu) << json::compact(valeur);
+    for (const auto& [valeur, attendu] : segments)
+        EXPECT_EQ(ressource::_segment(valeur), attendu) << json::compact(valeur);
 }
 
 TEST(Poste, creation_et_modifications_hors_ligne) {
@@ -102,9 +103,10 @@ TEST(Poste, creation_et_modifications_hors_ligne) {
     EXPECT_TRUE(p.requetes[0].url.endsWith(QStringLiteral("/api/v1/ressources/classes/")));
     const Json envoye = Poste::corps_de(p.requetes[0]);
     const QString id = valeurs::texte_de(envoye, "id");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
-                    .match(id)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+            .match(id)
+            .hasMatch())
         << id.toStdString();
     EXPECT_EQ(valeurs::texte_de(envoye, "reference_client"), id);
     const auto creation = p.file.operation(id);
@@ -162,7 +164,8 @@ TEST(Poste, creation_et_modifications_hors_ligne) {
 TEST(Poste, libelles_des_references_de_la_ligne_gardee) {
     Poste p;
     deux_classes(p);
-    p.banc.poser(QStringLiteral("eleves"), {Json{{"id", "e1"}, {"nom", "Diallo"}, {"prenom", "Awa"}, {"classe", "c2"}}});
+    p.banc.poser(QStringLiteral("eleves"),
+                 {Json{{"id", "e1"}, {"nom", "Diallo"}, {"prenom", "Awa"}, {"classe", "c2"}}});
     auto e = p.ecran(QStringLiteral("eleves"));
     const Json libelles = e->_libelles_des_references(Json{{"classe", "c1"}, {"sexe", "F"}});
     EXPECT_EQ(libelles["classe_nom"], "6e A");
@@ -176,7 +179,8 @@ TEST(Poste, libelles_des_references_de_la_ligne_gardee) {
     e->_selectionner(QStringLiteral("e1"));
     e->modifier();
     e->_enregistrer(Json{{"classe", "c1"}});
-    EXPECT_EQ(p.banc.miroir->lire(QStringLiteral("eleves"), QStringLiteral("e1")).value_or(Json())["classe_nom"], "6e A");
+    EXPECT_EQ(p.banc.miroir->lire(QStringLiteral("eleves"), QStringLiteral("e1")).value_or(Json())["classe_nom"],
+              "6e A");
 }
 
 TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
@@ -191,11 +195,15 @@ TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
         QString attendu;
     };
     const std::vector<Cas> refus = {
-        {400, Json{{"detail", "Invalide."}, {"message", "Invalide."}, {"champs", {{"nom", {"Trop long."}}, {"niveau", {"Inconnu."}}}}},
+        {400,
+         Json{{"detail", "Invalide."},
+              {"message", "Invalide."},
+              {"champs", {{"nom", {"Trop long."}}, {"niveau", {"Inconnu."}}}}},
          // The fields are named by the labels the form shows them under.
          QStringLiteral("L'établissement a répondu : Invalide. — Nom : Trop long.; Niveau : Inconnu.")},
-        {403, Json{{"detail", "Vos droits ne vous permettent pas de modifier « Classes »."},
-                   {"message", "Vos droits ne vous permettent pas de modifier « Classes »."}},
+        {403,
+         Json{{"detail", "Vos droits ne vous permettent pas de modifier « Classes »."},
+              {"message", "Vos droits ne vous permettent pas de modifier « Classes »."}},
          QStringLiteral("L'établissement a répondu : Vos droits ne vous permettent pas de modifier « Classes ».")},
         {409, Json{{"detail", "Année close."}, {"message", "Année close."}, {"serveur", {{"id", "c1"}}}},
          QStringLiteral("L'établissement a répondu : Année close.")},
@@ -214,9 +222,11 @@ TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
     }
 
     // A conflict: the form closes, the server's row replaces the mirror's, said in the banner.
-    const Json serveur = {{"id", "c1"}, {"nom", "6e A (ailleurs)"}, {"ecole", "E1"}, {"updated_at", "2026-02-01T00:00:00Z"}};
+    const Json serveur = {
+        {"id", "c1"}, {"nom", "6e A (ailleurs)"}, {"ecole", "E1"}, {"updated_at", "2026-02-01T00:00:00Z"}};
     p.reponse = [&serveur](const Requete&) {
-        return repondre(409, Json{{"erreur", "conflit"}, {"detail", "Changé."}, {"message", "Changé."}, {"serveur", serveur}});
+        return repondre(
+            409, Json{{"erreur", "conflit"}, {"detail", "Changé."}, {"message", "Changé."}, {"serveur", serveur}});
     };
     e->_enregistrer(Json{{"nom", "Autre"}});
     EXPECT_FALSE(e->formulaire_ouvert());
@@ -327,12 +337,12 @@ TEST(Poste, suppressions_hors_ligne_jamais_envoyee_et_segment) {
     for (const attente::Operation& o : p.file.file()) {
         identifiants << o.identifiant;
         EXPECT_EQ(o.libelle, QStringLiteral("Classes : suppression"));
-        EXPECT_EQ(o.url, QStringLiteral("/ressources/classes/") + ressource::_segment(json::utf8(o.objet)) +
-                             QLatin1Char('/'));
+        EXPECT_EQ(o.url,
+                  QStringLiteral("/ressources/classes/") + ressource::_segment(json::utf8(o.objet)) + QLatin1Char('/'));
     }
     identifiants.sort();
-    EXPECT_EQ(identifiants, (QStringList{QStringLiteral("suppr:a/b?c#d"), QStringLiteral("suppr:c2"),
-                                         QStringLiteral("suppr:c3")}));
+    EXPECT_EQ(identifiants,
+              (QStringList{QStringLiteral("suppr:a/b?c#d"), QStringLiteral("suppr:c2"), QStringLiteral("suppr:c3")}));
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Sans réseau : 3 suppressions gardées sur ce poste."));
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("alerte"));
     EXPECT_EQ(p.banc.miroir->compter(QStringLiteral("classes")), 0);
@@ -388,8 +398,8 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
                                      QStringLiteral("E1"), QStringLiteral("Poste"), 4},
                        dossier);
     p.banc.poser(QStringLiteral("classes"), {Json{{"id", "c1"}, {"nom", "6e A"}, {"ecole_id", "E1"}}});
-    p.banc.poser(QStringLiteral("inscriptions"), {Json{{"id", "i1"}, {"ecole_id", "E1"}},
-                                                  Json{{"id", "i2"}, {"classe", "c1"}}});
+    p.banc.poser(QStringLiteral("inscriptions"),
+                 {Json{{"id", "i1"}, {"ecole_id", "E1"}}, Json{{"id", "i2"}, {"classe", "c1"}}});
     auto e = p.ecran(QStringLiteral("encaissements"));
     const auto compteur = [&] { return recus::charger(dossier, QStringLiteral("E1"))->dernier; };
     struct Cas {
@@ -461,8 +471,8 @@ TEST(Poste, une_synchro_finie_pendant_l_enregistrement_attend_la_fin_du_geste) {
     const int avant = e->lectures.lister;
     e->enregistrer(Json{{"nom", "4e C"}, {"ecole", "E1"}});
     EXPECT_FALSE(relire_pendant);
-    EXPECT_EQ(lectures_pendant, avant);  // nothing reloaded under the waiting write
-    EXPECT_GT(e->lectures.lister, avant); // reloaded at the end of the gesture
+    EXPECT_EQ(lectures_pendant, avant);    // nothing reloaded under the waiting write
+    EXPECT_GT(e->lectures.lister, avant);  // reloaded at the end of the gesture
     EXPECT_TRUE(e->servi.has_value());
     EXPECT_TRUE(e->formulaire_ouvert());  // the refusal stays in the form
     EXPECT_EQ(message_du_formulaire(*e), QStringLiteral("L'établissement a répondu : Non."));

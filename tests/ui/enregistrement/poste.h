@@ -4,10 +4,10 @@
 #pragma once
 
 #include "api/client.h"
-#include "stockage/attente.h"
 #include "socle/erreurs.h"
-#include "ui/ressource/formulaire.h"
+#include "stockage/attente.h"
 #include "ui/ressource/banc.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QString>
 
@@ -37,7 +37,8 @@ struct Poste {
     attente::FileDattente file;
 
     Poste()
-        : client(QStringLiteral("http://127.0.0.1:9/api/v1"), api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
+        : client(QStringLiteral("http://127.0.0.1:9/api/v1"),
+                 api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
                  [this](const Requete& r) {
                      requetes.push_back(r);
                      if (!reponse) throw HorsLigne(QStringLiteral("Pas de réseau."));

@@ -50,8 +50,8 @@ std::string ou(calendrier::Agenda* agenda, const QRectF& cadre) {
 bool a_l_ecran(calendrier::Agenda* agenda, const QRectF& cadre) {
     QRegion r(cadre.toAlignedRect().adjusted(1, 1, -1, -1));
     if (r.isEmpty()) return false;
-    if (auto* e = qobject_cast<espace::Espace*>(agenda->window()); e && e->pages && e->pages->flottant &&
-                                                                   e->pages->flottant->isVisible()) {
+    if (auto* e = qobject_cast<espace::Espace*>(agenda->window());
+        e && e->pages && e->pages->flottant && e->pages->flottant->isVisible()) {
         QWidget* f = e->pages->flottant;
         r -= QRegion(QRect(agenda->mapFrom(agenda->window(), f->mapTo(agenda->window(), QPoint(0, 0))), f->size()));
     }

@@ -89,9 +89,8 @@ TEST(EmploiPdf, LaClasseImprimeeParLEnseignantListeSesCoursEtCeuxDeSesCollegues)
         EXPECT_TRUE(e->bandeau->texte().isEmpty()) << e->bandeau->texte().toStdString();
         // The agenda shows the class's whole week, more than his own lessons in it.
         const auto a_lui = static_cast<qsizetype>(
-            std::count_if(e->agenda->creneaux.begin(), e->agenda->creneaux.end(), [&](const Json& c) {
-                return valeurs::texte_ou_vide(c, "enseignant") == p.enseignant_id();
-            }));
+            std::count_if(e->agenda->creneaux.begin(), e->agenda->creneaux.end(),
+                          [&](const Json& c) { return valeurs::texte_ou_vide(c, "enseignant") == p.enseignant_id(); }));
         EXPECT_GT(agenda_enseignant.size(), a_lui);
     }
     ASSERT_FALSE(agenda_enseignant.isEmpty());

@@ -47,9 +47,9 @@ inline soutien::InstanceDemo& instance() {
     static soutien::InstanceDemo i;
     static const bool cale = [] {
         i.poser_taille_page(1000);
-        const Json page = i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/conges/?taille=1000"), nullptr,
-                                    i.jeton())
-                              .json;
+        const Json page =
+            i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/conges/?taille=1000"), nullptr, i.jeton())
+                .json;
         std::vector<Json> conges;
         if (page.is_object() && page.contains("results"))
             for (const Json& c : page["results"]) conges.push_back(c);
@@ -96,12 +96,13 @@ struct Poste {
         miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);
         // As the sign-in keeps it.
         if (moi.is_object()) miroir->poser_profil(moi);
-        const synchro::Rapport rapport = synchro::tirer(*client, *miroir, essai_commandes::servies_a(capacites, compte));
+        const synchro::Rapport rapport =
+            synchro::tirer(*client, *miroir, essai_commandes::servies_a(capacites, compte));
         if (!rapport.erreurs.isEmpty()) throw Erreur(rapport.erreurs.join(QLatin1Char('\n')));
         espace::OptionsEspace options;
         options.dossier = dossier.chemin();
-        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), nullptr,
-                                                  miroir.get(), nullptr, options);
+        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), nullptr, miroir.get(),
+                                                  nullptr, options);
         espace->setAttribute(Qt::WA_DontShowOnScreen, QGuiApplication::platformName() == QLatin1String("offscreen"));
         espace->resize(taille);
         espace->show();
@@ -119,9 +120,7 @@ struct Poste {
 
     // The teacher row /moi/ names (empty for an account that is no teacher) and its name.
     QString enseignant_id() const { return valeurs::texte_ou_vide(valeurs::champ(moi, "enseignant"), "id"); }
-    QString enseignant_nom() const {
-        return valeurs::texte_ou_vide(valeurs::champ(moi, "enseignant"), "nom_complet");
-    }
+    QString enseignant_nom() const { return valeurs::texte_ou_vide(valeurs::champ(moi, "enseignant"), "nom_complet"); }
 
     // The timetable opened from the side panel as a person opens it; null when it did not open.
     emploi::EcranEmploiDuTemps* emploi_du_temps() {

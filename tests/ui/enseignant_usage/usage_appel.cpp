@@ -33,7 +33,8 @@ appel::EcranAppel* ouvrir_l_appel(espace::Espace& e) {
     if (!usage::ouvrir_le_code(e, QStringLiteral("appel"))) return nullptr;
     auto* ecran = qobject_cast<appel::EcranAppel*>(e.pages->currentWidget());
     if (!ecran) return nullptr;
-    if (!attendre([&] { return ecran->choix_classe_->count() >= 2 && ecran->tableau->rowCount() >= 3; })) return nullptr;
+    if (!attendre([&] { return ecran->choix_classe_->count() >= 2 && ecran->tableau->rowCount() >= 3; }))
+        return nullptr;
     return ecran;
 }
 

@@ -45,14 +45,16 @@ TEST(UsageConseil, SurToutLePerimetreChaquePeriodeUneFoisEtLaClasseEnOrdreDeRang
     QStringList periodes;
     for (int i = 0; i < page->choix_periode->count(); ++i) periodes << page->choix_periode->itemText(i);
     ASSERT_FALSE(periodes.isEmpty());
-    EXPECT_EQ(QSet<QString>(periodes.begin(), periodes.end()).size(), periodes.size()) << periodes.join(u", ").toStdString();
+    EXPECT_EQ(QSet<QString>(periodes.begin(), periodes.end()).size(), periodes.size())
+        << periodes.join(u", ").toStdString();
 
     // The page shows the class's pupils, best rank first, as the mirror's cards rank them.
     ASSERT_GT(page->tableau->rowCount(), 2);
     int meilleur = std::numeric_limits<int>::max();
     QString premier;
     for (const Json& b : demo.miroir->lister(QStringLiteral("bulletins"))) {
-        if (valeurs::texte_ou_vide(b, "classe") != page->classe() || valeurs::texte_ou_vide(b, "periode") != page->periode())
+        if (valeurs::texte_ou_vide(b, "classe") != page->classe() ||
+            valeurs::texte_ou_vide(b, "periode") != page->periode())
             continue;
         const int n = chiffres(valeurs::texte_ou_vide(b, "rang"));
         if (n >= 0 && n < meilleur) {

@@ -1,9 +1,9 @@
 // The grades screen on a 1366×768 screen: the evaluation list shows each title, type and date
 // whole, the date in French; a grid saved offline says it waits for the network, and says so no
 // more once the rail's button has sent it. The notifications' « Quand » reads in French.
+#include "ui/commandes/banc.h"
 #include "ui/enseignant/notes.h"
 #include "ui/etablissement/notifications.h"
-#include "ui/commandes/banc.h"
 #include "usage_banc.h"
 
 #include <QHeaderView>
@@ -65,10 +65,9 @@ TEST(UsageNotes, LaListeDesEvaluationsTientEnEntierEtDateEnFrancais) {
         EXPECT_TRUE(francaise.match(date).hasMatch()) << date.toStdString();
         EXPECT_TRUE(QDate::fromString(date, QStringLiteral("dd/MM/yyyy")).isValid()) << date.toStdString();
         for (int c : {0, 1, 2})
-            EXPECT_TRUE(entier(liste, r, c)) << "column " << c << " « " << liste->item(r, c)->text().toStdString()
-                                             << " », " << liste->columnWidth(c) << " px from "
-                                             << liste->columnViewportPosition(c) << " in "
-                                             << liste->viewport()->width();
+            EXPECT_TRUE(entier(liste, r, c))
+                << "column " << c << " « " << liste->item(r, c)->text().toStdString() << " », " << liste->columnWidth(c)
+                << " px from " << liste->columnViewportPosition(c) << " in " << liste->viewport()->width();
     }
 }
 

@@ -169,9 +169,9 @@ TEST(EquipeEcritures, classe_changee_sur_le_serveur_refusee_409) {
     // Someone else changes the class after it was read.
     const QString jeton = instance.jeton();
     ASSERT_EQ(instance.appeler("PATCH", "/ressources/classes/" + id + "/", Json{{"salle", "B12"}}, jeton).statut, 200);
-    const auto perime = instance.appeler(
-        "PATCH", "/ressources/classes/" + id + "/",
-        Json{{"professeur_principal", nullptr}, {"si_inchange_depuis", classe["updated_at"]}}, jeton);
+    const auto perime =
+        instance.appeler("PATCH", "/ressources/classes/" + id + "/",
+                         Json{{"professeur_principal", nullptr}, {"si_inchange_depuis", classe["updated_at"]}}, jeton);
     ASSERT_EQ(perime.statut, 409);
     const QString phrase = QString::fromStdString(perime.json.value("detail", std::string()));
     ASSERT_FALSE(phrase.isEmpty());
@@ -204,9 +204,9 @@ TEST(EquipeEcritures, enseignant_de_l_autre_ecole_refuse_400_sans_rien_creer_deu
     ASSERT_GE(d_ailleurs, 0);
     const QString ailleurs = t(e.enseignants[static_cast<std::size_t>(d_ailleurs)], "id");
     // The instance's own word on such an assignment.
-    const auto refus = instance.appeler("POST", "/ressources/affectations-enseignant/",
-                                        Json{{"enseignant", json::utf8(ailleurs)}, {"classe", json::utf8(id)}},
-                                        instance.jeton());
+    const auto refus =
+        instance.appeler("POST", "/ressources/affectations-enseignant/",
+                         Json{{"enseignant", json::utf8(ailleurs)}, {"classe", json::utf8(id)}}, instance.jeton());
     ASSERT_EQ(refus.statut, 400);
     const QString phrase = QString::fromStdString(refus.json.value("detail", std::string()));
     EXPECT_TRUE(phrase.contains(CLASSE)) << refus.corps.toStdString();

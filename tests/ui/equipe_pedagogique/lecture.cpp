@@ -110,8 +110,9 @@ TEST(EquipeLecture, la_classe_ses_matieres_ses_titulaires_et_les_absents_de_la_l
     EXPECT_EQ(p.bandeau(), "Rien n'a changé.");
     EXPECT_EQ(instance.requetes_servies(), servies);
     EXPECT_EQ(affectations_du_serveur(lecteur, t(classe, "id")).size(),
-              p.miroir.lister(QStringLiteral("affectations-enseignant"), QString(),
-                              Json{{"classe", miroir::meme_texte(classe["id"])}})
+              p.miroir
+                  .lister(QStringLiteral("affectations-enseignant"), QString(),
+                          Json{{"classe", miroir::meme_texte(classe["id"])}})
                   .size());
 
     // A level whose programme is not in the mirror: no row, the head teacher still to be set.

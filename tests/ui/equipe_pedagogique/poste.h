@@ -8,12 +8,12 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "socle/valeurs.h"
-#include "stockage/attente.h"
-#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/equipe.h"
 #include "ui/kit/ecran.h"
@@ -36,8 +36,8 @@ namespace essai_equipe {
 using selecteur::Selecteur;
 using ui::equipe::EcranEquipe;
 
-inline const QStringList TIREES = {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"),
-                                   QStringLiteral("classes"), QStringLiteral("enseignants"),
+inline const QStringList TIREES = {QStringLiteral("ecoles"),          QStringLiteral("annees-scolaires"),
+                                   QStringLiteral("classes"),         QStringLiteral("enseignants"),
                                    QStringLiteral("matieres-niveau"), QStringLiteral("affectations-enseignant")};
 
 inline QString t(const Json& o, const char* cle) { return valeurs::texte_ou_vide(o, cle); }
@@ -57,7 +57,8 @@ struct Poste {
     // `classe` lose theirs on the server before the pull.
     explicit Poste(const soutien::InstanceDemo& instance, bool ecole_vue = true, int liberees = 0,
                    const QString& classe = QStringLiteral("6e année A"))
-        : miroir(dossier.chemin(), instance.identifiant()), file(dossier.chemin(), instance.identifiant()),
+        : miroir(dossier.chemin(), instance.identifiant()),
+          file(dossier.chemin(), instance.identifiant()),
           client(instance.racine_api()) {
         client.connecter(instance.identifiant(), instance.mot_de_passe());
         if (liberees > 0) liberer(classe, liberees);

@@ -133,23 +133,39 @@ TEST_F(Chemin, cas_du_chemin) {
     const QList<Cas> cas = {
         {"historique vide", {}, -1, {}, false, false},
         {"plus d'étape courante", {{page_a.get()}}, -1, {}, false, true},
-        {"écran dont le libellé est celui du groupe", {{a.get(), QStringLiteral("accueil")}}, 0,
-         QStringLiteral("Accueil"), false, false},
+        {"écran dont le libellé est celui du groupe",
+         {{a.get(), QStringLiteral("accueil")}},
+         0,
+         QStringLiteral("Accueil"),
+         false,
+         false},
         {"écran rangé nulle part", {{a.get(), QStringLiteral("paie")}}, 0, QStringLiteral("paie"), false, false},
-        {"sous-page cachée", {{a.get(), QStringLiteral("r:seuils-passage")}}, 0,
-         QStringLiteral("Système › Seuils de passage"), false, false},
+        {"sous-page cachée",
+         {{a.get(), QStringLiteral("r:seuils-passage")}},
+         0,
+         QStringLiteral("Système › Seuils de passage"),
+         false,
+         false},
         {"que des pages", {{page_a.get()}, {page_b.get()}}, 1, QStringLiteral("Page de A › Page de B"), true, false},
         {"A, page de A, B, page de B, au bout",
          {{a.get(), QStringLiteral("eleves")}, {page_a.get()}, {b.get(), QStringLiteral("r:cycles")}, {page_b.get()}},
-         3, QStringLiteral("Système › Cycles › Page de B"), true, false},
+         3,
+         QStringLiteral("Système › Cycles › Page de B"),
+         true,
+         false},
         {"A, page de A, B, page de B, revenu au rang 1",
          {{a.get(), QStringLiteral("eleves")}, {page_a.get()}, {b.get(), QStringLiteral("r:cycles")}, {page_b.get()}},
-         1, QStringLiteral("Scolarité › Élèves › Page de A"), true, true},
+         1,
+         QStringLiteral("Scolarité › Élèves › Page de A"),
+         true,
+         true},
         {"titre de 41 caractères coupé, de 40 entier",
-         {{a.get(), QStringLiteral("accueil")}, {&longue}, {&quarante}}, 2,
+         {{a.get(), QStringLiteral("accueil")}, {&longue}, {&quarante}},
+         2,
          QStringLiteral("Accueil › ") + QString(39, QLatin1Char('x')) + QStringLiteral("… › ") +
              QString(40, QLatin1Char('y')),
-         true, false},
+         true,
+         false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -165,8 +181,9 @@ TEST_F(Chemin, les_rangs_des_maillons_menent_a_leur_etape) {
     auto page_a = fenetre(QStringLiteral("Page de A"));
     auto b = fenetre(QStringLiteral("B"));
     auto page_b = fenetre(QStringLiteral("Page de B"));
-    dessiner({{a.get(), QStringLiteral("eleves")}, {page_a.get()}, {b.get(), QStringLiteral("r:cycles")}, {page_b.get()}},
-             3);
+    dessiner(
+        {{a.get(), QStringLiteral("eleves")}, {page_a.get()}, {b.get(), QStringLiteral("r:cycles")}, {page_b.get()}},
+        3);
     auto liens = espace.fil->findChildren<QPushButton*>(QStringLiteral("MaillonAriane"));
     ASSERT_EQ(liens.size(), 1);
     EXPECT_EQ(liens.first()->text(), QStringLiteral("Cycles"));

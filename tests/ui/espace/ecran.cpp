@@ -2,8 +2,8 @@
 // the one catch-up load after a change of what the screen asks for.
 #include "ui/kit/ecran.h"
 
-#include "api/client.h"
 #include "api/capacites.h"
+#include "api/client.h"
 #include "socle/erreurs.h"
 #include "soutien/soutien.h"
 #include "ui/kit/widgets.h"
@@ -65,8 +65,9 @@ class Ecran : public ::testing::Test {
 protected:
     void SetUp() override {
         ecran.horloge = &horloge;
-        QObject::connect(&ecran, &EcranMetier::reseau, &ecran,
-                         [this](bool en_ligne, const QString& detail) { ecran.etats.append({en_ligne, detail}); });
+        QObject::connect(&ecran, &EcranMetier::reseau, &ecran, [this](bool en_ligne, const QString& detail) {
+            ecran.etats.append({en_ligne, detail});
+        });
     }
 
     api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
@@ -134,36 +135,66 @@ TEST_F(Ecran, chaque_echec_du_chargement_a_son_bandeau_et_n_est_pas_retenu) {
     };
     const QString absent = QStringLiteral("aucune donnée enregistrée");
     const QList<Cas> cas = {
-        {"hors ligne sans filtre", {}, {}, [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); },
-         ecran::RIEN_EN_MEMOIRE, QStringLiteral("alerte"), {{false, absent}}},
-        {"hors ligne, un seul caractère une fois rogné", QStringLiteral("  é  "), {},
-         [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); }, ecran::RIEN_EN_MEMOIRE,
-         QStringLiteral("alerte"), {{false, absent}}},
-        {"hors ligne, deux caractères", QStringLiteral(" du "), {},
-         [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); }, ecran::RECHERCHE_HORS_LIGNE,
-         QStringLiteral("alerte"), {{false, absent}}},
-        {"hors ligne, une classe", {}, QStringLiteral("c1"),
-         [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); }, ecran::RECHERCHE_HORS_LIGNE,
-         QStringLiteral("alerte"), {{false, absent}}},
-        {"refus du serveur", {}, {}, [] { throw ErreurApi(403, QStringLiteral("Vous n'avez pas ce droit.")); },
-         QStringLiteral("L'établissement a répondu : Vous n'avez pas ce droit."), QStringLiteral("erreur"),
+        {"hors ligne sans filtre",
+         {},
+         {},
+         [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); },
+         ecran::RIEN_EN_MEMOIRE,
+         QStringLiteral("alerte"),
+         {{false, absent}}},
+        {"hors ligne, un seul caractère une fois rogné",
+         QStringLiteral("  é  "),
+         {},
+         [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); },
+         ecran::RIEN_EN_MEMOIRE,
+         QStringLiteral("alerte"),
+         {{false, absent}}},
+        {"hors ligne, deux caractères",
+         QStringLiteral(" du "),
+         {},
+         [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); },
+         ecran::RECHERCHE_HORS_LIGNE,
+         QStringLiteral("alerte"),
+         {{false, absent}}},
+        {"hors ligne, une classe",
+         {},
+         QStringLiteral("c1"),
+         [] { throw HorsLigne(QStringLiteral("Aucune réponse.")); },
+         ecran::RECHERCHE_HORS_LIGNE,
+         QStringLiteral("alerte"),
+         {{false, absent}}},
+        {"refus du serveur",
+         {},
+         {},
+         [] { throw ErreurApi(403, QStringLiteral("Vous n'avez pas ce droit.")); },
+         QStringLiteral("L'établissement a répondu : Vous n'avez pas ce droit."),
+         QStringLiteral("erreur"),
          {{true, QString()}}},
-        {"défaut imprévu", {}, {}, [] { throw std::runtime_error("index hors limites"); },
+        {"défaut imprévu",
+         {},
+         {},
+         [] { throw std::runtime_error("index hors limites"); },
          QStringLiteral("Cet écran n'a pas pu s'afficher : runtime_error — index hors limites. Le détail est dans le "
                         "journal (Profil › Ouvrir le journal)."),
-         QStringLiteral("erreur"), {}},
-        {"défaut imprévu sans texte", {}, {}, [] { throw std::runtime_error(""); },
+         QStringLiteral("erreur"),
+         {}},
+        {"défaut imprévu sans texte",
+         {},
+         {},
+         [] { throw std::runtime_error(""); },
          QStringLiteral("Cet écran n'a pas pu s'afficher : runtime_error — . Le détail est dans le journal (Profil › "
                         "Ouvrir le journal)."),
-         QStringLiteral("erreur"), {}},
+         QStringLiteral("erreur"),
+         {}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         api::client::ClientApi client_du_cas(QStringLiteral("http://127.0.0.1:9/api/v1"));
         EcranEssai e(&client_du_cas, &capacites);
         QList<std::pair<bool, QString>> etats;
-        QObject::connect(&e, &EcranMetier::reseau, &e,
-                         [&](bool en_ligne, const QString& detail) { etats.append({en_ligne, detail}); });
+        QObject::connect(&e, &EcranMetier::reseau, &e, [&](bool en_ligne, const QString& detail) {
+            etats.append({en_ligne, detail});
+        });
         e.recherche = c.recherche;
         e.classe = c.classe;
         e.corps_de_chargement = [&](const Demande&) { c.lever(); };
@@ -231,7 +262,9 @@ TEST_F(Ecran, une_demande_servie_ne_recharge_pas_et_une_autre_ecole_si) {
 }
 
 TEST_F(Ecran, un_bandeau_ecrit_par_le_chargement_reste_apres_le_succes) {
-    ecran.corps_de_chargement = [this](const Demande&) { ecran.dire(QStringLiteral("Liste d'hier."), QStringLiteral("alerte")); };
+    ecran.corps_de_chargement = [this](const Demande&) {
+        ecran.dire(QStringLiteral("Liste d'hier."), QStringLiteral("alerte"));
+    };
     ecran.charger();
     EXPECT_EQ(ecran.bandeau->texte(), QStringLiteral("Liste d'hier."));
     EXPECT_TRUE(ecran.servi.has_value());

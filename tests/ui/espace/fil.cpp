@@ -63,7 +63,7 @@ TEST(FilAriane, le_chemin_de_l_exemple) {
     fil.poser({{QStringLiteral("Scolarité"), -1}, {QStringLiteral("Élèves"), 0}, {QStringLiteral("Modifier"), 1}}, true,
               false);
     const QList<std::pair<QString, QString>> attendus = {
-        {"MaillonRepere", "Scolarité"}, {"SeparateurAriane", "›"},    {"MaillonAriane", "Élèves"},
+        {"MaillonRepere", "Scolarité"}, {"SeparateurAriane", "›"},      {"MaillonAriane", "Élèves"},
         {"SeparateurAriane", "›"},      {"MaillonCourant", "Modifier"},
     };
     EXPECT_EQ(morceaux(fil), attendus);
@@ -108,9 +108,10 @@ TEST(FilAriane, cas_du_chemin) {
 // outlive its own click, and the old path be gone once the event loop turns.
 TEST(FilAriane, un_clic_qui_redessine_la_barre_ne_la_casse_pas) {
     FilAriane fil;
-    const QList<espace::Maillon> long_chemin = {
-        {QStringLiteral("Scolarité"), -1}, {QStringLiteral("Élèves"), 0}, {QStringLiteral("Dupont"), 1},
-        {QStringLiteral("Modifier"), 2}};
+    const QList<espace::Maillon> long_chemin = {{QStringLiteral("Scolarité"), -1},
+                                                {QStringLiteral("Élèves"), 0},
+                                                {QStringLiteral("Dupont"), 1},
+                                                {QStringLiteral("Modifier"), 2}};
     QList<int> rangs;
     QObject::connect(&fil, &FilAriane::aller, &fil, [&](int rang) {
         rangs.append(rang);

@@ -3,12 +3,12 @@
 #include "ui/cadre/espace.h"
 #include "ui/etablissement/etablissement.h"
 
-#include "api/client.h"
 #include "api/capacites.h"
+#include "api/client.h"
 
+#include "ui/kit/widgets.h"
 #include <QLabel>
 #include <QSet>
-#include "ui/kit/widgets.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,12 +18,11 @@ namespace {
 using espace::Registre;
 
 TEST(Registre, vingt_quatre_codes_les_onze_propres_puis_les_treize_de_l_etablissement) {
-    const QStringList attendus = {
-        "accueil",       "classes",  "emploi_du_temps", "notes",       "appel",       "grand_livre",
-        "cahier",        "equipe",   "paie",            "profil",      "passage_annee",
-        "encaissements", "impayes",  "finances",        "rentabilite", "eleves",      "parents",
-        "direction",     "ecoles",   "enseignants",     "absences",    "configuration",
-        "administration", "notifications"};
+    const QStringList attendus = {"accueil",       "classes",       "emploi_du_temps", "notes",        "appel",
+                                  "grand_livre",   "cahier",        "equipe",          "paie",         "profil",
+                                  "passage_annee", "encaissements", "impayes",         "finances",     "rentabilite",
+                                  "eleves",        "parents",       "direction",       "ecoles",       "enseignants",
+                                  "absences",      "configuration", "administration",  "notifications"};
     EXPECT_EQ(espace::codes_du_registre(), attendus);
     EXPECT_EQ(espace::fabrique_de(QStringLiteral("r:eleves")), nullptr);
     EXPECT_EQ(espace::fabrique_de(QStringLiteral("inconnu")), nullptr);
@@ -81,11 +80,13 @@ TEST(Registre, un_ecran_pas_encore_construit_le_dit) {
         EXPECT_TRUE(ecran->servi.has_value());
         EXPECT_TRUE(ecran->bandeau->isHidden());
     }
-    std::unique_ptr<ecran::EcranMetier> eleves((*espace::fabrique_de(QStringLiteral("eleves")))(&client, &capacites, nullptr));
+    std::unique_ptr<ecran::EcranMetier> eleves(
+        (*espace::fabrique_de(QStringLiteral("eleves")))(&client, &capacites, nullptr));
     EXPECT_EQ(eleves->titre(), QStringLiteral("Élèves"));
     // The screens built so far are no placeholders.
     for (const char* code : {"accueil", "emploi_du_temps", "grand_livre", "classes", "cahier"}) {
-        std::unique_ptr<ecran::EcranMetier> e((*espace::fabrique_de(QString::fromLatin1(code)))(&client, &capacites, nullptr));
+        std::unique_ptr<ecran::EcranMetier> e(
+            (*espace::fabrique_de(QString::fromLatin1(code)))(&client, &capacites, nullptr));
         EXPECT_EQ(qobject_cast<espace::EcranAVenir*>(e.get()), nullptr) << code;
     }
 }

@@ -14,8 +14,8 @@ using tableur::Valeur;
 namespace {
 
 TEST(ExportXlsx, LettresEtCellules) {
-    const QList<std::pair<int, const char*>> lettres = {{0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"},
-                                                          {53, "BB"}, {701, "ZZ"}, {702, "AAA"}};
+    const QList<std::pair<int, const char*>> lettres = {{0, "A"},   {25, "Z"},   {26, "AA"},  {51, "AZ"},
+                                                        {53, "BB"}, {701, "ZZ"}, {702, "AAA"}};
     for (const auto& [rang, texte] : lettres) EXPECT_EQ(tableur::lettres(rang), QLatin1String(texte));
 
     using tableur::cellule_xml;
@@ -68,31 +68,41 @@ TEST(ExportXlsx, Feuille) {
     f.bulles = {{1, QStringLiteral("ignorée"), QStringLiteral("x")},
                 {2, QString(QLatin1Char('t')).repeated(40), QStringLiteral("a\"b")}};
     const QString xml = tableur::feuille_xml(f, true);
-    EXPECT_TRUE(xml.startsWith(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetViews><sheetView workbookViewId=\"0\" tabSelected=\"1\">"
-        "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>"
-        "</sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>"
-        "<cols><col min=\"1\" max=\"1\" width=\"60.0\" customWidth=\"1\"/><col min=\"2\" max=\"2\" width=\"26.0\" customWidth=\"1\"/>"
-        "<col min=\"3\" max=\"3\" width=\"10.0\" customWidth=\"1\" style=\"3\"/></cols>")))
+    EXPECT_TRUE(xml.startsWith(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet "
+                       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                       "relationships\"><sheetViews><sheetView workbookViewId=\"0\" tabSelected=\"1\">"
+                       "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/><selection "
+                       "pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>"
+                       "</sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>"
+                       "<cols><col min=\"1\" max=\"1\" width=\"60.0\" customWidth=\"1\"/><col min=\"2\" max=\"2\" "
+                       "width=\"26.0\" customWidth=\"1\"/>"
+                       "<col min=\"3\" max=\"3\" width=\"10.0\" customWidth=\"1\" style=\"3\"/></cols>")))
         << xml.toStdString();
     // Row 0 is the header whatever `styles` says; an unknown style falls to the text column rule.
-    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Nom</t></is></c><c r=\"B1\" s=\"1\"/>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>xxxxxxxxxxxxxxxxxxxx</t></is></c><c r=\"C2\" s=\"3\"/></row>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<dataValidations count=\"2\"><dataValidation type=\"list\" allowBlank=\"1\" showErrorMessage=\"1\" "
-                                            "errorStyle=\"warning\" errorTitle=\"Valeur inconnue\" error=\"") +
-                             QString(QLatin1Char('m')).repeated(255) +
-                             QStringLiteral("\" sqref=\"B2:B20001\"><formula1>Listes!$A$1:$A$3</formula1></dataValidation>"
-                                            "<dataValidation allowBlank=\"1\" showInputMessage=\"1\" promptTitle=\"") +
-                             QString(QLatin1Char('t')).repeated(32) +
-                             QStringLiteral("\" prompt=\"a&quot;b\" sqref=\"C2:C20001\"/></dataValidations></worksheet>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Nom</t></is></c><c r=\"B1\" s=\"1\"/>")));
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>xxxxxxxxxxxxxxxxxxxx</t></is></c><c r=\"C2\" "
+                       "s=\"3\"/></row>")));
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral(
+            "<dataValidations count=\"2\"><dataValidation type=\"list\" allowBlank=\"1\" showErrorMessage=\"1\" "
+            "errorStyle=\"warning\" errorTitle=\"Valeur inconnue\" error=\"") +
+        QString(QLatin1Char('m')).repeated(255) +
+        QStringLiteral("\" sqref=\"B2:B20001\"><formula1>Listes!$A$1:$A$3</formula1></dataValidation>"
+                       "<dataValidation allowBlank=\"1\" showInputMessage=\"1\" promptTitle=\"") +
+        QString(QLatin1Char('t')).repeated(32) +
+        QStringLiteral("\" prompt=\"a&quot;b\" sqref=\"C2:C20001\"/></dataValidations></worksheet>")));
 
     // No rows: no columns, no pane, an empty sheetData.
     tableur::FeuilleEcrite vide;
     vide.nom = QStringLiteral("V");
     const QString x = tableur::feuille_xml(vide, false);
     EXPECT_TRUE(x.contains(QStringLiteral("<sheetView workbookViewId=\"0\"></sheetView>")));
-    EXPECT_TRUE(x.endsWith(QStringLiteral("<sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData></worksheet>")));
+    EXPECT_TRUE(
+        x.endsWith(QStringLiteral("<sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData></worksheet>")));
 }
 
 TEST(ExportXlsx, Paquet) {
@@ -104,20 +114,26 @@ TEST(ExportXlsx, Paquet) {
     feuilles[2].cachee = true;
     const QByteArray octets = tableur::ecrire_xlsx(feuilles);
     EXPECT_EQ(lecteur::entrees(octets),
-              (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"), QStringLiteral("xl/workbook.xml"),
-                           QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/styles.xml"),
-                           QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
-                           QStringLiteral("xl/worksheets/sheet3.xml")}));
+              (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+                           QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
+                           QStringLiteral("xl/styles.xml"), QStringLiteral("xl/worksheets/sheet1.xml"),
+                           QStringLiteral("xl/worksheets/sheet2.xml"), QStringLiteral("xl/worksheets/sheet3.xml")}));
     const QString classeur = QString::fromUtf8(lecteur::entree(octets, "xl/workbook.xml"));
     EXPECT_TRUE(classeur.contains(QStringLiteral("<sheet name=\"") + QString(QLatin1Char('n')).repeated(30) +
                                   QStringLiteral("&amp;\" sheetId=\"1\" r:id=\"rId1\"/>")));
-    EXPECT_TRUE(classeur.contains(QStringLiteral("<sheet name=\"Trois\" sheetId=\"3\" r:id=\"rId3\" state=\"hidden\"/></sheets></workbook>")));
+    EXPECT_TRUE(classeur.contains(
+        QStringLiteral("<sheet name=\"Trois\" sheetId=\"3\" r:id=\"rId3\" state=\"hidden\"/></sheets></workbook>")));
     const QString liens = QString::fromUtf8(lecteur::entree(octets, "xl/_rels/workbook.xml.rels"));
-    EXPECT_TRUE(liens.contains(QStringLiteral("Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>")));
+    EXPECT_TRUE(liens.contains(QStringLiteral(
+        "Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>")));
     EXPECT_EQ(QString::fromUtf8(lecteur::entree(octets, "xl/styles.xml")), tableur::styles_xml());
-    EXPECT_EQ(QString::fromUtf8(lecteur::entree(octets, "xl/worksheets/sheet1.xml")), tableur::feuille_xml(feuilles[0], true));
-    EXPECT_EQ(QString::fromUtf8(lecteur::entree(octets, "xl/worksheets/sheet3.xml")), tableur::feuille_xml(feuilles[2], false));
-    EXPECT_EQ(QString::fromUtf8(lecteur::entree(octets, "[Content_Types].xml")).count(QStringLiteral("worksheet+xml")), 3);
+    EXPECT_EQ(QString::fromUtf8(lecteur::entree(octets, "xl/worksheets/sheet1.xml")),
+              tableur::feuille_xml(feuilles[0], true));
+    EXPECT_EQ(QString::fromUtf8(lecteur::entree(octets, "xl/worksheets/sheet3.xml")),
+              tableur::feuille_xml(feuilles[2], false));
+    EXPECT_EQ(QString::fromUtf8(lecteur::entree(octets, "[Content_Types].xml")).count(QStringLiteral("worksheet+xml")),
+              3);
     EXPECT_EQ(lecteur::entrees(tableur::ecrire_xlsx({feuilles[1]})).size(), 6);
 }
 
@@ -139,11 +155,15 @@ TEST(ExportXlsx, TableauRelu) {
         QString texte;
     };
     const QList<Attendu> attendus = {
-        {"A1", "inlineStr", QStringLiteral("Nom")},        {"B1", "inlineStr", QStringLiteral("Montant")},
+        {"A1", "inlineStr", QStringLiteral("Nom")},
+        {"B1", "inlineStr", QStringLiteral("Montant")},
         // A workbook's text cell never becomes a formula: written as it is.
-        {"A2", "inlineStr", QStringLiteral("=HYPERLINK(1)")}, {"B2", "n", QStringLiteral("125000")},
-        {"A3", "inlineStr", QStringLiteral("Zoé")},        {"B3", "n", QStringLiteral("12.5")},
-        {"A4", "inlineStr", QStringLiteral("x")},          {"B4", "inlineStr", QStringLiteral("-")},
+        {"A2", "inlineStr", QStringLiteral("=HYPERLINK(1)")},
+        {"B2", "n", QStringLiteral("125000")},
+        {"A3", "inlineStr", QStringLiteral("Zoé")},
+        {"B3", "n", QStringLiteral("12.5")},
+        {"A4", "inlineStr", QStringLiteral("x")},
+        {"B4", "inlineStr", QStringLiteral("-")},
     };
     for (int i = 0; i < attendus.size(); ++i) {
         EXPECT_EQ(cellules[i].reference, QLatin1String(attendus[i].reference));
@@ -151,7 +171,8 @@ TEST(ExportXlsx, TableauRelu) {
         EXPECT_EQ(cellules[i].texte, attendus[i].texte) << attendus[i].reference;
     }
     const QString classeur = QString::fromUtf8(lecteur::entree(octets, "xl/workbook.xml"));
-    EXPECT_TRUE(classeur.contains(QStringLiteral("<sheet name=\"") + QString(QLatin1Char('T')).repeated(31) + QLatin1Char('"')));
+    EXPECT_TRUE(classeur.contains(QStringLiteral("<sheet name=\"") + QString(QLatin1Char('T')).repeated(31) +
+                                  QLatin1Char('"')));
 
     export_::tableur_du_tableau(chemin, QStringLiteral("xlsx"), {QStringLiteral("A")}, {});
     EXPECT_TRUE(QString::fromUtf8(lecteur::entree(d.lire(QStringLiteral("t.xlsx")), "xl/workbook.xml"))

@@ -26,7 +26,8 @@ const QString NNBSP = QString(QChar(0x202F));
 struct Exemple {
     QStringList entetes = {QStringLiteral("Nom"), QStringLiteral("=Note"), QStringLiteral("Montant")};
     Lignes lignes = {
-        {QStringLiteral("=HYPERLINK(1)"), QStringLiteral("  deux  espaces\tet tab "), QStringLiteral("125") + NNBSP + QStringLiteral("000")},
+        {QStringLiteral("=HYPERLINK(1)"), QStringLiteral("  deux  espaces\tet tab "),
+         QStringLiteral("125") + NNBSP + QStringLiteral("000")},
         {QStringLiteral("Zoé"), QStringLiteral("l1\nl2"), QStringLiteral("12,5")},
         {QStringLiteral("x"), QString(), QStringLiteral("-")},
         {QStringLiteral("007"), QStringLiteral("12"), QStringLiteral("007")},
@@ -47,7 +48,9 @@ QList<QList<Attendu>> attendus() {
     return {
         // Workbook text cells never become formulas: every text as it was written.
         {{A::Texte, QStringLiteral("Nom")}, {A::Texte, QStringLiteral("=Note")}, {A::Texte, QStringLiteral("Montant")}},
-        {{A::Texte, QStringLiteral("=HYPERLINK(1)")}, {A::Texte, QStringLiteral("  deux  espaces\tet tab ")}, {A::Entier, {}, 125000}},
+        {{A::Texte, QStringLiteral("=HYPERLINK(1)")},
+         {A::Texte, QStringLiteral("  deux  espaces\tet tab ")},
+         {A::Entier, {}, 125000}},
         {{A::Texte, QStringLiteral("Zoé")}, {A::Texte, QStringLiteral("l1\nl2")}, {A::Reel, {}, 12.5}},
         {{A::Texte, QStringLiteral("x")}, {A::Vide, {}}, {A::Texte, QStringLiteral("-")}},
         {{A::Texte, QStringLiteral("007")}, {A::Texte, QStringLiteral("12")}, {A::Entier, {}, 7}},
@@ -92,8 +95,7 @@ TEST(ExportOds, ReluParLeLecteur) {
                 EXPECT_EQ(lu.type, QStringLiteral("float")) << r << ',' << c;
                 EXPECT_EQ(lu.texte.toDouble(), a.nombre) << r << ',' << c;
                 break;
-            case Attendu::Vide:
-                EXPECT_TRUE(lu.type.isEmpty()) << r << ',' << c;
+            case Attendu::Vide: EXPECT_TRUE(lu.type.isEmpty()) << r << ',' << c;
             }
         }
     }
@@ -135,7 +137,8 @@ LuParFreeXL lire_xls(const QString& chemin) {
             if (freexl_get_cell_value(poignee, r, c, &v) != FREEXL_OK) v.type = 0;
             QString texte;
             double nombre = 0;
-            if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT) texte = QString::fromUtf8(v.value.text_value);
+            if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+                texte = QString::fromUtf8(v.value.text_value);
             if (v.type == FREEXL_CELL_INT) nombre = v.value.int_value;
             if (v.type == FREEXL_CELL_DOUBLE) nombre = v.value.double_value;
             lu.cellules.last().append({v.type, texte});
@@ -178,8 +181,7 @@ TEST(ExportXls, ReluParFreeXL) {
                 EXPECT_EQ(type, FREEXL_CELL_DOUBLE) << r << ',' << c;
                 EXPECT_EQ(lu.nombres[r][c], a.nombre) << r << ',' << c;
                 break;
-            case Attendu::Vide:
-                EXPECT_EQ(type, FREEXL_CELL_NULL) << r << ',' << c;
+            case Attendu::Vide: EXPECT_EQ(type, FREEXL_CELL_NULL) << r << ',' << c;
             }
         }
     }
@@ -284,7 +286,8 @@ TEST(ExportPdf, OrientationEtTexte) {
         }
         ligne[0] = QStringLiteral("<b>gras</b> & co");
         const QString chemin = d.fichier(QStringLiteral("t%1.pdf").arg(colonnes));
-        pdf_du_tableau(chemin, QStringLiteral("Élèves"), QStringLiteral("6e A · 15/03/2026"), entetes, {ligne}, QSet<int>{1});
+        pdf_du_tableau(chemin, QStringLiteral("Élèves"), QStringLiteral("6e A · 15/03/2026"), entetes, {ligne},
+                       QSet<int>{1});
         EXPECT_EQ(soutien::mode(chemin), soutien::mode_sous_le_umask());
         const LuParQtPdf lu = lire_pdf(chemin);
         ASSERT_EQ(lu.erreur, QPdfDocument::Error::None) << colonnes;
@@ -321,7 +324,8 @@ TEST(ExportPdf, DossierImpossibleAEcrire) {
         pdf_du_tableau(chemin, QStringLiteral("T"), QString(), {QStringLiteral("A")}, {{QStringLiteral("1")}});
         ADD_FAILURE() << "an unwritable PDF was reported written";
     } catch (const EcritureImpossible& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(" : "))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(" : ")))
+            << e.what();
         EXPECT_EQ(e.chemin, chemin);
     }
     EXPECT_FALSE(QFile::exists(chemin));

@@ -2,8 +2,8 @@
 // chosen from the filter and the name, the extension given, and the banner's sentence.
 #include "ui/kit/export.h"
 
-#include "api/client.h"
 #include "api/capacites.h"
+#include "api/client.h"
 #include "lecteur.h"
 #include "soutien/soutien.h"
 #include "ui/kit/ecran.h"
@@ -21,10 +21,11 @@ using namespace export_;
 namespace {
 
 TEST(ExportGeste, FiltresFormatsEtExtensions) {
-    EXPECT_EQ(filtres_de_tous_les_formats(),
-              QStringLiteral("Tableur CSV (*.csv);;PDF (*.pdf);;Excel (.xlsx) (*.xlsx);;Excel 97-2003 (.xls) (*.xls);;"
-                             "LibreOffice (.ods) (*.ods);;TSV (.tsv) (*.tsv);;JSON (.json) (*.json);;YAML (.yaml) (*.yaml);;"
-                             "Page web (.html) (*.html)"));
+    EXPECT_EQ(
+        filtres_de_tous_les_formats(),
+        QStringLiteral("Tableur CSV (*.csv);;PDF (*.pdf);;Excel (.xlsx) (*.xlsx);;Excel 97-2003 (.xls) (*.xls);;"
+                       "LibreOffice (.ods) (*.ods);;TSV (.tsv) (*.tsv);;JSON (.json) (*.json);;YAML (.yaml) (*.yaml);;"
+                       "Page web (.html) (*.html)"));
     // No label begins another, so that the label a filter begins with names one format.
     for (const auto& a : FORMATS_TABLEUR) {
         for (const auto& b : FORMATS_TABLEUR) {
@@ -53,7 +54,8 @@ TEST(ExportGeste, FiltresFormatsEtExtensions) {
         {QStringLiteral("/d/liste.tar.json"), QString(), "json", QStringLiteral("/d/liste.tar.json")},
         {QStringLiteral("/d.v2/liste"), QString(), "csv", QStringLiteral("/d.v2/liste.csv")},
         {QStringLiteral("/d/.liste"), QString(), "csv", QStringLiteral("/d/.liste.csv")},
-        {QStringLiteral("/d/liste.html"), QStringLiteral("Page web (.html) (*.html)"), "html", QStringLiteral("/d/liste.html")},
+        {QStringLiteral("/d/liste.html"), QStringLiteral("Page web (.html) (*.html)"), "html",
+         QStringLiteral("/d/liste.html")},
     };
     for (const Cas& c : cas) {
         const QString format = format_choisi(c.typé, c.filtre);
@@ -126,9 +128,9 @@ TEST_F(Geste, ExporteEtLeDitDansLeBandeau) {
         exporter_et_dire(&ecran, demande(2));
     }
     EXPECT_EQ(parent_vu, &ecran);
-    EXPECT_EQ(demande_vue, (QStringList{QStringLiteral("Exporter le tableau"),
-                                        dossier.fichier(QStringLiteral("Liste-2026-03-15.csv")),
-                                        filtres_de_tous_les_formats()}));
+    EXPECT_EQ(demande_vue,
+              (QStringList{QStringLiteral("Exporter le tableau"),
+                           dossier.fichier(QStringLiteral("Liste-2026-03-15.csv")), filtres_de_tous_les_formats()}));
     const QString ecrit = dossier.fichier(QStringLiteral("liste.ods"));
     EXPECT_EQ(ecran.bandeau->texte(), QStringLiteral("Exporté : ") + ecrit + QStringLiteral(" (2 lignes)."));
     EXPECT_EQ(ecran.bandeau->ton, QStringLiteral("info"));
@@ -144,7 +146,8 @@ TEST_F(Geste, ExporteEtLeDitDansLeBandeau) {
         const char* unite;
         const char* fin;
     };
-    for (const Cas& c : {Cas{0, "ligne", " (0 ligne)."}, Cas{1, "séance", " (1 séance)."}, Cas{12, "séance", " (12 séances)."}}) {
+    for (const Cas& c :
+         {Cas{0, "ligne", " (0 ligne)."}, Cas{1, "séance", " (1 séance)."}, Cas{12, "séance", " (12 séances)."}}) {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("cahier")), FILTRE_PDF));
         DemandeExport d = demande(c.lignes);
         d.unite = QString::fromUtf8(c.unite);
@@ -157,15 +160,16 @@ TEST_F(Geste, ExporteEtLeDitDansLeBandeau) {
     }
 
     // A screen's own format rule: the ledger's, where only "pdf" in the filter or the name counts.
-    modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("grand.ods")), QStringLiteral("Tableur (*.csv)")));
+    modale::GuichetTemporaire g(
+        guichet(dossier.fichier(QStringLiteral("grand.ods")), QStringLiteral("Tableur (*.csv)")));
     DemandeExport d = demande(1);
     d.format = [](const QString& cible, const QString& filtre) {
         return filtre.contains(QLatin1String("pdf"), Qt::CaseInsensitive) || cible.endsWith(QLatin1String(".pdf"))
                    ? QStringLiteral("pdf")
                    : QStringLiteral("csv");
     };
-    EXPECT_EQ(exporter(&ecran, d)->texte,
-              QStringLiteral("Exporté : ") + dossier.fichier(QStringLiteral("grand.csv")) + QStringLiteral(" (1 ligne)."));
+    EXPECT_EQ(exporter(&ecran, d)->texte, QStringLiteral("Exporté : ") + dossier.fichier(QStringLiteral("grand.csv")) +
+                                              QStringLiteral(" (1 ligne)."));
     EXPECT_TRUE(dossier.lire(QStringLiteral("grand.csv")).startsWith("\xEF\xBB\xBFNom;Montant\r\nN0;1200\r\n"));
 }
 
@@ -191,7 +195,8 @@ TEST_F(Geste, AnnuleOuImpossibleAEcrire) {
         exporter_et_dire(&ecran, demande(3));
         const QString cible = avec_extension(dossier.fichier(QStringLiteral("fichier/liste")),
                                              extension_du_format(format_choisi(QStringLiteral("liste"), filtre)));
-        EXPECT_TRUE(ecran.bandeau->texte().startsWith(QStringLiteral("Impossible d'écrire ") + cible + QStringLiteral(" : ")))
+        EXPECT_TRUE(
+            ecran.bandeau->texte().startsWith(QStringLiteral("Impossible d'écrire ") + cible + QStringLiteral(" : ")))
             << ecran.bandeau->texte().toStdString();
         EXPECT_TRUE(ecran.bandeau->texte().endsWith(QLatin1Char('.')));
         EXPECT_EQ(ecran.bandeau->ton, QStringLiteral("erreur")) << filtre.toStdString();
@@ -207,8 +212,8 @@ TEST_F(Geste, AnnuleOuImpossibleAEcrire) {
     };
     modale::GuichetTemporaire g(std::move(simple));
     exporter_et_dire(&ecran, demande(1));
-    EXPECT_EQ(ecran.bandeau->texte(),
-              QStringLiteral("Exporté : ") + dossier.fichier(QStringLiteral("simple.json")) + QStringLiteral(" (1 ligne)."));
+    EXPECT_EQ(ecran.bandeau->texte(), QStringLiteral("Exporté : ") + dossier.fichier(QStringLiteral("simple.json")) +
+                                          QStringLiteral(" (1 ligne)."));
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ inline QList<Cellule> cellules(const QByteArray& xml) {
         if (r.isStartElement() && r.name() == u"c") {
             Cellule c;
             c.reference = r.attributes().value(QLatin1String("r")).toString();
-            c.type = r.attributes().hasAttribute(QLatin1String("t")) ? r.attributes().value(QLatin1String("t")).toString() : QStringLiteral("n");
+            c.type = r.attributes().hasAttribute(QLatin1String("t"))
+                         ? r.attributes().value(QLatin1String("t")).toString()
+                         : QStringLiteral("n");
             c.style = r.attributes().value(QLatin1String("s")).toInt();
             sortie << c;
         } else if (r.isStartElement() && (r.name() == u"v" || r.name() == u"t") && !sortie.isEmpty()) {
@@ -128,8 +130,10 @@ inline QMap<QString, QString> styles_de_donnees(const QByteArray& xml) {
             nom = r.attributes().value(QLatin1String("style:name")).toString();
             forme = q.mid(7).toString() + QLatin1Char(':');
         } else if (r.isStartElement() && !nom.isEmpty() && q.startsWith(u"number:")) {
-            if (q == u"number:text") forme += r.readElementText();
-            else forme += q.mid(7).toString();
+            if (q == u"number:text")
+                forme += r.readElementText();
+            else
+                forme += q.mid(7).toString();
         } else if (r.isEndElement() && (q == u"number:date-style" || q == u"number:boolean-style")) {
             donnees.insert(nom, forme);
             nom.clear();
@@ -168,9 +172,12 @@ inline Table table_ods(const QByteArray& xml) {
                 c.type = r.attributes().value(QLatin1String("office:value-type")).toString();
                 // The value a typed cell holds: a number's, a date's (ISO), a boolean's.
                 const auto& a = r.attributes();
-                if (c.type == u"date") c.texte = a.value(QLatin1String("office:date-value")).toString();
-                else if (c.type == u"boolean") c.texte = a.value(QLatin1String("office:boolean-value")).toString();
-                else c.texte = a.value(QLatin1String("office:value")).toString();
+                if (c.type == u"date")
+                    c.texte = a.value(QLatin1String("office:date-value")).toString();
+                else if (c.type == u"boolean")
+                    c.texte = a.value(QLatin1String("office:boolean-value")).toString();
+                else
+                    c.texte = a.value(QLatin1String("office:value")).toString();
                 c.style_nomme = a.value(QLatin1String("table:style-name")).toString();
                 t.lignes.last().append(c);
                 cellule = &t.lignes.last().last();
@@ -193,7 +200,6 @@ inline Table table_ods(const QByteArray& xml) {
     if (r.hasError()) return {};
     return t;
 }
-
 
 // The fields of a delimited text (CSV or TSV) in reading order, unquoted (a quoted field may hold
 // line breaks).
@@ -230,7 +236,9 @@ inline QStringList champs(const QString& texte, QChar separateur) {
 // most (and overruns its buffer beyond), so the longest texts are read back here. Empty when the
 // file is not read.
 inline QStringList textes_xls(const QByteArray& f) {
-    auto u16 = [&f](qsizetype i) { return i + 2 <= f.size() ? quint16(uchar(f[i]) | uchar(f[i + 1]) << 8) : quint16(0); };
+    auto u16 = [&f](qsizetype i) {
+        return i + 2 <= f.size() ? quint16(uchar(f[i]) | uchar(f[i + 1]) << 8) : quint16(0);
+    };
     auto u32 = [&](qsizetype i) { return quint32(u16(i)) | quint32(u16(i + 2)) << 16; };
     if (!f.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) return {};
     const qsizetype secteur = qsizetype(1) << u16(30);
@@ -248,8 +256,9 @@ inline QStringList textes_xls(const QByteArray& f) {
     const QByteArray repertoire = chaine(u32(48), 1 << 20);
     QByteArray flux;
     for (qsizetype e = 0; e + 128 <= repertoire.size(); e += 128) {
-        const QString nom = QString::fromUtf16(reinterpret_cast<const char16_t*>(repertoire.constData() + e),
-                                               std::max(0, (uchar(repertoire[e + 64]) | uchar(repertoire[e + 65]) << 8) / 2 - 1));
+        const QString nom =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(repertoire.constData() + e),
+                               std::max(0, (uchar(repertoire[e + 64]) | uchar(repertoire[e + 65]) << 8) / 2 - 1));
         const auto lire32 = [&](qsizetype i) {
             return quint32(uchar(repertoire[i]) | uchar(repertoire[i + 1]) << 8 | uchar(repertoire[i + 2]) << 16 |
                            quint32(uchar(repertoire[i + 3])) << 24);
@@ -262,15 +271,20 @@ inline QStringList textes_xls(const QByteArray& f) {
     for (qsizetype i = 0; i + 4 <= flux.size();) {
         const quint16 type = quint16(uchar(flux[i]) | uchar(flux[i + 1]) << 8);
         const quint16 n = quint16(uchar(flux[i + 2]) | uchar(flux[i + 3]) << 8);
-        if (type == 0x00FC || (type == 0x003C && !morceaux.isEmpty())) morceaux << flux.mid(i + 4, n);
-        else if (!morceaux.isEmpty()) break;
+        if (type == 0x00FC || (type == 0x003C && !morceaux.isEmpty()))
+            morceaux << flux.mid(i + 4, n);
+        else if (!morceaux.isEmpty())
+            break;
         i += 4 + n;
     }
     QStringList textes;
     if (morceaux.isEmpty() || morceaux[0].size() < 8) return textes;
     qsizetype m = 0, i = 8;
     auto octet = [&]() -> int {
-        while (m < morceaux.size() && i >= morceaux[m].size()) { ++m; i = 0; }
+        while (m < morceaux.size() && i >= morceaux[m].size()) {
+            ++m;
+            i = 0;
+        }
         return m < morceaux.size() ? uchar(morceaux[m][i++]) : -1;
     };
     const quint32 uniques = quint32(uchar(morceaux[0][4]) | uchar(morceaux[0][5]) << 8 | uchar(morceaux[0][6]) << 16 |

@@ -30,7 +30,8 @@ TEST(ExportCellules, RegleDesCellulesSures) {
         {QStringLiteral("+3"), QStringLiteral("+3")},
         {QStringLiteral("-125000"), QStringLiteral("-125000")},
         {QStringLiteral("-12,5"), QStringLiteral("-12,5")},
-        {QStringLiteral("-125") + NNBSP + QStringLiteral("000"), QStringLiteral("-125") + NNBSP + QStringLiteral("000")},
+        {QStringLiteral("-125") + NNBSP + QStringLiteral("000"),
+         QStringLiteral("-125") + NNBSP + QStringLiteral("000")},
         {QStringLiteral("-"), QStringLiteral("'-")},
         {QStringLiteral("-1e5"), QStringLiteral("'-1e5")},
         {QStringLiteral("-inf"), QStringLiteral("'-inf")},
@@ -61,23 +62,25 @@ TEST(ExportCellules, ConversionDesNombres) {
 TEST(ExportCsv, OctetsDuFichier) {
     soutien::DossierTemporaire d;
     const QString chemin = d.fichier(QStringLiteral("t.csv"));
-    csv_du_tableau(chemin, {QStringLiteral("Nom"), QStringLiteral("=Note"), QStringLiteral("Montant")},
-                   {{QStringLiteral("a;b"), QStringLiteral("dit \"oui\""), QStringLiteral("1") + NNBSP + QStringLiteral("200,50")},
-                    {QStringLiteral("1") + NNBSP + QStringLiteral("200"), QStringLiteral("l1\nl2"), QStringLiteral("007")},
-                    {QString(), QStringLiteral("-"), QStringLiteral("1 2 x")}},
-                   QSet<int>{2});
-    const QByteArray attendu = QByteArray("\xEF\xBB\xBF") +
-        QStringLiteral("Nom;'=Note;Montant\r\n"
-                       "\"a;b\";\"dit \"\"oui\"\"\";1200,50\r\n"
-                       "1\u202F200;\"l1\nl2\";007\r\n"
-                       ";'-;12x\r\n").toUtf8();
+    csv_du_tableau(
+        chemin, {QStringLiteral("Nom"), QStringLiteral("=Note"), QStringLiteral("Montant")},
+        {{QStringLiteral("a;b"), QStringLiteral("dit \"oui\""), QStringLiteral("1") + NNBSP + QStringLiteral("200,50")},
+         {QStringLiteral("1") + NNBSP + QStringLiteral("200"), QStringLiteral("l1\nl2"), QStringLiteral("007")},
+         {QString(), QStringLiteral("-"), QStringLiteral("1 2 x")}},
+        QSet<int>{2});
+    const QByteArray attendu = QByteArray("\xEF\xBB\xBF") + QStringLiteral("Nom;'=Note;Montant\r\n"
+                                                                           "\"a;b\";\"dit \"\"oui\"\"\";1200,50\r\n"
+                                                                           "1\u202F200;\"l1\nl2\";007\r\n"
+                                                                           ";'-;12x\r\n")
+                                                                .toUtf8();
     EXPECT_EQ(d.lire(QStringLiteral("t.csv")), attendu);
     EXPECT_EQ(soutien::mode(chemin), soutien::mode_sous_le_umask());
 
     // One column with an empty cell gives a line of two double quotes; no value and an empty set
     // of number columns give the same file.
     csv_du_tableau(chemin, {QStringLiteral("A")}, {{QString()}}, std::nullopt);
-    EXPECT_EQ(d.lire(QStringLiteral("t.csv")), QByteArray("\xEF\xBB\xBF" "A\r\n\"\"\r\n"));
+    EXPECT_EQ(d.lire(QStringLiteral("t.csv")), QByteArray("\xEF\xBB\xBF"
+                                                          "A\r\n\"\"\r\n"));
     csv_du_tableau(d.fichier(QStringLiteral("u.csv")), {QStringLiteral("A")}, {{QString()}}, QSet<int>{});
     EXPECT_EQ(d.lire(QStringLiteral("u.csv")), d.lire(QStringLiteral("t.csv")));
 }
@@ -91,11 +94,10 @@ TEST(ExportTableur, TsvEtJson) {
         {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("-")},
     };
     tableur_du_tableau(d.fichier(QStringLiteral("t.tsv")), QStringLiteral("tsv"), entetes, lignes, QSet<int>{2});
-    EXPECT_EQ(QString::fromUtf8(d.lire(QStringLiteral("t.tsv"))),
-              QStringLiteral("Zèbre\t'=Alpha\tMontant\r\n"
-                             "'=HYPERLINK(1)\t\"é\tà\"\t12.5\r\n"
-                             "x\ty\t125000\r\n"
-                             "x\ty\t'-\r\n"));
+    EXPECT_EQ(QString::fromUtf8(d.lire(QStringLiteral("t.tsv"))), QStringLiteral("Zèbre\t'=Alpha\tMontant\r\n"
+                                                                                 "'=HYPERLINK(1)\t\"é\tà\"\t12.5\r\n"
+                                                                                 "x\ty\t125000\r\n"
+                                                                                 "x\ty\t'-\r\n"));
 
     tableur_du_tableau(d.fichier(QStringLiteral("t.json")), QStringLiteral("json"), entetes, lignes, QSet<int>{2});
     const QByteArray octets = d.lire(QStringLiteral("t.json"));
@@ -115,8 +117,9 @@ TEST(ExportTableur, TsvEtJson) {
 }
 
 TEST(ExportTableur, PageWebEchappee) {
-    const QString html = html_du_tableau(QStringLiteral("A & B"), QStringLiteral("<i>"), {QStringLiteral("N"), QStringLiteral("M")},
-                                         {{QStringLiteral("<script>'\""), QStringLiteral("1\u202F000")}}, QSet<int>{1});
+    const QString html =
+        html_du_tableau(QStringLiteral("A & B"), QStringLiteral("<i>"), {QStringLiteral("N"), QStringLiteral("M")},
+                        {{QStringLiteral("<script>'\""), QStringLiteral("1\u202F000")}}, QSet<int>{1});
     EXPECT_TRUE(html.contains(QStringLiteral("<h1>A &amp; B</h1><div class=\"sous\">&lt;i&gt;</div>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td>&lt;script&gt;&#x27;&quot;</td><td class=\"n\">1\u202F000</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<th>N</th><th class=\"n\">M</th>")));
@@ -130,11 +133,14 @@ TEST(ExportEchecs, FichierImpossibleAEcrireOuTableauRefuse) {
     const QString chemin = d.fichier(QStringLiteral("fichier/t.csv"));
     for (const QString& format : {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("json")}) {
         try {
-            if (format == u"csv") csv_du_tableau(chemin, {QStringLiteral("A")}, {{QStringLiteral("1")}});
-            else tableur_du_tableau(chemin, format, {QStringLiteral("A")}, {{QStringLiteral("1")}});
+            if (format == u"csv")
+                csv_du_tableau(chemin, {QStringLiteral("A")}, {{QStringLiteral("1")}});
+            else
+                tableur_du_tableau(chemin, format, {QStringLiteral("A")}, {{QStringLiteral("1")}});
             ADD_FAILURE() << "an unwritable path was reported written: " << format.toStdString();
         } catch (const Erreur& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(" : "))) << e.what();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(" : ")))
+                << e.what();
             EXPECT_TRUE(e.message().endsWith(QLatin1Char('.'))) << e.what();
         }
         EXPECT_FALSE(QFile::exists(chemin));

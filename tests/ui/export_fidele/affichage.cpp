@@ -3,8 +3,8 @@
 // they are everywhere else, the text too long for a workbook cell cut the same way in the three
 // workbooks and said in the closing sentence, numbers that TSV and YAML readers read as numbers,
 // and the displayed texts (a date-time with its time) kept.
-#include "socle/json.h"
 #include "regles/tableur/tableur.h"
+#include "socle/json.h"
 #include "ui/kit/export.h"
 
 #include "soutien/soutien.h"
@@ -85,8 +85,8 @@ TEST(AffichageFidele, FormulesEtTextesLongsDansChaqueForme) {
         bool garde;  // formula-like texts made inert
         bool coupe;  // the long text cut to what a workbook cell holds
     };
-    const QList<Cas> cas = {{"xlsx", false, true}, {"ods", false, true}, {"xls", false, true},
-                            {"csv", true, false},  {"tsv", true, false}, {"html", true, false},
+    const QList<Cas> cas = {{"xlsx", false, true},  {"ods", false, true},  {"xls", false, true},
+                            {"csv", true, false},   {"tsv", true, false},  {"html", true, false},
                             {"json", false, false}, {"yaml", false, false}};
     for (const Cas& c : cas) {
         const QString format = QLatin1String(c.format);
@@ -96,8 +96,10 @@ TEST(AffichageFidele, FormulesEtTextesLongsDansChaqueForme) {
         // Said when cut, and only then.
         const QString fin = QStringLiteral("Exporté : ") + chemin + QStringLiteral(" (3 lignes).");
         if (c.coupe)
-            EXPECT_EQ(compte_rendu.texte,
-                      fin + QStringLiteral(" 1 texte a été coupé à 32 767 caractères, le plus long que tient une cellule de classeur."))
+            EXPECT_EQ(
+                compte_rendu.texte,
+                fin + QStringLiteral(
+                          " 1 texte a été coupé à 32 767 caractères, le plus long que tient une cellule de classeur."))
                 << c.format;
         else
             EXPECT_EQ(compte_rendu.texte, fin) << c.format;
@@ -109,8 +111,11 @@ TEST(AffichageFidele, FormulesEtTextesLongsDansChaqueForme) {
         // The legacy workbook's texts from its shared strings: the long one is beyond FreeXL (see
         // the workbook tests), which reads the rest of it there.
         if (format == u"xls") lus = lecteur::textes_xls(octets);
-        const QSet<QString> nombres = {QStringLiteral("1e-7"), QStringLiteral("1e21"), QStringLiteral("12,5"),
-                                       QStringLiteral("0.0000001"), QStringLiteral("1000000000000000000000"),
+        const QSet<QString> nombres = {QStringLiteral("1e-7"),
+                                       QStringLiteral("1e21"),
+                                       QStringLiteral("12,5"),
+                                       QStringLiteral("0.0000001"),
+                                       QStringLiteral("1000000000000000000000"),
                                        QStringLiteral("12.5")};
         if (format == u"csv") lus = sans_nombres(lecteur::champs(QString::fromUtf8(octets.mid(3)), u';'), nombres);
         if (format == u"tsv") lus = sans_nombres(lecteur::champs(QString::fromUtf8(octets), u'\t'), nombres);
@@ -158,7 +163,8 @@ TEST(AffichageFidele, NombresDeTsvEtDeYaml) {
     const YAML::Node doc = YAML::Load(octets.toStdString());
     ASSERT_EQ(doc.size(), 3u);
     static const QRegularExpression yaml_1_1(QStringLiteral(R"(^[-+]?([0-9][0-9_]*)?\.[0-9.]*([eE][-+][0-9]+)?$)"));
-    static const QRegularExpression yaml_1_2(QStringLiteral(R"(^[-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?$)"));
+    static const QRegularExpression yaml_1_2(
+        QStringLiteral(R"(^[-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?$)"));
     const QList<std::pair<const char*, double>> attendus = {{"1.0e-07", 1e-7}, {"1.0e+21", 1e21}, {"12.5", 12.5}};
     for (int i = 0; i < 3; ++i) {
         const YAML::Node v = doc[i]["Montant"];
@@ -182,9 +188,9 @@ TEST(AffichageFidele, PdfDuTableauLuParQtPdf) {
     QString texte;
     for (int p = 0; p < document.pageCount(); ++p) texte += document.getAllText(p).text();
     // Formula-like texts as they were written (a PDF computes nothing), the date-time with its time.
-    for (const QString& attendu : {QStringLiteral("=SUM(1;2)"), QStringLiteral("@x"), QStringLiteral("15/03/2026 08:30"),
-                                   QStringLiteral("Élèves"), QStringLiteral("6e A"), QStringLiteral("=NOTE"),
-                                   QStringLiteral("12,5"), QStringLiteral("1e21")})
+    for (const QString& attendu : {QStringLiteral("=SUM(1;2)"), QStringLiteral("@x"),
+                                   QStringLiteral("15/03/2026 08:30"), QStringLiteral("Élèves"), QStringLiteral("6e A"),
+                                   QStringLiteral("=NOTE"), QStringLiteral("12,5"), QStringLiteral("1e21")})
         EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
     EXPECT_EQ(QString(texte).remove(QRegularExpression(QStringLiteral("\\s"))).count(QLatin1Char('y')), 300)
         << "the wrapped text whole, once";

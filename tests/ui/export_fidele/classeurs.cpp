@@ -43,7 +43,9 @@ QList<Cas> cas() {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     return {
-        {"date-heure", QDateTime(QDate(2026, 3, 15), QTime(8, 30)), {A::DateHeure, QStringLiteral("2026-03-15T08:30:00")}},
+        {"date-heure",
+         QDateTime(QDate(2026, 3, 15), QTime(8, 30)),
+         {A::DateHeure, QStringLiteral("2026-03-15T08:30:00")}},
         {"date", QDate(2026, 3, 15), {A::Date, QStringLiteral("2026-03-15")}},
         {"vrai", true, {A::Booleen, QStringLiteral("1")}},
         {"faux", false, {A::Booleen, QStringLiteral("0")}},
@@ -86,7 +88,8 @@ TEST(ClasseursFideles, Xlsx) {
     const QStringList formats = lecteur::formats_des_cellules(lecteur::entree(octets, "xl/styles.xml"));
     ASSERT_FALSE(formats.isEmpty());
     QMap<QString, lecteur::Cellule> cellules;
-    for (const auto& c : lecteur::cellules(lecteur::entree(octets, "xl/worksheets/sheet1.xml"))) cellules.insert(c.reference, c);
+    for (const auto& c : lecteur::cellules(lecteur::entree(octets, "xl/worksheets/sheet1.xml")))
+        cellules.insert(c.reference, c);
     ASSERT_FALSE(cellules.isEmpty());
 
     const auto tous = cas();
@@ -105,8 +108,8 @@ TEST(ClasseursFideles, Xlsx) {
         case Attendu::Date: {
             EXPECT_EQ(lu.type, QStringLiteral("n")) << c.nom;
             ASSERT_LT(lu.style, formats.size()) << c.nom;
-            EXPECT_EQ(formats[lu.style], a.sorte == Attendu::Date ? QStringLiteral("dd/mm/yyyy")
-                                                                  : QStringLiteral("dd/mm/yyyy hh:mm"))
+            EXPECT_EQ(formats[lu.style],
+                      a.sorte == Attendu::Date ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm"))
                 << c.nom;
             const QDateTime quand = depuis_la_serie(lu.texte.toDouble());
             if (a.sorte == Attendu::Date) {
@@ -129,8 +132,7 @@ TEST(ClasseursFideles, Xlsx) {
             EXPECT_EQ(lu.type, QStringLiteral("n")) << c.nom;
             EXPECT_EQ(lu.texte.toDouble(), a.nombre) << c.nom;
             break;
-        case Attendu::Vide:
-            break;
+        case Attendu::Vide: break;
         }
     }
 
@@ -144,8 +146,10 @@ TEST(ClasseursFideles, Xlsx) {
     styles.styles = {{1, QStringLiteral("erreur")}};
     styles.colonnes_texte = {1};
     const QString xml = tableur::feuille_xml(styles, true);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"A2\" s=\"%1\"><v>46096</v></c>").arg(tableur::indice_de_date(6, false))));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"B3\" s=\"3\" t=\"inlineStr\"><is><t>15/03/2026 08:30</t></is></c>")))
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<c r=\"A2\" s=\"%1\"><v>46096</v></c>").arg(tableur::indice_de_date(6, false))));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<c r=\"B3\" s=\"3\" t=\"inlineStr\"><is><t>15/03/2026 08:30</t></is></c>")))
         << xml.toStdString();
     EXPECT_TRUE(tableur::styles_xml().contains(QStringLiteral("<cellXfs count=\"27\">")));
 }
@@ -167,9 +171,9 @@ TEST(ClasseursFideles, Ods) {
         case Attendu::Date:
             EXPECT_EQ(lu.type, QStringLiteral("date")) << c.nom;
             EXPECT_EQ(lu.texte, a.texte) << c.nom;
-            EXPECT_EQ(donnees.value(lu.style_nomme),
-                      a.sorte == Attendu::Date ? QStringLiteral("date-style:day/month/year")
-                                               : QStringLiteral("date-style:day/month/year hours:minutes"))
+            EXPECT_EQ(donnees.value(lu.style_nomme), a.sorte == Attendu::Date
+                                                         ? QStringLiteral("date-style:day/month/year")
+                                                         : QStringLiteral("date-style:day/month/year hours:minutes"))
                 << c.nom;
             break;
         case Attendu::Booleen:
@@ -185,9 +189,7 @@ TEST(ClasseursFideles, Ods) {
             EXPECT_EQ(lu.type, QStringLiteral("float")) << c.nom;
             EXPECT_EQ(lu.texte.toDouble(), a.nombre) << c.nom;
             break;
-        case Attendu::Vide:
-            EXPECT_TRUE(lu.type.isEmpty()) << c.nom;
-            EXPECT_TRUE(lu.texte.isEmpty()) << c.nom;
+        case Attendu::Vide: EXPECT_TRUE(lu.type.isEmpty()) << c.nom; EXPECT_TRUE(lu.texte.isEmpty()) << c.nom;
         }
     }
 }
@@ -219,7 +221,8 @@ TEST(ClasseursFideles, XlsParFreeXL) {
         case Attendu::DateHeure:
             EXPECT_EQ(v.type, FREEXL_CELL_DATETIME) << c.nom;
             if (v.type == FREEXL_CELL_DATETIME) {
-                EXPECT_EQ(QString::fromUtf8(v.value.text_value), QString(a.texte).replace(QLatin1Char('T'), QLatin1Char(' ')));
+                EXPECT_EQ(QString::fromUtf8(v.value.text_value),
+                          QString(a.texte).replace(QLatin1Char('T'), QLatin1Char(' ')));
             }
             break;
         case Attendu::Date:
@@ -247,8 +250,7 @@ TEST(ClasseursFideles, XlsParFreeXL) {
                 EXPECT_EQ(v.value.double_value, a.nombre) << c.nom;
             }
             break;
-        case Attendu::Vide:
-            EXPECT_EQ(v.type, FREEXL_CELL_NULL) << c.nom;
+        case Attendu::Vide: EXPECT_EQ(v.type, FREEXL_CELL_NULL) << c.nom;
         }
     }
     freexl_close(poignee);

@@ -127,10 +127,10 @@ TEST(PdfFidele, AnnulerVingtMilleLignesNeLaisseAucunFichier) {
         const QPoint centre = bouton->mapTo(&fenetre, bouton->rect().center());
         const QPointF ecran(fenetre.mapToGlobal(centre));
         for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(fenetre.windowHandle(),
-                                        new QMouseEvent(type, QPointF(centre), ecran, Qt::LeftButton,
-                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
+            QCoreApplication::postEvent(
+                fenetre.windowHandle(),
+                new QMouseEvent(type, QPointF(centre), ecran, Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
     });
     guet.start();
     const CompteRendu compte_rendu = exporter_vers(cible, QStringLiteral("pdf"), t, QStringLiteral("ligne"), &fenetre);
@@ -199,9 +199,8 @@ TEST(PdfFidele, TravailACote) {
 
     // Off the window thread, in place.
     std::thread autre([&] {
-        occupation::travailler_a_cote(nullptr, QString(), [&](occupation::Avancement&) {
-            fil = QThread::currentThread()->objectName();
-        });
+        occupation::travailler_a_cote(nullptr, QString(),
+                                      [&](occupation::Avancement&) { fil = QThread::currentThread()->objectName(); });
     });
     autre.join();
     EXPECT_NE(fil, QStringLiteral("mirevo-travail"));

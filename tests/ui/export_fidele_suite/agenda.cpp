@@ -13,7 +13,7 @@
 namespace {
 
 struct Evenement {
-    QMap<QString, QStringList> proprietes;  // name (parameters left out) -> values
+    QMap<QString, QStringList> proprietes;   // name (parameters left out) -> values
     QMap<QString, QString> avec_parametres;  // name -> the whole name part with its parameters
 };
 
@@ -48,8 +48,10 @@ Lecture lire(const QByteArray& octets) {
         const QByteArray ligne = p.endsWith('\r') ? p.chopped(1) : p;
         if (ligne.size() > 75) l.erreurs << QStringLiteral("a line of %1 octets").arg(ligne.size());
         if (ligne.startsWith(' ') || ligne.startsWith('\t')) {
-            if (logiques.isEmpty()) l.erreurs << QStringLiteral("a continuation first");
-            else logiques.last() += QString::fromUtf8(ligne.mid(1));
+            if (logiques.isEmpty())
+                l.erreurs << QStringLiteral("a continuation first");
+            else
+                logiques.last() += QString::fromUtf8(ligne.mid(1));
         } else {
             logiques << QString::fromUtf8(ligne);
         }
@@ -70,8 +72,10 @@ Lecture lire(const QByteArray& octets) {
             pile << valeur;
             if (valeur == u"VEVENT") courant = {};
         } else if (nom == u"END") {
-            if (pile.isEmpty() || pile.last() != valeur) l.erreurs << QStringLiteral("END:") + valeur + QStringLiteral(" out of order");
-            else pile.removeLast();
+            if (pile.isEmpty() || pile.last() != valeur)
+                l.erreurs << QStringLiteral("END:") + valeur + QStringLiteral(" out of order");
+            else
+                pile.removeLast();
             if (valeur == u"VEVENT") l.evenements << courant;
         } else if (pile.isEmpty()) {
             l.erreurs << QStringLiteral("outside the calendar: ") + ligne;
@@ -88,8 +92,10 @@ Lecture lire(const QByteArray& octets) {
         const QString uid = e.proprietes.value(QStringLiteral("UID")).value(0);
         if (uids.contains(uid)) l.erreurs << QStringLiteral("UID twice: ") + uid;
         uids.insert(uid);
-        const auto debut = moment(e.avec_parametres.value(QStringLiteral("DTSTART")), e.proprietes.value(QStringLiteral("DTSTART")).value(0));
-        const auto fin = moment(e.avec_parametres.value(QStringLiteral("DTEND")), e.proprietes.value(QStringLiteral("DTEND")).value(0));
+        const auto debut = moment(e.avec_parametres.value(QStringLiteral("DTSTART")),
+                                  e.proprietes.value(QStringLiteral("DTSTART")).value(0));
+        const auto fin = moment(e.avec_parametres.value(QStringLiteral("DTEND")),
+                                e.proprietes.value(QStringLiteral("DTEND")).value(0));
         if (!debut || !fin) {
             l.erreurs << QStringLiteral("an unreadable moment in ") + uid;
         } else {
@@ -101,8 +107,12 @@ Lecture lire(const QByteArray& octets) {
 }
 
 Json cours(const QString& creneau, const QDate& jour, const char* debut, const char* fin) {
-    return Json{{"creneau", creneau.toStdString()}, {"date", jour.toString(Qt::ISODate).toStdString()},
-                {"heure_debut", debut}, {"heure_fin", fin}, {"matiere_nom", "Maths"}, {"classe_nom", "6e A"},
+    return Json{{"creneau", creneau.toStdString()},
+                {"date", jour.toString(Qt::ISODate).toStdString()},
+                {"heure_debut", debut},
+                {"heure_fin", fin},
+                {"matiere_nom", "Maths"},
+                {"classe_nom", "6e A"},
                 {"statut", "normal"}};
 }
 
@@ -121,24 +131,38 @@ TEST(FideleAgenda, SemaineAvecUnCongePartageParDeuxEcoles) {
     // An impossible lesson: it ends before it starts.
     lecons.push_back(cours(QStringLiteral("x"), lundi.addDays(2), "10:00", "09:00"));
     const std::vector<Json> conges = {
-        Json{{"id", 7}, {"nom", "Congés de fin d'année"}, {"date_debut", "2026-12-19"}, {"date_fin", "2027-01-03"}, {"ecole", "E1"}},
-        Json{{"id", 8}, {"nom", "Congés de fin d'année"}, {"date_debut", "2026-12-19"}, {"date_fin", "2027-01-03"}, {"ecole", "E2"}},
+        Json{{"id", 7},
+             {"nom", "Congés de fin d'année"},
+             {"date_debut", "2026-12-19"},
+             {"date_fin", "2027-01-03"},
+             {"ecole", "E1"}},
+        Json{{"id", 8},
+             {"nom", "Congés de fin d'année"},
+             {"date_debut", "2026-12-19"},
+             {"date_fin", "2027-01-03"},
+             {"ecole", "E2"}},
         // Another holiday of the same dates but of another name is another event.
-        Json{{"id", 9}, {"nom", "Fermeture du réfectoire"}, {"date_debut", "2026-12-19"}, {"date_fin", "2027-01-03"}, {"ecole", "E2"}},
+        Json{{"id", 9},
+             {"nom", "Fermeture du réfectoire"},
+             {"date_debut", "2026-12-19"},
+             {"date_fin", "2027-01-03"},
+             {"ecole", "E2"}},
     };
     int impossibles = -1;
     const auto evenements = agenda_ics::evenements(lecons, conges, &impossibles);
     EXPECT_EQ(impossibles, 1);
-    const QString texte = agenda_ics::calendrier(evenements, QStringLiteral("Emploi du temps · 6e A"), QStringLiteral("Africa/Abidjan"),
-                                                 agenda_ics::decalage_qt(QStringLiteral("Africa/Abidjan")), QStringLiteral("poste"),
-                                                 QDateTime(QDate(2026, 12, 10), QTime(12, 0), QTimeZone::utc()));
+    const QString texte =
+        agenda_ics::calendrier(evenements, QStringLiteral("Emploi du temps · 6e A"), QStringLiteral("Africa/Abidjan"),
+                               agenda_ics::decalage_qt(QStringLiteral("Africa/Abidjan")), QStringLiteral("poste"),
+                               QDateTime(QDate(2026, 12, 10), QTime(12, 0), QTimeZone::utc()));
     const Lecture lu = lire(texte.toUtf8());
     EXPECT_TRUE(lu.erreurs.isEmpty()) << lu.erreurs.join(QLatin1Char('\n')).toStdString();
     QMap<QString, int> par_titre;
     QSet<QDate> jours_de_cours;
     for (const Evenement& e : lu.evenements) {
         ++par_titre[e.proprietes.value(QStringLiteral("SUMMARY")).value(0)];
-        if (const auto d = moment(e.avec_parametres.value(QStringLiteral("DTSTART")), e.proprietes.value(QStringLiteral("DTSTART")).value(0));
+        if (const auto d = moment(e.avec_parametres.value(QStringLiteral("DTSTART")),
+                                  e.proprietes.value(QStringLiteral("DTSTART")).value(0));
             d && !d->second)
             jours_de_cours.insert(d->first.date());
     }

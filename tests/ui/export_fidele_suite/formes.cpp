@@ -57,8 +57,9 @@ TEST(FideleFormes, FormulesDerriereDesBlancsRestentInertes) {
             static const QRegularExpression cellule(QStringLiteral("<t[hd][^>]*>([^<]*)</t[hd]>"),
                                                     QRegularExpression::DotMatchesEverythingOption);
             for (const auto& m : cellule.globalMatch(texte))
-                lus << m.captured(1).replace(QStringLiteral("&#x27;"), QStringLiteral("'")).replace(
-                           QStringLiteral("&quot;"), QStringLiteral("\""));
+                lus << m.captured(1)
+                           .replace(QStringLiteral("&#x27;"), QStringLiteral("'"))
+                           .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
         }
         ASSERT_EQ(lus.size(), 2 * (FORMULES.size() + 2)) << format;
         EXPECT_EQ(lus[1], QStringLiteral("' =Titre")) << format;
@@ -86,7 +87,7 @@ QString decode_ooxml(const QString& t) {
 
 TEST(FideleFormes, EchappementsOoxmlGardesTelsQuEcrits) {
     const QStringList textes = {QStringLiteral("_x000D_"), QStringLiteral("a_x000A_b"), QStringLiteral("_x005F_x0041_"),
-                                QStringLiteral("_X000d_"), QStringLiteral("_x00_"), QStringLiteral("__x0041__")};
+                                QStringLiteral("_X000d_"), QStringLiteral("_x00_"),     QStringLiteral("__x0041__")};
     QStringList entetes = {QStringLiteral("_x0041_")};
     Lignes lignes;
     for (const QString& t : textes) lignes << QStringList{t};
@@ -98,7 +99,8 @@ TEST(FideleFormes, EchappementsOoxmlGardesTelsQuEcrits) {
 }
 
 TEST(FideleFormes, CaracteresDeControleLusParYaml) {
-    const QStringList textes = {QStringLiteral("a\x7F" "b"),
+    const QStringList textes = {QStringLiteral("a\x7F"
+                                               "b"),
                                 QString(QChar(0x0085)) + QStringLiteral("suivant"),
                                 QString(QChar(0x0080)) + QString(QChar(0x009F)),
                                 QStringLiteral("tab\tfin\r\nligne"),
@@ -108,8 +110,8 @@ TEST(FideleFormes, CaracteresDeControleLusParYaml) {
                                 QStringLiteral("😀 Zoé")};
     Lignes lignes;
     for (const QString& t : textes) lignes << QStringList{t, QStringLiteral("12,5")};
-    const QByteArray octets =
-        octets_du_tableau(QStringLiteral("yaml"), {QStringLiteral("Texte\x7F"), QStringLiteral("N")}, lignes, QSet<int>{1});
+    const QByteArray octets = octets_du_tableau(
+        QStringLiteral("yaml"), {QStringLiteral("Texte\x7F"), QStringLiteral("N")}, lignes, QSet<int>{1});
     YAML::Node doc;
     ASSERT_NO_THROW(doc = YAML::Load(octets.toStdString())) << octets.toStdString();
     ASSERT_TRUE(doc.IsSequence());
@@ -121,7 +123,8 @@ TEST(FideleFormes, CaracteresDeControleLusParYaml) {
         EXPECT_TRUE(imprimable) << std::hex << static_cast<unsigned>(c);
     }
     for (size_t i = 0; i < doc.size(); ++i) {
-        EXPECT_EQ(QString::fromStdString(doc[i]["Texte\x7F"].as<std::string>()), textes[static_cast<qsizetype>(i)]) << i;
+        EXPECT_EQ(QString::fromStdString(doc[i]["Texte\x7F"].as<std::string>()), textes[static_cast<qsizetype>(i)])
+            << i;
         EXPECT_EQ(doc[i]["N"].as<double>(), 12.5);
         EXPECT_EQ(doc[i]["N"].Tag(), "?");
     }
@@ -130,7 +133,8 @@ TEST(FideleFormes, CaracteresDeControleLusParYaml) {
                                              {{QString(QChar(0xFEFF)) + QStringLiteral("bom")}});
     EXPECT_EQ(bom, QByteArrayLiteral("- \"T\": \"\\ufeffbom\"\n"));
     // No row: an empty sequence.
-    const YAML::Node vide = YAML::Load(octets_du_tableau(QStringLiteral("yaml"), {QStringLiteral("A")}, {}).toStdString());
+    const YAML::Node vide =
+        YAML::Load(octets_du_tableau(QStringLiteral("yaml"), {QStringLiteral("A")}, {}).toStdString());
     EXPECT_TRUE(vide.IsSequence());
     EXPECT_EQ(vide.size(), 0u);
 }

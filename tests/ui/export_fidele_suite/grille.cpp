@@ -66,8 +66,7 @@ TEST(FideleGrille, CopierLaGrilleCopieChaqueRangeeEtLaColonneAbsent) {
         // A right click on the pupil's box through the window system, then a click on the entry.
         QWindow* fenetre = p.espace->windowHandle();
         ASSERT_NE(fenetre, nullptr);
-        QTest::mouseClick(fenetre, Qt::RightButton, Qt::NoModifier,
-                          grille->viewport()->mapTo(p.espace.get(), ici));
+        QTest::mouseClick(fenetre, Qt::RightButton, Qt::NoModifier, grille->viewport()->mapTo(p.espace.get(), ici));
         widgets::MenuContextuel* menu = nullptr;
         ASSERT_TRUE(parcours::attendre([&] {
             menu = qobject_cast<widgets::MenuContextuel*>(QApplication::activePopupWidget());
@@ -106,7 +105,8 @@ TEST(FideleGrille, CopierLaGrilleCopieChaqueRangeeEtLaColonneAbsent) {
             }
         }
     }
-    EXPECT_EQ(lignes[2].split(QLatin1Char('\t')).value(ou_absent), absent ? QStringLiteral("Oui") : QStringLiteral("Non"));
+    EXPECT_EQ(lignes[2].split(QLatin1Char('\t')).value(ou_absent),
+              absent ? QStringLiteral("Oui") : QStringLiteral("Non"));
     EXPECT_GE(absents, absent ? 1 : 0);
 }
 

@@ -3,8 +3,8 @@
 // the closing sentence says how many were written and how many the screen shows.
 #include "ui/ressource/banc.h"
 
-#include "stockage/miroir.h"
 #include "soutien/attente.h"
+#include "stockage/miroir.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
 
@@ -70,18 +70,19 @@ TEST(FideleListes, DouzeMilleLignesExporteesDepuisUnEcranQuiEnMontreCinqMille) {
         const QString premier =
             QStringLiteral("Awa Nom") + QString::number(c.premiere).rightJustified(5, QLatin1Char('0'));
         // (QTRY_ checks report to QtTest only: under GoogleTest a bounded wait, then the check.)
-        soutien::attendre([&] {
-            return e->tableau->rowCount() == montrees && e->tableau->item(0, colonne_nom)->text() == premier;
-        }, 5000);
+        soutien::attendre(
+            [&] { return e->tableau->rowCount() == montrees && e->tableau->item(0, colonne_nom)->text() == premier; },
+            5000);
         ASSERT_EQ(e->tableau->rowCount(), montrees) << c.recherche;
         ASSERT_EQ(e->tableau->item(0, colonne_nom)->text(), premier) << c.recherche;
 
         reponse = banc.dossier.fichier(QStringLiteral("liste-%1.csv").arg(c.attendues));
         QTest::mouseClick(e->bouton_exporter, Qt::LeftButton);
-        EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Exporté : ") + reponse + QStringLiteral(" (%1 lignes).").arg(c.attendues) +
-                                           QStringLiteral(" L'écran n'en montre que %1 : le fichier tient toutes celles "
-                                                          "que gardent la recherche et les filtres.")
-                                               .arg(montrees))
+        EXPECT_EQ(e->bandeau->texte(),
+                  QStringLiteral("Exporté : ") + reponse + QStringLiteral(" (%1 lignes).").arg(c.attendues) +
+                      QStringLiteral(" L'écran n'en montre que %1 : le fichier tient toutes celles "
+                                     "que gardent la recherche et les filtres.")
+                          .arg(montrees))
             << c.recherche;
         const QList<QStringList> lu = csv(reponse);
         ASSERT_EQ(lu.size(), c.attendues + 1) << c.recherche;

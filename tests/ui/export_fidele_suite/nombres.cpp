@@ -5,9 +5,9 @@
 #include "ui/ressource/banc.h"
 
 #include "socle/json.h"
+#include "ui/export/lecteur.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
-#include "ui/export/lecteur.h"
 
 #include <freexl.h>
 #include <gtest/gtest.h>
@@ -25,11 +25,18 @@ namespace {
 TEST(FideleNombres, MoyenneSurVingtTypeeDansChaqueForme) {
     Banc banc;
     banc.eleves(3, 10);
-    banc.poser(QStringLiteral("evaluations"),
-               {Json{{"id", "v1"}, {"bareme", 20}, {"coefficient", 1}, {"date", "2025-10-01"}, {"classe_nom", "5e B"},
-                     {"ecole", "E1"}},
-                Json{{"id", "v2"}, {"bareme", 20}, {"coefficient", 3}, {"date", "2025-11-01"}, {"classe_nom", "5e B"},
-                     {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("evaluations"), {Json{{"id", "v1"},
+                                                    {"bareme", 20},
+                                                    {"coefficient", 1},
+                                                    {"date", "2025-10-01"},
+                                                    {"classe_nom", "5e B"},
+                                                    {"ecole", "E1"}},
+                                               Json{{"id", "v2"},
+                                                    {"bareme", 20},
+                                                    {"coefficient", 3},
+                                                    {"date", "2025-11-01"},
+                                                    {"classe_nom", "5e B"},
+                                                    {"ecole", "E1"}}});
     // (8 + 3 × 11.75) / 4 = 10.8125 and 13 / 1: one average with decimals, one whole, one without marks.
     banc.poser(QStringLiteral("notes"),
                {Json{{"id", "n1"}, {"eleve", "e00000"}, {"evaluation", "v1"}, {"valeur", 8}, {"ecole", "E1"}},
@@ -50,7 +57,8 @@ TEST(FideleNombres, MoyenneSurVingtTypeeDansChaqueForme) {
     for (int r = 0; r < 3; ++r) montre[e->tableau->item(r, 0)->text()] = e->tableau->item(r, colonne)->text();
     ASSERT_EQ(montre.value(QStringLiteral("Awa Nom00000")), QStringLiteral("10,81"));
     ASSERT_EQ(montre.value(QStringLiteral("Awa Nom00002")), QStringLiteral("—"));
-    const QMap<QString, double> attendues = {{QStringLiteral("Awa Nom00000"), 10.81}, {QStringLiteral("Awa Nom00001"), 13.0}};
+    const QMap<QString, double> attendues = {{QStringLiteral("Awa Nom00000"), 10.81},
+                                             {QStringLiteral("Awa Nom00001"), 13.0}};
 
     QString reponse;
     modale::Guichet guichet;
@@ -106,7 +114,8 @@ TEST(FideleNombres, MoyenneSurVingtTypeeDansChaqueForme) {
             for (const Json& l : *doc) {
                 const Json& v = l[json::utf8(QStringLiteral("Moyenne /20"))];
                 lus[QString::fromStdString(l[json::utf8(QStringLiteral("Élève"))].get<std::string>())] = {
-                    v.is_number(), v.is_number() ? QString::number(v.get<double>()) : QString::fromStdString(v.get<std::string>())};
+                    v.is_number(),
+                    v.is_number() ? QString::number(v.get<double>()) : QString::fromStdString(v.get<std::string>())};
             }
         } else {
             const YAML::Node doc = YAML::Load(octets.toStdString());
@@ -115,12 +124,14 @@ TEST(FideleNombres, MoyenneSurVingtTypeeDansChaqueForme) {
                 const YAML::Node v = l["Moyenne /20"];
                 double d = 0;
                 const bool nombre = v.Tag() == "?" && YAML::convert<double>::decode(v, d);
-                lus[QString::fromStdString(l["Élève"].as<std::string>())] = {nombre, QString::fromStdString(v.as<std::string>())};
+                lus[QString::fromStdString(l["Élève"].as<std::string>())] = {
+                    nombre, QString::fromStdString(v.as<std::string>())};
             }
         }
         ASSERT_EQ(lus.size(), 3);
         for (auto it = attendues.begin(); it != attendues.end(); ++it) {
-            EXPECT_TRUE(lus.value(it.key()).first) << it.key().toStdString() << " " << lus.value(it.key()).second.toStdString();
+            EXPECT_TRUE(lus.value(it.key()).first)
+                << it.key().toStdString() << " " << lus.value(it.key()).second.toStdString();
             EXPECT_DOUBLE_EQ(lus.value(it.key()).second.toDouble(), it.value()) << it.key().toStdString();
         }
         EXPECT_FALSE(lus.value(QStringLiteral("Awa Nom00002")).first);

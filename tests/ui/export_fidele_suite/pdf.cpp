@@ -17,9 +17,9 @@ namespace {
 
 // A text of `n` characters made of French words, so that it wraps at word boundaries.
 QString long_texte(int n) {
-    const QStringList mots = {QStringLiteral("exercices"), QStringLiteral("page"), QStringLiteral("douze"),
-                              QStringLiteral("relire"), QStringLiteral("leçon"), QStringLiteral("théorème"),
-                              QStringLiteral("de"), QStringLiteral("Pythagore")};
+    const QStringList mots = {QStringLiteral("exercices"), QStringLiteral("page"),     QStringLiteral("douze"),
+                              QStringLiteral("relire"),    QStringLiteral("leçon"),    QStringLiteral("théorème"),
+                              QStringLiteral("de"),        QStringLiteral("Pythagore")};
     QString t;
     for (int i = 0; t.size() < n; ++i) t += mots[i % mots.size()] + QLatin1Char(' ');
     return t.left(n).trimmed();
@@ -43,10 +43,12 @@ TEST(FidelePdf, UneCelluleLongueLaisseLesAutresColonnesLisibles) {
     for (const Cas& c : {Cas{300, 1}, Cas{600, 1}}) {
         Lignes lignes;
         for (int r = 0; r < 10; ++r)
-            lignes << QStringList{QStringLiteral("%1/03/2026").arg(10 + r), QStringLiteral("6e A"),
+            lignes << QStringList{QStringLiteral("%1/03/2026").arg(10 + r),
+                                  QStringLiteral("6e A"),
                                   QStringLiteral("Mathématiques"),
                                   r == 4 ? long_texte(c.longueur) : QStringLiteral("Cours %1 : le théorème").arg(r),
-                                  QStringLiteral("Exercices p. %1").arg(40 + r), QStringLiteral("1 h")};
+                                  QStringLiteral("Exercices p. %1").arg(40 + r),
+                                  QStringLiteral("1 h")};
         const QString chemin = d.fichier(QStringLiteral("cahier-%1.pdf").arg(c.longueur));
         pdf_du_tableau(chemin, QStringLiteral("Cahier de textes"), QStringLiteral("6e A"), entetes, lignes);
         QPdfDocument document;
@@ -68,8 +70,8 @@ TEST(FidelePdf, UneCelluleLongueLaisseLesAutresColonnesLisibles) {
             }
         }
         // The short cells whole on one line, never cut into letters.
-        for (const QString& court : {QStringLiteral("Mathématiques"), QStringLiteral("10/03/2026"),
-                                     QStringLiteral("Exercices p. 40")}) {
+        for (const QString& court :
+             {QStringLiteral("Mathématiques"), QStringLiteral("10/03/2026"), QStringLiteral("Exercices p. 40")}) {
             const qsizetype ou = texte.indexOf(court);
             ASSERT_GE(ou, 0) << court.toStdString() << " in\n" << texte.toStdString();
             const QRectF b = boite(document, 0, static_cast<int>(ou), static_cast<int>(court.size()));

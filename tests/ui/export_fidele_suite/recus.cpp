@@ -1,8 +1,8 @@
 // The PDFs the demo instance serves, read back by QtPdf's text layer: a receipt and the
 // timetable of a class whose name holds the characters of French text beyond Latin-1 (œ, ’, …,
 // €, the narrow no-break space of « 125 000 ») give them back as written, never as "?".
-#include "soutien/instance_demo.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +28,24 @@ std::optional<QString> texte_du_pdf(const QByteArray& octets) {
 TEST(FideleRecus, LeRecuEtLEmploiDuTempsGardentChaqueCaractere) {
     soutien::InstanceDemo instance;
     const QString jeton = instance.jeton();
-    const auto encaissements = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/encaissements/?taille=1"), nullptr, jeton);
+    const auto encaissements =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/encaissements/?taille=1"), nullptr, jeton);
     ASSERT_EQ(encaissements.statut, 200);
     ASSERT_FALSE(encaissements.json["results"].empty());
     const Json encaissement = encaissements.json["results"][0];
     const QString id = valeurs::texte_de(encaissement, "id");
-    const auto inscription = instance.appeler(
-        QStringLiteral("GET"), QStringLiteral("/ressources/inscriptions/") + valeurs::texte_de(encaissement, "inscription") + QLatin1Char('/'),
-        nullptr, jeton);
+    const auto inscription = instance.appeler(QStringLiteral("GET"),
+                                              QStringLiteral("/ressources/inscriptions/") +
+                                                  valeurs::texte_de(encaissement, "inscription") + QLatin1Char('/'),
+                                              nullptr, jeton);
     ASSERT_EQ(inscription.statut, 200);
     const QString classe = valeurs::texte_de(inscription.json, "classe");
     ASSERT_FALSE(classe.isEmpty());
 
     const QString nom = QStringLiteral("6e Cœur’s … 12 € — 125\u202F000 « Zoé »");
-    const auto renomme = instance.appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/classes/") + classe + QLatin1Char('/'),
-                                          Json{{"nom", nom.toStdString()}}, jeton);
+    const auto renomme =
+        instance.appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/classes/") + classe + QLatin1Char('/'),
+                         Json{{"nom", nom.toStdString()}}, jeton);
     ASSERT_EQ(renomme.statut, 200) << renomme.corps.toStdString();
 
     struct Cas {
@@ -50,7 +53,8 @@ TEST(FideleRecus, LeRecuEtLEmploiDuTempsGardentChaqueCaractere) {
         QString attendu;
     };
     const QList<Cas> cas = {
-        {QStringLiteral("/ressources/encaissements/") + id + QStringLiteral("/pdf/"), QStringLiteral("Classe : ") + nom},
+        {QStringLiteral("/ressources/encaissements/") + id + QStringLiteral("/pdf/"),
+         QStringLiteral("Classe : ") + nom},
         {QStringLiteral("/emploi-du-temps/pdf/?vue=semaine&date=") + instance.horloge().date().toString(Qt::ISODate) +
              QStringLiteral("&classe=") + classe,
          nom},

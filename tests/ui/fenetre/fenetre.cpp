@@ -1,18 +1,18 @@
 // The main window against the demo instance on loopback: the first screen of a fresh folder,
 // the attachment and what it keeps, the sign-in's refusals, the update gate, the offline opening
 // by the unlock code, and the window's own settings.
-#include "stockage/config.h"
+#include "ui/cadre/fenetre.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
 #include "socle/monnaie.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
+#include "stockage/verrou.h"
 #include "ui/cadre/connexion.h"
-#include "ui/cadre/fenetre.h"
 #include "ui/cadre/rattachement.h"
 #include "ui/cadre/verrou.h"
 #include "ui/kit/widgets.h"
-#include "stockage/verrou.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,23 +28,18 @@ using soutien::InstanceDemo;
 using ui::connexion::EcranConnexion;
 using ui::rattachement::EcranRattachement;
 
-template <class T>
-T* page(Fenetre& fenetre) {
-    return qobject_cast<T*>(fenetre.pages->currentWidget());
-}
+template <class T> T* page(Fenetre& fenetre) { return qobject_cast<T*>(fenetre.pages->currentWidget()); }
 
 // Every plain text the labels of `widget` show.
 QStringList textes(QWidget* widget) {
     QStringList liste;
-    for (QLabel* label : widget->findChildren<QLabel*>())
-        liste << label->text();
+    for (QLabel* label : widget->findChildren<QLabel*>()) liste << label->text();
     return liste;
 }
 
 bool contient(const QStringList& liste, const QString& debut) {
     for (const QString& texte : liste)
-        if (texte.startsWith(debut))
-            return true;
+        if (texte.startsWith(debut)) return true;
     return false;
 }
 
@@ -76,7 +71,8 @@ TEST(Fenetre, DossierNeufMontreLeRattachementQuiRefuseSansRienDemander) {
     arretee.arreter();
     ecran->champ->setText(saisie);
     ecran->verifier();
-    EXPECT_EQ(ecran->message->text(), QStringLiteral("Adresse injoignable. Vérifiez l'orthographe et votre connexion."));
+    EXPECT_EQ(ecran->message->text(),
+              QStringLiteral("Adresse injoignable. Vérifiez l'orthographe et votre connexion."));
     EXPECT_EQ(ecran->champ->text(), saisie);
     EXPECT_TRUE(ecran->bouton->isEnabled());
     EXPECT_EQ(emis, 0);
@@ -100,8 +96,7 @@ TEST(Fenetre, RattachementPuisConnexionRefuseePuisAcceptee) {
     ASSERT_TRUE(marque.is_object());
     EXPECT_EQ(lue.devise_connue, json::qstring(marque.value("symbole_devise", std::string("F"))));
     Json attendus = Json::array();
-    for (const Json& mode : marque["modes_paiement"])
-        attendus.push_back(Json::array({mode["code"], mode["libelle"]}));
+    for (const Json& mode : marque["modes_paiement"]) attendus.push_back(Json::array({mode["code"], mode["libelle"]}));
     ASSERT_FALSE(attendus.empty());
     EXPECT_EQ(lue.modes_paiement_connus, attendus);
     EXPECT_EQ(monnaie::modes_connus(), attendus);
@@ -177,8 +172,10 @@ TEST(Fenetre, EcranDeMiseAJourSelonLeLien) {
         {QStringLiteral("http://mirevo.app/x"), {}},
         {QStringLiteral("https://ailleurs.example/x"), {}},
         {QStringLiteral("https://pirate@mirevo.app/x"), {}},
-        {QStringLiteral("https://telechargement.mirevo.app/v2"), QStringLiteral("https://telechargement.mirevo.app/v2")},
-        {QStringLiteral("https://LYCEE.ecoles.mirevo.app:8443/poste"), QStringLiteral("https://lycee.ecoles.mirevo.app:8443/poste")},
+        {QStringLiteral("https://telechargement.mirevo.app/v2"),
+         QStringLiteral("https://telechargement.mirevo.app/v2")},
+        {QStringLiteral("https://LYCEE.ecoles.mirevo.app:8443/poste"),
+         QStringLiteral("https://lycee.ecoles.mirevo.app:8443/poste")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.url.toStdString());

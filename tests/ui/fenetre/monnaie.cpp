@@ -10,9 +10,15 @@ namespace {
 TEST(Monnaie, MontantsEtSymboles) {
     monnaie::definir();
     const std::pair<Json, const char*> cas[] = {
-        {Json(), "0 F"},           {Json(0), "0 F"},          {Json(5), "5 F"},
-        {Json(125000), "125 000 F"}, {Json(1999.99), "1 999 F"}, {Json(-2.5), "-2 F"},
-        {Json(-1234567), "-1 234 567 F"}, {Json("12"), "0 F"},  {Json(LLONG_MIN), "-9 223 372 036 854 775 808 F"},
+        {Json(), "0 F"},
+        {Json(0), "0 F"},
+        {Json(5), "5 F"},
+        {Json(125000), "125 000 F"},
+        {Json(1999.99), "1 999 F"},
+        {Json(-2.5), "-2 F"},
+        {Json(-1234567), "-1 234 567 F"},
+        {Json("12"), "0 F"},
+        {Json(LLONG_MIN), "-9 223 372 036 854 775 808 F"},
     };
     for (const auto& [valeur, attendu] : cas)
         EXPECT_EQ(monnaie::francs(valeur), QString::fromUtf8(attendu)) << valeur.dump();

@@ -1,25 +1,25 @@
 // The browser sign-in of the window against the demo instance, the browser played by HTTP
 // requests: the whole road to the opened account, a refusal in the browser, and the cancel of
 // the wait under the veil (its button, Escape, a close of the window).
+#include "soutien/navigateur.h"
 #include "api/trousseau.h"
-#include "stockage/config.h"
 #include "socle/json.h"
 #include "soutien/instance_demo.h"
-#include "soutien/navigateur.h"
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
+#include "stockage/config.h"
 #include "ui/cadre/connexion.h"
 #include "ui/cadre/fenetre.h"
-#include "ui/kit/occupation.h"
 #include "ui/cadre/verrou.h"
+#include "ui/kit/occupation.h"
 
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -147,9 +147,7 @@ TEST(ConnexionNavigateur, AnnulerLAttenteSousLeVoile) {
                 QApplication::sendEvent(ecran->mot_de_passe, &echap);
                 break;
             }
-            case Geste::fermeture:
-                poste.fenetre->close();
-                break;
+            case Geste::fermeture: poste.fenetre->close(); break;
             }
         });
         ecran->entrer_par_le_navigateur();

@@ -12,13 +12,9 @@ using fiche_classe::fiche_de_classe;
 
 namespace {
 
-QString M(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString M(const char* s) { return QString::fromUtf8(s); }
 
-QString texte(const Json& v) {
-    return fiche_decrite::_texte(v);
-}
+QString texte(const Json& v) { return fiche_decrite::_texte(v); }
 
 // The texts of column `c` of the table of tab `onglet`.
 QStringList colonne(const Json& fiche, int onglet, int c) {
@@ -35,7 +31,7 @@ struct Classe : ::testing::Test {
     miroir::Miroir miroir{dossier.chemin(), QStringLiteral("essai")};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Classe, etat_complet_effectif_et_sous_titre) {
     struct Cas {

@@ -24,16 +24,13 @@ using fiche_classe::FicheClasse;
 
 namespace {
 
-QString M(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString M(const char* s) { return QString::fromUtf8(s); }
 
 const Json LIGNE = Json{{"id", "c7"}, {"nom", "6e A"}};
 
 capacites::Capacites servant(bool paiements) {
     capacites::Capacites c;
-    if (paiements)
-        c.fonctions.insert(QStringLiteral("paiements_classe"));
+    if (paiements) c.fonctions.insert(QStringLiteral("paiements_classe"));
     return c;
 }
 
@@ -43,7 +40,7 @@ void cliquer_l_onglet(QTabWidget* onglets, int rang) {
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(rang).center());
 }
 
-} // namespace
+}  // namespace
 
 TEST(FicheClasse, onglets_selon_les_capacites_et_les_droits) {
     const capacites::Capacites avec = servant(true), sans = servant(false);
@@ -127,8 +124,7 @@ TEST(FicheClasse, une_page_de_l_espace_ne_change_jamais_de_taille) {
 SCENARIO_ENFANT(elargir_sur_les_paiements) {
     QApplication app(argc, argv);
     const QList<QScreen*> ecrans = QGuiApplication::screens();
-    if (ecrans.size() < 2)
-        return 2;
+    if (ecrans.size() < 2) return 2;
     const capacites::Capacites avec = servant(true);
     QScreen* large = ecrans[0]->geometry().width() == 1920 ? ecrans[0] : ecrans[1];
     QScreen* etroit = large == ecrans[0] ? ecrans[1] : ecrans[0];
@@ -144,7 +140,7 @@ SCENARIO_ENFANT(elargir_sur_les_paiements) {
         f->resize(e.largeur, 640);
         f->charger();
         const int avant = f->width();
-        cliquer_l_onglet(f->onglets, 2); // another tab never resizes
+        cliquer_l_onglet(f->onglets, 2);  // another tab never resizes
         const int ailleurs = f->width();
         cliquer_l_onglet(f->onglets, 1);
         const int paiements = f->width();
@@ -174,8 +170,7 @@ TEST(FicheClasse, une_fenetre_seule_s_elargit_sur_les_paiements) {
     ASSERT_EQ(issue.code, 0) << issue.erreurs.constData();
     QStringList lignes;
     for (const QString& l : QString::fromUtf8(issue.sortie).split(QLatin1Char('\n')))
-        if (l.startsWith(QStringLiteral("largeurs ")))
-            lignes << l;
+        if (l.startsWith(QStringLiteral("largeurs "))) lignes << l;
     // 960 to 1180 on 1920 pixels, to 1128 (94 % of 1200) on 1200; 1300 stays; going back keeps it.
     EXPECT_EQ(lignes, (QStringList{QStringLiteral("largeurs 1920 960 960 1180 1180"),
                                    QStringLiteral("largeurs 1200 960 960 1128 1128"),

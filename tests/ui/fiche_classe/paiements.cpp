@@ -29,9 +29,7 @@ using paiements_classe::SituationDePaiement;
 
 namespace {
 
-QString M(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString M(const char* s) { return QString::fromUtf8(s); }
 const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
 const QString ACCUEIL = QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT);
 const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
@@ -48,8 +46,7 @@ QString une_classe(const soutien::InstanceDemo& instance, api::client::ClientApi
 SituationDePaiement* ouvrir_les_paiements(FicheClasse& f) {
     f.open();
     f.charger();
-    if (!f.paiements)
-        return nullptr;
+    if (!f.paiements) return nullptr;
     QTabBar* barre = f.onglets->tabBar();
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
     SituationDePaiement* p = f.paiements;
@@ -70,7 +67,7 @@ struct Paiements : ::testing::Test {
     soutien::DossierTemporaire dossier;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Paiements, le_comptable_lit_la_situation_une_fois_et_la_voit_comme_le_serveur) {
     api::client::ClientApi client = soutien::connecte(instance, COMPTABLE, MDP_ROLES);

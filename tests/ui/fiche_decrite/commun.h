@@ -61,15 +61,13 @@ struct Signaux {
 inline QStringList pied(const fiche_decrite::FicheDecrite& f) {
     QStringList t;
     for (int i = 0; i < f.boutons->count(); ++i)
-        if (auto* b = qobject_cast<QPushButton*>(f.boutons->itemAt(i)->widget()))
-            t << b->text();
+        if (auto* b = qobject_cast<QPushButton*>(f.boutons->itemAt(i)->widget())) t << b->text();
     return t;
 }
 
 inline QStringList titres_des_onglets(const fiche_decrite::FicheDecrite& f) {
     QStringList t;
-    for (int i = 0; i < f.onglets->count(); ++i)
-        t << f.onglets->tabText(i);
+    for (int i = 0; i < f.onglets->count(); ++i) t << f.onglets->tabText(i);
     return t;
 }
 
@@ -81,8 +79,7 @@ inline QList<QTableWidget*> tables_de(QWidget* page) {
 // The texts of a table's column, top to bottom.
 inline QStringList colonne(QTableWidget* t, int c) {
     QStringList l;
-    for (int r = 0; r < t->rowCount(); ++r)
-        l << (t->item(r, c) ? t->item(r, c)->text() : QString());
+    for (int r = 0; r < t->rowCount(); ++r) l << (t->item(r, c) ? t->item(r, c)->text() : QString());
     return l;
 }
 
@@ -93,4 +90,4 @@ inline void double_clic(QTableWidget* t, int r) {
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, p);
 }
 
-} // namespace essai_fiche
+}  // namespace essai_fiche

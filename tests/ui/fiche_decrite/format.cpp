@@ -20,22 +20,17 @@ using fiche_decrite::FicheDecrite;
 
 namespace {
 
-QString M(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString M(const char* s) { return QString::fromUtf8(s); }
 
 Json tableau_de(int rangs, Json liens = Json::array()) {
     Json lignes = Json::array();
-    for (int i = 0; i < rangs; ++i)
-        lignes.push_back(Json::array({"Ligne " + std::to_string(i), i}));
+    for (int i = 0; i < rangs; ++i) lignes.push_back(Json::array({"Ligne " + std::to_string(i), i}));
     return Json{{"type", "tableau"}, {"titre", "T"}, {"colonnes", {"Nom", "N"}}, {"lignes", lignes}, {"liens", liens}};
 }
 
-Json un_onglet(Json blocs) {
-    return Json{{"onglets", Json::array({Json{{"titre", "Profil"}, {"blocs", blocs}}})}};
-}
+Json un_onglet(Json blocs) { return Json{{"onglets", Json::array({Json{{"titre", "Profil"}, {"blocs", blocs}}})}}; }
 
-} // namespace
+}  // namespace
 
 TEST(FicheDecrite, chemins_de_chaque_type_et_de_chaque_document) {
     struct Cas {
@@ -127,15 +122,13 @@ TEST(FicheDecrite, les_blocs_inconnus_sont_passes_et_les_plafonds_tenus) {
     auto* b = qobject_cast<widgets::Carte*>(v->itemAt(1)->widget());
     ASSERT_TRUE(a && b);
     QStringList textes;
-    for (QLabel* l : a->findChildren<QLabel*>())
-        textes << l->text();
+    for (QLabel* l : a->findChildren<QLabel*>()) textes << l->text();
     EXPECT_EQ(textes, (QStringList{QStringLiteral("A"), QStringLiteral("NOM"), QStringLiteral("Awa"),
                                    QStringLiteral("SEUL"), M("—"), QStringLiteral("UN"), QStringLiteral("Deux")}));
     const QList<widgets::CarteChiffre*> chiffres = v->itemAt(2)->widget()->findChildren<widgets::CarteChiffre*>();
     ASSERT_EQ(chiffres.size(), 6);
     QStringList libres;
-    for (QLabel* l : chiffres[1]->findChildren<QLabel*>())
-        libres << l->text();
+    for (QLabel* l : chiffres[1]->findChildren<QLabel*>()) libres << l->text();
     EXPECT_TRUE(libres.contains(M("—")));
     QTableWidget* t = v->itemAt(3)->widget()->findChild<QTableWidget*>();
     ASSERT_TRUE(t);
@@ -144,8 +137,7 @@ TEST(FicheDecrite, les_blocs_inconnus_sont_passes_et_les_plafonds_tenus) {
     for (int i : {4, 5}) {
         EXPECT_FALSE(v->itemAt(i)->widget()->findChild<QTableWidget*>());
         QStringList avis;
-        for (QLabel* l : v->itemAt(i)->widget()->findChildren<QLabel*>())
-            avis << l->text();
+        for (QLabel* l : v->itemAt(i)->widget()->findChildren<QLabel*>()) avis << l->text();
         EXPECT_TRUE(avis.contains(i == 4 ? M("Rien à montrer.") : M("Personne.")))
             << avis.join(QLatin1Char('|')).toStdString();
     }

@@ -15,14 +15,11 @@ using fiche_decrite::FicheDecrite;
 
 namespace {
 
-QString M(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString M(const char* s) { return QString::fromUtf8(s); }
 
 QPushButton* bouton_de(const FicheDecrite& f, const QString& texte) {
     for (QPushButton* b : f.boutons_gestes)
-        if (b->text() == texte)
-            return b;
+        if (b->text() == texte) return b;
     return nullptr;
 }
 
@@ -51,11 +48,9 @@ const Json GESTES = Json::array(
      Json{{"type", "document"}, {"libelle", "Remonte"}, {"chemin", "/ressources/../x/"}},
      Json{{"type", "inconnu"}, {"libelle", "Rien"}}});
 
-Json fiche_avec(const Json& gestes) {
-    return Json{{"tete", {{"titre", "6e A"}}}, {"gestes", gestes}};
-}
+Json fiche_avec(const Json& gestes) { return Json{{"tete", {{"titre", "6e A"}}}, {"gestes", gestes}}; }
 
-} // namespace
+}  // namespace
 
 TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
     soutien::ServeurJson serveur(fiche_avec(GESTES));
@@ -79,8 +74,7 @@ TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
     QPushButton* ouvrir = bouton_de(*f, QStringLiteral("Ouvrir"));
     ASSERT_TRUE(ouvrir && ouvrir->menu());
     QStringList entrees;
-    for (QAction* a : ouvrir->menu()->actions())
-        entrees << a->text();
+    for (QAction* a : ouvrir->menu()->actions()) entrees << a->text();
     EXPECT_EQ(entrees, (QStringList{M("Élèves"), QStringLiteral("Appel du jour"), QStringLiteral("Bulletins")}));
 
     // Enter does not press "Modifier".
@@ -153,8 +147,7 @@ TEST(GestesDeFiche, droits_place_et_ecrans_de_l_espace) {
         f->charger();
         QStringList menu;
         if (QPushButton* o = bouton_de(*f, QStringLiteral("Ouvrir")))
-            for (QAction* a : o->menu()->actions())
-                menu << a->text();
+            for (QAction* a : o->menu()->actions()) menu << a->text();
         EXPECT_EQ(menu, c.menu) << c.nom;
         EXPECT_TRUE(bouton_de(*f, QStringLiteral("Modifier"))) << c.nom;
         f->reject();

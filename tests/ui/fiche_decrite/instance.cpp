@@ -26,9 +26,7 @@ using fiche_decrite::FicheDecrite;
 
 namespace {
 
-QString M(const char* s) {
-    return QString::fromUtf8(s);
-}
+QString M(const char* s) { return QString::fromUtf8(s); }
 const QString ACCUEIL = QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT);
 const QString MDP_ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
 constexpr qint64 JOUR_MS = 86400000LL;
@@ -50,8 +48,7 @@ QString valeur_du_champ(QWidget* racine, const QString& libelle) {
                 grille->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grille->itemAtPosition(r, 0)->widget()) : nullptr;
             auto* v =
                 grille->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(grille->itemAtPosition(r, 1)->widget()) : nullptr;
-            if (l && v && l->text() == libelle.toUpper())
-                return v->text();
+            if (l && v && l->text() == libelle.toUpper()) return v->text();
         }
     return {};
 }
@@ -61,7 +58,7 @@ struct Fiches : ::testing::Test {
     soutien::DossierTemporaire dossier;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     const QString jeton = instance.jeton();
@@ -89,8 +86,7 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     EXPECT_EQ(f.sous_nom->text(), QString::fromStdString(servie["tete"]["sous_titre"].get<std::string>()));
     EXPECT_FALSE(f.etat->isHidden());
     QStringList onglets;
-    for (const Json& o : servie["onglets"])
-        onglets << QString::fromStdString(o["titre"].get<std::string>());
+    for (const Json& o : servie["onglets"]) onglets << QString::fromStdString(o["titre"].get<std::string>());
     ASSERT_EQ(titres_des_onglets(f), onglets);
     ASSERT_GE(onglets.size(), 3);
     EXPECT_TRUE(onglets[1].startsWith(QStringLiteral("Classes (")));
@@ -126,8 +122,7 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     // this workspace has (the timeslots' list is not one of them).
     EXPECT_EQ(pied(f), (QStringList{QStringLiteral("Modifier"), QStringLiteral("Ouvrir"), QStringLiteral("Fermer")}));
     QStringList menu;
-    for (QAction* a : f.boutons_gestes.value(1)->menu()->actions())
-        menu << a->text();
+    for (QAction* a : f.boutons_gestes.value(1)->menu()->actions()) menu << a->text();
     EXPECT_EQ(menu, (QStringList{QStringLiteral("Affectations"), QStringLiteral("Emploi du temps")}));
     f.reject();
 
@@ -209,13 +204,10 @@ TEST_F(Fiches, au_clavier_seul_dans_une_fenetre_de_1024_sur_600) {
             QWidget* ici = QApplication::focusWidget();
             QTest::keyClick(ici ? ici : f, Qt::Key_Tab);
             QWidget* w = QApplication::focusWidget();
-            if (!w)
-                return false;
+            if (!w) return false;
             atteints.insert(w);
-            if (!w->hasFocus() || w->focusPolicy() == Qt::NoFocus)
-                return false;
-            if (jusqu_a(w))
-                return true;
+            if (!w->hasFocus() || w->focusPolicy() == Qt::NoFocus) return false;
+            if (jusqu_a(w)) return true;
         }
         return false;
     };

@@ -79,13 +79,18 @@ struct Banc {
     // A new pupil of that class, enrolled and validated when asked.
     Json creer_eleve(const Json& classe, const char* prenom, const char* nom, const char* sexe, const char* naissance,
                      bool inscrit) {
-        const Json cree = client.post(QStringLiteral("/ressources/eleves/"),
-                                      Json{{"prenom", prenom}, {"nom", nom}, {"sexe", sexe},
-                                           {"date_naissance", naissance}, {"classe", classe["id"]}});
+        const Json cree = client.post(QStringLiteral("/ressources/eleves/"), Json{{"prenom", prenom},
+                                                                                  {"nom", nom},
+                                                                                  {"sexe", sexe},
+                                                                                  {"date_naissance", naissance},
+                                                                                  {"classe", classe["id"]}});
         if (inscrit)
             client.post(QStringLiteral("/ressources/inscriptions/"),
-                        Json{{"eleve", cree["id"]}, {"classe", classe["id"]}, {"statut", "validee"},
-                             {"type_inscription", "nouveau"}, {"annee_scolaire", classe["annee_scolaire"]}});
+                        Json{{"eleve", cree["id"]},
+                             {"classe", classe["id"]},
+                             {"statut", "validee"},
+                             {"type_inscription", "nouveau"},
+                             {"annee_scolaire", classe["annee_scolaire"]}});
         return cree;
     }
 

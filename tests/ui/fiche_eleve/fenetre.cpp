@@ -124,11 +124,11 @@ TEST(FicheEleveChargement, UnRefusMontreSonTexteSurLaFicheDuMiroir) {
         QSet<QString> droits;
         QStringList actions;
     };
-    for (const Cas& cas :
-         {Cas{soutien::VIE_SCOLAIRE, {QStringLiteral("vie_scolaire")}, {QStringLiteral("Bulletin")}},
-          Cas{soutien::COMPTABLE,
-              {QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")},
-              {QStringLiteral("Encaisser")}}}) {
+    for (const Cas& cas : {Cas{soutien::VIE_SCOLAIRE, {QStringLiteral("vie_scolaire")}, {QStringLiteral("Bulletin")}},
+                           Cas{soutien::COMPTABLE,
+                               {QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"),
+                                QStringLiteral("compta_resultats")},
+                               {QStringLiteral("Encaisser")}}}) {
         api::client::ClientApi role = banc.role(cas.compte);
         auto r = banc.fiche(awa, cas.droits, nullptr, &role);
         r->charger();
@@ -151,7 +151,8 @@ TEST(FicheEleveTete, IdentifiantsLiensEtPhoto) {
     EXPECT_EQ(f->sous_nom->text(), valeurs::texte_de(cree, "matricule") + QStringLiteral(" · ") +
                                        valeurs::texte_de(classe, "nom") + QStringLiteral(" · née le 16/09/2012"));
     EXPECT_FALSE(f->bouton_classe->isHidden());
-    EXPECT_EQ(f->bouton_classe->text(), QStringLiteral("Classe ") + valeurs::texte_de(classe, "nom") + QStringLiteral(" \u203A"));
+    EXPECT_EQ(f->bouton_classe->text(),
+              QStringLiteral("Classe ") + valeurs::texte_de(classe, "nom") + QStringLiteral(" \u203A"));
     EXPECT_EQ(f->photo->text(), QStringLiteral("MS"));
     QSignalSpy liens(f.get(), &fiche::FicheEleve::encaisser);
     QTest::mouseClick(f->bouton_classe, Qt::LeftButton);
@@ -311,7 +312,8 @@ TEST(FicheEleveDocuments, DelivrerNumeroteOuvreLePdfEtRefuseCeQuiNEstPasPossible
 
     // The enrolment cancelled meanwhile: the entry built before refuses with the server's reason.
     const QString inscription = fiche::_texte(f->fiche["inscription"]["id"]);
-    banc.client.envoyer(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/") + inscription + QLatin1Char('/'),
+    banc.client.envoyer(QStringLiteral("PATCH"),
+                        QStringLiteral("/ressources/inscriptions/") + inscription + QLatin1Char('/'),
                         Json{{"statut", "annulee"}});
     certificat->trigger();
     EXPECT_TRUE(banniere(*f).startsWith(QStringLiteral("400: « Certificat de scolarité » ne peut pas être délivré à ")))
@@ -351,8 +353,8 @@ TEST(FicheEleveClavier, A1024Sur600ToutSAtteintAuClavier) {
     for (QWidget* w : std::initializer_list<QWidget*>{f->bouton_classe, f->onglets->tabBar(), f->bouton_modifier,
                                                       f->bouton_encaisser, f->bouton_documents, f->bouton_bulletin,
                                                       f->bouton_carte, f->bouton_fermer}) {
-        EXPECT_TRUE(atteints.contains(w)) << w->metaObject()->className() << " "
-                                          << w->property("text").toString().toStdString();
+        EXPECT_TRUE(atteints.contains(w))
+            << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
         // Every control lies inside the window at this size.
         const QRect dans = QRect(w->mapTo(f.get(), QPoint(0, 0)), w->size());
         EXPECT_TRUE(f->rect().contains(dans)) << w->property("text").toString().toStdString();

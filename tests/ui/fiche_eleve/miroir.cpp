@@ -1,8 +1,8 @@
 // The pupil's record rebuilt from a mirror of rows written straight into SQLite, and the text of
 // a server value.
+#include "stockage/miroir.h"
 #include "socle/json.h"
 #include "soutien/soutien.h"
-#include "stockage/miroir.h"
 #include "ui/fiche/fiche_eleve.h"
 
 #include <QDate>
@@ -29,8 +29,12 @@ QStringList ids(const Json& liste) {
     return l;
 }
 
-const Json AWA = Json{{"id", "e1"},       {"nom_complet", "Awa Diarra"}, {"classe", "c1"},
-                      {"classe_nom", "CM2 A"}, {"statut_libelle", "Radiée"}, {"ton", "coral"},
+const Json AWA = Json{{"id", "e1"},
+                      {"nom_complet", "Awa Diarra"},
+                      {"classe", "c1"},
+                      {"classe_nom", "CM2 A"},
+                      {"statut_libelle", "Radiée"},
+                      {"ton", "coral"},
                       {"tuteur_telephone", "70 00 00 00"}};
 
 TEST(FicheDepuisLeMiroir, LInscriptionCouranteEstLaPremiereValideeSinonLaPremiere) {
@@ -60,12 +64,12 @@ TEST(FicheDepuisLeMiroir, LInscriptionCouranteEstLaPremiereValideeSinonLaPremier
 TEST(FicheDepuisLeMiroir, LesVersementsSansLesAnnulesEtAuPlusCent) {
     MiroirDeFiche m;
     m.poser(QStringLiteral("inscriptions"), {Json{{"id", "i1"}, {"eleve", "e1"}, {"statut", "validee"}},
-                                            Json{{"id", "i2"}, {"eleve", "e1"}, {"statut", "validee"}}});
+                                             Json{{"id", "i2"}, {"eleve", "e1"}, {"statut", "validee"}}});
     std::vector<Json> versements;
     // Arrival order mixes the two enrolments; the record takes the first enrolment's payments first.
     for (int k = 0; k < 120; ++k)
-        versements.push_back(Json{{"id", "v" + std::to_string(k)}, {"inscription", k % 2 ? "i1" : "i2"},
-                                  {"statut", "paye"}});
+        versements.push_back(
+            Json{{"id", "v" + std::to_string(k)}, {"inscription", k % 2 ? "i1" : "i2"}, {"statut", "paye"}});
     versements.push_back(Json{{"id", "annule"}, {"inscription", "i1"}, {"statut", "annule"}});
     m.poser(QStringLiteral("encaissements"), versements);
     const Json f = fiche::depuis_le_miroir(m.miroir.get(), AWA);
@@ -81,8 +85,8 @@ TEST(FicheDepuisLeMiroir, LesVersementsSansLesAnnulesEtAuPlusCent) {
     MiroirDeFiche petit;
     petit.poser(QStringLiteral("inscriptions"), {Json{{"id", "i1"}, {"eleve", "e1"}}});
     petit.poser(QStringLiteral("encaissements"), {Json{{"id", "sans"}, {"inscription", "i1"}},
-                                                 Json{{"id", "annule"}, {"inscription", "i1"}, {"statut", "annule"}},
-                                                 Json{{"id", "paye"}, {"inscription", "i1"}, {"statut", "paye"}}});
+                                                  Json{{"id", "annule"}, {"inscription", "i1"}, {"statut", "annule"}},
+                                                  Json{{"id", "paye"}, {"inscription", "i1"}, {"statut", "paye"}}});
     EXPECT_EQ(ids(fiche::depuis_le_miroir(petit.miroir.get(), AWA)["scolarite"]["versements"]),
               (QStringList{"sans", "paye"}));
 }
@@ -113,7 +117,8 @@ TEST(FicheDepuisLeMiroir, CeQueSeulLeServeurSaitEstNulEtLEtatSEfface) {
     EXPECT_EQ(f["eleve"]["statut_libelle"], "");
     EXPECT_EQ(f["eleve"]["ton"], "");
     EXPECT_EQ(f["eleve"]["tuteur_telephone"], "70 00 00 00");
-    for (const char* cle : {"echeancier", "reste_a_payer", "resultats", "inscription"}) EXPECT_EQ(f[cle], nullptr) << cle;
+    for (const char* cle : {"echeancier", "reste_a_payer", "resultats", "inscription"})
+        EXPECT_EQ(f[cle], nullptr) << cle;
     EXPECT_FALSE(f.contains("documents"));
     QStringList cles;
     for (const auto& [cle, v] : f.items()) cles << QString::fromStdString(cle);
@@ -136,8 +141,9 @@ TEST(FicheDepuisLeMiroir, CeQueSeulLeServeurSaitEstNulEtLEtatSEfface) {
 
 TEST(FicheTexte, LeTexteDUneValeurDuServeur) {
     const std::vector<std::pair<Json, QString>> cas = {
-        {Json(12), QStringLiteral("12")},      {Json(12.0), QStringLiteral("12.0")}, {Json(12.5), QStringLiteral("12.5")},
-        {Json(true), QStringLiteral("True")},  {Json(false), QStringLiteral("False")}, {Json(nullptr), QString()},
+        {Json(12), QStringLiteral("12")},       {Json(12.0), QStringLiteral("12.0")},
+        {Json(12.5), QStringLiteral("12.5")},   {Json(true), QStringLiteral("True")},
+        {Json(false), QStringLiteral("False")}, {Json(nullptr), QString()},
         {Json("Awa"), QStringLiteral("Awa")},
     };
     for (const auto& [valeur, attendu] : cas) EXPECT_EQ(fiche::_texte(valeur), attendu) << valeur.dump();

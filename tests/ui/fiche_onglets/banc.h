@@ -29,12 +29,17 @@ inline const Json AWA = Json{{"id", "e1"}, {"nom_complet", "Awa Diarra"}, {"ecol
 
 // A record as the server sends it, with nothing in its lists.
 inline Json fiche_de_base() {
-    return Json{{"eleve", Json{{"id", "e1"}, {"nom_complet", "Awa Diarra"}, {"sexe_libelle", "Fille"},
-                               {"lieu_naissance", "Ségou"}, {"nationalite", "Malienne"}, {"adresse", "Hamdallaye"},
-                               {"telephone_parent", "76 11 22 33"}, {"ecole", "E1"}}},
+    return Json{{"eleve", Json{{"id", "e1"},
+                               {"nom_complet", "Awa Diarra"},
+                               {"sexe_libelle", "Fille"},
+                               {"lieu_naissance", "Ségou"},
+                               {"nationalite", "Malienne"},
+                               {"adresse", "Hamdallaye"},
+                               {"telephone_parent", "76 11 22 33"},
+                               {"ecole", "E1"}}},
                 {"tuteur", nullptr},
-                {"inscription", Json{{"id", "i1"}, {"classe", "c1"}, {"classe_nom", "CM2 A"},
-                                     {"date_inscription", "2026-09-14"}}},
+                {"inscription",
+                 Json{{"id", "i1"}, {"classe", "c1"}, {"classe_nom", "CM2 A"}, {"date_inscription", "2026-09-14"}}},
                 {"echeancier", Json::array()},
                 {"reste_a_payer", 0},
                 {"resultats", nullptr},

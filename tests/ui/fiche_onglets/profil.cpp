@@ -1,7 +1,7 @@
 // The profile tab of the pupil's record: the civil status and guardian cards, the fee schedule
 // card and the figure cards; and the averages chart of the grades tab, from the mirror.
-#include "ui/fiche_onglets/banc.h"
 #include "ui/fiche_eleve/banc.h"
+#include "ui/fiche_onglets/banc.h"
 
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
@@ -31,8 +31,12 @@ TEST(FicheProfil, LEtatCivilEtLeTuteur) {
     inactif["eleve"]["precision_inactif"] = "Parti à Sikasso";
     auto f = banc.fiche(inactif);
     EXPECT_EQ(champs_de(carte(f->page_profil, QStringLiteral("État civil"))),
-              (Champs{{"ÉTAT", "Départ — Parti à Sikasso"}, {"SEXE", "Fille"}, {"LIEU DE NAISSANCE", "Ségou"},
-                      {"NATIONALITÉ", "Malienne"}, {"INSCRIT LE", "14/09/2026"}, {"ADRESSE", "Hamdallaye"}}));
+              (Champs{{"ÉTAT", "Départ — Parti à Sikasso"},
+                      {"SEXE", "Fille"},
+                      {"LIEU DE NAISSANCE", "Ségou"},
+                      {"NATIONALITÉ", "Malienne"},
+                      {"INSCRIT LE", "14/09/2026"},
+                      {"ADRESSE", "Hamdallaye"}}));
     // No guardian: the one row of the parent's phone.
     EXPECT_EQ(champs_de(carte(f->page_profil, QStringLiteral("Tuteur légal"))),
               (Champs{{"AUCUN TUTEUR RATTACHÉ — CONTACT RAPIDE", "76 11 22 33"}}));
@@ -52,13 +56,15 @@ TEST(FicheProfil, LEtatCivilEtLeTuteur) {
 
     // The relation alone when there is no occupation; drawn twice, one copy of each card.
     Json tuteur = fiche_de_base();
-    tuteur["tuteur"] = Json{{"id", "p1"}, {"nom_complet", "Fanta Diarra"}, {"lien_libelle", "Mère"},
-                            {"profession", ""}, {"telephone", "66 00 00 00"}, {"quartier", "Badalabougou"}};
+    tuteur["tuteur"] = Json{{"id", "p1"},       {"nom_complet", "Fanta Diarra"}, {"lien_libelle", "Mère"},
+                            {"profession", ""}, {"telephone", "66 00 00 00"},    {"quartier", "Badalabougou"}};
     auto h = banc.fiche(tuteur);
     h->charger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(champs_de(carte(h->page_profil, QStringLiteral("Tuteur légal"))),
-              (Champs{{"NOM", "Fanta Diarra"}, {"LIEN", "Mère"}, {"TÉLÉPHONE", "66 00 00 00"}, {"QUARTIER", "Badalabougou"}}));
+    EXPECT_EQ(
+        champs_de(carte(h->page_profil, QStringLiteral("Tuteur légal"))),
+        (Champs{
+            {"NOM", "Fanta Diarra"}, {"LIEN", "Mère"}, {"TÉLÉPHONE", "66 00 00 00"}, {"QUARTIER", "Badalabougou"}}));
     for (const char* titre : {"État civil", "Tuteur légal", "Échéancier de scolarité"})
         EXPECT_EQ(combien(h->page_profil, QString::fromUtf8(titre)), 1) << titre;
     EXPECT_EQ(h->page_profil->findChildren<widgets::CarteChiffre*>().size(), 3);
@@ -67,7 +73,7 @@ TEST(FicheProfil, LEtatCivilEtLeTuteur) {
 // An instalment of the server's schedule.
 Json echeance(int k, const char* ton = "mint") {
     return Json{{"libelle", "Mois " + std::to_string(k)}, {"date_limite", "2026-10-05"}, {"montant_du", 15000},
-                {"montant_verse", k % 2 ? 15000 : 0}, {"statut", "Soldée"}, {"ton", ton}};
+                {"montant_verse", k % 2 ? 15000 : 0},     {"statut", "Soldée"},          {"ton", ton}};
 }
 
 graphiques::Toile* graphique_de(const widgets::Carte* c) { return c ? c->findChild<graphiques::Toile*>() : nullptr; }
@@ -120,17 +126,23 @@ TEST(FicheEcheancier, LaPastilleLeGraphiqueEtLaTableDuServeur) {
 TEST(FicheEcheancier, SansEcheancierLeGraphiqueDuMiroirEtLEncaissementDuMenu) {
     Banc banc;
     banc.miroir->poser(QStringLiteral("annees-scolaires"),
-                       std::vector<Json>{Json{{"id", "a1"}, {"date_debut", "2025-09-01"}, {"date_fin", "2026-06-30"}}}, false);
+                       std::vector<Json>{Json{{"id", "a1"}, {"date_debut", "2025-09-01"}, {"date_fin", "2026-06-30"}}},
+                       false);
     Json r = fiche_de_base();
     r["echeancier"] = nullptr;
     r["reste_a_payer"] = 50000;
-    r["scolarite"]["inscriptions"] = Json::array(
-        {Json{{"id", "i0"}, {"statut", "en_attente"}, {"annee_scolaire", "a1"}, {"frais_inscription", 5000},
-              {"montant_scolarite", 90000}},
-         Json{{"id", "i1"}, {"statut", "validee"}, {"annee_scolaire", "a1"}, {"frais_inscription", 25000},
-              {"montant_scolarite", 90000}}});
-    r["scolarite"]["versements"] = Json::array({Json{{"inscription", "i1"}, {"statut", "paye"},
-                                                     {"type_paiement", "inscription"}, {"montant", 20000}}});
+    r["scolarite"]["inscriptions"] = Json::array({Json{{"id", "i0"},
+                                                       {"statut", "en_attente"},
+                                                       {"annee_scolaire", "a1"},
+                                                       {"frais_inscription", 5000},
+                                                       {"montant_scolarite", 90000}},
+                                                  Json{{"id", "i1"},
+                                                       {"statut", "validee"},
+                                                       {"annee_scolaire", "a1"},
+                                                       {"frais_inscription", 25000},
+                                                       {"montant_scolarite", 90000}}});
+    r["scolarite"]["versements"] = Json::array(
+        {Json{{"inscription", "i1"}, {"statut", "paye"}, {"type_paiement", "inscription"}, {"montant", 20000}}});
     auto f = banc.fiche(r);
     widgets::Carte* c = carte(f->page_profil, QStringLiteral("Échéancier de scolarité"));
     ASSERT_TRUE(c);
@@ -192,8 +204,8 @@ TEST(FicheChiffres, LaMoyenneLeRangEtLesAbsencesSansZeroInconnu) {
     EXPECT_EQ(std::get<2>(chiffres_de(*sans).at(0)), QStringLiteral("Aucune période en cours"));
     EXPECT_EQ(std::get<1>(chiffres_de(*sans).at(2)), QStringLiteral("0"));
     Json r = fiche_de_base();
-    r["resultats"] = Json{{"periode_nom", "Trimestre 1"}, {"moyenne", 0}, {"rang", 0}, {"bareme", 0},
-                          {"matieres", Json::array()}};
+    r["resultats"] =
+        Json{{"periode_nom", "Trimestre 1"}, {"moyenne", 0}, {"rang", 0}, {"bareme", 0}, {"matieres", Json::array()}};
     r["absences"]["heures"] = 4.5;
     auto avec = banc.fiche(r);
     EXPECT_EQ(chiffres_de(*avec), (T{{"MOYENNE", "0", "sur 20 — Trimestre 1"},
@@ -203,24 +215,27 @@ TEST(FicheChiffres, LaMoyenneLeRangEtLesAbsencesSansZeroInconnu) {
 
 TEST(FicheMoyennes, UneCourbeDesTroisPeriodesDeuxBarresSinonRien) {
     Banc banc;
-    banc.miroir->poser(QStringLiteral("periodes"),
-                       std::vector<Json>{Json{{"id", "t1"}, {"nom", "T1"}, {"date_debut", "2026-09-01"}, {"ecole", "E1"}},
-                        Json{{"id", "t2"}, {"nom", "T2"}, {"date_debut", "2027-01-05"}, {"ecole", "E1"}},
-                        Json{{"id", "t3"}, {"nom", "T3"}, {"date_debut", "2027-04-01"}, {"ecole", "E1"}}},
-                       false);
-    banc.miroir->poser(QStringLiteral("evaluations"),
-                       std::vector<Json>{Json{{"id", "v1"}, {"bareme", 20}, {"coefficient", 1}, {"periode", "t1"}, {"ecole", "E1"}},
-                        Json{{"id", "v2"}, {"bareme", 10}, {"coefficient", 1}, {"periode", "t2"}, {"ecole", "E1"}},
-                        Json{{"id", "v3"}, {"bareme", 20}, {"coefficient", 1}, {"periode", "t3"}, {"ecole", "E1"}}},
-                       false);
+    banc.miroir->poser(
+        QStringLiteral("periodes"),
+        std::vector<Json>{Json{{"id", "t1"}, {"nom", "T1"}, {"date_debut", "2026-09-01"}, {"ecole", "E1"}},
+                          Json{{"id", "t2"}, {"nom", "T2"}, {"date_debut", "2027-01-05"}, {"ecole", "E1"}},
+                          Json{{"id", "t3"}, {"nom", "T3"}, {"date_debut", "2027-04-01"}, {"ecole", "E1"}}},
+        false);
+    banc.miroir->poser(
+        QStringLiteral("evaluations"),
+        std::vector<Json>{Json{{"id", "v1"}, {"bareme", 20}, {"coefficient", 1}, {"periode", "t1"}, {"ecole", "E1"}},
+                          Json{{"id", "v2"}, {"bareme", 10}, {"coefficient", 1}, {"periode", "t2"}, {"ecole", "E1"}},
+                          Json{{"id", "v3"}, {"bareme", 20}, {"coefficient", 1}, {"periode", "t3"}, {"ecole", "E1"}}},
+        false);
     const QString titre = QStringLiteral("Moyenne générale, période après période");
     // No mark: no card.
     auto rien = banc.fiche(fiche_de_base());
     EXPECT_EQ(carte(rien->page_notes, titre), nullptr);
 
-    banc.miroir->poser(QStringLiteral("notes"), std::vector<Json>{Json{{"id", "n1"}, {"eleve", "e1"}, {"evaluation", "v1"}, {"valeur", 12}},
-                                                 Json{{"id", "n2"}, {"eleve", "e1"}, {"evaluation", "v2"}, {"valeur", 7}},
-                                                 Json{{"id", "x"}, {"eleve", "e2"}, {"evaluation", "v3"}, {"valeur", 3}}},
+    banc.miroir->poser(QStringLiteral("notes"),
+                       std::vector<Json>{Json{{"id", "n1"}, {"eleve", "e1"}, {"evaluation", "v1"}, {"valeur", 12}},
+                                         Json{{"id", "n2"}, {"eleve", "e1"}, {"evaluation", "v2"}, {"valeur", 7}},
+                                         Json{{"id", "x"}, {"eleve", "e2"}, {"evaluation", "v3"}, {"valeur", 3}}},
                        false);
     auto deux = banc.fiche(fiche_de_base());
     graphiques::Toile* g = graphique_de(carte(deux->page_notes, titre));
@@ -234,7 +249,8 @@ TEST(FicheMoyennes, UneCourbeDesTroisPeriodesDeuxBarresSinonRien) {
     EXPECT_EQ(lignes, 0);
     EXPECT_TRUE(g->chart()->title().isEmpty());
 
-    banc.miroir->poser(QStringLiteral("notes"), std::vector<Json>{Json{{"id", "n3"}, {"eleve", "e1"}, {"evaluation", "v3"}, {"valeur", 15}}},
+    banc.miroir->poser(QStringLiteral("notes"),
+                       std::vector<Json>{Json{{"id", "n3"}, {"eleve", "e1"}, {"evaluation", "v3"}, {"valeur", 15}}},
                        false);
     // Offline as online.
     auto trois = banc.fiche(fiche_de_base(), std::nullopt, false);
@@ -262,8 +278,9 @@ TEST(FicheProfil, LElevePartiDeLEcoleDeDemo) {
     f->charger();
     const Champs civil = champs_de(carte(f->page_profil, QStringLiteral("État civil")));
     ASSERT_EQ(civil.size(), 6u);
-    EXPECT_EQ(civil.front(), (std::pair{QStringLiteral("ÉTAT"),
-                                        QStringLiteral("Départ de l'établissement — Parti à Sikasso avec sa famille")}));
+    EXPECT_EQ(civil.front(),
+              (std::pair{QStringLiteral("ÉTAT"),
+                         QStringLiteral("Départ de l'établissement — Parti à Sikasso avec sa famille")}));
     EXPECT_EQ(f->etat->text(), QStringLiteral("Inactif"));
     EXPECT_EQ(f->etat->ton, QStringLiteral("erreur"));
 }

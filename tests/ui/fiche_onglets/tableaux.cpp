@@ -31,8 +31,12 @@ widgets::MenuContextuel* menu_de(QTableWidget* t, int rang) {
 }
 
 Json absence(int k, bool avec_id) {
-    Json a = Json{{"date", "2026-11-0" + std::to_string(1 + k % 9)}, {"type_libelle", "Absence"},
-                  {"moment_libelle", "Matin"}, {"matiere_nom", ""}, {"heures", 3}, {"statut_libelle", "Non justifiée"},
+    Json a = Json{{"date", "2026-11-0" + std::to_string(1 + k % 9)},
+                  {"type_libelle", "Absence"},
+                  {"moment_libelle", "Matin"},
+                  {"matiere_nom", ""},
+                  {"heures", 3},
+                  {"statut_libelle", "Non justifiée"},
                   {"motif", ""}};
     if (avec_id) a["id"] = "a" + std::to_string(k);
     return a;
@@ -49,13 +53,18 @@ TEST(FicheScolarite, InscriptionsEtVersements) {
 
     Json r = fiche_de_base();
     for (const char* statut : {"Validée", "en attente ", "ANNULÉE", "Reportée"})
-        r["scolarite"]["inscriptions"].push_back(Json{{"annee_libelle", "2026-2027"}, {"classe_nom", "CM2 A"},
-                                                      {"statut_libelle", statut}, {"montant_total", 150000}});
+        r["scolarite"]["inscriptions"].push_back(Json{{"annee_libelle", "2026-2027"},
+                                                      {"classe_nom", "CM2 A"},
+                                                      {"statut_libelle", statut},
+                                                      {"montant_total", 150000}});
     r["scolarite"]["inscriptions"][1]["classe"] = "c1";
     for (int k = 0; k < 150; ++k)
-        r["scolarite"]["versements"].push_back(Json{{"id", "v" + std::to_string(k)}, {"numero_recu", "R-" + std::to_string(k)},
-                                                    {"objet", k ? "" : "Frais de dossier"}, {"type_libelle", "Mensualité"},
-                                                    {"date_paiement", "2026-10-02"}, {"montant", 1500000}});
+        r["scolarite"]["versements"].push_back(Json{{"id", "v" + std::to_string(k)},
+                                                    {"numero_recu", "R-" + std::to_string(k)},
+                                                    {"objet", k ? "" : "Frais de dossier"},
+                                                    {"type_libelle", "Mensualité"},
+                                                    {"date_paiement", "2026-10-02"},
+                                                    {"montant", 1500000}});
     auto f = banc.fiche(r);
     QTableWidget* ti = table_de(carte(f->page_scolarite, QStringLiteral("Inscriptions")));
     ASSERT_TRUE(ti);
@@ -133,10 +142,15 @@ TEST(FicheAbsences, HauteursEtLignesSansLien) {
 TEST(FicheNotes, LeTitreDesResultatsEtLesNotesDeLEleve) {
     Banc banc;
     Json r = fiche_de_base();
-    r["resultats"] = Json{{"periode_nom", "Trimestre 1"}, {"moyenne", 12.5}, {"rang", 3},
-                          {"matieres", Json::array({Json{{"matiere", "Français"}, {"coefficient", 0},
-                                                         {"moyenne_devoirs", nullptr}, {"composition", 11},
-                                                         {"moyenne", 12.25}, {"appreciation", "Bien"}}})}};
+    r["resultats"] = Json{{"periode_nom", "Trimestre 1"},
+                          {"moyenne", 12.5},
+                          {"rang", 3},
+                          {"matieres", Json::array({Json{{"matiere", "Français"},
+                                                         {"coefficient", 0},
+                                                         {"moyenne_devoirs", nullptr},
+                                                         {"composition", 11},
+                                                         {"moyenne", 12.25},
+                                                         {"appreciation", "Bien"}}})}};
     auto f = banc.fiche(r);
     const QString titre = QStringLiteral("Résultats — Trimestre 1 · moyenne 12,50 / 20 · rang 3 / —");
     widgets::Carte* c = carte(f->page_notes, titre);
@@ -154,7 +168,8 @@ TEST(FicheNotes, LeTitreDesResultatsEtLesNotesDeLEleve) {
     ASSERT_EQ(liens.count(), 1);
     EXPECT_EQ(liens.last().at(0).toString(), QStringLiteral("notes"));
     const QVariantMap demande = liens.last().at(1).toMap();
-    EXPECT_EQ(demande.value(QStringLiteral("_filtre")).toMap(), (QVariantMap{{QStringLiteral("eleve"), QStringLiteral("e1")}}));
+    EXPECT_EQ(demande.value(QStringLiteral("_filtre")).toMap(),
+              (QVariantMap{{QStringLiteral("eleve"), QStringLiteral("e1")}}));
     EXPECT_EQ(demande.value(QStringLiteral("_titre")).toString(), QStringLiteral("Awa Diarra"));
 
     // A rank without an average: the period alone; no period: "période"; no results: the sentence.

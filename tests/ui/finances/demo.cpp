@@ -76,8 +76,8 @@ TEST_F(FinancesDemo, LesSixCartesPuisLAnneauLaTresorerieEtLeBudget) {
         {QStringLiteral("ATTENDU SUR L'ANNÉE"), montant("total_du"), QString()},
         {QStringLiteral("DÉJÀ VERSÉ"), montant("total_paye"), QStringLiteral("ok")},
         {QStringLiteral("RESTE À RECOUVRER"), montant("reste_a_recouvrer"), QStringLiteral("alerte")},
-        {QStringLiteral("TAUX DE RECOUVREMENT"), QString::number(soutien::n(v, "taux_recouvrement")) + QStringLiteral(" %"),
-         QStringLiteral("ok")},
+        {QStringLiteral("TAUX DE RECOUVREMENT"),
+         QString::number(soutien::n(v, "taux_recouvrement")) + QStringLiteral(" %"), QStringLiteral("ok")},
         {QStringLiteral("INSCRIPTIONS VALIDÉES"), QString::number(soutien::n(v, "inscriptions")), QString()},
         {QStringLiteral("ENCAISSEMENTS SOLDÉS"), montant("encaissements_valides"), QStringLiteral("ok")}};
     EXPECT_EQ(chiffres(*e), attendus);
@@ -89,12 +89,12 @@ TEST_F(FinancesDemo, LesSixCartesPuisLAnneauLaTresorerieEtLeBudget) {
                                        QStringLiteral("Trésorerie : entrées, sorties, solde"),
                                        QStringLiteral("Budget de l'année : prévu et réalisé")}));
     // The ring shares what the view says.
-    const auto parts = essai_finances::parts_de(essai_finances::toile_de(*e, QStringLiteral("Recouvrement de l'année")));
+    const auto parts =
+        essai_finances::parts_de(essai_finances::toile_de(*e, QStringLiteral("Recouvrement de l'année")));
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_DOUBLE_EQ(parts[0].valeur, static_cast<double>(soutien::n(v, "total_paye")));
     // The budget's categories are those of the viewed year's parts.
-    graphiques::Toile* budget =
-        essai_finances::toile_de(*e, QStringLiteral("Budget de l'année : prévu et réalisé"));
+    graphiques::Toile* budget = essai_finances::toile_de(*e, QStringLiteral("Budget de l'année : prévu et réalisé"));
     ASSERT_NE(budget, nullptr);
     EXPECT_FALSE(budget->tsv.isEmpty());
     EXPECT_TRUE(budget->tsv.startsWith(QStringLiteral("\tPrévu\tRéalisé"))) << budget->tsv.toStdString();

@@ -17,7 +17,7 @@ TEST(EcritsDesChiffres, FrancsEcritLeMontantPuisLaMonnaieDuMoment) {
     EXPECT_EQ(ui::etablissement::francs(std::nullopt), QStringLiteral("\u2014"));
     EXPECT_EQ(ui::etablissement::francs(0), QStringLiteral("0 F"));
     EXPECT_EQ(ui::etablissement::francs(1250000), QStringLiteral("1 250 000 F"));  // ordinary spaces
-    EXPECT_EQ(ui::etablissement::francs(-45000), QStringLiteral("-45 000 F"));      // hyphen-minus
+    EXPECT_EQ(ui::etablissement::francs(-45000), QStringLiteral("-45 000 F"));     // hyphen-minus
     monnaie::definir(QStringLiteral("FCFA"));
     EXPECT_EQ(ui::etablissement::francs(150000), QStringLiteral("150 000 FCFA"));
 }

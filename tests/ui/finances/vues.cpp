@@ -21,20 +21,33 @@ const QString PIECES = QStringLiteral("Recettes, dépenses, solde cumulé");
 const QString BUDGET = QStringLiteral("Budget de l'année : prévu et réalisé");
 
 Json vue(long long du, long long paye, long long reste, long long taux = 0) {
-    return Json{{"ecole_nom", "École Les Palmiers"}, {"inscriptions", 12},     {"total_du", du},
-                {"total_paye", paye},                {"reste_a_recouvrer", reste}, {"taux_recouvrement", taux},
+    return Json{{"ecole_nom", "École Les Palmiers"},
+                {"inscriptions", 12},
+                {"total_du", du},
+                {"total_paye", paye},
+                {"reste_a_recouvrer", reste},
+                {"taux_recouvrement", taux},
                 {"encaissements_valides", paye}};
 }
 
 // The open year 2026-2027 and the closed year 2024-2025 of school e1.
-const std::vector<Json> ANNEES = {
-    Json{{"id", "a1"}, {"ecole", "e1"}, {"libelle", "2026-2027"}, {"est_active", true},
-         {"date_debut", "2026-09-01"}, {"date_fin", "2027-07-31"}},
-    Json{{"id", "a0"}, {"ecole", "e1"}, {"libelle", "2024-2025"}, {"est_active", false}, {"statut", "cloturee"},
-         {"date_debut", "2024-09-01"}, {"date_fin", "2025-06-30"}}};
+const std::vector<Json> ANNEES = {Json{{"id", "a1"},
+                                       {"ecole", "e1"},
+                                       {"libelle", "2026-2027"},
+                                       {"est_active", true},
+                                       {"date_debut", "2026-09-01"},
+                                       {"date_fin", "2027-07-31"}},
+                                  Json{{"id", "a0"},
+                                       {"ecole", "e1"},
+                                       {"libelle", "2024-2025"},
+                                       {"est_active", false},
+                                       {"statut", "cloturee"},
+                                       {"date_debut", "2024-09-01"},
+                                       {"date_fin", "2025-06-30"}}};
 
 Json piece(const char* id, const char* type, const QDate& jour, long long montant, const char* ecole = "e1") {
-    return Json{{"id", id},     {"ecole", ecole}, {"type_piece", type}, {"date", jour.toString(Qt::ISODate).toStdString()},
+    return Json{{"id", id},           {"ecole", ecole},
+                {"type_piece", type}, {"date", jour.toString(Qt::ISODate).toStdString()},
                 {"montant", montant}, {"libelle", "Pièce"}};
 }
 
@@ -91,15 +104,19 @@ TEST(FinancesVues, LesPiecesRemplacentLaTresorerieEtLeBudgetEstCeluiDeLAnneeRega
                  {piece("p1", "recette", jour, 50000), piece("p2", "depense", jour, 20000)});
     // An entry on a class-6 account only: no treasury movement.
     p.banc.poser(QStringLiteral("ecritures"),
-                 {Json{{"id", "w1"}, {"ecole", "e1"}, {"date", jour.toString(Qt::ISODate).toStdString()},
+                 {Json{{"id", "w1"},
+                       {"ecole", "e1"},
+                       {"date", jour.toString(Qt::ISODate).toStdString()},
                        {"statut", "validee"},
                        {"lignes", Json::array({Json{{"compte_numero", "601"}, {"debit", 500}, {"credit", 0}},
                                                Json{{"compte_numero", "401"}, {"debit", 0}, {"credit", 500}}})}}});
     // A budget of the closed year only.
     p.banc.poser(QStringLiteral("budgets"), {Json{{"id", "b0"}, {"ecole", "e1"}, {"annee_scolaire", "a0"}}});
-    p.banc.poser(QStringLiteral("budgets-categorie"),
-                 {Json{{"id", "k1"}, {"ecole", "e1"}, {"budget", "b0"}, {"categorie_nom", "Fournitures"},
-                       {"montant_prevu", 50000}}});
+    p.banc.poser(QStringLiteral("budgets-categorie"), {Json{{"id", "k1"},
+                                                            {"ecole", "e1"},
+                                                            {"budget", "b0"},
+                                                            {"categorie_nom", "Fournitures"},
+                                                            {"montant_prevu", 50000}}});
     p.ecran->charger();
     EXPECT_EQ(titres(*p.ecran), (QStringList{RECOUVREMENT, PIECES}));
 

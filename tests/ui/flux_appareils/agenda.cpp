@@ -16,8 +16,8 @@
 
 namespace {
 
-using essai_profil::Poste;
 using essai_profil::cliquer;
+using essai_profil::Poste;
 
 // Stands for the system's URL handler: records each address it is given.
 class Navigateur : public QObject {
@@ -72,9 +72,9 @@ TEST(FluxAppareils, sous_leurs_revisions_les_deux_cartes_se_cachent_sans_rien_de
 
 TEST(FluxAppareils, l_agenda_de_l_enseignant) {
     soutien::InstanceDemo instance;
-    Poste poste(essai_profil::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT,
-                                       config::DEMO_ENSEIGNANT_MOT_DE_PASSE),
-                essai_profil::capacites_de(instance));
+    Poste poste(
+        essai_profil::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE),
+        essai_profil::capacites_de(instance));
     ui::profil::EcranProfil& e = *poste.ecran;
     Navigateur navigateur(SCHEMAS);
     e.charger();
@@ -145,12 +145,13 @@ TEST(FluxAppareils, un_lien_qui_lancerait_un_programme_n_est_pas_ouvert) {
     poste.cache->poser(poste.client->racine(), QStringLiteral("/moi/"), Json{{"utilisateur", {{"username", "amina"}}}});
     poste.cache->poser(poste.client->racine(), QStringLiteral("/moi/agenda/"),
                        Json{{"disponible", true},
-                            {"liens", {{"https", "https://ecole.example/agenda/k/"},
-                                       {"google", "file:///usr/bin/xterm"},
-                                       {"webcal", "mirevo-x://lancer"},
-                                       {"outlook", "FILE:/etc/passwd"},
-                                       {"outlook_365", 12},
-                                       {"telecharger", "https://ecole.example/agenda/k/?telecharger=1"}}}});
+                            {"liens",
+                             {{"https", "https://ecole.example/agenda/k/"},
+                              {"google", "file:///usr/bin/xterm"},
+                              {"webcal", "mirevo-x://lancer"},
+                              {"outlook", "FILE:/etc/passwd"},
+                              {"outlook_365", 12},
+                              {"telecharger", "https://ecole.example/agenda/k/?telecharger=1"}}}});
     Navigateur navigateur(SCHEMAS);
     poste.ecran->charger();
     ASSERT_TRUE(poste.ecran->rangee_agenda->isVisible());

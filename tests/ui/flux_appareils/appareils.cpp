@@ -15,8 +15,8 @@
 
 namespace {
 
-using essai_profil::Poste;
 using essai_profil::cliquer;
+using essai_profil::Poste;
 
 QStringList lignes(const ui::profil::EcranProfil& e) {
     QStringList r;
@@ -32,8 +32,9 @@ QPushButton* deconnecter(QWidget* ligne) { return ligne->findChild<QPushButton*>
 
 // A refresh token the instance still turns (true) or refuses (false).
 bool rafraichit(const soutien::InstanceDemo& instance, const QString& refresh) {
-    return instance.appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/refresh/"),
-                            Json{{"refresh", refresh.toStdString()}})
+    return instance
+               .appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/refresh/"),
+                        Json{{"refresh", refresh.toStdString()}})
                .statut == 200;
 }
 
@@ -58,8 +59,9 @@ TEST(FluxAppareils, les_appareils_du_compte) {
     ASSERT_NE(ici, e.lignes_appareils.end());
     EXPECT_EQ(vues.filter(QStringLiteral(" — celui-ci")).size(), 1);
     for (const QString& v : vues)
-        EXPECT_TRUE(v.section(QLatin1Char('\n'), 1).contains(QRegularExpression(
-                        QStringLiteral("^dernière activité \\d\\d/\\d\\d/20\\d\\d \\d\\d:\\d\\d$"))))
+        EXPECT_TRUE(v.section(QLatin1Char('\n'), 1)
+                        .contains(QRegularExpression(
+                            QStringLiteral("^dernière activité \\d\\d/\\d\\d/20\\d\\d \\d\\d:\\d\\d$"))))
             << v.toStdString();
     EXPECT_TRUE(e.bouton_tout->isVisible());
 

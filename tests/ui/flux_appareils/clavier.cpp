@@ -18,9 +18,9 @@ using essai_profil::Poste;
 TEST(FluxAppareils, les_deux_cartes_au_clavier_en_1024_sur_600) {
     soutien::InstanceDemo instance;
     soutien::ThemePose theme(QStringLiteral("clair"));
-    Poste poste(essai_profil::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT,
-                                       config::DEMO_ENSEIGNANT_MOT_DE_PASSE),
-                essai_profil::capacites_de(instance), {1024, 600});
+    Poste poste(
+        essai_profil::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE),
+        essai_profil::capacites_de(instance), {1024, 600});
     ASSERT_EQ(instance
                   .appeler(QStringLiteral("POST"), QStringLiteral("/moi/agenda/"), Json::object(),
                            poste.client->jetons()->acces)
@@ -63,7 +63,8 @@ TEST(FluxAppareils, les_deux_cartes_au_clavier_en_1024_sur_600) {
 
     // The last activity in French, day first, never the server's raw time-stamp.
     const QString ligne = e.lignes_appareils[0]->findChild<QLabel*>()->text();
-    EXPECT_TRUE(ligne.contains(QRegularExpression(QStringLiteral("dernière activité \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))))
+    EXPECT_TRUE(
+        ligne.contains(QRegularExpression(QStringLiteral("dernière activité \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))))
         << ligne.toStdString();
 }
 

@@ -62,9 +62,10 @@ TEST(EcranPremierChargement, LAvanceDitLaRessourceSonRangEtLesLignesAuxBonsPluri
         QString compteur;
     };
     const QLocale systeme = QLocale::system();
-    for (const Cas& cas : {Cas{1, 40, 0, QStringLiteral("0 ligne reçue")}, Cas{2, 40, 1, QStringLiteral("1 ligne reçue")},
-                           Cas{3, 50, 2, QStringLiteral("2 lignes reçues")},
-                           Cas{7, 50, 12345, systeme.toString(12345) + QStringLiteral(" lignes reçues")}}) {
+    for (const Cas& cas :
+         {Cas{1, 40, 0, QStringLiteral("0 ligne reçue")}, Cas{2, 40, 1, QStringLiteral("1 ligne reçue")},
+          Cas{3, 50, 2, QStringLiteral("2 lignes reçues")},
+          Cas{7, 50, 12345, systeme.toString(12345) + QStringLiteral(" lignes reçues")}}) {
         e.ecran._sur_avance(cas.rang, cas.total, QStringLiteral("eleves"), cas.lignes);
         EXPECT_EQ(e.ecran.barre->maximum(), cas.total);
         EXPECT_EQ(e.ecran.barre->value(), cas.rang - 1);
@@ -100,7 +101,8 @@ TEST(EcranPremierChargement, UneFinInterrompueExpliqueEtOffreLesDeuxBoutons) {
     e.ecran._sur_fini(false, 1, 40, QStringLiteral("Le réseau est tombé pendant le téléchargement."));
     EXPECT_EQ(e.ecran.etape->text(), QStringLiteral("Interrompu."));
     EXPECT_EQ(e.ecran.message->text(), QStringLiteral("Le réseau est tombé pendant le téléchargement. Ce qui est déjà "
-                                                      "descendu est gardé (1 ressource)") + suite);
+                                                      "descendu est gardé (1 ressource)") +
+                                           suite);
     EXPECT_FALSE(e.ecran.bouton_reessayer->isHidden());
     EXPECT_FALSE(e.ecran.bouton_entrer->isHidden());
     EXPECT_EQ(e.termines, 0);

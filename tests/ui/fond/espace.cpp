@@ -3,15 +3,15 @@
 // too early is postponed and not lost, a forced one starts at once, a request made during a run
 // is redone once at its end; what the status bar says; the periodic timer; the counters; the
 // outcome of a run and the reload of the open screen; a first download followed to its end.
-#include "stockage/attente.h"
+#include "ui/cadre/espace.h"
 #include "api/capacites.h"
-#include "stockage/miroir.h"
 #include "outils.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
-#include "ui/cadre/espace.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -39,7 +39,9 @@ struct Armee {
 // A business screen that counts its loads.
 class EcranCompte : public ecran::EcranMetier {
 public:
-    explicit EcranCompte(bool relire) : ecran::EcranMetier(QStringLiteral("Compte"), nullptr, nullptr), relire(relire) {}
+    explicit EcranCompte(bool relire)
+        : ecran::EcranMetier(QStringLiteral("Compte"), nullptr, nullptr),
+          relire(relire) {}
     bool relire_apres_synchro() const override { return relire; }
     ecran::Demande demande() const override { return {}; }
     int peuplages = 0;
@@ -105,7 +107,9 @@ QString ton_du_lien(const Espace& e) {
     if (style.contains(t.alerte)) return QStringLiteral("hors-ligne");
     return QStringLiteral("autre");
 }
-bool fin_du_fil(Espace& e) { return fond::attendre_que([&] { return !e._rejeu_en_cours; }); }
+bool fin_du_fil(Espace& e) {
+    return fond::attendre_que([&] { return !e._rejeu_en_cours; });
+}
 QString infobulle() {
     return QStringLiteral("Synchroniser maintenant (") + widgets::touche_de(QStringLiteral("synchroniser")) +
            QStringLiteral(")");
@@ -217,8 +221,8 @@ TEST(EspaceSynchro, CeQuiNeLanceRienEtLaSynchroSansMiroirQuiNeFaitQueRejouer) {
     auto sans_miroir = poste.espace(false);
     sans_miroir->_synchroniser_maintenant();
     EXPECT_FALSE(sans_miroir->_rejeu_en_cours);
-    poste.file->empiler(QStringLiteral("Nouvelle classe"), QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
-                        Json{{"nom", "6e A"}});
+    poste.file->empiler(QStringLiteral("Nouvelle classe"), QStringLiteral("POST"),
+                        QStringLiteral("/ressources/classes/"), Json{{"nom", "6e A"}});
     sans_miroir->_synchroniser_maintenant();
     ASSERT_TRUE(sans_miroir->_rejeu_en_cours);
     auto* fil = qobject_cast<chargement::Synchronisation*>(sans_miroir->_fil_synchro.data());
@@ -240,8 +244,10 @@ TEST(EspaceSynchro, CeQuiNeLanceRienEtLaSynchroSansMiroirQuiNeFaitQueRejouer) {
 TEST(EspaceSynchro, LEtatDuReseauLeMinuteurEtLesCompteurs) {
     Poste poste(false);
     poste.capacites.ressources.clear();
-    poste.file->empiler(QStringLiteral("a"), QStringLiteral("POST"), QStringLiteral("/ressources/classes/"), Json::object());
-    poste.file->empiler(QStringLiteral("b"), QStringLiteral("POST"), QStringLiteral("/ressources/classes/"), Json::object());
+    poste.file->empiler(QStringLiteral("a"), QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
+                        Json::object());
+    poste.file->empiler(QStringLiteral("b"), QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
+                        Json::object());
     attente::Operation refusee;
     refusee.identifiant = QStringLiteral("r1");
     refusee.libelle = QStringLiteral("Paiement");
@@ -308,7 +314,8 @@ TEST(EspaceSynchro, LIssueDUneSynchroLeRechargementEtLaFileFermee) {
     refus.messages << QStringLiteral("Paiement : Montant refusé.");
     refus.erreurs << QStringLiteral("classes : 500");
     e->_sur_fin_synchro(refus);
-    EXPECT_EQ(lien(*e), QStringLiteral("● En ligne · ") + refus.libelle() + QStringLiteral(" — survolez pour le détail"));
+    EXPECT_EQ(lien(*e),
+              QStringLiteral("● En ligne · ") + refus.libelle() + QStringLiteral(" — survolez pour le détail"));
     EXPECT_EQ(e->barre->toolTip(), QStringLiteral("Paiement : Montant refusé.\nclasses : 500"));
     EXPECT_EQ(ecran->peuplages, 1);
     // A screen that asks so is only made stale.
@@ -338,7 +345,8 @@ TEST(EspaceSynchro, LIssueDUneSynchroLeRechargementEtLaFileFermee) {
     session.session_a_renouveler = true;
     session.envoyees = 1;
     e->_sur_fin_synchro(session);
-    EXPECT_EQ(lien(*e), QStringLiteral("● Session expirée · reconnectez-vous pour synchroniser · ") + session.libelle());
+    EXPECT_EQ(lien(*e),
+              QStringLiteral("● Session expirée · reconnectez-vous pour synchroniser · ") + session.libelle());
     EXPECT_FALSE(e->_etait_en_ligne);
 
     // An end that arrives after the account's queue was closed is ignored.

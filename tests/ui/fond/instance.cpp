@@ -2,13 +2,13 @@
 // its end and waits for the workspace (on an injected clock), the screen hands the running thread
 // over, a network lost midway keeps what came down and says so, and two workspaces of one account
 // never replay its queue at the same time.
-#include "stockage/attente.h"
 #include "api/capacites.h"
-#include "synchro/instantane.h"
-#include "stockage/miroir.h"
 #include "outils.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
@@ -34,7 +34,8 @@ struct Connecte {
     soutien::DossierTemporaire dossier;
 
     explicit Connecte(soutien::OptionsInstance options = {})
-        : instance(std::make_unique<InstanceDemo>(std::move(options))), client(instance->racine_api()) {
+        : instance(std::make_unique<InstanceDemo>(std::move(options))),
+          client(instance->racine_api()) {
         client.connecter(instance->identifiant(), instance->mot_de_passe());
         capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
     }
@@ -55,9 +56,9 @@ TEST(PremierChargement, LEssentielArriveAvantLaFinPuisLeFilAttendLaReprise) {
     ASSERT_TRUE(poste.capacites.sert(instantane::FONCTION));
     ASSERT_FALSE(poste.capacites.ressources.isEmpty());
     soutien::HorlogeFactice horloge;
-    auto* fil = chargement::garder(new Telechargement(poste.client, poste.dossier.chemin(), COMPTE,
-                                                      poste.capacites.ressources, nullptr, poste.capacites.revision,
-                                                      true, horloge));
+    auto* fil =
+        chargement::garder(new Telechargement(poste.client, poste.dossier.chemin(), COMPTE, poste.capacites.ressources,
+                                              nullptr, poste.capacites.revision, true, horloge));
     QStringList ordre;
     bool complet = false;
     QString message;
@@ -189,7 +190,8 @@ TEST(Synchronisation, DeuxEspacesDUnMemeCompteNeRejouentJamaisEnMemeTemps) {
     {
         attente::FileDattente file(poste.dossier.chemin(), COMPTE);
         for (int i = 0; i < N; ++i)
-            file.empiler(QStringLiteral("Nouvelle salle"), QStringLiteral("POST"), QStringLiteral("/ressources/salles/"),
+            file.empiler(QStringLiteral("Nouvelle salle"), QStringLiteral("POST"),
+                         QStringLiteral("/ressources/salles/"),
                          Json{{"nom", "Salle " + std::to_string(i)}, {"type_salle", "cours"}, {"ecole", ecole}});
         file.fermer();
     }
@@ -220,7 +222,8 @@ TEST(Synchronisation, DeuxEspacesDUnMemeCompteNeRejouentJamaisEnMemeTemps) {
 
     // Each write went once: the two reports share the six sends, the server holds six new rooms.
     EXPECT_EQ(rapports[0]->envoyees + rapports[1]->envoyees, N);
-    EXPECT_EQ(rapports[0]->abandonnees + rapports[1]->abandonnees, 0) << (rapports[0]->messages + rapports[1]->messages).join(u'\n').toStdString();
+    EXPECT_EQ(rapports[0]->abandonnees + rapports[1]->abandonnees, 0)
+        << (rapports[0]->messages + rapports[1]->messages).join(u'\n').toStdString();
     EXPECT_EQ(files[0]->nombre(), 0);
     EXPECT_EQ(salles(), avant + N);
 }
@@ -233,8 +236,8 @@ TEST(Registre, ArreterTousFinitChaqueFilDansSonAttente) {
                  Json{{"nom", "Salle"}});
     std::optional<attente::TourDeRejeu> tour;
     tour.emplace(file);
-    auto* synchronisation = chargement::garder(
-        new chargement::Synchronisation(poste.client, poste.dossier.chemin(), COMPTE, {}));
+    auto* synchronisation =
+        chargement::garder(new chargement::Synchronisation(poste.client, poste.dossier.chemin(), COMPTE, {}));
     std::optional<synchro::Rapport> rapport;
     QObject::connect(synchronisation, &chargement::Synchronisation::fini,
                      [&](const synchro::Rapport& r) { rapport = r; });
@@ -242,9 +245,9 @@ TEST(Registre, ArreterTousFinitChaqueFilDansSonAttente) {
     synchronisation->start();
 
     // A first download past its essential moment, waiting (on the real clock) for a workspace.
-    auto* telechargement = chargement::garder(new Telechargement(poste.client, poste.dossier.chemin(), COMPTE,
-                                                                 poste.capacites.ressources, nullptr,
-                                                                 poste.capacites.revision, true));
+    auto* telechargement =
+        chargement::garder(new Telechargement(poste.client, poste.dossier.chemin(), COMPTE, poste.capacites.ressources,
+                                              nullptr, poste.capacites.revision, true));
     bool essentiel = false;
     bool fini = false;
     QObject::connect(telechargement, &Telechargement::essentiel, [&] { essentiel = true; });

@@ -1,9 +1,9 @@
 // The kept-thread registry, the labels of resources, the replay turn of an account, and the two
 // threads' ends when the local base does not open or there is nothing to do.
-#include "stockage/attente.h"
+#include "catalogue/ressources.h"
 #include "outils.h"
 #include "soutien/soutien.h"
-#include "catalogue/ressources.h"
+#include "stockage/attente.h"
 #include "ui/cadre/chargement.h"
 
 #include <QElapsedTimer>
@@ -21,8 +21,7 @@ using soutien::DossierTemporaire;
 // A thread that runs until it is asked to stop, or (`sourd`) until the test lets it go.
 QThread* fil_de_test(std::atomic<bool>& liberer, bool sourd) {
     return QThread::create([&liberer, sourd] {
-        while (!liberer && (sourd || !QThread::currentThread()->isInterruptionRequested()))
-            QThread::msleep(2);
+        while (!liberer && (sourd || !QThread::currentThread()->isInterruptionRequested())) QThread::msleep(2);
     });
 }
 
@@ -131,8 +130,8 @@ struct DossierImpossible {
 TEST(Telechargement, UneBaseQuiNeSOuvrePasFinitEnEchecPuisDonneSonBilan) {
     DossierImpossible dossier;
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
-    auto* fil = chargement::garder(new chargement::Telechargement(
-        client, dossier.chemin, QStringLiteral("ecole|ana"), {QStringLiteral("eleves")}, nullptr, 0, true));
+    auto* fil = chargement::garder(new chargement::Telechargement(client, dossier.chemin, QStringLiteral("ecole|ana"),
+                                                                  {QStringLiteral("eleves")}, nullptr, 0, true));
     QStringList ordre;
     bool complet = true;
     int ressources = -1, lignes = -1;
@@ -176,8 +175,8 @@ TEST(Synchronisation, UneBaseQuiNeSOuvrePasDonneUneSeuleLigneDErreur) {
 TEST(Synchronisation, SansRessourceEtSansFileRienNEstFaitNiDit) {
     DossierTemporaire dossier;
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
-    auto* fil = chargement::garder(
-        new chargement::Synchronisation(client, dossier.chemin(), QStringLiteral("ecole|ana"), {}));
+    auto* fil =
+        chargement::garder(new chargement::Synchronisation(client, dossier.chemin(), QStringLiteral("ecole|ana"), {}));
     int avances = 0;
     std::optional<synchro::Rapport> fin;
     QObject::connect(fil, &chargement::Synchronisation::avance, [&] { ++avances; });

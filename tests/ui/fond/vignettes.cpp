@@ -1,13 +1,13 @@
 // The thumbnail cache: the shape of a thumbnail, where the files lie, one downloader per cache
 // fetching in order, what is kept on disk, the offline case (one attempt, nothing written), two
 // caches writing the same file, a disk that refuses, and a stop in the middle of a list.
-#include "stockage/config.h"
+#include "ui/kit/vignettes.h"
 #include "outils.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "stockage/config.h"
 #include "ui/cadre/chargement.h"
-#include "ui/kit/vignettes.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -93,7 +93,7 @@ TEST(Vignettes, RondeGardeLeCarreDuMilieuAuxCoinsArrondisTransparents) {
     EXPECT_EQ(vignettes::ronde(petite).size(), QSize(26, 26));
     const QImage grande = vignettes::ronde(petite, 64).toImage();
     ASSERT_EQ(grande.size(), QSize(64, 64));
-    EXPECT_EQ(grande.pixelColor(3, 3).alpha(), 0);    // outside the 19.2 arc
+    EXPECT_EQ(grande.pixelColor(3, 3).alpha(), 0);  // outside the 19.2 arc
     EXPECT_EQ(grande.pixelColor(32, 32).alpha(), 255);
     EXPECT_EQ(grande.pixelColor(32, 0).alpha(), 255);  // an edge away from the corners
 }
@@ -134,9 +134,8 @@ TEST(Vignettes, UnFilRecupereChaqueAdresseUneFoisDansLOrdreEtLaGardeSurDisque) {
         porte.passer();
         r.set_content(a.toStdString(), "image/png");
     });
-    serveur.serveur.Get("/b.png", [&](const httplib::Request&, httplib::Response& r) {
-        r.set_content(b.toStdString(), "image/png");
-    });
+    serveur.serveur.Get(
+        "/b.png", [&](const httplib::Request&, httplib::Response& r) { r.set_content(b.toStdString(), "image/png"); });
     serveur.serveur.Get("/page.png", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("<html>Erreur</html>", "text/html");
     });
@@ -151,8 +150,8 @@ TEST(Vignettes, UnFilRecupereChaqueAdresseUneFoisDansLOrdreEtLaGardeSurDisque) {
     DossierTemporaire dossier;
     ClientApi client(serveur.racine());
     Vignettes cache(&client, dossier.chemin(), nullptr, QStringLiteral("ecole|ana"));
-    cache.demander({u("/a.png"), u("/a.png"), u("/absente.png"), u("/b.png"), u("/a.png"), QString(),
-                    u("/grande.png"), u("/page.png")});
+    cache.demander({u("/a.png"), u("/a.png"), u("/absente.png"), u("/b.png"), u("/a.png"), QString(), u("/grande.png"),
+                    u("/page.png")});
     EXPECT_EQ(cache._en_attente,
               QStringList({u("/a.png"), u("/absente.png"), u("/b.png"), u("/grande.png"), u("/page.png")}));
     Journal journal;
@@ -165,7 +164,8 @@ TEST(Vignettes, UnFilRecupereChaqueAdresseUneFoisDansLOrdreEtLaGardeSurDisque) {
     std::vector<std::string> chemins;
     for (const auto& r : serveur.recues()) chemins.push_back(r.chemin);
     EXPECT_EQ(chemins, (std::vector<std::string>{"/a.png", "/absente.png", "/b.png", "/grande.png", "/page.png"}));
-    EXPECT_EQ(journal.adresses, QStringList({u("/a.png"), u("/absente.png"), u("/b.png"), u("/grande.png"), u("/page.png")}));
+    EXPECT_EQ(journal.adresses,
+              QStringList({u("/a.png"), u("/absente.png"), u("/b.png"), u("/grande.png"), u("/page.png")}));
     EXPECT_EQ(journal.issues, QList<bool>({true, false, true, false, true}));
     EXPECT_EQ(journal.pretes, QStringList({u("/a.png"), u("/b.png")}));
 
@@ -204,7 +204,8 @@ TEST(Vignettes, SansReseauUneSeuleTentativePourToutesEtRienNEstEcrit) {
     ClientApi client(racine + QStringLiteral("/api/v1"));
     Vignettes cache(&client, dossier.chemin(), nullptr, QStringLiteral("ecole|ana"));
     QStringList cinq;
-    for (int i = 1; i <= 5; ++i) cinq << racine + QStringLiteral("/media/") + QString::number(i) + QStringLiteral(".jpg");
+    for (int i = 1; i <= 5; ++i)
+        cinq << racine + QStringLiteral("/media/") + QString::number(i) + QStringLiteral(".jpg");
 
     for (int tour = 1; tour <= 2; ++tour) {
         porte.fermer();
@@ -281,7 +282,8 @@ TEST(Vignettes, UnDisqueQuiRefuseEstUnEchecDitEtLeFilFinitSansArreterLeProgramme
     dossier.ecrire(QStringLiteral("images"), "pas un dossier");
     ClientApi client(serveur.racine());
     Vignettes cache(&client, dossier.chemin(), nullptr, QStringLiteral("ecole|ana"));
-    const QStringList trois = {serveur.adresse() + "/a.png", serveur.adresse() + "/b.png", serveur.adresse() + "/c.png"};
+    const QStringList trois = {serveur.adresse() + "/a.png", serveur.adresse() + "/b.png",
+                               serveur.adresse() + "/c.png"};
     cache.demander(trois);
     Journal journal;
     suivre(cache, journal);

@@ -32,9 +32,7 @@ using namespace soutien_formulaire;
 
 namespace {
 
-template <class T> bool exactement(const QWidget* w) {
-    return w && w->metaObject() == &T::staticMetaObject;
-}
+template <class T> bool exactement(const QWidget* w) { return w && w->metaObject() == &T::staticMetaObject; }
 
 // The class each kind must get, tested exactly (a subclass would be read as another sort).
 struct Attendu {
@@ -118,7 +116,7 @@ void verifier_le_formulaire(const Ressource& r, const QString& ou) {
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(Cadre, UnWidgetParSorteDeChampPourTouteEntreeEtToutGesteDuCatalogue) {
     int formulaires = 0;
@@ -127,12 +125,10 @@ TEST(Cadre, UnWidgetParSorteDeChampPourTouteEntreeEtToutGesteDuCatalogue) {
         if (!r.champs.isEmpty()) {
             verifier_le_formulaire(r, r.nom);
             ++formulaires;
-            for (const Champ& c : r.champs)
-                sortes.insert(c.type);
+            for (const Champ& c : r.champs) sortes.insert(c.type);
         }
         for (const ressources::Action& action : r.actions) {
-            if (action.champs.isEmpty())
-                continue;
+            if (action.champs.isEmpty()) continue;
             Ressource geste;
             geste.nom = r.nom;
             geste.titre = action.libelle;
@@ -220,19 +216,14 @@ struct Place {
 Place place_de(QGridLayout* grille, QWidget* bloc) {
     Place p{-1, -1, 0, 0};
     const int i = grille->indexOf(bloc);
-    if (i >= 0)
-        grille->getItemPosition(i, &p.rang, &p.colonne, &p.hauteur, &p.largeur);
+    if (i >= 0) grille->getItemPosition(i, &p.rang, &p.colonne, &p.hauteur, &p.largeur);
     return p;
 }
 
-Champ demi(const char* cle) {
-    return Champ{.cle = cle, .libelle = cle};
-}
-Champ plein(const char* cle) {
-    return Champ{.cle = cle, .libelle = cle, .type = "texte_long"};
-}
+Champ demi(const char* cle) { return Champ{.cle = cle, .libelle = cle}; }
+Champ plein(const char* cle) { return Champ{.cle = cle, .libelle = cle, .type = "texte_long"}; }
 
-} // namespace
+}  // namespace
 
 TEST(Cadre, BlocsSurDeuxColonnesOuSurUne) {
     struct Cas {
@@ -256,8 +247,7 @@ TEST(Cadre, BlocsSurDeuxColonnesOuSurUne) {
         ASSERT_EQ(f._blocs.size(), c.deux.size());
         EXPECT_EQ(f._colonnes, 2);
         EXPECT_EQ(f._disposer(2), c.rangs_deux);
-        for (size_t i = 0; i < c.deux.size(); ++i)
-            EXPECT_EQ(place_de(f.grille, f._blocs[i].first), c.deux[i]) << i;
+        for (size_t i = 0; i < c.deux.size(); ++i) EXPECT_EQ(place_de(f.grille, f._blocs[i].first), c.deux[i]) << i;
         EXPECT_EQ(f._disposer(1), c.rangs_un);
         for (size_t i = 0; i < c.deux.size(); ++i)
             EXPECT_EQ(place_de(f.grille, f._blocs[i].first), (Place{static_cast<int>(i), 0, 1, 1})) << i;
@@ -422,8 +412,7 @@ TEST(Cadre, DefautsDUneCreation) {
     EXPECT_EQ(creation._lire_valeur(r.champs[3]), Json(3));
     // A modified row never receives defaults, even for what it leaves empty.
     FormulaireRessource modification(r, nullptr, QString(), Json{{"id", "1"}}, nullptr, defauts);
-    for (const Champ& c : r.champs)
-        EXPECT_TRUE(modification._lire_valeur(c).is_null()) << c.cle.toStdString();
+    for (const Champ& c : r.champs) EXPECT_TRUE(modification._lire_valeur(c).is_null()) << c.cle.toStdString();
 }
 
 namespace {
@@ -433,7 +422,7 @@ struct EcranDEssai : ecran::EcranMetier {
     void peupler(const ecran::Demande&) override {}
 };
 
-} // namespace
+}  // namespace
 
 TEST(Cadre, LAnneeRegardeeVientDuClientDeLEcranQuiOuvre) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));

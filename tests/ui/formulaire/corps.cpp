@@ -24,9 +24,7 @@ using namespace soutien_formulaire;
 
 namespace {
 
-QLineEdit* ligne_de(const FormulaireRessource& f, const QString& cle) {
-    return static_cast<QLineEdit*>(f.widget(cle));
-}
+QLineEdit* ligne_de(const FormulaireRessource& f, const QString& cle) { return static_cast<QLineEdit*>(f.widget(cle)); }
 
 // What the form emitted, each body.
 struct Ecoute {
@@ -36,7 +34,7 @@ struct Ecoute {
     std::vector<Json> corps;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Corps, LaPhotoNePartQuAvecUnNouveauFichier) {
     soutien::DossierTemporaire dossier;
@@ -58,8 +56,7 @@ TEST(Corps, LaPhotoNePartQuAvecUnNouveauFichier) {
     EXPECT_EQ(corps["photo_base64"], Json(json::utf8(photo->base64)));
     // The keys follow the catalogue's order.
     QStringList cles;
-    for (auto it = corps.begin(); it != corps.end(); ++it)
-        cles << QString::fromStdString(it.key());
+    for (auto it = corps.begin(); it != corps.end(); ++it) cles << QString::fromStdString(it.key());
     EXPECT_EQ(cles, (QStringList{"prenom", "nom", "sexe", "date_naissance", "lieu_naissance", "nationalite",
                                  "matricule", "classe", "photo_base64", "adresse", "tuteur_nom", "tuteur_lien",
                                  "tuteur_telephone", "tuteur_quartier"}));

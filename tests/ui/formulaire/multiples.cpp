@@ -27,25 +27,22 @@ Paires paires(int n, int depuis = 1) {
 std::pair<int, int> place(const ChoixMultiples& c, QCheckBox* boite) {
     int rang = -1, colonne = -1, h = 0, l = 0;
     const int i = c.grille->indexOf(boite);
-    if (i >= 0)
-        c.grille->getItemPosition(i, &rang, &colonne, &h, &l);
+    if (i >= 0) c.grille->getItemPosition(i, &rang, &colonne, &h, &l);
     return {rang, colonne};
 }
 
 int rangs(const ChoixMultiples& c) {
     int plus_grand = -1;
-    for (const auto& [id, boite] : c.cases)
-        plus_grand = std::max(plus_grand, place(c, boite).first);
+    for (const auto& [id, boite] : c.cases) plus_grand = std::max(plus_grand, place(c, boite).first);
     return plus_grand + 1;
 }
 
 void cocher(ChoixMultiples& c, const QString& id, bool oui) {
     for (auto& [identifiant, boite] : c.cases)
-        if (identifiant == id)
-            boite->setChecked(oui);
+        if (identifiant == id) boite->setChecked(oui);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Multiples, DeuxColonnesEtCinquanteCasesAuPlus) {
     ChoixMultiples c;

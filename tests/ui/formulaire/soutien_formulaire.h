@@ -2,10 +2,10 @@
 // catalogue entries made for one case.
 #pragma once
 
-#include "socle/json.h"
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
+#include "socle/json.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 #include "ui/ressource/formulaire.h"
 
 #include <QCoreApplication>
@@ -47,8 +47,6 @@ inline std::unique_ptr<formulaire::FormulaireRessource> formulaire_de(const ress
     return std::make_unique<formulaire::FormulaireRessource>(ressource_de({champ}), nullptr, QString(), ligne);
 }
 
-inline const ressources::Ressource& eleves() {
-    return *ressources::trouver(u"eleves");
-}
+inline const ressources::Ressource& eleves() { return *ressources::trouver(u"eleves"); }
 
-} // namespace soutien_formulaire
+}  // namespace soutien_formulaire

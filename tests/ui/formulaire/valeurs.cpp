@@ -34,7 +34,7 @@ namespace {
 // in main, after static initialisation (between 23:00 and midnight UTC, Paris is already a day on).
 QString aujourdhui() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-} // namespace
+}  // namespace
 
 TEST(Valeurs, ChaqueSorteSePoseEtSeRelit) {
     const ressources::Paires deux = {{"a", "Premier"}, {"b", "Second"}};
@@ -47,7 +47,7 @@ TEST(Valeurs, ChaqueSorteSePoseEtSeRelit) {
         {{.cle = "h", .type = "heure"}, "14:30:00", "14:30"},
         {{.cle = "h", .type = "heure"}, nullptr, "08:00"},
         {{.cle = "h", .type = "heure"}, "", "08:00"},
-        {{.cle = "h", .type = "heure"}, "midi", "08:00"}, // unchanged from the creation's 08:00
+        {{.cle = "h", .type = "heure"}, "midi", "08:00"},  // unchanged from the creation's 08:00
         {{.cle = "d", .type = "date"}, "2025-09-01T10:00:00+01:00", "2025-09-01"},
         {{.cle = "d", .type = "date"}, "2025-09-01", "2025-09-01"},
         {{.cle = "d", .type = "date"}, nullptr, json::utf8(aujourdhui())},
@@ -203,7 +203,7 @@ void cliquer_la_fleche(QDateEdit* date) {
     QCoreApplication::sendEvent(date, &appui);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Valeurs, DateFacultativeVideOuDatee) {
     DateFacultative d;

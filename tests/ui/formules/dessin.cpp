@@ -16,8 +16,7 @@ namespace {
 QImage image_de(const QString& latex, const char* couleur = "#112233", double taille = 13.0, double dpi = 96.0,
                 bool bloc = false) {
     const auto octets = dessin_formules::png(latex, QString::fromLatin1(couleur), taille, dpi, bloc);
-    if (!octets)
-        return {};
+    if (!octets) return {};
     return QImage::fromData(*octets, "PNG");
 }
 
@@ -32,8 +31,7 @@ void parcourir(const Boite& b, QPointF origine, std::vector<Place>& places) {
     const QPointF ici = origine + QPointF(b.x, b.y);
     places.push_back({&b, QRectF(ici.x(), ici.y() - b.hauteur, b.largeur, b.hauteur + b.profondeur),
                       b.trace.boundingRect().translated(ici)});
-    for (const Boite& e : b.enfants)
-        parcourir(e, ici, places);
+    for (const Boite& e : b.enfants) parcourir(e, ici, places);
 }
 
 std::vector<Place> places_de(const Boite& racine) {
@@ -45,13 +43,11 @@ std::vector<Place> places_de(const Boite& racine) {
 // The first box of a kind, and the places of its children.
 std::vector<Place> premier(const std::vector<Place>& places, Genre genre) {
     for (std::size_t i = 0; i < places.size(); ++i) {
-        if (places[i].boite->genre != genre)
-            continue;
+        if (places[i].boite->genre != genre) continue;
         std::vector<Place> resultat{places[i]};
         for (const Boite& e : places[i].boite->enfants)
             for (const Place& p : places)
-                if (p.boite == &e)
-                    resultat.push_back(p);
+                if (p.boite == &e) resultat.push_back(p);
         return resultat;
     }
     return {};
@@ -59,7 +55,7 @@ std::vector<Place> premier(const std::vector<Place>& places, Genre genre) {
 
 constexpr double EPS = 1e-6;
 
-} // namespace
+}  // namespace
 
 TEST(Png, FractionIsATransparentImageInTheTextColour) {
     const auto octets = dessin_formules::png(QStringLiteral("\\frac{a}{b}"), QStringLiteral("#112233"), 13.0, 96.0);
@@ -75,8 +71,7 @@ TEST(Png, FractionIsATransparentImageInTheTextColour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qAlpha(p) == 0)
-                continue;
+            if (qAlpha(p) == 0) continue;
             ++encres;
             opacite = std::max(opacite, qAlpha(p));
             // Anti-aliased edges keep the colour; only their opacity varies.
@@ -199,11 +194,9 @@ TEST(Placer, ScriptsShrinkByLevelDownToTheThird) {
     ASSERT_TRUE(b);
     std::vector<double> hauteurs;
     for (const Place& p : places_de(*b))
-        if (p.boite->genre == Genre::Symbole)
-            hauteurs.push_back(p.trace.height());
+        if (p.boite->genre == Genre::Symbole) hauteurs.push_back(p.trace.height());
     ASSERT_EQ(hauteurs.size(), 5u);
-    for (std::size_t i = 1; i < 4; ++i)
-        EXPECT_NEAR(hauteurs[i] / hauteurs[i - 1], 0.7, 0.01) << i;
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_NEAR(hauteurs[i] / hauteurs[i - 1], 0.7, 0.01) << i;
     EXPECT_NEAR(hauteurs[4], hauteurs[3], 0.01);
 }
 
@@ -224,8 +217,7 @@ TEST(Placer, SpacesSignsAsTeXDoes) {
         {"a=+b", a + egal + plus + b + 2 * epaisse},
         {"(+b)", largeur("(") + plus + b + largeur(")")},
     };
-    for (const auto& [latex, attendu] : cas)
-        EXPECT_NEAR(largeur(latex), attendu, 1e-6) << latex;
+    for (const auto& [latex, attendu] : cas) EXPECT_NEAR(largeur(latex), attendu, 1e-6) << latex;
     // In a script, the signs are close: the script is its pieces at 0.7 of the size, side by side.
     const auto script = dessin_formules::placer(QStringLiteral("x^{a+b}"), 18.0);
     ASSERT_TRUE(script);

@@ -137,9 +137,9 @@ TEST(Clavier, TableauDeLectureMenuSelonLaLigne) {
     clic_droit(t, centre(t, 1, 1));
     widgets::MenuContextuel* menu = widgets::dernier_menu(t);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->libelles(), (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Relancer 1"),
-                                             QStringLiteral("Copier « 1.1 »"), QStringLiteral("Copier la ligne"),
-                                             QStringLiteral("Copier avec les titres de colonnes")}));
+    EXPECT_EQ(menu->libelles(),
+              (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Relancer 1"), QStringLiteral("Copier « 1.1 »"),
+                           QStringLiteral("Copier la ligne"), QStringLiteral("Copier avec les titres de colonnes")}));
     EXPECT_EQ(menu->entree(QStringLiteral("Ouvrir"))->text(), QStringLiteral("Ouvrir\tEntrée"));
     EXPECT_EQ(widgets::lignes_choisies(t), (QList<int>{1}));
 

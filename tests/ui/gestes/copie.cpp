@@ -17,8 +17,9 @@ const QChar FINE(0x202F);
 
 TEST(Copie, TexteEnColonnesSansLaColonneCacheeEtAvecDesBlancsReplies) {
     QWidget fenetre;
-    auto* t = table(&fenetre, 4, {QStringLiteral("● Nom"), QStringLiteral("Code"), QStringLiteral("●● Montant"),
-                                  QStringLiteral("Note")});
+    auto* t =
+        table(&fenetre, 4,
+              {QStringLiteral("● Nom"), QStringLiteral("Code"), QStringLiteral("●● Montant"), QStringLiteral("Note")});
     // A number as the tables write it, a cell with tabs, line breaks and leading spaces, a cell
     // with a zero-width space (not white space), and a cell holding only a widget.
     tableau::Cellule montant;
@@ -26,8 +27,9 @@ TEST(Copie, TexteEnColonnesSansLaColonneCacheeEtAvecDesBlancsReplies) {
     montant.nombre = true;
     tableau::poser_cellule(t, 1, 2, montant);
     tableau::poser_cellule(t, 1, 0, QStringLiteral("   Aya\tKoné\nbis  "));
-    tableau::poser_cellule(t, 3, 0, QStringLiteral("a") + QChar(0x200B) + QStringLiteral("b") + QChar(0x00A0) +
-                                        QStringLiteral("c") + QChar(0x2028) + QStringLiteral("d"));
+    tableau::poser_cellule(t, 3, 0,
+                           QStringLiteral("a") + QChar(0x200B) + QStringLiteral("b") + QChar(0x00A0) +
+                               QStringLiteral("c") + QChar(0x2028) + QStringLiteral("d"));
     delete t->takeItem(3, 2);
     t->setCellWidget(3, 2, new QLabel(QStringLiteral("image")));
     t->setColumnHidden(1, true);
@@ -126,8 +128,9 @@ TEST(Copie, ClicDroitSurUneLigneChoisieGardeLesTrois) {
     menu.geste(QStringLiteral("Ouvrir"));
     widgets::ajouter_la_copie(&menu, t, 3, 0);
     EXPECT_TRUE(menu.actions().at(1)->isSeparator());
-    EXPECT_EQ(menu.libelles().mid(1), (QStringList{QStringLiteral("Copier « 3.0 »"), QStringLiteral("Copier les 3 lignes"),
-                                                   QStringLiteral("Copier avec les titres de colonnes")}));
+    EXPECT_EQ(menu.libelles().mid(1),
+              (QStringList{QStringLiteral("Copier « 3.0 »"), QStringLiteral("Copier les 3 lignes"),
+                           QStringLiteral("Copier avec les titres de colonnes")}));
     // The rows are read when the entry is chosen.
     menu.entree(QStringLiteral("Copier les 3 lignes"))->trigger();
     EXPECT_EQ(presse_papiers(), QStringLiteral("1.0\t1.1\n3.0\t3.1\n5.0\t5.1"));
@@ -139,8 +142,8 @@ TEST(Copie, TrioSansCelluleEtLibelleCourt) {
     QWidget fenetre;
     auto* t = table(&fenetre, 3, {QStringLiteral("A"), QStringLiteral("B")});
     t->setSelectionMode(QAbstractItemView::SingleSelection);
-    const QString quarante = QStringLiteral("é").repeated(8) + QStringLiteral("0123456789").repeated(3) +
-                             QStringLiteral("ab");
+    const QString quarante =
+        QStringLiteral("é").repeated(8) + QStringLiteral("0123456789").repeated(3) + QStringLiteral("ab");
     ASSERT_EQ(quarante.size(), 40);
     tableau::poser_cellule(t, 1, 1, quarante);
     tableau::poser_cellule(t, 2, 1, QString());
@@ -150,8 +153,8 @@ TEST(Copie, TrioSansCelluleEtLibelleCourt) {
         // No chosen row: the titles entry copies the title line and the touched row.
         widgets::MenuContextuel menu;
         widgets::ajouter_la_copie(&menu, t, 1, 1);
-        EXPECT_EQ(menu.libelles().first(), QStringLiteral("Copier « ") + quarante.left(31) + QChar(0x2026) +
-                                               QStringLiteral(" »"));
+        EXPECT_EQ(menu.libelles().first(),
+                  QStringLiteral("Copier « ") + quarante.left(31) + QChar(0x2026) + QStringLiteral(" »"));
         menu.actions().first()->trigger();
         EXPECT_EQ(presse_papiers(), quarante);
         menu.entree(QStringLiteral("Copier avec"))->trigger();

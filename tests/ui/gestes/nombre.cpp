@@ -51,7 +51,7 @@ TEST(Nombre, SaisieRelectureEtValeur) {
         QString tape;
         QString accepte;  // what the field holds after typing
         Json valeur;
-        QString relu;     // after leaving the field
+        QString relu;  // after leaving the field
     };
     const QList<Cas> cas = {
         {0, true, "125000", "125000", 125000, "125 000"},
@@ -95,8 +95,8 @@ TEST(Nombre, SaisieRelectureEtValeur) {
 
 TEST(Nombre, CollerDepuisUnTableau) {
     const QString copie = QStringLiteral("1") + FINE + QStringLiteral("250") + FINE + QStringLiteral("000,5");
-    for (const auto& [grouper, relu] : {std::pair{true, QStringLiteral("1 250 000,50")},
-                                        std::pair{false, QStringLiteral("1250000,50")}}) {
+    for (const auto& [grouper, relu] :
+         {std::pair{true, QStringLiteral("1 250 000,50")}, std::pair{false, QStringLiteral("1250000,50")}}) {
         nombre::ChampNombre champ(2, grouper);
         QGuiApplication::clipboard()->setText(copie);
         champ.paste();
@@ -122,14 +122,14 @@ TEST(Nombre, ValeursDuMiroir) {
     const QList<Cas> cas = {
         {2, true, "1500.00", "1 500,00"},
         {2, true, 1500.5, "1 500,50"},
-        {2, true, 12.345, "12,34"},   // half to even on the number's own decimals
+        {2, true, 12.345, "12,34"},  // half to even on the number's own decimals
         {2, true, 12.355, "12,36"},
         {2, false, 0.1, "0,10"},
         {2, true, -1500.5, "-1 500,50"},
         {0, true, -1500, "-1 500"},
         {0, true, 2026, "2 026"},
         {0, false, 2026, "2026"},
-        {0, false, 2.5, "3"},         // half up for a whole field
+        {0, false, 2.5, "3"},  // half up for a whole field
         {0, false, -2.5, "-3"},
         {0, false, 0.49, "0"},
         {0, true, "1 500", "1 500"},

@@ -59,8 +59,7 @@ inline void montrer(QWidget& fenetre, QWidget* focus = nullptr) {
 inline void choisir(QTableWidget* t, std::initializer_list<int> rangs) {
     t->clearSelection();
     for (int r : rangs) {
-        t->selectionModel()->select(t->model()->index(r, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        t->selectionModel()->select(t->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 

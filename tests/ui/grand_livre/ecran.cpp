@@ -74,23 +74,24 @@ struct Poste {
 
     explicit Poste(bool avec_miroir = true) {
         client.ecole = QStringLiteral("E1");
-        banc.poser(QStringLiteral("annees-scolaires"), {annee("a1", "2025-2026", 2025, true),
-                                                        annee("a2", "2024-2025", 2024, false),
-                                                        annee("a3", "2023-2024", 2023, false)});
+        banc.poser(QStringLiteral("annees-scolaires"),
+                   {annee("a1", "2025-2026", 2025, true), annee("a2", "2024-2025", 2024, false),
+                    annee("a3", "2023-2024", 2023, false)});
         banc.poser(QStringLiteral("comptes-comptables"),
                    {compte("c411", "411", "Clients", "actif"), compte("c4111", "4111", "Élèves et familles", "actif"),
                     compte("c4411", "4411", "État, impôts", "passif"), compte("c521", "521", "Banque", "actif"),
                     compte("c571", "571", "Caisse", "actif"), compte("c7061", "7061", "Frais de scolarité", "produit"),
                     compte("c601", "601", "Achats", "charge")});
-        banc.poser(QStringLiteral("ecritures"),
-                   {ecriture("e1", "2024-11-05", {{"c571", "1500", "0", "Versement"}, {"c7061", "0", "1500"}}, "validee",
-                             "2024-11-05T10:00:00Z"),
-                    ecriture("e2", "2024-10-02", {{"c4111", "80000", "0"}, {"c7061", "0", "80000"}}),
-                    ecriture("e3", "2024-11-05", {{"c571", "0", "400"}, {"c601", "400", "0"}}, "validee",
-                             "2024-11-05T09:00:00Z"),
-                    ecriture("e4", "2025-02-01", {{"c411", "0.40", "0"}, {"c4411", "0.40", "0"}, {"c521", "0", "0.80"}}),
-                    ecriture("e5", "2025-03-01", {{"c601", "99999", "0"}, {"c521", "0", "99999"}}, "brouillard"),
-                    ecriture("e6", "2023-12-01", {{"c521", "85000", "0"}, {"c4111", "0", "85000"}})});
+        banc.poser(
+            QStringLiteral("ecritures"),
+            {ecriture("e1", "2024-11-05", {{"c571", "1500", "0", "Versement"}, {"c7061", "0", "1500"}}, "validee",
+                      "2024-11-05T10:00:00Z"),
+             ecriture("e2", "2024-10-02", {{"c4111", "80000", "0"}, {"c7061", "0", "80000"}}),
+             ecriture("e3", "2024-11-05", {{"c571", "0", "400"}, {"c601", "400", "0"}}, "validee",
+                      "2024-11-05T09:00:00Z"),
+             ecriture("e4", "2025-02-01", {{"c411", "0.40", "0"}, {"c4411", "0.40", "0"}, {"c521", "0", "0.80"}}),
+             ecriture("e5", "2025-03-01", {{"c601", "99999", "0"}, {"c521", "0", "99999"}}, "brouillard"),
+             ecriture("e6", "2023-12-01", {{"c521", "85000", "0"}, {"c4111", "0", "85000"}})});
         ecran = std::make_unique<EcranGrandLivre>(&client, nullptr, nullptr);
         if (avec_miroir) ecran->miroir = banc.miroir.get();
         ecran->resize(1100, 760);
@@ -165,7 +166,7 @@ TEST(GrandLivre, sous_titre_pied_et_montants) {
     EXPECT_EQ(p.sous_titre(), QStringLiteral("7 comptes mouvementés · 2024-2025"));
     // 81 900.80 on each side; the balances by sign: 81 500.80 of debit balances, as many of credit.
     EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 81 901 F · crédit 81 901 F · "
-                                                  "soldes débiteurs 81 501 F · soldes créditeurs 81 501 F"));
+                                                    "soldes débiteurs 81 501 F · soldes créditeurs 81 501 F"));
     // 521 is credited 0.80: -0.80 reads "-1"; 4411 (liability) is debited 0.40: -0.40 reads "0",
     // both in the error tone, which follows the exact value.
     const auto cellule = [&](const char* numero) { return p.ecran->tableau->item(p.rang(numero), 4); };
@@ -179,7 +180,7 @@ TEST(GrandLivre, sous_titre_pied_et_montants) {
     p.ecran->recherche->setText(QStringLiteral("Caisse"));
     EXPECT_EQ(p.sous_titre(), QStringLiteral("1 compte mouvementé · 2024-2025"));
     EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 1 500 F · crédit 400 F · soldes débiteurs 1 100 F · "
-                                                  "soldes créditeurs 0 F"));
+                                                    "soldes créditeurs 0 F"));
     p.ecran->recherche->setText(QStringLiteral("FRAIS"));
     EXPECT_EQ(p.numeros(), QStringList{"7061"});
     p.ecran->recherche->setText(QStringLiteral("  57"));
@@ -195,16 +196,23 @@ TEST(GrandLivre, sous_titre_pied_et_montants) {
     p.ecran->choix_annee->setCurrentIndex(0);
     EXPECT_EQ(p.sous_titre(), QStringLiteral("7 comptes mouvementés · Toutes périodes"));
     EXPECT_EQ(p.ecran->pied->text(), QStringLiteral("Total débit 166 901 F · crédit 166 901 F · "
-                                                  "soldes débiteurs 86 500 F · soldes créditeurs 86 500 F"));
+                                                    "soldes débiteurs 86 500 F · soldes créditeurs 86 500 F"));
 }
 
 TEST(GrandLivre, montants_de_l_ecran) {
-    const std::pair<const char*, const char*> cas[] = {
-        {"1250000.40", "1 250 000"}, {"-85000", "-85 000"}, {"-0.40", "0"}, {"2.5", "2"},
-        {"3.5", "4"},                {"-2.5", "-2"},        {"999.5", "1 000"}, {"0", "0"}};
+    const std::pair<const char*, const char*> cas[] = {{"1250000.40", "1 250 000"},
+                                                       {"-85000", "-85 000"},
+                                                       {"-0.40", "0"},
+                                                       {"2.5", "2"},
+                                                       {"3.5", "4"},
+                                                       {"-2.5", "-2"},
+                                                       {"999.5", "1 000"},
+                                                       {"0", "0"}};
     for (const auto& [valeur, texte] : cas)
-        EXPECT_EQ(ui::grand_livre::francs(*Decimal::lire(QString::fromUtf8(valeur))), QString::fromUtf8(texte)) << valeur;
-    EXPECT_EQ(ui::grand_livre::export_nom(QStringLiteral("Grand livre 2025-03-31")), QStringLiteral("Grand-livre-2025-03-31"));
+        EXPECT_EQ(ui::grand_livre::francs(*Decimal::lire(QString::fromUtf8(valeur))), QString::fromUtf8(texte))
+            << valeur;
+    EXPECT_EQ(ui::grand_livre::export_nom(QStringLiteral("Grand livre 2025-03-31")),
+              QStringLiteral("Grand-livre-2025-03-31"));
     EXPECT_EQ(ui::grand_livre::export_nom(QStringLiteral(" a / b  : c ")), QStringLiteral("a-b-c"));
     EXPECT_EQ(ui::grand_livre::export_nom(QStringLiteral("/:*")), QStringLiteral("document"));
 }
@@ -297,7 +305,8 @@ TEST(GrandLivre, exports) {
     int questions = 0;
     bool accepte = false;
     modale::Guichet g;
-    g.fichier_et_filtre_a_enregistrer = [&](QWidget*, const QString& titre, const QString& chemin, const QString& filtres) {
+    g.fichier_et_filtre_a_enregistrer = [&](QWidget*, const QString& titre, const QString& chemin,
+                                            const QString& filtres) {
         EXPECT_EQ(titre, QStringLiteral("Exporter le grand livre"));
         EXPECT_EQ(filtres, QStringLiteral("Tableur (*.csv);;PDF (*.pdf)"));
         EXPECT_TRUE(chemin.endsWith(QStringLiteral("/Documents/Grand-livre-") +

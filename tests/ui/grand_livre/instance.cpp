@@ -7,10 +7,10 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "regles/compta/grand_livre.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,8 +30,8 @@ TEST(GrandLivreInstance, chaque_ecole_du_premier_chargement_equilibre_son_livre)
     const api::enseignant::Compte compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
     ASSERT_EQ(compte.ecoles.size(), 2);
     synchro::tirer(client, *banc.miroir,
-                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"), QStringLiteral("journaux"),
-                    QStringLiteral("ecritures")});
+                   {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"),
+                    QStringLiteral("journaux"), QStringLiteral("ecritures")});
     instance.arreter();
 
     // The chart of accounts: classes 1 to 8, each account typed, headings not postable.
@@ -57,7 +57,8 @@ TEST(GrandLivreInstance, chaque_ecole_du_premier_chargement_equilibre_son_livre)
         QSet<QString> annees;
         for (const Json& e : ecritures) {
             const QString statut = valeurs::texte_de(e, "statut");
-            ASSERT_TRUE(statut == QLatin1String("validee") || statut == QLatin1String("brouillard")) << statut.toStdString();
+            ASSERT_TRUE(statut == QLatin1String("validee") || statut == QLatin1String("brouillard"))
+                << statut.toStdString();
             brouillards += statut == QLatin1String("brouillard");
             annees.insert(valeurs::texte_de(e, "annee_scolaire"));
             for (const Json& l : e["lignes"]) {

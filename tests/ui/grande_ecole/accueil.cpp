@@ -32,7 +32,8 @@ protected:
         if (ev->type() != QEvent::ChildAdded) return false;
         auto* carte = qobject_cast<widgets::CarteChiffre*>(static_cast<QChildEvent*>(ev)->child());
         // The card writes its label in capitals.
-        if (!carte || carte->etiquette->text() != QStringLiteral("Élèves").toUpper() || vues_.count(carte)) return false;
+        if (!carte || carte->etiquette->text() != QStringLiteral("Élèves").toUpper() || vues_.count(carte))
+            return false;
         for (QObject* p = o; p; p = p->parent()) {
             if (!qobject_cast<accueil::EcranAccueil*>(p)) continue;
             vues_.insert(carte);
@@ -73,9 +74,8 @@ private:
 
 // Until the workspace's synchronisation is over and the home shows its figures.
 bool au_repos(espace::Espace& e, const CompteurDeConstructions& c) {
-    return parcours::attendre([&] {
-        return e._dernier_rapport.has_value() && !e._fil_synchro && !e._rejeu_en_cours && c.constructions > 0;
-    });
+    return parcours::attendre(
+        [&] { return e._dernier_rapport.has_value() && !e._fil_synchro && !e._rejeu_en_cours && c.constructions > 0; });
 }
 
 // Lets every event already posted run (a second build planned at once would).
@@ -124,8 +124,8 @@ TEST(GrandeAccueil, LesChiffresDeLAccueilNeLisentAucuneLigneEntiere) {
     QStringList libelles;
     for (auto* carte : compteur.derniere->parentWidget()->window()->findChildren<widgets::CarteChiffre*>())
         if (carte->isVisible()) libelles << carte->etiquette->text();
-    for (const QString& l : {QStringLiteral("Élèves"), QStringLiteral("Classes"), QStringLiteral("Absences aujourd'hui"),
-                             QStringLiteral("Encaissé ce mois")})
+    for (const QString& l : {QStringLiteral("Élèves"), QStringLiteral("Classes"),
+                             QStringLiteral("Absences aujourd'hui"), QStringLiteral("Encaissé ce mois")})
         EXPECT_TRUE(libelles.contains(l.toUpper())) << l.toStdString();
     for (const char* table : {"r_eleves", "r_classes", "r_absences", "r_encaissements", "r_creneaux"})
         EXPECT_EQ(lues[table], 0) << table;
@@ -149,7 +149,8 @@ TEST(GrandeAccueil, LeNombreDElevesSEcritEnChiffresGroupes) {
     const long long n = demo.miroir->compter(QStringLiteral("eleves"), demo.client->ecole, Json(),
                                              annees::ids(*demo.client).value_or(QStringList()));
     ASSERT_GE(n, 1000);
-    const QString attendu = QString::number(n / 1000) + QChar(0x202F) + QString::number(n % 1000).rightJustified(3, u'0');
+    const QString attendu =
+        QString::number(n / 1000) + QChar(0x202F) + QString::number(n % 1000).rightJustified(3, u'0');
     EXPECT_EQ(compteur.derniere->valeur->text(), attendu);
     e.reset();
     QStringList ids;

@@ -17,7 +17,9 @@ using namespace graphiques;
 // then write a decimal comma or group digits its own way.
 class LocaleFrancaise {
 public:
-    LocaleFrancaise() : avant_(std::setlocale(LC_ALL, nullptr)) { pose_ = std::setlocale(LC_ALL, "fr_FR.utf8") != nullptr; }
+    LocaleFrancaise() : avant_(std::setlocale(LC_ALL, nullptr)) {
+        pose_ = std::setlocale(LC_ALL, "fr_FR.utf8") != nullptr;
+    }
     ~LocaleFrancaise() { std::setlocale(LC_ALL, avant_.c_str()); }
     bool posee() const { return pose_; }
 
@@ -37,12 +39,24 @@ TEST(FormatsGraphiques, montants_court_et_long) {
         const char* long_;
     };
     const Cas cas[] = {
-        {8000000, "8 M", "8_000_000"},      {8500000, "8,5 M", "8_500_000"},     {1250000, "1,2 M", "1_250_000"},
-        {1350000, "1,4 M", "1_350_000"},    {1960000, "2 M", "1_960_000"},       {100000000, "100 M", "100_000_000"},
-        {-2500000, "-2,5 M", "-2_500_000"}, {999999, "1000 k", "999_999"},        {450000, "450 k", "450_000"},
-        {10500, "10 k", "10_500"},          {12345, "12 k", "12_345"},            {9999.5, "10_000", "9_999,50"},
-        {1200, "1_200", "1_200"},           {850, "850", "850"},                  {-4321.7, "-4_322", "-4_321,70"},
-        {2.5, "2", "2,50"},                 {0.125, "0", "0,12"},                 {-0.4, "0", "-0,40"},
+        {8000000, "8 M", "8_000_000"},
+        {8500000, "8,5 M", "8_500_000"},
+        {1250000, "1,2 M", "1_250_000"},
+        {1350000, "1,4 M", "1_350_000"},
+        {1960000, "2 M", "1_960_000"},
+        {100000000, "100 M", "100_000_000"},
+        {-2500000, "-2,5 M", "-2_500_000"},
+        {999999, "1000 k", "999_999"},
+        {450000, "450 k", "450_000"},
+        {10500, "10 k", "10_500"},
+        {12345, "12 k", "12_345"},
+        {9999.5, "10_000", "9_999,50"},
+        {1200, "1_200", "1_200"},
+        {850, "850", "850"},
+        {-4321.7, "-4_322", "-4_321,70"},
+        {2.5, "2", "2,50"},
+        {0.125, "0", "0,12"},
+        {-0.4, "0", "-0,40"},
         {0, "0", "0"},
     };
     for (const Cas& c : cas) {
@@ -74,7 +88,8 @@ TEST(FormatsGraphiques, libelles_couches_coupes_par_pixels) {
     const QFont police = _police(theme::Theme::actuel(), 8);
     const QString e(QChar(0x2026));
     const double place = _largeur_texte(police, QStringLiteral("Fournitures") + e);
-    const QStringList r = _courts_en_pixels({"Fournitures de bureau", "Fournitures de rentrée", "Eau", "ab  "}, police, place);
+    const QStringList r =
+        _courts_en_pixels({"Fournitures de bureau", "Fournitures de rentrée", "Eau", "ab  "}, police, place);
     ASSERT_EQ(r.size(), 4);
     // Two labels that differ after the cut stay distinct; each fits the room.
     EXPECT_EQ(r.at(0), "Fournitures" + e);
@@ -105,8 +120,9 @@ TEST(FormatsGraphiques, bornes_basses_des_classes) {
     const QString t(QChar(0x2013));
     EXPECT_EQ(_bornes_basses({"8" + t + "10", "10" + t + "12", "12" + t + "14"}), (QStringList{"8", "10", "12"}));
     EXPECT_EQ(_bornes_basses({"16 " + t + " 18"}), QStringList{"16"});
-    for (const QStringList& refuse : {QStringList{"8-10", "10" + t + "12"}, QStringList{"10" + t + "12", "10" + t + "14"},
-                                      QStringList{"0" + t + "2", "20 et plus"}, QStringList{t + "5"}, QStringList{}})
+    for (const QStringList& refuse :
+         {QStringList{"8-10", "10" + t + "12"}, QStringList{"10" + t + "12", "10" + t + "14"},
+          QStringList{"0" + t + "2", "20 et plus"}, QStringList{t + "5"}, QStringList{}})
         EXPECT_TRUE(_bornes_basses(refuse).isEmpty()) << refuse.join('|').toStdString();
 }
 
@@ -120,8 +136,8 @@ TEST(FormatsGraphiques, axe_plafonne) {
         int graduations;
     };
     const Cas cas[] = {
-        {" %", 0, 100, true, 100, 6}, {"%", 3, 40, true, 100, 6},    {" %", 0, 104, false, 0, 0},
-        {" %", -1, 50, false, 0, 0},  {"/20", 0, 20, true, 20, 5},   {" F", 0, 50, false, 0, 0},
+        {" %", 0, 100, true, 100, 6}, {"%", 3, 40, true, 100, 6},  {" %", 0, 104, false, 0, 0},
+        {" %", -1, 50, false, 0, 0},  {"/20", 0, 20, true, 20, 5}, {" F", 0, 50, false, 0, 0},
     };
     for (const Cas& c : cas) {
         std::unique_ptr<QValueAxis> axe(_axe_valeurs(c.maximum, th));

@@ -1,8 +1,8 @@
 // The home screen's bar charts as they are drawn: the value axis in French number writing, scaled
 // to thousands or millions with its title saying so, and the category labels never cut: one in
 // as many as the room needs, counted from the last one, all of them again when the view widens.
-#include "regles/series/series.h"
 #include "ui/kit/graphiques.h"
+#include "regles/series/series.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
@@ -14,9 +14,9 @@
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QRegularExpression>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ Textes textes_dessines(QChartView* vue) {
         if (ecrit.trimmed().isEmpty()) continue;
         t.tous << ecrit;
         const QRectF r = texte->sceneBoundingRect();
-        if (r.right() <= trace.left() + 1 && r.center().y() >= trace.top() - 8 && r.center().y() <= trace.bottom() + 8 &&
-            r.height() < 2 * r.width())
+        if (r.right() <= trace.left() + 1 && r.center().y() >= trace.top() - 8 &&
+            r.center().y() <= trace.bottom() + 8 && r.height() < 2 * r.width())
             gauche.emplace_back(r.center(), ecrit);
         else if (r.top() >= trace.bottom() - 1)
             dessous.emplace_back(r.center(), ecrit);
@@ -106,7 +106,8 @@ TEST(Graphiques, l_axe_des_valeurs_se_lit_en_francais_et_dit_son_echelle) {
         auto vue = montree(graphiques::barres(c.serie, QStringLiteral("Douze derniers mois"), nullptr, 210), 600);
         const Textes t = textes_dessines(vue.get());
         EXPECT_EQ(t.valeurs, c.valeurs) << plus_haut << " : " << t.tous.join(" | ").toStdString();
-        const bool titre = t.tous.contains(QStringLiteral("en milliers")) || t.tous.contains(QStringLiteral("en millions"));
+        const bool titre =
+            t.tous.contains(QStringLiteral("en milliers")) || t.tous.contains(QStringLiteral("en millions"));
         if (c.titre_axe.isEmpty())
             EXPECT_FALSE(titre) << plus_haut;
         else
@@ -117,8 +118,9 @@ TEST(Graphiques, l_axe_des_valeurs_se_lit_en_francais_et_dit_son_echelle) {
         QBarSet* ensemble = barres->barSets().value(0);
         const int dernier = static_cast<int>(c.serie.size()) - 1;
         Q_EMIT barres->hovered(true, dernier, ensemble);
-        EXPECT_EQ(QToolTip::text(), graphiques::_bulle_html(c.serie.back().first + QStringLiteral(" · Douze derniers mois : ") +
-                                                            graphiques::montant_long(plus_haut)));
+        EXPECT_EQ(QToolTip::text(),
+                  graphiques::_bulle_html(c.serie.back().first + QStringLiteral(" · Douze derniers mois : ") +
+                                          graphiques::montant_long(plus_haut)));
         EXPECT_DOUBLE_EQ(ensemble->at(dernier), plus_haut / graphiques::_echelle({plus_haut}).first);
     }
     // A unit follows the scale's words.
@@ -132,8 +134,9 @@ TEST(Graphiques, l_echelle_des_valeurs) {
         double diviseur;
         QString suffixe;
     };
-    const std::vector<Cas> cas = {{{}, 1.0, {}},           {{9999}, 1.0, {}},        {{10000}, 1000.0, "k"},
-                                  {{-20000, 5}, 1000.0, "k"}, {{999999}, 1000.0, "k"}, {{1000000}, 1000000.0, "M"}};
+    const std::vector<Cas> cas = {{{}, 1.0, {}},           {{9999}, 1.0, {}},
+                                  {{10000}, 1000.0, "k"},  {{-20000, 5}, 1000.0, "k"},
+                                  {{999999}, 1000.0, "k"}, {{1000000}, 1000000.0, "M"}};
     for (const Cas& c : cas) {
         const auto [diviseur, suffixe] = graphiques::_echelle(c.valeurs);
         EXPECT_EQ(diviseur, c.diviseur);

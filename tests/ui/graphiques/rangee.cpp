@@ -33,9 +33,9 @@ TEST(RangeeGraphiques, les_cartes_qui_tiennent) {
     EXPECT_EQ(rangee->cartes(), (QList<QWidget*>{premiere, deuxieme, troisieme}));
     fenetre.show();
     const std::pair<int, QList<bool>> cas[] = {
-        {1100, {true, true, true}},  {500, {true, false, false}},  {1, {true, false, false}},
-        {679, {true, false, false}}, {680, {true, true, false}},   {1019, {true, true, false}},
-        {1020, {true, true, true}},  {0, {true, true, true}},      {1100, {true, true, true}},
+        {1100, {true, true, true}},  {500, {true, false, false}}, {1, {true, false, false}},
+        {679, {true, false, false}}, {680, {true, true, false}},  {1019, {true, true, false}},
+        {1020, {true, true, true}},  {0, {true, true, true}},     {1100, {true, true, true}},
     };
     for (const auto& [largeur, attendu] : cas) {
         rangee->resize(largeur, 100);

@@ -81,18 +81,18 @@ struct Dialogues {
     modale::GuichetTemporaire guichet;
 
     Dialogues(const QString& reponse, bool confirme = false)
-        : guichet(modale::Guichet{
-              .executer =
-                  [this, confirme](QDialog&) {
-                      ++questions;
-                      return confirme ? int(QDialog::Accepted) : int(QDialog::Rejected);
-                  },
-              .fichier_a_enregistrer =
-                  [this, reponse](QWidget*, const QString&, const QString& chemin, const QString& f) {
-                      propose = chemin;
-                      filtre = f;
-                      return reponse;
-                  }}) {}
+        : guichet(
+              modale::Guichet{.executer =
+                                  [this, confirme](QDialog&) {
+                                      ++questions;
+                                      return confirme ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                                  },
+                              .fichier_a_enregistrer =
+                                  [this, reponse](QWidget*, const QString&, const QString& chemin, const QString& f) {
+                                      propose = chemin;
+                                      filtre = f;
+                                      return reponse;
+                                  }}) {}
 };
 
 TEST(ToileGraphique, l_image_s_enregistre_sous_le_titre_du_graphique) {

@@ -65,8 +65,9 @@ TEST(AnneauGraphiques, teintes_du_theme) {
     const QStringList douze = _teintes(th, 12);
     ASSERT_EQ(douze.size(), 12);
     EXPECT_EQ(douze.mid(10), (QStringList{clair(th.accent, 155), clair(th.ok, 155)}));
-    const std::pair<QString, QString> tons[] = {{"#123456", "#123456"}, {"neutre", th.accent}, {"", th.accent},
-                                                {"faible", th.texte_faible}, {"texte", th.texte}, {"erreur", th.erreur}};
+    const std::pair<QString, QString> tons[] = {{"#123456", "#123456"}, {"neutre", th.accent},
+                                                {"", th.accent},        {"faible", th.texte_faible},
+                                                {"texte", th.texte},    {"erreur", th.erreur}};
     for (const auto& [ton, attendu] : tons) {
         EXPECT_EQ(teinte(th, ton), attendu) << ton.toStdString();
     }

@@ -26,7 +26,8 @@ TEST(BarresGraphiques, etiquettes_de_valeur_par_le_nombre_de_barres) {
         for (int i = 0; i < c.categories; ++i) libelles << QString::number(i);
         std::vector<Ensemble> e;
         for (int k = 0; k < c.ensembles; ++k)
-            e.push_back(Ensemble{QString::number(k), std::vector<double>(static_cast<size_t>(c.categories), 2.0), th.ok});
+            e.push_back(
+                Ensemble{QString::number(k), std::vector<double>(static_cast<size_t>(c.categories), 2.0), th.ok});
         std::unique_ptr<QAbstractBarSeries> serie(_serie_de_barres(e, th, libelles));
         EXPECT_EQ(serie->isLabelsVisible(), c.visibles) << c.ensembles << "×" << c.categories;
         EXPECT_TRUE(serie->property("etiquettes").toBool());
@@ -38,7 +39,8 @@ TEST(BarresGraphiques, barres_et_histogramme) {
     polices();
     const theme::Theme& th = theme::Theme::actuel();
     {
-        std::unique_ptr<Toile> vue(barres({{"Mars", 1250000}, {"Avril", 99.5}}, "Encaissements", nullptr, HAUTEUR, " F"));
+        std::unique_ptr<Toile> vue(
+            barres({{"Mars", 1250000}, {"Avril", 99.5}}, "Encaissements", nullptr, HAUTEUR, " F"));
         EXPECT_EQ(vue->tsv, "\tEncaissements\nMars\t1250000\nAvril\t99.50");
         auto* y = qobject_cast<QValueAxis*>(vue->chart()->axes(Qt::Vertical).value(0));
         EXPECT_EQ(y->titleText(), "en millions F");
@@ -56,8 +58,10 @@ TEST(BarresGraphiques, barres_et_histogramme) {
         double plus_haut;
         bool entiers;
     };
-    const Cas cas[] = {{{{"a", 1}, {"b", 2}}, 2, true},     {{{"a", 1}, {"b", 2.5}}, 2.5, false},
-                       {{{"a", 3}, {"b", 50}}, 50, true},   {{{"a", 3}, {"b", 51}}, 51, false},
+    const Cas cas[] = {{{{"a", 1}, {"b", 2}}, 2, true},
+                       {{{"a", 1}, {"b", 2.5}}, 2.5, false},
+                       {{{"a", 3}, {"b", 50}}, 50, true},
+                       {{{"a", 3}, {"b", 51}}, 51, false},
                        {{{"a", 2}, {"b", 12.5}}, 12.5, false}};
     for (const Cas& c : cas) {
         std::unique_ptr<Toile> vue(barres(c.serie, "n"));

@@ -32,7 +32,8 @@ TEST(BullesGraphiques, textes_des_bulles) {
         {"Mars", "R&D <b>", 3, "", "", "Mars · R&D <b> : 3"},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(_texte_bulle(c.categorie, c.serie, c.valeur, c.unite, c.indice), c.attendu) << c.attendu.toStdString();
+        EXPECT_EQ(_texte_bulle(c.categorie, c.serie, c.valeur, c.unite, c.indice), c.attendu)
+            << c.attendu.toStdString();
     EXPECT_EQ(_texte_part("Déjà versé", 750000, 1000000, " F"), fine("Déjà versé : 750_000 F (75 %)"));
     EXPECT_EQ(_texte_part("Solde", 0, 1.0, " F", INDICE), "Solde : 0 F (0 %)\n" + INDICE);
     // A curve reads the nearest category, an exact half to the even one.

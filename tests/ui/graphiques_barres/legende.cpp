@@ -78,7 +78,8 @@ TEST(LegendeGraphiques, barres_doubles_vides_ou_en_millions) {
     std::unique_ptr<QValueAxis> zero(_axe_valeurs(0, th));
     EXPECT_EQ(qobject_cast<QValueAxis*>(vide->chart()->axes(Qt::Vertical).value(0))->max(), zero->max());
     // One scale for both series: a million in either draws both in millions.
-    std::unique_ptr<Toile> grand(barres_doubles({{"sept.", 1500000, 20000}}, {"Attendu", "Encaissé"}, {}, nullptr, " F"));
+    std::unique_ptr<Toile> grand(
+        barres_doubles({{"sept.", 1500000, 20000}}, {"Attendu", "Encaissé"}, {}, nullptr, " F"));
     auto* y = qobject_cast<QValueAxis*>(grand->chart()->axes(Qt::Vertical).value(0));
     EXPECT_EQ(y->titleText(), "en millions F");
     const QList<QBarSet*> ensembles = qobject_cast<QBarSeries*>(grand->chart()->series()[0])->barSets();

@@ -32,12 +32,29 @@ using essai_graphiques::toiles_de;
 
 // What the head's mirror must hold for the charts: the resources that have charts and those their
 // series and the consumption of the budgets read beside them.
-const QStringList A_TIRER{
-    "ecoles",        "annees-scolaires", "periodes",      "niveaux",         "classes",
-    "matieres",      "enseignants",      "eleves",        "inscriptions",    "encaissements",
-    "categories-depense", "pieces-comptables", "budgets", "budgets-categorie", "fiches-paie",
-    "produits",      "ventes",           "absences",      "justificatifs-absence", "evaluations",
-    "notes",         "bulletins",        "seances"};
+const QStringList A_TIRER{"ecoles",
+                          "annees-scolaires",
+                          "periodes",
+                          "niveaux",
+                          "classes",
+                          "matieres",
+                          "enseignants",
+                          "eleves",
+                          "inscriptions",
+                          "encaissements",
+                          "categories-depense",
+                          "pieces-comptables",
+                          "budgets",
+                          "budgets-categorie",
+                          "fiches-paie",
+                          "produits",
+                          "ventes",
+                          "absences",
+                          "justificatifs-absence",
+                          "evaluations",
+                          "notes",
+                          "bulletins",
+                          "seances"};
 
 // The Qt series class a chart of the catalogue's kind starts with; a ring of more than four parts
 // is drawn as lying bars.

@@ -82,10 +82,10 @@ TEST(BarresEmpilees, libelles_coupes_distincts_et_entiers_au_clic) {
     const QString long_ = QStringLiteral("Terminale scientifique option B");  // 31 characters
     const QString jumeau = QStringLiteral("Terminale scientifique option C");
     ASSERT_EQ(long_.size(), 31);
-    auto vue = montree(barres_empilees({long_, jumeau, "6e <A> & B"},
-                                       {Trio{"Filles", {12, 9, 4}, ""}, Trio{"Garçons", {10}, ""}}, {}, nullptr, {},
-                                       true),
-                       1200, 400);
+    auto vue =
+        montree(barres_empilees({long_, jumeau, "6e <A> & B"},
+                                {Trio{"Filles", {12, 9, 4}, ""}, Trio{"Garçons", {10}, ""}}, {}, nullptr, {}, true),
+                1200, 400);
     QBarCategoryAxis* y = axe_couche(vue.get());
     ASSERT_NE(y, nullptr);
     // Bottom up: the first label is the top bar.

@@ -58,8 +58,8 @@ TEST(BarresEtCourbes, l_axe_suit_les_piles_et_passe_sous_zero) {
         return a->max();
     };
     {
-        std::unique_ptr<Toile> vue(barres_et_courbes({"a", "b"}, {Trio{"A", {5, 7}, ""}, Trio{"B", {3}, ""}}, {},
-                                                     {}, nullptr, {}, HAUTEUR, true));
+        std::unique_ptr<Toile> vue(barres_et_courbes({"a", "b"}, {Trio{"A", {5, 7}, ""}, Trio{"B", {3}, ""}}, {}, {},
+                                                     nullptr, {}, HAUTEUR, true));
         EXPECT_NE(qobject_cast<QStackedBarSeries*>(vue->chart()->series().value(0)), nullptr);
         EXPECT_EQ(axe_des_valeurs(vue.get())->max(), haut_ordinaire(8));
         EXPECT_EQ(axe_des_valeurs(vue.get())->min(), 0.0);
@@ -67,15 +67,15 @@ TEST(BarresEtCourbes, l_axe_suit_les_piles_et_passe_sous_zero) {
     {
         // Totals 15 and 6 over a largest single value of 10: the axis follows the stack.
         ASSERT_NE(haut_ordinaire(15), haut_ordinaire(10));
-        std::unique_ptr<Toile> empilee(barres_et_courbes({"a", "b"}, {Trio{"A", {5, 6}, ""}, Trio{"B", {10}, ""}},
-                                                         {}, {}, nullptr, {}, HAUTEUR, true));
+        std::unique_ptr<Toile> empilee(barres_et_courbes({"a", "b"}, {Trio{"A", {5, 6}, ""}, Trio{"B", {10}, ""}}, {},
+                                                         {}, nullptr, {}, HAUTEUR, true));
         EXPECT_EQ(axe_des_valeurs(empilee.get())->max(), haut_ordinaire(15));
         std::unique_ptr<Toile> cote(barres_et_courbes({"a", "b"}, {Trio{"A", {5, 6}, ""}, Trio{"B", {10}, ""}}));
         EXPECT_EQ(axe_des_valeurs(cote.get())->max(), haut_ordinaire(10));
     }
     {
-        std::unique_ptr<Toile> vue(barres_et_courbes({"a"}, {Trio{"A", {5}, ""}, Trio{"B", {-3}, ""}}, {}, {},
-                                                     nullptr, {}, HAUTEUR, true));
+        std::unique_ptr<Toile> vue(
+            barres_et_courbes({"a"}, {Trio{"A", {5}, ""}, Trio{"B", {-3}, ""}}, {}, {}, nullptr, {}, HAUTEUR, true));
         EXPECT_LE(axe_des_valeurs(vue.get())->min(), -3 * 1.18);
         EXPECT_GE(axe_des_valeurs(vue.get())->max(), 5 * 1.18);
     }
@@ -120,9 +120,9 @@ TEST(BarresEtCourbes, teintes_des_tons_vides_et_etiquettes_jamais_montrees) {
     polices();
     const theme::Theme& th = theme::Theme::actuel();
     const QStringList teintes = _teintes(th, 3);
-    auto vue = montree(barres_et_courbes({"a", "b"}, {Trio{"Dû", {4, 5}, ""}},
-                                         {Trio{"Payé", {1, 2}, ""}, Trio{"Reste", {3, 3}, ""}}),
-                       900, 360);
+    auto vue = montree(
+        barres_et_courbes({"a", "b"}, {Trio{"Dû", {4, 5}, ""}}, {Trio{"Payé", {1, 2}, ""}, Trio{"Reste", {3, 3}, ""}}),
+        900, 360);
     auto* barres_ = qobject_cast<QAbstractBarSeries*>(vue->chart()->series().value(0));
     ASSERT_NE(barres_, nullptr);
     EXPECT_EQ(barres_->barSets().value(0)->color(), theme::couleur(teintes.at(0)));
@@ -133,8 +133,8 @@ TEST(BarresEtCourbes, teintes_des_tons_vides_et_etiquettes_jamais_montrees) {
     EXPECT_FALSE(barres_->isLabelsVisible());
     EXPECT_EQ(vue->tsv, "\tDû\tPayé\tReste\na\t4\t1\t3\nb\t5\t2\t3");
     // A curve's own tone is kept, the next one still takes its rank's tint.
-    std::unique_ptr<Toile> tons(barres_et_courbes({"a"}, {Trio{"Dû", {4}, ""}},
-                                                  {Trio{"Payé", {1}, "erreur"}, Trio{"Reste", {3}, ""}}));
+    std::unique_ptr<Toile> tons(
+        barres_et_courbes({"a"}, {Trio{"Dû", {4}, ""}}, {Trio{"Payé", {1}, "erreur"}, Trio{"Reste", {3}, ""}}));
     EXPECT_EQ(lignes(tons.get())[0]->pen().color(), theme::couleur(th.erreur));
     EXPECT_EQ(lignes(tons.get())[1]->pen().color(), theme::couleur(teintes.at(2)));
 }

@@ -58,8 +58,8 @@ TEST(Dessiner, chaque_genre_par_sa_fabrique) {
         {"inconnu", false, {barre}},
     };
     for (const Cas& c : cas) {
-        std::unique_ptr<Toile> vue(dessiner(c.genre, mois, barres_, c.avec_courbes ? courbes : std::vector<Trio>{},
-                                            "Titre", " F"));
+        std::unique_ptr<Toile> vue(
+            dessiner(c.genre, mois, barres_, c.avec_courbes ? courbes : std::vector<Trio>{}, "Titre", " F"));
         EXPECT_EQ(sortes(vue.get()), c.attendu) << c.genre << (c.avec_courbes ? " avec courbes" : "");
         EXPECT_EQ(vue->property("titre").toString(), "Titre");
     }
@@ -84,8 +84,8 @@ TEST(Dessiner, le_disque_par_son_nombre_de_parts_et_les_couples) {
     const theme::Theme& th = theme::Theme::actuel();
     const QStringList cinq{"a", "b", "c", "d", "e"};
     const Trio parts{"Parts", {5, 1, 9, 2, 4}, "ok"};
-    std::unique_ptr<Toile> quatre(dessiner("disque", cinq.mid(0, 4), {parts}, {}, {}, {}, nullptr,
-                                           {"erreur", "alerte", "ok", "faible"}));
+    std::unique_ptr<Toile> quatre(
+        dessiner("disque", cinq.mid(0, 4), {parts}, {}, {}, {}, nullptr, {"erreur", "alerte", "ok", "faible"}));
     auto* anneau = qobject_cast<QPieSeries*>(quatre->chart()->series().value(0));
     ASSERT_NE(anneau, nullptr);
     ASSERT_EQ(anneau->count(), 4);

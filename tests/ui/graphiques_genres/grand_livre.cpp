@@ -60,10 +60,12 @@ TEST(GrandLivreCourbe, UnCompteChoisiMontreSonSoldeJourApresJour) {
             ++sans;
             continue;
         }
-        ASSERT_TRUE(soutien::attendre([&] { return ecran.carte_solde != nullptr; }, 5000)) << compte.numero.toStdString();
+        ASSERT_TRUE(soutien::attendre([&] { return ecran.carte_solde != nullptr; }, 5000))
+            << compte.numero.toStdString();
         ++courbes;
         const QStringList textes = textes_de(ecran.carte_solde);
-        EXPECT_TRUE(textes.contains(QStringLiteral("Solde du ") + compte.numero + QStringLiteral(" · ") + compte.intitule))
+        EXPECT_TRUE(
+            textes.contains(QStringLiteral("Solde du ") + compte.numero + QStringLiteral(" · ") + compte.intitule))
             << textes.join(QLatin1Char('|')).toStdString();
         auto* toile = ecran.carte_solde->findChild<graphiques::Toile*>();
         ASSERT_NE(toile, nullptr);

@@ -6,16 +6,16 @@
 #include "commun.h"
 
 #include "api/client.h"
-#include "stockage/cache.h"
-#include "stockage/miroir.h"
 #include "socle/monnaie.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "socle/valeurs.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
 
+#include "ui/kit/theme.h"
 #include <QApplication>
 #include <QCoreApplication>
-#include "ui/kit/theme.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,9 +94,10 @@ TEST_F(Filtre, une_barre_garde_sa_classe_sans_requete_et_tout_voir_rend_tout) {
             du += l.montant;
         }
         EXPECT_EQ(colonne(e->tableau, 0), eleves);
-        EXPECT_EQ(sous_titre(), QString::number(attendues.size()) +
-                                    (attendues.size() > 1 ? QStringLiteral(" échéances · ") : QStringLiteral(" échéance · ")) +
-                                    somme(du) + QLatin1Char(' ') + monnaie::symbole() + QStringLiteral(" — ") + classe);
+        EXPECT_EQ(sous_titre(),
+                  QString::number(attendues.size()) +
+                      (attendues.size() > 1 ? QStringLiteral(" échéances · ") : QStringLiteral(" échéance · ")) +
+                      somme(du) + QLatin1Char(' ') + monnaie::symbole() + QStringLiteral(" — ") + classe);
         EXPECT_FALSE(e->bouton_tout_voir->isHidden());
         EXPECT_TRUE(e->bouton_relancer->isEnabled());
     }
@@ -123,8 +124,8 @@ TEST_F(Filtre, un_rechargement_garde_le_filtre_et_vide_le_tableau_quand_plus_rie
     EXPECT_EQ(e->lignes, gardees);
     EXPECT_FALSE(e->bouton_tout_voir->isHidden());
 
-    e->filtrer_depuis_le_graphique(FiltreGraphique{QStringLiteral("Dû par classe"), par_classe,
-                                                   QStringLiteral("Une classe qui n'existe pas")});
+    e->filtrer_depuis_le_graphique(
+        FiltreGraphique{QStringLiteral("Dû par classe"), par_classe, QStringLiteral("Une classe qui n'existe pas")});
     e->recharger();
     EXPECT_EQ(e->tableau->rowCount(), 0);
     EXPECT_TRUE(e->lignes.empty());
@@ -237,8 +238,9 @@ TEST_F(Filtre, une_ligne_ouvre_l_eleve_de_son_inscription_quand_le_miroir_la_tie
             std::vector<Json>{Json{{"id", premiere.inscription.toStdString()}, {"eleve", "eleve-du-miroir"}}});
 
     QList<std::pair<QString, QVariantMap>> ouvertures;
-    QObject::connect(e.get(), &EcranTableau::ouvrir_ressource, e.get(),
-                     [&](const QString& r, const QVariantMap& v) { ouvertures.append({r, v}); });
+    QObject::connect(e.get(), &EcranTableau::ouvrir_ressource, e.get(), [&](const QString& r, const QVariantMap& v) {
+        ouvertures.append({r, v});
+    });
     EXPECT_EQ(essai_impayes::entree_active(*e, 0, QStringLiteral("Fiche de l'élève")), std::optional<bool>(true));
     EXPECT_EQ(essai_impayes::entree_active(*e, rang_autre, QStringLiteral("Fiche de l'élève")), std::nullopt);
     e->ouvrir_ligne(rang_autre);

@@ -4,13 +4,13 @@
 #include "commun.h"
 
 #include "api/client.h"
-#include "stockage/cache.h"
 #include "socle/monnaie.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
 #include "ui/etablissement/relance.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,11 +42,11 @@ TEST(LectureImpayes, une_grande_ecole_donne_ses_totaux_et_garde_l_ordre_de_l_ins
     e.show();
     e.charger();
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
-    EXPECT_EQ(e.entete->sous_titre->text(),
-              QString::number(total) + QStringLiteral(" échéances · ") +
-                  somme(valeurs::entier_ou(servi["total_du"], 0)) + QLatin1Char(' ') + monnaie::symbole() +
-                  QStringLiteral(" à recouvrer — les ") + QString::number(rangs.size()) +
-                  QStringLiteral(" plus anciennes sont affichées"));
+    EXPECT_EQ(e.entete->sous_titre->text(), QString::number(total) + QStringLiteral(" échéances · ") +
+                                                somme(valeurs::entier_ou(servi["total_du"], 0)) + QLatin1Char(' ') +
+                                                monnaie::symbole() + QStringLiteral(" à recouvrer — les ") +
+                                                QString::number(rangs.size()) +
+                                                QStringLiteral(" plus anciennes sont affichées"));
     ASSERT_EQ(e.tableau->rowCount(), static_cast<int>(rangs.size()));
     bool grave = false, recent = false;
     for (int r = 0; r < e.tableau->rowCount(); ++r) {
@@ -83,13 +83,14 @@ TEST(LectureImpayes, cellules_date_et_badge_de_retard) {
         EXPECT_EQ(badge.texte, QString::number(c.jours) + QStringLiteral(" j"));
         EXPECT_EQ(badge.ton, QString::fromUtf8(c.ton));
     }
-    const auto cases = e.cellules(Impaye{.eleve = QStringLiteral("Awa"), .date_limite = QStringLiteral("2026-01-10"),
-                                         .montant = 1250000});
+    const auto cases = e.cellules(
+        Impaye{.eleve = QStringLiteral("Awa"), .date_limite = QStringLiteral("2026-01-10"), .montant = 1250000});
     EXPECT_TRUE(std::get<::tableau::Cellule>(cases[0]).fort);
     EXPECT_EQ(std::get<QString>(cases[3]), QStringLiteral("10 janv. 2026"));
     EXPECT_EQ(std::get<::tableau::Cellule>(cases[4]).texte, QStringLiteral("1 250 000 ") + monnaie::symbole());
     EXPECT_TRUE(std::get<::tableau::Cellule>(cases[4]).nombre);
-    EXPECT_EQ(std::get<QString>(e.cellules(Impaye{.date_limite = QStringLiteral("bientôt")})[3]), QStringLiteral("bientôt"));
+    EXPECT_EQ(std::get<QString>(e.cellules(Impaye{.date_limite = QStringLiteral("bientôt")})[3]),
+              QStringLiteral("bientôt"));
 }
 
 TEST(LectureImpayes, une_reponse_vide_dit_qu_il_n_y_a_rien_et_ne_relance_pas) {
@@ -112,8 +113,8 @@ TEST(LectureImpayes, une_reponse_vide_dit_qu_il_n_y_a_rien_et_ne_relance_pas) {
 // owes 0, one whose amount is a decimal text, one negative.
 Json reponse_melangee() {
     const auto ligne = [](const char* eleve, const Json& montant, bool complet) {
-        Json l{{"eleve_nom", eleve}, {"classe_nom", "CM1"}, {"libelle", "Mensualité"}, {"date_limite", "2026-01-10"},
-               {"montant", montant}, {"jours_retard", 12}};
+        Json l{{"eleve_nom", eleve},          {"classe_nom", "CM1"}, {"libelle", "Mensualité"},
+               {"date_limite", "2026-01-10"}, {"montant", montant},  {"jours_retard", 12}};
         if (complet) {
             l["inscription"] = std::string("ins-") + eleve;
             l["type_paiement"] = "mensualite";
@@ -122,10 +123,11 @@ Json reponse_melangee() {
         }
         return l;
     };
-    return Json{{"impayes", Json::array({ligne("Awa", 15000, true), ligne("Binta", 15000, false), ligne("Cheikh", 0, true),
-                                         ligne("Dado", "12500.50", true), ligne("Ema", -200, true)})},
-                {"total_lignes", 5},
-                {"total_du", 42500}};
+    return Json{
+        {"impayes", Json::array({ligne("Awa", 15000, true), ligne("Binta", 15000, false), ligne("Cheikh", 0, true),
+                                 ligne("Dado", "12500.50", true), ligne("Ema", -200, true)})},
+        {"total_lignes", 5},
+        {"total_du", 42500}};
 }
 
 TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_la_souris) {

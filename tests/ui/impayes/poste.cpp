@@ -4,18 +4,18 @@
 // when nothing was kept).
 #include "commun.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "synchro/synchro.h"
-#include "ui/kit/ecran.h"
 #include "ui/cadre/espace.h"
+#include "ui/kit/ecran.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -47,9 +47,10 @@ TEST(PosteImpayes, une_instance_de_revision_8_ne_laisse_pas_encaisser_ici) {
     EXPECT_GT(e.lignes[0].montant, 0);
     e.tableau->selectRow(0);
     EXPECT_FALSE(e.bouton->isEnabled());
-    EXPECT_EQ(e.retour->text(),
-              QStringLiteral("Cette instance ne dit pas à quel mois cette échéance correspond : enregistrez le versement "
-                             "depuis Finances › Encaissements, en choisissant l'élève et le mois."));
+    EXPECT_EQ(
+        e.retour->text(),
+        QStringLiteral("Cette instance ne dit pas à quel mois cette échéance correspond : enregistrez le versement "
+                       "depuis Finances › Encaissements, en choisissant l'élève et le mois."));
     EXPECT_EQ(essai_impayes::entree_active(e, 1, QStringLiteral("Encaisser")), std::optional<bool>(false));
     EXPECT_EQ(essai_impayes::entree_active(e, 1, QStringLiteral("Relancer la famille")), std::optional<bool>(true));
     // The gesture itself composes nothing.
@@ -62,7 +63,8 @@ TEST(PosteImpayes, une_instance_de_revision_8_ne_laisse_pas_encaisser_ici) {
     attente::FileDattente file(dossier.chemin(), QStringLiteral("comptable"));
     e.file = &file;
     e._envoyer_la_relance({e.lignes[0].inscription}, QStringLiteral("Bonjour"));
-    EXPECT_TRUE(e.retour->text().startsWith(QStringLiteral("Refusé : Adresse inconnue"))) << e.retour->text().toStdString();
+    EXPECT_TRUE(e.retour->text().startsWith(QStringLiteral("Refusé : Adresse inconnue")))
+        << e.retour->text().toStdString();
     EXPECT_EQ(file.nombre(), 0);
 }
 

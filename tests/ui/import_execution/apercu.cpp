@@ -22,26 +22,43 @@ namespace {
 
 // Two pupils the school knows: one by its register number, one by name and birth date only.
 void connus(Ecole& ecole) {
-    ecole.lignes[u("eleves")] = {
-        Json{{"id", "k1"}, {"nom", "Diallo"}, {"prenom", "Moussa"}, {"matricule", "M-001"},
-             {"nom_complet", "Moussa Diallo"}, {"classe_nom", "6e A"}, {"date_naissance", "2013-05-02"}, {"ecole", "e1"}},
-        Json{{"id", "k2"}, {"nom", "Ba"}, {"prenom", "Fatou"}, {"nom_complet", "Fatou Ba"},
-             {"date_naissance", "2012-01-10"}, {"ecole", "e1"}},
-        Json{{"id", "k3"}, {"nom", "Sy"}, {"prenom", "Awa"}, {"matricule", "M-002"}, {"nom_complet", "Awa Sy"},
-             {"ecole", "e1"}}};
+    ecole.lignes[u("eleves")] = {Json{{"id", "k1"},
+                                      {"nom", "Diallo"},
+                                      {"prenom", "Moussa"},
+                                      {"matricule", "M-001"},
+                                      {"nom_complet", "Moussa Diallo"},
+                                      {"classe_nom", "6e A"},
+                                      {"date_naissance", "2013-05-02"},
+                                      {"ecole", "e1"}},
+                                 Json{{"id", "k2"},
+                                      {"nom", "Ba"},
+                                      {"prenom", "Fatou"},
+                                      {"nom_complet", "Fatou Ba"},
+                                      {"date_naissance", "2012-01-10"},
+                                      {"ecole", "e1"}},
+                                 Json{{"id", "k3"},
+                                      {"nom", "Sy"},
+                                      {"prenom", "Awa"},
+                                      {"matricule", "M-002"},
+                                      {"nom_complet", "Awa Sy"},
+                                      {"ecole", "e1"}}};
 }
 
 using Rangees = QList<QList<tableur::Valeur>>;
-const QList<tableur::Valeur> ENTETES = {u("Nom"), u("Prénom"), u("Matricule"), u("Date de naissance"), u("Sexe"),
-                                        u("Classe")};
+const QList<tableur::Valeur> ENTETES = {u("Nom"),  u("Prénom"), u("Matricule"), u("Date de naissance"),
+                                        u("Sexe"), u("Classe")};
 
 // `n` new pupils, each of its own name, with a probable duplicate at file line 5, a certain one at
 // line 50 and the register number of another pupil at line 290 (the header is file line 1).
 Rangees fichier(int n) {
     Rangees r{ENTETES};
     for (int i = 0; i < n; ++i)
-        r << QList<tableur::Valeur>{u("Sow"), u("Awa") + QString(QChar(u'a' + i % 26)) + QString::number(i),
-                                    tableur::Valeur(), QDate(2014, 3, 12), u("F"), u("6e A")};
+        r << QList<tableur::Valeur>{u("Sow"),
+                                    u("Awa") + QString(QChar(u'a' + i % 26)) + QString::number(i),
+                                    tableur::Valeur(),
+                                    QDate(2014, 3, 12),
+                                    u("F"),
+                                    u("6e A")};
     r.insert(4, QList<tableur::Valeur>{u("Ba"), u("Fatou"), tableur::Valeur(), QDate(2012, 1, 10), u("F"), u("6e A")});
     r.insert(49, QList<tableur::Valeur>{u("Diallo"), u("Moussa"), u("M-001"), QDate(2013, 5, 2), u("M"), u("6e A")});
     r.insert(289, QList<tableur::Valeur>{u("Ndiaye"), u("Ali"), u("M-002"), QDate(2013, 9, 9), u("M"), u("6e A")});
@@ -71,7 +88,7 @@ QComboBox* ouvrir_la_decision(QTableWidget* t, int rang) {
 // What the run hands to the writer, in order.
 struct Ecritures {
     QList<importation::Ecriture> recues;
-    std::function<void(int)> apres; // told the count after each write
+    std::function<void(int)> apres;  // told the count after each write
     importation::Ecrire fonction() {
         return [this](const importation::Ecriture& e) {
             recues << e;
@@ -123,7 +140,8 @@ TEST(Apercu, lignes_a_voir_d_abord_trois_cents_autres_et_decisions) {
     EXPECT_EQ(texte(t, 0, 2), u("Déjà là"));
     EXPECT_EQ(t->item(0, 2)->data(tableau::ROLE_TON).toString(), u("alerte"));
     EXPECT_EQ(texte(t, 2, 2), u("Erreur"));
-    EXPECT_TRUE(texte(t, 2, 3).startsWith(u("Le matricule M-002 est celui de Awa Sy, pas de "))) << texte(t, 2, 3).toStdString();
+    EXPECT_TRUE(texte(t, 2, 3).startsWith(u("Le matricule M-002 est celui de Awa Sy, pas de ")))
+        << texte(t, 2, 3).toStdString();
     EXPECT_EQ(texte(t, 3, 2), u("À créer"));
     EXPECT_EQ(texte(t, 3, 3), u("—"));
     EXPECT_TRUE(texte(t, 0, 3).startsWith(u("Doublon probable : même nom et même date de naissance que Fatou Ba")))
@@ -199,8 +217,10 @@ TEST(Apercu, comptes_et_phrases_en_francais) {
         EXPECT_EQ(page_import::texte_du_bouton(c.n), c.bouton) << c.n;
         EXPECT_EQ(page_import::texte_d_import(c.n), c.veil) << c.n;
     }
-    EXPECT_TRUE(page_import::phrase_des_erreurs(1).startsWith(u("1 ligne en erreur ne partira pas ; les autres, oui.")));
-    EXPECT_TRUE(page_import::phrase_des_erreurs(3).startsWith(u("3 lignes en erreur ne partiront pas ; les autres, oui. …").left(53)));
+    EXPECT_TRUE(
+        page_import::phrase_des_erreurs(1).startsWith(u("1 ligne en erreur ne partira pas ; les autres, oui.")));
+    EXPECT_TRUE(page_import::phrase_des_erreurs(3).startsWith(
+        u("3 lignes en erreur ne partiront pas ; les autres, oui. …").left(53)));
 }
 
 TEST(Execution, chaque_doublon_suit_sa_decision_ou_le_choix_pour_toutes) {
@@ -262,8 +282,8 @@ TEST(Execution, annuler_apres_la_ligne_40_sur_120_note_40_lignes) {
     PosteEcrivant p;
     Rangees r{ENTETES};
     for (int i = 0; i < 120; ++i)
-        r << QList<tableur::Valeur>{u("Fall"), u("Ali") + QString::number(i), tableur::Valeur(), QDate(2014, 2, 2),
-                                    u("M"), u("6e A")};
+        r << QList<tableur::Valeur>{
+            u("Fall"), u("Ali") + QString::number(i), tableur::Valeur(), QDate(2014, 2, 2), u("M"), u("6e A")};
     p.ouvrir(r);
     page_import::PageImport& page = *p.page;
     QSignalSpy termine(&page, &page_import::PageImport::termine);
@@ -334,7 +354,8 @@ TEST(Execution, modele_et_rapport_sur_disque_ou_l_echec_dit) {
     bloc.close();
     reponse = p.dossier.filePath(u("fichier/modele.xlsx"));
     QTest::mouseClick(page.bouton_modele, Qt::LeftButton);
-    EXPECT_TRUE(page.bandeau->texte().startsWith(u("Impossible d'écrire modele.xlsx : "))) << page.bandeau->texte().toStdString();
+    EXPECT_TRUE(page.bandeau->texte().startsWith(u("Impossible d'écrire modele.xlsx : ")))
+        << page.bandeau->texte().toStdString();
     EXPECT_EQ(page.bandeau->ton, u("erreur"));
 
     // The report: only after a run, then written and said; its failure said the same way.
@@ -350,7 +371,8 @@ TEST(Execution, modele_et_rapport_sur_disque_ou_l_echec_dit) {
     EXPECT_EQ(rapport.readAll(), page.bilan->xlsx());
     reponse = p.dossier.filePath(u("fichier/rapport.xlsx"));
     QTest::mouseClick(page.bouton_rapport, Qt::LeftButton);
-    EXPECT_TRUE(page.bandeau->texte().startsWith(u("Impossible d'écrire rapport.xlsx : "))) << page.bandeau->texte().toStdString();
+    EXPECT_TRUE(page.bandeau->texte().startsWith(u("Impossible d'écrire rapport.xlsx : ")))
+        << page.bandeau->texte().toStdString();
     // A new file forgets the report.
     p.ouvrir(r);
     EXPECT_FALSE(page.bouton_rapport->isEnabled());

@@ -28,10 +28,10 @@ using essai_ressource::demo;
 
 namespace {
 
-const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"), u("eleves"), u("inscriptions"),
-                         u("parents")};
-const QList<tableur::Valeur> ENTETES{u("Matricule"), u("Nom"), u("Prénom"), u("Sexe"), u("Date de naissance"),
-                                     u("Classe"), u("Adresse")};
+const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"),
+                         u("eleves"), u("inscriptions"),     u("parents")};
+const QList<tableur::Valeur> ENTETES{u("Matricule"),         u("Nom"),    u("Prénom"), u("Sexe"),
+                                     u("Date de naissance"), u("Classe"), u("Adresse")};
 using Rangees = QList<QList<tableur::Valeur>>;
 
 // The workspace seen from a page: one window, the screen in it, a page put in the screen's place
@@ -57,9 +57,9 @@ struct PosteImport : essai_ressource::PosteDemo {
     std::unique_ptr<Espace> espace = std::make_unique<Espace>();
     std::unique_ptr<ressource::EcranRessource> eleves;
     QTemporaryDir dossier;
-    QString annee;                // the open year
-    QString classe;               // a class of the open year
-    Json connu;                   // a pupil of that class the school has, with a matricule
+    QString annee;   // the open year
+    QString classe;  // a class of the open year
+    Json connu;      // a pupil of that class the school has, with a matricule
 
     explicit PosteImport(QSize taille = {1280, 800}) : essai_ressource::PosteDemo({}) {
         if (!compte.ecoles.isEmpty()) client.ecole = compte.ecoles.value(0).id;
@@ -137,9 +137,13 @@ struct PosteImport : essai_ressource::PosteDemo {
     }
     // The known pupil, by its matricule and names, with a new address.
     QList<tableur::Valeur> le_connu(const QString& adresse) const {
-        return {valeurs::texte_de(connu, "matricule"), valeurs::texte_de(connu, "nom"), valeurs::texte_de(connu, "prenom"),
-                valeurs::texte_de(connu, "sexe"), QDate::fromString(valeurs::texte_de(connu, "date_naissance"), Qt::ISODate),
-                classe, adresse};
+        return {valeurs::texte_de(connu, "matricule"),
+                valeurs::texte_de(connu, "nom"),
+                valeurs::texte_de(connu, "prenom"),
+                valeurs::texte_de(connu, "sexe"),
+                QDate::fromString(valeurs::texte_de(connu, "date_naissance"), Qt::ISODate),
+                classe,
+                adresse};
     }
 };
 
@@ -223,8 +227,8 @@ TEST(Instance, nouveaux_doublon_et_erreur_puis_le_rapport_corrige_reimporte) {
     r << p.nouveau("Zongo", "Awa", 2) << p.le_connu(u("Secteur 15, rue 15.32")) << p.nouveau("Zongo", "Binta", 3)
       << p.nouveau("Zongo", "Chaka", 4, "M");
     // The sex is missing: the line does not leave.
-    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zongo"), u("Dramane"), tableur::Valeur(), QDate(2014, 3, 5),
-                                p.classe, tableur::Valeur()};
+    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zongo"), u("Dramane"),     tableur::Valeur(),
+                                QDate(2014, 3, 5), p.classe,   tableur::Valeur()};
     const QString chemin = p.ecrire(u("eleves.xlsx"), r);
 
     page_import::PageImport* page = p.ouvrir_la_page();
@@ -257,7 +261,8 @@ TEST(Instance, nouveaux_doublon_et_erreur_puis_le_rapport_corrige_reimporte) {
 
     // The instance has them once, and the known pupil's new address.
     std::vector<Json> serveur = du_serveur();
-    for (const char* prenom : {"Awa", "Binta", "Chaka"}) EXPECT_EQ(combien(serveur, u("Zongo"), u(prenom)), 1) << prenom;
+    for (const char* prenom : {"Awa", "Binta", "Chaka"})
+        EXPECT_EQ(combien(serveur, u("Zongo"), u(prenom)), 1) << prenom;
     EXPECT_EQ(combien(serveur, u("Zongo"), u("Dramane")), 0);
     for (const Json& e : serveur)
         if (valeurs::texte_de(e, "id") == identifiant) {
@@ -315,7 +320,8 @@ TEST(Instance, sans_reseau_garde_sur_ce_poste_puis_la_file_rejouee) {
     PosteImport p;
     p.eleves->client = &p.hors;
     Rangees r{ENTETES};
-    r << p.nouveau("Ouédraogo", "Awa", 6) << p.nouveau("Ouédraogo", "Binta", 7) << p.nouveau("Ouédraogo", "Chaka", 8, "M");
+    r << p.nouveau("Ouédraogo", "Awa", 6) << p.nouveau("Ouédraogo", "Binta", 7)
+      << p.nouveau("Ouédraogo", "Chaka", 8, "M");
     page_import::PageImport* page = p.ouvrir_la_page();
     ASSERT_NE(page, nullptr);
     PosteImport::choisir(page, p.ecrire(u("eleves.xlsx"), r));
@@ -417,8 +423,8 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
     ASSERT_EQ(page->window(), p.espace.get());
     ASSERT_EQ(p.espace->size(), QSize(1024, 600));
 
-    QList<QWidget*> attendus{page->choix_type, page->bouton_fichier, page->choix_format, page->choix_annee,
-                             page->choix_classe, page->tableau_colonnes};
+    QList<QWidget*> attendus{page->choix_type,  page->bouton_fichier, page->choix_format,
+                             page->choix_annee, page->choix_classe,   page->tableau_colonnes};
     for (QComboBox* c : page->choix_colonnes) attendus << c;
     attendus << page->choix_doublons << page->tableau << page->bouton_modele << page->bouton_fermer
              << page->bouton_importer;
@@ -458,7 +464,8 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
         if (auto* t = qobject_cast<QTableWidget*>(w)) {
             ASSERT_GT(t->rowCount(), 0);
             const QModelIndex courante = t->currentIndex().isValid() ? t->currentIndex() : t->model()->index(0, 0);
-            const QRect cellule(t->viewport()->mapTo(t, t->visualRect(courante).topLeft()), t->visualRect(courante).size());
+            const QRect cellule(t->viewport()->mapTo(t, t->visualRect(courante).topLeft()),
+                                t->visualRect(courante).size());
             EXPECT_TRUE(vu.contains(cellule)) << k << " " << w->objectName().toStdString();
         } else {
             EXPECT_TRUE(dedans(w)) << k << " " << w->objectName().toStdString();
@@ -482,8 +489,9 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
     // 1 250 new pupils: the count with its narrow no-break space.
     Rangees beaucoup{ENTETES};
     for (int i = 0; i < 1250; ++i)
-        beaucoup << QList<tableur::Valeur>{tableur::Valeur(), u("Compaoré"), u("Élève") + QString::number(i), u("F"),
-                                           QDate(2013, 1, 1).addDays(i), p.classe, tableur::Valeur()};
+        beaucoup << QList<tableur::Valeur>{
+            tableur::Valeur(), u("Compaoré"),    u("Élève") + QString::number(i), u("F"), QDate(2013, 1, 1).addDays(i),
+            p.classe,          tableur::Valeur()};
     PosteImport::choisir(page, p.ecrire(u("beaucoup.xlsx"), beaucoup));
     QApplication::processEvents();
     EXPECT_EQ(page->bouton_importer->text(), u("Importer 1\u202F250 lignes"));
@@ -512,12 +520,15 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     ASSERT_TRUE(autre.is_object());
     Rangees r{ENTETES};
     r << p.nouveau("Zongo", "Awa", 2) << p.le_connu(u("Secteur 15, rue 15.32")) << p.nouveau("Zongo", "Binta", 3);
-    r << QList<tableur::Valeur>{tableur::Valeur(), valeurs::texte_de(autre, "nom"), valeurs::texte_de(autre, "prenom"),
+    r << QList<tableur::Valeur>{tableur::Valeur(),
+                                valeurs::texte_de(autre, "nom"),
+                                valeurs::texte_de(autre, "prenom"),
                                 valeurs::texte_de(autre, "sexe"),
-                                QDate::fromString(valeurs::texte_de(autre, "date_naissance"), Qt::ISODate), p.classe,
+                                QDate::fromString(valeurs::texte_de(autre, "date_naissance"), Qt::ISODate),
+                                p.classe,
                                 tableur::Valeur()};
-    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zongo"), u("Dramane"), tableur::Valeur(), QDate(2014, 3, 5),
-                                p.classe, tableur::Valeur()};
+    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zongo"), u("Dramane"),     tableur::Valeur(),
+                                QDate(2014, 3, 5), p.classe,   tableur::Valeur()};
     for (const char* prenom : {"Chaka", "Fanta", "Issa", "Mariam", "Oumar", "Salif"})
         r << p.nouveau("Zongo", prenom, 4 + static_cast<int>(r.size()));
     page_import::PageImport* page = p.ouvrir_la_page();

@@ -34,7 +34,7 @@ struct Pdf {
     int pages = 0;
     QSizeF taille;
     QStringList textes;
-    QImage premiere; // the first page drawn 856 pixels wide
+    QImage premiere;  // the first page drawn 856 pixels wide
 };
 
 class ImprimesDemo : public ::testing::Test {
@@ -80,7 +80,9 @@ protected:
         return QString::fromUtf8(debut) + QString::fromLatin1(QUrl::toPercentEncoding(soutien::id(id))) +
                QString::fromUtf8(fin);
     }
-    static std::vector<Json> de(const char* ressource) { return soutien::toutes(*client, QString::fromUtf8(ressource)); }
+    static std::vector<Json> de(const char* ressource) {
+        return soutien::toutes(*client, QString::fromUtf8(ressource));
+    }
     static Json par_id(const char* ressource, const Json& id) {
         for (const Json& l : de(ressource))
             if (soutien::id(l["id"]) == soutien::id(id)) return l;
@@ -99,8 +101,10 @@ TEST_F(ImprimesDemo, une_carte_et_les_cartes_d_une_classe) {
     ASSERT_EQ(carte.statut, 200);
     ASSERT_EQ(carte.pages, 1);
     EXPECT_EQ(carte.taille.toSize(), QSize(243, 153));
-    for (const QString& attendu : {t(eleve, "prenom"), t(eleve, "nom").toUpper(), QStringLiteral("Classe : ") + t(classe, "nom")})
-        EXPECT_TRUE(carte.textes.front().contains(attendu)) << attendu.toStdString() << " | " << carte.textes.front().toStdString();
+    for (const QString& attendu :
+         {t(eleve, "prenom"), t(eleve, "nom").toUpper(), QStringLiteral("Classe : ") + t(classe, "nom")})
+        EXPECT_TRUE(carte.textes.front().contains(attendu))
+            << attendu.toStdString() << " | " << carte.textes.front().toStdString();
 
     std::vector<Json> membres;
     for (const Json& e : de("eleves"))
@@ -114,7 +118,8 @@ TEST_F(ImprimesDemo, une_carte_et_les_cartes_d_une_classe) {
         for (const QString& texte : cartes.textes)
             if (texte.contains(QStringLiteral("Matricule : ") + t(e, "matricule"))) {
                 ++pages;
-                EXPECT_TRUE(texte.contains(t(e, "prenom")) && texte.contains(t(e, "nom").toUpper())) << texte.toStdString();
+                EXPECT_TRUE(texte.contains(t(e, "prenom")) && texte.contains(t(e, "nom").toUpper()))
+                    << texte.toStdString();
             }
         EXPECT_EQ(pages, 1) << t(e, "nom_complet").toStdString();
     }
@@ -127,13 +132,15 @@ TEST_F(ImprimesDemo, bulletins_d_un_eleve_d_une_classe_et_de_la_fiche) {
     ASSERT_EQ(un.statut, 200);
     ASSERT_EQ(un.pages, 1);
     EXPECT_NEAR(un.taille.width(), 595.3, 1.0);
-    EXPECT_TRUE(un.textes.front().contains(t(eleve, "nom_complet")) || un.textes.front().contains(t(eleve, "nom").toUpper()))
+    EXPECT_TRUE(un.textes.front().contains(t(eleve, "nom_complet")) ||
+                un.textes.front().contains(t(eleve, "nom").toUpper()))
         << un.textes.front().toStdString();
     EXPECT_TRUE(un.textes.front().contains(t(b, "periode_nom"))) << un.textes.front().toStdString();
 
     std::vector<Json> de_la_classe;
     for (const Json& autre : de("bulletins"))
-        if (soutien::id(autre["classe"]) == soutien::id(b["classe"]) && soutien::id(autre["periode"]) == soutien::id(b["periode"]))
+        if (soutien::id(autre["classe"]) == soutien::id(b["classe"]) &&
+            soutien::id(autre["periode"]) == soutien::id(b["periode"]))
             de_la_classe.push_back(autre);
     const Pdf classe = lire(QStringLiteral("/ressources/bulletins/pdf/?classe=") + soutien::id(b["classe"]) +
                             QStringLiteral("&periode=") + soutien::id(b["periode"]));
@@ -142,14 +149,16 @@ TEST_F(ImprimesDemo, bulletins_d_un_eleve_d_une_classe_et_de_la_fiche) {
     for (const Json& autre : de_la_classe) {
         const Json e = par_id("eleves", autre["eleve"]);
         int pages = 0;
-        for (const QString& texte : classe.textes) pages += texte.contains(t(e, "nom").toUpper()) && texte.contains(t(e, "prenom"));
+        for (const QString& texte : classe.textes)
+            pages += texte.contains(t(e, "nom").toUpper()) && texte.contains(t(e, "prenom"));
         EXPECT_GE(pages, 1) << t(e, "nom_complet").toStdString();
     }
 
     const Pdf fiche = lire(ch("/eleves/", eleve["id"], "/bulletin/"));
     ASSERT_EQ(fiche.statut, 200);
     EXPECT_EQ(fiche.pages, 1);
-    const auto absent = instance->appeler(QStringLiteral("GET"), QStringLiteral("/eleves/inconnu-404/bulletin/"), nullptr, jeton);
+    const auto absent =
+        instance->appeler(QStringLiteral("GET"), QStringLiteral("/eleves/inconnu-404/bulletin/"), nullptr, jeton);
     EXPECT_EQ(absent.statut, 404);
     EXPECT_FALSE(t(absent.json, "detail").isEmpty()) << absent.corps.toStdString();
 }
@@ -167,8 +176,8 @@ TEST_F(ImprimesDemo, un_recu_et_un_certificat) {
     ASSERT_EQ(recu.pages, 1);
     const QString r = recu.textes.front();
     EXPECT_TRUE(r.contains(t(paiement, "numero_recu"))) << r.toStdString();
-    EXPECT_TRUE(r.contains(QStringLiteral("Arrêté à la somme de ") +
-                           en_lettres::en_lettres(paiement["montant"]) + QStringLiteral(" francs CFA.")))
+    EXPECT_TRUE(r.contains(QStringLiteral("Arrêté à la somme de ") + en_lettres::en_lettres(paiement["montant"]) +
+                           QStringLiteral(" francs CFA.")))
         << r.toStdString();
     EXPECT_TRUE(r.contains(en_lettres::_francs(paiement["montant"]))) << r.toStdString();
 
@@ -176,7 +185,8 @@ TEST_F(ImprimesDemo, un_recu_et_un_certificat) {
     const Pdf certificat = lire(ch("/ressources/documents-delivres/", document["id"]));
     ASSERT_EQ(certificat.statut, 200);
     ASSERT_EQ(certificat.pages, 1);
-    EXPECT_TRUE(certificat.textes.front().contains(t(document, "reference"))) << certificat.textes.front().toStdString();
+    EXPECT_TRUE(certificat.textes.front().contains(t(document, "reference")))
+        << certificat.textes.front().toStdString();
 }
 
 TEST_F(ImprimesDemo, deux_rendus_a_la_fois_et_la_carte_livree_sans_modele_actif) {
@@ -216,7 +226,8 @@ TEST_F(ImprimesDemo, deux_rendus_a_la_fois_et_la_carte_livree_sans_modele_actif)
     ASSERT_EQ(carte.pages, 1);
     EXPECT_EQ(carte.taille.toSize(), QSize(243, 153));
     const QImage& image = carte.premiere;
-    const QColor bande = image.pixelColor(static_cast<int>(image.width() * 84.5 / 85.6), static_cast<int>(image.height() * 5.0 / 54));
+    const QColor bande =
+        image.pixelColor(static_cast<int>(image.width() * 84.5 / 85.6), static_cast<int>(image.height() * 5.0 / 54));
     EXPECT_EQ(bande.name(), QStringLiteral("#405c72"));
 }
 

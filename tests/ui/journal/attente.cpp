@@ -39,7 +39,9 @@ TEST(Attente, la_requete_part_sur_un_ouvrier_pendant_que_le_fil_de_la_fenetre_to
 TEST(Attente, l_echec_de_la_requete_revient_tel_quel_et_hors_fenetre_elle_part_sur_place) {
     api::client::poser_l_attente(occupation::attendre);
     try {
-        api::client::attendre_la_requete([] { throw ErreurApi(409, QStringLiteral("Conflit"), Json{{"detail", "Conflit"}}); });
+        api::client::attendre_la_requete([] {
+            throw ErreurApi(409, QStringLiteral("Conflit"), Json{{"detail", "Conflit"}});
+        });
         FAIL() << "aucun échec relevé";
     } catch (const ErreurApi& e) {
         EXPECT_EQ(e.statut, 409);

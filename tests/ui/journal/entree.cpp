@@ -2,11 +2,11 @@
 // processes whose window fails, or whose slots and threads fail while the loop runs.
 #include "ui/cadre/app.h"
 
-#include "stockage/config.h"
 #include "socle/erreurs.h"
-#include "stockage/journal.h"
 #include "soutien/enfant.h"
 #include "soutien/soutien.h"
+#include "stockage/config.h"
+#include "stockage/journal.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/fenetre.h"
 #include "ui/kit/widgets.h"
@@ -54,11 +54,13 @@ TEST(Programme, demarre_hors_ecran_cree_son_dossier_pour_l_utilisateur_seul_et_q
     EXPECT_EQ(soutien::mode(poste.plantages()), 0600);
     const QStringList lignes = lire(poste.journal()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lignes.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                    "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} INFO mirevo_bureau \\[principal\\] Mirevo Ostrane "
-                    "0\\.26\\.0 démarré\\.$"))
-                    .match(lignes[0])
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(
+                "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} INFO mirevo_bureau \\[principal\\] Mirevo Ostrane "
+                "0\\.26\\.0 démarré\\.$"))
+            .match(lignes[0])
+            .hasMatch())
         << lignes[0].toStdString();
 
     // A session's end: the windows close, the loop ends in the ordinary way.
@@ -142,7 +144,9 @@ protected:
     }
 };
 
-void dire(const char* quoi, const QString& texte) { std::cout << quoi << " : [" << texte.toStdString() << "]" << std::endl; }
+void dire(const char* quoi, const QString& texte) {
+    std::cout << quoi << " : [" << texte.toStdString() << "]" << std::endl;
+}
 
 // Calls `suite` once `condition` holds, checked on the window thread's loop.
 void quand(QObject* contexte, std::function<bool()> condition, std::function<void()> suite) {
@@ -200,8 +204,8 @@ SCENARIO_ENFANT(fautes_en_marche) {
         return fenetre;
     });
     // The thread was asked to stop before `main` returned, then released.
-    std::cout << "patient : [" << (patient_interrompu ? "interrompu" : "en cours") << (patient ? ", gardé" : "")
-              << "]" << std::endl;
+    std::cout << "patient : [" << (patient_interrompu ? "interrompu" : "en cours") << (patient ? ", gardé" : "") << "]"
+              << std::endl;
     return code;
 }
 
@@ -232,8 +236,9 @@ TEST(Demarrage, les_defauts_en_marche_sont_journalises_et_dits_dans_le_bandeau_l
         EXPECT_EQ(dit(issue.sortie, "annuler"), QStringLiteral("Annuler"));
         EXPECT_EQ(dit(issue.sortie, "masque"), QStringLiteral("600"));
         EXPECT_EQ(dit(issue.sortie, "départ"), QString());
-        EXPECT_EQ(dit(issue.sortie, "créneau"),
-                  journal::phrase_du_defaut(QStringLiteral("ErreurApi"), QStringLiteral("500: Panne dans un créneau.")));
+        EXPECT_EQ(
+            dit(issue.sortie, "créneau"),
+            journal::phrase_du_defaut(QStringLiteral("ErreurApi"), QStringLiteral("500: Panne dans un créneau.")));
         EXPECT_EQ(dit(issue.sortie, "fil"),
                   journal::phrase_du_defaut(QStringLiteral("ErreurApi"), QStringLiteral("503: Service indisponible")));
         EXPECT_EQ(dit(issue.sortie, "patient"), QStringLiteral("interrompu"));
@@ -249,7 +254,8 @@ TEST(Demarrage, les_defauts_en_marche_sont_journalises_et_dits_dans_le_bandeau_l
                                                   "Lieu : corps du fil FilQuiEchoue « fil-echoue »")))
             << texte.toStdString();
         if (c.journal_possible) {
-            EXPECT_TRUE(texte.contains(QStringLiteral(" CRITICAL mirevo_bureau [fil-echoue] Exception non rattrapée\n")));
+            EXPECT_TRUE(
+                texte.contains(QStringLiteral(" CRITICAL mirevo_bureau [fil-echoue] Exception non rattrapée\n")));
             EXPECT_EQ(texte.count(QStringLiteral(" CRITICAL mirevo_bureau [principal] Exception non rattrapée\n")), 2);
         }
     }
@@ -259,7 +265,8 @@ TEST(Demarrage, les_defauts_en_marche_sont_journalises_et_dits_dans_le_bandeau_l
 
 TEST(Demarrage, mode_enregistre_applique_seulement_s_il_est_exactement_un_mode) {
     const std::pair<const char*, const char*> cas[] = {
-        {"clair", "clair"}, {"sombre", "sombre"}, {"Clair", "sombre"}, {"", "sombre"}, {"bleu", "sombre"}, {" clair", "sombre"},
+        {"clair", "clair"}, {"sombre", "sombre"}, {"Clair", "sombre"},
+        {"", "sombre"},     {"bleu", "sombre"},   {" clair", "sombre"},
     };
     for (const auto& [enregistre, applique] : cas) {
         EXPECT_EQ(app::mode_a_appliquer(QString::fromUtf8(enregistre)), QLatin1String(applique)) << enregistre;

@@ -26,17 +26,21 @@ TEST(Captures, CartesEtPastillesDansChaqueMode) {
         disposition->setContentsMargins(24, 24, 24, 24);
         disposition->setSpacing(18);
         auto* grille = new widgets::GrilleDeCartes(&page);
-        grille->poser({new widgets::CarteChiffre("Élèves inscrits", "1 204", "", "sur 1 310 places"),
-                       new widgets::CarteChiffre("Encaissé", "48 250 000", "FCFA", "", "ok"),
-                       new widgets::CarteChiffre("Impayés", "12 740 500", "FCFA", "", "erreur"),
-                       new widgets::CarteChiffre("Taux de réussite", "87,5 %", "", "", "alerte"),
-                       new widgets::CarteChiffre("Net à payer — août", "248 500 000 000", "", "Virement émis le 28 août")});
+        grille->poser(
+            {new widgets::CarteChiffre("Élèves inscrits", "1 204", "", "sur 1 310 places"),
+             new widgets::CarteChiffre("Encaissé", "48 250 000", "FCFA", "", "ok"),
+             new widgets::CarteChiffre("Impayés", "12 740 500", "FCFA", "", "erreur"),
+             new widgets::CarteChiffre("Taux de réussite", "87,5 %", "", "", "alerte"),
+             new widgets::CarteChiffre("Net à payer — août", "248 500 000 000", "", "Virement émis le 28 août")});
         disposition->addWidget(grille);
         auto* carte = new widgets::Carte("États");
         auto* rangee = new QHBoxLayout();
-        for (const auto& [texte, ton] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Payé", "ok"}, {"17 en attente", "alerte"}, {"Conflit", "erreur"}, {"Brouillon", "neutre"},
-                 {"Nouveau", "accent"}}) {
+        for (const auto& [texte, ton] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Payé", "ok"},
+                                                                        {"17 en attente", "alerte"},
+                                                                        {"Conflit", "erreur"},
+                                                                        {"Brouillon", "neutre"},
+                                                                        {"Nouveau", "accent"}}) {
             rangee->addWidget(new widgets::Pastille(texte, ton));
         }
         rangee->addStretch(1);

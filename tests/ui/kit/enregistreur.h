@@ -23,14 +23,14 @@ namespace kit_tests {
 
 struct Trace {
     enum Genre { Forme, Ellipse, Texte, Image } genre;
-    QRectF cadre;        // bounding rectangle of the shape or picture
-    QPainterPath chemin; // the path of a shape
-    QPointF origine;     // start of the base line of a text
+    QRectF cadre;         // bounding rectangle of the shape or picture
+    QPainterPath chemin;  // the path of a shape
+    QPointF origine;      // start of the base line of a text
     QString texte;
     QBrush brosse;
     QPen stylo;
     QFont police;
-    QRegion decoupe;     // clip in device coordinates when clipping is on
+    QRegion decoupe;  // clip in device coordinates when clipping is on
     bool decoupe_active = false;
 };
 
@@ -109,19 +109,19 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-            case PdmWidth: return largeur_;
-            case PdmHeight: return hauteur_;
-            case PdmWidthMM: return largeur_ * 254 / 960;
-            case PdmHeightMM: return hauteur_ * 254 / 960;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY: return 96;
-            case PdmDepth: return 32;
-            case PdmNumColors: return 1 << 24;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-            default: return 0;
+        case PdmWidth: return largeur_;
+        case PdmHeight: return hauteur_;
+        case PdmWidthMM: return largeur_ * 254 / 960;
+        case PdmHeightMM: return hauteur_ * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return 1 << 24;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
         }
     }
 

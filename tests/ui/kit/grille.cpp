@@ -55,7 +55,7 @@ QList<QPair<int, int>> cellules(const GrilleDeCartes& g) {
 TEST(ColonnesDeCartes, CinqCartesEgales) {
     const QList<int> cinq(5, 168);
     const std::pair<int, int> cas[] = {{2000, 5}, {912, 5}, {911, 3}, {726, 3}, {540, 3}, {539, 2},
-                                       {354, 2}, {353, 1}, {168, 1}, {100, 1}, {0, 1}};
+                                       {354, 2},  {353, 1}, {168, 1}, {100, 1}, {0, 1}};
     for (const auto& [largeur, colonnes] : cas) {
         EXPECT_EQ(widgets::colonnes_de_cartes(cinq, largeur, 18), colonnes) << largeur;
     }
@@ -168,7 +168,8 @@ TEST(GrilleDeCartes, PoserRemplaceLesAnciennesCartesAvantTout) {
     theme::appliquer(app(), "sombre");
     GrilleDeCartes g;
     montrer(g, 1000);
-    const QList<QWidget*> anciennes = {new widgets::CarteChiffre("Élèves", "1 204"), new widgets::CarteChiffre("Classes", "40")};
+    const QList<QWidget*> anciennes = {new widgets::CarteChiffre("Élèves", "1 204"),
+                                       new widgets::CarteChiffre("Classes", "40")};
     g.poser(anciennes);
     QList<QPointer<QWidget>> gardes;
     for (QWidget* c : anciennes) gardes.append(c);

@@ -37,7 +37,8 @@ TEST(Tons, ChaqueTonLitSaPaireDeJetons) {
     }
     // A school accent is read at the next call.
     theme::appliquer(app(), "clair", "#1F8F74");
-    EXPECT_EQ(widgets::couleurs_du_ton("accent"), std::make_pair(QString("#1F8F74"), QString("rgba(31, 143, 116, 0.16)")));
+    EXPECT_EQ(widgets::couleurs_du_ton("accent"),
+              std::make_pair(QString("#1F8F74"), QString("rgba(31, 143, 116, 0.16)")));
     // Every ink is a plain colour; every background reads through the one colour reader.
     for (const QString& ton : widgets::TONS) {
         const auto [encre, fond] = widgets::couleurs_du_ton(ton);
@@ -60,13 +61,17 @@ TEST(Tons, LesTablesDuKit) {
     EXPECT_EQ(widgets::ICONES_DES_CARTES.back().mots.last(), "par mois");
     EXPECT_EQ(widgets::ICONE_PAR_DEFAUT, "bar-chart");
     ASSERT_EQ(widgets::NOMS_DES_TOUCHES.size(), 18u);
-    const QMap<QString, QString> attendus = {
-        {"Shift", "Maj"},        {"Del", "Suppr"},     {"Delete", "Suppr"}, {"Esc", "Échap"},
-        {"Escape", "Échap"},     {"Return", "Entrée"}, {"Enter", "Entrée"}, {"Left", "←"},
-        {"Right", "→"},          {"Up", "↑"},          {"Down", "↓"},       {"PgUp", "Pg préc"},
-        {"PgDown", "Pg suiv"},   {"Backspace", "Retour arr"}, {"Space", "Espace"}, {"Ins", "Inser"},
-        {"Home", "Début"},       {"End", "Fin"}};
-    for (const auto& [touche, ecrite] : widgets::NOMS_DES_TOUCHES) EXPECT_EQ(attendus.value(touche), ecrite) << touche.toStdString();
+    const QMap<QString, QString> attendus = {{"Shift", "Maj"},      {"Del", "Suppr"},
+                                             {"Delete", "Suppr"},   {"Esc", "Échap"},
+                                             {"Escape", "Échap"},   {"Return", "Entrée"},
+                                             {"Enter", "Entrée"},   {"Left", "←"},
+                                             {"Right", "→"},        {"Up", "↑"},
+                                             {"Down", "↓"},         {"PgUp", "Pg préc"},
+                                             {"PgDown", "Pg suiv"}, {"Backspace", "Retour arr"},
+                                             {"Space", "Espace"},   {"Ins", "Inser"},
+                                             {"Home", "Début"},     {"End", "Fin"}};
+    for (const auto& [touche, ecrite] : widgets::NOMS_DES_TOUCHES)
+        EXPECT_EQ(attendus.value(touche), ecrite) << touche.toStdString();
     EXPECT_EQ(widgets::CarteChiffre::LARGEUR_MINIMALE, 168);
     EXPECT_EQ(widgets::GrilleDeCartes::LARGEUR_CARTE, 168);
     EXPECT_EQ(widgets::GrilleDeCartes::ECART, 18);
@@ -78,9 +83,9 @@ TEST(TexteRiche, LeGabaritFormateEtChaqueValeurEstEchappee) {
     theme::appliquer(app(), "sombre");
     QWidget page;
     auto* etiquette = new QLabel(&page);
-    widgets::texte_riche(etiquette, "<b>{nom}</b><br>{raison} ({n}, {taux}) {{littéral}}",
-                         {{"nom", "<img src=\"/etc/x.png\"> Diop & fils"}, {"raison", "l'a \"dit\""}, {"n", 12},
-                          {"taux", 0.5}});
+    widgets::texte_riche(
+        etiquette, "<b>{nom}</b><br>{raison} ({n}, {taux}) {{littéral}}",
+        {{"nom", "<img src=\"/etc/x.png\"> Diop & fils"}, {"raison", "l'a \"dit\""}, {"n", 12}, {"taux", 0.5}});
     EXPECT_EQ(etiquette->textFormat(), Qt::RichText);
     EXPECT_EQ(etiquette->text(),
               "<b>&lt;img src=&quot;/etc/x.png&quot;&gt; Diop &amp; fils</b><br>l&#x27;a &quot;dit&quot; (12, 0.5) "

@@ -167,7 +167,8 @@ TEST(Rail, la_premiere_entree_est_cochee_sans_signal_et_les_clics_parlent) {
     EXPECT_TRUE(rail.active().isEmpty());
     EXPECT_FALSE(rail.trait().has_value());
 
-    QPushButton* accueil = rail.entree(QStringLiteral("accueil"), QIcon(QPixmap(8, 8)), QStringLiteral("Accueil (Ctrl+1)"));
+    QPushButton* accueil =
+        rail.entree(QStringLiteral("accueil"), QIcon(QPixmap(8, 8)), QStringLiteral("Accueil (Ctrl+1)"));
     QPushButton* eleves = rail.entree(QStringLiteral("eleves"));
     EXPECT_TRUE(accueil->isChecked());
     EXPECT_FALSE(eleves->isChecked());

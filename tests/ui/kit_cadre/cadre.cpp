@@ -185,7 +185,8 @@ TEST(EnTete, outils_a_gauche_des_precedents_puis_les_actions_dans_l_ordre) {
     auto* ecole = new QWidget;
     tete.outil(annee);
     tete.outil(ecole);
-    QPushButton* nouveau = tete.action(QStringLiteral("Nouvel élève"), QStringLiteral("principal"), QStringLiteral("nouveau"));
+    QPushButton* nouveau =
+        tete.action(QStringLiteral("Nouvel élève"), QStringLiteral("principal"), QStringLiteral("nouveau"));
     QHBoxLayout* rangee = tete.rangee();
     ASSERT_EQ(rangee->count(), 5);
     EXPECT_NE(rangee->itemAt(0)->layout(), nullptr);
@@ -204,8 +205,8 @@ TEST(EnTete, outils_a_gauche_des_precedents_puis_les_actions_dans_l_ordre) {
     EXPECT_EQ(nouveau->toolTip(), QStringLiteral("Nouvel élève — Ctrl+N"));
 
     // A key sequence that is not a command is shown as it reads.
-    QPushButton* synchro = tete.action(QStringLiteral("Synchroniser"), QString(), QStringLiteral("Ctrl+Shift+S"),
-                                       QIcon(QPixmap(8, 8)));
+    QPushButton* synchro =
+        tete.action(QStringLiteral("Synchroniser"), QString(), QStringLiteral("Ctrl+Shift+S"), QIcon(QPixmap(8, 8)));
     EXPECT_EQ(synchro->toolTip(), QStringLiteral("Synchroniser — Ctrl+Maj+S"));
     EXPECT_EQ(synchro->iconSize(), QSize(15, 15));
     EXPECT_TRUE(exporter->icon().isNull());
@@ -304,15 +305,14 @@ TEST(Bandeau, un_long_message_est_coupe_et_l_action_declenche_une_fois_par_clic)
 TEST(ChampLu, la_valeur_se_lit_se_selectionne_et_ne_se_change_pas) {
     const theme::Theme& t = theme::Theme::actuel();
     widgets::ChampLu version(QStringLiteral("Version du programme"), QStringLiteral("1.4.0"), true);
-    EXPECT_TRUE(version.valeur->styleSheet().startsWith(
-        QStringLiteral("font-family: ") + theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
-        QStringLiteral("; font-size: 13px; color: ") + t.texte_tenu));
+    EXPECT_TRUE(version.valeur->styleSheet().startsWith(QStringLiteral("font-family: ") +
+                                                        theme::familles(t.police_chiffre).join(QStringLiteral(", ")) +
+                                                        QStringLiteral("; font-size: 13px; color: ") + t.texte_tenu));
     widgets::ChampLu adresse(QStringLiteral("Établissement"), QStringLiteral("<b>gras</b>"));
-    EXPECT_EQ(adresse.valeur->styleSheet(), QStringLiteral("font-size: 13px; color: ") + t.texte_tenu +
-                                                QStringLiteral("; background: ") + t.fond +
-                                                QStringLiteral("; border: 1px solid ") + t.bord_faible +
-                                                QStringLiteral("; border-radius: ") + QString::number(t.rayon) +
-                                                QStringLiteral("px; padding: 0 12px;"));
+    EXPECT_EQ(adresse.valeur->styleSheet(),
+              QStringLiteral("font-size: 13px; color: ") + t.texte_tenu + QStringLiteral("; background: ") + t.fond +
+                  QStringLiteral("; border: 1px solid ") + t.bord_faible + QStringLiteral("; border-radius: ") +
+                  QString::number(t.rayon) + QStringLiteral("px; padding: 0 12px;"));
     EXPECT_EQ(adresse.valeur->textFormat(), Qt::PlainText);
     EXPECT_EQ(adresse.valeur->textInteractionFlags(), Qt::TextSelectableByMouse);
     EXPECT_EQ(adresse.valeur->height(), 38);

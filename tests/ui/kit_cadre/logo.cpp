@@ -1,4 +1,5 @@
 // The logo label, the school-logo download against small local servers, and the tinted icons.
+#include "ui/kit/logo.h"
 #include "api/client.h"
 #include "api/instance.h"
 #include "soutien/serveur_brut.h"
@@ -6,9 +7,8 @@
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "ui/cadre/connexion.h"
-#include "ui/kit/logo.h"
-#include "ui/kit/occupation.h"
 #include "ui/cadre/rattachement.h"
+#include "ui/kit/occupation.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
@@ -65,7 +65,8 @@ protected:
     void SetUp() override {
         api::client::poser_l_attente(occupation::attendre);
         auto& s = serveur.serveur;
-        s.Get("/logo.png", [](const httplib::Request&, httplib::Response& r) { r.set_content(png(40, 20), "image/png"); });
+        s.Get("/logo.png",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content(png(40, 20), "image/png"); });
         s.Get("/logo.svg", [](const httplib::Request&, httplib::Response& r) { r.set_content(SVG, "image/svg+xml"); });
         s.Get("/page.html", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("<!doctype html><html><body>Bienvenue</body></html>", "text/html");
@@ -91,9 +92,8 @@ protected:
             const int n = std::stoi(q.matches[1]);
             r.set_redirect(n == 0 ? "/logo.png" : "/r/" + std::to_string(n - 1), 302);
         });
-        s.Get("/vers-fichier", [](const httplib::Request&, httplib::Response& r) {
-            r.set_redirect("file:///etc/hostname", 302);
-        });
+        s.Get("/vers-fichier",
+              [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname", 302); });
         serveur.demarrer();
     }
     void TearDown() override { api::client::poser_l_attente({}); }
@@ -132,15 +132,16 @@ TEST_F(Ecole, le_logo_de_l_ecole_est_telecharge_sans_jeton_et_mis_a_la_hauteur) 
     std::unique_ptr<QLabel> svg(logo::logo(marque(adresse(QStringLiteral("/logo.svg")))));
     EXPECT_EQ(svg->pixmap().size(), QSize(216, 72));
     // A scheme in capitals is fetched as well.
-    std::unique_ptr<QLabel> capitales(logo::logo(marque(QStringLiteral("HTTP://127.0.0.1:") +
-                                                         QString::number(serveur.port()) + QStringLiteral("/logo.png"))));
+    std::unique_ptr<QLabel> capitales(logo::logo(
+        marque(QStringLiteral("HTTP://127.0.0.1:") + QString::number(serveur.port()) + QStringLiteral("/logo.png"))));
     EXPECT_EQ(capitales->pixmap().size(), QSize(144, 72));
 }
 
 TEST_F(Ecole, toute_reponse_qui_n_est_pas_une_image_donne_le_logotype_du_produit) {
-    for (const QString& chemin : {QStringLiteral("/absent.png"), QStringLiteral("/page.html"), QStringLiteral("/vide.png"),
-                                 QStringLiteral("/annonce.png"), QStringLiteral("/flot.png"), QStringLiteral("/r/20"),
-                                 QStringLiteral("/vers-fichier")}) {
+    for (const QString& chemin :
+         {QStringLiteral("/absent.png"), QStringLiteral("/page.html"), QStringLiteral("/vide.png"),
+          QStringLiteral("/annonce.png"), QStringLiteral("/flot.png"), QStringLiteral("/r/20"),
+          QStringLiteral("/vers-fichier")}) {
         SCOPED_TRACE(chemin.toStdString());
         std::unique_ptr<QLabel> etiquette(logo::logo(marque(adresse(chemin))));
         EXPECT_TRUE(logotype_du_produit(etiquette.get()));
@@ -157,7 +158,7 @@ TEST_F(Ecole, toute_reponse_qui_n_est_pas_une_image_donne_le_logotype_du_produit
 
 TEST_F(Ecole, une_adresse_qui_n_est_pas_http_ne_fait_aucune_requete) {
     for (const QString& adresse : {QString(), QStringLiteral("/logo.png"), QStringLiteral("ftp://127.0.0.1/logo.png"),
-                                  QStringLiteral("file:///etc/hostname"), QStringLiteral("logo.png")}) {
+                                   QStringLiteral("file:///etc/hostname"), QStringLiteral("logo.png")}) {
         SCOPED_TRACE(adresse.toStdString());
         std::unique_ptr<QLabel> etiquette(logo::logo(marque(adresse)));
         EXPECT_TRUE(logotype_du_produit(etiquette.get()));
@@ -291,7 +292,8 @@ TEST(Icones, un_glyphe_teint_garde_sa_forme_et_ses_bords_adoucis) {
     EXPECT_GT(vides, 0);
 
     EXPECT_TRUE(logo::icone(QStringLiteral("pas-d-icone"), QStringLiteral("#FFFFFF")).isNull());
-    EXPECT_TRUE(logo::icone_rail(QStringLiteral("pas-d-icone"), QStringLiteral("#888888"), QStringLiteral("#FFFFFF")).isNull());
+    EXPECT_TRUE(
+        logo::icone_rail(QStringLiteral("pas-d-icone"), QStringLiteral("#888888"), QStringLiteral("#FFFFFF")).isNull());
     const QIcon rail = logo::icone_rail(QStringLiteral("house"), QStringLiteral("#888888"), QStringLiteral("#FFFFFF"));
     const QImage repos = rail.pixmap(QSize(19, 19), QIcon::Normal, QIcon::Off).toImage();
     const QImage actif = rail.pixmap(QSize(19, 19), QIcon::Normal, QIcon::On).toImage();

@@ -60,12 +60,11 @@ TEST(Menu, chaque_entree_porte_sa_touche_a_droite_et_l_effacement_vient_en_derni
     EXPECT_EQ(ligne->objectName(), QStringLiteral("LigneDanger"));
     EXPECT_TRUE(ligne->testAttribute(Qt::WA_Hover));
     EXPECT_EQ(textes_des_etiquettes(ligne), (QStringList{QStringLiteral("Supprimer (3)"), QStringLiteral("Suppr")}));
-    EXPECT_EQ(ligne->styleSheet(),
-              QStringLiteral("QFrame#LigneDanger { border-radius: 5px; background: transparent; }"
-                             "QFrame#LigneDanger:hover { background: ") +
-                  t.erreur_fond + QStringLiteral("; }QLabel { color: ") + t.erreur +
-                  QStringLiteral("; background: transparent; }QLabel:disabled { color: ") + t.texte_tenu +
-                  QStringLiteral("; }"));
+    EXPECT_EQ(ligne->styleSheet(), QStringLiteral("QFrame#LigneDanger { border-radius: 5px; background: transparent; }"
+                                                  "QFrame#LigneDanger:hover { background: ") +
+                                       t.erreur_fond + QStringLiteral("; }QLabel { color: ") + t.erreur +
+                                       QStringLiteral("; background: transparent; }QLabel:disabled { color: ") +
+                                       t.texte_tenu + QStringLiteral("; }"));
     EXPECT_EQ(ligne->layout()->contentsMargins(), QMargins(12, 6, 26, 6));
 
     // An entry added after the erasing one comes below it.
@@ -77,7 +76,8 @@ TEST(Menu, les_libelles_restent_tels_quels_et_la_touche_donnee_l_emporte) {
     MenuContextuel menu;
     int appels = 0;
     QAction* copier = menu.geste(QStringLiteral("Copier & coller"), [&] { ++appels; });
-    QAction* actualiser = menu.geste(QStringLiteral("Actualiser"), {}, QStringLiteral("actualiser"), true, QStringLiteral("F5"));
+    QAction* actualiser =
+        menu.geste(QStringLiteral("Actualiser"), {}, QStringLiteral("actualiser"), true, QStringLiteral("F5"));
     QAction* sans = menu.geste(QStringLiteral("Sans touche"));
     QAction* inconnue = menu.geste(QStringLiteral("Inconnue"), {}, QStringLiteral("pas_une_commande"));
     QAction* choisie = menu.geste(QStringLiteral("Choisie"), {}, QStringLiteral("ouvrir"), true, QStringLiteral("⌘O"));
@@ -129,8 +129,8 @@ TEST(Menu, libelles_et_entree_lisent_le_menu_dans_l_ordre) {
     classes->geste(QStringLiteral("6e A"));
     classes->geste(QStringLiteral("6e B"));
     menu.danger(QStringLiteral("Supprimer"), {}, QString(), false);
-    EXPECT_EQ(menu.libelles(), (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Classe & cible"),
-                                            QStringLiteral("Supprimer")}));
+    EXPECT_EQ(menu.libelles(),
+              (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Classe & cible"), QStringLiteral("Supprimer")}));
     EXPECT_EQ(classes->title(), QStringLiteral("Classe && cible"));
     EXPECT_EQ(classes->parent(), &menu);
     EXPECT_EQ(classes->libelles(), (QStringList{QStringLiteral("6e A"), QStringLiteral("6e B")}));
@@ -161,7 +161,8 @@ TEST(Menu, relacher_la_ligne_rouge_ferme_le_menu_puis_declenche_sauf_desactivee)
 
     MenuContextuel inactif;
     int rien = 0;
-    QWidgetAction* grise = inactif.danger(QStringLiteral("Supprimer"), [&] { ++rien; }, QStringLiteral("supprimer"), false);
+    QWidgetAction* grise = inactif.danger(
+        QStringLiteral("Supprimer"), [&] { ++rien; }, QStringLiteral("supprimer"), false);
     EXPECT_FALSE(grise->isEnabled());
     EXPECT_FALSE(grise->defaultWidget()->isEnabled());
     inactif.popup(QPoint(100, 100));

@@ -6,10 +6,10 @@
 #include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
-#include "stockage/miroir.h"
 #include "relais.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
@@ -27,9 +27,16 @@ QString sous_titre(const EcranTableau& e) { return e.entete->sous_titre->text();
 using Brut = soutien::ServeurJson;
 
 Json absence(int i) {
-    return Json{{"id", i}, {"eleve", "Élève " + std::to_string(i)}, {"classe_nom", "CM2"}, {"date", "2026-01-10"},
-                {"type_absence", "absence"}, {"type_libelle", "Absence"}, {"moment_libelle", "Matin"},
-                {"heures", 2}, {"statut", "en_attente"}, {"statut_libelle", "En attente"}};
+    return Json{{"id", i},
+                {"eleve", "Élève " + std::to_string(i)},
+                {"classe_nom", "CM2"},
+                {"date", "2026-01-10"},
+                {"type_absence", "absence"},
+                {"type_libelle", "Absence"},
+                {"moment_libelle", "Matin"},
+                {"heures", 2},
+                {"statut", "en_attente"},
+                {"statut_libelle", "En attente"}};
 }
 
 TEST(AbsencesBrut, le_sous_titre_dit_les_comptes_du_serveur) {
@@ -71,7 +78,8 @@ TEST(Absences, resume_au_singulier_et_au_pluriel) {
     } cas[] = {
         {vie(1, 1, 1, 0), "1 absences · 1 justificatif à traiter"},
         {vie(2, 2, 0, 1), "2 absences · 1 devoir à rendre"},
-        {vie(3, 5, 2, 3), "5 absences · 2 justificatifs à traiter · 3 devoirs à rendre · les 3 plus récentes sont affichées"},
+        {vie(3, 5, 2, 3),
+         "5 absences · 2 justificatifs à traiter · 3 devoirs à rendre · les 3 plus récentes sont affichées"},
         {vie(0, 0, 4, 0), ""},  // neither a row nor homework: nothing to say
         {vie(0, 7, 0, 0), ""},
         {vie(0, 7, 0, 1), "7 absences · 1 devoir à rendre · les 0 plus récentes sont affichées"},
@@ -104,9 +112,15 @@ TEST(Absences, heures_type_et_ton_qui_suit_le_code) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.statut);
-        const ae::Absence a{.identifiant = "1", .eleve = "Awa Diop", .classe = "CM2", .date = QString::fromUtf8(c.date),
-                            .type_absence = "retard", .type_libelle = QString::fromUtf8(c.type_libelle),
-                            .moment = "Matin", .heures = c.heures, .statut = QString::fromUtf8(c.statut),
+        const ae::Absence a{.identifiant = "1",
+                            .eleve = "Awa Diop",
+                            .classe = "CM2",
+                            .date = QString::fromUtf8(c.date),
+                            .type_absence = "retard",
+                            .type_libelle = QString::fromUtf8(c.type_libelle),
+                            .moment = "Matin",
+                            .heures = c.heures,
+                            .statut = QString::fromUtf8(c.statut),
                             .statut_libelle = QString::fromUtf8(c.libelle)};
         const std::vector<Valeur> cases = e.cellules(a);
         ASSERT_EQ(cases.size(), 7u);

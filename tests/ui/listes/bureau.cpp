@@ -5,13 +5,13 @@
 // and the workspace of the demo account that builds every list screen of its menu.
 #include "ui/etablissement/listes_bureau.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
 #include "relais.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -56,8 +56,12 @@ TEST_F(Hors, cellules_des_familles) {
         ae::Tuteur tuteur;
         QStringList attendu;
     } cas[] = {
-        {{.identifiant = "1", .nom_complet = "Moussa Diop", .telephone = "77 000 00 01", .lien = "Père",
-          .quartier = "Médina", .enfants = {"Awa Diop · CM2", "Ali Diop · CE1"}},
+        {{.identifiant = "1",
+          .nom_complet = "Moussa Diop",
+          .telephone = "77 000 00 01",
+          .lien = "Père",
+          .quartier = "Médina",
+          .enfants = {"Awa Diop · CM2", "Ali Diop · CE1"}},
          {"Moussa Diop", "Père", "77 000 00 01", "Médina", "Awa Diop · CM2 ; Ali Diop · CE1"}},
         {{.identifiant = "2", .nom_complet = "Fatou Sall", .enfants = {"Binta Sall · "}},
          {"Fatou Sall", "", TIRET, TIRET, "Binta Sall · "}},
@@ -76,12 +80,19 @@ TEST_F(Hors, cellules_des_familles) {
 
 TEST_F(Hors, cellules_des_ecoles_et_des_enseignants) {
     EcranEcoles ecoles(&client, nullptr);
-    const ae::EcoleDuPerimetre pleine{.identifiant = "5", .nom = "Les Filaos", .sigle = "LF", .ville = "Dakar",
-                                      .quartier = "Fann", .telephone = "33 800 00 00", .directeur = "M. Ndiaye",
-                                      .eleves = 1250, .classes = 12, .enseignants = 0};
+    const ae::EcoleDuPerimetre pleine{.identifiant = "5",
+                                      .nom = "Les Filaos",
+                                      .sigle = "LF",
+                                      .ville = "Dakar",
+                                      .quartier = "Fann",
+                                      .telephone = "33 800 00 00",
+                                      .directeur = "M. Ndiaye",
+                                      .eleves = 1250,
+                                      .classes = 12,
+                                      .enseignants = 0};
     std::vector<Valeur> cases = ecoles.cellules(pleine);
-    EXPECT_EQ(textes(cases), (QStringList{"Les Filaos", "LF", "Dakar", "Fann", "M. Ndiaye", "33 800 00 00", "1250",
-                                          "12", "0"}));
+    EXPECT_EQ(textes(cases),
+              (QStringList{"Les Filaos", "LF", "Dakar", "Fann", "M. Ndiaye", "33 800 00 00", "1250", "12", "0"}));
     EXPECT_TRUE(std::get<tableau::Cellule>(cases[1]).code);
     for (int i : {6, 7, 8}) EXPECT_TRUE(std::get<tableau::Cellule>(cases[static_cast<std::size_t>(i)]).nombre) << i;
     EXPECT_EQ(textes(ecoles.cellules({.identifiant = "6", .nom = "Annexe"})),
@@ -92,8 +103,14 @@ TEST_F(Hors, cellules_des_ecoles_et_des_enseignants) {
         ae::EnseignantDuPerimetre prof;
         QStringList attendu;
     } cas[] = {
-        {{.identifiant = "9", .nom_complet = "Aminata Fall", .fonction = "Titulaire", .type_contrat = "cdi",
-          .contrat = "Contrat à durée indéterminée", .telephone = "70 1", .classes = 3, .matieres = "Français, Histoire"},
+        {{.identifiant = "9",
+          .nom_complet = "Aminata Fall",
+          .fonction = "Titulaire",
+          .type_contrat = "cdi",
+          .contrat = "Contrat à durée indéterminée",
+          .telephone = "70 1",
+          .classes = 3,
+          .matieres = "Français, Histoire"},
          {"Aminata Fall", "Titulaire", "Contrat à durée indéterminée", "70 1", "3", "Français, Histoire"}},
         {{.identifiant = "10", .nom_complet = "Omar Sy", .type_contrat = "vacation"},
          {"Omar Sy", TIRET, "vacation", TIRET, "0", TIRET}},
@@ -112,7 +129,8 @@ TEST(Brut, chaque_ecran_dit_sa_phrase_sur_une_liste_vide) {
     const QByteArray corps = R"({"parents": [], "ecoles": [], "enseignants": [], "total": 0})";
     soutien::ServeurBrut serveur{[&](soutien::ServeurBrut&, int fd, const QByteArray&) {
         soutien::ServeurBrut::ecrire(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                         "Content-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+                                         "Content-Length: " +
+                                             QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
     }};
     api::client::ClientApi client(QString::fromUtf8(serveur.adresse()) + QStringLiteral("/api/v1"),
                                   api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
@@ -163,7 +181,8 @@ TEST_F(Bureau, les_ecoles_sans_barre_comptent_des_ecoles) {
     // Offline and nothing kept (no cache): the sentence, the rows kept.
     relais.coupe = true;
     e.recharger();
-    EXPECT_EQ(e.bandeau->texte(), QStringLiteral("Pas de connexion, et rien en mémoire : ouvrez une fois le poste avec du réseau."));
+    EXPECT_EQ(e.bandeau->texte(),
+              QStringLiteral("Pas de connexion, et rien en mémoire : ouvrez une fois le poste avec du réseau."));
     EXPECT_EQ(e.tableau->rowCount(), lues.size());
 }
 

@@ -6,10 +6,10 @@
 #include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
-#include "stockage/cache.h"
-#include "soutien/soutien.h"
-#include "socle/monnaie.h"
 #include "relais.h"
+#include "socle/monnaie.h"
+#include "soutien/soutien.h"
+#include "stockage/cache.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
@@ -89,9 +89,10 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     relais.adresses.clear();
 
     // A class chosen: one read with the class, no refill; every row of that class.
-    const int rang_choisi = static_cast<int>(tout.indexOf(
-        *std::find_if(tout.begin() + 1, tout.end(),
-                      [&](const QString& l) { return l.endsWith(api::etablissement::SEPARATEUR + nom_ecole); })));
+    const int rang_choisi =
+        static_cast<int>(tout.indexOf(*std::find_if(tout.begin() + 1, tout.end(), [&](const QString& l) {
+            return l.endsWith(api::etablissement::SEPARATEUR + nom_ecole);
+        })));
     e.filtre->setCurrentIndex(rang_choisi);
     const QString classe = e.filtre->currentData().toString();
     ASSERT_EQ(relais.vers(QStringLiteral("/eleves/")).size(), 1);
@@ -115,7 +116,8 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     EXPECT_EQ(e.classes_pour, ecole);
     const QStringList d_une_ecole = libelles(e.filtre);
     ASSERT_GT(d_une_ecole.size(), 1);
-    for (const QString& l : d_une_ecole.mid(1)) EXPECT_FALSE(l.contains(api::etablissement::SEPARATEUR)) << l.toStdString();
+    for (const QString& l : d_une_ecole.mid(1))
+        EXPECT_FALSE(l.contains(api::etablissement::SEPARATEUR)) << l.toStdString();
     EXPECT_TRUE(d_une_ecole.contains(nom_classe));
     // Nothing changed since: nothing read.
     e.charger();
@@ -147,7 +149,8 @@ TEST_F(Eleves, une_lettre_n_envoie_pas_de_terme_et_hors_ligne_la_classe_garde_le
     // Two letters: the term goes to the server, trimmed.
     e.champ->setText(QStringLiteral(" zq "));
     ASSERT_TRUE(listes::attendre([&] { return relais.vers(QStringLiteral("/eleves/")).size() == 3; }));
-    EXPECT_EQ(listes::parametre(relais.vers(QStringLiteral("/eleves/")).last(), QStringLiteral("q")), QStringLiteral("zq"));
+    EXPECT_EQ(listes::parametre(relais.vers(QStringLiteral("/eleves/")).last(), QStringLiteral("q")),
+              QStringLiteral("zq"));
     EXPECT_EQ(sous_titre(e), QStringLiteral("Aucun élève de ce nom dans l'école regardée."));
     e.champ->clear();
     ASSERT_TRUE(listes::attendre([&] { return relais.vers(QStringLiteral("/eleves/")).size() == 4; }));
@@ -188,7 +191,8 @@ TEST_F(Eleves, hors_ligne_sans_recherche_la_liste_gardee_et_son_age) {
     EXPECT_EQ(e.tableau->rowCount(), lignes);
     EXPECT_EQ(sous_titre(e), phrase);
     EXPECT_FALSE(reseau.back().first);
-    EXPECT_TRUE(reseau.back().second.startsWith(QStringLiteral("dernière mise à jour "))) << reseau.back().second.toStdString();
+    EXPECT_TRUE(reseau.back().second.startsWith(QStringLiteral("dernière mise à jour ")))
+        << reseau.back().second.toStdString();
 }
 
 TEST(ElevesRevision10, sans_liste_des_classes_le_menu_reste_cache_et_rien_n_est_dit) {
@@ -228,8 +232,12 @@ TEST(ElevesCellules, reste_a_payer_et_scolarite_d_un_statut_connu_ou_non) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.statut);
-        const EleveInscrit l{.identifiant = "7", .nom_complet = "Awa Diop", .matricule = "M-07", .classe = "CM2",
-                             .statut = QString::fromUtf8(c.statut), .reste_a_payer = c.reste};
+        const EleveInscrit l{.identifiant = "7",
+                             .nom_complet = "Awa Diop",
+                             .matricule = "M-07",
+                             .classe = "CM2",
+                             .statut = QString::fromUtf8(c.statut),
+                             .reste_a_payer = c.reste};
         const std::vector<Valeur> cases = e.cellules(l);
         ASSERT_EQ(cases.size(), 5u);
         EXPECT_EQ(std::get<tableau::Cellule>(cases[0]), (tableau::Cellule{.texte = "Awa Diop", .fort = true}));

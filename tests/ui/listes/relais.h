@@ -5,8 +5,8 @@
 
 #include "api/client.h"
 #include "socle/erreurs.h"
-#include "soutien/instance_demo.h"
 #include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@ namespace listes {
 
 struct Relais {
     api::client::Http http;
-    QStringList adresses; // every request passed on, query included
+    QStringList adresses;  // every request passed on, query included
     bool coupe = false;
 
     api::client::Transport transport() {

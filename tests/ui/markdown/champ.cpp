@@ -11,7 +11,7 @@ using namespace soutien_markdown;
 
 namespace {
 
-constexpr QChar OBJET(0xFFFC); // where the document holds an image
+constexpr QChar OBJET(0xFFFC);  // where the document holds an image
 
 // The pixels of an image that carry ink, and whether all of them are in `couleur`.
 struct Encre {
@@ -25,15 +25,14 @@ Encre encre_de(const QImage& image, QColor couleur) {
     for (int y = 0; y < argb.height(); ++y)
         for (int x = 0; x < argb.width(); ++x) {
             const QRgb p = argb.pixel(x, y);
-            if (qAlpha(p) == 0)
-                continue;
+            if (qAlpha(p) == 0) continue;
             ++e.pixels;
             e.dans_la_couleur = e.dans_la_couleur && qRgb(qRed(p), qGreen(p), qBlue(p)) == couleur.rgb();
         }
     return e;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ChampMarkdown, UneFormuleTapeeEstDessineeSurLeMilieuDeSaLigne) {
     FormulaireChapitre f;
@@ -92,8 +91,7 @@ TEST(ChampMarkdown, ChaqueFormuleNApparaitQuUneFois) {
         taper(c.tape);
         EXPECT_EQ(paragraphes_de(apercu), c.paragraphes) << c.tape.toStdString();
         std::vector<QString> noms;
-        for (const ImageMontree& i : images_de(apercu))
-            noms.push_back(i.nom);
+        for (const ImageMontree& i : images_de(apercu)) noms.push_back(i.nom);
         std::vector<QString> attendus;
         for (std::size_t i = 0; i < apercu.formules.size(); ++i)
             attendus.push_back(formules::PREFIXE + QString::number(static_cast<int>(i)));

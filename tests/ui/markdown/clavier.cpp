@@ -16,11 +16,9 @@ using namespace soutien_markdown;
 namespace {
 
 // Whether the whole of `w` is shown (no part of it clipped by the scrolled form).
-bool montre_en_entier(const QWidget* w) {
-    return w->isVisible() && w->visibleRegion().boundingRect() == w->rect();
-}
+bool montre_en_entier(const QWidget* w) { return w->isVisible() && w->visibleRegion().boundingRect() == w->rect(); }
 
-} // namespace
+}  // namespace
 
 TEST(ChampMarkdown, AuClavierSeulSurUnEcranDe1024Sur600) {
     FormulaireChapitre f(QSize(1024, 600));
@@ -30,8 +28,7 @@ TEST(ChampMarkdown, AuClavierSeulSurUnEcranDe1024Sur600) {
     ASSERT_EQ(clavier(), champ.saisie);
     EXPECT_TRUE(montre_en_entier(champ.saisie));
     QString texte;
-    for (int i = 1; i <= 14; ++i)
-        texte += QStringLiteral("Ligne %1 : $u_{%1} = \\frac{1}{%1}$\n\n").arg(i);
+    for (int i = 1; i <= 14; ++i) texte += QStringLiteral("Ligne %1 : $u_{%1} = \\frac{1}{%1}$\n\n").arg(i);
     taper(texte);
 
     // Tab reaches the toggle, shown and marked; Space switches the preview on.
@@ -98,14 +95,12 @@ SCENARIO_ENFANT(apercu_double_densite) {
     QTest::mouseClick(champ.bouton_apercu, Qt::LeftButton);
     const markdown::ApercuMarkdown& apercu = *champ.apercu;
     const auto images = images_de(apercu);
-    if (images.size() != 1 || images[0].image.isNull())
-        return 3;
+    if (images.size() != 1 || images[0].image.isNull()) return 3;
     const QString couleur = apercu.palette().color(QPalette::Text).name();
     const double taille = QFontInfo(apercu.document()->defaultFont()).pointSizeF();
     const auto a_192 = dessin_formules::png(QStringLiteral("\\frac{a}{b}"), couleur, taille, 192.0);
     const auto a_96 = dessin_formules::png(QStringLiteral("\\frac{a}{b}"), couleur, taille, 96.0);
-    if (!a_192 || !a_96)
-        return 4;
+    if (!a_192 || !a_96) return 4;
     const QImage image = images[0].image.convertToFormat(QImage::Format_ARGB32);
     std::cout << "rapport " << apercu.devicePixelRatioF() << " " << image.devicePixelRatio() << " "
               << (image == QImage::fromData(*a_192, "PNG").convertToFormat(QImage::Format_ARGB32)) << " "
@@ -123,11 +118,10 @@ TEST(ChampMarkdown, SurUnEcranQuiDoubleLesPixelsLImageEstDessineeA192Points) {
     ASSERT_EQ(issue.code, 0) << issue.erreurs.constData();
     QStringList mots;
     for (const QString& l : QString::fromUtf8(issue.sortie).split(QLatin1Char('\n')))
-        if (l.startsWith(QStringLiteral("rapport ")))
-            mots = l.split(QLatin1Char(' '));
+        if (l.startsWith(QStringLiteral("rapport "))) mots = l.split(QLatin1Char(' '));
     ASSERT_EQ(mots.size(), 6) << issue.sortie.constData();
-    EXPECT_EQ(mots[1], QStringLiteral("2"));              // the view's device pixel ratio
-    EXPECT_EQ(mots[2], QStringLiteral("2"));              // the image's
-    EXPECT_EQ(mots[3], QStringLiteral("1"));              // the very drawing of `png` at 192 dpi
-    EXPECT_NEAR(mots[4].toInt(), 2 * mots[5].toInt(), 1); // twice the pixels of 96 dpi
+    EXPECT_EQ(mots[1], QStringLiteral("2"));               // the view's device pixel ratio
+    EXPECT_EQ(mots[2], QStringLiteral("2"));               // the image's
+    EXPECT_EQ(mots[3], QStringLiteral("1"));               // the very drawing of `png` at 192 dpi
+    EXPECT_NEAR(mots[4].toInt(), 2 * mots[5].toInt(), 1);  // twice the pixels of 96 dpi
 }

@@ -28,10 +28,10 @@ using parcours::clavier;
 // One image of the preview's document, as laid out.
 struct ImageMontree {
     QString nom;
-    int bloc = 0; // the paragraph's rank
+    int bloc = 0;  // the paragraph's rank
     QTextImageFormat format;
-    Qt::Alignment alignement; // the paragraph's
-    QImage image;             // what the document got for it
+    Qt::Alignment alignement;  // the paragraph's
+    QImage image;              // what the document got for it
 };
 
 inline std::vector<ImageMontree> images_de(const markdown::ApercuMarkdown& apercu) {
@@ -40,8 +40,7 @@ inline std::vector<ImageMontree> images_de(const markdown::ApercuMarkdown& aperc
     for (QTextBlock b = apercu.document()->begin(); b.isValid(); b = b.next(), ++rang)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat())
-                continue;
+            if (!f.isImageFormat()) continue;
             const QTextImageFormat image = f.toImageFormat();
             const QVariant dessin = apercu.document()->resource(QTextDocument::ImageResource, QUrl(image.name()));
             images.push_back({image.name(), rang, image, b.blockFormat().alignment(), dessin.value<QImage>()});
@@ -52,8 +51,7 @@ inline std::vector<ImageMontree> images_de(const markdown::ApercuMarkdown& aperc
 // The paragraphs of the preview, as plain text.
 inline QStringList paragraphes_de(const markdown::ApercuMarkdown& apercu) {
     QStringList p;
-    for (QTextBlock b = apercu.document()->begin(); b.isValid(); b = b.next())
-        p << b.text();
+    for (QTextBlock b = apercu.document()->begin(); b.isValid(); b = b.next()) p << b.text();
     return p;
 }
 
@@ -63,8 +61,7 @@ inline void taper(const QString& texte, QWidget* cible = nullptr) {
     for (const QChar c : texte) {
         const char16_t code = c.toUpper().unicode();
         Qt::Key touche = code < 0x80 ? static_cast<Qt::Key>(code) : Qt::Key_unknown;
-        if (c == QLatin1Char('\n'))
-            touche = Qt::Key_Return;
+        if (c == QLatin1Char('\n')) touche = Qt::Key_Return;
         QTest::sendKeyEvent(QTest::Click, cible ? cible : QApplication::focusWidget(), touche,
                             c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c), Qt::NoModifier);
     }
@@ -78,8 +75,7 @@ inline void effacer() {
 
 inline formulaire::FormulaireRessource* formulaire_montre(QWidget& fenetre) {
     for (formulaire::FormulaireRessource* f : fenetre.findChildren<formulaire::FormulaireRessource*>())
-        if (f->isVisible() && !f->est_finie())
-            return f;
+        if (f->isVisible() && !f->est_finie()) return f;
     return nullptr;
 }
 
@@ -89,7 +85,7 @@ struct FormulaireChapitre {
     parcours::Poste poste;
     formulaire::FormulaireRessource* formulaire = nullptr;
     formulaire::ChampMarkdown* champ = nullptr;
-    std::string arret; // the step that failed, empty when the field has the keyboard
+    std::string arret;  // the step that failed, empty when the field has the keyboard
 
     explicit FormulaireChapitre(QSize taille = {1280, 800}) {
         espace::Espace& e = *poste.e;
@@ -106,8 +102,7 @@ struct FormulaireChapitre {
         QPushButton* nouveau = nullptr;
         attendre([&] {
             for (QPushButton* b : e.findChildren<QPushButton*>())
-                if (b->isVisible() && b->isEnabled() && b->text() == QStringLiteral("Nouveau"))
-                    nouveau = b;
+                if (b->isVisible() && b->isEnabled() && b->text() == QStringLiteral("Nouveau")) nouveau = b;
             return nouveau != nullptr;
         });
         if (!nouveau) {
@@ -136,8 +131,7 @@ struct FormulaireChapitre {
 
     // Tab (at most 40 times) until `cible` has the keyboard; true when it has.
     static bool aller_a(QWidget* cible) {
-        for (int i = 0; i < 40 && clavier() && clavier() != cible; ++i)
-            QTest::keyClick(clavier(), Qt::Key_Tab);
+        for (int i = 0; i < 40 && clavier() && clavier() != cible; ++i) QTest::keyClick(clavier(), Qt::Key_Tab);
         return clavier() == cible;
     }
 
@@ -151,4 +145,4 @@ struct FormulaireChapitre {
     }
 };
 
-} // namespace soutien_markdown
+}  // namespace soutien_markdown

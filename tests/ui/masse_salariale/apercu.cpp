@@ -7,12 +7,12 @@
 
 #include "api/client.h"
 #include "socle/monnaie.h"
-#include "stockage/attente.h"
-#include "stockage/config.h"
-#include "stockage/miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
@@ -66,8 +66,12 @@ void montrer(QWidget& w) {
 }
 
 Json ligne(const char* personne, const char* type, long long brut, bool deja) {
-    Json l = {{"brut", brut}, {"retenues", brut / 25}, {"charges_patronales", brut / 6}, {"net", brut - brut / 25},
-              {"statut_libelle", deja ? "Brouillon" : "À générer"}, {"deja_generee", deja}};
+    Json l = {{"brut", brut},
+              {"retenues", brut / 25},
+              {"charges_patronales", brut / 6},
+              {"net", brut - brut / 25},
+              {"statut_libelle", deja ? "Brouillon" : "À générer"},
+              {"deja_generee", deja}};
     if (personne) l["personne"] = personne;
     if (type) l["type"] = type;
     return l;
@@ -113,10 +117,12 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
                {2, 2, "Générer 2 fiches", "sur 2 personnes"}};
     for (const auto& c : cas) {
         Json lignes = Json::array();
-        for (int i = 0; i < c.personnes; ++i) lignes.push_back(ligne("Awa Traoré", "enseignant", 1250000, i >= c.compte));
-        serveur.servir(Json{{"lignes", lignes},
-                            {"totaux", {{"masse_salariale", 1200000}, {"charges_patronales", nullptr}, {"cout_total", 1458333}}},
-                            {"a_generer", c.compte}});
+        for (int i = 0; i < c.personnes; ++i)
+            lignes.push_back(ligne("Awa Traoré", "enseignant", 1250000, i >= c.compte));
+        serveur.servir(
+            Json{{"lignes", lignes},
+                 {"totaux", {{"masse_salariale", 1200000}, {"charges_patronales", nullptr}, {"cout_total", 1458333}}},
+                 {"a_generer", c.compte}});
         cliquer(voir);
         QApplication::processEvents();
         EXPECT_EQ(page.bouton_generer->text(), c.bouton);
@@ -133,8 +139,9 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
     EXPECT_EQ(page.tableau->item(0, 1)->text(), "Enseignant");
     EXPECT_EQ(page.tableau->item(0, 6)->data(tableau::ROLE_TON).toString(), "alerte");
     EXPECT_EQ(page.tableau->item(1, 6)->data(tableau::ROLE_TON).toString(), "alerte");
-    EXPECT_TRUE(serveur.cibles().back().contains(
-        QStringLiteral("/ressources/fiches-paie/apercu/?mois=%1&annee=%2").arg(aujourdhui.month()).arg(page.choix_annee->value())))
+    EXPECT_TRUE(serveur.cibles().back().contains(QStringLiteral("/ressources/fiches-paie/apercu/?mois=%1&annee=%2")
+                                                     .arg(aujourdhui.month())
+                                                     .arg(page.choix_annee->value())))
         << serveur.cibles().back().toStdString();
 
     // A line without its name or its type; the one generated in the tone "ok".
@@ -225,8 +232,9 @@ struct Poste {
 };
 
 Json apercu_servi(api::client::ClientApi& lecteur, int mois, int annee) {
-    return lecteur.get(QStringLiteral("/ressources/fiches-paie/apercu/"),
-                       {{QStringLiteral("mois"), QString::number(mois)}, {QStringLiteral("annee"), QString::number(annee)}});
+    return lecteur.get(
+        QStringLiteral("/ressources/fiches-paie/apercu/"),
+        {{QStringLiteral("mois"), QString::number(mois)}, {QStringLiteral("annee"), QString::number(annee)}});
 }
 
 const QString COMPTABLE = QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT);
@@ -278,8 +286,7 @@ TEST(ApercuInstance, comptable_en_ligne_puis_sans_reseau) {
         EXPECT_EQ(attente.front().identifiant, "paie:2025-03");
         EXPECT_EQ(attente.front().corps["mois"], 3);
         EXPECT_EQ(attente.front().corps["annee"], 2025);
-        EXPECT_EQ(page.bandeau->texte(),
-                  "Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
+        EXPECT_EQ(page.bandeau->texte(), "Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
         EXPECT_EQ(page.bandeau->ton, "alerte");
     }
     EXPECT_EQ(p.ouvreur.chargements, chargements + 3);

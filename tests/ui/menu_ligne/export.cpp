@@ -23,15 +23,12 @@ using ressource::EcranRessource;
 
 namespace {
 
-QString aujourd_hui() {
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString aujourd_hui() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
 
 // The lines of a CSV the export wrote, each cut at ";" (no cell of these tests is quoted).
 QList<QStringList> csv(const QString& chemin) {
     QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     QByteArray octets = f.readAll();
     EXPECT_TRUE(octets.startsWith("\xEF\xBB\xBF"));
     octets.remove(0, 3);
@@ -43,8 +40,7 @@ QList<QStringList> csv(const QString& chemin) {
 
 int rang_de(const EcranRessource& e, const std::string& id) {
     for (int r = 0; r < static_cast<int>(e.lignes.size()); ++r)
-        if (e.lignes[static_cast<size_t>(r)]["id"] == id)
-            return r;
+        if (e.lignes[static_cast<size_t>(r)]["id"] == id) return r;
     return -1;
 }
 
@@ -57,7 +53,7 @@ std::unique_ptr<EcranRessource> douze_sur_128(Banc& banc) {
     return e;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     Banc banc;
@@ -66,8 +62,7 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     e->charger();
     const ressources::Ressource& r = *ressources::trouver(QStringLiteral("eleves"));
     QStringList titres;
-    for (const auto& [cle, titre] : r.colonnes)
-        titres << titre;
+    for (const auto& [cle, titre] : r.colonnes) titres << titre;
 
     // Out of range skipped, the others in the order given, twice gives twice.
     export_::TableauAffiche t = e->tableau_affiche(QList<int>{3, -1, 0, 99, 3});
@@ -79,8 +74,7 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     // The photo column is hidden (no pupil has one) and still exported, empty.
     ASSERT_EQ(r.colonnes[0].first, QStringLiteral("photo"));
     EXPECT_TRUE(e->tableau->isColumnHidden(0));
-    for (const QStringList& l : t.lignes)
-        EXPECT_EQ(l[0], QString());
+    for (const QStringList& l : t.lignes) EXPECT_EQ(l[0], QString());
     // An empty list is no row at all, not the whole table.
     t = e->tableau_affiche(QList<int>{});
     EXPECT_EQ(t.entetes, titres);
@@ -95,8 +89,7 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     t = e->tableau_affiche();
     ASSERT_EQ(t.lignes.size(), 5);
-    for (const QStringList& l : t.lignes)
-        EXPECT_EQ(l[0], QString());
+    for (const QStringList& l : t.lignes) EXPECT_EQ(l[0], QString());
 
     // Number columns from the exported rows only.
     banc.poser(QStringLiteral("inscriptions"),
@@ -117,16 +110,14 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     absences->charger();
     ASSERT_TRUE(absences->par_eleve);
     QStringList par_eleve;
-    for (const auto& [cle, titre] : regroupement::COLONNES().value(QStringLiteral("absences")))
-        par_eleve << titre;
+    for (const auto& [cle, titre] : regroupement::COLONNES().value(QStringLiteral("absences"))) par_eleve << titre;
     t = absences->tableau_affiche();
     EXPECT_EQ(t.entetes, par_eleve);
     ASSERT_EQ(t.lignes.size(), 1);
     EXPECT_EQ(t.lignes[0][0], QStringLiteral("Awa Nom00001"));
     absences->bouton_detail->setChecked(true);
     QStringList detail;
-    for (const auto& [cle, titre] : ressources::trouver(QStringLiteral("absences"))->colonnes)
-        detail << titre;
+    for (const auto& [cle, titre] : ressources::trouver(QStringLiteral("absences"))->colonnes) detail << titre;
     EXPECT_EQ(absences->tableau_affiche().entetes, detail);
 }
 
@@ -182,8 +173,7 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     const QList<QStringList> lu = csv(banc.dossier.fichier(QStringLiteral("tout.csv")));
     ASSERT_EQ(lu.size(), 13);
     QStringList titres;
-    for (const auto& [cle, titre] : e->colonnes())
-        titres << titre;
+    for (const auto& [cle, titre] : e->colonnes()) titres << titre;
     EXPECT_EQ(lu[0], titres);
     for (int r = 0; r < 12; ++r) {
         QStringList montre;
@@ -193,7 +183,7 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     }
     EXPECT_EQ(lu[1][4], QStringLiteral("Féminin"));
     EXPECT_EQ(lu[1][5], e->tableau->item(0, 5)->text());
-    EXPECT_TRUE(lu[1][5].contains(QLatin1Char('/'))); // the date as it reads, not the server's
+    EXPECT_TRUE(lu[1][5].contains(QLatin1Char('/')));  // the date as it reads, not the server's
 }
 
 TEST(ExportAffiche, pdf_orientation_et_ligne_du_contexte) {
@@ -259,7 +249,7 @@ TEST(ExportAffiche, nom_propose_et_lignes_choisies) {
                                                                      QDate::currentDate().toString(Qt::ISODate),
                                                                  QStringLiteral("csv")),
                                      export_::filtres_de_tous_les_formats()}));
-    EXPECT_TRUE(ecran.bandeau->texte().isEmpty()); // cancelled: nothing said, nothing written
+    EXPECT_TRUE(ecran.bandeau->texte().isEmpty());  // cancelled: nothing said, nothing written
 
     // The menu's export of the chosen rows: those rows, in table order.
     banc.eleves(6, 0);

@@ -6,8 +6,8 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "ui/cadre/espace.h"
-#include "ui/ressource/formulaire.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -49,8 +49,7 @@ QString forme(const MenuContextuel* menu) {
             texte += QStringLiteral(" — ");
             continue;
         }
-        if (!texte.isEmpty() && !texte.endsWith(QStringLiteral(" — ")))
-            texte += QStringLiteral(" | ");
+        if (!texte.isEmpty() && !texte.endsWith(QStringLiteral(" — "))) texte += QStringLiteral(" | ");
         texte += a->property("libelle").toString();
     }
     return texte;
@@ -58,8 +57,7 @@ QString forme(const MenuContextuel* menu) {
 
 QAction* entree(const MenuContextuel* menu, const QString& libelle) {
     for (QAction* a : menu->actions())
-        if (a->property("libelle").toString() == libelle)
-            return a;
+        if (a->property("libelle").toString() == libelle) return a;
     return nullptr;
 }
 
@@ -79,7 +77,7 @@ Json eleve(const std::string& id, const std::string& nom, const std::string& cla
                 {"ecole", "E1"}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_dedans) {
     Banc banc;
@@ -183,14 +181,12 @@ TEST(MenuLigne, filtrer_et_exclure_la_valeur_de_la_cellule) {
     ASSERT_EQ(e->tableau->rowCount(), 5);
     const auto rang_de = [&](const std::string& id) {
         for (int r = 0; r < static_cast<int>(e->lignes.size()); ++r)
-            if (e->lignes[static_cast<size_t>(r)]["id"] == id)
-                return r;
+            if (e->lignes[static_cast<size_t>(r)]["id"] == id) return r;
         return -1;
     };
     const auto ids = [&] {
         QStringList l;
-        for (const Json& ligne : e->lignes)
-            l << QString::fromStdString(ligne["id"].get<std::string>());
+        for (const Json& ligne : e->lignes) l << QString::fromStdString(ligne["id"].get<std::string>());
         l.sort();
         return l;
     };
@@ -232,7 +228,7 @@ TEST(MenuLigne, touches_et_entrees_lues_sur_la_barre) {
     std::unique_ptr<MenuContextuel> menu(e->menu_contextuel(centre(*e, 0, 1)));
     struct Cas {
         const char* libelle;
-        const char* touche; // portable notation; "" for none
+        const char* touche;  // portable notation; "" for none
     };
     for (const Cas& c :
          {Cas{"Ouvrir la fiche", "Return"}, Cas{"Modifier…", "F2"}, Cas{"PDF de la ligne", "Ctrl+P"},
@@ -249,8 +245,7 @@ TEST(MenuLigne, touches_et_entrees_lues_sur_la_barre) {
     auto* suppression = qobject_cast<QWidgetAction*>(entree(menu.get(), QStringLiteral("Supprimer…")));
     ASSERT_NE(suppression, nullptr);
     QStringList textes;
-    for (const QLabel* l : suppression->defaultWidget()->findChildren<QLabel*>())
-        textes << l->text();
+    for (const QLabel* l : suppression->defaultWidget()->findChildren<QLabel*>()) textes << l->text();
     EXPECT_TRUE(textes.contains(widgets::texte_de_touche(QStringLiteral("Del")))) << textes.join('|').toStdString();
 
     // A list gesture keeps its toolbar button but has no row entry.
@@ -342,8 +337,7 @@ TEST(MenuLigne, par_eleve_puis_gestes_faits_dans_d_autres_ecrans) {
     ASSERT_NE(encaissements->formulaire_ouvert(), nullptr);
     EXPECT_EQ(encaissements->formulaire_ouvert()->corps_du_formulaire()["inscription"], "i1");
     encaissements->formulaire_ouvert()->reject();
-    for (auto* e : {absences.get(), classes.get(), inscriptions.get()})
-        e->setParent(nullptr);
+    for (auto* e : {absences.get(), classes.get(), inscriptions.get()}) e->setParent(nullptr);
     espace_.ecrans.clear();
 
     // A payment's document is its receipt.

@@ -3,16 +3,16 @@
 // opening; the mirror holds two schools, one pupil in each, and one LMD cycle.
 #pragma once
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
 

@@ -58,8 +58,8 @@ TEST(Compte, les_cles_lues_une_a_une) {
 }
 
 TEST(Compte, une_reponse_mal_formee_est_refusee) {
-    for (const char* texte : {"[1]", R"("x")", R"({"utilisateur": "x"})", R"({"ecoles": true})",
-                              R"({"navigation": 3})"}) {
+    for (const char* texte :
+         {"[1]", R"("x")", R"({"utilisateur": "x"})", R"({"ecoles": true})", R"({"navigation": 3})"}) {
         SCOPED_TRACE(texte);
         EXPECT_THROW(lire(texte), ValeurRefusee);
     }

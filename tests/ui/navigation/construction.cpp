@@ -4,8 +4,8 @@
 #include "banc.h"
 
 #include "ui/kit/modale.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -189,7 +189,8 @@ TEST(Construction, sans_miroir_ni_ressources_ni_sous_pages) {
     Banc banc;
     banc.remplir(false);
     auto espace = banc.construire();
-    for (const QString& code : espace->ecrans.keys()) EXPECT_FALSE(code.startsWith(QStringLiteral("r:"))) << code.toStdString();
+    for (const QString& code : espace->ecrans.keys())
+        EXPECT_FALSE(code.startsWith(QStringLiteral("r:"))) << code.toStdString();
     EXPECT_TRUE(espace->cachees.isEmpty());
     EXPECT_TRUE(espace->est_universitaire());
     EXPECT_EQ(codes_de(espace->_visibles()), codes_de(espace->entrees));

@@ -3,13 +3,13 @@
 #include "banc.h"
 
 #include "catalogue/ressources.h"
-#include "ui/fiche/fiche_eleve.h"
-#include "ui/ressource/formulaire.h"
-#include "ui/kit/modale.h"
-#include "ui/cadre/recherche.h"
-#include "ui/ressource/ressource.h"
-#include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
+#include "ui/cadre/recherche.h"
+#include "ui/fiche/fiche_eleve.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
+#include "ui/ressource/formulaire.h"
+#include "ui/ressource/ressource.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -81,7 +81,8 @@ TEST_F(Recherche, une_ressource_sans_ecran_dit_pourquoi) {
     EXPECT_EQ(espace->code_courant(), avant);
     EXPECT_EQ(banniere(), "« " + notes->titre + " » n'est pas ouvert à votre rôle sur ce poste.");
     // A name the catalogue lacks is quoted as it is.
-    EXPECT_EQ(espace->_pourquoi_pas(QStringLiteral("xyz")), QStringLiteral("« xyz » n'est pas ouvert à votre rôle sur ce poste."));
+    EXPECT_EQ(espace->_pourquoi_pas(QStringLiteral("xyz")),
+              QStringLiteral("« xyz » n'est pas ouvert à votre rôle sur ce poste."));
     espace->miroir = nullptr;
     EXPECT_EQ(espace->_pourquoi_pas(QStringLiteral("xyz")),
               QStringLiteral("« xyz » s'ouvre depuis les données de l'école sur ce poste, qui ne sont pas encore là."));
@@ -174,8 +175,7 @@ TEST_F(Recherche, le_contexte_de_ce_qui_est_montre) {
     EXPECT_FALSE(espace->palette->options.commandes.isEmpty());
     espace->palette->reject();
     dedans->reject();
-    EXPECT_EQ(espace->bouton_flottant->toolTip(),
-              "Rechercher (" + widgets::touche_de(QStringLiteral("palette")) + ")");
+    EXPECT_EQ(espace->bouton_flottant->toolTip(), "Rechercher (" + widgets::touche_de(QStringLiteral("palette")) + ")");
     EXPECT_EQ(espace->bouton_flottant->accessibleName(), QStringLiteral("Rechercher"));
 }
 
@@ -228,8 +228,7 @@ TEST(RechercheNue, sans_ecran_la_phrase_va_a_la_barre) {
 // A screen that shows one class at a time.
 class EcranDeClasse : public espace::EcranAVenir {
 public:
-    EcranDeClasse(bool avec_donnees)
-        : EcranAVenir(QStringLiteral("appel"), QStringLiteral("Appel"), nullptr, nullptr) {
+    EcranDeClasse(bool avec_donnees) : EcranAVenir(QStringLiteral("appel"), QStringLiteral("Appel"), nullptr, nullptr) {
         choix = new QComboBox(this);
         for (const char* id : {"7", "8", "9"})
             choix->addItem(QString::fromLatin1(id), avec_donnees ? QVariant(QString::fromLatin1(id)) : QVariant());

@@ -3,21 +3,21 @@
 // the evaluation list and its grid side, the averages with the server's formula, the
 // new-evaluation page online and offline, the keyboard commands, and what a trio change, a
 // creation, an offline read, a refusal and a synchronisation leave on screen.
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "stockage/attente.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/config.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/moyennes.h"
-#include "ui/kit/nombre.h"
 #include "ui/enseignant/notes.h"
+#include "ui/enseignant/trio.h"
+#include "ui/kit/nombre.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
-#include "ui/enseignant/trio.h"
 #include "ui/kit/widgets.h"
 
 #include <QApplication>
@@ -50,9 +50,9 @@ std::unique_ptr<ClientApi> connecte(const InstanceDemo& instance) {
 // What a network signal said, in order.
 struct Reseau {
     std::vector<std::pair<bool, QString>> dits;
-    template <class E>
-    explicit Reseau(E* emetteur) {
-        QObject::connect(emetteur, &E::reseau, emetteur, [this](bool en_ligne, const QString& d) { dits.emplace_back(en_ligne, d); });
+    template <class E> explicit Reseau(E* emetteur) {
+        QObject::connect(emetteur, &E::reseau, emetteur,
+                         [this](bool en_ligne, const QString& d) { dits.emplace_back(en_ligne, d); });
     }
     int count() const { return static_cast<int>(dits.size()); }
     bool dernier_en_ligne() const { return dits.back().first; }
@@ -105,11 +105,13 @@ TEST_F(Notes, le_trio_change_une_fois_apres_les_deux_listes_et_choisit_la_period
             EXPECT_EQ(i, trio().choix_periode->currentIndex());
         }
     EXPECT_EQ(en_cours, 1);
-    EXPECT_EQ(trio().choix_classe->itemText(0), trio().classes[0].nom + QStringLiteral(" · ") + trio().classes[0].ecole);
+    EXPECT_EQ(trio().choix_classe->itemText(0),
+              trio().classes[0].nom + QStringLiteral(" · ") + trio().classes[0].ecole);
 
     // A class change: one `change`, once both lists are in.
     std::vector<std::pair<qsizetype, qsizetype>> vus;
-    QObject::connect(&trio(), &trio::Trio::change, &trio(), [&] { vus.emplace_back(trio().matieres.size(), trio().periodes.size()); });
+    QObject::connect(&trio(), &trio::Trio::change, &trio(),
+                     [&] { vus.emplace_back(trio().matieres.size(), trio().periodes.size()); });
     trio().choix_classe->setCurrentIndex(1);
     ASSERT_EQ(vus.size(), 1u);
     EXPECT_GT(vus[0].first, 0);
@@ -117,8 +119,8 @@ TEST_F(Notes, le_trio_change_une_fois_apres_les_deux_listes_et_choisit_la_period
     EXPECT_EQ(matieres_de(*client, trio().classes[1]).first, trio().matieres);
     // The subtitle follows the choice.
     const auto [c, m, p] = trio().courant();
-    EXPECT_EQ(ecran->entete->sous_titre->text(),
-              c->nom + QStringLiteral(" · ") + c->ecole + QStringLiteral(" · ") + m->nom + QStringLiteral(" · ") + p->nom);
+    EXPECT_EQ(ecran->entete->sous_titre->text(), c->nom + QStringLiteral(" · ") + c->ecole + QStringLiteral(" · ") +
+                                                     m->nom + QStringLiteral(" · ") + p->nom);
     // A subject change: one `change`, no list read again.
     if (trio().choix_matiere->count() > 1) {
         const auto avant = trio().periodes;
@@ -171,7 +173,8 @@ TEST_F(Notes, la_liste_des_evaluations_et_la_grille_de_la_premiere) {
     EXPECT_TRUE(saisie().bouton_nouvelle->toolTip().isEmpty());
 
     // Without a type label the type code shows; without a status label the code, as an alert.
-    saisie().evaluations = {Evaluation{.identifiant = QStringLiteral("sans-libelles"), .titre = QStringLiteral("Brut")}};
+    saisie().evaluations = {
+        Evaluation{.identifiant = QStringLiteral("sans-libelles"), .titre = QStringLiteral("Brut")}};
     saisie().dessiner_la_liste();
     EXPECT_EQ(texte(saisie().liste, 0, 1), QStringLiteral("devoir"));
     EXPECT_EQ(texte(saisie().liste, 0, 3), QStringLiteral("0"));
@@ -185,7 +188,8 @@ TEST_F(Notes, la_liste_des_evaluations_et_la_grille_de_la_premiere) {
     EXPECT_EQ(sur_ligne.first(), QStringLiteral("Saisir les notes"));
     EXPECT_EQ(sur_ligne.last(), QStringLiteral("Nouvelle évaluation…"));
     EXPECT_TRUE(sur_ligne.contains(QStringLiteral("Copier la ligne")));
-    const QStringList dessous = saisie().menu_de_la_liste(QPoint(5, saisie().liste->viewport()->height() - 2))->libelles();
+    const QStringList dessous =
+        saisie().menu_de_la_liste(QPoint(5, saisie().liste->viewport()->height() - 2))->libelles();
     if (saisie().liste->rowAt(saisie().liste->viewport()->height() - 2) < 0) {
         EXPECT_EQ(dessous, QStringList{QStringLiteral("Nouvelle évaluation…")});
     }
@@ -262,8 +266,9 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
     // The lock shown is the answer's term's: a fixture whose term is locked.
     Moyennes figee = servies;
     figee.periode.verrouillee = true;
-    figee.lignes = {LigneMoyenne{.nom_complet = QStringLiteral("Sans note")},
-                    LigneMoyenne{.nom_complet = QStringLiteral("Zéro"), .controle_continu = 0.0, .epreuve = 12.5, .moyenne = 0.0}};
+    figee.lignes = {
+        LigneMoyenne{.nom_complet = QStringLiteral("Sans note")},
+        LigneMoyenne{.nom_complet = QStringLiteral("Zéro"), .controle_continu = 0.0, .epreuve = 12.5, .moyenne = 0.0}};
     ecran->moyennes->remplir(figee);
     EXPECT_TRUE(ecran->moyennes->precision->text().endsWith(QStringLiteral(" · période verrouillée")));
     EXPECT_EQ(texte(t, 0, 4), QStringLiteral("—"));
@@ -365,7 +370,8 @@ TEST_F(Notes, creer_une_evaluation_hors_ligne_refuse_puis_en_ligne_une_seule_foi
     autre.titre_champ->setText(QStringLiteral("x"));
     autre.bareme_champ->setText(QStringLiteral("0"));
     autre.creer();
-    EXPECT_TRUE(autre.bandeau->texte().startsWith(QStringLiteral("L'établissement a répondu : "))) << autre.bandeau->texte().toStdString();
+    EXPECT_TRUE(autre.bandeau->texte().startsWith(QStringLiteral("L'établissement a répondu : ")))
+        << autre.bandeau->texte().toStdString();
     EXPECT_FALSE(autre.est_finie());
 }
 

@@ -71,16 +71,19 @@ TEST(Verifier, chaque_note_lue_exactement_contre_le_bareme) {
 
 TEST(Verifier, absents_et_vides_sautes_ordre_des_refus_et_derniere_ligne_gagnante) {
     // Absent with letters, blank, empty: nothing to refuse.
-    EXPECT_TRUE(notes::verifier({ligne(QStringLiteral("a"), QStringLiteral("abc"), true), ligne(QStringLiteral("b"), QStringLiteral("   ")),
-                                 ligne(QStringLiteral("c"), QString()), ligne(QStringLiteral("d"), QStringLiteral("\u00a0"))},
-                                20.0)
-                    .isEmpty());
-    const auto refus = notes::verifier({ligne(QStringLiteral("b"), QStringLiteral("x")), ligne(QStringLiteral("a"), QStringLiteral("25")),
-                                        ligne(QStringLiteral("c"), QStringLiteral("10")),
-                                        ligne(QStringLiteral("b"), QStringLiteral("30"))},
-                                       20.0);
+    EXPECT_TRUE(
+        notes::verifier({ligne(QStringLiteral("a"), QStringLiteral("abc"), true),
+                         ligne(QStringLiteral("b"), QStringLiteral("   ")), ligne(QStringLiteral("c"), QString()),
+                         ligne(QStringLiteral("d"), QStringLiteral("\u00a0"))},
+                        20.0)
+            .isEmpty());
+    const auto refus = notes::verifier(
+        {ligne(QStringLiteral("b"), QStringLiteral("x")), ligne(QStringLiteral("a"), QStringLiteral("25")),
+         ligne(QStringLiteral("c"), QStringLiteral("10")), ligne(QStringLiteral("b"), QStringLiteral("30"))},
+        20.0);
     ASSERT_EQ(refus.size(), 2);
-    EXPECT_EQ(refus[0], std::make_pair(QStringLiteral("b"), QStringLiteral("La note doit être comprise entre 0 et 20.")));
+    EXPECT_EQ(refus[0],
+              std::make_pair(QStringLiteral("b"), QStringLiteral("La note doit être comprise entre 0 et 20.")));
     EXPECT_EQ(refus[1].first, QStringLiteral("a"));
     EXPECT_EQ(notes::identifiant_operation(QStringLiteral("15")), QStringLiteral("notes:15"));
     EXPECT_EQ(notes::identifiant_operation(QStringLiteral("15")), notes::identifiant_operation(QStringLiteral("15")));
@@ -90,8 +93,8 @@ TEST(Moyennes, une_note_ecrite_avec_une_virgule_et_un_tiret_pour_aucune) {
     const struct {
         std::optional<double> valeur;
         const char* attendu;
-    } cas[] = {{12.5, "12,5"}, {12.50, "12,5"}, {15.0, "15"},    {9.999, "10"}, {13.25, "13,25"},
-               {0.0, "0"},     {-0.0, "0"},     {std::nullopt, "—"}, {10.0, "10"}, {7.126, "7,13"}};
+    } cas[] = {{12.5, "12,5"}, {12.50, "12,5"}, {15.0, "15"},        {9.999, "10"}, {13.25, "13,25"},
+               {0.0, "0"},     {-0.0, "0"},     {std::nullopt, "—"}, {10.0, "10"},  {7.126, "7,13"}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.attendu);
         EXPECT_EQ(moyennes::note(c.valeur), QString::fromUtf8(c.attendu));

@@ -7,15 +7,15 @@
 #include "ui/etablissement/notifications.h"
 
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "synchro/synchro.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -47,16 +47,20 @@ QString compte_avec(const Json& avis) {
 }
 
 Json avis(const char* titre, bool lu, const std::string& lien = {}, const char* quand = "") {
-    return Json{{"titre", titre}, {"corps", std::string("À propos de ") + titre}, {"type_notif", "systeme"},
-                {"type_display", "Système"}, {"lien", lien}, {"lu", lu}, {"created_at", quand}};
+    return Json{{"titre", titre},
+                {"corps", std::string("À propos de ") + titre},
+                {"type_notif", "systeme"},
+                {"type_display", "Système"},
+                {"lien", lien},
+                {"lu", lu},
+                {"created_at", quand}};
 }
 
 // What the instance serves the account now: identifier -> read.
 std::map<std::string, bool> servies(api::client::ClientApi& client) {
     std::map<std::string, bool> lues;
     const Json page = client.get(QStringLiteral("/notifications/"));
-    for (const Json& n : page["results"])
-        lues[valeurs::texte_de(n, "id").toStdString()] = n["lu"] == true;
+    for (const Json& n : page["results"]) lues[valeurs::texte_de(n, "id").toStdString()] = n["lu"] == true;
     return lues;
 }
 
@@ -65,24 +69,25 @@ struct Poste {
     api::client::ClientApi client;
     cache::Cache cache;
     attente::FileDattente file;
-    std::vector<std::pair<bool, QString>> etats; // every network state a screen said
+    std::vector<std::pair<bool, QString>> etats;  // every network state a screen said
     std::vector<std::pair<QString, QString>> ouverts;
     int changements = 0;
 
     explicit Poste(const QString& racine)
-        : client(racine), cache(dossier.chemin(), QStringLiteral("notifs")),
+        : client(racine),
+          cache(dossier.chemin(), QStringLiteral("notifs")),
           file(dossier.chemin(), QStringLiteral("notifs")) {}
     Poste(const QString& racine, api::client::Jetons jetons)
-        : client(racine, std::move(jetons)), cache(dossier.chemin(), QStringLiteral("notifs")),
+        : client(racine, std::move(jetons)),
+          cache(dossier.chemin(), QStringLiteral("notifs")),
           file(dossier.chemin(), QStringLiteral("notifs")) {}
 
     std::unique_ptr<EcranNotifications> ecran(bool avec_file = true) {
         auto e = std::make_unique<EcranNotifications>(&client, nullptr, &cache);
         if (avec_file) e->file = &file;
         e->resize(1100, 700);
-        QObject::connect(e.get(), &EcranNotifications::reseau, [this](bool en_ligne, const QString& detail) {
-            etats.emplace_back(en_ligne, detail);
-        });
+        QObject::connect(e.get(), &EcranNotifications::reseau,
+                         [this](bool en_ligne, const QString& detail) { etats.emplace_back(en_ligne, detail); });
         QObject::connect(e.get(), &EcranNotifications::file_changee, [this] { ++changements; });
         QObject::connect(e.get(), &EcranNotifications::ouvrir_ressource,
                          [this](const QString& ressource, const QVariantMap& defauts) {
@@ -138,8 +143,10 @@ TEST(Notifications, sous_titre_cellules_et_bouton_tout_selon_ce_que_l_instance_s
 
     // The cells: the time-stamp in French, at the time written, the unread mark and the strong title.
     auto p = poste_de(compte_avec(Json::array({avis("Non lue", false, "", "2026-01-10T08:30:00Z"),
-                                              Json{{"titre", "Lue"}, {"type_notif", "paiement"}, {"lu", true},
-                                                   {"created_at", "2026-01-09T17:05:59.123456+01:00"}}})));
+                                               Json{{"titre", "Lue"},
+                                                    {"type_notif", "paiement"},
+                                                    {"lu", true},
+                                                    {"created_at", "2026-01-09T17:05:59.123456+01:00"}}})));
     auto e = p->ecran();
     ASSERT_EQ(e->tableau->rowCount(), 2);
     EXPECT_EQ(e->tableau->columnCount(), 5);
@@ -161,13 +168,15 @@ TEST(Notifications, sous_titre_cellules_et_bouton_tout_selon_ce_que_l_instance_s
 TEST(Notifications, le_double_clic_marque_lue_puis_ouvre_l_eleve_du_lien) {
     auto p0 = std::make_unique<Poste>(demo().racine_api());
     p0->client.connecter(demo().identifiant(), demo().mot_de_passe());
-    const QString eleve = valeurs::texte_de(p0->client.get(QStringLiteral("/ressources/eleves/"),
-                                                           {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0],
-                                            "id");
+    const QString eleve =
+        valeurs::texte_de(p0->client.get(QStringLiteral("/ressources/eleves/"),
+                                         {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0],
+                          "id");
     ASSERT_FALSE(eleve.isEmpty());
-    auto p = poste_de(compte_avec(Json::array({avis("Absence", false, "/eleves/" + eleve.toStdString() + "/"),
-                                               avis("Rapport", false, "/tableau-de-bord/rapports/"),
-                                               avis("Ancienne", true, "/eleves/" + eleve.toStdString() + "/?onglet=1")})));
+    auto p =
+        poste_de(compte_avec(Json::array({avis("Absence", false, "/eleves/" + eleve.toStdString() + "/"),
+                                          avis("Rapport", false, "/tableau-de-bord/rapports/"),
+                                          avis("Ancienne", true, "/eleves/" + eleve.toStdString() + "/?onglet=1")})));
     auto e = p->ecran();
     ASSERT_EQ(e->tableau->rowCount(), 3);
     const QString absence = e->lignes[0].identifiant, rapport = e->lignes[1].identifiant;
@@ -207,8 +216,9 @@ TEST(Notifications, l_instance_refuse_l_avis_d_un_autre_compte_et_l_inconnu) {
     auto pa = poste_de(a);
     auto pb = poste_de(b);
     const std::string de_a = servies(pa->client).begin()->first;
-    for (const QString& chemin : {QStringLiteral("/notifications/") + QString::fromStdString(de_a) + QStringLiteral("/lue/"),
-                                  QStringLiteral("/notifications/inconnue/lue/")}) {
+    for (const QString& chemin :
+         {QStringLiteral("/notifications/") + QString::fromStdString(de_a) + QStringLiteral("/lue/"),
+          QStringLiteral("/notifications/inconnue/lue/")}) {
         SCOPED_TRACE(chemin.toStdString());
         try {
             pb->client.post(chemin, Json{{"fait_le", "2026-01-10T08:30:00+00:00"}});
@@ -257,7 +267,8 @@ TEST(Notifications, sans_instance_les_gestes_restent_sur_le_poste_puis_sont_rejo
     EXPECT_EQ(p->changements, 1);
     EXPECT_EQ(p->identifiants(), QStringList{QStringLiteral("lue:") + une});
     EXPECT_EQ(e->tableau->item(rang, 0)->text(), QString());
-    const QString apres_une = QString::number(total) + QStringLiteral(" notifications · ") + QString::number(avant - 1) +
+    const QString apres_une = QString::number(total) + QStringLiteral(" notifications · ") +
+                              QString::number(avant - 1) +
                               (avant - 1 > 1 ? QStringLiteral(" non lues") : QStringLiteral(" non lue"));
     EXPECT_EQ(e->entete->sous_titre->text(), apres_une);
 

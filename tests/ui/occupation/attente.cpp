@@ -284,8 +284,10 @@ TEST(Attente, une_respiration_due_se_prend_pendant_l_echange) {
                 while (!servi.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
         };
-        if (c.dans_une_portee) occupation::occupe(&f, echanger);
-        else echanger();
+        if (c.dans_une_portee)
+            occupation::occupe(&f, echanger);
+        else
+            echanger();
         EXPECT_EQ(niveau, c.niveau_de_boucle);
         occupation::poser_l_horloge(nullptr);
     }

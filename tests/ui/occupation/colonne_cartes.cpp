@@ -93,9 +93,9 @@ TEST(Indicateurs, la_carte_porte_le_libelle_le_chiffre_la_precision_le_ton_et_l_
     std::unique_ptr<cartes::CarteChiffre> autre(cartes::carte_chiffre(eleves));
     EXPECT_NE(autre.get(), carte.get());
 
-    std::unique_ptr<cartes::CarteChiffre> alerte(cartes::carte_chiffre(Indicateur(
-        QStringLiteral("Reste à encaisser"), QStringLiteral("2 300 000 F"), QStringLiteral("alerte"),
-        QStringLiteral("sur 14 élèves"), QStringLiteral("cash-stack"))));
+    std::unique_ptr<cartes::CarteChiffre> alerte(cartes::carte_chiffre(
+        Indicateur(QStringLiteral("Reste à encaisser"), QStringLiteral("2 300 000 F"), QStringLiteral("alerte"),
+                   QStringLiteral("sur 14 élèves"), QStringLiteral("cash-stack"))));
     EXPECT_TRUE(alerte->valeur->styleSheet().contains(QStringLiteral("color: ") + t.alerte));
     EXPECT_FALSE(alerte->precision->isHidden());
     EXPECT_EQ(alerte->precision->text(), QStringLiteral("sur 14 élèves"));

@@ -64,17 +64,19 @@ inline void cliquer(Fenetre& f) {
     QWindow* fenetre = f.windowHandle();
     const QPointF ici = QPointF(f.bouton->geometry().center());
     const QPointF ecran = QPointF(f.mapToGlobal(f.bouton->geometry().center()));
-    QCoreApplication::postEvent(fenetre, new QMouseEvent(QEvent::MouseButtonPress, ici, ecran, Qt::LeftButton,
-                                                         Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(fenetre, new QMouseEvent(QEvent::MouseButtonRelease, ici, ecran, Qt::LeftButton,
-                                                         Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        fenetre, new QMouseEvent(QEvent::MouseButtonPress, ici, ecran, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        fenetre, new QMouseEvent(QEvent::MouseButtonRelease, ici, ecran, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 // The key "a" typed into the focused field.
 inline void taper(Fenetre& f) {
     QWindow* fenetre = f.windowHandle();
-    QCoreApplication::postEvent(fenetre, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-    QCoreApplication::postEvent(fenetre, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::postEvent(fenetre,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::postEvent(fenetre,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
 }
 
 // A wheel turn over the window's empty part. A device of its own: a queued pointer event shares

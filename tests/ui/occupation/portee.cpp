@@ -244,7 +244,8 @@ TEST(Portee, le_voile_garde_sa_premiere_taille_et_place_sa_plaque) {
     QFont police = pastille.font();
     police.setPixelSize(14);
     police.setWeight(QFont::DemiBold);
-    EXPECT_DOUBLE_EQ(pastille.plaque().width(), QFontMetricsF(police).horizontalAdvance(QStringLiteral("Chargement…")) + 64);
+    EXPECT_DOUBLE_EQ(pastille.plaque().width(),
+                     QFontMetricsF(police).horizontalAdvance(QStringLiteral("Chargement…")) + 64);
 }
 
 TEST(Portee, l_arc_tourne_d_un_pas_dans_le_sens_des_aiguilles) {
@@ -286,8 +287,9 @@ TEST(Portee, un_pas_de_l_arc_ou_une_phrase_ne_repeint_que_la_plaque) {
         const struct {
             const char* nom;
             std::function<void()> geste;
-        } gestes[] = {{"un pas de l'arc", [v] { v->tourner(); }},
-                      {"une phrase plus longue", [] { occupation::dire(QStringLiteral("Import… 1 250/10 000 lignes")); }}};
+        } gestes[] = {
+            {"un pas de l'arc", [v] { v->tourner(); }},
+            {"une phrase plus longue", [] { occupation::dire(QStringLiteral("Import… 1 250/10 000 lignes")); }}};
         for (const auto& g : gestes) {
             SCOPED_TRACE(g.nom);
             peintures.zone = QRegion();
@@ -342,7 +344,8 @@ SCENARIO_ENFANT(portee_sans_application) {
         pendant = occupation::profondeur();
         return 3;
     });
-    return pendant == 1 && rendu == 3 && occupation::profondeur() == 0 && occupation::voile_courant() == nullptr ? 0 : 1;
+    return pendant == 1 && rendu == 3 && occupation::profondeur() == 0 && occupation::voile_courant() == nullptr ? 0
+                                                                                                                 : 1;
 }
 
 TEST(Portee, sans_application_seule_la_profondeur_compte) {

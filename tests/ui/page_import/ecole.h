@@ -23,8 +23,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -73,8 +73,8 @@ struct Ecole {
 
     Ecole() {
         auto annee = [](const char* id, const char* libelle, const char* debut, const char* fin, bool active) {
-            return Json{{"id", id}, {"libelle", libelle}, {"date_debut", debut}, {"date_fin", fin},
-                        {"est_active", active}, {"ecole", "e1"}};
+            return Json{{"id", id},        {"libelle", libelle},   {"date_debut", debut},
+                        {"date_fin", fin}, {"est_active", active}, {"ecole", "e1"}};
         };
         // Not in start order: the page sorts them.
         lignes[u("annees-scolaires")] = {annee("a25", "2025-2026", "2025-09-01", "2026-07-31", false),
@@ -82,8 +82,9 @@ struct Ecole {
                                          annee("a24", "2024-2025", "2024-09-01", "2025-07-31", true),
                                          annee("a23", "2023-2024", "2023-09-01", "2024-07-31", false)};
         auto classe = [](const char* id, const char* nom, const char* annee) {
-            return Json{{"id", id}, {"nom", nom}, {"annee_scolaire", annee}, {"niveau", "n"}, {"niveau_nom", "Collège"},
-                        {"ecole", "e1"}};
+            return Json{
+                {"id", id},     {"nom", nom}, {"annee_scolaire", annee}, {"niveau", "n"}, {"niveau_nom", "Collège"},
+                {"ecole", "e1"}};
         };
         lignes[u("classes")] = {classe("c1", "6e B", "a24"), classe("c2", "cp", "a24"), classe("c3", "CM1", "a24"),
                                 classe("c4", "6e A", "a24"), classe("c5", "5e A", "a23")};
@@ -155,9 +156,7 @@ struct Poste {
         QApplication::processEvents();
     }
     QString bandeau() const { return page->bandeau->texte(); }
-    QComboBox* choix(int rang) const {
-        return qobject_cast<QComboBox*>(page->tableau_colonnes->cellWidget(rang, 2));
-    }
+    QComboBox* choix(int rang) const { return qobject_cast<QComboBox*>(page->tableau_colonnes->cellWidget(rang, 2)); }
     QString cellule(int rang, int colonne) const {
         const QTableWidgetItem* i = page->tableau_colonnes->item(rang, colonne);
         return i ? i->text() : QString();

@@ -14,8 +14,10 @@ QList<QList<tableur::Valeur>> rangees(int n) {
     QList<QList<tableur::Valeur>> lignes = {
         {u("Nom"), u("Prénom"), QString(), u("Téléphone"), u("Date de naissance"), u("Sexe"), u("Classe")}};
     for (int i = 0; i < n; ++i)
-        lignes << QList<tableur::Valeur>{u("Sow"), u("Awa"), i < 3 ? tableur::Valeur() : tableur::Valeur(u("z")),
-                                         770001122LL + i, QDate(2014, 3, 12), u("F"), u("6e A")};
+        lignes << QList<tableur::Valeur>{
+            u("Sow"),        u("Awa"),           i < 3 ? tableur::Valeur() : tableur::Valeur(u("z")),
+            770001122LL + i, QDate(2014, 3, 12), u("F"),
+            u("6e A")};
     return lignes;
 }
 QByteArray eleves(int n) { return classeur(rangees(n)); }
@@ -126,9 +128,9 @@ TEST(Fichier, au_clavier_seul_en_1024_sur_600) {
         QTest::keyClick(f, Qt::Key_Tab);
     }
     // The choices, the file button, the column table and each of its lists, in this order.
-    const QList<QWidget*> attendus = {page.choix_type, page.bouton_fichier,   page.choix_format,
-                                      page.choix_annee, page.choix_classe,    page.tableau_colonnes,
-                                      p.choix(0),       p.choix(6),           page.choix_doublons};
+    const QList<QWidget*> attendus = {page.choix_type,  page.bouton_fichier, page.choix_format,
+                                      page.choix_annee, page.choix_classe,   page.tableau_colonnes,
+                                      p.choix(0),       p.choix(6),          page.choix_doublons};
     int precedent = -1;
     for (QWidget* w : attendus) {
         const int rang = int(parcours.indexOf(w));

@@ -17,8 +17,7 @@ namespace {
 // The account's workstation, its school chosen; each resource pulled alone, so that one the
 // account may not read leaves the others in its mirror.
 struct PosteDuCompte : essai_ressource::PosteDemo {
-    PosteDuCompte(const QString& identifiant, const QString& mot_de_passe)
-        : PosteDemo({}, identifiant, mot_de_passe) {
+    PosteDuCompte(const QString& identifiant, const QString& mot_de_passe) : PosteDemo({}, identifiant, mot_de_passe) {
         if (!compte.ecoles.isEmpty()) client.ecole = compte.ecoles.value(0).id;
         for (const char* r : {"ecoles", "annees-scolaires", "classes", "eleves", "parents", "lmd-parcours"}) {
             try {
@@ -60,7 +59,7 @@ TEST(Ouverture, accueil_importe_les_parents_et_non_les_eleves) {
 TEST(Ouverture, un_compte_sans_droit_d_importer_l_entend_dire) {
     // The teacher's account holds neither the school office's nor the families' right.
     PosteDuCompte p(QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT),
-                QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE));
+                    QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE));
     auto parents = p.ecran(u("parents"));
     ASSERT_NE(parents->bouton_importer, nullptr);
     if (!parents->bouton_importer->isVisible()) {

@@ -7,11 +7,11 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "stockage/attente.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "stockage/attente.h"
 #include "synchro/synchro.h"
 #include "ui/kit/document.h"
-#include "socle/valeurs.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -65,7 +65,8 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     auto e = p.ecran(QStringLiteral("bulletins"));
     // One pupil's report cards of two terms, and a pupil never opened.
     std::map<QString, std::vector<Json>> par_eleve;
-    for (const Json& b : p.banc.miroir->lister(QStringLiteral("bulletins"))) par_eleve[valeurs::texte_de(b, "eleve")].push_back(b);
+    for (const Json& b : p.banc.miroir->lister(QStringLiteral("bulletins")))
+        par_eleve[valeurs::texte_de(b, "eleve")].push_back(b);
     QString t1, t2, autre;
     for (const auto& [eleve, cartes] : par_eleve) {
         if (cartes.size() >= 2 && t1.isEmpty()) {
@@ -89,8 +90,10 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
         EXPECT_EQ(a->pages(), 1);
         const Json ligne = p.banc.miroir->lire(QStringLiteral("bulletins"), id).value_or(Json());
         EXPECT_EQ(a->titre->text(), QStringLiteral("Bulletins · ") + valeurs::texte_de(ligne, "eleve_nom"));
-        EXPECT_TRUE(a->fichier.startsWith(document::dossier_des_documents(p.banc.miroir->dossier(), p.banc.miroir->compte())));
-        struct stat f {}, d {};
+        EXPECT_TRUE(
+            a->fichier.startsWith(document::dossier_des_documents(p.banc.miroir->dossier(), p.banc.miroir->compte())));
+        struct stat f {
+        }, d{};
         ASSERT_EQ(::stat(QFile::encodeName(a->fichier).constData(), &f), 0);
         ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(a->fichier).path()).constData(), &d), 0);
         EXPECT_EQ(f.st_mode & 0777, 0600u);
@@ -143,13 +146,13 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     document::ApercuPdf* groupe = dernier_apercu(*e);
     ASSERT_NE(groupe, nullptr) << e->bandeau->texte().toStdString();
     const Json ligne = p.banc.miroir->lire(QStringLiteral("bulletins"), t1).value_or(Json());
-    EXPECT_EQ(groupe->titre->text(), QStringLiteral("Bulletins de la classe · ") + valeurs::texte_de(ligne, "classe_nom") +
-                                         QStringLiteral(" · ") + valeurs::texte_de(ligne, "periode_nom"));
+    EXPECT_EQ(groupe->titre->text(), QStringLiteral("Bulletins de la classe · ") +
+                                         valeurs::texte_de(ligne, "classe_nom") + QStringLiteral(" · ") +
+                                         valeurs::texte_de(ligne, "periode_nom"));
     // One page per report card of the class and period.
-    EXPECT_EQ(groupe->pages(),
-              p.banc.miroir->compter(QStringLiteral("bulletins"), QString(),
-                                     Json{{"classe", miroir::meme_texte(ligne["classe"])},
-                                          {"periode", miroir::meme_texte(ligne["periode"])}}));
+    EXPECT_EQ(groupe->pages(), p.banc.miroir->compter(QStringLiteral("bulletins"), QString(),
+                                                      Json{{"classe", miroir::meme_texte(ligne["classe"])},
+                                                           {"periode", miroir::meme_texte(ligne["periode"])}}));
     EXPECT_NE(groupe->fichier, fichiers[t1]);
     groupe->reject();
 }
@@ -159,24 +162,27 @@ TEST(Instance, documents_refuses_sans_droit_de_lecture_et_images_de_modele) {
     Poste p;
     const std::vector<Json> bulletins = p.banc.miroir->lister(QStringLiteral("bulletins"));
     ASSERT_FALSE(bulletins.empty());
-    const QString chemin = QStringLiteral("/ressources/bulletins/") + valeurs::texte_de(bulletins[0], "id") + QStringLiteral("/pdf/");
+    const QString chemin =
+        QStringLiteral("/ressources/bulletins/") + valeurs::texte_de(bulletins[0], "id") + QStringLiteral("/pdf/");
     const auto pdf = instance.appeler(QStringLiteral("GET"), chemin, nullptr, instance.jeton());
     EXPECT_EQ(pdf.statut, 200);
     EXPECT_TRUE(pdf.corps.startsWith("%PDF-1.4"));
-    instance.creer_compte(Json{{"identifiant", "essai-caisse"}, {"mot_de_passe", "m0t-de-passe"}, {"droits", {"compta_saisie"}}});
+    instance.creer_compte(
+        Json{{"identifiant", "essai-caisse"}, {"mot_de_passe", "m0t-de-passe"}, {"droits", {"compta_saisie"}}});
     const auto jeton = instance.appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
                                         Json{{"username", "essai-caisse"}, {"password", "m0t-de-passe"}});
     const QString caisse = QString::fromStdString(jeton.json.value("access", ""));
     EXPECT_EQ(instance.appeler(QStringLiteral("GET"), chemin, nullptr, caisse).statut, 403);
-    EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/bulletins/pdf/"), nullptr, instance.jeton()).statut,
-              400);
+    EXPECT_EQ(
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/bulletins/pdf/"), nullptr, instance.jeton())
+            .statut,
+        400);
 
     // A template image sent with its file is served back at its address.
-    const auto modele = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/modeles-documents/"),
-                                         Json{{"ecole", p.compte.ecoles.value(0).id.toStdString()},
-                                              {"type_document", "carte"},
-                                              {"nom", "Carte 2026"}},
-                                         instance.jeton());
+    const auto modele = instance.appeler(
+        QStringLiteral("POST"), QStringLiteral("/ressources/modeles-documents/"),
+        Json{{"ecole", p.compte.ecoles.value(0).id.toStdString()}, {"type_document", "carte"}, {"nom", "Carte 2026"}},
+        instance.jeton());
     ASSERT_EQ(modele.statut, 201) << modele.corps.toStdString();
     QImage i(4, 4, QImage::Format_RGB32);
     i.fill(Qt::darkGreen);
@@ -184,10 +190,10 @@ TEST(Instance, documents_refuses_sans_droit_de_lecture_et_images_de_modele) {
     QBuffer tampon(&octets);
     tampon.open(QIODevice::WriteOnly);
     i.save(&tampon, "PNG");
-    const auto image = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/images-modeles/"),
-                                        Json{{"modele", modele.json["id"]}, {"nom", "plan.v2"},
-                                             {"fichier_base64", octets.toBase64().toStdString()}},
-                                        instance.jeton());
+    const auto image = instance.appeler(
+        QStringLiteral("POST"), QStringLiteral("/ressources/images-modeles/"),
+        Json{{"modele", modele.json["id"]}, {"nom", "plan.v2"}, {"fichier_base64", octets.toBase64().toStdString()}},
+        instance.jeton());
     ASSERT_EQ(image.statut, 201) << image.corps.toStdString();
     const QString adresse = QString::fromStdString(image.json.value("fichier", ""));
     ASSERT_TRUE(adresse.startsWith(QStringLiteral("/api/v1/ressources/images-modeles/")));

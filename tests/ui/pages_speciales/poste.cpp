@@ -4,16 +4,16 @@
 // the document road's names and folders.
 #include "ui/enregistrement/poste.h"
 
-#include "stockage/config.h"
-#include "soutien/soutien.h"
 #include "catalogue/ressources.h"
-#include "ui/kit/document.h"
-#include "ui/ressource/conseil.h"
-#include "ui/editeur/editeur_modele.h"
-#include "ui/kit/selecteur.h"
-#include "ui/ressource/page_import.h"
-#include "ui/kit/vignettes.h"
 #include "socle/valeurs.h"
+#include "soutien/soutien.h"
+#include "stockage/config.h"
+#include "ui/editeur/editeur_modele.h"
+#include "ui/kit/document.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/vignettes.h"
+#include "ui/ressource/conseil.h"
+#include "ui/ressource/page_import.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,9 +59,10 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     EXPECT_EQ(op->objet, QStringLiteral("b-fixe"));
     EXPECT_TRUE(op->creation);
     EXPECT_EQ(valeurs::texte_de(op->corps, "reference_client"), QStringLiteral("b-fixe"));
-    EXPECT_EQ(valeurs::champ(p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b-fixe")).value_or(Json()),
-                             "_local"),
-              Json(true));
+    EXPECT_EQ(
+        valeurs::champ(p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b-fixe")).value_or(Json()),
+                       "_local"),
+        Json(true));
     EXPECT_TRUE(e->_lot_hors_ligne);
     e->_lot_hors_ligne = false;
 
@@ -74,7 +75,8 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     // Thirty report cards changed offline as a batch: one try of the network, thirty changes kept.
     std::vector<Json> bulletins;
     for (int i = 0; i < 30; ++i)
-        bulletins.push_back(Json{{"id", "b" + std::to_string(i)}, {"eleve_nom", "Élève " + std::to_string(i)},
+        bulletins.push_back(Json{{"id", "b" + std::to_string(i)},
+                                 {"eleve_nom", "Élève " + std::to_string(i)},
                                  {"updated_at", "2026-01-02T03:04:05.000000Z"}});
     p.banc.poser(QStringLiteral("bulletins"), bulletins);
     e->_lot_hors_ligne = false;
@@ -124,11 +126,14 @@ TEST(SansFormulaire, refus_rendu_sans_prefixe_et_conflit) {
     auto e = p.ecran(QStringLiteral("bulletins"));
     p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b1"}, {"eleve_nom", "Awa"}, {"updated_at", "t0"}}});
     p.reponse = [](const Requete&) { return repondre(400, Json{{"message", "Décision inconnue."}}); };
-    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b1"), Json{{"decision_conseil", "?"}}), QStringLiteral("Décision inconnue."));
+    EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b1"), Json{{"decision_conseil", "?"}}),
+              QStringLiteral("Décision inconnue."));
     EXPECT_EQ(p.file.nombre(), 0);
     p.reponse = [](const Requete&) {
-        return repondre(409, Json{{"erreur", "conflit"}, {"message", "Changé."},
-                                  {"serveur", Json{{"id", "b1"}, {"eleve_nom", "Awa"}, {"decision_conseil", "Redouble"}}}});
+        return repondre(409,
+                        Json{{"erreur", "conflit"},
+                             {"message", "Changé."},
+                             {"serveur", Json{{"id", "b1"}, {"eleve_nom", "Awa"}, {"decision_conseil", "Redouble"}}}});
     };
     EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b1"), Json{{"decision_conseil", "Passe"}}),
               QStringLiteral("quelqu'un l'a modifiée entre-temps ; voici sa version"));
@@ -153,10 +158,15 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
                  {Json{{"id", "E1"}, {"nom", "Zèbre"}, {"logo", "/api/v1/ressources/ecoles/E1/logo/"}},
                   Json{{"id", "E2"}, {"nom", "Acacias"}, {"logo", "/api/v1/ressources/ecoles/E2/logo/"}}});
     p.banc.poser(QStringLiteral("modeles-documents"), {Json{{"id", "m1"}, {"nom", "Bulletin"}, {"ecole", "E1"}}});
-    p.banc.poser(QStringLiteral("images-modeles"),
-                 {Json{{"id", "i1"}, {"modele", "m1"}, {"nom", "tampon"}, {"fichier", "/api/v1/ressources/images-modeles/i1/fichier/"}},
-                  Json{{"id", "i2"}, {"modele", "m1"}, {"nom", "signature"}, {"fichier", "/api/v1/ressources/images-modeles/i2/fichier/"}},
-                  Json{{"id", "i3"}, {"modele", "autre"}, {"nom", "ailleurs"}}});
+    p.banc.poser(QStringLiteral("images-modeles"), {Json{{"id", "i1"},
+                                                         {"modele", "m1"},
+                                                         {"nom", "tampon"},
+                                                         {"fichier", "/api/v1/ressources/images-modeles/i1/fichier/"}},
+                                                    Json{{"id", "i2"},
+                                                         {"modele", "m1"},
+                                                         {"nom", "signature"},
+                                                         {"fichier", "/api/v1/ressources/images-modeles/i2/fichier/"}},
+                                                    Json{{"id", "i3"}, {"modele", "autre"}, {"nom", "ailleurs"}}});
     auto e = p.ecran(QStringLiteral("modeles-documents"));
     // The first image was seen once: its copy is in the thumbnail cache; the second never.
     const QString cache = e->_vignettes()->chemin(QStringLiteral("/api/v1/ressources/images-modeles/i1/fichier/"));
@@ -174,7 +184,7 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     EXPECT_FALSE(editeur->choix_ecole->isEnabled());
     EXPECT_EQ(editeur->identifiant, QStringLiteral("m1"));
     EXPECT_EQ(editeur->images_du_modele, (editeur_modele::Paires{{QStringLiteral("i1"), QStringLiteral("tampon")},
-                                                                  {QStringLiteral("i2"), QStringLiteral("signature")}}));
+                                                                 {QStringLiteral("i2"), QStringLiteral("signature")}}));
     EXPECT_EQ(editeur->images.keys(), QStringList{QStringLiteral("fichier:i1")});
     // The missing one is asked of the background download, which this opening does not wait for.
     EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
@@ -237,8 +247,9 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     EXPECT_FALSE(eleves->ouvrir_le_conseil());
     EXPECT_EQ(eleves->findChild<conseil::PageConseil*>(), nullptr);
 
-    p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b1"}, {"classe", "c1"}, {"periode", ""}, {"eleve_nom", "Awa"}},
-                                               Json{{"id", "b2"}, {"classe", "c1"}, {"periode", "t2"}, {"eleve_nom", "Ali"}}});
+    p.banc.poser(QStringLiteral("bulletins"),
+                 {Json{{"id", "b1"}, {"classe", "c1"}, {"periode", ""}, {"eleve_nom", "Awa"}},
+                  Json{{"id", "b2"}, {"classe", "c1"}, {"periode", "t2"}, {"eleve_nom", "Ali"}}});
     auto e = p.ecran(QStringLiteral("bulletins"));
     ASSERT_NE(e->bouton_conseil, nullptr);
     // From no row: the first class and period that have report cards.
@@ -268,7 +279,8 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
 
     // "Importer…" opens the import page, not a refusal.
     ASSERT_NE(eleves->bouton_importer, nullptr);
-    p.banc.poser(QStringLiteral("annees-scolaires"), {Json{{"id", "a0"}, {"est_active", false}}, Json{{"id", "a1"}, {"est_active", true}}});
+    p.banc.poser(QStringLiteral("annees-scolaires"),
+                 {Json{{"id", "a0"}, {"est_active", false}}, Json{{"id", "a1"}, {"est_active", true}}});
     eleves->bouton_importer->click();
     auto* import = eleves->findChild<page_import::PageImport*>();
     ASSERT_NE(import, nullptr);
@@ -282,11 +294,12 @@ TEST(Document, noms_dossiers_et_copies) {
         QString titre;
         QString attendu;
     };
-    for (const Cas& c : std::vector<Cas>{{QStringLiteral("Bulletins · Awa Traoré"), QStringLiteral("Bulletins-Awa-Traoré.pdf")},
-                                         {QStringLiteral("  a / b : c  "), QStringLiteral("a-b-c.pdf")},
-                                         {QStringLiteral("reçu n°12.v2"), QStringLiteral("reçu-n12.v2.pdf")},
-                                         {QStringLiteral("///"), QStringLiteral("document.pdf")},
-                                         {QString(), QStringLiteral("document.pdf")}})
+    for (const Cas& c :
+         std::vector<Cas>{{QStringLiteral("Bulletins · Awa Traoré"), QStringLiteral("Bulletins-Awa-Traoré.pdf")},
+                          {QStringLiteral("  a / b : c  "), QStringLiteral("a-b-c.pdf")},
+                          {QStringLiteral("reçu n°12.v2"), QStringLiteral("reçu-n12.v2.pdf")},
+                          {QStringLiteral("///"), QStringLiteral("document.pdf")},
+                          {QString(), QStringLiteral("document.pdf")}})
         EXPECT_EQ(document::nom_de_fichier(c.titre), c.attendu) << c.titre.toStdString();
     EXPECT_EQ(document::dossier_des_documents(QStringLiteral("/d")), QStringLiteral("/d/documents"));
     EXPECT_EQ(document::dossier_des_documents(QStringLiteral("/d"), QStringLiteral("x|y")),
@@ -301,8 +314,11 @@ TEST(Document, noms_dossiers_et_copies) {
 
 TEST(Document, chemin_et_titre_d_une_ligne) {
     Poste p;
-    p.reponse = [](const Requete&) { return repondre(404, Json{{"detail", "Aucun document."}, {"message", "Aucun document."}}); };
-    p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
+    p.reponse = [](const Requete&) {
+        return repondre(404, Json{{"detail", "Aucun document."}, {"message", "Aucun document."}});
+    };
+    p.banc.poser(QStringLiteral("bulletins"),
+                 {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
     auto e = p.ecran(QStringLiteral("bulletins"));
     choisir(*e, QStringLiteral("b/1?x#y"));
     e->ouvrir_pdf();
@@ -346,7 +362,8 @@ TEST(Document, apercu_compte_les_pages_et_enregistre_une_copie) {
     EXPECT_EQ(a.readAll(), b.readAll());
     EXPECT_EQ(apercu->bandeau->texte(), QStringLiteral("Enregistré : ") + cible);
     // Not a PDF: no page, and nothing breaks.
-    auto* illisible = new document::ApercuPdf(QDir(dossier.chemin()).filePath(QStringLiteral("absent.pdf")), QStringLiteral("x"));
+    auto* illisible =
+        new document::ApercuPdf(QDir(dossier.chemin()).filePath(QStringLiteral("absent.pdf")), QStringLiteral("x"));
     EXPECT_EQ(illisible->pages(), 0);
     delete illisible;
     delete apercu;
@@ -366,9 +383,11 @@ TEST(Document, une_reponse_qui_n_est_pas_un_pdf_ne_remplace_pas_la_copie) {
                                       return r;
                                   });
     const QString chemin = QStringLiteral("/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02");
-    const QString copie = document::obtenir(client, dossier.chemin(), chemin, QStringLiteral("c"), QStringLiteral("E1"));
+    const QString copie =
+        document::obtenir(client, dossier.chemin(), chemin, QStringLiteral("c"), QStringLiteral("E1"));
     EXPECT_EQ(QFileInfo(copie).fileName(), document::nom_de_la_copie(chemin, QStringLiteral("E1")));
-    EXPECT_NE(document::nom_de_la_copie(chemin, QStringLiteral("E1")), document::nom_de_la_copie(chemin, QStringLiteral("E2")));
+    EXPECT_NE(document::nom_de_la_copie(chemin, QStringLiteral("E1")),
+              document::nom_de_la_copie(chemin, QStringLiteral("E2")));
     EXPECT_NE(document::nom_de_la_copie(chemin, QStringLiteral("E1")), document::nom_de_la_copie(chemin));
 
     servi = "<html><body>Portail du réseau</body></html>";
@@ -382,8 +401,8 @@ TEST(Document, une_reponse_qui_n_est_pas_un_pdf_ne_remplace_pas_la_copie) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
     QWidget parent;
-    EXPECT_EQ(document::ouvrir(&parent, &client, dossier.chemin(), chemin, QStringLiteral("Emploi"), QStringLiteral("c"),
-                               QStringLiteral("E1")),
+    EXPECT_EQ(document::ouvrir(&parent, &client, dossier.chemin(), chemin, QStringLiteral("Emploi"),
+                               QStringLiteral("c"), QStringLiteral("E1")),
               document::PAS_UN_PDF);
     EXPECT_TRUE(parent.findChildren<document::ApercuPdf*>().isEmpty());
 }

@@ -7,13 +7,13 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "socle/monnaie.h"
-#include "stockage/cache.h"
-#include "stockage/config.h"
-#include "stockage/miroir.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -102,13 +102,14 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     EXPECT_EQ(p.reseau.back(), std::make_pair(true, QString()));
 
     // The month's card, from what the server estimated, with its formula and in "F CFA".
-    api::client::ClientApi lecteur = soutien::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT,
-                                                        config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    api::client::ClientApi lecteur =
+        soutien::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     const Json recap = lecteur.get(QStringLiteral("/recap-heures/"));
     ASSERT_TRUE(p.carte());
     EXPECT_EQ(p.carte()->valeur->text(), ui::paie::_somme(recap["montant_estime"]));
     EXPECT_TRUE(textes_des_etiquettes(p.carte()).contains("F CFA"));
-    EXPECT_TRUE(p.carte()->precision->text().contains(" h validées × 2 500 F CFA")) << p.carte()->precision->text().toStdString();
+    EXPECT_TRUE(p.carte()->precision->text().contains(" h validées × 2 500 F CFA"))
+        << p.carte()->precision->text().toStdString();
     EXPECT_TRUE(e.entete->sous_titre->text().isEmpty());
 
     // His payslips as the server lists them, the latest validated, the others paid.
@@ -229,10 +230,11 @@ TEST(PaieInstance, enseignant_salarie_et_reponses_d_hier) {
 
 TEST(PaieInstance, pdf_d_un_enseignant_qui_en_a_le_droit) {
     soutien::InstanceDemo instance;
-    api::client::ClientApi lecteur = soutien::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT,
-                                                        config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    api::client::ClientApi lecteur =
+        soutien::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     const QString moi = json::qstring(lecteur.get(QStringLiteral("/moi/"))["enseignant"]["id"].get<std::string>());
-    instance.creer_compte({{"identifiant", "prof-comptable"}, {"mot_de_passe", "essai-paie"},
+    instance.creer_compte({{"identifiant", "prof-comptable"},
+                           {"mot_de_passe", "essai-paie"},
                            {"droits", Json::array({"enseignement", "compta_resultats"})},
                            {"enseignant", json::utf8(moi)}});
     Poste p(instance, QStringLiteral("prof-comptable"), QStringLiteral("essai-paie"),
@@ -268,7 +270,8 @@ TEST(PaieInstance, image_de_l_ecran) {
     p.ecran->resize(1366, 768);
     auto* toile = p.ecran->findChild<graphiques::Toile*>();
     ASSERT_TRUE(toile);
-    if (toile->chart()->animationOptions() != QChart::NoAnimation) QTest::qWait(toile->chart()->animationDuration() + 150);
+    if (toile->chart()->animationOptions() != QChart::NoAnimation)
+        QTest::qWait(toile->chart()->animationDuration() + 150);
     QCoreApplication::processEvents();
     const QImage image = p.ecran->grab().toImage();
     ASSERT_FALSE(image.isNull());

@@ -18,9 +18,21 @@ using ui::paie::lignes_du_bulletin;
 
 TEST(Paie, somme_et_taux) {
     const std::vector<std::pair<Json, QString>> sommes = {
-        {1250000, "1 250 000"}, {"125000.00", "125 000"}, {2.5, "2"},   {3.5, "4"},    {-4500, "-4 500"},
-        {"abc", "—"},           {999, "999"},             {1000, "1 000"}, {0, "0"},    {2500.5, "2 500"},
-        {nullptr, "—"},         {"", "—"},                {true, "—"},  {" 42 ", "42"}, {-0.4, "0"},
+        {1250000, "1 250 000"},
+        {"125000.00", "125 000"},
+        {2.5, "2"},
+        {3.5, "4"},
+        {-4500, "-4 500"},
+        {"abc", "—"},
+        {999, "999"},
+        {1000, "1 000"},
+        {0, "0"},
+        {2500.5, "2 500"},
+        {nullptr, "—"},
+        {"", "—"},
+        {true, "—"},
+        {" 42 ", "42"},
+        {-0.4, "0"},
     };
     for (const auto& [valeur, attendu] : sommes) EXPECT_EQ(_somme(valeur), attendu) << valeur.dump();
     // The separator is the ordinary space, never a no-break one.
@@ -28,7 +40,8 @@ TEST(Paie, somme_et_taux) {
     EXPECT_EQ(_somme(std::numeric_limits<double>::infinity()), "—");
 
     const std::vector<std::pair<Json, QString>> taux = {
-        {"3.6", "3,6 %"}, {0, "0 %"}, {"0", ""}, {"0.0", "0,0 %"}, {5, "5 %"}, {nullptr, ""}, {"", ""}, {16.4, "16,4 %"},
+        {"3.6", "3,6 %"}, {0, "0 %"},    {"0", ""}, {"0.0", "0,0 %"},
+        {5, "5 %"},       {nullptr, ""}, {"", ""},  {16.4, "16,4 %"},
     };
     for (const auto& [valeur, attendu] : taux) EXPECT_EQ(_taux(valeur), attendu) << valeur.dump();
 }
@@ -39,18 +52,31 @@ TEST(Paie, lignes_dans_l_ordre_de_la_fiche) {
         {"montant_net", 39000},
         {"retenues", 2250},
         {"montant_cotisation_patronale", "6765.00"},
-        {"lignes",
-         Json::array({
-             {{"nature", "cotisation"}, {"libelle", "A"}, {"detail", "x"}, {"base", 41250}, {"taux_salarial", "3.6"},
-              {"montant_salarial", 1485}, {"taux_patronal", "16.4"}, {"montant_patronal", 6765}},
-             {{"nature", "gain"}, {"code", "HEURES"}, {"libelle", "B"}, {"base", 12.5}, {"taux_salarial", 2500},
-              {"montant", 31250}},
-             {{"nature", "impot"}, {"libelle", "C"}, {"taux_salarial", "3.6"}, {"montant_salarial", "0.00"}},
-             "pas un objet",
-             {{"nature", "gain"}, {"libelle", "D"}, {"detail", "caché"}, {"montant", 10000}},
-             {{"nature", "cotisation"}, {"libelle", "E"}, {"base", 0}, {"taux_salarial", "0"}, {"montant_salarial", 0},
-              {"taux_patronal", 0}},
-         })},
+        {"lignes", Json::array({
+                       {{"nature", "cotisation"},
+                        {"libelle", "A"},
+                        {"detail", "x"},
+                        {"base", 41250},
+                        {"taux_salarial", "3.6"},
+                        {"montant_salarial", 1485},
+                        {"taux_patronal", "16.4"},
+                        {"montant_patronal", 6765}},
+                       {{"nature", "gain"},
+                        {"code", "HEURES"},
+                        {"libelle", "B"},
+                        {"base", 12.5},
+                        {"taux_salarial", 2500},
+                        {"montant", 31250}},
+                       {{"nature", "impot"}, {"libelle", "C"}, {"taux_salarial", "3.6"}, {"montant_salarial", "0.00"}},
+                       "pas un objet",
+                       {{"nature", "gain"}, {"libelle", "D"}, {"detail", "caché"}, {"montant", 10000}},
+                       {{"nature", "cotisation"},
+                        {"libelle", "E"},
+                        {"base", 0},
+                        {"taux_salarial", "0"},
+                        {"montant_salarial", 0},
+                        {"taux_patronal", 0}},
+                   })},
     };
     const QList<QStringList> attendu = {
         {"B", "12.5 h", "2 500", "31 250", "", "", ""},
@@ -67,8 +93,12 @@ TEST(Paie, lignes_dans_l_ordre_de_la_fiche) {
 TEST(Paie, fiche_sans_lignes) {
     // [], {}, absent, null: the two totals alone, the message, both rows strong.
     for (const Json& lignes : {Json::array(), Json::object(), Json(), Json("absent")}) {
-        Json fiche = {{"mois", 3}, {"annee", 2026}, {"montant_brut", 175000}, {"montant_net", 168700},
-                      {"retenues", 6300}, {"beneficiaire_nom", "Ibrahim Keïta"}};
+        Json fiche = {{"mois", 3},
+                      {"annee", 2026},
+                      {"montant_brut", 175000},
+                      {"montant_net", 168700},
+                      {"retenues", 6300},
+                      {"beneficiaire_nom", "Ibrahim Keïta"}};
         if (lignes != Json("absent")) fiche["lignes"] = lignes;
         const QList<QStringList> rangs = lignes_du_bulletin(fiche);
         ASSERT_EQ(rangs.size(), 2);
@@ -84,7 +114,9 @@ TEST(Paie, fiche_sans_lignes) {
             for (int c = 0; c < 7; ++c) EXPECT_TRUE(page.tableau->item(r, c)->font().bold()) << r << c;
     }
     // Lines stored: no message; the model and fiscal parts name the sheet.
-    const Json avec = {{"mois", 13}, {"modele_paie_libelle", "Mali 2026"}, {"parts_fiscales", 2.5},
+    const Json avec = {{"mois", 13},
+                       {"modele_paie_libelle", "Mali 2026"},
+                       {"parts_fiscales", 2.5},
                        {"lignes", Json::array({{{"nature", "gain"}, {"libelle", "Salaire"}, {"montant", 1}}})}};
     ui::paie::PageBulletin page(avec);
     EXPECT_EQ(page.titre->text(), "Bulletin de paie · 13");
@@ -100,15 +132,15 @@ TEST(Paie, explication_de_l_estimation) {
     recap.heures_validees = 42.5;
     recap.taux_horaire = 2500;
     recap.par_statut = {{"en_attente", {{"heures", 3}}}};
-    EXPECT_EQ(ui::paie::EcranPaie::_explication(recap),
-              "42.5 h validées × 2 500 F CFA · 3 h encore à valider\n"
-              "Estimation : la paie est arrêtée par l'établissement.");
+    EXPECT_EQ(ui::paie::EcranPaie::_explication(recap), "42.5 h validées × 2 500 F CFA · 3 h encore à valider\n"
+                                                        "Estimation : la paie est arrêtée par l'établissement.");
     // Nothing pending, or a null count: the line ends after the currency; another currency.
     recap.heures_validees = 40.0;
-    for (const Json& statut : {Json::object(), Json{{"en_attente", {{"heures", nullptr}}}},
-                               Json{{"en_attente", {{"heures", 0}}}}}) {
+    for (const Json& statut :
+         {Json::object(), Json{{"en_attente", {{"heures", nullptr}}}}, Json{{"en_attente", {{"heures", 0}}}}}) {
         recap.par_statut = statut;
-        EXPECT_EQ(ui::paie::EcranPaie::_explication(recap).section(QLatin1Char('\n'), 0, 0), "40 h validées × 2 500 F CFA")
+        EXPECT_EQ(ui::paie::EcranPaie::_explication(recap).section(QLatin1Char('\n'), 0, 0),
+                  "40 h validées × 2 500 F CFA")
             << statut.dump();
     }
     monnaie::definir(QStringLiteral("GNF"));

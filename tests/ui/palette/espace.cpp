@@ -4,8 +4,8 @@
 
 #include "api/annees.h"
 #include "ui/cadre/aide.h"
-#include "ui/kit/modale.h"
 #include "ui/cadre/palette.h"
+#include "ui/kit/modale.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,7 +30,8 @@ const commandes::Commande* trouver(const QList<commandes::Commande>& l, const QS
 QStringList lecture(const widgets::MenuContextuel& menu) {
     QStringList l;
     for (const QAction* a : menu.actions())
-        l << (a->isSeparator() ? QStringLiteral("—") : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" [gris]")));
+        l << (a->isSeparator() ? QStringLiteral("—")
+                               : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" [gris]")));
     return l;
 }
 
@@ -90,9 +91,10 @@ TEST(Espace, le_rang_d_un_geste_compte_toutes_les_actions) {
     Demo& poste = direction();
     auto espace = poste.espace();
     static ressources::Ressource classes = *ressources::trouver(QStringLiteral("classes"));
-    classes.actions = {ressources::Action{.libelle = QStringLiteral("Sur la ligne")},
-                       ressources::Action{.libelle = QStringLiteral("Sur une autre ligne")},
-                       ressources::Action{.libelle = QStringLiteral("Sur la liste"), .portee = QStringLiteral("liste")}};
+    classes.actions = {
+        ressources::Action{.libelle = QStringLiteral("Sur la ligne")},
+        ressources::Action{.libelle = QStringLiteral("Sur une autre ligne")},
+        ressources::Action{.libelle = QStringLiteral("Sur la liste"), .portee = QStringLiteral("liste")}};
     auto* ecran = new ressource::EcranRessource(classes, poste.client.get(), &poste.capacites, poste.cache.get());
     espace->pages->addWidget(ecran);
     espace->ecrans.insert(QStringLiteral("r:classes"), ecran);
@@ -138,10 +140,10 @@ TEST(Espace, la_page_d_aide_ses_cartes_et_f1_qui_va_et_revient) {
     QStringList cartes;
     for (const QLabel* l : page->findChildren<QLabel*>(QStringLiteral("TitreCarte"))) cartes << l->text();
     EXPECT_EQ(cartes, (QStringList{QStringLiteral("Chercher et commander"), QStringLiteral("Naviguer"),
-                                   QStringLiteral("Travailler sur un écran"), QStringLiteral("Travailler sur une liste"),
-                                   QStringLiteral("Fiches et formulaires"), QStringLiteral("Le poste"),
-                                   QStringLiteral("La palette"), QStringLiteral("Le clic droit"),
-                                   QStringLiteral("La souris")}));
+                                   QStringLiteral("Travailler sur un écran"),
+                                   QStringLiteral("Travailler sur une liste"), QStringLiteral("Fiches et formulaires"),
+                                   QStringLiteral("Le poste"), QStringLiteral("La palette"),
+                                   QStringLiteral("Le clic droit"), QStringLiteral("La souris")}));
     const QStringList textes = page->textes();
     EXPECT_EQ(textes.count(QStringLiteral("Ouvrir le groupe n du rail")), 1);
     EXPECT_TRUE(textes.contains(QStringLiteral("Ctrl+1 … Ctrl+9")));

@@ -2,8 +2,8 @@
 // resource, its rows and their painting, its keys and what a choice emits.
 #include "catalogue/commandes.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/palette.h"
 
 #include <QApplication>
@@ -24,8 +24,9 @@ using ui::recherche::PaletteRecherche;
 
 namespace {
 
-commandes::Commande commande(const QString& id, const QString& libelle, const QString& genre = QStringLiteral("Aller à"),
-                             const QString& raccourci = {}, const QString& detail = {}) {
+commandes::Commande commande(const QString& id, const QString& libelle,
+                             const QString& genre = QStringLiteral("Aller à"), const QString& raccourci = {},
+                             const QString& detail = {}) {
     return {.id = id, .libelle = libelle, .genre = genre, .raccourci = raccourci, .detail = detail};
 }
 
@@ -232,7 +233,8 @@ TEST(Fenetre, les_touches_et_ce_qu_emet_un_choix) {
     PaletteRecherche p(&m.m, QStringLiteral("1"), nullptr, options());
     QStringList emis;
     QObject::connect(&p, &PaletteRecherche::commande, [&](const QString& id) {
-        emis << QStringLiteral("commande ") + id + (p.isVisible() ? QStringLiteral(" ouverte") : QStringLiteral(" fermée"));
+        emis << QStringLiteral("commande ") + id +
+                    (p.isVisible() ? QStringLiteral(" ouverte") : QStringLiteral(" fermée"));
     });
     QObject::connect(&p, &PaletteRecherche::ouvre, [&](const QString& nom, const QString& id) {
         emis << QStringLiteral("ouvre ") + nom + QLatin1Char(':') + id +

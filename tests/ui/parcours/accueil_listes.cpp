@@ -104,9 +104,8 @@ TEST(ParcoursBureauListes, UnEleveTrouveParSonNomPuisSaClasseSOuvreDUnDoubleClic
         for (int r = 0; r < liste->tableau->rowCount(); ++r) noms << liste->tableau->item(r, 0)->text();
         return noms;
     };
-    ASSERT_TRUE(attendre([&] {
-        return liste->tableau->rowCount() < avant && lignes_montrees().contains(nom);
-    })) << frappe.toStdString() << " : " << lignes_montrees().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(attendre([&] { return liste->tableau->rowCount() < avant && lignes_montrees().contains(nom); }))
+        << frappe.toStdString() << " : " << lignes_montrees().join(QLatin1Char('|')).toStdString();
 
     // His class taken in the class list with the arrows and Return: only that class's rows stay.
     ASSERT_TRUE(liste->filtre && liste->filtre->isVisible());
@@ -148,8 +147,7 @@ TEST(ParcoursSelecteurs, ApresLeChoixDUneEcoleLeClavierRevientAuChoix) {
     ASSERT_TRUE(parcours::choisir(e.selecteur, rang));
     ASSERT_TRUE(attendre([&] { return e.selecteur->currentIndex() == rang && QApplication::focusWidget(); }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "personne");
-    EXPECT_EQ(QApplication::focusWidget(), e.selecteur)
-        << QApplication::focusWidget()->metaObject()->className() << " "
-        << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), e.selecteur) << QApplication::focusWidget()->metaObject()->className() << " "
+                                                        << QApplication::focusWidget()->objectName().toStdString();
     parcours::choisir(e.selecteur, avant);
 }

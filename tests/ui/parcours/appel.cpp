@@ -12,9 +12,9 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
-#include "ui/parcours/banc.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
+#include "ui/parcours/banc.h"
 #include "ui/ressource/ressource.h"
 
 #include <QApplication>
@@ -58,15 +58,13 @@ int rang_du_focus(const EcranAppel& e) {
 }
 
 // Presses Tab on the focused widget until `arrive` holds, at most `fois` times.
-template <class F>
-bool tabuler_jusqu_a(F&& arrive, int fois = 80) {
+template <class F> bool tabuler_jusqu_a(F&& arrive, int fois = 80) {
     for (int n = 0; n < fois && !arrive(); ++n) {
         if (!au_clavier()) return false;
         taper(Qt::Key_Tab);
     }
     return arrive();
 }
-
 
 // The status a pupil's row shows.
 QString statut(const EcranAppel& e, int rang) { return e.lignes().at(rang).statut; }
@@ -109,8 +107,7 @@ TEST(ParcoursAppelClavier, choisir_la_classe_marquer_un_absent_et_un_retard_et_c
     EXPECT_EQ(statut(e, retard), QStringLiteral("retard"));
     const QList<api::enseignant::LigneAppel> marquees = e.lignes();
     EXPECT_EQ(e.compte->text(), appel::compter(marquees));
-    EXPECT_TRUE(e.compte->text().endsWith(QStringLiteral(" · 1 retard · 1 absent")))
-        << e.compte->text().toStdString();
+    EXPECT_TRUE(e.compte->text().endsWith(QStringLiteral(" · 1 retard · 1 absent"))) << e.compte->text().toStdString();
 
     // Tab on to "Clôturer l'appel", and Space presses it.
     ASSERT_TRUE(tabuler_jusqu_a([&] { return au_clavier() == e.bouton_cloturer; }));
@@ -155,9 +152,9 @@ TEST(ParcoursAppelClavier, les_touches_du_choix_de_statut) {
         int touche;
         const char* texte;
         const char* statut;
-    } cas[] = {{Qt::Key_End, "", "absent"},   {Qt::Key_Up, "", "retard"},    {Qt::Key_Home, "", "present"},
-               {Qt::Key_Down, "", "retard"},  {Qt::Key_Down, "", "absent"},  {Qt::Key_Down, "", "absent"},
-               {Qt::Key_P, "p", "present"},   {Qt::Key_R, "r", "retard"},    {Qt::Key_A, "a", "absent"}};
+    } cas[] = {{Qt::Key_End, "", "absent"},  {Qt::Key_Up, "", "retard"},   {Qt::Key_Home, "", "present"},
+               {Qt::Key_Down, "", "retard"}, {Qt::Key_Down, "", "absent"}, {Qt::Key_Down, "", "absent"},
+               {Qt::Key_P, "p", "present"},  {Qt::Key_R, "r", "retard"},   {Qt::Key_A, "a", "absent"}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.statut);
         // A pause longer than the interval of a typed search: each letter is a search of its own.

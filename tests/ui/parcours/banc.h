@@ -23,8 +23,7 @@
 namespace parcours {
 
 // Turns the event loop until `condition` holds (at most 20 s).
-template <class F>
-bool attendre(F&& condition, int ms = 20000) {
+template <class F> bool attendre(F&& condition, int ms = 20000) {
     return soutien::attendre(std::forward<F>(condition), ms);
 }
 
@@ -37,8 +36,8 @@ struct Poste {
     Poste() {
         espace::OptionsEspace options;
         options.dossier = demo.dossier.chemin();
-        e = std::make_unique<espace::Espace>(demo.client.get(), &demo.capacites, &demo.marque, demo.cache.get(),
-                                             &file, demo.miroir.get(), nullptr, options);
+        e = std::make_unique<espace::Espace>(demo.client.get(), &demo.capacites, &demo.marque, demo.cache.get(), &file,
+                                             demo.miroir.get(), nullptr, options);
         essai_commandes::montrer(*e);
     }
     ~Poste() {
@@ -114,17 +113,16 @@ inline bool tourner_la_molette(QWidget* w) {
     // A device of its own, owned by the application (a static one would outlive it).
     static QPointingDevice* molette = new QPointingDevice(
         QStringLiteral("molette des parcours"), 4344, QInputDevice::DeviceType::Mouse,
-        QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position | QInputDevice::Capability::Scroll,
-        1, 3, QString(), QPointingDeviceUniqueId(), qApp);
+        QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position | QInputDevice::Capability::Scroll, 1,
+        3, QString(), QPointingDeviceUniqueId(), qApp);
     QWidget* fenetre = w->window();
     const QPoint ici = w->mapTo(fenetre, w->rect().center());
     QWidget* dessous = fenetre->childAt(ici);
-    if (!dessous || (dessous != w && !w->isAncestorOf(dessous)))
-        return false;
+    if (!dessous || (dessous != w && !w->isAncestorOf(dessous))) return false;
     QCoreApplication::postEvent(fenetre->windowHandle(),
                                 new QWheelEvent(QPointF(ici), QPointF(fenetre->mapToGlobal(ici)), QPoint(),
-                                                QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                                                false, Qt::MouseEventNotSynthesized, molette));
+                                                QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false,
+                                                Qt::MouseEventNotSynthesized, molette));
     QApplication::processEvents();
     QApplication::processEvents();
     return true;

@@ -7,8 +7,8 @@
 #include "soutien/theme_pose.h"
 #include "ui/cadre/rattachement.h"
 #include "ui/kit/modale.h"
-#include "ui/kit/widgets.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAbstractButton>
@@ -23,8 +23,7 @@ using essai::page;
 
 namespace {
 
-template <class F>
-bool attendre(F&& condition, int ms = 30000) {
+template <class F> bool attendre(F&& condition, int ms = 30000) {
     QDeadlineTimer limite(ms);
     while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     laisser_passer();
@@ -220,7 +219,7 @@ TEST_F(ParcoursFocus, CtrlEExporteDepuisLeChampDeRecherche) {
     QStringList titres;
     modale::Guichet guichet;
     guichet.fichier_et_filtre_a_enregistrer = [&titres](QWidget*, const QString& titre, const QString&,
-                                                       const QString&) {
+                                                        const QString&) {
         titres << titre;
         return std::pair{QString(), QString()};  // the person cancels
     };

@@ -7,8 +7,8 @@
 #include "ui/commandes/banc.h"
 #include "ui/parcours/banc.h"
 
-#include "ui/ressource/formulaire.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/formulaire.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,7 +26,6 @@
 
 #include <memory>
 
-
 namespace {
 
 using formulaire::FormulaireRessource;
@@ -34,8 +33,8 @@ using formulaire::FormulaireRessource;
 using parcours::attendre;
 
 // The demo school's head with a write queue, so that the form's saving goes to the server.
-using parcours::Poste;
 using parcours::clavier;
+using parcours::Poste;
 
 // A click at `ici` in `w` (its middle by default), received by the deepest widget there, as the
 // window system delivers it (the line edit inside a date field, say).
@@ -238,8 +237,8 @@ TEST(ParcoursFormulaire, LaMoletteSurUnChoixSansLeClavierFaitDefilerLeFormulaire
     };
     const Cas cas[] = {{"sexe"}, {"date_naissance"}, {"classe"}};
     // A device of its own, alive while the application is (a static one would outlive it).
-    const QPointingDevice molette(QStringLiteral("molette du formulaire"), 4343,
-                                  QInputDevice::DeviceType::Mouse, QPointingDevice::PointerType::Generic,
+    const QPointingDevice molette(QStringLiteral("molette du formulaire"), 4343, QInputDevice::DeviceType::Mouse,
+                                  QPointingDevice::PointerType::Generic,
                                   QInputDevice::Capability::Position | QInputDevice::Capability::Scroll, 1, 3);
     Poste poste;
     FormulaireRessource* f = ouvrir_le_formulaire(*poste.e);

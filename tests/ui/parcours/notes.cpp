@@ -5,19 +5,19 @@
 // it is set (doc/grille-notes-saisies.png), otherwise into a temporary folder. Saved with the
 // visible button or its key (the last mark committed or still in its editor), the marks come back
 // from the server when the evaluation is left and chosen again, and the server holds them.
+#include "ui/enseignant/notes.h"
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
 #include "api/instance.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/parcours/banc.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "ui/cadre/espace.h"
-#include "ui/enseignant/notes.h"
 #include "ui/kit/widgets.h"
+#include "ui/parcours/banc.h"
 #include "ui/ressource/ressource.h"
 
 #include <QApplication>

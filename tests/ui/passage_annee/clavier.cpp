@@ -37,9 +37,15 @@ TEST(PassageClavier, a_1024_sur_600_tout_se_joint_et_s_utilise_au_clavier) {
         QTest::keyClick(w, Qt::Key_Tab);
         QApplication::processEvents();
     }
-    const QList<QWidget*> attendus = {p.ecran->choix_source, p.ecran->choix_cible, p.ecran->choix_classe_,
-                                      p.ecran->bouton_tout,   p.ecran->bouton_reconduire, p.tableau(),
-                                      p.coche(0),             p.decision(0),              p.accueil(0)};
+    const QList<QWidget*> attendus = {p.ecran->choix_source,
+                                      p.ecran->choix_cible,
+                                      p.ecran->choix_classe_,
+                                      p.ecran->bouton_tout,
+                                      p.ecran->bouton_reconduire,
+                                      p.tableau(),
+                                      p.coche(0),
+                                      p.decision(0),
+                                      p.accueil(0)};
     for (QWidget* w : attendus) EXPECT_TRUE(vus.contains(w)) << w->metaObject()->className();
 
     // The keyboard alone: a row's box unticked with Space, its decision moved with the arrows,

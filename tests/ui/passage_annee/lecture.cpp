@@ -116,8 +116,9 @@ TEST(PassageLecture, le_sous_titre_les_inscrits_et_les_moyennes_en_francais) {
             EXPECT_EQ(moyenne, QStringLiteral("—"));
         } else {
             // Two decimals after a comma, then the scale: « 12,50 / 20 », « 9,00 / 10 ».
-            const QString attendu = QString::number(l["moyenne"].get<double>(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
-                                    QStringLiteral(" / ") + QString::number(l["bareme"].get<double>());
+            const QString attendu =
+                QString::number(l["moyenne"].get<double>(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
+                QStringLiteral(" / ") + QString::number(l["bareme"].get<double>());
             EXPECT_EQ(moyenne, attendu);
         }
         EXPECT_EQ(p.coche(r)->isChecked(), l["sans_classe"] != true);

@@ -7,12 +7,12 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/etablissement.h"
-#include "stockage/cache.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
 #include "ui/etablissement/passage.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
@@ -56,7 +56,8 @@ struct Poste {
         client = std::make_unique<api::client::ClientApi>(
             instance.racine_api(), std::nullopt, [this, relayer](const api::client::Requete& r) {
                 api::client::Reponse reponse = relayer(r);
-                if (perdre_la_reponse && r.methode == QLatin1String("POST") && r.url.contains(QLatin1String("passage"))) {
+                if (perdre_la_reponse && r.methode == QLatin1String("POST") &&
+                    r.url.contains(QLatin1String("passage"))) {
                     perdre_la_reponse = false;
                     throw HorsLigne(QStringLiteral("Délai dépassé."));
                 }
@@ -98,7 +99,9 @@ struct Poste {
     QString ton() const { return ecran->bandeau->ton; }
     QTableWidget* tableau() const { return ecran->tableau; }
     QCheckBox* coche(int r) const { return ecran->_case(r); }
-    QComboBox* decision(int r) const { return qobject_cast<QComboBox*>(tableau()->cellWidget(r, ui::passage::DECISION)); }
+    QComboBox* decision(int r) const {
+        return qobject_cast<QComboBox*>(tableau()->cellWidget(r, ui::passage::DECISION));
+    }
     QComboBox* accueil(int r) const { return qobject_cast<QComboBox*>(tableau()->cellWidget(r, ui::passage::ACCUEIL)); }
     QString cellule(int r, int c) const {
         const QTableWidgetItem* it = tableau()->item(r, c);

@@ -27,7 +27,8 @@ void choisir(Poste& p, int de, int a) {
 
 void declencher(widgets::MenuContextuel* menu, const QString& libelle) {
     QAction* action = menu->entree(libelle);
-    ASSERT_TRUE(action) << libelle.toStdString() << " parmi " << menu->libelles().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(action) << libelle.toStdString() << " parmi "
+                        << menu->libelles().join(QStringLiteral(" | ")).toStdString();
     action->trigger();
     QApplication::processEvents();
 }
@@ -86,11 +87,13 @@ TEST(PassageReconduction, cocher_corriger_inscrire_puis_relire_les_decisions) {
     reponses.reponse = true;
     p.reconduire();
     ASSERT_EQ(reponses.questions.size(), 2);
-    QString attendu = QString::number(inscrits) + QStringLiteral(" élève") + (inscrits > 1 ? QStringLiteral("s") : QString()) +
-                      QStringLiteral(" inscrit") + (inscrits > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" en ") + annee;
+    QString attendu = QString::number(inscrits) + QStringLiteral(" élève") +
+                      (inscrits > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" inscrit") +
+                      (inscrits > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" en ") + annee;
     if (12 - inscrits > 0)
         attendu += QStringLiteral(" · ") + QString::number(12 - inscrits) + QStringLiteral(" ignoré") +
-                   (12 - inscrits > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" (déjà inscrits ou sans classe d'accueil)");
+                   (12 - inscrits > 1 ? QStringLiteral("s") : QString()) +
+                   QStringLiteral(" (déjà inscrits ou sans classe d'accueil)");
     EXPECT_EQ(p.bandeau(), attendu + QLatin1Char('.'));
     EXPECT_EQ(p.ton(), QStringLiteral("ok"));
     // Read again over the result: the pupils just enrolled come back marked.
@@ -174,7 +177,8 @@ TEST(PassageReconduction, une_reponse_perdue_n_affirme_rien_et_la_reprise_compte
     for (int r = 0; r < p.tableau()->rowCount(); ++r) encore += p.coche(r)->isChecked() ? 1 : 0;
     EXPECT_EQ(encore, cochees);
     p.reconduire();
-    EXPECT_EQ(p.bandeau(), QStringLiteral("0 élève inscrit en ") + annee + QStringLiteral(" · ") + QString::number(cochees) +
+    EXPECT_EQ(p.bandeau(), QStringLiteral("0 élève inscrit en ") + annee + QStringLiteral(" · ") +
+                               QString::number(cochees) +
                                QStringLiteral(" ignorés (déjà inscrits ou sans classe d'accueil)."));
     for (int r = 0; r < p.tableau()->rowCount(); ++r)
         if (!t(reponse["lignes"][static_cast<std::size_t>(r)], "classe_cible").isEmpty()) {
@@ -195,7 +199,8 @@ TEST(PassageReconduction, au_dela_de_deux_cents_lignes_le_sous_titre_le_dit) {
     for (const Json& i : soutien::toutes(*p.client, QStringLiteral("inscriptions"))) {
         if (t(i, "annee_scolaire") != source || t(i, "statut") != QStringLiteral("validee")) continue;
         if (t(i, "classe") != classe)
-            p.client->envoyer(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/") + t(i, "id") + QLatin1Char('/'),
+            p.client->envoyer(QStringLiteral("PATCH"),
+                              QStringLiteral("/ressources/inscriptions/") + t(i, "id") + QLatin1Char('/'),
                               Json{{"classe", classe.toStdString()}});
         ++total;
     }
@@ -204,7 +209,8 @@ TEST(PassageReconduction, au_dela_de_deux_cents_lignes_le_sous_titre_le_dit) {
     declencher(p.ecran->menu_contextuel(QPoint(-1, -1)), QStringLiteral("Actualiser"));
     p.attendre_le_calme();
     EXPECT_EQ(p.tableau()->rowCount(), ui::passage::MAX_LIGNES);
-    EXPECT_TRUE(p.sous_titre().startsWith(QStringLiteral("200 élèves à reconduire vers "))) << p.sous_titre().toStdString();
+    EXPECT_TRUE(p.sous_titre().startsWith(QStringLiteral("200 élèves à reconduire vers ")))
+        << p.sous_titre().toStdString();
     EXPECT_TRUE(p.sous_titre().endsWith(QStringLiteral(" · 200 premiers élèves sur ") + QString::number(total)))
         << p.sous_titre().toStdString();
     Reponses reponses;
@@ -213,5 +219,6 @@ TEST(PassageReconduction, au_dela_de_deux_cents_lignes_le_sous_titre_le_dit) {
     QTest::mouseClick(p.ecran->bouton_tout, Qt::LeftButton);
     p.reconduire();
     ASSERT_EQ(reponses.questions.size(), 1);
-    EXPECT_TRUE(reponses.questions[0].contains(QStringLiteral("Inscrire 200 élèves en "))) << reponses.questions[0].toStdString();
+    EXPECT_TRUE(reponses.questions[0].contains(QStringLiteral("Inscrire 200 élèves en ")))
+        << reponses.questions[0].toStdString();
 }

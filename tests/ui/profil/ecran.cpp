@@ -4,14 +4,14 @@
 // the read cache; the keyboard alone at 1024 × 600; and the picture of the screen.
 #include "soutien_profil.h"
 
-#include "stockage/config.h"
 #include "soutien/fuseau.h"
 #include "soutien/theme_pose.h"
+#include "stockage/config.h"
 #include "ui/cadre/espace.h"
 #include "ui/commandes/banc.h"
 
-#include <QScrollArea>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextDocument>
 
@@ -19,8 +19,8 @@
 
 namespace {
 
-using essai_profil::Poste;
 using essai_profil::cliquer;
+using essai_profil::Poste;
 
 QStringList fonctions_servies(const soutien::InstanceDemo& instance) {
     const soutien::InstanceDemo::Reponse r = instance.appeler(QStringLiteral("GET"), QStringLiteral("/capacites/"));

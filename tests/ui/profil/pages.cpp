@@ -11,9 +11,9 @@
 
 namespace {
 
-using essai_profil::Poste;
 using essai_profil::banniere;
 using essai_profil::cliquer;
+using essai_profil::Poste;
 using essai_profil::taper;
 using ui::profil::PageCoordonnees;
 using ui::profil::PageMotDePasse;

@@ -9,12 +9,12 @@
 #include "reglages.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "ui/kit/widgets.h"
 #include "ui/profil/profil.h"
 #include "ui/profil/profil_pages.h"
@@ -60,7 +60,8 @@ struct Poste {
 
     Poste(std::unique_ptr<api::client::ClientApi> client_, capacites::Capacites capacites_, QSize taille = {1280, 800},
           const horloge::Horloge& horloge = horloge::systeme())
-        : client(std::move(client_)), capacites(std::move(capacites_)) {
+        : client(std::move(client_)),
+          capacites(std::move(capacites_)) {
         cache = std::make_unique<cache::Cache>(dossier.chemin(), QStringLiteral("essai|profil"));
         file = std::make_unique<attente::FileDattente>(dossier.chemin(), QStringLiteral("essai|profil"), horloge);
         ecran = std::make_unique<ui::profil::EcranProfil>(client.get(), &capacites, cache.get());
@@ -79,8 +80,7 @@ struct Poste {
     QString bandeau() const { return ecran->bandeau->isVisible() ? ecran->bandeau->texte() : QString(); }
 
     // The account page of that class now open over the screen, none without one.
-    template <class P>
-    P* page() const {
+    template <class P> P* page() const {
         for (P* p : ecran->findChildren<P*>())
             if (!p->est_finie()) return p;
         return nullptr;

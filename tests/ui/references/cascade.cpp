@@ -20,7 +20,7 @@ QStringList eleves_de(Demo& d, const QString& ecole, const QString& classe) {
     });
 }
 
-} // namespace
+}  // namespace
 
 TEST(Cascade, LaClasseDUneAbsenceBorneSesElevesQuandUneInscriptionNon) {
     Demo d;
@@ -42,7 +42,7 @@ TEST(Cascade, LaClasseDUneAbsenceBorneSesElevesQuandUneInscriptionNon) {
     EXPECT_EQ(eleve->currentIndex(), 0);
     EXPECT_EQ(donnees(eleve), eleves_de(d, a, classes.at(0)));
     EXPECT_TRUE(donnees(eleve).contains("sans-classe"));
-    EXPECT_EQ(libelles(matiere).value(0), "—"); // not required: a blank entry first
+    EXPECT_EQ(libelles(matiere).value(0), "—");  // not required: a blank entry first
 
     Compteur c_classe(classe), c_eleve(eleve), c_matiere(matiere);
     // A pupil of the first class is no longer offered in the second: replaced, one signal.
@@ -67,7 +67,8 @@ TEST(Cascade, LaClasseDUneAbsenceBorneSesElevesQuandUneInscriptionNon) {
     EXPECT_EQ(donnees(eleve), eleves_de(d, a, classes.at(0)));
 
     // An enrolment's class is where the pupil goes: his list stays every pupil of the school.
-    const QStringList tous = d.ids(QStringLiteral("eleves"), a, QStringLiteral("nom_complet"), [](const Json&) { return true; });
+    const QStringList tous =
+        d.ids(QStringLiteral("eleves"), a, QStringLiteral("nom_complet"), [](const Json&) { return true; });
     FormulaireRessource inscription(catalogue(u"inscriptions"), &d.miroir, a);
     QComboBox* inscrit = liste(inscription, "eleve");
     EXPECT_EQ(donnees(inscrit), tous);
@@ -89,8 +90,7 @@ TEST(Cascade, LeChampAnneeDuFormulaireRelitToutesLesListesSaufLuiMeme) {
     EXPECT_EQ(annee->currentData().toString(), an.ouverte);
     std::vector<std::pair<QString, std::unique_ptr<Compteur>>> compteurs;
     for (const Champ& c : classe.ressource.champs)
-        if (c.type == "ref")
-            compteurs.emplace_back(c.cle, std::make_unique<Compteur>(liste(classe, c.cle)));
+        if (c.type == "ref") compteurs.emplace_back(c.cle, std::make_unique<Compteur>(liste(classe, c.cle)));
     ASSERT_GE(compteurs.size(), 4u);
     choisir(annee, an.cloturee);
     for (const auto& [cle, compteur] : compteurs)
@@ -98,8 +98,11 @@ TEST(Cascade, LeChampAnneeDuFormulaireRelitToutesLesListesSaufLuiMeme) {
     EXPECT_EQ(classe.annees_retenues(), (QSet<QString>{an.cloturee}));
 
     // A yearly list follows that field.
-    const auto r = ressource_de({Champ{.cle = "annee_scolaire", .libelle = "Année", .type = "ref",
-                                       .ref = "annees-scolaires", .ref_libelle = "libelle"},
+    const auto r = ressource_de({Champ{.cle = "annee_scolaire",
+                                       .libelle = "Année",
+                                       .type = "ref",
+                                       .ref = "annees-scolaires",
+                                       .ref_libelle = "libelle"},
                                  Champ{.cle = "classe", .libelle = "Classe", .type = "ref", .ref = "classes"}});
     FormulaireRessource propre(r, &d.miroir, a);
     EXPECT_EQ(donnees(liste(propre, "classe")), QStringList{""} + d.classes_de(a, an.ouverte));
@@ -133,7 +136,8 @@ TEST(Cascade, LeChoixDAnneeEtLaBanniereDUneArchive) {
     EXPECT_EQ(donnees(classe), d.classes_de(a, an.cloturee));
     choisir(f.choix_annee, "*");
     EXPECT_EQ(f.annees_retenues(), std::nullopt);
-    EXPECT_EQ(donnees(classe), d.ids(QStringLiteral("classes"), a, QStringLiteral("nom"), [](const Json&) { return true; }));
+    EXPECT_EQ(donnees(classe),
+              d.ids(QStringLiteral("classes"), a, QStringLiteral("nom"), [](const Json&) { return true; }));
 
     // The banner views the closed year: a creation belongs to it.
     Banniere archive(regardee(d.miroir, an.cloturee_libelle));
@@ -185,5 +189,6 @@ TEST(Cascade, UnChangementDEcoleRefaitLeChoixDAnneeEtRelitChaqueListeUneFois) {
     EXPECT_EQ(f.choix_annee->currentData().toString(), "*");
     EXPECT_EQ(c_classe.remplissages, 1);
     EXPECT_EQ(c_matiere.remplissages, 1);
-    EXPECT_EQ(donnees(classe), d.ids(QStringLiteral("classes"), ecoles[0], QStringLiteral("nom"), [](const Json&) { return true; }));
+    EXPECT_EQ(donnees(classe),
+              d.ids(QStringLiteral("classes"), ecoles[0], QStringLiteral("nom"), [](const Json&) { return true; }));
 }

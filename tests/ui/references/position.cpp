@@ -35,11 +35,9 @@ void cliquer(QWidget* w, QPoint ou) {
     souris(w, QEvent::MouseButtonRelease, ou);
 }
 
-bool bloc_cache(const FormulaireRessource& f, const QString& cle) {
-    return f.widget(cle)->parentWidget()->isHidden();
-}
+bool bloc_cache(const FormulaireRessource& f, const QString& cle) { return f.widget(cle)->parentWidget()->isHidden(); }
 
-} // namespace
+}  // namespace
 
 TEST(Position, LaFicheDUneEcoleStockeeEtSesChamps) {
     Demo d;
@@ -179,15 +177,15 @@ TEST(Position, LectureDUneCoordonnee) {
 TEST(Position, LeFormulaireDUnEleveDeDemoRelitSaLigne) {
     Demo d;
     const QString a = d.ecoles().at(0);
-    const std::vector<Json> eleves = d.miroir.lister(QStringLiteral("eleves"), a, Json(), QStringLiteral("nom_complet"));
+    const std::vector<Json> eleves =
+        d.miroir.lister(QStringLiteral("eleves"), a, Json(), QStringLiteral("nom_complet"));
     ASSERT_FALSE(eleves.empty());
     const Json& eleve = eleves.at(eleves.size() / 2);
     ASSERT_FALSE(valeurs::texte_de(eleve, "classe").isEmpty());
     FormulaireRessource f(catalogue(u"eleves"), &d.miroir, QString(), eleve);
     Json attendu = Json::object();
     for (const Champ& c : f.ressource.champs) {
-        if (c.lecture_seule || c.type == "photo")
-            continue;
+        if (c.lecture_seule || c.type == "photo") continue;
         const Json& v = valeurs::champ(eleve, json::utf8(c.cle));
         attendu[json::utf8(c.cle)] = v.is_string() && v.get_ref<const std::string&>().empty() ? Json() : v;
     }

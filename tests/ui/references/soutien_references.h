@@ -4,16 +4,16 @@
 #pragma once
 
 #include "api/client.h"
-#include "socle/json.h"
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
+#include "socle/json.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/miroir.h"
 #include "synchro/synchro.h"
 #include "ui/kit/ecran.h"
-#include "ui/ressource/formulaire.h"
 #include "ui/kit/selecteur.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/formulaire.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ namespace soutien_references {
 
 inline const QString COMPTE = QStringLiteral("127.0.0.1|demo");
 inline const QStringList TIREES = {
-    QStringLiteral("ecoles"),    QStringLiteral("annees-scolaires"), QStringLiteral("cycles"),
-    QStringLiteral("niveaux"),   QStringLiteral("filieres"),         QStringLiteral("classes"),
-    QStringLiteral("eleves"),    QStringLiteral("inscriptions"),     QStringLiteral("matieres"),
+    QStringLiteral("ecoles"),      QStringLiteral("annees-scolaires"), QStringLiteral("cycles"),
+    QStringLiteral("niveaux"),     QStringLiteral("filieres"),         QStringLiteral("classes"),
+    QStringLiteral("eleves"),      QStringLiteral("inscriptions"),     QStringLiteral("matieres"),
     QStringLiteral("enseignants"), QStringLiteral("formules-moyenne"), QStringLiteral("salles")};
 
 // A school's two years as the instance makes them.
@@ -72,12 +72,10 @@ struct Demo {
         return a;
     }
     // The identifiers of the rows of `ressource` in `ecole` ordered by `ordre`, kept by `garder`.
-    template <class F>
-    QStringList ids(const QString& ressource, const QString& ecole, const QString& ordre, F garder) {
+    template <class F> QStringList ids(const QString& ressource, const QString& ecole, const QString& ordre, F garder) {
         QStringList r;
         for (const Json& l : miroir.lister(ressource, ecole, Json(), ordre))
-            if (garder(l))
-                r << valeurs::texte_de(l, "id");
+            if (garder(l)) r << valeurs::texte_de(l, "id");
         return r;
     }
     QStringList classes_de(const QString& ecole, const QString& annee) {
@@ -92,14 +90,13 @@ struct Demo {
         return {};
     }
     QString ajouter_une_annee(const QString& ecole, const QString& id, const QString& libelle) {
-        miroir.poser(QStringLiteral("annees-scolaires"),
-                     Json::array({{{"id", json::utf8(id)},
-                                   {"libelle", json::utf8(libelle)},
-                                   {"date_debut", "2099-10-01"},
-                                   {"date_fin", "2100-06-30"},
-                                   {"est_active", false},
-                                   {"cloturee", false},
-                                   {"ecole", json::utf8(ecole)}}}));
+        miroir.poser(QStringLiteral("annees-scolaires"), Json::array({{{"id", json::utf8(id)},
+                                                                       {"libelle", json::utf8(libelle)},
+                                                                       {"date_debut", "2099-10-01"},
+                                                                       {"date_fin", "2100-06-30"},
+                                                                       {"est_active", false},
+                                                                       {"cloturee", false},
+                                                                       {"ecole", json::utf8(ecole)}}}));
         return id;
     }
 };
@@ -133,14 +130,12 @@ inline QComboBox* liste(const formulaire::FormulaireRessource& f, const QString&
 }
 inline QStringList donnees(const QComboBox* l) {
     QStringList r;
-    for (int i = 0; i < l->count(); ++i)
-        r << l->itemData(i).toString();
+    for (int i = 0; i < l->count(); ++i) r << l->itemData(i).toString();
     return r;
 }
 inline QStringList libelles(const QComboBox* l) {
     QStringList r;
-    for (int i = 0; i < l->count(); ++i)
-        r << l->itemText(i);
+    for (int i = 0; i < l->count(); ++i) r << l->itemText(i);
     return r;
 }
 inline void choisir(QComboBox* l, const QString& donnee) {
@@ -164,7 +159,8 @@ struct Compteur {
 
 // A screen opening the forms, its client viewing `annee`.
 struct EcranDEssai : ecran::EcranMetier {
-    explicit EcranDEssai(api::client::ClientApi* client) : ecran::EcranMetier(QStringLiteral("Essais"), client, nullptr) {}
+    explicit EcranDEssai(api::client::ClientApi* client)
+        : ecran::EcranMetier(QStringLiteral("Essais"), client, nullptr) {}
     void peupler(const ecran::Demande&) override {}
 };
 struct Banniere {
@@ -181,4 +177,4 @@ inline annees::AnneeRegardee regardee(miroir::Miroir& m, const QString& libelle)
     return trouvee.value_or(annees::AnneeRegardee{});
 }
 
-} // namespace soutien_references
+}  // namespace soutien_references

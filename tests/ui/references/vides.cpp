@@ -11,11 +11,14 @@ TEST(Vides, UneListeVideDitCeQuiLaBorne) {
     const Annees an = d.annees(a);
     const QString libelle = libelle_suivant(an.ouverte_libelle);
     const QString suivante = d.ajouter_une_annee(a, "a-suivante", libelle);
-    d.miroir.poser(QStringLiteral("classes"),
-                   Json::array({{{"id", "c-vide"}, {"nom", "6e Z"}, {"annee_scolaire", json::utf8(an.ouverte)},
-                                 {"ecole", json::utf8(a)}},
-                                {{"id", "c-sans-nom"}, {"nom", ""}, {"annee_scolaire", json::utf8(an.ouverte)},
-                                 {"ecole", json::utf8(a)}}}));
+    d.miroir.poser(
+        QStringLiteral("classes"),
+        Json::array(
+            {{{"id", "c-vide"}, {"nom", "6e Z"}, {"annee_scolaire", json::utf8(an.ouverte)}, {"ecole", json::utf8(a)}},
+             {{"id", "c-sans-nom"},
+              {"nom", ""},
+              {"annee_scolaire", json::utf8(an.ouverte)},
+              {"ecole", json::utf8(a)}}}));
 
     FormulaireRessource f(catalogue(u"absences"), &d.miroir, a);
     QComboBox* classe = liste(f, "classe");
@@ -25,7 +28,8 @@ TEST(Vides, UneListeVideDitCeQuiLaBorne) {
     struct Cas {
         QString classe, phrase;
     };
-    for (const Cas& c : {Cas{"c-vide", "Aucun élève dans la classe 6e Z"}, Cas{"c-sans-nom", "Aucun élève dans cette classe"}}) {
+    for (const Cas& c :
+         {Cas{"c-vide", "Aucun élève dans la classe 6e Z"}, Cas{"c-sans-nom", "Aucun élève dans cette classe"}}) {
         choisir(classe, c.classe);
         EXPECT_EQ(libelles(eleve), QStringList{c.phrase});
         EXPECT_EQ(donnees(eleve), QStringList{""});
@@ -46,10 +50,14 @@ TEST(Vides, CyclesEcoleOuRienSansInstance) {
     soutien::DossierTemporaire dossier;
     miroir::Miroir m(dossier.chemin(), COMPTE);
     m.poser(QStringLiteral("ecoles"), Json::array({{{"id", "e1"}, {"nom", "Sans cycle"}, {"cycles", Json::array()}},
-                                                    {{"id", "e2"}, {"nom", "Avec cycle"}, {"cycles", {"cy1"}}}}));
+                                                   {{"id", "e2"}, {"nom", "Avec cycle"}, {"cycles", {"cy1"}}}}));
     m.poser(QStringLiteral("niveaux"), Json::array({{{"id", "n1"}, {"nom", "6e"}, {"cycle", "cy1"}},
-                                                     {{"id", "n2"}, {"nom", "CP"}, {"cycle", "cy2"}}}));
-    const Champ niveau{.cle = "niveau", .libelle = "Niveau", .type = "ref", .requis = true, .ref = "niveaux",
+                                                    {{"id", "n2"}, {"nom", "CP"}, {"cycle", "cy2"}}}));
+    const Champ niveau{.cle = "niveau",
+                       .libelle = "Niveau",
+                       .type = "ref",
+                       .requis = true,
+                       .ref = "niveaux",
                        .ref_filtre = "cycles_de_l_ecole"};
     const Champ enseignant{.cle = "enseignant", .libelle = "Enseignant", .type = "ref", .ref = "enseignants"};
     const Champ poste{.cle = "poste", .libelle = "Poste", .type = "ref", .ref = "postes"};
@@ -62,8 +70,8 @@ TEST(Vides, CyclesEcoleOuRienSansInstance) {
     for (const Cas& c : std::initializer_list<Cas>{
              {"e1", niveau, {"Aucun niveau pour les cycles de cette école — cochez-les dans sa fiche"}},
              {"e2", niveau, {"n1"}},
-             {"", niveau, {"n1", "n2"}},     // no school: no cycle bound
-             {"e9", niveau, {"n1", "n2"}},   // a school missing from the mirror: none either
+             {"", niveau, {"n1", "n2"}},    // no school: no cycle bound
+             {"e9", niveau, {"n1", "n2"}},  // a school missing from the mirror: none either
              {"e1", enseignant, {"Aucun enseignant dans cette école"}},
              {"", enseignant, {"Aucun enseignant"}},
              {"e1", poste, {"Rien à choisir"}},
@@ -98,10 +106,12 @@ TEST(Vides, LaValeurHorsListeEstAjouteeSousSonNom) {
     const QString ancienne = l_an_dernier.at(0);
     const Json rangee = d.miroir.lire(QStringLiteral("inscriptions"), ancienne).value();
     QString nom = valeurs::texte_de(rangee, "eleve_nom");
-    if (nom.isEmpty())
-        nom = ancienne;
+    if (nom.isEmpty()) nom = ancienne;
 
-    const Champ annee{.cle = "annee_scolaire", .libelle = "Année", .type = "ref", .ref = "annees-scolaires",
+    const Champ annee{.cle = "annee_scolaire",
+                      .libelle = "Année",
+                      .type = "ref",
+                      .ref = "annees-scolaires",
                       .ref_libelle = "libelle"};
     struct Cas {
         bool requis;
@@ -114,8 +124,12 @@ TEST(Vides, LaValeurHorsListeEstAjouteeSousSonNom) {
              {true, suivante, {ancienne}},       // replaces the empty-list sentence
              {false, suivante, {"", ancienne}},  // comes after it
          }) {
-        const Champ inscription{.cle = "inscription", .libelle = "Inscription", .type = "ref", .requis = c.requis,
-                                .ref = "inscriptions", .ref_libelle = "eleve_nom"};
+        const Champ inscription{.cle = "inscription",
+                                .libelle = "Inscription",
+                                .type = "ref",
+                                .requis = c.requis,
+                                .ref = "inscriptions",
+                                .ref_libelle = "eleve_nom"};
         const Json ligne{{"id", "x"}, {"annee_scolaire", json::utf8(c.annee)}, {"inscription", json::utf8(ancienne)}};
         FormulaireRessource f(ressource_de({annee, inscription}), &d.miroir, a, ligne);
         QComboBox* l = liste(f, "inscription");
@@ -135,8 +149,12 @@ TEST(Vides, LaValeurHorsListeEstAjouteeSousSonNom) {
         EXPECT_EQ(compte.signaux, 1);
     }
     // A value whose row is not in the mirror adds nothing: the first entry.
-    const Champ inscription{.cle = "inscription", .libelle = "Inscription", .type = "ref", .requis = true,
-                            .ref = "inscriptions", .ref_libelle = "eleve_nom"};
+    const Champ inscription{.cle = "inscription",
+                            .libelle = "Inscription",
+                            .type = "ref",
+                            .requis = true,
+                            .ref = "inscriptions",
+                            .ref_libelle = "eleve_nom"};
     FormulaireRessource f(ressource_de({inscription}), &d.miroir, a, Json{{"id", "x"}, {"inscription", "inconnue"}});
     EXPECT_EQ(donnees(liste(f, "inscription")), cette_annee);
     EXPECT_EQ(liste(f, "inscription")->currentIndex(), 0);
@@ -148,29 +166,34 @@ TEST(Vides, UneAnneeNulleSeLitCommeLeFiltreDuMiroir) {
     m.poser(QStringLiteral("annees-scolaires"),
             Json::array({{{"id", "a1"}, {"libelle", "2024-2025"}, {"date_debut", "2024-10-01"}},
                          {{"id", "a2"}, {"libelle", "2025-2026"}, {"date_debut", "2025-10-01"}}}));
-    m.poser(QStringLiteral("periodes"),
-            Json::array({{{"id", "p1"}, {"nom", "1"}, {"annee_scolaire", "a1"}},
-                         {{"id", "p2"}, {"nom", "2"}, {"annee_scolaire", "a2"}},
-                         {{"id", "p3"}, {"nom", "3"}},
-                         {{"id", "p4"}, {"nom", "4"}, {"annee_scolaire", nullptr}},
-                         {{"id", "p5"}, {"nom", "5"}, {"annee_scolaire", nullptr}, {"annees_scolaires", {"a2"}}},
-                         {{"id", "p6"}, {"nom", "6"}, {"annee_scolaire", nullptr}, {"annees_scolaires", Json::array()}}}));
-    const auto r = ressource_de({Champ{.cle = "annee_scolaire", .libelle = "Année", .type = "ref",
-                                       .ref = "annees-scolaires", .ref_libelle = "libelle"},
-                                 Champ{.cle = "periode", .libelle = "Période", .type = "ref", .requis = true,
-                                       .ref = "periodes"}},
-                                false);
+    m.poser(
+        QStringLiteral("periodes"),
+        Json::array({{{"id", "p1"}, {"nom", "1"}, {"annee_scolaire", "a1"}},
+                     {{"id", "p2"}, {"nom", "2"}, {"annee_scolaire", "a2"}},
+                     {{"id", "p3"}, {"nom", "3"}},
+                     {{"id", "p4"}, {"nom", "4"}, {"annee_scolaire", nullptr}},
+                     {{"id", "p5"}, {"nom", "5"}, {"annee_scolaire", nullptr}, {"annees_scolaires", {"a2"}}},
+                     {{"id", "p6"}, {"nom", "6"}, {"annee_scolaire", nullptr}, {"annees_scolaires", Json::array()}}}));
+    const auto r =
+        ressource_de({Champ{.cle = "annee_scolaire",
+                            .libelle = "Année",
+                            .type = "ref",
+                            .ref = "annees-scolaires",
+                            .ref_libelle = "libelle"},
+                      Champ{.cle = "periode", .libelle = "Période", .type = "ref", .requis = true, .ref = "periodes"}},
+                     false);
     struct Cas {
         QString annee;
         QStringList offertes;
     };
-    for (const Cas& c : std::initializer_list<Cas>{{"a1", {"p1", "p3", "p4", "p6"}},
-                                                   {"a2", {"p2", "p3", "p4", "p5", "p6"}}}) {
+    for (const Cas& c :
+         std::initializer_list<Cas>{{"a1", {"p1", "p3", "p4", "p6"}}, {"a2", {"p2", "p3", "p4", "p5", "p6"}}}) {
         FormulaireRessource f(r, &m, QString(), Json{{"id", "x"}, {"annee_scolaire", json::utf8(c.annee)}});
         EXPECT_EQ(donnees(liste(f, "periode")), c.offertes) << c.annee.toStdString();
         // The mirror's own year filter reads the same rows.
         QStringList du_miroir;
-        for (const Json& l : m.lister(QStringLiteral("periodes"), {}, Json(), QStringLiteral("nom"), std::nullopt, {c.annee}))
+        for (const Json& l :
+             m.lister(QStringLiteral("periodes"), {}, Json(), QStringLiteral("nom"), std::nullopt, {c.annee}))
             du_miroir << valeurs::texte_de(l, "id");
         EXPECT_EQ(du_miroir, c.offertes);
     }

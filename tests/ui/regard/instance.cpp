@@ -4,21 +4,21 @@
 // (under a virtual X server), the absences screen under the archive banner is saved there.
 #include "api/instance.h"
 #include "api/annees.h"
-#include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
 #include "api/capacites.h"
-#include "stockage/config.h"
+#include "api/client.h"
 #include "socle/erreurs.h"
-#include "stockage/miroir.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
+#include "stockage/miroir.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
+#include "ui/ressource/ressource.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -37,7 +37,7 @@ std::unique_ptr<api::client::ClientApi> sans_reseau(const QString& racine) {
                                                     });
 }
 
-} // namespace
+}  // namespace
 
 TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     soutien::InstanceDemo instance;
@@ -69,8 +69,7 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
         o.regard = annees::retenu(config::charger(dossier.chemin()).regards, cle);
         o.retenir = [&](const std::optional<QString>& ecole, const QString& annee) {
             config::Configuration c = config::charger(dossier.chemin());
-            if (!c.regards.is_object())
-                c.regards = Json::object();
+            if (!c.regards.is_object()) c.regards = Json::object();
             c.regards[json::utf8(cle)] =
                 Json{{"ecole", json::utf8(ecole.value_or(QString()))}, {"annee", json::utf8(annee)}};
             config::enregistrer(c, dossier.chemin());
@@ -99,8 +98,7 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     ASSERT_TRUE(espace_->_choisir_l_ecole(ecole));
     QString passee;
     for (const annees::AnneeRegardee& a : espace_->_annees_proposees)
-        if (a.cloturee)
-            passee = a.libelle;
+        if (a.cloturee) passee = a.libelle;
     ASSERT_FALSE(passee.isEmpty());
     ASSERT_TRUE(espace_->_choisir_l_annee(passee));
     const QString id_passee = client->annee->id_de(ecole);
@@ -126,8 +124,7 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
         miroir.lister(QStringLiteral("absences"), ecole, Json(), QString(), std::nullopt, QStringList{id_passee});
     absences->bouton_detail->setChecked(true);
     ASSERT_EQ(absences->lignes.size(), dans_le_miroir.size());
-    for (const Json& l : absences->lignes)
-        EXPECT_EQ(valeurs::texte_de(l, "annee_scolaire"), id_passee);
+    for (const Json& l : absences->lignes) EXPECT_EQ(valeurs::texte_de(l, "annee_scolaire"), id_passee);
     EXPECT_FALSE(absences->bouton_nouveau->isEnabled());
     absences->bouton_detail->setChecked(false);
 

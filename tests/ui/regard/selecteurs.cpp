@@ -2,20 +2,20 @@
 // the start (the single school, the remembered school and year, the open year), what a switch
 // changes (the client, the tooltip, the status bar, the banner, the remembered view, the open
 // screen reloaded under its veil), and a year selector made when a school first brings two years.
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
-#include "stockage/miroir.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/occupation.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -30,9 +30,7 @@ namespace {
 const QString RACINE = QStringLiteral("http://127.0.0.1:9/api/v1");
 const QString COMPTE = QStringLiteral("https://ecole.test|amina");
 
-Json ecole(const char* id, const char* nom) {
-    return Json{{"id", id}, {"nom", nom}};
-}
+Json ecole(const char* id, const char* nom) { return Json{{"id", id}, {"nom", nom}}; }
 
 Json annee(const char* id, const char* libelle, const char* ecole_, bool active, bool cloturee) {
     const std::string debut = std::string(libelle).substr(0, 4) + "-09-01";
@@ -58,8 +56,7 @@ struct Regard {
         moi = Json{{"utilisateur", {{"first_name", "Amina"}, {"last_name", "Diallo"}, {"username", "amina"}}},
                    {"ecoles", ecoles},
                    {"navigation", Json::array({Json{{"code", "eleves"}, {"libelle", "Élèves"}, {"icone", "eleve"}}})}};
-        if (choix)
-            moi["choix_ecole"] = *choix;
+        if (choix) moi["choix_ecole"] = *choix;
         cache = std::make_unique<cache::Cache>(dossier.chemin(), COMPTE);
         cache->poser(RACINE, QStringLiteral("/moi/"), moi);
         file = std::make_unique<attente::FileDattente>(dossier.chemin(), COMPTE);
@@ -68,8 +65,7 @@ struct Regard {
         miroir->poser(QStringLiteral("eleves"),
                       Json::parse(R"([{"id": "11", "nom": "Ba", "nom_complet": "Awa Ba", "ecole": "1"},
                                                                {"id": "22", "nom": "Sy", "nom_complet": "Omar Sy", "ecole": "2"}])"));
-        if (!annees_.empty())
-            miroir->poser(QStringLiteral("annees-scolaires"), annees_);
+        if (!annees_.empty()) miroir->poser(QStringLiteral("annees-scolaires"), annees_);
     }
 
     std::unique_ptr<espace::Espace> construire(const QString& ecole_ = {}, const QString& annee_ = {}) {
@@ -78,8 +74,7 @@ struct Regard {
         options.regard = {ecole_, annee_};
         options.retenir = [this](const std::optional<QString>& e, const QString& a) {
             retenus.append({e.value_or(QStringLiteral("∅")), a});
-            if (refuser_l_ecriture)
-                throw Erreur(QStringLiteral("Le disque est plein."));
+            if (refuser_l_ecriture) throw Erreur(QStringLiteral("Le disque est plein."));
         };
         return std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(),
                                                 miroir.get(), nullptr, std::move(options));
@@ -92,12 +87,10 @@ struct Regard {
         espace_.show();
         espace_.aller_a(QStringLiteral("r:eleves"));
         auto* e = qobject_cast<ressource::EcranRessource*>(espace_.ecran_courant());
-        if (!e)
-            return nullptr;
+        if (!e) return nullptr;
         // A reload redraws the table, which first drops the chosen row: the veil is up then.
         QObject::connect(e->tableau, &QTableWidget::itemSelectionChanged, e, [this, e] {
-            if (occupation::voile_courant())
-                voiles << occupation::voile_courant()->texte;
+            if (occupation::voile_courant()) voiles << occupation::voile_courant()->texte;
             e->tableau->selectRow(0);
         });
         e->tableau->selectRow(0);
@@ -118,13 +111,11 @@ struct Regard {
     QStringList voiles;
 };
 
-QString contexte(const espace::Espace& e) {
-    return e.barre->zone_contexte()->text();
-}
+QString contexte(const espace::Espace& e) { return e.barre->zone_contexte()->text(); }
 
 const Json TROIS = Json::array({ecole("1", "Lycée Senghor"), ecole("2", "Collège Ba"), ecole("3", "École Sy")});
 
-} // namespace
+}  // namespace
 
 TEST(Regard, sans_choix_d_ecole_l_ecole_est_posee_et_dite) {
     struct Cas {

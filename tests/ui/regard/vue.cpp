@@ -6,9 +6,9 @@
 #include "ui/fiche/fiche_eleve.h"
 
 #include "catalogue/regroupement.h"
+#include "socle/valeurs.h"
 #include "ui/ressource/filtre.h"
 #include "ui/ressource/formulaire.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -34,29 +34,25 @@ void choisir(EcranRessource& e, const QList<int>& rangs) {
 
 QStringList ids(const EcranRessource& e) {
     QStringList l;
-    for (const Json& ligne : e.lignes)
-        l << valeurs::texte_de(ligne, "id");
+    for (const Json& ligne : e.lignes) l << valeurs::texte_de(ligne, "id");
     return l;
 }
 
 QStringList entetes(const EcranRessource& e) {
     QStringList l;
-    for (int c = 0; c < e.tableau->columnCount(); ++c)
-        l << e.tableau->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < e.tableau->columnCount(); ++c) l << e.tableau->horizontalHeaderItem(c)->text();
     return l;
 }
 
 QStringList titres_en_capitales(const ressources::Paires& colonnes) {
     QStringList l;
-    for (const auto& [cle, titre] : colonnes)
-        l << titre.toUpper();
+    for (const auto& [cle, titre] : colonnes) l << titre.toUpper();
     return l;
 }
 
 int colonne_de(const EcranRessource& e, const QString& cle) {
     for (int c = 0; c < e.colonnes().size(); ++c)
-        if (e.colonnes()[c].first == cle)
-            return c;
+        if (e.colonnes()[c].first == cle) return c;
     return -1;
 }
 
@@ -95,12 +91,11 @@ filtre::FiltreColonne* popup_de(EcranRessource& e, int colonne) {
 
 void cliquer(filtre::FiltreColonne* popup, const QString& texte) {
     for (QPushButton* b : popup->findChildren<QPushButton*>())
-        if (b->text() == texte)
-            return b->click();
+        if (b->text() == texte) return b->click();
     ADD_FAILURE() << "no button " << texte.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Vue, releve_par_eleve_periodes_et_bascule_du_detail) {
     Banc banc;
@@ -146,8 +141,7 @@ TEST(Vue, releve_par_eleve_periodes_et_bascule_du_detail) {
     EXPECT_FALSE(e->bouton_fiche_eleve->isVisibleTo(e.get()));
     ASSERT_EQ(e->lignes.size(), 5u);
     QStringList noms;
-    for (const Json& l : e->lignes)
-        noms << valeurs::texte_de(l, "eleve_nom");
+    for (const Json& l : e->lignes) noms << valeurs::texte_de(l, "eleve_nom");
     QStringList triee = noms;
     std::stable_sort(triee.begin(), triee.end(), [](const QString& a, const QString& b) {
         return ressource::_cle_de_tri(json::utf8(a)) < ressource::_cle_de_tri(json::utf8(b));
@@ -245,15 +239,14 @@ TEST(Vue, tri_sur_la_valeur_gardee) {
     // The pupils' average sorts on its number, not on its text.
     Banc autre;
     releve(autre);
-    autre.poser(QStringLiteral("notes"), {note("n6", "e00002", "v1", 11)}); // e00002: (8 + 11) / 2 = 9,5
+    autre.poser(QStringLiteral("notes"), {note("n6", "e00002", "v1", 11)});  // e00002: (8 + 11) / 2 = 9,5
     autre.poser(QStringLiteral("eleves"), {Json{{"id", "e00003"}, {"nom_complet", "Sans Note"}, {"ecole", "E1"}}});
     autre.poser(QStringLiteral("notes"), {note("n7", "e00003", "v1", nullptr)});
     auto notes = autre.ecran(QStringLiteral("notes"));
     notes->charger();
     notes->_trier_par(colonne_de(*notes, QStringLiteral("moyenne")), false);
     QStringList moyennes;
-    for (const Json& l : notes->lignes)
-        moyennes << valeurs::texte_de(l, "moyenne");
+    for (const Json& l : notes->lignes) moyennes << valeurs::texte_de(l, "moyenne");
     EXPECT_EQ(moyennes, (QStringList{"9,50", "9,50", "14,00", "15,00", "—"}));
 }
 
@@ -277,8 +270,7 @@ TEST(Vue, filtre_de_colonne_rien_tout_et_valeurs_cachees) {
     // Opened again: what the filter keeps is ticked (here nothing); "Tout" lifts it.
     popup = popup_de(*e, classe);
     ASSERT_NE(popup, nullptr);
-    for (int i = 0; i < popup->liste->count(); ++i)
-        EXPECT_EQ(popup->liste->item(i)->checkState(), Qt::Unchecked);
+    for (int i = 0; i < popup->liste->count(); ++i) EXPECT_EQ(popup->liste->item(i)->checkState(), Qt::Unchecked);
     cliquer(popup, QStringLiteral("Tout"));
     cliquer(popup, QStringLiteral("Appliquer"));
     EXPECT_TRUE(e->filtres.empty());

@@ -3,15 +3,15 @@
 // pupils without guardian, the labels of the writes, two reminders kept offline as two writes,
 // the refusals of an unknown enrolment and of one outside the account's schools.
 #include "api/client.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "ui/etablissement/impayes.h"
-#include "ui/kit/widgets.h"
 #include "ui/etablissement/relance.h"
 #include "ui/impayes/commun.h"
-#include "socle/valeurs.h"
+#include "ui/kit/widgets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -29,20 +29,23 @@ using namespace ui::etablissement;
 using soutien::InstanceDemo;
 
 // Signed in, the account's first school viewed.
-api::client::ClientApi a_sa_premiere_ecole(const InstanceDemo& instance, const QString& identifiant, const QString& mdp) {
+api::client::ClientApi a_sa_premiere_ecole(const InstanceDemo& instance, const QString& identifiant,
+                                           const QString& mdp) {
     api::client::ClientApi client = soutien::connecte(instance, identifiant, mdp);
     client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
     return client;
 }
 
 api::client::ClientApi comptable(const InstanceDemo& instance) {
-    return a_sa_premiere_ecole(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    return a_sa_premiere_ecole(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
+                               QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
 }
 
 std::vector<Json> toutes(api::client::ClientApi& client, const QString& ressource, const QString& ecole) {
     std::vector<Json> lignes;
-    for (const Json& l : client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'),
-                                      {{QStringLiteral("ecole"), ecole}, {QStringLiteral("taille"), QStringLiteral("1000")}}))
+    for (const Json& l :
+         client.pages(QStringLiteral("/ressources/") + ressource + QLatin1Char('/'),
+                      {{QStringLiteral("ecole"), ecole}, {QStringLiteral("taille"), QStringLiteral("1000")}}))
         lignes.push_back(l);
     return lignes;
 }
@@ -59,8 +62,9 @@ struct Envoi : ::testing::Test {
     void SetUp() override {
         e = std::make_unique<EcranImpayes>(&client, nullptr, &cache);
         e->file = &file;
-        QObject::connect(e.get(), &ecran::EcranMetier::reseau, e.get(),
-                         [this](bool en_ligne, const QString& detail) { etats.append({en_ligne, detail}); });
+        QObject::connect(e.get(), &ecran::EcranMetier::reseau, e.get(), [this](bool en_ligne, const QString& detail) {
+            etats.append({en_ligne, detail});
+        });
         e->charger();
     }
     ui::relance::Relance* page() const { return e->findChild<ui::relance::Relance*>(); }
@@ -90,8 +94,8 @@ TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
     ASSERT_EQ(sans.size(), 1) << "the demo school seeds pupils without guardian";
 
     e->_envoyer_la_relance(avec_un + sans, QStringLiteral("Merci de passer à la caisse."));
-    EXPECT_EQ(e->retour->text(), QStringLiteral("3 relances envoyées. Sans tuteur rattaché : ") + noms_sans[0] +
-                                     QLatin1Char('.'));
+    EXPECT_EQ(e->retour->text(),
+              QStringLiteral("3 relances envoyées. Sans tuteur rattaché : ") + noms_sans[0] + QLatin1Char('.'));
     EXPECT_EQ(file.nombre(), 0);
     ASSERT_FALSE(etats.isEmpty());
     EXPECT_EQ(etats.back(), (std::pair<bool, QString>{true, QString()}));
@@ -107,8 +111,8 @@ TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
     EXPECT_EQ(p->option_choisie->text(), QStringLiteral("La ligne choisie : ") + e->lignes[0].eleve);
     std::set<QString> distinctes;
     for (const Impaye& l : e->lignes) distinctes.insert(l.inscription);
-    EXPECT_EQ(p->option_toutes->text(),
-              QStringLiteral("Toutes les familles affichées (") + QString::number(distinctes.size()) + QLatin1Char(')'));
+    EXPECT_EQ(p->option_toutes->text(), QStringLiteral("Toutes les familles affichées (") +
+                                            QString::number(distinctes.size()) + QLatin1Char(')'));
     p->option_toutes->setChecked(true);
     const QStringList designees = p->inscriptions();
     EXPECT_EQ(designees.size(), static_cast<qsizetype>(distinctes.size()));
@@ -134,23 +138,28 @@ TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disen
     const QString autre_ecole = valeurs::texte_de(moi["ecoles"][1], "id");
     const std::vector<Json> autres = toutes(client, QStringLiteral("inscriptions"), autre_ecole);
     ASSERT_FALSE(autres.empty());
-    instance.creer_compte(Json{{"identifiant", "caisse-une-ecole"}, {"mot_de_passe", "caisse-mdp"},
+    instance.creer_compte(Json{{"identifiant", "caisse-une-ecole"},
+                               {"mot_de_passe", "caisse-mdp"},
                                {"droits", Json::array({"compta_recouvrement"})},
                                {"ecoles", Json::array({client.ecole.toStdString()})}});
-    api::client::ClientApi restreint = a_sa_premiere_ecole(instance, QStringLiteral("caisse-une-ecole"), QStringLiteral("caisse-mdp"));
+    api::client::ClientApi restreint =
+        a_sa_premiere_ecole(instance, QStringLiteral("caisse-une-ecole"), QStringLiteral("caisse-mdp"));
     EcranImpayes borne(&restreint, nullptr);
     borne.file = &file;
     borne._envoyer_la_relance({valeurs::texte_de(autres.front(), "id")}, QStringLiteral("Bonjour"));
-    EXPECT_TRUE(borne.retour->text().startsWith(QStringLiteral("Refusé : Cette inscription n'est pas dans votre périmètre")))
+    EXPECT_TRUE(
+        borne.retour->text().startsWith(QStringLiteral("Refusé : Cette inscription n'est pas dans votre périmètre")))
         << borne.retour->text().toStdString();
     EXPECT_EQ(file.nombre(), 0);
 
     // Offline: each reminder waits on its own, labelled with its number of families.
     ASSERT_EQ(instance.arreter(), 0);
     e->_envoyer_la_relance({une}, QStringLiteral("Premier rappel"));
-    EXPECT_EQ(e->retour->text(), QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
+    EXPECT_EQ(e->retour->text(),
+              QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
     EXPECT_EQ(etats.back(), (std::pair<bool, QString>{false, QStringLiteral("relance gardée sur ce poste")}));
-    e->_envoyer_la_relance({une, QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, QStringLiteral("Second"));
+    e->_envoyer_la_relance({une, QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
+                           QStringLiteral("Second"));
     const std::vector<attente::Operation> ops = file.file();
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[0].libelle, QStringLiteral("Relance de 1 famille"));

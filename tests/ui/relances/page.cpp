@@ -3,12 +3,12 @@
 #include "ui/etablissement/relance.h"
 #include "ui/kit/widgets.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,12 +19,13 @@ using ui::relance::Relance;
 struct Emis {
     QList<std::pair<QStringList, QString>> envois;
     void suivre(Relance& page) {
-        QObject::connect(&page, &Relance::envoyer, &page,
-                         [this](const QStringList& i, const QString& m) { envois.append({i, m}); });
+        QObject::connect(&page, &Relance::envoyer, &page, [this](const QStringList& i, const QString& m) {
+            envois.append({i, m});
+        });
     }
 };
 
-const QList<Famille> SEPT = {{"i1", "Awa"},   {"i2", "Binta"}, {"i1", "Awa"}, {"i3", "Cheikh"},
+const QList<Famille> SEPT = {{"i1", "Awa"},   {"i2", "Binta"}, {"i1", "Awa"},   {"i3", "Cheikh"},
                              {"i2", "Binta"}, {"i4", "Dado"},  {"i3", "Cheikh"}};
 
 TEST(PageRelance, les_options_suivent_la_ligne_choisie_et_comptent_chaque_famille_une_fois) {

@@ -4,15 +4,15 @@
 // payment that the list then no longer owes, a new reference afterwards; the registration fee's
 // month 0, the instance's refusal, and the workspace without a queue.
 #include "api/client.h"
+#include "socle/valeurs.h"
+#include "soutien/instance_demo.h"
+#include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
-#include "soutien/instance_demo.h"
-#include "soutien/soutien.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,8 +41,9 @@ QString identifiant_de(const Impaye& l) {
 // The instance's payments carrying `reference`.
 int paiements_de_reference(api::client::ClientApi& client, const QString& reference) {
     int n = 0;
-    for (const Json& p : client.pages(QStringLiteral("/ressources/encaissements/"),
-                                      {{QStringLiteral("ecole"), client.ecole}, {QStringLiteral("taille"), QStringLiteral("1000")}}))
+    for (const Json& p :
+         client.pages(QStringLiteral("/ressources/encaissements/"),
+                      {{QStringLiteral("ecole"), client.ecole}, {QStringLiteral("taille"), QStringLiteral("1000")}}))
         if (valeurs::texte_ou_vide(p, "reference_client") == reference) ++n;
     return n;
 }
@@ -71,8 +72,9 @@ TEST(PaiementImpaye, avec_le_formulaire_l_espace_ouvre_les_encaissements_remplis
     const Impaye l = e.lignes[0];
 
     QList<std::pair<QString, QVariantMap>> ouvertures;
-    QObject::connect(&e, &EcranTableau::ouvrir_ressource, &e,
-                     [&](const QString& r, const QVariantMap& v) { ouvertures.append({r, v}); });
+    QObject::connect(&e, &EcranTableau::ouvrir_ressource, &e, [&](const QString& r, const QVariantMap& v) {
+        ouvertures.append({r, v});
+    });
     const long long avant = instance.requetes_servies();
     e.bouton->click();
     ASSERT_EQ(ouvertures.size(), 1);
@@ -111,8 +113,9 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     e.file = &file;
     e.charger();
     ASSERT_GT(e.tableau->rowCount(), 1) << e.bandeau->texte().toStdString();
-    const auto mensualite = std::find_if(e.lignes.begin(), e.lignes.end(),
-                                         [](const Impaye& x) { return x.type_paiement == QLatin1String("mensualite"); });
+    const auto mensualite = std::find_if(e.lignes.begin(), e.lignes.end(), [](const Impaye& x) {
+        return x.type_paiement == QLatin1String("mensualite");
+    });
     const auto droit = std::find_if(e.lignes.begin(), e.lignes.end(),
                                     [](const Impaye& x) { return x.type_paiement == QLatin1String("inscription"); });
     ASSERT_NE(mensualite, e.lignes.end());
@@ -123,8 +126,9 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     ASSERT_EQ(frais.mois, 0);
     e.tableau->selectRow(rang);
     QList<std::pair<bool, QString>> etats;
-    QObject::connect(&e, &ecran::EcranMetier::reseau, &e,
-                     [&](bool en_ligne, const QString& detail) { etats.append({en_ligne, detail}); });
+    QObject::connect(&e, &ecran::EcranMetier::reseau, &e, [&](bool en_ligne, const QString& detail) {
+        etats.append({en_ligne, detail});
+    });
 
     ASSERT_EQ(instance.arreter(), 0);
     e.bouton->click();
@@ -137,7 +141,8 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     EXPECT_FALSE(QUuid::fromString(reference).isNull());
     EXPECT_EQ(valeurs::entier_ou(premiere.corps["montant"], -1), l.montant);
     EXPECT_EQ(valeurs::texte_ou_vide(premiere.corps, "mode_paiement"), QStringLiteral("especes"));
-    EXPECT_EQ(e.retour->text(), QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
+    EXPECT_EQ(e.retour->text(),
+              QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
     ASSERT_FALSE(etats.isEmpty());
     EXPECT_EQ(etats.back(), (std::pair<bool, QString>{false, QStringLiteral("écriture gardée sur ce poste")}));
     // The list, read again offline from the kept copy, still owes it; a second click replaces.
@@ -151,8 +156,8 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     // A registration fee keeps 0 in the month's place.
     e._enregistrer_sans_miroir(frais);
     ASSERT_EQ(file.nombre(), 2);
-    const auto op = file.operation(QStringLiteral("encaissement:") + frais.inscription + QStringLiteral(":inscription:0:") +
-                                   QString::number(frais.annee));
+    const auto op = file.operation(QStringLiteral("encaissement:") + frais.inscription +
+                                   QStringLiteral(":inscription:0:") + QString::number(frais.annee));
     ASSERT_TRUE(op.has_value());
     EXPECT_EQ(valeurs::entier_ou(op->corps["mois"], -1), 0);
 

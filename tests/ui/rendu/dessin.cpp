@@ -4,8 +4,8 @@
 #include "enregistreur.h"
 #include "outils.h"
 
-#include "socle/erreurs.h"
 #include "rendu/rendu_modele.h"
+#include "socle/erreurs.h"
 
 #include <gtest/gtest.h>
 

@@ -84,7 +84,10 @@ private:
 class Enregistreur : public QPaintDevice {
 public:
     Enregistreur(int largeur, int hauteur, double echelle)
-        : largeur_(largeur), hauteur_(hauteur), dpi_(echelle * 25.4), moteur_(new MoteurEnregistreur(trace)) {}
+        : largeur_(largeur),
+          hauteur_(hauteur),
+          dpi_(echelle * 25.4),
+          moteur_(new MoteurEnregistreur(trace)) {}
     ~Enregistreur() override = default;
     QPaintEngine* paintEngine() const override { return moteur_.get(); }
     Trace trace;

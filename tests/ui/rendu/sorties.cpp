@@ -3,9 +3,9 @@
 // physical size on every surface.
 #include "outils.h"
 
+#include "rendu/rendu_modele.h"
 #include "socle/erreurs.h"
 #include "soutien/soutien.h"
-#include "rendu/rendu_modele.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The choice of QR symbol: Micro QR when one holds the text, else the smallest QR symbol at level
 // M raised while its version holds, one encoding mode for the whole text, Latin-1 bytes before
 // UTF-8, and a text too long for any symbol refused.
-#include "socle/erreurs.h"
 #include "rendu/rendu_modele.h"
+#include "socle/erreurs.h"
 
 #include <gtest/gtest.h>
 

@@ -22,19 +22,34 @@
 
 namespace essai_rentabilite {
 
-inline Json classe(const char* id, const char* nom, const char* niveau, long long effectif, Json capacite,
-                   Json minimum, bool rentable, long long marge) {
-    return Json{{"id", id},          {"nom", nom},           {"niveau", niveau},
-                {"effectif", effectif}, {"capacite", capacite}, {"tarif_eleve", "125000.00"},
-                {"produit_du", effectif * 125000}, {"part_des_charges", "1100000.00"}, {"marge", marge},
-                {"eleves_minimum", minimum}, {"rentable", rentable}};
+inline Json classe(const char* id, const char* nom, const char* niveau, long long effectif, Json capacite, Json minimum,
+                   bool rentable, long long marge) {
+    return Json{{"id", id},
+                {"nom", nom},
+                {"niveau", niveau},
+                {"effectif", effectif},
+                {"capacite", capacite},
+                {"tarif_eleve", "125000.00"},
+                {"produit_du", effectif * 125000},
+                {"part_des_charges", "1100000.00"},
+                {"marge", marge},
+                {"eleves_minimum", minimum},
+                {"rentable", rentable}};
 }
 
 inline Json mois(long long numero, const char* libelle, long long du, long long encaisse, long long autres,
                  long long charges) {
-    return Json{{"mois", numero}, {"annee", numero >= 9 ? 2026 : 2027}, {"libelle", libelle}, {"passe", numero >= 9},
-                {"du", du}, {"encaisse", encaisse}, {"autres", autres}, {"salaires", charges}, {"depenses", 0},
-                {"charges", charges}, {"resultat", du + autres - charges},
+    return Json{{"mois", numero},
+                {"annee", numero >= 9 ? 2026 : 2027},
+                {"libelle", libelle},
+                {"passe", numero >= 9},
+                {"du", du},
+                {"encaisse", encaisse},
+                {"autres", autres},
+                {"salaires", charges},
+                {"depenses", 0},
+                {"charges", charges},
+                {"resultat", du + autres - charges},
                 {"resultat_encaisse", encaisse + autres - charges}};
 }
 
@@ -62,16 +77,25 @@ inline Json reponse() {
         {"eleves_manquants", 0},
         {"classes", Json::array({classe("c1", "6e A", "Sixième", 32, 40, 18, true, 2900000),
                                  classe("c2", "CM2", "", 8, nullptr, nullptr, false, -100000)})},
-        {"par_mois", Json::array({mois(9, "sept. 26", 200000, 150000, 25000, 180000),
-                                  mois(10, "", 200000, 100000, 25000, 180000),
-                                  mois(11, "nov. 26", 200000, 0, 25000, 180000)})},
-        {"historique", Json::array({Json{{"annee", "a0"}, {"libelle", "2025-2026"}, {"courante", false},
-                                         {"produits", 2500000}, {"charges", 2000000}, {"resultat", 500000},
-                                         {"encaisse", 2300000}, {"effectif", 20}},
+        {"par_mois",
+         Json::array({mois(9, "sept. 26", 200000, 150000, 25000, 180000), mois(10, "", 200000, 100000, 25000, 180000),
+                      mois(11, "nov. 26", 200000, 0, 25000, 180000)})},
+        {"historique", Json::array({Json{{"annee", "a0"},
+                                         {"libelle", "2025-2026"},
+                                         {"courante", false},
+                                         {"produits", 2500000},
+                                         {"charges", 2000000},
+                                         {"resultat", 500000},
+                                         {"encaisse", 2300000},
+                                         {"effectif", 20}},
                                     Json{{"annee", "a1"}, {"libelle", "2026-2027"}, {"courante", true}}})},
         {"projection",
-         {{"produit_par_eleve", 125000}, {"places_libres", 8}, {"capacite_moyenne", 30}, {"cout_classe", 2000000},
-          {"resultat", 800000}, {"mois", 12}}}};
+         {{"produit_par_eleve", 125000},
+          {"places_libres", 8},
+          {"capacite_moyenne", 30},
+          {"cout_classe", 2000000},
+          {"resultat", 800000},
+          {"mois", 12}}}};
 }
 
 // The capabilities of an instance that serves the projection.
@@ -85,7 +109,9 @@ inline capacites::Capacites avec_projection() {
 // The screen over a bare server serving `corps`, loaded once.
 struct Banc {
     explicit Banc(const Json& corps, capacites::Capacites caps = avec_projection())
-        : serveur(corps), client(serveur.nouveau_client()), capacites(std::move(caps)) {
+        : serveur(corps),
+          client(serveur.nouveau_client()),
+          capacites(std::move(caps)) {
         monnaie::definir();
         ecran = std::make_unique<ui::etablissement::EcranRentabilite>(&client, &capacites, nullptr);
         ecran->resize(1280, 900);

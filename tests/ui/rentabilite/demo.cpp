@@ -80,8 +80,10 @@ TEST_F(RentabiliteDemo, LAnneeOuverteTelleQueLInstanceLaCalcule) {
     QSignalSpy reseau(e.get(), &EcranRentabilite::reseau);
     for (int chargement = 0; chargement < 2; ++chargement) {
         SCOPED_TRACE(chargement);
-        if (chargement == 0) e->charger();
-        else e->recharger();
+        if (chargement == 0)
+            e->charger();
+        else
+            e->recharger();
         ASSERT_TRUE(e->servi.has_value()) << e->bandeau->texte().toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(reseau.size(), chargement + 1);
@@ -200,7 +202,8 @@ TEST(RentabiliteDemoClose, UneFoisLAnneeCloseSeulementLaPhrase) {
     EXPECT_EQ(e->entete->sous_titre->text(), ecole);
     EXPECT_FALSE(e->vide->isHidden());
     EXPECT_TRUE(e->vide->isVisible());
-    EXPECT_EQ(e->vide->text(), QStringLiteral("Aucune année ouverte — la rentabilité se calcule sur une année scolaire."));
+    EXPECT_EQ(e->vide->text(),
+              QStringLiteral("Aucune année ouverte — la rentabilité se calcule sur une année scolaire."));
     EXPECT_TRUE(e->contenu->isHidden());
 }
 
@@ -255,7 +258,8 @@ TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
               francs(5 * vue.projection->produit_par_eleve));
     ASSERT_TRUE(tab_jusqu_a(e->simulateur->objectif));
     QTest::keyClicks(e->simulateur->objectif, QStringLiteral("5000000"));
-    EXPECT_TRUE(e->simulateur->reponse->text().contains(QStringLiteral("5 000 000 F"))) << e->simulateur->reponse->text().toStdString();
+    EXPECT_TRUE(e->simulateur->reponse->text().contains(QStringLiteral("5 000 000 F")))
+        << e->simulateur->reponse->text().toStdString();
     QTest::keyClick(e->simulateur->objectif, Qt::Key_Tab);
     EXPECT_EQ(e->simulateur->objectif->text(), QStringLiteral("5 000 000"));
     ASSERT_TRUE(tab_jusqu_a(e->tableau));

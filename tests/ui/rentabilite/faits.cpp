@@ -21,10 +21,11 @@ TEST(RentabiliteFaits, LaPhraseLesTroisCartesEtLeursLignes) {
     Banc b(reponse());
     EcranRentabilite& e = *b.ecran;
     ASSERT_TRUE(e.servi.has_value());
-    EXPECT_EQ(e.phrase->text(),
-              QStringLiteral("Sur douze mois à partir de la rentrée. Les mois passés comptent ce qui a eu lieu (fiches de "
-                             "paie, dépenses) ; les mois à venir, ce qui est prévu (salaires, dépenses récurrentes). Déjà "
-                             "réalisé : 900 000 F de charges sur 2 200 000 F."));
+    EXPECT_EQ(
+        e.phrase->text(),
+        QStringLiteral("Sur douze mois à partir de la rentrée. Les mois passés comptent ce qui a eu lieu (fiches de "
+                       "paie, dépenses) ; les mois à venir, ce qui est prévu (salaires, dépenses récurrentes). Déjà "
+                       "réalisé : 900 000 F de charges sur 2 200 000 F."));
     const auto c = cartes(e);
     ASSERT_EQ(c.size(), 3);
     EXPECT_EQ(c[0]->etiquette->text(), QStringLiteral("PRODUITS DE L'ANNÉE"));
@@ -74,11 +75,13 @@ TEST(RentabiliteFaits, LeCompteDeResultatParAnEtParMois) {
         QString ton;
     };
     const Cas cas[] = {
-        {12, 3000000, 0, QStringLiteral("250 000 F"), QStringLiteral("0 F"), QStringLiteral("0 F"), QStringLiteral("ok")},
+        {12, 3000000, 0, QStringLiteral("250 000 F"), QStringLiteral("0 F"), QStringLiteral("0 F"),
+         QStringLiteral("ok")},
         {12, 1000006, -30, QStringLiteral("83 334 F"), QStringLiteral("-30 F"), QStringLiteral("-2 F"),
          QStringLiteral("erreur")},
         {12, 42, 30, QStringLiteral("4 F"), QStringLiteral("30 F"), QStringLiteral("2 F"), QStringLiteral("ok")},
-        {0, 1200, 1200, QStringLiteral("100 F"), QStringLiteral("1 200 F"), QStringLiteral("100 F"), QStringLiteral("ok")},
+        {0, 1200, 1200, QStringLiteral("100 F"), QStringLiteral("1 200 F"), QStringLiteral("100 F"),
+         QStringLiteral("ok")},
         {10, 1200, -1200, QStringLiteral("120 F"), QStringLiteral("-1 200 F"), QStringLiteral("-120 F"),
          QStringLiteral("erreur")},
     };
@@ -141,7 +144,8 @@ TEST(RentabiliteFaits, LesGraphiquesDesMoisEtDesAnnees) {
     EXPECT_FALSE(e.mensuel->isHidden());
     graphiques::Toile* mois = graphique(e.graphique_mensuel);
     ASSERT_NE(mois, nullptr);
-    EXPECT_EQ(mois->libelles, (QStringList{QStringLiteral("sept. 26"), QStringLiteral("10"), QStringLiteral("nov. 26")}));
+    EXPECT_EQ(mois->libelles,
+              (QStringList{QStringLiteral("sept. 26"), QStringLiteral("10"), QStringLiteral("nov. 26")}));
     EXPECT_EQ(mois->minimumHeight(), 300);
     EXPECT_TRUE(mois->tsv.contains(QStringLiteral("Scolarité due")));
     EXPECT_TRUE(mois->tsv.contains(QStringLiteral("175000")) || mois->tsv.contains(QStringLiteral("175 000")))
@@ -173,8 +177,8 @@ TEST(RentabiliteFaits, LeSeuilDeRentabilite) {
          QStringLiteral("rapporte 125 000 F\ncoûte 91 667 F")},
         {-3, 3, 91667, QStringLiteral("IL EN MANQUE"), QStringLiteral("3"), QStringLiteral("erreur"),
          QStringLiteral("rapporte 125 000 F\ncoûte 91 667 F")},
-        {nullptr, nullptr, nullptr, QStringLiteral("AU-DESSUS DU SEUIL"), QStringLiteral("\u2014"), QStringLiteral("ok"),
-         QStringLiteral("rapporte 125 000 F\ncoûte \u2014")},
+        {nullptr, nullptr, nullptr, QStringLiteral("AU-DESSUS DU SEUIL"), QStringLiteral("\u2014"),
+         QStringLiteral("ok"), QStringLiteral("rapporte 125 000 F\ncoûte \u2014")},
     };
     for (const Cas& c : cas) {
         Json r = reponse();
@@ -196,9 +200,10 @@ TEST(RentabiliteFaits, LeSeuilDeRentabilite) {
         for (int col = 0; col < 3; ++col) EXPECT_EQ(etiquette_en(g, 1, col)->objectName(), QStringLiteral("Chiffre"));
         EXPECT_EQ(ton_de(etiquette_en(g, 1, 0)), QString());
         EXPECT_EQ(g->columnStretch(3), 1);
-        EXPECT_EQ(b.ecran->seuil_phrase->text(),
-                  QStringLiteral("Le nombre d'élèves qui, au tarif moyen de l'école, couvre les charges que les ventes et "
-                                 "recettes ne couvrent pas."));
+        EXPECT_EQ(
+            b.ecran->seuil_phrase->text(),
+            QStringLiteral("Le nombre d'élèves qui, au tarif moyen de l'école, couvre les charges que les ventes et "
+                           "recettes ne couvrent pas."));
     }
     // Without minimum: an empty grid and the sentence that says why; a minimum again brings the tiles back.
     Json sans = reponse();
@@ -221,11 +226,13 @@ TEST(RentabiliteFaits, LeTableauDesClasses) {
     EXPECT_EQ(entetes.join(u'|').toUpper(),
               QStringLiteral("CLASSE|ÉLÈVES|MINIMUM|TARIF PAR ÉLÈVE|SCOLARITÉ DUE|PART DES CHARGES|MARGE"));
     ASSERT_EQ(t->rowCount(), 2);
-    const QStringList premiere = {QStringLiteral("6e A \u00B7 Sixième"), QStringLiteral("32 / 40"), QStringLiteral("18"),
-                                  QStringLiteral("125 000 F"),         QStringLiteral("4 000 000 F"),
-                                  QStringLiteral("1 100 000 F"),       QStringLiteral("2 900 000 F")};
-    const QStringList seconde = {QStringLiteral("CM2"),         QStringLiteral("8"),           QStringLiteral("\u2014"),
-                                 QStringLiteral("125 000 F"),   QStringLiteral("1 000 000 F"), QStringLiteral("1 100 000 F"),
+    const QStringList premiere = {
+        QStringLiteral("6e A \u00B7 Sixième"), QStringLiteral("32 / 40"),     QStringLiteral("18"),
+        QStringLiteral("125 000 F"),           QStringLiteral("4 000 000 F"), QStringLiteral("1 100 000 F"),
+        QStringLiteral("2 900 000 F")};
+    const QStringList seconde = {QStringLiteral("CM2"),         QStringLiteral("8"),
+                                 QStringLiteral("\u2014"),      QStringLiteral("125 000 F"),
+                                 QStringLiteral("1 000 000 F"), QStringLiteral("1 100 000 F"),
                                  QStringLiteral("-100 000 F")};
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(cellule(t, 0, c), premiere[c]) << c;
@@ -233,7 +240,7 @@ TEST(RentabiliteFaits, LeTableauDesClasses) {
     }
     EXPECT_EQ(ton_cellule(t, 0, 2), QStringLiteral("ok"));
     EXPECT_EQ(ton_cellule(t, 1, 2), QStringLiteral("alerte"));  // no minimum, not paying for itself
-    EXPECT_EQ(ton_cellule(t, 1, 6), QString());                  // a negative margin is not coloured
+    EXPECT_EQ(ton_cellule(t, 1, 6), QString());                 // a negative margin is not coloured
     // Numbers on the right under right-aligned headers; the class and its minimum on the left.
     EXPECT_TRUE(t->item(0, 6)->textAlignment() & Qt::AlignRight);
     EXPECT_TRUE(t->horizontalHeaderItem(1)->textAlignment() & Qt::AlignRight);

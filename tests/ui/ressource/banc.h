@@ -2,12 +2,12 @@
 // account's mirror, rows written straight into it, and the screen of any catalogue entry.
 #pragma once
 
-#include "socle/json.h"
-#include "stockage/miroir.h"
 #include "catalogue/ressources.h"
+#include "socle/json.h"
 #include "soutien/soutien.h"
-#include "ui/ressource/ressource.h"
+#include "stockage/miroir.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -66,8 +66,8 @@ struct Banc {
                                   {"photo", ""},
                                   {"ecole", "E1"}});
         }
-        poser(QStringLiteral("classes"),
-              {Json{{"id", "c1"}, {"nom", "6e A"}, {"ecole", "E1"}}, Json{{"id", "c2"}, {"nom", "5e B"}, {"ecole", "E1"}}});
+        poser(QStringLiteral("classes"), {Json{{"id", "c1"}, {"nom", "6e A"}, {"ecole", "E1"}},
+                                          Json{{"id", "c2"}, {"nom", "5e B"}, {"ecole", "E1"}}});
         poser(QStringLiteral("eleves"), lignes);
     }
 };

@@ -104,9 +104,9 @@ TEST(Construction, ordre_du_corps_et_tri_du_catalogue) {
         ressource::EcranRessource e(r, nullptr, nullptr);
         EXPECT_EQ(e.tri.first, QString::fromUtf8(c.cle)) << c.ordre;
         EXPECT_EQ(e.tri.second, c.descendant) << c.ordre;
-        EXPECT_EQ(ordre_du_corps(e), c.carte ? (QStringList{QString(), QStringLiteral("CarteGeo"),
-                                                            QStringLiteral("TableRessource")})
-                                             : (QStringList{QString(), QStringLiteral("TableRessource")}))
+        EXPECT_EQ(ordre_du_corps(e),
+                  c.carte ? (QStringList{QString(), QStringLiteral("CarteGeo"), QStringLiteral("TableRessource")})
+                          : (QStringList{QString(), QStringLiteral("TableRessource")}))
             << c.ordre;
         EXPECT_EQ(e.bouton_carte != nullptr, c.carte);
         if (c.carte) {
@@ -220,7 +220,8 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
     auto paiements = banc.ecran(QStringLiteral("encaissements"), &client);
     paiements->charger();
     EXPECT_TRUE(paiements->bouton_nouveau->isEnabled());
-    EXPECT_EQ(paiements->bouton_nouveau->toolTip(), paiements->bouton_nouveau->property("infobulle_nouveau").toString());
+    EXPECT_EQ(paiements->bouton_nouveau->toolTip(),
+              paiements->bouton_nouveau->property("infobulle_nouveau").toString());
     EXPECT_EQ(paiements->bouton_supprimer->isHidden(), !paiements->ressource.suppression);
 
     // Three chosen rows: "Supprimer (3)", the one-row buttons disabled, list actions plain.
@@ -231,7 +232,8 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
     QItemSelection choix;
     for (int r : {4, 0, 2}) choix.select(eleves->tableau->model()->index(r, 1), eleves->tableau->model()->index(r, 3));
     eleves->tableau->selectionModel()->select(choix, QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(eleves->courants, (QStringList{QStringLiteral("e00000"), QStringLiteral("e00002"), QStringLiteral("e00004")}));
+    EXPECT_EQ(eleves->courants,
+              (QStringList{QStringLiteral("e00000"), QStringLiteral("e00002"), QStringLiteral("e00004")}));
     EXPECT_EQ(eleves->courant, QStringLiteral("e00000"));
     EXPECT_EQ(eleves->bouton_supprimer->text(), QStringLiteral("Supprimer (3)"));
     EXPECT_TRUE(eleves->bouton_supprimer->isEnabled());
@@ -280,7 +282,9 @@ TEST(Droits, regles_du_catalogue_selon_la_personne) {
         for (int k = 0; k <= i % 3; ++k)
             lignes.push_back(Json{{"id", "a" + std::to_string(i) + "-" + std::to_string(k)},
                                   {"eleve", "e" + QString::number(i).rightJustified(5, QLatin1Char('0')).toStdString()},
-                                  {"type_absence", k == 2 ? "retard" : "absence"}, {"heures", 2}, {"ecole", "E1"}});
+                                  {"type_absence", k == 2 ? "retard" : "absence"},
+                                  {"heures", 2},
+                                  {"ecole", "E1"}});
     banc.poser(QStringLiteral("absences"), lignes);
     auto absences = banc.ecran(QStringLiteral("absences"));
     absences->charger();

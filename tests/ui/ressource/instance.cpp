@@ -5,18 +5,18 @@
 // pupils screen of the demo school is saved there as a picture.
 #include "banc.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "api/capacites.h"
 #include "reglages.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/theme.h"
-#include "socle/valeurs.h"
 
-#include <QDeadlineTimer>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
@@ -51,8 +51,9 @@ Connecte connecter(const InstanceDemo& instance, const QString& identifiant, con
 }
 
 QString jeton_de(const InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe) {
-    const auto r = instance.appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
-                                    Json{{"username", identifiant.toStdString()}, {"password", mot_de_passe.toStdString()}});
+    const auto r =
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
+                         Json{{"username", identifiant.toStdString()}, {"password", mot_de_passe.toStdString()}});
     return r.json.is_object() ? QString::fromStdString(r.json.value("access", "")) : QString();
 }
 
@@ -69,27 +70,29 @@ TEST(Instance, droits_de_lecture_de_la_liste_de_la_ligne_et_de_l_instantane) {
     const QString comptable = jeton_de(instance, COMPTABLE, MDP_ROLES);
     ASSERT_FALSE(comptable.isEmpty());
     const QString direction = instance.jeton();
-    const auto absences = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/absences/?taille=1"), nullptr,
-                                           direction);
+    const auto absences =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/absences/?taille=1"), nullptr, direction);
     ASSERT_EQ(absences.statut, 200);
     ASSERT_FALSE(absences.json["results"].empty());
     const std::string une = valeurs::texte_de(absences.json["results"][0], "id").toStdString();
-    for (const QString& chemin : {QStringLiteral("/ressources/absences/"),
-                                  QStringLiteral("/ressources/absences/?modifie_depuis=2020-01-01T00:00:00.000000Z"),
-                                  QStringLiteral("/ressources/absences/") + QString::fromStdString(une) + QLatin1Char('/')}) {
+    for (const QString& chemin :
+         {QStringLiteral("/ressources/absences/"),
+          QStringLiteral("/ressources/absences/?modifie_depuis=2020-01-01T00:00:00.000000Z"),
+          QStringLiteral("/ressources/absences/") + QString::fromStdString(une) + QLatin1Char('/')}) {
         const auto r = instance.appeler(QStringLiteral("GET"), chemin, nullptr, comptable);
         EXPECT_EQ(r.statut, 403) << chemin.toStdString();
         EXPECT_EQ(r.json.value("detail", ""), "Vos droits ne vous permettent pas de lire « Absences ».")
             << chemin.toStdString();
     }
-    EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/encaissements/?taille=1"), nullptr,
-                               comptable)
-                  .statut,
-              200);
+    EXPECT_EQ(
+        instance
+            .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/encaissements/?taille=1"), nullptr, comptable)
+            .statut,
+        200);
     // The snapshot leaves out what the account may not read.
-    const auto flux = instance.appeler(QStringLiteral("GET"),
-                                       QStringLiteral("/instantane/?ressources=absences,encaissements,eleves"), nullptr,
-                                       comptable);
+    const auto flux =
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/instantane/?ressources=absences,encaissements,eleves"),
+                         nullptr, comptable);
     ASSERT_EQ(flux.statut, 200);
     const auto plan = json::lire(flux.corps.left(flux.corps.indexOf('\n')));
     ASSERT_TRUE(plan && plan->contains("plan"));
@@ -105,14 +108,16 @@ TEST(Instance, comptes_de_role_moi_et_compte_de_pilotage) {
     const Connecte vie = connecter(instance, VIE_SCOLAIRE, MDP_ROLES);
     const Connecte accueil = connecter(instance, ACCUEIL, MDP_ROLES);
     EXPECT_EQ(comptable.compte.ecoles.size(), 2);
-    EXPECT_EQ(comptable.compte.droits, (QSet<QString>{QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"),
-                                                      QStringLiteral("compta_resultats")}));
+    EXPECT_EQ(comptable.compte.droits,
+              (QSet<QString>{QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"),
+                             QStringLiteral("compta_resultats")}));
     ASSERT_EQ(vie.compte.ecoles.size(), 1);
     EXPECT_EQ(vie.compte.droits, QSet<QString>{QStringLiteral("vie_scolaire")});
     EXPECT_EQ(accueil.compte.droits, QSet<QString>{QStringLiteral("familles")});
     EXPECT_EQ(accueil.compte.identifiant, ACCUEIL);
     // The school-life officer reads the rows of his school only.
-    const Json eleves = vie.client->get(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("1000")}});
+    const Json eleves =
+        vie.client->get(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("1000")}});
     ASSERT_FALSE(eleves["results"].empty());
     for (const Json& e : eleves["results"]) {
         EXPECT_EQ(valeurs::texte_de(e, "ecole"), vie.compte.ecoles[0].id);
@@ -133,30 +138,36 @@ TEST(Instance, comptes_de_role_moi_et_compte_de_pilotage) {
     EXPECT_EQ(recus, static_cast<int>(eleves["results"].size()));
     // An account made for a test: its rights, its schools, its /moi/.
     const QString ecole = vie.compte.ecoles[0].id;
-    instance.creer_compte(Json{{"identifiant", "essai-notes"}, {"mot_de_passe", "m0t-de-passe"},
-                               {"droits", {"scolarite"}}, {"ecoles", {ecole.toStdString()}}});
+    instance.creer_compte(Json{{"identifiant", "essai-notes"},
+                               {"mot_de_passe", "m0t-de-passe"},
+                               {"droits", {"scolarite"}},
+                               {"ecoles", {ecole.toStdString()}}});
     const Connecte essai = connecter(instance, QStringLiteral("essai-notes"), QStringLiteral("m0t-de-passe"));
     EXPECT_EQ(essai.compte.droits, QSet<QString>{QStringLiteral("scolarite")});
     ASSERT_EQ(essai.compte.ecoles.size(), 1);
     EXPECT_EQ(essai.compte.ecoles[0].id, ecole);
     const QString jeton = jeton_de(instance, QStringLiteral("essai-notes"), QStringLiteral("m0t-de-passe"));
-    EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/comptes/"), nullptr, jeton).statut, 403);
-    EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/inscriptions/"), nullptr, jeton).statut,
-              200);
+    EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/comptes/"), nullptr, jeton).statut,
+              403);
+    EXPECT_EQ(
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/inscriptions/"), nullptr, jeton).statut,
+        200);
     // Without rights declared, nothing is withheld and /moi/ says none.
     instance.creer_compte(Json{{"identifiant", "essai-tout"}, {"mot_de_passe", "m0t-de-passe"}});
     const Connecte tout = connecter(instance, QStringLiteral("essai-tout"), QStringLiteral("m0t-de-passe"));
     EXPECT_FALSE(tout.compte.droits.has_value());
     EXPECT_EQ(tout.compte.ecoles.size(), 2);
     const QString jeton_tout = jeton_de(instance, QStringLiteral("essai-tout"), QStringLiteral("m0t-de-passe"));
-    EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/absences/"), nullptr, jeton_tout).statut,
-              200);
+    EXPECT_EQ(
+        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/absences/"), nullptr, jeton_tout).statut,
+        200);
 }
 
 TEST(Instance, photos_des_eleves_et_logos_des_ecoles) {
     InstanceDemo& instance = demo();
     const Connecte direction = connecter(instance, instance.identifiant(), instance.mot_de_passe());
-    const Json eleves = direction.client->get(QStringLiteral("/ressources/eleves/"), {{QStringLiteral("taille"), QStringLiteral("1000")}});
+    const Json eleves = direction.client->get(QStringLiteral("/ressources/eleves/"),
+                                              {{QStringLiteral("taille"), QStringLiteral("1000")}});
     int avec_photo = 0;
     QString photo;
     for (const Json& e : eleves["results"]) {
@@ -187,10 +198,11 @@ TEST(Instance, photos_des_eleves_et_logos_des_ecoles) {
     EXPECT_EQ(lus, 1);
     EXPECT_EQ(absents, 1);
     // Only the address the row names is served.
-    EXPECT_EQ(instance.appeler(QStringLiteral("GET"),
-                               QStringLiteral("/ressources/eleves/") + valeurs::texte_de(eleves["results"][0], "id") +
-                                   QStringLiteral("/nom/"),
-                               nullptr, instance.jeton())
+    EXPECT_EQ(instance
+                  .appeler(QStringLiteral("GET"),
+                           QStringLiteral("/ressources/eleves/") + valeurs::texte_de(eleves["results"][0], "id") +
+                               QStringLiteral("/nom/"),
+                           nullptr, instance.jeton())
                   .statut,
               404);
 }
@@ -248,12 +260,13 @@ TEST(Instance, chaque_ecran_du_catalogue_lit_le_miroir_de_la_demo) {
     instance.poser_taille_page(1000);
     Banc banc;
     const Connecte direction = connecter(instance, instance.identifiant(), instance.mot_de_passe());
-    const capacites::Capacites capacites = capacites::depuis_reponse(direction.client->get(QStringLiteral("/capacites/"), {}, false));
+    const capacites::Capacites capacites =
+        capacites::depuis_reponse(direction.client->get(QStringLiteral("/capacites/"), {}, false));
     QStringList servies;
     ressources::Droits droits;
-    if (direction.compte.droits) droits = QStringList(direction.compte.droits->cbegin(), direction.compte.droits->cend());
-    for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits))
-        servies << r->nom;
+    if (direction.compte.droits)
+        droits = QStringList(direction.compte.droits->cbegin(), direction.compte.droits->cend());
+    for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits)) servies << r->nom;
     ASSERT_GT(servies.size(), 30);
     const synchro::Rapport rapport = synchro::tirer(*direction.client, *banc.miroir, servies);
     EXPECT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
@@ -316,8 +329,8 @@ TEST(Instance, chaque_ecran_du_catalogue_lit_le_miroir_de_la_demo) {
             ++remplies;
             for (int c = 0; c < cols.size(); ++c) {
                 if (e->tableau->isColumnHidden(c)) continue;
-                EXPECT_GE(e->tableau->columnWidth(c) + 1, std::min(tableau::largeur_du_contenu(e->tableau, c).first,
-                                                                       tableau::LARGEUR_MAX))
+                EXPECT_GE(e->tableau->columnWidth(c) + 1,
+                          std::min(tableau::largeur_du_contenu(e->tableau, c).first, tableau::LARGEUR_MAX))
                     << r.nom.toStdString() << " " << cols[c].first.toStdString();
             }
         }

@@ -9,10 +9,10 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using essai_ressource::Banc;
@@ -108,8 +108,10 @@ TEST(Lecture, libelles_lus_une_fois_par_ligne_citee) {
     Banc banc;
     std::vector<Json> eleves;
     for (int i = 0; i < 300; ++i)
-        eleves.push_back(Json{{"id", "e" + std::to_string(i)}, {"nom", "N" + std::to_string(1000 + i)},
-                              {"classe", "c1"}, {"ecole", "E1"}});
+        eleves.push_back(Json{{"id", "e" + std::to_string(i)},
+                              {"nom", "N" + std::to_string(1000 + i)},
+                              {"classe", "c1"},
+                              {"ecole", "E1"}});
     eleves.push_back(Json{{"id", "x1"}, {"nom", "X1"}, {"classe", "9b3f0c2d-5e6a-4b7c-8d9e-0f1a2b3c4d5e"}});
     eleves.push_back(Json{{"id", "x2"}, {"nom", "X2"}, {"classe", "c1"}, {"classe_nom", "Gardée"}});
     eleves.push_back(Json{{"id", "x3"}, {"nom", "X3"}, {"classe", ""}});
@@ -147,9 +149,12 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
     banc.eleves(20, 30);
     std::vector<Json> locales;
     for (int i = 0; i < 3; ++i)
-        locales.push_back(Json{{"id", "l" + std::to_string(i)}, {"nom", "Zlocal" + std::to_string(i)},
+        locales.push_back(Json{{"id", "l" + std::to_string(i)},
+                               {"nom", "Zlocal" + std::to_string(i)},
                                {"nom_complet", "Awa Zlocal" + std::to_string(i)},
-                               {"classe", "c2"}, {"_local", true}, {"ecole", "E1"}});
+                               {"classe", "c2"},
+                               {"_local", true},
+                               {"ecole", "E1"}});
     banc.poser(QStringLiteral("eleves"), locales, true);
     auto e = banc.ecran(QStringLiteral("eleves"));
     e->charger();
@@ -162,8 +167,9 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
     }
     // No row has a photo: the column is hidden; one photo shows it, resizable by hand.
     EXPECT_TRUE(e->tableau->isColumnHidden(0));
-    banc.poser(QStringLiteral("eleves"),
-               {Json{{"id", "e00003"}, {"nom", "Nom00003"}, {"classe", "c2"}, {"photo", "/x/photo.png"}, {"ecole", "E1"}}});
+    banc.poser(
+        QStringLiteral("eleves"),
+        {Json{{"id", "e00003"}, {"nom", "Nom00003"}, {"classe", "c2"}, {"photo", "/x/photo.png"}, {"ecole", "E1"}}});
     e->recharger();
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     EXPECT_EQ(e->tableau->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
@@ -180,14 +186,24 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
 TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
     Banc banc;
     banc.eleves(3, 10);
-    banc.poser(QStringLiteral("periodes"),
-               {Json{{"id", "p2"}, {"nom", "Trimestre 2"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}},
-                Json{{"id", "p1"}, {"nom", "Trimestre 1"}, {"ordre", 1}, {"annee_libelle", ""}, {"ecole", "E1"}}});
-    banc.poser(QStringLiteral("evaluations"),
-               {Json{{"id", "v1"}, {"periode", "p1"}, {"bareme", 10}, {"coefficient", 2}, {"date", "2025-10-01"},
-                     {"classe_nom", "6e A"}, {"ecole", "E1"}},
-                Json{{"id", "v2"}, {"periode", "p2"}, {"bareme", 20}, {"coefficient", 1}, {"date", "2026-01-12"},
-                     {"classe_nom", "6e A"}, {"ecole", "E1"}}});
+    banc.poser(
+        QStringLiteral("periodes"),
+        {Json{{"id", "p2"}, {"nom", "Trimestre 2"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}},
+         Json{{"id", "p1"}, {"nom", "Trimestre 1"}, {"ordre", 1}, {"annee_libelle", ""}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("evaluations"), {Json{{"id", "v1"},
+                                                    {"periode", "p1"},
+                                                    {"bareme", 10},
+                                                    {"coefficient", 2},
+                                                    {"date", "2025-10-01"},
+                                                    {"classe_nom", "6e A"},
+                                                    {"ecole", "E1"}},
+                                               Json{{"id", "v2"},
+                                                    {"periode", "p2"},
+                                                    {"bareme", 20},
+                                                    {"coefficient", 1},
+                                                    {"date", "2026-01-12"},
+                                                    {"classe_nom", "6e A"},
+                                                    {"ecole", "E1"}}});
     banc.poser(QStringLiteral("notes"),
                {Json{{"id", "n1"}, {"eleve", "e00000"}, {"evaluation", "v1"}, {"valeur", 8}, {"ecole", "E1"}},
                 Json{{"id", "n2"}, {"eleve", "e00000"}, {"evaluation", "v2"}, {"valeur", 12}, {"ecole", "E1"}},
@@ -216,8 +232,9 @@ TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
     e->recharger();
     EXPECT_EQ(e->choix_periode->currentIndex(), 2);
     EXPECT_EQ(e->toutes.size(), 3u);  // the three pupils have a mark or an absence in p2
-    banc.poser(QStringLiteral("periodes"),
-               {Json{{"id", "p2"}, {"nom", "Semestre"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}}});
+    banc.poser(
+        QStringLiteral("periodes"),
+        {Json{{"id", "p2"}, {"nom", "Semestre"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}}});
     e->recharger();
     EXPECT_EQ(e->choix_periode->itemText(2), QStringLiteral("Semestre · 2025-2026"));
     EXPECT_EQ(e->choix_periode->currentIndex(), 2);

@@ -11,8 +11,8 @@ namespace {
 
 Json evaluation(const char* id, Json bareme, Json coefficient, const char* date = "2025-10-01",
                 const char* periode = "t1", const char* classe = "6e A") {
-    return Json{{"id", id},         {"bareme", bareme}, {"coefficient", coefficient},
-                {"date", date},     {"periode", periode}, {"classe_nom", classe}};
+    return Json{{"id", id},     {"bareme", bareme},   {"coefficient", coefficient},
+                {"date", date}, {"periode", periode}, {"classe_nom", classe}};
 }
 
 Json note(Json eleve, const char* eval, Json valeur, bool absent = false) {
@@ -29,15 +29,16 @@ const Json* ligne_de(const std::vector<Json>& lignes, const std::string& id) {
 
 TEST(Regroupement, moyennes_ponderees_sur_vingt) {
     const std::vector<Json> evaluations = {evaluation("e1", 10, 2), evaluation("e2", "20", "1"),
-                                           evaluation("e3", 20, 0), evaluation("e4", 0, 1), evaluation("e5", nullptr, 1)};
+                                           evaluation("e3", 20, 0), evaluation("e4", 0, 1),
+                                           evaluation("e5", nullptr, 1)};
     const std::vector<Json> eleves = {Json{{"id", 1}, {"nom_complet", "Awa Diarra"}, {"matricule", "M-1"}},
                                       Json{{"id", "2"}, {"nom_complet", "Boubacar Keita"}},
                                       Json{{"id", "3"}, {"nom_complet", "Coumba Sow"}}};
     const std::vector<Json> notes = {
-        note("1", "e1", 8), note("1", "e2", "12"),            // (16×2 + 12×1) / 3 = 14.666…
-        note("2", "e3", 10),                                   // coefficient 0 weighs 1: 10,00
-        note("2", "e2", "12,5"), note("2", "e4", 5), note("2", "e5", 5),  // not counted
-        note("3", "e1", "", false), note("3", "e2", 18, true),  // nothing counted: "—"
+        note("1", "e1", 8),         note("1", "e2", "12"),                          // (16×2 + 12×1) / 3 = 14.666…
+        note("2", "e3", 10),                                                        // coefficient 0 weighs 1: 10,00
+        note("2", "e2", "12,5"),    note("2", "e4", 5),        note("2", "e5", 5),  // not counted
+        note("3", "e1", "", false), note("3", "e2", 18, true),                      // nothing counted: "—"
     };
     const std::vector<Json> lignes = releve_par_eleve(notes, evaluations, eleves);
     ASSERT_EQ(lignes.size(), 3u);
@@ -65,11 +66,14 @@ TEST(Regroupement, periode_classe_recente_et_ordre) {
     const std::vector<Json> evaluations = {evaluation("a", 20, 1, "2025-10-01", "t1", "6e A"),
                                            evaluation("b", 20, 1, "2026-01-10", "t2", "6e B"),
                                            evaluation("c", 20, 1, "", "t1", "")};
-    const std::vector<Json> notes = {note("z", "a", 10), note("z", "b", 14), note("y", "b", 12),
+    const std::vector<Json> notes = {note("z", "a", 10),
+                                     note("z", "b", 14),
+                                     note("y", "b", 12),
                                      Json{{"eleve", "x"}, {"eleve_nom", "Zoé"}, {"evaluation", "a"}, {"valeur", 9}},
                                      Json{{"eleve", "w"}, {"eleve_nom", "Élodie"}, {"evaluation", "a"}, {"valeur", 9}},
                                      Json{{"eleve", "v"}, {"eleve_nom", "Abdou"}, {"evaluation", "a"}, {"valeur", 9}},
-                                     note(nullptr, "a", 12), note("u", "inconnue", 12)};
+                                     note(nullptr, "a", 12),
+                                     note("u", "inconnue", 12)};
     const std::vector<Json> eleves = {Json{{"id", "z"}, {"nom_complet", "Zan"}},
                                       Json{{"id", "y"}, {"nom_complet", "Yaya"}, {"classe_nom", "5e"}}};
     // Every period: z's class is that of its latest evaluation; rows by class then name, by code.
@@ -89,11 +93,23 @@ TEST(Regroupement, periode_classe_recente_et_ordre) {
 
 TEST(Regroupement, absences_heures_retards_et_statuts) {
     const std::vector<Json> absences = {
-        Json{{"eleve", "a"}, {"type_absence", "absence"}, {"heures", 1.5}, {"statut", "justifiee"}, {"date", "2025-10-02"}},
+        Json{{"eleve", "a"},
+             {"type_absence", "absence"},
+             {"heures", 1.5},
+             {"statut", "justifiee"},
+             {"date", "2025-10-02"}},
         Json{{"eleve", "a"}, {"type_absence", "absence"}, {"heures", "2.5"}, {"date", "2025-11-05"}},
-        Json{{"eleve", "a"}, {"type_absence", "retard"}, {"heures", 3}, {"statut", "en_attente"}, {"date", "2025-09-30"}},
+        Json{{"eleve", "a"},
+             {"type_absence", "retard"},
+             {"heures", 3},
+             {"statut", "en_attente"},
+             {"date", "2025-09-30"}},
         Json{{"eleve", "a"}, {"heures", nullptr}, {"statut", "refusee"}},
-        Json{{"eleve", "b"}, {"eleve_nom", "Binta"}, {"type_absence", "absence"}, {"heures", 1}, {"statut", "justifiee"}},
+        Json{{"eleve", "b"},
+             {"eleve_nom", "Binta"},
+             {"type_absence", "absence"},
+             {"heures", 1},
+             {"statut", "justifiee"}},
         Json{{"eleve", "b"}, {"type_absence", "retard"}, {"statut", "justifiee"}},
         Json{{"eleve", "c"}, {"eleve_nom", "Aminata"}, {"type_absence", "retard"}},
         Json{{"eleve", "d"}, {"eleve_nom", "Adama"}, {"type_absence", "absence"}, {"heures", "1,5"}},
@@ -120,8 +136,8 @@ TEST(Regroupement, absences_heures_retards_et_statuts) {
     EXPECT_EQ(lignes[3]["retards"], 1);
     EXPECT_EQ(lignes[3]["absences"], 0);
     EXPECT_EQ(lignes[3]["a_justifier"], 1);
-    const std::vector<Json> une = absences_par_eleve(
-        {Json{{"eleve", 7}, {"type_absence", "absence"}, {"heures", 1.5}}});
+    const std::vector<Json> une =
+        absences_par_eleve({Json{{"eleve", 7}, {"type_absence", "absence"}, {"heures", 1.5}}});
     ASSERT_EQ(une.size(), 1u);
     EXPECT_EQ(une[0]["heures"], 1);  // 1.5 hours of absence add 1
     EXPECT_EQ(une[0]["eleve_nom"], "—");

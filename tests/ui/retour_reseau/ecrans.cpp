@@ -2,18 +2,18 @@
 // only the latest set-aside copy kept, the school's brand from the first frame after a restart,
 // the demonstration account offered by the instance, French counts and catalogue titles, and the
 // browser sign-in's wait that the veil's "Annuler" ends.
-#include "stockage/attente.h"
 #include "socle/compte_fr.h"
 #include "socle/mise_de_cote.h"
 #include "soutien/stockage.h"
+#include "stockage/attente.h"
+#include "stockage/verrou.h"
 #include "synchro/synchro.h"
-#include "ui/compte/soutien_compte.h"
 #include "ui/cadre/marque_retenue.h"
-#include "ui/kit/occupation.h"
 #include "ui/cadre/rattachement.h"
+#include "ui/compte/soutien_compte.h"
+#include "ui/kit/occupation.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "stockage/verrou.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,12 +33,15 @@ using ui::connexion::EcranConnexion;
 
 namespace {
 
-QString base_de(const Poste& poste) { return QDir(poste.dossier.chemin()).filePath(QStringLiteral("base-locale.sqlite3")); }
+QString base_de(const Poste& poste) {
+    return QDir(poste.dossier.chemin()).filePath(QStringLiteral("base-locale.sqlite3"));
+}
 
 // The dates of the set-aside copies in the folder (companions counted once).
 QStringList copies_de_cote(const Poste& poste) {
     QStringList dates;
-    for (QString nom : QDir(poste.dossier.chemin()).entryList({QStringLiteral("base-locale.sqlite3.corrompue-*")}, QDir::Files)) {
+    for (QString nom :
+         QDir(poste.dossier.chemin()).entryList({QStringLiteral("base-locale.sqlite3.corrompue-*")}, QDir::Files)) {
         nom = nom.mid(QStringLiteral("base-locale.sqlite3.corrompue-").size());
         for (const char* s : {"-wal", "-shm"})
             if (nom.endsWith(QLatin1String(s))) nom.chop(int(qstrlen(s)));
@@ -90,8 +93,9 @@ TEST(RetourReseau, BaseAbimeeDiteUneFoisEnLigneEtSaVraieCauseHorsLigne) {
 
         Fenetre& fenetre = poste.ouvrir();
         const QString phrase = Fenetre::BASE_REFAITE.arg(QStringLiteral("2"));
-        EXPECT_EQ(phrase, QStringLiteral("La base locale était abîmée : elle a été mise de côté et refaite ; 2 écritures "
-                                         "en attente ont été gardées."));
+        EXPECT_EQ(phrase,
+                  QStringLiteral("La base locale était abîmée : elle a été mise de côté et refaite ; 2 écritures "
+                                 "en attente ont été gardées."));
         auto* connexion = page<EcranConnexion>(fenetre);
         ASSERT_NE(connexion, nullptr);
         if (en_ligne) {
@@ -127,12 +131,14 @@ TEST(RetourReseau, BaseAbimeeDiteUneFoisEnLigneEtSaVraieCauseHorsLigne) {
 TEST(RetourReseau, AucuneCopieDeCotePlusVieilleQueTrenteJours) {
     soutien::DossierTemporaire dossier;
     const QString base = QDir(dossier.chemin()).filePath(QStringLiteral("base-locale.sqlite3"));
-    const QDateTime maintenant = QDateTime::fromString(QStringLiteral("20260615-120000"), QStringLiteral("yyyyMMdd-HHmmss"));
+    const QDateTime maintenant =
+        QDateTime::fromString(QStringLiteral("20260615-120000"), QStringLiteral("yyyyMMdd-HHmmss"));
     const auto nom = [&](int jours) {
-        return base + QStringLiteral(".corrompue-") + maintenant.addDays(-jours).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        return base + QStringLiteral(".corrompue-") +
+               maintenant.addDays(-jours).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     };
     struct Cas {
-        QList<int> ages;   // in days, of the copies present
+        QList<int> ages;  // in days, of the copies present
         QList<int> restent;
     };
     const Cas cas[] = {
@@ -233,9 +239,11 @@ TEST(RetourReseau, LeCompteDeDemonstrationQueLInstanceAnnonceEstPropose) {
         }
     }
     // The README's local demo instance is recognised by its address.
-    const std::pair<const char*, bool> adresses[] = {
-        {"http://127.0.0.1:8765", true},  {"http://localhost:8765", true}, {"http://127.0.0.1:8766", false},
-        {"http://127.0.0.1", false},      {"https://lycee.ecoles.mirevo.app:8765", false}};
+    const std::pair<const char*, bool> adresses[] = {{"http://127.0.0.1:8765", true},
+                                                     {"http://localhost:8765", true},
+                                                     {"http://127.0.0.1:8766", false},
+                                                     {"http://127.0.0.1", false},
+                                                     {"https://lycee.ecoles.mirevo.app:8765", false}};
     for (const auto& [adresse, attendu] : adresses)
         EXPECT_EQ(ui::connexion::est_demo_locale(QString::fromLatin1(adresse)), attendu) << adresse;
 }
@@ -263,7 +271,8 @@ TEST(RetourReseau, ComptesALaFrancaiseEtTitresDuCatalogue) {
     EXPECT_FALSE(premier.etape->text().startsWith(QStringLiteral("Lmd types noeud")));
     EXPECT_EQ(chargement::libelle_de(QStringLiteral("lmd-types-noeud")), QStringLiteral("Types de nœud (LMD)"));
     premier._sur_fini(true, 12, 285940, QString());
-    EXPECT_EQ(premier.compteur->text(), QStringLiteral("285") + fine + QStringLiteral("940 lignes reçues · 12 ressources"));
+    EXPECT_EQ(premier.compteur->text(),
+              QStringLiteral("285") + fine + QStringLiteral("940 lignes reçues · 12 ressources"));
 
     widgets::BarreEtat barre{QString()};
     barre.file(1234, 0);
@@ -272,8 +281,8 @@ TEST(RetourReseau, ComptesALaFrancaiseEtTitresDuCatalogue) {
     rapport.ressources = 3;
     rapport.tirees = 285940;
     rapport.envoyees = 1200;
-    EXPECT_EQ(rapport.libelle(), QStringLiteral("1") + fine + QStringLiteral("200 envoyées · 285") + fine +
-                                     QStringLiteral("940 reçues"));
+    EXPECT_EQ(rapport.libelle(),
+              QStringLiteral("1") + fine + QStringLiteral("200 envoyées · 285") + fine + QStringLiteral("940 reçues"));
     QLocale::setDefault(avant);
 }
 
@@ -356,7 +365,8 @@ TEST(RetourReseau, LesBoutonsDeConnexionNeSeChevauchentJamais) {
     ecran->message->setText(EcranConnexion::INJOIGNABLE + QLatin1Char(' ') + EcranConnexion::SANS_NAVIGATEUR_MESSAGE);
     ecran->adresse_navigateur->setText(QStringLiteral("http://127.0.0.1/oauth/autoriser/?client_id=x"));
     ecran->adresse_navigateur->show();
-    ecran->aide_demo->setText(QStringLiteral("Compte de démonstration : demo / demo-mirevo. Appuyez sur « Se connecter »."));
+    ecran->aide_demo->setText(
+        QStringLiteral("Compte de démonstration : demo / demo-mirevo. Appuyez sur « Se connecter »."));
     ecran->aide_demo->show();
     for (const int largeur : {fenetre::TAILLE_MINIMALE.width(), 800, 1100, 1600}) {
         for (const int hauteur : {fenetre::TAILLE_MINIMALE.height(), 720}) {
@@ -364,9 +374,9 @@ TEST(RetourReseau, LesBoutonsDeConnexionNeSeChevauchentJamais) {
             fenetre.resize(largeur, hauteur);
             laisser_passer();
             QList<QWidget*> visibles;
-            for (QWidget* w : std::initializer_list<QWidget*>{ecran->marque_visuelle, ecran->sous_titre, ecran->identifiant,
-                                                              ecran->mot_de_passe, ecran->aide_demo, ecran->bouton,
-                                                              ecran->bouton_navigateur, ecran->message,
+            for (QWidget* w : std::initializer_list<QWidget*>{ecran->marque_visuelle, ecran->sous_titre,
+                                                              ecran->identifiant, ecran->mot_de_passe, ecran->aide_demo,
+                                                              ecran->bouton, ecran->bouton_navigateur, ecran->message,
                                                               ecran->adresse_navigateur, ecran->bouton_changer})
                 if (w->isVisible()) visibles << w;
             for (int i = 0; i < visibles.size(); ++i)
@@ -376,7 +386,8 @@ TEST(RetourReseau, LesBoutonsDeConnexionNeSeChevauchentJamais) {
                     EXPECT_FALSE(a.intersects(b)) << visibles[i]->metaObject()->className() << " " << i << "/" << j;
                     // Nothing pressed under the height its text needs at its width.
                     QWidget* w = visibles[i];
-                    const int voulue = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->minimumSizeHint().height();
+                    const int voulue =
+                        w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->minimumSizeHint().height();
                     EXPECT_GE(w->height(), voulue) << w->metaObject()->className() << " " << i;
                 }
         }

@@ -4,11 +4,11 @@
 // queue waiting meanwhile is replayed once.
 #include "api/liaison.h"
 #include "socle/compte_fr.h"
-#include "soutien/stockage.h"
-#include "ui/compte/soutien_compte.h"
-#include "ui/cadre/sonde.h"
-#include "ui/kit/widgets.h"
 #include "socle/valeurs.h"
+#include "soutien/stockage.h"
+#include "ui/cadre/sonde.h"
+#include "ui/compte/soutien_compte.h"
+#include "ui/kit/widgets.h"
 
 #include <QLoggingCategory>
 
@@ -78,7 +78,9 @@ struct Eleve {
 
 Eleve un_eleve(const InstanceDemo& instance) {
     const Json liste =
-        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, instance.jeton()).json;
+        instance
+            .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/?taille=1"), nullptr, instance.jeton())
+            .json;
     if (!liste.is_object() || liste["results"].empty()) return {};
     const QString id = valeurs::texte(liste["results"][0]["id"]);
     return {id, QStringLiteral("/ressources/eleves/") + id + QStringLiteral("/")};
@@ -88,7 +90,7 @@ Eleve un_eleve(const InstanceDemo& instance) {
 
 TEST(RetourReseau, EchelleDesDelaisDeLaSonde) {
     // 5 s, doubling, at most a minute; a delay that is not positive starts the ladder again.
-    const std::pair<int, int> cas[] = {{0, 5000},     {-1, 5000},    {5000, 10000}, {10000, 20000},
+    const std::pair<int, int> cas[] = {{0, 5000},      {-1, 5000},     {5000, 10000},  {10000, 20000},
                                        {20000, 40000}, {40000, 60000}, {60000, 60000}, {45000, 60000}};
     for (const auto& [avant, apres] : cas) EXPECT_EQ(sonde::delai_suivant(avant), apres) << avant;
 }
@@ -160,8 +162,8 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
         // Online again (the open screen, reloaded by the synchronisation, may have said its own source since).
         EXPECT_TRUE(lien(e).contains(QStringLiteral("En ligne"))) << lien(e).toStdString();
         const Json lu = instance.appeler(QStringLiteral("GET"), eleve.chemin, nullptr, instance.jeton()).json;
-        EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]), indice == Indice::requete ? QStringLiteral("Kindia")
-                                                                                   : QStringLiteral("Labé"));
+        EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]),
+                  indice == Indice::requete ? QStringLiteral("Kindia") : QStringLiteral("Labé"));
         // Back online, nothing more is probed.
         const size_t apres = temps.sondes_armees.size();
         EXPECT_THROW(fenetre.client->get(QStringLiteral("/pas-une-adresse/")), ErreurApi);  // an answer
@@ -189,8 +191,8 @@ TEST(RetourReseau, SeulsLesAppelsDuClientDeLEspaceComptent) {
     ASSERT_NE(e, nullptr);
     api::client::ClientApi copie = fenetre.client->copie();
     api::client::ClientApi autre(QStringLiteral("http://127.0.0.1:9/api/v1"));
-    for (const api::client::ClientApi* client : {static_cast<const api::client::ClientApi*>(&copie),
-                                                 static_cast<const api::client::ClientApi*>(&autre)}) {
+    for (const api::client::ClientApi* client :
+         {static_cast<const api::client::ClientApi*>(&copie), static_cast<const api::client::ClientApi*>(&autre)}) {
         api::client::dire_la_liaison(client, false);
         laisser_passer();
         EXPECT_TRUE(e->_etait_en_ligne);

@@ -6,6 +6,7 @@
 #include "relais.h"
 
 #include "api/instance.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -16,7 +17,6 @@
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
-#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -41,9 +41,8 @@ QSet<QString> refusees_par_l_instance(const InstanceDemo& instance, const QStrin
                                       const QStringList& ressources) {
     QSet<QString> refusees;
     for (const QString& r : ressources) {
-        const auto rep = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + r +
-                                                                      QStringLiteral("/?taille=1"),
-                                          nullptr, jeton);
+        const auto rep = instance.appeler(
+            QStringLiteral("GET"), QStringLiteral("/ressources/") + r + QStringLiteral("/?taille=1"), nullptr, jeton);
         if (rep.statut == 403) refusees.insert(r);
     }
     return refusees;
@@ -143,8 +142,8 @@ TEST(RolesCopie, LePremierChargementDUnCompteDeRoleEstCompletEtF9NeRedemandePasL
         relais.prendre();
         const auto avant = e->_derniere_synchro;
         QTest::keyClick(e.get(), Qt::Key_F9);
-        ASSERT_TRUE(roles::attendre(
-            [&] { return e->_derniere_synchro != avant && !chargement::en_cours(e->_fil_synchro); }));
+        ASSERT_TRUE(
+            roles::attendre([&] { return e->_derniere_synchro != avant && !chargement::en_cours(e->_fil_synchro); }));
         QCoreApplication::processEvents();
         const QSet<QString> vues = demandees(relais.prendre());
         EXPECT_FALSE(vues.isEmpty());
@@ -178,12 +177,13 @@ TEST(RolesCopie, UnRefusVautPourLesDroitsSousLesquelsIlEstVenu) {
         bool encore_refusee;
     };
     const Cas cas[] = {
-        {"mêmes droits, autre nom", Json{{"acces_total", false}, {"droits_effectifs", Json::array({"enseignement"})},
-                                         {"utilisateur", Json{{"nom", "Autre"}}}},
+        {"mêmes droits, autre nom",
+         Json{{"acces_total", false},
+              {"droits_effectifs", Json::array({"enseignement"})},
+              {"utilisateur", Json{{"nom", "Autre"}}}},
          true},
-        {"un droit de plus", Json{{"acces_total", false},
-                                  {"droits_effectifs", Json::array({"enseignement", "compta_saisie"})}},
-         false},
+        {"un droit de plus",
+         Json{{"acces_total", false}, {"droits_effectifs", Json::array({"enseignement", "compta_saisie"})}}, false},
         {"accès total", Json{{"acces_total", true}, {"droits_effectifs", Json::array({"enseignement"})}}, false},
         {"retour aux premiers droits", prof, true},
     };

@@ -49,6 +49,8 @@ private:
 };
 
 // Runs the event loop until `condition` holds or `ms` have passed; returns the condition.
-inline bool attendre(const std::function<bool()>& condition, int ms = 120000) { return soutien::attendre(condition, ms); }
+inline bool attendre(const std::function<bool()>& condition, int ms = 120000) {
+    return soutien::attendre(condition, ms);
+}
 
 }  // namespace roles

@@ -46,7 +46,9 @@ struct Fenetre {
     ~Fenetre() { delete p.data(); }
     NouvelleEcriture* operator->() const { return p.data(); }
     QString banniere() const { return p->bandeau->isHidden() ? QString() : p->bandeau->texte(); }
-    void taper(int rang, int colonne, const char* texte) const { p->tableau->item(rang, colonne)->setText(QString::fromUtf8(texte)); }
+    void taper(int rang, int colonne, const char* texte) const {
+        p->tableau->item(rang, colonne)->setText(QString::fromUtf8(texte));
+    }
     QStringList comptes_offerts(int rang) const {
         auto* s = qobject_cast<QComboBox*>(p->tableau->cellWidget(rang, saisie_ecriture::COL_COMPTE));
         QStringList r;
@@ -54,7 +56,9 @@ struct Fenetre {
         return r;
     }
     QString compte_choisi(int rang) const {
-        return qobject_cast<QComboBox*>(p->tableau->cellWidget(rang, saisie_ecriture::COL_COMPTE))->currentData().toString();
+        return qobject_cast<QComboBox*>(p->tableau->cellWidget(rang, saisie_ecriture::COL_COMPTE))
+            ->currentData()
+            .toString();
     }
     bool boutons() const {
         EXPECT_EQ(p->bouton_brouillard->isEnabled(), p->bouton_enregistrer->isEnabled());
@@ -125,7 +129,8 @@ TEST(Saisie, journaux_et_comptes_offerts) {
     const Cas cas[] = {
         {"OD d'abord", {journal("j1", "VT"), journal("j2", "OD")}, {"OD — Journal OD", "VT — Journal VT"}},
         {"le plus petit code", {journal("j1", "VT"), journal("j2", "AC")}, {"AC — Journal AC", "VT — Journal VT"}},
-        {"fermé ôté", {journal("j1", "VT", false), journal("j2", "BQ", true), journal("j3", "NUL")},
+        {"fermé ôté",
+         {journal("j1", "VT", false), journal("j2", "BQ", true), journal("j3", "NUL")},
          {"BQ — Journal BQ", "NUL — Journal NUL"}},
         {"aucun ouvert", {journal("j1", "VT", false)}, {}},
         {"aucun", {}, {}},
@@ -188,7 +193,8 @@ TEST(Saisie, corps_emis_et_ligne_posee) {
         EXPECT_EQ(c["reference"], "F-12");
         EXPECT_EQ(c["journal"], "j1");
         ASSERT_EQ(c["lignes"].size(), 2u);
-        EXPECT_EQ(c["lignes"][0], (Json{{"compte", "c4111"}, {"libelle", "Ligne un"}, {"debit", "0"}, {"credit", "2000"}}));
+        EXPECT_EQ(c["lignes"][0],
+                  (Json{{"compte", "c4111"}, {"libelle", "Ligne un"}, {"debit", "0"}, {"credit", "2000"}}));
         EXPECT_EQ(c["lignes"][1]["debit"], "2000.00");
         EXPECT_TRUE(acceptee);
         EXPECT_TRUE(garde.isNull() || garde->est_finie());
@@ -202,7 +208,8 @@ TEST(Saisie, reverification_et_refus_de_l_etablissement) {
     f->libelle->setText(QStringLiteral("Essai"));
     f->valider();
     EXPECT_TRUE(f.emis.empty());
-    EXPECT_TRUE(f.banniere().startsWith(QStringLiteral("L'écriture n'est pas équilibrée : 1 500 au débit contre 1 000")));
+    EXPECT_TRUE(
+        f.banniere().startsWith(QStringLiteral("L'écriture n'est pas équilibrée : 1 500 au débit contre 1 000")));
     EXPECT_EQ(f->bandeau->ton, QStringLiteral("erreur"));
     f->poser_ligne(1, QStringLiteral("c706"), QString(), Json(), 1500);
     f->libelle->setText(QStringLiteral(" "));

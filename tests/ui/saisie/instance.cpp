@@ -7,13 +7,13 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
-#include "stockage/attente.h"
 #include "regles/compta/grand_livre.h"
+#include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "stockage/attente.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/ressource/saisie_ecriture.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,8 +50,8 @@ struct Poste {
         compte = api::enseignant::Compte::depuis(client->get(QStringLiteral("/moi/")));
         client->ecole = compte.ecoles.value(0).id;
         synchro::tirer(*client, *banc.miroir,
-                       {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"),
-                        QStringLiteral("journaux"), QStringLiteral("ecritures")});
+                       {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"),
+                        QStringLiteral("comptes-comptables"), QStringLiteral("journaux"), QStringLiteral("ecritures")});
         file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
         ecran = banc.ecran(QStringLiteral("ecritures"), client.get());
         ecran->file = file.get();
@@ -104,7 +104,8 @@ TEST(SaisieInstance, regle_de_l_instance) {
                    {"ecole", p.client->ecole.toStdString()},
                    {"valider", true},
                    {"lignes", std::move(lignes)}};
-        return instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/ecritures/"), corps, instance.jeton());
+        return instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/ecritures/"), corps,
+                                instance.jeton());
     };
     struct Cas {
         Json lignes;
@@ -143,7 +144,8 @@ TEST(SaisieInstance, regle_de_l_instance) {
                {"ecole", p.client->ecole.toStdString()},
                {"reference_client", "ref-essai-1"},
                {"lignes", lignes}};
-    const auto r = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/ecritures/"), corps, instance.jeton());
+    const auto r =
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/ecritures/"), corps, instance.jeton());
     ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
     EXPECT_EQ(r.json["statut"], "brouillard");
     EXPECT_EQ(r.json["numero_piece"], "");
@@ -152,7 +154,8 @@ TEST(SaisieInstance, regle_de_l_instance) {
     EXPECT_EQ(r.json["lignes"][0]["compte_numero"], "571");
     EXPECT_EQ(r.json["lignes"][0]["compte_intitule"], "Caisse");
     EXPECT_EQ(r.json["lignes"][0]["debit"], "1500.50");
-    const auto encore = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/ecritures/"), corps, instance.jeton());
+    const auto encore =
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/ecritures/"), corps, instance.jeton());
     EXPECT_EQ(encore.statut, 200);
     EXPECT_EQ(encore.json["id"], r.json["id"]);
 }
@@ -169,8 +172,9 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
     const std::optional<Json> validee = p.ligne(QStringLiteral("Régularisation de caisse"));
     ASSERT_TRUE(validee);
     EXPECT_EQ((*validee)["statut"], "validee");
-    EXPECT_TRUE(valeurs::texte_de(*validee, "numero_piece")
-                    .startsWith(QStringLiteral("OD-") + QString::number(QDate::currentDate().year()) + QLatin1Char('-')))
+    EXPECT_TRUE(
+        valeurs::texte_de(*validee, "numero_piece")
+            .startsWith(QStringLiteral("OD-") + QString::number(QDate::currentDate().year()) + QLatin1Char('-')))
         << valeurs::texte_de(*validee, "numero_piece").toStdString();
     EXPECT_EQ(p.file->nombre(), 0);
     EXPECT_EQ(p.debit_du_livre(), avant + 2500);
@@ -186,7 +190,8 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
     // Dated in the closed year: refused, and the window keeps what was typed.
     QDate close;
     for (const Json& a : p.banc.miroir->lister(QStringLiteral("annees-scolaires"), p.client->ecole))
-        if (valeurs::champ(a, "cloturee") == true) close = QDate::fromString(valeurs::texte_de(a, "date_debut"), Qt::ISODate);
+        if (valeurs::champ(a, "cloturee") == true)
+            close = QDate::fromString(valeurs::texte_de(a, "date_debut"), Qt::ISODate);
     ASSERT_TRUE(close.isValid());
     page = p.saisir(QStringLiteral("Écriture de l'an passé"), close.addDays(40));
     ASSERT_TRUE(page);
@@ -255,10 +260,10 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
     // The replay sends the waiting one once; the instance numbers it.
     EXPECT_EQ(synchro::rejouer(*p.client, *p.file, p.banc.miroir.get()).envoyees, 1);
     EXPECT_EQ(p.file->nombre(), 0);
-    const auto envoyee = demo().appeler(QStringLiteral("GET"),
-                                        QStringLiteral("/ressources/ecritures/") + valeurs::texte_de(*locale, "id") +
-                                            QLatin1Char('/'),
-                                        nullptr, demo().jeton());
+    const auto envoyee =
+        demo().appeler(QStringLiteral("GET"),
+                       QStringLiteral("/ressources/ecritures/") + valeurs::texte_de(*locale, "id") + QLatin1Char('/'),
+                       nullptr, demo().jeton());
     ASSERT_EQ(envoyee.statut, 200);
     EXPECT_EQ(envoyee.json["statut"], "validee");
     EXPECT_FALSE(valeurs::texte_de(envoyee.json, "numero_piece").isEmpty());

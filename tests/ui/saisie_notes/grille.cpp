@@ -2,26 +2,26 @@
 // demonstration teacher: marks as text both ways, the absence rule, the scale check before any
 // send, the save online, kept offline under one queued operation and replayed once, the
 // instance's refusals, the gestures of the right-click menu, the count line and the distribution.
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "stockage/attente.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
 #include "synchro/synchro.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
 #include <QAction>
-#include <QChartView>
 #include <QApplication>
+#include <QChartView>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ QString texte(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r,
 
 QStringList entrees(const widgets::MenuContextuel* menu) {
     QStringList r;
-    for (const QAction* a : menu->actions()) r << (a->isSeparator() ? QStringLiteral("—") : a->text().section(QLatin1Char('\t'), 0, 0));
+    for (const QAction* a : menu->actions())
+        r << (a->isSeparator() ? QStringLiteral("—") : a->text().section(QLatin1Char('\t'), 0, 0));
     return r;
 }
 
@@ -102,8 +103,9 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     ASSERT_GE(grille()->rowCount(), 5);
     EXPECT_TRUE(saisie().bouton_enregistrer->isEnabled());
     const Evaluation& e = saisie().tableau->evaluation;
-    EXPECT_EQ(saisie().entete->text(), e.titre + QStringLiteral(" · ") + (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) + QStringLiteral(" · sur ") +
-                                           notes::bareme_court(e.bareme));
+    EXPECT_EQ(saisie().entete->text(), e.titre + QStringLiteral(" · ") +
+                                           (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) +
+                                           QStringLiteral(" · sur ") + notes::bareme_court(e.bareme));
     for (int r = 0; r < grille()->rowCount(); ++r)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(grille()->item(r, c)->data(notes::ROLE_ELEVE).toString(), saisie().tableau->lignes[r].eleve);
@@ -288,11 +290,11 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     absent(2, true);
     const QPoint sur_la_note = grille()->visualItemRect(grille()->item(0, COL_NOTE)).center();
     auto* menu = saisie().menu_de_la_grille(sur_la_note);
-    EXPECT_EQ(entrees(menu),
-              (QStringList{QStringLiteral("Marquer absent"), QStringLiteral("Effacer la note"), QStringLiteral("—"),
-                           QStringLiteral("Remplir les vides avec « 15 »"), QStringLiteral("Remplir la colonne avec « 15 »"),
-                           QStringLiteral("—"), QStringLiteral("Enregistrer les notes"), QStringLiteral("—"),
-                           QStringLiteral("Copier « 15 »"), QStringLiteral("Copier la grille")}));
+    EXPECT_EQ(entrees(menu), (QStringList{QStringLiteral("Marquer absent"), QStringLiteral("Effacer la note"),
+                                          QStringLiteral("—"), QStringLiteral("Remplir les vides avec « 15 »"),
+                                          QStringLiteral("Remplir la colonne avec « 15 »"), QStringLiteral("—"),
+                                          QStringLiteral("Enregistrer les notes"), QStringLiteral("—"),
+                                          QStringLiteral("Copier « 15 »"), QStringLiteral("Copier la grille")}));
     menu->entree(QStringLiteral("Remplir les vides"))->trigger();
     EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("7"));
     EXPECT_EQ(texte(grille(), 2, COL_NOTE), QString());
@@ -306,8 +308,8 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     // A long appreciation: 23 characters and an ellipsis in the fill entries, 24 in the copy one,
     // the whole text written; absent pupils get it too.
     const QString longue = QStringLiteral("Bon travail, continuez!");  // 23
-    const QString trente = longue + QStringLiteral(" Merci");        // 29
-    const QString valeur = trente + QStringLiteral(".");              // 30
+    const QString trente = longue + QStringLiteral(" Merci");          // 29
+    const QString valeur = trente + QStringLiteral(".");               // 30
     poser(0, COL_APPRECIATION, valeur);
     auto* m2 = saisie().menu_de_la_grille(grille()->visualItemRect(grille()->item(0, COL_APPRECIATION)).center());
     ASSERT_NE(m2->entree(QStringLiteral("Remplir la colonne")), nullptr);
@@ -331,8 +333,10 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     EXPECT_FALSE(saisie().effacer(n, COL_NOTE));
     EXPECT_EQ(texte(grille(), 1, 0), nom);
     // "Effacer la note" from an appreciation erases the mark.
-    saisie().menu_de_la_grille(grille()->visualItemRect(grille()->item(1, COL_APPRECIATION)).center())
-        ->entree(QStringLiteral("Effacer la note"))->trigger();
+    saisie()
+        .menu_de_la_grille(grille()->visualItemRect(grille()->item(1, COL_APPRECIATION)).center())
+        ->entree(QStringLiteral("Effacer la note"))
+        ->trigger();
     EXPECT_EQ(texte(grille(), 1, COL_NOTE), QString());
     EXPECT_EQ(grille()->currentColumn(), COL_APPRECIATION);
     // Below the last row: no entry.
@@ -365,10 +369,10 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
         EXPECT_EQ(notes::ligne_de_compte(lignes(c.n, c.notees, c.absents)), QString::fromUtf8(c.attendu)) << c.attendu;
 
     // Ten classes on the scale; a mark equal to it in the last, one above it nowhere.
-    const series::Donnees d = series::histogramme_d_une_evaluation(
-        {QStringLiteral("20"), QStringLiteral(" 12,5"), QStringLiteral("25"), QStringLiteral("x"), QString(),
-         QStringLiteral("0")},
-        20);
+    const series::Donnees d =
+        series::histogramme_d_une_evaluation({QStringLiteral("20"), QStringLiteral(" 12,5"), QStringLiteral("25"),
+                                              QStringLiteral("x"), QString(), QStringLiteral("0")},
+                                             20);
     ASSERT_EQ(d.libelles.size(), 10);
     EXPECT_EQ(d.libelles.front(), QStringLiteral("0–2"));
     EXPECT_EQ(d.libelles.back(), QStringLiteral("18–20"));
@@ -401,13 +405,15 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
     EXPECT_NE(carte->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively), nullptr);
     bool titre = false;
     for (const QLabel* l : carte->findChildren<QLabel*>())
-        titre |= l->text() == QStringLiteral("Répartition des notes (sur ") + notes::bareme_court(sur) + QStringLiteral(")");
+        titre |=
+            l->text() == QStringLiteral("Répartition des notes (sur ") + notes::bareme_court(sur) + QStringLiteral(")");
     EXPECT_TRUE(titre);
     auto* toile = carte->findChild<graphiques::Toile*>();
     ASSERT_NE(toile, nullptr);
     EXPECT_EQ(toile->minimumHeight(), 190);
     EXPECT_EQ(toile->maximumHeight(), 210);
-    EXPECT_TRUE(saisie().compte->text().startsWith(QStringLiteral("2 notes saisies sur ")));  // above the scale, counted
+    EXPECT_TRUE(
+        saisie().compte->text().startsWith(QStringLiteral("2 notes saisies sur ")));  // above the scale, counted
     // The mark above the scale is counted but not charted: only the one equal to it, last class.
     QStringList valeurs;
     for (const auto& l : saisie().lignes())

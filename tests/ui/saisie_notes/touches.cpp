@@ -1,18 +1,18 @@
 // The Delete key typed in the grade grid of a whole workspace, signed in as the demo instance's
 // teacher: the workspace's dispatcher hands it to the grades screen, which erases the current
 // appreciation or mark and nothing else.
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
-#include "stockage/cache.h"
-#include "api/capacites.h"
-#include "stockage/config.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
-#include "ui/commandes/banc.h"
+#include "stockage/cache.h"
+#include "stockage/config.h"
 #include "ui/cadre/espace.h"
+#include "ui/commandes/banc.h"
 #include "ui/enseignant/notes.h"
-#include "ui/ressource/ressource.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -17,9 +17,9 @@
 #include "ui/kit/widgets.h"
 
 #include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
-#include <QBarCategoryAxis>
 #include <QComboBox>
 #include <QGraphicsRectItem>
 #include <QHorizontalBarSeries>
@@ -113,15 +113,14 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     // Another period: the charts are counted and drawn again, the class chart over its entries.
     ASSERT_GT(ecran.choix_annee->count(), 1);
     const QString avant_periode = ecran.choix_annee->currentText();
-    ASSERT_TRUE(parcours::choisir_au_clavier(ecran.choix_annee, (ecran.choix_annee->currentIndex() + 1) %
-                                                                      ecran.choix_annee->count()));
+    ASSERT_TRUE(parcours::choisir_au_clavier(ecran.choix_annee,
+                                             (ecran.choix_annee->currentIndex() + 1) % ecran.choix_annee->count()));
     ASSERT_NE(ecran.choix_annee->currentText(), avant_periode);
     const std::vector<graphiques::Toile*> apres = toiles_de(ecran.graphiques);
     ASSERT_EQ(apres.size(), 2u);
     EXPECT_NE(apres[0], toiles[0]);
     const auto [debut, fin] = ecran._periode();
-    const series::Donnees attendu = series::livre_soldes_par_classe(
-        series::ecritures_de_la_periode(livre.banc.miroir->lister(QStringLiteral("ecritures"), livre.client.ecole),
-                                        debut, fin));
+    const series::Donnees attendu = series::livre_soldes_par_classe(series::ecritures_de_la_periode(
+        livre.banc.miroir->lister(QStringLiteral("ecritures"), livre.client.ecole), debut, fin));
     EXPECT_EQ(apres[0]->libelles, attendu.libelles);
 }

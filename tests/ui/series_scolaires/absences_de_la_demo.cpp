@@ -36,8 +36,8 @@ TEST(AbsencesDeLaDemo, deux_graphiques_par_eleve_trois_en_detail) {
     client.connecter(instance.identifiant(), instance.mot_de_passe());
     Banc banc;
     const synchro::Rapport rapport = synchro::tirer(
-        client, *banc.miroir, {QStringLiteral("ecoles"), QStringLiteral("classes"), QStringLiteral("eleves"),
-                               QStringLiteral("absences")});
+        client, *banc.miroir,
+        {QStringLiteral("ecoles"), QStringLiteral("classes"), QStringLiteral("eleves"), QStringLiteral("absences")});
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
 
     auto e = banc.ecran(QStringLiteral("absences"), &client);

@@ -110,11 +110,13 @@ TEST_F(SimulateurTest, LaPhraseDesBases) {
     };
     const Cas cas[] = {
         {bases(150000, 0, 30, 2000000, -500000),
-         QStringLiteral("Chaque élève de plus rapporte 150 000 F par an ; 0 place libre dans les classes ouvertes ; une "
-                        "classe de plus (≈ 30 élèves) coûte 2 000 000 F par an. Résultat actuel : -500 000 F.")},
+         QStringLiteral(
+             "Chaque élève de plus rapporte 150 000 F par an ; 0 place libre dans les classes ouvertes ; une "
+             "classe de plus (≈ 30 élèves) coûte 2 000 000 F par an. Résultat actuel : -500 000 F.")},
         {bases(150000, 1, 28, 2000000, 0),
-         QStringLiteral("Chaque élève de plus rapporte 150 000 F par an ; 1 place libre dans les classes ouvertes ; une "
-                        "classe de plus (≈ 28 élèves) coûte 2 000 000 F par an. Résultat actuel : 0 F.")},
+         QStringLiteral(
+             "Chaque élève de plus rapporte 150 000 F par an ; 1 place libre dans les classes ouvertes ; une "
+             "classe de plus (≈ 28 élèves) coûte 2 000 000 F par an. Résultat actuel : 0 F.")},
         {bases(85000, 2, 25, 0, 1250000),
          QStringLiteral("Chaque élève de plus rapporte 85 000 F par an ; 2 places libres dans les classes ouvertes ; "
                         "ouvrir une classe ne coûte rien de plus. Résultat actuel : 1 250 000 F.")},
@@ -203,7 +205,8 @@ TEST_F(SimulateurTest, UnMontantVideNulOuHorsDePortee) {
     Simulateur perdant;
     perdant.poser(bases(10000, 0, 10, 500000, 0));
     taper_le_montant(perdant, QStringLiteral("1000"));
-    EXPECT_TRUE(perdant.reponse->text().startsWith(QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 1 000 F")))
+    EXPECT_TRUE(
+        perdant.reponse->text().startsWith(QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 1 000 F")))
         << perdant.reponse->text().toStdString();
     EXPECT_EQ(perdant.eleves->value(), 0);
 }
@@ -262,7 +265,8 @@ TEST_F(SimulateurTest, DeNouvellesBasesGardentLesSaisies) {
     EXPECT_EQ(texte_de(s, QStringLiteral("gain")), QStringLiteral("500 000 F"));
     EXPECT_EQ(texte_de(s, QStringLiteral("classes")), QStringLiteral("1"));
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), QStringLiteral("0 F"));
-    EXPECT_TRUE(s.hypotheses->text().startsWith(QStringLiteral("Chaque élève de plus rapporte 50 000 F par an ; 0 place")));
+    EXPECT_TRUE(
+        s.hypotheses->text().startsWith(QStringLiteral("Chaque élève de plus rapporte 50 000 F par an ; 0 place")));
     EXPECT_EQ(s.reponse->text(), INVITE);
     // With an amount, the typed text stays and the answer is that of the new bases.
     taper_le_montant(s, QStringLiteral("200000"));
@@ -293,7 +297,8 @@ TEST_F(SimulateurTest, AuClavierSeulDansUnePetiteFenetre) {
     ASSERT_TRUE(soutien::attendre([&] { return QApplication::focusWidget() == avant; }, 5000));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), s->eleves) << essai_clavier::decrire(QApplication::focusWidget()).toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), s->eleves)
+        << essai_clavier::decrire(QApplication::focusWidget()).toStdString();
     EXPECT_TRUE(essai_clavier::marque_le_focus(s->eleves, regles));
     EXPECT_TRUE(s->eleves->isVisible());
     QTest::keyClick(s->eleves, Qt::Key_Up);
@@ -309,8 +314,9 @@ TEST_F(SimulateurTest, AuClavierSeulDansUnePetiteFenetre) {
     EXPECT_EQ(s->objectif->placeholderText(), QStringLiteral("ex. 5 000 000"));
     QTest::keyClicks(s->objectif, QStringLiteral("5000000"));
     EXPECT_EQ(s->eleves->value(), 120);
-    EXPECT_EQ(s->reponse->text(), QStringLiteral("Pour gagner 5 000 000 F de plus par an, il faut 120 élèves de plus et "
-                                                 "4 classes à ouvrir — le résultat passerait à 3 750 000 F."));
+    EXPECT_EQ(s->reponse->text(),
+              QStringLiteral("Pour gagner 5 000 000 F de plus par an, il faut 120 élèves de plus et "
+                             "4 classes à ouvrir — le résultat passerait à 3 750 000 F."));
     // Leaving the field writes the amount grouped; the answer stays.
     QTest::keyClick(s->objectif, Qt::Key_Tab);
     EXPECT_EQ(s->objectif->text(), QStringLiteral("5 000 000"));
@@ -346,7 +352,8 @@ TEST_F(SimulateurTest, LesBasesDeLInstanceDeDemonstration) {
     s.poser(*vue.projection);
     const QString phrase = s.hypotheses->text();
     EXPECT_TRUE(phrase.startsWith(QStringLiteral("Chaque élève de plus rapporte ") +
-                                  ui::etablissement::francs(vue.projection->produit_par_eleve) + QStringLiteral(" par an ; ")))
+                                  ui::etablissement::francs(vue.projection->produit_par_eleve) +
+                                  QStringLiteral(" par an ; ")))
         << phrase.toStdString();
     EXPECT_TRUE(phrase.endsWith(QStringLiteral(". Résultat actuel : ") + ui::etablissement::francs(vue.resultat) +
                                 QStringLiteral(".")))

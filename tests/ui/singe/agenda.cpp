@@ -3,10 +3,10 @@
 // meanwhile got the old screen's page over the new one.
 #include "singe.h"
 
+#include "socle/valeurs.h"
 #include "ui/commandes/banc.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/changement.h"
-#include "socle/valeurs.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

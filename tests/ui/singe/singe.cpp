@@ -66,8 +66,8 @@ long long maintenant_ms() {
         .count();
 }
 
-const char* const MOTS_SURVEILLES[] = {"destroyed",  "deleted",         "QObject::connect", "QObject::disconnect",
-                                       "dangling",   "different thread", "another thread"};
+const char* const MOTS_SURVEILLES[] = {"destroyed", "deleted",          "QObject::connect", "QObject::disconnect",
+                                       "dangling",  "different thread", "another thread"};
 
 QtMessageHandler g_precedent = nullptr;
 
@@ -152,8 +152,8 @@ std::string rapport(const QString& pourquoi) {
     }
     std::string s;
     if (!pourquoi.isEmpty()) s += "singe : " + pourquoi.toStdString() + "\n";
-    s += "singe : graine " + std::to_string(graine) + " (MIREVO_SINGE_GRAINE=" + std::to_string(graine) +
-         "), écran " + ecran + ", les " + std::to_string(TAILLE_DU_FIL) + " derniers événements :\n";
+    s += "singe : graine " + std::to_string(graine) + " (MIREVO_SINGE_GRAINE=" + std::to_string(graine) + "), écran " +
+         ecran + ", les " + std::to_string(TAILLE_DU_FIL) + " derniers événements :\n";
     return s + dernier_evenements();
 }
 
@@ -183,9 +183,9 @@ Ecoute::Ecoute(qint64 instance) {
         while (!g_veille_finie) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             if (maintenant_ms() - etat().dernier_pas > SILENCE_MAX_S * 1000LL) {
-                const std::string r = rapport(QStringLiteral("plus aucun événement depuis ") +
-                                              QString::number(SILENCE_MAX_S) +
-                                              QStringLiteral(" s : une fenêtre bloque la boucle"));
+                const std::string r =
+                    rapport(QStringLiteral("plus aucun événement depuis ") + QString::number(SILENCE_MAX_S) +
+                            QStringLiteral(" s : une fenêtre bloque la boucle"));
                 std::fputs(r.c_str(), stderr);
                 std::fflush(stderr);
                 arreter_l_instance();
@@ -279,7 +279,8 @@ void Singe::tourner() {
     QString vue = espace_.code_courant();
     if (vue.isEmpty() && espace_.ecran_courant())
         vue = QString::fromLatin1(espace_.ecran_courant()->metaObject()->className());
-    const QString lieu = QStringLiteral("[") + ecran + (vue == ecran || vue.isEmpty() ? QString() : QStringLiteral(" → ") + vue) +
+    const QString lieu = QStringLiteral("[") + ecran +
+                         (vue == ecran || vue.isEmpty() ? QString() : QStringLiteral(" → ") + vue) +
                          QStringLiteral("]");
     std::lock_guard garde(etat().verrou);
     etat().ecran = lieu.toStdString();
@@ -390,29 +391,46 @@ void Singe::une_touche(QWidget* haut, bool raccourci) {
         const char* nom;
     };
     static const Touche SIMPLES[] = {
-        {Qt::Key_Tab, Qt::NoModifier, "Tab"},          {Qt::Key_Backtab, Qt::ShiftModifier, "Maj+Tab"},
-        {Qt::Key_Return, Qt::NoModifier, "Entrée"},    {Qt::Key_Escape, Qt::NoModifier, "Échap"},
-        {Qt::Key_Up, Qt::NoModifier, "Haut"},          {Qt::Key_Down, Qt::NoModifier, "Bas"},
-        {Qt::Key_Left, Qt::NoModifier, "Gauche"},      {Qt::Key_Right, Qt::NoModifier, "Droite"},
-        {Qt::Key_Delete, Qt::NoModifier, "Suppr"},     {Qt::Key_PageUp, Qt::NoModifier, "PgPréc"},
-        {Qt::Key_PageDown, Qt::NoModifier, "PgSuiv"},  {Qt::Key_Space, Qt::NoModifier, "Espace"},
-        {Qt::Key_Backspace, Qt::NoModifier, "Retour arrière"}, {Qt::Key_Home, Qt::NoModifier, "Début"},
+        {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "Maj+Tab"},
+        {Qt::Key_Return, Qt::NoModifier, "Entrée"},
+        {Qt::Key_Escape, Qt::NoModifier, "Échap"},
+        {Qt::Key_Up, Qt::NoModifier, "Haut"},
+        {Qt::Key_Down, Qt::NoModifier, "Bas"},
+        {Qt::Key_Left, Qt::NoModifier, "Gauche"},
+        {Qt::Key_Right, Qt::NoModifier, "Droite"},
+        {Qt::Key_Delete, Qt::NoModifier, "Suppr"},
+        {Qt::Key_PageUp, Qt::NoModifier, "PgPréc"},
+        {Qt::Key_PageDown, Qt::NoModifier, "PgSuiv"},
+        {Qt::Key_Space, Qt::NoModifier, "Espace"},
+        {Qt::Key_Backspace, Qt::NoModifier, "Retour arrière"},
+        {Qt::Key_Home, Qt::NoModifier, "Début"},
         {Qt::Key_End, Qt::NoModifier, "Fin"},
     };
     // The shortcut table's keys, but those that lock the workstation (Ctrl+L) and those that
     // start a synchronisation (F9, Ctrl+Shift+S), whose thread would write the shared mirror
     // beside the screens at times no seed fixes. Neither signing out nor quitting has a key.
     static const Touche RACCOURCIS[] = {
-        {Qt::Key_K, Qt::ControlModifier, "Ctrl+K"},         {Qt::Key_F1, Qt::NoModifier, "F1"},
-        {Qt::Key_Left, Qt::AltModifier, "Alt+Gauche"},      {Qt::Key_Right, Qt::AltModifier, "Alt+Droite"},
-        {Qt::Key_PageUp, Qt::ControlModifier, "Ctrl+PgPréc"}, {Qt::Key_PageDown, Qt::ControlModifier, "Ctrl+PgSuiv"},
-        {Qt::Key_B, Qt::ControlModifier, "Ctrl+B"},         {Qt::Key_N, Qt::ControlModifier, "Ctrl+N"},
-        {Qt::Key_F, Qt::ControlModifier, "Ctrl+F"},         {Qt::Key_R, Qt::ControlModifier, "Ctrl+R"},
-        {Qt::Key_F5, Qt::NoModifier, "F5"},                 {Qt::Key_E, Qt::ControlModifier, "Ctrl+E"},
-        {Qt::Key_I, Qt::ControlModifier, "Ctrl+I"},         {Qt::Key_P, Qt::ControlModifier, "Ctrl+P"},
-        {Qt::Key_G, Qt::ControlModifier, "Ctrl+G"},         {Qt::Key_Return, Qt::ControlModifier, "Ctrl+Entrée"},
-        {Qt::Key_F2, Qt::NoModifier, "F2"},                 {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"},
-        {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},         {Qt::Key_W, Qt::ControlModifier, "Ctrl+W"},
+        {Qt::Key_K, Qt::ControlModifier, "Ctrl+K"},
+        {Qt::Key_F1, Qt::NoModifier, "F1"},
+        {Qt::Key_Left, Qt::AltModifier, "Alt+Gauche"},
+        {Qt::Key_Right, Qt::AltModifier, "Alt+Droite"},
+        {Qt::Key_PageUp, Qt::ControlModifier, "Ctrl+PgPréc"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "Ctrl+PgSuiv"},
+        {Qt::Key_B, Qt::ControlModifier, "Ctrl+B"},
+        {Qt::Key_N, Qt::ControlModifier, "Ctrl+N"},
+        {Qt::Key_F, Qt::ControlModifier, "Ctrl+F"},
+        {Qt::Key_R, Qt::ControlModifier, "Ctrl+R"},
+        {Qt::Key_F5, Qt::NoModifier, "F5"},
+        {Qt::Key_E, Qt::ControlModifier, "Ctrl+E"},
+        {Qt::Key_I, Qt::ControlModifier, "Ctrl+I"},
+        {Qt::Key_P, Qt::ControlModifier, "Ctrl+P"},
+        {Qt::Key_G, Qt::ControlModifier, "Ctrl+G"},
+        {Qt::Key_Return, Qt::ControlModifier, "Ctrl+Entrée"},
+        {Qt::Key_F2, Qt::NoModifier, "F2"},
+        {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"},
+        {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},
+        {Qt::Key_W, Qt::ControlModifier, "Ctrl+W"},
         {Qt::Key_S, Qt::ControlModifier, "Ctrl+S"},
         {Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Maj+E"},
         {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Maj+L"},

@@ -20,11 +20,9 @@ namespace {
 
 std::vector<int> partage(std::vector<int> largeurs, int disponible, int etire, std::vector<bool> incompressibles,
                          std::vector<bool> cachees = {}) {
-    if (cachees.empty())
-        cachees.assign(largeurs.size(), false);
+    if (cachees.empty()) cachees.assign(largeurs.size(), false);
     int total = 0;
-    for (int l : largeurs)
-        total += l;
+    for (int l : largeurs) total += l;
     tableau::repartir(largeurs, disponible - total, etire, incompressibles, cachees);
     return largeurs;
 }
@@ -36,11 +34,10 @@ std::vector<int> retreci(std::vector<int> largeurs, const std::vector<int>& plan
 }
 
 void tourner() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Ajustement, LaPlaceQuiResteVaAuxColonnesDeTexte) {
     // Text (stretched), text, number: weights 600, 100, 0; shares 497 and 82; the lost pixel to the stretched one.
@@ -117,8 +114,7 @@ TEST(Ajustement, MesureDUneColonne) {
                          false}));
     // A long text is measured whole here; the fitting caps it at 320 before sharing.
     QString long_;
-    while (QFontMetrics(t.font()).horizontalAdvance(long_) < 400)
-        long_ += QLatin1Char('m');
+    while (QFontMetrics(t.font()).horizontalAdvance(long_) < 400) long_ += QLatin1Char('m');
     tableau::poser_cellule(&t, 0, 5, long_);
     EXPECT_EQ(tableau::largeur_du_contenu(&t, 5).first, QFontMetrics(t.font()).horizontalAdvance(long_) + 32);
 }
@@ -145,17 +141,14 @@ struct TableMontree {
     }
     std::vector<int> largeurs() const {
         std::vector<int> l;
-        for (int c = 0; c < t.columnCount(); ++c)
-            l.push_back(t.columnWidth(c));
+        for (int c = 0; c < t.columnCount(); ++c) l.push_back(t.columnWidth(c));
         return l;
     }
 };
 
-int borne(int w) {
-    return std::min(std::max(w, tableau::LARGEUR_MIN), tableau::LARGEUR_MAX);
-}
+int borne(int w) { return std::min(std::max(w, tableau::LARGEUR_MIN), tableau::LARGEUR_MAX); }
 
-} // namespace
+}  // namespace
 
 TEST(Ajustement, UneTableRempliePrendSesLargeurs) {
     TableMontree m;
@@ -163,12 +156,10 @@ TEST(Ajustement, UneTableRempliePrendSesLargeurs) {
     EXPECT_EQ(m.t.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     m.remplir(5);
     tourner();
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(m.t.horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive) << c;
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.t.horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive) << c;
     const std::vector<int> l = m.largeurs();
     int total = 0;
-    for (int w : l)
-        total += w;
+    for (int w : l) total += w;
     EXPECT_EQ(total, m.t.viewport()->width());
     // The number and the badge keep their measured widths; the two text columns share the rest,
     // the name with triple weight.
@@ -229,7 +220,7 @@ void souris(QWidget* cible, QEvent::Type type, const QPoint& point, Qt::MouseBut
     QApplication::sendEvent(fenetre, &evenement);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Ajustement, UnReglageALaMainArreteLAjustement) {
     TableMontree m;

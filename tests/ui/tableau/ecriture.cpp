@@ -13,11 +13,9 @@ using tableau::Cellule;
 
 namespace {
 
-Qt::Alignment alignement(const QTableWidgetItem* item) {
-    return Qt::Alignment(item->textAlignment());
-}
+Qt::Alignment alignement(const QTableWidgetItem* item) { return Qt::Alignment(item->textAlignment()); }
 
-} // namespace
+}  // namespace
 
 TEST(Ecriture, HabillerDonneLEnteteLesModesEtLaMecanique) {
     QTableWidget t;

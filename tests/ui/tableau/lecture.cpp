@@ -15,7 +15,7 @@ void PrintTo(const Cellule& c, std::ostream* os) {
         << " code=" << c.code << " fort=" << c.fort << " fixe=" << c.fixe << " image=\"" << c.image.toStdString()
         << "\" initiales=\"" << c.initiales.toStdString() << "\" largeur=" << c.largeur << "}";
 }
-} // namespace tableau
+}  // namespace tableau
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Cas {
     Cellule attendu;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Lecture, CellulePourChaqueRegle) {
     const std::vector<Cas> cas = {
@@ -126,15 +126,14 @@ TEST(Lecture, TonDuLibelle) {
         {"Clôturé", "erreur"}, {"", "neutre"},
         {"Conflit", "neutre"},
     };
-    for (const auto& [libelle, ton] : cas)
-        EXPECT_EQ(tableau::ton_du_libelle(libelle), ton) << libelle.toStdString();
+    for (const auto& [libelle, ton] : cas) EXPECT_EQ(tableau::ton_du_libelle(libelle), ton) << libelle.toStdString();
 }
 
 TEST(Lecture, NombreLisible) {
     EXPECT_EQ(tableau::nombre_lisible(-0.0), "0");
     EXPECT_EQ(tableau::nombre_lisible(0.125), "0,12");
     EXPECT_EQ(tableau::nombre_lisible(0.375), "0,38");
-    EXPECT_EQ(tableau::nombre_lisible(2.675), "2,67"); // 2.67499999... in binary
+    EXPECT_EQ(tableau::nombre_lisible(2.675), "2,67");  // 2.67499999... in binary
     EXPECT_EQ(tableau::nombre_lisible(0.015), "0,01");
     EXPECT_EQ(tableau::nombre_lisible(2.5, false), "2,50");
     EXPECT_EQ(tableau::nombre_lisible(999.0), "999");
@@ -183,8 +182,7 @@ TEST(Lecture, DateLisible) {
         {"08:30:00", "08:30:00"},
         {"", ""},
     };
-    for (const auto& [texte, attendu] : cas)
-        EXPECT_EQ(tableau::date_lisible(texte), attendu) << texte.toStdString();
+    for (const auto& [texte, attendu] : cas) EXPECT_EQ(tableau::date_lisible(texte), attendu) << texte.toStdString();
     EXPECT_EQ(tableau::date_lisible(Json(2026)), "2026");
 }
 

@@ -44,8 +44,7 @@ QColor compose(const QColor& fond, const QColor& dessous) {
 ::testing::AssertionResult proche(const QColor& vu, const QColor& attendu) {
     const int ecart = std::max({std::abs(vu.red() - attendu.red()), std::abs(vu.green() - attendu.green()),
                                 std::abs(vu.blue() - attendu.blue())});
-    if (ecart <= 3)
-        return ::testing::AssertionSuccess();
+    if (ecart <= 3) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "vu " << vu.name().toStdString() << ", attendu "
                                          << attendu.name().toStdString();
 }
@@ -66,13 +65,13 @@ QImage peindre(QTableWidget& t, int rang, int colonne, int largeur = 200, int ha
     return image;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Peintre, LesTroisExemplesDuGalet) {
     const auto mesure = texte_de_largeur(40);
     ASSERT_TRUE(mesure) << "aucun texte de 40 pixels";
     const auto& [police, texte] = *mesure;
-    const QRect cellule(0, 100, 120, 34); // integer centre 116: the badge spans 106 to 128
+    const QRect cellule(0, 100, 120, 34);  // integer centre 116: the badge spans 106 to 128
 
     const Galet aise = tableau::galet_dans(cellule, texte, police);
     EXPECT_EQ(aise.cadre, QRectF(10, 106, 73, 22));

@@ -18,7 +18,7 @@ using essai::page;
 using soutien::InstanceDemo;
 
 TEST(Reprise, LeDelaiDoubleDeUneSecondeATrenteEtLaPremiereRepriseEstImmediate) {
-    const std::vector<std::pair<int, int>> cas = {{0, 0},     {1, 1000},  {2, 2000},   {3, 4000},  {4, 8000},
+    const std::vector<std::pair<int, int>> cas = {{0, 0},     {1, 1000},  {2, 2000},  {3, 4000},  {4, 8000},
                                                   {5, 16000}, {6, 30000}, {7, 30000}, {50, 30000}};
     for (const auto& [echecs, attendu] : cas) EXPECT_EQ(chargement::delai_de_reprise_ms(echecs), attendu) << echecs;
 }
@@ -61,11 +61,10 @@ TEST(Reprise, UnInstantaneCoupeToutesLesQuelquesLignesVientEnEntierSansQuOnTouch
     });
     bool complet = false;
     QString message;
-    QObject::connect(fil.data(), &chargement::Telechargement::fini, &ecran,
-                     [&](bool c_, int, int, const QString& m) {
-                         complet = c_;
-                         message = m;
-                     });
+    QObject::connect(fil.data(), &chargement::Telechargement::fini, &ecran, [&](bool c_, int, int, const QString& m) {
+        complet = c_;
+        message = m;
+    });
     // The essential moment hands the thread over: the test listens to it to its end.
     ASSERT_TRUE(terrain::attendre([&] { return fil.isNull() || fil->isFinished(); }));
     laisser_passer();
@@ -103,15 +102,18 @@ TEST(Reprise, SansReponseLesEssaisAttendentDeToujoursPlusEtFinissentParLeDire) {
     chargement::Telechargement fil(client, dossier.chemin(), QStringLiteral("prof"), c.ressources, nullptr, c.revision,
                                    true, horloge);
     QList<int> delais;
-    QObject::connect(&fil, &chargement::Telechargement::reconnexion, &fil,
-                     [&](int, int, int delai) { delais << delai; }, Qt::DirectConnection);
+    QObject::connect(
+        &fil, &chargement::Telechargement::reconnexion, &fil, [&](int, int, int delai) { delais << delai; },
+        Qt::DirectConnection);
     bool complet = true;
     QString message;
-    QObject::connect(&fil, &chargement::Telechargement::fini, &fil,
-                     [&](bool c_, int, int, const QString& m) {
-                         complet = c_;
-                         message = m;
-                     }, Qt::DirectConnection);
+    QObject::connect(
+        &fil, &chargement::Telechargement::fini, &fil,
+        [&](bool c_, int, int, const QString& m) {
+            complet = c_;
+            message = m;
+        },
+        Qt::DirectConnection);
     fil.start();
     ASSERT_TRUE(terrain::attendre([&] { return fil.isFinished(); }));
     fil.wait();
@@ -159,7 +161,8 @@ TEST(Reprise, LaBarreDitLaCopieIncompleteJusquALaFinEtLaSynchroCommenceParCeQuiM
     ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
     espace::Espace* espace = page<espace::Espace>(fenetre);
     ASSERT_TRUE(chargement::en_cours(espace->_fil_synchro));
-    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("copie locale incomplète"))) << espace->barre->texte().toStdString();
+    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("copie locale incomplète")))
+        << espace->barre->texte().toStdString();
     instance.poser_pannes(0, 0.0, 0.0);
     ASSERT_TRUE(terrain::attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
     laisser_passer();

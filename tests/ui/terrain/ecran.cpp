@@ -6,8 +6,8 @@
 #include "outils.h"
 
 #include "soutien/serveur_brut.h"
-#include "ui/kit/logo.h"
 #include "ui/cadre/recherche.h"
+#include "ui/kit/logo.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/theme.h"
 
@@ -53,8 +53,8 @@ TEST(Ecran, LeCadreDeLaFenetreTientDansLaPlaceDisponible) {
         QSize attendue;
     };
     const std::vector<Cas> cas = {
-        {fenetre::TAILLE_INITIALE, petit, QSize(1016, 560)},               // bounded, frame included
-        {QSize(800, 500), petit, QSize(800, 500)},                         // fits as it is
+        {fenetre::TAILLE_INITIALE, petit, QSize(1016, 560)},  // bounded, frame included
+        {QSize(800, 500), petit, QSize(800, 500)},            // fits as it is
         {fenetre::TAILLE_INITIALE, QRect(0, 0, 1920, 1080), QSize(1100, 720)},
         {fenetre::TAILLE_INITIALE, QRect(1024, 30, 1024, 570), QSize(1016, 530)},  // second screen, a panel on top
     };
@@ -213,9 +213,9 @@ TEST(Ecran, LeLogoSeDessineASonEchelleEtLaLoupeVientDuJeuDIcones) {
     }
     // At 2, every device pixel is drawn: the 2x picture is not the 1x one enlarged.
     const QImage fine = logo::depuis_svg(logo::fichier_du_produit(true), 40, 2.0).toImage();
-    const QImage grossie =
-        logo::depuis_svg(logo::fichier_du_produit(true), 40, 1.0).toImage().scaled(fine.size(), Qt::IgnoreAspectRatio,
-                                                                                 Qt::FastTransformation);
+    const QImage grossie = logo::depuis_svg(logo::fichier_du_produit(true), 40, 1.0)
+                               .toImage()
+                               .scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     EXPECT_NE(fine.convertToFormat(QImage::Format_ARGB32), grossie.convertToFormat(QImage::Format_ARGB32));
     const QPixmap loupe = logo::icone(QStringLiteral("search"), QStringLiteral("#FFFFFF"), 22);
     ASSERT_FALSE(loupe.isNull());

@@ -6,8 +6,8 @@
 #include "api/instance.h"
 #include "ui/compte/soutien_compte.h"
 
-#include <QCoreApplication>
 #include "soutien/attente.h"
+#include <QCoreApplication>
 
 #include <QDeadlineTimer>
 
@@ -16,7 +16,9 @@
 namespace terrain {
 
 // Runs the event loop until `condition` holds or `ms` have passed; returns the condition.
-inline bool attendre(const std::function<bool()>& condition, int ms = 120000) { return soutien::attendre(condition, ms); }
+inline bool attendre(const std::function<bool()>& condition, int ms = 120000) {
+    return soutien::attendre(condition, ms);
+}
 
 // For every resource the instance lists, its rows on the instance (the `count` of a one-row
 // page, faults off) against the mirror's; the resources compared, and the first difference.
@@ -33,9 +35,8 @@ inline Comparaison comparer(const soutien::InstanceDemo& instance, const QString
     client.fermer();
     miroir::Miroir m(dossier, cle);
     for (const QString& r : ressources) {
-        const auto reponse = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + r +
-                                                                         QStringLiteral("/?taille=1"),
-                                              nullptr, jeton);
+        const auto reponse = instance.appeler(
+            QStringLiteral("GET"), QStringLiteral("/ressources/") + r + QStringLiteral("/?taille=1"), nullptr, jeton);
         if (reponse.statut != 200 || !reponse.json.is_object()) continue;
         const long long attendues = reponse.json.value("count", -1LL);
         const long long tenues = m.compter(r);

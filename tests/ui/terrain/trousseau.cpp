@@ -52,16 +52,16 @@ int verifier(bool condition, const char* quoi) {
 // default collection: nothing is asked of it, nothing is started.
 SCENARIO_ENFANT(trousseau_qui_demanderait) {
     QCoreApplication application(argc, argv);
-    const bool avant = QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        QStringLiteral("org.freedesktop.secrets"));
+    const bool avant =
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
     int echecs = 0;
     echecs += verifier(!trousseau::disponible(), "trousseau annoncé disponible");
     echecs += verifier(!trousseau::enregistrer(QStringLiteral("nord|prof"), QStringLiteral("scellé")),
                        "enregistrement accepté");
     echecs += verifier(trousseau::lire(QStringLiteral("nord|prof")).isEmpty(), "lecture");
     trousseau::effacer(QStringLiteral("nord|prof"));
-    const bool apres = QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        QStringLiteral("org.freedesktop.secrets"));
+    const bool apres =
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
     // The probe never activates a service that was not running.
     echecs += verifier(avant == apres, "service démarré par la sonde");
     return echecs == 0 ? 0 : 1;
@@ -103,7 +103,8 @@ TEST(Trousseau, LaSondeNeDemarreRienEtNeDemandeRien) {
         EXPECT_EQ(issue.code, 0) << script.toStdString() << issue.erreurs.toStdString();
         // No keyring file was made in the home.
         QStringList fichiers;
-        for (QDirIterator it(maison + QStringLiteral("/.local/share/keyrings"), QDir::Files, QDirIterator::Subdirectories);
+        for (QDirIterator it(maison + QStringLiteral("/.local/share/keyrings"), QDir::Files,
+                             QDirIterator::Subdirectories);
              it.hasNext();)
             fichiers << it.next();
         EXPECT_TRUE(fichiers.isEmpty()) << fichiers.join(QLatin1Char(' ')).toStdString();

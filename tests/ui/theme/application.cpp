@@ -169,7 +169,7 @@ TEST(Application, UnSeulLecteurDeCouleurs) {
         {"rgba(12.9, 2, 3, 0)", 12, 2, 3, 0},
         {"rgba(0, 0, 0, 18)", 0, 0, 0, 18},  // the shadow: an opacity above 1 is out of 255
         {"  rgba(10,20,30,0.5)  ", 10, 20, 30, 127},
-        {"rgba(10, 20, 30)", 10, 20, 30, 255},  // no fourth part: opaque
+        {"rgba(10, 20, 30)", 10, 20, 30, 255},    // no fourth part: opaque
         {"rgba(1, 2, 3, 0.5, 9)", 1, 2, 3, 127},  // pieces after the fourth are not read
         {"#2C2F3F", 0x2C, 0x2F, 0x3F, 255},
         {" #FFFFFF ", 255, 255, 255, 255},
@@ -186,8 +186,8 @@ TEST(Application, UnSeulLecteurDeCouleurs) {
     // Upper-case RGBA is not the rgba form: Qt's reader refuses it.
     EXPECT_FALSE(theme::couleur("RGBA(1, 2, 3, 0.5)").isValid());
     EXPECT_FALSE(theme::couleur("pas une couleur").isValid());
-    for (const char* mal : {"rgba", "rgba(1, 2, 3, 0.5", "rgba 1, 2, 3)", "rgba(1, 2)", "rgba(1, x, 3, 0.5)",
-                            "rgba(1, 2, 3, nan)"}) {
+    for (const char* mal :
+         {"rgba", "rgba(1, 2, 3, 0.5", "rgba 1, 2, 3)", "rgba(1, 2)", "rgba(1, x, 3, 0.5)", "rgba(1, 2, 3, nan)"}) {
         try {
             theme::couleur(mal);
             ADD_FAILURE() << mal;

@@ -2,8 +2,8 @@
 // folder that the test removes, or into the folder named by MIREVO_CAPTURES to look at them.
 #include "socle/json.h"
 #include "soutien/soutien.h"
-#include "ui/kit/theme.h"
 #include "ui/cadre/verrou.h"
+#include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(Captures, LEcranDeVerrouillageDansChaqueMode) {
             EXPECT_EQ(image.pixelColor(2, 2), QColor(t.fond)) << nom_mode.toStdString();
             const QRect bouton(e.bouton->mapTo(&e, QPoint(0, 0)), e.bouton->size());
             EXPECT_TRUE(proches(image.pixelColor(bouton.center().x(), bouton.top()), QColor(t.accent)))
-                << nom_mode.toStdString() << " " << image.pixelColor(bouton.center().x(), bouton.top()).name().toStdString();
+                << nom_mode.toStdString() << " "
+                << image.pixelColor(bouton.center().x(), bouton.top()).name().toStdString();
             // The field is recessed.
             const QRect champ(e.code->mapTo(&e, QPoint(0, 0)), e.code->size());
             EXPECT_TRUE(proches(image.pixelColor(champ.left() + 4, champ.center().y()), QColor(t.fond_creux)))

@@ -4,9 +4,9 @@
 #include "soutien/impression.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
-#include "ui/kit/theme.h"
-#include "ui/cadre/verrou.h"
 #include "stockage/verrou.h"
+#include "ui/cadre/verrou.h"
+#include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +35,16 @@ Json entree_legere(const QString& code, bool phrase = false) {
     QByteArray brut(96, '\0');
     const QByteArray octets = code.toUtf8();
     EXPECT_EQ(EVP_PBE_scrypt(octets.constData(), static_cast<size_t>(octets.size()),
-                             reinterpret_cast<const unsigned char*>(SEL.constData()), static_cast<size_t>(SEL.size()), 2,
-                             1, 1, 0, reinterpret_cast<unsigned char*>(brut.data()), 96),
+                             reinterpret_cast<const unsigned char*>(SEL.constData()), static_cast<size_t>(SEL.size()),
+                             2, 1, 1, 0, reinterpret_cast<unsigned char*>(brut.data()), 96),
               1);
-    Json e{{"sel", SEL.toHex().toStdString()}, {"empreinte", brut.left(32).toHex().toStdString()},
-           {"kdf", "scrypt"}, {"n", 2}, {"r", 1}, {"p", 1}, {"forme", 2}};
+    Json e{{"sel", SEL.toHex().toStdString()},
+           {"empreinte", brut.left(32).toHex().toStdString()},
+           {"kdf", "scrypt"},
+           {"n", 2},
+           {"r", 1},
+           {"p", 1},
+           {"forme", 2}};
     if (phrase) e["genre"] = "phrase";
     return e;
 }
@@ -339,8 +344,9 @@ TEST(EcranVerrou, DurcirRecritLAncienCodeEtRescelle) {
     poser_fichier(d, entree_ancienne("482913"));
     ASSERT_TRUE(::verrou::a_durcir(d.chemin(), COMPTE));
     const QString courant = R"({"r": "jeton-de-la-connexion", "t": "jwt"})";
-    EcranVerrou e(d.chemin(), COMPTE, "durcir", nullptr,
-                  {.nom = "amina", .raison = "Le code sera réécrit plus solidement, sans changer.", .courant = courant});
+    EcranVerrou e(
+        d.chemin(), COMPTE, "durcir", nullptr,
+        {.nom = "amina", .raison = "Le code sera réécrit plus solidement, sans changer.", .courant = courant});
     Signaux s(e);
     EXPECT_EQ(e.mode, "saisir");
     EXPECT_EQ(titre(e), "Code de déverrouillage");

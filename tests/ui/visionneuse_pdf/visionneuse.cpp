@@ -19,9 +19,9 @@
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPen>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -110,9 +110,9 @@ TEST(VisionneusePdf, sous_titre_du_nom_et_des_pages_et_premiere_page_en_image) {
         int pages;
         QString attendu;
     };
-    for (const Cas& c : {Cas{1, QStringLiteral("Bulletin.pdf · 1 page")},
-                         Cas{2, QStringLiteral("Bulletin.pdf · 2 pages")},
-                         Cas{0, QStringLiteral("Bulletin.pdf · 0 page")}}) {
+    for (const Cas& c :
+         {Cas{1, QStringLiteral("Bulletin.pdf · 1 page")}, Cas{2, QStringLiteral("Bulletin.pdf · 2 pages")},
+          Cas{0, QStringLiteral("Bulletin.pdf · 0 page")}}) {
         const QString chemin = dans(d, QString::number(c.pages) + QStringLiteral("/Bulletin.pdf"));
         if (c.pages > 0)
             ecrire_pdf(chemin, std::vector<QSizeF>(static_cast<size_t>(c.pages), QSizeF(595, 842)));
@@ -178,7 +178,7 @@ TEST(VisionneusePdf, l_impression_garde_les_proportions_de_chaque_page_au_centre
     struct Cas {
         const char* nom;
         std::vector<QSizeF> pages;
-        QRectF attendu; // on an A4 sheet of 595 × 842 points
+        QRectF attendu;  // on an A4 sheet of 595 × 842 points
     };
     const double carte = 595.0 * 153 / 243, a5 = 595.0 * 420 / 595;
     for (const Cas& c : {
@@ -242,8 +242,8 @@ TEST(VisionneusePdf, a_1024_sur_600_les_boutons_se_prennent_au_clavier) {
     fenetre->resize(1024, 600);
     fenetre->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre));
-    const std::vector<QPushButton*> ordre = {apercu->bouton_image, apercu->bouton_enregistrer,
-                                             apercu->bouton_imprimer, apercu->bouton_fermer};
+    const std::vector<QPushButton*> ordre = {apercu->bouton_image, apercu->bouton_enregistrer, apercu->bouton_imprimer,
+                                             apercu->bouton_fermer};
     // The row reads from left to right in that order, every button whole inside the window.
     for (size_t k = 0; k < ordre.size(); ++k) {
         const QRect place(ordre[k]->mapTo(fenetre, QPoint(0, 0)), ordre[k]->size());
