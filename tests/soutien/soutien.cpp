@@ -58,4 +58,6 @@ QString programme_instance() { return QStringLiteral(MIREVO_INSTANCE_BIN); }
 
 QString programme_bureau() { return QStringLiteral(MIREVO_BUREAU_BIN); }
 
+QString sources() { return QStringLiteral(MIREVO_SOURCES); }
+
 }  // namespace soutien

@@ -34,6 +34,8 @@ private:
 // another (the compiler cache serves them to another clone).
 QString programme_instance();
 QString programme_bureau();
+// The root of the sources this build was made from.
+QString sources();
 
 // Permission bits of a path (st_mode & 0777), -1 when it does not exist. Checked with stat,
 // because the tests may run as root, who passes every access check.

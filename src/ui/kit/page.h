@@ -1,0 +1,48 @@
+// What the workspace may ask of what it shows, a menu screen or a page one opened (a form, a
+// record, the import page, the class council…): typed members, found by a cast, never by a
+// method's name at run time.
+#pragma once
+
+class QAbstractButton;
+class QString;
+
+namespace page {
+
+// The buttons the workspace's gestures press (Ctrl+N, Ctrl+S, Ctrl+P, Ctrl+E…) when the page
+// offers them.
+enum class Bouton {
+    nouveau,    // « Nouveau… »
+    modifier,   // « Modifier »
+    supprimer,  // « Supprimer »
+    ouvrir,     // the selected row's record (« Fiche », « Ouvrir »)
+    imprimer,   // PDF, print, receipt
+    exporter,   // « Exporter »
+    importer,   // « Importer »
+    graphique,  // the chart of the list
+    principal,  // the page's own main action (the profile's sign-out…)
+};
+
+class PageDuPoste {
+public:
+    virtual ~PageDuPoste() = default;
+
+    // F5: reads again what the page shows; false when it has nothing to read again.
+    virtual bool relire() { return false; }
+    // The page is about to go: it stops what it runs in the background.
+    virtual void arreter() {}
+    // A gesture word of the workspace ("nouveau", "enregistrer", "supprimer"…): true when the
+    // page took it.
+    virtual bool executer_commande(const QString& commande) {
+        (void)commande;
+        return false;
+    }
+    // The write queue was replayed while the page was on show.
+    virtual void apres_le_rejeu() {}
+    // The button a gesture presses, when the page has it (null otherwise).
+    virtual QAbstractButton* bouton(Bouton quoi) const {
+        (void)quoi;
+        return nullptr;
+    }
+};
+
+}  // namespace page
