@@ -21,8 +21,8 @@ namespace {
 QString racine() { return soutien::sources(); }
 
 // The files of the tree under `dossier` (relative to the root) with one of the extensions, sorted.
-QStringList fichiers(const QString& dossier, const QStringList& motifs = {QStringLiteral("*.h"),
-                                                                           QStringLiteral("*.cpp")}) {
+QStringList fichiers(const QString& dossier,
+                     const QStringList& motifs = {QStringLiteral("*.h"), QStringLiteral("*.cpp")}) {
     QStringList tous;
     QDirIterator it(racine() + QLatin1Char('/') + dossier, motifs, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) tous << QDir(racine()).relativeFilePath(it.next());
@@ -50,7 +50,8 @@ QStringList membres_publics_souligne(const QString& texte) {
         QString acces;
         int profondeur;
     };
-    static const QRegularExpression ouverture(QStringLiteral(R"(^\s*(?:template\s*<[^>]*>\s*)?(class|struct)\s+(\w+)[^;()]*\{)"));
+    static const QRegularExpression ouverture(
+        QStringLiteral(R"(^\s*(?:template\s*<[^>]*>\s*)?(class|struct)\s+(\w+)[^;()]*\{)"));
     static const QRegularExpression acces(QStringLiteral(R"(^\s*(public|protected|private)\s*(?:Q_SLOTS\s*)?:)"));
     static const QRegularExpression signaux(QStringLiteral(R"(^\s*Q_SIGNALS\s*:)"));
     static const QRegularExpression membre(QStringLiteral(R"(^[^=(]*?[\s*&](_[a-z]\w*)\s*(?:\(|;|=|\{|\[))"));
@@ -62,8 +63,8 @@ QStringList membres_publics_souligne(const QString& texte) {
             const auto o = ouverture.match(ligne);
             if (o.hasMatch()) {
                 const bool classe = o.captured(1) == QLatin1String("class");
-                portees.push_back({classe, o.captured(2), classe ? QStringLiteral("private") : QStringLiteral("public"),
-                                   profondeur});
+                portees.push_back(
+                    {classe, o.captured(2), classe ? QStringLiteral("private") : QStringLiteral("public"), profondeur});
             } else if (!portees.empty() && profondeur == portees.back().profondeur + 1) {
                 if (const auto a = acces.match(ligne); a.hasMatch())
                     portees.back().acces = a.captured(1);
@@ -87,8 +88,8 @@ TEST(Conventions, le_format_de_clang_format_tient_sur_tout_l_arbre) {
     const QString programme = QStandardPaths::findExecutable(QStringLiteral("clang-format"));
     ASSERT_FALSE(programme.isEmpty()) << "clang-format manque (outils/installer.sh l'installe).";
     QStringList liste;
-    for (const QString& dossier : {QStringLiteral("src"), QStringLiteral("instance"), QStringLiteral("tests"),
-                                   QStringLiteral("bench")})
+    for (const QString& dossier :
+         {QStringLiteral("src"), QStringLiteral("instance"), QStringLiteral("tests"), QStringLiteral("bench")})
         for (const QString& f : fichiers(dossier)) {
             // The tree the layer check must refuse is kept as written; the table of HTML entities
             // is written by outils/entites_html.py.
@@ -103,7 +104,8 @@ TEST(Conventions, le_format_de_clang_format_tient_sur_tout_l_arbre) {
         QProcess p;
         p.setWorkingDirectory(racine());
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(programme, QStringList{QStringLiteral("--dry-run"), QStringLiteral("--Werror")} + liste.mid(debut, 100));
+        p.start(programme,
+                QStringList{QStringLiteral("--dry-run"), QStringLiteral("--Werror")} + liste.mid(debut, 100));
         ASSERT_TRUE(p.waitForFinished(120000));
         if (p.exitCode() != 0) {
             static const QRegularExpression erreur(QStringLiteral(R"(^([^:\s]+):(\d+):\d+: error)"),
@@ -117,7 +119,8 @@ TEST(Conventions, le_format_de_clang_format_tient_sur_tout_l_arbre) {
             if (fautes.isEmpty()) fautes << QStringLiteral("clang-format a échoué sur le lot %1").arg(debut);
         }
     }
-    EXPECT_TRUE(fautes.isEmpty()) << "Lignes à passer à clang-format -i : " << fautes.mid(0, 40).join(u' ').toStdString();
+    EXPECT_TRUE(fautes.isEmpty()) << "Lignes à passer à clang-format -i : "
+                                  << fautes.mid(0, 40).join(u' ').toStdString();
 }
 
 TEST(Conventions, l_instance_de_demonstration_n_inclut_aucun_widget) {
@@ -154,37 +157,36 @@ TEST(Conventions, aucune_methode_n_est_cherchee_par_son_nom_dans_les_ecrans) {
 
 TEST(Conventions, la_lecture_des_membres_publics_souligne_se_trompe_pas) {
     // The reader of class bodies on a small header: what is public, private, protected, nested.
-    const QString entete = QStringLiteral(
-        "class A : public QWidget {\n"
-        "    Q_OBJECT\n"
-        "public:\n"
-        "    A();\n"
-        "    void ouvert();\n"
-        "    void _visible();\n"
-        "    QTimer* _minuteur;\n"
-        "    bool _drapeau = false;\n"
-        "    // void _commente();\n"
-        "    void corps() { if (x) { _interne(); } }\n"
-        "    struct Imbrique {\n"
-        "        int _champ;\n"
-        "    private:\n"
-        "        int _cache;\n"
-        "    };\n"
-        "Q_SIGNALS:\n"
-        "    void _signal();\n"
-        "protected:\n"
-        "    void _protege();\n"
-        "private:\n"
-        "    void _prive();\n"
-        "public:\n"
-        "    int _encore;\n"
-        "};\n"
-        "struct B {\n"
-        "    int _public_de_struct;\n"
-        "};\n"
-        "class C {\n"
-        "    void _prive_par_defaut();\n"
-        "};\n");
+    const QString entete = QStringLiteral("class A : public QWidget {\n"
+                                          "    Q_OBJECT\n"
+                                          "public:\n"
+                                          "    A();\n"
+                                          "    void ouvert();\n"
+                                          "    void _visible();\n"
+                                          "    QTimer* _minuteur;\n"
+                                          "    bool _drapeau = false;\n"
+                                          "    // void _commente();\n"
+                                          "    void corps() { if (x) { _interne(); } }\n"
+                                          "    struct Imbrique {\n"
+                                          "        int _champ;\n"
+                                          "    private:\n"
+                                          "        int _cache;\n"
+                                          "    };\n"
+                                          "Q_SIGNALS:\n"
+                                          "    void _signal();\n"
+                                          "protected:\n"
+                                          "    void _protege();\n"
+                                          "private:\n"
+                                          "    void _prive();\n"
+                                          "public:\n"
+                                          "    int _encore;\n"
+                                          "};\n"
+                                          "struct B {\n"
+                                          "    int _public_de_struct;\n"
+                                          "};\n"
+                                          "class C {\n"
+                                          "    void _prive_par_defaut();\n"
+                                          "};\n");
     EXPECT_EQ(membres_publics_souligne(entete),
               (QStringList{QStringLiteral("A::_visible"), QStringLiteral("A::_minuteur"), QStringLiteral("A::_drapeau"),
                            QStringLiteral("Imbrique::_champ"), QStringLiteral("A::_encore"),
