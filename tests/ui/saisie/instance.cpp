@@ -204,7 +204,7 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
         << page->bandeau->texte().toStdString();
     EXPECT_EQ(page->bandeau->ton, QStringLiteral("erreur"));
     EXPECT_EQ(page->libelle->text(), QStringLiteral("Écriture de l'an passé"));
-    EXPECT_EQ(essai::acces(page)._texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("2 500"));
+    EXPECT_EQ(essai::acces(page.data())._texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("2 500"));
     EXPECT_FALSE(p.ligne(QStringLiteral("Écriture de l'an passé")));
     EXPECT_EQ(p.file->nombre(), 0);
     page->reject();
