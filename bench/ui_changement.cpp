@@ -6,8 +6,8 @@
 #include "regles/emploi/occurrences.h"
 #include "stockage/miroir.h"
 #include "ui/enseignant/changement.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/kit/theme.h"
-#include "ui/ressource/creneau.h"
 
 #include <benchmark/benchmark.h>
 

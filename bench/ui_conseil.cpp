@@ -7,8 +7,8 @@
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "stockage/miroir.h"
+#include "ui/enseignant/conseil.h"
 #include "ui/kit/theme.h"
-#include "ui/ressource/conseil.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // Baseline of the same run: the bare listing of the same slots from the mirror, decoded.
 #include "catalogue/ressources.h"
 #include "stockage/miroir.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/kit/theme.h"
-#include "ui/ressource/creneau.h"
 
 #include <benchmark/benchmark.h>
 

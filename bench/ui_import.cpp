@@ -31,8 +31,8 @@
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "synchro/importation_ecrivain.h"
+#include "ui/import/page_import.h"
 #include "ui/kit/occupation.h"
-#include "ui/ressource/page_import.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>

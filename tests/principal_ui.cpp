@@ -7,6 +7,7 @@
 #include "soutien/environnement.h"
 #include "soutien/serveur_brut.h"
 #include "ui/cadre/chargement.h"
+#include "ui/cadre/inscriptions.h"
 #include "ui/kit/carte.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // As the workspace does when it builds its screens: the pages a resource screen opens.
+    inscriptions::inscrire_les_pages();
     // Nothing is fetched from the public tile services: the maps of every test are offline,
     // unless a test points their loaders at a server of its own.
     const QString nulle_part = QStringLiteral("http://127.0.0.1:") + QString::number(soutien::port_ferme());

@@ -24,8 +24,8 @@ endfunction()
 set(REGLES src/regles src/regles/tableur src/regles/compta src/regles/emploi src/regles/formules src/regles/terrain
            src/regles/importation src/regles/modeles src/regles/series)
 set(NOYAU src/socle src/stockage src/catalogue ${REGLES} src/api src/synchro)
-set(ECRANS src/rendu src/ui/kit src/ui/editeur src/ui/fiche src/ui/ressource src/ui/enseignant src/ui/etablissement
-           src/ui/paie src/ui/profil)
+set(ECRANS src/rendu src/ui/kit src/ui/editeur src/ui/fiche src/ui/ressource src/ui/import src/ui/enseignant
+           src/ui/etablissement src/ui/paie src/ui/profil)
 couche(src/socle)
 couche(src/reseau src/socle)
 couche(src/allocateur)
@@ -49,6 +49,7 @@ couche(src/ui/kit ${NOYAU} src/rendu)
 couche(src/ui/editeur ${NOYAU} src/rendu src/ui/kit)
 couche(src/ui/fiche ${NOYAU} src/rendu src/ui/kit)
 couche(src/ui/ressource ${NOYAU} src/rendu src/ui/kit src/ui/editeur src/ui/fiche)
+couche(src/ui/import ${NOYAU} src/rendu src/ui/kit src/ui/editeur src/ui/fiche src/ui/ressource)
 couche(src/ui/enseignant ${NOYAU} src/rendu src/ui/kit src/ui/editeur src/ui/fiche src/ui/ressource)
 couche(src/ui/etablissement ${NOYAU} src/rendu src/ui/kit src/ui/editeur src/ui/fiche src/ui/ressource)
 couche(src/ui/paie ${NOYAU} src/rendu src/ui/kit src/ui/editeur src/ui/fiche src/ui/ressource)

@@ -113,9 +113,10 @@ inline const QString TOUT_LE_PERIMETRE = QStringLiteral("Tout mon périmètre");
 
 // ---- Gesture tables ------------------------------------------------------------------------
 
-// Gesture word, then the names of the screen's button members that carry it, in order.
+// Gesture word, then the buttons of the screen or page that carry it (page::PageDuPoste::bouton), in order.
+const QList<std::pair<QString, QList<page::Bouton>>>& BOUTONS_DES_GESTES();
+// Gesture word, then texts that carry it, in order.
 using TableDesGestes = QList<std::pair<QString, QStringList>>;
-const TableDesGestes& BOUTONS_DES_GESTES();
 // Gesture word, then the beginnings of button texts (without "&") that carry it, in order.
 const TableDesGestes& LIBELLES_DES_GESTES();
 // Gesture word, then the sentence the status bar says when nothing carried it.

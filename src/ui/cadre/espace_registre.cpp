@@ -3,6 +3,7 @@
 // the placeholder of a screen not on this workstation yet; and the gesture tables (the buttons
 // and the button texts that carry each gesture, and what the status bar says when none does).
 #include "ui/cadre/espace.h"
+#include "ui/cadre/inscriptions.h"
 
 #include "ui/etablissement/equipe.h"
 #include "ui/etablissement/grand_livre.h"
@@ -126,7 +127,11 @@ Registre fusionner(const Registre& propres_, const Registre& etablissement_) {
 }
 
 const Registre& ECRANS() {
-    static const Registre r = fusionner(fusionner(propres(), ecrans_de_l_enseignant()), etablissement());
+    static const Registre r = [] {
+        // The pages the screens open are registered with the screens themselves.
+        inscriptions::inscrire_les_pages();
+        return fusionner(fusionner(propres(), ecrans_de_l_enseignant()), etablissement());
+    }();
     return r;
 }
 
@@ -154,19 +159,16 @@ void EcranAVenir::peupler(const ecran::Demande&) {}
 
 // ---- Gesture tables ------------------------------------------------------------------------
 
-const TableDesGestes& BOUTONS_DES_GESTES() {
-    static const TableDesGestes t = {
-        {QStringLiteral("nouveau"), {QStringLiteral("bouton_nouveau")}},
-        {QStringLiteral("modifier"), {QStringLiteral("bouton_modifier")}},
-        {QStringLiteral("supprimer"), {QStringLiteral("bouton_supprimer")}},
-        {QStringLiteral("ouvrir"),
-         {QStringLiteral("bouton_fiche"), QStringLiteral("bouton_fiche_eleve"), QStringLiteral("bouton_ouvrir")}},
-        {QStringLiteral("pdf"),
-         {QStringLiteral("bouton_pdf"), QStringLiteral("bouton_pdf_groupe"), QStringLiteral("bouton_imprimer"),
-          QStringLiteral("bouton_recu")}},
-        {QStringLiteral("exporter"), {QStringLiteral("bouton_exporter")}},
-        {QStringLiteral("importer"), {QStringLiteral("bouton_importer")}},
-        {QStringLiteral("graphique"), {QStringLiteral("bouton_graphique")}},
+const QList<std::pair<QString, QList<page::Bouton>>>& BOUTONS_DES_GESTES() {
+    static const QList<std::pair<QString, QList<page::Bouton>>> t = {
+        {QStringLiteral("nouveau"), {page::Bouton::nouveau}},
+        {QStringLiteral("modifier"), {page::Bouton::modifier}},
+        {QStringLiteral("supprimer"), {page::Bouton::supprimer}},
+        {QStringLiteral("ouvrir"), {page::Bouton::ouvrir}},
+        {QStringLiteral("pdf"), {page::Bouton::imprimer}},
+        {QStringLiteral("exporter"), {page::Bouton::exporter}},
+        {QStringLiteral("importer"), {page::Bouton::importer}},
+        {QStringLiteral("graphique"), {page::Bouton::graphique}},
     };
     return t;
 }

@@ -285,9 +285,7 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
             } else {
                 ecran->invalider();
                 // A screen that marks what waits in the queue says it no more once it left.
-                if ((rapport.envoyees != 0 || rapport.abandonnees != 0) &&
-                    ecran->metaObject()->indexOfMethod("apres_le_rejeu()") >= 0)
-                    QMetaObject::invokeMethod(ecran, "apres_le_rejeu", Qt::DirectConnection);
+                if (rapport.envoyees != 0 || rapport.abandonnees != 0) ecran->apres_le_rejeu();
             }
         }
         // The screens not on show read again when they are next shown.

@@ -330,8 +330,8 @@ void Fenetre::_afficher(QWidget* widget) {
         // A screen that carries a thread stops it before it goes.
         if (auto* premier = qobject_cast<chargement::EcranPremierChargement*>(page))
             premier->arreter();
-        else if (page->metaObject()->indexOfMethod("arreter()") >= 0)
-            QMetaObject::invokeMethod(page, "arreter", Qt::DirectConnection);
+        else if (auto* p = dynamic_cast<page::PageDuPoste*>(page))
+            p->arreter();
         pages->removeWidget(page);
         page->deleteLater();
     }

@@ -62,22 +62,14 @@ QMap<QString, QShortcut*> brancher(QWidget* parent, const QList<std::pair<QStrin
     return branches;
 }
 
-QAbstractButton* bouton_nomme(QWidget* cible, const QString& nom) {
-    if (!cible) return nullptr;
-    if (auto* e = qobject_cast<ecran::EcranMetier*>(cible))
-        if (QAbstractButton* b = e->bouton(nom)) return b;
-    return cible->findChild<QAbstractButton*>(nom);
+QAbstractButton* bouton_nomme(QWidget* cible, page::Bouton quoi) {
+    auto* p = dynamic_cast<page::PageDuPoste*>(cible);
+    return p ? p->bouton(quoi) : nullptr;
 }
 
 bool executer_commande(QWidget* cible, const QString& commande) {
-    if (!cible) return false;
-    if (auto* e = qobject_cast<ecran::EcranMetier*>(cible)) return e->executer_commande(commande);
-    // A page may offer the same handling as an invokable method.
-    if (cible->metaObject()->indexOfMethod("executer_commande(QString)") < 0) return false;
-    bool fait = false;
-    QMetaObject::invokeMethod(cible, "executer_commande", Qt::DirectConnection, Q_RETURN_ARG(bool, fait),
-                              Q_ARG(QString, commande));
-    return fait;
+    auto* p = dynamic_cast<page::PageDuPoste*>(cible);
+    return p && p->executer_commande(commande);
 }
 
 QLineEdit* champ_nomme(QWidget* cible) {
@@ -91,7 +83,7 @@ QLineEdit* champ_nomme(QWidget* cible) {
 QWidget* ecran_porte(QWidget* page) {
     if (!page) return nullptr;
     if (auto* enfants = qobject_cast<ressource::PageDesEnfants*>(page)) return enfants->ecran;
-    return qobject_cast<QWidget*>(page->property("ecran").value<QObject*>());
+    return nullptr;
 }
 
 }  // namespace repartiteur
@@ -128,12 +120,10 @@ bool creation_permise(const ressource::EcranRessource& r) {
 }
 
 void abandonner(QWidget* page) {
-    if (auto* p = qobject_cast<modale::Page*>(page))
-        p->reject();
-    else if (auto* d = qobject_cast<QDialog*>(page))
+    if (auto* d = qobject_cast<QDialog*>(page))
         d->reject();
-    else
-        QMetaObject::invokeMethod(page, "reject", Qt::DirectConnection);
+    else if (auto* p = dynamic_cast<page::PageDuPoste*>(page))
+        p->abandonner();
 }
 
 // A line edit claims, before any shortcut, keys it only has as line-editing aliases (under X11,
@@ -343,7 +333,7 @@ bool Espace::geste_sur(QWidget* cible, const QString& commande) {
     if (repartiteur::executer_commande(cible, commande)) return true;
     for (const auto& [geste, noms] : BOUTONS_DES_GESTES()) {
         if (geste != commande) continue;
-        for (const QString& nom : noms) {
+        for (const page::Bouton nom : noms) {
             QAbstractButton* b = repartiteur::bouton_nomme(cible, nom);
             if (_pressable(b, cible)) {
                 b->click();
@@ -396,18 +386,11 @@ bool Espace::_chercher_dans_l_ecran() {
 bool Espace::_actualiser() {
     QWidget* cible = cible_des_gestes();
     if (!cible) return false;
-    if (auto* e = qobject_cast<ecran::EcranMetier*>(cible)) {
-        occupation::occupe(this, u("Actualisation…"), false, [e] { e->recharger(); });
-        return true;
-    }
-    for (const char* nom : {"recharger()", "charger()"}) {
-        if (cible->metaObject()->indexOfMethod(nom) < 0) continue;
-        const QByteArray methode = QByteArray(nom).chopped(2);
-        occupation::occupe(this, u("Actualisation…"), false,
-                           [cible, &methode] { QMetaObject::invokeMethod(cible, methode.constData()); });
-        return true;
-    }
-    return false;
+    auto* p = dynamic_cast<page::PageDuPoste*>(cible);
+    if (!p) return false;
+    bool relue = false;
+    occupation::occupe(this, u("Actualisation…"), false, [p, &relue] { relue = p->relire_la_page(); });
+    return relue;
 }
 
 QWidget* Espace::_page_courante() const {
@@ -416,7 +399,8 @@ QWidget* Espace::_page_courante() const {
     for (ecran::EcranMetier* e : ecrans)
         if (e == montre) return nullptr;
     if (qobject_cast<modale::Page*>(montre) || qobject_cast<QDialog*>(montre)) return montre;
-    return montre->metaObject()->indexOfMethod("reject()") >= 0 ? montre : nullptr;
+    // A page of its own kind, neither a page of the kit nor a screen: given up by its own member.
+    return dynamic_cast<page::PageDuPoste*>(montre) && !qobject_cast<ecran::EcranMetier*>(montre) ? montre : nullptr;
 }
 
 bool Espace::_echap() {
@@ -532,7 +516,7 @@ bool deconnexion_acceptee(Espace* espace) {
 void Espace::_se_deconnecter() {
     if (!deconnexion_acceptee(this)) return;
     ecran::EcranMetier* profil = ecrans.value(QStringLiteral("profil"));
-    QAbstractButton* bouton = profil ? profil->bouton(QStringLiteral("bouton")) : nullptr;
+    QAbstractButton* bouton = profil ? profil->bouton(page::Bouton::principal) : nullptr;
     if (!bouton) {
         Q_EMIT deconnexion();
         return;

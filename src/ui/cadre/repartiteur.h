@@ -1,7 +1,9 @@
 // The command road of the workspace, apart from the workspace's own members (whose bodies live in
 // repartiteur.cpp): the binding of a list of keys, once each, and the reading of a screen's
-// optional members by name. Window thread only.
+// members a screen or page offers (page::PageDuPoste). Window thread only.
 #pragma once
+
+#include "ui/kit/page.h"
 
 #include <QList>
 #include <QMap>
@@ -28,15 +30,14 @@ QMap<QString, QShortcut*> brancher(QWidget* parent, const QList<std::pair<QStrin
 // The portable text of a key as Qt reads it back ("" when Qt cannot read it).
 QString portable(const QString& touche);
 
-// The button a screen or page names `nom`: the screen's own accessor first, else a descendant
-// button of that object name; nullptr when there is none.
-QAbstractButton* bouton_nomme(QWidget* cible, const QString& nom);
-// The screen or page's own handling of a gesture word (`executer_commande`), when it has one.
+// The button `quoi` of a screen or page (page::PageDuPoste::bouton); nullptr when it has none.
+QAbstractButton* bouton_nomme(QWidget* cible, page::Bouton quoi);
+// The screen or page's own handling of a gesture word (page::PageDuPoste::executer_commande).
 bool executer_commande(QWidget* cible, const QString& commande);
 // The search field of a screen or page (its accessor, else a line edit named "recherche", then
 // "champ"), whether shown or not; nullptr when none.
 QLineEdit* champ_nomme(QWidget* cible);
-// The screen a page carries (its `ecran`), or nullptr.
+// The screen a page carries (the child list's `ecran`), or nullptr.
 QWidget* ecran_porte(QWidget* page);
 
 }  // namespace repartiteur

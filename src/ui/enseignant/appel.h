@@ -64,9 +64,9 @@ public:
     // A synchronisation only marks the roll call stale: a reload would put the chooser back on the
     // first class and wipe the statuses marked and not yet closed.
     bool relire_apres_synchro() const override { return false; }
-    // A roll call on show that waited in the queue and left it is read back from the server (called
-    // by the workspace by name after the queue was replayed).
-    Q_INVOKABLE void apres_le_rejeu();
+    // A roll call on show that waited in the queue and left it is read back from the server, once
+    // the queue was replayed.
+    void apres_le_rejeu() override;
 
     std::optional<api::etablissement::ClasseBreve> classe() const;
     QString jour() const;

@@ -80,8 +80,8 @@ EcranCahier::EcranCahier(api::client::ClientApi* client_, const capacites::Capac
         });
 }
 
-QAbstractButton* EcranCahier::bouton(const QString& nom) const {
-    return nom == QStringLiteral("bouton_exporter") ? bouton_exporter : nullptr;
+QAbstractButton* EcranCahier::bouton(page::Bouton quoi) const {
+    return quoi == page::Bouton::exporter ? bouton_exporter : nullptr;
 }
 
 QComboBox* EcranCahier::choix_classe() const { return selecteur_classe; }

@@ -53,7 +53,7 @@ public:
                 QWidget* parent = nullptr);
 
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
-    QAbstractButton* bouton(const QString& nom) const override;
+    QAbstractButton* bouton(page::Bouton quoi) const override;
     QComboBox* choix_classe() const override;
     QStringList classes() const override;
 

@@ -9,7 +9,7 @@
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
-#include "ui/ressource/creneau.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/ressource/ressource.h"
 
 #include <QFrame>

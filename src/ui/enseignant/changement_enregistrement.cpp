@@ -7,9 +7,9 @@
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/creneau.h"
 #include "ui/ressource/ressource.h"
 
 #include <QComboBox>

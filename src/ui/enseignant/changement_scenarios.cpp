@@ -4,10 +4,10 @@
 #include "regles/emploi/occurrences.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/creneau.h"
 
 #include <QComboBox>
 #include <QDateEdit>

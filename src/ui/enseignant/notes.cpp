@@ -891,9 +891,9 @@ bool EcranNotes::executer_commande(const QString& commande) {
     return false;
 }
 
-QAbstractButton* EcranNotes::bouton(const QString& nom) const {
-    if (nom == QStringLiteral("bouton_nouvelle")) return saisie->bouton_nouvelle;
-    if (nom == QStringLiteral("bouton_enregistrer")) return saisie->bouton_enregistrer;
+QAbstractButton* EcranNotes::bouton(page::Bouton quoi) const {
+    if (quoi == page::Bouton::nouveau) return saisie->bouton_nouvelle;
+    if (quoi == page::Bouton::principal) return saisie->bouton_enregistrer;
     return nullptr;
 }
 

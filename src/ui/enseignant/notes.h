@@ -224,14 +224,14 @@ public:
     // A synchronisation only makes the screen stale: reloading it would stand it again on its
     // first class and drop marks typed but not saved.
     bool relire_apres_synchro() const override { return false; }
-    // The write queue was replayed while the screen was on show (called by the workspace by name).
-    Q_INVOKABLE void apres_le_rejeu();
+    // The write queue was replayed while the screen was on show.
+    void apres_le_rejeu() override;
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
     // "nouveau" (Ctrl+N) and "enregistrer" (Ctrl+S), on the « Saisie » tab, when their button is
     // enabled; "supprimer" (Delete) empties the grid's current mark or appreciation when the grid
     // has the keyboard focus.
     bool executer_commande(const QString& commande) override;
-    QAbstractButton* bouton(const QString& nom) const override;
+    QAbstractButton* bouton(page::Bouton quoi) const override;
     QComboBox* choix_classe() const override;
     QStringList classes() const override;
 

@@ -1,7 +1,6 @@
 #include "ui/etablissement/blocs.h"
 
 #include "ui/kit/tableau.h"
-#include "ui/ressource/creneau.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -9,6 +8,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QSet>
+#include <QStringList>
 #include <QTableWidget>
 
 namespace ui::etablissement {
@@ -22,6 +22,10 @@ long long compte(const terrain::Terrain& etat, const QString& code) {
 }
 
 const QString SEPARATEUR = QStringLiteral(" · ");
+const QStringList MOIS = {QStringLiteral("janvier"), QStringLiteral("février"),  QStringLiteral("mars"),
+                          QStringLiteral("avril"),   QStringLiteral("mai"),      QStringLiteral("juin"),
+                          QStringLiteral("juillet"), QStringLiteral("août"),     QStringLiteral("septembre"),
+                          QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
 
 }  // namespace
 
@@ -53,7 +57,7 @@ QString _moment_du_jour(const terrain::Terrain& etat) {
         return jour + QStringLiteral(" à ") + etat.heure;
     }
     const int mois = etat.date.isValid() ? etat.date.month() : 0;
-    const QString nom_du_mois = mois >= 1 && mois <= 12 ? emploi_souple::MOIS[mois - 1] : QString();
+    const QString nom_du_mois = mois >= 1 && mois <= 12 ? MOIS[mois - 1] : QString();
     return QStringLiteral("Pas de cours aujourd'hui — dernier jour de classe : ") + etat.jour.toLower() +
            QLatin1Char(' ') + QString::number(etat.date.isValid() ? etat.date.day() : 0) + QLatin1Char(' ') +
            nom_du_mois;

@@ -156,9 +156,9 @@ EcranGrandLivre::EcranGrandLivre(api::client::ClientApi* client, const capacites
     corps->addWidget(pied);
 }
 
-QAbstractButton* EcranGrandLivre::bouton(const QString& nom) const {
-    for (QPushButton* b : {bouton_exporter, bouton_graphique, bouton_classe})
-        if (b->objectName() == nom) return b;
+QAbstractButton* EcranGrandLivre::bouton(page::Bouton quoi) const {
+    if (quoi == page::Bouton::exporter) return bouton_exporter;
+    if (quoi == page::Bouton::graphique) return bouton_graphique;
     return nullptr;
 }
 

@@ -64,7 +64,7 @@ public:
     EcranGrandLivre(api::client::ClientApi* client, const capacites::Capacites* capacites,
                     cache::Cache* cache = nullptr, QWidget* parent = nullptr);
 
-    QAbstractButton* bouton(const QString& nom) const override;
+    QAbstractButton* bouton(page::Bouton quoi) const override;
     QLineEdit* champ_de_recherche() const override { return recherche; }
 
     // The bounds of the chosen period (none: open).

@@ -91,6 +91,11 @@ public:
     // Reads the record (the server, then the read cache) and draws it; says in the banner what it
     // could not read. Never raises for a refusal or a missing network.
     virtual void charger();
+    // F5 reads the record again.
+    bool relire_la_page() override {
+        charger();
+        return true;
+    }
 
     // --- Drawing ---
     virtual void _dessiner();

@@ -88,6 +88,11 @@ public:
 
     // Reads the record (server, read cache, then mirror) and draws it.
     void charger();
+    // F5 reads the record again.
+    bool relire_la_page() override {
+        charger();
+        return true;
+    }
     // The documents the record says can be issued now, in its order.
     QList<Json> documents_possibles() const;
     // Issues one document on the server at once (never queued) and asks for its PDF.

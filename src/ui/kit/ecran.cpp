@@ -76,7 +76,10 @@ Demande EcranMetier::demande() const {
     return perimetre::demande(*client);
 }
 
-QAbstractButton* EcranMetier::bouton(const QString&) const { return nullptr; }
+bool EcranMetier::relire_la_page() {
+    recharger();
+    return true;
+}
 
 bool EcranMetier::executer_commande(const QString&) { return false; }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "synchro/perimetre.h"
+#include "ui/kit/page.h"
 
 #include <QList>
 #include <QSet>
@@ -76,7 +77,7 @@ inline const QStringList SIGNAUX_OPTIONNELS = {QStringLiteral("deconnexion()"), 
                                                QStringLiteral("ouvrir_ressource(QString,QVariantMap)"),
                                                QStringLiteral("ouvrir_entree(QString)")};
 
-class EcranMetier : public QWidget {
+class EcranMetier : public QWidget, public page::PageDuPoste {
     Q_OBJECT
 public:
     // `titre` is the screen class's title, shown in the header from the start.
@@ -99,11 +100,12 @@ public:
     // What the screen wants to see, now: the client's school (empty when unset) and viewed year.
     virtual Demande demande() const;
 
-    // What the workspace finds on a screen: the button member of that name ("bouton_nouveau",
-    // "bouton_pdf"...), its search field, its own handling of a gesture word (true: done).
-    virtual QAbstractButton* bouton(const QString& nom) const;
+    // What the workspace finds on a screen besides its page members (page::PageDuPoste: the
+    // button a gesture presses, its own handling of a gesture word): its search field.
     virtual QLineEdit* champ_de_recherche() const { return nullptr; }
-    virtual bool executer_commande(const QString& commande);
+    bool executer_commande(const QString& commande) override;
+    // F5 reads the screen again now.
+    bool relire_la_page() override;
     // A screen that offers gestures towards other screens takes the codes of every built screen.
     virtual bool veut_les_codes_ouvrables() const { return false; }
     virtual void poser_codes_ouvrables(const QSet<QString>& codes) { codes_ouvrables = codes; }

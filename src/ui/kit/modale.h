@@ -5,6 +5,8 @@
 // thread runs (dialogs, file choice, text prompt, colour), so that tests answer them.
 #pragma once
 
+#include "ui/kit/page.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QPoint>
@@ -130,7 +132,7 @@ Navigateur* navigateur_de(QWidget* widget);
 
 // A record, a form or a preview: it takes the place of the screen in the workspace (in its own
 // window outside any), finishes as a dialog does, once, and deletes itself afterwards.
-class Page : public QWidget, public Charpente {
+class Page : public QWidget, public Charpente, public page::PageDuPoste {
     Q_OBJECT
 public:
     explicit Page(const QString& titre, const QString& sous_titre = QString(), QWidget* parent = nullptr,
@@ -144,6 +146,11 @@ public:
     void done(int resultat);
     void accept() { done(1); }
     void reject() { done(0); }
+    // Giving a page up is rejecting it.
+    bool abandonner() override {
+        reject();
+        return true;
+    }
     bool est_finie() const { return finie_; }
     // Closing a page is abandoning it. Always true.
     bool close();

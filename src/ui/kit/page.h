@@ -3,8 +3,11 @@
 // method's name at run time.
 #pragma once
 
+#include <initializer_list>
+
 class QAbstractButton;
 class QString;
+class QWidget;
 
 namespace page {
 
@@ -27,7 +30,10 @@ public:
     virtual ~PageDuPoste() = default;
 
     // F5: reads again what the page shows; false when it has nothing to read again.
-    virtual bool relire() { return false; }
+    virtual bool relire_la_page() { return false; }
+    // Esc, Ctrl+W: the page is given up as its « Annuler » would; false when it is not a page one
+    // gives up (a menu screen).
+    virtual bool abandonner() { return false; }
     // The page is about to go: it stops what it runs in the background.
     virtual void arreter() {}
     // A gesture word of the workspace ("nouveau", "enregistrer", "supprimer"…): true when the
@@ -44,5 +50,9 @@ public:
         return nullptr;
     }
 };
+
+// Among the buttons a page has for one gesture, in order, the first one can press in `dans` (shown
+// there and enabled); else the first it has; null when it has none.
+QAbstractButton* premier_en_vue(std::initializer_list<QAbstractButton*> boutons, const QWidget* dans);
 
 }  // namespace page

@@ -90,6 +90,11 @@ public:
     std::pair<int, int> periode() const;
     // Reads the preview of the chosen period and draws it.
     void charger();
+    // F5 reads the preview again.
+    bool relire_la_page() override {
+        charger();
+        return true;
+    }
     // Generates the payslips of the period on screen.
     void generer();
     // The table's right-click menu at `position` (viewport coordinates), opened; none when it

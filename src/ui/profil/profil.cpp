@@ -210,14 +210,8 @@ void EcranProfil::ordonner_les_tabulations() {
     for (qsizetype i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1], ordre[i]);
 }
 
-QAbstractButton* EcranProfil::bouton(const QString& nom_) const {
-    if (nom_ == QLatin1String("bouton")) return bouton_deconnexion;
-    if (nom_ == QLatin1String("bouton_coordonnees")) return bouton_coordonnees;
-    if (nom_ == QLatin1String("bouton_mot_de_passe")) return bouton_mot_de_passe;
-    if (nom_ == QLatin1String("bouton_journal")) return bouton_journal;
-    if (nom_ == QLatin1String("bouton_refus")) return bouton_refus;
-    if (nom_ == QLatin1String("bouton_tout")) return bouton_tout;
-    return nullptr;
+QAbstractButton* EcranProfil::bouton(page::Bouton quoi) const {
+    return quoi == page::Bouton::principal ? bouton_deconnexion : nullptr;
 }
 
 // ---- Load ----------------------------------------------------------------------------------

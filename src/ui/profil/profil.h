@@ -72,7 +72,7 @@ public:
                 QWidget* parent = nullptr);
 
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
-    QAbstractButton* bouton(const QString& nom) const override;
+    QAbstractButton* bouton(page::Bouton quoi) const override;
 
     std::pair<QString, QString> _lire_les_coordonnees();
     void _ouvrir_coordonnees();

@@ -1,4 +1,5 @@
 #include "ui/ressource/ressource.h"
+#include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource_interne.h"
 
 #include "api/annees.h"
@@ -11,7 +12,6 @@
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/vignettes.h"
-#include "ui/ressource/conseil.h"
 #include "ui/ressource/filtre.h"
 
 #include <QHeaderView>
@@ -454,12 +454,13 @@ void EcranRessource::_selectionner(const QString& identifiant) {
 
 bool EcranRessource::ouvrir_le_conseil() {
     // The council of a whole class for one period, from the report cards only, and from the mirror.
-    if (ressource.nom != QLatin1String("bulletins") || !miroir) return false;
+    if (ressource.nom != QLatin1String("bulletins") || !miroir || !pages_ouvertes::inscrite(pages_ouvertes::CONSEIL))
+        return false;
     const Json* choisie = ligne_courante();
-    const QString classe = choisie ? valeurs::texte_ou_vide(*choisie, "classe") : QString();
-    const QString periode = choisie ? valeurs::texte_ou_vide(*choisie, "periode") : QString();
-    occupation::occupe(this, QStringLiteral("Ouverture du conseil de classe…"), false,
-                       [&] { (new conseil::PageConseil(this, classe, periode))->open(); });
+    const Json ligne = choisie ? *choisie : Json();
+    occupation::occupe(this, QStringLiteral("Ouverture du conseil de classe…"), false, [&] {
+        pages_ouvertes::ouvrir(pages_ouvertes::CONSEIL, {*this, ligne});
+    });
     return true;
 }
 

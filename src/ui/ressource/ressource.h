@@ -280,7 +280,7 @@ public:
     // the reload waits for the end of the gesture.
     bool relire_apres_synchro() const override;
 
-    QAbstractButton* bouton(const QString& nom) const override;
+    QAbstractButton* bouton(page::Bouton quoi) const override;
     QLineEdit* champ_de_recherche() const override;
 
     const ressources::Ressource& ressource;

@@ -219,11 +219,18 @@ const ressources::Paires& EcranRessource::colonnes() const {
     return ressource.colonnes;
 }
 
-QAbstractButton* EcranRessource::bouton(const QString& nom) const {
-    for (QPushButton* b : {bouton_nouveau, bouton_modifier, bouton_supprimer, bouton_fiche, bouton_fiche_eleve,
-                           bouton_pdf, bouton_pdf_groupe, bouton_exporter, bouton_importer, bouton_graphique,
-                           bouton_detail, bouton_conseil, bouton_carte, bouton_tout_voir})
-        if (b && b->objectName() == nom) return b;
+QAbstractButton* EcranRessource::bouton(page::Bouton quoi) const {
+    switch (quoi) {
+    case page::Bouton::nouveau: return bouton_nouveau;
+    case page::Bouton::modifier: return bouton_modifier;
+    case page::Bouton::supprimer: return bouton_supprimer;
+    case page::Bouton::ouvrir: return page::premier_en_vue({bouton_fiche, bouton_fiche_eleve}, this);
+    case page::Bouton::imprimer: return page::premier_en_vue({bouton_pdf, bouton_pdf_groupe}, this);
+    case page::Bouton::exporter: return bouton_exporter;
+    case page::Bouton::importer: return bouton_importer;
+    case page::Bouton::graphique: return bouton_graphique;
+    case page::Bouton::principal: return nullptr;
+    }
     return nullptr;
 }
 

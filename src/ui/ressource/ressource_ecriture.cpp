@@ -2,13 +2,12 @@
 // the reason of a refusal, a safe path segment), the stand-in record page, the form and the record
 // windows, the saving of a row through the write road with the receipt number of a new payment
 // and the handling of a conflict, and the deletion of the chosen rows.
-#include "ui/ressource/creneau.h"
+#include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource.h"
 #include "ui/ressource/ressource_interne.h"
 
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_decrite.h"
-#include "ui/ressource/saisie_ecriture.h"
 
 #include "api/capacites.h"
 #include "api/client.h"
@@ -155,7 +154,9 @@ formulaire::FormulaireRessource* EcranRessource::formulaire_ouvert() const {
     return qobject_cast<formulaire::FormulaireRessource*>(formulaire.data());
 }
 
-void EcranRessource::_nouvelle_ecriture() { saisie_ecriture::ouvrir(*this); }
+void EcranRessource::_nouvelle_ecriture() { pages_ouvertes::ouvrir(pages_ouvertes::ECRITURE, {*this}); }
+
+void EcranRessource::importer() { pages_ouvertes::ouvrir(pages_ouvertes::IMPORT, {*this}); }
 
 void EcranRessource::nouveau(const QVariantMap& defauts_) {
     if (ressource.formulaire_special == QLatin1String("ecriture")) {
@@ -201,9 +202,9 @@ void EcranRessource::modifier() {
 void EcranRessource::_ouvrir_formulaire(const Json& ligne, const Json& defauts) {
     if (formulaire_ouvert()) formulaire_ouvert()->reject();
     const QString ecole = client ? client->ecole : QString();
-    auto* f = ressource.formulaire_special == QLatin1String("creneau")
-                  ? new emploi_souple::FormulaireCreneau(ressource, miroir, ecole, ligne, this, defauts)
-                  : new formulaire::FormulaireRessource(ressource, miroir, ecole, ligne, this, defauts);
+    formulaire::FormulaireRessource* f =
+        pages_ouvertes::formulaire(ressource.formulaire_special, {*this, ligne, defauts});
+    if (!f) f = new formulaire::FormulaireRessource(ressource, miroir, ecole, ligne, this, defauts);
     formulaire = f;
     connect(f, &formulaire::FormulaireRessource::enregistre, this, &EcranRessource::enregistrer);
     connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture);

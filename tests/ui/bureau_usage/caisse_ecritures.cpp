@@ -6,8 +6,8 @@
 #include "ui/bureau_usage/caisse_commun.h"
 
 #include "api/client.h"
+#include "ui/etablissement/saisie_ecriture.h"
 #include "ui/ressource/ressource.h"
-#include "ui/ressource/saisie_ecriture.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "banc.h"
 
 #include "socle/erreurs.h"
-#include "ui/ressource/creneau.h"
+#include "ui/enseignant/creneau.h"
 
 #include <QRegularExpression>
 

@@ -5,10 +5,10 @@
 
 #include "catalogue/ressources.h"
 #include "ui/agenda/outils.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/creneau.h"
 #include "ui/ressource/formulaire.h"
 
 #include <QPushButton>

@@ -3,9 +3,9 @@
 // field builders.
 #include "banc.h"
 
+#include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/creneau.h"
 
 #include <QApplication>
 #include <QDateEdit>

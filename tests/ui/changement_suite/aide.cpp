@@ -4,8 +4,8 @@
 // teacher), the label under the preview and what the preview draws.
 #include "banc.h"
 
+#include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/creneau.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -7,11 +7,11 @@
 
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/calendrier.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/enregistreur.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/creneau.h"
 
 #include <QDateEdit>
 #include <QLabel>

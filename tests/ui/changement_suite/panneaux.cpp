@@ -4,9 +4,9 @@
 #include "banc.h"
 
 #include "ui/cadre/espace.h"
+#include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/creneau.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -28,7 +28,13 @@ public:
         corps->addWidget(exporter);
         QObject::connect(exporter, &QPushButton::clicked, [this] { pressions << QStringLiteral("exporter"); });
     }
-    QAbstractButton* bouton(const QString& nom) const override { return findChild<QAbstractButton*>(nom); }
+    // Its two print buttons, in order: the first that can be pressed.
+    QAbstractButton* bouton(page::Bouton quoi) const override {
+        if (quoi != page::Bouton::imprimer) return nullptr;
+        return page::premier_en_vue({findChild<QAbstractButton*>(QStringLiteral("bouton_pdf")),
+                                     findChild<QAbstractButton*>(QStringLiteral("bouton_imprimer"))},
+                                    this);
+    }
     bool executer_commande(const QString& commande) override {
         demandes << commande;
         return false;

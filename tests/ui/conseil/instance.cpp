@@ -1,7 +1,7 @@
 // The council against the demo instance: three lines kept offline as three edits, a correction
 // that stays one edit, nothing to save twice, and online one line of three refused because it
 // changed on the server meanwhile, the two others written with their retained words.
-#include "ui/ressource/conseil.h"
+#include "ui/enseignant/conseil.h"
 
 #include "api/client.h"
 #include "socle/valeurs.h"

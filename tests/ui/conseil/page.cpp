@@ -2,8 +2,8 @@
 // the state line, read-only rules, saving offline and online line by line, the typed words kept
 // on a refused line, and the question before closing over unsaved lines.
 #include "ui/enregistrement/poste.h"
+#include "ui/enseignant/conseil.h"
 #include "ui/kit/modale.h"
-#include "ui/ressource/conseil.h"
 
 #include <QComboBox>
 #include <QDialog>

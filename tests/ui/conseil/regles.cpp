@@ -1,6 +1,6 @@
 // The council's rules: which cards make the lines and in which order, what a line sends, and
 // what the mirror shows for a line written here.
-#include "ui/ressource/conseil.h"
+#include "ui/enseignant/conseil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // The flexible timetable's vocabulary (the long date, the time and date fields' conversions, the
 // label tables) and the occupancy preview: tracks from lessons, hour range and height, geometry
 // of the columns, blocks and the proposed frame, and what the painter puts on screen.
-#include "ui/ressource/creneau.h"
+#include "ui/enseignant/creneau.h"
 
+#include "soutien/acces/pages.h"
 #include "soutien/lignes.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -131,18 +132,18 @@ TEST(Apercu, la_plage_des_heures_et_la_hauteur) {
         EXPECT_EQ(a.heure_min, c.min) << c.lecons.size();
         EXPECT_EQ(a.heure_max, c.max);
         const int hauteur = 24 + 24 + (c.max - c.min) * 24 + 10;
-        EXPECT_EQ(a._hauteur(), hauteur);
+        EXPECT_EQ(essai::acces(a)._hauteur(), hauteur);
         EXPECT_EQ(a.sizeHint(), QSize(560, hauteur));
         EXPECT_EQ(a.minimumHeight(), hauteur);
     }
     ApercuOccupation a;
     a.poser(SEMAINE, {Piste{QStringLiteral("La classe"), {lecon("lundi", "06:45", "08:00")}}});
-    EXPECT_EQ(a._hauteur(), 346);
+    EXPECT_EQ(essai::acces(a)._hauteur(), 346);
     // Back to the default range when what widened it is gone.
     a.poser(SEMAINE, {});
-    EXPECT_EQ(a._hauteur(), 322);
-    EXPECT_DOUBLE_EQ(a._y(Json("08:30")), 84.0);
-    EXPECT_DOUBLE_EQ(a._y(Json("")), 48.0 - 7 * 24);
+    EXPECT_EQ(essai::acces(a)._hauteur(), 322);
+    EXPECT_DOUBLE_EQ(essai::acces(a)._y(Json("08:30")), 84.0);
+    EXPECT_DOUBLE_EQ(essai::acces(a)._y(Json("")), 48.0 - 7 * 24);
 }
 
 TEST(Apercu, colonnes_blocs_et_cadre_du_cours_propose) {

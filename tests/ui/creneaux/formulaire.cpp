@@ -2,9 +2,10 @@
 // (class, teacher, room, validity, the slot being edited, end before start), the refusal to send
 // while something overlaps, the refresh on the fields that matter only, and the shared lesson of
 // an edited slot that may keep its room.
-#include "ui/ressource/creneau.h"
+#include "ui/enseignant/creneau.h"
 
 #include "catalogue/ressources.h"
+#include "soutien/acces/pages.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/kit/widgets.h"
@@ -201,8 +202,8 @@ TEST_F(Formulaire, sans_miroir_seule_la_fin_avant_le_debut_compte) {
     FormulaireCreneau f(r, nullptr, QString(), Json(), nullptr,
                         Json{{"jour", "lundi"}, {"heure_debut", "10:00"}, {"heure_fin", "09:00"}});
     EXPECT_EQ(messages(f), QStringList{"heure_fin: La fin du cours doit suivre son début."});
-    EXPECT_TRUE(f._creneaux_de_l_ecole(QStringLiteral("c1")).empty());
-    EXPECT_EQ(f._nom(QStringLiteral("classes"), QStringLiteral("c1"), QStringLiteral("nom")), QString());
+    EXPECT_TRUE(essai::acces(f)._creneaux_de_l_ecole(QStringLiteral("c1")).empty());
+    EXPECT_EQ(essai::acces(f)._nom(QStringLiteral("classes"), QStringLiteral("c1"), QStringLiteral("nom")), QString());
 }
 
 }  // namespace

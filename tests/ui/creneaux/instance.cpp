@@ -2,7 +2,7 @@
 // the screen opens the slot form; a clash the form could not see (a slot written meanwhile by
 // another client) is refused by the instance in the rule's own words, shown in the form's banner,
 // the form staying open; and the instance refuses a clashing write field by field.
-#include "ui/ressource/creneau.h"
+#include "ui/enseignant/creneau.h"
 
 #include "api/capacites.h"
 #include "api/client.h"

@@ -2,7 +2,7 @@
 // button: each term listed once, the page opened on a class with its pupils, in rank order (the
 // demo instance writes ranks as « 1er », « 9e »).
 #include "ui/commandes/banc.h"
-#include "ui/ressource/conseil.h"
+#include "ui/enseignant/conseil.h"
 #include "usage_banc.h"
 
 #include <QComboBox>

@@ -98,7 +98,9 @@ TEST(Registre, tables_des_gestes) {
         return decltype(table.first().second){};
     };
     EXPECT_EQ(trouver(espace::BOUTONS_DES_GESTES(), QStringLiteral("pdf")),
-              (QStringList{"bouton_pdf", "bouton_pdf_groupe", "bouton_imprimer", "bouton_recu"}));
+              QList<page::Bouton>{page::Bouton::imprimer});
+    EXPECT_EQ(trouver(espace::BOUTONS_DES_GESTES(), QStringLiteral("ouvrir")),
+              QList<page::Bouton>{page::Bouton::ouvrir});
     EXPECT_EQ(trouver(espace::LIBELLES_DES_GESTES(), QStringLiteral("pdf")),
               (QStringList{"PDF", "Imprimer", "Voir le reçu", "Voir la fiche PDF", "Aperçu"}));
     EXPECT_TRUE(trouver(espace::BOUTONS_DES_GESTES(), QStringLiteral("chercher")).isEmpty());

@@ -9,10 +9,10 @@
 #include "socle/horloge.h"
 #include "socle/valeurs.h"
 #include "soutien/selecteur_clavier.h"
+#include "ui/import/page_import.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/page_import.h"
 
 #include <QApplication>
 #include <QComboBox>

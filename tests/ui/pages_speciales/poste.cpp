@@ -9,11 +9,11 @@
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 #include "ui/editeur/editeur_modele.h"
+#include "ui/enseignant/conseil.h"
+#include "ui/import/page_import.h"
 #include "ui/kit/document.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/vignettes.h"
-#include "ui/ressource/conseil.h"
-#include "ui/ressource/page_import.h"
 
 #include <QDir>
 #include <QFile>

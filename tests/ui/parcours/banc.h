@@ -6,8 +6,8 @@
 #include "soutien/attente.h"
 #include "stockage/config.h"
 #include "ui/commandes/banc.h"
+#include "ui/etablissement/saisie_ecriture.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/saisie_ecriture.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

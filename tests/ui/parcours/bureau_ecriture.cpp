@@ -7,9 +7,10 @@
 // waits for its school, kept as typed, and is sent once the school is chosen in the window.
 #include "ui/parcours/banc.h"
 
+#include "soutien/acces/pages.h"
+#include "ui/etablissement/saisie_ecriture.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/saisie_ecriture.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -192,8 +193,8 @@ TEST(ParcoursBureauEcriture, SansEcoleLeRefusEstDitEtLaSaisieGardeeJusquAuChoixD
     EXPECT_FALSE(p->est_finie());
     EXPECT_EQ(ce_que_dit(p), saisie_ecriture::ECOLE_REQUISE) << ce_que_dit(p).toStdString();
     EXPECT_EQ(p->libelle->text(), libelle);
-    EXPECT_EQ(p->_texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("8000"));
-    EXPECT_EQ(p->_texte(1, saisie_ecriture::COL_CREDIT), QStringLiteral("8000"));
+    EXPECT_EQ(essai::acces(p)._texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("8000"));
+    EXPECT_EQ(essai::acces(p)._texte(1, saisie_ecriture::COL_CREDIT), QStringLiteral("8000"));
     EXPECT_EQ(poste.file.nombre(), 0);
     EXPECT_TRUE(ecritures_du_serveur(libelle).empty());
 

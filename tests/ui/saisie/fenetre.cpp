@@ -2,8 +2,9 @@
 // lines are typed, the buttons and the label, the journals and accounts it offers, the body each
 // button emits, a line filled from outside, the re-check at sending, and a refusal told back by
 // the opener, which keeps the window open with everything typed.
-#include "ui/ressource/saisie_ecriture.h"
+#include "ui/etablissement/saisie_ecriture.h"
 
+#include "soutien/acces/pages.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
 
@@ -73,7 +74,7 @@ TEST(Saisie, a_l_ouverture) {
     EXPECT_EQ(f->tableau->rowCount(), 2);
     for (int r = 0; r < 2; ++r) {
         EXPECT_EQ(f.compte_choisi(r), QString());
-        EXPECT_TRUE(f->_texte(r, saisie_ecriture::COL_DEBIT).isEmpty());
+        EXPECT_TRUE(essai::acces(f.p.data())._texte(r, saisie_ecriture::COL_DEBIT).isEmpty());
     }
     EXPECT_TRUE(f.banniere().isEmpty());
     EXPECT_FALSE(f.boutons());
@@ -178,9 +179,9 @@ TEST(Saisie, corps_emis_et_ligne_posee) {
         f->reference->setText(QStringLiteral(" F-12 "));
         f->poser_ligne(0, QStringLiteral("c4111"), QStringLiteral("Ligne un"), 0, Json("2 000"));
         EXPECT_EQ(f.compte_choisi(0), QStringLiteral("c4111"));
-        EXPECT_TRUE(f->_texte(0, saisie_ecriture::COL_DEBIT).isEmpty());
-        EXPECT_EQ(f->_texte(0, saisie_ecriture::COL_CREDIT), QStringLiteral("2 000"));
-        EXPECT_EQ(f->_texte(0, saisie_ecriture::COL_LIBELLE), QStringLiteral("Ligne un"));
+        EXPECT_TRUE(essai::acces(f.p.data())._texte(0, saisie_ecriture::COL_DEBIT).isEmpty());
+        EXPECT_EQ(essai::acces(f.p.data())._texte(0, saisie_ecriture::COL_CREDIT), QStringLiteral("2 000"));
+        EXPECT_EQ(essai::acces(f.p.data())._texte(0, saisie_ecriture::COL_LIBELLE), QStringLiteral("Ligne un"));
         EXPECT_EQ(f->totaux->text(), QStringLiteral("Débit 0 · Crédit 2 000 · écart 2 000"));
         f->poser_ligne(1, QStringLiteral("c571"), QString(), Json("2000,00"), Json());
         f->bouton_ligne->click();  // an empty third line is left out of the body
@@ -229,6 +230,6 @@ TEST(Saisie, reverification_et_refus_de_l_etablissement) {
     EXPECT_EQ(f->bandeau->ton, QStringLiteral("erreur"));
     EXPECT_EQ(f->libelle->text(), QStringLiteral("Essai"));
     EXPECT_EQ(f.compte_choisi(1), QStringLiteral("c706"));
-    EXPECT_EQ(f->_texte(1, saisie_ecriture::COL_CREDIT), QStringLiteral("1500"));
+    EXPECT_EQ(essai::acces(f.p.data())._texte(1, saisie_ecriture::COL_CREDIT), QStringLiteral("1500"));
     EXPECT_TRUE(f.boutons());
 }

@@ -9,11 +9,12 @@
 #include "api/enseignant.h"
 #include "regles/compta/grand_livre.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/pages.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"
-#include "ui/ressource/saisie_ecriture.h"
+#include "ui/etablissement/saisie_ecriture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -203,7 +204,7 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
         << page->bandeau->texte().toStdString();
     EXPECT_EQ(page->bandeau->ton, QStringLiteral("erreur"));
     EXPECT_EQ(page->libelle->text(), QStringLiteral("Écriture de l'an passé"));
-    EXPECT_EQ(page->_texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("2 500"));
+    EXPECT_EQ(essai::acces(page.data())._texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("2 500"));
     EXPECT_FALSE(p.ligne(QStringLiteral("Écriture de l'an passé")));
     EXPECT_EQ(p.file->nombre(), 0);
     page->reject();

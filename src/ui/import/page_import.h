@@ -167,4 +167,7 @@ private:
     QString defaut_du_run_;
 };
 
+// Registers the import page among the pages a resource screen opens (key « import »).
+void inscrire();
+
 }  // namespace page_import

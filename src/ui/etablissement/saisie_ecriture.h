@@ -10,6 +10,7 @@
 #include "regles/compta/ecriture.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QHash>
@@ -66,11 +67,8 @@ public:
     void poser_ligne(int rang, const QString& compte, const QString& libelle, const Json& debit, const Json& credit);
     // One line per row, empty rows included.
     QList<ecriture::Ligne> lignes() const;
-    QString _texte(int rang, int colonne) const;
-    void _recompter();
     void valider() { _envoyer(true); }
     void garder_au_brouillard() { _envoyer(false); }
-    void _envoyer(bool valider);
     // Called by the opener while it handles `enregistre`: the entry was refused with this
     // sentence (by the instance unless `de_l_etablissement` is false: this workstation could not
     // record it); the window stays open with everything typed and says it.
@@ -95,6 +93,12 @@ Q_SIGNALS:
     void enregistre(const Json& corps);
 
 private:
+    friend struct essai::Acces<NouvelleEcriture>;
+    // The text of a cell, read as the entry reads it.
+    QString _texte(int rang, int colonne) const;
+    void _recompter();
+    void _envoyer(bool valider);
+
     std::optional<QString> refus_;
     bool refus_de_l_etablissement_ = true;
 };
@@ -120,5 +124,8 @@ QString raison(const ErreurApi& erreur);
 // accounts in number order, the journals, and the schools when the whole scope is viewed; each entry it hands over is
 // created, a refusal sent back to it, and the screen reloaded and told the outcome of that write.
 NouvelleEcriture* ouvrir(ressource::EcranRessource& ecran);
+
+// Registers the entry window among the pages a resource screen opens (key « ecriture »).
+void inscrire();
 
 }  // namespace saisie_ecriture

@@ -1,4 +1,4 @@
-#include "ui/ressource/saisie_ecriture.h"
+#include "ui/etablissement/saisie_ecriture.h"
 
 #include "api/client.h"
 #include "catalogue/ressources.h"
@@ -8,6 +8,7 @@
 #include "stockage/miroir.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
+#include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAbstractItemView>
@@ -358,6 +359,11 @@ NouvelleEcriture* ouvrir(ressource::EcranRessource& ecran) {
     });
     page->open();
     return page;
+}
+
+void inscrire() {
+    pages_ouvertes::inscrire(pages_ouvertes::ECRITURE,
+                             [](const pages_ouvertes::Depart& depart) { return ouvrir(depart.ecran); });
 }
 
 }  // namespace saisie_ecriture

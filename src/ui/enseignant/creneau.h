@@ -7,6 +7,7 @@
 #pragma once
 
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/ressource/formulaire.h"
 
 #include <QDate>
@@ -97,10 +98,7 @@ public:
     void poser(const QList<std::pair<QString, QString>>& jours, const std::vector<Piste>& pistes,
                const Json& propose = Json(), bool conflit = false);
 
-    int _hauteur() const;
     QSize sizeHint() const override;
-    // The vertical position of a time, in pixels of the widget (an unreadable time: midnight).
-    double _y(const Json& valeur) const;
     // One colour text per track, by kind: class `accent`, teacher `ok`, room `alerte`, else
     // `texte_faible`.
     QStringList couleurs_des_pistes(const theme::Theme& t) const;
@@ -128,6 +126,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* evenement) override;
+
+private:
+    friend struct essai::Acces<ApercuOccupation>;
+    int _hauteur() const;
+    // The vertical position of a time, in pixels of the widget (an unreadable time: midnight).
+    double _y(const Json& valeur) const;
 };
 
 // ---- The weekly-slot form ----
@@ -147,10 +151,6 @@ public:
 
     // The slot as the fields say it now (an edited slot keeps its class).
     Json propose() const;
-    // The weekly slots of the class's school and year (every year when the class is unknown).
-    std::vector<Json> _creneaux_de_l_ecole(const QString& classe) const;
-    // The `cle` entry of a mirror row, for display; empty when unknown.
-    QString _nom(const QString& ressource, const QString& identifiant, const QString& cle) const;
     // Recomputes the preview and the problems from the fields.
     void actualiser();
     // Sends the slot only when it fits; otherwise says why in the banner.
@@ -162,6 +162,16 @@ public:
     std::vector<std::pair<QString, QString>> conflits{};
     // How many times the card was recomputed.
     int actualisations = 0;
+
+private:
+    friend struct essai::Acces<FormulaireCreneau>;
+    // The weekly slots of the class's school and year (every year when the class is unknown).
+    std::vector<Json> _creneaux_de_l_ecole(const QString& classe) const;
+    // The `cle` entry of a mirror row, for display; empty when unknown.
+    QString _nom(const QString& ressource, const QString& identifiant, const QString& cle) const;
 };
+
+// Registers the weekly-slot form among the forms a resource screen opens (key « creneau »).
+void inscrire();
 
 }  // namespace emploi_souple

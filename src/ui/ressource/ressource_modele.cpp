@@ -1,67 +1,20 @@
-// The business pages a resource screen opens in place of its form: the import page and the
-// graphical template editor, each given what the screen knows (its mirror, rights, queue).
+// The graphical template editor a resource screen opens in place of its form, given what the
+// screen knows (its mirror, its pictures, its write road).
 #include "ui/editeur/editeur_modele.h"
 
-#include "api/capacites.h"
 #include "api/client.h"
-#include "regles/importation/importation.h"
-#include "regles/importation/importation_offre.h"
 #include "socle/valeurs.h"
-#include "stockage/attente.h"
 #include "stockage/miroir.h"
-#include "synchro/importation_ecrivain.h"
-#include "ui/kit/occupation.h"
 #include "ui/kit/vignettes.h"
-#include "ui/ressource/page_import.h"
 #include "ui/ressource/ressource.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QLabel>
-#include <QPushButton>
+#include <QPixmap>
+#include <QPointer>
 #include <QUuid>
-#include <QVBoxLayout>
-
-// ---- What the resource screen opens ----
 
 namespace ressource {
-
-void EcranRessource::importer() {
-    if (!miroir || !file) return;
-    const QString ecole = client ? client->ecole : QString();
-    auto connu = std::make_shared<importation::Connu>(*miroir, ecole);
-    importation::Droits d;
-    if (droits) d = *droits;
-    const int revision = capacites ? capacites->revision : 0;
-    const QList<const importation::Descripteur*> offre =
-        importation::moteurs_offerts(ressource.nom, *connu, d, revision);
-    page_import::Descripteurs offerts(offre.begin(), offre.end());
-    if (offerts.empty()) {
-        dire(page_import::SANS_IMPORT, QStringLiteral("erreur"));
-        return;
-    }
-    QString annee;
-    for (const Json& a : connu->annees())
-        if (valeurs::champ(a, "est_active") == Json(true)) {
-            annee = valeurs::texte_de(a, "id");
-            break;
-        }
-    importation::Ecrire ecrire;
-    if (client) {
-        auto ecrivain = std::make_shared<importation::Ecrivain>(*client, *file, *miroir);
-        ecrire = [ecrivain](const importation::Ecriture& e) { return (*ecrivain)(e); };
-    }
-    auto* page = new page_import::PageImport(std::move(offerts), connu, ecrire, d, annee, this);
-    connect(page, &page_import::PageImport::termine, this, [this](const importation::Bilan& bilan) {
-        const bool garde = file && file->nombre() > 0;
-        Q_EMIT reseau(!garde, garde ? QStringLiteral("gardé sur ce poste") : QString());
-        recharger();
-        dire(QStringLiteral("Import : ") + bilan.phrase() + QStringLiteral("."),
-             bilan.erreurs ? QStringLiteral("erreur") : QStringLiteral("info"));
-    });
-    page->open();
-}
 
 void EcranRessource::ouvrir_l_editeur_de_modele(const Json& ligne) {
     if (!miroir) return;

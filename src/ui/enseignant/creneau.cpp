@@ -1,10 +1,13 @@
-#include "ui/ressource/creneau.h"
+#include "ui/enseignant/creneau.h"
 
+#include "api/client.h"
 #include "regles/emploi/occurrences.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/pages_ouvertes.h"
+#include "ui/ressource/ressource.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -479,6 +482,15 @@ void FormulaireCreneau::valider() {
         return;
     }
     FormulaireRessource::valider();
+}
+
+void inscrire() {
+    pages_ouvertes::inscrire_formulaire(
+        pages_ouvertes::CRENEAU, [](const pages_ouvertes::Depart& depart) -> formulaire::FormulaireRessource* {
+            ressource::EcranRessource& e = depart.ecran;
+            const QString ecole = e.client ? e.client->ecole : QString();
+            return new FormulaireCreneau(e.ressource, e.miroir, ecole, depart.ligne, &e, depart.defauts);
+        });
 }
 
 }  // namespace emploi_souple

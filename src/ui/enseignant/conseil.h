@@ -64,21 +64,9 @@ public:
 
     QString classe() const;
     QString periode() const;
-    // Every report card of the school and year viewed, in the mirror's arrival order.
-    std::vector<Json> _tous() const;
-    void _remplir_les_choix(const QString& classe, const QString& periode);
-    // The terms of the chosen class's school; `voulue` stays chosen when listed, else the term of
-    // the same name, else the first.
-    void _remplir_les_periodes(const QString& voulue);
-    // Another class: its terms, then its page.
-    void _sur_classe();
-    void _sur_choix(int rang = 0);
 
     // Draws the chosen class and period from the mirror.
     void dessiner();
-    QComboBox* _liste_des_decisions(const Json& bulletin, bool ecrit);
-    void _sur_modification();
-    void _dire_l_etat();
     // The council's appreciation and decision of line `rang` as they stand on screen.
     std::pair<QString, QString> valeurs(int rang) const;
 
@@ -94,8 +82,6 @@ public:
     const bool peut_ecrire;
     std::vector<Json> bulletins;
     bool verrouillee = false;
-    bool _en_cours = false;
-    QString _nom_de_periode;  // the term last chosen, kept by name across classes
     QComboBox* choix_classe;
     QComboBox* choix_periode;
     QLabel* etat;
@@ -106,9 +92,29 @@ protected:
     void keyPressEvent(QKeyEvent* evenement) override;
 
 private:
+    // Every report card of the school and year viewed, in the mirror's arrival order.
+    std::vector<Json> _tous() const;
+    void _remplir_les_choix(const QString& classe, const QString& periode);
+    // The terms of the chosen class's school; `voulue` stays chosen when listed, else the term of
+    // the same name, else the first.
+    void _remplir_les_periodes(const QString& voulue);
+    // Another class: its terms, then its page.
+    void _sur_classe();
+    void _sur_choix(int rang = 0);
+    QComboBox* _liste_des_decisions(const Json& bulletin, bool ecrit);
+    void _sur_modification();
+    void _dire_l_etat();
+
+    bool _en_cours = false;
+    QString _nom_de_periode;  // the term last chosen, kept by name across classes
+
     // Typed values of the lines refused for another reason than an edit conflict, put back after
     // the redraw so that they stay counted as modified.
     void _remettre(const std::vector<std::pair<QString, std::pair<QString, QString>>>& saisies);
 };
+
+// Registers the council among the pages a resource screen opens (key « conseil »): the class and
+// the term of the row it is opened from, when it has them.
+void inscrire();
 
 }  // namespace conseil

@@ -1,4 +1,4 @@
-#include "ui/ressource/page_import.h"
+#include "ui/import/page_import.h"
 
 #include "regles/importation/importation_eleves.h"
 #include "regles/tableur/tableur.h"

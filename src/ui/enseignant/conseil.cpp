@@ -1,4 +1,4 @@
-#include "ui/ressource/conseil.h"
+#include "ui/enseignant/conseil.h"
 
 #include "api/annees.h"
 #include "api/capacites.h"
@@ -9,6 +9,7 @@
 #include "stockage/miroir.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"
+#include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource.h"
 
 #include <QComboBox>
@@ -517,6 +518,17 @@ void PageConseil::keyPressEvent(QKeyEvent* evenement) {
         return;
     }
     modale::Page::keyPressEvent(evenement);
+}
+
+void inscrire() {
+    pages_ouvertes::inscrire(pages_ouvertes::CONSEIL, [](const pages_ouvertes::Depart& depart) -> modale::Page* {
+        const bool rangee = depart.ligne.is_object();
+        const QString classe = rangee ? valeurs::texte_ou_vide(depart.ligne, "classe") : QString();
+        const QString periode = rangee ? valeurs::texte_ou_vide(depart.ligne, "periode") : QString();
+        auto* page = new PageConseil(&depart.ecran, classe, periode);
+        page->open();
+        return page;
+    });
 }
 
 }  // namespace conseil

@@ -1,0 +1,64 @@
+// The import page as the resource screen opens it, given what the screen knows (its mirror,
+// rights, queue), and its registration among the pages a resource screen opens.
+#include "ui/import/page_import.h"
+
+#include "api/capacites.h"
+#include "api/client.h"
+#include "regles/importation/importation.h"
+#include "regles/importation/importation_offre.h"
+#include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "synchro/importation_ecrivain.h"
+#include "ui/ressource/pages_ouvertes.h"
+#include "ui/ressource/ressource.h"
+
+namespace page_import {
+
+namespace {
+
+PageImport* ouvrir(ressource::EcranRessource& ecran) {
+    if (!ecran.miroir || !ecran.file) return nullptr;
+    const QString ecole = ecran.client ? ecran.client->ecole : QString();
+    auto connu = std::make_shared<importation::Connu>(*ecran.miroir, ecole);
+    importation::Droits d;
+    if (ecran.droits) d = *ecran.droits;
+    const int revision = ecran.capacites ? ecran.capacites->revision : 0;
+    const QList<const importation::Descripteur*> offre =
+        importation::moteurs_offerts(ecran.ressource.nom, *connu, d, revision);
+    page_import::Descripteurs offerts(offre.begin(), offre.end());
+    if (offerts.empty()) {
+        ecran.dire(page_import::SANS_IMPORT, QStringLiteral("erreur"));
+        return nullptr;
+    }
+    QString annee;
+    for (const Json& a : connu->annees())
+        if (valeurs::champ(a, "est_active") == Json(true)) {
+            annee = valeurs::texte_de(a, "id");
+            break;
+        }
+    importation::Ecrire ecrire;
+    if (ecran.client) {
+        auto ecrivain = std::make_shared<importation::Ecrivain>(*ecran.client, *ecran.file, *ecran.miroir);
+        ecrire = [ecrivain](const importation::Ecriture& e) { return (*ecrivain)(e); };
+    }
+    auto* page = new page_import::PageImport(std::move(offerts), connu, ecrire, d, annee, &ecran);
+    QObject::connect(page, &page_import::PageImport::termine, &ecran, [e = &ecran](const importation::Bilan& bilan) {
+        const bool garde = e->file && e->file->nombre() > 0;
+        Q_EMIT e->reseau(!garde, garde ? QStringLiteral("gardé sur ce poste") : QString());
+        e->recharger();
+        e->dire(QStringLiteral("Import : ") + bilan.phrase() + QStringLiteral("."),
+                bilan.erreurs ? QStringLiteral("erreur") : QStringLiteral("info"));
+    });
+    page->open();
+    return page;
+}
+
+}  // namespace
+
+void inscrire() {
+    pages_ouvertes::inscrire(pages_ouvertes::IMPORT,
+                             [](const pages_ouvertes::Depart& depart) { return ouvrir(depart.ecran); });
+}
+
+}  // namespace page_import
