@@ -10,6 +10,7 @@
 #include "catalogue/ressources.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
+#include "soutien/acces/ressource.h"
 #include "stockage/miroir.h"
 #include "ui/kit/theme.h"
 #include "ui/ressource/ressource.h"
@@ -157,7 +158,9 @@ Poste& poste() {
 
 // The chart cards the overview holds.
 double graphiques(const ressource::EcranRessource& e) {
-    return e._rangee_graphiques ? e._rangee_graphiques->count() : 0;
+    // Only read: the accessor takes the screen as it is built.
+    QHBoxLayout* rangee = essai::acces(const_cast<ressource::EcranRessource&>(e))._rangee_graphiques();
+    return rangee ? rangee->count() : 0;
 }
 
 void compter(benchmark::State& state, double total, double total_base, double objectif, double resultat,
@@ -196,7 +199,7 @@ void BM_PremiereRecherche(benchmark::State& state) {
         auto e = p.ecran();
         e->charger();
         const auto t0 = std::chrono::steady_clock::now();
-        e->_filtrer(QStringLiteral("ko fém"));
+        essai::acces(e.get())._filtrer(QStringLiteral("ko fém"));
         QCoreApplication::processEvents();
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->lignes.size());
@@ -212,14 +215,14 @@ void BM_FrappeDeRecherche(benchmark::State& state) {
     Poste& p = poste();
     auto e = p.ecran();
     e->charger();
-    e->_filtrer(QStringLiteral("ko"));
+    essai::acces(e.get())._filtrer(QStringLiteral("ko"));
     double total = 0, total_base = 0, n = 0, cartes = 0;
     bool bascule = false;
     for (auto _ : state) {
         // Each keystroke changes the words: « ko fém » then « ko féminin », and back.
         bascule = !bascule;
         const auto t0 = std::chrono::steady_clock::now();
-        e->_filtrer(bascule ? QStringLiteral("ko fém") : QStringLiteral("ko fémi"));
+        essai::acces(e.get())._filtrer(bascule ? QStringLiteral("ko fém") : QStringLiteral("ko fémi"));
         QCoreApplication::processEvents();
         const double ms = banc::depuis_ms(t0);
         n = static_cast<double>(e->lignes.size());

@@ -120,7 +120,7 @@ void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
     auto* r = qobject_cast<ressource::EcranRessource*>(e);
     if (!r) return;
     r->charger();
-    r->_selectionner(identifiant);
+    r->selectionner(identifiant);
     if (r->courant != identifiant) {
         r->dire(LIGNE_ABSENTE, QStringLiteral("alerte"));
         return;

@@ -13,6 +13,7 @@
 #include "regles/modeles/mise_en_page.h"
 #include "rendu/rendu_modele.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QColor>
@@ -89,15 +90,11 @@ public:
     Json& bloc() const;
     // Places and sizes the item from its block (a line at least 1 mm, another block 0.5 mm).
     void replacer();
-    // Whether a point of the item's coordinates lies in the corner handle's hit area.
-    bool _sur_la_poignee(const QPointF& point) const;
 
     void paint(QPainter* peintre, const QStyleOptionGraphicsItem* option, QWidget* widget = nullptr) override;
 
     EditeurModele& editeur;
     const int rang;
-    // A stretch by the corner is under way.
-    bool _etire = false;
 
 protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* evenement) override;
@@ -105,6 +102,12 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* evenement) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* evenement) override;
     void keyPressEvent(QKeyEvent* evenement) override;
+
+private:
+    // Whether a point of the item's coordinates lies in the corner handle's hit area.
+    bool _sur_la_poignee(const QPointF& point) const;
+    // A stretch by the corner is under way.
+    bool _etire = false;
 };
 
 // The view of the page: antialiased, on the grey desk, zoomed by Control and the wheel.
@@ -130,24 +133,14 @@ public:
     ~EditeurModele() override;
 
     // --- The page ---
-    static QLabel* _etiquette(const QString& texte);
     // The sheet to draw: the live template with the example values of its type.
     rendu_modele::Feuille feuille() const;
     // What keeps the template from being saved: the school, the name, then the template rule.
     QStringList erreurs() const;
-    void _juger();
-    void _redessiner_le_fond();
-    // The page's width and height in millimetres (A4 portrait for a format it does not know).
-    mise_en_page::Dimensions _page() const;
 
     // --- Blocks ---
-    void _reconstruire(std::optional<int> a_choisir = std::nullopt);
-    static QString _libelle_du_bloc(const Json& bloc);
     void ajuster_la_vue();
-    void _apres_changement(std::optional<int> rang = std::nullopt);
     void choisir(std::optional<int> rang);
-    void _sur_selection();
-    void _sur_liste(int rang);
     void ajouter_bloc(const QString& genre);
     void supprimer_le_bloc();
     void dupliquer_le_bloc();
@@ -157,18 +150,8 @@ public:
 
     // --- Type, format and settings pane ---
     void repartir_du_modele_livre();
-    void _sur_type();
-    void _sur_format();
-    void _vider_les_reglages();
-    QDoubleSpinBox* _nombre(const QString& cle, double minimum, double maximum, double pas = 0.5, int decimales = 1);
-    void _dessiner_les_reglages();
-    void _regler(const QString& cle, const Json& valeur);
 
     // --- The settings of each block kind ---
-    QCheckBox* _case(const QString& cle, const QString& texte);
-    QComboBox* _liste(const QString& cle, const QList<mise_en_page::Code>& choix);
-    // A colour button (with "Aucune" beside it when the colour may be empty).
-    QWidget* _couleur(const QString& cle, bool vide_permis = false);
     // A grades-table column ticked or unticked: the chosen block's columns, in canonical order
     // when a column is added.
     void basculer(bool coche, const QString& colonne);
@@ -178,9 +161,6 @@ public:
     void poser_l_image(const QString& chemin);
     void importer();
     void importer_le_fichier(const QString& chemin);
-    // The JPEG of a page background made from a chosen file, or none (said why, or silent when
-    // the JPEG could not be written).
-    std::optional<QString> _en_image(const QString& chemin, const QByteArray& octets);
     void exporter();
 
     // --- Preview and saving ---
@@ -199,9 +179,6 @@ public:
     QMap<QString, QImage> images;
     Paires images_du_modele;
     AjouterImage ajouter_image;
-    std::vector<ItemBloc*> _items;
-    std::optional<int> _choisi;
-    bool _remplissage = false;
 
     QLineEdit* nom = nullptr;
     selecteur::Selecteur* choix_type = nullptr;
@@ -220,8 +197,6 @@ public:
     QPushButton* bouton_apercu = nullptr;
     QPushButton* bouton_importer = nullptr;
     QPushButton* bouton_exporter = nullptr;
-    // The refusal the receiver gave back during the last emission of `enregistre`.
-    std::optional<QString> _refus;
 
 Q_SIGNALS:
     // The body to store and the identifier of the row to change (empty for a creation).
@@ -231,6 +206,49 @@ protected:
     void showEvent(QShowEvent* evenement) override;
 
 private:
+    friend struct essai::Acces<EditeurModele>;
+
+    // --- The page ---
+    static QLabel* _etiquette(const QString& texte);
+    void _juger();
+    void _redessiner_le_fond();
+    // The page's width and height in millimetres (A4 portrait for a format it does not know).
+    mise_en_page::Dimensions _page() const;
+
+    // --- Blocks ---
+    void _reconstruire(std::optional<int> a_choisir = std::nullopt);
+    static QString _libelle_du_bloc(const Json& bloc);
+    void _apres_changement(std::optional<int> rang = std::nullopt);
+    void _sur_selection();
+    void _sur_liste(int rang);
+
+    // --- Type, format and settings pane ---
+    void _sur_type();
+    void _sur_format();
+    void _vider_les_reglages();
+    QDoubleSpinBox* _nombre(const QString& cle, double minimum, double maximum, double pas = 0.5, int decimales = 1);
+    void _dessiner_les_reglages();
+    void _regler(const QString& cle, const Json& valeur);
+
+    // --- The settings of each block kind ---
+    QCheckBox* _case(const QString& cle, const QString& texte);
+    QComboBox* _liste(const QString& cle, const QList<mise_en_page::Code>& choix);
+    // A colour button (with "Aucune" beside it when the colour may be empty).
+    QWidget* _couleur(const QString& cle, bool vide_permis = false);
+
+    // --- Images and template files ---
+    // The JPEG of a page background made from a chosen file, or none (said why, or silent when
+    // the JPEG could not be written).
+    std::optional<QString> _en_image(const QString& chemin, const QByteArray& octets);
+
+    // The outline items, the chosen block, and whether the widgets are being filled (their
+    // signals then change nothing).
+    std::vector<ItemBloc*> _items;
+    std::optional<int> _choisi;
+    bool _remplissage = false;
+    // The refusal the receiver gave back during the last emission of `enregistre`.
+    std::optional<QString> _refus;
+
     // Items taken off the scene by a rebuild, deleted once the event that caused it has ended (a
     // key on an item may remove that very item).
     std::vector<ItemBloc*> rebut_;

@@ -453,7 +453,7 @@ void PageConseil::enregistrer() {
         saisies[valeurs::texte_ou_vide(bulletins[static_cast<size_t>(i)], "id")] = valeurs(i);
 
     QStringList refus;
-    ecran->_lot_hors_ligne = false;
+    ecran->lot_hors_ligne = false;
     occupation::occupe(this, QStringLiteral("Enregistrement du conseil…"), false, [&] {
         for (const auto& [bulletin, corps_] : lot) {
             const QString id = valeurs::texte_ou_vide(bulletin, "id");
@@ -464,8 +464,8 @@ void PageConseil::enregistrer() {
             if (raison != CONFLIT) a_remettre.emplace_back(id, saisies[id]);
         }
     });
-    const bool en_file = ecran->_lot_hors_ligne;
-    ecran->_lot_hors_ligne = false;
+    const bool en_file = ecran->lot_hors_ligne;
+    ecran->lot_hors_ligne = false;
     const long long p = static_cast<long long>(lot.size()) - refus.size();
     QString phrase = QString::number(p) + QLatin1Char(' ') + pluriel(p, QStringLiteral("bulletin")) + QLatin1Char(' ');
     if (en_file)

@@ -66,7 +66,7 @@ QString EcranEmploiDuTemps::_creneau_de(const Json& cours) {
 
 void EcranEmploiDuTemps::_sur_choix(const Json& cours) {
     courant = _creneau_de(cours);
-    _selectionner(courant);
+    selectionner(courant);
     _appliquer_droits();
     agenda->courant = texte(cours, "id");
     agenda->update();
@@ -99,7 +99,7 @@ void EcranEmploiDuTemps::_sur_creation(const QString& jour, const QString& heure
     for (const auto& [cle, valeur] : valeurs) {
         const auto champ = std::find_if(ressource.champs.cbegin(), ressource.champs.cend(),
                                         [&](const ressources::Champ& c) { return c.cle == cle; });
-        if (champ != ressource.champs.cend()) f->_poser_valeur(*champ, json::utf8(valeur));
+        if (champ != ressource.champs.cend()) f->poser_valeur(*champ, json::utf8(valeur));
     }
 }
 
@@ -161,7 +161,7 @@ void EcranEmploiDuTemps::_ouvrir_page(emploi_souple::PageChangement* page) {
 void EcranEmploiDuTemps::_modifier_le_creneau(const QString& identifiant) {
     if (page_changement && !page_changement->est_finie()) page_changement->reject();
     courant = identifiant;
-    _selectionner(identifiant);
+    selectionner(identifiant);
     if (!miroir) return;
     if (const std::optional<Json> ligne = miroir->lire(QStringLiteral("creneaux"), identifiant);
         ligne && !ligne->empty())

@@ -297,7 +297,7 @@ Creation creer(ressource::EcranRessource& ecran, const Json& corps) {
         ecran.miroir->poser(r.nom, std::vector<Json>{*c.resultat.charge}, false);
     } else {
         Json ligne = envoye;
-        superposer(ligne, ecran._libelles_des_references(envoye));
+        superposer(ligne, ecran.libelles_des_references(envoye));
         ligne["id"] = identifiant.toStdString();
         if (c.resultat.envoye) {
             ligne.erase("_local");

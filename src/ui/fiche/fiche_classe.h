@@ -56,12 +56,14 @@ public:
     void charger() override;
     // Whether the payments tab is offered: the instance serves it and the rights read money.
     bool voit_les_paiements() const;
-    void _dessiner() override;
-    void _sur_onglet(int rang);
 
     const Json ligne;
     const capacites::Capacites* capacites;
     paiements_classe::SituationDePaiement* paiements = nullptr;
+
+private:
+    void _dessiner() override;
+    void _sur_onglet(int rang);
 };
 
 }  // namespace fiche_classe

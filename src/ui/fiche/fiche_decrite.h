@@ -97,23 +97,6 @@ public:
         return true;
     }
 
-    // --- Drawing ---
-    virtual void _dessiner();
-    QWidget* _bloc(const Json& bloc);
-    widgets::Carte* _carte_de_champs(const QString& titre, const Json& champs);
-    widgets::Carte* _tableau(const Json& bloc);
-    void _suivre(const Json& liens, int rang);
-    void _ajuster_les_tableaux();
-    // The keyboard's order: the tabs, the tables of the pages, the actions, then "Fermer".
-    void _ordonner_le_focus();
-    void _poser_la_photo(const QString& adresse, const QString& nom);
-    void _sur_photo(const QString& adresse, const QPixmap& pixmap);
-
-    // --- Actions ---
-    bool _permis(const Json& geste) const;
-    void _dessiner_les_gestes();
-    void _faire(const Json& geste);
-
     const QString type_fiche;
     const QString identifiant;
     api::client::ClientApi* client;
@@ -142,6 +125,26 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* evenement) override;
     void resizeEvent(QResizeEvent* evenement) override;
+
+    // --- Drawing ---
+    virtual void _dessiner();
+    // The keyboard's order: the tabs, the tables of the pages, the actions, then "Fermer".
+    void _ordonner_le_focus();
+
+private:
+    // --- Drawing ---
+    QWidget* _bloc(const Json& bloc);
+    widgets::Carte* _carte_de_champs(const QString& titre, const Json& champs);
+    widgets::Carte* _tableau(const Json& bloc);
+    void _suivre(const Json& liens, int rang);
+    void _ajuster_les_tableaux();
+    void _poser_la_photo(const QString& adresse, const QString& nom);
+    void _sur_photo(const QString& adresse, const QPixmap& pixmap);
+
+    // --- Actions ---
+    bool _permis(const Json& geste) const;
+    void _dessiner_les_gestes();
+    void _faire(const Json& geste);
 };
 
 }  // namespace fiche_decrite

@@ -129,14 +129,8 @@ public:
     QPushButton* bouton_modifier = nullptr;
     QMenu* menu_documents = nullptr;
 
-    // The targets of the head's two links; empty: nowhere to go.
-    QString _classe;
-    QString _tuteur;
-
     // A table's row links: a resource name and its defaults, or none for a row leading nowhere.
     using Lien = std::optional<std::pair<QString, QVariantMap>>;
-    // Follows the link of one row of a table (nothing outside the list or for a row without one).
-    void _suivre(const QList<Lien>& liens, int rang);
 
 Q_SIGNALS:
     void modifier();
@@ -149,6 +143,13 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private:
+    // The targets of the head's two links; empty: nowhere to go.
+    QString _classe;
+    QString _tuteur;
+
+    // Follows the link of one row of a table (nothing outside the list or for a row without one).
+    void _suivre(const QList<Lien>& liens, int rang);
+
     void _dessiner();
     void _ajuster_les_tableaux();
     void _vider(QWidget* page);

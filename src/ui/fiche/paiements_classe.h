@@ -56,18 +56,10 @@ public:
     SituationDePaiement(api::client::ClientApi* client, cache::Cache* cache, const QString& classe,
                         QWidget* parent = nullptr);
 
-    QPushButton* _bascule(const QString& texte, int page);
     void montrer(int page);
     // Reads and draws, once in the life of the tab.
     void charger();
-    void _dire(const QString& texte);
     void poser(const api::etablissement::SituationClasse& situation);
-    void _poser_bilan(const api::etablissement::SituationClasse& s);
-    void _poser_graphique(const api::etablissement::SituationClasse& s);
-    void _poser_grille(const api::etablissement::SituationClasse& s);
-    void _poser_annuel(const api::etablissement::SituationClasse& s);
-    void _ajuster();
-    void _charger_sous_la_pastille();
 
     api::client::ClientApi* client;
     cache::Cache* cache;
@@ -89,6 +81,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
+
+private:
+    QPushButton* _bascule(const QString& texte, int page);
+    void _dire(const QString& texte);
+    void _poser_bilan(const api::etablissement::SituationClasse& s);
+    void _poser_graphique(const api::etablissement::SituationClasse& s);
+    void _poser_grille(const api::etablissement::SituationClasse& s);
+    void _poser_annuel(const api::etablissement::SituationClasse& s);
+    void _ajuster();
+    void _charger_sous_la_pastille();
 };
 
 }  // namespace paiements_classe

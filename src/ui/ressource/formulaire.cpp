@@ -211,12 +211,12 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
         for (const Champ& champ : ressource.champs) {
             const std::string cle = json::utf8(champ.cle);
             if (defauts.contains(cle)) {
-                _poser_valeur(champ, defauts[cle]);
+                poser_valeur(champ, defauts[cle]);
             } else if (champ.defaut_calcule != ressources::Calcul::aucun || !champ.defaut.is_null()) {
-                _poser_valeur(champ, champ.valeur_initiale());
+                poser_valeur(champ, champ.valeur_initiale());
             } else if (champ.type == QLatin1String("ref") && champ.ref == QLatin1String("annees-scolaires")) {
                 if (const QString annee = _annee_de_creation(ecole_du_formulaire()); !annee.isEmpty())
-                    _poser_valeur(champ, json::depuis(annee));
+                    poser_valeur(champ, json::depuis(annee));
             }
         }
     }
@@ -367,7 +367,7 @@ void FormulaireRessource::poser(const Json& ligne_) {
     courant = ligne.is_object() ? valeurs::texte_de(ligne, "id") : QString();
     for (const Champ& champ : ressource.champs) {
         const Json& valeur = ligne.is_object() ? valeurs::champ(ligne, json::utf8(champ.cle)) : Json();
-        _poser_valeur(champ, valeur);
+        poser_valeur(champ, valeur);
         if (const Saisie* s = saisie(champ.cle))
             activer(*s, !(champ.lecture_seule || (champ.creation_seule && !courant.isEmpty())));
     }
@@ -380,7 +380,7 @@ void FormulaireRessource::poser(const Json& ligne_) {
     }
 }
 
-void FormulaireRessource::_poser_valeur(const Champ& champ, const Json& valeur) {
+void FormulaireRessource::poser_valeur(const Champ& champ, const Json& valeur) {
     const Saisie* s = saisie(champ.cle);
     if (!s) return;
     QWidget* w = s->widget;

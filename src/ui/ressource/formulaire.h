@@ -12,6 +12,7 @@
 #include "api/annees.h"
 #include "catalogue/ressources.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QDate>
@@ -102,14 +103,15 @@ public:
     void activer(bool actif);
     bool est_actif() const;
 
+    QPlainTextEdit* saisie;
+    QPushButton* bouton_apercu;
+    markdown::ApercuMarkdown* apercu;
+
+private:
     void _basculer(bool visible);
     void _rafraichir();
     // In a scrolled form, the whole field brought into view when it fits, else `partie` whole.
     void _montrer(QWidget* partie);
-
-    QPlainTextEdit* saisie;
-    QPushButton* bouton_apercu;
-    markdown::ApercuMarkdown* apercu;
 };
 
 // A date that may stay empty: its smallest date stands for none and shows "—".
@@ -193,14 +195,16 @@ public:
     void relier(nombre::ChampNombre* latitude, nombre::ChampNombre* longitude, nombre::ChampNombre* rayon);
     // The map cannot serve: the coordinate blocks are shown, for good.
     void montrer_les_champs();
-    void _depuis_la_carte(double lat, double lon);
-    void _depuis_les_champs();
 
     QLabel* aide;
     carte::Carte* carte;
     nombre::ChampNombre* latitude = nullptr;
     nombre::ChampNombre* longitude = nullptr;
     nombre::ChampNombre* rayon = nullptr;
+
+private:
+    void _depuis_la_carte(double lat, double lon);
+    void _depuis_les_champs();
 };
 
 // How a field's value goes in and out of its widget, by the widget's class.
@@ -247,18 +251,10 @@ public:
     // "Nouveau" for a creation, "Modifier" for a modification.
     QString titre_court() const override;
 
-    // Lays the blocks on `colonnes` (1 or 2) columns; the number of grid rows used.
-    int _disposer(int colonnes);
-    // A label above the widget, " *" after a required field's label.
-    static QWidget* _bloc(const ressources::Champ& champ, QWidget* widget);
-    // The input widget of a field, by its kind.
-    static QWidget* _widget_pour(const ressources::Champ& champ);
-
     // Fills every field from the row (none: a creation), locks what may not change and says
     // whether the row still waits for the network.
     void poser(const Json& ligne);
-    void _poser_valeur(const ressources::Champ& champ, const Json& valeur);
-    Json _lire_valeur(const ressources::Champ& champ) const;
+    void poser_valeur(const ressources::Champ& champ, const Json& valeur);
 
     // The body of the write, from the widgets as they stand.
     Json corps_du_formulaire() const;
@@ -272,6 +268,56 @@ public:
 
     // The school whose rows the lists offer and which the body names.
     QString ecole_du_formulaire() const;
+    // The years whose rows the yearly lists offer; none: no year bound.
+    std::optional<QSet<QString>> annees_retenues() const;
+    // The class chosen in the form that bounds this field's list; empty when none does.
+    QString classe_choisie(const ressources::Champ& champ) const;
+    // The one sentence an empty list shows.
+    QString pourquoi_vide(const ressources::Champ& champ) const;
+    // The input of a field, none for a key the resource does not have.
+    const Saisie* saisie(const QString& cle) const;
+    QWidget* widget(const QString& cle) const;
+
+    const ressources::Ressource ressource;
+    miroir::Miroir* const miroir;
+    const QString ecole;
+    Json ligne;
+    std::optional<annees::AnneeRegardee> annee_regardee;
+    Json defauts;
+    QString courant;
+    // Every catalogue field's input, in catalogue order.
+    std::vector<Saisie> saisies;
+    QGridLayout* grille = nullptr;
+    selecteur::Selecteur* choix_ecole = nullptr;
+    selecteur::Selecteur* choix_annee = nullptr;
+    // The map of a resource with both `latitude` and `longitude`, or none.
+    ChampPosition* carte = nullptr;
+    QLabel* etat = nullptr;
+    QPushButton* bouton_annuler = nullptr;
+    QPushButton* bouton_enregistrer = nullptr;
+
+Q_SIGNALS:
+    void enregistre(const Json& corps);
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override;
+    // Escape typed in one of the form's fields stays the field's: the form keeps what was typed
+    // (elsewhere, on a button say, Escape abandons it as it does any page).
+    void keyPressEvent(QKeyEvent* evenement) override;
+
+    // A field's value as its widget holds it (what the body carries for it).
+    Json _lire_valeur(const ressources::Champ& champ) const;
+
+private:
+    friend struct essai::Acces<FormulaireRessource>;
+
+    // Lays the blocks on `colonnes` (1 or 2) columns; the number of grid rows used.
+    int _disposer(int colonnes);
+    // A label above the widget, " *" after a required field's label.
+    static QWidget* _bloc(const ressources::Champ& champ, QWidget* widget);
+    // The input widget of a field, by its kind.
+    static QWidget* _widget_pour(const ressources::Champ& champ);
+
     // The resource's own school-year field, or none.
     const ressources::Champ* _annee_du_formulaire_champ() const;
     // The rows a reference field may offer for that school: the mirror's rows of the school,
@@ -288,12 +334,6 @@ public:
     // The year a new row of `ecole` belongs to: the banner's year while an archive is viewed,
     // the open year otherwise.
     QString _annee_de_creation(const QString& ecole) const;
-    // The years whose rows the yearly lists offer; none: no year bound.
-    std::optional<QSet<QString>> annees_retenues() const;
-    // The class chosen in the form that bounds this field's list; empty when none does.
-    QString classe_choisie(const ressources::Champ& champ) const;
-    // The one sentence an empty list shows.
-    QString pourquoi_vide(const ressources::Champ& champ) const;
     // The year choice, rebuilt for the form's school (its signals blocked; no list re-read).
     void _remplir_les_annees();
     // Refills the reference lists, but the field `sauf`, and only those referring to
@@ -306,41 +346,10 @@ public:
     // A value the list does not offer, appended under its name when the mirror holds its row.
     void _ajouter_la_valeur_hors_liste(const ressources::Champ& champ, QComboBox* liste, const Json& valeur);
 
-    // The input of a field, none for a key the resource does not have.
-    const Saisie* saisie(const QString& cle) const;
-    QWidget* widget(const QString& cle) const;
-
-    const ressources::Ressource ressource;
-    miroir::Miroir* const miroir;
-    const QString ecole;
-    Json ligne;
-    std::optional<annees::AnneeRegardee> annee_regardee;
-    Json defauts;
-    QString courant;
-    // Every catalogue field's input, in catalogue order.
-    std::vector<Saisie> saisies;
-    QGridLayout* grille = nullptr;
     // Every block in display order, and whether it spans both columns.
     std::vector<std::pair<QWidget*, bool>> _blocs;
-    selecteur::Selecteur* choix_ecole = nullptr;
-    selecteur::Selecteur* choix_annee = nullptr;
-    // The map of a resource with both `latitude` and `longitude`, or none.
-    ChampPosition* carte = nullptr;
     int _colonnes = 0;
-    QLabel* etat = nullptr;
-    QPushButton* bouton_annuler = nullptr;
-    QPushButton* bouton_enregistrer = nullptr;
 
-Q_SIGNALS:
-    void enregistre(const Json& corps);
-
-protected:
-    void resizeEvent(QResizeEvent* evenement) override;
-    // Escape typed in one of the form's fields stays the field's: the form keeps what was typed
-    // (elsewhere, on a button say, Escape abandons it as it does any page).
-    void keyPressEvent(QKeyEvent* evenement) override;
-
-private:
     void activer(const Saisie& saisie, bool actif);
 
     int rangees_ = 0;

@@ -437,7 +437,7 @@ const Json* EcranRessource::ligne_courante() const {
     return nullptr;
 }
 
-void EcranRessource::_selectionner(const QString& identifiant) {
+void EcranRessource::selectionner(const QString& identifiant) {
     for (size_t r = 0; r < lignes.size(); ++r) {
         if (valeurs::texte_de(lignes[r], "id") == identifiant) {
             tableau->clearSelection();

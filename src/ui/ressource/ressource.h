@@ -10,6 +10,7 @@
 #include "regles/series/series.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/export.h"
@@ -122,67 +123,17 @@ public:
     // The (key, header) pairs of the table: the per-pupil ones while `par_eleve`, the catalogue's otherwise.
     const ressources::Paires& colonnes() const;
 
-    // --- Reading the mirror ---
-    // The years to read; none means every year (a child page reads a whole history).
-    std::optional<QStringList> _annees() const;
-    std::vector<Json> _par_eleve(const ecran::Demande& demande);
-    void _remplir_les_periodes(const QString& ecole);
-    std::vector<Json> _avec_les_libelles(std::vector<Json> lignes);
-    const std::vector<Json>& _autres_lignes(const QString& nom);
-    const std::vector<Json>& _toutes();
-    bool _tronque() const;
-
-    // --- Search, sort and drawing ---
-    void _sur_recherche(const QString& texte);
-    virtual void _filtrer(const QString& texte);
-    void _trier();
-    // Sorts `rangees` as the table is sorted.
-    void _trier(std::vector<Json>& rangees) const;
-    QString _valeur_affichee(const QString& cle, const Json& ligne) const;
-    virtual void _dessiner_tableau();
-    vignettes::Vignettes* _vignettes();
-    void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
-    int _colonne_etiree() const;
-    void _masquer_les_vignettes_vides();
-    void _ajuster();
-
     // --- Rights and selection ---
-    virtual void _appliquer_droits();
     QString figee_par_l_annee() const;
     const Json* ligne_courante() const;
     // Selects the first shown row whose `id`, as text, is `identifiant`; clears the selection
     // when no shown row has it.
-    void _selectionner(const QString& identifiant);
+    void selectionner(const QString& identifiant);
 
-    // --- Handlers of the gestures that come with their own modules (nothing yet) ---
-    void _sur_periode(int rang);
-    void _basculer_le_detail(bool detail);
-    void _ouvrir_la_fiche_de_l_eleve();
-    void _double_clic();
-    void _ouvrir_filtre(int colonne);
     void retirer_les_filtres();
-    // --- Overview charts and map of the shown rows (ressource_apercu.cpp, ressource_carte.cpp) ---
-    // The charts of the display mode: those of mode "" and of the current mode (`eleve` while
-    // one pupil per row, `detail` otherwise); every chart of a resource that cannot be grouped.
-    QList<ressources::Graphe> _graphes() const;
-    // The rows the charts count (the shown ones, the search and filters over every row of the
-    // resource when the table is cut) and whether they are all the resource's rows. The shown
-    // rows, or every row of a cut table that nothing narrows, are handed over where they are.
-    struct LignesDuGraphique {
-        std::vector<Json> gardees;                  // the rows of a cut table that pass
-        const std::vector<Json>* source = nullptr;  // else the rows themselves
-        bool tout = true;
-        const std::vector<Json>& comptees() const { return source ? *source : gardees; }
-    };
-    LignesDuGraphique _lignes_du_graphique();
     // Filters the table to the rows the clicked category (and series) of `donnees` counts.
     void filtrer_depuis_le_graphique(const ressources::Graphe& graphe, const series::Donnees& donnees,
                                      const QString& categorie, const QString& serie);
-    void _montrer_graphique(bool visible);
-    void _montrer_carte(bool visible);
-    void _dessiner_carte();
-    void _dessiner_graphique();
-    void _sur_clic_droit(const QPoint& position);
     virtual widgets::MenuContextuel* menu_contextuel(const QPoint& position);
     virtual void ouvrir_fiche();
     virtual void nouveau(const QVariantMap& defauts = {});
@@ -196,13 +147,7 @@ public:
     virtual void importer();
     virtual void exporter(const std::optional<QList<int>>& rangs = std::nullopt);
 
-    // --- Row menu and export of the displayed table (ressource_menu.cpp) ---
-    // What one does with ONE row in another screen than this list (a payment for an enrolment,
-    // the roll call of a class), when the workspace holding the screen has that screen.
-    void _gestes_du_metier(widgets::MenuContextuel* menu, const Json& ligne);
-    // The filter of column `cle` keeps every value it kept (else every value the loaded rows
-    // show) except `valeur`.
-    void _exclure(const QString& cle, int colonne, const QString& valeur);
+    // --- Export of the displayed table (ressource_menu.cpp) ---
     // The table as shown: every column title, and for the displayed rows (or the table rows
     // `rangs`, in the order given, those out of range skipped) the text of every cell; the
     // positions of the columns where an exported cell reads as a number.
@@ -217,25 +162,8 @@ public:
     // The line a PDF export prints under its title: the count line, the search, today's date.
     QString bandeau_du_contexte() const;
 
-    // --- Sort and column filters (ressource_filtres.cpp) ---
-    // Sorts on a column, in the asked direction, or the reverse of its current one when none.
-    void _trier_par(int colonne, std::optional<bool> descendant = std::nullopt);
-    // Sets (a set) or lifts (none) the filter of one column, marks its title, filters again.
-    void _filtrer_par(const QString& cle, int colonne, const std::optional<QSet<QString>>& gardees);
-
     // --- Forms and record windows ---
     void ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder = false);
-    void _ouvrir_formulaire(const Json& ligne, const Json& defauts = Json());
-    void _sur_fermeture(int resultat);
-    void _modifier_depuis_une_fiche(const QString& ressource, const QString& identifiant);
-    void _ouvrir_une_autre_fiche(const QString& type_fiche, const QString& identifiant);
-    void _sur_fermeture_de_la_fiche(int resultat);
-    // --- Server actions on rows and on the list (ressource_actions.cpp) ---
-    // Carries out an asked decision on the list, or on every chosen row in table order: one write
-    // per target through the write road, the rows answered into the mirror, then the link state,
-    // the reload and the outcome. `formulaire`: the small form the values came from, or none.
-    void _decider_avec(const ressources::Action& action, const Json& corps,
-                       formulaire::FormulaireRessource* formulaire);
 
     // --- Writing rows without a form (ressource_sans_formulaire.cpp) ---
     // For pages that write this screen's rows themselves: they show, emit and reload nothing,
@@ -245,21 +173,13 @@ public:
     // Changes a row the mirror holds ("Cette ligne n'est plus sur ce poste." otherwise);
     // `affichage`: values written to the mirror only, never sent.
     QString modifier_la_ligne(const QString& identifiant, const Json& changements, const Json& affichage = Json());
-    // One write alone (a template, one of its images, a journal entry): the batch flag is reset
-    // before and after it, so that an earlier queued write does not keep this one off the network.
-    QString _une_ecriture(const std::function<QString()>& ecrire);
     static inline const QString LIGNE_ABSENTE = QStringLiteral("Cette ligne n'est plus sur ce poste.");
     static inline const QString CONFLIT_RENDU = QStringLiteral("quelqu'un l'a modifiée entre-temps ; voici sa version");
 
-    // --- Row and group documents (ressource_documents.cpp) ---
-    // Obtains the document at the API path `chemin` and shows it under `titre`, or says why not
-    // in the banner (and tells the link state then).
-    void _montrer_le_document(const QString& chemin, const QString& titre);
     // The sentence of a group document asked from a row that does not name its group.
     static inline const QString SANS_GROUPE = QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient.");
 
-    // The journal entry window and the template editor (their own module; nothing yet).
-    virtual void _nouvelle_ecriture();
+    // The template editor (its own module).
     virtual void ouvrir_l_editeur_de_modele(const Json& ligne);
     // The open form, none when there is none.
     formulaire::FormulaireRessource* formulaire_ouvert() const;
@@ -267,15 +187,8 @@ public:
     // --- Saving through the write road ---
     // The slot of the form's `enregistre`: the saving under the busy pill.
     void enregistrer(const Json& corps);
-    // `corps` null: the open form's body.
-    void _enregistrer(Json corps = Json());
-    bool _est_un_conflit(const ErreurApi& erreur, const QString& identifiant);
-    void _sur_refus(const ErreurApi& erreur, const QString& identifiant);
     // The labels the server joins to a row (`classe_nom`, `type_libelle`...), from the mirror.
-    Json _libelles_des_references(const Json& corps, const ressources::Ressource* autre = nullptr);
-    // The receipt number of a new payment into `corps`; false (said in the form) when refused.
-    bool _numeroter(formulaire::FormulaireRessource& formulaire, Json& corps);
-    QString _ecole_du_versement(const Json& corps);
+    Json libelles_des_references(const Json& corps, const ressources::Ressource* autre = nullptr);
     // A synchronisation that ends while a write gesture runs does not reload the screen under it:
     // the reload waits for the end of the gesture.
     bool relire_apres_synchro() const override;
@@ -297,19 +210,11 @@ public:
     QPointer<QWidget> formulaire;
     QPointer<QWidget> fiche;
     vignettes::Vignettes* vignettes = nullptr;
-    long long _total = 0;
-    std::optional<std::vector<Json>> _toutes_completes;
-    QTimer* _minuteur_recherche;
-    QHash<QString, QString> _types;
-    QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
-    bool _lot_hors_ligne = false;
-    // The row menu built by the last right click (shown or not), until the next one.
-    QPointer<QObject> _dernier_menu;
+    // Set once a write of a batch is kept in the queue: the batch's next writes wait there too
+    // without trying the network. The batch's writer resets it before and after the batch.
+    bool lot_hors_ligne = false;
     // Only the rows whose keys hold these values (a page of sub-pages); an empty object: every row.
     Json filtre_parent = Json::object();
-    // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
-    Json _filtre_du_parent() const;
-    std::map<QString, std::vector<Json>> _autres;
 
     QPushButton* bouton_nouveau;
     QLineEdit* recherche;
@@ -331,7 +236,6 @@ public:
     QPushButton* bouton_carte = nullptr;
     CarteGeo* carte_positions = nullptr;
     Rangee* carte_graphique = nullptr;
-    QHBoxLayout* _rangee_graphiques = nullptr;
     widgets::BarreOutils* barre;
     QTableWidget* tableau;
     QTableWidget* table;  // the same table, under its older name
@@ -352,7 +256,124 @@ protected:
     void _sur_selection() override;
     void resizeEvent(QResizeEvent* evenement) override;
 
+    // What a screen built on this one redraws or narrows in its own way.
+    // The years to read; none means every year (a child page reads a whole history).
+    std::optional<QStringList> _annees() const;
+    virtual void _filtrer(const QString& texte);
+    virtual void _dessiner_tableau();
+    virtual void _appliquer_droits();
+    void _ouvrir_formulaire(const Json& ligne, const Json& defauts = Json());
+
 private:
+    friend struct essai::Acces<EcranRessource>;
+    // The child page sizes its inner screen's table as the screen does.
+    friend class PageDesEnfants;
+
+    // --- Reading the mirror ---
+    std::vector<Json> _par_eleve(const ecran::Demande& demande);
+    void _remplir_les_periodes(const QString& ecole);
+    std::vector<Json> _avec_les_libelles(std::vector<Json> lignes);
+    const std::vector<Json>& _autres_lignes(const QString& nom);
+    const std::vector<Json>& _toutes();
+    bool _tronque() const;
+
+    // --- Search, sort and drawing ---
+    void _sur_recherche(const QString& texte);
+    void _trier();
+    // Sorts `rangees` as the table is sorted.
+    void _trier(std::vector<Json>& rangees) const;
+    QString _valeur_affichee(const QString& cle, const Json& ligne) const;
+    vignettes::Vignettes* _vignettes();
+    void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
+    int _colonne_etiree() const;
+    void _masquer_les_vignettes_vides();
+    void _ajuster();
+
+    // --- Handlers of the gestures that come with their own modules (nothing yet) ---
+    void _sur_periode(int rang);
+    void _basculer_le_detail(bool detail);
+    void _ouvrir_la_fiche_de_l_eleve();
+    void _double_clic();
+    void _ouvrir_filtre(int colonne);
+    // --- Overview charts and map of the shown rows (ressource_apercu.cpp, ressource_carte.cpp) ---
+    // The charts of the display mode: those of mode "" and of the current mode (`eleve` while
+    // one pupil per row, `detail` otherwise); every chart of a resource that cannot be grouped.
+    QList<ressources::Graphe> _graphes() const;
+    // The rows the charts count (the shown ones, the search and filters over every row of the
+    // resource when the table is cut) and whether they are all the resource's rows. The shown
+    // rows, or every row of a cut table that nothing narrows, are handed over where they are.
+    struct LignesDuGraphique {
+        std::vector<Json> gardees;                  // the rows of a cut table that pass
+        const std::vector<Json>* source = nullptr;  // else the rows themselves
+        bool tout = true;
+        const std::vector<Json>& comptees() const { return source ? *source : gardees; }
+    };
+    LignesDuGraphique _lignes_du_graphique();
+    void _montrer_graphique(bool visible);
+    void _montrer_carte(bool visible);
+    void _dessiner_carte();
+    void _dessiner_graphique();
+    void _sur_clic_droit(const QPoint& position);
+
+    // --- Row menu (ressource_menu.cpp) ---
+    // What one does with ONE row in another screen than this list (a payment for an enrolment,
+    // the roll call of a class), when the workspace holding the screen has that screen.
+    void _gestes_du_metier(widgets::MenuContextuel* menu, const Json& ligne);
+    // The filter of column `cle` keeps every value it kept (else every value the loaded rows
+    // show) except `valeur`.
+    void _exclure(const QString& cle, int colonne, const QString& valeur);
+
+    // --- Sort and column filters (ressource_filtres.cpp) ---
+    // Sorts on a column, in the asked direction, or the reverse of its current one when none.
+    void _trier_par(int colonne, std::optional<bool> descendant = std::nullopt);
+    // Sets (a set) or lifts (none) the filter of one column, marks its title, filters again.
+    void _filtrer_par(const QString& cle, int colonne, const std::optional<QSet<QString>>& gardees);
+
+    // --- Forms and record windows ---
+    void _sur_fermeture(int resultat);
+    void _modifier_depuis_une_fiche(const QString& ressource, const QString& identifiant);
+    void _ouvrir_une_autre_fiche(const QString& type_fiche, const QString& identifiant);
+    void _sur_fermeture_de_la_fiche(int resultat);
+    // --- Server actions on rows and on the list (ressource_actions.cpp) ---
+    // Carries out an asked decision on the list, or on every chosen row in table order: one write
+    // per target through the write road, the rows answered into the mirror, then the link state,
+    // the reload and the outcome. `formulaire`: the small form the values came from, or none.
+    void _decider_avec(const ressources::Action& action, const Json& corps,
+                       formulaire::FormulaireRessource* formulaire);
+
+    // One write alone (a template, one of its images, a journal entry): the batch flag is reset
+    // before and after it, so that an earlier queued write does not keep this one off the network.
+    QString _une_ecriture(const std::function<QString()>& ecrire);
+
+    // --- Row and group documents (ressource_documents.cpp) ---
+    // Obtains the document at the API path `chemin` and shows it under `titre`, or says why not
+    // in the banner (and tells the link state then).
+    void _montrer_le_document(const QString& chemin, const QString& titre);
+
+    // The journal entry window (its own module).
+    virtual void _nouvelle_ecriture();
+
+    // --- Saving through the write road ---
+    // `corps` null: the open form's body.
+    void _enregistrer(Json corps = Json());
+    bool _est_un_conflit(const ErreurApi& erreur, const QString& identifiant);
+    void _sur_refus(const ErreurApi& erreur, const QString& identifiant);
+    // The receipt number of a new payment into `corps`; false (said in the form) when refused.
+    bool _numeroter(formulaire::FormulaireRessource& formulaire, Json& corps);
+    QString _ecole_du_versement(const Json& corps);
+
+    long long _total = 0;
+    std::optional<std::vector<Json>> _toutes_completes;
+    QTimer* _minuteur_recherche;
+    QHash<QString, QString> _types;
+    QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
+    // The row menu built by the last right click (shown or not), until the next one.
+    QPointer<QObject> _dernier_menu;
+    // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
+    Json _filtre_du_parent() const;
+    std::map<QString, std::vector<Json>> _autres;
+    QHBoxLayout* _rangee_graphiques = nullptr;
+
     // The reading itself, under `peupler`, which keeps the choice and the scroll of the same view.
     void _peupler(const ecran::Demande& demande);
     // Runs a write gesture, then the reload a synchronisation asked for meanwhile.

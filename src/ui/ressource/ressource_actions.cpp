@@ -181,7 +181,7 @@ void EcranRessource::_decider_avec(const ressources::Action& action, const Json&
         else
             Q_EMIT reseau(false, QStringLiteral("gardé sur ce poste"));
         recharger();
-        if (!liste && cibles.size() == 1) _selectionner(cibles.first());
+        if (!liste && cibles.size() == 1) selectionner(cibles.first());
         const QString tail = dernier ? _retour(action, *dernier) : QString();
         if (differes > 0) {
             const QString s = pluriel(differes);

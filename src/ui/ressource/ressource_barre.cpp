@@ -178,7 +178,7 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
         carte_positions = new CarteGeo(std::nullopt, false, true, contenu);
         carte_positions->setObjectName(QStringLiteral("CarteGeo"));
         carte_positions->setFixedHeight(360);
-        connect(carte_positions, &CarteGeo::point_clique, this, &EcranRessource::_selectionner);
+        connect(carte_positions, &CarteGeo::point_clique, this, &EcranRessource::selectionner);
         corps->addWidget(carte_positions);
     }
     if (graphiques) {

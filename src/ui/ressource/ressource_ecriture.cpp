@@ -326,7 +326,7 @@ void EcranRessource::enregistrer(const Json& corps_) {
     geste([&] { occupation::occupe(this, QStringLiteral("Enregistrement…"), [&] { _enregistrer(corps_); }); });
 }
 
-Json EcranRessource::_libelles_des_references(const Json& corps_, const ressources::Ressource* autre) {
+Json EcranRessource::libelles_des_references(const Json& corps_, const ressources::Ressource* autre) {
     Json libelles = Json::object();
     if (!miroir) return libelles;
     const ressources::Ressource& r = autre ? *autre : ressource;
@@ -482,7 +482,7 @@ void EcranRessource::_enregistrer(Json corps_) {
     } else {
         Json ligne = existante ? *existante : Json::object();
         superposer(ligne, corps_);
-        superposer(ligne, _libelles_des_references(corps_));
+        superposer(ligne, libelles_des_references(corps_));
         // Its display name too, so that the list shows it and the search finds it.
         nommer_la_ligne(ressource, corps_, ligne);
         ligne["id"] = json::utf8(identifiant);
@@ -499,7 +499,7 @@ void EcranRessource::_enregistrer(Json corps_) {
     }
     f->fermer();
     recharger();
-    _selectionner(identifiant);
+    selectionner(identifiant);
     dire(resultat.libelle(), resultat.envoye ? QStringLiteral("info") : QStringLiteral("alerte"));
 }
 
@@ -510,7 +510,7 @@ bool EcranRessource::_est_un_conflit(const ErreurApi& erreur, const QString& ide
     miroir->poser(ressource.nom, std::vector<Json>{serveur}, false);
     Q_EMIT reseau(true, QString());
     recharger();
-    _selectionner(identifiant);
+    selectionner(identifiant);
     dire(CONFLIT, QStringLiteral("erreur"));
     return true;
 }

@@ -97,7 +97,7 @@ void EcranRessource::_trier_par(int colonne, std::optional<bool> descendant) {
         tableau->clearSelection();
         _sur_selection();
     } else {
-        _selectionner(note);
+        selectionner(note);
     }
 }
 

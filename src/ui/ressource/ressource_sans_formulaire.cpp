@@ -18,9 +18,9 @@ namespace ressource {
 namespace {}  // namespace
 
 QString EcranRessource::_une_ecriture(const std::function<QString()>& ecrire) {
-    _lot_hors_ligne = false;
+    lot_hors_ligne = false;
     const QString phrase = ecrire();
-    _lot_hors_ligne = false;
+    lot_hors_ligne = false;
     return phrase;
 }
 
@@ -45,20 +45,20 @@ QString EcranRessource::creer(const Json& corps_, const ressources::Ressource* a
     g.ressource = r.nom;
     g.objet = identifiant;
     g.creation = true;
-    g.essayer = !_lot_hors_ligne;
+    g.essayer = !lot_hors_ligne;
     api::envoi::Resultat resultat;
     try {
         resultat = api::envoi::poser(client, *file, g);
     } catch (const ErreurApi& erreur) {
         return _raison(erreur);
     }
-    if (resultat.differe) _lot_hors_ligne = true;
+    if (resultat.differe) lot_hors_ligne = true;
     if (resultat.envoye && resultat.charge && !resultat.charge->empty() &&
         (resultat.charge->is_object() || resultat.charge->is_array())) {
         miroir->poser(r.nom, resultat.charge->is_array() ? *resultat.charge : Json::array({*resultat.charge}), false);
     } else {
         Json ligne = corps;
-        superposer(ligne, _libelles_des_references(corps, &r));
+        superposer(ligne, libelles_des_references(corps, &r));
         ligne["id"] = json::utf8(identifiant);
         ligne["_local"] = true;
         miroir->poser(r.nom, std::vector<Json>{ligne}, true);
@@ -84,7 +84,7 @@ QString EcranRessource::modifier_la_ligne(const QString& identifiant, const Json
     g.identifiant = QStringLiteral("modif:") + identifiant;
     g.ressource = ressource.nom;
     g.objet = identifiant;
-    g.essayer = !_lot_hors_ligne;
+    g.essayer = !lot_hors_ligne;
     api::envoi::Resultat resultat;
     try {
         resultat = api::envoi::poser(client, *file, g);
@@ -97,7 +97,7 @@ QString EcranRessource::modifier_la_ligne(const QString& identifiant, const Json
         }
         return _raison(erreur);
     }
-    if (resultat.differe) _lot_hors_ligne = true;
+    if (resultat.differe) lot_hors_ligne = true;
     if (resultat.envoye && resultat.charge && resultat.charge->is_object() &&
         donnee(valeurs::champ(*resultat.charge, "id"))) {
         miroir->poser(ressource.nom, std::vector<Json>{*resultat.charge}, false);

@@ -5,6 +5,7 @@
 #include "catalogue/ressources.h"
 #include "regles/series/series.h"
 #include "socle/json.h"
+#include "soutien/acces/ressource.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/ressource/ressource.h"
@@ -59,9 +60,11 @@ struct Banc {
 // The titles of the cards the overview row holds now, in order.
 inline QStringList titres_des_cartes(const ressource::EcranRessource& e) {
     QStringList titres;
-    if (!e._rangee_graphiques) return titres;
-    for (int i = 0; i < e._rangee_graphiques->count(); ++i)
-        if (QWidget* w = e._rangee_graphiques->itemAt(i)->widget())
+    // Only read: the accessor takes the screen as it is built.
+    QHBoxLayout* rangee = essai::acces(const_cast<ressource::EcranRessource&>(e))._rangee_graphiques();
+    if (!rangee) return titres;
+    for (int i = 0; i < rangee->count(); ++i)
+        if (QWidget* w = rangee->itemAt(i)->widget())
             if (auto* t = w->findChild<QWidget*>(QStringLiteral("Graphique")))
                 titres << t->property("titre").toString();
     return titres;

@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "regles/terrain/enceintes.h"
+#include "soutien/acces/ressource.h"
 #include "stockage/geo.h"
 
 #include <QCoreApplication>
@@ -234,7 +235,7 @@ TEST(CarteDesSeances, classe_absente_ecole_vue_ou_toute_la_portee_et_ecole_sans_
     EXPECT_TRUE(e->carte_positions->points()[1].infobulle.endsWith(QStringLiteral("Ouverture : école sans position")));
     // School B viewed: the lesson of an unknown class is measured against B.
     client.ecole = QStringLiteral("B");
-    e->_dessiner_carte();
+    essai::acces(e.get())._dessiner_carte();
     EXPECT_EQ(noms(e->carte_positions->enceintes()), QStringList{QStringLiteral("École B")});
     EXPECT_EQ(tons(e->carte_positions->points()), (QStringList{QStringLiteral("s1:ok"), QStringLiteral("s2:alerte")}));
 }
@@ -294,6 +295,6 @@ TEST(CarteDesSeances, une_ressource_sans_carte_n_en_a_ni_bouton) {
     e->charger();
     EXPECT_EQ(e->carte_positions, nullptr);
     EXPECT_EQ(e->bouton_carte, nullptr);
-    e->_dessiner_carte();
-    e->_montrer_carte(true);
+    essai::acces(e.get())._dessiner_carte();
+    essai::acces(e.get())._montrer_carte(true);
 }

@@ -4,6 +4,7 @@
 // per load, and the open or closed overview remembered per resource.
 #include "banc.h"
 
+#include "soutien/acces/ressource.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
@@ -79,8 +80,8 @@ std::vector<Json> encaissements(int n, int especes, const std::vector<std::strin
     return lignes;
 }
 
-graphiques::Toile* toile_de(const ressource::EcranRessource& e, int rang) {
-    QWidget* carte = e._rangee_graphiques->itemAt(rang)->widget();
+graphiques::Toile* toile_de(ressource::EcranRessource& e, int rang) {
+    QWidget* carte = essai::acces(e)._rangee_graphiques()->itemAt(rang)->widget();
     return carte ? carte->findChild<graphiques::Toile*>(QStringLiteral("Graphique")) : nullptr;
 }
 
@@ -118,11 +119,11 @@ TEST(VueDEnsemble, sans_graphique_ni_rangee_ni_boutons) {
     auto e = banc.ecran(QStringLiteral("matieres"));
     e->charger();
     EXPECT_EQ(e->carte_graphique, nullptr);
-    EXPECT_EQ(e->_rangee_graphiques, nullptr);
+    EXPECT_EQ(essai::acces(e.get())._rangee_graphiques(), nullptr);
     EXPECT_EQ(e->bouton_graphique, nullptr);
     EXPECT_EQ(e->bouton_tout_voir, nullptr);
-    e->_dessiner_graphique();
-    e->_montrer_graphique(true);
+    essai::acces(e.get())._dessiner_graphique();
+    essai::acces(e.get())._montrer_graphique(true);
     e->retirer_les_filtres();
     EXPECT_EQ(e->lignes.size(), 1u);
 }
@@ -141,11 +142,11 @@ TEST(VueDEnsemble, les_graphiques_du_mode_d_affichage) {
     ASSERT_TRUE(absences->par_eleve);
     EXPECT_EQ(titres_des_cartes(*absences), (QStringList{QStringLiteral("Absences et retards, par classe"),
                                                          QStringLiteral("Heures manquées, par classe")}));
-    absences->_basculer_le_detail(true);
+    essai::acces(absences.get())._basculer_le_detail(true);
     EXPECT_EQ(titres_des_cartes(*absences),
               (QStringList{QStringLiteral("Quatorze derniers jours"), QStringLiteral("Heures manquées, par classe"),
                            QStringLiteral("Par statut")}));
-    absences->_basculer_le_detail(false);
+    essai::acces(absences.get())._basculer_le_detail(false);
     EXPECT_EQ(titres_des_cartes(*absences).size(), 2);
 
     // A resource that cannot be grouped draws every chart of its entry.
@@ -153,7 +154,7 @@ TEST(VueDEnsemble, les_graphiques_du_mode_d_affichage) {
     auto e = banc.ecran(QStringLiteral("encaissements"));
     e->charger();
     EXPECT_FALSE(e->regroupable);
-    EXPECT_EQ(e->_graphes().size(), 3);
+    EXPECT_EQ(essai::acces(e.get())._graphes().size(), 3);
     EXPECT_EQ(titres_des_cartes(*e),
               (QStringList{QStringLiteral("Par mois et par mode"), QStringLiteral("Recouvrement de l'année"),
                            QStringLiteral("Par classe")}));
@@ -174,7 +175,7 @@ TEST(VueDEnsemble, un_tableau_coupe_compte_toutes_les_lignes_de_la_demande) {
                });
     auto e = banc.ecran(QStringLiteral("encaissements"));
     e->charger();
-    ASSERT_TRUE(e->_tronque());
+    ASSERT_TRUE(essai::acces(e.get())._tronque());
     EXPECT_EQ(e->lignes.size(), 5000u);
     EXPECT_EQ(comptees, 6000u);
     EXPECT_EQ(tout, true);
@@ -186,8 +187,8 @@ TEST(VueDEnsemble, un_tableau_coupe_compte_toutes_les_lignes_de_la_demande) {
 
     // A column filter over the cut table: counted over every row of the resource as well.
     e->recherche->setText(QString());
-    e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")),
-                    QSet<QString>{QStringLiteral("Chèque")});
+    essai::acces(e.get())._filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")),
+                                       QSet<QString>{QStringLiteral("Chèque")});
     EXPECT_EQ(comptees, 400u);
     EXPECT_EQ(tout, false);
 
@@ -213,7 +214,7 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
     banc.serie(QStringLiteral("encaissements_par_classe"), fixe(12));
     auto e = banc.ecran(QStringLiteral("encaissements"));
     e->charger();
-    ASSERT_EQ(e->_rangee_graphiques->count(), 3);
+    ASSERT_EQ(essai::acces(e.get())._rangee_graphiques()->count(), 3);
     // Only what a chart draws beyond the standard height is cut down to the row's.
     EXPECT_EQ(toile_de(*e, 1)->minimumHeight(), graphiques::HAUTEUR);
     EXPECT_EQ(toile_de(*e, 1)->maximumHeight(), ressource::HAUTEUR_ENSEMBLE);
@@ -228,8 +229,8 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
     e->recherche->setText(QStringLiteral("cheque"));
     EXPECT_EQ(titres_des_cartes(*e),
               (QStringList{QStringLiteral("Recouvrement de l'année"), QStringLiteral("Par classe")}));
-    EXPECT_EQ(e->_rangee_graphiques->stretch(0), 3);
-    EXPECT_EQ(e->_rangee_graphiques->stretch(1), 2);
+    EXPECT_EQ(essai::acces(e.get())._rangee_graphiques()->stretch(0), 3);
+    EXPECT_EQ(essai::acces(e.get())._rangee_graphiques()->stretch(1), 2);
 
     // A throwing series: left out, said in the log, the others placed; a series one value short is
     // drawn without its last category.
@@ -260,10 +261,10 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
     e->recherche->setText(QStringLiteral("cheque"));
     EXPECT_TRUE(e->carte_graphique->isHidden());
     EXPECT_TRUE(e->bouton_graphique->isChecked());
-    EXPECT_EQ(e->_rangee_graphiques->count(), 0);
+    EXPECT_EQ(essai::acces(e.get())._rangee_graphiques()->count(), 0);
     e->recherche->setText(QString());
     EXPECT_FALSE(e->carte_graphique->isHidden());
-    EXPECT_EQ(e->_rangee_graphiques->count(), 1);
+    EXPECT_EQ(essai::acces(e.get())._rangee_graphiques()->count(), 1);
 }
 
 TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
@@ -302,7 +303,7 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     banc.serie(QStringLiteral("encaissements_par_classe"), {});  // these two charts alone
     auto e = banc.ecran(QStringLiteral("encaissements"));
     e->charger();
-    ASSERT_EQ(e->_rangee_graphiques->count(), 2);
+    ASSERT_EQ(essai::acces(e.get())._rangee_graphiques()->count(), 2);
     graphiques::Toile* mois = toile_de(*e, 0);
     ASSERT_TRUE(mois->cliquable());
     EXPECT_EQ(mois->indice(), QStringLiteral("Cliquer pour filtrer le tableau"));
@@ -325,8 +326,8 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     EXPECT_EQ(e->lignes.size(), 4u);
 
     // A header filter on another column stays; September's cash segment filters date and mode.
-    e->_filtrer_par(QStringLiteral("classe_nom"), rang_de(*e, QStringLiteral("classe_nom")),
-                    QSet<QString>{QStringLiteral("5e B"), QStringLiteral("6e A")});
+    essai::acces(e.get())._filtrer_par(QStringLiteral("classe_nom"), rang_de(*e, QStringLiteral("classe_nom")),
+                                       QSet<QString>{QStringLiteral("5e B"), QStringLiteral("6e A")});
     cliquer(toile_de(*e, 0), series::libelle_mois(2026, 9), QStringLiteral("Espèces"));
     EXPECT_EQ(e->lignes.size(), 2u);
     for (const Json& l : e->lignes) EXPECT_EQ(l["mode_libelle"], "Espèces");
@@ -340,7 +341,7 @@ TEST(VueDEnsemble, un_clic_filtre_le_tableau_et_les_filtres_se_retirent) {
     EXPECT_FALSE(e->bouton_tout_voir->isHidden());
     // The clicked chart went at the redraw, once control came back to the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(e->_rangee_graphiques->count(), 2);
+    EXPECT_EQ(essai::acces(e.get())._rangee_graphiques()->count(), 2);
 
     // Lifting the filters keeps the search.
     e->recherche->setText(QStringLiteral("cheque"));
@@ -393,8 +394,8 @@ TEST(VueDEnsemble, fermer_la_vue_d_ensemble_se_retient_pour_la_ressource) {
         e->bouton_graphique->setChecked(false);
         EXPECT_TRUE(e->carte_graphique->isHidden());
         // Closed: nothing is computed; « Retirer les filtres » still follows the filters.
-        e->_filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")),
-                        QSet<QString>{QStringLiteral("Chèque")});
+        essai::acces(e.get())._filtrer_par(QStringLiteral("mode_libelle"), rang_de(*e, QStringLiteral("mode_libelle")),
+                                           QSet<QString>{QStringLiteral("Chèque")});
         EXPECT_EQ(appels, 1);
         EXPECT_FALSE(e->bouton_tout_voir->isHidden());
     }

@@ -4,6 +4,7 @@
 #include "banc.h"
 
 #include "catalogue/ressources.h"
+#include "soutien/acces/ressource.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/enseignant/emploi.h"
@@ -51,7 +52,7 @@ struct Ecran {
 // The value a form shows for a key of the slots' catalogue entry, as text.
 QString valeur(formulaire::FormulaireRessource* f, const QString& cle) {
     for (const ressources::Champ& c : f->ressource.champs)
-        if (c.cle == cle) return valeurs::texte_ou_vide(f->_lire_valeur(c));
+        if (c.cle == cle) return valeurs::texte_ou_vide(essai::acces(f)._lire_valeur(c));
     return QStringLiteral("<absent>");
 }
 

@@ -141,7 +141,7 @@ TEST(Touches, suppr_et_echap_dans_les_champs_d_un_formulaire_restent_au_champ) {
         espace->aller_a(code);
         ASSERT_GT(liste->tableau->rowCount(), 1) << cas.champ;
         const int lignes = liste->tableau->rowCount();
-        liste->_selectionner(valeurs::texte_de(liste->lignes.front(), "id"));
+        liste->selectionner(valeurs::texte_de(liste->lignes.front(), "id"));
         ASSERT_FALSE(liste->courant.isEmpty());
         ASSERT_TRUE(espace->executer(QStringLiteral("nouveau"))) << cas.champ;
         auto* f = liste->formulaire_ouvert();

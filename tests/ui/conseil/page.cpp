@@ -147,7 +147,7 @@ TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
     EXPECT_EQ(b3.value("decision_retenue", ""), "Redouble");
     EXPECT_EQ(b3.value("appreciation_retenue", ""), "Bon travail");
     EXPECT_EQ(page.etat->text(), QStringLiteral("4 élèves · rien de modifié"));
-    EXPECT_FALSE(ecran->_lot_hors_ligne);
+    EXPECT_FALSE(ecran->lot_hors_ligne);
     page.enregistrer();
     EXPECT_EQ(page.bandeau->texte(), QStringLiteral("Rien de modifié."));
 

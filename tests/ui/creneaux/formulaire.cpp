@@ -57,7 +57,7 @@ struct Formulaire : ::testing::Test {
 
     void poser(FormulaireCreneau& f, const char* cle, const Json& valeur) {
         for (const ressources::Champ& c : r.champs)
-            if (c.cle == QString::fromLatin1(cle)) f._poser_valeur(c, valeur);
+            if (c.cle == QString::fromLatin1(cle)) f.poser_valeur(c, valeur);
     }
     // A creation of 6e A on the day and hours given.
     std::unique_ptr<FormulaireCreneau> nouveau(const char* jour, const char* debut, const char* fin,

@@ -5,6 +5,7 @@
 // write failure said and not taken for a success).
 #include "editeur.h"
 
+#include "soutien/acces/editeur.h"
 #include "soutien/soutien.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/widgets.h"
@@ -196,7 +197,7 @@ TEST(Fichiers, modele_d_un_autre_document_et_texte) {
     EXPECT_EQ(n.e->type_document, QStringLiteral("bulletin"));
     EXPECT_EQ(n.e->choix_type->currentData().toString(), QStringLiteral("bulletin"));
     EXPECT_EQ(n.e->nom->text(), QStringLiteral("Essai"));
-    EXPECT_EQ(n.e->_choisi, std::nullopt);
+    EXPECT_EQ(essai::acces(n.e.get())._choisi(), std::nullopt);
     EXPECT_EQ(n.e->modele["blocs"].size(), mise_en_page::defaut(QStringLiteral("bulletin"))["blocs"].size());
     EXPECT_EQ(n.message(), QStringLiteral("Modèle repris. Ses images, propres à l'école d'origine, ne suivent pas."));
     // A text: a block placed by the page, chosen; on a card at 2, 2 of 81.6 × 50.
@@ -204,7 +205,7 @@ TEST(Fichiers, modele_d_un_autre_document_et_texte) {
     choisi = texte;
     c.cliquer(QStringLiteral("Importer…"));
     ASSERT_EQ(c.e->modele["blocs"].size(), 1u);
-    EXPECT_EQ(c.e->_choisi, std::optional<int>(0));
+    EXPECT_EQ(essai::acces(c.e.get())._choisi(), std::optional<int>(0));
     const Json& t = c.bloc(0);
     EXPECT_EQ(valeurs::champ(t, "contenu"), Json("Je soussigné, {ecole.directeur}."));
     EXPECT_EQ(valeurs::champ(t, "align"), Json("justifie"));
@@ -243,7 +244,7 @@ TEST(Fichiers, fond_pdf_a4_et_page_trop_haute) {
     EXPECT_EQ(valeurs::champ(a.bloc(0), "fichier"), Json("img-1"));
     EXPECT_EQ(valeurs::champ(a.bloc(0), "ajuster"), Json(false));
     EXPECT_EQ(a.bloc(0)["l"], Json(210));
-    EXPECT_EQ(a.e->_choisi, std::optional<int>(0));
+    EXPECT_EQ(essai::acces(a.e.get())._choisi(), std::optional<int>(0));
     EXPECT_EQ(a.message(), QStringLiteral("Fond de page posé sous les blocs."));
     // Refused by the service: the background block goes again.
     a.accepter = false;

@@ -1,6 +1,7 @@
 // The gestures of the page canvas, with the mouse and the keyboard: drag, stretch by the corner,
 // a block dropped off the page, the nudges, deletion from the keyboard, the Control-wheel zoom.
 #include "editeur.h"
+#include "soutien/acces/editeur.h"
 
 #include <QDoubleSpinBox>
 #include <QWheelEvent>
@@ -27,7 +28,7 @@ TEST(Gestes, glisser_puis_etirer_par_le_coin) {
     // A press on the corner of a block not chosen chooses it and drags it.
     const QPoint coin = b.point(50 + 40 - 0.7, 50 + 30 - 0.7);
     b.presser(coin);
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(0));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
     const QPoint loin = b.point(50 + 40 - 0.7 + 20, 50 + 30 - 0.7 + 10);
     b.glisser(loin);
     b.lacher(loin);
@@ -49,15 +50,15 @@ TEST(Gestes, glisser_puis_etirer_par_le_coin) {
     EXPECT_NEAR(b.val(0, "l"), 52.3, 0.6);
     EXPECT_NEAR(b.val(0, "h"), 34.1, 0.6);
     EXPECT_TRUE(sur_la_grille(b.val(0, "l")) && sur_la_grille(b.val(0, "h")));
-    EXPECT_EQ(b.e->_items[0]->rect().width(), b.val(0, "l") * 3);
+    EXPECT_EQ(essai::acces(b.e.get())._items()[0]->rect().width(), b.val(0, "l") * 3);
 
     // Stretched to the left of its left edge and above its top: never under 3 units (1 mm).
     const double l = b.val(0, "l"), h = b.val(0, "h");
     b.presser(b.point(x + l - 0.7, y + h - 0.7));
     const QPoint hors = b.point(x - 15, y - 15);
     b.glisser(hors);
-    EXPECT_EQ(b.e->_items[0]->rect(), QRectF(0, 0, 3, 3));
-    EXPECT_EQ(b.e->_items[0]->pos(), QPointF(x * 3, y * 3));
+    EXPECT_EQ(essai::acces(b.e.get())._items()[0]->rect(), QRectF(0, 0, 3, 3));
+    EXPECT_EQ(essai::acces(b.e.get())._items()[0]->pos(), QPointF(x * 3, y * 3));
     b.lacher(hors);
     EXPECT_EQ(b.val(0, "l"), 1.0);
     EXPECT_EQ(b.val(0, "h"), 1.0);
@@ -74,12 +75,12 @@ TEST(Gestes, hors_de_la_page_et_ligne) {
     b.lacher(vers);
     EXPECT_EQ(b.val(1, "x"), 210 - 25);
     EXPECT_EQ(b.val(1, "y"), 297 - 25);
-    EXPECT_EQ(b.e->_items[1]->pos(), QPointF(185 * 3, 272 * 3));
+    EXPECT_EQ(essai::acces(b.e.get())._items()[1]->pos(), QPointF(185 * 3, 272 * 3));
 
     // A line stored 0 mm high shows 1 mm high; stretching it changes its length only.
-    EXPECT_EQ(b.e->_items[3]->rect().height(), 3.0);
+    EXPECT_EQ(essai::acces(b.e.get())._items()[3]->rect().height(), 3.0);
     b.cliquer_mm(60, 260.5);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(3));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(3));
     b.presser(b.point(119.6, 260.6));
     const QPoint plus = b.point(140, 270);
     b.glisser(plus);
@@ -96,7 +97,7 @@ TEST(Gestes, hors_de_la_page_et_ligne) {
 TEST(Gestes, fleches_et_suppression) {
     Banc b(ligne_a4());
     b.cliquer_mm(5, 105);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(2));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(2));
     // The click snapped 0.2 to 0 already; one more step to the left stays at 0.
     struct Cas {
         Qt::Key touche;
@@ -120,39 +121,39 @@ TEST(Gestes, fleches_et_suppression) {
 
     // Shift+Right on a 25 mm block at 182 stops at the page's right edge.
     b.cliquer_mm(130, 210);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(1));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(1));
     for (int k = 0; k < 13; ++k) QTest::keyClick(b.e->vue, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(b.val(1, "x"), 185);
 
     // Backspace removes the chosen block as Delete does; the next one is chosen.
     QTest::keyClick(b.e->vue, Qt::Key_Backspace);
     EXPECT_EQ(b.nombre_de_blocs(), 4);
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(1));
     QTest::keyClick(b.e->vue, Qt::Key_Delete);
     EXPECT_EQ(b.nombre_de_blocs(), 3);
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(1));
     EXPECT_EQ(valeurs::texte_de(b.bloc(1), "type"), QStringLiteral("ligne"));
 }
 
 TEST(Gestes, un_seul_bloc_choisi) {
     Banc b(ligne_a4());
     b.cliquer_mm(60, 60);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
     // Control and a click on another block choose that one alone; on the chosen one, keep it.
     QTest::mouseClick(b.ecran(), Qt::LeftButton, Qt::ControlModifier, b.point(130, 210));
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(1));
     EXPECT_EQ(b.e->scene->selectedItems().size(), 1);
     EXPECT_EQ(b.e->liste->currentRow(), 1);
     QTest::mouseClick(b.ecran(), Qt::LeftButton, Qt::ControlModifier, b.point(130, 210));
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
-    EXPECT_TRUE(b.e->_items[1]->isSelected());
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(1));
+    EXPECT_TRUE(essai::acces(b.e.get())._items()[1]->isSelected());
 }
 
 TEST(Gestes, curseurs_au_survol) {
     Banc b(ligne_a4());
     const auto curseur = [&](double x, double y) {
         QTest::mouseMove(b.ecran(), b.point(x, y));
-        return b.e->_items[0]->cursor().shape();
+        return essai::acces(b.e.get())._items()[0]->cursor().shape();
     };
     // Not chosen: the move cursor, even on the corner; chosen: the corner stretches.
     EXPECT_EQ(curseur(89.5, 79.5), Qt::SizeAllCursor);

@@ -7,6 +7,8 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/editeur.h"
+#include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
@@ -167,7 +169,7 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
         ASSERT_NE(ed, nullptr);
         if (ed->images.contains(QStringLiteral("fichier:") + image)) break;
         ed->reject();
-        if (e->_vignettes()->_fil) e->_vignettes()->_fil->wait();
+        if (essai::acces(e.get())._vignettes()->_fil) essai::acces(e.get())._vignettes()->_fil->wait();
         QApplication::processEvents();
     }
     EXPECT_EQ(ed->identifiant, id);
@@ -268,7 +270,7 @@ TEST(Instance, image_du_bulletin_de_l_ecole_de_demo) {
     ASSERT_GT(ed->liste->count(), 3);
     QTest::mouseClick(ed->liste->viewport(), Qt::LeftButton, {},
                       ed->liste->visualItemRect(ed->liste->item(3)).center());
-    ASSERT_EQ(ed->_choisi, std::optional<int>(3));
+    ASSERT_EQ(essai::acces(ed)._choisi(), std::optional<int>(3));
     ASSERT_TRUE(soutien::attendre(
         [&] {
             auto* x = ed->reglages->findChild<QWidget*>(QStringLiteral("reglage_x"));

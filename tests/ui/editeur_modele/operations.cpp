@@ -2,6 +2,7 @@
 // removal, order, the limit of blocks; the whole page reached from the keyboard at 1024 × 600.
 #include "editeur.h"
 
+#include "soutien/acces/editeur.h"
 #include "soutien/theme_pose.h"
 
 #include <QDoubleSpinBox>
@@ -51,15 +52,15 @@ TEST(Blocs, palette_libelles_et_places) {
         b.cliquer(QString::fromUtf8(c.bouton));
         ASSERT_EQ(b.nombre_de_blocs(), r + 1);
         // The new block lies on top and is chosen, in the list as on the page.
-        EXPECT_EQ(b.e->_choisi, std::optional<int>(r));
+        EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(r));
         EXPECT_EQ(b.e->liste->currentRow(), r);
-        EXPECT_TRUE(b.e->_items[static_cast<size_t>(r)]->isSelected());
+        EXPECT_TRUE(essai::acces(b.e.get())._items()[static_cast<size_t>(r)]->isSelected());
         EXPECT_EQ(b.e->liste->item(r)->text(), QString::fromUtf8(c.libelle));
         EXPECT_EQ(b.val(r, "x"), c.x) << c.bouton;
         EXPECT_EQ(b.val(r, "y"), c.y) << c.bouton;
         EXPECT_EQ(b.val(r, "l"), c.l) << c.bouton;
         EXPECT_EQ(b.val(r, "h"), c.h) << c.bouton;
-        EXPECT_EQ(b.e->_items[static_cast<size_t>(r)]->zValue(), r);
+        EXPECT_EQ(essai::acces(b.e.get())._items()[static_cast<size_t>(r)]->zValue(), r);
         ++r;
     }
     // The pane of the chosen block: its title, then its four geometry rows, bound to the page's size.
@@ -96,15 +97,15 @@ TEST(Blocs, dupliquer_retirer_reordonner) {
     Banc b(ligne);
     // A list row chooses the same block on the page and makes it the page's keyboard target.
     cliquer_la_ligne(b, 1);
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(1));
-    EXPECT_TRUE(b.e->_items[1]->isSelected());
-    EXPECT_EQ(b.e->scene->focusItem(), b.e->_items[1]);
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(1));
+    EXPECT_TRUE(essai::acces(b.e.get())._items()[1]->isSelected());
+    EXPECT_EQ(b.e->scene->focusItem(), essai::acces(b.e.get())._items()[1]);
     // Duplicated at x 185 on A4: held inside the right edge, 3 mm lower, on top and chosen.
     b.cliquer(QStringLiteral("Dupliquer"));
     ASSERT_EQ(b.nombre_de_blocs(), 4);
     EXPECT_EQ(b.val(3, "x"), 185);
     EXPECT_EQ(b.val(3, "y"), 43);
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(3));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(3));
     // The bottom block duplicated stays inside the bottom edge.
     cliquer_la_ligne(b, 2);
     b.cliquer(QStringLiteral("Dupliquer"));
@@ -116,7 +117,7 @@ TEST(Blocs, dupliquer_retirer_reordonner) {
     b.cliquer(QStringLiteral("Vers le dessus"));
     EXPECT_EQ(b.e->modele, avant);
     b.cliquer(QStringLiteral("Vers le fond"));
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(3));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(3));
     EXPECT_EQ(b.bloc(3), avant["blocs"][4]);
     EXPECT_EQ(b.bloc(4), avant["blocs"][3]);
     cliquer_la_ligne(b, 0);
@@ -128,17 +129,17 @@ TEST(Blocs, dupliquer_retirer_reordonner) {
     cliquer_la_ligne(b, 2);
     const Json suivant = b.bloc(3);
     b.cliquer(QStringLiteral("Retirer"));
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(2));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(2));
     EXPECT_EQ(b.bloc(2), suivant);
     cliquer_la_ligne(b, 3);
     b.cliquer(QStringLiteral("Retirer"));
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(2));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(2));
     b.cliquer(QStringLiteral("Retirer"));
     b.cliquer(QStringLiteral("Retirer"));
     EXPECT_EQ(b.nombre_de_blocs(), 1);
     b.cliquer(QStringLiteral("Retirer"));
     EXPECT_EQ(b.nombre_de_blocs(), 0);
-    EXPECT_EQ(b.e->_choisi, std::nullopt);
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::nullopt);
     EXPECT_EQ(b.e->liste->currentRow(), -1);
     ASSERT_EQ(b.e->formulaire->rowCount(), 1);
     auto* indice = qobject_cast<QLabel*>(b.e->formulaire->itemAt(0, QFormLayout::SpanningRole)->widget());
@@ -151,9 +152,9 @@ TEST(Blocs, dupliquer_retirer_reordonner) {
 
     // A click on an empty part of the page clears the choice.
     b.cliquer(QStringLiteral("Cadre"));
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(0));
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
     b.cliquer_mm(5, 5);
-    EXPECT_EQ(b.e->_choisi, std::nullopt);
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::nullopt);
     EXPECT_EQ(b.e->liste->currentRow(), -1);
 }
 
@@ -192,9 +193,9 @@ TEST(Clavier, tout_au_clavier_en_1024_sur_600) {
     };
     ASSERT_TRUE(tabuler_jusqu_a(b.e->liste));
     QTest::keyClick(b.e->liste, Qt::Key_End);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(1));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(1));
     QTest::keyClick(b.e->liste, Qt::Key_Home);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
 
     // Then the page: drawn with the theme's focus ring, and the arrows move the chosen block.
     const QImage sans = b.e->vue->grab().toImage();

@@ -3,6 +3,7 @@
 // grades-table columns, the image rows; the pane and the footer from the keyboard at 1024 × 600.
 #include "editeur.h"
 
+#include "soutien/acces/editeur.h"
 #include "soutien/theme_pose.h"
 #include "ui/kit/modale.h"
 
@@ -74,7 +75,7 @@ TEST(Reglages, rangees_de_chaque_genre_dans_l_ordre) {
     // Nothing chosen: the hint alone.
     EXPECT_EQ(rangees(*b.e), QStringList{QStringLiteral("Choisissez un bloc sur la page, ou ajoutez-en un.")});
     cliquer_la_ligne(b, 0);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
     EXPECT_EQ(rangees(*b.e),
               (QStringList{QStringLiteral("<b>Texte</b>"), QStringLiteral("Gauche (mm)"), QStringLiteral("Haut (mm)"),
                            QStringLiteral("Largeur (mm)"), QStringLiteral("Hauteur (mm)"), QStringLiteral("Contenu"),
@@ -131,7 +132,7 @@ TEST(Reglages, choisir_n_ecrit_rien_et_une_decimale_en_francais) {
     Banc b(un_bloc(texte));
     const Json avant = b.bloc(0);
     cliquer_la_ligne(b, 0);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
     EXPECT_EQ(b.bloc(0), avant);
     EXPECT_EQ(reglage<QDoubleSpinBox>(b, QStringLiteral("reglage_taille"))->text(), QStringLiteral("72,0"));
 

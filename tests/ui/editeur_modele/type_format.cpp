@@ -1,6 +1,7 @@
 // The document type, the page format, the return to the delivered template and the number boxes
 // of the settings pane.
 #include "editeur.h"
+#include "soutien/acces/editeur.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -27,7 +28,7 @@ TEST(TypeFormat, carte_scolaire_sur_un_nouveau_certificat) {
     EXPECT_EQ(b.e->choix_format->currentData().toString(), QStringLiteral("carte"));
     EXPECT_EQ(b.e->scene->sceneRect(), QRectF(-20, -20, 296.8, 202));
     EXPECT_EQ(b.e->fond->pixmap().size(), QSize(514, 324));
-    EXPECT_EQ(b.e->_choisi, std::nullopt);
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::nullopt);
     EXPECT_EQ(b.e->liste->count(), b.nombre_de_blocs());
     // A change of type keeps the zoom.
     EXPECT_EQ(b.e->vue->transform(), zoom);
@@ -51,12 +52,12 @@ TEST(TypeFormat, repartir_du_modele_livre) {
     const Paires ecoles = {{QStringLiteral("e1"), QStringLiteral("A")}, {QStringLiteral("e2"), QStringLiteral("B")}};
     Banc b(ligne, ecoles, QStringLiteral("e1"));
     b.cliquer_mm(20, 20);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
     b.cliquer(QStringLiteral("Repartir du modèle livré"));
     EXPECT_EQ(b.e->modele, mise_en_page::normaliser(mise_en_page::defaut(QStringLiteral("attestation_reussite"))));
     EXPECT_EQ(b.e->choix_format->currentData().toString(), QStringLiteral("a4_portrait"));
     EXPECT_EQ(b.e->scene->sceneRect(), QRectF(-20, -20, 670, 931));
-    EXPECT_EQ(b.e->_choisi, std::nullopt);
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::nullopt);
     EXPECT_EQ(b.e->nom->text(), QStringLiteral("Attestation 2026"));
     EXPECT_EQ(b.e->choix_ecole->currentData().toString(), QStringLiteral("e2"));
     EXPECT_FALSE(b.e->actif->isChecked());
@@ -72,15 +73,15 @@ TEST(TypeFormat, a4_vers_la_carte_garde_les_blocs) {
     Banc b(ligne);
     const Json blocs = b.e->modele["blocs"];
     b.cliquer_mm(20, 20);
-    ASSERT_EQ(b.e->_choisi, std::optional<int>(0));
+    ASSERT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
     const double avant = b.e->vue->transform().m11();
     b.prendre(b.e->choix_format, rang_de(b.e->choix_format, "carte"));
     // Blocks neither moved nor scaled; the one that no longer fits is reported; the chosen stays
     // chosen and the whole card is fitted in the view.
     EXPECT_EQ(b.e->modele["blocs"], blocs);
     EXPECT_EQ(b.e->modele["page"]["format"], "carte");
-    EXPECT_EQ(b.e->_choisi, std::optional<int>(0));
-    EXPECT_TRUE(b.e->_items[0]->isSelected());
+    EXPECT_EQ(essai::acces(b.e.get())._choisi(), std::optional<int>(0));
+    EXPECT_TRUE(essai::acces(b.e.get())._items()[0]->isSelected());
     EXPECT_TRUE(b.e->verdict->text().contains(QStringLiteral(" : sort de la page (")));
     EXPECT_FALSE(b.e->bouton_enregistrer->isEnabled());
     EXPECT_EQ(b.e->scene->sceneRect(), QRectF(-20, -20, 296.8, 202));
@@ -116,7 +117,7 @@ TEST(TypeFormat, boites_de_nombres) {
     QTest::mouseClick(gauche, Qt::LeftButton);
     QTest::keyClick(gauche, Qt::Key_Up);
     EXPECT_EQ(b.val(0, "x"), 13);
-    EXPECT_EQ(b.e->_items[0]->pos().x(), 39);
+    EXPECT_EQ(essai::acces(b.e.get())._items()[0]->pos().x(), 39);
     EXPECT_NE(b.e->fond->pixmap().toImage(), avant);
     QTest::keyClick(gauche, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(gauche, QStringLiteral("7,3"));

@@ -11,6 +11,7 @@
 #include "api/recus.h"
 #include "reglages.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/ressource.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -125,7 +126,7 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
 
     // Online: the school's book is opened, the first number taken, the server's row kept.
     e->nouveau();
-    e->_enregistrer(versement(inscriptions[0]));
+    essai::acces(e.get())._enregistrer(versement(inscriptions[0]));
     ASSERT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
     const auto carnet = recus::charger(p.banc.miroir->dossier(), ecole);
     ASSERT_TRUE(carnet && carnet->ouvert());
@@ -144,7 +145,7 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     hors.ecole = ecole;
     e->client = &hors;
     e->nouveau();
-    e->_enregistrer(versement(inscriptions[1]));
+    essai::acces(e.get())._enregistrer(versement(inscriptions[1]));
     ASSERT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
     const QString second = e->courant;
     const auto operation = p.file->operation(second);
@@ -180,11 +181,11 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     p.client->ecole.clear();
     const long long avant = recus::charger(p.banc.miroir->dossier(), ecole)->dernier;
     e->nouveau();
-    e->_enregistrer(versement(Json{{"id", "inscription-absente"}}));
+    essai::acces(e.get())._enregistrer(versement(Json{{"id", "inscription-absente"}}));
     EXPECT_EQ(message_du_formulaire(*e), ressource::CHOISIR_L_ECOLE);
     EXPECT_EQ(recus::charger(p.banc.miroir->dossier(), ecole)->dernier, avant);
     // With the enrolment held, its school's book numbers it.
-    e->_enregistrer(versement(inscriptions[0]));
+    essai::acces(e.get())._enregistrer(versement(inscriptions[0]));
     EXPECT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
     EXPECT_EQ(valeurs::texte_de(p.banc.miroir->lire(QStringLiteral("encaissements"), e->courant).value_or(Json()),
                                 "numero_recu"),
@@ -202,13 +203,13 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     const QString chemin = QStringLiteral("/ressources/classes/") + id + QLatin1Char('/');
 
     // Changed elsewhere meanwhile: the conflict, the server's version in the mirror.
-    e->_selectionner(id);
+    e->selectionner(id);
     e->modifier();
     ASSERT_TRUE(e->formulaire_ouvert());
     const auto ailleurs =
         instance.appeler(QStringLiteral("PATCH"), chemin, Json{{"salle", "Salle 99"}}, instance.jeton());
     ASSERT_EQ(ailleurs.statut, 200);
-    e->_enregistrer(Json{{"salle", "Salle 12"}});
+    essai::acces(e.get())._enregistrer(Json{{"salle", "Salle 12"}});
     EXPECT_FALSE(e->formulaire_ouvert());
     EXPECT_EQ(e->bandeau->texte(), ressource::CONFLIT);
     const Json miroir = p.banc.miroir->lire(QStringLiteral("classes"), id).value_or(Json());
@@ -216,9 +217,9 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     EXPECT_EQ(miroir["updated_at"], ailleurs.json["updated_at"]);
     EXPECT_EQ(p.file->nombre(), 0);
     // Again from the fresh version: taken.
-    e->_selectionner(id);
+    e->selectionner(id);
     e->modifier();
-    e->_enregistrer(Json{{"salle", "Salle 12"}});
+    essai::acces(e.get())._enregistrer(Json{{"salle", "Salle 12"}});
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Enregistré."));
     EXPECT_EQ(p.banc.miroir->lire(QStringLiteral("classes"), id).value_or(Json())["salle"], "Salle 12");
 
@@ -237,7 +238,7 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     }
     ASSERT_GE(parties.size(), 2);
     e->nouveau();
-    e->_enregistrer(Json::object());
+    essai::acces(e.get())._enregistrer(Json::object());
     EXPECT_EQ(message_du_formulaire(*e), QStringLiteral("L'établissement a répondu : ") +
                                              QString::fromStdString(refus.json["message"].get<std::string>()) +
                                              QStringLiteral(" — ") + parties.join(QStringLiteral("; ")));
@@ -269,8 +270,8 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     comptable.banc.poser(QStringLiteral("classes"), {classe});
     auto c = comptable.ecran(QStringLiteral("classes"));
     EXPECT_FALSE(c->bouton_modifier->isVisible());
-    c->_ouvrir_formulaire(classe);
-    c->_enregistrer(Json{{"salle", "Salle 1"}});
+    essai::acces(c.get())._ouvrir_formulaire(classe);
+    essai::acces(c.get())._enregistrer(Json{{"salle", "Salle 1"}});
     EXPECT_EQ(message_du_formulaire(*c),
               QStringLiteral("L'établissement a répondu : ") + QString::fromStdString(phrase));
     EXPECT_EQ(comptable.file->nombre(), 0);
@@ -296,7 +297,7 @@ TEST(Instance, suppressions_arretees_au_premier_refus) {
     p.tirer();
     auto e = p.ecran(QStringLiteral("classes"));
     const QString id_pleine = valeurs::texte_de(pleine, "id");
-    e->_selectionner(vides[0]);
+    e->selectionner(vides[0]);
     e->courants = {vides[0], id_pleine, vides[1]};
     e->supprimer();
     const auto lire = [&](const QString& id) {
@@ -331,9 +332,9 @@ TEST(Instance, classe_renommee_vue_sur_un_autre_poste_et_effectifs) {
     const QString nouveau = valeurs::texte_de(classe, "nom") + QStringLiteral(" (renommée)");
 
     auto classes = a.ecran(QStringLiteral("classes"));
-    classes->_selectionner(id);
+    classes->selectionner(id);
     classes->modifier();
-    classes->_enregistrer(Json{{"nom", nouveau.toStdString()}});
+    essai::acces(classes.get())._enregistrer(Json{{"nom", nouveau.toStdString()}});
     ASSERT_EQ(classes->bandeau->texte(), QStringLiteral("Enregistré."));
 
     b.tirer();

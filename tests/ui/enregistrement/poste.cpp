@@ -7,6 +7,7 @@
 
 #include "api/recus.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/ressource.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_decrite.h"
 #include "ui/kit/modale.h"
@@ -97,7 +98,7 @@ TEST(Poste, creation_et_modifications_hors_ligne) {
     // A creation: one try, then queued under the new identifier, the row kept locally.
     e->nouveau();
     ASSERT_TRUE(e->formulaire_ouvert());
-    e->_enregistrer(Json{{"nom", "4e C"}, {"ecole", "E1"}});
+    essai::acces(e.get())._enregistrer(Json{{"nom", "4e C"}, {"ecole", "E1"}});
     ASSERT_EQ(p.requetes.size(), 1u);
     EXPECT_EQ(p.requetes[0].methode, QStringLiteral("POST"));
     EXPECT_TRUE(p.requetes[0].url.endsWith(QStringLiteral("/api/v1/ressources/classes/")));
@@ -128,11 +129,11 @@ TEST(Poste, creation_et_modifications_hors_ligne) {
 
     // Two changes of one server row: one operation "modif:", its stamp as stored.
     for (const char* nom : {"6e A bis", "6e A ter"}) {
-        e->_selectionner(QStringLiteral("c1"));
+        e->selectionner(QStringLiteral("c1"));
         e->modifier();
         ASSERT_TRUE(e->formulaire_ouvert());
         EXPECT_EQ(e->formulaire_ouvert()->courant, QStringLiteral("c1"));
-        e->_enregistrer(Json{{"nom", nom}});
+        essai::acces(e.get())._enregistrer(Json{{"nom", nom}});
     }
     ASSERT_EQ(p.requetes.size(), 3u);
     EXPECT_EQ(p.requetes[1].methode, QStringLiteral("PATCH"));
@@ -149,14 +150,14 @@ TEST(Poste, creation_et_modifications_hors_ligne) {
     EXPECT_EQ(c1["_local"], true);
 
     // An empty stamp sends null; a row gone from the mirror saves as a creation.
-    e->_selectionner(QStringLiteral("c2"));
+    e->selectionner(QStringLiteral("c2"));
     e->modifier();
-    e->_enregistrer(Json{{"nom", "5e B bis"}});
+    essai::acces(e.get())._enregistrer(Json{{"nom", "5e B bis"}});
     EXPECT_TRUE(Poste::corps_de(p.requetes.back())["si_inchange_depuis"].is_null());
-    e->_selectionner(QStringLiteral("c2"));
+    e->selectionner(QStringLiteral("c2"));
     e->modifier();
     p.banc.miroir->retirer(QStringLiteral("classes"), {QStringLiteral("c2")});
-    e->_enregistrer(Json{{"nom", "5e B ter"}});
+    essai::acces(e.get())._enregistrer(Json{{"nom", "5e B ter"}});
     EXPECT_EQ(p.requetes.back().methode, QStringLiteral("POST"));
     EXPECT_NE(valeurs::texte_de(Poste::corps_de(p.requetes.back()), "id"), QStringLiteral("c2"));
 }
@@ -167,18 +168,18 @@ TEST(Poste, libelles_des_references_de_la_ligne_gardee) {
     p.banc.poser(QStringLiteral("eleves"),
                  {Json{{"id", "e1"}, {"nom", "Diallo"}, {"prenom", "Awa"}, {"classe", "c2"}}});
     auto e = p.ecran(QStringLiteral("eleves"));
-    const Json libelles = e->_libelles_des_references(Json{{"classe", "c1"}, {"sexe", "F"}});
+    const Json libelles = e->libelles_des_references(Json{{"classe", "c1"}, {"sexe", "F"}});
     EXPECT_EQ(libelles["classe_nom"], "6e A");
     auto paiements = p.banc.ecran(QStringLiteral("encaissements"), &p.client);
-    EXPECT_EQ(paiements->_libelles_des_references(Json{{"type_paiement", "mensualite"}})["type_libelle"], "Mensualité");
-    EXPECT_TRUE(paiements->_libelles_des_references(Json{{"type_paiement", nullptr}, {"inscription", ""}}).empty());
+    EXPECT_EQ(paiements->libelles_des_references(Json{{"type_paiement", "mensualite"}})["type_libelle"], "Mensualité");
+    EXPECT_TRUE(paiements->libelles_des_references(Json{{"type_paiement", nullptr}, {"inscription", ""}}).empty());
     auto sans = p.banc.ecran(QStringLiteral("eleves"), &p.client, false);
-    EXPECT_TRUE(sans->_libelles_des_references(Json{{"classe", "c1"}}).empty());
+    EXPECT_TRUE(sans->libelles_des_references(Json{{"classe", "c1"}}).empty());
 
     // The pupil changed offline shows its new class's name at once.
-    e->_selectionner(QStringLiteral("e1"));
+    e->selectionner(QStringLiteral("e1"));
     e->modifier();
-    e->_enregistrer(Json{{"classe", "c1"}});
+    essai::acces(e.get())._enregistrer(Json{{"classe", "c1"}});
     EXPECT_EQ(p.banc.miroir->lire(QStringLiteral("eleves"), QStringLiteral("e1")).value_or(Json())["classe_nom"],
               "6e A");
 }
@@ -210,10 +211,10 @@ TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
     };
     for (const Cas& c : refus) {
         p.reponse = [&c](const Requete&) { return repondre(c.statut, c.corps); };
-        e->_selectionner(QStringLiteral("c1"));
+        e->selectionner(QStringLiteral("c1"));
         e->modifier();
         e->formulaire_ouvert()->bouton_enregistrer->setEnabled(false);
-        e->_enregistrer(Json{{"nom", "Autre"}});
+        essai::acces(e.get())._enregistrer(Json{{"nom", "Autre"}});
         ASSERT_TRUE(e->formulaire_ouvert()) << c.statut;
         EXPECT_EQ(message_du_formulaire(*e), c.attendu);
         EXPECT_TRUE(e->formulaire_ouvert()->bouton_enregistrer->isEnabled());
@@ -228,7 +229,7 @@ TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
         return repondre(
             409, Json{{"erreur", "conflit"}, {"detail", "Changé."}, {"message", "Changé."}, {"serveur", serveur}});
     };
-    e->_enregistrer(Json{{"nom", "Autre"}});
+    essai::acces(e.get())._enregistrer(Json{{"nom", "Autre"}});
     EXPECT_FALSE(e->formulaire_ouvert());
     EXPECT_EQ(p.banc.miroir->lire(QStringLiteral("classes"), QStringLiteral("c1")).value_or(Json()), serveur);
     EXPECT_EQ(e->bandeau->texte(), ressource::CONFLIT);
@@ -240,7 +241,7 @@ TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
     p.reponse = [](const Requete&) { return repondre(204); };
     reseau.clear();
     e->nouveau();
-    e->_enregistrer(Json{{"nom", "3e D"}, {"ecole", "E1"}});
+    essai::acces(e.get())._enregistrer(Json{{"nom", "3e D"}, {"ecole", "E1"}});
     ASSERT_EQ(reseau.size(), 1u);
     EXPECT_TRUE(reseau.recus[0].first);
     EXPECT_EQ(reseau.recus[0].second, QString());
@@ -258,7 +259,7 @@ TEST(Poste, refus_et_conflit_dans_le_formulaire_et_la_reponse_sans_ligne) {
     // No queue: nothing can be saved.
     e->file = nullptr;
     e->nouveau();
-    e->_enregistrer(Json{{"nom", "2e E"}});
+    essai::acces(e.get())._enregistrer(Json{{"nom", "2e E"}});
     EXPECT_EQ(message_du_formulaire(*e), ressource::NI_FILE_NI_MIROIR);
 }
 
@@ -286,7 +287,7 @@ TEST(Poste, nouveau_part_du_filtre_parent_et_ouvrir_ouvre_la_ligne) {
     EXPECT_TRUE(classes->formulaire_ouvert()->defauts.empty());
 
     // The record window of a class, built from the mirror; its "Modifier" opens the form on the row.
-    classes->_selectionner(QStringLiteral("c1"));
+    classes->selectionner(QStringLiteral("c1"));
     classes->ouvrir_fiche();
     auto* fiche = qobject_cast<fiche_classe::FicheClasse*>(classes->fiche.data());
     ASSERT_TRUE(fiche);
@@ -355,7 +356,7 @@ TEST(Poste, suppressions_hors_ligne_jamais_envoyee_et_segment) {
     p.banc.poser(QStringLiteral("classes"), {Json{{"id", "a/b?c#d"}, {"nom", "6e A"}, {"ecole", "E1"}}});
     p.reponse = [](const Requete&) { return repondre(204); };
     e->recharger();
-    e->_selectionner(QStringLiteral("a/b?c#d"));
+    e->selectionner(QStringLiteral("a/b?c#d"));
     e->supprimer();
     ASSERT_EQ(p.requetes.size(), 2u);
     EXPECT_TRUE(p.requetes[1].url.endsWith(QStringLiteral("/ressources/classes/a%2Fb%3Fc%23d/")))
@@ -365,12 +366,12 @@ TEST(Poste, suppressions_hors_ligne_jamais_envoyee_et_segment) {
     // A row created offline and deleted: nothing goes, nothing waits.
     p.reponse = nullptr;
     e->nouveau();
-    e->_enregistrer(Json{{"nom", "2nde A"}, {"ecole", "E1"}});
+    essai::acces(e.get())._enregistrer(Json{{"nom", "2nde A"}, {"ecole", "E1"}});
     const QString nee = e->courant;
     ASSERT_EQ(p.file.nombre(), 1);
     const size_t avant = p.requetes.size();
     reseau.clear();
-    e->_selectionner(nee);
+    e->selectionner(nee);
     e->supprimer();
     EXPECT_EQ(p.requetes.size(), avant);
     EXPECT_EQ(p.file.nombre(), 0);
@@ -382,7 +383,7 @@ TEST(Poste, suppressions_hors_ligne_jamais_envoyee_et_segment) {
     // Cancelled: nothing.
     p.banc.poser(QStringLiteral("classes"), {Json{{"id", "c4"}, {"nom", "1re A"}, {"ecole", "E1"}}});
     e->recharger();
-    e->_selectionner(QStringLiteral("c4"));
+    e->selectionner(QStringLiteral("c4"));
     modale::Guichet non;
     non.executer = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     modale::GuichetTemporaire g2(non);
@@ -419,7 +420,7 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
         Json corps = c.corps;
         corps["type_paiement"] = "mensualite";
         corps["montant"] = 15000;
-        e->_enregistrer(corps);
+        essai::acces(e.get())._enregistrer(corps);
         if (!c.refus.isEmpty()) {
             EXPECT_EQ(message_du_formulaire(*e), c.refus);
             EXPECT_EQ(compteur(), avant);
@@ -436,7 +437,7 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
     }
     // Without `annee`, the year of today.
     e->nouveau();
-    e->_enregistrer(Json{{"inscription", "i1"}});
+    essai::acces(e.get())._enregistrer(Json{{"inscription", "i1"}});
     const auto sans_annee = p.file.operation(e->courant);
     ASSERT_TRUE(sans_annee);
     EXPECT_EQ(sans_annee->corps["numero_recu"],
@@ -445,7 +446,7 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
     // A viewed school without a book of its own: none is opened offline, nothing consumed.
     p.client.ecole = QStringLiteral("E2");
     e->nouveau();
-    e->_enregistrer(Json{{"inscription", "i1"}, {"annee", 2025}});
+    essai::acces(e.get())._enregistrer(Json{{"inscription", "i1"}, {"annee", 2025}});
     EXPECT_EQ(message_du_formulaire(*e), ressource::CARNET_HORS_LIGNE);
     EXPECT_EQ(compteur(), 7);
 }

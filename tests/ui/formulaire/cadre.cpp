@@ -3,6 +3,7 @@
 #include "soutien_formulaire.h"
 
 #include "api/client.h"
+#include "soutien/acces/ressource.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/nombre.h"
 #include "ui/kit/photo.h"
@@ -147,21 +148,23 @@ TEST(Cadre, UnWidgetParSorteDeChampPourTouteEntreeEtToutGesteDuCatalogue) {
 
 TEST(Cadre, ReglagesDesWidgetsSelonLeChamp) {
     const QDate aujourdhui = QDate::currentDate();
-    auto* date = static_cast<QDateEdit*>(FormulaireRessource::_widget_pour(Champ{.cle = "d", .type = "date"}));
+    auto* date =
+        static_cast<QDateEdit*>(essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "d", .type = "date"}));
     EXPECT_EQ(date->date(), aujourdhui);
     EXPECT_TRUE(date->calendarPopup());
     EXPECT_EQ(date->displayFormat(), QStringLiteral("dd/MM/yyyy"));
     delete date;
     auto* facultative = static_cast<formulaire::DateFacultative*>(
-        FormulaireRessource::_widget_pour(Champ{.cle = "d", .type = "date_facultative"}));
+        essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "d", .type = "date_facultative"}));
     EXPECT_EQ(facultative->valeur(), std::nullopt);
     delete facultative;
-    auto* long_ =
-        static_cast<QPlainTextEdit*>(FormulaireRessource::_widget_pour(Champ{.cle = "c", .type = "texte_long"}));
+    auto* long_ = static_cast<QPlainTextEdit*>(
+        essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "c", .type = "texte_long"}));
     EXPECT_EQ(long_->height(), 72);
     EXPECT_EQ(long_->minimumHeight(), 72);
     delete long_;
-    auto* heure = static_cast<QTimeEdit*>(FormulaireRessource::_widget_pour(Champ{.cle = "h", .type = "heure"}));
+    auto* heure =
+        static_cast<QTimeEdit*>(essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "h", .type = "heure"}));
     EXPECT_EQ(heure->displayFormat(), QStringLiteral("HH:mm"));
     delete heure;
     // Grouped amounts, plain counts; seven decimals kept, none for a whole number.
@@ -175,7 +178,7 @@ TEST(Cadre, ReglagesDesWidgetsSelonLeChamp) {
              {"latitude", "decimal", 7, false, 7},
              {"ordre", "entier", 7, false, 0}}) {
         auto* n = static_cast<nombre::ChampNombre*>(
-            FormulaireRessource::_widget_pour(Champ{.cle = cle, .type = type, .decimales = decimales}));
+            essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = cle, .type = type, .decimales = decimales}));
         EXPECT_EQ(n->grouper, groupe) << cle;
         EXPECT_EQ(n->decimales, attendues) << cle;
         delete n;
@@ -185,22 +188,23 @@ TEST(Cadre, ReglagesDesWidgetsSelonLeChamp) {
     for (const auto& [requis, defaut, compte, premier] :
          std::initializer_list<std::tuple<bool, Json, int, const char*>>{
              {true, Json(), 3, "— Choisir —"}, {false, Json(), 2, "A"}, {true, Json("b"), 2, "A"}}) {
-        auto* liste = static_cast<QComboBox*>(FormulaireRessource::_widget_pour(
+        auto* liste = static_cast<QComboBox*>(essai::Acces<FormulaireRessource>::_widget_pour(
             Champ{.cle = "c", .type = "choix", .requis = requis, .choix = deux, .defaut = defaut}));
         EXPECT_EQ(liste->count(), compte);
         EXPECT_EQ(liste->itemText(0), QString::fromUtf8(premier));
         EXPECT_EQ(liste->currentIndex(), 0);
         delete liste;
     }
-    auto* vide =
-        static_cast<QComboBox*>(FormulaireRessource::_widget_pour(Champ{.cle = "c", .type = "choix", .requis = true}));
+    auto* vide = static_cast<QComboBox*>(
+        essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "c", .type = "choix", .requis = true}));
     EXPECT_EQ(vide->count(), 1);
     delete vide;
     // Read-only: a line edit is made read-only here; any other kind is only disabled by the form.
-    auto* ligne = static_cast<QLineEdit*>(FormulaireRessource::_widget_pour(Champ{.cle = "t", .lecture_seule = true}));
+    auto* ligne = static_cast<QLineEdit*>(
+        essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "t", .lecture_seule = true}));
     EXPECT_TRUE(ligne->isReadOnly());
     delete ligne;
-    auto* inconnu = FormulaireRessource::_widget_pour(Champ{.cle = "t", .type = "couleur"});
+    auto* inconnu = essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "t", .type = "couleur"});
     EXPECT_TRUE(exactement<QLineEdit>(inconnu));
     EXPECT_FALSE(static_cast<QLineEdit*>(inconnu)->isReadOnly());
     delete inconnu;
@@ -244,16 +248,18 @@ TEST(Cadre, BlocsSurDeuxColonnesOuSurUne) {
     };
     for (const Cas& c : cas) {
         FormulaireRessource f(ressource_de(c.champs), nullptr);
-        ASSERT_EQ(f._blocs.size(), c.deux.size());
-        EXPECT_EQ(f._colonnes, 2);
-        EXPECT_EQ(f._disposer(2), c.rangs_deux);
-        for (size_t i = 0; i < c.deux.size(); ++i) EXPECT_EQ(place_de(f.grille, f._blocs[i].first), c.deux[i]) << i;
-        EXPECT_EQ(f._disposer(1), c.rangs_un);
+        ASSERT_EQ(essai::acces(f)._blocs().size(), c.deux.size());
+        EXPECT_EQ(essai::acces(f)._colonnes(), 2);
+        EXPECT_EQ(essai::acces(f)._disposer(2), c.rangs_deux);
         for (size_t i = 0; i < c.deux.size(); ++i)
-            EXPECT_EQ(place_de(f.grille, f._blocs[i].first), (Place{static_cast<int>(i), 0, 1, 1})) << i;
+            EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[i].first), c.deux[i]) << i;
+        EXPECT_EQ(essai::acces(f)._disposer(1), c.rangs_un);
+        for (size_t i = 0; i < c.deux.size(); ++i)
+            EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[i].first), (Place{static_cast<int>(i), 0, 1, 1}))
+                << i;
         EXPECT_EQ(f.grille->columnStretch(0), 1);
         EXPECT_EQ(f.grille->columnStretch(1), 0);
-        EXPECT_EQ(f._disposer(2), c.rangs_deux);
+        EXPECT_EQ(essai::acces(f)._disposer(2), c.rangs_deux);
         EXPECT_EQ(f.grille->columnStretch(1), 1);
     }
 }
@@ -274,8 +280,8 @@ TEST(Cadre, LaLargeurDe520GardeDeuxColonnes) {
                                                             {520, 2, {0, 1, 1, 1}}}) {
         f->resize(largeur, 600);
         ASSERT_EQ(f->width(), largeur);
-        EXPECT_EQ(f->_colonnes, colonnes) << largeur;
-        EXPECT_EQ(place_de(f->grille, f->_blocs[1].first), place_de_b) << largeur;
+        EXPECT_EQ(essai::acces(f)._colonnes(), colonnes) << largeur;
+        EXPECT_EQ(place_de(f->grille, essai::acces(f)._blocs()[1].first), place_de_b) << largeur;
     }
 }
 
@@ -292,7 +298,7 @@ TEST(Cadre, UnRedimensionnementAvantLesBlocsNeChangeRien) {
                     vu = true;
                     QResizeEvent etroit(QSize(300, 400), QSize(800, 600));
                     QCoreApplication::sendEvent(f, &etroit);
-                    colonnes = f->_colonnes;
+                    colonnes = essai::acces(f)._colonnes();
                     places = f->grille ? f->grille->count() : -1;
                 }
             }
@@ -306,10 +312,10 @@ TEST(Cadre, UnRedimensionnementAvantLesBlocsNeChangeRien) {
     ASSERT_TRUE(sonde.vu);
     EXPECT_EQ(sonde.colonnes, 0);
     EXPECT_EQ(sonde.places, 0);
-    EXPECT_EQ(f._colonnes, 2);
+    EXPECT_EQ(essai::acces(f)._colonnes(), 2);
     // School, then the year of the lists and the first name side by side.
-    EXPECT_EQ(place_de(f.grille, f._blocs[1].first), (Place{1, 0, 1, 1}));
-    EXPECT_EQ(place_de(f.grille, f._blocs[2].first), (Place{1, 1, 1, 1}));
+    EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[1].first), (Place{1, 0, 1, 1}));
+    EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[2].first), (Place{1, 1, 1, 1}));
 }
 
 TEST(Cadre, TitresSelonLaCreationOuLaModification) {
@@ -356,20 +362,20 @@ TEST(Cadre, ChoixDeLEcoleEtDeLAnneeDesListes) {
         EXPECT_EQ(textes, (QStringList{"—", "e3", "Collège Amadou", "Lycée Zoumana"}));
         EXPECT_EQ(donnees, (QStringList{"", "e3", "e1", "e2"}));
         EXPECT_EQ(f.choix_ecole->recherche()->placeholderText(), QStringLiteral("École…"));
-        ASSERT_GE(f._blocs.size(), 3u);
-        EXPECT_EQ(f._blocs[0].first, f.choix_ecole->parentWidget());
-        EXPECT_TRUE(f._blocs[0].second);
+        ASSERT_GE(essai::acces(f)._blocs().size(), 3u);
+        EXPECT_EQ(essai::acces(f)._blocs()[0].first, f.choix_ecole->parentWidget());
+        EXPECT_TRUE(essai::acces(f)._blocs()[0].second);
         EXPECT_EQ(etiquette_de(f.choix_ecole), QStringLiteral("École *"));
-        EXPECT_EQ(place_de(f.grille, f._blocs[0].first), (Place{0, 0, 1, 2}));
+        EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[0].first), (Place{0, 0, 1, 2}));
         // The pupils refer to classes, which live in a year: the year of the lists comes next, on
         // one column.
         ASSERT_NE(f.choix_annee, nullptr);
         EXPECT_EQ(f.choix_annee->objectName(), QStringLiteral("choix_annee"));
         EXPECT_EQ(f.choix_annee->recherche()->placeholderText(), QStringLiteral("Année…"));
-        EXPECT_EQ(f._blocs[1].first, f.choix_annee->parentWidget());
-        EXPECT_FALSE(f._blocs[1].second);
+        EXPECT_EQ(essai::acces(f)._blocs()[1].first, f.choix_annee->parentWidget());
+        EXPECT_FALSE(essai::acces(f)._blocs()[1].second);
         EXPECT_EQ(etiquette_de(f.choix_annee), QStringLiteral("Année scolaire des listes"));
-        EXPECT_EQ(place_de(f.grille, f._blocs[1].first), (Place{1, 0, 1, 1}));
+        EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[1].first), (Place{1, 0, 1, 1}));
         EXPECT_EQ(f.saisies.size(), static_cast<size_t>(r.champs.size()));
     }
     // A school given, a modification, a single school, no mirror: no school chooser.
@@ -386,8 +392,8 @@ TEST(Cadre, ChoixDeLEcoleEtDeLAnneeDesListes) {
     const Ressource* classes = ressources::trouver(u"classes");
     ASSERT_NE(classes, nullptr);
     FormulaireRessource classe(*classes, &trois.miroir);
-    ASSERT_NE(classe._annee_du_formulaire_champ(), nullptr);
-    EXPECT_EQ(classe._annee_du_formulaire_champ()->ref, QStringLiteral("annees-scolaires"));
+    ASSERT_NE(essai::acces(classe)._annee_du_formulaire_champ(), nullptr);
+    EXPECT_EQ(essai::acces(classe)._annee_du_formulaire_champ()->ref, QStringLiteral("annees-scolaires"));
     EXPECT_EQ(classe.choix_annee, nullptr);
     // Without a reference to yearly rows, none either.
     EXPECT_EQ(
@@ -406,13 +412,14 @@ TEST(Cadre, DefautsDUneCreation) {
                                       Champ{.cle = "n", .libelle = "N", .type = "entier", .defaut = 3}});
     const Json defauts = {{"a", "de l'écran"}, {"inconnue", "rien"}};
     FormulaireRessource creation(r, nullptr, QString(), Json(), nullptr, defauts);
-    EXPECT_EQ(creation._lire_valeur(r.champs[0]), Json("de l'écran"));
-    EXPECT_EQ(creation._lire_valeur(r.champs[1]), Json("du catalogue"));
-    EXPECT_EQ(creation._lire_valeur(r.champs[2]), Json(json::utf8(ressources::defaut_libelle_annee())));
-    EXPECT_EQ(creation._lire_valeur(r.champs[3]), Json(3));
+    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[0]), Json("de l'écran"));
+    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[1]), Json("du catalogue"));
+    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[2]), Json(json::utf8(ressources::defaut_libelle_annee())));
+    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[3]), Json(3));
     // A modified row never receives defaults, even for what it leaves empty.
     FormulaireRessource modification(r, nullptr, QString(), Json{{"id", "1"}}, nullptr, defauts);
-    for (const Champ& c : r.champs) EXPECT_TRUE(modification._lire_valeur(c).is_null()) << c.cle.toStdString();
+    for (const Champ& c : r.champs)
+        EXPECT_TRUE(essai::acces(modification)._lire_valeur(c).is_null()) << c.cle.toStdString();
 }
 
 namespace {

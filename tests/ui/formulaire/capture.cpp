@@ -3,6 +3,7 @@
 // temporary folder.
 #include "soutien_formulaire.h"
 
+#include "soutien/acces/ressource.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -39,7 +40,7 @@ TEST(Capture, FormulaireDUnNouvelEleve) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 720 * image.devicePixelRatio());
     EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
-    EXPECT_EQ(f->_colonnes, 2);
+    EXPECT_EQ(essai::acces(f)._colonnes(), 2);
     // The page's own background, in the corner, away from every field.
     EXPECT_EQ(image.pixelColor(2, 2), QColor(t.fond));
     EXPECT_TRUE(f->bandeau->isVisible());

@@ -143,10 +143,10 @@ TEST(Corps, LesValeursVidesDesChampsRequis) {
     EXPECT_EQ(f.manquants(corps),
               (QStringList{"Ligne", "Long", "Case", "Plusieurs", "Référence", "Entier", "Décimal"}));
     // A whole number 0 is entered, as is a decimal 0.
-    f._poser_valeur(r.champs[5], 0);
-    f._poser_valeur(r.champs[6], 0);
-    f._poser_valeur(r.champs[2], true);
-    f._poser_valeur(r.champs[3], Json::array({"1"}));
+    f.poser_valeur(r.champs[5], 0);
+    f.poser_valeur(r.champs[6], 0);
+    f.poser_valeur(r.champs[2], true);
+    f.poser_valeur(r.champs[3], Json::array({"1"}));
     const Json rempli = f.corps_du_formulaire();
     EXPECT_EQ(rempli["e"], Json(0));
     EXPECT_EQ(rempli["d"], Json("0.00"));

@@ -3,6 +3,7 @@
 #include "soutien_formulaire.h"
 
 #include "socle/monnaie.h"
+#include "soutien/acces/ressource.h"
 #include "ui/kit/markdown.h"
 #include "ui/kit/photo.h"
 
@@ -93,14 +94,14 @@ TEST(Valeurs, ChaqueSorteSePoseEtSeRelit) {
     for (const Cas& c : cas) {
         const std::string quoi = c.champ.type.toStdString() + " ← " + c.pose.dump();
         auto f = formulaire_de(c.champ);
-        f->_poser_valeur(c.champ, c.pose);
-        EXPECT_EQ(f->_lire_valeur(c.champ), c.lu) << quoi;
+        f->poser_valeur(c.champ, c.pose);
+        EXPECT_EQ(essai::acces(f.get())._lire_valeur(c.champ), c.lu) << quoi;
         // Reading changes nothing.
-        EXPECT_EQ(f->_lire_valeur(c.champ), c.lu) << quoi;
+        EXPECT_EQ(essai::acces(f.get())._lire_valeur(c.champ), c.lu) << quoi;
         // The same through a whole row being modified.
         auto g = formulaire_de(c.champ, Json{{"id", "1"}, {json::utf8(c.champ.cle), c.pose}});
         if (c.pose != Json("midi")) {
-            EXPECT_EQ(g->_lire_valeur(c.champ), c.lu) << quoi << " (ligne)";
+            EXPECT_EQ(essai::acces(g.get())._lire_valeur(c.champ), c.lu) << quoi << " (ligne)";
         }
     }
 }
@@ -108,19 +109,19 @@ TEST(Valeurs, ChaqueSorteSePoseEtSeRelit) {
 TEST(Valeurs, CeQueLesWidgetsMontrent) {
     const Champ date{.cle = "d", .type = "date"};
     auto f = formulaire_de(date);
-    f->_poser_valeur(date, "2025-09-01T10:00:00+01:00");
+    f->poser_valeur(date, "2025-09-01T10:00:00+01:00");
     EXPECT_EQ(static_cast<QDateEdit*>(f->widget("d"))->text(), QStringLiteral("01/09/2025"));
     const Champ photo{.cle = "photo", .type = "photo"};
     auto p = formulaire_de(photo);
     auto* champ_photo = static_cast<photo::ChampPhoto*>(p->widget("photo"));
-    p->_poser_valeur(photo, "https://ecole.example/media/eleves/awa.jpg");
+    p->poser_valeur(photo, "https://ecole.example/media/eleves/awa.jpg");
     EXPECT_TRUE(champ_photo->etiquette->text().contains(QStringLiteral("awa.jpg")));
-    p->_poser_valeur(photo, nullptr);
+    p->poser_valeur(photo, nullptr);
     EXPECT_TRUE(champ_photo->etiquette->text().contains(QStringLiteral("aucune")));
     // A decimal shows its decimal comma.
     const Champ bareme{.cle = "bareme", .type = "decimal"};
     auto b = formulaire_de(bareme);
-    b->_poser_valeur(bareme, 12.5);
+    b->poser_valeur(bareme, 12.5);
     EXPECT_EQ(static_cast<QLineEdit*>(b->widget("bareme"))->text(), QStringLiteral("12,50"));
 }
 
@@ -137,13 +138,13 @@ TEST(Valeurs, UnChoixQueLaListeNeProposePlus) {
     auto f = formulaire_de(mode, Json{{"id", "v1"}, {"mode_paiement", "cheque"}});
     auto* liste = static_cast<QComboBox*>(f->widget("mode_paiement"));
     EXPECT_EQ(liste->currentText(), QStringLiteral("Chèque"));
-    EXPECT_EQ(f->_lire_valeur(mode), Json("cheque"));
+    EXPECT_EQ(essai::acces(f.get())._lire_valeur(mode), Json("cheque"));
     const int compte = liste->count();
     // Found in neither: the first item stays, nothing is appended.
-    f->_poser_valeur(mode, "troc");
+    f->poser_valeur(mode, "troc");
     EXPECT_EQ(liste->count(), compte);
     EXPECT_EQ(liste->currentIndex(), 0);
-    EXPECT_EQ(f->_lire_valeur(mode), Json("especes"));
+    EXPECT_EQ(essai::acces(f.get())._lire_valeur(mode), Json("especes"));
     monnaie::definir();
 }
 
@@ -153,12 +154,12 @@ TEST(Valeurs, CreationAPresPoser) {
                                                   Champ{.cle = "b", .type = "bool"}, Champ{.cle = "h", .type = "heure"},
                                                   Champ{.cle = "df", .type = "date_facultative"}, Champ{.cle = "t"}});
     FormulaireRessource f(r, nullptr);
-    EXPECT_EQ(f._lire_valeur(r.champs[0]), Json());
-    EXPECT_EQ(f._lire_valeur(r.champs[1]), Json::array());
-    EXPECT_EQ(f._lire_valeur(r.champs[2]), Json(false));
-    EXPECT_EQ(f._lire_valeur(r.champs[3]), Json("08:00"));
-    EXPECT_EQ(f._lire_valeur(r.champs[4]), Json());
-    EXPECT_EQ(f._lire_valeur(r.champs[5]), Json());
+    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[0]), Json());
+    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[1]), Json::array());
+    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[2]), Json(false));
+    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[3]), Json("08:00"));
+    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[4]), Json());
+    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[5]), Json());
 }
 
 TEST(Valeurs, TexteEtDateDUneValeurStockee) {

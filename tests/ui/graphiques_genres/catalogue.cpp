@@ -9,6 +9,7 @@
 #include "catalogue/ressources.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
@@ -105,15 +106,15 @@ struct MiroirDeLaDemo {
 void verifier_la_vue(ressource::EcranRessource& e, const QString& vue) {
     const QString ou = e.ressource.nom + QStringLiteral(" (") + vue + QLatin1Char(')');
     QStringList attendus;
-    for (const ressources::Graphe& g : e._graphes()) attendus << g.titre;
+    for (const ressources::Graphe& g : essai::acces(e)._graphes()) attendus << g.titre;
     ASSERT_FALSE(attendus.isEmpty()) << ou.toStdString();
     ASSERT_FALSE(e.carte_graphique->isHidden()) << ou.toStdString();
-    const std::vector<graphiques::Toile*> toiles = toiles_de(e._rangee_graphiques);
+    const std::vector<graphiques::Toile*> toiles = toiles_de(essai::acces(e)._rangee_graphiques());
     QStringList dessines;
     for (graphiques::Toile* t : toiles) dessines << t->property("titre").toString();
     // A chart whose series fails or counts nothing leaves no card.
     ASSERT_EQ(dessines, attendus) << ou.toStdString();
-    const QList<ressources::Graphe> graphes = e._graphes();
+    const QList<ressources::Graphe> graphes = essai::acces(e)._graphes();
     for (qsizetype i = 0; i < graphes.size(); ++i) {
         graphiques::Toile* t = toiles[static_cast<size_t>(i)];
         const QString ici = ou + QStringLiteral(" « ") + graphes[i].titre + QStringLiteral(" »");
@@ -172,7 +173,7 @@ TEST(GraphiquesDuCatalogue, un_mois_des_encaissements_filtre_le_tableau_et_les_f
     auto e = demo.montrer(QStringLiteral("encaissements"));
     const std::vector<Json> toutes = e->lignes;
     ASSERT_FALSE(toutes.empty());
-    const std::vector<graphiques::Toile*> toiles = toiles_de(e->_rangee_graphiques);
+    const std::vector<graphiques::Toile*> toiles = toiles_de(essai::acces(e.get())._rangee_graphiques());
     ASSERT_FALSE(toiles.empty());
     graphiques::Toile* mois = toiles.front();
     ASSERT_EQ(mois->property("titre").toString(), QStringLiteral("Par mois et par mode"));

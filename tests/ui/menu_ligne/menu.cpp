@@ -5,6 +5,7 @@
 
 #include "api/annees.h"
 #include "api/client.h"
+#include "soutien/acces/ressource.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/formulaire.h"
@@ -123,7 +124,7 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
     EXPECT_EQ(widgets::lignes_choisies(e->tableau), (QList<int>{0, 1, 2}));
     // A filter adds its removal.
     e->tableau->clearSelection();
-    e->_filtrer_par(QStringLiteral("classe_nom"), 3, QSet<QString>{QStringLiteral("6e A")});
+    essai::acces(e.get())._filtrer_par(QStringLiteral("classe_nom"), 3, QSet<QString>{QStringLiteral("6e A")});
     ASSERT_EQ(e->tableau->rowCount(), 3);
     std::unique_ptr<MenuContextuel> filtre(e->menu_contextuel(sous_la_derniere(*e)));
     EXPECT_EQ(
@@ -154,7 +155,7 @@ TEST(MenuLigne, nouveau_dans_une_annee_close_dit_pourquoi_sans_ouvrir_de_formula
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Année 2024-2025 clôturée : lecture seule"));
     // The open year: the form opens.
     client.annee->cloturee = false;
-    e->_appliquer_droits();
+    essai::acces(e.get())._appliquer_droits();
     menu.reset(e->menu_contextuel(QPoint(5, 5)));
     entree(menu.get(), QStringLiteral("Nouveau — Absences…"))->trigger();
     EXPECT_NE(e->formulaire_ouvert(), nullptr);
@@ -264,7 +265,7 @@ TEST(MenuLigne, touches_et_entrees_lues_sur_la_barre) {
 
     // A role that may not change the pupils: the toolbar hides the write buttons, the menu too.
     e->droits = QSet<QString>{QStringLiteral("vie_scolaire")};
-    e->_appliquer_droits();
+    essai::acces(e.get())._appliquer_droits();
     menu.reset(e->menu_contextuel(centre(*e, 1, 1)));
     EXPECT_EQ(entree(menu.get(), QStringLiteral("Modifier…")), nullptr);
     EXPECT_EQ(entree(menu.get(), QStringLiteral("Supprimer…")), nullptr);

@@ -6,6 +6,7 @@
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/ressource.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 #include "ui/editeur/editeur_modele.h"
@@ -63,8 +64,8 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
         valeurs::champ(p.banc.miroir->lire(QStringLiteral("bulletins"), QStringLiteral("b-fixe")).value_or(Json()),
                        "_local"),
         Json(true));
-    EXPECT_TRUE(e->_lot_hors_ligne);
-    e->_lot_hors_ligne = false;
+    EXPECT_TRUE(e->lot_hors_ligne);
+    e->lot_hors_ligne = false;
 
     // A row the mirror lacks is not created in its place.
     const size_t avant = p.requetes.size();
@@ -79,14 +80,14 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
                                  {"eleve_nom", "Élève " + std::to_string(i)},
                                  {"updated_at", "2026-01-02T03:04:05.000000Z"}});
     p.banc.poser(QStringLiteral("bulletins"), bulletins);
-    e->_lot_hors_ligne = false;
+    e->lot_hors_ligne = false;
     const size_t debut = p.requetes.size();
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b") + QString::number(i), Json{{"appreciation_conseil", "Bien"}},
                                        Json{{"decision_retenue", "Passe"}}),
                   QString());
     EXPECT_EQ(p.requetes.size(), debut + 1);
-    EXPECT_TRUE(e->_lot_hors_ligne);
+    EXPECT_TRUE(e->lot_hors_ligne);
     int modifs = 0;
     for (const attente::Operation& o : p.file.file())
         if (o.identifiant.startsWith(QStringLiteral("modif:b"))) ++modifs;
@@ -106,7 +107,7 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
 
     // A template saved afterwards, alone, tries the network again.
     auto modeles = p.ecran(QStringLiteral("modeles-documents"));
-    modeles->_lot_hors_ligne = true;
+    modeles->lot_hors_ligne = true;
     modeles->nouveau();
     auto* editeur = modeles->findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
@@ -169,7 +170,8 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
                                                     Json{{"id", "i3"}, {"modele", "autre"}, {"nom", "ailleurs"}}});
     auto e = p.ecran(QStringLiteral("modeles-documents"));
     // The first image was seen once: its copy is in the thumbnail cache; the second never.
-    const QString cache = e->_vignettes()->chemin(QStringLiteral("/api/v1/ressources/images-modeles/i1/fichier/"));
+    const QString cache =
+        essai::acces(e.get())._vignettes()->chemin(QStringLiteral("/api/v1/ressources/images-modeles/i1/fichier/"));
     QDir().mkpath(QFileInfo(cache).path());
     QFile::copy(png(p.banc.dossier.chemin(), QStringLiteral("a.png"), Qt::red), cache);
     // The template of another school than the one looked at (as a record window hands it over).
@@ -187,21 +189,23 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
                                                                  {QStringLiteral("i2"), QStringLiteral("signature")}}));
     EXPECT_EQ(editeur->images.keys(), QStringList{QStringLiteral("fichier:i1")});
     // The missing one is asked of the background download, which this opening does not wait for.
-    EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
+    EXPECT_TRUE(essai::acces(e.get())._vignettes()->_en_attente.contains(
+        QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
     // The template's school logo, never fetched: no picture, its download asked.
     EXPECT_FALSE(editeur->images.contains(QStringLiteral("logo")));
-    EXPECT_TRUE(e->_vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
-    if (e->_vignettes()->_fil) e->_vignettes()->_fil->wait();
+    EXPECT_TRUE(
+        essai::acces(e.get())._vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
+    if (essai::acces(e.get())._vignettes()->_fil) essai::acces(e.get())._vignettes()->_fil->wait();
 
     // An image added offline: a new identifier, its row queued with the whole file.
     const QString fichier = png(p.banc.dossier.chemin(), QStringLiteral("plan.v2.png"), Qt::blue);
     QFile f(fichier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray octets = f.readAll();
-    e->_lot_hors_ligne = true;
+    e->lot_hors_ligne = true;
     const std::optional<QString> nouvelle = editeur->ajouter_image(QStringLiteral("m1"), fichier);
     ASSERT_TRUE(nouvelle);
-    EXPECT_FALSE(e->_lot_hors_ligne);
+    EXPECT_FALSE(e->lot_hors_ligne);
     const auto op = p.file.operation(*nouvelle);
     ASSERT_TRUE(op);
     EXPECT_TRUE(op->url.endsWith(QStringLiteral("/ressources/images-modeles/")));

@@ -3,6 +3,7 @@
 #include "soutien_references.h"
 
 #include "regles/terrain/mercator.h"
+#include "soutien/acces/ressource.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/nombre.h"
 
@@ -54,8 +55,9 @@ TEST(Position, LaFicheDUneEcoleStockeeEtSesChamps) {
     EXPECT_TRUE(c->selectionnable);
     EXPECT_EQ(f.carte->aide->property("role").toString(), "discret");
     // The map block, across both columns, right before the latitude's.
-    const auto ou = std::find_if(f._blocs.cbegin(), f._blocs.cend(), [&](const auto& b) { return b.first == f.carte; });
-    ASSERT_NE(ou, f._blocs.cend());
+    const auto ou = std::find_if(essai::acces(f)._blocs().cbegin(), essai::acces(f)._blocs().cend(),
+                                 [&](const auto& b) { return b.first == f.carte; });
+    ASSERT_NE(ou, essai::acces(f)._blocs().cend());
     EXPECT_TRUE(ou->second);
     EXPECT_EQ(std::next(ou)->first, f.widget("latitude")->parentWidget());
 

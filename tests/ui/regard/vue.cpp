@@ -7,6 +7,7 @@
 
 #include "catalogue/regroupement.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/ressource.h"
 #include "ui/ressource/filtre.h"
 #include "ui/ressource/formulaire.h"
 
@@ -84,7 +85,7 @@ void releve(Banc& banc) {
 }
 
 filtre::FiltreColonne* popup_de(EcranRessource& e, int colonne) {
-    e._ouvrir_filtre(colonne);
+    essai::acces(e)._ouvrir_filtre(colonne);
     const auto popups = e.findChildren<filtre::FiltreColonne*>();
     return popups.isEmpty() ? nullptr : popups.last();
 }
@@ -127,7 +128,7 @@ TEST(Vue, releve_par_eleve_periodes_et_bascule_du_detail) {
 
     // The detail: the catalogue's columns, no filter left, the catalogue's first sort, no row chosen.
     e->choix_periode->setCurrentIndex(e->choix_periode->findData(QStringLiteral("p2")));
-    e->_filtrer_par(QStringLiteral("classe_nom"), 2, QSet<QString>{QStringLiteral("6e A")});
+    essai::acces(e.get())._filtrer_par(QStringLiteral("classe_nom"), 2, QSet<QString>{QStringLiteral("6e A")});
     choisir(*e, {0});
     e->bouton_detail->setChecked(true);
     EXPECT_FALSE(e->par_eleve);
@@ -166,13 +167,13 @@ TEST(Vue, double_clic_fiche_de_l_eleve_formulaire_ou_rien) {
     e->charger();
     // A pupil the mirror does not hold: the record gets the bare identifier.
     choisir(*e, {3});
-    e->_double_clic();
+    essai::acces(e.get())._double_clic();
     auto* fiche = qobject_cast<::fiche::FicheEleve*>(e->fiche.data());
     ASSERT_NE(fiche, nullptr);
     EXPECT_EQ(fiche->ligne, (Json{{"id", "x9"}}));
     // A pupil it holds: the mirror's row.
     choisir(*e, {1});
-    e->_ouvrir_la_fiche_de_l_eleve();
+    essai::acces(e.get())._ouvrir_la_fiche_de_l_eleve();
     fiche = qobject_cast<::fiche::FicheEleve*>(e->fiche.data());
     ASSERT_NE(fiche, nullptr);
     EXPECT_EQ(fiche->ligne["nom_complet"], "Awa Nom00001");
@@ -183,7 +184,7 @@ TEST(Vue, double_clic_fiche_de_l_eleve_formulaire_ou_rien) {
     e->bouton_detail->setChecked(true);
     choisir(*e, {0});
     ASSERT_FALSE(e->courant.isEmpty());
-    e->_double_clic();
+    essai::acces(e.get())._double_clic();
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);
     EXPECT_TRUE(e->fiche.isNull());
 
@@ -196,7 +197,7 @@ TEST(Vue, double_clic_fiche_de_l_eleve_formulaire_ou_rien) {
     absences->charger();
     absences->bouton_detail->setChecked(true);
     choisir(*absences, {0});
-    absences->_double_clic();
+    essai::acces(absences.get())._double_clic();
     ASSERT_NE(absences->formulaire_ouvert(), nullptr);
     EXPECT_EQ(absences->formulaire_ouvert()->courant, QStringLiteral("a1"));
 }
@@ -216,7 +217,7 @@ TEST(Vue, tri_sur_la_valeur_gardee) {
     ASSERT_EQ(ids(*e), (QStringList{"p1", "p2", "p3", "p4", "p5", "p6"}));
     const int montant = colonne_de(*e, QStringLiteral("montant"));
     choisir(*e, {0, 3});
-    e->_trier_par(montant, false);
+    essai::acces(e.get())._trier_par(montant, false);
     // Numbers by value (9 before 10, the text 12.5 among them), then texts, then the empty; ties kept.
     EXPECT_EQ(ids(*e), (QStringList{"p2", "p6", "p1", "p4", "p3", "p5"}));
     EXPECT_EQ(e->tableau->horizontalHeader()->sortIndicatorSection(), montant);
@@ -225,15 +226,15 @@ TEST(Vue, tri_sur_la_valeur_gardee) {
     EXPECT_EQ(e->courants, QStringList{QStringLiteral("p1")});
     EXPECT_EQ(widgets::lignes_choisies(e->tableau), QList<int>{2});
     // An explicit direction stays; none asked reverses; descending puts the empty first.
-    e->_trier_par(montant, false);
+    essai::acces(e.get())._trier_par(montant, false);
     EXPECT_FALSE(e->tri.second);
-    e->_trier_par(montant);
+    essai::acces(e.get())._trier_par(montant);
     EXPECT_EQ(ids(*e), (QStringList{"p5", "p3", "p4", "p1", "p2", "p6"}));
     EXPECT_EQ(e->tableau->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    e->_trier_par(montant);
+    essai::acces(e.get())._trier_par(montant);
     EXPECT_FALSE(e->tri.second);
     // Another column starts ascending; dates as their text.
-    e->_trier_par(colonne_de(*e, QStringLiteral("date_paiement")));
+    essai::acces(e.get())._trier_par(colonne_de(*e, QStringLiteral("date_paiement")));
     EXPECT_EQ(ids(*e), (QStringList{"p6", "p5", "p4", "p3", "p2", "p1"}));
 
     // The pupils' average sorts on its number, not on its text.
@@ -244,7 +245,7 @@ TEST(Vue, tri_sur_la_valeur_gardee) {
     autre.poser(QStringLiteral("notes"), {note("n7", "e00003", "v1", nullptr)});
     auto notes = autre.ecran(QStringLiteral("notes"));
     notes->charger();
-    notes->_trier_par(colonne_de(*notes, QStringLiteral("moyenne")), false);
+    essai::acces(notes.get())._trier_par(colonne_de(*notes, QStringLiteral("moyenne")), false);
     QStringList moyennes;
     for (const Json& l : notes->lignes) moyennes << valeurs::texte_de(l, "moyenne");
     EXPECT_EQ(moyennes, (QStringList{"9,50", "9,50", "14,00", "15,00", "—"}));

@@ -5,6 +5,7 @@
 
 #include "api/annees.h"
 #include "api/client.h"
+#include "soutien/acces/ressource.h"
 #include "stockage/config.h"
 
 #include <QComboBox>
@@ -127,7 +128,7 @@ TEST(Construction, le_tri_de_l_exemple_stable_et_renverse) {
         e.lignes.clear();
         for (size_t i = 0; i < valeurs_.size(); ++i) e.lignes.push_back(Json{{"id", i}, {"v", valeurs_[i]}});
         e.tri = {QStringLiteral("v"), descendant};
-        e._trier();
+        essai::acces(e)._trier();
         std::vector<int> ids;
         for (const Json& l : e.lignes) ids.push_back(l["id"].get<int>());
         return ids;
@@ -242,13 +243,13 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
     for (const auto& [action, b] : eleves->boutons_actions)
         EXPECT_EQ(b->text(), action->sur_la_liste() ? action->libelle : action->libelle + QStringLiteral(" (3)"));
     // One row by identifier; an identifier not shown clears the choice.
-    eleves->_selectionner(QStringLiteral("e00003"));
+    eleves->selectionner(QStringLiteral("e00003"));
     EXPECT_EQ(eleves->courants, QStringList{QStringLiteral("e00003")});
     EXPECT_EQ(eleves->bouton_supprimer->text(), QStringLiteral("Supprimer"));
     EXPECT_TRUE(eleves->bouton_modifier->isEnabled());
     ASSERT_NE(eleves->ligne_courante(), nullptr);
     EXPECT_EQ((*eleves->ligne_courante())["nom"], "Nom00003");
-    eleves->_selectionner(QStringLiteral("absent"));
+    eleves->selectionner(QStringLiteral("absent"));
     EXPECT_TRUE(eleves->courant.isEmpty());
     EXPECT_EQ(eleves->ligne_courante(), nullptr);
 }
@@ -296,7 +297,7 @@ TEST(Droits, regles_du_catalogue_selon_la_personne) {
     EXPECT_TRUE(absences->bouton_modifier->isHidden());
     EXPECT_TRUE(absences->bouton_supprimer->isHidden());
     EXPECT_FALSE(absences->bouton_nouveau->isHidden());
-    absences->_selectionner(QStringLiteral("e00001"));
+    absences->selectionner(QStringLiteral("e00001"));
     EXPECT_TRUE(absences->bouton_fiche_eleve->isEnabled());
     // The most absent first, then by name; the pupil's name comes from the pupils' list.
     EXPECT_EQ(absences->toutes[0]["id"], "e00002");
@@ -313,7 +314,7 @@ TEST(Droits, un_nouveau_dessin_ne_choisit_rien) {
     banc.eleves(5, 10);
     auto e = banc.ecran(QStringLiteral("eleves"));
     e->charger();
-    e->_selectionner(QStringLiteral("e00002"));
+    e->selectionner(QStringLiteral("e00002"));
     ASSERT_EQ(e->courant, QStringLiteral("e00002"));
     EXPECT_TRUE(e->bouton_modifier->isEnabled());
     e->recharger();

@@ -10,6 +10,7 @@
 #include "api/enseignant.h"
 #include "reglages.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/ressource.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/kit/tableau.h"
@@ -246,7 +247,7 @@ TEST(Instance, le_comptable_tire_sans_les_absences_et_l_accueil_voit_les_eleves)
     for (const auto& [action, b] : eleves->boutons_actions)
         if (b->isVisible()) visibles << b->text();
     EXPECT_EQ(visibles, QStringList{QStringLiteral("Ouvrir un compte")});
-    eleves->_selectionner(valeurs::texte_de(eleves->lignes.front(), "id"));
+    eleves->selectionner(valeurs::texte_de(eleves->lignes.front(), "id"));
     for (const auto& [action, b] : eleves->boutons_actions)
         if (b->isVisible()) {
             EXPECT_TRUE(b->isEnabled());
@@ -296,7 +297,8 @@ TEST(Instance, chaque_ecran_du_catalogue_lit_le_miroir_de_la_demo) {
                 ASSERT_NE(item, nullptr);
                 const QString texte = item->text();
                 const QString lieu = r.nom + QLatin1Char('.') + cle;
-                EXPECT_EQ(texte, tableau::cellule_pour(cle, brute, e->_types.value(cle)).texte) << lieu.toStdString();
+                EXPECT_EQ(texte, tableau::cellule_pour(cle, brute, essai::acces(e.get())._types().value(cle)).texte)
+                    << lieu.toStdString();
                 if (brute.is_boolean()) {
                     EXPECT_TRUE(texte == QStringLiteral("Oui") || texte == QStringLiteral("Non"));
                 }
@@ -353,7 +355,7 @@ TEST(Instance, image_de_l_ecran_des_eleves) {
     eleves->show();
     eleves->charger();
     // Every photo of the school arrives from the instance, and reaches its cells.
-    const int attendues = static_cast<int>(eleves->_cellules_d_image.size());
+    const int attendues = static_cast<int>(essai::acces(eleves.get())._cellules_d_image().size());
     int photos = 0;
     for (const Json& l : eleves->toutes) photos += valeurs::texte_de(l, "photo").isEmpty() ? 0 : 1;
     EXPECT_EQ(attendues, photos);
@@ -361,7 +363,7 @@ TEST(Instance, image_de_l_ecran_des_eleves) {
     QDeadlineTimer limite(30000);
     const auto avec_icone = [&] {
         int n = 0;
-        for (const auto& places : eleves->_cellules_d_image)
+        for (const auto& places : essai::acces(eleves.get())._cellules_d_image())
             for (const auto& [r, c] : places)
                 if (!eleves->tableau->item(r, c)->icon().isNull()) ++n;
         return n;

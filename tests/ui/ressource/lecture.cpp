@@ -5,6 +5,7 @@
 
 #include "regles/series/series.h"
 
+#include "soutien/acces/ressource.h"
 #include "ui/kit/tableau.h"
 
 #include <QComboBox>
@@ -40,9 +41,9 @@ TEST(Lecture, douze_mille_eleves_coupes_a_cinq_mille_et_la_recherche_au_dela) {
     banc.eleves(12000, 11000);
     auto e = banc.ecran(QStringLiteral("eleves"));
     e->charger();
-    EXPECT_EQ(e->_total, 12000);
+    EXPECT_EQ(essai::acces(e.get())._total(), 12000);
     ASSERT_EQ(e->toutes.size(), 5000u);
-    EXPECT_TRUE(e->_tronque());
+    EXPECT_TRUE(essai::acces(e.get())._tronque());
     EXPECT_EQ(e->toutes.front()["nom"], "Nom00000");  // the catalogue's order
     EXPECT_EQ(e->tableau->rowCount(), 5000);
     EXPECT_EQ(sous_titre(*e), QStringLiteral("5000 lignes sur 12000 — cherchez pour voir les autres"));
@@ -77,7 +78,7 @@ TEST(Lecture, cinq_mille_lignes_ne_sont_pas_coupees_et_les_mots_comptent) {
     banc.eleves(5000, 4999);
     auto e = banc.ecran(QStringLiteral("eleves"));
     e->charger();
-    EXPECT_FALSE(e->_tronque());
+    EXPECT_FALSE(essai::acces(e.get())._tronque());
     EXPECT_EQ(sous_titre(*e), QStringLiteral("5000 lignes"));
     struct Cas {
         const char* texte;
@@ -173,8 +174,8 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
     e->recharger();
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     EXPECT_EQ(e->tableau->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-    ASSERT_EQ(e->_cellules_d_image.size(), 1);
-    EXPECT_EQ(e->_cellules_d_image.value(QStringLiteral("/x/photo.png")).size(), 1);
+    ASSERT_EQ(essai::acces(e.get())._cellules_d_image().size(), 1);
+    EXPECT_EQ(essai::acces(e.get())._cellules_d_image().value(QStringLiteral("/x/photo.png")).size(), 1);
     // A search leaving only rows without a photo keeps the column.
     e->recherche->setText(QStringLiteral("zlocal"));
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
@@ -261,17 +262,17 @@ TEST(Lecture, la_frappe_attend_une_pause) {
                              QStringLiteral("nom00003")})
         e->recherche->setText(t);
     EXPECT_EQ(e->lignes.size(), 40u);
-    EXPECT_TRUE(e->_minuteur_recherche->isActive());
-    EXPECT_EQ(e->_minuteur_recherche->interval(), 200);
-    EXPECT_TRUE(e->_minuteur_recherche->isSingleShot());
-    for (QDeadlineTimer fin(10000); e->_minuteur_recherche->isActive() && !fin.hasExpired();)
+    EXPECT_TRUE(essai::acces(e.get())._minuteur_recherche()->isActive());
+    EXPECT_EQ(essai::acces(e.get())._minuteur_recherche()->interval(), 200);
+    EXPECT_TRUE(essai::acces(e.get())._minuteur_recherche()->isSingleShot());
+    for (QDeadlineTimer fin(10000); essai::acces(e.get())._minuteur_recherche()->isActive() && !fin.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(e->lignes.size(), 1u);
     // Away from the box, a text put there filters at once and stops a pending pass.
     e->recherche->setText(QStringLiteral("nom0001"));
-    EXPECT_TRUE(e->_minuteur_recherche->isActive());
+    EXPECT_TRUE(essai::acces(e.get())._minuteur_recherche()->isActive());
     e->tableau->setFocus(Qt::OtherFocusReason);
     e->recherche->setText(QStringLiteral("nom0002"));
-    EXPECT_FALSE(e->_minuteur_recherche->isActive());
+    EXPECT_FALSE(essai::acces(e.get())._minuteur_recherche()->isActive());
     EXPECT_EQ(e->lignes.size(), 10u);
 }
