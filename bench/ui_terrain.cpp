@@ -206,7 +206,7 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = processeur_s();
         espace::Espace* espace = page<espace::Espace>(*fenetre);
-        auto* premier = qobject_cast<chargement::Telechargement*>(espace->_fil_synchro.data());
+        auto* premier = qobject_cast<chargement::Telechargement*>(espace->fil_synchro.data());
         if (premier && !attendre([&] { return !chargement::en_cours(QPointer<QThread>(premier)); })) {
             state.SkipWithError("Le premier chargement n'a pas fini.");
             return;

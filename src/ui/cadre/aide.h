@@ -4,6 +4,7 @@
 #pragma once
 
 #include "socle/raccourcis.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QList>
@@ -36,13 +37,16 @@ public:
     // Every non-empty label of the page, in the order of Qt's recursive search.
     QStringList textes() const;
 
+    // A card of rows: (keys widget, label, note).
+    using Ligne = std::tuple<QWidget*, QString, QString>;
+
+private:
     // One key cap, shown as plain text.
     static QWidget* _clef(const QString& texte);
     // The keys of a row (its summary when it has one), or the single key `seule` without row.
     static QWidget* _touches(const raccourcis::Raccourci* r, const QString& seule = QString());
-    // A card of rows: (keys widget, label, note).
-    using Ligne = std::tuple<QWidget*, QString, QString>;
     static widgets::Carte* _carte(const QString& titre, const QList<Ligne>& lignes);
+    friend struct essai::Acces<PageRaccourcis>;
 };
 
 }  // namespace aide

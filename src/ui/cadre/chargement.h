@@ -13,6 +13,7 @@
 #include "socle/horloge.h"
 #include "stockage/journal.h"
 #include "synchro/synchro.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/fils.h"
 
 #include <QList>
@@ -213,7 +214,6 @@ public:
     QPointer<Telechargement> fil;
     // The clock of the threads it starts (their delays between tries); none: the system's.
     horloge::Horloge* horloge = nullptr;
-    bool _en_avance = false;
     QProgressBar* barre;
     QLabel* etape;
     QLabel* compteur;
@@ -227,17 +227,21 @@ Q_SIGNALS:
     void capacites_lues(const capacites::Capacites& capacites);
 
 public:
+    // The capabilities are not known yet: each thread this screen starts asks them first.
+    void demander_les_capacites() { _capacites_a_lire = true; }
+
+private:
+    bool _en_avance = false;
     void _sur_avance(int rang, int total, const QString& ressource, int lignes);
     void _sur_essentiel();
     void _sur_fini(bool complet, int ressources, int lignes, const QString& message);
     void _sur_reconnexion(int lignes, int ressources, int delai_ms);
-    // The capabilities are not known yet: each thread this screen starts asks them first.
-    void demander_les_capacites() { _capacites_a_lire = true; }
     bool _capacites_a_lire = false;
     void _boutons(bool visibles);
     // "Entrer avec ce qui est déjà là" while the thread still works: the thread goes on behind.
     void _entrer();
     bool _confie = false;
+    friend struct essai::Acces<EcranPremierChargement>;
 };
 
 }  // namespace chargement

@@ -73,31 +73,31 @@ QPushButton* outil(widgets::Rail* rail, const QString& texte, const QString& inf
 
 }  // namespace
 
-Espace::Espace(QWidget* parent) : QWidget(parent) {}
+Espace::Espace(QWidget* parent) : QWidget(parent), repartiteur_(new repartiteur::Repartiteur(*this)) {}
 
 Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                const api::instance::Marque* marque_, cache::Cache* cache_, attente::FileDattente* file_,
                miroir::Miroir* miroir_, QWidget* parent, OptionsEspace options)
     : QWidget(parent),
       client(client_),
-      _regard_retenu(std::move(options.regard)),
-      _retenir(std::move(options.retenir)),
-      _redemander_capacites(std::move(options.redemander_capacites)),
+      retenir(std::move(options.retenir)),
       capacites(capacites_),
       marque(marque_),
       cache(cache_),
       miroir(miroir_),
       file(file_),
-      dossier_(std::move(options.dossier)) {
+      repartiteur_(new repartiteur::Repartiteur(*this)),
+      dossier_(std::move(options.dossier)),
+      _regard_retenu(std::move(options.regard)),
+      _redemander_capacites(std::move(options.redemander_capacites)) {
     setObjectName(QStringLiteral("Espace"));
 
     // The synchronisation state: a handed-over download is the running synchronisation.
     _etait_en_ligne = false;
     _dernier_rapport.reset();
     _rejeu_en_cours = options.chargement != nullptr;
-    _fil_synchro = options.chargement;
+    fil_synchro = options.chargement;
     recents.clear();
-    usages.clear();
 
     // The person; any failure leaves the workspace without one, silently.
     try {
@@ -166,15 +166,15 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
             touche.isEmpty() ? g.libelle : g.libelle + QStringLiteral(" (") + touche + QStringLiteral(")");
         rail->entree(g.cle, logo::icone_rail(g.fichier_icone(), theme_.texte_faible, theme_.texte), infobulle, g.bas);
     }
-    connect(rail, &widgets::Rail::change, this, &Espace::_sur_groupe);
-    connect(rail, &widgets::Rail::menu_demande, this, &Espace::_menu_du_rail);
+    connect(rail, &widgets::Rail::change, this, &Espace::sur_groupe);
+    connect(rail, &widgets::Rail::menu_demande, repartiteur_, &repartiteur::Repartiteur::montrer_le_menu_du_rail);
 
     bouton_repli = outil(rail, QString(), QString());
-    connect(bouton_repli, &QPushButton::clicked, this, &Espace::_basculer_repli);
+    connect(bouton_repli, &QPushButton::clicked, this, &Espace::basculer_repli);
     bouton_synchro = outil(rail, QStringLiteral("⟳"),
                            QStringLiteral("Synchroniser maintenant (") +
                                widgets::touche_de(QStringLiteral("synchroniser")) + QStringLiteral(")"));
-    connect(bouton_synchro, &QPushButton::clicked, this, &Espace::_synchroniser_maintenant);
+    connect(bouton_synchro, &QPushButton::clicked, this, &Espace::synchroniser_maintenant);
     // The search glyph comes from the icon set, drawn like the entries' icons.
     const QIcon loupe = logo::icone_rail(QStringLiteral("search"), theme_.texte_faible, theme_.texte);
     bouton_recherche = outil(rail, loupe.isNull() ? QStringLiteral("⌕") : QString(),
@@ -189,7 +189,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     bouton_aide = outil(rail, QStringLiteral("?"),
                         QStringLiteral("Raccourcis clavier et clic droit (") +
                             widgets::touche_de(QStringLiteral("aide")) + QStringLiteral(")"));
-    connect(bouton_aide, &QPushButton::clicked, this, &Espace::aide);
+    connect(bouton_aide, &QPushButton::clicked, repartiteur_, &repartiteur::Repartiteur::aide);
     const QString vers = theme_.est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre");
     bouton_mode = outil(rail, vers == QStringLiteral("clair") ? QStringLiteral("☀") : QStringLiteral("☾"),
                         QStringLiteral("Passer en mode ") + vers + QStringLiteral(" (") +
@@ -199,7 +199,8 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     volet = new Volet(this);
     connect(volet, &Volet::ouvre, this, &Espace::_ouvrir);
     volet->liste->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(volet->liste, &QWidget::customContextMenuRequested, this, &Espace::_menu_du_volet);
+    connect(volet->liste, &QWidget::customContextMenuRequested, repartiteur_,
+            &repartiteur::Repartiteur::montrer_le_menu_du_volet);
 
     barre = new widgets::BarreEtat(identite::VERSION, this);
     _dire_l_ecole(_nom_de_l_ecole_regardee());
@@ -215,7 +216,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     connect(fil, &FilAriane::suivant, this, &Espace::suivant);
     connect(fil, &FilAriane::aller, this, &Espace::aller_au_rang);
     fil->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(fil, &QWidget::customContextMenuRequested, this, &Espace::_menu_du_fil);
+    connect(fil, &QWidget::customContextMenuRequested, repartiteur_, &repartiteur::Repartiteur::montrer_le_menu_du_fil);
     auto* droite = new QVBoxLayout;
     droite->setContentsMargins(0, 0, 0, 0);
     droite->setSpacing(0);
@@ -224,7 +225,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     droite->addWidget(pages, 1);
     colonnes->addLayout(droite, 1);
 
-    _brancher_les_raccourcis();
+    repartiteur_->brancher_les_raccourcis();
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
@@ -237,10 +238,18 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     // download), before the download is followed.
     _sur_reseau(true, QString());
     if (options.chargement) _suivre_le_chargement(options.chargement);
-    if (!groupes.isEmpty()) _sur_groupe(groupes.first().first.cle);
+    if (!groupes.isEmpty()) sur_groupe(groupes.first().first.cle);
 }
 
 Espace::~Espace() = default;
+
+// ---- Gestures, handed to the dispatcher ----------------------------------------------------
+
+bool Espace::executer(const QString& commande) { return repartiteur_->executer(commande); }
+
+repartiteur::Repartiteur& Espace::repartiteur() const { return *repartiteur_; }
+
+void Espace::_demander_la_deconnexion() { repartiteur_->demander_la_deconnexion(); }
 
 void Espace::brancher(ecran::EcranMetier* e) {
     connect(e, &ecran::EcranMetier::reseau, this, &Espace::_sur_reseau);
@@ -375,7 +384,7 @@ void Espace::resizeEvent(QResizeEvent* evenement) {
     _appliquer_repli();
 }
 
-void Espace::_basculer_repli() {
+void Espace::basculer_repli() {
     replie = !replie;
     _appliquer_repli();
     // A fresh read keeps what others wrote to the file meanwhile. The fold stays applied when

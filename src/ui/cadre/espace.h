@@ -12,6 +12,8 @@
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "synchro/synchro.h"
+#include "ui/cadre/repartiteur.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
 
@@ -36,7 +38,6 @@ class QLineEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QShortcut;
 class QThread;
 class QTimer;
 
@@ -46,7 +47,6 @@ struct Marque;
 namespace widgets {
 class Bandeau;
 class BarreEtat;
-class MenuContextuel;
 class Rail;
 }  // namespace widgets
 namespace selecteur {
@@ -140,7 +140,7 @@ public:
     QLabel* titre;
     QListWidget* liste;
     // The code of each row of `liste`; empty for a section title.
-    QStringList _codes;
+    QStringList codes_des_lignes;
 
 Q_SIGNALS:
     void ouvre(const QString& code);
@@ -267,9 +267,7 @@ public:
 
     // ---- The stores (shared, not owned) ----
     api::client::ClientApi* client = nullptr;
-    std::pair<QString, QString> _regard_retenu{};
-    Retenir _retenir{};
-    std::function<bool()> _redemander_capacites{};
+    Retenir retenir{};
     const capacites::Capacites* capacites = nullptr;
     const api::instance::Marque* marque = nullptr;
     cache::Cache* cache = nullptr;
@@ -277,38 +275,26 @@ public:
     attente::FileDattente* file = nullptr;
 
     // ---- The synchronisation state ----
-    bool _etait_en_ligne = false;
-    std::optional<synchro::Rapport> _dernier_rapport{};
-    bool _rejeu_en_cours = false;
-    QPointer<QThread> _fil_synchro{};
-    QTimer* _minuteur_synchro = nullptr;
-    bool _synchro_a_refaire = false;
-    bool _synchro_reportee = false;
-    std::optional<qint64> _derniere_synchro{};  // monotonic milliseconds
+    QPointer<QThread> fil_synchro{};
 
     // ---- The palette's memory ----
     QStringList recents{};
-    commandes::Usages usages{};
     QPointer<ui::recherche::PaletteRecherche> palette{};
 
     // ---- The person and what is viewed ----
     std::optional<api::enseignant::Compte> compte{};
     selecteur::Selecteur* selecteur = nullptr;
     selecteur::Selecteur* selecteur_annee = nullptr;
-    std::vector<Json> _lignes_annees{};
-    QList<annees::AnneeRegardee> _annees_proposees{};
     widgets::Bandeau* bandeau_annee = nullptr;
 
     // ---- The fold of the panel ----
     bool replie = false;
-    std::optional<int> _largeur{};
 
     // ---- Screens and history ----
     PileDesEcrans* pages = nullptr;
     QPushButton* bouton_flottant = nullptr;
     QList<Etape> historique{};
     int position = -1;
-    bool _dans_l_historique = false;
     QList<menu::Entree> cachees{};
     QList<menu::Entree> entrees{};
     QMap<QString, ecran::EcranMetier*> ecrans{};
@@ -324,25 +310,12 @@ public:
     Volet* volet = nullptr;
     widgets::BarreEtat* barre = nullptr;
     FilAriane* fil = nullptr;
-    // The bound keys, by their portable text; each key once (bodies in repartiteur.cpp).
-    QMap<QString, QShortcut*> raccourcis{};
-
-    // ---- Construction ----
-    void _brancher_l_apercu_de_paie();
 
     // ---- Entries and grouping ----
-    QList<menu::Entree> _entrees();
     bool est_universitaire();
-    QList<menu::Entree> _visibles();
-    void _regrouper_le_volet();
 
     // ---- Opening screens and the history ----
-    // The factory of a menu code's screen; nullptr for a code none of the rules resolves.
-    Fabrique _ecran_pour(const QString& code) const;
-    void _sur_groupe(const QString& cle);
-    void _ouvrir(const QString& code);
-    void _montrer_l_ecran(ecran::EcranMetier* ecran, const QString& code);
-    void _noter(const Etape& etape);
+    void sur_groupe(const QString& cle);
     void empiler(modale::Page* page) override;
     void retirer_la_page(modale::Page* page) override;
     void empiler(QWidget* page);
@@ -350,33 +323,134 @@ public:
     void precedent();
     void suivant();
     void aller_au_rang(int rang);
-    void _montrer(const Etape etape);
 
     // ---- The breadcrumb path ----
     // The (group label, screen label) of a menu code: its panel entry, else its hidden entry
     // with the group of its parent resource; ("", code) for a code found nowhere.
-    std::pair<QString, QString> _libelle_de(const QString& code) const;
+    std::pair<QString, QString> libelle_de(const QString& code) const;
+
+    // ---- Search and opening rows ----
+    QString contexte_courant() const;
+    void rechercher(const QString& texte = QString(), const QString& contexte = QString());
+    void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
+    bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
+    void aller_a_la_classe(const QString& code, const QString& classe);
+    QWidget* ecran_courant() const;
+    QString code_courant() const;
+
+    // ---- The fold of the panel ----
+    void basculer_repli();
+
+    // ==== Synchronisation control and network state (bodies in espace_synchro.cpp) ====
+    // The rail button and the command: a forced synchronisation, at once.
+    void synchroniser_maintenant();
+
+    // ---- The link followed both ways (bodies in espace_reseau.cpp) ----
+    // A request of the workspace's own client reached the instance or got no answer.
+    void sur_liaison(bool repondu);
+
+    // ---- School and year selectors (bodies in selecteurs.cpp) ----
+    // Makes the entry of that school current (empty: the whole scope), which switches as a click
+    // does; false without selector or without that school.
+    bool choisir_l_ecole(const QString& identifiant);
+    // Makes the entry of that year label current, which switches as a click does; false without
+    // selector or without that label.
+    bool choisir_l_annee(const QString& libelle);
+    // The open year (the default of the proposed years) made current through the year selector.
+    void revenir_a_l_annee_ouverte();
+
+    // ==== Commands and gestures (the dispatcher, repartiteur.h) ====
+    // Hands a key, palette line or menu entry to the dispatcher; true when something was done.
+    bool executer(const QString& commande);
+    // The dispatcher of this workspace's gestures.
+    repartiteur::Repartiteur& repartiteur() const;
+    // Whether the account has a real choice of schools, and the years one can view here.
+    bool a_le_choix_de_l_ecole() const;
+    QList<annees::AnneeRegardee> annees_a_choisir() const;
+
+public Q_SLOTS:
+    // The targets of the screens' optional signals.
+    void aller_a(const QString& code);
+
+Q_SIGNALS:
+    void deconnexion();
+    void mode_demande(const QString& mode);
+    void verrouiller();
+
+protected:
+    void mousePressEvent(QMouseEvent* evenement) override;
+    void resizeEvent(QResizeEvent* evenement) override;
+
+private Q_SLOTS:
+    // The screens' optional signals land here (connected by their signatures): the sign-out
+    // request, handed to the dispatcher, and the other targets.
+    void _demander_la_deconnexion();
+    void _ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts);
+    void _rafraichir_file();
+    // Tells the status bar whether every resource of the plan is whole in the mirror; returns
+    // the resources still missing, in the plan's order.
+    QStringList _verifier_la_copie();
+
+private:
+    std::pair<QString, QString> libelle_de(const QString& code, QStringList& vus) const;
+    void brancher(ecran::EcranMetier* ecran);
+
+    repartiteur::Repartiteur* repartiteur_;
+    QString dossier_;
+
+    // ---- The stores (shared, not owned) ----
+    std::pair<QString, QString> _regard_retenu{};
+    std::function<bool()> _redemander_capacites{};
+
+    // ---- The synchronisation state ----
+    bool _etait_en_ligne = false;
+    std::optional<synchro::Rapport> _dernier_rapport{};
+    bool _rejeu_en_cours = false;
+    QTimer* _minuteur_synchro = nullptr;
+    bool _synchro_a_refaire = false;
+    bool _synchro_reportee = false;
+    std::optional<qint64> _derniere_synchro{};  // monotonic milliseconds
+
+    // ---- The person and what is viewed ----
+    std::vector<Json> _lignes_annees{};
+    QList<annees::AnneeRegardee> _annees_proposees{};
+
+    // ---- The fold of the panel ----
+    std::optional<int> _largeur{};
+
+    // ---- Screens and history ----
+    bool _dans_l_historique = false;
+
+    // ---- Construction ----
+    void _brancher_l_apercu_de_paie();
+
+    // ---- Entries and grouping ----
+    QList<menu::Entree> _entrees();
+    QList<menu::Entree> _visibles();
+    void _regrouper_le_volet();
+
+    // ---- Opening screens and the history ----
+    // The factory of a menu code's screen; nullptr for a code none of the rules resolves.
+    Fabrique _ecran_pour(const QString& code) const;
+    void _ouvrir(const QString& code);
+    void _montrer_l_ecran(ecran::EcranMetier* ecran, const QString& code);
+    void _noter(const Etape& etape);
+    void _montrer(const Etape etape);
+
+    // ---- The breadcrumb path ----
     // Rebuilds the whole path from the history and hands it to the bar.
     void _dessiner_le_fil();
 
     // ---- Search and opening rows ----
     QPushButton* _poser_le_bouton_de_recherche();
     void _sur_bouton_flottant();
-    QString contexte_courant() const;
-    void rechercher(const QString& texte = QString(), const QString& contexte = QString());
     void _dire_sur_l_ecran(const QString& texte, const QString& ton = QStringLiteral("alerte"));
-    void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
     QString _pourquoi_pas(const QString& nom) const;
-    bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
     void _ouvrir_la_liste(ecran::EcranMetier* ecran, const QString& nom, const QVariantMap& filtre,
                           const QString& titre);
-    void aller_a_la_classe(const QString& code, const QString& classe);
-    QWidget* ecran_courant() const;
-    QString code_courant() const;
 
     // ---- The fold of the panel ----
     void _appliquer_repli();
-    void _basculer_repli();
 
     // ==== Synchronisation control and network state (bodies in espace_synchro.cpp) ====
     // The link state as last reported: by a screen's load, or by the end of a synchronisation. A
@@ -385,8 +459,6 @@ public:
     // Follows a first download handed over still running: its progress, then its report as the
     // end of a synchronisation; then tells it that the workspace listens.
     void _suivre_le_chargement(QThread* chargement);
-    // The rail button and the command: a forced synchronisation, at once.
-    void _synchroniser_maintenant();
     // Asks for a synchronisation now: noted while a followed thread runs (redone at its end);
     // unforced, postponed (never lost) when the last start is less than 20 s old.
     void _rejouer(bool force = false);
@@ -408,8 +480,6 @@ public:
     // Sets the link state; a change is one line in the log. Offline, the probe starts (first
     // delay); online, a pending probe is dropped.
     void _poser_liaison(bool en_ligne);
-    // A request of the workspace's own client reached the instance or got no answer.
-    void _sur_liaison(bool repondu);
     // Listens to the client's requests and to the system's reachability signal, once.
     void _ecouter_la_liaison();
     // Arms the next probe after `_delai_sonde_ms`; a later arming or a return online cancels it.
@@ -434,7 +504,6 @@ public:
     QPointer<QThread> _fil_sonde{};
     bool _liaison_ecoutee = false;
     bool _joignabilite_systeme = false;
-    // ==== End of the synchronisation block ====
 
     // ---- School and year selectors (bodies in selecteurs.cpp) ----
     // The school selector, none when there is no school to choose (the single school is then set
@@ -443,9 +512,6 @@ public:
     // The switch of the selector's entry `rang`: the client's school, the years of the new scope,
     // the remembered view, the panel, the tooltip, the status bar, the open screen reloaded.
     void _sur_ecole(int rang);
-    // Makes the entry of that school current (empty: the whole scope), which switches as a click
-    // does; false without selector or without that school.
-    bool _choisir_l_ecole(const QString& identifiant);
     QString _nom_de_l_ecole_regardee() const;
     void _dire_l_ecole(const QString& nom);
     // The year rows of the mirror and the years proposed for the viewed school.
@@ -459,11 +525,6 @@ public:
     // year; the selector refilled, or made now when the scope first offers two years.
     void _remplir_les_annees();
     void _sur_annee(int rang);
-    // Makes the entry of that year label current, which switches as a click does; false without
-    // selector or without that label.
-    bool _choisir_l_annee(const QString& libelle);
-    // The open year (the default of the proposed years) made current through the year selector.
-    void revenir_a_l_annee_ouverte();
     // Whether a year is there to choose: a selector with at least two years.
     bool _annee_au_choix() const;
     // The archive banner and the year selector's tooltip.
@@ -473,78 +534,7 @@ public:
     void _poser_les_selecteurs(ecran::EcranMetier* ecran);
     // Reloads the screen in view, if it is a screen, under the full veil saying `texte`.
     void _recharger_l_ecran_ouvert(const QString& texte);
-
-    // ==== Commands, gestures and right-click menus (bodies in repartiteur.cpp) ====
-    // Binds every key of the shortcut table, then the platform's Back and Forward keys, once each.
-    void _brancher_les_raccourcis();
-    // The one dispatcher of keys, palette lines and menu entries; true when something was done.
-    bool executer(const QString& commande);
-    // How many times a usage key was dispatched (0 when never).
-    int usage(const QString& cle) const;
-    // The screen or page in view; for a page that carries a screen, that screen.
-    QWidget* cible_des_gestes() const;
-    // A gesture through the target's own handling or one of its buttons; true when done.
-    bool geste_sur(QWidget* cible, const QString& commande);
-    // Whether pressing `bouton` on `cible` counts: enabled, and not hidden within the target.
-    static bool _pressable(const QAbstractButton* bouton, const QWidget* cible);
-    void _annoncer(const QString& texte);
-    QLineEdit* _champ_de_recherche(QWidget* cible) const;
-    bool _chercher_dans_l_ecran();
-    bool _actualiser();
-    QWidget* _page_courante() const;
-    bool _echap();
-    bool _fermer_la_page();
-    bool _enregistrer_la_page();
-    bool _entree_voisine(int pas);
-    // Mode, school, year, sign-out and list gestures.
-    void _basculer_mode();
-    bool _changer_d_ecole();
-    bool _changer_d_annee();
-    // Whether the account has a real choice of schools, and the years one can view here.
-    bool a_le_choix_de_l_ecole() const;
-    QList<annees::AnneeRegardee> annees_a_choisir() const;
-    void _se_deconnecter();
-    bool _geste_de_liste(const QString& reste);
-    // The palette's commands and the help page.
-    QList<commandes::Commande> commandes() const;
-    void aide();
-    // The right-click menus: built without being shown, then shown.
-    widgets::MenuContextuel* menu_du_rail(const QString& cle);
-    void _menu_du_rail(const QString& cle, const QPoint& position);
-    widgets::MenuContextuel* menu_du_volet(const QPoint& position);
-    void _menu_du_volet(const QPoint& position);
-    widgets::MenuContextuel* menu_du_fil();
-    void _menu_du_fil(const QPoint& position);
-    // Set while a sign-out already confirmed goes through the profile screen's button.
-    bool _deconnexion_confirmee = false;
-    // ==== End of the commands block ====
-
-public Q_SLOTS:
-    // The sign-out request of the workspace and of its screens: asks first when writes wait
-    // (bodies in repartiteur.cpp).
-    void _demander_la_deconnexion();
-    // The targets of the screens' optional signals.
-    void aller_a(const QString& code);
-    void _ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts);
-    void _rafraichir_file();
-    // Tells the status bar whether every resource of the plan is whole in the mirror; returns
-    // the resources still missing, in the plan's order.
-    QStringList _verifier_la_copie();
-
-Q_SIGNALS:
-    void deconnexion();
-    void mode_demande(const QString& mode);
-    void verrouiller();
-
-protected:
-    void mousePressEvent(QMouseEvent* evenement) override;
-    void resizeEvent(QResizeEvent* evenement) override;
-
-private:
-    std::pair<QString, QString> libelle_de(const QString& code, QStringList& vus) const;
-    void brancher(ecran::EcranMetier* ecran);
-
-    QString dossier_;
+    friend struct essai::Acces<Espace>;
 };
 
 }  // namespace espace

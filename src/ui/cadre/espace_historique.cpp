@@ -41,7 +41,7 @@ Fabrique Espace::_ecran_pour(const QString& code) const {
     return f ? *f : Fabrique();
 }
 
-void Espace::_sur_groupe(const QString& cle) {
+void Espace::sur_groupe(const QString& cle) {
     for (const GroupeEtEntrees& paire : std::as_const(groupes)) {
         if (paire.first.cle != cle) continue;
         const GroupeEtEntrees choisi = paire;  // the panel's signal may regroup
@@ -56,7 +56,7 @@ void Espace::_sur_groupe(const QString& cle) {
 void Espace::_ouvrir(const QString& code) {
     ecran::EcranMetier* e = ecrans.value(code);
     if (!e) return;
-    const QString texte = QStringLiteral("Ouverture — ") + _libelle_de(code).second + QStringLiteral("…");
+    const QString texte = QStringLiteral("Ouverture — ") + libelle_de(code).second + QStringLiteral("…");
     occupation::occupe(this, texte, [&] {
         _montrer_l_ecran(e, code);
         e->charger();
@@ -172,7 +172,7 @@ void Espace::_montrer(const Etape etape) {
 
 // ---- The breadcrumb path -------------------------------------------------------------------
 
-std::pair<QString, QString> Espace::_libelle_de(const QString& code) const {
+std::pair<QString, QString> Espace::libelle_de(const QString& code) const {
     QStringList vus;
     return libelle_de(code, vus);
 }
@@ -214,7 +214,7 @@ void Espace::_dessiner_le_fil() {
         const Etape& etape_racine = historique.at(racine);
         int premier = racine;
         if (!etape_racine.code.isEmpty()) {
-            const auto [groupe, ecran_] = _libelle_de(etape_racine.code);
+            const auto [groupe, ecran_] = libelle_de(etape_racine.code);
             if (!groupe.isEmpty() && groupe != ecran_) chemin.append({groupe, -1});
             chemin.append({ecran_, racine});
             premier = racine + 1;

@@ -73,8 +73,8 @@ QString Espace::contexte_courant() const {
 
 void Espace::rechercher(const QString& texte, const QString& contexte) {
     if (!miroir) _dire_sur_l_ecran(PAS_DE_MIROIR_POUR_CHERCHER, QStringLiteral("alerte"));
-    const QList<commandes::Commande> toutes = commandes();
-    auto [recentes, frequentes] = commandes::suggestions(toutes, recents, usages, code_courant());
+    const QList<commandes::Commande> toutes = repartiteur_->commandes();
+    auto [recentes, frequentes] = commandes::suggestions(toutes, recents, repartiteur_->usages, code_courant());
     ui::recherche::OptionsPalette options{.commandes = toutes,
                                           .recents = recentes,
                                           .frequentes = frequentes,

@@ -50,7 +50,7 @@ public:
                 QMetaObject::invokeMethod(
                     this,
                     [this, repondu] {
-                        if (auto* e = qobject_cast<Espace*>(parent())) e->_sur_liaison(repondu);
+                        if (auto* e = qobject_cast<Espace*>(parent())) e->sur_liaison(repondu);
                     },
                     Qt::QueuedConnection);
             });
@@ -88,7 +88,7 @@ void Espace::_armer_la_veille() {
 void Espace::_veiller() {
     if (!_etait_en_ligne || !client) return;
     // A question already out, or a synchronisation that will tell the link at its end: later.
-    if (chargement::en_cours(_fil_sonde) || chargement::en_cours(_fil_synchro)) {
+    if (chargement::en_cours(_fil_sonde) || chargement::en_cours(fil_synchro)) {
         _armer_la_veille();
         return;
     }
@@ -138,7 +138,7 @@ void Espace::_poser_liaison(bool en_ligne) {
     _armer_la_sonde();
 }
 
-void Espace::_sur_liaison(bool repondu) {
+void Espace::sur_liaison(bool repondu) {
     // An answer to the workspace's own request tells the link: the idle question moves back.
     if (repondu && _etait_en_ligne) _armer_la_veille();
     if (repondu == _etait_en_ligne) return;

@@ -139,14 +139,14 @@ QStringList Espace::_verifier_la_copie() {
 
 // ---- Starting a synchronisation ------------------------------------------------------------
 
-void Espace::_synchroniser_maintenant() {
+void Espace::synchroniser_maintenant() {
     if (_redemander_capacites && _redemander_capacites()) return;
     _rejouer(true);
 }
 
 void Espace::_rejouer(bool force) {
     if (!file) return;
-    if (chargement::en_cours(_fil_synchro)) {
+    if (chargement::en_cours(fil_synchro)) {
         _synchro_a_refaire = true;
         return;
     }
@@ -186,7 +186,7 @@ void Espace::_rejouer(bool force) {
                                                                    capacites && capacites->sert(instantane::FONCTION)));
     connect(fil, &chargement::Synchronisation::avance, this, &Espace::_sur_avance_synchro);
     connect(fil, &chargement::Synchronisation::fini, this, &Espace::_sur_fin_synchro);
-    _fil_synchro = fil;
+    fil_synchro = fil;
     _rejeu_en_cours = true;
     if (bouton_synchro) {
         bouton_synchro->setEnabled(false);
@@ -211,7 +211,7 @@ void Espace::_suivre_le_chargement(QThread* chargement) {
     if (barre) barre->liaison(QStringLiteral("en-ligne"), QStringLiteral("Chargement de vos données…"));
     auto* telechargement = qobject_cast<chargement::Telechargement*>(chargement);
     if (!telechargement) return;
-    _fil_synchro = telechargement;
+    fil_synchro = telechargement;
     connect(telechargement, &chargement::Telechargement::avance, this, &Espace::_sur_avance_chargement);
     connect(telechargement, &chargement::Telechargement::bilan, this, &Espace::_sur_fin_synchro);
     telechargement->repris();
@@ -236,7 +236,7 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
     // Its report is the last thing a thread does (its stores and its replay turn are already
     // given back): it no longer counts as running, even in the moment before it returns, so that
     // a request noted during it is redone now rather than noted again and left.
-    _fil_synchro.clear();
+    fil_synchro.clear();
     if (!file) return;
     try {
         file->nombre();  // a probe: a queue closed meanwhile means the account is gone

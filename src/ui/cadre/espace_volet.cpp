@@ -62,7 +62,7 @@ void Volet::remplir(const menu::Groupe& groupe, const QList<menu::Entree>& entre
     titre->setText(groupe.libelle.toUpper());
     const bool bloque = liste->blockSignals(true);
     liste->clear();
-    _codes.clear();
+    codes_des_lignes.clear();
     std::optional<QString> section;
     for (const menu::Entree& entree : entrees) {
         if (!section || *section != entree.section) {
@@ -72,7 +72,7 @@ void Volet::remplir(const menu::Groupe& groupe, const QList<menu::Entree>& entre
                 ligne->setFlags(Qt::NoItemFlags);
                 ligne->setData(Qt::UserRole, QStringLiteral("section"));
                 liste->addItem(ligne);
-                _codes.append(QString());
+                codes_des_lignes.append(QString());
             }
         }
         auto* ligne = new QListWidgetItem(entree.libelle);
@@ -84,27 +84,27 @@ void Volet::remplir(const menu::Groupe& groupe, const QList<menu::Entree>& entre
         ligne->setToolTip(entree.description.isEmpty() ? entree.libelle
                                                        : entree.libelle + QStringLiteral(" — ") + entree.description);
         liste->addItem(ligne);
-        _codes.append(entree.code);
+        codes_des_lignes.append(entree.code);
     }
     liste->blockSignals(bloque);
 }
 
 void Volet::choisir(const QString& code) {
-    const qsizetype rang = _codes.indexOf(code);
+    const qsizetype rang = codes_des_lignes.indexOf(code);
     if (rang < 0) return;
     liste->setCurrentRow(static_cast<int>(rang));
 }
 
 QStringList Volet::codes() const {
     QStringList codes;
-    for (const QString& code : _codes)
+    for (const QString& code : codes_des_lignes)
         if (!code.isEmpty()) codes.append(code);
     return codes;
 }
 
 void Volet::_sur_ligne(int rang) {
-    if (rang < 0 || rang >= _codes.size() || rang >= liste->count()) return;
-    const QString code = _codes.at(rang);
+    if (rang < 0 || rang >= codes_des_lignes.size() || rang >= liste->count()) return;
+    const QString code = codes_des_lignes.at(rang);
     if (!code.isEmpty()) Q_EMIT ouvre(code);
 }
 

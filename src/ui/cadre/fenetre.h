@@ -14,6 +14,7 @@
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "stockage/config.h"
+#include "ui/kit/acces.h"
 
 #include <QByteArray>
 #include <QList>
@@ -77,11 +78,14 @@ class EcranMiseAJour : public QWidget {
 public:
     EcranMiseAJour(const QString& message, const QString& url, const QString& instance_url = {},
                    QWidget* parent = nullptr);
-    // Opens `adresse` (strictly parsed); nothing when it is empty. The anchor's target is ignored.
-    void _ouvrir(const QString& href = {});
 
     QString adresse;         // what activating the link opens; empty: nothing
     QLabel* lien = nullptr;  // the link label, when there is one
+
+private:
+    // Opens `adresse` (strictly parsed); nothing when it is empty. The anchor's target is ignored.
+    void _ouvrir(const QString& href = {});
+    friend struct essai::Acces<EcranMiseAJour>;
 };
 
 }  // namespace fenetre
@@ -98,79 +102,9 @@ public:
     // blocking anything; the band's "Fermer" empties and hides it.
     void signaler(const QString& texte);
 
-    // Shows a full-window screen and destroys the transit screens under it.
-    void _afficher(QWidget* widget);
-    // Writes the named keys (an object, in its order) into a fresh read of the file, and into
-    // the in-memory copy; the keys of other components survive.
-    void _enregistrer_reglages(const Json& changements);
-    // Keeps the viewed school and year of an account (`ecole` empty: none).
-    void _retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee);
-    QString _dossier() const;
-    // The account key of `identifiant`, after moving once what older versions kept under the
-    // identifier alone.
-    QString _migrer(const QString& identifiant);
-
-    // The start order.
-    void _ouvrir_rattachement();
-    void _sur_rattachement(const QString& url, const api::instance::Marque& marque);
-    void _retenir_la_monnaie(const api::instance::Marque& marque);
-    void _relire_la_monnaie();
-    void _ouvrir_connexion();
-    void _ecran_de_connexion(const QString& message = {});
-
-    // After an online sign-in: the account key, the profile for offline starts, the follow-up of
-    // the unlock code (define, renew, harden), then the workspace.
-    void _sur_connexion(api::client::ClientApi* client, const QString& identifiant);
-    void _apres_la_connexion(api::client::ClientApi* client, const QString& identifiant);
-    void _apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle);
-    void _apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement,
-                                bool epuise = false);
-
-    // The refresh token, sealed in the keyring. The token text {"r": refresh, "t": type} of the
-    // window's client ("" without a refresh token); the storing of a sealed text; the resealing
-    // of a rotated pair, on whatever thread refreshed it, for the account the client was handed
-    // to (`du_compte`): nothing once that account is no longer the open one.
-    QString _jeton_courant() const;
-    void _ranger_le_scelle(const QString& cle, const QString& scelle);
-    // The banner's sentence when no keyring can keep the sign-in past the session.
-    void _dire_sans_trousseau();
-    void _garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte);
     // The session's sealing key (none: rotated tokens are not kept).
     std::optional<QByteArray> cle_scellement() const;
     void poser_cle_scellement(const std::optional<QByteArray>& cle);
-
-    // The workspace: the first-load decision, then the build over the account's stores.
-    bool _premier_chargement_necessaire(const QString& identifiant);
-    // Keeps capabilities read from the instance: the safe OAuth addresses, and the configuration
-    // when the instance said who it is. Nothing read (a passing fault) never comes here.
-    void _retenir_les_capacites(const capacites::Capacites& lues);
-    // When the capabilities could not be read yet, asks them once more; true when they came.
-    bool _redemander_les_capacites();
-    void _ouvrir_espace(const QString& identifiant);
-    void _ouvrir_espace_pret(const QString& identifiant, QThread* chargement = nullptr);
-    void _batir_l_espace(const QString& identifiant, QThread* chargement = nullptr);
-
-    // Offline opening and the lock.
-    bool _peut_ouvrir_sans_reseau();
-    void _ouvrir_verrou();
-    void _sur_verrou_ouvert(const QString& cle, const QString& secret, const std::optional<QByteArray>& cle_scellement);
-    void _verrouiller();
-    void _sur_verrou_epuise(const QString& cle);
-    void _ouvrir_connexion_forcee(const QString& message = {});
-
-    // A lost session, told once per workspace; the switch of light and dark modes.
-    void _sur_session_perdue();
-    void _changer_de_mode(const QString& mode);
-    void _changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode);
-
-    // Logout, change of school, and the erasure both end in.
-    void _sur_deconnexion();
-    void _changer_d_etablissement();
-    void _oublier_le_compte();
-
-    // What a previous workspace held open, and the copies older versions kept for all accounts.
-    void _fermer_la_session_precedente();
-    void _effacer_l_heritage();
 
     // The error band and the page stack under it.
     QPointer<widgets::Bandeau> bandeau_erreur;
@@ -195,8 +129,6 @@ public:
     const horloge::Horloge* horloge_verrou = nullptr;
     // How long forgetting an account waits for each background thread to stop.
     int attente_des_fils_ms = 5000;
-    bool _session_perdue_dite = false;
-    bool _session_a_redemander = false;
 
     // Messages of the account's life.
     static inline const QString TEXTE_CONNEXION = QStringLiteral("Mot de passe accepté — ouverture de votre espace…");
@@ -267,4 +199,71 @@ private:
     bool session_armee_ = false;  // the client's loss callback is set (a workspace's session is live)
     std::shared_ptr<Scellement> scellement_ = std::make_shared<Scellement>();
     std::vector<std::unique_ptr<api::client::ClientApi>> clients_retires_;
+
+private:
+    // Shows a full-window screen and destroys the transit screens under it.
+    void _afficher(QWidget* widget);
+    // Writes the named keys (an object, in its order) into a fresh read of the file, and into
+    // the in-memory copy; the keys of other components survive.
+    void _enregistrer_reglages(const Json& changements);
+    // Keeps the viewed school and year of an account (`ecole` empty: none).
+    void _retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee);
+    QString _dossier() const;
+    // The account key of `identifiant`, after moving once what older versions kept under the
+    // identifier alone.
+    QString _migrer(const QString& identifiant);
+    // The start order.
+    void _ouvrir_rattachement();
+    void _sur_rattachement(const QString& url, const api::instance::Marque& marque);
+    void _retenir_la_monnaie(const api::instance::Marque& marque);
+    void _relire_la_monnaie();
+    void _ouvrir_connexion();
+    void _ecran_de_connexion(const QString& message = {});
+    // After an online sign-in: the account key, the profile for offline starts, the follow-up of
+    // the unlock code (define, renew, harden), then the workspace.
+    void _sur_connexion(api::client::ClientApi* client, const QString& identifiant);
+    void _apres_la_connexion(api::client::ClientApi* client, const QString& identifiant);
+    void _apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle);
+    void _apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement,
+                                bool epuise = false);
+    // The refresh token, sealed in the keyring. The token text {"r": refresh, "t": type} of the
+    // window's client ("" without a refresh token); the storing of a sealed text; the resealing
+    // of a rotated pair, on whatever thread refreshed it, for the account the client was handed
+    // to (`du_compte`): nothing once that account is no longer the open one.
+    QString _jeton_courant() const;
+    void _ranger_le_scelle(const QString& cle, const QString& scelle);
+    // The banner's sentence when no keyring can keep the sign-in past the session.
+    void _dire_sans_trousseau();
+    void _garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte);
+    // The workspace: the first-load decision, then the build over the account's stores.
+    bool _premier_chargement_necessaire(const QString& identifiant);
+    // Keeps capabilities read from the instance: the safe OAuth addresses, and the configuration
+    // when the instance said who it is. Nothing read (a passing fault) never comes here.
+    void _retenir_les_capacites(const capacites::Capacites& lues);
+    // When the capabilities could not be read yet, asks them once more; true when they came.
+    bool _redemander_les_capacites();
+    void _ouvrir_espace(const QString& identifiant);
+    void _ouvrir_espace_pret(const QString& identifiant, QThread* chargement = nullptr);
+    void _batir_l_espace(const QString& identifiant, QThread* chargement = nullptr);
+    // Offline opening and the lock.
+    bool _peut_ouvrir_sans_reseau();
+    void _ouvrir_verrou();
+    void _sur_verrou_ouvert(const QString& cle, const QString& secret, const std::optional<QByteArray>& cle_scellement);
+    void _verrouiller();
+    void _sur_verrou_epuise(const QString& cle);
+    void _ouvrir_connexion_forcee(const QString& message = {});
+    // A lost session, told once per workspace; the switch of light and dark modes.
+    void _sur_session_perdue();
+    void _changer_de_mode(const QString& mode);
+    void _changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode);
+    // Logout, change of school, and the erasure both end in.
+    void _sur_deconnexion();
+    void _changer_d_etablissement();
+    void _oublier_le_compte();
+    // What a previous workspace held open, and the copies older versions kept for all accounts.
+    void _fermer_la_session_precedente();
+    void _effacer_l_heritage();
+    bool _session_perdue_dite = false;
+    bool _session_a_redemander = false;
+    friend struct essai::Acces<Fenetre>;
 };

@@ -68,7 +68,7 @@ void vider_le_magasin(std::unique_ptr<T>& ouvert, QObject* porteur, const QStrin
 }
 
 // The thread a workspace follows (its synchronisation or a handed-over first download).
-QPointer<QThread> fil_suivi(espace::Espace* espace) { return espace ? espace->_fil_synchro : QPointer<QThread>(); }
+QPointer<QThread> fil_suivi(espace::Espace* espace) { return espace ? espace->fil_synchro : QPointer<QThread>(); }
 
 // The names an account's entries may be kept under: its key and, for older versions, the bare
 // identifier; each once, none empty.
@@ -280,7 +280,7 @@ void Fenetre::_changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& 
         chargement::arreter(fil);
     const QString code = ancien->code_courant();
     espace::OptionsEspace options;
-    options.retenir = ancien->_retenir;
+    options.retenir = ancien->retenir;
     options.chargement = donne;
     options.dossier = _dossier();
     auto* nouveau = new espace::Espace(client.get(), &capacites, &marque, ancien->cache, file.get(), miroir.get(),

@@ -6,6 +6,7 @@
 
 #include "catalogue/commandes.h"
 #include "stockage/recherche.h"  // the search rules, beside this folder
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QList>
@@ -84,17 +85,10 @@ public:
     QListWidget* liste;
     // The results of the school in the list, in list order; and what every row stands for.
     QList<::recherche::Resultat> resultats;
-    QList<LigneDePalette> _lignes;
 
     // Rebuilds every row for `terme`; the first row that can be chosen becomes current.
     void chercher(const QString& terme);
     bool dans_le_contexte() const;
-    // The classes of "#": of the viewed school and year, by folded name, at most CLASSES_MAX.
-    QList<::recherche::Resultat> _classes(const QString& terme) const;
-    // The mirror's rows of a resource for the viewed school and year; none without a mirror.
-    std::vector<Json> _lister(const QString& ressource) const;
-    // Makes current the nearest row that can be chosen from `depart` stepping by `pas`.
-    void _aller(int depart, int pas);
     // Acts on the current row: a command closes then emits `commande`; a result emits `ouvre`
     // then closes; anything else does nothing.
     void valider();
@@ -125,6 +119,14 @@ private:
     bool _touche(int touche);
     void arreter_le_relais();
     bool relais_ = false;
+    QList<LigneDePalette> _lignes;
+    // The classes of "#": of the viewed school and year, by folded name, at most CLASSES_MAX.
+    QList<::recherche::Resultat> _classes(const QString& terme) const;
+    // The mirror's rows of a resource for the viewed school and year; none without a mirror.
+    std::vector<Json> _lister(const QString& ressource) const;
+    // Makes current the nearest row that can be chosen from `depart` stepping by `pas`.
+    void _aller(int depart, int pas);
+    friend struct essai::Acces<PaletteRecherche>;
 };
 
 }  // namespace ui::recherche

@@ -1,7 +1,8 @@
 // The command road of the workspace: the keys bound once, the one dispatcher, the gestures handed
 // to the screen or page in view through its own buttons, the workspace's own commands (mode,
 // school, year, sign-out, list gestures), the palette's command list, the help page, and the
-// right-click menus of the rail, the side panel and the breadcrumb.
+// right-click menus of the rail, the side panel and the breadcrumb. The dispatcher acts through
+// the workspace it belongs to (`espace_`).
 #include "ui/cadre/repartiteur.h"
 
 #include "api/annees.h"
@@ -88,7 +89,13 @@ QWidget* ecran_porte(QWidget* page) {
 
 }  // namespace repartiteur
 
-namespace espace {
+namespace repartiteur {
+
+using espace::ABSENTS;
+using espace::BOUTONS_DES_GESTES;
+using espace::Espace;
+using espace::Etape;
+using espace::LIBELLES_DES_GESTES;
 
 namespace {
 
@@ -132,7 +139,12 @@ void abandonner(QWidget* page) {
 // undo, word moves and deletions), so that the field's own keys stay the field's.
 class PassageDesRaccourcis : public QObject {
 public:
-    explicit PassageDesRaccourcis(Espace* espace) : QObject(espace), espace_(espace) { qApp->installEventFilter(this); }
+    PassageDesRaccourcis(Espace* espace, const Repartiteur* repartiteur)
+        : QObject(espace),
+          espace_(espace),
+          repartiteur_(repartiteur) {
+        qApp->installEventFilter(this);
+    }
     ~PassageDesRaccourcis() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -162,7 +174,7 @@ protected:
         for (const QKeySequence::StandardKey cle : DU_CHAMP)
             if (touche->matches(cle)) return false;
         const QString cle = QKeySequence(touche->keyCombination()).toString(QKeySequence::PortableText);
-        QShortcut* raccourci = espace_->raccourcis.value(cle);
+        QShortcut* raccourci = repartiteur_->raccourcis.value(cle);
         if (!raccourci || !raccourci->isEnabled()) return false;
         // Left unclaimed: the shortcut runs.
         touche->ignore();
@@ -171,6 +183,7 @@ protected:
 
 private:
     Espace* espace_;
+    const Repartiteur* repartiteur_;
 };
 
 const QString PAS_DE_PROFIL = u("Pas d'écran de profil sur ce poste");
@@ -181,20 +194,22 @@ const QString UNE_SEULE_ANNEE = u("Une seule année scolaire ici : rien à chang
 
 // ---- Keys ------------------------------------------------------------------------------------
 
-void Espace::_brancher_les_raccourcis() {
+Repartiteur::Repartiteur(Espace& espace) : QObject(&espace), espace_(espace) {}
+
+void Repartiteur::brancher_les_raccourcis() {
     QList<std::pair<QString, QString>> paires = raccourcis::a_brancher();
     for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Back))
         paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("precedent")});
     for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
         paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("suivant")});
-    new PassageDesRaccourcis(this);
-    raccourcis = repartiteur::brancher(this, paires, [this](const QString& cle, const QString& commande) {
+    new PassageDesRaccourcis(&espace_, this);
+    raccourcis = repartiteur::brancher(&espace_, paires, [this](const QString& cle, const QString& commande) {
         // Behind the lock screen the workspace hears no key.
-        if (property("verrouille").toBool()) return;
+        if (espace_.property("verrouille").toBool()) return;
         // Delete and Escape typed in a field edit the field, never a row; only the search field of
         // what is in view lets Escape through, which empties it.
         QWidget* focus = QApplication::focusWidget();
-        if (touche_de_champ(cle) && focus && isAncestorOf(focus) && gestes_champs::est_un_champ(focus) &&
+        if (touche_de_champ(cle) && focus && espace_.isAncestorOf(focus) && gestes_champs::est_un_champ(focus) &&
             focus != _champ_de_recherche(cible_des_gestes())) {
             // The key is typed again with its shortcut off, so that it reaches the field.
             QShortcut* raccourci = raccourcis.value(cle);
@@ -212,7 +227,7 @@ void Espace::_brancher_les_raccourcis() {
     });
 }
 
-int Espace::usage(const QString& cle) const {
+int Repartiteur::usage(const QString& cle) const {
     for (const auto& [c, n] : usages)
         if (c == cle) return n;
     return 0;
@@ -220,7 +235,7 @@ int Espace::usage(const QString& cle) const {
 
 // ---- The dispatcher --------------------------------------------------------------------------
 
-bool Espace::executer(const QString& commande) {
+bool Repartiteur::executer(const QString& commande) {
     // Counted first, whatever follows: refused and unknown commands count too.
     const qsizetype deux_points = commande.indexOf(QLatin1Char(':'));
     const QString base = deux_points < 0 ? commande : commande.left(deux_points);
@@ -247,24 +262,24 @@ bool Espace::executer(const QString& commande) {
         };
     };
     const QList<std::pair<QString, Fait>> directes = {
-        {QStringLiteral("palette"), vide([this] { rechercher(); })},
+        {QStringLiteral("palette"), vide([this] { espace_.rechercher(); })},
         {QStringLiteral("aide"), vide([this] { aide(); })},
-        {QStringLiteral("precedent"), vide([this] { precedent(); })},
-        {QStringLiteral("suivant"), vide([this] { suivant(); })},
+        {QStringLiteral("precedent"), vide([this] { espace_.precedent(); })},
+        {QStringLiteral("suivant"), vide([this] { espace_.suivant(); })},
         {QStringLiteral("entree_precedente"), [this] { return _entree_voisine(-1); }},
         {QStringLiteral("entree_suivante"), [this] { return _entree_voisine(1); }},
-        {QStringLiteral("repli"), vide([this] { _basculer_repli(); })},
+        {QStringLiteral("repli"), vide([this] { espace_.basculer_repli(); })},
         {QStringLiteral("profil"), vide([this] {
-             if (ecrans.contains(QStringLiteral("profil")))
-                 aller_a(QStringLiteral("profil"));
+             if (espace_.ecrans.contains(QStringLiteral("profil")))
+                 espace_.aller_a(QStringLiteral("profil"));
              else
                  _annoncer(PAS_DE_PROFIL);
          })},
-        {QStringLiteral("synchroniser"), vide([this] { _synchroniser_maintenant(); })},
+        {QStringLiteral("synchroniser"), vide([this] { espace_.synchroniser_maintenant(); })},
         {QStringLiteral("ecole"), [this] { return _changer_d_ecole(); }},
         {QStringLiteral("annee"), [this] { return _changer_d_annee(); }},
         {QStringLiteral("mode"), vide([this] { _basculer_mode(); })},
-        {QStringLiteral("verrouiller"), vide([this] { Q_EMIT verrouiller(); })},
+        {QStringLiteral("verrouiller"), vide([this] { Q_EMIT espace_.verrouiller(); })},
         {QStringLiteral("deconnexion"), vide([this] { _se_deconnecter(); })},
         {QStringLiteral("echap"), [this] { return _echap(); }},
         {QStringLiteral("fermer"), [this] { return _fermer_la_page(); }},
@@ -281,34 +296,35 @@ bool Espace::executer(const QString& commande) {
     if (base == QStringLiteral("groupe") && chiffres(reste)) {
         bool lu = false;
         const int n = reste.toInt(&lu);
-        if (!lu || n < 1 || n > groupes.size()) return false;
-        _sur_groupe(groupes.at(n - 1).first.cle);
+        if (!lu || n < 1 || n > espace_.groupes.size()) return false;
+        espace_.sur_groupe(espace_.groupes.at(n - 1).first.cle);
         return true;
     }
     if (base == QStringLiteral("aller")) {
-        if (!ecrans.contains(reste)) return false;
-        aller_a(reste);
+        if (!espace_.ecrans.contains(reste)) return false;
+        espace_.aller_a(reste);
         return true;
     }
     if (base == QStringLiteral("nouveau")) {
-        ecran::EcranMetier* e = ecrans.value(reste);
+        ecran::EcranMetier* e = espace_.ecrans.value(reste);
         if (!e) return false;
-        aller_a(reste);
+        espace_.aller_a(reste);
         // The gesture goes to that screen, whatever was in view before.
         return geste_sur(e, QStringLiteral("nouveau"));
     }
     if (base == QStringLiteral("geste")) return _geste_de_liste(reste);
     if (base == QStringLiteral("conseil")) {
-        ressource::EcranRessource* r = liste_de(ecrans.value(reste));
+        ressource::EcranRessource* r = liste_de(espace_.ecrans.value(reste));
         if (!r) return false;
-        aller_a(reste);
+        espace_.aller_a(reste);
         return r->ouvrir_le_conseil();
     }
-    if (base == QStringLiteral("ecole")) return _choisir_l_ecole(reste);
-    if (base == QStringLiteral("annee")) return _choisir_l_annee(reste);
+    if (base == QStringLiteral("ecole")) return espace_.choisir_l_ecole(reste);
+    if (base == QStringLiteral("annee")) return espace_.choisir_l_annee(reste);
     if (base == QStringLiteral("ligne")) {
         const qsizetype second = reste.indexOf(QLatin1Char(':'));
-        ouvrir_la_ligne(second < 0 ? reste : reste.left(second), second < 0 ? QString() : reste.mid(second + 1));
+        espace_.ouvrir_la_ligne(second < 0 ? reste : reste.left(second),
+                                second < 0 ? QString() : reste.mid(second + 1));
         return true;
     }
     return geste_sur(cible_des_gestes(), commande);
@@ -316,19 +332,19 @@ bool Espace::executer(const QString& commande) {
 
 // ---- Screen gestures and page keys -----------------------------------------------------------
 
-QWidget* Espace::cible_des_gestes() const {
-    QWidget* montre = pages ? pages->currentWidget() : nullptr;
+QWidget* Repartiteur::cible_des_gestes() const {
+    QWidget* montre = espace_.pages ? espace_.pages->currentWidget() : nullptr;
     if (!montre) return nullptr;
     if (QWidget* porte = repartiteur::ecran_porte(montre)) return porte;
     return montre;
 }
 
-bool Espace::_pressable(const QAbstractButton* bouton, const QWidget* cible) {
+bool Repartiteur::_pressable(const QAbstractButton* bouton, const QWidget* cible) {
     if (!bouton || !cible || !bouton->isEnabled()) return false;
     return bouton == cible || bouton->isVisibleTo(cible);
 }
 
-bool Espace::geste_sur(QWidget* cible, const QString& commande) {
+bool Repartiteur::geste_sur(QWidget* cible, const QString& commande) {
     if (!cible) return false;
     if (repartiteur::executer_commande(cible, commande)) return true;
     for (const auto& [geste, noms] : BOUTONS_DES_GESTES()) {
@@ -363,19 +379,19 @@ bool Espace::geste_sur(QWidget* cible, const QString& commande) {
     return false;
 }
 
-void Espace::_annoncer(const QString& texte) {
-    if (barre) barre->annoncer(texte);
+void Repartiteur::_annoncer(const QString& texte) {
+    if (espace_.barre) espace_.barre->annoncer(texte);
 }
 
-QLineEdit* Espace::_champ_de_recherche(QWidget* cible) const {
+QLineEdit* Repartiteur::_champ_de_recherche(QWidget* cible) const {
     QLineEdit* champ = repartiteur::champ_nomme(cible);
     return champ && champ->isVisibleTo(cible) ? champ : nullptr;
 }
 
-bool Espace::_chercher_dans_l_ecran() {
+bool Repartiteur::_chercher_dans_l_ecran() {
     QLineEdit* champ = _champ_de_recherche(cible_des_gestes());
     if (!champ) {
-        rechercher();
+        espace_.rechercher();
         return true;
     }
     champ->setFocus(Qt::ShortcutFocusReason);
@@ -383,27 +399,27 @@ bool Espace::_chercher_dans_l_ecran() {
     return true;
 }
 
-bool Espace::_actualiser() {
+bool Repartiteur::_actualiser() {
     QWidget* cible = cible_des_gestes();
     if (!cible) return false;
     auto* p = dynamic_cast<page::PageDuPoste*>(cible);
     if (!p) return false;
     bool relue = false;
-    occupation::occupe(this, u("Actualisation…"), false, [p, &relue] { relue = p->relire_la_page(); });
+    occupation::occupe(&espace_, u("Actualisation…"), false, [p, &relue] { relue = p->relire_la_page(); });
     return relue;
 }
 
-QWidget* Espace::_page_courante() const {
-    QWidget* montre = pages ? pages->currentWidget() : nullptr;
+QWidget* Repartiteur::_page_courante() const {
+    QWidget* montre = espace_.pages ? espace_.pages->currentWidget() : nullptr;
     if (!montre) return nullptr;
-    for (ecran::EcranMetier* e : ecrans)
+    for (ecran::EcranMetier* e : espace_.ecrans)
         if (e == montre) return nullptr;
     if (qobject_cast<modale::Page*>(montre) || qobject_cast<QDialog*>(montre)) return montre;
     // A page of its own kind, neither a page of the kit nor a screen: given up by its own member.
     return dynamic_cast<page::PageDuPoste*>(montre) && !qobject_cast<ecran::EcranMetier*>(montre) ? montre : nullptr;
 }
 
-bool Espace::_echap() {
+bool Repartiteur::_echap() {
     if (QLineEdit* champ = _champ_de_recherche(cible_des_gestes()); champ && !champ->text().isEmpty()) {
         champ->clear();
         return true;
@@ -415,14 +431,14 @@ bool Espace::_echap() {
     return false;
 }
 
-bool Espace::_fermer_la_page() {
+bool Repartiteur::_fermer_la_page() {
     QWidget* page = _page_courante();
     if (!page) return false;
     abandonner(page);
     return true;
 }
 
-bool Espace::_enregistrer_la_page() {
+bool Repartiteur::_enregistrer_la_page() {
     QWidget* page = _page_courante();
     if (!page) return geste_sur(cible_des_gestes(), QStringLiteral("enregistrer"));
     QList<QAbstractButton*> actifs;
@@ -449,45 +465,39 @@ bool Espace::_enregistrer_la_page() {
     return true;
 }
 
-bool Espace::_entree_voisine(int pas) {
-    const QStringList codes = volet ? volet->codes() : QStringList();
+bool Repartiteur::_entree_voisine(int pas) {
+    const QStringList codes = espace_.volet ? espace_.volet->codes() : QStringList();
     if (codes.isEmpty()) return false;
     const qsizetype n = codes.size();
-    qsizetype rang = codes.indexOf(code_courant());
+    qsizetype rang = codes.indexOf(espace_.code_courant());
     if (rang < 0) rang = pas > 0 ? -1 : 0;
     const qsizetype suivant_ = ((rang + pas) % n + n) % n;
-    aller_a(codes.at(suivant_));
+    espace_.aller_a(codes.at(suivant_));
     return true;
 }
 
 // ---- Mode, school, year, sign-out and list gestures ------------------------------------------
 
-void Espace::_basculer_mode() {
-    Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
+void Repartiteur::_basculer_mode() {
+    Q_EMIT espace_.mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair")
+                                                                    : QStringLiteral("sombre"));
 }
 
-bool Espace::a_le_choix_de_l_ecole() const { return selecteur != nullptr && compte.has_value(); }
-
-QList<annees::AnneeRegardee> Espace::annees_a_choisir() const {
-    if (_annee_au_choix()) return _annees_proposees;
-    return {};
-}
-
-bool Espace::_changer_d_ecole() {
-    if (!a_le_choix_de_l_ecole()) {
+bool Repartiteur::_changer_d_ecole() {
+    if (!espace_.a_le_choix_de_l_ecole()) {
         _annoncer(UNE_SEULE_ECOLE);
         return false;
     }
-    rechercher(QStringLiteral("@"));
+    espace_.rechercher(QStringLiteral("@"));
     return true;
 }
 
-bool Espace::_changer_d_annee() {
-    if (annees_a_choisir().isEmpty()) {
+bool Repartiteur::_changer_d_annee() {
+    if (espace_.annees_a_choisir().isEmpty()) {
         _annoncer(UNE_SEULE_ANNEE);
         return false;
     }
-    rechercher(u("> année"));
+    espace_.rechercher(u("> année"));
     return true;
 }
 
@@ -513,15 +523,15 @@ bool deconnexion_acceptee(Espace* espace) {
 
 }  // namespace
 
-void Espace::_se_deconnecter() {
-    if (!deconnexion_acceptee(this)) return;
-    ecran::EcranMetier* profil = ecrans.value(QStringLiteral("profil"));
+void Repartiteur::_se_deconnecter() {
+    if (!deconnexion_acceptee(&espace_)) return;
+    ecran::EcranMetier* profil = espace_.ecrans.value(QStringLiteral("profil"));
     QAbstractButton* bouton = profil ? profil->bouton(page::Bouton::principal) : nullptr;
     if (!bouton) {
-        Q_EMIT deconnexion();
+        Q_EMIT espace_.deconnexion();
         return;
     }
-    aller_a(QStringLiteral("profil"));
+    espace_.aller_a(QStringLiteral("profil"));
     _deconnexion_confirmee = true;
     struct Remise {
         bool& drapeau;
@@ -530,30 +540,30 @@ void Espace::_se_deconnecter() {
     bouton->click();
 }
 
-void Espace::_demander_la_deconnexion() {
-    if (!_deconnexion_confirmee && !deconnexion_acceptee(this)) return;
-    Q_EMIT deconnexion();
+void Repartiteur::demander_la_deconnexion() {
+    if (!_deconnexion_confirmee && !deconnexion_acceptee(&espace_)) return;
+    Q_EMIT espace_.deconnexion();
 }
 
-bool Espace::_geste_de_liste(const QString& reste) {
+bool Repartiteur::_geste_de_liste(const QString& reste) {
     const qsizetype deux_points = reste.lastIndexOf(QLatin1Char(':'));
     const QString code = deux_points < 0 ? QString() : reste.left(deux_points);
     const QString rang = deux_points < 0 ? reste : reste.mid(deux_points + 1);
-    ressource::EcranRessource* r = liste_de(ecrans.value(code));
+    ressource::EcranRessource* r = liste_de(espace_.ecrans.value(code));
     if (!r || !chiffres(rang)) return false;
     bool lu = false;
     const int n = rang.toInt(&lu);
     if (!lu || n >= r->ressource.actions.size()) return false;
-    aller_a(code);
+    espace_.aller_a(code);
     r->decider(r->ressource.actions.at(n));
     return true;
 }
 
 // ---- The palette's commands and the help page ------------------------------------------------
 
-QList<commandes::Commande> Espace::commandes() const {
+QList<commandes::Commande> Repartiteur::commandes() const {
     commandes::Contexte contexte;
-    for (const auto& [groupe, entrees_] : groupes) {
+    for (const auto& [groupe, entrees_] : espace_.groupes) {
         for (const menu::Entree& e : entrees_) {
             const QString detail = e.section.isEmpty() || e.section == groupe.libelle
                                        ? groupe.libelle
@@ -562,7 +572,7 @@ QList<commandes::Commande> Espace::commandes() const {
         }
     }
     for (const commandes::Ecran& entree : std::as_const(contexte.entrees)) {
-        ressource::EcranRessource* r = liste_de(ecrans.value(entree.code));
+        ressource::EcranRessource* r = liste_de(espace_.ecrans.value(entree.code));
         if (!r) continue;
         const ressources::Droits droits = droits_de(r->droits);
         if (creation_permise(*r) && r->figee_par_l_annee().isEmpty())
@@ -573,74 +583,75 @@ QList<commandes::Commande> Espace::commandes() const {
             contexte.gestes.append({QStringLiteral("geste:") + entree.code + QLatin1Char(':') + QString::number(rang),
                                     action.libelle + QStringLiteral(" — ") + r->ressource.titre});
         }
-        if (r->bouton_conseil && r->ressource.modifiable_par(droits) && r->ressource.ecriture_servie(capacites))
+        if (r->bouton_conseil && r->ressource.modifiable_par(droits) && r->ressource.ecriture_servie(espace_.capacites))
             contexte.gestes.append(
                 {QStringLiteral("conseil:") + entree.code, u("Conseil de classe — ") + r->ressource.titre});
     }
-    if (compte)
-        for (const api::enseignant::Ecole& e : compte->ecoles) contexte.ecoles.append({e.id, e.nom});
-    const std::optional<annees::AnneeRegardee> regardee = client ? annees::regardee(*client) : std::nullopt;
-    for (const annees::AnneeRegardee& a : annees_a_choisir())
+    if (espace_.compte)
+        for (const api::enseignant::Ecole& e : espace_.compte->ecoles) contexte.ecoles.append({e.id, e.nom});
+    const std::optional<annees::AnneeRegardee> regardee =
+        espace_.client ? annees::regardee(*espace_.client) : std::nullopt;
+    for (const annees::AnneeRegardee& a : espace_.annees_a_choisir())
         if (!regardee || a.libelle != regardee->libelle) contexte.annees.append({a.libelle, a.libelle_court()});
-    contexte.code_courant = code_courant();
+    contexte.code_courant = espace_.code_courant();
     contexte.sombre = theme::Theme::actuel().est_sombre();
-    contexte.replie = replie;
-    contexte.choix_ecole = a_le_choix_de_l_ecole();
-    contexte.synchronisable = file != nullptr;
+    contexte.replie = espace_.replie;
+    contexte.choix_ecole = espace_.a_le_choix_de_l_ecole();
+    contexte.synchronisable = espace_.file != nullptr;
     return commandes::construire(contexte);
 }
 
-void Espace::aide() {
-    QWidget* montre = pages ? pages->currentWidget() : nullptr;
+void Repartiteur::aide() {
+    QWidget* montre = espace_.pages ? espace_.pages->currentWidget() : nullptr;
     if (auto* page = qobject_cast<aide::PageRaccourcis*>(montre)) {
         page->accept();
         return;
     }
-    QWidget* origine = ecran_courant();
-    auto* page = new aide::PageRaccourcis(origine ? origine : this);
+    QWidget* origine = espace_.ecran_courant();
+    auto* page = new aide::PageRaccourcis(origine ? origine : &espace_);
     page->open();
 }
 
 // ---- Right-click menus -----------------------------------------------------------------------
 
-widgets::MenuContextuel* Espace::menu_du_rail(const QString& cle) {
-    auto* menu = new widgets::MenuContextuel(this);
-    for (qsizetype rang = 0; rang < groupes.size(); ++rang) {
-        const auto& [groupe, entrees_] = groupes.at(rang);
+widgets::MenuContextuel* Repartiteur::menu_du_rail(const QString& cle) {
+    auto* menu = new widgets::MenuContextuel(&espace_);
+    for (qsizetype rang = 0; rang < espace_.groupes.size(); ++rang) {
+        const auto& [groupe, entrees_] = espace_.groupes.at(rang);
         if (groupe.cle != cle) continue;
         QString section;
         for (const menu::Entree& e : entrees_) {
             if (e.section != section && !e.section.isEmpty()) menu->separer();
             section = e.section;
             const QString code = e.code;
-            menu->geste(e.libelle, [this, code] { aller_a(code); });
+            menu->geste(e.libelle, [this, code] { espace_.aller_a(code); });
         }
         menu->separer();
         const QString cle_ = groupe.cle;
         menu->geste(
-            u("Ouvrir « ") + groupe.libelle + u(" »"), [this, cle_] { _sur_groupe(cle_); },
+            u("Ouvrir « ") + groupe.libelle + u(" »"), [this, cle_] { espace_.sur_groupe(cle_); },
             QStringLiteral("groupe:") + QString::number(rang + 1));
     }
     return menu;
 }
 
-void Espace::_menu_du_rail(const QString& cle, const QPoint& position) {
+void Repartiteur::montrer_le_menu_du_rail(const QString& cle, const QPoint& position) {
     widgets::MenuContextuel* menu = menu_du_rail(cle);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->ouvrir(position);
 }
 
-widgets::MenuContextuel* Espace::menu_du_volet(const QPoint& position) {
-    if (!volet) return nullptr;
-    QListWidgetItem* ligne = volet->liste->itemAt(position);
-    const int rang = ligne ? volet->liste->row(ligne) : -1;
-    if (rang < 0 || rang >= volet->_codes.size()) return nullptr;
-    const QString code = volet->_codes.at(rang);
+widgets::MenuContextuel* Repartiteur::menu_du_volet(const QPoint& position) {
+    if (!espace_.volet) return nullptr;
+    QListWidgetItem* ligne = espace_.volet->liste->itemAt(position);
+    const int rang = ligne ? espace_.volet->liste->row(ligne) : -1;
+    if (rang < 0 || rang >= espace_.volet->codes_des_lignes.size()) return nullptr;
+    const QString code = espace_.volet->codes_des_lignes.at(rang);
     if (code.isEmpty()) return nullptr;
-    ecran::EcranMetier* e = ecrans.value(code);
-    const bool ouvert = code == code_courant();
-    auto* menu = new widgets::MenuContextuel(this);
-    menu->geste(u("Ouvrir"), [this, code] { aller_a(code); });
+    ecran::EcranMetier* e = espace_.ecrans.value(code);
+    const bool ouvert = code == espace_.code_courant();
+    auto* menu = new widgets::MenuContextuel(&espace_);
+    menu->geste(u("Ouvrir"), [this, code] { espace_.aller_a(code); });
     if (ressource::EcranRessource* r = liste_de(e); r && creation_permise(*r)) {
         // The viewed year is not asked here: a frozen list meets its own disabled button.
         menu->geste(
@@ -652,7 +663,7 @@ widgets::MenuContextuel* Espace::menu_du_volet(const QPoint& position) {
         menu->geste(
             u("Actualiser"),
             [this, code] {
-                aller_a(code);
+                espace_.aller_a(code);
                 _actualiser();
             },
             QString(), true, ouvert ? widgets::touche_de(QStringLiteral("actualiser")) : QString());
@@ -660,33 +671,33 @@ widgets::MenuContextuel* Espace::menu_du_volet(const QPoint& position) {
     return menu;
 }
 
-void Espace::_menu_du_volet(const QPoint& position) {
+void Repartiteur::montrer_le_menu_du_volet(const QPoint& position) {
     widgets::MenuContextuel* menu = menu_du_volet(position);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->ouvrir(volet->liste->viewport()->mapToGlobal(position));
+    menu->ouvrir(espace_.volet->liste->viewport()->mapToGlobal(position));
 }
 
-widgets::MenuContextuel* Espace::menu_du_fil() {
-    auto* menu = new widgets::MenuContextuel(this);
-    const int longueur = static_cast<int>(historique.size());
+widgets::MenuContextuel* Repartiteur::menu_du_fil() {
+    auto* menu = new widgets::MenuContextuel(&espace_);
+    const int longueur = static_cast<int>(espace_.historique.size());
     menu->geste(
-        u("Précédent"), [this] { precedent(); }, QString(), position > 0);
+        u("Précédent"), [this] { espace_.precedent(); }, QString(), espace_.position > 0);
     menu->geste(
-        u("Suivant"), [this] { suivant(); }, QString(), position < longueur - 1);
+        u("Suivant"), [this] { espace_.suivant(); }, QString(), espace_.position < longueur - 1);
     if (longueur > 0) menu->separer();
     for (int rang = longueur - 1; rang >= 0; --rang) {
-        const Etape& etape = historique.at(rang);
+        const Etape& etape = espace_.historique.at(rang);
         QString libelle;
         if (!etape.code.isEmpty())
-            libelle = _libelle_de(etape.code).second;
+            libelle = espace_.libelle_de(etape.code).second;
         else if (auto* page = qobject_cast<modale::Page*>(etape.widget.data()))
             libelle = page->titre_court();
         else if (etape.widget)
             libelle = etape.widget->windowTitle();
-        const bool courante = rang == position;
+        const bool courante = rang == espace_.position;
         QAction* action = menu->geste(
-            libelle, [this, rang] { aller_au_rang(rang); }, QString(), !courante);
+            libelle, [this, rang] { espace_.aller_au_rang(rang); }, QString(), !courante);
         action->setText((courante ? u("• ") : QStringLiteral("   ")) +
                         QString(libelle).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setProperty("libelle", libelle);
@@ -694,10 +705,10 @@ widgets::MenuContextuel* Espace::menu_du_fil() {
     return menu;
 }
 
-void Espace::_menu_du_fil(const QPoint& position) {
+void Repartiteur::montrer_le_menu_du_fil(const QPoint& position) {
     widgets::MenuContextuel* menu = menu_du_fil();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->ouvrir(fil->mapToGlobal(position));
+    menu->ouvrir(espace_.fil->mapToGlobal(position));
 }
 
-}  // namespace espace
+}  // namespace repartiteur

@@ -1,12 +1,16 @@
-// The command road of the workspace, apart from the workspace's own members (whose bodies live in
-// repartiteur.cpp): the binding of a list of keys, once each, and the reading of a screen's
-// members a screen or page offers (page::PageDuPoste). Window thread only.
+// The command road of the workspace: the binding of a list of keys, once each, the reading of the
+// members a screen or page offers (page::PageDuPoste), and the workspace's dispatcher (`Repartiteur`), which the
+// workspace owns and hands every gesture to: keys, palette lines, menu entries, Escape, F5, the search field of what is
+// in view, the workspace's own commands and the right-click menus. Window thread only.
 #pragma once
 
+#include "catalogue/commandes.h"
 #include "ui/kit/page.h"
 
 #include <QList>
 #include <QMap>
+#include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -17,6 +21,13 @@ class QLineEdit;
 class QObject;
 class QShortcut;
 class QWidget;
+
+namespace espace {
+class Espace;
+}
+namespace widgets {
+class MenuContextuel;
+}
 
 namespace repartiteur {
 
@@ -39,5 +50,65 @@ bool executer_commande(QWidget* cible, const QString& commande);
 QLineEdit* champ_nomme(QWidget* cible);
 // The screen a page carries (the child list's `ecran`), or nullptr.
 QWidget* ecran_porte(QWidget* page);
+
+// The one dispatcher of one workspace: it owns the bound keys and the count of dispatched
+// commands, and acts through the workspace's screens, history, selectors and signals.
+class Repartiteur : public QObject {
+    Q_OBJECT
+public:
+    // A child of `espace`, which it serves for its whole life.
+    explicit Repartiteur(espace::Espace& espace);
+
+    // Binds every key of the shortcut table, then the platform's Back and Forward keys, once each.
+    void brancher_les_raccourcis();
+    // The one dispatcher of keys, palette lines and menu entries; true when something was done.
+    bool executer(const QString& commande);
+    // How many times a usage key was dispatched (0 when never).
+    int usage(const QString& cle) const;
+    // The screen or page in view; for a page that carries a screen, that screen.
+    QWidget* cible_des_gestes() const;
+    // A gesture through the target's own handling or one of its buttons; true when done.
+    bool geste_sur(QWidget* cible, const QString& commande);
+    // The sign-out request of the workspace and of its screens: asks first when writes wait.
+    void demander_la_deconnexion();
+    // The palette's commands and the help page.
+    QList<commandes::Commande> commandes() const;
+    void aide();
+    // The right-click menus: built without being shown, then shown.
+    widgets::MenuContextuel* menu_du_rail(const QString& cle);
+    void montrer_le_menu_du_rail(const QString& cle, const QPoint& position);
+    widgets::MenuContextuel* menu_du_volet(const QPoint& position);
+    void montrer_le_menu_du_volet(const QPoint& position);
+    widgets::MenuContextuel* menu_du_fil();
+    void montrer_le_menu_du_fil(const QPoint& position);
+
+    // The bound keys, by their portable text; each key once.
+    QMap<QString, QShortcut*> raccourcis{};
+    // How many times each usage key was dispatched, in order of first use.
+    commandes::Usages usages{};
+
+private:
+    // Whether pressing `bouton` on `cible` counts: enabled, and not hidden within the target.
+    static bool _pressable(const QAbstractButton* bouton, const QWidget* cible);
+    void _annoncer(const QString& texte);
+    QLineEdit* _champ_de_recherche(QWidget* cible) const;
+    bool _chercher_dans_l_ecran();
+    bool _actualiser();
+    QWidget* _page_courante() const;
+    bool _echap();
+    bool _fermer_la_page();
+    bool _enregistrer_la_page();
+    bool _entree_voisine(int pas);
+    // Mode, school, year, sign-out and list gestures.
+    void _basculer_mode();
+    bool _changer_d_ecole();
+    bool _changer_d_annee();
+    void _se_deconnecter();
+    bool _geste_de_liste(const QString& reste);
+
+    espace::Espace& espace_;
+    // Set while a sign-out already confirmed goes through the profile screen's button.
+    bool _deconnexion_confirmee = false;
+};
 
 }  // namespace repartiteur

@@ -72,7 +72,7 @@ void Espace::_sur_ecole(int rang) {
     _recharger_l_ecran_ouvert(QStringLiteral("Changement d'école…"));
 }
 
-bool Espace::_choisir_l_ecole(const QString& identifiant) {
+bool Espace::choisir_l_ecole(const QString& identifiant) {
     if (!selecteur) return false;
     const int rang = identifiant.isEmpty() ? 0 : selecteur->findData(identifiant);
     if (rang < 0) return false;
@@ -182,7 +182,7 @@ void Espace::_sur_annee(int rang) {
     _recharger_l_ecran_ouvert(QStringLiteral("Changement d'année…"));
 }
 
-bool Espace::_choisir_l_annee(const QString& libelle) {
+bool Espace::choisir_l_annee(const QString& libelle) {
     if (!selecteur_annee) return false;
     const int rang = selecteur_annee->findData(libelle);
     if (rang < 0) return false;
@@ -192,10 +192,17 @@ bool Espace::_choisir_l_annee(const QString& libelle) {
 
 void Espace::revenir_a_l_annee_ouverte() {
     if (const auto ouverte = annees::par_defaut(en_vecteur(_annees_proposees), _lignes_annees))
-        _choisir_l_annee(ouverte->libelle);
+        choisir_l_annee(ouverte->libelle);
 }
 
 bool Espace::_annee_au_choix() const { return selecteur_annee && client && _annees_proposees.size() >= 2; }
+
+bool Espace::a_le_choix_de_l_ecole() const { return selecteur != nullptr && compte.has_value(); }
+
+QList<annees::AnneeRegardee> Espace::annees_a_choisir() const {
+    if (_annee_au_choix()) return _annees_proposees;
+    return {};
+}
 
 void Espace::_dire_l_annee() {
     if (!bandeau_annee) return;
@@ -213,10 +220,10 @@ void Espace::_dire_l_annee() {
 // ---- What the two share ----------------------------------------------------------------------------
 
 void Espace::_retenir_le_regard() {
-    if (!_retenir || !client) return;
+    if (!retenir || !client) return;
     try {
-        _retenir(client->ecole.isEmpty() ? std::nullopt : std::optional<QString>(client->ecole),
-                 annees::empreinte(*client));
+        retenir(client->ecole.isEmpty() ? std::nullopt : std::optional<QString>(client->ecole),
+                annees::empreinte(*client));
     } catch (...) {
         // The view changed all the same; only the next launch will not know it.
     }

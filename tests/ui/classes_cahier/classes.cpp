@@ -9,6 +9,7 @@
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -143,7 +144,7 @@ TEST_F(ClassesInstance, hors_ligne_sans_rien_garde_le_tableau_se_vide_et_le_band
     // What the workspace's status bar makes of it.
     espace::Espace espace;
     espace.barre = new widgets::BarreEtat(QString(), &espace);
-    espace._sur_reseau(signaux.dits.last().first, signaux.dits.last().second);
+    essai::acces(espace)._sur_reseau(signaux.dits.last().first, signaux.dits.last().second);
     EXPECT_EQ(espace.barre->zone_liaison()->text(), QStringLiteral("● Hors ligne · aucune donnée enregistrée"));
 
     // The first class was kept: back to it, its pupils come from the disk and say their age.

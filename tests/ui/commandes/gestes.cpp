@@ -2,6 +2,7 @@
 // never past a hidden or disabled one; and the page keys Esc, Ctrl+F, Ctrl+S, Ctrl+PgDown.
 #include "banc.h"
 
+#include "soutien/acces/cadre.h"
 #include "ui/kit/modale.h"
 
 #include <QLineEdit>
@@ -54,20 +55,20 @@ TEST(Gestes, par_le_bouton_nomme_puis_par_le_libelle_jamais_cache_ni_grise) {
     auto espace = poste.espace();
     EcranABoutons e;
     e.findChild<QPushButton*>(QStringLiteral("bouton_pdf"))->hide();
-    EXPECT_TRUE(espace->geste_sur(&e, QStringLiteral("pdf")));
+    EXPECT_TRUE(espace->repartiteur().geste_sur(&e, QStringLiteral("pdf")));
     EXPECT_EQ(e.pressions, QStringList{QStringLiteral("bouton_imprimer")});
     EXPECT_EQ(e.demandes, QStringList{QStringLiteral("pdf")});
     // A button nobody hid is pressable though its screen was never shown.
-    EXPECT_TRUE(espace->geste_sur(&e, QStringLiteral("exporter")));
+    EXPECT_TRUE(espace->repartiteur().geste_sur(&e, QStringLiteral("exporter")));
     EXPECT_EQ(e.pressions.last(), QStringLiteral("exporter"));
     e.exporter->setEnabled(false);
-    EXPECT_FALSE(espace->geste_sur(&e, QStringLiteral("exporter")));
+    EXPECT_FALSE(espace->repartiteur().geste_sur(&e, QStringLiteral("exporter")));
     EXPECT_EQ(annonce(*espace), QStringLiteral("Pas de tableau à exporter ici"));
     // A word without a sentence of absence says nothing.
     espace->barre->contexte(QStringLiteral("contexte"));
-    EXPECT_FALSE(espace->geste_sur(&e, QStringLiteral("inconnu")));
+    EXPECT_FALSE(espace->repartiteur().geste_sur(&e, QStringLiteral("inconnu")));
     EXPECT_EQ(annonce(*espace), QStringLiteral("contexte"));
-    EXPECT_FALSE(espace->geste_sur(nullptr, QStringLiteral("pdf")));
+    EXPECT_FALSE(espace->repartiteur().geste_sur(nullptr, QStringLiteral("pdf")));
 }
 
 TEST(Gestes, ctrl_n_sur_une_liste_sans_creation_le_dit) {
@@ -91,13 +92,13 @@ TEST(Gestes, echap_et_ctrl_f_sur_une_page_qui_porte_un_ecran) {
     const std::vector<Json> classes = poste.miroir->lister(QStringLiteral("classes"));
     ASSERT_FALSE(classes.empty());
     espace->aller_a(QStringLiteral("r:classes"));
-    espace->_ouvrir_ressource_avec(
+    essai::acces(*espace)._ouvrir_ressource_avec(
         QStringLiteral("eleves"),
         {{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("classe"), valeurs::texte_de(classes[0], "id")}}},
          {QStringLiteral("_titre"), valeurs::texte_de(classes[0], "nom")}});
     auto* page = qobject_cast<ressource::PageDesEnfants*>(espace->ecran_courant());
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(espace->cible_des_gestes(), page->ecran);
+    ASSERT_EQ(espace->repartiteur().cible_des_gestes(), page->ecran);
     EXPECT_TRUE(espace->executer(QStringLiteral("chercher")));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), page->ecran->recherche);

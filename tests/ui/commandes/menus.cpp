@@ -50,7 +50,7 @@ TEST(Menus, le_menu_d_un_groupe_du_rail_suit_ses_sections) {
         attendu << e.libelle;
     }
     attendu << QStringLiteral("—") << QStringLiteral("Ouvrir « ") + groupe.libelle + QStringLiteral(" »");
-    std::unique_ptr<widgets::MenuContextuel> menu(espace->menu_du_rail(groupe.cle));
+    std::unique_ptr<widgets::MenuContextuel> menu(espace->repartiteur().menu_du_rail(groupe.cle));
     EXPECT_EQ(lecture(*menu), attendu);
     for (const QAction* a : menu->actions())
         if (!a->isSeparator() && a != menu->actions().last()) EXPECT_TRUE(touche(a).isEmpty());
@@ -60,7 +60,7 @@ TEST(Menus, le_menu_d_un_groupe_du_rail_suit_ses_sections) {
 
     // The third group's own entry shows Ctrl+3 and opens its first screen from anywhere.
     const auto& [troisieme, siennes] = espace->groupes.at(2);
-    std::unique_ptr<widgets::MenuContextuel> trois(espace->menu_du_rail(troisieme.cle));
+    std::unique_ptr<widgets::MenuContextuel> trois(espace->repartiteur().menu_du_rail(troisieme.cle));
     QAction* ouvrir = trois->entree(QStringLiteral("Ouvrir « "));
     ASSERT_NE(ouvrir, nullptr);
     EXPECT_EQ(touche(ouvrir), widgets::texte_de_touche(QStringLiteral("Ctrl+3")));
@@ -68,7 +68,7 @@ TEST(Menus, le_menu_d_un_groupe_du_rail_suit_ses_sections) {
     EXPECT_EQ(espace->rail->active(), troisieme.cle);
     EXPECT_EQ(espace->code_courant(), siennes.first().code);
     // A key that names no group gives an empty menu.
-    std::unique_ptr<widgets::MenuContextuel> aucun(espace->menu_du_rail(QStringLiteral("inconnu")));
+    std::unique_ptr<widgets::MenuContextuel> aucun(espace->repartiteur().menu_du_rail(QStringLiteral("inconnu")));
     EXPECT_TRUE(aucun->actions().isEmpty());
 }
 
@@ -84,13 +84,13 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
     QApplication::processEvents();
     QListWidget* liste = espace->volet->liste;
     auto point_de = [&](const QString& c) {
-        const int rang = static_cast<int>(espace->volet->_codes.indexOf(c));
+        const int rang = static_cast<int>(espace->volet->codes_des_lignes.indexOf(c));
         return liste->visualItemRect(liste->item(rang)).center();
     };
     const QString nom = classes->ressource.titre;
     const QStringList attendu = {QStringLiteral("Ouvrir"), QStringLiteral("Nouveau — ") + nom + QStringLiteral("…"),
                                  QStringLiteral("Actualiser")};
-    std::unique_ptr<widgets::MenuContextuel> ouvert(espace->menu_du_volet(point_de(code)));
+    std::unique_ptr<widgets::MenuContextuel> ouvert(espace->repartiteur().menu_du_volet(point_de(code)));
     ASSERT_NE(ouvert, nullptr);
     EXPECT_EQ(lecture(*ouvert), attendu);
     EXPECT_TRUE(touche(ouvert->entree(QStringLiteral("Ouvrir"))).isEmpty());
@@ -104,14 +104,14 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
         if (c != code && r && r->ressource.creation && !r->ressource.lecture_seule) autre = c;
     }
     ASSERT_FALSE(autre.isEmpty());
-    std::unique_ptr<widgets::MenuContextuel> ferme(espace->menu_du_volet(point_de(autre)));
+    std::unique_ptr<widgets::MenuContextuel> ferme(espace->repartiteur().menu_du_volet(point_de(autre)));
     ASSERT_NE(ferme, nullptr);
     for (const QAction* a : ferme->actions()) EXPECT_TRUE(touche(a).isEmpty()) << a->text().toStdString();
     // Its refresh opens it first; its creation counts as the command and opens its form.
     ferme->entree(QStringLiteral("Actualiser"))->trigger();
     EXPECT_EQ(espace->code_courant(), autre);
     ferme->entree(QStringLiteral("Nouveau"))->trigger();
-    EXPECT_EQ(espace->usage(QStringLiteral("nouveau:") + autre), 1);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("nouveau:") + autre), 1);
 
     // A section title, or the empty space under the last row, gives no menu.
     const espace::GroupeEtEntrees* titre = nullptr;
@@ -119,12 +119,12 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
         for (const menu::Entree& e : g.second)
             if (!titre && !e.section.isEmpty()) titre = &g;
     ASSERT_NE(titre, nullptr);
-    espace->_sur_groupe(titre->first.cle);
+    espace->sur_groupe(titre->first.cle);
     QApplication::processEvents();
-    const int rang_titre = static_cast<int>(espace->volet->_codes.indexOf(QString()));
+    const int rang_titre = static_cast<int>(espace->volet->codes_des_lignes.indexOf(QString()));
     ASSERT_GE(rang_titre, 0);
-    EXPECT_EQ(espace->menu_du_volet(liste->visualItemRect(liste->item(rang_titre)).center()), nullptr);
+    EXPECT_EQ(espace->repartiteur().menu_du_volet(liste->visualItemRect(liste->item(rang_titre)).center()), nullptr);
     const QRect derniere = liste->visualItemRect(liste->item(liste->count() - 1));
     const QPoint dessous(5, derniere.bottom() + 4);
-    if (dessous.y() < liste->viewport()->height()) EXPECT_EQ(espace->menu_du_volet(dessous), nullptr);
+    if (dessous.y() < liste->viewport()->height()) EXPECT_EQ(espace->repartiteur().menu_du_volet(dessous), nullptr);
 }

@@ -4,6 +4,7 @@
 #include "banc.h"
 
 #include "api/annees.h"
+#include "soutien/acces/cadre.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/theme.h"
 
@@ -86,7 +87,7 @@ TEST(Poste, changer_d_annee_parmi_celles_proposees) {
     const std::vector<annees::AnneeRegardee> proposees =
         annees::regardables(poste.miroir->lister(QStringLiteral("annees-scolaires")));
     ASSERT_GE(proposees.size(), 2u);
-    espace->_annees_proposees = QList<annees::AnneeRegardee>(proposees.begin(), proposees.end());
+    essai::acces(*espace)._annees_proposees() = QList<annees::AnneeRegardee>(proposees.begin(), proposees.end());
     const annees::AnneeRegardee ancienne = proposees.back();
     EXPECT_TRUE(espace->executer(QStringLiteral("annee")));
     ASSERT_NE(espace->palette, nullptr);
@@ -122,7 +123,7 @@ TEST(Poste, un_geste_de_liste_par_son_rang_dans_le_catalogue) {
     EXPECT_TRUE(espace->executer(QStringLiteral("geste:") + code + QStringLiteral(":0")));
     EXPECT_EQ(retient->decidees, QStringList{QStringLiteral("Générer le mois")});
     EXPECT_EQ(espace->code_courant(), code);
-    EXPECT_EQ(espace->usage(QStringLiteral("geste:") + code + QStringLiteral(":0")), 1);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("geste:") + code + QStringLiteral(":0")), 1);
 }
 
 TEST(Poste, se_deconnecter_avec_des_saisies_en_attente_demande_d_abord) {

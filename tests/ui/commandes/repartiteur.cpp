@@ -35,13 +35,13 @@ TEST(Repartiteur, les_usages_comptent_sous_le_prefixe_ou_la_commande_entiere) {
     EXPECT_TRUE(espace->executer(QStringLiteral("aller:r:classes")));
     EXPECT_FALSE(espace->executer(QStringLiteral("personne_ne_repond")));
     EXPECT_FALSE(espace->executer(QStringLiteral("aller:inconnu")));
-    EXPECT_EQ(espace->usage(QStringLiteral("ecole")), 2);
-    EXPECT_EQ(espace->usage(QStringLiteral("aller:r:classes")), 1);
-    EXPECT_EQ(espace->usage(QStringLiteral("aller")), 0);
-    EXPECT_EQ(espace->usage(QStringLiteral("aller:inconnu")), 1);
-    EXPECT_EQ(espace->usage(QStringLiteral("personne_ne_repond")), 1);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("ecole")), 2);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("aller:r:classes")), 1);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("aller")), 0);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("aller:inconnu")), 1);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("personne_ne_repond")), 1);
     // The frequent commands of the next palette read the counter.
-    EXPECT_EQ(espace->usages.first().first, QStringLiteral("ecole"));
+    EXPECT_EQ(espace->repartiteur().usages.first().first, QStringLiteral("ecole"));
 }
 
 TEST(Repartiteur, commandes_a_prefixe_et_leurs_refus) {

@@ -29,11 +29,11 @@ TEST(Touches, chaque_touche_des_lignes_de_l_espace_est_branchee_une_fois) {
             const QString cle = repartiteur::portable(t);
             if (raccourcis::BRANCHEES().contains(r.portee)) {
                 attendues.insert(cle);
-                ASSERT_TRUE(espace->raccourcis.contains(cle)) << t.toStdString();
-                EXPECT_EQ(espace->raccourcis.value(cle)->key().toString(QKeySequence::PortableText), cle);
+                ASSERT_TRUE(espace->repartiteur().raccourcis.contains(cle)) << t.toStdString();
+                EXPECT_EQ(espace->repartiteur().raccourcis.value(cle)->key().toString(QKeySequence::PortableText), cle);
             } else {
                 // The tables' keys and the roll call's own stay with the widgets that use them.
-                EXPECT_FALSE(espace->raccourcis.contains(cle)) << t.toStdString();
+                EXPECT_FALSE(espace->repartiteur().raccourcis.contains(cle)) << t.toStdString();
             }
         }
     }
@@ -41,7 +41,8 @@ TEST(Touches, chaque_touche_des_lignes_de_l_espace_est_branchee_une_fois) {
         attendues.insert(k.toString(QKeySequence::PortableText));
     for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Forward))
         attendues.insert(k.toString(QKeySequence::PortableText));
-    EXPECT_EQ(QSet<QString>(espace->raccourcis.keyBegin(), espace->raccourcis.keyEnd()), attendues);
+    EXPECT_EQ(QSet<QString>(espace->repartiteur().raccourcis.keyBegin(), espace->repartiteur().raccourcis.keyEnd()),
+              attendues);
     // One QShortcut per key, no more.
     EXPECT_EQ(espace->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly).size(), attendues.size());
 }
@@ -70,28 +71,28 @@ TEST(Touches, la_premiere_ligne_d_une_touche_la_garde_et_retour_va_a_precedent) 
         return l;
     }();
     if (!retour.contains(QStringLiteral("Alt+Left"))) GTEST_SKIP() << "Alt+Left is not Back on this platform";
-    QShortcut* alt = espace->raccourcis.value(QStringLiteral("Alt+Left"));
+    QShortcut* alt = espace->repartiteur().raccourcis.value(QStringLiteral("Alt+Left"));
     ASSERT_NE(alt, nullptr);
     int sur_alt_gauche = 0;
     for (QShortcut* s : espace->findChildren<QShortcut*>())
         sur_alt_gauche += s->key() == QKeySequence(QStringLiteral("Alt+Left")) ? 1 : 0;
     EXPECT_EQ(sur_alt_gauche, 1);
-    const int avant = espace->usage(QStringLiteral("precedent"));
+    const int avant = espace->repartiteur().usage(QStringLiteral("precedent"));
     Q_EMIT alt->activated();
-    EXPECT_EQ(espace->usage(QStringLiteral("precedent")), avant + 1);
+    EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("precedent")), avant + 1);
 }
 
 TEST(Touches, derriere_le_verrou_aucune_touche_n_agit) {
     Hors poste;
     auto espace = poste.espace();
-    QShortcut* repli = espace->raccourcis.value(QStringLiteral("Ctrl+B"));
+    QShortcut* repli = espace->repartiteur().raccourcis.value(QStringLiteral("Ctrl+B"));
     ASSERT_NE(repli, nullptr);
     const bool avant = espace->replie;
     espace->setProperty("verrouille", true);
     Q_EMIT repli->activated();
-    Q_EMIT espace->raccourcis.value(QStringLiteral("Ctrl+K"))->activated();
+    Q_EMIT espace->repartiteur().raccourcis.value(QStringLiteral("Ctrl+K"))->activated();
     EXPECT_EQ(espace->replie, avant);
-    EXPECT_TRUE(espace->usages.isEmpty());
+    EXPECT_TRUE(espace->repartiteur().usages.isEmpty());
     EXPECT_EQ(espace->palette, nullptr);
     espace->setProperty("verrouille", false);
     Q_EMIT repli->activated();

@@ -1,6 +1,7 @@
 // The first-load decision (the row shape the mirror was pulled in against the instance's
 // revision) and the switch of light and dark modes over the open workspace.
 #include "socle/json.h"
+#include "soutien/acces/cadre.h"
 #include "soutien_compte.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
@@ -38,7 +39,7 @@ TEST(PremierChargement, FormeDesLignesAncienneOublieLesHorodatages) {
             m.fermer();
         }
         fenetre.capacites.revision = cas.instance;
-        EXPECT_EQ(fenetre._premier_chargement_necessaire(cle), cas.oublie);
+        EXPECT_EQ(essai::acces(fenetre)._premier_chargement_necessaire(cle), cas.oublie);
         miroir::Miroir m(dossier, cle);
         EXPECT_EQ(m.ressources_tirees().isEmpty(), cas.oublie);
         EXPECT_TRUE(m.lire(QStringLiteral("eleves"), QStringLiteral("e1")).has_value());  // rows stay readable
@@ -52,7 +53,7 @@ TEST(PremierChargement, FormeDesLignesAncienneOublieLesHorodatages) {
         m.vider();
         m.fermer();
     }
-    EXPECT_FALSE(fenetre._premier_chargement_necessaire(cle));
+    EXPECT_FALSE(essai::acces(fenetre)._premier_chargement_necessaire(cle));
     fenetre.capacites.ressources = ressources;
 
     // Rows of an older shape, against the demo instance: the sign-in shows the first download.
@@ -109,6 +110,6 @@ TEST(Mode, LaBasculeReconstruitLEspaceSurLEcranOuvert) {
     }
     EXPECT_TRUE(garde.isNull());  // the first one is gone
     // The signals of the rebuilt workspace still reach the window.
-    fenetre._verrouiller();
+    essai::acces(fenetre)._verrouiller();
     EXPECT_NE(page<ui::verrou::EcranVerrou>(fenetre), nullptr);
 }

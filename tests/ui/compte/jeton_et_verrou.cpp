@@ -2,6 +2,7 @@
 // lock, and the loss of the session, against the demo instance.
 #include "socle/json.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "soutien_compte.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
@@ -81,16 +82,16 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
 
     // A rotation reported for another account than the open one writes nothing.
     const QMap<QString, QString> tenues = poste.trousseau.magasin->entrees();
-    fenetre._garder_les_jetons(api::client::Jetons(QStringLiteral("a"), QStringLiteral("r-autre")),
-                               QStringLiteral("ailleurs|quelqu-un"));
+    essai::acces(fenetre)._garder_les_jetons(api::client::Jetons(QStringLiteral("a"), QStringLiteral("r-autre")),
+                                             QStringLiteral("ailleurs|quelqu-un"));
     EXPECT_EQ(poste.trousseau.magasin->entrees(), tenues);
 
     // After logout a late rotation (a thread that reports it after the erasure) writes nothing
     // back: the account it belongs to is no longer the open one, and no key is held.
-    fenetre._sur_deconnexion();
+    essai::acces(fenetre)._sur_deconnexion();
     laisser_passer();
     EXPECT_FALSE(poste.trousseau.magasin->entrees().contains(cle));
-    fenetre._garder_les_jetons(api::client::Jetons(QStringLiteral("a"), QStringLiteral("r-tardif")), cle);
+    essai::acces(fenetre)._garder_les_jetons(api::client::Jetons(QStringLiteral("a"), QStringLiteral("r-tardif")), cle);
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
     // The copy made before shares the emptied pair: it can no longer refresh.
     EXPECT_FALSE(copie.jetons()->presents());
@@ -113,7 +114,7 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
     ASSERT_TRUE(fenetre.client->rafraichir());
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
     // No code: the lock does not lock, and the status bar says why.
-    fenetre._verrouiller();
+    essai::acces(fenetre)._verrouiller();
     ASSERT_NE(poste.espace(), nullptr);
     EXPECT_TRUE(poste.espace()->barre->texte().contains(Fenetre::PAS_DE_CODE));
 }
@@ -128,14 +129,14 @@ TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
                           Json{{"montant", 1000}});
 
     // Locked, then given back by the right code: the same workspace, nothing rebuilt.
-    fenetre._verrouiller();
+    essai::acces(fenetre)._verrouiller();
     auto* verrou_ = page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(verrou_, nullptr);
     QStringList textes;
     for (QLabel* label : verrou_->findChildren<QLabel*>()) textes << label->text();
     EXPECT_TRUE(textes.contains(QStringLiteral("Poste verrouillé. Saisissez le code de ") + poste.identifiant +
                                 QStringLiteral(" pour reprendre là où vous en étiez.")));
-    fenetre._verrouiller();  // a second request over the lock screen does nothing
+    essai::acces(fenetre)._verrouiller();  // a second request over the lock screen does nothing
     EXPECT_EQ(page<ui::verrou::EcranVerrou>(fenetre), verrou_);
     poste.taper(CODE);
     EXPECT_EQ(poste.espace(), espace);
@@ -145,7 +146,7 @@ TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
     // the previous client holds no token; the queue stays.
     poste.trousseau.magasin->poser(cle + api::trousseau::SUFFIXE_TYPE, QStringLiteral("jwt"));
     api::client::ClientApi* ancien = fenetre.client.get();
-    fenetre._verrouiller();
+    essai::acces(fenetre)._verrouiller();
     for (int i = 0; i < verrou::MAX_ECHECS; ++i) poste.taper(QStringLiteral("11112222"));
     EXPECT_EQ(poste.message_de_connexion(), Fenetre::TROP_D_ESSAIS);
     EXPECT_FALSE(poste.trousseau.magasin->entrees().contains(cle));
@@ -224,7 +225,7 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
     // Unsealed contents that are not an object: an empty pair of type jwt, the workspace opens.
     Fenetre& fenetre = *poste.fenetre;
     for (const QString& secret : {QStringLiteral("[1,2]"), QStringLiteral("pas du JSON"), QString()}) {
-        fenetre._sur_verrou_ouvert(cle, secret, std::nullopt);
+        essai::acces(fenetre)._sur_verrou_ouvert(cle, secret, std::nullopt);
         laisser_passer();
         ASSERT_NE(poste.espace(), nullptr);
         EXPECT_TRUE(fenetre.client->jetons()->rafraichissement.isEmpty());

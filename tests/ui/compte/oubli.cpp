@@ -2,6 +2,7 @@
 // another one; the warning before waiting writes are lost, and the unlock code asked first when
 // the account's workspace is locked behind the sign-in screen; a thread that outlived its stop.
 #include "socle/json.h"
+#include "soutien/acces/cadre.h"
 #include "soutien_compte.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -165,7 +166,7 @@ TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
     fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
                           Json{{"eleve", "e1"}});
     // The session is lost: the sign-in screen, the workspace hidden behind it with its queue open.
-    fenetre._sur_session_perdue();
+    essai::acces(fenetre)._sur_session_perdue();
     ASSERT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
 
     QStringList questions;
@@ -211,7 +212,7 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     }});
 
     // Locked, then "Se connecter au serveur": the workspace waits, locked, behind the sign-in.
-    fenetre._verrouiller();
+    essai::acces(fenetre)._verrouiller();
     page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
     laisser_passer();
     ASSERT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
@@ -249,7 +250,7 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     ASSERT_TRUE(poste.attendre_l_espace());  // its synchronisation sent the write that waited
     fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
                           Json{{"eleve", "e1"}});
-    fenetre._verrouiller();
+    essai::acces(fenetre)._verrouiller();
     page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
     laisser_passer();
     page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();

@@ -5,6 +5,7 @@
 // set, the window is saved there as a picture right after the first download.
 #include "socle/json.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "soutien_compte.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
@@ -63,7 +64,7 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     ASSERT_NE(premier, nullptr);
     ASSERT_TRUE(attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
     espace::Espace* espace = page<espace::Espace>(fenetre);
-    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
+    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
     {
         miroir::Miroir lu(dossier.chemin(), fenetre.compte);
         EXPECT_GT(lu.compter(QStringLiteral("eleves")), 200);
@@ -100,12 +101,12 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
 
     // The instance stops: the next synchronisation finds nobody, the status bar says so.
     ASSERT_EQ(instance.arreter(), 0);
-    espace->_synchroniser_maintenant();
-    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
+    espace->synchroniser_maintenant();
+    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne")));
 
     // Lock and unlock with the code while it is away: the same workspace comes back.
-    fenetre._verrouiller();
+    essai::acces(fenetre)._verrouiller();
     auto* verrou_ = page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(verrou_, nullptr);
     verrou_->code->setText(CODE);
@@ -122,8 +123,8 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     // The instance starts again on the same port and base: the write goes, the status bar says
     // the workspace is up to date.
     instance.redemarrer();
-    espace->_synchroniser_maintenant();
-    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
+    espace->synchroniser_maintenant();
+    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
     EXPECT_EQ(fenetre.file->nombre(), 0);
     const Json lu = instance.appeler(QStringLiteral("GET"), chemin, nullptr, instance.jeton()).json;

@@ -130,7 +130,7 @@ struct Poste {
         QDeadlineTimer limite(60000);
         for (;;) {
             espace::Espace* e = page<espace::Espace>(*fenetre);
-            if (!e || !chargement::en_cours(e->_fil_synchro) || limite.hasExpired()) break;
+            if (!e || !chargement::en_cours(e->fil_synchro) || limite.hasExpired()) break;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         laisser_passer();

@@ -16,7 +16,7 @@ inline QStringList codes_du_menu(espace::Espace& e) {
     for (const QString& cle : e.rail->cles()) {
         parcours::cliquer(e.rail->bouton(cle));
         QApplication::processEvents();
-        for (const QString& code : e.volet->_codes)
+        for (const QString& code : e.volet->codes_des_lignes)
             if (!code.isEmpty() && !codes.contains(code)) codes << code;
     }
     return codes;
@@ -29,7 +29,7 @@ inline QStringList libelles_du_menu(espace::Espace& e) {
         parcours::cliquer(e.rail->bouton(cle));
         QApplication::processEvents();
         for (int i = 0; i < e.volet->liste->count(); ++i)
-            if (!e.volet->_codes.value(i).isEmpty()) libelles << e.volet->liste->item(i)->text();
+            if (!e.volet->codes_des_lignes.value(i).isEmpty()) libelles << e.volet->liste->item(i)->text();
     }
     return libelles;
 }

@@ -1,5 +1,6 @@
 // The workspace's breadcrumb path: the labels of a menu code, the path read from the history,
 // and the mouse's side buttons.
+#include "soutien/acces/cadre.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/modale.h"
 
@@ -66,7 +67,7 @@ protected:
     void dessiner(QList<Etape> historique, int position) {
         espace.historique = std::move(historique);
         espace.position = position;
-        espace._dessiner_le_fil();
+        essai::acces(espace)._dessiner_le_fil();
     }
 
     Espace espace;
@@ -74,19 +75,19 @@ protected:
 
 TEST_F(Chemin, les_libelles_d_un_code) {
     using Paire = std::pair<QString, QString>;
-    EXPECT_EQ(espace._libelle_de(QStringLiteral("eleves")), Paire("Scolarité", "Élèves"));
+    EXPECT_EQ(espace.libelle_de(QStringLiteral("eleves")), Paire("Scolarité", "Élèves"));
     // A hidden sub-page takes the group of its parent resource.
-    EXPECT_EQ(espace._libelle_de(QStringLiteral("r:seuils-passage")), Paire("Système", "Seuils de passage"));
+    EXPECT_EQ(espace.libelle_de(QStringLiteral("r:seuils-passage")), Paire("Système", "Seuils de passage"));
     // Up the chain: sous-sections → sections (listed in Système).
-    EXPECT_EQ(espace._libelle_de(QStringLiteral("r:sous-sections")), Paire("Système", "Sous-sections"));
+    EXPECT_EQ(espace.libelle_de(QStringLiteral("r:sous-sections")), Paire("Système", "Sous-sections"));
     // lmd-epreuves → lmd-elements (hidden) → lmd-maquettes (nowhere): no group.
-    EXPECT_EQ(espace._libelle_de(QStringLiteral("r:lmd-epreuves")), Paire("", "Épreuves"));
+    EXPECT_EQ(espace.libelle_de(QStringLiteral("r:lmd-epreuves")), Paire("", "Épreuves"));
     // chapitres → programmes, listed nowhere: no group.
-    EXPECT_EQ(espace._libelle_de(QStringLiteral("r:chapitres")), Paire("", "Chapitres"));
+    EXPECT_EQ(espace.libelle_de(QStringLiteral("r:chapitres")), Paire("", "Chapitres"));
     // A resource no pair names.
-    EXPECT_EQ(espace._libelle_de(QStringLiteral("r:inconnue")), Paire("", "Sans parent"));
+    EXPECT_EQ(espace.libelle_de(QStringLiteral("r:inconnue")), Paire("", "Sans parent"));
     // A code found nowhere.
-    EXPECT_EQ(espace._libelle_de(QStringLiteral("paie")), Paire("", "paie"));
+    EXPECT_EQ(espace.libelle_de(QStringLiteral("paie")), Paire("", "paie"));
 }
 
 // Step 0 the pupils' screen, step 1 a record, step 2 its edit form.
@@ -197,7 +198,7 @@ TEST_F(Chemin, sans_barre_rien_n_est_dessine) {
     auto a = fenetre(QStringLiteral("A"));
     nu.historique = {{a.get(), QStringLiteral("accueil")}};
     nu.position = 0;
-    nu._dessiner_le_fil();  // no bar yet: nothing happens
+    essai::acces(nu)._dessiner_le_fil();  // no bar yet: nothing happens
     EXPECT_EQ(nu.fil, nullptr);
 }
 

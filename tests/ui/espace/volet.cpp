@@ -78,8 +78,8 @@ TEST_F(VoletTest, les_titres_suivent_les_changements_de_section) {
         volet.remplir(groupe, c.entrees);
         EXPECT_EQ(volet.titre->text(), QStringLiteral("SCOLARITÉ"));
         EXPECT_EQ(textes(), c.textes);
-        EXPECT_EQ(volet._codes, c.codes);
-        EXPECT_EQ(volet._codes.size(), volet.liste->count());
+        EXPECT_EQ(volet.codes_des_lignes, c.codes);
+        EXPECT_EQ(volet.codes_des_lignes.size(), volet.liste->count());
         QStringList attendus;
         for (const QString& code : c.codes)
             if (!code.isEmpty()) attendus.append(code);

@@ -4,6 +4,7 @@
 #include "ui/cadre/fenetre.h"
 #include "socle/json.h"
 #include "socle/monnaie.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
@@ -246,7 +247,7 @@ TEST(Fenetre, GeometrieGardeeEtClesDesAutresComposantsIntactes) {
         // placed anew, which the field tests check).
         fenetre.setGeometry(40, 50, 730, 500);
         gardee = fenetre.geometry();
-        fenetre._retenir_le_regard(QStringLiteral("hote|moi"), QStringLiteral("ecole-2"), QString());
+        essai::acces(fenetre)._retenir_le_regard(QStringLiteral("hote|moi"), QStringLiteral("ecole-2"), QString());
         // Another component writes meanwhile: the window's writes keep it.
         config::Configuration autre = config::charger(dossier.chemin());
         autre.poser("graphiques", Json{{"eleves", true}});

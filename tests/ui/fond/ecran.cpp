@@ -1,6 +1,7 @@
 // The first-download screen: what it shows when built, at each progress, at a complete and at an
 // interrupted end, and its two buttons.
 #include "outils.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/soutien.h"
 #include "ui/cadre/chargement.h"
 
@@ -66,7 +67,7 @@ TEST(EcranPremierChargement, LAvanceDitLaRessourceSonRangEtLesLignesAuxBonsPluri
          {Cas{1, 40, 0, QStringLiteral("0 ligne reçue")}, Cas{2, 40, 1, QStringLiteral("1 ligne reçue")},
           Cas{3, 50, 2, QStringLiteral("2 lignes reçues")},
           Cas{7, 50, 12345, systeme.toString(12345) + QStringLiteral(" lignes reçues")}}) {
-        e.ecran._sur_avance(cas.rang, cas.total, QStringLiteral("eleves"), cas.lignes);
+        essai::acces(e.ecran)._sur_avance(cas.rang, cas.total, QStringLiteral("eleves"), cas.lignes);
         EXPECT_EQ(e.ecran.barre->maximum(), cas.total);
         EXPECT_EQ(e.ecran.barre->value(), cas.rang - 1);
         EXPECT_EQ(e.ecran.etape->text(), eleves + QStringLiteral(" · ") + QString::number(cas.rang) +
@@ -74,31 +75,31 @@ TEST(EcranPremierChargement, LAvanceDitLaRessourceSonRangEtLesLignesAuxBonsPluri
         EXPECT_EQ(e.ecran.compteur->text(), cas.compteur);
     }
     EXPECT_NE(systeme.toString(12345), QStringLiteral("12345"));  // the system's grouping shows
-    e.ecran._sur_avance(1, 0, QStringLiteral("ecoles"), 3);
+    essai::acces(e.ecran)._sur_avance(1, 0, QStringLiteral("ecoles"), 3);
     EXPECT_EQ(e.ecran.barre->maximum(), 1);
     EXPECT_EQ(e.termines, 0);
 }
 
 TEST(EcranPremierChargement, UneFinCompleteDitTermineEtLaisseEntrer) {
     Ecran e({QStringLiteral("ecoles"), QStringLiteral("eleves")});
-    e.ecran._sur_fini(true, 2, 2500, QString());
+    essai::acces(e.ecran)._sur_fini(true, 2, 2500, QString());
     EXPECT_EQ(e.ecran.barre->value(), e.ecran.barre->maximum());
     EXPECT_EQ(e.ecran.etape->text(), QStringLiteral("Terminé."));
     EXPECT_EQ(e.ecran.compteur->text(),
               QLocale::system().toString(2500) + QStringLiteral(" lignes reçues · 2 ressources"));
     EXPECT_EQ(e.termines, 1);
     EXPECT_EQ(e.ecran.confier_le_fil(), nullptr);  // no essential moment: nothing to follow
-    e.ecran._sur_fini(true, 1, 1, QString());
+    essai::acces(e.ecran)._sur_fini(true, 1, 1, QString());
     EXPECT_EQ(e.ecran.compteur->text(), QStringLiteral("1 ligne reçue · 1 ressource"));
 }
 
 TEST(EcranPremierChargement, UneFinInterrompueExpliqueEtOffreLesDeuxBoutons) {
     Ecran e({QStringLiteral("ecoles"), QStringLiteral("eleves")});
-    e.ecran._sur_avance(2, 2, QStringLiteral("eleves"), 40);
+    essai::acces(e.ecran)._sur_avance(2, 2, QStringLiteral("eleves"), 40);
     const QString suite = QStringLiteral(
         " ; le reste viendra à la prochaine synchronisation. Vous pouvez réessayer maintenant, ou entrer avec ce qui "
         "est là — les tableaux seront incomplets jusque-là.");
-    e.ecran._sur_fini(false, 1, 40, QStringLiteral("Le réseau est tombé pendant le téléchargement."));
+    essai::acces(e.ecran)._sur_fini(false, 1, 40, QStringLiteral("Le réseau est tombé pendant le téléchargement."));
     EXPECT_EQ(e.ecran.etape->text(), QStringLiteral("Interrompu."));
     EXPECT_EQ(e.ecran.message->text(), QStringLiteral("Le réseau est tombé pendant le téléchargement. Ce qui est déjà "
                                                       "descendu est gardé (1 ressource)") +
@@ -106,9 +107,9 @@ TEST(EcranPremierChargement, UneFinInterrompueExpliqueEtOffreLesDeuxBoutons) {
     EXPECT_FALSE(e.ecran.bouton_reessayer->isHidden());
     EXPECT_FALSE(e.ecran.bouton_entrer->isHidden());
     EXPECT_EQ(e.termines, 0);
-    e.ecran._sur_fini(false, 0, 0, QStringLiteral("X."));
+    essai::acces(e.ecran)._sur_fini(false, 0, 0, QStringLiteral("X."));
     EXPECT_EQ(e.ecran.message->text(), QStringLiteral("X. Ce qui est déjà descendu est gardé (0 ressource)") + suite);
-    e.ecran._sur_fini(false, 3, 0, QStringLiteral("X."));
+    essai::acces(e.ecran)._sur_fini(false, 3, 0, QStringLiteral("X."));
     EXPECT_EQ(e.ecran.message->text(), QStringLiteral("X. Ce qui est déjà descendu est gardé (3 ressources)") + suite);
 
     // "Entrer avec ce qui est déjà là": the user enters; there is no thread to follow.

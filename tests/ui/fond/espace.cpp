@@ -6,6 +6,7 @@
 #include "ui/cadre/espace.h"
 #include "api/capacites.h"
 #include "outils.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
@@ -108,7 +109,7 @@ QString ton_du_lien(const Espace& e) {
     return QStringLiteral("autre");
 }
 bool fin_du_fil(Espace& e) {
-    return fond::attendre_que([&] { return !e._rejeu_en_cours; });
+    return fond::attendre_que([&] { return !essai::acces(e)._rejeu_en_cours(); });
 }
 QString infobulle() {
     return QStringLiteral("Synchroniser maintenant (") + widgets::touche_de(QStringLiteral("synchroniser")) +
@@ -120,10 +121,10 @@ TEST(EspaceSynchro, UnRetourDuReseauLanceUneSynchroAuPlusUneParVingtSecondesSans
     auto e = poste.espace();
 
     // The very first request (the workspace's first network state) is never postponed.
-    e->_sur_reseau(true, QString());
-    ASSERT_TRUE(e->_rejeu_en_cours);
-    ASSERT_TRUE(e->_derniere_synchro.has_value());
-    const qint64 premier = *e->_derniere_synchro;
+    essai::acces(*e)._sur_reseau(true, QString());
+    ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
+    ASSERT_TRUE(essai::acces(*e)._derniere_synchro().has_value());
+    const qint64 premier = *essai::acces(*e)._derniere_synchro();
     EXPECT_EQ(premier, poste.horloge.monotone_ms());
     EXPECT_TRUE(poste.armees.empty());
     EXPECT_EQ(lien(*e), QStringLiteral("● Synchronisation…"));
@@ -135,74 +136,74 @@ TEST(EspaceSynchro, UnRetourDuReseauLanceUneSynchroAuPlusUneParVingtSecondesSans
     EXPECT_TRUE(lien(*e).startsWith(QStringLiteral("● En ligne · "))) << lien(*e).toStdString();
 
     // A second online report is not a return: nothing starts.
-    e->_sur_reseau(true, QString());
-    EXPECT_FALSE(e->_rejeu_en_cours);
-    EXPECT_EQ(*e->_derniere_synchro, premier);
+    essai::acces(*e)._sur_reseau(true, QString());
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
+    EXPECT_EQ(*essai::acces(*e)._derniere_synchro(), premier);
 
     // The network goes and comes back 5 s after the start: postponed by 15050 ms, once, however
     // many requests follow in that window.
     poste.horloge.avancer(5000);
-    e->_sur_reseau(false, QString());
-    e->_sur_reseau(true, QString());
-    EXPECT_FALSE(e->_rejeu_en_cours);
+    essai::acces(*e)._sur_reseau(false, QString());
+    essai::acces(*e)._sur_reseau(true, QString());
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
     ASSERT_EQ(poste.armees.size(), 1U);
     EXPECT_EQ(poste.armees[0].ms, 15050);
-    EXPECT_TRUE(e->_synchro_reportee);
-    e->_tic_de_synchro();
-    e->_rejouer();
+    EXPECT_TRUE(essai::acces(*e)._synchro_reportee());
+    essai::acces(*e)._tic_de_synchro();
+    essai::acces(*e)._rejouer();
     EXPECT_EQ(poste.armees.size(), 1U);
-    EXPECT_FALSE(e->_rejeu_en_cours);
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
 
     // When it fires, still online: one synchronisation starts.
     poste.horloge.avancer(15050);
     poste.armees[0].fin();
-    EXPECT_FALSE(e->_synchro_reportee);
-    ASSERT_TRUE(e->_rejeu_en_cours);
-    EXPECT_EQ(*e->_derniere_synchro, premier + 20050);
+    EXPECT_FALSE(essai::acces(*e)._synchro_reportee());
+    ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
+    EXPECT_EQ(*essai::acces(*e)._derniere_synchro(), premier + 20050);
     ASSERT_TRUE(fin_du_fil(*e));
 
     // A forced request 5 s after a start (the rail button) starts at once.
     poste.horloge.avancer(5000);
-    e->_synchroniser_maintenant();
-    EXPECT_TRUE(e->_rejeu_en_cours);
+    e->synchroniser_maintenant();
+    EXPECT_TRUE(essai::acces(*e)._rejeu_en_cours());
     EXPECT_EQ(poste.armees.size(), 1U);
     ASSERT_TRUE(fin_du_fil(*e));
 
     // A postponed request that lands offline is dropped; the next return asks again anyway.
     poste.horloge.avancer(1000);
-    e->_rejouer();
+    essai::acces(*e)._rejouer();
     ASSERT_EQ(poste.armees.size(), 2U);
     EXPECT_EQ(poste.armees[1].ms, 19050);
-    e->_sur_reseau(false, QStringLiteral("coupure"));
+    essai::acces(*e)._sur_reseau(false, QStringLiteral("coupure"));
     poste.armees[1].fin();
-    EXPECT_FALSE(e->_rejeu_en_cours);
-    EXPECT_FALSE(e->_synchro_reportee);
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
+    EXPECT_FALSE(essai::acces(*e)._synchro_reportee());
     EXPECT_EQ(lien(*e), QStringLiteral("● Hors ligne · coupure"));
 }
 
 TEST(EspaceSynchro, UneDemandePendantUneSynchroEstRefaiteUneSeuleFoisASaFin) {
     Poste poste;
     auto e = poste.espace();
-    e->_sur_reseau(true, QString());
-    ASSERT_TRUE(e->_rejeu_en_cours);
-    const QPointer<QThread> premier = e->_fil_synchro;
+    essai::acces(*e)._sur_reseau(true, QString());
+    ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
+    const QPointer<QThread> premier = e->fil_synchro;
     // A tick, a return, the rail button: all noted, none starts a second thread.
-    e->_tic_de_synchro();
-    e->_rejouer();
-    e->_synchroniser_maintenant();
-    EXPECT_TRUE(e->_synchro_a_refaire);
-    EXPECT_EQ(e->_fil_synchro, premier);
+    essai::acces(*e)._tic_de_synchro();
+    essai::acces(*e)._rejouer();
+    e->synchroniser_maintenant();
+    EXPECT_TRUE(essai::acces(*e)._synchro_a_refaire());
+    EXPECT_EQ(e->fil_synchro, premier);
     EXPECT_TRUE(poste.armees.empty());
 
     // At its end, online: exactly one forced synchronisation, at once (the clock has not moved).
-    ASSERT_TRUE(fond::attendre_que([&] { return !e->_fil_synchro.isNull() && e->_fil_synchro != premier; }));
-    EXPECT_TRUE(e->_rejeu_en_cours);
-    EXPECT_FALSE(e->_synchro_a_refaire);
-    const QPointer<QThread> second = e->_fil_synchro;
+    ASSERT_TRUE(fond::attendre_que([&] { return !e->fil_synchro.isNull() && e->fil_synchro != premier; }));
+    EXPECT_TRUE(essai::acces(*e)._rejeu_en_cours());
+    EXPECT_FALSE(essai::acces(*e)._synchro_a_refaire());
+    const QPointer<QThread> second = e->fil_synchro;
     ASSERT_TRUE(fin_du_fil(*e));
     fond::attendre_que([] { return false; }, 100);
-    EXPECT_FALSE(e->_rejeu_en_cours);
-    EXPECT_TRUE(e->_fil_synchro.isNull() || e->_fil_synchro == second);
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
+    EXPECT_TRUE(e->fil_synchro.isNull() || e->fil_synchro == second);
     EXPECT_TRUE(poste.armees.empty());
 }
 
@@ -212,20 +213,20 @@ TEST(EspaceSynchro, CeQuiNeLanceRienEtLaSynchroSansMiroirQuiNeFaitQueRejouer) {
     // the bar keeps its text.
     poste.capacites.ressources.clear();
     auto e = poste.espace();
-    e->_sur_reseau(true, QString());
-    EXPECT_FALSE(e->_rejeu_en_cours);
+    essai::acces(*e)._sur_reseau(true, QString());
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
     EXPECT_EQ(lien(*e), QStringLiteral("● En ligne"));
 
     // Without a mirror a synchronisation starts only when the queue holds writes, and replays.
     poste.capacites.ressources = {QStringLiteral("ecoles")};
     auto sans_miroir = poste.espace(false);
-    sans_miroir->_synchroniser_maintenant();
-    EXPECT_FALSE(sans_miroir->_rejeu_en_cours);
+    sans_miroir->synchroniser_maintenant();
+    EXPECT_FALSE(essai::acces(*sans_miroir)._rejeu_en_cours());
     poste.file->empiler(QStringLiteral("Nouvelle classe"), QStringLiteral("POST"),
                         QStringLiteral("/ressources/classes/"), Json{{"nom", "6e A"}});
-    sans_miroir->_synchroniser_maintenant();
-    ASSERT_TRUE(sans_miroir->_rejeu_en_cours);
-    auto* fil = qobject_cast<chargement::Synchronisation*>(sans_miroir->_fil_synchro.data());
+    sans_miroir->synchroniser_maintenant();
+    ASSERT_TRUE(essai::acces(*sans_miroir)._rejeu_en_cours());
+    auto* fil = qobject_cast<chargement::Synchronisation*>(sans_miroir->fil_synchro.data());
     ASSERT_NE(fil, nullptr);
     EXPECT_TRUE(fil->ressources.isEmpty());
     EXPECT_EQ(fil->dossier, poste.dossier.chemin());
@@ -235,9 +236,9 @@ TEST(EspaceSynchro, CeQuiNeLanceRienEtLaSynchroSansMiroirQuiNeFaitQueRejouer) {
     // Without a queue nothing starts and the counters are cleared.
     auto sans_file = poste.espace(true, false);
     sans_file->barre->file(3, 1);
-    sans_file->_synchroniser_maintenant();
-    EXPECT_FALSE(sans_file->_rejeu_en_cours);
-    sans_file->_rafraichir_file();
+    sans_file->synchroniser_maintenant();
+    EXPECT_FALSE(essai::acces(*sans_file)._rejeu_en_cours());
+    essai::acces(*sans_file)._rafraichir_file();
     EXPECT_TRUE(sans_file->barre->zone_file()->text().isEmpty());
 }
 
@@ -256,32 +257,32 @@ TEST(EspaceSynchro, LEtatDuReseauLeMinuteurEtLesCompteurs) {
     attendue.file(2, 1);
 
     auto e = poste.espace(false);
-    EXPECT_EQ(e->_minuteur_synchro, nullptr);
-    e->_sur_reseau(false, QString());
+    EXPECT_EQ(essai::acces(*e)._minuteur_synchro(), nullptr);
+    essai::acces(*e)._sur_reseau(false, QString());
     EXPECT_EQ(lien(*e), QStringLiteral("● Hors ligne · données de la dernière connexion"));
     EXPECT_EQ(ton_du_lien(*e), QStringLiteral("hors-ligne"));
     EXPECT_EQ(e->barre->zone_file()->text(), attendue.zone_file()->text());
     // The periodic timer exists from the first network state, once, every five minutes.
-    QTimer* minuteur = e->_minuteur_synchro;
+    QTimer* minuteur = essai::acces(*e)._minuteur_synchro();
     ASSERT_NE(minuteur, nullptr);
     EXPECT_EQ(minuteur->interval(), espace::PERIODE_SYNCHRO_MS);
     EXPECT_FALSE(minuteur->isSingleShot());
     EXPECT_TRUE(minuteur->isActive());
     EXPECT_EQ(minuteur->parent(), e.get());
-    e->_sur_reseau(false, QStringLiteral("aucune donnée enregistrée"));
-    EXPECT_EQ(e->_minuteur_synchro, minuteur);
+    essai::acces(*e)._sur_reseau(false, QStringLiteral("aucune donnée enregistrée"));
+    EXPECT_EQ(essai::acces(*e)._minuteur_synchro(), minuteur);
     EXPECT_EQ(lien(*e), QStringLiteral("● Hors ligne · aucune donnée enregistrée"));
     // A tick offline starts nothing.
-    e->_tic_de_synchro();
-    EXPECT_FALSE(e->_rejeu_en_cours);
+    essai::acces(*e)._tic_de_synchro();
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
 
     // A return starts the replay of the two writes (nothing answers on that port); an offline
     // report meanwhile changes the state, not the text.
-    e->_sur_reseau(true, QString());
-    ASSERT_TRUE(e->_rejeu_en_cours);
-    e->_sur_reseau(false, QStringLiteral("détail"));
+    essai::acces(*e)._sur_reseau(true, QString());
+    ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
+    essai::acces(*e)._sur_reseau(false, QStringLiteral("détail"));
     EXPECT_EQ(lien(*e), QStringLiteral("● Synchronisation…"));
-    EXPECT_FALSE(e->_etait_en_ligne);
+    EXPECT_FALSE(essai::acces(*e)._etait_en_ligne());
     ASSERT_TRUE(fin_du_fil(*e));
     EXPECT_EQ(e->barre->zone_file()->text(), attendue.zone_file()->text());
 }
@@ -298,13 +299,13 @@ TEST(EspaceSynchro, LIssueDUneSynchroLeRechargementEtLaFileFermee) {
 
     // Nothing done, nothing to say: "à jour", online; the tooltip of an earlier report stays;
     // nothing is reloaded.
-    e->_rejeu_en_cours = true;
-    e->_sur_fin_synchro(synchro::Rapport());
-    EXPECT_FALSE(e->_rejeu_en_cours);
+    essai::acces(*e)._rejeu_en_cours() = true;
+    essai::acces(*e)._sur_fin_synchro(synchro::Rapport());
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
     EXPECT_TRUE(e->bouton_synchro->isEnabled());
     EXPECT_EQ(e->bouton_synchro->toolTip(), infobulle());
     EXPECT_EQ(lien(*e), QStringLiteral("● En ligne · à jour"));
-    EXPECT_TRUE(e->_etait_en_ligne);
+    EXPECT_TRUE(essai::acces(*e)._etait_en_ligne());
     EXPECT_EQ(e->barre->toolTip(), QStringLiteral("avant"));
     EXPECT_EQ(ecran->peuplages, 0);
 
@@ -313,7 +314,7 @@ TEST(EspaceSynchro, LIssueDUneSynchroLeRechargementEtLaFileFermee) {
     refus.abandonnees = 1;
     refus.messages << QStringLiteral("Paiement : Montant refusé.");
     refus.erreurs << QStringLiteral("classes : 500");
-    e->_sur_fin_synchro(refus);
+    essai::acces(*e)._sur_fin_synchro(refus);
     EXPECT_EQ(lien(*e),
               QStringLiteral("● En ligne · ") + refus.libelle() + QStringLiteral(" — survolez pour le détail"));
     EXPECT_EQ(e->barre->toolTip(), QStringLiteral("Paiement : Montant refusé.\nclasses : 500"));
@@ -324,7 +325,7 @@ TEST(EspaceSynchro, LIssueDUneSynchroLeRechargementEtLaFileFermee) {
     synchro::Rapport tire;
     tire.tirees = 4;
     tire.ressources = 1;
-    e->_sur_fin_synchro(tire);
+    essai::acces(*e)._sur_fin_synchro(tire);
     EXPECT_EQ(ecran->peuplages, 1);
     EXPECT_FALSE(ecran->servi.has_value());
     EXPECT_EQ(lien(*e), QStringLiteral("● En ligne · ") + tire.libelle());
@@ -332,29 +333,29 @@ TEST(EspaceSynchro, LIssueDUneSynchroLeRechargementEtLaFileFermee) {
     // No answer and nothing done: offline, the queue waits; a noted request stays noted.
     synchro::Rapport muet;
     muet.hors_ligne = true;
-    e->_synchro_a_refaire = true;
-    e->_sur_fin_synchro(muet);
+    essai::acces(*e)._synchro_a_refaire() = true;
+    essai::acces(*e)._sur_fin_synchro(muet);
     EXPECT_EQ(lien(*e), QStringLiteral("● Hors ligne · la file attend"));
     EXPECT_EQ(ton_du_lien(*e), QStringLiteral("hors-ligne"));
-    EXPECT_FALSE(e->_etait_en_ligne);
-    EXPECT_TRUE(e->_synchro_a_refaire);
-    EXPECT_FALSE(e->_rejeu_en_cours);
+    EXPECT_FALSE(essai::acces(*e)._etait_en_ligne());
+    EXPECT_TRUE(essai::acces(*e)._synchro_a_refaire());
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
 
     // A session to renew is said, the link state is left as it was.
     synchro::Rapport session;
     session.session_a_renouveler = true;
     session.envoyees = 1;
-    e->_sur_fin_synchro(session);
+    essai::acces(*e)._sur_fin_synchro(session);
     EXPECT_EQ(lien(*e),
               QStringLiteral("● Session expirée · reconnectez-vous pour synchroniser · ") + session.libelle());
-    EXPECT_FALSE(e->_etait_en_ligne);
+    EXPECT_FALSE(essai::acces(*e)._etait_en_ligne());
 
     // An end that arrives after the account's queue was closed is ignored.
     poste.file->fermer();
     e->bouton_synchro->setEnabled(false);
-    e->_rejeu_en_cours = true;
-    e->_sur_fin_synchro(synchro::Rapport());
-    EXPECT_FALSE(e->_rejeu_en_cours);
+    essai::acces(*e)._rejeu_en_cours() = true;
+    essai::acces(*e)._sur_fin_synchro(synchro::Rapport());
+    EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
     EXPECT_FALSE(e->bouton_synchro->isEnabled());
     EXPECT_TRUE(lien(*e).startsWith(QStringLiteral("● Session expirée")));
 }
@@ -363,9 +364,9 @@ TEST(EspaceSynchro, LesTextesDAvancement) {
     Poste poste(false);
     auto e = poste.espace();
     const QString eleves = chargement::libelle_de(QStringLiteral("eleves"));
-    e->_sur_avance_synchro(3, 50, QStringLiteral("eleves"), 120);
+    essai::acces(*e)._sur_avance_synchro(3, 50, QStringLiteral("eleves"), 120);
     EXPECT_EQ(lien(*e), QStringLiteral("● Synchronisation · ") + eleves + QStringLiteral(" 3/50"));
-    e->_sur_avance_chargement(2, 40, QStringLiteral("eleves"), 12345);
+    essai::acces(*e)._sur_avance_chargement(2, 40, QStringLiteral("eleves"), 12345);
     EXPECT_EQ(lien(*e), QStringLiteral("● Chargement de vos données · ") + eleves + QStringLiteral(" · ") +
                             QLocale::system().toString(12345) + QStringLiteral(" lignes"));
     EXPECT_EQ(ton_du_lien(*e), QStringLiteral("en-ligne"));
@@ -393,21 +394,21 @@ TEST(EspaceSynchro, UnPremierChargementSuiviCompteCommeUneSynchroEtSaDemandeEstR
     // As the construction does: the download is the running synchronisation, then the first
     // network state (its request noted), then the download followed.
     auto e = poste.espace();
-    e->_rejeu_en_cours = true;
-    e->_fil_synchro = telechargement;
-    e->_sur_reseau(true, QString());
-    EXPECT_TRUE(e->_synchro_a_refaire);
-    e->_suivre_le_chargement(telechargement_);
+    essai::acces(*e)._rejeu_en_cours() = true;
+    e->fil_synchro = telechargement;
+    essai::acces(*e)._sur_reseau(true, QString());
+    EXPECT_TRUE(essai::acces(*e)._synchro_a_refaire());
+    essai::acces(*e)._suivre_le_chargement(telechargement_);
     EXPECT_EQ(lien(*e), QStringLiteral("● Chargement de vos données…"));
     EXPECT_FALSE(e->bouton_synchro->isEnabled());
     EXPECT_EQ(e->bouton_synchro->toolTip(), QStringLiteral("Chargement de vos données en cours…"));
 
     // Its end is the end of a synchronisation: said, and the noted request redone at once.
     porte.ouvrir();
-    ASSERT_TRUE(fond::attendre_que([&] { return !e->_fil_synchro.isNull() && e->_fil_synchro != telechargement; }));
-    EXPECT_TRUE(e->_rejeu_en_cours);
-    EXPECT_TRUE(qobject_cast<chargement::Synchronisation*>(e->_fil_synchro.data()) != nullptr);
-    EXPECT_FALSE(e->_synchro_a_refaire);
+    ASSERT_TRUE(fond::attendre_que([&] { return !e->fil_synchro.isNull() && e->fil_synchro != telechargement; }));
+    EXPECT_TRUE(essai::acces(*e)._rejeu_en_cours());
+    EXPECT_TRUE(qobject_cast<chargement::Synchronisation*>(e->fil_synchro.data()) != nullptr);
+    EXPECT_FALSE(essai::acces(*e)._synchro_a_refaire());
     ASSERT_TRUE(fin_du_fil(*e));
 }
 

@@ -4,6 +4,7 @@
 // never replay its queue at the same time.
 #include "api/capacites.h"
 #include "outils.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -122,10 +123,10 @@ TEST(PremierChargement, LEcranConfieLeFilEnCoursALEspaceQuiLeSuitJusquASaFin) {
     e.miroir = &miroir;
     e.barre = new widgets::BarreEtat(QString(), &e);
     e.bouton_synchro = new QPushButton(&e);
-    e._rejeu_en_cours = true;
-    e._fil_synchro = confie;
-    e._suivre_le_chargement(confie);
-    ASSERT_TRUE(fond::attendre_que([&] { return !e._rejeu_en_cours; }));
+    essai::acces(e)._rejeu_en_cours() = true;
+    e.fil_synchro = confie;
+    essai::acces(e)._suivre_le_chargement(confie);
+    ASSERT_TRUE(fond::attendre_que([&] { return !essai::acces(e)._rejeu_en_cours(); }));
     EXPECT_TRUE(e.barre->zone_liaison()->text().startsWith(QStringLiteral("● En ligne · ")))
         << e.barre->zone_liaison()->text().toStdString();
     EXPECT_TRUE(e.bouton_synchro->isEnabled());
@@ -211,9 +212,9 @@ TEST(Synchronisation, DeuxEspacesDUnMemeCompteNeRejouentJamaisEnMemeTemps) {
         e->file = files.back().get();
         e->barre = new widgets::BarreEtat(QString(), e.get());
         e->bouton_synchro = new QPushButton(e.get());
-        e->_synchroniser_maintenant();
-        ASSERT_TRUE(e->_rejeu_en_cours);
-        QObject::connect(qobject_cast<chargement::Synchronisation*>(e->_fil_synchro.data()),
+        e->synchroniser_maintenant();
+        ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
+        QObject::connect(qobject_cast<chargement::Synchronisation*>(e->fil_synchro.data()),
                          &chargement::Synchronisation::fini, e.get(),
                          [&rapports, i](const synchro::Rapport& r) { rapports[i] = r; });
         espaces.push_back(std::move(e));

@@ -5,6 +5,7 @@
 
 #include "api/annees.h"
 #include "socle/compte_fr.h"
+#include "soutien/acces/cadre.h"
 #include "ui/parcours/banc.h"
 
 #include <QChildEvent>
@@ -74,8 +75,10 @@ private:
 
 // Until the workspace's synchronisation is over and the home shows its figures.
 bool au_repos(espace::Espace& e, const CompteurDeConstructions& c) {
-    return parcours::attendre(
-        [&] { return e._dernier_rapport.has_value() && !e._fil_synchro && !e._rejeu_en_cours && c.constructions > 0; });
+    return parcours::attendre([&] {
+        return essai::acces(e)._dernier_rapport().has_value() && !e.fil_synchro && !essai::acces(e)._rejeu_en_cours() &&
+               c.constructions > 0;
+    });
 }
 
 // Lets every event already posted run (a second build planned at once would).

@@ -8,6 +8,7 @@
 #include "api/client.h"
 #include "api/instance.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -99,7 +100,7 @@ TEST(PosteImpayes, la_synchro_ne_relit_pas_et_hors_ligne_la_copie_gardee_dit_son
         synchro::Rapport rapport;
         rapport.tirees = 12;
         const long long avant = instance.requetes_servies();
-        espace->_sur_fin_synchro(rapport);
+        essai::acces(*espace)._sur_fin_synchro(rapport);
         EXPECT_EQ(instance.requetes_servies(), avant);
         EXPECT_EQ(essai_impayes::colonne(e->tableau, 2), en_ligne);
     }

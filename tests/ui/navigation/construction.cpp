@@ -3,6 +3,7 @@
 // mirror).
 #include "banc.h"
 
+#include "soutien/acces/cadre.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
@@ -105,7 +106,7 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->bouton_flottant->parentWidget(), espace->pages);
     EXPECT_EQ(espace->bouton_flottant->objectName(), QStringLiteral("BoutonRecherche"));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Mirevo · Lycée Senghor")));
-    EXPECT_FALSE(espace->raccourcis.isEmpty());
+    EXPECT_FALSE(espace->repartiteur().raccourcis.isEmpty());
 
     // The first group is open, its first screen is the first step of the history.
     const QString code = espace->groupes.first().second.first().code;
@@ -117,9 +118,9 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->historique.first().widget, espace->ecrans.value(code));
     EXPECT_EQ(espace->recents, QStringList{code});
     EXPECT_EQ(espace->code_courant(), code);
-    EXPECT_TRUE(espace->_rejeu_en_cours);
+    EXPECT_TRUE(essai::acces(*espace)._rejeu_en_cours());
     // The home screen read the account from what was kept, without answer: it said so.
-    EXPECT_FALSE(espace->_etait_en_ligne);
+    EXPECT_FALSE(essai::acces(*espace)._etait_en_ligne());
 }
 
 // What the screens say reaches the workspace; each key is bound once, or no shortcut would fire.
@@ -136,15 +137,15 @@ TEST(Construction, les_signaux_des_ecrans_et_les_touches_sont_branches) {
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
     // The first synchronisation, started at construction, ends first (no answer); while it runs
     // the link keeps its progress text.
-    for (QDeadlineTimer fin(20000); espace->_rejeu_en_cours && !fin.hasExpired();)
+    for (QDeadlineTimer fin(20000); essai::acces(*espace)._rejeu_en_cours() && !fin.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_FALSE(espace->_rejeu_en_cours);
+    ASSERT_FALSE(essai::acces(*espace)._rejeu_en_cours());
     Q_EMIT eleves->reseau(false, QStringLiteral("pas de réponse"));
-    EXPECT_FALSE(espace->_etait_en_ligne);
+    EXPECT_FALSE(essai::acces(*espace)._etait_en_ligne());
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne · pas de réponse")));
 
     QList<QKeySequence> touches;
-    for (QShortcut* r : espace->raccourcis) {
+    for (QShortcut* r : espace->repartiteur().raccourcis) {
         EXPECT_FALSE(touches.contains(r->key())) << r->key().toString().toStdString();
         touches.append(r->key());
     }
@@ -167,7 +168,7 @@ TEST(Construction, le_regard_retenu_choisit_l_ecole) {
         banc.remplir(true, moi);
         auto espace = banc.construire({.regard = {QString::fromLatin1(c.regard), QString()}});
         EXPECT_EQ(banc.client->ecole, QString::fromLatin1(c.ecole));
-        EXPECT_EQ(espace->_regard_retenu.first, QString::fromLatin1(c.regard));
+        EXPECT_EQ(essai::acces(*espace)._regard_retenu().first, QString::fromLatin1(c.regard));
     }
 }
 
@@ -193,7 +194,7 @@ TEST(Construction, sans_miroir_ni_ressources_ni_sous_pages) {
         EXPECT_FALSE(code.startsWith(QStringLiteral("r:"))) << code.toStdString();
     EXPECT_TRUE(espace->cachees.isEmpty());
     EXPECT_TRUE(espace->est_universitaire());
-    EXPECT_EQ(codes_de(espace->_visibles()), codes_de(espace->entrees));
+    EXPECT_EQ(codes_de(essai::acces(*espace)._visibles()), codes_de(espace->entrees));
 }
 
 // The payroll preview: offered from revision 38 with the right, or with no person at all.
@@ -246,9 +247,9 @@ TEST(Construction, un_chargement_remis_est_la_synchro_en_cours) {
     QThread chargement;
     chargement.start();  // still running when handed over: the first request is only noted
     auto espace = banc.construire({.chargement = &chargement});
-    EXPECT_TRUE(espace->_rejeu_en_cours);
-    EXPECT_EQ(espace->_fil_synchro, &chargement);
-    EXPECT_TRUE(espace->_synchro_a_refaire);
+    EXPECT_TRUE(essai::acces(*espace)._rejeu_en_cours());
+    EXPECT_EQ(espace->fil_synchro, &chargement);
+    EXPECT_TRUE(essai::acces(*espace)._synchro_a_refaire());
     chargement.quit();
     chargement.wait();
 }

@@ -257,7 +257,7 @@ TEST(HistoriqueBati, un_groupe_du_rail_ouvre_sa_premiere_entree) {
     EXPECT_EQ(espace->rail->active(), groupe.cle);
     EXPECT_EQ(espace->code_courant(), entrees.first().code);
     EXPECT_EQ(espace->historique.size(), 2);
-    espace->_sur_groupe(QStringLiteral("inconnu"));
+    espace->sur_groupe(QStringLiteral("inconnu"));
     EXPECT_EQ(espace->code_courant(), entrees.first().code);
     EXPECT_EQ(espace->historique.size(), 2);
 }

@@ -4,6 +4,7 @@
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "ui/cadre/recherche.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/modale.h"
@@ -81,10 +82,10 @@ TEST_F(Recherche, une_ressource_sans_ecran_dit_pourquoi) {
     EXPECT_EQ(espace->code_courant(), avant);
     EXPECT_EQ(banniere(), "« " + notes->titre + " » n'est pas ouvert à votre rôle sur ce poste.");
     // A name the catalogue lacks is quoted as it is.
-    EXPECT_EQ(espace->_pourquoi_pas(QStringLiteral("xyz")),
+    EXPECT_EQ(essai::acces(*espace)._pourquoi_pas(QStringLiteral("xyz")),
               QStringLiteral("« xyz » n'est pas ouvert à votre rôle sur ce poste."));
     espace->miroir = nullptr;
-    EXPECT_EQ(espace->_pourquoi_pas(QStringLiteral("xyz")),
+    EXPECT_EQ(essai::acces(*espace)._pourquoi_pas(QStringLiteral("xyz")),
               QStringLiteral("« xyz » s'ouvre depuis les données de l'école sur ce poste, qui ne sont pas encore là."));
 }
 
@@ -99,15 +100,17 @@ TEST_F(Recherche, sait_ouvrir_repond_pour_l_ecran_demande) {
 
 TEST_F(Recherche, les_demandes_d_ouverture_dans_leur_ordre) {
     // _entree first: the home screen, whatever the rest says; a code without screen is said.
-    espace->_ouvrir_ressource_avec(QStringLiteral("eleves"), {{QStringLiteral("_entree"), QStringLiteral("accueil")},
-                                                              {QStringLiteral("_voir"), QStringLiteral("22")}});
+    essai::acces(*espace)._ouvrir_ressource_avec(
+        QStringLiteral("eleves"),
+        {{QStringLiteral("_entree"), QStringLiteral("accueil")}, {QStringLiteral("_voir"), QStringLiteral("22")}});
     EXPECT_EQ(espace->code_courant(), QStringLiteral("accueil"));
     EXPECT_NE(eleves->bandeau->texte(), LIGNE_ABSENTE);
-    espace->_ouvrir_ressource_avec(QStringLiteral("eleves"), {{QStringLiteral("_entree"), QStringLiteral("appel")}});
+    essai::acces(*espace)._ouvrir_ressource_avec(QStringLiteral("eleves"),
+                                                 {{QStringLiteral("_entree"), QStringLiteral("appel")}});
     EXPECT_EQ(banniere(), QStringLiteral("Cet écran n'est pas ouvert à votre rôle sur ce poste."));
 
     // _voir before _filtre.
-    espace->_ouvrir_ressource_avec(
+    essai::acces(*espace)._ouvrir_ressource_avec(
         QStringLiteral("eleves"),
         {{QStringLiteral("_voir"), QStringLiteral("11")},
          {QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("classe"), QStringLiteral("4")}}}});
@@ -117,7 +120,8 @@ TEST_F(Recherche, les_demandes_d_ouverture_dans_leur_ordre) {
     // A _filtre that is not a dictionary is a field like any other: the resource's screen opens.
     espace->aller_a(QStringLiteral("accueil"));
     const qsizetype etapes = espace->historique.size();
-    espace->_ouvrir_ressource_avec(QStringLiteral("eleves"), {{QStringLiteral("_filtre"), QStringLiteral("classe")}});
+    essai::acces(*espace)._ouvrir_ressource_avec(QStringLiteral("eleves"),
+                                                 {{QStringLiteral("_filtre"), QStringLiteral("classe")}});
     // The screen, and over it the creation form its "Nouveau" opens with those defaults.
     ASSERT_TRUE(eleves->formulaire_ouvert());
     EXPECT_EQ(espace->ecran_courant(), eleves->formulaire_ouvert());
@@ -129,7 +133,7 @@ TEST_F(Recherche, les_demandes_d_ouverture_dans_leur_ordre) {
 // A _filtre opens the resource restricted to one row of another, as a page over the current view.
 TEST_F(Recherche, un_filtre_ouvre_la_page_des_sous_lignes) {
     espace->aller_a(QStringLiteral("accueil"));
-    espace->_ouvrir_ressource_avec(
+    essai::acces(*espace)._ouvrir_ressource_avec(
         QStringLiteral("eleves"),
         {{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("ecole"), QStringLiteral("2")}}}});
     auto* page = qobject_cast<ressource::PageDesEnfants*>(espace->ecran_courant());
@@ -141,8 +145,8 @@ TEST_F(Recherche, un_filtre_ouvre_la_page_des_sous_lignes) {
     EXPECT_TRUE(espace->historique.last().code.isEmpty());
     // An empty filter, or a resource the catalogue lacks: nothing.
     const qsizetype etapes = espace->historique.size();
-    espace->_ouvrir_la_liste(eleves, QStringLiteral("eleves"), {}, {});
-    espace->_ouvrir_la_liste(eleves, QStringLiteral("xyz"), {{QStringLiteral("a"), 1}}, {});
+    essai::acces(*espace)._ouvrir_la_liste(eleves, QStringLiteral("eleves"), {}, {});
+    essai::acces(*espace)._ouvrir_la_liste(eleves, QStringLiteral("xyz"), {{QStringLiteral("a"), 1}}, {});
     EXPECT_EQ(espace->historique.size(), etapes);
     page->reject();
 }
@@ -259,8 +263,9 @@ TEST(ChoixDeClasse, aller_a_la_classe_ouvre_l_ecran_sur_la_classe) {
     auto* appel = new EcranDeClasse(false);
     espace.pages->addWidget(appel);
     espace.ecrans.insert(QStringLiteral("appel"), appel);
-    espace._ouvrir_ressource_avec(QStringLiteral("eleves"), {{QStringLiteral("_entree"), QStringLiteral("appel")},
-                                                             {QStringLiteral("classe"), QStringLiteral("8")}});
+    essai::acces(espace)._ouvrir_ressource_avec(
+        QStringLiteral("eleves"),
+        {{QStringLiteral("_entree"), QStringLiteral("appel")}, {QStringLiteral("classe"), QStringLiteral("8")}});
     EXPECT_EQ(espace.code_courant(), QStringLiteral("appel"));
     EXPECT_EQ(appel->choix->currentIndex(), 1);
     // An empty class only opens the screen; an unknown one leaves it on its class.

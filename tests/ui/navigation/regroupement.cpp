@@ -2,6 +2,7 @@
 // school that teaches an LMD cycle, and the panel regrouped when the school changes.
 #include "banc.h"
 
+#include "soutien/acces/cadre.h"
 #include "ui/kit/widgets.h"
 
 #include <QListWidget>
@@ -36,7 +37,7 @@ protected:
     }
     void regarder(const QString& ecole) {
         banc.client->ecole = ecole;
-        espace->_regrouper_le_volet();
+        essai::acces(*espace)._regrouper_le_volet();
     }
 
     Banc banc;
@@ -53,7 +54,7 @@ TEST_F(Regroupement, l_universite_suit_l_ecole_regardee) {
         SCOPED_TRACE(c.ecole);
         banc.client->ecole = QString::fromLatin1(c.ecole);
         EXPECT_EQ(espace->est_universitaire(), c.universitaire);
-        EXPECT_EQ(espace->_visibles().size() < espace->entrees.size(), !c.universitaire);
+        EXPECT_EQ(essai::acces(*espace)._visibles().size() < espace->entrees.size(), !c.universitaire);
     }
     // Hidden or shown, the university entry has its screen.
     EXPECT_TRUE(espace->ecrans.contains(COMPOSANTES));
@@ -80,7 +81,7 @@ TEST_F(Regroupement, le_volet_suit_le_changement_d_ecole) {
     regarder(QStringLiteral("2"));
     ASSERT_TRUE(liste(espace->groupes, COMPOSANTES));
     const QString groupe = groupe_de(espace->groupes, COMPOSANTES);
-    espace->_sur_groupe(groupe);
+    espace->sur_groupe(groupe);
     EXPECT_TRUE(espace->volet->codes().contains(COMPOSANTES));
     espace->aller_a(COMPOSANTES);
     const qsizetype etapes = espace->historique.size();
@@ -90,7 +91,7 @@ TEST_F(Regroupement, le_volet_suit_le_changement_d_ecole) {
     EXPECT_EQ(espace->code_courant(), COMPOSANTES);
     const int rang = espace->volet->liste->currentRow();
     ASSERT_GE(rang, 0);
-    EXPECT_EQ(espace->volet->_codes.at(rang), COMPOSANTES);
+    EXPECT_EQ(espace->volet->codes_des_lignes.at(rang), COMPOSANTES);
     EXPECT_EQ(espace->historique.size(), etapes);
 
     // Back to the school without LMD while the university entry is open: the group's first

@@ -2,6 +2,7 @@
 // stored; the fold button speaks of the choice alone and is disabled while the space is narrow.
 #include "banc.h"
 
+#include "soutien/acces/cadre.h"
 #include "stockage/config.h"
 #include "ui/kit/widgets.h"
 
@@ -38,7 +39,7 @@ TEST_F(Repli, le_volet_se_replie_sous_la_largeur_et_revient_au_dessus) {
     ouvrir();
     EXPECT_FALSE(espace->replie);  // no key in the file: the panel is open
     largeur(espace::LARGEUR_ETROITE);
-    EXPECT_EQ(espace->_largeur, espace::LARGEUR_ETROITE);
+    EXPECT_EQ(essai::acces(*espace)._largeur(), espace::LARGEUR_ETROITE);
     EXPECT_TRUE(volet_montre());
     EXPECT_TRUE(espace->bouton_repli->isEnabled());
     largeur(espace::LARGEUR_ETROITE - 1);
@@ -79,7 +80,7 @@ TEST_F(Repli, la_commande_bascule_le_choix_meme_a_l_etroit) {
     ouvrir();
     largeur(700);
     QShortcut* ctrl_b = nullptr;
-    for (QShortcut* r : espace->raccourcis)
+    for (QShortcut* r : espace->repartiteur().raccourcis)
         if (r->key() == QKeySequence(QStringLiteral("Ctrl+B"))) ctrl_b = r;
     ASSERT_NE(ctrl_b, nullptr);
     Q_EMIT ctrl_b->activated();
@@ -101,7 +102,7 @@ TEST_F(Repli, le_repli_garde_les_autres_cles_du_fichier) {
     config::Configuration autre = config::charger(banc.dossier.chemin());
     autre.identifiant = QStringLiteral("amina");
     config::enregistrer(autre, banc.dossier.chemin());
-    espace->_basculer_repli();
+    espace->basculer_repli();
     const config::Configuration relue = config::charger(banc.dossier.chemin());
     EXPECT_TRUE(relue.colonne_repliee);
     EXPECT_EQ(relue.identifiant, QStringLiteral("amina"));
@@ -116,7 +117,7 @@ namespace {
 TEST_F(Repli, un_disque_qui_refuse_n_empeche_pas_le_repli) {
     ouvrir();
     ASSERT_TRUE(QDir(banc.dossier.chemin()).mkdir(QStringLiteral("configuration.json")));
-    espace->_basculer_repli();
+    espace->basculer_repli();
     EXPECT_TRUE(espace->replie);
     EXPECT_FALSE(volet_montre());
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Le choix du volet n'a pas pu être gardé : ")))

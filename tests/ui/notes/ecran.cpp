@@ -6,6 +6,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -449,7 +450,7 @@ TEST_F(Notes, une_synchronisation_rend_l_ecran_perime_sans_le_recharger) {
     synchro::Rapport tire;
     tire.tirees = 12;
     tire.ressources = 1;
-    e._sur_fin_synchro(tire);
+    essai::acces(e)._sur_fin_synchro(tire);
     // Not reloaded: the class, the grid and what was typed stay; only the demand is forgotten.
     EXPECT_EQ(vu->trio->choix_classe->currentIndex(), 1);
     EXPECT_EQ(texte(vu->saisie->grille, 0, notes::COL_APPRECIATION), QStringLiteral("non enregistrée"));

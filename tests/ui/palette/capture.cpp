@@ -48,7 +48,7 @@ TEST(Capture, la_palette_et_la_page_d_aide_sur_l_ecole_de_demo) {
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
     palette.reject();
 
-    espace->aide();
+    espace->repartiteur().aide();
     auto* page = qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant());
     ASSERT_NE(page, nullptr);
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "ui/commandes/banc.h"
 
 #include "api/annees.h"
+#include "soutien/acces/cadre.h"
 #include "ui/cadre/aide.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/modale.h"
@@ -42,7 +43,7 @@ TEST(Espace, les_commandes_pour_cette_personne_et_cette_annee) {
     auto espace = poste.espace();
     // A closed year viewed (set after the workspace, whose year selector settles the year it opens on).
     poste.client->annee = annees::AnneeRegardee{.libelle = QStringLiteral("2019-2020"), .cloturee = true};
-    const QList<commandes::Commande> toutes = espace->commandes();
+    const QList<commandes::Commande> toutes = espace->repartiteur().commandes();
     const QStringList liste = ids(toutes);
     int figees = 0, gestes = 0, apres_des_actions_de_ligne = 0;
     for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend(); ++it) {
@@ -82,7 +83,8 @@ TEST(Espace, les_commandes_pour_cette_personne_et_cette_annee) {
 
     // No account record: no school command, and rights hide nothing.
     espace->compte.reset();
-    for (const QString& id : ids(espace->commandes())) EXPECT_FALSE(id.startsWith(QStringLiteral("ecole:")));
+    for (const QString& id : ids(espace->repartiteur().commandes()))
+        EXPECT_FALSE(id.startsWith(QStringLiteral("ecole:")));
 }
 
 // A list gesture that comes third in its resource's actions, after two row actions, carries the
@@ -98,7 +100,7 @@ TEST(Espace, le_rang_d_un_geste_compte_toutes_les_actions) {
     auto* ecran = new ressource::EcranRessource(classes, poste.client.get(), &poste.capacites, poste.cache.get());
     espace->pages->addWidget(ecran);
     espace->ecrans.insert(QStringLiteral("r:classes"), ecran);
-    const QList<commandes::Commande> toutes = espace->commandes();
+    const QList<commandes::Commande> toutes = espace->repartiteur().commandes();
     const commandes::Commande* geste = trouver(toutes, QStringLiteral("geste:r:classes:2"));
     ASSERT_NE(geste, nullptr);
     EXPECT_EQ(geste->libelle, QStringLiteral("Sur la liste — ") + classes.titre);
@@ -112,20 +114,21 @@ TEST(Espace, deux_annees_la_plus_recente_regardee_seule_l_autre_est_offerte) {
     auto espace = poste.espace();
     const annees::AnneeRegardee nouvelle{.libelle = QStringLiteral("2025-2026"), .active = true};
     const annees::AnneeRegardee ancienne{.libelle = QStringLiteral("2024-2025")};
-    espace->_annees_proposees = {nouvelle, ancienne};
+    essai::acces(*espace)._annees_proposees() = {nouvelle, ancienne};
     poste.client->annee = nouvelle;
     QStringList annees_;
-    for (const QString& id : ids(espace->commandes()))
+    for (const QString& id : ids(espace->repartiteur().commandes()))
         if (id.startsWith(QStringLiteral("annee:"))) annees_ << id;
     EXPECT_EQ(annees_, QStringList{QStringLiteral("annee:2024-2025")});
     poste.client->annee.reset();
     annees_.clear();
-    for (const QString& id : ids(espace->commandes()))
+    for (const QString& id : ids(espace->repartiteur().commandes()))
         if (id.startsWith(QStringLiteral("annee:"))) annees_ << id;
     EXPECT_EQ(annees_.size(), 2);
     // A workspace with one year offers none.
-    espace->_annees_proposees = {nouvelle};
-    for (const QString& id : ids(espace->commandes())) EXPECT_FALSE(id.startsWith(QStringLiteral("annee:")));
+    essai::acces(*espace)._annees_proposees() = {nouvelle};
+    for (const QString& id : ids(espace->repartiteur().commandes()))
+        EXPECT_FALSE(id.startsWith(QStringLiteral("annee:")));
 }
 
 TEST(Espace, la_page_d_aide_ses_cartes_et_f1_qui_va_et_revient) {
@@ -161,18 +164,18 @@ TEST(Espace, la_page_d_aide_ses_cartes_et_f1_qui_va_et_revient) {
     // Over a record page: the help over it, then back to it.
     auto* fiche = new modale::Page(QStringLiteral("Fiche de Awa Ba"), QString(), ecran);
     fiche->open();
-    espace->aide();
+    espace->repartiteur().aide();
     ASSERT_NE(qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant()), nullptr);
-    espace->aide();
+    espace->repartiteur().aide();
     EXPECT_EQ(espace->ecran_courant(), fiche);
 
     // In the history but not in view: F1 opens a second page.
-    espace->aide();
+    espace->repartiteur().aide();
     auto* premiere = qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant());
     ASSERT_NE(premiere, nullptr);
     espace->precedent();
     EXPECT_EQ(espace->ecran_courant(), fiche);
-    espace->aide();
+    espace->repartiteur().aide();
     auto* seconde = qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant());
     ASSERT_NE(seconde, nullptr);
     EXPECT_NE(seconde, premiere);
@@ -184,24 +187,24 @@ TEST(Espace, le_menu_de_l_historique_du_fil) {
     Hors poste;
     auto espace = poste.espace();
     ASSERT_EQ(espace->historique.size(), 1);
-    const QString a = espace->_libelle_de(espace->historique.at(0).code).second;
-    std::unique_ptr<widgets::MenuContextuel> un(espace->menu_du_fil());
+    const QString a = espace->libelle_de(espace->historique.at(0).code).second;
+    std::unique_ptr<widgets::MenuContextuel> un(espace->repartiteur().menu_du_fil());
     EXPECT_EQ(lecture(*un), (QStringList{QStringLiteral("Précédent [gris]"), QStringLiteral("Suivant [gris]"),
                                          QStringLiteral("—"), QStringLiteral("• ") + a + QStringLiteral(" [gris]")}));
 
     // A, B, then a page P opened from B.
     QString code_b;
     for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend(); ++it)
-        if (it.key() != espace->historique.at(0).code && espace->_libelle_de(it.key()).second != it.key())
+        if (it.key() != espace->historique.at(0).code && espace->libelle_de(it.key()).second != it.key())
             code_b = it.key();
     ASSERT_FALSE(code_b.isEmpty());
     espace->aller_a(code_b);
-    const QString b = espace->_libelle_de(code_b).second;
+    const QString b = espace->libelle_de(code_b).second;
     const QString long_titre = QStringLiteral("Fiche de l'élève Aminata Coulibaly, classe de 6e A, année 2025");
     auto* p = new modale::Page(long_titre, QString(), espace->ecran_courant());
     p->open();
     const QString court = long_titre.left(39) + QStringLiteral("…");
-    std::unique_ptr<widgets::MenuContextuel> trois(espace->menu_du_fil());
+    std::unique_ptr<widgets::MenuContextuel> trois(espace->repartiteur().menu_du_fil());
     EXPECT_EQ(lecture(*trois),
               (QStringList{QStringLiteral("Précédent"), QStringLiteral("Suivant [gris]"), QStringLiteral("—"),
                            QStringLiteral("• ") + court + QStringLiteral(" [gris]"), QStringLiteral("   ") + b,
@@ -209,15 +212,15 @@ TEST(Espace, le_menu_de_l_historique_du_fil) {
     EXPECT_EQ(trois->libelles(), (QStringList{QStringLiteral("Précédent"), QStringLiteral("Suivant"), court, b, a}));
     // Back to B: the mark moves, P stays above it and brings the same page back.
     espace->precedent();
-    std::unique_ptr<widgets::MenuContextuel> retour(espace->menu_du_fil());
+    std::unique_ptr<widgets::MenuContextuel> retour(espace->repartiteur().menu_du_fil());
     EXPECT_EQ(lecture(*retour).at(1), QStringLiteral("Suivant"));
     EXPECT_EQ(lecture(*retour).at(4), QStringLiteral("• ") + b + QStringLiteral(" [gris]"));
     retour->entree(court)->trigger();
     EXPECT_EQ(espace->ecran_courant(), p);
     // The help page's step reads "Raccourcis".
-    espace->aide();
-    std::unique_ptr<widgets::MenuContextuel> aide_(espace->menu_du_fil());
+    espace->repartiteur().aide();
+    std::unique_ptr<widgets::MenuContextuel> aide_(espace->repartiteur().menu_du_fil());
     EXPECT_EQ(aide_->libelles().at(2), QStringLiteral("Raccourcis"));
-    espace->aide();
+    espace->repartiteur().aide();
     p->reject();
 }

@@ -2,6 +2,7 @@
 // resource, its rows and their painting, its keys and what a choice emits.
 #include "catalogue/commandes.h"
 #include "socle/json.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/palette.h"
@@ -76,9 +77,9 @@ struct Miroir {
     ~Miroir() { m.fermer(); }
 };
 
-int titres(const PaletteRecherche& p) {
+int titres(PaletteRecherche& p) {
     int n = 0;
-    for (const auto& [genre, objet] : p._lignes) n += genre == ui::recherche::SECTION ? 1 : 0;
+    for (const auto& [genre, objet] : essai::acces(p)._lignes()) n += genre == ui::recherche::SECTION ? 1 : 0;
     return n;
 }
 
@@ -119,8 +120,8 @@ TEST(Fenetre, les_sections_selon_le_terme) {
         p.champ->setText(cas.terme);
         QStringList vus;
         int c = 0, r = 0;
-        for (int i = 0; i < p._lignes.size(); ++i) {
-            const QString& genre = p._lignes.at(i).first;
+        for (int i = 0; i < essai::acces(p)._lignes().size(); ++i) {
+            const QString& genre = essai::acces(p)._lignes().at(i).first;
             if (genre == ui::recherche::SECTION) vus << p.liste->item(i)->text();
             c += genre == QStringLiteral("commande") ? 1 : 0;
             r += genre == QStringLiteral("resultat") ? 1 : 0;
@@ -130,7 +131,8 @@ TEST(Fenetre, les_sections_selon_le_terme) {
         EXPECT_EQ(vus, cas.titres) << cas.terme.toStdString();
         EXPECT_EQ(p.resultats.size(), r) << cas.terme.toStdString();
         // The first row that can be chosen is current; none in an empty list.
-        EXPECT_EQ(p.liste->currentRow(), p._lignes.isEmpty() ? -1 : (vus.isEmpty() ? 0 : 1)) << cas.terme.toStdString();
+        EXPECT_EQ(p.liste->currentRow(), essai::acces(p)._lignes().isEmpty() ? -1 : (vus.isEmpty() ? 0 : 1))
+            << cas.terme.toStdString();
     }
     // "#": the classes of the viewed school, by folded name, forty at most, the unnamed first.
     p.champ->setText(QStringLiteral("#"));
@@ -197,7 +199,7 @@ TEST(Fenetre, les_lignes_leur_hauteur_et_ce_qu_elles_portent_a_droite) {
     option.initFrom(p.liste);
     for (int i = 0; i < p.liste->count(); ++i) {
         const QModelIndex index = p.liste->model()->index(i, 0);
-        const bool titre = p._lignes.at(i).first == ui::recherche::SECTION;
+        const bool titre = essai::acces(p)._lignes().at(i).first == ui::recherche::SECTION;
         EXPECT_EQ(peintre.sizeHint(option, index).height(), titre ? 26 : 32) << i;
     }
     EXPECT_EQ(p.textes().at(0), QStringLiteral("Commandes"));

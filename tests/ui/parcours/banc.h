@@ -164,7 +164,7 @@ inline bool ouvrir_le_code(espace::Espace& e, const QString& code) {
     for (const QString& cle : e.rail->cles()) {
         cliquer(e.rail->bouton(cle));
         QApplication::processEvents();
-        const qsizetype rang = e.volet->_codes.indexOf(code);
+        const qsizetype rang = e.volet->codes_des_lignes.indexOf(code);
         if (rang < 0) continue;
         QListWidgetItem* ligne = e.volet->liste->item(static_cast<int>(rang));
         e.volet->liste->scrollToItem(ligne);

@@ -7,6 +7,7 @@
 #include "ui/parcours/banc.h"
 
 #include "socle/raccourcis.h"
+#include "soutien/acces/cadre.h"
 #include "ui/cadre/aide.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/modale.h"
@@ -69,8 +70,8 @@ QString texte_courant(const PaletteRecherche& p) {
 }
 
 // The command string of the row labelled `libelle`; empty when the palette lists none.
-QString commande_de(const PaletteRecherche& p, const QString& libelle) {
-    for (const ui::recherche::LigneDePalette& l : p._lignes)
+QString commande_de(PaletteRecherche& p, const QString& libelle) {
+    for (const ui::recherche::LigneDePalette& l : essai::acces(p)._lignes())
         if (const auto* c = std::get_if<commandes::Commande>(&l.second); c && c->libelle == libelle) return c->id;
     return {};
 }
@@ -181,8 +182,8 @@ TEST(ParcoursPalette, un_eleve_trouve_par_son_nom) {
 namespace {
 
 // The command row whose identifier is `id` (or starts with it when it ends with ':'); its label.
-QString libelle_de(const PaletteRecherche& p, const QString& id) {
-    for (const ui::recherche::LigneDePalette& l : p._lignes)
+QString libelle_de(PaletteRecherche& p, const QString& id) {
+    for (const ui::recherche::LigneDePalette& l : essai::acces(p)._lignes())
         if (const auto* c = std::get_if<commandes::Commande>(&l.second))
             if (id.endsWith(QLatin1Char(':')) ? c->id.startsWith(id) : c->id == id) return c->libelle;
     return {};

@@ -8,6 +8,7 @@
 #include "api/client.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -95,12 +96,12 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
 
     // One school, then its closed past year.
     const QString ecole = espace_->selecteur->itemData(1).toString();
-    ASSERT_TRUE(espace_->_choisir_l_ecole(ecole));
+    ASSERT_TRUE(espace_->choisir_l_ecole(ecole));
     QString passee;
-    for (const annees::AnneeRegardee& a : espace_->_annees_proposees)
+    for (const annees::AnneeRegardee& a : essai::acces(*espace_)._annees_proposees())
         if (a.cloturee) passee = a.libelle;
     ASSERT_FALSE(passee.isEmpty());
-    ASSERT_TRUE(espace_->_choisir_l_annee(passee));
+    ASSERT_TRUE(espace_->choisir_l_annee(passee));
     const QString id_passee = client->annee->id_de(ecole);
     EXPECT_EQ(espace_->bandeau_annee->texte(),
               QStringLiteral("Année ") + passee + QStringLiteral(" — archive, clôturée : lecture seule"));

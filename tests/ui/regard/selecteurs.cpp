@@ -7,6 +7,7 @@
 #include "api/instance.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -136,7 +137,7 @@ TEST(Regard, sans_choix_d_ecole_l_ecole_est_posee_et_dite) {
         EXPECT_EQ(espace_->selecteur, nullptr) << c.contexte;
         EXPECT_EQ(r.client->ecole, QString::fromUtf8(c.ecole_vue)) << c.contexte;
         EXPECT_EQ(contexte(*espace_), QString::fromUtf8(c.contexte));
-        EXPECT_FALSE(espace_->_choisir_l_ecole(QString()));
+        EXPECT_FALSE(espace_->choisir_l_ecole(QString()));
         EXPECT_TRUE(r.retenus.isEmpty());
     }
 }
@@ -171,7 +172,7 @@ TEST(Regard, trois_ecoles_au_depart_puis_tout_le_perimetre) {
     ASSERT_NE(liste, nullptr);
     EXPECT_EQ(liste->lignes.size(), 1u);
     // The whole scope: the client, the tooltip, the status bar, the remembered view, the reload.
-    EXPECT_TRUE(espace_->_choisir_l_ecole(QString()));
+    EXPECT_TRUE(espace_->choisir_l_ecole(QString()));
     EXPECT_TRUE(r.client->ecole.isEmpty());
     EXPECT_EQ(espace_->selecteur->toolTip(), QStringLiteral("Toutes les écoles de votre périmètre"));
     EXPECT_EQ(contexte(*espace_), QStringLiteral("Mirevo · Tout mon périmètre"));
@@ -179,9 +180,9 @@ TEST(Regard, trois_ecoles_au_depart_puis_tout_le_perimetre) {
     EXPECT_TRUE(r.voiles.contains(QStringLiteral("Changement d'école…"))) << r.voiles.join('|').toStdString();
     EXPECT_EQ(liste->lignes.size(), 2u);
     // A school of the account; one it does not have changes nothing.
-    EXPECT_TRUE(espace_->_choisir_l_ecole(QStringLiteral("3")));
+    EXPECT_TRUE(espace_->choisir_l_ecole(QStringLiteral("3")));
     EXPECT_EQ(espace_->selecteur->toolTip(), QStringLiteral("École Sy"));
-    EXPECT_FALSE(espace_->_choisir_l_ecole(QStringLiteral("99")));
+    EXPECT_FALSE(espace_->choisir_l_ecole(QStringLiteral("99")));
     EXPECT_EQ(r.client->ecole, QStringLiteral("3"));
     EXPECT_EQ(r.retenus.size(), 2);
 }
@@ -199,7 +200,7 @@ TEST(Regard, annees_proposees_par_libelle_et_annee_ouverte) {
         ASSERT_EQ(espace_->selecteur_annee->count(), 2);
         EXPECT_EQ(espace_->selecteur_annee->itemData(0).toString(), QStringLiteral("2025-2026"));
         EXPECT_EQ(espace_->selecteur_annee->itemText(1), QStringLiteral("2024-2025 (archive)"));
-        for (const annees::AnneeRegardee& a : espace_->_annees_proposees)
+        for (const annees::AnneeRegardee& a : essai::acces(*espace_)._annees_proposees())
             EXPECT_EQ(a.ids.size(), 2) << a.libelle.toStdString();
         ASSERT_TRUE(r.client->annee);
         EXPECT_EQ(r.client->annee->libelle, QStringLiteral("2025-2026"));
@@ -235,7 +236,7 @@ TEST(Regard, annee_close_bandeau_et_retour_a_l_annee_ouverte) {
     const int lectures = liste->lectures.compter;
 
     const QString archive = QStringLiteral("Année 2024-2025 — archive, clôturée : lecture seule");
-    EXPECT_TRUE(espace_->_choisir_l_annee(QStringLiteral("2024-2025")));
+    EXPECT_TRUE(espace_->choisir_l_annee(QStringLiteral("2024-2025")));
     EXPECT_EQ(r.client->annee->libelle, QStringLiteral("2024-2025"));
     EXPECT_EQ(espace_->bandeau_annee->texte(), archive);
     EXPECT_EQ(espace_->bandeau_annee->ton, QStringLiteral("alerte"));
@@ -246,7 +247,7 @@ TEST(Regard, annee_close_bandeau_et_retour_a_l_annee_ouverte) {
     r.voiles.removeDuplicates();
     EXPECT_EQ(r.voiles, QStringList{QStringLiteral("Changement d'année…")});
     EXPECT_EQ(r.retenus.last(), (std::pair<QString, QString>{QStringLiteral("1"), QStringLiteral("2024-2025")}));
-    EXPECT_FALSE(espace_->_choisir_l_annee(QStringLiteral("2019-2020")));
+    EXPECT_FALSE(espace_->choisir_l_annee(QStringLiteral("2019-2020")));
 
     // The banner's button: back to the open year, through the selector.
     espace_->bandeau_annee->bouton()->click();
@@ -259,7 +260,7 @@ TEST(Regard, annee_close_bandeau_et_retour_a_l_annee_ouverte) {
 
     // A configuration that cannot be written: the year changes all the same.
     r.refuser_l_ecriture = true;
-    espace_->_choisir_l_annee(QStringLiteral("2024-2025"));
+    espace_->choisir_l_annee(QStringLiteral("2024-2025"));
     EXPECT_EQ(r.client->annee->libelle, QStringLiteral("2024-2025"));
     EXPECT_EQ(espace_->bandeau_annee->texte(), archive);
 }
@@ -279,7 +280,7 @@ TEST(Regard, une_seule_annee_au_depart_puis_une_ecole_qui_en_a_deux) {
     ASSERT_NE(liste, nullptr);
 
     // A school with two years: the year selector is made, in the open screen's header.
-    ASSERT_TRUE(espace_->_choisir_l_ecole(QStringLiteral("2")));
+    ASSERT_TRUE(espace_->choisir_l_ecole(QStringLiteral("2")));
     ASSERT_NE(espace_->selecteur_annee, nullptr);
     EXPECT_TRUE(liste->entete->isAncestorOf(espace_->selecteur_annee));
     EXPECT_TRUE(espace_->selecteur_annee->isVisibleTo(liste->entete));
@@ -288,11 +289,11 @@ TEST(Regard, une_seule_annee_au_depart_puis_une_ecole_qui_en_a_deux) {
     EXPECT_EQ(r.client->annee->ids, QStringList{QStringLiteral("b2")});
     EXPECT_EQ(contexte(*espace_), QStringLiteral("Mirevo · Collège Ba · 2025-2026"));
     EXPECT_EQ(r.retenus.last(), (std::pair<QString, QString>{QStringLiteral("2"), QStringLiteral("2025-2026")}));
-    EXPECT_TRUE(espace_->_choisir_l_annee(QStringLiteral("2024-2025")));
+    EXPECT_TRUE(espace_->choisir_l_annee(QStringLiteral("2024-2025")));
     EXPECT_EQ(espace_->bandeau_annee->texte(), QStringLiteral("Année 2024-2025 — archive, clôturée : lecture seule"));
 
     // Back to the school of one year: the label it lacks gives its own year; the choice hides.
-    ASSERT_TRUE(espace_->_choisir_l_ecole(QStringLiteral("1")));
+    ASSERT_TRUE(espace_->choisir_l_ecole(QStringLiteral("1")));
     EXPECT_EQ(r.client->annee->ids, QStringList{QStringLiteral("a2")});
     EXPECT_TRUE(espace_->selecteur_annee->isHidden());
     EXPECT_TRUE(espace_->bandeau_annee->texte().isEmpty());

@@ -4,6 +4,7 @@
 // browser sign-in's wait that the veil's "Annuler" ends.
 #include "socle/compte_fr.h"
 #include "socle/mise_de_cote.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/stockage.h"
 #include "stockage/attente.h"
 #include "stockage/verrou.h"
@@ -266,11 +267,11 @@ TEST(RetourReseau, ComptesALaFrancaiseEtTitresDuCatalogue) {
     soutien::DossierTemporaire dossier;
     chargement::EcranPremierChargement premier(&client, dossier.chemin(), QStringLiteral("compte"),
                                                {QStringLiteral("eleves"), QStringLiteral("lmd-types-noeud")});
-    premier._sur_avance(2, 2, QStringLiteral("lmd-types-noeud"), 3221);
+    essai::acces(premier)._sur_avance(2, 2, QStringLiteral("lmd-types-noeud"), 3221);
     EXPECT_EQ(premier.compteur->text(), QStringLiteral("3") + fine + QStringLiteral("221 lignes reçues"));
     EXPECT_FALSE(premier.etape->text().startsWith(QStringLiteral("Lmd types noeud")));
     EXPECT_EQ(chargement::libelle_de(QStringLiteral("lmd-types-noeud")), QStringLiteral("Types de nœud (LMD)"));
-    premier._sur_fini(true, 12, 285940, QString());
+    essai::acces(premier)._sur_fini(true, 12, 285940, QString());
     EXPECT_EQ(premier.compteur->text(),
               QStringLiteral("285") + fine + QStringLiteral("940 lignes reçues · 12 ressources"));
 

@@ -5,6 +5,7 @@
 #include "api/liaison.h"
 #include "socle/compte_fr.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/stockage.h"
 #include "ui/cadre/sonde.h"
 #include "ui/compte/soutien_compte.h"
@@ -104,7 +105,7 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
     Fenetre& fenetre = poste.ouvrir_avec_un_code();
     espace::Espace* e = poste.espace();
     ASSERT_NE(e, nullptr);
-    ASSERT_TRUE(e->_etait_en_ligne);
+    ASSERT_TRUE(essai::acces(e)._etait_en_ligne());
     const Eleve eleve = un_eleve(instance);
     ASSERT_FALSE(eleve.id.isEmpty());
 
@@ -119,10 +120,10 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
             EXPECT_THROW(fenetre.client->get(QStringLiteral("/moi/")), HorsLigne);
         } else {
             temps.horloge.avancer(60000);  // past the anti-bounce of the last start
-            e->_tic_de_synchro();
-            ASSERT_TRUE(attendre_que([&] { return !e->_rejeu_en_cours; }));
+            essai::acces(e)._tic_de_synchro();
+            ASSERT_TRUE(attendre_que([&] { return !essai::acces(e)._rejeu_en_cours(); }));
         }
-        ASSERT_TRUE(attendre_que([&] { return !e->_etait_en_ligne; }));
+        ASSERT_TRUE(attendre_que([&] { return !essai::acces(e)._etait_en_ligne(); }));
         laisser_passer();
         EXPECT_TRUE(lien(e).contains(QStringLiteral("Hors ligne · "))) << lien(e).toStdString();
         // The probe is armed at 5 s; while the instance stays silent, each probe that gets no
@@ -134,9 +135,9 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
                 ASSERT_TRUE(attendre_que([&] { return temps.sondes(avant).size() == size_t(i) + 2; }));
             }
             EXPECT_EQ(temps.sondes(avant), std::vector<int>({5000, 10000, 20000, 40000, 60000, 60000}));
-            EXPECT_FALSE(e->_etait_en_ligne);
+            EXPECT_FALSE(essai::acces(e)._etait_en_ligne());
             // The system's reachability signal starts the ladder again from its first step.
-            e->_sur_joignabilite();
+            essai::acces(e)._sur_joignabilite();
             EXPECT_EQ(temps.sondes(avant).back(), 5000);
         }
 
@@ -144,20 +145,21 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
         fenetre.file->empiler(QStringLiteral("Modifier l'élève"), QStringLiteral("PATCH"), eleve.chemin,
                               Json{{"lieu_naissance", indice == Indice::requete ? "Kindia" : "Labé"}}, QString(),
                               QStringLiteral("eleves"), eleve.id);
-        e->_rafraichir_file();
+        essai::acces(e)._rafraichir_file();
         EXPECT_TRUE(e->barre->texte().contains(QStringLiteral("1 écriture en attente")));
 
         // The instance comes back: the next probe hears it, the bar turns online by itself and
         // one synchronisation sends the waiting edit, once.
         instance.redemarrer();
         temps.horloge.avancer(60000);
-        const auto derniere = e->_derniere_synchro;
+        const auto derniere = essai::acces(e)._derniere_synchro();
         temps.tirer_la_derniere_sonde();
-        ASSERT_TRUE(attendre_que([&] { return e->_etait_en_ligne; }));
-        ASSERT_TRUE(attendre_que([&] { return e->_derniere_synchro != derniere && !e->_rejeu_en_cours; }));
+        ASSERT_TRUE(attendre_que([&] { return essai::acces(e)._etait_en_ligne(); }));
+        ASSERT_TRUE(attendre_que(
+            [&] { return essai::acces(e)._derniere_synchro() != derniere && !essai::acces(e)._rejeu_en_cours(); }));
         laisser_passer();
-        ASSERT_TRUE(e->_dernier_rapport.has_value());
-        EXPECT_EQ(e->_dernier_rapport->envoyees, 1);
+        ASSERT_TRUE(essai::acces(e)._dernier_rapport().has_value());
+        EXPECT_EQ(essai::acces(e)._dernier_rapport()->envoyees, 1);
         EXPECT_EQ(fenetre.file->nombre(), 0);
         // Online again (the open screen, reloaded by the synchronisation, may have said its own source since).
         EXPECT_TRUE(lien(e).contains(QStringLiteral("En ligne"))) << lien(e).toStdString();
@@ -195,13 +197,13 @@ TEST(RetourReseau, SeulsLesAppelsDuClientDeLEspaceComptent) {
          {static_cast<const api::client::ClientApi*>(&copie), static_cast<const api::client::ClientApi*>(&autre)}) {
         api::client::dire_la_liaison(client, false);
         laisser_passer();
-        EXPECT_TRUE(e->_etait_en_ligne);
+        EXPECT_TRUE(essai::acces(e)._etait_en_ligne());
     }
     api::client::dire_la_liaison(fenetre.client.get(), false);
     laisser_passer();
-    EXPECT_FALSE(e->_etait_en_ligne);
+    EXPECT_FALSE(essai::acces(e)._etait_en_ligne());
     api::client::dire_la_liaison(fenetre.client.get(), true);
     laisser_passer();
-    EXPECT_TRUE(e->_etait_en_ligne);
-    ASSERT_TRUE(attendre_que([&] { return !e->_rejeu_en_cours; }));
+    EXPECT_TRUE(essai::acces(e)._etait_en_ligne());
+    ASSERT_TRUE(attendre_que([&] { return !essai::acces(e)._rejeu_en_cours(); }));
 }

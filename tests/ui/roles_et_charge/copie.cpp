@@ -7,6 +7,7 @@
 
 #include "api/instance.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -133,17 +134,17 @@ TEST(RolesCopie, LePremierChargementDUnCompteDeRoleEstCompletEtF9NeRedemandePasL
         e->resize(1280, 800);
         e->show();
         QApplication::setActiveWindow(e.get());
-        ASSERT_TRUE(roles::attendre([&] { return !chargement::en_cours(e->_fil_synchro); }));
+        ASSERT_TRUE(roles::attendre([&] { return !chargement::en_cours(e->fil_synchro); }));
         QCoreApplication::processEvents();
         EXPECT_FALSE(e->barre->texte().contains(widgets::BarreEtat::COPIE_INCOMPLETE, Qt::CaseInsensitive))
             << e->barre->texte().toStdString();
 
         // F9: one more synchronisation, which pulls what it may and asks nothing refused.
         relais.prendre();
-        const auto avant = e->_derniere_synchro;
+        const auto avant = essai::acces(*e)._derniere_synchro();
         QTest::keyClick(e.get(), Qt::Key_F9);
-        ASSERT_TRUE(
-            roles::attendre([&] { return e->_derniere_synchro != avant && !chargement::en_cours(e->_fil_synchro); }));
+        ASSERT_TRUE(roles::attendre(
+            [&] { return essai::acces(*e)._derniere_synchro() != avant && !chargement::en_cours(e->fil_synchro); }));
         QCoreApplication::processEvents();
         const QSet<QString> vues = demandees(relais.prendre());
         EXPECT_FALSE(vues.isEmpty());
@@ -151,8 +152,8 @@ TEST(RolesCopie, LePremierChargementDUnCompteDeRoleEstCompletEtF9NeRedemandePasL
             << QStringList((vues & refusees).values()).join(QLatin1Char(',')).toStdString();
         EXPECT_FALSE(e->barre->texte().contains(widgets::BarreEtat::COPIE_INCOMPLETE, Qt::CaseInsensitive))
             << e->barre->texte().toStdString();
-        ASSERT_TRUE(e->_dernier_rapport.has_value());
-        EXPECT_TRUE(e->_dernier_rapport->erreurs.isEmpty());
+        ASSERT_TRUE(essai::acces(*e)._dernier_rapport().has_value());
+        EXPECT_TRUE(essai::acces(*e)._dernier_rapport()->erreurs.isEmpty());
         e.reset();
         miroir.fermer();
         file.fermer();

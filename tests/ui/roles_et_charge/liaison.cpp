@@ -5,6 +5,7 @@
 #include "relais.h"
 
 #include "api/instance.h"
+#include "soutien/acces/cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -102,7 +103,7 @@ TEST(RolesLiaison, SansRienEcrireLaBarreDitHorsLigneMoinsDUneMinuteApresLArret) 
     QApplication::setActiveWindow(e.get());
     roles::attendre([] { return false; }, 300);
     const auto lien = [&] { return e->barre->zone_liaison()->text(); };
-    ASSERT_TRUE(e->_etait_en_ligne);
+    ASSERT_TRUE(essai::acces(*e)._etait_en_ligne());
     ASSERT_TRUE(lien().contains(QStringLiteral("En ligne"))) << lien().toStdString();
 
     // Idle and online, a question waits, half a minute away at most.
@@ -112,9 +113,9 @@ TEST(RolesLiaison, SansRienEcrireLaBarreDitHorsLigneMoinsDUneMinuteApresLArret) 
     // While the instance answers, two minutes of questions leave the bar online, at one request
     // per question, a few in all.
     const long long servies = instance.requetes_servies();
-    const auto occupe = [&] { return chargement::en_cours(e->_fil_sonde); };
+    const auto occupe = [&] { return chargement::en_cours(essai::acces(*e)._fil_sonde()); };
     minuteries.avancer(120000, occupe);
-    EXPECT_TRUE(e->_etait_en_ligne);
+    EXPECT_TRUE(essai::acces(*e)._etait_en_ligne());
     EXPECT_TRUE(lien().contains(QStringLiteral("En ligne"))) << lien().toStdString();
     const long long questions = instance.requetes_servies() - servies;
     EXPECT_GE(questions, 2);
@@ -124,14 +125,14 @@ TEST(RolesLiaison, SansRienEcrireLaBarreDitHorsLigneMoinsDUneMinuteApresLArret) 
     // The instance stops; nobody writes: within a minute the bar says so.
     ASSERT_EQ(instance.arreter(), 0);
     minuteries.avancer(60000, occupe);
-    ASSERT_TRUE(roles::attendre([&] { return !e->_etait_en_ligne; }, 20000));
+    ASSERT_TRUE(roles::attendre([&] { return !essai::acces(*e)._etait_en_ligne(); }, 20000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(lien().contains(QStringLiteral("Hors ligne"))) << lien().toStdString();
 
     // It starts again: the offline probe brings the bar back online by itself.
     instance.redemarrer();
     minuteries.avancer(120000, occupe);
-    ASSERT_TRUE(roles::attendre([&] { return e->_etait_en_ligne; }, 20000));
+    ASSERT_TRUE(roles::attendre([&] { return essai::acces(*e)._etait_en_ligne(); }, 20000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(lien().contains(QStringLiteral("En ligne"))) << lien().toStdString();
     e.reset();

@@ -581,7 +581,7 @@ bool Singe::ouvrir(const QString& code) {
     tourner();
     if (!espace_.volet || !espace_.volet->isVisible()) return false;
     QListWidget* liste = espace_.volet->liste;
-    const qsizetype rang = espace_.volet->_codes.indexOf(code);
+    const qsizetype rang = espace_.volet->codes_des_lignes.indexOf(code);
     if (rang < 0) return false;
     QListWidgetItem* ligne = liste->item(static_cast<int>(rang));
     // The row brought into view by the wheel when the panel is too short for it.

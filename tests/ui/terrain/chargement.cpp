@@ -4,6 +4,7 @@
 // incomplete until then, and a synchronisation pulls what is missing first.
 #include "outils.h"
 
+#include "soutien/acces/cadre.h"
 #include "synchro/instantane.h"
 #include "ui/kit/widgets.h"
 
@@ -160,11 +161,11 @@ TEST(Reprise, LaBarreDitLaCopieIncompleteJusquALaFinEtLaSynchroCommenceParCeQuiM
     premier->bouton_entrer->click();
     ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
     espace::Espace* espace = page<espace::Espace>(fenetre);
-    ASSERT_TRUE(chargement::en_cours(espace->_fil_synchro));
+    ASSERT_TRUE(chargement::en_cours(espace->fil_synchro));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("copie locale incomplète")))
         << espace->barre->texte().toStdString();
     instance.poser_pannes(0, 0.0, 0.0);
-    ASSERT_TRUE(terrain::attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }));
+    ASSERT_TRUE(terrain::attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
     laisser_passer();
     poste.attendre_la_synchro();  // the synchronisation asked for during the download
     EXPECT_FALSE(espace->barre->texte().contains(QStringLiteral("ncomplète"))) << espace->barre->texte().toStdString();
@@ -175,11 +176,11 @@ TEST(Reprise, LaBarreDitLaCopieIncompleteJusquALaFinEtLaSynchroCommenceParCeQuiM
     // A mirror that lost a resource: the bar says it, and the next synchronisation starts there.
     const QString perdue = fenetre.capacites.ressources.last();
     fenetre.miroir->oublier_depuis(perdue);
-    EXPECT_EQ(espace->_verifier_la_copie(), QStringList{perdue});
+    EXPECT_EQ(essai::acces(espace)._verifier_la_copie(), QStringList{perdue});
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("ncomplète")));
     QStringList ordre;
-    espace->_synchroniser_maintenant();
-    auto* synchro = qobject_cast<chargement::Synchronisation*>(espace->_fil_synchro.data());
+    espace->synchroniser_maintenant();
+    auto* synchro = qobject_cast<chargement::Synchronisation*>(espace->fil_synchro.data());
     ASSERT_NE(synchro, nullptr);
     ordre = synchro->ressources;
     ASSERT_FALSE(ordre.isEmpty());

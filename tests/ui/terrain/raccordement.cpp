@@ -151,7 +151,7 @@ TEST(Raccordement, SousLatenceCoupuresEt5xxLeRattachementEtLaConnexionFinissentP
     // No key from here on: the first download reaches its end by itself.
     ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }, 240000));
     espace::Espace* espace = page<espace::Espace>(fenetre);
-    ASSERT_TRUE(terrain::attendre([&] { return !chargement::en_cours(espace->_fil_synchro); }, 240000));
+    ASSERT_TRUE(terrain::attendre([&] { return !chargement::en_cours(espace->fil_synchro); }, 240000));
     laisser_passer();
     instance.poser_pannes(0, 0.0, 0.0);
     const config::Configuration lue = config::charger(dossier.chemin());
