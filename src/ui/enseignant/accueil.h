@@ -55,11 +55,6 @@ public:
     EcranAccueil(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache,
                  QWidget* parent = nullptr);
 
-    // The line of one lesson: time range, class, subject and "salle " with the room, joined by "  ·  ".
-    static QString _ligne(const api::enseignant::Creneau& creneau);
-    // Yes without known rights; otherwise yes when one of `codes` is among them.
-    bool _peut(const QStringList& codes) const;
-
     QVBoxLayout* disposition;
     widgets::Carte* carte_jour;
     QLabel* liste_jour;
@@ -87,6 +82,11 @@ private:
     void _remplir_le_bord();
     void _dessiner(const std::optional<graphiques::Serie>& encaissements,
                    const std::optional<graphiques::Serie>& absences);
+
+    // The line of one lesson: time range, class, subject and "salle " with the room, joined by "  ·  ".
+    static QString _ligne(const api::enseignant::Creneau& creneau);
+    // Yes without known rights; otherwise yes when one of `codes` is among them.
+    bool _peut(const QStringList& codes) const;
 };
 
 }  // namespace accueil

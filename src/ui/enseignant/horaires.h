@@ -33,15 +33,16 @@ public:
 
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
 
-    // Fills the grid: the slots grouped by day in the order received, never sorted again.
-    void _remplir(const QList<api::enseignant::Creneau>& creneaux);
-    // One cell: the time range, the class, the subject, "salle " and the room, the empty ones left out.
-    static QString _case(const api::enseignant::Creneau& creneau);
-
     QTableWidget* tableau;
 
 protected:
     void peupler(const ecran::Demande& demande) override;
+
+private:
+    // Fills the grid: the slots grouped by day in the order received, never sorted again.
+    void _remplir(const QList<api::enseignant::Creneau>& creneaux);
+    // One cell: the time range, the class, the subject, "salle " and the room, the empty ones left out.
+    static QString _case(const api::enseignant::Creneau& creneau);
 };
 
 }  // namespace horaires

@@ -60,11 +60,6 @@ public:
     // Rewrites the subtitle, the map and the table from the day's record.
     void montrer(const terrain::Terrain& etat);
 
-    // The slot identifier stored on row `rang`; "" when there is none.
-    QString _identifiant_du_rang(int rang) const;
-    void _centrer_sur_la_ligne();
-    void _eclairer_la_ligne(const QString& identifiant);
-
     QLabel* sous_titre;
     QBoxLayout* rangee;
     CarteGeo* carte;
@@ -74,6 +69,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    // The slot identifier stored on row `rang`; "" when there is none.
+    QString _identifiant_du_rang(int rang) const;
+    void _centrer_sur_la_ligne();
+    void _eclairer_la_ligne(const QString& identifiant);
 };
 
 // The pieces of the on-site block's texts, for its tests.

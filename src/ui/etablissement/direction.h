@@ -32,9 +32,6 @@ public:
     bool relire_apres_synchro() const override { return false; }
     Lecture indicateurs(const ecran::Demande& demande) override;
 
-    // True when the rights are not declared, or hold one of `codes`.
-    bool _peut(const QStringList& codes) const;
-
     QHBoxLayout* graphiques_haut;
     QHBoxLayout* graphiques_bas;
     QHBoxLayout* graphiques_suite;
@@ -52,6 +49,9 @@ private:
     void _dessiner_les_graphiques(const ecran::Demande& demande);
 
     std::map<QString, std::vector<Json>> lues_;
+
+    // True when the rights are not declared, or hold one of `codes`.
+    bool _peut(const QStringList& codes) const;
 };
 
 }  // namespace ui::etablissement

@@ -104,7 +104,6 @@ public:
     QLineEdit* champ = nullptr;
     QComboBox* filtre = nullptr;
     QTableWidget* tableau = nullptr;
-    QTimer* _minuterie = nullptr;
 
     ecran::Demande demande() const override;
     QLineEdit* champ_de_recherche() const override { return champ; }
@@ -142,6 +141,8 @@ protected:
 
 private:
     QLineEdit* _fabriquer_champ();
+
+    QTimer* _minuterie = nullptr;
 };
 
 // The skeleton for one kind of row: the subclass fetches rows and says how one reads.

@@ -109,16 +109,6 @@ public:
     // zoom 16 or closer.
     void eclairer(const QString& identifiant);
 
-    // The picture of a source tile of the current base map from memory or from the tile folder,
-    // none when it is not here yet (a request may then be handed to the loader; never waits).
-    std::optional<QPixmap> _pixmap(int z, int x, int y);
-    // Stores a decoded tile, trimming the memory cache first.
-    void _garder(const CleTuile& cle, const QPixmap& image);
-    // The source tile of a displayed tile is in memory or on disk; asks nothing.
-    bool _pixmap_connue(const Tuile& tuile) const;
-    // The point under a canvas position, the one drawn on top first; none when none is hit.
-    std::optional<Point> _point_sous(QPoint position) const;
-
     // What the tile supply holds, for its owner's checks.
     int tuiles_en_memoire() const { return static_cast<int>(_pixmaps.size()); }
     bool en_memoire(const CleTuile& cle) const { return _pixmaps.count(cle) > 0; }
@@ -169,6 +159,16 @@ private:
     int _generation = 0;
     std::optional<QPoint> _appui;
     bool _glisse = false;
+
+    // The picture of a source tile of the current base map from memory or from the tile folder,
+    // none when it is not here yet (a request may then be handed to the loader; never waits).
+    std::optional<QPixmap> _pixmap(int z, int x, int y);
+    // Stores a decoded tile, trimming the memory cache first.
+    void _garder(const CleTuile& cle, const QPixmap& image);
+    // The source tile of a displayed tile is in memory or on disk; asks nothing.
+    bool _pixmap_connue(const Tuile& tuile) const;
+    // The point under a canvas position, the one drawn on top first; none when none is hit.
+    std::optional<Point> _point_sous(QPoint position) const;
 };
 
 class PageCarte;

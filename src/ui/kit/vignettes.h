@@ -98,16 +98,17 @@ public:
 
     api::client::ClientApi* client;
     const QString dossier;
-    // The last downloader started (reads as absent once it is deleted).
-    QPointer<Telechargement> _fil;
-    // Addresses handed to a downloader and not yet reported, in the order asked.
-    QStringList _en_attente;
 
 Q_SIGNALS:
     void prete(const QString& adresse, const QPixmap& vignette);
 
 private:
     void _sur_reception(const QString& adresse, bool ok);
+
+    // The last downloader started (reads as absent once it is deleted).
+    QPointer<Telechargement> _fil;
+    // Addresses handed to a downloader and not yet reported, in the order asked.
+    QStringList _en_attente;
 };
 
 }  // namespace vignettes

@@ -92,9 +92,6 @@ public:
     void charger();
     // Generates the payslips of the period on screen.
     void generer();
-    // The table's right-click menu at `position` (viewport coordinates), opened; none when it
-    // would hold no entry.
-    widgets::MenuContextuel* _menu_de_l_apercu(const QPoint& position);
 
     ecran::EcranMetier* const ecran;
     api::client::ClientApi* const client;
@@ -111,6 +108,10 @@ private:
     void _permettre();
     std::optional<std::pair<int, int>> lue_;
     long long a_generer_ = 0;
+
+    // The table's right-click menu at `position` (viewport coordinates), opened; none when it
+    // would hold no entry.
+    widgets::MenuContextuel* _menu_de_l_apercu(const QPoint& position);
 };
 
 class EcranPaie : public ecran::EcranMetier {
@@ -130,13 +131,6 @@ public:
 
     EcranPaie(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
               QWidget* parent = nullptr);
-
-    // The estimate card's precision: the formula, the hours still pending, and that it is an estimate.
-    static QString _explication(const api::enseignant::RecapHeures& recap);
-    // The tone of a payslip status: TONS, else "neutre".
-    static QString _ton(const QString& statut);
-    // The period of a payslip: "mars 2026", 13 and the year, the year alone...
-    static QString _periode(const Json& fiche);
 
     bool pdf_permis() const;
     void voir_la_fiche();
@@ -158,6 +152,13 @@ private:
     void _mois_courant();
     void _bulletins();
     void _dessiner_le_net(const QList<Json>& fiches_);
+
+    // The estimate card's precision: the formula, the hours still pending, and that it is an estimate.
+    static QString _explication(const api::enseignant::RecapHeures& recap);
+    // The tone of a payslip status: TONS, else "neutre".
+    static QString _ton(const QString& statut);
+    // The period of a payslip: "mars 2026", 13 and the year, the year alone...
+    static QString _periode(const Json& fiche);
 };
 
 }  // namespace ui::paie
