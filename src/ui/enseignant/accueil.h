@@ -6,6 +6,7 @@
 
 #include "api/enseignant.h"
 #include "stockage/miroir.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/graphiques.h"
 
@@ -49,6 +50,8 @@ struct Releves {
 
 class EcranAccueil : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranAccueil>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Bonjour");
 

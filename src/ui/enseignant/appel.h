@@ -6,6 +6,7 @@
 
 #include "api/enseignant.h"
 #include "api/etablissement.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QList>
@@ -52,6 +53,8 @@ bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString&
 
 class EcranAppel : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranAppel>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Appel du jour");
     static inline const QString RIEN_EN_MEMOIRE =

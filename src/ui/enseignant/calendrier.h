@@ -7,6 +7,7 @@
 
 #include "socle/horloge.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/theme.h"
 
 #include <QDate>
@@ -101,6 +102,8 @@ struct Bloc {
 
 class Agenda : public QWidget {
     Q_OBJECT
+    friend struct essai::Acces<Agenda>;
+
 public:
     // `horloge`: where today and the current time are read (the system's clock when none).
     explicit Agenda(QWidget* parent = nullptr, const horloge::Horloge* horloge = nullptr);
@@ -165,8 +168,8 @@ protected:
 private:
     mutable QHash<int, QFont> polices_;
 
-    QTimer* _clic;                                   // the double-click wait of a single click
-    std::optional<Json> _touche;                     // the dated lesson waiting for `_clic`
+    QTimer* _clic;                // the double-click wait of a single click
+    std::optional<Json> _touche;  // the dated lesson waiting for `_clic`
     // The lessons of one date, in the order posed: a dated lesson by its date, a weekly slot by
     // its weekday name (exact).
     std::vector<const Json*> _du_jour(const QDate& jour) const;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QDate>
@@ -49,6 +50,8 @@ class ApercuOccupation;
 
 // The writer of one gesture of the page: made for the gesture, dropped after it.
 class Ecriture {
+    friend struct essai::Acces<Ecriture>;
+
 public:
     Ecriture(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir);
 
@@ -91,6 +94,8 @@ inline const QString RIEN_A_ECHANGER = QStringLiteral("Aucun autre cours de cett
 
 class PageChangement : public modale::Page {
     Q_OBJECT
+    friend struct essai::Acces<PageChangement>;
+
 public:
     PageChangement(const Contexte& contexte, const Json& occurrence = Json(), const std::optional<QDate>& jour = {},
                    const QString& heure = {}, const QString& classe = {}, QWidget* parent = nullptr);

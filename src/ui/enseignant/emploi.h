@@ -8,6 +8,7 @@
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "ui/enseignant/calendrier.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/document.h"
 #include "ui/kit/ecran.h"
 #include "ui/ressource/ressource.h"
@@ -66,6 +67,8 @@ const horloge::Horloge& horloge_de_l_ecran();
 
 class EcranEmploiDuTemps : public ressource::EcranRessource {
     Q_OBJECT
+    friend struct essai::Acces<EcranEmploiDuTemps>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Emploi du temps");
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "api/enseignant.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QList>
@@ -21,6 +22,8 @@ inline constexpr int JOURS_OUVRES = 6;
 
 class EcranHoraires : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranHoraires>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Mon emploi du temps");
     static inline const QString RIEN_EN_MEMOIRE =

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "api/enseignant_notes.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
 
@@ -103,6 +104,8 @@ class EcranNotes;
 
 class PanneauSaisie : public QWidget {
     Q_OBJECT
+    friend struct essai::Acces<PanneauSaisie>;
+
 public:
     explicit PanneauSaisie(EcranNotes* ecran, QWidget* parent = nullptr);
 

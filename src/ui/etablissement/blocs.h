@@ -7,6 +7,7 @@
 
 #include "regles/series/series.h"
 #include "regles/terrain/terrain.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/widgets.h"
 
@@ -48,6 +49,8 @@ public:
 
 class BlocTerrain : public Bloc {
     Q_OBJECT
+    friend struct essai::Acces<BlocTerrain>;
+
 public:
     static inline const QStringList COLONNES = {QStringLiteral("Heure"), QStringLiteral("Enseignant"),
                                                 QStringLiteral("Classe"), QStringLiteral("État"),

@@ -8,6 +8,7 @@
 #include "api/etablissement.h"
 #include "ui/etablissement/blocs.h"
 #include "ui/etablissement/chiffres.h"
+#include "ui/kit/acces.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ namespace ui::etablissement {
 
 class EcranDirection : public EcranChiffres {
     Q_OBJECT
+    friend struct essai::Acces<EcranDirection>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Direction");
     static inline const QString VIDE = QStringLiteral("Tout votre périmètre");

@@ -8,6 +8,7 @@
 
 #include "regles/equipe.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ inline const QString GARDE = QStringLiteral("gardé sur ce poste");
 
 class EcranEquipe : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranEquipe>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Équipe pédagogique");
     static inline const QString RIEN_EN_MEMOIRE =

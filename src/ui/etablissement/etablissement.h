@@ -6,6 +6,7 @@
 #pragma once
 
 #include "api/etablissement.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/tableau.h"
 
@@ -94,6 +95,8 @@ using Cible = std::optional<std::pair<QString, QString>>;
 
 class EcranTableau : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranTableau>;
+
 public:
     EcranTableau(Reglages reglages, api::client::ClientApi* client, const capacites::Capacites* capacites,
                  cache::Cache* cache = nullptr, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 // the balances with its running balance; the balances export to CSV or PDF.
 #pragma once
 
+#include "ui/kit/acces.h"
 #include "ui/kit/export.h"
 
 #include "regles/compta/grand_livre.h"  // the ledger rules, beside this folder
@@ -60,6 +61,8 @@ using export_::export_nom;
 
 class EcranGrandLivre : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranGrandLivre>;
+
 public:
     EcranGrandLivre(api::client::ClientApi* client, const capacites::Capacites* capacites,
                     cache::Cache* cache = nullptr, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 
 #include "api/etablissement.h"
 #include "ui/etablissement/etablissement.h"
+#include "ui/kit/acces.h"
 
 #include <QString>
 
@@ -64,6 +65,8 @@ bool encaissable(const Impaye& ligne);
 
 class EcranImpayes : public EcranListe<Impaye> {
     Q_OBJECT
+    friend struct essai::Acces<EcranImpayes>;
+
 public:
     static constexpr int RETARD_GRAVE_JOURS = 30;
     static constexpr int HAUTEUR_GRAPHIQUE = 260;

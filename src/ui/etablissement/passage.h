@@ -6,6 +6,7 @@
 #pragma once
 
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QString>
@@ -55,6 +56,8 @@ QString moyenne_lue(const Json& moyenne, const Json& bareme);
 
 class EcranPassage : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranPassage>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Passage d'année");
     static inline const QString RIEN_EN_MEMOIRE =

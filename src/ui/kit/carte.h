@@ -7,6 +7,7 @@
 
 #include "regles/terrain/enceintes.h"
 #include "regles/terrain/mercator.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/chargeur_tuiles.h"
 #include "ui/kit/modale.h"
 
@@ -70,6 +71,8 @@ struct OrdreDesCles {
 
 class Toile : public QWidget {
     Q_OBJECT
+    friend struct essai::Acces<Toile>;
+
 public:
     Toile(std::optional<QString> dossier, bool selectionnable, bool telecharger, QWidget* parent = nullptr);
     ~Toile() override;

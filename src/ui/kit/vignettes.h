@@ -6,6 +6,7 @@
 
 #include "api/client.h"
 #include "stockage/journal.h"
+#include "ui/kit/acces.h"
 
 #include <QMutex>
 #include <QObject>
@@ -79,6 +80,8 @@ private:
 // same account.
 class Vignettes : public QObject {
     Q_OBJECT
+    friend struct essai::Acces<Vignettes>;
+
 public:
     // `dossier`: the per-user data folder; `compte`: the account key ("instance|identifiant").
     // With a key, the thumbnails lie under "images/<account fingerprint>", otherwise directly in

@@ -6,6 +6,7 @@
 
 #include "api/enseignant_notes.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
 
@@ -77,6 +78,8 @@ public:
 // generation is offered only for the period whose preview is on screen.
 class PageApercuPaie : public modale::Page {
     Q_OBJECT
+    friend struct essai::Acces<PageApercuPaie>;
+
 public:
     static inline const QString HORS_LIGNE = QStringLiteral(
         "L'aperçu demande le réseau : c'est le serveur qui calcule la paie. Les fiches déjà générées se lisent dans "
@@ -116,6 +119,8 @@ private:
 
 class EcranPaie : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranPaie>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Ma paie");
     static constexpr int LARGEUR_CARTE = 360;

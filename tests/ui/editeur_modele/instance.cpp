@@ -7,6 +7,7 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/kit.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
@@ -167,7 +168,7 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
         ASSERT_NE(ed, nullptr);
         if (ed->images.contains(QStringLiteral("fichier:") + image)) break;
         ed->reject();
-        if (e->_vignettes()->_fil) e->_vignettes()->_fil->wait();
+        if (essai::acces(e->_vignettes())._fil()) essai::acces(e->_vignettes())._fil()->wait();
         QApplication::processEvents();
     }
     EXPECT_EQ(ed->identifiant, id);
