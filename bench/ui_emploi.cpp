@@ -16,6 +16,7 @@
 
 #include "commun/ecran.h"
 #include "commun/mesure.h"
+#include "soutien/acces/enseignant.h"
 
 #include <QApplication>
 #include <QImage>
@@ -45,7 +46,7 @@ struct Banc {
         ecran->miroir = miroir;
         ecran->resize(1280, 900);
         ecran->charger();
-        ecran->_aller(jour);
+        essai::acces(*ecran)._aller(jour);
     }
 };
 
@@ -82,22 +83,22 @@ template <class Dessin> void chronometrer(benchmark::State& state, Dessin&& dess
 
 void mesurer(benchmark::State& state, const QString& mode, const QString& classe, double objectif_ms) {
     emploi::EcranEmploiDuTemps& e = *banc().ecran;
-    e._changer_mode(mode);
-    const int i = e._choix_classe->findData(classe);
-    e._choix_classe->setCurrentIndex(i < 0 ? 0 : i);
+    essai::acces(e)._changer_mode(mode);
+    const int i = essai::acces(e)._choix_classe()->findData(classe);
+    essai::acces(e)._choix_classe()->setCurrentIndex(i < 0 ? 0 : i);
     chronometrer(
-        state, [&] { e._dessiner_tableau(); }, objectif_ms);
+        state, [&] { essai::acces(e)._dessiner_tableau(); }, objectif_ms);
 }
 
 // A week forward, then back, as "▶" and "◀" move it: the whole school's week drawn again.
 void BM_DeplacerLaSemaineDeToutLeMonde(benchmark::State& state) {
     Banc& b = banc();
     emploi::EcranEmploiDuTemps& e = *b.ecran;
-    e._changer_mode(QStringLiteral("semaine"));
-    e._choix_classe->setCurrentIndex(0);
+    essai::acces(e)._changer_mode(QStringLiteral("semaine"));
+    essai::acces(e)._choix_classe()->setCurrentIndex(0);
     int tour = 0;
     chronometrer(
-        state, [&] { e._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0)); }, 150);
+        state, [&] { essai::acces(e)._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0)); }, 150);
 }
 
 // The first class of the school.

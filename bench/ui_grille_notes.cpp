@@ -9,6 +9,7 @@
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "socle/erreurs.h"
+#include "soutien/acces/enseignant.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "ui/enseignant/notes.h"
@@ -134,7 +135,7 @@ void BM_OuvrirLaGrilleDepuisLeCache(benchmark::State& state) {
         p.saisie().grille->viewport()->repaint();
         const double ms = banc::depuis_ms(t0);
         lignes = p.saisie().grille->rowCount();
-        p.saisie()._minuteur_histogramme->stop();
+        essai::acces(p.saisie())._minuteur_histogramme()->stop();
         total += ms;
         base += p.table_nue_ms();
         state.SetIterationTime(ms / 1000.0);
@@ -167,7 +168,7 @@ void BM_ChangerUneCellule(benchmark::State& state) {
         g->viewport()->repaint();
         p.saisie().compte->repaint();
         const double ms = banc::depuis_ms(t0);
-        p.saisie()._minuteur_histogramme->stop();
+        essai::acces(p.saisie())._minuteur_histogramme()->stop();
         total += ms;
         base += p.table_nue_ms();
         state.SetIterationTime(ms / 1000.0);
@@ -189,9 +190,9 @@ void BM_RedessinerLaRepartition(benchmark::State& state) {
         g->item(tour % ELEVES, notes::COL_ABSENT)->setCheckState(Qt::Unchecked);
         g->item(tour % ELEVES, notes::COL_NOTE)->setText(QString::number(8 + tour % 12));
         ++tour;
-        p.saisie()._minuteur_histogramme->stop();
+        essai::acces(p.saisie())._minuteur_histogramme()->stop();
         const auto t0 = std::chrono::steady_clock::now();
-        p.saisie()._dessiner_l_histogramme();
+        essai::acces(p.saisie())._dessiner_l_histogramme();
         QCoreApplication::sendPostedEvents();
         // The chart replaced goes as the event loop would take it (a bare sendPostedEvents() never
         // runs deferred deletes: the old charts would pile up and each redraw grow).

@@ -6,6 +6,7 @@
 
 #include "api/enseignant.h"
 #include "stockage/miroir.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/graphiques.h"
 
@@ -49,16 +50,13 @@ struct Releves {
 
 class EcranAccueil : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranAccueil>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Bonjour");
 
     EcranAccueil(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache,
                  QWidget* parent = nullptr);
-
-    // The line of one lesson: time range, class, subject and "salle " with the room, joined by "  ·  ".
-    static QString _ligne(const api::enseignant::Creneau& creneau);
-    // Yes without known rights; otherwise yes when one of `codes` is among them.
-    bool _peut(const QStringList& codes) const;
 
     QVBoxLayout* disposition;
     widgets::Carte* carte_jour;
@@ -87,6 +85,11 @@ private:
     void _remplir_le_bord();
     void _dessiner(const std::optional<graphiques::Serie>& encaissements,
                    const std::optional<graphiques::Serie>& absences);
+
+    // The line of one lesson: time range, class, subject and "salle " with the room, joined by "  ·  ".
+    static QString _ligne(const api::enseignant::Creneau& creneau);
+    // Yes without known rights; otherwise yes when one of `codes` is among them.
+    bool _peut(const QStringList& codes) const;
 };
 
 }  // namespace accueil

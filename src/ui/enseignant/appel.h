@@ -6,6 +6,7 @@
 
 #include "api/enseignant.h"
 #include "api/etablissement.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QList>
@@ -52,6 +53,8 @@ bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString&
 
 class EcranAppel : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranAppel>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Appel du jour");
     static inline const QString RIEN_EN_MEMOIRE =
@@ -70,23 +73,14 @@ public:
 
     std::optional<api::etablissement::ClasseBreve> classe() const;
     QString jour() const;
-    QString _jour_lisible() const;
     void relire();
-    std::optional<api::enseignant::Appel> _depuis_le_miroir(const api::etablissement::ClasseBreve& classe,
-                                                            const QString& jour) const;
-    std::optional<QList<api::enseignant::LigneAppel>> _lignes_en_attente(const QString& classe,
-                                                                         const QString& jour) const;
 
-    void _dessiner(bool en_ligne, bool en_attente);
-    void _sur_statut();
     QList<api::enseignant::LigneAppel> lignes() const;
-    void _compter();
     void tous_presents();
     void cloturer();
 
     QList<api::etablissement::ClasseBreve> classes_;
     std::optional<api::enseignant::Appel> appel;
-    bool _remplissage = false;
     selecteur::Selecteur* choix_classe_;
     QDateEdit* choix_jour;
     QPushButton* bouton_tous;
@@ -105,6 +99,16 @@ private:
     void _sans_donnees(const api::etablissement::ClasseBreve& classe);
     // Online, the pupils of each class of the list not kept today, read and kept for offline.
     void _garder_les_classes();
+
+    QString _jour_lisible() const;
+    std::optional<api::enseignant::Appel> _depuis_le_miroir(const api::etablissement::ClasseBreve& classe,
+                                                            const QString& jour) const;
+    std::optional<QList<api::enseignant::LigneAppel>> _lignes_en_attente(const QString& classe,
+                                                                         const QString& jour) const;
+    void _dessiner(bool en_ligne, bool en_attente);
+    void _sur_statut();
+    void _compter();
+    bool _remplissage = false;
 };
 
 }  // namespace appel

@@ -57,8 +57,6 @@ public:
     QComboBox* choix_classe() const override;
     QStringList classes() const override;
 
-    // Draws the table and the summary line for the class current in the chooser.
-    void _dessiner();
     // Shows the selected session in the screen of the sessions.
     void ouvrir_la_seance();
     // The right-click menu for a point of the table's viewport, not shown.
@@ -79,6 +77,10 @@ Q_SIGNALS:
 
 protected:
     void peupler(const ecran::Demande& demande) override;
+
+private:
+    // Draws the table and the summary line for the class current in the chooser.
+    void _dessiner();
 };
 
 }  // namespace ui::cahier

@@ -186,8 +186,8 @@ QString _teinte(const theme::Theme& t, const QString& cle) {
 
 Agenda::Agenda(QWidget* parent, const horloge::Horloge* h)
     : QWidget(parent),
-      _clic(new QTimer(this)),
-      horloge(h ? h : &horloge::systeme()) {
+      horloge(h ? h : &horloge::systeme()),
+      _clic(new QTimer(this)) {
     reference = aujourdhui();
     setMinimumHeight(200);
     // A click on the grid gives it the keyboard, with which it scrolls.

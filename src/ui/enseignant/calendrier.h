@@ -7,6 +7,7 @@
 
 #include "socle/horloge.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/theme.h"
 
 #include <QDate>
@@ -101,6 +102,8 @@ struct Bloc {
 
 class Agenda : public QWidget {
     Q_OBJECT
+    friend struct essai::Acces<Agenda>;
+
 public:
     // `horloge`: where today and the current time are read (the system's clock when none).
     explicit Agenda(QWidget* parent = nullptr, const horloge::Horloge* horloge = nullptr);
@@ -118,8 +121,6 @@ public:
     bool ecriture = true;                            // whether the right-click menu is offered
     QString teinte_par = QStringLiteral("matiere");  // "matiere" or "classe"
     QHash<QString, int> rangs;                       // palette rank of each class identifier
-    QTimer* _clic;                                   // the double-click wait of a single click
-    std::optional<Json> _touche;                     // the dated lesson waiting for `_clic`
     const horloge::Horloge* horloge;
 
     // Replaces the model at once and asks for a new layout and a repaint. The hour range follows
@@ -130,31 +131,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The lessons of one date, in the order posed: a dated lesson by its date, a weekly slot by
-    // its weekday name (exact).
-    std::vector<const Json*> _du_jour(const QDate& jour) const;
     QString teinte_de(const theme::Theme& t, const Json& creneau) const;
-    // (title, the label that follows the hours).
-    std::pair<QString, QString> _titre_de(const Json& creneau) const;
-    std::vector<QDate> _jours_montres() const;
-    // (day columns, width of one column).
-    std::pair<int, double> _colonnes() const;
-    double _y(const QTime& t) const;
     // (date, "HH:00") of the grid cell under a point; none in the month, the hour column, the
     // header, outside the columns, and below the 23:00 row.
     std::optional<std::pair<QDate, QString>> case_sous(const QPointF& position) const;
-    QFont _police(double taille, bool gras = false, bool barree = false) const;
 
-    void _peindre_grille(QPainter& peintre, const theme::Theme& t);
-    void _hachurer(QPainter& peintre, const theme::Theme& t, const QRectF& cadre, const QString& nom,
-                   bool petit = false);
-    void _peindre_bloc(QPainter& peintre, const theme::Theme& t, const Json& creneau, const QRectF& cadre,
-                       bool compact);
-    void _peindre_mois(QPainter& peintre, const theme::Theme& t);
-
-    // The block under a point, the one painted last first; nullptr when none.
-    const Bloc* _bloc_sous(const QPointF& position) const;
-    void _sur_clic_simple();
     // The right-click menu of a point, built and not shown (nullptr when none is offered): on a
     // dated lesson, changing it on its day and editing its weekly slot; elsewhere on the grid, a
     // lesson on that day only and a weekly slot on that weekday. Its entries emit the signals.
@@ -186,6 +167,28 @@ protected:
 
 private:
     mutable QHash<int, QFont> polices_;
+
+    QTimer* _clic;                // the double-click wait of a single click
+    std::optional<Json> _touche;  // the dated lesson waiting for `_clic`
+    // The lessons of one date, in the order posed: a dated lesson by its date, a weekly slot by
+    // its weekday name (exact).
+    std::vector<const Json*> _du_jour(const QDate& jour) const;
+    // (title, the label that follows the hours).
+    std::pair<QString, QString> _titre_de(const Json& creneau) const;
+    std::vector<QDate> _jours_montres() const;
+    // (day columns, width of one column).
+    std::pair<int, double> _colonnes() const;
+    double _y(const QTime& t) const;
+    QFont _police(double taille, bool gras = false, bool barree = false) const;
+    void _peindre_grille(QPainter& peintre, const theme::Theme& t);
+    void _hachurer(QPainter& peintre, const theme::Theme& t, const QRectF& cadre, const QString& nom,
+                   bool petit = false);
+    void _peindre_bloc(QPainter& peintre, const theme::Theme& t, const Json& creneau, const QRectF& cadre,
+                       bool compact);
+    void _peindre_mois(QPainter& peintre, const theme::Theme& t);
+    // The block under a point, the one painted last first; nullptr when none.
+    const Bloc* _bloc_sous(const QPointF& position) const;
+    void _sur_clic_simple();
 };
 
 // ---- legend ----

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QDate>
@@ -49,6 +50,8 @@ class ApercuOccupation;
 
 // The writer of one gesture of the page: made for the gesture, dropped after it.
 class Ecriture {
+    friend struct essai::Acces<Ecriture>;
+
 public:
     Ecriture(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir& miroir);
 
@@ -60,15 +63,16 @@ public:
     // Removes the row.
     void retirer(const QString& ressource, const QString& identifiant, const QString& libelle);
 
-    // The display fields the server would compute, read from the mirror (only for the keys the
-    // body carries with a value).
-    Json _libelles(const Json& corps);
-
     api::client::ClientApi& client;
     attente::FileDattente& file;
     miroir::Miroir& miroir;
     // The writes that did not end with the server's row (or, for a removal, were not sent).
     int differes = 0;
+
+private:
+    // The display fields the server would compute, read from the mirror (only for the keys the
+    // body carries with a value).
+    Json _libelles(const Json& corps);
 };
 
 // What the page needs of its opener: the mirror, the API client (whose `ecole` is the school
@@ -90,71 +94,32 @@ inline const QString RIEN_A_ECHANGER = QStringLiteral("Aucun autre cours de cett
 
 class PageChangement : public modale::Page {
     Q_OBJECT
+    friend struct essai::Acces<PageChangement>;
+
 public:
     PageChangement(const Contexte& contexte, const Json& occurrence = Json(), const std::optional<QDate>& jour = {},
                    const QString& heure = {}, const QString& classe = {}, QWidget* parent = nullptr);
 
-    // The change rows written by the same gesture as `changement` (the change alone when it has no
-    // group, or when no row read at opening shares it).
-    std::vector<Json> _groupe_de(const Json& changement) const;
-    void _montrer_le_changement(const Json& changement);
     // Removes the rows, after a confirmation when `demander`.
     void retirer(const std::vector<Json>& lignes, bool demander = true);
-    // Ends the page after a written gesture: `fait`, then accept.
-    void _finir(const QString& message, const Ecriture& ecriture);
-    void _bouton_creneau();
 
     // ---- scenario view ----
-    void _construire_les_scenarios(bool ajout);
     void choisir(const QString& cle);
-    QWidget* _panneau(const QString& cle);
-    QWidget* _panneau_annuler();
-    QWidget* _panneau_remplacer();
-    QWidget* _panneau_autre_cours();
-    QWidget* _panneau_deplacer();
-    QWidget* _panneau_echanger();
-    QWidget* _panneau_ajouter();
-    QWidget* _panneau_a_partir();
-    void _sur_classe_ajout(int rang);
-    std::vector<Json> _matieres() const;
-    void _remplir_remplacants();
 
     // ---- the lesson as it would take place, and the live help ----
     // The target lesson: `date` (ISO text), `heure_debut`, `heure_fin`, `enseignant`, `salle`,
     // `classe`.
     Json cible() const;
-    // The other lesson chosen in the swap list; none while nothing (or the inert line) is current.
-    std::optional<Json> _autre_de_l_echange() const;
-    // The display names of the overlap sentences: the page's class, the given teacher.
-    Json _noms(const QString& enseignant) const;
     // Recomputes the overlaps and the help of the chosen scenario; returns at once while the page
     // is being built.
     void actualiser();
-    void _aide_du_jour(const QDate& jour, const Json& cours, const std::optional<QString>& sauf_creneau = std::nullopt,
-                       const QStringList& sauf_changements = {});
-    // The same from the day's lessons and the display names already gathered for the check.
-    void _aide_du_jour(const QDate& jour, const Json& cours, std::vector<Json> occupations, const Json& noms);
     // The weekly slot the from-this-week fields describe.
     Json nouveau_creneau() const;
-    void _actualiser_la_semaine();
 
     // ---- the rows and the saving ----
     // The change rows of the chosen scenario, in writing order, or the reason to write none.
     std::variant<std::vector<Json>, QString> lignes_a_poser() const;
     void enregistrer();
-    void _enregistrer_les_changements();
-    void _enregistrer_a_partir();
-
-    // ---- field builders ----
-    std::pair<QWidget*, QGridLayout*> _grille();
-    static void _champ(QGridLayout* grille, int rang, int colonne, const QString& libelle, QWidget* widget,
-                       int etendue = 1);
-    QLineEdit* _motif();
-    QDateEdit* _date(const QDate& jour);
-    QTimeEdit* _heure(const Json& valeur);
-    selecteur::Selecteur* _choix_matiere(const QString& valeur = {});
-    selecteur::Selecteur* _choix_enseignant(const QString& valeur = {});
-    QLineEdit* _salle(const QString& valeur = {});
 
     Contexte ecran;
     miroir::Miroir* miroir = nullptr;
@@ -162,7 +127,6 @@ public:
     QDate jour;
     QString classe;
     std::optional<Json> creneau;
-    QString _heure_ajout;
     QString ecole;
     std::optional<QStringList> annees_du_cours;
     std::vector<Json> creneaux_ecole;
@@ -195,8 +159,6 @@ public:
     QLineEdit* motif_deplacer = nullptr;
     QListWidget* liste_echange = nullptr;
     QLineEdit* motif_echanger = nullptr;
-    // The dated lessons of the class in the lesson's week, Monday to Saturday.
-    std::vector<Json> _semaine;
     selecteur::Selecteur* classe_ajout = nullptr;
     QDateEdit* date_ajout = nullptr;
     QTimeEdit* debut_ajout = nullptr;
@@ -221,6 +183,59 @@ public:
 Q_SIGNALS:
     void fait(const QString& message, bool differe);
     void modifier_le_creneau(const QString& identifiant);
+
+private:
+    // The change rows written by the same gesture as `changement` (the change alone when it has no
+    // group, or when no row read at opening shares it).
+    std::vector<Json> _groupe_de(const Json& changement) const;
+    void _montrer_le_changement(const Json& changement);
+    // Ends the page after a written gesture: `fait`, then accept.
+    void _finir(const QString& message, const Ecriture& ecriture);
+    void _bouton_creneau();
+
+    // ---- scenario view ----
+    void _construire_les_scenarios(bool ajout);
+    QWidget* _panneau(const QString& cle);
+    QWidget* _panneau_annuler();
+    QWidget* _panneau_remplacer();
+    QWidget* _panneau_autre_cours();
+    QWidget* _panneau_deplacer();
+    QWidget* _panneau_echanger();
+    QWidget* _panneau_ajouter();
+    QWidget* _panneau_a_partir();
+    void _sur_classe_ajout(int rang);
+    std::vector<Json> _matieres() const;
+    void _remplir_remplacants();
+
+    // ---- the lesson as it would take place, and the live help ----
+    // The other lesson chosen in the swap list; none while nothing (or the inert line) is current.
+    std::optional<Json> _autre_de_l_echange() const;
+    // The display names of the overlap sentences: the page's class, the given teacher.
+    Json _noms(const QString& enseignant) const;
+    void _aide_du_jour(const QDate& jour, const Json& cours, const std::optional<QString>& sauf_creneau = std::nullopt,
+                       const QStringList& sauf_changements = {});
+    // The same from the day's lessons and the display names already gathered for the check.
+    void _aide_du_jour(const QDate& jour, const Json& cours, std::vector<Json> occupations, const Json& noms);
+    void _actualiser_la_semaine();
+
+    // ---- the rows and the saving ----
+    void _enregistrer_les_changements();
+    void _enregistrer_a_partir();
+
+    // ---- field builders ----
+    std::pair<QWidget*, QGridLayout*> _grille();
+    static void _champ(QGridLayout* grille, int rang, int colonne, const QString& libelle, QWidget* widget,
+                       int etendue = 1);
+    QLineEdit* _motif();
+    QDateEdit* _date(const QDate& jour);
+    QTimeEdit* _heure(const Json& valeur);
+    selecteur::Selecteur* _choix_matiere(const QString& valeur = {});
+    selecteur::Selecteur* _choix_enseignant(const QString& valeur = {});
+    QLineEdit* _salle(const QString& valeur = {});
+
+    QString _heure_ajout;
+    // The dated lessons of the class in the lesson's week, Monday to Saturday.
+    std::vector<Json> _semaine;
 };
 
 }  // namespace emploi_souple

@@ -29,6 +29,14 @@ public:
 
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
 
+    api::enseignant::Enseignement mien{};
+    QListWidget* liste;
+    QTableWidget* tableau;
+
+protected:
+    void peupler(const ecran::Demande& demande) override;
+
+private:
     // The one-line summary of a class: school, level, cycle, the subjects taught there, the room
     // and the marking scale, the empty pieces left out, joined by " · ".
     QString _resume(const api::enseignant::Classe& classe) const;
@@ -36,13 +44,6 @@ public:
     void _sur_classe(int rang);
     // Reads and shows the pupils of a class; handles the failures of that read itself.
     void _remplir(const api::enseignant::Classe& classe);
-
-    api::enseignant::Enseignement mien{};
-    QListWidget* liste;
-    QTableWidget* tableau;
-
-protected:
-    void peupler(const ecran::Demande& demande) override;
 };
 
 }  // namespace ui::classes

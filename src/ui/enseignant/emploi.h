@@ -8,6 +8,7 @@
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "ui/enseignant/calendrier.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/document.h"
 #include "ui/kit/ecran.h"
 #include "ui/ressource/ressource.h"
@@ -66,6 +67,8 @@ const horloge::Horloge& horloge_de_l_ecran();
 
 class EcranEmploiDuTemps : public ressource::EcranRessource {
     Q_OBJECT
+    friend struct essai::Acces<EcranEmploiDuTemps>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Emploi du temps");
 
@@ -76,7 +79,6 @@ public:
     // workspace opens the timetable on a class.
     QComboBox* choix_classe() const override;
     QStringList classes() const override;
-    selecteur::Selecteur* _choix_classe = nullptr;
     selecteur::Selecteur* choix_enseignant = nullptr;
     std::vector<std::pair<QString, QPushButton*>> boutons_mode;  // jour, semaine, mois
     QPushButton* bouton_precedent = nullptr;
@@ -93,68 +95,27 @@ public:
 
     QString mode = QStringLiteral("semaine");
     QDate reference;
-    // Who is viewed: empty for everybody, else ("classe", id) or ("enseignant", id).
-    std::map<QString, QString> _filtre;
-    bool _filtre_pose = false;
-    std::optional<QString> _annee_calee;
-    bool _cale_sur_une_archive = false;
     // Redraws of the agenda since construction.
     int redessins = 0;
 
-    // ---- who and when ----
-    void _remplir_filtres();
-    void _sur_filtre(const QString& quel);
-    void _changer_mode(const QString& mode_voulu);
-    void _naviguer(int sens);
-    void _aller(const QDate& jour);
-    QString _libelle_periode() const;
-    void _filtrer(const QString& texte) override;
-
     // ---- what is shown ----
-    void _caler_sur_l_annee(const ecran::Demande& demande);
-    std::vector<Json> _changements();
     std::vector<Json> cours_montres();
-    std::vector<Json> _conges_regardes();
-    void _preciser_agenda();
-
-    // ---- legend ----
-    void _poser_la_legende();
-    void _choisir_la_classe(const QString& identifiant);
 
     // ---- PDF and iCalendar of the view ----
     QString chemin_du_pdf() const;
     void ouvrir_pdf_de_la_vue();
-    QString _qui_regarde() const;
-    QString _fuseau() const;
     QString contenu_ics();
     // Writes the file to `chemin` (its extension made ".ics"), or to the file the person chooses.
     void exporter_ics(const std::optional<QString>& chemin = std::nullopt);
-
-    // ---- drawing ----
-    void _dessiner_tableau() override;
-    std::vector<Json> _classes_ordonnees();
-    QHash<QString, int> _rangs_des_classes();
-    // "21 h 55", "2 h": the total of end minus start of the lessons in hours and minutes (an
-    // unreadable time counts 0 minutes).
-    static QString _heures(const std::vector<Json>& cours);
 
     // ---- rights and lesson-change entry points (emploi_entrees.cpp) ----
     // Whether the account may change the timetable (the right `scolarite`; everybody when no
     // rights are known).
     bool peut_changer() const;
-    void _appliquer_droits() override;
-    // The weekly slot a lesson comes from: a dated lesson's `creneau`, a slot row's own `id`.
-    static QString _creneau_de(const Json& cours);
-    void _sur_choix(const Json& cours);
-    void _sur_ouverture(const Json& cours);
-    void _sur_creation(const QString& jour, const QString& heure);
     // "Nouveau" and the command `nouveau`: a new weekly slot on the viewed weekday at 08:00.
     void nouveau(const QVariantMap& defauts = {}) override;
     void changer_le_cours(const Json& cours);
     void ajouter_un_cours(const std::optional<QDate>& jour = std::nullopt, const QString& heure = {});
-    void _ouvrir_page(emploi_souple::PageChangement* page);
-    void _modifier_le_creneau(const QString& identifiant);
-    void _sur_changement(const QString& message, bool differe);
 
     QDate aujourdhui() const;
 
@@ -172,6 +133,55 @@ private:
     QStringList annees_lues() const;
     const horloge::Horloge* horloge_;
     bool table_a_refaire_ = false;
+
+    selecteur::Selecteur* _choix_classe = nullptr;
+    // Who is viewed: empty for everybody, else ("classe", id) or ("enseignant", id).
+    std::map<QString, QString> _filtre;
+    bool _filtre_pose = false;
+    std::optional<QString> _annee_calee;
+    bool _cale_sur_une_archive = false;
+
+    // ---- who and when ----
+    void _remplir_filtres();
+    void _sur_filtre(const QString& quel);
+    void _changer_mode(const QString& mode_voulu);
+    void _naviguer(int sens);
+    void _aller(const QDate& jour);
+    QString _libelle_periode() const;
+    void _filtrer(const QString& texte) override;
+
+    // ---- what is shown ----
+    void _caler_sur_l_annee(const ecran::Demande& demande);
+    std::vector<Json> _changements();
+    std::vector<Json> _conges_regardes();
+    void _preciser_agenda();
+
+    // ---- legend ----
+    void _poser_la_legende();
+    void _choisir_la_classe(const QString& identifiant);
+
+    // ---- PDF and iCalendar of the view ----
+    QString _qui_regarde() const;
+    QString _fuseau() const;
+
+    // ---- drawing ----
+    void _dessiner_tableau() override;
+    std::vector<Json> _classes_ordonnees();
+    QHash<QString, int> _rangs_des_classes();
+    // "21 h 55", "2 h": the total of end minus start of the lessons in hours and minutes (an
+    // unreadable time counts 0 minutes).
+    static QString _heures(const std::vector<Json>& cours);
+
+    // ---- rights and lesson-change entry points (emploi_entrees.cpp) ----
+    void _appliquer_droits() override;
+    // The weekly slot a lesson comes from: a dated lesson's `creneau`, a slot row's own `id`.
+    static QString _creneau_de(const Json& cours);
+    void _sur_choix(const Json& cours);
+    void _sur_ouverture(const Json& cours);
+    void _sur_creation(const QString& jour, const QString& heure);
+    void _ouvrir_page(emploi_souple::PageChangement* page);
+    void _modifier_le_creneau(const QString& identifiant);
+    void _sur_changement(const QString& message, bool differe);
 };
 
 // The factory the workspace opens `emploi_du_temps` with when the instance serves `creneaux`.

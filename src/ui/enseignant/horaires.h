@@ -4,6 +4,7 @@
 #pragma once
 
 #include "api/enseignant.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QList>
@@ -21,6 +22,8 @@ inline constexpr int JOURS_OUVRES = 6;
 
 class EcranHoraires : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranHoraires>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Mon emploi du temps");
     static inline const QString RIEN_EN_MEMOIRE =
@@ -33,15 +36,16 @@ public:
 
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
 
-    // Fills the grid: the slots grouped by day in the order received, never sorted again.
-    void _remplir(const QList<api::enseignant::Creneau>& creneaux);
-    // One cell: the time range, the class, the subject, "salle " and the room, the empty ones left out.
-    static QString _case(const api::enseignant::Creneau& creneau);
-
     QTableWidget* tableau;
 
 protected:
     void peupler(const ecran::Demande& demande) override;
+
+private:
+    // Fills the grid: the slots grouped by day in the order received, never sorted again.
+    void _remplir(const QList<api::enseignant::Creneau>& creneaux);
+    // One cell: the time range, the class, the subject, "salle " and the room, the empty ones left out.
+    static QString _case(const api::enseignant::Creneau& creneau);
 };
 
 }  // namespace horaires

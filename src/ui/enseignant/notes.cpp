@@ -243,14 +243,14 @@ const QList<std::pair<QString, QString>>& TYPES() {
 PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     : QWidget(parent),
       zone_histogramme(new QVBoxLayout()),
-      _minuteur_histogramme(new QTimer(this)),
       ecran(ecran_),
       bouton_nouvelle(new QPushButton(QStringLiteral("Nouvelle évaluation"), this)),
       liste(new QTableWidget(0, COLONNES_EVALUATIONS.size(), this)),
       entete(new QLabel(CHOISISSEZ, this)),
       grille(new QTableWidget(0, COLONNES_GRILLE.size(), this)),
       compte(new QLabel(this)),
-      bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)) {
+      bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)),
+      _minuteur_histogramme(new QTimer(this)) {
     auto* pile = new QVBoxLayout(this);
     pile->setContentsMargins(0, 0, 0, 0);
     pile->setSpacing(8);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "api/enseignant_notes.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
 
@@ -103,6 +104,8 @@ class EcranNotes;
 
 class PanneauSaisie : public QWidget {
     Q_OBJECT
+    friend struct essai::Acces<PanneauSaisie>;
+
 public:
     explicit PanneauSaisie(EcranNotes* ecran, QWidget* parent = nullptr);
 
@@ -127,13 +130,6 @@ public:
     QList<api::enseignant::LigneSaisie> lignes() const;
     // Checks the grid, then hands it whole to the write road under "notes:<evaluation>".
     void enregistrer();
-    // A loaded grid whose evaluation the server still takes marks for.
-    bool _modifiable() const;
-    // The grid on show no longer says it waits for the network once its write left the queue.
-    void _reprendre_l_attente();
-    // Gives the evaluation list the width its columns need (titles, types and dates whole), as far
-    // as the grid keeps LARGEUR_MIN_GRILLE pixels.
-    void _faire_tenir_la_liste();
     // The grid's right-click menu at a viewport position (built, not shown).
     widgets::MenuContextuel* menu_de_la_grille(const QPoint& position);
     void basculer_l_absence(int rang);
@@ -144,10 +140,6 @@ public:
     void remplir(int colonne, const QString& valeur, bool seulement_vides = false);
 
     QVBoxLayout* zone_histogramme;
-    QTimer* _minuteur_histogramme;
-    // Redraws the distribution card from the grid on screen; run by the timer's timeout.
-    void _dessiner_l_histogramme();
-    bool _remplissage = false;
 
     EcranNotes* const ecran;
     std::optional<api::enseignant::Classe> classe;
@@ -176,6 +168,21 @@ private:
     QPointer<widgets::MenuContextuel> menu_grille_;
     QPointer<widgets::MenuContextuel> menu_;  // the list's last menu, replaced by the next
     int ouvertures_ = 0;                      // grids opened so far
+
+    // The screen resumes the grid once its waiting write left the queue.
+    friend class EcranNotes;
+
+    // A loaded grid whose evaluation the server still takes marks for.
+    bool _modifiable() const;
+    // The grid on show no longer says it waits for the network once its write left the queue.
+    void _reprendre_l_attente();
+    // Gives the evaluation list the width its columns need (titles, types and dates whole), as far
+    // as the grid keeps LARGEUR_MIN_GRILLE pixels.
+    void _faire_tenir_la_liste();
+    QTimer* _minuteur_histogramme;
+    // Redraws the distribution card from the grid on screen; run by the timer's timeout.
+    void _dessiner_l_histogramme();
+    bool _remplissage = false;
 };
 
 // --- The new-evaluation page -------------------------------------------------------------------

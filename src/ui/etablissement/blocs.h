@@ -7,6 +7,7 @@
 
 #include "regles/series/series.h"
 #include "regles/terrain/terrain.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/widgets.h"
 
@@ -48,6 +49,8 @@ public:
 
 class BlocTerrain : public Bloc {
     Q_OBJECT
+    friend struct essai::Acces<BlocTerrain>;
+
 public:
     static inline const QStringList COLONNES = {QStringLiteral("Heure"), QStringLiteral("Enseignant"),
                                                 QStringLiteral("Classe"), QStringLiteral("État"),
@@ -60,11 +63,6 @@ public:
     // Rewrites the subtitle, the map and the table from the day's record.
     void montrer(const terrain::Terrain& etat);
 
-    // The slot identifier stored on row `rang`; "" when there is none.
-    QString _identifiant_du_rang(int rang) const;
-    void _centrer_sur_la_ligne();
-    void _eclairer_la_ligne(const QString& identifiant);
-
     QLabel* sous_titre;
     QBoxLayout* rangee;
     CarteGeo* carte;
@@ -74,6 +72,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    // The slot identifier stored on row `rang`; "" when there is none.
+    QString _identifiant_du_rang(int rang) const;
+    void _centrer_sur_la_ligne();
+    void _eclairer_la_ligne(const QString& identifiant);
 };
 
 // The pieces of the on-site block's texts, for its tests.

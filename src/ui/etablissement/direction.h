@@ -8,6 +8,7 @@
 #include "api/etablissement.h"
 #include "ui/etablissement/blocs.h"
 #include "ui/etablissement/chiffres.h"
+#include "ui/kit/acces.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ namespace ui::etablissement {
 
 class EcranDirection : public EcranChiffres {
     Q_OBJECT
+    friend struct essai::Acces<EcranDirection>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Direction");
     static inline const QString VIDE = QStringLiteral("Tout votre périmètre");
@@ -31,9 +34,6 @@ public:
 
     bool relire_apres_synchro() const override { return false; }
     Lecture indicateurs(const ecran::Demande& demande) override;
-
-    // True when the rights are not declared, or hold one of `codes`.
-    bool _peut(const QStringList& codes) const;
 
     QHBoxLayout* graphiques_haut;
     QHBoxLayout* graphiques_bas;
@@ -52,6 +52,9 @@ private:
     void _dessiner_les_graphiques(const ecran::Demande& demande);
 
     std::map<QString, std::vector<Json>> lues_;
+
+    // True when the rights are not declared, or hold one of `codes`.
+    bool _peut(const QStringList& codes) const;
 };
 
 }  // namespace ui::etablissement

@@ -8,6 +8,7 @@
 
 #include "regles/equipe.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ inline const QString GARDE = QStringLiteral("gardé sur ce poste");
 
 class EcranEquipe : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranEquipe>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Équipe pédagogique");
     static inline const QString RIEN_EN_MEMOIRE =
@@ -51,10 +54,6 @@ public:
     Json choix() const;
     // The save, run by the button.
     void enregistrer();
-    // The full name of the listed teacher of that id; empty when none is listed.
-    QString _nom(const QString& enseignant) const;
-    // A teacher chooser on `courant`; a holder who is not listed is offered under `nom_hors_liste`.
-    selecteur::Selecteur* _selecteur(const QString& courant, const QString& nom_hors_liste) const;
 
     std::vector<Json> lignes_classes{};  // the classes of the last load, by name
     std::vector<Json> enseignants{};     // the teachers of the last load, by full name
@@ -83,6 +82,11 @@ private:
     bool remplissage_ = false;
     // Assignment id to its holder's name, as the mirror row gives it, for the class shown.
     std::vector<std::pair<QString, QString>> noms_des_titulaires_{};
+
+    // The full name of the listed teacher of that id; empty when none is listed.
+    QString _nom(const QString& enseignant) const;
+    // A teacher chooser on `courant`; a holder who is not listed is offered under `nom_hors_liste`.
+    selecteur::Selecteur* _selecteur(const QString& courant, const QString& nom_hors_liste) const;
 };
 
 }  // namespace ui::equipe

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "api/etablissement.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/tableau.h"
 
@@ -94,6 +95,8 @@ using Cible = std::optional<std::pair<QString, QString>>;
 
 class EcranTableau : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranTableau>;
+
 public:
     EcranTableau(Reglages reglages, api::client::ClientApi* client, const capacites::Capacites* capacites,
                  cache::Cache* cache = nullptr, QWidget* parent = nullptr);
@@ -104,7 +107,6 @@ public:
     QLineEdit* champ = nullptr;
     QComboBox* filtre = nullptr;
     QTableWidget* tableau = nullptr;
-    QTimer* _minuterie = nullptr;
 
     ecran::Demande demande() const override;
     QLineEdit* champ_de_recherche() const override { return champ; }
@@ -142,6 +144,8 @@ protected:
 
 private:
     QLineEdit* _fabriquer_champ();
+
+    QTimer* _minuterie = nullptr;
 };
 
 // The skeleton for one kind of row: the subclass fetches rows and says how one reads.

@@ -6,6 +6,7 @@
 // the balances with its running balance; the balances export to CSV or PDF.
 #pragma once
 
+#include "ui/kit/acces.h"
 #include "ui/kit/export.h"
 
 #include "regles/compta/grand_livre.h"  // the ledger rules, beside this folder
@@ -60,6 +61,8 @@ using export_::export_nom;
 
 class EcranGrandLivre : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranGrandLivre>;
+
 public:
     EcranGrandLivre(api::client::ClientApi* client, const capacites::Capacites* capacites,
                     cache::Cache* cache = nullptr, QWidget* parent = nullptr);
@@ -67,27 +70,14 @@ public:
     QAbstractButton* bouton(page::Bouton quoi) const override;
     QLineEdit* champ_de_recherche() const override { return recherche; }
 
-    // The bounds of the chosen period (none: open).
-    ::grand_livre::Periode _periode() const;
-    // The balances, subtitle and footer again from the rows held; the thread emptied, the
-    // overview rebuilt.
-    void _dessiner();
     // The menu of the balances table and of the thread table for a point of their viewport.
     widgets::MenuContextuel* menu_contextuel(const QPoint& position);
     widgets::MenuContextuel* menu_du_fil(const QPoint& position);
     // Exports the balances shown to a CSV or PDF file the person chooses.
     void exporter();
 
-    // The overview: shown or hidden, rebuilt, one card put in its row.
-    void _montrer_les_graphiques(bool visible);
-    void _dessiner_les_graphiques();
-    widgets::Carte* _poser(QWidget* toile, const QString& titre, int place);
     // Le livre restreint aux comptes d'une classe du plan (« 5 »), ou à tous.
     void choisir_la_classe(const QString& classe);
-    // Le solde du compte choisi, jour après jour — sa courbe à côté des deux autres.
-    void _dessiner_le_solde_du_compte(const ::grand_livre::SoldeCompte& compte);
-    // The thread of the topmost selected account.
-    void _sur_compte();
     // Le fil du compte choisi, et le clavier avec lui.
     void voir_le_fil();
 
@@ -135,6 +125,20 @@ private:
         bool dessine = false;  // the charts of these figures are on screen
     };
     std::optional<Apercu> apercu_;
+
+    // The bounds of the chosen period (none: open).
+    ::grand_livre::Periode _periode() const;
+    // The balances, subtitle and footer again from the rows held; the thread emptied, the
+    // overview rebuilt.
+    void _dessiner();
+    // The overview: shown or hidden, rebuilt, one card put in its row.
+    void _montrer_les_graphiques(bool visible);
+    void _dessiner_les_graphiques();
+    widgets::Carte* _poser(QWidget* toile, const QString& titre, int place);
+    // Le solde du compte choisi, jour après jour — sa courbe à côté des deux autres.
+    void _dessiner_le_solde_du_compte(const ::grand_livre::SoldeCompte& compte);
+    // The thread of the topmost selected account.
+    void _sur_compte();
 };
 
 }  // namespace ui::grand_livre

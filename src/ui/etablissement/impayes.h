@@ -7,6 +7,7 @@
 
 #include "api/etablissement.h"
 #include "ui/etablissement/etablissement.h"
+#include "ui/kit/acces.h"
 
 #include <QString>
 
@@ -64,6 +65,8 @@ bool encaissable(const Impaye& ligne);
 
 class EcranImpayes : public EcranListe<Impaye> {
     Q_OBJECT
+    friend struct essai::Acces<EcranImpayes>;
+
 public:
     static constexpr int RETARD_GRAVE_JOURS = 30;
     static constexpr int HAUTEUR_GRAPHIQUE = 260;
@@ -86,26 +89,17 @@ public:
     Cible cible(const Impaye& ligne) const override;
     void gestes_de_ligne(widgets::MenuContextuel* menu, int rang, const Impaye& ligne) override;
 
-    // The row at the table's current index, or none.
-    std::optional<Impaye> _ligne_choisie() const;
     // The payment goes through the catalogue's form: a mirror, and the payments screen built.
     bool formulaire_disponible() const;
 
-    void _dessiner_les_graphiques(const std::vector<Impaye>& lignes);
     // Sets (or, with none, clears) the chart filter and fills the table again from the kept list.
     void filtrer_depuis_le_graphique(std::optional<FiltreGraphique> filtre);
 
-    // The payment gesture of the chosen row.
-    void _enregistrer();
-    void _enregistrer_sans_miroir(const Impaye& ligne);
     // The reminder page over the shown rows.
     void relancer();
-    void _envoyer_la_relance(const QStringList& inscriptions, const QString& message);
 
     std::vector<Impaye> lignes{};
     std::optional<FiltreGraphique> filtre_graphique{};
-    std::optional<api::etablissement::Recouvrement> _recouvrement{};
-    bool _rejouer = false;
 
     QPushButton* bouton = nullptr;
     QPushButton* bouton_relancer = nullptr;
@@ -117,6 +111,17 @@ public:
 protected:
     QList<QWidget*> entete_supplementaire() override;
     void _sur_selection() override;
+
+private:
+    // The row at the table's current index, or none.
+    std::optional<Impaye> _ligne_choisie() const;
+    void _dessiner_les_graphiques(const std::vector<Impaye>& lignes);
+    // The payment gesture of the chosen row.
+    void _enregistrer();
+    void _enregistrer_sans_miroir(const Impaye& ligne);
+    void _envoyer_la_relance(const QStringList& inscriptions, const QString& message);
+    std::optional<api::etablissement::Recouvrement> _recouvrement{};
+    bool _rejouer = false;
 };
 
 }  // namespace ui::etablissement

@@ -27,8 +27,6 @@ public:
 
     // The school the class menu was last filled for ("" for the whole scope); none before.
     std::optional<QString> classes_pour{};
-    // Set only while the class menu is refilled: its own index changes ask for no load.
-    bool _remplissage = false;
 
     // The skeleton's request, without a class chosen in another school's menu.
     ecran::Demande demande() const override;
@@ -43,6 +41,10 @@ protected:
     // Refills the class menu when the viewed school changed; a failed read hides it quietly.
     void _remplir_classes(const ecran::Demande& demande);
     void _sur_filtre(int rang);
+
+private:
+    // Set only while the class menu is refilled: its own index changes ask for no load.
+    bool _remplissage = false;
 };
 
 // --- Families, schools, teachers ---------------------------------------------------------------

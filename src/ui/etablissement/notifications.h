@@ -46,8 +46,6 @@ public:
     // Marks an unread notification read first, then opens what it speaks of.
     void ouvrir_ligne(int rang) override;
 
-    // The notification of the selected row (the lowest, should several be); none without one.
-    std::optional<api::etablissement::Notification> _courante() const;
     void marquer_lue();
     void tout_lu();
 
@@ -65,6 +63,9 @@ protected:
 private:
     void _ouvrir_la_courante();
     void _poser(const QString& url, const QString& libelle, const QString& identifiant, const QStringList& lues);
+
+    // The notification of the selected row (the lowest, should several be); none without one.
+    std::optional<api::etablissement::Notification> _courante() const;
 };
 
 }  // namespace ui::etablissement

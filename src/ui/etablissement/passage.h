@@ -6,6 +6,7 @@
 #pragma once
 
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
 #include <QString>
@@ -55,6 +56,8 @@ QString moyenne_lue(const Json& moyenne, const Json& bareme);
 
 class EcranPassage : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranPassage>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Passage d'année");
     static inline const QString RIEN_EN_MEMOIRE =
@@ -72,23 +75,10 @@ public:
     QString recherche_hors_ligne() const override { return RECHERCHE_HORS_LIGNE; }
     ecran::Demande demande() const override;
 
-    // The current item's data as text; empty without one.
-    static QString _choisi(const QComboBox* boite);
-    // Refills a chooser without a signal: text the entry's `cle`, data its `id`; `choisi` current.
-    static void _remplir(QComboBox* boite, const Json& lignes, const Json& choisi, const char* cle);
-    // The width a chooser needs to show its longest item whole.
-    static int _largeur_de_liste(QComboBox* boite);
-    // A new holder of `widget`, centred in a table cell.
-    static QWidget* _centre(QWidget* widget);
-
     // The right-click menu of a point of the table's viewport, built and not shown.
     widgets::MenuContextuel* menu_contextuel(const QPoint& position);
-    QCheckBox* _case(int rang) const;
-    bool _modifiable(int rang) const;
     void poser_la_decision(const QList<int>& rangs, const QString& code);
     void poser_la_classe(const QList<int>& rangs, const QString& classe);
-    void _cocher_les(const QList<int>& rangs, bool valeur);
-    void _cocher(bool valeur);
     // The carry-over lines of the ticked rows, in table order.
     std::vector<Json> choisies() const;
     // Carries the ticked pupils over, after the person's confirmation.
@@ -105,7 +95,6 @@ public:
     QPushButton* bouton_reconduire = nullptr;
     QHBoxLayout* graphique = nullptr;
     QTableWidget* tableau = nullptr;
-    QTimer* _minuteur_largeur = nullptr;
 
 protected:
     void peupler(const ecran::Demande& demande) override;
@@ -119,6 +108,20 @@ private:
     std::vector<Json> _lignes() const;
 
     bool en_cours_ = false;
+
+    // The current item's data as text; empty without one.
+    static QString _choisi(const QComboBox* boite);
+    // Refills a chooser without a signal: text the entry's `cle`, data its `id`; `choisi` current.
+    static void _remplir(QComboBox* boite, const Json& lignes, const Json& choisi, const char* cle);
+    // The width a chooser needs to show its longest item whole.
+    static int _largeur_de_liste(QComboBox* boite);
+    // A new holder of `widget`, centred in a table cell.
+    static QWidget* _centre(QWidget* widget);
+    QCheckBox* _case(int rang) const;
+    bool _modifiable(int rang) const;
+    void _cocher_les(const QList<int>& rangs, bool valeur);
+    void _cocher(bool valeur);
+    QTimer* _minuteur_largeur = nullptr;
 };
 
 }  // namespace ui::passage

@@ -48,20 +48,6 @@ public:
     // It reads the server, not the mirror: a synchronisation only marks it stale.
     bool relire_apres_synchro() const override { return false; }
 
-    // A figure card with its detail lines under the figure, not yet placed.
-    static widgets::CarteChiffre* _bloc(const QString& titre, const QString& valeur, const QString& ton,
-                                        const std::vector<Detail>& details, const QString& precision = QString());
-    // One detail line: the label on the left, the amount on the right in the ink of `ton`.
-    static QHBoxLayout* _ligne(const QString& libelle, const QString& valeur, const QString& ton = QString());
-    // A yearly amount spread over `mois` months (12 when 0 or less), to the nearest unit, an
-    // exact half going to the even neighbour.
-    static long long _au_mois(long long annuel, long long mois);
-
-    void _poser_detail(const api::etablissement::Rentabilite& etat);
-    void _poser_graphiques(const api::etablissement::Rentabilite& etat);
-    void _poser_seuil(const api::etablissement::Rentabilite& etat);
-    void _poser_classes(const QList<api::etablissement::ClasseRentable>& classes);
-
     QLabel* vide;
     // The column of everything but `vide` (it hides the screen base's own body widget of the
     // same name, which holds this one).
@@ -84,6 +70,20 @@ public:
 
 protected:
     void peupler(const ecran::Demande& demande) override;
+
+private:
+    // A figure card with its detail lines under the figure, not yet placed.
+    static widgets::CarteChiffre* _bloc(const QString& titre, const QString& valeur, const QString& ton,
+                                        const std::vector<Detail>& details, const QString& precision = QString());
+    // One detail line: the label on the left, the amount on the right in the ink of `ton`.
+    static QHBoxLayout* _ligne(const QString& libelle, const QString& valeur, const QString& ton = QString());
+    // A yearly amount spread over `mois` months (12 when 0 or less), to the nearest unit, an
+    // exact half going to the even neighbour.
+    static long long _au_mois(long long annuel, long long mois);
+    void _poser_detail(const api::etablissement::Rentabilite& etat);
+    void _poser_graphiques(const api::etablissement::Rentabilite& etat);
+    void _poser_seuil(const api::etablissement::Rentabilite& etat);
+    void _poser_classes(const QList<api::etablissement::ClasseRentable>& classes);
 };
 
 }  // namespace ui::etablissement

@@ -7,6 +7,7 @@
 
 #include "regles/terrain/enceintes.h"
 #include "regles/terrain/mercator.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/chargeur_tuiles.h"
 #include "ui/kit/modale.h"
 
@@ -70,6 +71,8 @@ struct OrdreDesCles {
 
 class Toile : public QWidget {
     Q_OBJECT
+    friend struct essai::Acces<Toile>;
+
 public:
     Toile(std::optional<QString> dossier, bool selectionnable, bool telecharger, QWidget* parent = nullptr);
     ~Toile() override;
@@ -108,16 +111,6 @@ public:
     // Highlights the point of that identifier; the first that bears it becomes the centre, at
     // zoom 16 or closer.
     void eclairer(const QString& identifiant);
-
-    // The picture of a source tile of the current base map from memory or from the tile folder,
-    // none when it is not here yet (a request may then be handed to the loader; never waits).
-    std::optional<QPixmap> _pixmap(int z, int x, int y);
-    // Stores a decoded tile, trimming the memory cache first.
-    void _garder(const CleTuile& cle, const QPixmap& image);
-    // The source tile of a displayed tile is in memory or on disk; asks nothing.
-    bool _pixmap_connue(const Tuile& tuile) const;
-    // The point under a canvas position, the one drawn on top first; none when none is hit.
-    std::optional<Point> _point_sous(QPoint position) const;
 
     // What the tile supply holds, for its owner's checks.
     int tuiles_en_memoire() const { return static_cast<int>(_pixmaps.size()); }
@@ -169,6 +162,16 @@ private:
     int _generation = 0;
     std::optional<QPoint> _appui;
     bool _glisse = false;
+
+    // The picture of a source tile of the current base map from memory or from the tile folder,
+    // none when it is not here yet (a request may then be handed to the loader; never waits).
+    std::optional<QPixmap> _pixmap(int z, int x, int y);
+    // Stores a decoded tile, trimming the memory cache first.
+    void _garder(const CleTuile& cle, const QPixmap& image);
+    // The source tile of a displayed tile is in memory or on disk; asks nothing.
+    bool _pixmap_connue(const Tuile& tuile) const;
+    // The point under a canvas position, the one drawn on top first; none when none is hit.
+    std::optional<Point> _point_sous(QPoint position) const;
 };
 
 class PageCarte;

@@ -124,11 +124,9 @@ public:
     QString indice() const;
 
     // A click on an item: emits `clic` when the view is clickable and the category is not blank.
-    void _cliquer(const QString& categorie, const QString& serie = {});
+    void cliquer(const QString& categorie, const QString& serie = {});
     // The pointer entering or leaving an item: the pointing hand over the items of a clickable view.
-    void _survoler(bool etat);
-    // Fits the legend, the bar value labels and the axis labels to the view's width.
-    void _ajuster();
+    void survoler(bool etat);
 
     // The chart menu, built and not shown: save the image, copy it, copy the figures.
     QMenu* menu_contextuel();
@@ -140,7 +138,7 @@ public:
     // The categories, in order, as the factory drew them.
     QStringList libelles;
     // The upper boundary of a curve chart's area (owned by the area series), none without area.
-    QLineSeries* _haut_de_l_aire = nullptr;
+    QLineSeries* haut_de_l_aire = nullptr;
 
 Q_SIGNALS:
     void clic(const QString& categorie, const QString& serie);
@@ -151,12 +149,15 @@ protected:
 
 private:
     bool cliquable_ = false;
+
+    // Fits the legend, the bar value labels and the axis labels to the view's width.
+    void _ajuster();
 };
 
 // A new view showing `graphique`.
 Toile* _vue(QChart* graphique, const theme::Theme& t);
-// Wires the clicks of `serie` to the view's `_cliquer` (the category at the index, the set's name
-// as typed) and its hovers to `_survoler`.
+// Wires the clicks of `serie` to the view's `cliquer` (the category at the index, the set's name
+// as typed) and its hovers to `survoler`.
 void _brancher_barres(Toile* vue, QAbstractBarSeries* serie, const QStringList& libelles);
 
 // ---- Tones and tooltips ----
@@ -297,13 +298,15 @@ public:
     QList<QWidget*> cartes() const;
     // Appends a card with the stretch factor `place`, then distributes with the current width.
     void ajouter(QWidget* carte, int place = 1);
-    // Shows the cards that fit `largeur` (all of them at 0 or less), hides the others.
-    void _repartir(int largeur);
 
     QHBoxLayout* disposition;
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    // Shows the cards that fit `largeur` (all of them at 0 or less), hides the others.
+    void _repartir(int largeur);
 };
 
 }  // namespace graphiques

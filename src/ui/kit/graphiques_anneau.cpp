@@ -86,8 +86,8 @@ Toile* disque(const Serie& serie, const QString& titre, const theme::Theme* them
     vue->libelles = libelles;
     vue->tsv = _tsv(libelles, {{titre.isEmpty() ? QStringLiteral("Valeur") : titre, valeurs}});
     QObject::connect(parts, &QPieSeries::clicked, vue,
-                     [vue](QPieSlice* part) { vue->_cliquer(part ? _nom_de_part(part->label()) : QString()); });
-    QObject::connect(parts, &QPieSeries::hovered, vue, [vue](QPieSlice*, bool etat) { vue->_survoler(etat); });
+                     [vue](QPieSlice* part) { vue->cliquer(part ? _nom_de_part(part->label()) : QString()); });
+    QObject::connect(parts, &QPieSeries::hovered, vue, [vue](QPieSlice*, bool etat) { vue->survoler(etat); });
     return vue;
 }
 

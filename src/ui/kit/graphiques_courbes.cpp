@@ -130,8 +130,8 @@ Toile* barres_et_courbes(const QStringList& libelles, const std::vector<series::
     if (serie) _brancher_barres(vue, serie, libelles);
     for (QLineSeries* ligne : lignes) {
         QObject::connect(ligne, &QLineSeries::clicked, vue,
-                         [vue, libelles](const QPointF& p) { vue->_cliquer(_libelle_du_point(libelles, p.x())); });
-        QObject::connect(ligne, &QLineSeries::hovered, vue, [vue](const QPointF&, bool etat) { vue->_survoler(etat); });
+                         [vue, libelles](const QPointF& p) { vue->cliquer(_libelle_du_point(libelles, p.x())); });
+        QObject::connect(ligne, &QLineSeries::hovered, vue, [vue](const QPointF&, bool etat) { vue->survoler(etat); });
     }
     return vue;
 }
@@ -149,7 +149,7 @@ Toile* courbe(const QStringList& libelles, const std::vector<series::Serie>& cou
     haut->append(premiere->points());
     auto* surface = new QAreaSeries(haut);
     haut->setParent(surface);
-    vue->_haut_de_l_aire = haut;
+    vue->haut_de_l_aire = haut;
     QColor remplissage = premiere->pen().color();
     remplissage.setAlphaF(0.18);
     surface->setBrush(remplissage);

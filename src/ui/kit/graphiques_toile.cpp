@@ -78,9 +78,9 @@ void _brancher_barres(Toile* vue, QAbstractBarSeries* serie, const QStringList& 
     // Each set's own signals: QtCharts emits them with the series' for every press and hover.
     for (QBarSet* ensemble : serie->barSets()) {
         QObject::connect(ensemble, &QBarSet::clicked, vue, [vue, libelles, ensemble](int rang) {
-            vue->_cliquer(libelles.value(rang), _desechappe(ensemble->label()));
+            vue->cliquer(libelles.value(rang), _desechappe(ensemble->label()));
         });
-        QObject::connect(ensemble, &QBarSet::hovered, vue, [vue](bool etat, int) { vue->_survoler(etat); });
+        QObject::connect(ensemble, &QBarSet::hovered, vue, [vue](bool etat, int) { vue->survoler(etat); });
     }
 }
 
@@ -91,13 +91,13 @@ void Toile::rendre_cliquable(const QString& indice) {
     if (chart()) chart()->setProperty("indice", indice);
 }
 
-void Toile::_cliquer(const QString& categorie, const QString& serie) {
+void Toile::cliquer(const QString& categorie, const QString& serie) {
     if (!cliquable_ || categorie.trimmed().isEmpty()) return;
     QToolTip::hideText();
     Q_EMIT clic(categorie, serie);
 }
 
-void Toile::_survoler(bool etat) {
+void Toile::survoler(bool etat) {
     if (!cliquable_) return;
     viewport()->setCursor(etat ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -33,6 +33,11 @@ public:
     // An image request named "formule:…" gets `_image` of that name; any other request no value.
     QVariant loadResource(int genre, const QUrl& nom) override;
 
+    // The formulas of the text now shown, in order: formula N is the image "formule:N". Empty
+    // when the text has none or the renderer is absent.
+    std::vector<formules::Formule> formules;
+
+private:
     // The image of the formula that `cle` ("formule:N") names, at the view's device pixel ratio;
     // a null image when it names no formula of `formules` or cannot be drawn.
     QImage _image(const QString& cle);
@@ -42,10 +47,6 @@ public:
     void _aligner();
     // The fragments of a text block, from first to last.
     static std::vector<QTextFragment> _fragments(const QTextBlock& bloc);
-
-    // The formulas of the text now shown, in order: formula N is the image "formule:N". Empty
-    // when the text has none or the renderer is absent.
-    std::vector<formules::Formule> formules;
 };
 
 // Test seam: how the views ask whether the renderer is there (by default

@@ -6,6 +6,7 @@
 
 #include "api/client.h"
 #include "stockage/journal.h"
+#include "ui/kit/acces.h"
 
 #include <QMutex>
 #include <QObject>
@@ -79,6 +80,8 @@ private:
 // same account.
 class Vignettes : public QObject {
     Q_OBJECT
+    friend struct essai::Acces<Vignettes>;
+
 public:
     // `dossier`: the per-user data folder; `compte`: the account key ("instance|identifiant").
     // With a key, the thumbnails lie under "images/<account fingerprint>", otherwise directly in
@@ -98,16 +101,17 @@ public:
 
     api::client::ClientApi* client;
     const QString dossier;
-    // The last downloader started (reads as absent once it is deleted).
-    QPointer<Telechargement> _fil;
-    // Addresses handed to a downloader and not yet reported, in the order asked.
-    QStringList _en_attente;
 
 Q_SIGNALS:
     void prete(const QString& adresse, const QPixmap& vignette);
 
 private:
     void _sur_reception(const QString& adresse, bool ok);
+
+    // The last downloader started (reads as absent once it is deleted).
+    QPointer<Telechargement> _fil;
+    // Addresses handed to a downloader and not yet reported, in the order asked.
+    QStringList _en_attente;
 };
 
 }  // namespace vignettes

@@ -6,6 +6,7 @@
 
 #include "api/enseignant_notes.h"
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
 
@@ -77,6 +78,8 @@ public:
 // generation is offered only for the period whose preview is on screen.
 class PageApercuPaie : public modale::Page {
     Q_OBJECT
+    friend struct essai::Acces<PageApercuPaie>;
+
 public:
     static inline const QString HORS_LIGNE = QStringLiteral(
         "L'aperçu demande le réseau : c'est le serveur qui calcule la paie. Les fiches déjà générées se lisent dans "
@@ -97,9 +100,6 @@ public:
     }
     // Generates the payslips of the period on screen.
     void generer();
-    // The table's right-click menu at `position` (viewport coordinates), opened; none when it
-    // would hold no entry.
-    widgets::MenuContextuel* _menu_de_l_apercu(const QPoint& position);
 
     ecran::EcranMetier* const ecran;
     api::client::ClientApi* const client;
@@ -116,10 +116,16 @@ private:
     void _permettre();
     std::optional<std::pair<int, int>> lue_;
     long long a_generer_ = 0;
+
+    // The table's right-click menu at `position` (viewport coordinates), opened; none when it
+    // would hold no entry.
+    widgets::MenuContextuel* _menu_de_l_apercu(const QPoint& position);
 };
 
 class EcranPaie : public ecran::EcranMetier {
     Q_OBJECT
+    friend struct essai::Acces<EcranPaie>;
+
 public:
     static inline const QString TITRE = QStringLiteral("Ma paie");
     static constexpr int LARGEUR_CARTE = 360;
@@ -135,13 +141,6 @@ public:
 
     EcranPaie(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
               QWidget* parent = nullptr);
-
-    // The estimate card's precision: the formula, the hours still pending, and that it is an estimate.
-    static QString _explication(const api::enseignant::RecapHeures& recap);
-    // The tone of a payslip status: TONS, else "neutre".
-    static QString _ton(const QString& statut);
-    // The period of a payslip: "mars 2026", 13 and the year, the year alone...
-    static QString _periode(const Json& fiche);
 
     bool pdf_permis() const;
     void voir_la_fiche();
@@ -163,6 +162,13 @@ private:
     void _mois_courant();
     void _bulletins();
     void _dessiner_le_net(const QList<Json>& fiches_);
+
+    // The estimate card's precision: the formula, the hours still pending, and that it is an estimate.
+    static QString _explication(const api::enseignant::RecapHeures& recap);
+    // The tone of a payslip status: TONS, else "neutre".
+    static QString _ton(const QString& statut);
+    // The period of a payslip: "mars 2026", 13 and the year, the year alone...
+    static QString _periode(const Json& fiche);
 };
 
 }  // namespace ui::paie

@@ -74,28 +74,6 @@ public:
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
     QAbstractButton* bouton(page::Bouton quoi) const override;
 
-    std::pair<QString, QString> _lire_les_coordonnees();
-    void _ouvrir_coordonnees();
-    void _ouvrir_mot_de_passe();
-    void _apres_coordonnees();
-    void _ouvrir_le_journal();
-    void _montrer_refus();
-    void _oublier_refus();
-    void _sur_deconnexion();
-
-    // « Mon agenda »: built hidden; shown from `/moi/agenda/` (read, else kept), or from a
-    // gesture's answer without any request.
-    void _construire_agenda();
-    void _montrer_agenda(const std::optional<Json>& etat = std::nullopt);
-    void _ouvrir_lien_agenda(const QString& cle);
-    void _copier_agenda();
-    // "POST" creates or replaces the feed address, "DELETE" revokes it: on the server alone.
-    void _geste_agenda(const QString& methode);
-    // « Mes appareils »: the sign-ins from the server (never from the read cache), or a list
-    // already received; one closed by its identifier, or all of them (none).
-    void _montrer_appareils(const std::optional<Json>& lignes = std::nullopt);
-    void _retirer_appareil(const std::optional<QString>& identifiant);
-
     // « Mon compte »
     Bloc* bloc_compte;
     QLabel* nom;
@@ -103,7 +81,6 @@ public:
     QPushButton* bouton_coordonnees;
     QPushButton* bouton_mot_de_passe;
     QLabel* note_compte;
-    std::pair<QString, QString> _coordonnees;
     // « Ce poste »
     Bloc* bloc_poste;
     widgets::ChampLu* champ_version;
@@ -152,6 +129,28 @@ protected:
 private:
     // The keyboard goes through the controls in the order they are read, top to bottom.
     void ordonner_les_tabulations();
+
+    std::pair<QString, QString> _lire_les_coordonnees();
+    void _ouvrir_coordonnees();
+    void _ouvrir_mot_de_passe();
+    void _apres_coordonnees();
+    void _ouvrir_le_journal();
+    void _montrer_refus();
+    void _oublier_refus();
+    void _sur_deconnexion();
+    // « Mon agenda »: built hidden; shown from `/moi/agenda/` (read, else kept), or from a
+    // gesture's answer without any request.
+    void _construire_agenda();
+    void _montrer_agenda(const std::optional<Json>& etat = std::nullopt);
+    void _ouvrir_lien_agenda(const QString& cle);
+    void _copier_agenda();
+    // "POST" creates or replaces the feed address, "DELETE" revokes it: on the server alone.
+    void _geste_agenda(const QString& methode);
+    // « Mes appareils »: the sign-ins from the server (never from the read cache), or a list
+    // already received; one closed by its identifier, or all of them (none).
+    void _montrer_appareils(const std::optional<Json>& lignes = std::nullopt);
+    void _retirer_appareil(const std::optional<QString>& identifiant);
+    std::pair<QString, QString> _coordonnees;
 };
 
 }  // namespace ui::profil

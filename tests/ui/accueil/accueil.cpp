@@ -7,6 +7,8 @@
 #include "api/client.h"
 #include "api/instance.h"
 #include "socle/monnaie.h"
+#include "soutien/acces/enseignant.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
@@ -139,7 +141,7 @@ TEST_F(Accueil, l_enseignant_lit_les_cours_du_jour_dans_l_ordre_du_serveur) {
     // Wednesday's lessons as the server sends them, never sorted again.
     QStringList attendues;
     for (const Creneau& c : api::enseignant::emploi_du_temps(client).first)
-        if (c.jour == 2) attendues << EcranAccueil::_ligne(c);
+        if (c.jour == 2) attendues << essai::Acces<EcranAccueil>::_ligne(c);
     ASSERT_FALSE(attendues.isEmpty()) << "the demo teacher teaches on Wednesdays";
     EXPECT_FALSE(ecran.carte_jour->isHidden());
     EXPECT_EQ(ecran.liste_jour->text(), attendues.join(QLatin1Char('\n')));
@@ -157,7 +159,7 @@ TEST_F(Accueil, l_enseignant_lit_les_cours_du_jour_dans_l_ordre_du_serveur) {
     horloge.poser(MERCREDI + 4 * 86400000LL);  // Sunday
     QStringList dimanche;
     for (const Creneau& c : api::enseignant::emploi_du_temps(client).first)
-        if (c.jour == 6) dimanche << EcranAccueil::_ligne(c);
+        if (c.jour == 6) dimanche << essai::Acces<EcranAccueil>::_ligne(c);
     ecran.recharger();
     EXPECT_EQ(ecran.liste_jour->text(),
               dimanche.isEmpty() ? QStringLiteral("Aucun cours dimanche.") : dimanche.join(QLatin1Char('\n')));
@@ -354,11 +356,11 @@ TEST_F(Brut, un_jour_sans_cours_le_dit_avec_son_nom) {
 TEST(AccueilDroits, le_test_des_droits) {
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     EcranAccueil ecran(&client, nullptr, nullptr);
-    EXPECT_TRUE(ecran._peut({QStringLiteral("compta_saisie")}));
+    EXPECT_TRUE(essai::acces(ecran)._peut({QStringLiteral("compta_saisie")}));
     ecran.droits = QSet<QString>{QStringLiteral("scolarite")};
-    EXPECT_FALSE(ecran._peut({QStringLiteral("compta_saisie")}));
-    EXPECT_TRUE(ecran._peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite")}));
-    EXPECT_FALSE(ecran._peut({}));
+    EXPECT_FALSE(essai::acces(ecran)._peut({QStringLiteral("compta_saisie")}));
+    EXPECT_TRUE(essai::acces(ecran)._peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite")}));
+    EXPECT_FALSE(essai::acces(ecran)._peut({}));
 }
 
 TEST(MontantLong, chiffres_groupes_par_trois) {

@@ -4,6 +4,8 @@
 
 #include "api/capacites.h"
 #include "api/client.h"
+#include "soutien/acces/enseignant.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -66,9 +68,9 @@ TEST_F(Grille, les_jours_en_colonnes_dans_l_ordre_du_serveur) {
     EXPECT_EQ(ecran.tableau->columnCount(), 0);
 
     // Monday to Friday only: Lundi to Samedi, no Dimanche; two Tuesday lessons kept 10:00 then 08:00.
-    ecran._remplir({creneau(0, "08:00", "09:00", "6e A", "Mathématiques", "12"), creneau(1, "10:00", "11:00", "5e B"),
-                    creneau(1, "08:00", "", "5e B", "Anglais"), creneau(2, "", "", "4e C", "", "B2"),
-                    creneau(4, "14:00", "15:00", "3e A")});
+    essai::acces(ecran)._remplir({creneau(0, "08:00", "09:00", "6e A", "Mathématiques", "12"),
+                                  creneau(1, "10:00", "11:00", "5e B"), creneau(1, "08:00", "", "5e B", "Anglais"),
+                                  creneau(2, "", "", "4e C", "", "B2"), creneau(4, "14:00", "15:00", "3e A")});
     EXPECT_EQ(entetes(ecran.tableau), (QStringList{"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"}));
     EXPECT_EQ(ecran.tableau->rowCount(), 2);
     EXPECT_EQ(cellule(ecran.tableau, 0, 0), QStringLiteral("08:00–09:00\n6e A\nMathématiques\nsalle 12"));
@@ -87,7 +89,7 @@ TEST_F(Grille, les_jours_en_colonnes_dans_l_ordre_du_serveur) {
     QList<Creneau> semaine;
     for (int i = 0; i < 5; ++i) semaine << creneau(3, "08:00", "09:00", "6e A");
     semaine << creneau(6, "09:00", "10:00", "6e A") << creneau(9, "09:00", "10:00", "6e B");
-    ecran._remplir(semaine);
+    essai::acces(ecran)._remplir(semaine);
     EXPECT_EQ(entetes(ecran.tableau),
               (QStringList{"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche", "Jour 9"}));
     EXPECT_EQ(ecran.tableau->rowCount(), 5);
@@ -95,14 +97,14 @@ TEST_F(Grille, les_jours_en_colonnes_dans_l_ordre_du_serveur) {
     EXPECT_EQ(cellule(ecran.tableau, 0, 0), QString());  // the earlier fill is gone
 
     // The refill that drops Sunday leaves six columns; one lesson still says "créneaux".
-    ecran._remplir({creneau(-1, "08:00", "09:00", "6e A")});
+    essai::acces(ecran)._remplir({creneau(-1, "08:00", "09:00", "6e A")});
     EXPECT_EQ(entetes(ecran.tableau).first(), QStringLiteral("Jour -1"));
     EXPECT_EQ(ecran.tableau->columnCount(), 7);
     EXPECT_EQ(ecran.entete->sous_titre->text(),
               QStringLiteral("1 créneaux dans la semaine. Le jour se lit sur l'accueil."));
 
     // Nothing: no row, no column, and the sentence.
-    ecran._remplir({});
+    essai::acces(ecran)._remplir({});
     EXPECT_EQ(ecran.tableau->rowCount(), 0);
     EXPECT_EQ(ecran.tableau->columnCount(), 0);
     EXPECT_EQ(ecran.entete->sous_titre->text(), QStringLiteral("Aucun cours n'est inscrit à votre emploi du temps."));
@@ -110,7 +112,7 @@ TEST_F(Grille, les_jours_en_colonnes_dans_l_ordre_du_serveur) {
     // On a Sunday without Sunday lesson no column is chosen.
     horloge.poser(DIMANCHE);
     ecran.tableau->clearSelection();
-    ecran._remplir({creneau(0, "08:00", "09:00", "6e A")});
+    essai::acces(ecran)._remplir({creneau(0, "08:00", "09:00", "6e A")});
     EXPECT_TRUE(colonnes_choisies(ecran.tableau).isEmpty());
 }
 
@@ -140,7 +142,7 @@ TEST(GrilleInstance, lue_en_ligne_puis_du_cache_puis_sans_rien) {
               QString::number(lignes.size()) +
                   QStringLiteral(" créneaux dans la semaine. Le jour se lit sur l'accueil."));
     EXPECT_GE(ecran.tableau->columnCount(), 6);
-    const QString premier = EcranHoraires::_case(Creneau::depuis(lignes.at(0)));
+    const QString premier = essai::Acces<EcranHoraires>::_case(Creneau::depuis(lignes.at(0)));
     bool trouve = false;
     for (int l = 0; l < ecran.tableau->rowCount(); ++l)
         for (int c = 0; c < ecran.tableau->columnCount(); ++c)

@@ -1,6 +1,7 @@
 // One lesson block: side-by-side tracks, the three layouts by height, the detail lines that fit,
 // the status inks and the title by class or by subject.
 #include "outils.h"
+#include "soutien/acces/enseignant.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ QStringList peindre_bloc(Agenda& agenda, const Json& c, const QRectF& cadre, boo
     Enregistreur e(400, 400);
     {
         QPainter p(&e);
-        agenda._peindre_bloc(p, theme::Theme::actuel(), c, cadre, compact);
+        essai::acces(agenda)._peindre_bloc(p, theme::Theme::actuel(), c, cadre, compact);
     }
     if (traces) *traces = e.traces();
     return essai_agenda::textes(e);
@@ -56,7 +57,7 @@ TEST(Blocs, Pistes) {
 TEST(Blocs, DispositionSelonLaHauteur) {
     Agenda agenda;
     Json c = lecon("a", "08:00:00", "09:00:00", "2026-12-15");
-    const QFontMetrics titre(agenda._police(8.5, true));
+    const QFontMetrics titre(essai::acces(agenda)._police(8.5, true));
 
     // 29 px: the title alone, centred; 30 px: the full layout, title at the top.
     std::vector<Trace> court, plein;
@@ -138,7 +139,7 @@ TEST(Blocs, EncresEtBarres) {
     // Elision: a narrow width ends in "…", a negative width counts as 0.
     Enregistreur e(100, 100);
     QPainter p(&e);
-    p.setFont(agenda._police(8));
+    p.setFont(essai::acces(agenda)._police(8));
     EXPECT_TRUE(calendrier::_coupe(p, "Éducation physique et sportive", 60).endsWith(QChar(0x2026)));
     EXPECT_EQ(calendrier::_coupe(p, "court", 400), "court");
     EXPECT_EQ(calendrier::_coupe(p, "court", -5), calendrier::_coupe(p, "court", 0));
@@ -152,11 +153,11 @@ TEST(Blocs, TitreEtTeinte) {
     sans_nom.erase("classe_nom");
     sans_nom.erase("matiere_nom");
     using Paire = std::pair<QString, QString>;
-    EXPECT_EQ(agenda._titre_de(c), (Paire{"Matière a", "6e a"}));
-    EXPECT_EQ(agenda._titre_de(sans_nom), (Paire{"—", ""}));
+    EXPECT_EQ(essai::acces(agenda)._titre_de(c), (Paire{"Matière a", "6e a"}));
+    EXPECT_EQ(essai::acces(agenda)._titre_de(sans_nom), (Paire{"—", ""}));
     EXPECT_EQ(agenda.teinte_de(t, c), calendrier::_teinte(t, "m-a"));
     agenda.teinte_par = "classe";
-    EXPECT_EQ(agenda._titre_de(c), (Paire{"6e a", "Matière a"}));
+    EXPECT_EQ(essai::acces(agenda)._titre_de(c), (Paire{"6e a", "Matière a"}));
     // A class without rank takes its subject's tint; rank 0 is a rank like another.
     EXPECT_EQ(agenda.teinte_de(t, c), calendrier::_teinte(t, "m-a"));
     agenda.rangs = {{"cl-a", 0}};

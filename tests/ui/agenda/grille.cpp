@@ -1,6 +1,7 @@
 // The week and day grid after a paint: where the blocks stand (`blocs`), side by side when they
 // overlap, in class order when they start together; closed days; the current-time mark.
 #include "outils.h"
+#include "soutien/acces/enseignant.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(Grille, BlocsCoteACoteDansUneColonneDe200) {
     EXPECT_DOUBLE_EQ(b.left(), 52 + 100);
     EXPECT_DOUBLE_EQ(a.width(), 95);
     EXPECT_DOUBLE_EQ(b.width(), 95);
-    EXPECT_DOUBLE_EQ(a.top(), agenda._y(QTime(8, 0)) + 1);
+    EXPECT_DOUBLE_EQ(a.top(), essai::acces(agenda)._y(QTime(8, 0)) + 1);
     EXPECT_DOUBLE_EQ(a.height(), 2 * 56 - 2);
     const QRectF seul = agenda.blocs[2].cadre;
     EXPECT_DOUBLE_EQ(seul.left(), 55);
@@ -60,7 +61,7 @@ TEST(Grille, BlocsCoteACoteDansUneColonneDe200) {
     Enregistreur e(252, agenda.height());
     {
         QPainter p(&e);
-        agenda._peindre_grille(p, theme::Theme::actuel());
+        essai::acces(agenda)._peindre_grille(p, theme::Theme::actuel());
     }
     ASSERT_TRUE(texte_dans(e, a) && texte_dans(e, b) && texte_dans(e, seul));
     EXPECT_DOUBLE_EQ(texte_dans(e, a)->police.pointSizeF(), 7.5);
@@ -97,13 +98,13 @@ TEST(Grille, JourFermeSansBlocEtHeuresIllisiblesLaissees) {
     essai_agenda::peindre(agenda, 964);
     EXPECT_EQ(ids(agenda), QStringList{"mardi"});
     // A click on Wednesday's lesson finds nothing.
-    EXPECT_FALSE(agenda._bloc_sous(QPointF(52 + 2 * 152 + 20, agenda._y(QTime(8, 30)))));
+    EXPECT_FALSE(essai::acces(agenda)._bloc_sous(QPointF(52 + 2 * 152 + 20, essai::acces(agenda)._y(QTime(8, 30)))));
 
     // The holiday's name in a label centred in Wednesday's column.
     Enregistreur e(964, agenda.height());
     {
         QPainter p(&e);
-        agenda._peindre_grille(p, theme::Theme::actuel());
+        essai::acces(agenda)._peindre_grille(p, theme::Theme::actuel());
     }
     const QStringList t = essai_agenda::textes(e);
     EXPECT_TRUE(t.join(' ').contains("Journée pédagogique")) << t.join('|').toStdString();
@@ -134,7 +135,7 @@ TEST(Grille, HeureCouranteSeulementDansLesHeures) {
         Enregistreur e(964, 650);
         {
             QPainter p(&e);
-            agenda._peindre_grille(p, theme::Theme::actuel());
+            essai::acces(agenda)._peindre_grille(p, theme::Theme::actuel());
         }
         std::vector<QRectF> points;
         for (const Trace& t : e.traces())

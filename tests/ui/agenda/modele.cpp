@@ -1,6 +1,7 @@
 // The agenda's model: reading a time, the hour range that follows the lessons, the preferred
 // sizes, the days shown, the lessons of a day and the cell under a point.
 #include "outils.h"
+#include "soutien/acces/enseignant.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(Modele, JoursMontresEtCoursDuJour) {
     Agenda agenda;
     const QDate dimanche(2026, 12, 20);
     agenda.poser({}, "semaine", dimanche);
-    const auto jours = agenda._jours_montres();
+    const auto jours = essai::acces(agenda)._jours_montres();
     ASSERT_EQ(jours.size(), 6u);
     EXPECT_EQ(jours.front(), QDate(2026, 12, 14));
     EXPECT_EQ(jours.back(), QDate(2026, 12, 19));
@@ -106,11 +107,12 @@ TEST(Modele, JoursMontresEtCoursDuJour) {
         lecon("dimanche", "09:00", "10:00", "", "dimanche"),
     };
     agenda.poser(lecons, "jour", dimanche);
-    ASSERT_EQ(agenda._jours_montres(), std::vector<QDate>{dimanche});
-    EXPECT_EQ(agenda._colonnes().first, 1);
+    ASSERT_EQ(essai::acces(agenda)._jours_montres(), std::vector<QDate>{dimanche});
+    EXPECT_EQ(essai::acces(agenda)._colonnes().first, 1);
     auto ids = [&](const QDate& jour) {
         QStringList l;
-        for (const Json* c : agenda._du_jour(jour)) l << QString::fromStdString((*c)["id"].get<std::string>());
+        for (const Json* c : essai::acces(agenda)._du_jour(jour))
+            l << QString::fromStdString((*c)["id"].get<std::string>());
         return l;
     };
     agenda.creneaux[3]["date"] = "";
@@ -125,9 +127,9 @@ TEST(Modele, CaseSousUnPoint) {
     Agenda agenda;
     agenda.poser({}, "semaine", MARDI);
     agenda.resize(964, 650);
-    EXPECT_EQ(agenda._colonnes(), (std::pair<int, double>{6, 152.0}));
-    EXPECT_DOUBLE_EQ(agenda._y(QTime(8, 30)), 118.0);
-    EXPECT_DOUBLE_EQ(agenda._y(QTime(7, 0)), 34.0);
+    EXPECT_EQ(essai::acces(agenda)._colonnes(), (std::pair<int, double>{6, 152.0}));
+    EXPECT_DOUBLE_EQ(essai::acces(agenda)._y(QTime(8, 30)), 118.0);
+    EXPECT_DOUBLE_EQ(essai::acces(agenda)._y(QTime(7, 0)), 34.0);
 
     const auto cellule = agenda.case_sous(QPointF(300, 200));
     ASSERT_TRUE(cellule);
@@ -157,11 +159,11 @@ TEST(Modele, CaseSousUnPoint) {
 
 TEST(Modele, Police) {
     Agenda agenda;
-    const QFont gras = agenda._police(9.5, true);
+    const QFont gras = essai::acces(agenda)._police(9.5, true);
     EXPECT_DOUBLE_EQ(gras.pointSizeF(), 9.5);
     EXPECT_EQ(gras.weight(), QFont::DemiBold);
     EXPECT_FALSE(gras.strikeOut());
-    const QFont barree = agenda._police(8, false, true);
+    const QFont barree = essai::acces(agenda)._police(8, false, true);
     EXPECT_EQ(barree.weight(), agenda.font().weight());
     EXPECT_TRUE(barree.strikeOut());
 }

@@ -1,6 +1,7 @@
 // The agenda's gestures and right-click menu, read through its signals: a press chooses, a
 // single click on a dated lesson waits out the double-click delay, a double click opens or
 // creates, and the menu offers what fits the point under the mouse.
+#include "soutien/acces/enseignant.h"
 #include "ui/agenda/outils.h"
 #include "ui/kit/widgets.h"
 
@@ -42,7 +43,7 @@ std::string id(const QVariant& v) { return v.value<Json>()["id"].get<std::string
 struct Semaine {
     Agenda agenda;
     explicit Semaine(std::vector<Json> lecons, const QString& mode = QStringLiteral("semaine")) {
-        agenda._clic->setInterval(40);
+        essai::acces(agenda)._clic()->setInterval(40);
         agenda.poser(std::move(lecons), mode, LUNDI);
         essai_agenda::peindre(agenda, 964);
     }
@@ -82,7 +83,7 @@ TEST(Gestes, AppuiEtClicSimple) {
     EXPECT_EQ(touches.count(), 0);
     ASSERT_TRUE(touches.wait(1000));
     EXPECT_EQ(id(touches.at(0).at(0)), "daté");
-    EXPECT_FALSE(a._touche);
+    EXPECT_FALSE(essai::acces(a)._touche());
 
     // A weekly slot never leads to `touche`; its press clears the chosen date.
     appuyer(a, s.centre("hebdo"));

@@ -1,5 +1,6 @@
 // The month view after a paint: its rows, the blank days of other months, Sunday's column,
 // today's mark, four lesson lines and the overflow count, status prefixes, closed days.
+#include "soutien/acces/enseignant.h"
 #include "ui/agenda/outils.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ std::vector<Trace> enregistrer(Agenda& agenda) {
     agenda.blocs.clear();  // as the paint event does
     {
         QPainter p(&e);
-        agenda._peindre_mois(p, theme::Theme::actuel());
+        essai::acces(agenda)._peindre_mois(p, theme::Theme::actuel());
     }
     return e.traces();
 }
@@ -135,7 +136,7 @@ TEST(Mois, QuatreLignesPuisLeCompte) {
     for (std::size_t r = 0; r < agenda.blocs.size(); ++r)
         EXPECT_DOUBLE_EQ(agenda.blocs[r].cadre.top(), 34 + 2 * 96 + 22 + 16.0 * r);
     // The overflow line and the hidden fifth lesson can be clicked: nothing is there.
-    EXPECT_FALSE(agenda._bloc_sous(QPointF(2 * 100 + 10, 34 + 2 * 96 + 96 - 5)));
+    EXPECT_FALSE(essai::acces(agenda)._bloc_sous(QPointF(2 * 100 + 10, 34 + 2 * 96 + 96 - 5)));
 
     // Four lessons: no count.
     lecons.pop_back();

@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "regles/terrain/enceintes.h"
+#include "soutien/acces/kit.h"
 #include "soutien/acces/ressource.h"
 #include "stockage/geo.h"
 
@@ -274,10 +275,10 @@ TEST(CarteDesSeances, le_bouton_carte_et_le_clic_sur_un_point) {
     const carte::Point s2 = e->carte_positions->points().back();
     ASSERT_EQ(s2.identifiant, QStringLiteral("s2"));
     const QPoint ici = e->carte_positions->point_de(s2.lat, s2.lon).toPoint();
-    ASSERT_TRUE(e->carte_positions->toile->_point_sous(ici));
-    EXPECT_EQ(e->carte_positions->toile->_point_sous(ici)->infobulle, s2.infobulle);
+    ASSERT_TRUE(essai::acces(e->carte_positions->toile)._point_sous(ici));
+    EXPECT_EQ(essai::acces(e->carte_positions->toile)._point_sous(ici)->infobulle, s2.infobulle);
     EXPECT_TRUE(s2.infobulle.startsWith(QStringLiteral("Moussa Diarra · 5e B\n2026-12-09\nOuverture : ")));
-    EXPECT_FALSE(e->carte_positions->toile->_point_sous(ici + QPoint(60, 60)));
+    EXPECT_FALSE(essai::acces(e->carte_positions->toile)._point_sous(ici + QPoint(60, 60)));
     cliquer(e->carte_positions->toile, ici + QPoint(3, -2));
     EXPECT_EQ(e->courant, QStringLiteral("s2"));
     EXPECT_EQ(e->tableau->currentRow(), 1);

@@ -8,6 +8,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
@@ -268,7 +269,7 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     EXPECT_EQ(hors_ligne->tableau->rowCount(), 0);
     EXPECT_FALSE(hors_ligne->bouton_cloturer->isEnabled());
     EXPECT_EQ(hors_ligne->entete->sous_titre->text(),
-              QStringLiteral("5e B · ") + hors_ligne->_jour_lisible() +
+              QStringLiteral("5e B · ") + essai::acces(*hors_ligne)._jour_lisible() +
                   QStringLiteral(" · sans réseau, et cette classe n'a jamais été lue sur ce poste"));
     EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("aucune donnée enregistrée")}));
     // A synchronisation only marks the roll call stale.

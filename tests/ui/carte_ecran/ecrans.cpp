@@ -10,6 +10,7 @@
 #include "ui/references/soutien_references.h"
 
 #include "api/client.h"
+#include "soutien/acces/kit.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 
@@ -91,7 +92,7 @@ TEST(CarteDesEcrans, la_carte_des_seances_eclaire_la_ligne_du_point_clique) {
     std::optional<carte::Point> choisi;
     for (const carte::Point& p : c->points()) {
         const QPointF ici = c->point_de(p.lat, p.lon);
-        const std::optional<carte::Point> dessus = c->toile->_point_sous(ici.toPoint());
+        const std::optional<carte::Point> dessus = essai::acces(c->toile)._point_sous(ici.toPoint());
         if (!p.creux && c->toile->rect().adjusted(12, 12, -12, -12).contains(ici.toPoint()) && dessus &&
             dessus->identifiant == p.identifiant)
             choisi = p;

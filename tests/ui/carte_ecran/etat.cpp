@@ -1,6 +1,7 @@
 // The map canvas's state: its first view, the pin's reframing, the highlight, the framing, the
 // memory cache, and the tile supply against a local tile server (failed tiles, a hidden canvas,
 // the offline state, an undecodable cached file).
+#include "soutien/acces/kit.h"
 #include "tuiles_servies.h"
 
 #include <QSignalSpy>
@@ -119,11 +120,11 @@ TEST(EtatDeLaToile, le_cache_en_memoire_garde_401_tuiles_puis_en_laisse_302) {
     TuilesServies tuiles;
     Toile t(tuiles.racine(), false, false);
     for (int i = 0; i < 402; ++i) ASSERT_TRUE(tuiles.poser(12, i, 7));
-    for (int i = 0; i < 401; ++i) ASSERT_TRUE(t._pixmap(12, i, 7));
+    for (int i = 0; i < 401; ++i) ASSERT_TRUE(essai::acces(t)._pixmap(12, i, 7));
     EXPECT_EQ(t.tuiles_en_memoire(), 401);
     // Found in memory: not moved in the order.
-    ASSERT_TRUE(t._pixmap(12, 0, 7));
-    ASSERT_TRUE(t._pixmap(12, 401, 7));
+    ASSERT_TRUE(essai::acces(t)._pixmap(12, 0, 7));
+    ASSERT_TRUE(essai::acces(t)._pixmap(12, 401, 7));
     EXPECT_EQ(t.tuiles_en_memoire(), 302);
     EXPECT_FALSE(t.en_memoire({QStringLiteral("plan"), 12, 0, 7}));
     EXPECT_FALSE(t.en_memoire({QStringLiteral("plan"), 12, 99, 7}));
@@ -161,7 +162,7 @@ TEST(OffreDeTuiles, une_toile_cachee_oublie_ses_demandes_et_n_en_fait_pas) {
     t.centrer(LAT, LON, 13);
     t.resize(400, 300);
     // Hidden: nothing is asked.
-    for (const carte::Source& s : essai_carte::sources_de(t)) EXPECT_FALSE(t._pixmap(s.z, s.x, s.y));
+    for (const carte::Source& s : essai_carte::sources_de(t)) EXPECT_FALSE(essai::acces(t)._pixmap(s.z, s.x, s.y));
     EXPECT_EQ(t.demandes_en_cours(), 0);
     t.show();
     peindre(t);
@@ -264,7 +265,7 @@ TEST(OffreDeTuiles, un_second_fichier_illisible_fait_echouer_la_tuile) {
     // The tile supplied once, the window thread's events left alone: the damaged file goes and the
     // tile is asked; the loader lays the new file down, and before its answer reaches the canvas
     // the file is damaged again.
-    EXPECT_FALSE(t._pixmap(s.z, s.x, s.y));
+    EXPECT_FALSE(essai::acces(t)._pixmap(s.z, s.x, s.y));
     EXPECT_EQ(t.demandes_en_cours(), 1);
     const auto ecrite = [&] { return tuiles.demandes(s.z, s.x, s.y) == 1 && QFileInfo::exists(fichier); };
     for (int i = 0; i < 2000 && !ecrite(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -2,6 +2,7 @@
 // hit square, the dark veil over light tiles; and the mouse on a shown canvas.
 #include "tuiles_servies.h"
 
+#include "soutien/acces/kit.h"
 #include "soutien/theme_pose.h"
 #include "ui/kit/widgets.h"
 
@@ -102,7 +103,7 @@ TEST(PeintureDeLaToile, un_point_touche_a_10_pixels_manque_a_11) {
     };
     for (const Cas& c : {Cas{{210, 160}, true}, Cas{{190, 140}, true}, Cas{{211, 150}, false}, Cas{{200, 139}, false},
                          Cas{{189, 161}, false}}) {
-        const auto trouve = t._point_sous(c.ou);
+        const auto trouve = essai::acces(t)._point_sous(c.ou);
         EXPECT_EQ(trouve.has_value(), c.touche) << c.ou.x() << "," << c.ou.y();
         if (trouve) {
             EXPECT_EQ(trouve->identifiant, QStringLiteral("dessus"));

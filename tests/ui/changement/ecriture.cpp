@@ -4,6 +4,7 @@
 #include "banc.h"
 
 #include "socle/erreurs.h"
+#include "soutien/acces/enseignant.h"
 #include "ui/enseignant/creneau.h"
 
 #include <QRegularExpression>
@@ -64,13 +65,13 @@ TEST(EcritureChangement, une_creation_hors_ligne_garde_la_ligne_et_ses_libelles)
     EXPECT_EQ(ops[0].corps["reference_client"], json::utf8(id));
 
     // The display fields on their own: a slot without subject name, a slot missing, empty values.
-    const Json libelles =
-        e._libelles(Json{{"creneau", "s-nu"}, {"classe", ""}, {"jour", "mERCREDI"}, {"nature", "inconnue"}});
+    const Json libelles = essai::acces(e)._libelles(
+        Json{{"creneau", "s-nu"}, {"classe", ""}, {"jour", "mERCREDI"}, {"nature", "inconnue"}});
     EXPECT_EQ(libelles["creneau_libelle"], "Mardi 09:05– · Cours");
     EXPECT_EQ(libelles["jour_libelle"], "Mercredi");
     EXPECT_EQ(libelles["nature_libelle"], "");
     EXPECT_FALSE(libelles.contains("classe_nom"));
-    EXPECT_FALSE(e._libelles(Json{{"creneau", "absent"}}).contains("creneau_libelle"));
+    EXPECT_FALSE(essai::acces(e)._libelles(Json{{"creneau", "absent"}}).contains("creneau_libelle"));
 
     // Two creations never share an identifier.
     const Json autre = e.creer(CHANGEMENTS, b.annulation(), QStringLiteral("x"));

@@ -4,6 +4,7 @@
 #include "banc.h"
 
 #include "catalogue/ressources.h"
+#include "soutien/acces/enseignant.h"
 #include "soutien/acces/ressource.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/creneau.h"
@@ -148,12 +149,12 @@ TEST(EntreesEmploi, UnCoursAjouteSOuvreSurLeBonJour) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Ecran e(b, c.aujourdhui);
-        e->_changer_mode(c.mode);
-        e->_aller(c.reference);
+        essai::acces(e.e.get())._changer_mode(c.mode);
+        essai::acces(e.e.get())._aller(c.reference);
         if (c.avec_classe)
-            e->_filtre = {{QStringLiteral("classe"), classe}};
+            essai::acces(e.e.get())._filtre() = {{QStringLiteral("classe"), classe}};
         else
-            e->_filtre = {{QStringLiteral("enseignant"), id_de(b.creneau["enseignant"])}};
+            essai::acces(e.e.get())._filtre() = {{QStringLiteral("enseignant"), id_de(b.creneau["enseignant"])}};
         e->bouton_ajout->click();
         ASSERT_NE(e->page_changement.data(), nullptr);
         EXPECT_EQ(e->page_changement->jour, c.attendu);
@@ -171,7 +172,7 @@ TEST(EntreesEmploi, UnCoursAjouteSOuvreSurLeBonJour) {
     Q_EMIT e->agenda->ajoute(QStringLiteral("2026-01-15"), QStringLiteral("14:00"));
     ASSERT_NE(e->page_changement.data(), nullptr);
     EXPECT_EQ(e->page_changement->jour, QDate(2026, 1, 15));
-    EXPECT_EQ(e->page_changement->_heure_ajout, QStringLiteral("14:00"));
+    EXPECT_EQ(essai::acces(*e->page_changement)._heure_ajout(), QStringLiteral("14:00"));
 }
 
 TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
@@ -189,30 +190,30 @@ TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
     const Cas cas[] = {
         {"Nouveau dans le mois",
          [](EcranEmploiDuTemps& e) {
-             e._filtre.clear();
-             e._changer_mode(QStringLiteral("mois"));
-             e._aller(QDate(2026, 1, 22));
+             essai::acces(e)._filtre().clear();
+             essai::acces(e)._changer_mode(QStringLiteral("mois"));
+             essai::acces(e)._aller(QDate(2026, 1, 22));
              e.nouveau();
          },
          "lundi", "08:00", "09:00", std::nullopt, std::nullopt},
         {"Nouveau dans la semaine d'un mercredi, une classe vue",
          [&](EcranEmploiDuTemps& e) {
-             e._aller(QDate(2026, 1, 14));
-             e._filtre = {{QStringLiteral("classe"), classe}};
+             essai::acces(e)._aller(QDate(2026, 1, 14));
+             essai::acces(e)._filtre() = {{QStringLiteral("classe"), classe}};
              e.nouveau();
          },
          "mercredi", "08:00", "09:00", classe, std::nullopt},
         {"Nouveau un dimanche",
          [](EcranEmploiDuTemps& e) {
-             e._filtre.clear();
-             e._changer_mode(QStringLiteral("jour"));
-             e._aller(QDate(2026, 1, 18));
+             essai::acces(e)._filtre().clear();
+             essai::acces(e)._changer_mode(QStringLiteral("jour"));
+             essai::acces(e)._aller(QDate(2026, 1, 18));
              e.nouveau();
          },
          "lundi", "08:00", "09:00", std::nullopt, std::nullopt},
         {"double clic sur la case de 23:00, un enseignant vu",
          [&](EcranEmploiDuTemps& e) {
-             e._filtre = {{QStringLiteral("enseignant"), enseignant}};
+             essai::acces(e)._filtre() = {{QStringLiteral("enseignant"), enseignant}};
              Q_EMIT e.agenda->cree(QStringLiteral("vendredi"), QStringLiteral("23:00"));
          },
          "vendredi", "23:00", "23:00", std::nullopt, enseignant},

@@ -3,6 +3,7 @@
 // field builders.
 #include "banc.h"
 
+#include "soutien/acces/enseignant.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -188,7 +189,7 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
     EXPECT_EQ(g3.page->scenario, QStringLiteral("ajouter"));
     ASSERT_EQ(g3.page->scenarios.size(), 1);
     EXPECT_FALSE(g3.page->scenarios[0].second->isVisibleTo(g3.page));
-    EXPECT_EQ(g3.page->_heure_ajout, QStringLiteral("08:00"));
+    EXPECT_EQ(essai::acces(*g3.page)._heure_ajout(), QStringLiteral("08:00"));
 
     // A lesson with nothing known but its day: "Cours" and the dash alone.
     Garde g4{new PageChangement(b.contexte(), Json{{"statut", "normal"}}, b.jour())};
@@ -303,14 +304,14 @@ TEST(PageChangement, les_champs_des_panneaux) {
     PageChangement& p = *g.page;
 
     // Label above its field, two grid rows per rank.
-    auto [panneau, grille] = p._grille();
+    auto [panneau, grille] = essai::acces(p)._grille();
     std::unique_ptr<QWidget> tient(panneau);
     EXPECT_EQ(grille->horizontalSpacing(), 16);
     EXPECT_EQ(grille->verticalSpacing(), 6);
     auto* a = new QLineEdit;
     auto* c = new QLineEdit;
-    PageChangement::_champ(grille, 0, 0, QStringLiteral("A"), a);
-    PageChangement::_champ(grille, 2, 1, QStringLiteral("C"), c, 2);
+    essai::Acces<PageChangement>::_champ(grille, 0, 0, QStringLiteral("A"), a);
+    essai::Acces<PageChangement>::_champ(grille, 2, 1, QStringLiteral("C"), c, 2);
     int rang, colonne, hauteur, largeur;
     grille->getItemPosition(grille->indexOf(a), &rang, &colonne, &hauteur, &largeur);
     EXPECT_EQ(std::tuple(rang, colonne, largeur), std::tuple(1, 0, 1));
@@ -323,12 +324,12 @@ TEST(PageChangement, les_champs_des_panneaux) {
 
     // Building fields refreshes nothing; each later change refreshes once; the reason never.
     const int avant = p.actualisations;
-    std::unique_ptr<QLineEdit> motif(p._motif());
-    std::unique_ptr<QDateEdit> date(p._date(b.jour()));
-    std::unique_ptr<QTimeEdit> heure(p._heure(Json("pas une heure")));
-    std::unique_ptr<QLineEdit> salle(p._salle());
-    std::unique_ptr<selecteur::Selecteur> matiere(p._choix_matiere(QStringLiteral("inconnue")));
-    std::unique_ptr<selecteur::Selecteur> enseignant(p._choix_enseignant(id_de(b.creneau["enseignant"])));
+    std::unique_ptr<QLineEdit> motif(essai::acces(p)._motif());
+    std::unique_ptr<QDateEdit> date(essai::acces(p)._date(b.jour()));
+    std::unique_ptr<QTimeEdit> heure(essai::acces(p)._heure(Json("pas une heure")));
+    std::unique_ptr<QLineEdit> salle(essai::acces(p)._salle());
+    std::unique_ptr<selecteur::Selecteur> matiere(essai::acces(p)._choix_matiere(QStringLiteral("inconnue")));
+    std::unique_ptr<selecteur::Selecteur> enseignant(essai::acces(p)._choix_enseignant(id_de(b.creneau["enseignant"])));
     EXPECT_EQ(p.actualisations, avant);
     EXPECT_EQ(heure->time(), QTime(8, 0));
     EXPECT_EQ(heure->displayFormat(), QStringLiteral("HH:mm"));
@@ -339,7 +340,7 @@ TEST(PageChangement, les_champs_des_panneaux) {
     EXPECT_TRUE(motif->placeholderText().endsWith(QStringLiteral("« examen blanc »… (facultatif)")));
     EXPECT_EQ(matiere->currentIndex(), 0);
     EXPECT_EQ(matiere->itemText(0), QStringLiteral("—"));
-    EXPECT_EQ(matiere->count(), static_cast<int>(p._matieres().size()) + 1);
+    EXPECT_EQ(matiere->count(), static_cast<int>(essai::acces(p)._matieres().size()) + 1);
     EXPECT_EQ(enseignant->currentData().toString(), id_de(b.creneau["enseignant"]));
 
     taper(motif.get(), QString(201, QLatin1Char('x')));
@@ -354,7 +355,7 @@ TEST(PageChangement, les_champs_des_panneaux) {
 
     // No teacher at all: the single entry "—", with empty data.
     p.enseignants.clear();
-    std::unique_ptr<selecteur::Selecteur> personne(p._choix_enseignant(QStringLiteral("quelqu'un")));
+    std::unique_ptr<selecteur::Selecteur> personne(essai::acces(p)._choix_enseignant(QStringLiteral("quelqu'un")));
     EXPECT_EQ(personne->count(), 1);
     EXPECT_EQ(personne->currentIndex(), 0);
     EXPECT_TRUE(personne->currentData().toString().isEmpty());
@@ -384,7 +385,7 @@ TEST(PageChangement, les_matieres_du_niveau_et_la_pile_des_panneaux) {
         b.miroir.poser(QStringLiteral("classes"), std::vector<Json>{classe});
         Garde g{new PageChangement(b.contexte(), b.lecon())};
         QStringList ids;
-        for (const Json& m : g.page->_matieres()) ids << id_de(m["id"]);
+        for (const Json& m : essai::acces(*g.page)._matieres()) ids << id_de(m["id"]);
         return ids;
     };
     QStringList tous;
@@ -397,7 +398,7 @@ TEST(PageChangement, les_matieres_du_niveau_et_la_pile_des_panneaux) {
     classe["niveau"] = "n-test";
     b.miroir.poser(QStringLiteral("classes"), std::vector<Json>{classe});
     Garde g{new PageChangement(b.contexte(), b.lecon())};
-    std::unique_ptr<selecteur::Selecteur> choix(g.page->_choix_matiere());
+    std::unique_ptr<selecteur::Selecteur> choix(essai::acces(*g.page)._choix_matiere());
     EXPECT_EQ(choix->itemText(1), QStringLiteral("m-sans-nom")) << "a subject without name shows its id";
 
     // The stack is as tall as the panel shown; a message goes when another scenario is chosen.

@@ -5,6 +5,7 @@
 // slot changed in place, or closed on the eve and followed by a new one, reopened when refused.
 #include "banc.h"
 
+#include "soutien/acces/enseignant.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/creneau.h"
@@ -139,10 +140,10 @@ TEST(Enregistrement, un_echange_refuse_a_sa_seconde_ligne_est_defait) {
     };
     for (int i = 0; i < g->liste_echange->count(); ++i) {
         g->liste_echange->setCurrentRow(i);
-        const auto a = g->_autre_de_l_echange();
+        const auto a = essai::acces(g.page.data())._autre_de_l_echange();
         if (a && g->conflits.empty() && libre_la_bas(*a)) break;
     }
-    const auto autre = g->_autre_de_l_echange();
+    const auto autre = essai::acces(g.page.data())._autre_de_l_echange();
     ASSERT_TRUE(autre);
     ASSERT_TRUE(g->conflits.empty());
     ASSERT_TRUE(libre_la_bas(*autre));
@@ -299,7 +300,7 @@ struct Ecran {
         // The lesson's class, its week.
         const int rang = e->choix_classe()->findData(id_de(b.creneau["classe"]));
         if (rang >= 0) e->choix_classe()->setCurrentIndex(rang);
-        e->_aller(b.jour());
+        essai::acces(*e)._aller(b.jour());
     }
     ~Ecran() {
         e.reset();
@@ -317,7 +318,7 @@ struct Ecran {
         kit_tests::Enregistreur rec(e->agenda->width(), e->agenda->height());
         {
             QPainter p(&rec);
-            e->agenda->_peindre_grille(p, theme::Theme::actuel());
+            essai::acces(e->agenda)._peindre_grille(p, theme::Theme::actuel());
         }
         return essai_agenda::textes(rec);
     }

@@ -3,6 +3,7 @@
 // the lessons offered for a swap, the defaults of an added lesson and the from-this-week panel.
 #include "banc.h"
 
+#include "soutien/acces/enseignant.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"
@@ -163,10 +164,11 @@ TEST(Panneaux, l_echange_offre_les_autres_cours_inchanges_de_la_semaine) {
               {QStringLiteral("Mercredi 14 · 08:00–09:00 · Mathématiques · Chérif Ba"), true, {}},
               {QStringLiteral("Jeudi 15 · 09:00–10:00 · Histoire · Amadou Diallo"), true, {}},
               {QStringLiteral("Samedi 17 · 09:00–10:00 · Cours"), true, {}}});
-    EXPECT_EQ(g->_semaine.size(), 8u) << "the week of the class, the cancelled and the added lessons included";
-    EXPECT_FALSE(g->_autre_de_l_echange());
+    EXPECT_EQ(essai::acces(g.page.data())._semaine().size(), 8u)
+        << "the week of the class, the cancelled and the added lessons included";
+    EXPECT_FALSE(essai::acces(g.page.data())._autre_de_l_echange());
     g->liste_echange->setCurrentRow(2);
-    const auto autre = g->_autre_de_l_echange();
+    const auto autre = essai::acces(g.page.data())._autre_de_l_echange();
     ASSERT_TRUE(autre);
     EXPECT_EQ(id_de((*autre)["creneau"]), QStringLiteral("s-a5"));
     EXPECT_EQ(id_de((*autre)["date"]), QStringLiteral("2026-01-15"));
@@ -177,7 +179,7 @@ TEST(Panneaux, l_echange_offre_les_autres_cours_inchanges_de_la_semaine) {
     EXPECT_EQ(seul->liste_echange->item(0)->text(), emploi_souple::RIEN_A_ECHANGER);
     EXPECT_EQ(seul->liste_echange->item(0)->flags(), Qt::NoItemFlags);
     seul->liste_echange->setCurrentRow(0);
-    EXPECT_FALSE(seul->_autre_de_l_echange());
+    EXPECT_FALSE(essai::acces(seul.page.data())._autre_de_l_echange());
 }
 
 TEST(Panneaux, un_ajout_propose_l_heure_cliquee_et_la_classe_vue) {

@@ -2,6 +2,7 @@
 // their tooltips, the table, the row–point link and the layout switch.
 #include <gtest/gtest.h>
 
+#include "soutien/acces/etablissement.h"
 #include "ui/etablissement/blocs.h"
 #include "ui/kit/tableau.h"
 
@@ -129,7 +130,7 @@ TEST(BlocTerrain, LesPointsLeursInfobullesEtLeTableau) {
     EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("12 m"));
     EXPECT_EQ(t->item(3, 4)->text(), QString());
     EXPECT_EQ(t->item(3, 3)->text(), QStringLiteral("Pointé, sans position"));
-    EXPECT_EQ(b._identifiant_du_rang(3), QStringLiteral("c4"));
+    EXPECT_EQ(essai::acces(b)._identifiant_du_rang(3), QStringLiteral("c4"));
     EXPECT_EQ(t->item(2, 0)->data(Qt::UserRole).toString(), QStringLiteral("c3"));
 }
 

@@ -12,6 +12,7 @@
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
@@ -135,7 +136,8 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
     const QTableWidget* t = e->terrain->tableau;
     ASSERT_GT(t->rowCount(), 0);
     QHash<QString, QString> etats;
-    for (int r = 0; r < t->rowCount(); ++r) etats.insert(e->terrain->_identifiant_du_rang(r), t->item(r, 3)->text());
+    for (int r = 0; r < t->rowCount(); ++r)
+        etats.insert(essai::acces(e->terrain)._identifiant_du_rang(r), t->item(r, 3)->text());
     for (const carte::Point& p : e->terrain->carte->points()) {
         const QString etat = etats.value(p.identifiant);
         if (p.ton == QLatin1String("erreur")) {

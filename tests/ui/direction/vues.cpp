@@ -5,6 +5,8 @@
 #include "ui/ressource/banc.h"
 
 #include "socle/monnaie.h"
+#include "soutien/acces/enseignant.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/serveur_json.h"
 
 #include <gtest/gtest.h>
@@ -68,12 +70,12 @@ TEST(DirectionVues, LesDroitsDecidentDesGraphiquesDArgent) {
     p.serveur.servir(Json{{"ecole_nom", "École A"}, {"eleves", 2}, {"classes", 1}, {"enseignants", 1}});
     p.ecran.charger();
     EXPECT_EQ(titres(p.ecran), (QStringList{"Effectifs", "Encaissements"}));
-    EXPECT_TRUE(p.ecran._peut({QStringLiteral("compta_resultats")}));
+    EXPECT_TRUE(essai::acces(p.ecran)._peut({QStringLiteral("compta_resultats")}));
     p.ecran.droits = QSet<QString>{QStringLiteral("scolarite")};
     p.ecran.recharger();
     EXPECT_EQ(titres(p.ecran), QStringList{"Effectifs"});
-    EXPECT_FALSE(p.ecran._peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_resultats")}));
-    EXPECT_TRUE(p.ecran._peut(EcranDirection::DROITS_TERRAIN));
+    EXPECT_FALSE(essai::acces(p.ecran)._peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_resultats")}));
+    EXPECT_TRUE(essai::acces(p.ecran)._peut(EcranDirection::DROITS_TERRAIN));
 }
 
 }  // namespace

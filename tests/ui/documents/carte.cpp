@@ -3,6 +3,7 @@
 // already on disk; written whole in the account's folder.
 #include "pdf_lu.h"
 
+#include "soutien/acces/kit.h"
 #include "soutien/soutien.h"
 #include "ui/kit/document.h"
 #include "ui/kit/vignettes.h"
@@ -135,7 +136,7 @@ TEST_F(CarteLocale, la_carte_livree_sans_modele_actif_au_format_carte) {
 TEST_F(CarteLocale, photo_et_logo_seulement_depuis_les_vignettes_deja_sur_le_poste) {
     // Nothing on disk: no image, and nothing is asked for.
     EXPECT_TRUE(document::_images_de_la_carte(&cache, &miroir, eleve()).isEmpty());
-    EXPECT_TRUE(cache._en_attente.isEmpty());
+    EXPECT_TRUE(essai::acces(cache)._en_attente().isEmpty());
     EXPECT_TRUE(document::_images_de_la_carte(nullptr, &miroir, eleve()).isEmpty());
     EXPECT_TRUE(document::_images_de_la_carte(&cache, nullptr, eleve()).isEmpty());
 

@@ -8,6 +8,7 @@
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/editeur.h"
+#include "soutien/acces/kit.h"
 #include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
@@ -169,7 +170,8 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
         ASSERT_NE(ed, nullptr);
         if (ed->images.contains(QStringLiteral("fichier:") + image)) break;
         ed->reject();
-        if (essai::acces(e.get())._vignettes()->_fil) essai::acces(e.get())._vignettes()->_fil->wait();
+        if (essai::acces(essai::acces(e.get())._vignettes())._fil())
+            essai::acces(essai::acces(e.get())._vignettes())._fil()->wait();
         QApplication::processEvents();
     }
     EXPECT_EQ(ed->identifiant, id);

@@ -3,6 +3,7 @@
 // the lower-school cycle, seen on the week of Wednesday, December 16, 2026.
 #include "api/annees.h"
 #include "api/client.h"
+#include "soutien/acces/enseignant.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
@@ -139,7 +140,7 @@ TEST(EcranEmploi, ConstructionAvantToutChargement) {
         EXPECT_EQ(b->property("role").toString(), code == "semaine" ? "principal" : "discret");
     }
     EXPECT_EQ(e->redessins, 1);
-    EXPECT_TRUE(e->_choix_classe->count() == 0 && !e->_filtre_pose);
+    EXPECT_TRUE(essai::acces(*e)._choix_classe()->count() == 0 && !essai::acces(*e)._filtre_pose());
     // The exports are offered; adding a lesson is open while no rights are known.
     EXPECT_TRUE(!e->bouton_pdf_agenda->isHidden() && !e->bouton_ics->isHidden());
     EXPECT_FALSE(e->bouton_ajout->isHidden());
@@ -153,7 +154,7 @@ TEST(EcranEmploi, ConstructionAvantToutChargement) {
     EXPECT_FALSE(e->recherche->isVisible());
     EXPECT_TRUE(e->agenda->isVisible());
     // The workspace reaches the class chooser through its accessor.
-    EXPECT_EQ(e->choix_classe(), e->_choix_classe);
+    EXPECT_EQ(e->choix_classe(), essai::acces(*e)._choix_classe());
     EXPECT_EQ(e->classes(), (QStringList{"c3", "c1", "c2"}));
 }
 
@@ -163,9 +164,9 @@ TEST(EcranEmploi, QuiEstRegardeDAbord) {
         Ecole ecole;
         ecole.banc.miroir->poser_profil(Json{{"enseignant", {{"id", "e2"}, {"nom", "Diallo"}}}});
         auto e = ecole.ecran();
-        EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"enseignant", "e2"}}));
+        EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"enseignant", "e2"}}));
         EXPECT_EQ(e->choix_enseignant->currentText(), "Moussa Diallo");
-        EXPECT_EQ(e->_choix_classe->currentText(), "Toutes les classes");
+        EXPECT_EQ(essai::acces(*e)._choix_classe()->currentText(), "Toutes les classes");
         EXPECT_TRUE(sous_titre(*e).startsWith("Moussa Diallo · "));
     }
     {
@@ -173,29 +174,29 @@ TEST(EcranEmploi, QuiEstRegardeDAbord) {
         Ecole ecole;
         ecole.banc.miroir->poser_profil(Json{{"enseignant", "e9"}});
         auto e = ecole.ecran();
-        EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"classe", "c3"}}));
-        EXPECT_EQ(e->_choix_classe->currentText(), "5e A");
+        EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"classe", "c3"}}));
+        EXPECT_EQ(essai::acces(*e)._choix_classe()->currentText(), "5e A");
         EXPECT_EQ(e->choix_enseignant->currentIndex(), 0);
 
         // A teacher chosen: the class chooser back on everybody, one redraw.
         const int avant = e->redessins;
         choisir(e->choix_enseignant, "e1");
         EXPECT_EQ(e->redessins, avant + 1);
-        EXPECT_EQ(e->_choix_classe->currentIndex(), 0);
-        EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"enseignant", "e1"}}));
+        EXPECT_EQ(essai::acces(*e)._choix_classe()->currentIndex(), 0);
+        EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"enseignant", "e1"}}));
 
         // A reload keeps a class still listed; the default choice is not made again.
-        choisir(e->_choix_classe, "c1");
+        choisir(essai::acces(*e)._choix_classe(), "c1");
         EXPECT_EQ(e->choix_enseignant->currentIndex(), 0);
         e->recharger();
-        EXPECT_EQ(e->_choix_classe->currentData().toString(), "c1");
-        EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"classe", "c1"}}));
+        EXPECT_EQ(essai::acces(*e)._choix_classe()->currentData().toString(), "c1");
+        EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"classe", "c1"}}));
 
         // The class gone from the mirror: the chooser back on everybody, and the filter with it.
         ecole.banc.miroir->retirer("classes", {"c1"});
         e->recharger();
-        EXPECT_EQ(e->_choix_classe->currentIndex(), 0);
-        EXPECT_TRUE(e->_filtre.empty());
+        EXPECT_EQ(essai::acces(*e)._choix_classe()->currentIndex(), 0);
+        EXPECT_TRUE(essai::acces(*e)._filtre().empty());
         EXPECT_TRUE(sous_titre(*e).startsWith("toutes les classes · "));
         EXPECT_EQ(e->agenda->teinte_par, "classe");
     }
@@ -203,8 +204,8 @@ TEST(EcranEmploi, QuiEstRegardeDAbord) {
         // A school without class: everybody.
         Ecole ecole(false);
         auto e = ecole.ecran();
-        EXPECT_TRUE(e->_filtre_pose);
-        EXPECT_TRUE(e->_filtre.empty());
+        EXPECT_TRUE(essai::acces(*e)._filtre_pose());
+        EXPECT_TRUE(essai::acces(*e)._filtre().empty());
         EXPECT_EQ(sous_titre(*e), "toutes les classes · 0 créneau par semaine · 0 h");
     }
 }
@@ -223,27 +224,27 @@ TEST(EcranEmploi, PeriodesEtNavigation) {
                          Cas{"semaine", QDate(2026, 7, 1), "Du 29 juin au 4 juillet 2026"},
                          Cas{"semaine", QDate(2026, 3, 1), "Du 23 au 28 février 2026"},
                          Cas{"mois", QDate(2026, 12, 5), "Décembre 2026"}}) {
-        e->_changer_mode(c.mode);
-        e->_aller(c.reference);
+        essai::acces(*e)._changer_mode(c.mode);
+        essai::acces(*e)._aller(c.reference);
         EXPECT_EQ(e->periode->text(), QString::fromUtf8(c.libelle)) << c.libelle;
         EXPECT_EQ(e->agenda->mode, c.mode);
     }
     // Month steps land on the first day; switching the mode keeps the date.
-    e->_aller(QDate(2026, 3, 31));
-    e->_naviguer(1);
+    essai::acces(*e)._aller(QDate(2026, 3, 31));
+    essai::acces(*e)._naviguer(1);
     EXPECT_EQ(e->reference, QDate(2026, 4, 1));
-    e->_aller(QDate(2026, 1, 1));
-    e->_naviguer(-1);
+    essai::acces(*e)._aller(QDate(2026, 1, 1));
+    essai::acces(*e)._naviguer(-1);
     EXPECT_EQ(e->reference, QDate(2025, 12, 1));
-    for (int i = 0; i < 12; ++i) e->_naviguer(1);
+    for (int i = 0; i < 12; ++i) essai::acces(*e)._naviguer(1);
     EXPECT_EQ(e->reference, QDate(2026, 12, 1));
-    e->_changer_mode("semaine");
+    essai::acces(*e)._changer_mode("semaine");
     EXPECT_EQ(e->reference, QDate(2026, 12, 1));
-    e->_naviguer(-1);
+    essai::acces(*e)._naviguer(-1);
     EXPECT_EQ(e->reference, QDate(2026, 11, 24));
-    e->_changer_mode("jour");
-    e->_aller(QDate(2026, 12, 31));
-    e->_naviguer(1);
+    essai::acces(*e)._changer_mode("jour");
+    essai::acces(*e)._aller(QDate(2026, 12, 31));
+    essai::acces(*e)._naviguer(1);
     EXPECT_EQ(e->reference, QDate(2027, 1, 1));
     // "Aujourd'hui" keeps the mode and takes the clock's day at the click.
     ecole.horloge.avancer(24LL * 3600 * 1000);
@@ -266,28 +267,28 @@ TEST(EcranEmploi, AnneeArchiveEtRechargement) {
     ecole.client.annee = ouverte;
     auto e = ecole.ecran();
     EXPECT_EQ(e->reference, MERCREDI);
-    EXPECT_FALSE(e->_cale_sur_une_archive);
+    EXPECT_FALSE(essai::acces(*e)._cale_sur_une_archive());
     // Navigated, then reloaded by a synchronisation: the week stays.
-    e->_naviguer(1);
+    essai::acces(*e)._naviguer(1);
     e->recharger();
     EXPECT_EQ(e->reference, MERCREDI.addDays(7));
 
     ecole.client.annee = archive;
     e->charger();
     EXPECT_EQ(e->reference, QDate(2026, 7, 31));
-    EXPECT_TRUE(e->_cale_sur_une_archive);
+    EXPECT_TRUE(essai::acces(*e)._cale_sur_une_archive());
     EXPECT_EQ(e->periode->text(), "Du 27 juillet au 1 août 2026");
 
     ecole.client.annee = ouverte;
     e->charger();
     EXPECT_EQ(e->reference, MERCREDI);
-    EXPECT_FALSE(e->_cale_sur_une_archive);
+    EXPECT_FALSE(essai::acces(*e)._cale_sur_une_archive());
 }
 
 TEST(EcranEmploi, CoursMontresChangementsEtConges) {
     Ecole ecole;
     auto e = ecole.ecran();
-    choisir(e->_choix_classe, "c1");
+    choisir(essai::acces(*e)._choix_classe(), "c1");
     const std::vector<Json>& cours = e->agenda->creneaux;
     // The cancelled Wednesday lesson stays, marked; the moved one shows on Thursday.
     const Json* annule = trouver(cours, "a4", "2026-12-16");
@@ -299,10 +300,10 @@ TEST(EcranEmploi, CoursMontresChangementsEtConges) {
     EXPECT_EQ(sous_titre(*e), "6e A · 12 créneaux par semaine · 23 h · 2 changements sur la période");
     EXPECT_EQ(e->agenda->teinte_par, "matiere");
     // Wednesday alone: the cancelled lesson is one change, and neither a slot nor hours.
-    e->_changer_mode("jour");
+    essai::acces(*e)._changer_mode("jour");
     EXPECT_EQ(sous_titre(*e), "6e A · 1 créneau par semaine · 2 h · 1 changement sur la période");
     ASSERT_TRUE(trouver(e->agenda->creneaux, "a4", "2026-12-16"));
-    e->_changer_mode("semaine");
+    essai::acces(*e)._changer_mode("semaine");
     annule = trouver(cours, "a4", "2026-12-16");  // the agenda holds the lessons of the new placing
 
     // The lower-school cycle's holiday closes Friday in the class view: nothing drawn there.
@@ -335,30 +336,30 @@ TEST(EcranEmploi, CoursMontresChangementsEtConges) {
 TEST(EcranEmploi, RangsHeuresEtHeuresIllisibles) {
     Ecole ecole;
     auto e = ecole.ecran();
-    e->_choix_classe->setCurrentIndex(0);  // everybody
+    essai::acces(*e)._choix_classe()->setCurrentIndex(0);  // everybody
     // Ranks by level order, level name and class name: stable whatever week is shown.
     const QHash<QString, int> rangs{{"c1", 0}, {"c2", 1}, {"c3", 2}};
     EXPECT_EQ(e->agenda->rangs, rangs);
-    e->_naviguer(1);
-    e->_changer_mode("mois");
+    essai::acces(*e)._naviguer(1);
+    essai::acces(*e)._changer_mode("mois");
     EXPECT_EQ(e->agenda->rangs, rangs);
     EXPECT_EQ(e->agenda->teinte_par, "classe");
 
-    EXPECT_EQ(EcranEmploiDuTemps::_heures(
+    EXPECT_EQ(essai::Acces<EcranEmploiDuTemps>::_heures(
                   {essai_agenda::lecon("a", "08:00", "10:00"), essai_agenda::lecon("b", "10:00", "10:30")}),
               "2 h 30");
-    EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "08:00", "08:50")}), "0 h 50");
-    EXPECT_EQ(EcranEmploiDuTemps::_heures({}), "0 h");
-    EXPECT_EQ(EcranEmploiDuTemps::_heures({essai_agenda::lecon("a", "10:00", "09:00")}), "-1 h");
+    EXPECT_EQ(essai::Acces<EcranEmploiDuTemps>::_heures({essai_agenda::lecon("a", "08:00", "08:50")}), "0 h 50");
+    EXPECT_EQ(essai::Acces<EcranEmploiDuTemps>::_heures({}), "0 h");
+    EXPECT_EQ(essai::Acces<EcranEmploiDuTemps>::_heures({essai_agenda::lecon("a", "10:00", "09:00")}), "-1 h");
     // A time that does not read counts no minute, as the agenda leaves the lesson out.
-    EXPECT_EQ(EcranEmploiDuTemps::_heures(
+    EXPECT_EQ(essai::Acces<EcranEmploiDuTemps>::_heures(
                   {essai_agenda::lecon("a", "8h30", "10:00"), essai_agenda::lecon("b", "10:00", "11:30")}),
               "1 h 30");
 
     ecole.banc.poser("creneaux", {creneau("c3-1", "c3", "lundi", "8h30", "10:00", "e2", "m4"),
                                   creneau("c3-2", "c3", "mardi", "10:00", "11:30", "e2", "m4")});
-    e->_changer_mode("semaine");
+    essai::acces(*e)._changer_mode("semaine");
     e->recharger();
-    choisir(e->_choix_classe, "c3");
+    choisir(essai::acces(*e)._choix_classe(), "c3");
     EXPECT_EQ(sous_titre(*e), "5e A · 2 créneaux par semaine · 1 h 30");
 }

@@ -1,5 +1,6 @@
 // The workspace opens the timetable screen for "Emploi du temps" when the instance serves the
 // weekly slots (its placeholder otherwise), and opens it on a class through its class chooser.
+#include "soutien/acces/enseignant.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -35,12 +36,12 @@ TEST(EmploiEspace, LEcranDesCreneauxRemplaceLAttente) {
         espace->aller_a(QStringLiteral("emploi_du_temps"));
         EXPECT_EQ(espace->ecran_courant(), ecran);
         ASSERT_TRUE(ecran->servi.has_value());
-        EXPECT_EQ(ecran->_choix_classe->count(), 3);
+        EXPECT_EQ(essai::acces(ecran)._choix_classe()->count(), 3);
         // Opened on a class from elsewhere: the chooser, and the view with it.
         EXPECT_TRUE(espace::choisir_la_classe(ecran, QStringLiteral("c2")));
-        EXPECT_EQ(ecran->_filtre, (std::map<QString, QString>{{"classe", "c2"}}));
+        EXPECT_EQ(essai::acces(ecran)._filtre(), (std::map<QString, QString>{{"classe", "c2"}}));
         EXPECT_TRUE(ecran->entete->sous_titre->text().startsWith("6e B · "));
         EXPECT_FALSE(espace::choisir_la_classe(ecran, QStringLiteral("c9")));
-        EXPECT_EQ(ecran->_filtre, (std::map<QString, QString>{{"classe", "c2"}}));
+        EXPECT_EQ(essai::acces(ecran)._filtre(), (std::map<QString, QString>{{"classe", "c2"}}));
     }
 }

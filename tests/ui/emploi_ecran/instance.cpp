@@ -4,6 +4,7 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/enseignant/emploi.h"
@@ -36,7 +37,7 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
     e.charger();
     ASSERT_TRUE(e.servi.has_value());
     EXPECT_EQ(e.entete->titre->text(), "Emploi du temps");
-    EXPECT_EQ(e._choix_classe->count(),
+    EXPECT_EQ(essai::acces(e)._choix_classe()->count(),
               static_cast<int>(banc.miroir->lister("classes", {}, Json(), {}, std::nullopt, client.annee->ids).size()) +
                   1);
     EXPECT_EQ(
@@ -45,9 +46,9 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
             1);
 
     // The first class of the chooser, by subject tint; its slots, unfolded on the weeks around.
-    ASSERT_EQ(e._filtre.count("classe"), 1u);
-    const QString classe = e._filtre.at("classe");
-    EXPECT_EQ(e._choix_classe->currentIndex(), 1);
+    ASSERT_EQ(essai::acces(e)._filtre().count("classe"), 1u);
+    const QString classe = essai::acces(e)._filtre().at("classe");
+    EXPECT_EQ(essai::acces(e)._choix_classe()->currentIndex(), 1);
     EXPECT_EQ(e.agenda->teinte_par, "matiere");
     QSet<QString> semaine;
     for (int pas = 0; pas < 8 && semaine.isEmpty(); ++pas) {
@@ -55,16 +56,16 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
             EXPECT_EQ(valeurs::texte_de(c, "classe"), classe);
             if (valeurs::texte_de(c, "statut") != "annule") semaine.insert(valeurs::texte_de(c, "id"));
         }
-        if (semaine.isEmpty()) e._naviguer(-1);  // a week of holidays or past the year: the one before
+        if (semaine.isEmpty()) essai::acces(e)._naviguer(-1);  // a week of holidays or past the year: the one before
     }
     ASSERT_FALSE(semaine.isEmpty());
-    const QString attendu = e._choix_classe->currentText() + " · " + QString::number(semaine.size()) + " créneau" +
-                            (semaine.size() > 1 ? "x" : "") + " par semaine · ";
+    const QString attendu = essai::acces(e)._choix_classe()->currentText() + " · " + QString::number(semaine.size()) +
+                            " créneau" + (semaine.size() > 1 ? "x" : "") + " par semaine · ";
     EXPECT_TRUE(e.entete->sous_titre->text().startsWith(attendu)) << e.entete->sous_titre->text().toStdString();
 
     // Everybody: every class tinted by its rank.
-    e._choix_classe->setCurrentIndex(0);
+    essai::acces(e)._choix_classe()->setCurrentIndex(0);
     EXPECT_EQ(e.agenda->teinte_par, "classe");
-    EXPECT_EQ(e.agenda->rangs.size(), e._choix_classe->count() - 1);
+    EXPECT_EQ(e.agenda->rangs.size(), essai::acces(e)._choix_classe()->count() - 1);
     EXPECT_TRUE(e.entete->sous_titre->text().startsWith("toutes les classes · "));
 }

@@ -2,6 +2,7 @@
 // it is written to and the banner's words, without any network.
 #include "ecole.h"
 
+#include "soutien/acces/enseignant.h"
 #include "stockage/cache.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
@@ -74,7 +75,7 @@ TEST(ExportIcs, LeFichierDeLaVue) {
 TEST(ExportIcs, UneClasseDontLeSeulCoursEstAnnule) {
     Ecole ecole;
     auto e = ecole.ecran();
-    choisir(e->_choix_classe, "c2");
+    choisir(essai::acces(*e)._choix_classe(), "c2");
     const QString texte = e->contenu_ics();
     // No lesson, but the cycle's closed Friday as an all-day event.
     EXPECT_EQ(texte.count("BEGIN:VEVENT"), 1);
@@ -88,7 +89,7 @@ TEST(ExportIcs, LeFuseauDuCacheEstVerifie) {
     ecole.client.ecole = "E1";
     cache::Cache cache(ecole.banc.dossier.chemin(), essai_ressource::COMPTE);
     auto e = ecole.ecran(&cache);
-    choisir(e->_choix_classe, "c1");
+    choisir(essai::acces(*e)._choix_classe(), "c1");
     struct Cas {
         Json reponse;
         const char* attendu;
@@ -102,7 +103,7 @@ TEST(ExportIcs, LeFuseauDuCacheEstVerifie) {
                          Cas{Json{{"fuseau", "Europe/Paris:20261214"}}, "Africa/Bamako"},
                          Cas{Json{{"fuseau", "Europe/Zürich"}}, "Africa/Bamako"}}) {
         cache.poser(ecole.client.racine(), "/moi/agenda/", c.reponse, "E1");
-        EXPECT_EQ(e->_fuseau(), c.attendu) << c.reponse.dump();
+        EXPECT_EQ(essai::acces(*e)._fuseau(), c.attendu) << c.reponse.dump();
         const QString texte = e->contenu_ics();
         EXPECT_TRUE(texte.contains(QStringLiteral("TZID:") + c.attendu + "\r\n")) << c.reponse.dump();
         EXPECT_FALSE(texte.contains("X-FAUX")) << c.reponse.dump();
@@ -112,13 +113,13 @@ TEST(ExportIcs, LeFuseauDuCacheEstVerifie) {
     EXPECT_TRUE(e->contenu_ics().contains("TZOFFSETTO:+0100\r\n"));
     // Another school's answer is not this school's.
     ecole.client.ecole = "E2";
-    EXPECT_EQ(e->_fuseau(), "Africa/Bamako");
+    EXPECT_EQ(essai::acces(*e)._fuseau(), "Africa/Bamako");
 }
 
 TEST(ExportIcs, LeDialogueEtLeFichierARemplacer) {
     Ecole ecole;
     auto e = ecole.ecran();
-    choisir(e->_choix_classe, "c1");
+    choisir(essai::acces(*e)._choix_classe(), "c1");
     const QString dossier = ecole.banc.dossier.chemin();
     QString reponse, propose, filtre;
     int questions = 0;

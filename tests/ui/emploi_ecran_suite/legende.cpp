@@ -2,6 +2,7 @@
 // class from it.
 #include "ecole.h"
 
+#include "soutien/acces/enseignant.h"
 #include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ QLabel* rangee(calendrier::Legende& l, const QString& nom) {
 TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
     Ecole ecole;
     auto e = ecole.ecran();
-    e->_choix_classe->setCurrentIndex(0);  // everybody
+    essai::acces(*e)._choix_classe()->setCurrentIndex(0);  // everybody
     const theme::Theme& t = theme::Theme::actuel();
     const calendrier::Legende& l = *e->legende;
     // Level groups in the class order (6e before 5e by its level order), the cancelled class at
@@ -75,7 +76,7 @@ TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
 
     // The month: each weekly slot once, not once per Monday or Tuesday of December; the first
     // Tuesday of the month was not changed, so its three hours count.
-    e->_changer_mode("mois");
+    essai::acces(*e)._changer_mode("mois");
     EXPECT_EQ(lignes(l).first(), "6e: 6e A 8 h | 6e B 2 h");
 }
 
@@ -83,7 +84,7 @@ TEST(LegendeEmploi, SansCoursLaLegendeSeCache) {
     // No lesson in view and no change: every group empty, the legend hidden.
     Ecole ecole(false);
     auto e = ecole.ecran();
-    e->_choix_classe->setCurrentIndex(0);
+    essai::acces(*e)._choix_classe()->setCurrentIndex(0);
     EXPECT_TRUE(e->legende->groupes.empty());
     EXPECT_TRUE(e->legende->texte.isEmpty());
     EXPECT_TRUE(e->legende->isHidden());
@@ -92,7 +93,7 @@ TEST(LegendeEmploi, SansCoursLaLegendeSeCache) {
 TEST(LegendeEmploi, UneClasseParMatiere) {
     Ecole ecole;
     auto e = ecole.ecran();
-    choisir(e->_choix_classe, "c1");
+    choisir(essai::acces(*e)._choix_classe(), "c1");
     const calendrier::Legende& l = *e->legende;
     // Sorted by name, the lesson without subject under "Toutes matières" in the muted colour; no
     // class entry and no "Autres"; 6e A has no cancelled lesson.
@@ -105,7 +106,7 @@ TEST(LegendeEmploi, UneClasseParMatiere) {
         for (const auto& en : g.entrees) EXPECT_TRUE(en.cle.isEmpty()) << en.nom.toStdString();
 
     // 6e B: its only lesson cancelled counts for no subject; "Annulé" alone.
-    choisir(e->_choix_classe, "c2");
+    choisir(essai::acces(*e)._choix_classe(), "c2");
     EXPECT_EQ(lignes(l), (QStringList{"Changements: Annulé"}));
 }
 
@@ -118,15 +119,15 @@ TEST(LegendeEmploi, UnClicSurUneClasseLaChoisit) {
     ASSERT_TRUE(label);
     // The link as the label hands it out when clicked.
     Q_EMIT label->linkActivated("c2");
-    EXPECT_EQ(e->_choix_classe->currentData().toString(), "c2");
+    EXPECT_EQ(essai::acces(*e)._choix_classe()->currentData().toString(), "c2");
     EXPECT_EQ(e->choix_enseignant->currentIndex(), 0);
-    EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"classe", "c2"}}));
+    EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"classe", "c2"}}));
     EXPECT_EQ(e->agenda->teinte_par, "matiere");
     EXPECT_EQ(e->legende->groupes.front().titre, "Changements");
 
     // A key the chooser does not hold changes nothing.
     const int redessins = e->redessins;
-    e->_choisir_la_classe("x9");
-    EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"classe", "c2"}}));
+    essai::acces(*e)._choisir_la_classe("x9");
+    EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"classe", "c2"}}));
     EXPECT_EQ(e->redessins, redessins);
 }

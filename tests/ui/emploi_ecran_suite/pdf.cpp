@@ -4,6 +4,7 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
@@ -69,35 +70,35 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     e.miroir = demo.banc.miroir.get();
     e.resize(1280, 800);
     e.charger();
-    ASSERT_EQ(e._filtre.count("classe"), 1u);
-    const QString classe = e._filtre.at("classe");
+    ASSERT_EQ(essai::acces(e)._filtre().count("classe"), 1u);
+    const QString classe = essai::acces(e)._filtre().at("classe");
     std::vector<std::pair<bool, QString>> reseau;  // what the workspace is told
     QObject::connect(&e, &ecran::EcranMetier::reseau,
                      [&](bool en_ligne, const QString& detail) { reseau.emplace_back(en_ligne, detail); });
 
     // The address: the mode, the date and the class, in that order; everybody in the month:
     // only the mode and the date.
-    e._aller(QDate(2026, 3, 2));
+    essai::acces(e)._aller(QDate(2026, 3, 2));
     EXPECT_EQ(e.chemin_du_pdf(), "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02&classe=" +
                                      QString::fromLatin1(QUrl::toPercentEncoding(classe)));
-    e._choix_classe->setCurrentIndex(0);
-    e._changer_mode("mois");
+    essai::acces(e)._choix_classe()->setCurrentIndex(0);
+    essai::acces(e)._changer_mode("mois");
     EXPECT_EQ(e.chemin_du_pdf(), "/emploi-du-temps/pdf/?vue=mois&date=2026-03-02");
-    EXPECT_EQ(e._qui_regarde(), "Toute l'école");
+    EXPECT_EQ(essai::acces(e)._qui_regarde(), "Toute l'école");
     e.ouvrir_pdf_de_la_vue();
     ASSERT_EQ(apercus(e).size(), 1);
     EXPECT_EQ(apercus(e).front()->windowTitle(), "Emploi du temps · Toute l'école · Mars 2026");
     EXPECT_TRUE(document_de(apercus(e).front()));
     fermer_les_apercus(e);
-    e._changer_mode("semaine");
-    e._choix_classe->setCurrentIndex(1);
-    ASSERT_EQ(e._filtre.at("classe"), classe);
+    essai::acces(e)._changer_mode("semaine");
+    essai::acces(e)._choix_classe()->setCurrentIndex(1);
+    ASSERT_EQ(essai::acces(e)._filtre().at("classe"), classe);
 
     // Online: the server's PDF of the view, shown in the viewer titled after the view.
     e.ouvrir_pdf_de_la_vue();
     ASSERT_EQ(apercus(e).size(), 1);
     EXPECT_EQ(apercus(e).front()->windowTitle(),
-              "Emploi du temps · " + e._choix_classe->currentText() + " · Du 2 au 7 mars 2026");
+              "Emploi du temps · " + essai::acces(e)._choix_classe()->currentText() + " · Du 2 au 7 mars 2026");
     QPdfDocument* document = document_de(apercus(e).front());
     ASSERT_TRUE(document);
     EXPECT_GE(document->pageCount(), 1);
@@ -106,7 +107,7 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     EXPECT_TRUE(apercus(e).isEmpty());
 
     // A class the server does not know: its refusal, the server was reached.
-    e._filtre = {{"classe", "classe-inconnue"}};
+    essai::acces(e)._filtre() = {{"classe", "classe-inconnue"}};
     reseau.clear();
     e.ouvrir_pdf_de_la_vue();
     EXPECT_TRUE(apercus(e).isEmpty());
@@ -115,7 +116,7 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     EXPECT_EQ(e.bandeau->ton, "erreur");
     ASSERT_EQ(reseau.size(), 1);
     EXPECT_TRUE(reseau.front().first);
-    e._filtre = {{"classe", classe}};
+    essai::acces(e)._filtre() = {{"classe", classe}};
 
     // Offline: the copy of the same view opens, twice, and nothing is said.
     demo.instance.arreter();
@@ -129,7 +130,7 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     }
 
     // Another week, never fetched: the sentence, the network missing.
-    e._naviguer(1);
+    essai::acces(e)._naviguer(1);
     reseau.clear();
     e.ouvrir_pdf_de_la_vue();
     EXPECT_TRUE(apercus(e).isEmpty());
@@ -141,7 +142,7 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
 
     // The week fetched online, seen from another school: same path and same title, yet not the
     // same document; the other school's copy is never shown.
-    e._naviguer(-1);
+    essai::acces(e)._naviguer(-1);
     demo.client.ecole = "autre-ecole";
     e.bandeau->poser(QString());
     e.ouvrir_pdf_de_la_vue();
@@ -236,7 +237,7 @@ TEST(PdfEmploi, CaptureDeLaSemaineDUneClasse) {
     for (int pas = 0; pas < 12; ++pas) {
         e.grab();
         if (!e.agenda->blocs.empty()) break;
-        e._naviguer(1);
+        essai::acces(e)._naviguer(1);
     }
     ASSERT_FALSE(e.agenda->blocs.empty());
     QCoreApplication::processEvents();
@@ -280,12 +281,12 @@ TEST(PdfEmploi, LaBarreDeLAgendaPasseALaLigneSurUnPetitEcran) {
     QCoreApplication::processEvents();
     EXPECT_GT(e.bouton_ics->mapTo(&e, QPoint(0, 0)).y(), e.boutons_mode.front().second->mapTo(&e, QPoint(0, 0)).y());
     // Week after week, and over the new year, the arrows stay under the mouse.
-    e._aller(QDate(2026, 12, 21));
+    essai::acces(e)._aller(QDate(2026, 12, 21));
     QCoreApplication::processEvents();
     const QPoint suivant = e.bouton_suivant->mapTo(&e, QPoint(0, 0));
     const int place = e.periode->sizeHint().width();
     for (int fois = 0; fois < 3; ++fois) {
-        e._naviguer(1);
+        essai::acces(e)._naviguer(1);
         QCoreApplication::processEvents();
         EXPECT_EQ(e.bouton_suivant->mapTo(&e, QPoint(0, 0)), suivant) << e.periode->text().toStdString();
         EXPECT_EQ(e.periode->sizeHint().width(), place) << e.periode->text().toStdString();

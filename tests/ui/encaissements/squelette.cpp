@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "socle/erreurs.h"
+#include "soutien/acces/etablissement.h"
 #include "ui/kit/widgets.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ QString sous_titre(const EcranTableau& e) { return e.entete->sous_titre->text();
 TEST_F(Squelette, pas_de_barre_sans_champ_ni_filtre) {
     Essai nu(reglages(), &client);
     EXPECT_EQ(nu.champ, nullptr);
-    EXPECT_EQ(nu._minuterie, nullptr);
+    EXPECT_EQ(essai::acces<ui::etablissement::EcranTableau>(nu)._minuterie(), nullptr);
     ASSERT_GT(nu.corps->count(), 0);
     EXPECT_EQ(nu.corps->itemAt(0)->widget(), nu.tableau);
     EXPECT_TRUE(nu.findChildren<QLineEdit*>().isEmpty());
@@ -102,10 +103,10 @@ TEST_F(Squelette, une_requete_par_pause_de_frappe_et_aucune_pour_une_lettre_effa
     e.show();
     e.charger();
     ASSERT_EQ(e.requetes, 1);
-    EXPECT_EQ(e._minuterie->interval(), 250);
+    EXPECT_EQ(essai::acces<ui::etablissement::EcranTableau>(e)._minuterie()->interval(), 250);
     for (const char* lettre : {"a", "b", "c"}) e.champ->insert(QString::fromLatin1(lettre));
     EXPECT_EQ(e.requetes, 1);  // nothing while typing
-    EXPECT_TRUE(e._minuterie->isActive());
+    EXPECT_TRUE(essai::acces<ui::etablissement::EcranTableau>(e)._minuterie()->isActive());
     ASSERT_TRUE(attendre([&] { return e.requetes == 2; }));
     patienter(400);
     EXPECT_EQ(e.requetes, 2);
@@ -114,7 +115,7 @@ TEST_F(Squelette, une_requete_par_pause_de_frappe_et_aucune_pour_une_lettre_effa
     // A letter typed then erased: the demand is the one served, nothing is asked.
     e.champ->insert(QStringLiteral("d"));
     e.champ->backspace();
-    ASSERT_TRUE(attendre([&] { return !e._minuterie->isActive(); }));
+    ASSERT_TRUE(attendre([&] { return !essai::acces<ui::etablissement::EcranTableau>(e)._minuterie()->isActive(); }));
     patienter(100);
     EXPECT_EQ(e.requetes, 2);
 }

@@ -5,6 +5,7 @@
 #include "emploi_poste.h"
 
 #include "regles/emploi/occurrences.h"
+#include "soutien/acces/enseignant.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -51,7 +52,8 @@ TEST(EmploiChiffres, LesHeuresSEcriventEnHeuresEtMinutes) {
         // A time that does not read counts nothing.
         {{cours("8h00", "10:00"), cours("10:00:00", "12:30:00")}, "2 h 30"},
     };
-    for (const Cas& c : cas) EXPECT_EQ(emploi::EcranEmploiDuTemps::_heures(c.cours), QString::fromUtf8(c.attendu));
+    for (const Cas& c : cas)
+        EXPECT_EQ(essai::Acces<emploi::EcranEmploiDuTemps>::_heures(c.cours), QString::fromUtf8(c.attendu));
 }
 
 TEST(EmploiChiffres, LeSousTitreEtLaLegendeDeLaSemaineDeLEnseignant) {

@@ -5,6 +5,7 @@
 #include "emploi_poste.h"
 
 #include "regles/emploi/occurrences.h"
+#include "soutien/acces/enseignant.h"
 #include "ui/enseignant/calendrier.h"
 
 #include <QAbstractScrollArea>
@@ -82,7 +83,7 @@ TEST(EmploiGrille, LEnseignantOuvreSaSemaineEtAtteintLeCoursDe17hAuClavier) {
     EXPECT_EQ(e->choix_enseignant->itemData(1).toString(), p.enseignant_id());
     EXPECT_EQ(e->choix_enseignant->currentIndex(), 1);
     EXPECT_EQ(e->choix_enseignant->currentText(), p.enseignant_nom());
-    EXPECT_EQ(e->_filtre, (std::map<QString, QString>{{"enseignant", p.enseignant_id()}}));
+    EXPECT_EQ(essai::acces(e)._filtre(), (std::map<QString, QString>{{"enseignant", p.enseignant_id()}}));
     EXPECT_TRUE(e->entete->sous_titre->text().startsWith(p.enseignant_nom() + " · "))
         << e->entete->sous_titre->text().toStdString();
 

@@ -5,6 +5,7 @@
 #include "emploi_poste.h"
 
 #include "regles/emploi/occurrences.h"
+#include "soutien/acces/enseignant.h"
 #include "ui/kit/document.h"
 
 #include <QPdfDocument>
@@ -52,8 +53,8 @@ QStringList lecons_de_l_agenda(const calendrier::Agenda& agenda) {
 // Chooses the class in the class chooser as a person does, presses "PDF" and returns the lessons
 // of the file the viewer shows (the viewer closed again); empty when no viewer opened.
 QStringList pdf_de_la_classe(Poste& p, emploi::EcranEmploiDuTemps* e, const QString& classe, QStringList* agenda) {
-    const int rang = e->_choix_classe->findData(classe);
-    if (rang <= 0 || !parcours::choisir(e->_choix_classe, rang)) return {};
+    const int rang = essai::acces(e)._choix_classe()->findData(classe);
+    if (rang <= 0 || !parcours::choisir(essai::acces(e)._choix_classe(), rang)) return {};
     QApplication::processEvents();
     if (agenda) *agenda = lecons_de_l_agenda(*e->agenda);
     parcours::cliquer(e->bouton_pdf_agenda);
@@ -85,7 +86,7 @@ TEST(EmploiPdf, LaClasseImprimeeParLEnseignantListeSesCoursEtCeuxDeSesCollegues)
         }
         ASSERT_FALSE(classe.isEmpty());
         pdf_enseignant = pdf_de_la_classe(p, e, classe, &agenda_enseignant);
-        ASSERT_EQ(e->_filtre, (std::map<QString, QString>{{"classe", classe}}));
+        ASSERT_EQ(essai::acces(e)._filtre(), (std::map<QString, QString>{{"classe", classe}}));
         EXPECT_TRUE(e->bandeau->texte().isEmpty()) << e->bandeau->texte().toStdString();
         // The agenda shows the class's whole week, more than his own lessons in it.
         const auto a_lui = static_cast<qsizetype>(

@@ -3,6 +3,7 @@
 // once); a class changed on the server since it was read (409) and a teacher of the other school
 // (400), refused with the server's sentence, with the writes before the refusal done once only.
 #include "poste.h"
+#include "soutien/acces/etablissement.h"
 
 #include <QUuid>
 
@@ -95,7 +96,7 @@ TEST(EquipeEcritures, sans_reseau_garde_montre_puis_rejoue_une_fois) {
     const QString id = t(classe, "id");
     p.montrer(id);
     const QString premier = t(p.ecran->enseignants.front(), "id");
-    const QString nom_premier = p.ecran->_nom(premier);
+    const QString nom_premier = essai::acces(*p.ecran)._nom(premier);
     instance.arreter();
     const auto [retiree, matiere] = trois_changements(p);
     ASSERT_FALSE(retiree.isEmpty());
@@ -239,7 +240,8 @@ TEST(EquipeEcritures, enseignant_de_l_autre_ecole_refuse_400_sans_rien_creer_deu
     EXPECT_EQ(combien(m2), 0);
     EXPECT_EQ(e.choix_classe_->currentData().toString(), id);
     EXPECT_EQ(p.ligne(libres[1])->currentData().toString(), ailleurs);
-    EXPECT_EQ(p.ligne(libres[2])->currentText(), e._nom(t(e.enseignants[static_cast<std::size_t>(d_ici)], "id")));
+    EXPECT_EQ(p.ligne(libres[2])->currentText(),
+              essai::acces(e)._nom(t(e.enseignants[static_cast<std::size_t>(d_ici)], "id")));
 
     // Saved again as it is: the first is not created twice, the refusal comes back.
     p.enregistrer();

@@ -3,6 +3,7 @@
 // caches writing the same file, a disk that refuses, and a stop in the middle of a list.
 #include "ui/kit/vignettes.h"
 #include "outils.h"
+#include "soutien/acces/kit.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
@@ -46,7 +47,7 @@ QStringList contenu(const QString& dossier) {
 
 // Waits for the cache's downloader to be gone (finished, released and deleted).
 bool fil_termine(Vignettes& cache) {
-    return fond::attendre_que([&] { return cache._fil.isNull(); });
+    return fond::attendre_que([&] { return essai::acces(cache)._fil().isNull(); });
 }
 
 // The addresses a downloader reports, in order, with their outcome.
@@ -59,8 +60,8 @@ struct Journal {
 void suivre(Vignettes& cache, Journal& journal) {
     QObject::connect(&cache, &Vignettes::prete, &cache,
                      [&journal](const QString& adresse, const QPixmap&) { journal.pretes << adresse; });
-    if (!cache._fil) return;
-    QObject::connect(cache._fil.data(), &vignettes::Telechargement::recue, &cache,
+    if (!essai::acces(cache)._fil()) return;
+    QObject::connect(essai::acces(cache)._fil().data(), &vignettes::Telechargement::recue, &cache,
                      [&journal](const QString& adresse, bool ok) {
                          journal.adresses << adresse;
                          journal.issues << ok;
@@ -121,7 +122,7 @@ TEST(Vignettes, UnDossierParCompteEtUnFichierParEmpreinteDAdresse) {
     EXPECT_FALSE(du_compte.vignette(adresse).has_value());
     du_compte.demander({});
     du_compte.demander({QString(), QString()});
-    EXPECT_TRUE(du_compte._fil.isNull());
+    EXPECT_TRUE(essai::acces(du_compte)._fil().isNull());
     EXPECT_TRUE(contenu(dossier.chemin()).isEmpty());
 }
 
@@ -152,13 +153,13 @@ TEST(Vignettes, UnFilRecupereChaqueAdresseUneFoisDansLOrdreEtLaGardeSurDisque) {
     Vignettes cache(&client, dossier.chemin(), nullptr, QStringLiteral("ecole|ana"));
     cache.demander({u("/a.png"), u("/a.png"), u("/absente.png"), u("/b.png"), u("/a.png"), QString(), u("/grande.png"),
                     u("/page.png")});
-    EXPECT_EQ(cache._en_attente,
+    EXPECT_EQ(essai::acces(cache)._en_attente(),
               QStringList({u("/a.png"), u("/absente.png"), u("/b.png"), u("/grande.png"), u("/page.png")}));
     Journal journal;
     suivre(cache, journal);
     porte.ouvrir();
     ASSERT_TRUE(fil_termine(cache));
-    ASSERT_TRUE(fond::attendre_que([&] { return cache._en_attente.isEmpty(); }));
+    ASSERT_TRUE(fond::attendre_que([&] { return essai::acces(cache)._en_attente().isEmpty(); }));
 
     // One request each, in the order of first occurrence; a refusal in the middle stops nothing.
     std::vector<std::string> chemins;
@@ -188,7 +189,7 @@ TEST(Vignettes, UnFilRecupereChaqueAdresseUneFoisDansLOrdreEtLaGardeSurDisque) {
     // What is on disk is never asked again (the page included); what failed is.
     serveur.oublier();
     cache.demander({u("/a.png"), u("/b.png"), u("/page.png")});
-    EXPECT_TRUE(cache._fil.isNull());
+    EXPECT_TRUE(essai::acces(cache)._fil().isNull());
     cache.demander({u("/absente.png"), u("/a.png")});
     ASSERT_TRUE(fil_termine(cache));
     ASSERT_EQ(serveur.recues().size(), 1U);
@@ -218,7 +219,7 @@ TEST(Vignettes, SansReseauUneSeuleTentativePourToutesEtRienNEstEcrit) {
         EXPECT_EQ(journal.adresses, cinq);
         EXPECT_EQ(journal.issues, QList<bool>(5, false));
         EXPECT_TRUE(journal.pretes.isEmpty());
-        EXPECT_TRUE(cache._en_attente.isEmpty());
+        EXPECT_TRUE(essai::acces(cache)._en_attente().isEmpty());
         // One connection attempt for the five, each round: they are asked again, not remembered.
         EXPECT_EQ(muet.connexions(), tour);
         EXPECT_TRUE(contenu(dossier.chemin()).isEmpty()) << contenu(dossier.chemin()).join(u',').toStdString();
@@ -294,7 +295,7 @@ TEST(Vignettes, UnDisqueQuiRefuseEstUnEchecDitEtLeFilFinitSansArreterLeProgramme
     EXPECT_EQ(journal.issues, QList<bool>(3, false));
     EXPECT_TRUE(journal.pretes.isEmpty());
     // Nothing stays pending: the next request tries again.
-    EXPECT_TRUE(cache._en_attente.isEmpty());
+    EXPECT_TRUE(essai::acces(cache)._en_attente().isEmpty());
     EXPECT_EQ(serveur.recues().size(), 1U);
     EXPECT_EQ(dossier.lire(QStringLiteral("images")), QByteArray("pas un dossier"));
 }
@@ -318,13 +319,13 @@ TEST(Vignettes, UneDemandeDePlusRejointLeFilEtUnArretFinitLAdresseEnCoursSeuleme
     // While the downloader holds its first address, more join its list: one thread for all.
     cache.demander({u("/lente.png")});
     ASSERT_TRUE(premiere.attendre_arrivees(1));
-    const QPointer<vignettes::Telechargement> fil = cache._fil;
+    const QPointer<vignettes::Telechargement> fil = essai::acces(cache)._fil();
     cache.demander({u("/b.png"), u("/c.png"), u("/lente.png")});
-    EXPECT_EQ(cache._fil, fil);
-    EXPECT_EQ(cache._en_attente, QStringList({u("/lente.png"), u("/b.png"), u("/c.png")}));
+    EXPECT_EQ(essai::acces(cache)._fil(), fil);
+    EXPECT_EQ(essai::acces(cache)._en_attente(), QStringList({u("/lente.png"), u("/b.png"), u("/c.png")}));
     premiere.ouvrir();
     ASSERT_TRUE(fil_termine(cache));
-    ASSERT_TRUE(fond::attendre_que([&] { return cache._en_attente.isEmpty(); }));
+    ASSERT_TRUE(fond::attendre_que([&] { return essai::acces(cache)._en_attente().isEmpty(); }));
     std::vector<std::string> chemins;
     for (const auto& r : serveur.recues()) chemins.push_back(r.chemin);
     EXPECT_EQ(chemins, (std::vector<std::string>{"/lente.png", "/b.png", "/c.png"}));
@@ -336,14 +337,14 @@ TEST(Vignettes, UneDemandeDePlusRejointLeFilEtUnArretFinitLAdresseEnCoursSeuleme
     Journal journal;
     suivre(cache, journal);
     ASSERT_TRUE(seconde.attendre_arrivees(1));
-    cache._fil->requestInterruption();
+    essai::acces(cache)._fil()->requestInterruption();
     seconde.ouvrir();
     chargement::arreter_tous();
     ASSERT_TRUE(fil_termine(cache));
     ASSERT_TRUE(fond::attendre_que([&] { return journal.pretes.size() == 1; }));
     EXPECT_EQ(journal.pretes, QStringList({u("/x.png")}));
     EXPECT_EQ(serveur.recues().size(), 1U);
-    EXPECT_EQ(cache._en_attente, QStringList({u("/y.png"), u("/z.png")}));
+    EXPECT_EQ(essai::acces(cache)._en_attente(), QStringList({u("/y.png"), u("/z.png")}));
 }
 
 }  // namespace

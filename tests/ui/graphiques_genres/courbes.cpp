@@ -166,8 +166,8 @@ TEST(Courbe, l_aire_sous_la_premiere_courbe) {
         EXPECT_EQ(aire->brush().color(), attendu);
         EXPECT_EQ(aire->pen().style(), Qt::NoPen);
         EXPECT_EQ(aire->lowerSeries(), nullptr);
-        ASSERT_EQ(vue->_haut_de_l_aire, aire->upperSeries());
-        EXPECT_EQ(vue->_haut_de_l_aire->points(), ligne->points());
+        ASSERT_EQ(vue->haut_de_l_aire, aire->upperSeries());
+        EXPECT_EQ(vue->haut_de_l_aire->points(), ligne->points());
         EXPECT_FALSE(vue->chart()->legend()->isVisible());
     }
     {
@@ -177,7 +177,7 @@ TEST(Courbe, l_aire_sous_la_premiere_courbe) {
         EXPECT_EQ(marqueurs_visibles(sans.get()), 1);
         std::unique_ptr<Toile> rien(courbe({"1", "2"}, {}, {}, nullptr, {}, true));
         EXPECT_EQ(aire_de(rien.get()), nullptr);
-        EXPECT_EQ(rien->_haut_de_l_aire, nullptr);
+        EXPECT_EQ(rien->haut_de_l_aire, nullptr);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
 
+#include "soutien/acces/etablissement.h"
 #include "ui/kit/theme.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ struct Filtre : ::testing::Test {
     // The received rows of class `classe`, in order.
     std::vector<Impaye> de_la_classe(const QString& classe) const {
         std::vector<Impaye> r;
-        for (const Impaye& l : e->_recouvrement->lignes)
+        for (const Impaye& l : essai::acces(*e)._recouvrement()->lignes)
             if (l.classe == classe) r.push_back(l);
         return r;
     }
@@ -68,8 +69,9 @@ struct Filtre : ::testing::Test {
 
 TEST_F(Filtre, une_barre_garde_sa_classe_sans_requete_et_tout_voir_rend_tout) {
     e->charger();
-    ASSERT_TRUE(e->_recouvrement.has_value()) << e->bandeau->texte().toStdString();
-    const std::vector<Impaye> recues(e->_recouvrement->lignes.begin(), e->_recouvrement->lignes.end());
+    ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
+    const std::vector<Impaye> recues(essai::acces(*e)._recouvrement()->lignes.begin(),
+                                     essai::acces(*e)._recouvrement()->lignes.end());
     const QString entier = sous_titre();
     // The two classes that owe the most instalments.
     std::map<QString, int> compte;
@@ -113,8 +115,8 @@ TEST_F(Filtre, une_barre_garde_sa_classe_sans_requete_et_tout_voir_rend_tout) {
 
 TEST_F(Filtre, un_rechargement_garde_le_filtre_et_vide_le_tableau_quand_plus_rien_ne_correspond) {
     e->charger();
-    ASSERT_TRUE(e->_recouvrement.has_value()) << e->bandeau->texte().toStdString();
-    const QString classe = e->_recouvrement->lignes.first().classe;
+    ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
+    const QString classe = essai::acces(*e)._recouvrement()->lignes.first().classe;
     e->filtrer_depuis_le_graphique(FiltreGraphique{QStringLiteral("Dû par classe"), par_classe, classe});
     const std::vector<Impaye> gardees = e->lignes;
 
@@ -135,7 +137,7 @@ TEST_F(Filtre, un_rechargement_garde_le_filtre_et_vide_le_tableau_quand_plus_rie
     // The zone still shows: rows were received.
     EXPECT_FALSE(e->zone_graphiques->isHidden());
     e->bouton_tout_voir->click();
-    EXPECT_EQ(e->tableau->rowCount(), static_cast<int>(e->_recouvrement->lignes.size()));
+    EXPECT_EQ(e->tableau->rowCount(), static_cast<int>(essai::acces(*e)._recouvrement()->lignes.size()));
 }
 
 TEST_F(Filtre, sans_liste_recue_le_filtre_lit_l_instance_comme_un_premier_chargement) {
@@ -143,8 +145,8 @@ TEST_F(Filtre, sans_liste_recue_le_filtre_lit_l_instance_comme_un_premier_charge
     const QString classe = QStringLiteral("Une classe qui n'existe pas");
     e->filtrer_depuis_le_graphique(FiltreGraphique{QStringLiteral("Dû par classe"), par_classe, classe});
     EXPECT_GT(demo().requetes_servies(), avant);
-    ASSERT_TRUE(e->_recouvrement.has_value()) << e->bandeau->texte().toStdString();
-    EXPECT_FALSE(e->_rejouer);
+    ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
+    EXPECT_FALSE(essai::acces(*e)._rejouer());
     EXPECT_EQ(e->tableau->rowCount(), 0);
 }
 
@@ -159,7 +161,7 @@ struct Traces {
 TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
     // By default the hook draws both charts of the demo school's debts.
     e->charger();
-    ASSERT_TRUE(e->_recouvrement.has_value()) << e->bandeau->texte().toStdString();
+    ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
     EXPECT_FALSE(e->zone_graphiques->isHidden());
     EXPECT_EQ(e->rangee_graphiques->count(), 2);
 
@@ -179,7 +181,7 @@ TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
         });
         return t;
     });
-    const std::size_t recues = e->_recouvrement->lignes.size();
+    const std::size_t recues = essai::acces(*e)._recouvrement()->lignes.size();
     e->recharger();
     ASSERT_EQ(e->rangee_graphiques->count(), 2);
     EXPECT_EQ(e->rangee_graphiques->stretch(0), 3);
@@ -212,7 +214,7 @@ TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
     EXPECT_EQ(e->rangee_graphiques->count(), 2);
 
     // A click on the class chart replaces the filter.
-    const QString classe = e->_recouvrement->lignes.first().classe;
+    const QString classe = essai::acces(*e)._recouvrement()->lignes.first().classe;
     auto clic_classe = traces.clics.at(QStringLiteral("Dû par classe"));
     clic_classe(classe);
     EXPECT_EQ(e->lignes, de_la_classe(classe));
@@ -228,7 +230,7 @@ TEST_F(Filtre, une_ligne_ouvre_l_eleve_de_son_inscription_quand_le_miroir_la_tie
     miroir::Miroir m(dossier.chemin(), QStringLiteral("127.0.0.1|comptable"));
     e->miroir = &m;
     e->charger();
-    ASSERT_TRUE(e->_recouvrement.has_value()) << e->bandeau->texte().toStdString();
+    ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
     const Impaye premiere = e->lignes.front();
     auto autre = std::find_if(e->lignes.begin(), e->lignes.end(),
                               [&](const Impaye& l) { return l.inscription != premiere.inscription; });

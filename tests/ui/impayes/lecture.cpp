@@ -6,6 +6,7 @@
 #include "api/client.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -172,8 +173,8 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
     // The gesture on a row that owes nothing composes no payment, even with the button pressed.
     const int avant = brut.requetes();
     e.tableau->selectRow(2);
-    e._enregistrer();
-    e._enregistrer_sans_miroir(e.lignes[2]);
+    essai::acces(e)._enregistrer();
+    essai::acces(e)._enregistrer_sans_miroir(e.lignes[2]);
     EXPECT_EQ(brut.requetes(), avant);
 }
 

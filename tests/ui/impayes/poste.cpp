@@ -9,6 +9,7 @@
 #include "api/instance.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -56,14 +57,14 @@ TEST(PosteImpayes, une_instance_de_revision_8_ne_laisse_pas_encaisser_ici) {
     EXPECT_EQ(essai_impayes::entree_active(e, 1, QStringLiteral("Relancer la famille")), std::optional<bool>(true));
     // The gesture itself composes nothing.
     const long long avant = instance.requetes_servies();
-    e._enregistrer();
+    essai::acces(e)._enregistrer();
     EXPECT_EQ(instance.requetes_servies(), avant);
 
     // Such an instance does not know the reminder address either: its refusal is said, nothing waits.
     soutien::DossierTemporaire dossier;
     attente::FileDattente file(dossier.chemin(), QStringLiteral("comptable"));
     e.file = &file;
-    e._envoyer_la_relance({e.lignes[0].inscription}, QStringLiteral("Bonjour"));
+    essai::acces(e)._envoyer_la_relance({e.lignes[0].inscription}, QStringLiteral("Bonjour"));
     EXPECT_TRUE(e.retour->text().startsWith(QStringLiteral("Refusé : Adresse inconnue")))
         << e.retour->text().toStdString();
     EXPECT_EQ(file.nombre(), 0);

@@ -7,6 +7,7 @@
 
 #include "api/client.h"
 #include "socle/monnaie.h"
+#include "soutien/acces/paie.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
@@ -158,9 +159,9 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
 
     // A right click below the lines opens no menu; on a line, the copy entries.
     const QRect derniere = page.tableau->visualItemRect(page.tableau->item(1, 0));
-    EXPECT_EQ(page._menu_de_l_apercu(QPoint(derniere.center().x(), derniere.bottom() + 30)), nullptr);
+    EXPECT_EQ(essai::acces(page)._menu_de_l_apercu(QPoint(derniere.center().x(), derniere.bottom() + 30)), nullptr);
     EXPECT_TRUE(page.findChildren<widgets::MenuContextuel*>().isEmpty());
-    widgets::MenuContextuel* menu = page._menu_de_l_apercu(derniere.center());
+    widgets::MenuContextuel* menu = essai::acces(page)._menu_de_l_apercu(derniere.center());
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->entree("Copier la ligne"));
     delete menu;

@@ -6,6 +6,7 @@
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/kit.h"
 #include "soutien/acces/ressource.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
@@ -189,13 +190,16 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
                                                                  {QStringLiteral("i2"), QStringLiteral("signature")}}));
     EXPECT_EQ(editeur->images.keys(), QStringList{QStringLiteral("fichier:i1")});
     // The missing one is asked of the background download, which this opening does not wait for.
-    EXPECT_TRUE(essai::acces(e.get())._vignettes()->_en_attente.contains(
-        QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
+    EXPECT_TRUE(essai::acces(essai::acces(e.get())._vignettes())
+                    ._en_attente()
+                    .contains(QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
     // The template's school logo, never fetched: no picture, its download asked.
     EXPECT_FALSE(editeur->images.contains(QStringLiteral("logo")));
-    EXPECT_TRUE(
-        essai::acces(e.get())._vignettes()->_en_attente.contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
-    if (essai::acces(e.get())._vignettes()->_fil) essai::acces(e.get())._vignettes()->_fil->wait();
+    EXPECT_TRUE(essai::acces(essai::acces(e.get())._vignettes())
+                    ._en_attente()
+                    .contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
+    if (essai::acces(essai::acces(e.get())._vignettes())._fil())
+        essai::acces(essai::acces(e.get())._vignettes())._fil()->wait();
 
     // An image added offline: a new identifier, its row queued with the whole file.
     const QString fichier = png(p.banc.dossier.chemin(), QStringLiteral("plan.v2.png"), Qt::blue);

@@ -3,6 +3,8 @@
 #include "ui/paie/paie.h"
 
 #include "socle/monnaie.h"
+#include "soutien/acces/etablissement.h"
+#include "soutien/acces/paie.h"
 #include "ui/kit/widgets.h"
 
 #include <QLabel>
@@ -132,32 +134,35 @@ TEST(Paie, explication_de_l_estimation) {
     recap.heures_validees = 42.5;
     recap.taux_horaire = 2500;
     recap.par_statut = {{"en_attente", {{"heures", 3}}}};
-    EXPECT_EQ(ui::paie::EcranPaie::_explication(recap), "42.5 h validées × 2 500 F CFA · 3 h encore à valider\n"
-                                                        "Estimation : la paie est arrêtée par l'établissement.");
+    EXPECT_EQ(essai::Acces<ui::paie::EcranPaie>::_explication(recap),
+              "42.5 h validées × 2 500 F CFA · 3 h encore à valider\n"
+              "Estimation : la paie est arrêtée par l'établissement.");
     // Nothing pending, or a null count: the line ends after the currency; another currency.
     recap.heures_validees = 40.0;
     for (const Json& statut :
          {Json::object(), Json{{"en_attente", {{"heures", nullptr}}}}, Json{{"en_attente", {{"heures", 0}}}}}) {
         recap.par_statut = statut;
-        EXPECT_EQ(ui::paie::EcranPaie::_explication(recap).section(QLatin1Char('\n'), 0, 0),
+        EXPECT_EQ(essai::Acces<ui::paie::EcranPaie>::_explication(recap).section(QLatin1Char('\n'), 0, 0),
                   "40 h validées × 2 500 F CFA")
             << statut.dump();
     }
     monnaie::definir(QStringLiteral("GNF"));
     recap.heures_validees = 7.25;
-    EXPECT_EQ(ui::paie::EcranPaie::_explication(recap).section(QLatin1Char('\n'), 0, 0), "7.25 h validées × 2 500 GNF");
+    EXPECT_EQ(essai::Acces<ui::paie::EcranPaie>::_explication(recap).section(QLatin1Char('\n'), 0, 0),
+              "7.25 h validées × 2 500 GNF");
     monnaie::definir(QStringLiteral("F"));
 }
 
 TEST(Paie, periode_et_ton_des_bulletins) {
     using ui::paie::EcranPaie;
-    EXPECT_EQ(EcranPaie::_periode({{"mois", 3}, {"annee", 2026}}), "mars 2026");
-    EXPECT_EQ(EcranPaie::_periode({{"mois", 3}}), "mars");
-    EXPECT_EQ(EcranPaie::_periode({{"mois", 13}, {"annee", 2026}}), "13 2026");
-    EXPECT_EQ(EcranPaie::_periode({{"annee", 2026}}), "2026");
+    EXPECT_EQ(essai::Acces<EcranPaie>::_periode({{"mois", 3}, {"annee", 2026}}), "mars 2026");
+    EXPECT_EQ(essai::Acces<EcranPaie>::_periode({{"mois", 3}}), "mars");
+    EXPECT_EQ(essai::Acces<EcranPaie>::_periode({{"mois", 13}, {"annee", 2026}}), "13 2026");
+    EXPECT_EQ(essai::Acces<EcranPaie>::_periode({{"annee", 2026}}), "2026");
     const std::vector<std::pair<QString, QString>> tons = {
         {"paye", "ok"}, {"valide", "alerte"}, {"echoue", "erreur"}, {"payee", "neutre"}, {"", "neutre"}};
-    for (const auto& [statut, ton] : tons) EXPECT_EQ(EcranPaie::_ton(statut), ton) << statut.toStdString();
+    for (const auto& [statut, ton] : tons)
+        EXPECT_EQ(essai::Acces<EcranPaie>::_ton(statut), ton) << statut.toStdString();
 }
 
 }  // namespace

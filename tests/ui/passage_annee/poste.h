@@ -8,6 +8,8 @@
 #include "api/client.h"
 #include "api/etablissement.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/enseignant.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
@@ -98,7 +100,7 @@ struct Poste {
     QString bandeau() const { return ecran->bandeau->texte(); }
     QString ton() const { return ecran->bandeau->ton; }
     QTableWidget* tableau() const { return ecran->tableau; }
-    QCheckBox* coche(int r) const { return ecran->_case(r); }
+    QCheckBox* coche(int r) const { return essai::acces(*ecran)._case(r); }
     QComboBox* decision(int r) const {
         return qobject_cast<QComboBox*>(tableau()->cellWidget(r, ui::passage::DECISION));
     }
@@ -110,8 +112,9 @@ struct Poste {
 
     // The answer of the server for what the screen shows now, read with the screen's client.
     Json proposition() const {
-        return api::etablissement::passage(*client, ecran->_choisi(ecran->choix_source),
-                                           ecran->_choisi(ecran->choix_cible), ecran->_choisi(ecran->choix_classe_));
+        return api::etablissement::passage(*client, essai::acces(*ecran)._choisi(ecran->choix_source),
+                                           essai::acces(*ecran)._choisi(ecran->choix_cible),
+                                           essai::acces(*ecran)._choisi(ecran->choix_classe_));
     }
 
     // A click in the middle of a row's cell (the first click of a row selects it alone).

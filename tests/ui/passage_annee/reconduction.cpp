@@ -2,6 +2,7 @@
 // the demo instance: the question asked, the result over the reloaded table, the decisions read
 // back on the enrolments the pupils leave, the enrolments made; an answer lost after the server
 // enrolled; more rows than the table shows.
+#include "soutien/acces/etablissement.h"
 #include "ui/passage_annee/poste.h"
 
 #include <QAction>
@@ -193,8 +194,8 @@ TEST(PassageReconduction, au_dela_de_deux_cents_lignes_le_sous_titre_le_dit) {
     Poste p(instance);
     // Every pupil of the running year moves into its first class, on the server.
     p.ouvrir();
-    const QString source = p.ecran->_choisi(p.ecran->choix_source);
-    const QString classe = p.ecran->_choisi(p.ecran->choix_classe_);
+    const QString source = essai::acces(*p.ecran)._choisi(p.ecran->choix_source);
+    const QString classe = essai::acces(*p.ecran)._choisi(p.ecran->choix_classe_);
     long long total = 0;
     for (const Json& i : soutien::toutes(*p.client, QStringLiteral("inscriptions"))) {
         if (t(i, "annee_scolaire") != source || t(i, "statut") != QStringLiteral("validee")) continue;

@@ -4,6 +4,7 @@
 // the refusals of an unknown enrolment and of one outside the account's schools.
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -93,7 +94,7 @@ TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
     ASSERT_EQ(avec_un.size(), 3);
     ASSERT_EQ(sans.size(), 1) << "the demo school seeds pupils without guardian";
 
-    e->_envoyer_la_relance(avec_un + sans, QStringLiteral("Merci de passer à la caisse."));
+    essai::acces(*e)._envoyer_la_relance(avec_un + sans, QStringLiteral("Merci de passer à la caisse."));
     EXPECT_EQ(e->retour->text(),
               QStringLiteral("3 relances envoyées. Sans tuteur rattaché : ") + noms_sans[0] + QLatin1Char('.'));
     EXPECT_EQ(file.nombre(), 0);
@@ -126,7 +127,7 @@ TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disen
     const QString une = e->lignes[0].inscription;
     // An unknown enrolment: refused with the instance's sentence, the link state left as it was.
     const auto avant = etats.size();
-    e->_envoyer_la_relance({QStringLiteral("inscription-inconnue")}, QStringLiteral("Bonjour"));
+    essai::acces(*e)._envoyer_la_relance({QStringLiteral("inscription-inconnue")}, QStringLiteral("Bonjour"));
     EXPECT_TRUE(e->retour->text().startsWith(QStringLiteral("Refusé : ")));
     EXPECT_TRUE(e->retour->text().contains(QStringLiteral("inscription-inconnue"))) << e->retour->text().toStdString();
     EXPECT_EQ(etats.size(), avant);
@@ -146,7 +147,7 @@ TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disen
         a_sa_premiere_ecole(instance, QStringLiteral("caisse-une-ecole"), QStringLiteral("caisse-mdp"));
     EcranImpayes borne(&restreint, nullptr);
     borne.file = &file;
-    borne._envoyer_la_relance({valeurs::texte_de(autres.front(), "id")}, QStringLiteral("Bonjour"));
+    essai::acces(borne)._envoyer_la_relance({valeurs::texte_de(autres.front(), "id")}, QStringLiteral("Bonjour"));
     EXPECT_TRUE(
         borne.retour->text().startsWith(QStringLiteral("Refusé : Cette inscription n'est pas dans votre périmètre")))
         << borne.retour->text().toStdString();
@@ -154,12 +155,12 @@ TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disen
 
     // Offline: each reminder waits on its own, labelled with its number of families.
     ASSERT_EQ(instance.arreter(), 0);
-    e->_envoyer_la_relance({une}, QStringLiteral("Premier rappel"));
+    essai::acces(*e)._envoyer_la_relance({une}, QStringLiteral("Premier rappel"));
     EXPECT_EQ(e->retour->text(),
               QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
     EXPECT_EQ(etats.back(), (std::pair<bool, QString>{false, QStringLiteral("relance gardée sur ce poste")}));
-    e->_envoyer_la_relance({une, QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
-                           QStringLiteral("Second"));
+    essai::acces(*e)._envoyer_la_relance({une, QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
+                                         QStringLiteral("Second"));
     const std::vector<attente::Operation> ops = file.file();
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[0].libelle, QStringLiteral("Relance de 1 famille"));
@@ -195,7 +196,7 @@ TEST(EnvoiBrut, la_reponse_se_lit_jusqu_a_cinq_noms_et_sans_objet_c_est_enregist
         api::client::ClientApi client = brut.nouveau_client();
         EcranImpayes e(&client, nullptr);
         e.file = &file;
-        e._envoyer_la_relance({QStringLiteral("i1")}, QStringLiteral("Bonjour"));
+        essai::acces(e)._envoyer_la_relance({QStringLiteral("i1")}, QStringLiteral("Bonjour"));
         EXPECT_EQ(e.retour->text(), c.ligne);
         EXPECT_EQ(file.nombre(), 0);
     }

@@ -5,6 +5,7 @@
 // month 0, the instance's refusal, and the workspace without a queue.
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/etablissement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -95,7 +96,7 @@ TEST(PaiementImpaye, avec_le_formulaire_l_espace_ouvre_les_encaissements_remplis
     EXPECT_FALSE(e.formulaire_disponible());
     e.charger();
     e.tableau->selectRow(0);
-    e._enregistrer();
+    essai::acces(e)._enregistrer();
     EXPECT_EQ(ouvertures.size(), 1);
     EXPECT_EQ(e.retour->text(), QStringLiteral("Enregistré."));
     EXPECT_FALSE(encore_du(e, l));
@@ -154,7 +155,7 @@ TEST(PaiementImpaye, hors_ligne_un_seul_versement_attend_par_echeance_et_le_reje
     EXPECT_EQ(valeurs::texte_ou_vide(file.file().front().corps, "reference_client"), reference);
 
     // A registration fee keeps 0 in the month's place.
-    e._enregistrer_sans_miroir(frais);
+    essai::acces(e)._enregistrer_sans_miroir(frais);
     ASSERT_EQ(file.nombre(), 2);
     const auto op = file.operation(QStringLiteral("encaissement:") + frais.inscription +
                                    QStringLiteral(":inscription:0:") + QString::number(frais.annee));
@@ -201,7 +202,7 @@ TEST(PaiementImpaye, un_refus_se_dit_sans_file_ni_relecture_et_sans_file_rien_ne
     Impaye inconnue = e.lignes[0];
     inconnue.inscription = QStringLiteral("inscription-inconnue");
     avant = instance.requetes_servies();
-    e._enregistrer_sans_miroir(inconnue);
+    essai::acces(e)._enregistrer_sans_miroir(inconnue);
     EXPECT_TRUE(e.retour->text().startsWith(QStringLiteral("Refusé : "))) << e.retour->text().toStdString();
     EXPECT_GT(e.retour->text().size(), QStringLiteral("Refusé : ").size());
     EXPECT_EQ(file.nombre(), 0);

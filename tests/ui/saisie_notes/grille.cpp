@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
+#include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -395,8 +396,8 @@ TEST_F(Grille, la_ligne_de_compte_et_la_repartition_suivent_la_grille) {
     const double sur = saisie().tableau->evaluation.bareme;
     poser(0, COL_NOTE, QString::number(sur + 5));
     poser(1, COL_NOTE, QString::number(sur));
-    EXPECT_TRUE(saisie()._minuteur_histogramme->isActive());
-    EXPECT_EQ(saisie()._minuteur_histogramme->interval(), 400);
+    EXPECT_TRUE(essai::acces(saisie())._minuteur_histogramme()->isActive());
+    EXPECT_EQ(essai::acces(saisie())._minuteur_histogramme()->interval(), 400);
     EXPECT_EQ(saisie().zone_histogramme->count(), 0);  // not yet
     patienter(450);
     ASSERT_EQ(saisie().zone_histogramme->count(), 1);

@@ -4,6 +4,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
+#include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -51,7 +52,7 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
         // The draft of the list, the one grid still written.
         for (const api::enseignant::Evaluation& e : saisie.evaluations)
             if (e.modifiable) saisie.ouvrir(e.identifiant);
-        ASSERT_TRUE(saisie._modifiable());
+        ASSERT_TRUE(essai::acces(saisie)._modifiable());
         ASSERT_GE(grille->rowCount(), 2);
         grille->item(0, COL_ABSENT)->setCheckState(Qt::Unchecked);
         grille->item(0, COL_NOTE)->setText(QStringLiteral("14"));

@@ -9,6 +9,8 @@
 #include "api/client.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
+#include "soutien/acces/etablissement.h"
+#include "soutien/acces/paie.h"
 #include "soutien/impression.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
@@ -45,8 +47,8 @@ TEST(GraphiquesDesEcrans, les_impayes_tracent_leurs_deux_graphiques_et_une_barre
     e.resize(1280, 800);
     e.show();
     e.charger();
-    ASSERT_TRUE(e._recouvrement.has_value()) << e.bandeau->texte().toStdString();
-    ASSERT_FALSE(e._recouvrement->lignes.isEmpty());
+    ASSERT_TRUE(essai::acces(e)._recouvrement().has_value()) << e.bandeau->texte().toStdString();
+    ASSERT_FALSE(essai::acces(e)._recouvrement()->lignes.isEmpty());
 
     const std::vector<graphiques::Toile*> toiles = toiles_de(e.rangee_graphiques);
     ASSERT_EQ(toiles.size(), 2u);
@@ -64,10 +66,10 @@ TEST(GraphiquesDesEcrans, les_impayes_tracent_leurs_deux_graphiques_et_une_barre
     const QString classe = classes->libelles.first();
     ASSERT_FALSE(classe.startsWith(QStringLiteral("Autres")));
     std::vector<Impaye> attendues;
-    for (const Impaye& l : e._recouvrement->lignes)
+    for (const Impaye& l : essai::acces(e)._recouvrement()->lignes)
         if ((l.classe.isEmpty() ? QStringLiteral("—") : l.classe) == classe) attendues.push_back(l);
     ASSERT_FALSE(attendues.empty());
-    ASSERT_LT(attendues.size(), static_cast<std::size_t>(e._recouvrement->lignes.size()));
+    ASSERT_LT(attendues.size(), static_cast<std::size_t>(essai::acces(e)._recouvrement()->lignes.size()));
 
     const long long avant = demo.requetes_servies();
     cliquer_la_barre(classes, classe);
@@ -119,7 +121,7 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     const std::vector<graphiques::Toile*> apres = toiles_de(ecran.graphiques);
     ASSERT_EQ(apres.size(), 2u);
     EXPECT_NE(apres[0], toiles[0]);
-    const auto [debut, fin] = ecran._periode();
+    const auto [debut, fin] = essai::acces(ecran)._periode();
     const series::Donnees attendu = series::livre_soldes_par_classe(series::ecritures_de_la_periode(
         livre.banc.miroir->lister(QStringLiteral("ecritures"), livre.client.ecole), debut, fin));
     EXPECT_EQ(apres[0]->libelles, attendu.libelles);
