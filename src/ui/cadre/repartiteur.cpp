@@ -3,6 +3,7 @@
 // school, year, sign-out, list gestures), the palette's command list, the help page, and the
 // right-click menus of the rail, the side panel and the breadcrumb.
 #include "ui/cadre/repartiteur.h"
+#include "socle/litteral.h"
 
 #include "api/annees.h"
 #include "api/capacites.h"
@@ -100,7 +101,7 @@ namespace espace {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The keys that belong to the field that has the keyboard, whatever the table binds on them.
 bool touche_de_champ(const QString& cle) { return cle == QStringLiteral("Del") || cle == QStringLiteral("Esc"); }
