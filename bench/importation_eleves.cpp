@@ -9,13 +9,14 @@
 #include "regles/importation/importation_eleves.h"
 #include "commun/ecole.h"
 #include "commun/mesure.h"
+#include "socle/litteral.h"
 #include "socle/valeurs.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 int eleves_demandes() {
     const QByteArray n = qgetenv("MIREVO_BANC_ELEVES");

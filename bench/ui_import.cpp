@@ -28,6 +28,7 @@
 #include "commun/mesure.h"
 #include "regles/importation/importation_eleves.h"
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "synchro/importation_ecrivain.h"
@@ -55,7 +56,7 @@
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 int nombre_de(const char* variable, int defaut) {
     const QByteArray n = qgetenv(variable);

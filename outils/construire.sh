@@ -3,6 +3,8 @@
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 dossier="${MIREVO_CONSTRUCTION:-$racine/construction}"
+# The compiler cache (when installed) serves units compiled with precompiled headers only so.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREVO_TESTS=OFF -DMIREVO_BANCS=ON >/dev/null
 # Headers that appear between two builds are not always seen by Qt's meta-object scan of an
 # existing build folder: make it scan again (cheap, and only changed files are regenerated).

@@ -10,6 +10,9 @@ dossier="${MIREVO_CONSTRUCTION_TESTS:-$racine/construction-tests}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$racine}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
+# The libraries and the test programs use precompiled headers: the cache serves their units only
+# when it is told to ignore the headers' times and the macros a precompiled header defines.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVO_SANITIZERS=ON -DMIREVO_TESTS=ON \
     -DMIREVO_BANCS=ON -DMIREVO_BIBLIOTHEQUES_PARTAGEES=ON >/dev/null
 # Headers that appear between two builds are not always seen by Qt's meta-object scan of an

@@ -1,4 +1,5 @@
 #include "routes/imprimes.h"
+#include "socle/litteral.h"
 
 #include "routes/decisions_interne.h"
 
@@ -23,7 +24,7 @@ using interne::cle;
 using interne::ou;
 using interne::texte;
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 QString q(const std::string& t) { return QString::fromStdString(t); }
 
 Json ligne(Services& s, const char* nom, const std::string& id) {

@@ -1,7 +1,6 @@
 #include "api/client.h"
 
 #include "api/liaison.h"
-#include "api/oauth.h"
 #include "socle/url.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"
@@ -664,6 +663,7 @@ ClientApi ClientApi::copie() const {
     c.delais_flux_ = delais_flux_;
     c.oauth2 = oauth2.is_object() ? oauth2 : Json::object();
     c.client_id = client_id;
+    c.rafraichir_oauth = rafraichir_oauth;
     const std::shared_ptr<Rappels> source = rappels_;
     c.rappels_->perdue = [source] {
         if (auto rappel = source->lire_perdue()) rappel();
@@ -903,7 +903,8 @@ std::optional<Jetons> ClientApi::demander_jetons() {
     const PaireJetons paire = jetons();
     if (paire->rafraichissement.isEmpty()) return std::nullopt;
     if (paire->type == OAUTH2 && oauth2.is_object() && !oauth2.empty()) {
-        return api::oauth::rafraichir(*this, oauth2, client_id);
+        if (!rafraichir_oauth) return std::nullopt;
+        return rafraichir_oauth(*this, oauth2, client_id);
     }
     Json reponse;
     try {

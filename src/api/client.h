@@ -265,6 +265,10 @@ public:
     // The OAuth description and client identifier the instance declares (set by the window).
     Json oauth2 = Json::object();
     QString client_id;
+    // How a pair of type "oauth2" is refreshed when `oauth2` is not empty: given by whoever signs
+    // in through OAuth (api::oauth::rafraichir, the refresh grant); without it such a pair cannot
+    // be refreshed. Same contract as demander_jetons. A copy keeps it.
+    std::function<std::optional<Jetons>(ClientApi&, const Json& oauth2, const QString& client_id)> rafraichir_oauth;
 
     // The current pair (never null), seen at once by every copy.
     PaireJetons jetons() const;

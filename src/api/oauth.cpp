@@ -560,7 +560,10 @@ client::Jetons autoriser(client::ClientApi& client, const Json& oauth2, const QS
         throw HorsLigne(SANS_REPONSE);
     }
     if (retour.state != state) throw ErreurApi(400, ETAT_DIFFERENT);
-    return echanger(client, oauth2, client_id, retour.code, pkce.verifier, redirect_uri);
+    client::Jetons paire = echanger(client, oauth2, client_id, retour.code, pkce.verifier, redirect_uri);
+    // The client signed in through OAuth refreshes its pairs of that type by the refresh grant.
+    client.rafraichir_oauth = rafraichir;
+    return paire;
 }
 
 }  // namespace api::oauth

@@ -188,7 +188,8 @@ void ouvrir_navigateur(const QString& adresse);
 // root), draws the PKCE pair and the state, opens the loopback server, hands the authorization
 // address to `ouvrir` on a detached thread, waits up to `attente` seconds (or until
 // `annulation`; `entre_deux` as for ServeurDeRetour::attendre), closes the server, judges the
-// return and exchanges the code. The pair is returned, not installed. Failures, each a sentence
+// return and exchanges the code. The pair is returned, not installed; the client is given the
+// refresh grant (`rafraichir_oauth`) for it. Failures, each a sentence
 // for the person:
 // - ErreurApi 0 "Adresse d'autorisation refusée : ..." before anything is opened;
 // - ErreurApi 400 "La réponse ne correspond pas à la demande (state)." for a foreign return;

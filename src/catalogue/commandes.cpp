@@ -1,4 +1,5 @@
 #include "catalogue/commandes.h"
+#include "socle/litteral.h"
 
 #include "socle/raccourcis.h"
 #include "socle/texte.h"
@@ -49,7 +50,7 @@ QString source_du_chiffre(const QString& libelle, const QStringList& ouvrables) 
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The rank of one command for already folded words, smaller is better; none when a word is
 // missing. 0: the label begins with the first word; 1: every word begins a word of the label;

@@ -1,4 +1,5 @@
 #include "catalogue/menu.h"
+#include "socle/litteral.h"
 
 #include "socle/valeurs.h"
 
@@ -167,7 +168,7 @@ const std::vector<GroupeBrut>& rail() {
     return groupes;
 }
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 Paires paires(std::initializer_list<std::pair<const char*, const char*>> liste) {
     Paires p;

@@ -1,4 +1,5 @@
 #include "stockage/recherche.h"
+#include "socle/litteral.h"
 
 #include "socle/erreurs.h"
 #include "socle/texte.h"
@@ -25,7 +26,7 @@ namespace recherche {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // A value as the search reads it: "" when missing, null, empty, zero or false; otherwise its
 // plain text form (a number in plain decimal).

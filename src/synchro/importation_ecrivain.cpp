@@ -1,6 +1,7 @@
 // The import writer: the address, guard and queue identifier of a write, the road, and the row the
 // mirror shows.
 #include "synchro/importation_ecrivain.h"
+#include "socle/litteral.h"
 
 #include "api/client.h"
 #include "api/envoi.h"
@@ -14,7 +15,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The text form of a value of `champs`: a text as it is, a list as its elements joined by one blank.
 QString en_texte(const Json& valeur) {

@@ -1,4 +1,5 @@
 #include "regles/importation/importation.h"
+#include "socle/litteral.h"
 
 #include "socle/valeurs.h"
 
@@ -8,7 +9,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 QString nombre(int n) { return QString::number(n); }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The school's mirror as an import sees it: each (resource, school flag) read once, the years in
 // order, the classes of a year, the archive rule and the lists of the template.
 #include "regles/importation/importation.h"
+#include "socle/litteral.h"
 
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -13,7 +14,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The text form of one field of a row ("" when it is missing or null).
 QString champ(const Json& ligne, std::string_view cle) { return valeurs::texte_de(ligne, cle); }

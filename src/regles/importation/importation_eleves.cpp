@@ -1,6 +1,7 @@
 // The pupil import engine: its offer and columns, the indexes of the mirror's pupils and
 // enrolments, the judgement and recognition of a line, and its writes.
 #include "regles/importation/importation_eleves.h"
+#include "socle/litteral.h"
 
 #include "socle/valeurs.h"
 
@@ -8,7 +9,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QString plie(const QString& texte) { return tableur::cle(tableur::Valeur(texte)); }
 

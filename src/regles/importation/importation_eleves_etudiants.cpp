@@ -1,6 +1,7 @@
 // The university-student import engine: the pupil engine, offered to a school with programmes, a
 // line's class found from its programme and level when it names none.
 #include "regles/importation/importation_eleves.h"
+#include "socle/litteral.h"
 
 #include "socle/valeurs.h"
 
@@ -10,7 +11,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QString plie(const QString& texte) { return tableur::cle(tableur::Valeur(texte)); }
 

@@ -1,6 +1,7 @@
 // The past-years engine: the year of a line (an archive year), the average on the class's scale,
 // the pupil known from the mirror or from an earlier line, and the enrolment written for the year.
 #include "regles/importation/importation_historique.h"
+#include "socle/litteral.h"
 
 #include "socle/json.h"
 #include "socle/valeurs.h"
@@ -11,7 +12,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // ("m", matricule) when the line gives one, else ("i", surname, first name, birth date).
 QString cle_eleve(const LigneLue& ligne) {

@@ -1,12 +1,13 @@
 // The import engine base: the kind's descriptor, rights and columns, the required values, and the
 // analysis of a table into judged lines.
 #include "regles/importation/importation_moteur.h"
+#include "socle/litteral.h"
 
 namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 bool en_commun(const QStringList& droits, const QSet<QString>& tenus) {
     for (const QString& d : droits) {

@@ -1,6 +1,7 @@
 // What every kind asks of a line: the school year and the class a cell names (with the French
 // sentences of a name not found, ambiguous or close to another), and the identifier a write carries.
 #include "regles/importation/importation_moteur.h"
+#include "socle/litteral.h"
 
 #include "socle/valeurs.h"
 
@@ -13,7 +14,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QString nom_de(const Json& ligne, std::string_view cle) { return valeurs::texte_de(ligne, cle); }
 

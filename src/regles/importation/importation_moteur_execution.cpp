@@ -1,12 +1,13 @@
 // Running an analysed import: each line's action from its status and the user's choices, its writes
 // handed one by one to `ecrire` in the order of the file, and what became of it in the balance.
 #include "regles/importation/importation_moteur.h"
+#include "socle/litteral.h"
 
 namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The action of a duplicate line: the line's own choice, the default choice, then its proposal;
 // creating anyway only for a probable duplicate.

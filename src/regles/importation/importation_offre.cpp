@@ -1,5 +1,6 @@
 // The registry of import kinds, the kinds of each list screen, and the offer of a screen.
 #include "regles/importation/importation_offre.h"
+#include "socle/litteral.h"
 
 #include "regles/importation/importation_eleves.h"
 #include "regles/importation/importation_historique.h"
@@ -10,7 +11,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 }  // namespace
 

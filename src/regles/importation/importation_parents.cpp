@@ -2,6 +2,7 @@
 // of a line (children found, same parent earlier in the file, account already held, homonym), and
 // the creation or update of the family account it writes.
 #include "regles/importation/importation_parents.h"
+#include "socle/litteral.h"
 
 #include "socle/json.h"
 #include "socle/valeurs.h"
@@ -12,7 +13,7 @@ namespace importation {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QStringList liste_lue(const std::optional<tableur::ValeurLue>& valeur) {
     if (!valeur) return {};

@@ -1,12 +1,13 @@
 #pragma once
 // What the staff engines' files share: small readers of a line's values.
 #include "regles/importation/importation_eleves.h"
+#include "socle/litteral.h"
 
 #include <optional>
 
 namespace importation::personnel_interne {
 
-inline QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 inline QString plie(const QString& texte) { return tableur::cle(tableur::Valeur(texte)); }
 

@@ -1,6 +1,7 @@
 // The entry of `import_modele`: the extension, the bounded read, the template file in both
 // directions, the decoding and the bounding of texts.
 #include "regles/modeles/import_modele.h"
+#include "socle/litteral.h"
 
 #include "regles/modeles/import_modele_interne.h"
 #include "regles/modeles/mise_en_page.h"
@@ -22,7 +23,7 @@ namespace import_modele {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 [[noreturn]] void refuser(const QString& phrase) { throw ImportImpossible(phrase); }
 

@@ -2,6 +2,7 @@
 // layer, its declared sizes added up before anything is inflated, one XML part read after the
 // check for declarations, each paragraph of the named namespace one line.
 #include "regles/modeles/import_modele.h"
+#include "socle/litteral.h"
 
 #include "regles/tableur/tableur.h"
 
@@ -13,7 +14,7 @@ namespace import_modele {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 [[noreturn]] void refuser(const char* phrase) { throw ImportImpossible(u(phrase)); }
 

@@ -5,6 +5,7 @@
 // Every search runs forward from where the last one ended, so that a page is read in linear time
 // whatever it holds.
 #include "regles/modeles/import_modele.h"
+#include "socle/litteral.h"
 
 #include "regles/modeles/import_modele_interne.h"
 #include "socle/valeurs.h"
@@ -21,7 +22,7 @@ namespace import_modele {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 bool lettre(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool chiffre(QChar c) { return c >= u'0' && c <= u'9'; }

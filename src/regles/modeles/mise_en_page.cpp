@@ -1,4 +1,5 @@
 #include "regles/modeles/mise_en_page.h"
+#include "socle/litteral.h"
 
 #include "socle/valeurs.h"
 
@@ -14,7 +15,7 @@ namespace mise_en_page {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QList<Code> codes(std::initializer_list<std::pair<const char*, const char*>> paires) {
     QList<Code> l;

@@ -1,6 +1,7 @@
 // Completion of a template, new blocks, the templates shipped for each document type, the
 // example values of the preview, the description of the format and the exported template file.
 #include "regles/modeles/mise_en_page.h"
+#include "socle/litteral.h"
 
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -12,7 +13,7 @@ namespace mise_en_page {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // Two decimals of the exact binary value, halves to the even digit: printed and read back.
 double deux_decimales(double x) {

@@ -1,4 +1,5 @@
 #include "regles/modeles/valeurs_modeles.h"
+#include "socle/litteral.h"
 
 #include "socle/dates_iso.h"
 #include "socle/horloge.h"
@@ -10,7 +11,7 @@ namespace valeurs_modeles {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 // The text rule: an empty value gives "", a text as it is, anything else its text form.
 QString texte(const Json& objet, const char* cle) { return valeurs::texte_ou_vide(objet, cle); }

@@ -2,6 +2,7 @@
 // directory before any inflation, reads bounded by the declared size, entry names checked, XML
 // read as a stream after a check for declarations.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <QSet>
 
@@ -13,7 +14,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QString nom_de(Sorte sorte) { return sorte == Sorte::document ? u("Ce document") : u("Ce classeur"); }
 

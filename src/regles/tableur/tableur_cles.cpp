@@ -2,6 +2,7 @@
 // layout of a floating number, the key every header, synonym and option is matched by, proper
 // names re-cased and split, and the association of a file's headers with a kind's columns.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The particles that stay in small letters inside a name.
 const QSet<QString>& particules() {

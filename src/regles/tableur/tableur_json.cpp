@@ -2,6 +2,7 @@
 // handler that counts nesting, then made into the rows a spreadsheet reader gives (header row of
 // the keys met, one row per object), every value keeping its kind.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 #include "socle/mesure_json.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 [[noreturn]] void refuser(const QString& phrase) { throw FichierIllisible(phrase); }
 

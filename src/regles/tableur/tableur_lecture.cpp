@@ -2,6 +2,7 @@
 // separator named or guessed, and the one table every format ends in (header row found under a
 // title, rows cut to its width, the template's example row set aside).
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <QRegularExpression>
 
@@ -11,7 +12,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // Whether the bytes are well-formed UTF-8 (no overlong form, no encoded surrogate, nothing past
 // U+10FFFF).

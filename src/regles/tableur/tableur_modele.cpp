@@ -2,12 +2,13 @@
 // hidden lists) with its CSV twin, and the report of an import, which can be corrected and
 // imported again.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The natures the template names a format for (the help falls back on « Texte », the prompt on
 // nothing, for any other).

@@ -1,12 +1,13 @@
 // OpenDocument spreadsheets read from their content.xml as a stream: the first data sheet's rows,
 // every repetition the file declares capped before it is expanded.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 const QString NS_OFFICE = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString NS_TABLE = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");

@@ -3,6 +3,7 @@
 // marks, yes or no, lists, choices, class and level keys, and the one entry that reads a cell by
 // its column's nature and names the column in every refusal.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +14,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QRegularExpression motif(const char* source, bool entier = false) {
     const QString m = u(source);

@@ -2,12 +2,13 @@
 // with its header synonyms, help and example, the closed lists of choices, and which required
 // columns a file still lacks. Built once, never changed.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QStringList l(std::initializer_list<const char*> textes) {
     QStringList r;

@@ -5,6 +5,7 @@
 // bound on time and on size.
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/trames_xls.h"
+#include "socle/litteral.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QString phrase_ne_s_ouvre_pas() { return u("Ce fichier Excel (.xls) ne s'ouvre pas."); }
 // Without its reader the workstation still reads the same workbook saved as .xlsx.

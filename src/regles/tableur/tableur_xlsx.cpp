@@ -2,6 +2,7 @@
 // relationships, the shared strings, the cell formats of the styles part and one sheet, each a
 // guarded part read as a stream.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <QHash>
 #include <QVarLengthArray>
@@ -13,7 +14,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 const QString NS_M = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 const QString NS_R = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");

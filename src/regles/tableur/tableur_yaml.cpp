@@ -3,6 +3,7 @@
 // nesting) before anything is built, then to build the document, its plain scalars resolved by
 // the YAML 1.1 rules with one exception: digits beginning with 0 stay a text.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
@@ -23,7 +24,7 @@ namespace tableur {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The document cannot be read as a list: the one sentence for every YAML fault.
 struct MalForme {};

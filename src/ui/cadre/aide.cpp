@@ -1,4 +1,5 @@
 #include "ui/cadre/aide.h"
+#include "socle/litteral.h"
 
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -13,7 +14,7 @@ namespace aide {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 QLabel* etiquette(const QString& texte, const char* nom = nullptr) {
     auto* l = new QLabel(texte);

@@ -2,6 +2,7 @@
 // code, the refresh token sealed in the keyring, the offline opening by the code and the lock.
 #include "ui/cadre/fenetre.h"
 
+#include "api/oauth.h"
 #include "api/trousseau.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -228,6 +229,7 @@ void Fenetre::_sur_verrou_ouvert(const QString& cle, const QString& secret,
     client->poser_jetons(api::client::Jetons(QString(), rafraichissement, type));
     client->oauth2 = capacites.oauth2;
     client->client_id = capacites.client_oauth2();
+    client->rafraichir_oauth = api::oauth::rafraichir;
     _ouvrir_espace(cle);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/cadre/palette.h"
+#include "socle/litteral.h"
 
 #include "socle/raccourcis.h"
 #include "socle/texte.h"
@@ -26,7 +27,7 @@ namespace ui::recherche {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 const QString SOUS_TITRE =
     u("Un élève, un parent, une classe, un reçu, un compte — ou une commande. «\u00a0>\u00a0» les commandes seules, "

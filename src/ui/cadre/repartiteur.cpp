@@ -4,6 +4,7 @@
 // right-click menus of the rail, the side panel and the breadcrumb. The dispatcher acts through
 // the workspace it belongs to (`espace_`).
 #include "ui/cadre/repartiteur.h"
+#include "socle/litteral.h"
 
 #include "api/annees.h"
 #include "api/capacites.h"
@@ -99,7 +100,7 @@ using espace::LIBELLES_DES_GESTES;
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 // The keys that belong to the field that has the keyboard, whatever the table binds on them.
 bool touche_de_champ(const QString& cle) { return cle == QStringLiteral("Del") || cle == QStringLiteral("Esc"); }

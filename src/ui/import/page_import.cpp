@@ -1,5 +1,7 @@
 #include "ui/import/page_import.h"
 
+#include "socle/litteral.h"
+
 #include "regles/importation/importation_eleves.h"
 #include "regles/tableur/tableur.h"
 #include "socle/compte_fr.h"
@@ -30,7 +32,7 @@ namespace page_import {
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 const QString TITRE = QStringLiteral("Importer des listes");
 const QString SOUS_TITRE = QStringLiteral("Excel ou CSV : votre fichier, tel qu'il est. Les colonnes se reconnaissent "

@@ -310,11 +310,19 @@ TEST(Route, LesCopiesSuiventLesRappelsDuClientCopie) {
     principal.ecole = QStringLiteral("E1");
     principal.oauth2 = Json{{"jeton", "x"}};
     principal.client_id = QStringLiteral("bureau-1");
+    int rafraichis = 0;
+    principal.rafraichir_oauth = [&](ClientApi&, const Json&, const QString&) -> std::optional<Jetons> {
+        ++rafraichis;
+        return std::nullopt;
+    };
     int perdues = 0;
     ClientApi copie = principal.copie();
     EXPECT_TRUE(copie.ecole.isEmpty());
     EXPECT_EQ(copie.oauth2, principal.oauth2);
     EXPECT_EQ(copie.client_id, QStringLiteral("bureau-1"));
+    ASSERT_TRUE(copie.rafraichir_oauth);  // the refresh grant goes with the copy
+    copie.rafraichir_oauth(copie, copie.oauth2, copie.client_id);
+    EXPECT_EQ(rafraichis, 1);
     principal.poser_sur_session_perdue([&] { ++perdues; });  // set after the copy was taken
     EXPECT_THROW(copie.get(QStringLiteral("/eleves/")), ErreurApi);
     EXPECT_EQ(perdues, 1);

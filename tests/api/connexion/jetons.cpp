@@ -1,6 +1,7 @@
 // Password sign-in, refresh with rotation, a refresh without network, revocation at logout, and
 // the form post towards the instance's own host.
 #include "api/client.h"
+#include "api/oauth.h"
 #include "serveur_reponses.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
@@ -225,6 +226,11 @@ TEST(Rafraichissement, PaireOAuthParLeJetonDeLInstance) {
     ClientApi client(srv.s.racine(), Jetons(QStringLiteral("OA1"), QStringLiteral("OR1"), QStringLiteral("oauth2")));
     client.oauth2 = Json{{"jeton", (srv.s.adresse() + QStringLiteral("/o/token/")).toStdString()}};
     client.client_id = QStringLiteral("cli-1");
+    // Not given the refresh grant: the pair cannot be refreshed, and nothing is sent.
+    EXPECT_FALSE(client.rafraichir());
+    EXPECT_TRUE(srv.s.recues().empty());
+    EXPECT_EQ(client.jetons()->acces, QStringLiteral("OA1"));
+    client.rafraichir_oauth = api::oauth::rafraichir;
     EXPECT_TRUE(client.rafraichir());
     EXPECT_EQ(client.jetons()->acces, QStringLiteral("OA2"));
     EXPECT_EQ(client.jetons()->rafraichissement, QStringLiteral("OR2"));

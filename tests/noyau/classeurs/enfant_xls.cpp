@@ -3,6 +3,7 @@
 // children are this test program started again, each writing what one fault would.
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/trames_xls.h"
+#include "socle/litteral.h"
 #include "soutien/enfant.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ using trames_xls::Genre;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 const char* const NE_S_OUVRE_PAS = "Ce fichier Excel (.xls) ne s'ouvre pas.";
 

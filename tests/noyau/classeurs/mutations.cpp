@@ -4,6 +4,7 @@
 // FichierIllisible sentence; anything else (another error, a crash under the sanitizers, a hang)
 // fails. The xls damage that brings FreeXL down ends its child process only.
 #include "fabrique_classeurs.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ QByteArray abime(QByteArray o, std::mt19937_64& alea) {
     return o;
 }
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 // A legacy workbook of a help sheet and a data sheet of numbers, texts and dates.
 QByteArray modele_xls(bool systeme_1904) {

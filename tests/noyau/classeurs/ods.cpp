@@ -1,6 +1,7 @@
 // The OpenDocument reader: repetitions capped before they are expanded, the values of its cells,
 // the sheet it chooses, the row limit and the files it refuses.
 #include "fabrique_classeurs.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 QString refus(const QByteArray& octets) {
     try {

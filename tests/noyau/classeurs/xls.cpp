@@ -1,6 +1,7 @@
 // The legacy xls reader: the sheet it chooses, its values and dates under both date systems, the
 // row and column caps, the files it refuses and the temporary file it never leaves behind.
 #include "fabrique_classeurs.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 QString refus(const QByteArray& octets) {
     try {

@@ -1,6 +1,7 @@
 // The xlsx reader: the sheet it chooses, the values of its cells, the 1904 date system, where rows
 // and cells land, the caps on rows and shared strings, and the files it refuses.
 #include "fabrique_classeurs.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 QString refus(const QByteArray& octets) {
     try {

@@ -6,6 +6,7 @@
 // and writes `plan["gestes"]` writes per line (one by default).
 
 #include "regles/importation/importation_moteur.h"
+#include "socle/litteral.h"
 #include "socle/valeurs.h"
 #include "soutien/impression.h"
 
@@ -14,7 +15,7 @@
 
 namespace essai {
 
-inline QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 inline Json j(const char* texte) { return Json::parse(texte); }
 
 inline const tableur::TypeImport& PERSONNES() {

@@ -1,12 +1,13 @@
 // The records of an import: the summary sentence of a run, the message and sentences of a line,
 // and the small values the engines share.
 #include "regles/importation/importation.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 using importation::Bilan;
 using importation::LigneLue;

@@ -2,6 +2,7 @@
 // school flag), years in order, the classes of a year, the archive rule, the template's lists,
 // and a failed read that reaches the caller instead of passing for an empty school.
 #include "regles/importation/importation.h"
+#include "socle/litteral.h"
 #include "socle/valeurs.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 Json j(const char* texte) { return Json::parse(texte); }
 

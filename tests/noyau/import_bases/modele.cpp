@@ -3,6 +3,7 @@
 // import's own entry (`tableur::lire`) and by an independent reader of the parts, as well as from
 // the sheets handed to the writer.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 #include "ui/export/lecteur.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 // A member of the workbook, through the workstation's own guarded archive reader.
 QByteArray entree(const QByteArray& octets, const char* nom) { return tableur::Archive(octets).lire(u(nom)); }

@@ -1,13 +1,14 @@
 // The report workbook of an import: the three columns of its own, the file's columns as clean
 // text, each line toned by its outcome word, the widths, and the sheet's name cut to 31.
 #include "regles/importation/importation.h"
+#include "socle/litteral.h"
 #include "ui/export/lecteur.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 QByteArray entree(const QByteArray& octets, const char* nom) { return tableur::Archive(octets).lire(u(nom)); }
 

@@ -2,6 +2,7 @@
 // creation and of an update, the row the mirror keeps, the switch to the queue after one write kept
 // for later, and the two answers that leave the mirror untouched (a refusal, a status to send
 // again).
+#include "socle/litteral.h"
 #include "synchro/importation_ecrivain.h"
 
 #include "api/client.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 struct Poste : ::testing::Test {
     soutien::ServeurLocal serveur;

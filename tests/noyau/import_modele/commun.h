@@ -2,6 +2,7 @@
 #pragma once
 
 #include "regles/modeles/import_modele.h"
+#include "socle/litteral.h"
 
 #include <string>
 
@@ -17,6 +18,6 @@ template <class F> std::string refus(F&& f) {
     }
 }
 
-inline QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 }  // namespace essai_import

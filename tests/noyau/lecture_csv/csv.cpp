@@ -1,6 +1,7 @@
 // CSV and TSV files as the tools of a school write them: encodings found without asking, the
 // separator named by a hint line or guessed, quoted fields, and the faults said in French.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 QByteArray o(const char* t) { return QByteArray(t); }
 
 QList<QStringList> lire(const QByteArray& octets, const QString& sep = {}) { return tableur::_lire_csv(octets, sep); }

@@ -2,6 +2,7 @@
 // spreadsheet shows them, cut or padded to the header's width, the limit, and the template's
 // example row set aside only when left as written.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 Rangee r(std::initializer_list<const char*> cellules) {
     Rangee x;

@@ -2,12 +2,13 @@
 // its compact JSON text, the workbook writers write that text, and the server's body keeps it.
 #include "regles/importation/importation.h"
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // JSON and YAML lists: the shapes read and refused, the size limits, values that keep their kind,
 // the lines of a JSON fault, and YAML's aliases, tags, documents, depth and YAML 1.1 scalars.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 QByteArray o(const char* t) { return QByteArray(t); }
 
 using Lecteur = std::function<QList<Rangee>(const QByteArray&)>;

@@ -3,6 +3,7 @@
 // into the one table.
 #include "noyau/archives_xml/fabrique.h"
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 std::string refus(const QString& nom, const QByteArray& octets, const QString& format = {}) {
     try {

@@ -2,6 +2,7 @@
 // the description of the format and the exported template file.
 #include "regles/modeles/mise_en_page.h"
 #include "socle/erreurs.h"
+#include "socle/litteral.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace mp = mise_en_page;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 std::vector<std::string> cles(const Json& objet) {
     std::vector<std::string> l;

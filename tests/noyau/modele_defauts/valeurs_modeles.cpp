@@ -1,5 +1,6 @@
 // The values of a pupil card read from the mirror, and the school's active template.
 #include "regles/modeles/valeurs_modeles.h"
+#include "socle/litteral.h"
 
 #include "regles/modeles/mise_en_page.h"
 #include "socle/dates_iso.h"
@@ -13,7 +14,7 @@ namespace vm = valeurs_modeles;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 // A mirror holding two schools, one school year and one class of the first school.
 struct Fixture {

@@ -1,6 +1,7 @@
 // The rules of a document template: the closed lists, the field syntax and filling, how the
 // server reads a number, and every validation message in its place in the list.
 #include "regles/modeles/mise_en_page.h"
+#include "socle/litteral.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace mp = mise_en_page;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 QStringList liste(std::initializer_list<const char*> textes) {
     QStringList l;

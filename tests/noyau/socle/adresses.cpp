@@ -1,3 +1,4 @@
+#include "socle/litteral.h"
 #include "socle/url.h"
 #include "stockage/config.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-QString u(const char* texte) { return QString::fromUtf8(texte); }
+using litteral::u;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Dates as schools type them, never guessed month first, and the keys of school years.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 // The date read, as dd/MM/yyyy, "" for none, or the refusal's sentence.
 template <class F> std::string lu(F&& f) {

@@ -2,6 +2,7 @@
 // or no and lists; choices, class and level keys; and a cell read by its column, the refusal
 // naming the column once.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 // What a reader gives, written as text, or its refusal's sentence.
 template <class F> std::string lu(F&& f) {

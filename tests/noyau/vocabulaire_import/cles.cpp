@@ -1,6 +1,7 @@
 // The text primitives of the import, to the character as the server reads a list: clean texts,
 // keys, proper names and their split, and the association of headers with a kind's columns.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using tableur::Valeur;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 }  // namespace
 

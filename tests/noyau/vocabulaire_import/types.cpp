@@ -1,12 +1,13 @@
 // The six kinds of list: their columns and keys, the template each hands out, and which required
 // columns a file still lacks.
 #include "regles/tableur/tableur.h"
+#include "socle/litteral.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 }  // namespace
 

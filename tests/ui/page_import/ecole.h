@@ -7,6 +7,7 @@
 #include "regles/importation/importation_eleves.h"
 #include "regles/tableur/tableur.h"
 #include "socle/horloge.h"
+#include "socle/litteral.h"
 #include "socle/valeurs.h"
 #include "soutien/selecteur_clavier.h"
 #include "ui/import/page_import.h"
@@ -33,7 +34,7 @@
 
 namespace essai_import {
 
-inline QString u(const char* t) { return QString::fromUtf8(t); }
+using litteral::u;
 
 // An engine that judges nothing: every line is to be created.
 class MoteurNu : public importation::Moteur {
