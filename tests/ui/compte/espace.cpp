@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 using essai::laisser_passer;
-using essai::page;
 using essai::Poste;
 using soutien::InstanceDemo;
 
@@ -67,7 +66,7 @@ TEST(PremierChargement, FormeDesLignesAncienneOublieLesHorodatages) {
     ASSERT_GE(fenetre.capacites.revision, capacites::REVISION_ECOLE_SUR_CHAQUE_LIGNE);
     poste.connecter();
     poste.taper(essai::CODE);
-    auto* premier = page<chargement::EcranPremierChargement>(fenetre);
+    auto* premier = essai::page<chargement::EcranPremierChargement>(fenetre);
     ASSERT_NE(premier, nullptr);
     EXPECT_EQ(premier->compte, cle);
     EXPECT_EQ(premier->ressources, fenetre.capacites.ressources);
@@ -111,5 +110,5 @@ TEST(Mode, LaBasculeReconstruitLEspaceSurLEcranOuvert) {
     EXPECT_TRUE(garde.isNull());  // the first one is gone
     // The signals of the rebuilt workspace still reach the window.
     essai::acces(fenetre)._verrouiller();
-    EXPECT_NE(page<ui::verrou::EcranVerrou>(fenetre), nullptr);
+    EXPECT_NE(essai::page<ui::verrou::EcranVerrou>(fenetre), nullptr);
 }

@@ -16,7 +16,6 @@
 
 using essai::CODE;
 using essai::laisser_passer;
-using essai::page;
 using essai::Poste;
 using soutien::InstanceDemo;
 
@@ -41,7 +40,7 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
     poste.connecter();
 
     // First sign-in here: the define screen, the token to seal in hand, no reason given.
-    auto* definition = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* definition = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(definition, nullptr);
     EXPECT_EQ(definition->mode, QStringLiteral("definir"));
     EXPECT_FALSE(definition->secret.isEmpty());
@@ -104,7 +103,7 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
     Fenetre& fenetre = poste.ouvrir();
     poste.deja_tire();
     poste.connecter();
-    auto* definition = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* definition = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(definition, nullptr);
     definition->secondaire->click();  // "Plus tard"
     ASSERT_TRUE(poste.attendre_l_espace());
@@ -130,14 +129,14 @@ TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
 
     // Locked, then given back by the right code: the same workspace, nothing rebuilt.
     essai::acces(fenetre)._verrouiller();
-    auto* verrou_ = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* verrou_ = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(verrou_, nullptr);
     QStringList textes;
     for (QLabel* label : verrou_->findChildren<QLabel*>()) textes << label->text();
     EXPECT_TRUE(textes.contains(QStringLiteral("Poste verrouillé. Saisissez le code de ") + poste.identifiant +
                                 QStringLiteral(" pour reprendre là où vous en étiez.")));
     essai::acces(fenetre)._verrouiller();  // a second request over the lock screen does nothing
-    EXPECT_EQ(page<ui::verrou::EcranVerrou>(fenetre), verrou_);
+    EXPECT_EQ(essai::page<ui::verrou::EcranVerrou>(fenetre), verrou_);
     poste.taper(CODE);
     EXPECT_EQ(poste.espace(), espace);
     EXPECT_EQ(fenetre.pages->count(), 1);
@@ -173,7 +172,7 @@ TEST(Verrou, OuvertureHorsLigneParLeCodeAvecLeJetonDescelle) {
 
     poste.deja_tire();
     EXPECT_FALSE(fenetre.en_ligne);
-    auto* ecran = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* ecran = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(ecran, nullptr);
     EXPECT_TRUE(ecran->scelle_garde.startsWith(QStringLiteral("scelle1:")));
     poste.taper(CODE);
@@ -216,7 +215,7 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
             poste.trousseau.magasin->poser(cle + api::trousseau::SUFFIXE_TYPE, cas.type);
         Fenetre& fenetre = poste.ouvrir();
         poste.deja_tire();
-        auto* ecran = page<ui::verrou::EcranVerrou>(fenetre);
+        auto* ecran = essai::page<ui::verrou::EcranVerrou>(fenetre);
         ASSERT_NE(ecran, nullptr);
         const Json clair = json::lire(ecran->clair.toUtf8()).value_or(Json());
         EXPECT_EQ(json::chaine(clair["r"]), QStringLiteral("jeton-en-clair"));
@@ -264,12 +263,12 @@ TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
         }
     }).join();
     laisser_passer();
-    auto* connexion = page<ui::connexion::EcranConnexion>(fenetre);
+    auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
     ASSERT_NE(connexion, nullptr);
     EXPECT_EQ(connexion->message->text(), Fenetre::SESSION_PERDUE);
     Q_EMIT fenetre.session_perdue();
     laisser_passer();
-    EXPECT_EQ(page<ui::connexion::EcranConnexion>(fenetre), connexion);
+    EXPECT_EQ(essai::page<ui::connexion::EcranConnexion>(fenetre), connexion);
 
     // Nothing erased: the keyring, the code, the queue; the workspace waits hidden.
     EXPECT_EQ(poste.trousseau.magasin->entrees(), trousseau);

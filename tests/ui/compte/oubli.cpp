@@ -23,7 +23,6 @@
 
 using essai::CODE;
 using essai::laisser_passer;
-using essai::page;
 using essai::Poste;
 using soutien::InstanceDemo;
 
@@ -118,7 +117,7 @@ TEST(Oubli, DeconnexionEnLigneEtHorsLigneEffaceLeCompteEtRienDUnAutre) {
         Q_EMIT poste.espace()->deconnexion();
         laisser_passer();
 
-        auto* connexion = page<ui::connexion::EcranConnexion>(fenetre);
+        auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
         ASSERT_NE(connexion, nullptr);
         EXPECT_TRUE(connexion->identifiant->text().isEmpty());
         EXPECT_TRUE(connexion->message->text().isEmpty());
@@ -167,7 +166,7 @@ TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
                           Json{{"eleve", "e1"}});
     // The session is lost: the sign-in screen, the workspace hidden behind it with its queue open.
     essai::acces(fenetre)._sur_session_perdue();
-    ASSERT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
+    ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
 
     QStringList questions;
     int reponse = QDialog::Rejected;
@@ -175,19 +174,19 @@ TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
         for (QLabel* l : d.findChildren<QLabel*>()) questions << l->text();
         return reponse;
     }});
-    page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
     laisser_passer();
     EXPECT_TRUE(questions.contains(QStringLiteral("2 saisie(s) faite(s) sans réseau n'ont pas encore été envoyées à "
                                                   "l'établissement. Elles seront perdues.")));
-    EXPECT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
+    EXPECT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
     EXPECT_EQ(notre.attentes(), 2);
     EXPECT_TRUE(notre.lignes());
     EXPECT_EQ(config::charger(poste.dossier.chemin()).instance_url, poste.adresse);
 
     reponse = QDialog::Accepted;
-    page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
     laisser_passer();
-    EXPECT_NE(page<ui::rattachement::EcranRattachement>(fenetre), nullptr);
+    EXPECT_NE(essai::page<ui::rattachement::EcranRattachement>(fenetre), nullptr);
     EXPECT_EQ(poste.espaces(), 0);
     EXPECT_EQ(notre.attentes(), 0);
     EXPECT_FALSE(notre.lignes());
@@ -213,30 +212,30 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
 
     // Locked, then "Se connecter au serveur": the workspace waits, locked, behind the sign-in.
     essai::acces(fenetre)._verrouiller();
-    page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
+    essai::page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
     laisser_passer();
-    ASSERT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
+    ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
 
     // The change of school asks for the account's code before anything else.
-    page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
     laisser_passer();
-    auto* code = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* code = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->compte, notre.cle);
     EXPECT_EQ(questions, 0);
     // Giving up on it returns to the sign-in, nothing lost.
     code->secondaire->click();
     laisser_passer();
-    ASSERT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
+    ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
     EXPECT_EQ(notre.attentes(), 1);
 
     // A passer-by's five wrong codes erase the code but not the writes; without a code the
     // change of school is refused until someone signs in.
-    page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
     laisser_passer();
     for (int i = 0; i < verrou::MAX_ECHECS; ++i) poste.taper(QStringLiteral("11112222"));
     EXPECT_EQ(poste.message_de_connexion(), Fenetre::TROP_D_ESSAIS);
-    page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
     laisser_passer();
     EXPECT_TRUE(poste.message_de_connexion().startsWith(QStringLiteral("Des saisies faites sans réseau attendent")));
     EXPECT_EQ(questions, 0);
@@ -251,13 +250,13 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
                           Json{{"eleve", "e1"}});
     essai::acces(fenetre)._verrouiller();
-    page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
+    essai::page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
     laisser_passer();
-    page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
     laisser_passer();
     poste.taper(CODE);
     EXPECT_EQ(questions, 1);
-    EXPECT_NE(page<ui::rattachement::EcranRattachement>(fenetre), nullptr);
+    EXPECT_NE(essai::page<ui::rattachement::EcranRattachement>(fenetre), nullptr);
     EXPECT_EQ(notre.attentes(), 0);
 }
 
@@ -291,5 +290,5 @@ TEST(Oubli, UnFilQuiSurvitASonArretEstEfface) {
     laisser_passer();
     EXPECT_FALSE(notre.lignes());
     EXPECT_EQ(notre.attentes(), 0);
-    EXPECT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
+    EXPECT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
 }

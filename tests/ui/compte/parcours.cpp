@@ -19,7 +19,6 @@
 
 using essai::CODE;
 using essai::laisser_passer;
-using essai::page;
 using soutien::InstanceDemo;
 
 namespace {
@@ -43,27 +42,27 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     fenetre.show();
 
     // Attach.
-    auto* rattachement = page<ui::rattachement::EcranRattachement>(fenetre);
+    auto* rattachement = essai::page<ui::rattachement::EcranRattachement>(fenetre);
     ASSERT_NE(rattachement, nullptr);
     rattachement->champ->setText(QStringLiteral("127.0.0.1:") + QString::number(instance.port()));
     rattachement->verifier();
-    auto* connexion = page<ui::connexion::EcranConnexion>(fenetre);
+    auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
     ASSERT_NE(connexion, nullptr);
 
     // Sign in, define the code.
     connexion->identifiant->setText(instance.identifiant());
     connexion->mot_de_passe->setText(instance.mot_de_passe());
     connexion->entrer();
-    auto* code = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* code = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(code, nullptr);
     code->code->setText(CODE);
     code->valider();
 
     // The first download of the whole school, then the workspace.
-    auto* premier = page<chargement::EcranPremierChargement>(fenetre);
+    auto* premier = essai::page<chargement::EcranPremierChargement>(fenetre);
     ASSERT_NE(premier, nullptr);
-    ASSERT_TRUE(attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
-    espace::Espace* espace = page<espace::Espace>(fenetre);
+    ASSERT_TRUE(attendre([&] { return essai::page<espace::Espace>(fenetre) != nullptr; }));
+    espace::Espace* espace = essai::page<espace::Espace>(fenetre);
     ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
     {
         miroir::Miroir lu(dossier.chemin(), fenetre.compte);
@@ -107,12 +106,12 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
 
     // Lock and unlock with the code while it is away: the same workspace comes back.
     essai::acces(fenetre)._verrouiller();
-    auto* verrou_ = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* verrou_ = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(verrou_, nullptr);
     verrou_->code->setText(CODE);
     verrou_->valider();
     laisser_passer();
-    EXPECT_EQ(page<espace::Espace>(fenetre), espace);
+    EXPECT_EQ(essai::page<espace::Espace>(fenetre), espace);
 
     // A write made offline waits in the queue.
     fenetre.file->empiler(QStringLiteral("Modifier l'élève"), QStringLiteral("PATCH"), chemin,

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 using essai::laisser_passer;
-using essai::page;
 
 namespace {
 
@@ -55,13 +54,13 @@ void activer(QWidget& fenetre) {
 void entrer_au_clavier(essai::Poste& poste) {
     Fenetre& f = *poste.fenetre;
     activer(f);
-    auto* ecran = page<ui::connexion::EcranConnexion>(f);
+    auto* ecran = essai::page<ui::connexion::EcranConnexion>(f);
     ASSERT_NE(ecran, nullptr);
     ASSERT_TRUE(attendre([&] { return focus() == ecran->identifiant; }));
     taper_et_entrer(poste.identifiant);
     ASSERT_EQ(focus(), ecran->mot_de_passe);
     taper_et_entrer(poste.mot_de_passe);
-    auto* code = page<ui::verrou::EcranVerrou>(f);
+    auto* code = essai::page<ui::verrou::EcranVerrou>(f);
     ASSERT_NE(code, nullptr) << poste.message_de_connexion().toStdString();
     ASSERT_TRUE(attendre([&] { return focus() == code->code; }));
     taper_et_entrer(essai::CODE);
@@ -147,7 +146,7 @@ TEST_F(ParcoursFocus, LEcranDeConnexionOuvreDansLePremierChampVide) {
         Fenetre fenetre(dossier.chemin());
         fenetre.show();
         activer(fenetre);
-        auto* rattachement = page<ui::rattachement::EcranRattachement>(fenetre);
+        auto* rattachement = essai::page<ui::rattachement::EcranRattachement>(fenetre);
         ASSERT_NE(rattachement, nullptr);
         EXPECT_TRUE(attendre([&] { return focus() == rattachement->champ; }, 3000)) << decrire(focus()).toStdString();
         fenetre.close();
@@ -161,7 +160,7 @@ TEST_F(ParcoursFocus, LEcranDeConnexionOuvreDansLePremierChampVide) {
         }
         Fenetre& f = poste.ouvrir();
         activer(f);
-        auto* ecran = page<ui::connexion::EcranConnexion>(f);
+        auto* ecran = essai::page<ui::connexion::EcranConnexion>(f);
         ASSERT_NE(ecran, nullptr);
         QLineEdit* attendu = identifiant_garde ? ecran->mot_de_passe : ecran->identifiant;
         EXPECT_TRUE(attendre([&] { return focus() == attendu; }, 3000))
@@ -176,7 +175,7 @@ TEST_F(ParcoursFocus, UnRefusALaSourisRendLeFocusAuMotDePasse) {
     essai::Poste poste(*instance_);
     Fenetre& f = poste.ouvrir();
     activer(f);
-    auto* ecran = page<ui::connexion::EcranConnexion>(f);
+    auto* ecran = essai::page<ui::connexion::EcranConnexion>(f);
     ASSERT_NE(ecran, nullptr);
     QTest::mouseClick(ecran->identifiant, Qt::LeftButton);
     QTest::keyClicks(ecran->identifiant, poste.identifiant);
@@ -184,12 +183,12 @@ TEST_F(ParcoursFocus, UnRefusALaSourisRendLeFocusAuMotDePasse) {
     QTest::keyClicks(ecran->mot_de_passe, QStringLiteral("pas-le-bon"));
     QTest::mouseClick(ecran->bouton, Qt::LeftButton);
     laisser_passer();
-    ASSERT_EQ(page<ui::connexion::EcranConnexion>(f), ecran);
+    ASSERT_EQ(essai::page<ui::connexion::EcranConnexion>(f), ecran);
     EXPECT_EQ(ecran->message->text(), QStringLiteral("Identifiant ou mot de passe incorrect."));
     ASSERT_EQ(focus(), ecran->mot_de_passe) << decrire(focus()).toStdString();
     const QString ecole = f.configuration.instance_url;
     taper_et_entrer(poste.mot_de_passe);
-    EXPECT_NE(page<ui::verrou::EcranVerrou>(f), nullptr) << poste.message_de_connexion().toStdString();
+    EXPECT_NE(essai::page<ui::verrou::EcranVerrou>(f), nullptr) << poste.message_de_connexion().toStdString();
     EXPECT_EQ(config::charger(poste.dossier.chemin()).instance_url, ecole);
 }
 
@@ -277,7 +276,7 @@ TEST_F(ParcoursFocus, EntreeSurUnBoutonQuiALeClavierLePresse) {
     essai::Poste poste(*instance_);
     Fenetre& f = poste.ouvrir();
     activer(f);
-    auto* ecran = page<ui::connexion::EcranConnexion>(f);
+    auto* ecran = essai::page<ui::connexion::EcranConnexion>(f);
     ASSERT_NE(ecran, nullptr);
     ASSERT_TRUE(attendre([&] { return focus() == ecran->identifiant; }));
     QTest::keyClicks(focus(), poste.identifiant);
@@ -292,7 +291,7 @@ TEST_F(ParcoursFocus, EntreeSurUnBoutonQuiALeClavierLePresse) {
     ASSERT_TRUE(tab_jusqu_a(ecran->bouton)) << decrire(focus()).toStdString();
     QTest::keyClick(focus(), Qt::Key_Return);
     laisser_passer();
-    auto* code = page<ui::verrou::EcranVerrou>(f);
+    auto* code = essai::page<ui::verrou::EcranVerrou>(f);
     ASSERT_NE(code, nullptr) << poste.message_de_connexion().toStdString();
     ASSERT_TRUE(attendre([&] { return focus() == code->code; }));
     QTest::keyClicks(focus(), essai::CODE);

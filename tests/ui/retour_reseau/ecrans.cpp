@@ -27,7 +27,6 @@
 #include <QWindow>
 
 using essai::laisser_passer;
-using essai::page;
 using essai::Poste;
 using soutien::InstanceDemo;
 using ui::connexion::EcranConnexion;
@@ -97,14 +96,14 @@ TEST(RetourReseau, BaseAbimeeDiteUneFoisEnLigneEtSaVraieCauseHorsLigne) {
         EXPECT_EQ(phrase,
                   QStringLiteral("La base locale était abîmée : elle a été mise de côté et refaite ; 2 écritures "
                                  "en attente ont été gardées."));
-        auto* connexion = page<EcranConnexion>(fenetre);
+        auto* connexion = essai::page<EcranConnexion>(fenetre);
         ASSERT_NE(connexion, nullptr);
         if (en_ligne) {
             // Online the base is first opened by the sign-in: the band says it then, once.
             EXPECT_TRUE(fenetre.bandeau_erreur->texte().isEmpty());
             poste.connecter();
             EXPECT_EQ(fenetre.bandeau_erreur->texte(), phrase);
-            EXPECT_NE(page<chargement::EcranPremierChargement>(fenetre), nullptr);  // the copy comes down again
+            EXPECT_NE(essai::page<chargement::EcranPremierChargement>(fenetre), nullptr);  // the copy comes down again
         } else {
             // Offline the sign-in screen says why it is shown, and a password attempt keeps the cause.
             EXPECT_EQ(fenetre.bandeau_erreur->texte(), phrase);
@@ -179,11 +178,11 @@ TEST(RetourReseau, ApresUnRedemarrageLaMarqueEstLaAvantToutReseau) {
     {
         // First launch: attached by the screen, the brand kept with the configuration.
         Fenetre fenetre(dossier.chemin());
-        auto* rattachement = page<ui::rattachement::EcranRattachement>(fenetre);
+        auto* rattachement = essai::page<ui::rattachement::EcranRattachement>(fenetre);
         ASSERT_NE(rattachement, nullptr);
         rattachement->champ->setText(instance.adresse());
         rattachement->verifier();
-        ASSERT_NE(page<EcranConnexion>(fenetre), nullptr);
+        ASSERT_NE(essai::page<EcranConnexion>(fenetre), nullptr);
         const auto retenue = marque_retenue::depuis(config::charger(dossier.chemin()));
         ASSERT_TRUE(retenue.has_value());
         EXPECT_EQ(retenue->nom, nom);
@@ -202,7 +201,7 @@ TEST(RetourReseau, ApresUnRedemarrageLaMarqueEstLaAvantToutReseau) {
         theme::appliquer(*application, theme::Theme::actuel().mode);
         Fenetre fenetre(dossier.chemin());
         EXPECT_EQ(fenetre.en_ligne, en_ligne);
-        auto* connexion = page<EcranConnexion>(fenetre);
+        auto* connexion = essai::page<EcranConnexion>(fenetre);
         ASSERT_NE(connexion, nullptr);
         EXPECT_EQ(connexion->sous_titre->text(), nom);
         EXPECT_EQ(fenetre.marque.nom, nom);
@@ -220,7 +219,7 @@ TEST(RetourReseau, LeCompteDeDemonstrationQueLInstanceAnnonceEstPropose) {
         SCOPED_TRACE(annonce);
         Poste poste(annonce ? annoncee : muette);
         Fenetre& fenetre = poste.ouvrir();
-        auto* ecran = page<EcranConnexion>(fenetre);
+        auto* ecran = essai::page<EcranConnexion>(fenetre);
         ASSERT_NE(ecran, nullptr);
         if (annonce) {
             EXPECT_EQ(ecran->identifiant->text(), annoncee.identifiant());
@@ -233,7 +232,7 @@ TEST(RetourReseau, LeCompteDeDemonstrationQueLInstanceAnnonceEstPropose) {
             // One press of the main button signs in.
             ecran->entrer();
             laisser_passer();
-            EXPECT_EQ(page<EcranConnexion>(fenetre), nullptr);
+            EXPECT_EQ(essai::page<EcranConnexion>(fenetre), nullptr);
         } else {
             EXPECT_TRUE(ecran->mot_de_passe->text().isEmpty());
             EXPECT_TRUE(ecran->aide_demo->isHidden());
@@ -291,7 +290,7 @@ TEST(RetourReseau, AnnulerFinitLAttenteDuNavigateurEtSansNavigateurLAdresseEstOf
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
-    auto* ecran = page<EcranConnexion>(fenetre);
+    auto* ecran = essai::page<EcranConnexion>(fenetre);
     ASSERT_NE(ecran, nullptr);
     ASSERT_FALSE(ecran->bouton_navigateur->isHidden());
     ecran->attente = 60.0;
@@ -360,7 +359,7 @@ TEST(RetourReseau, LesBoutonsDeConnexionNeSeChevauchentJamais) {
     InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
-    auto* ecran = page<EcranConnexion>(fenetre);
+    auto* ecran = essai::page<EcranConnexion>(fenetre);
     ASSERT_NE(ecran, nullptr);
     ASSERT_FALSE(ecran->bouton_navigateur->isHidden());
     ecran->message->setText(EcranConnexion::INJOIGNABLE + QLatin1Char(' ') + EcranConnexion::SANS_NAVIGATEUR_MESSAGE);
@@ -411,11 +410,11 @@ TEST(RetourReseau, OrdreDeDemarrageEnLigneLeMotDePasseHorsLigneLeCode) {
         Fenetre& fenetre = poste.ouvrir();
         EXPECT_EQ(fenetre.en_ligne, en_ligne);
         if (en_ligne) {
-            auto* ecran = page<EcranConnexion>(fenetre);
+            auto* ecran = essai::page<EcranConnexion>(fenetre);
             ASSERT_NE(ecran, nullptr);
             EXPECT_EQ(ecran->identifiant->text(), poste.identifiant);
         } else {
-            EXPECT_NE(page<ui::verrou::EcranVerrou>(fenetre), nullptr);
+            EXPECT_NE(essai::page<ui::verrou::EcranVerrou>(fenetre), nullptr);
         }
         EXPECT_EQ(poste.trousseau.magasin->entrees().value(cle), scelle);
     }

@@ -15,7 +15,6 @@
 
 using essai::CODE;
 using essai::laisser_passer;
-using essai::page;
 using soutien::InstanceDemo;
 
 TEST(Reprise, LeDelaiDoubleDeUneSecondeATrenteEtLaPremiereRepriseEstImmediate) {
@@ -154,13 +153,13 @@ TEST(Reprise, LaBarreDitLaCopieIncompleteJusquALaFinEtLaSynchroCommenceParCeQuiM
     poste.connecter();
     instance.poser_pannes(0, 1.0, 0.0);
     poste.taper(CODE);
-    auto* premier = page<chargement::EcranPremierChargement>(fenetre);
+    auto* premier = essai::page<chargement::EcranPremierChargement>(fenetre);
     ASSERT_NE(premier, nullptr);
     ASSERT_TRUE(terrain::attendre([&] { return premier->etape->text() == QStringLiteral("Reconnexion…"); }));
     ASSERT_TRUE(premier->bouton_entrer->isVisibleTo(premier));
     premier->bouton_entrer->click();
-    ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
-    espace::Espace* espace = page<espace::Espace>(fenetre);
+    ASSERT_TRUE(terrain::attendre([&] { return essai::page<espace::Espace>(fenetre) != nullptr; }));
+    espace::Espace* espace = essai::page<espace::Espace>(fenetre);
     ASSERT_TRUE(chargement::en_cours(espace->fil_synchro));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("copie locale incomplète")))
         << espace->barre->texte().toStdString();

@@ -13,7 +13,6 @@
 
 using essai::CODE;
 using essai::laisser_passer;
-using essai::page;
 using soutien::InstanceDemo;
 
 TEST(Raccordement, LesPannesPassageresSeDisentPassageresEtGardentLeMotDePasse) {
@@ -59,7 +58,7 @@ TEST(Raccordement, LesPannesPassageresSeDisentPassageresEtGardentLeMotDePasse) {
     instance.poser_pannes(0, 0.0, 0.0);
     essai::Poste poste(instance);
     Fenetre& fenetre = poste.ouvrir();
-    auto* connexion = page<ui::connexion::EcranConnexion>(fenetre);
+    auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
     ASSERT_NE(connexion, nullptr);
     for (const Cas& cas : {Cas{1.0, 0.0}, Cas{0.0, 1.0}}) {
         instance.poser_pannes(0, cas.panne_5xx, cas.coupure);
@@ -68,7 +67,7 @@ TEST(Raccordement, LesPannesPassageresSeDisentPassageresEtGardentLeMotDePasse) {
         connexion->entrer();
         EXPECT_EQ(connexion->message->text(), api::instance::PANNE_PASSAGERE) << cas.panne_5xx;
         EXPECT_EQ(connexion->mot_de_passe->text(), instance.mot_de_passe()) << cas.panne_5xx;
-        EXPECT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
+        EXPECT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
     }
     instance.poser_pannes(0, 0.0, 0.0);
     connexion->mot_de_passe->setText(QStringLiteral("pas-le-bon"));
@@ -100,7 +99,7 @@ TEST(Raccordement, DesCapacitesIlliblesNeRemplacentPasLesBonnesEtSontRedemandees
     poste.connecter();
     EXPECT_FALSE(fenetre.capacites_a_redemander);
     poste.taper(CODE);
-    ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
+    ASSERT_TRUE(terrain::attendre([&] { return essai::page<espace::Espace>(fenetre) != nullptr; }));
     poste.attendre_la_synchro();
     const config::Configuration lue = config::charger(poste.dossier.chemin());
     EXPECT_GT(lue.ressources_connues.size(), 10);
@@ -124,33 +123,33 @@ TEST(Raccordement, SousLatenceCoupuresEt5xxLeRattachementEtLaConnexionFinissentP
     fenetre.show();
 
     // A person tries again as long as the sentence says the fault is passing.
-    auto* rattachement = page<ui::rattachement::EcranRattachement>(fenetre);
+    auto* rattachement = essai::page<ui::rattachement::EcranRattachement>(fenetre);
     ASSERT_NE(rattachement, nullptr);
-    for (int essai = 0; essai < 40 && page<ui::rattachement::EcranRattachement>(fenetre); ++essai) {
+    for (int essai = 0; essai < 40 && essai::page<ui::rattachement::EcranRattachement>(fenetre); ++essai) {
         rattachement->champ->setText(instance.adresse());
         rattachement->verifier();
         laisser_passer();
-        if (page<ui::rattachement::EcranRattachement>(fenetre)) {
+        if (essai::page<ui::rattachement::EcranRattachement>(fenetre)) {
             EXPECT_EQ(rattachement->message->text(), api::instance::PANNE_PASSAGERE);
         }
     }
-    ASSERT_NE(page<ui::connexion::EcranConnexion>(fenetre), nullptr);
-    for (int essai = 0; essai < 40 && page<ui::connexion::EcranConnexion>(fenetre); ++essai) {
-        auto* connexion = page<ui::connexion::EcranConnexion>(fenetre);
+    ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
+    for (int essai = 0; essai < 40 && essai::page<ui::connexion::EcranConnexion>(fenetre); ++essai) {
+        auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
         connexion->identifiant->setText(instance.identifiant());
         if (connexion->mot_de_passe->text().isEmpty()) connexion->mot_de_passe->setText(instance.mot_de_passe());
         connexion->entrer();
         laisser_passer();
     }
-    auto* code = page<ui::verrou::EcranVerrou>(fenetre);
+    auto* code = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(code, nullptr);
     code->code->setText(CODE);
     code->valider();
     laisser_passer();
 
     // No key from here on: the first download reaches its end by itself.
-    ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }, 240000));
-    espace::Espace* espace = page<espace::Espace>(fenetre);
+    ASSERT_TRUE(terrain::attendre([&] { return essai::page<espace::Espace>(fenetre) != nullptr; }, 240000));
+    espace::Espace* espace = essai::page<espace::Espace>(fenetre);
     ASSERT_TRUE(terrain::attendre([&] { return !chargement::en_cours(espace->fil_synchro); }, 240000));
     laisser_passer();
     instance.poser_pannes(0, 0.0, 0.0);

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 using essai::CODE;
-using essai::page;
 using soutien::InstanceDemo;
 
 namespace trousseau = api::trousseau;
@@ -31,7 +30,7 @@ TEST(Trousseau, UnTrousseauQuiDemanderaitEstDitALaFenetreEtLaSessionContinue) {
     EXPECT_EQ(trousseau::SANS_TROUSSEAU,
               QStringLiteral("Aucun trousseau du système n'est disponible : la connexion ne sera pas gardée après la "
                              "fermeture."));
-    ASSERT_TRUE(terrain::attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
+    ASSERT_TRUE(terrain::attendre([&] { return essai::page<espace::Espace>(fenetre) != nullptr; }));
     poste.attendre_la_synchro();
     // The session works on its token in memory; the store was never reached.
     EXPECT_EQ(poste.trousseau.magasin->appels(), 0);
