@@ -31,7 +31,7 @@
 
 namespace {
 
-template <class T> T* page(Fenetre& fenetre) { return qobject_cast<T*>(fenetre.pages->currentWidget()); }
+template <class T> T* ecran_montre(Fenetre& fenetre) { return qobject_cast<T*>(fenetre.pages->currentWidget()); }
 
 void laisser_passer() {
     for (int i = 0; i < 3; ++i) {
@@ -111,15 +111,15 @@ TEST(PremiereConnexion, LesLibellesDuReadmeSontCeuxDeLaFenetreEtLaDemoRepond) {
 
     // « Essayer la démo », with the mouse: the demo instance answers, the sign-in screen follows
     // with the demonstration account written in.
-    auto* rattachement = page<ui::rattachement::EcranRattachement>(fenetre);
+    auto* rattachement = ecran_montre<ui::rattachement::EcranRattachement>(fenetre);
     ASSERT_NE(rattachement, nullptr);
     QPushButton* demo = bouton(fenetre, QStringLiteral("Essayer la démo"));
     ASSERT_NE(demo, nullptr);
     cliquer(demo);
-    ASSERT_TRUE(attendre([&] { return page<ui::connexion::EcranConnexion>(fenetre) != nullptr; }))
+    ASSERT_TRUE(attendre([&] { return ecran_montre<ui::connexion::EcranConnexion>(fenetre) != nullptr; }))
         << "the first screen says: " << rattachement->message->text().toStdString();
     vus.unite(libelles_visibles(fenetre));
-    auto* connexion = page<ui::connexion::EcranConnexion>(fenetre);
+    auto* connexion = ecran_montre<ui::connexion::EcranConnexion>(fenetre);
     EXPECT_EQ(connexion->identifiant->text(), instance.identifiant());
     EXPECT_EQ(connexion->mot_de_passe->text(), instance.mot_de_passe());
 
@@ -127,15 +127,15 @@ TEST(PremiereConnexion, LesLibellesDuReadmeSontCeuxDeLaFenetreEtLaDemoRepond) {
     QPushButton* entrer = bouton(fenetre, QStringLiteral("Se connecter"));
     ASSERT_NE(entrer, nullptr);
     cliquer(entrer);
-    ASSERT_TRUE(attendre([&] { return page<ui::verrou::EcranVerrou>(fenetre) != nullptr; }))
+    ASSERT_TRUE(attendre([&] { return ecran_montre<ui::verrou::EcranVerrou>(fenetre) != nullptr; }))
         << "the sign-in screen says: " << connexion->message->text().toStdString();
     vus.unite(libelles_visibles(fenetre));
     QPushButton* plus_tard = bouton(fenetre, QStringLiteral("Plus tard"));
     ASSERT_NE(plus_tard, nullptr);
     cliquer(plus_tard);
-    ASSERT_TRUE(attendre([&] { return page<espace::Espace>(fenetre) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return ecran_montre<espace::Espace>(fenetre) != nullptr; }));
     releve.stop();
-    espace::Espace* espace = page<espace::Espace>(fenetre);
+    espace::Espace* espace = ecran_montre<espace::Espace>(fenetre);
     EXPECT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
 
     QStringList absents;
