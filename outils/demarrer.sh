@@ -28,7 +28,7 @@ Instance de démonstration : http://127.0.0.1:$port
 Compte de démonstration   : ${identifiant:-demo} / ${mot_de_passe:-demo-mirevo}
 
 Dans la fenêtre qui s'ouvre :
-  1. « Votre établissement » : saisissez 127.0.0.1:$port, puis « Continuer ».
+  1. « Votre établissement » : « Essayer la démo » (ou saisissez 127.0.0.1:$port, puis « Continuer »).
   2. « Connexion » : le compte de démonstration est déjà écrit ; appuyez sur « Se connecter ».
   3. « Code de déverrouillage » : choisissez un code (6 chiffres au moins), qui rouvrira le poste sans
      réseau, ou « Plus tard ».
@@ -36,4 +36,5 @@ Dans la fenêtre qui s'ouvre :
 Arrêter l'instance (Ctrl+C ici après la fermeture de la fenêtre, ou en fermant la fenêtre) : la
 barre d'état passe « Hors ligne » ; relancée, elle repasse « En ligne » d'elle-même.
 FIN
-"$dossier/mirevo-bureau" "$@"
+# « Essayer la démo » of the first screen goes to the instance started here.
+MIREVO_DEMO_ADRESSE="127.0.0.1:$port" "$dossier/mirevo-bureau" "$@"

@@ -19,6 +19,13 @@ namespace {
 
 const QString EXEMPLE = QStringLiteral("lycee-moderne");
 
+// What « Essayer la démo » types: the demonstration instance's short name, or the address that
+// MIREVO_DEMO_ADRESSE names (outils/demarrer.sh sets it to the demo instance it starts).
+QString adresse_de_la_demo() {
+    const QString posee = qEnvironmentVariable("MIREVO_DEMO_ADRESSE").trimmed();
+    return posee.isEmpty() ? config::DEMO_NOM : posee;
+}
+
 }  // namespace
 
 api::instance::Marque marque_vide() { return api::instance::Marque{}; }
@@ -103,7 +110,7 @@ void EcranRattachement::verifier() {
 }
 
 void EcranRattachement::essayer_la_demo() {
-    champ->setText(config::DEMO_NOM);
+    champ->setText(adresse_de_la_demo());
     verifier();
 }
 

@@ -25,7 +25,8 @@ public:
     // Checks what is typed: an answer with a brand emits `rattache`, a refusal is said in
     // `message`. The typed text is never changed.
     void verifier();
-    // Types the demonstration instance's short name, then checks it.
+    // Types the demonstration instance's short name (or the address MIREVO_DEMO_ADRESSE names),
+    // then checks it.
     void essayer_la_demo();
 
     QLabel* marque_visuelle;
