@@ -64,7 +64,7 @@ QMap<QString, QShortcut*> brancher(QWidget* parent, const QList<std::pair<QStrin
     return branches;
 }
 
-QAbstractButton* bouton_nomme(QWidget* cible, page::Bouton quoi) {
+QAbstractButton* bouton_de(QWidget* cible, page::Bouton quoi) {
     auto* p = dynamic_cast<page::PageDuPoste*>(cible);
     return p ? p->bouton(quoi) : nullptr;
 }
@@ -351,7 +351,7 @@ bool Repartiteur::geste_sur(QWidget* cible, const QString& commande) {
     for (const auto& [geste, noms] : BOUTONS_DES_GESTES()) {
         if (geste != commande) continue;
         for (const page::Bouton nom : noms) {
-            QAbstractButton* b = repartiteur::bouton_nomme(cible, nom);
+            QAbstractButton* b = repartiteur::bouton_de(cible, nom);
             if (_pressable(b, cible)) {
                 b->click();
                 return true;

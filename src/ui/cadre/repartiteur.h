@@ -42,7 +42,7 @@ QMap<QString, QShortcut*> brancher(QWidget* parent, const QList<std::pair<QStrin
 QString portable(const QString& touche);
 
 // The button `quoi` of a screen or page (page::PageDuPoste::bouton); nullptr when it has none.
-QAbstractButton* bouton_nomme(QWidget* cible, page::Bouton quoi);
+QAbstractButton* bouton_de(QWidget* cible, page::Bouton quoi);
 // The screen or page's own handling of a gesture word (page::PageDuPoste::executer_commande).
 bool executer_commande(QWidget* cible, const QString& commande);
 // The search field of a screen or page (its accessor, else a line edit named "recherche", then
