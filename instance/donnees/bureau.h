@@ -129,7 +129,9 @@ inline long long retenue_salariale(long long brut) {
 
 // The lines a payslip of a monthly salary keeps when it is closed, in the payslip's order: the
 // salary, the bonus when there is one, then the employee's and employer's contributions on the
-// gross pay (the employer's part only when the pay bears it).
+// whole pay, salary and bonus (the employer's part only when the pay bears it). The payslip's
+// `montant_brut` is the salary, its `primes` the bonus, its `retenues` the employee's part, and its
+// net their sum less that part.
 inline Json lignes_de_salaire(long long salaire, long long primes, bool soumis) {
     Json lignes = Json::array({Json{{"nature", "gain"},
                                     {"code", "SALAIRE"},
@@ -142,9 +144,9 @@ inline Json lignes_de_salaire(long long salaire, long long primes, bool soumis) 
     lignes.push_back(Json{{"nature", "cotisation"},
                           {"code", "INPS"},
                           {"libelle", "Cotisations sociales"},
-                          {"base", salaire},
+                          {"base", salaire + primes},
                           {"taux_salarial", "3.6"},
-                          {"montant_salarial", retenue_salariale(salaire)},
+                          {"montant_salarial", retenue_salariale(salaire + primes)},
                           {"taux_patronal", soumis ? "16.4" : "0"},
                           {"montant_patronal", soumis ? cotisation_patronale(salaire + primes) : 0}});
     return lignes;

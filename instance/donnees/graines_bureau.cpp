@@ -114,7 +114,7 @@ void Graine::pieces_ventes_et_paies() {
                 if (cle >= mois_dernier || cle >= mois_courant) continue;
                 for (const Paye& p : payes[ec.id]) {
                     const long long primes = mm == 6 ? 15000 : 0;
-                    const long long retenues = bureau::retenue_salariale(p.salaire);
+                    const long long retenues = bureau::retenue_salariale(p.salaire + primes);
                     sem.poser("fiches-paie", Json{{"id", b.uuid()},
                                                   {"beneficiaire", p.id},
                                                   {"beneficiaire_type", p.type},

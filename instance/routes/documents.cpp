@@ -5,7 +5,6 @@
 
 #include "catalogue/ressources.h"
 #include "donnees/lignes.h"
-#include "regles/compta/en_lettres.h"
 #include "routes/decisions_interne.h"
 #include "serveur/acces.h"
 
@@ -93,7 +92,12 @@ std::vector<std::string> lignes_de_la_fiche(const ressources::Ressource& r, cons
         }
     }
     l.push_back("");
-    l.push_back("Brut : " + montant(cle(fiche, "montant_brut")));
+    // The gross holds the bonus paid with the salary (`montant_brut` is the salary alone).
+    const Json& brut = cle(fiche, "montant_brut");
+    const Json& primes = cle(fiche, "primes");
+    l.push_back("Brut : " + montant(brut.is_number() && primes.is_number()
+                                        ? Json(brut.get<double>() + primes.get<double>())
+                                        : brut));
     l.push_back("Retenues : −" + montant(cle(fiche, "retenues")));
     l.push_back("Cotisations patronales : " + montant(cle(fiche, "montant_cotisation_patronale")));
     l.push_back("Net à payer : " + montant(cle(fiche, "montant_net")));
@@ -107,26 +111,26 @@ Reponse en_pdf(std::string corps) {
     return rep;
 }
 
-// The documents drawn from the school's templates: a pupil's card, a report card, a delivered
-// certificate. The others keep their small PDF.
-bool rendu(const std::string& nom) { return nom == "eleves" || nom == "bulletins" || nom == "documents-delivres"; }
-
-// The lines of a row's small PDF: its columns, and for a receipt its amount in figures and in words.
-std::vector<std::string> lignes_du_document(const ressources::Ressource& r, const Json& ligne) {
-    if (r.nom == QStringLiteral("fiches-paie")) return lignes_de_la_fiche(r, ligne);
-    std::vector<std::string> l = lignes_de(r, ligne);
-    if (r.nom == QStringLiteral("encaissements")) {
-        const Json& montant = cle(ligne, "montant");
-        l.push_back("Total versé : " + en_lettres::_francs(montant).toStdString());
-        l.push_back("Arrêté à la somme de " + en_lettres::en_lettres(montant).toStdString() + " francs CFA.");
-    }
-    return l;
+// The documents drawn by the renderer: a pupil's card, a report card, a delivered certificate
+// (from the school's templates), a payment's receipt and a class's sheet. The others keep their
+// small PDF.
+bool rendu(const std::string& nom) {
+    return nom == "eleves" || nom == "bulletins" || nom == "documents-delivres" || nom == "encaissements" ||
+           nom == "classes";
 }
 
-rendu_modele::Feuille feuille_de(Services& s, const std::string& nom, const Json& ligne) {
-    if (nom == "eleves") return imprimes::carte(s, ligne);
-    if (nom == "bulletins") return imprimes::bulletin(s, ligne);
-    return imprimes::document_delivre(s, ligne);
+// The lines of a row's small PDF: its columns, a payslip's lines and totals.
+std::vector<std::string> lignes_du_document(const ressources::Ressource& r, const Json& ligne) {
+    if (r.nom == QStringLiteral("fiches-paie")) return lignes_de_la_fiche(r, ligne);
+    return lignes_de(r, ligne);
+}
+
+QList<rendu_modele::Feuille> feuilles_de(Services& s, const std::string& nom, const Json& ligne) {
+    if (nom == "eleves") return {imprimes::carte(s, ligne)};
+    if (nom == "bulletins") return {imprimes::bulletin(s, ligne)};
+    if (nom == "encaissements") return {imprimes::recu(s, ligne)};
+    if (nom == "classes") return imprimes::fiche_de_classe(s, ligne);
+    return {imprimes::document_delivre(s, ligne)};
 }
 
 // The instance's lock for a rendered document's reading (its route runs outside it), none for
@@ -192,7 +196,7 @@ void documents(Routeur& routeur, Services& s) {
                         if (!rendu_)
                             return en_pdf(pdf_simple(r->titre.toStdString() + " · " + nom_de(*r, *ligne),
                                                      lignes_du_document(*r, *ligne)));
-                        feuilles.append(feuille_de(s, nom, *ligne));
+                        feuilles.append(feuilles_de(s, nom, *ligne));
                     }
                     return en_pdf(imprimes::pdf(feuilles));
                 },
@@ -242,7 +246,7 @@ void documents(Routeur& routeur, Services& s) {
                             return lisible(cle(a, "eleve_nom")) + lisible(cle(a, "nom_complet")) <
                                    lisible(cle(b, "eleve_nom")) + lisible(cle(b, "nom_complet"));
                         });
-                        for (const Json& l : membres) feuilles.append(feuille_de(s, nom, l));
+                        for (const Json& l : membres) feuilles.append(feuilles_de(s, nom, l));
                     }
                     return en_pdf(imprimes::pdf(feuilles));
                 },

@@ -3,18 +3,24 @@
 
 #include "routes/decisions_interne.h"
 
+#include "donnees/affichage.h"
 #include "donnees/lignes.h"
+#include "regles/compta/en_lettres.h"
 #include "regles/modeles/mise_en_page.h"
 #include "regles/modeles/valeurs_modeles.h"
+#include "socle/compte_fr.h"
+#include "socle/monnaie.h"
 #include "socle/valeurs.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QImage>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace instance::imprimes {
 
@@ -86,7 +92,31 @@ rendu_modele::Feuille feuille_de(Services& s, const Eleve& e, const std::string&
     return f;
 }
 
-QString deux(double v) { return QString::number(v, 'f', 2); }
+// A mark or an average as the screens write it: two decimals after a comma ("11,25").
+QString deux(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+// A coefficient in shortest form with a decimal comma ("1,5", "4").
+QString coefficient_fr(double v) { return QString::number(v).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+// A row's average (served as text, "14.50") as the screens write it; a text that is no number
+// stays as it is.
+QString moyenne_fr(const Json& valeur) {
+    if (const std::optional<double> v = interne::reel(valeur)) return deux(*v);
+    return valeurs::texte_ou_vide(valeur);
+}
+
+// The hours a pupil missed within a term's dates (its absences, lateness aside).
+long long heures_manquees(Services& s, const std::string& eleve, const Json& periode) {
+    const std::string debut = texte(periode, "date_debut");
+    const std::string fin = texte(periode, "date_fin");
+    long long heures = 0;
+    for (const Json& a : ou(s, "absences", "eleve", eleve)) {
+        const std::string jour = texte(a, "date").substr(0, 10);
+        if ((!debut.empty() && jour < debut) || (!fin.empty() && jour > fin)) continue;
+        heures += affichage::heures_d_absence(a);
+    }
+    return heures;
+}
 
 // The grades table of a pupil's report card: per subject of the class's evaluations of the term,
 // the pupil's average over 20, its points by the subject's coefficient, its rank in the class and
@@ -125,7 +155,7 @@ std::vector<Json> notes_du_bulletin(Services& s, const std::string& classe, cons
         rangees.emplace_back(nom,
                              Json{{"matiere", nom},
                                   {"enseignant", ""},
-                                  {"coefficient", QString::number(coefficient).toStdString()},
+                                  {"coefficient", coefficient_fr(coefficient).toStdString()},
                                   {"moyenne", deux(moyenne).toStdString()},
                                   {"points", deux(moyenne * coefficient).toStdString()},
                                   {"rang", rang == 1 ? std::string("1er") : std::to_string(rang) + "e"},
@@ -138,6 +168,164 @@ std::vector<Json> notes_du_bulletin(Services& s, const std::string& classe, cons
     std::vector<Json> notes;
     for (auto& [nom, r] : rangees) notes.push_back(std::move(r));
     return notes;
+}
+
+using Reglages = mise_en_page::Reglages;
+
+Json texte_bloc(double x, double y, double l, double h, const char* contenu, Reglages reglages = {}) {
+    reglages.insert(reglages.begin(), {"contenu", contenu});
+    return mise_en_page::nouveau_bloc(u("texte"), x, y, l, h, reglages);
+}
+
+const char* const GRIS = "#5C6472";
+const char* const TRAIT = "#8A909C";
+
+// The school's name, its address, town and telephone on one line, as a letterhead writes them.
+QString coordonnees(const Json& ecole) {
+    QStringList l;
+    for (const char* k : {"adresse", "ville", "telephone"})
+        if (const QString t = q(texte(ecole, k)).trimmed(); !t.isEmpty()) l << t;
+    return l.join(u(" · "));
+}
+
+// The layout of a payment receipt on A5 landscape when the school keeps none of its own: the
+// school's letterhead, the receipt's number and year, who paid for whom, the object, the mode,
+// the amount in figures and in words, the signatures.
+Json recu_livre() {
+    Json blocs = Json::array({
+        mise_en_page::nouveau_bloc(u("image"), 12, 10, 18, 18, {{"source", "logo"}}),
+        texte_bloc(33, 10, 95, 7, "{ecole.nom}", {{"taille", 13}, {"gras", true}}),
+        texte_bloc(33, 17, 95, 10, "{ecole.coordonnees}", {{"taille", 8.5}, {"couleur", GRIS}}),
+        texte_bloc(120, 10, 78, 8, "Reçu de paiement", {{"taille", 15}, {"gras", true}, {"align", "droite"}}),
+        texte_bloc(120, 18, 78, 6, "N° {recu.numero}", {{"taille", 10}, {"align", "droite"}, {"police", "mono"}}),
+        texte_bloc(120, 24, 78, 5, "Année scolaire {annee.libelle}",
+                   {{"taille", 8.5}, {"align", "droite"}, {"couleur", GRIS}}),
+        mise_en_page::nouveau_bloc(u("ligne"), 12, 31, 186, 0, {{"epaisseur", 0.5}}),
+        texte_bloc(12, 33, 186, 7, "{recu.annule}", {{"taille", 13}, {"gras", true}, {"couleur", "#B00000"}}),
+        texte_bloc(12, 41, 110, 6, "Élève : {eleve.nom_complet}", {{"taille", 11}, {"gras", true}}),
+        texte_bloc(128, 41, 70, 6, "Matricule : {eleve.matricule}", {{"taille", 10}}),
+        texte_bloc(12, 48, 110, 6, "Classe : {classe.nom}", {{"taille", 10}}),
+        texte_bloc(128, 48, 70, 6, "Date : {recu.date}", {{"taille", 10}}),
+        mise_en_page::nouveau_bloc(u("cadre"), 12, 56, 186, 30, {{"epaisseur", 0.3}, {"couleur", TRAIT}}),
+        texte_bloc(15, 58, 80, 4, "OBJET", {{"taille", 7}, {"couleur", GRIS}}),
+        texte_bloc(98, 58, 55, 4, "MODE DE RÈGLEMENT", {{"taille", 7}, {"couleur", GRIS}}),
+        texte_bloc(150, 58, 45, 4, "MONTANT", {{"taille", 7}, {"couleur", GRIS}, {"align", "droite"}}),
+        texte_bloc(15, 64, 80, 6, "{recu.objet}", {{"taille", 10}}),
+        texte_bloc(98, 64, 55, 6, "{recu.mode}", {{"taille", 10}}),
+        texte_bloc(150, 64, 45, 6, "{recu.montant}", {{"taille", 10}, {"align", "droite"}, {"police", "mono"}}),
+        mise_en_page::nouveau_bloc(u("ligne"), 12, 74, 186, 0, {{"epaisseur", 0.3}, {"couleur", TRAIT}}),
+        texte_bloc(15, 77, 100, 6, "Total versé", {{"taille", 10}, {"gras", true}}),
+        texte_bloc(130, 77, 65, 6, "{recu.montant}",
+                   {{"taille", 11}, {"gras", true}, {"align", "droite"}, {"police", "mono"}}),
+        texte_bloc(12, 90, 186, 10, "Arrêté à la somme de {recu.lettres} francs CFA.",
+                   {{"taille", 10}, {"italique", true}}),
+        texte_bloc(12, 101, 186, 10, "{recu.observation}", {{"taille", 9}}),
+        texte_bloc(12, 118, 70, 5, "Le caissier", {{"taille", 9}}),
+        texte_bloc(128, 118, 70, 5, "Le tuteur", {{"taille", 9}, {"align", "droite"}}),
+        mise_en_page::nouveau_bloc(u("ligne"), 12, 136, 186, 0, {{"epaisseur", 0.2}, {"couleur", "#D9DCE2"}}),
+        texte_bloc(12, 138, 186, 5, "{ecole.nom} · Année scolaire {annee.libelle} · Reçu {recu.numero}",
+                   {{"taille", 7.5}, {"couleur", GRIS}}),
+    });
+    return Json{{"version", mise_en_page::VERSION_FORMAT},
+                {"page", Json{{"format", "a5_paysage"}, {"marge", 0}}},
+                {"blocs", std::move(blocs)}};
+}
+
+// The letterhead of an A4 page: the logo, the school's name and its coordinates, a rule.
+Json entete_a4() {
+    return Json::array({
+        mise_en_page::nouveau_bloc(u("image"), 15, 12, 24, 24, {{"source", "logo"}}),
+        texte_bloc(43, 13, 152, 8, "{ecole.nom}", {{"taille", 15}, {"gras", true}}),
+        texte_bloc(43, 21, 152, 12, "{ecole.coordonnees}", {{"taille", 9}, {"couleur", GRIS}}),
+        mise_en_page::nouveau_bloc(u("ligne"), 15, 40, 180, 0, {{"epaisseur", 0.6}}),
+    });
+}
+
+constexpr int ELEVES_PAR_PAGE = 40;
+
+// The group of the fields of the list's row `i` (from 0): a template's field names are letters
+// only, so the row is counted in letters ("rang_a", "rang_b", …, "rang_ba").
+std::string rang_de(int i) {
+    std::string lettres;
+    do {
+        lettres.insert(lettres.begin(), static_cast<char>('a' + i % 26));
+        i /= 26;
+    } while (i > 0);
+    return "rang_" + lettres;
+}
+constexpr double HAUT_DE_LISTE = 92;
+constexpr double PAS_DE_LISTE = 4.6;
+
+// One page of a class's sheet: the letterhead, the class and its figures, then up to
+// ELEVES_PAR_PAGE rows of pupils, numbered.
+Json fiche_de_classe_livree(int nombre, bool premiere) {
+    Json blocs = entete_a4();
+    const Reglages petit{{"taille", 9}};
+    for (Json b : {
+             texte_bloc(15, 46, 180, 10, "Fiche de la classe {classe.nom}",
+                        {{"taille", 16}, {"gras", true}, {"align", "centre"}}),
+             texte_bloc(15, 56, 180, 6, "Année scolaire {annee.libelle}",
+                        {{"taille", 10}, {"align", "centre"}, {"couleur", GRIS}}),
+         })
+        blocs.push_back(std::move(b));
+    if (premiere)
+        for (Json b : {
+                 mise_en_page::nouveau_bloc(u("cadre"), 15, 64, 180, 20, {{"epaisseur", 0.3}, {"couleur", TRAIT}}),
+                 texte_bloc(19, 66, 85, 5, "Niveau : {classe.niveau}", {{"taille", 10}}),
+                 texte_bloc(19, 72, 85, 5, "Professeur principal : {classe.professeur_principal}", {{"taille", 10}}),
+                 texte_bloc(19, 78, 85, 5, "Salle : {classe.salle}", {{"taille", 10}}),
+                 texte_bloc(108, 66, 84, 5, "Effectif : {classe.effectif}", {{"taille", 10}, {"gras", true}}),
+                 texte_bloc(108, 72, 84, 5, "{classe.repartition}", {{"taille", 10}}),
+                 texte_bloc(108, 78, 84, 5, "Mensualité : {classe.mensualite}", {{"taille", 10}}),
+             })
+            blocs.push_back(std::move(b));
+    const double haut = premiere ? HAUT_DE_LISTE : 66;
+    for (const auto& [x, l, titre] :
+         std::initializer_list<std::tuple<double, double, const char*>>{{15, 10, "N°"},
+                                                                        {26, 80, "NOM ET PRÉNOM"},
+                                                                        {108, 36, "MATRICULE"},
+                                                                        {146, 12, "SEXE"},
+                                                                        {160, 35, "NÉ(E) LE"}})
+        blocs.push_back(texte_bloc(x, haut - 6, l, 4, titre, {{"taille", 7}, {"couleur", GRIS}}));
+    blocs.push_back(mise_en_page::nouveau_bloc(u("ligne"), 15, haut - 1.5, 180, 0, {{"epaisseur", 0.4}}));
+    for (int i = 0; i < nombre; ++i) {
+        const double y = haut + PAS_DE_LISTE * i;
+        const std::string n = rang_de(i);
+        for (const auto& [x, l, cle] : std::initializer_list<std::tuple<double, double, const char*>>{
+                 {15, 10, "numero"}, {26, 80, "nom"}, {108, 36, "matricule"}, {146, 12, "sexe"}, {160, 35, "ne_le"}})
+            blocs.push_back(texte_bloc(x, y, l, PAS_DE_LISTE, ("{" + n + "." + cle + "}").c_str(), petit));
+    }
+    blocs.push_back(texte_bloc(15, 285, 180, 5, "{ecole.nom} · {classe.nom} · page {page.numero} sur {page.total}",
+                               {{"taille", 7.5}, {"couleur", GRIS}}));
+    return Json{{"version", mise_en_page::VERSION_FORMAT},
+                {"page", Json{{"format", "a4_portrait"}, {"marge", 0}}},
+                {"blocs", std::move(blocs)}};
+}
+
+// The school's active template of a type that only the instance draws, else its own layout.
+Json modele_ou(Services& s, const std::string& ecole, const std::string& type, Json livre) {
+    if (!ecole.empty())
+        for (const Json& m : s.lignes.toutes("modeles-documents"))
+            if (texte(m, "ecole") == ecole && texte(m, "type_document") == type && cle(m, "est_actif") == true &&
+                !valeurs::vide(cle(m, "mise_en_page")))
+                return cle(m, "mise_en_page");
+    return livre;
+}
+
+void valeurs_de_l_ecole(Services& s, rendu_modele::Feuille& f, const std::string& id_ecole) {
+    const Json ecole = ligne(s, "ecoles", id_ecole);
+    ajouter(f.valeurs, valeurs_modeles::valeurs_ecole(ecole.empty() ? Json() : ecole));
+    f.valeurs.insert(u("ecole.coordonnees"), coordonnees(ecole));
+    f.valeurs.insert(u("date.jour"), date_fr(interne::aujourdhui(s)));
+    const QImage logo = image(s, "ecoles", id_ecole, "logo");
+    if (!logo.isNull()) f.images.insert(u("logo"), logo);
+}
+
+// The first of the texts that is not empty.
+std::string premier(std::initializer_list<std::string> textes) {
+    for (const std::string& t : textes)
+        if (!t.empty()) return t;
+    return {};
 }
 
 // One render at a time across the process.
@@ -166,7 +354,7 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
     const Json classe = ligne(s, "classes", texte(b, "classe"));
     f.valeurs.insert(u("classe.nom"), q(texte(classe, "nom")));
     f.valeurs.insert(u("periode.nom"), q(texte(periode, "nom")));
-    f.valeurs.insert(u("bulletin.moyenne"), q(texte(b, "moyenne")));
+    f.valeurs.insert(u("bulletin.moyenne"), moyenne_fr(cle(b, "moyenne")));
     f.valeurs.insert(u("bulletin.bareme"), u("20"));
     f.valeurs.insert(u("bulletin.rang"), q(texte(b, "rang")));
     f.valeurs.insert(u("bulletin.effectif"), q(texte(b, "effectif")));
@@ -185,6 +373,7 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
                 ++n;
             }
     f.valeurs.insert(u("bulletin.moyenne_classe"), n > 0 ? deux(total / n) : QString());
+    f.valeurs.insert(u("bulletin.absences"), QString::number(heures_manquees(s, texte(b, "eleve"), periode)));
     const Json pp = ligne(s, "enseignants", texte(classe, "professeur_principal"));
     f.valeurs.insert(u("bulletin.professeur_principal"), q(texte(pp, "nom_complet")));
     f.notes = notes_du_bulletin(s, texte(b, "classe"), texte(b, "periode"), texte(b, "eleve"));
@@ -207,6 +396,97 @@ rendu_modele::Feuille document_delivre(Services& s, const Json& d) {
     f.valeurs.insert(u("document.destination"), q(texte(d, "destination")));
     f.valeurs.insert(u("document.motif"), q(texte(d, "motif")));
     return f;
+}
+
+rendu_modele::Feuille recu(Services& s, const Json& p) {
+    const Json inscription = ligne(s, "inscriptions", texte(p, "inscription"));
+    const Json eleve = ligne(s, "eleves", texte(inscription, "eleve"));
+    const Json classe = ligne(s, "classes", premier({texte(inscription, "classe"), texte(eleve, "classe")}));
+    const std::string id_ecole = premier({texte(p, "ecole"), texte(inscription, "ecole"), texte(classe, "ecole")});
+    const Json annee = ligne(
+        s, "annees-scolaires",
+        premier({texte(inscription, "annee_scolaire"), texte(classe, "annee_scolaire"), texte(p, "annee_scolaire")}));
+    rendu_modele::Feuille f;
+    f.type_document = u("recu");
+    f.mise_en_page = modele_ou(s, id_ecole, "recu", recu_livre());
+    valeurs_de_l_ecole(s, f, id_ecole);
+    ajouter(f.valeurs, valeurs_modeles::valeurs_eleve(eleve));
+    const std::string nom =
+        premier({texte(p, "eleve_nom"), texte(inscription, "eleve_nom"), texte(eleve, "nom_complet")});
+    f.valeurs.insert(u("eleve.nom_complet"), nom.empty() ? u("—") : q(nom));
+    f.valeurs.insert(u("classe.nom"),
+                     q(premier({texte(p, "classe_nom"), texte(inscription, "classe_nom"), texte(classe, "nom")})));
+    f.valeurs.insert(u("annee.libelle"), q(premier({texte(annee, "libelle"), texte(inscription, "annee_libelle")})));
+    f.valeurs.insert(u("recu.numero"), q(texte(p, "numero_recu")));
+    f.valeurs.insert(u("recu.date"), en_lettres::_date_fr(cle(p, "date_paiement")));
+    QString objet = u("Frais d'inscription");
+    if (texte(p, "type_paiement") != "inscription") {
+        const long long mois = en_lettres::entier(cle(p, "mois")).value_or(0);
+        objet = (u("Scolarité ") + (mois >= 1 && mois <= 12 ? en_lettres::MOIS[mois] : QString()) + u(" ") +
+                 valeurs::texte_ou_vide(cle(p, "annee")))
+                    .trimmed();
+    }
+    f.valeurs.insert(u("recu.objet"), objet);
+    QString mode = q(texte(p, "mode_libelle"));
+    for (const auto& [code, libelle] : monnaie::TOUS_LES_MODES)
+        if (mode.isEmpty() && code == q(texte(p, "mode_paiement"))) mode = libelle;
+    if (mode.isEmpty()) mode = q(texte(p, "mode_paiement"));
+    if (!texte(p, "reference").empty()) mode += u(" · ") + q(texte(p, "reference"));
+    f.valeurs.insert(u("recu.mode"), mode);
+    f.valeurs.insert(u("recu.montant"), en_lettres::_francs(cle(p, "montant")));
+    f.valeurs.insert(u("recu.lettres"), en_lettres::en_lettres(cle(p, "montant")));
+    f.valeurs.insert(u("recu.observation"), q(texte(p, "observation")));
+    const std::string statut = texte(p, "statut");
+    f.valeurs.insert(u("recu.annule"), statut == "annule" || statut == "rembourse" ? u("VERSEMENT ANNULÉ") : QString());
+    return f;
+}
+
+QList<rendu_modele::Feuille> fiche_de_classe(Services& s, const Json& classe) {
+    const std::string id_ecole = texte(classe, "ecole");
+    std::vector<Json> eleves = ou(s, "eleves", "classe", texte(classe, "id"));
+    const auto nom = [](const Json& e) { return texte(e, "nom") + " " + texte(e, "prenom") + " " + texte(e, "id"); };
+    std::sort(eleves.begin(), eleves.end(),
+              [&](const Json& a, const Json& b) { return valeurs::comparer(q(nom(a)), q(nom(b))) < 0; });
+    long long garcons = 0, filles = 0;
+    for (const Json& e : eleves) (texte(e, "sexe") == "F" ? filles : garcons) += 1;
+    rendu_modele::Feuille base;
+    base.type_document = u("fiche_classe");
+    valeurs_de_l_ecole(s, base, id_ecole);
+    base.valeurs.insert(u("classe.nom"), q(texte(classe, "nom")));
+    base.valeurs.insert(u("classe.niveau"), q(texte(ligne(s, "niveaux", texte(classe, "niveau")), "nom")));
+    base.valeurs.insert(u("classe.professeur_principal"),
+                        q(texte(ligne(s, "enseignants", texte(classe, "professeur_principal")), "nom_complet")));
+    base.valeurs.insert(u("classe.salle"), q(texte(classe, "salle")));
+    base.valeurs.insert(u("annee.libelle"),
+                        q(texte(ligne(s, "annees-scolaires", texte(classe, "annee_scolaire")), "libelle")));
+    const long long n = static_cast<long long>(eleves.size());
+    base.valeurs.insert(u("classe.effectif"), compte_fr::entier(n) + (n > 1 ? u(" élèves") : u(" élève")));
+    base.valeurs.insert(u("classe.repartition"),
+                        compte_fr::entier(garcons) + (garcons > 1 ? u(" garçons, ") : u(" garçon, ")) +
+                            compte_fr::entier(filles) + (filles > 1 ? u(" filles") : u(" fille")));
+    const Json& tarif = cle(classe, "tarif_mensuel");
+    base.valeurs.insert(u("classe.mensualite"), valeurs::vide(tarif) ? u("—") : en_lettres::_francs(tarif));
+    QList<rendu_modele::Feuille> feuilles;
+    const int total = std::max(1, static_cast<int>((eleves.size() + ELEVES_PAR_PAGE - 1) / ELEVES_PAR_PAGE));
+    for (int page = 0; page < total; ++page) {
+        const int debut = page * ELEVES_PAR_PAGE;
+        const int nombre = std::min<int>(ELEVES_PAR_PAGE, static_cast<int>(eleves.size()) - debut);
+        rendu_modele::Feuille f = base;
+        f.mise_en_page = fiche_de_classe_livree(std::max(0, nombre), page == 0);
+        f.valeurs.insert(u("page.numero"), QString::number(page + 1));
+        f.valeurs.insert(u("page.total"), QString::number(total));
+        for (int i = 0; i < nombre; ++i) {
+            const Json& e = eleves[static_cast<std::size_t>(debut + i)];
+            const QString k = q(rang_de(i)) + u(".");
+            f.valeurs.insert(k + u("numero"), QString::number(debut + i + 1));
+            f.valeurs.insert(k + u("nom"), q(texte(e, "nom")).toUpper() + u(" ") + q(texte(e, "prenom")));
+            f.valeurs.insert(k + u("matricule"), q(texte(e, "matricule")));
+            f.valeurs.insert(k + u("sexe"), q(texte(e, "sexe")));
+            f.valeurs.insert(k + u("ne_le"), date_fr(texte(e, "date_naissance")));
+        }
+        feuilles.append(std::move(f));
+    }
+    return feuilles;
 }
 
 std::string pdf(const QList<rendu_modele::Feuille>& feuilles) {

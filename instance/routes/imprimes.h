@@ -1,6 +1,6 @@
 // The documents the demo instance renders from the school's templates, with the workstation's own
 // renderer: pupil cards, report cards with their grades table, delivered certificates with their
-// register number and verification code. The sheets
+// register number and verification code, payment receipts and class sheets. The sheets
 // are filled under the instance's lock (they read its rows); the PDF is drawn outside it, one at a
 // time (the renderer's fonts and painter are shared by the process).
 #pragma once
@@ -25,6 +25,13 @@ std::optional<std::string> image_de_la_ligne(Services& s, const std::string& nom
 rendu_modele::Feuille carte(Services& s, const Json& eleve);
 rendu_modele::Feuille bulletin(Services& s, const Json& bulletin);
 rendu_modele::Feuille document_delivre(Services& s, const Json& document);
+// A payment's receipt: the school's letterhead, its number, the pupil, the object, the mode, the
+// amount in figures and in words and the date, on the school's active "recu" template, else the
+// instance's own A5-landscape layout.
+rendu_modele::Feuille recu(Services& s, const Json& encaissement);
+// A class's sheet: its letterhead, its level, teacher, room, roll and monthly fee, then its pupils
+// in the order of their names, one page per forty pupils.
+QList<rendu_modele::Feuille> fiche_de_classe(Services& s, const Json& classe);
 
 // The school's active template of the type, else the shipped one.
 Json modele_de(Services& s, const std::string& ecole, const std::string& type_document);

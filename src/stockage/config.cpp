@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -141,6 +142,32 @@ void ecrire_atomique(const QString& fichier, const QByteArray& octets) {
         ::fsync(d);
         ::close(d);
     }
+}
+
+namespace {
+
+// The mask the user started the process with; -1 until it is kept.
+std::atomic<int> masque_de_l_utilisateur{-1};
+
+}  // namespace
+
+void masquer_le_processus() { masque_de_l_utilisateur = static_cast<int>(::umask(077)); }
+
+int mode_partage() {
+    int masque = masque_de_l_utilisateur;
+    if (masque < 0) {
+        // Read without changing it: the mask is only ever read by setting it.
+        masque = static_cast<int>(::umask(077));
+        ::umask(static_cast<mode_t>(masque));
+    }
+    return 0666 & ~masque;
+}
+
+void ecrire_a_partager(const QString& fichier, const QByteArray& octets) {
+    struct stat avant {};
+    const bool existait = ::stat(QFile::encodeName(fichier).constData(), &avant) == 0;
+    ecrire_atomique(fichier, octets);
+    restreindre(fichier, existait ? static_cast<int>(avant.st_mode & 07777) : mode_partage());
 }
 
 QString empreinte_du_compte(const QString& compte) {

@@ -33,6 +33,16 @@ void restreindre(const QString& chemin, int mode = MODE_FICHIER);
 void ecrire_atomique(const QString& fichier, const QString& texte);
 void ecrire_atomique(const QString& fichier, const QByteArray& octets);
 
+// The process's files are its owner's only: `masquer_le_processus` keeps the file-creation mask
+// the user started it with, then sets 077. What a person saves for others (an export, a PDF or an
+// image saved elsewhere) is given back the user's usual mode: `mode_partage`, 0666 without the
+// kept mask (0644 under the common 022); the current mask when nothing was kept.
+void masquer_le_processus();
+int mode_partage();
+// As `ecrire_atomique`, the file ending with `mode_partage()` when it is new and keeping its own
+// mode when it replaces one.
+void ecrire_a_partager(const QString& fichier, const QByteArray& octets);
+
 // The name of an account's own subfolder: the first 24 hexadecimal digits of SHA-256(key).
 QString empreinte_du_compte(const QString& compte);
 

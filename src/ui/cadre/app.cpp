@@ -117,8 +117,9 @@ QString mode_a_appliquer(const QString& mode) { return theme::MODES.contient(mod
 int main(int argc, char** argv, const Fabrique& fabrique) {
     bool crochets_poses = false;
     try {
-        // 1. Everything the process creates from now on is its owner's only.
-        ::umask(077);
+        // 1. Everything the process creates from now on is its owner's only; the user's own mask is
+        // kept for what a person saves for others (exports).
+        config::masquer_le_processus();
 
         // 2, 3. The application and its names.
         Application application(argc, argv);

@@ -184,7 +184,7 @@ void EditeurModele::exporter() {
     if (chemin.isEmpty()) return;
     const std::string octets = mise_en_page::exporter(type_document, modele);
     try {
-        config::ecrire_atomique(chemin, QByteArray::fromStdString(octets));
+        config::ecrire_a_partager(chemin, QByteArray::fromStdString(octets));
     } catch (const Erreur& e) {
         // Said as the table exports say theirs; the file there, if any, is left whole.
         dire(export_::EcritureImpossible(chemin, e.message()).message(), QStringLiteral("erreur"));

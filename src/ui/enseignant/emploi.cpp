@@ -725,9 +725,12 @@ void EcranEmploiDuTemps::exporter_ics(const std::optional<QString>& chemin) {
         return;
     }
     const QByteArray octets = contenu_ics().toUtf8();
+    const bool nouveau = !QFileInfo::exists(cible);
     QSaveFile f(cible);
     // Written in one step: a failed write leaves any earlier file of that name untouched.
     const bool ecrit = f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit();
+    // A file given to others: the user's usual mode, not the workstation's private one.
+    if (ecrit && nouveau) config::restreindre(cible, config::mode_partage());
     if (!ecrit) {
         dire(QStringLiteral("Impossible d'écrire ") + cible + QStringLiteral(" : ") + f.errorString(),
              QStringLiteral("erreur"));

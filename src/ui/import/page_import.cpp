@@ -699,7 +699,7 @@ void PageImport::renvoyer() {
 void PageImport::enregistrer(const QString& chemin, const QByteArray& octets, const QString& dit) {
     const QString nom = QFileInfo(chemin).fileName();
     try {
-        config::ecrire_atomique(chemin, octets);
+        config::ecrire_a_partager(chemin, octets);
     } catch (const Erreur& e) {
         dire(u("Impossible d'écrire ") + nom + u(" : ") + importation::_minuscule(e.message()), u("erreur"));
         return;

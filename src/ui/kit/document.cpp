@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -182,7 +184,7 @@ QString ouvrir(QWidget* parent, api::client::ClientApi* client, const QString& d
 }
 
 ApercuPdf::ApercuPdf(const QString& fichier_, const QString& titre_, QWidget* parent)
-    : modale::Page(titre_, QFileInfo(fichier_).fileName(), parent, LARGEUR_APERCU),
+    : modale::Page(titre_, nom_de_fichier(titre_), parent, LARGEUR_APERCU),
       fichier(fichier_) {
     setObjectName(QStringLiteral("ApercuPdf"));
     resize(LARGEUR_APERCU, 900);
@@ -194,10 +196,59 @@ ApercuPdf::ApercuPdf(const QString& fichier_, const QString& titre_, QWidget* pa
     vue->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     vue->setDocument(pdf);
     vue->setMinimumHeight(HAUTEUR_MINIMALE_VUE);
+    // The controls of the view, above it: the zoom, then the pages and where the view stands.
+    auto* barre = new QHBoxLayout;
+    barre->setContentsMargins(0, 0, 0, 0);
+    const auto commande = [this, barre](const QString& texte, const QString& aide, const QKeySequence& touche) {
+        auto* b = new QPushButton(texte, this);
+        b->setToolTip(aide + QStringLiteral(" (") + touche.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        b->setAccessibleName(aide);
+        b->setFocusPolicy(Qt::TabFocus);
+        barre->addWidget(b);
+        return b;
+    };
+    bouton_zoom_moins = commande(QStringLiteral("−"), QStringLiteral("Zoom arrière"), QKeySequence::ZoomOut);
+    bouton_zoom_plus = commande(QStringLiteral("+"), QStringLiteral("Zoom avant"), QKeySequence::ZoomIn);
+    bouton_ajuster =
+        commande(QStringLiteral("Ajuster"), QStringLiteral("Ajuster à la largeur"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    barre->addStretch(1);
+    bouton_page_precedente =
+        commande(QStringLiteral("‹"), QStringLiteral("Page précédente"), QKeySequence(Qt::Key_PageUp));
+    position = new QLabel(this);
+    position->setObjectName(QStringLiteral("PositionPdf"));
+    barre->addWidget(position);
+    bouton_page_suivante =
+        commande(QStringLiteral("›"), QStringLiteral("Page suivante"), QKeySequence(Qt::Key_PageDown));
+    corps->addLayout(barre);
     corps->addWidget(vue, 1);
+    connect(bouton_zoom_moins, &QPushButton::clicked, this, [this] { _zoomer(1.0 / PAS_DE_ZOOM); });
+    connect(bouton_zoom_plus, &QPushButton::clicked, this, [this] { _zoomer(PAS_DE_ZOOM); });
+    connect(bouton_ajuster, &QPushButton::clicked, this, [this] { _ajuster(); });
+    connect(bouton_page_precedente, &QPushButton::clicked, this, [this] { _aller(page_courante() - 1); });
+    connect(bouton_page_suivante, &QPushButton::clicked, this, [this] { _aller(page_courante() + 1); });
+    // The keys act wherever the focus is in the page, the view's own scrolling included.
+    const auto raccourci = [this](const QKeySequence& touche, auto geste) {
+        auto* r = new QShortcut(touche, this);
+        r->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(r, &QShortcut::activated, this, geste);
+    };
+    raccourci(QKeySequence::ZoomIn, [this] { _zoomer(PAS_DE_ZOOM); });
+    raccourci(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { _zoomer(PAS_DE_ZOOM); });
+    raccourci(QKeySequence::ZoomOut, [this] { _zoomer(1.0 / PAS_DE_ZOOM); });
+    raccourci(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { _ajuster(); });
+    raccourci(QKeySequence(Qt::Key_PageUp), [this] { _aller(page_courante() - 1); });
+    raccourci(QKeySequence(Qt::Key_PageDown), [this] { _aller(page_courante() + 1); });
+    // The page the view stands on follows the scrolling; a jump asked here is the page asked, even
+    // when the view cannot bring it to its top (the last pages).
+    connect(vue->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
+        if (en_saut_) return;
+        page_ = page;
+        _dire_la_position();
+    });
+    _dire_la_position();
     if (sous_titre) {
         const int n = pages();
-        sous_titre->setText(QFileInfo(fichier).fileName() + QStringLiteral(" · ") + QString::number(n) +
+        sous_titre->setText(nom_de_fichier(titre_) + QStringLiteral(" · ") + QString::number(n) +
                             (n > 1 ? QStringLiteral(" pages") : QStringLiteral(" page")));
         sous_titre->show();
     }
@@ -218,6 +269,55 @@ ApercuPdf::ApercuPdf(const QString& fichier_, const QString& titre_, QWidget* pa
     setTabOrder(bouton_imprimer, bouton_fermer);
 }
 
+int ApercuPdf::page_courante() const {
+    const int n = pages();
+    return n == 0 ? 0 : std::clamp(page_, 0, n - 1);
+}
+
+double ApercuPdf::zoom() const {
+    if (vue->zoomMode() == QPdfView::ZoomMode::Custom || pages() == 0) return vue->zoomFactor();
+    // Fitted to the width: the scale that puts the widest page across the view.
+    double plus_large = 1;
+    for (int p = 0; p < pages(); ++p) plus_large = std::max(plus_large, pdf->pagePointSize(p).width());
+    const double points = plus_large * vue->logicalDpiX() / 72.0;
+    const QMargins m = vue->documentMargins();
+    return std::max(ZOOM_MIN, (vue->viewport()->width() - m.left() - m.right()) / points);
+}
+
+void ApercuPdf::_zoomer(double facteur) {
+    const double voulu = std::clamp(zoom() * facteur, ZOOM_MIN, ZOOM_MAX);
+    vue->setZoomMode(QPdfView::ZoomMode::Custom);
+    vue->setZoomFactor(voulu);
+    // The page read stays in view at the new scale.
+    _aller(page_courante());
+}
+
+void ApercuPdf::_ajuster() {
+    vue->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    _aller(page_courante());
+}
+
+void ApercuPdf::_aller(int page) {
+    if (pages() > 0) {
+        page_ = std::clamp(page, 0, pages() - 1);
+        en_saut_ = true;
+        vue->pageNavigator()->jump(page_, QPointF());
+        en_saut_ = false;
+    }
+    _dire_la_position();
+}
+
+void ApercuPdf::_dire_la_position() {
+    const int n = pages();
+    position->setText(n == 0 ? QStringLiteral("Aucune page")
+                             : QStringLiteral("Page ") + QString::number(page_courante() + 1) +
+                                   QStringLiteral(" sur ") + QString::number(n));
+    bouton_page_precedente->setEnabled(n > 0 && page_courante() > 0);
+    bouton_page_suivante->setEnabled(n > 0 && page_courante() < n - 1);
+    bouton_zoom_moins->setEnabled(n > 0 && (vue->zoomMode() != QPdfView::ZoomMode::Custom || zoom() > ZOOM_MIN));
+    bouton_zoom_plus->setEnabled(n > 0 && zoom() < ZOOM_MAX);
+}
+
 int ApercuPdf::pages() const { return pdf && pdf->status() == QPdfDocument::Status::Ready ? pdf->pageCount() : 0; }
 
 QString ApercuPdf::nom_propose(const QString& extension) const {
@@ -236,7 +336,7 @@ void ApercuPdf::enregistrer_sous() {
         return;
     }
     try {
-        config::ecrire_atomique(cible, source.readAll());
+        config::ecrire_a_partager(cible, source.readAll());
         dire(QStringLiteral("Enregistré : ") + cible, QStringLiteral("info"));
     } catch (const Erreur& erreur) {
         dire(erreur.message(), QStringLiteral("erreur"));
@@ -266,7 +366,7 @@ void ApercuPdf::enregistrer_image() {
         return;
     }
     try {
-        config::ecrire_atomique(cible, octets);
+        config::ecrire_a_partager(cible, octets);
         dire(QStringLiteral("Enregistré : ") + cible, QStringLiteral("info"));
     } catch (const Erreur& erreur) {
         dire(erreur.message(), QStringLiteral("erreur"));

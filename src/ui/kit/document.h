@@ -7,6 +7,7 @@
 #pragma once
 
 #include "socle/json.h"
+#include "ui/kit/acces.h"
 #include "ui/kit/modale.h"
 
 #include <QImage>
@@ -122,9 +123,12 @@ QMap<QString, QImage> _images_de_la_carte(vignettes::Vignettes* vignettes, miroi
 QString carte_locale(const Json& eleve, miroir::Miroir& miroir, const QString& dossier, const QString& compte = {},
                      const QMap<QString, QImage>& images = {});
 
-// The PDF viewer: the pages one under the other at the width of the view, the file's name and the
-// page count under the title ("Bulletin.pdf · 1 page"), and the buttons "Enregistrer en image…",
-// "Enregistrer sous…", then "Imprimer" (main) and "Fermer".
+// The PDF viewer: the pages one under the other at the width of the view, the document's own name
+// (the file a save proposes, made from the title) and the page count under the title
+// ("Bulletin.pdf · 1 page"); above the view, zoom out and in, fit to the width, the previous and
+// next page and where the view stands ("Page 3 sur 24"), by keyboard too (Ctrl+- and Ctrl++,
+// Ctrl+0, Page up and Page down); and the buttons "Enregistrer en image…", "Enregistrer sous…",
+// then "Imprimer" (main) and "Fermer".
 class ApercuPdf : public modale::Page {
     Q_OBJECT
 public:
@@ -133,6 +137,10 @@ public:
     static constexpr int LARGEUR_IMAGE = 1600;
     // Printing rasterises each page at no more than this resolution.
     static constexpr int DPI_IMPRESSION_MAX = 300;
+    // Each zoom step multiplies or divides the scale by this, within these bounds.
+    static constexpr double PAS_DE_ZOOM = 1.25;
+    static constexpr double ZOOM_MIN = 0.25;
+    static constexpr double ZOOM_MAX = 4.0;
     ApercuPdf(const QString& fichier, const QString& titre, QWidget* parent = nullptr);
 
     // The number of pages read (0 when the file is not a readable PDF).
@@ -154,8 +162,25 @@ public:
     QPushButton* bouton_enregistrer;
     QPushButton* bouton_imprimer;
     QPushButton* bouton_fermer;
+    QPushButton* bouton_zoom_moins;
+    QPushButton* bouton_zoom_plus;
+    QPushButton* bouton_ajuster;
+    QPushButton* bouton_page_precedente;
+    QPushButton* bouton_page_suivante;
+    QLabel* position;  // "Page 3 sur 24"
+
+    // The page the view stands on (from 0) and the scale it draws at (1: a point is a point).
+    int page_courante() const;
+    double zoom() const;
 
 private:
+    friend struct essai::Acces<ApercuPdf>;
+    void _zoomer(double facteur);
+    void _ajuster();
+    void _aller(int page);
+    void _dire_la_position();
+    int page_ = 0;          // the page the view stands on, from 0
+    bool en_saut_ = false;  // a jump asked here is under way
     void enregistrer_sous();
     void enregistrer_image();
     void imprimer();

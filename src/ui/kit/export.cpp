@@ -6,6 +6,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,9 +149,11 @@ QString nom_de_feuille(const QString& titre) {
     return nom;
 }
 
-// Writes the whole file in one step, created with the mode the user's umask gives as any file a
-// person saves (a file replaced keeps its own); a failure names the file and its cause.
+// Writes the whole file in one step, created with the user's usual mode as any file a person
+// saves for others (the mask the user started the workstation with, not the workstation's own
+// private one; a file replaced keeps its own); a failure names the file and its cause.
 void ecrire(const QString& chemin, const QByteArray& octets) {
+    const bool nouveau = !QFileInfo::exists(chemin);
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly)) throw EcritureImpossible(chemin, f.errorString());
     if (f.write(octets) != octets.size()) {
@@ -159,6 +162,7 @@ void ecrire(const QString& chemin, const QByteArray& octets) {
         throw EcritureImpossible(chemin, cause);
     }
     if (!f.commit()) throw EcritureImpossible(chemin, f.errorString());
+    if (nouveau) config::restreindre(chemin, config::mode_partage());
 }
 
 // A text as a YAML double-quoted scalar. Every character that YAML cannot hold as it is, or that a
@@ -284,10 +288,12 @@ void csv_du_tableau(const QString& chemin, const QStringList& entetes, const Lig
 }
 
 QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes, const Lignes& lignes,
-                             const Nombres& nombres, const QString& titre) {
+                             const Nombres& nombres, const QString& titre, const Nombres& dates) {
     const bool sur = evalue_depuis_le_texte(format_);
     auto neutre = [sur](const QString& t) { return sur ? cellule_sure(t) : t; };
     const QSet<int> colonnes = nombres.value_or(QSet<int>());
+    // Days are date cells in a workbook only: the text formats keep the day as the screen writes it.
+    const QSet<int> jours = classeur(format_) ? dates.value_or(QSet<int>()) : QSet<int>();
     verifier_largeurs(entetes, lignes);
     QStringList tetes;
     for (const QString& e : entetes) tetes << neutre(e);
@@ -296,6 +302,10 @@ QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes,
         QList<tableur::Valeur> rang;
         for (int c = 0; c < ligne.size(); ++c) {
             tableur::Valeur v = colonnes.contains(c) ? nombre(ligne[c]) : tableur::Valeur(ligne[c]);
+            if (jours.contains(c))
+                if (const QDate jour = QDate::fromString(ligne[c].trimmed(), QStringLiteral("dd/MM/yyyy"));
+                    jour.isValid())
+                    v = jour;
             if (auto t = std::get_if<QString>(&v)) v = neutre(*t);
             rang << v;
         }
@@ -343,9 +353,9 @@ QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes,
 }
 
 void tableur_du_tableau(const QString& chemin, const QString& format_, const QStringList& entetes, const Lignes& lignes,
-                        const Nombres& nombres, const QString& titre) {
+                        const Nombres& nombres, const QString& titre, const Nombres& dates) {
     // Built whole in memory first: a refused table leaves any earlier file untouched.
-    const QByteArray octets = octets_du_tableau(format_, entetes, lignes, nombres, titre);
+    const QByteArray octets = octets_du_tableau(format_, entetes, lignes, nombres, titre, dates);
     ecrire(chemin, octets);
 }
 
@@ -824,8 +834,43 @@ QString question_remplacer(const QString& cible) {
            QDir::toNativeSeparators(QFileInfo(cible).absolutePath()) + QStringLiteral(". Le remplacer ?");
 }
 
-CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& t, const QString& unite,
-                          QWidget* fenetre) {
+namespace {
+
+// The table without its picture columns, which a file cannot show: the column numbers of the
+// numbers and days follow.
+TableauAffiche sans_images(const TableauAffiche& t) {
+    const QSet<int> images = t.images.value_or(QSet<int>());
+    if (images.isEmpty()) return t;
+    TableauAffiche r = t;
+    QList<int> gardees;
+    for (int c = 0; c < t.entetes.size(); ++c)
+        if (!images.contains(c)) gardees << c;
+    const auto garder = [&](const QStringList& l) {
+        QStringList g;
+        for (const int c : gardees) g << l.value(c);
+        return g;
+    };
+    const auto renumeroter = [&](const Nombres& n) -> Nombres {
+        if (!n) return n;
+        QSet<int> s;
+        for (int i = 0; i < gardees.size(); ++i)
+            if (n->contains(gardees[i])) s.insert(i);
+        return s;
+    };
+    r.entetes = garder(t.entetes);
+    r.lignes.clear();
+    for (const QStringList& l : t.lignes) r.lignes << garder(l);
+    r.nombres = renumeroter(t.nombres);
+    r.dates = renumeroter(t.dates);
+    r.images = std::nullopt;
+    return r;
+}
+
+}  // namespace
+
+CompteRendu exporter_vers(const QString& cible, const QString& format_, const TableauAffiche& affiche,
+                          const QString& unite, QWidget* fenetre) {
+    const TableauAffiche t = sans_images(affiche);
     try {
         if (format_ == u"csv") {
             csv_du_tableau(cible, t.entetes, t.lignes, t.nombres);
@@ -834,7 +879,7 @@ CompteRendu exporter_vers(const QString& cible, const QString& format_, const Ta
                 pdf_du_tableau(cible, t.titre, t.sous_titre, t.entetes, t.lignes, t.nombres, &avancement);
             });
         } else {
-            tableur_du_tableau(cible, format_, t.entetes, t.lignes, t.nombres, t.titre);
+            tableur_du_tableau(cible, format_, t.entetes, t.lignes, t.nombres, t.titre, t.dates);
         }
     } catch (const EcritureImpossible& e) {
         return {e.message(), QStringLiteral("erreur")};

@@ -71,9 +71,11 @@ tableur::Valeur nombre(const QString& texte);
 // The CSV for a spreadsheet set to French: UTF-8 with byte-order mark, ";" between fields, CRLF.
 void csv_du_tableau(const QString& chemin, const QStringList& entetes, const Lignes& lignes,
                     const Nombres& nombres = std::nullopt);
-// One of the formats of FORMATS_TABLEUR.
+// One of the formats of FORMATS_TABLEUR. In a workbook (xlsx, xls, ods), a cell of a column of
+// `dates` that reads as a day (dd/MM/yyyy, as the screen writes it) is a date cell.
 void tableur_du_tableau(const QString& chemin, const QString& format_, const QStringList& entetes, const Lignes& lignes,
-                        const Nombres& nombres = std::nullopt, const QString& titre = QString());
+                        const Nombres& nombres = std::nullopt, const QString& titre = QString(),
+                        const Nombres& dates = std::nullopt);
 // The web page of the table, every text escaped.
 QString html_du_tableau(const QString& titre, const QString& sous_titre, const QStringList& entetes,
                         const Lignes& lignes, const Nombres& nombres = std::nullopt);
@@ -100,7 +102,8 @@ qsizetype textes_trop_longs(const QStringList& entetes, const Lignes& lignes);
 
 // The bytes of a format of FORMATS_TABLEUR (what tableur_du_tableau writes).
 QByteArray octets_du_tableau(const QString& format_, const QStringList& entetes, const Lignes& lignes,
-                             const Nombres& nombres = std::nullopt, const QString& titre = QString());
+                             const Nombres& nombres = std::nullopt, const QString& titre = QString(),
+                             const Nombres& dates = std::nullopt);
 
 // ---- The export gesture of a screen ----
 
@@ -136,6 +139,8 @@ struct TableauAffiche {
     QStringList entetes;
     Lignes lignes;
     Nombres nombres;
+    Nombres dates;       // the columns of days, date cells in a workbook
+    Nombres images;      // the columns of pictures, whose cells hold no text: left out of a file
     QString titre;       // PDF heading, sheet name
     QString sous_titre;  // PDF line under the heading
     // The rows the screen shows, when it shows fewer than the export writes (a list cut at the

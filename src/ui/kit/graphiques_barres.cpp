@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace graphiques {
@@ -114,7 +115,15 @@ QAbstractBarSeries* _serie_de_barres(const std::vector<Ensemble>& ensembles, con
     serie->setProperty("etiquettes", true);
     serie->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     serie->setLabelsFormat(QStringLiteral("@value"));
-    serie->setLabelsPrecision(3);
+    // Three significant digits, and every digit of the whole part: 1 840 is written in full, never
+    // in the exponent notation three digits alone would give (1,84E+03).
+    double plus_grande = 0;
+    for (const Ensemble& e : ensembles)
+        for (double v : e.valeurs)
+            if (std::isfinite(v / diviseur)) plus_grande = std::max(plus_grande, std::fabs(v / diviseur));
+    int chiffres = 1;
+    for (double p = 10; p <= plus_grande && chiffres < 17; p *= 10) ++chiffres;
+    serie->setLabelsPrecision(std::max(3, chiffres));
     const theme::Theme garde = t;
     QObject::connect(serie, &QAbstractBarSeries::hovered, serie,
                      [garde, libelles, unite, exactes, graphique](bool etat, int index, QBarSet* ensemble) {

@@ -44,10 +44,10 @@ qsizetype plus_long(const QStringList& textes) {
     return n;
 }
 
-// The number of characters printf's "%.3g" writes for `x` (locale-free).
-qsizetype longueur_3g(double x) {
+// The number of characters printf's "%.<precision>g" writes for `x` (locale-free).
+qsizetype longueur_g(double x, int precision) {
     char tampon[64];
-    const auto r = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::general, 3);
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::general, precision);
     return r.ec == std::errc() ? r.ptr - tampon : 1;
 }
 
@@ -194,7 +194,7 @@ void Toile::_ajuster() {
         for (QBarSet* e : ensembles) {
             plus_de_valeurs = std::max<qsizetype>(plus_de_valeurs, e->count());
             for (int i = 0; i < e->count(); ++i) {
-                texte = std::max(texte, longueur_3g(e->at(i)));
+                texte = std::max(texte, longueur_g(e->at(i), barres_->labelsPrecision()));
                 une_valeur = true;
             }
         }

@@ -434,6 +434,8 @@ void sur_reglage(QTableWidget* t, int colonne) {
 
 }  // namespace
 
+bool colonne_d_image(const QString& cle, const QString& type_champ) { return cle_de_photo(cle, type_champ); }
+
 // --- Readers ---
 
 QString ton_du_libelle(const QString& libelle) {

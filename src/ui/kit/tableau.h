@@ -84,6 +84,9 @@ struct Cellule {
 Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type_champ = QString(),
                      bool identifiante = false, const QString& nom = QString());
 
+// Whether the column shows a picture (a photo, a logo, a favicon) rather than a text.
+bool colonne_d_image(const QString& cle, const QString& type_champ = QString());
+
 // "ok", "alerte", "erreur" or "neutre" for a state label (trimmed, lower-cased, no accent folding).
 QString ton_du_libelle(const QString& libelle);
 

@@ -159,8 +159,9 @@ public:
     // else the one of the file's extension; the outcome in the banner.
     void exporter_vers(const QString& cible, const QString& filtre = QString(),
                        const std::optional<QList<int>>& rangs = std::nullopt);
-    // The line a PDF export prints under its title: the count line, the search, today's date.
-    QString bandeau_du_contexte() const;
+    // The line a PDF export prints under its title: the count line (`compte` when given, the
+    // screen's otherwise), the search, today's date.
+    QString bandeau_du_contexte(const QString& compte = QString()) const;
 
     // --- Forms and record windows ---
     void ouvrir_la_fiche_de(const QString& type_fiche, const Json& ligne, bool garder = false);

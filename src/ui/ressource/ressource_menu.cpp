@@ -223,7 +223,11 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
         for (const int r : *rangs)
             if (r >= 0 && r < static_cast<int>(lignes.size())) exportees.push_back(&lignes[static_cast<size_t>(r)]);
     }
-    QSet<int> nombres;
+    QSet<int> nombres, dates, images;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (types[i] == QLatin1String("date") || types[i] == QLatin1String("date_facultative")) dates.insert(i);
+        if (tableau::colonne_d_image(cols[i].first, types[i])) images.insert(i);
+    }
     for (const Json* l : exportees) {
         QStringList cellules;
         for (int i = 0; i < cols.size(); ++i) {
@@ -238,6 +242,8 @@ export_::TableauAffiche EcranRessource::tableau_affiche(const std::optional<QLis
         t.lignes.append(cellules);
     }
     t.nombres = nombres;
+    t.dates = dates;
+    t.images = images;
     t.titre = ressource.titre;
     t.sous_titre = bandeau_du_contexte();
     return t;
@@ -252,12 +258,22 @@ export_::TableauAffiche EcranRessource::tableau_a_exporter() {
     export_::TableauAffiche t = tableau_affiche();
     std::swap(lignes, gardees);
     t.affichees = static_cast<qsizetype>(lignes.size());
+    // The count line says what the file holds, not what the screen shows of it.
+    const long long n = static_cast<long long>(t.lignes.size());
+    QString compte =
+        QString::number(n) + QLatin1Char(' ') + (par_eleve ? QStringLiteral("élève") : QStringLiteral("ligne"));
+    if (n > 1) compte += QLatin1Char('s');
+    if (n != _total) compte += QStringLiteral(" sur ") + QString::number(_total);
+    t.sous_titre = bandeau_du_contexte(compte);
     return t;
 }
 
-QString EcranRessource::bandeau_du_contexte() const {
+QString EcranRessource::bandeau_du_contexte(const QString& compte) const {
     QStringList morceaux;
-    if (entete && entete->sous_titre) morceaux << entete->sous_titre->text();
+    if (!compte.isEmpty())
+        morceaux << compte;
+    else if (entete && entete->sous_titre)
+        morceaux << entete->sous_titre->text();
     const QString cherche = recherche ? recherche->text().trimmed() : QString();
     if (!cherche.isEmpty()) morceaux << QStringLiteral("recherche « ") + cherche + QStringLiteral(" »");
     morceaux << QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));

@@ -1,0 +1,104 @@
+// The PDF viewer on a document of many pages from the demo instance, a class's pupil cards: it is
+// named by the document's title, not by its kept copy, counts its pages, and zooms, fits and turns
+// the pages by its buttons and by the keyboard.
+#include "socle/litteral.h"
+#include "soutien/attente.h"
+#include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
+#include "soutien/soutien.h"
+#include "ui/kit/document.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPdfView>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
+
+using litteral::u;
+
+TEST(DocumentsVisionneuse, le_titre_du_document_le_compte_des_pages_le_zoom_et_les_pages_au_clavier) {
+    soutien::InstanceDemo instance;
+    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
+    soutien::DossierTemporaire dossier;
+    // The class with the most pupils: one card a page.
+    std::map<QString, int> effectifs;
+    for (const Json& e : soutien::toutes(client, u("eleves"))) ++effectifs[soutien::id(e["classe"])];
+    QString classe;
+    int pages = 0;
+    for (const auto& [c, n] : effectifs)
+        if (n > pages) {
+            classe = c;
+            pages = n;
+        }
+    ASSERT_GT(pages, 2);
+    QString nom_classe;
+    for (const Json& c : soutien::toutes(client, u("classes")))
+        if (soutien::id(c["id"]) == classe) nom_classe = valeurs::texte_de(c, "nom");
+    const QString titre = u("Cartes de la classe · ") + nom_classe;
+
+    QWidget parent;
+    parent.resize(1200, 900);
+    parent.show();
+    const QString phrase =
+        document::ouvrir(&parent, &client, dossier.chemin(),
+                         u("/ressources/eleves/cartes/?classe=") + QString::fromLatin1(QUrl::toPercentEncoding(classe)),
+                         titre, u("127.0.0.1|demo"));
+    ASSERT_EQ(phrase, QString());
+    const auto trouvees = parent.findChildren<document::ApercuPdf*>();
+    ASSERT_EQ(trouvees.size(), 1);
+    document::ApercuPdf* apercu = trouvees.front();
+    apercu->resize(900, 800);
+    apercu->show();
+    apercu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(apercu));
+    ASSERT_EQ(apercu->pages(), pages);
+    // Named by what it is, not by the kept copy's name.
+    EXPECT_EQ(apercu->sous_titre->text(),
+              document::nom_de_fichier(titre) + u(" · ") + QString::number(pages) + u(" pages"));
+    EXPECT_FALSE(apercu->sous_titre->text().startsWith(u("document-")));
+    EXPECT_EQ(apercu->titre->text(), titre);
+    const QString sur = u(" sur ") + QString::number(pages);
+    EXPECT_EQ(apercu->position->text(), u("Page 1") + sur);
+    EXPECT_FALSE(apercu->bouton_page_precedente->isEnabled());
+
+    // The keys, from the view itself.
+    apercu->vue->setFocus();
+    QTest::keyClick(apercu->vue, Qt::Key_PageDown);
+    soutien::attendre([&] { return apercu->position->text() == u("Page 2") + sur; }, 3000);
+    EXPECT_EQ(apercu->position->text(), u("Page 2") + sur);
+    QTest::keyClick(apercu->vue, Qt::Key_PageDown);
+    soutien::attendre([&] { return apercu->position->text() == u("Page 3") + sur; }, 3000);
+    EXPECT_EQ(apercu->position->text(), u("Page 3") + sur);
+    QTest::keyClick(apercu->vue, Qt::Key_PageUp);
+    soutien::attendre([&] { return apercu->position->text() == u("Page 2") + sur; }, 3000);
+    EXPECT_EQ(apercu->position->text(), u("Page 2") + sur);
+    EXPECT_TRUE(apercu->bouton_page_precedente->isEnabled());
+
+    const double ajuste = apercu->zoom();
+    EXPECT_EQ(apercu->vue->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    QTest::keyClick(apercu->vue, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(apercu->vue->zoomMode(), QPdfView::ZoomMode::Custom);
+    EXPECT_NEAR(apercu->zoom(), ajuste * document::ApercuPdf::PAS_DE_ZOOM, 0.01);
+    QTest::keyClick(apercu->vue, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(apercu->vue, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(apercu->zoom(), ajuste / document::ApercuPdf::PAS_DE_ZOOM, 0.01);
+    // The page read stays the page read.
+    EXPECT_EQ(apercu->position->text(), u("Page 2") + sur);
+    QTest::keyClick(apercu->vue, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(apercu->vue->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_NEAR(apercu->zoom(), ajuste, 0.01);
+
+    // The buttons, by the mouse: to the last page, which has no next one.
+    QTest::mouseClick(apercu->bouton_zoom_plus, Qt::LeftButton);
+    EXPECT_NEAR(apercu->zoom(), ajuste * document::ApercuPdf::PAS_DE_ZOOM, 0.01);
+    QTest::mouseClick(apercu->bouton_ajuster, Qt::LeftButton);
+    EXPECT_EQ(apercu->vue->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    for (int i = 0; i < pages && apercu->bouton_page_suivante->isEnabled(); ++i)
+        QTest::mouseClick(apercu->bouton_page_suivante, Qt::LeftButton);
+    soutien::attendre([&] { return apercu->position->text() == u("Page ") + QString::number(pages) + sur; }, 3000);
+    EXPECT_EQ(apercu->position->text(), u("Page ") + QString::number(pages) + sur);
+    EXPECT_FALSE(apercu->bouton_page_suivante->isEnabled());
+}
