@@ -86,11 +86,14 @@ TEST(FideleListes, DouzeMilleLignesExporteesDepuisUnEcranQuiEnMontreCinqMille) {
             << c.recherche;
         const QList<QStringList> lu = csv(reponse);
         ASSERT_EQ(lu.size(), c.attendues + 1) << c.recherche;
+        // The file's own column of names (its picture column, « Photo », is not written).
+        const int colonne_fichier = static_cast<int>(lu[0].indexOf(e->colonnes()[colonne_nom].second));
+        ASSERT_GE(colonne_fichier, 0) << lu[0].join(QLatin1Char('|')).toStdString();
         // Every kept row once, in the table's order, beyond the drawn ones as well.
         for (int r = 0; r < c.attendues; ++r) {
             const QString attendu =
                 QStringLiteral("Awa Nom") + QString::number(c.premiere + r).rightJustified(5, QLatin1Char('0'));
-            ASSERT_EQ(lu[r + 1].value(colonne_nom), attendu) << c.recherche << " row " << r;
+            ASSERT_EQ(lu[r + 1].value(colonne_fichier), attendu) << c.recherche << " row " << r;
         }
     }
 

@@ -6,6 +6,7 @@
 #include "catalogue/regroupement.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
 #include <QDate>
@@ -168,22 +169,28 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     e->exporter_vers(banc.dossier.fichier(QStringLiteral("une.csv")), export_::FILTRE_CSV, QList<int>{5});
     EXPECT_TRUE(e->bandeau->texte().endsWith(QStringLiteral(" (1 ligne).")));
 
-    // The CSV read back is the table as shown, header and cells.
+    // The CSV read back is the table as shown, header and cells, but for the picture column
+    // (« Photo »), which holds no text and is left out of a file.
     e->exporter_vers(banc.dossier.fichier(QStringLiteral("tout.csv")));
     const QList<QStringList> lu = csv(banc.dossier.fichier(QStringLiteral("tout.csv")));
     ASSERT_EQ(lu.size(), 13);
     QStringList titres;
-    for (const auto& [cle, titre] : e->colonnes()) titres << titre;
+    QList<int> ecrites;
+    for (int c = 0; c < e->colonnes().size(); ++c)
+        if (!tableau::colonne_d_image(e->colonnes()[c].first)) {
+            titres << e->colonnes()[c].second;
+            ecrites << c;
+        }
+    ASSERT_EQ(ecrites.size(), e->colonnes().size() - 1);
     EXPECT_EQ(lu[0], titres);
     for (int r = 0; r < 12; ++r) {
         QStringList montre;
-        for (int c = 0; c < e->tableau->columnCount(); ++c)
-            montre << (e->tableau->item(r, c) ? e->tableau->item(r, c)->text() : QString());
+        for (const int c : ecrites) montre << (e->tableau->item(r, c) ? e->tableau->item(r, c)->text() : QString());
         EXPECT_EQ(lu[r + 1], montre) << r;
     }
-    EXPECT_EQ(lu[1][4], QStringLiteral("Féminin"));
-    EXPECT_EQ(lu[1][5], e->tableau->item(0, 5)->text());
-    EXPECT_TRUE(lu[1][5].contains(QLatin1Char('/')));  // the date as it reads, not the server's
+    EXPECT_EQ(lu[1][3], QStringLiteral("Féminin"));
+    EXPECT_EQ(lu[1][4], e->tableau->item(0, 5)->text());
+    EXPECT_TRUE(lu[1][4].contains(QLatin1Char('/')));  // the date as it reads, not the server's
 }
 
 TEST(ExportAffiche, pdf_orientation_et_ligne_du_contexte) {
@@ -270,7 +277,9 @@ TEST(ExportAffiche, nom_propose_et_lignes_choisies) {
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Exporté : ") + ecrit + QStringLiteral(" (3 lignes)."));
     const QList<QStringList> lu = csv(ecrit);
     ASSERT_EQ(lu.size(), 4);
-    EXPECT_EQ(lu[1][1], QStringLiteral("Awa Nom00001"));
-    EXPECT_EQ(lu[2][1], QStringLiteral("Awa Nom00002"));
-    EXPECT_EQ(lu[3][1], QStringLiteral("Awa Nom00004"));
+    // The names are the file's first column: the picture column is not written.
+    EXPECT_EQ(lu[0][0], QStringLiteral("Élève"));
+    EXPECT_EQ(lu[1][0], QStringLiteral("Awa Nom00001"));
+    EXPECT_EQ(lu[2][0], QStringLiteral("Awa Nom00002"));
+    EXPECT_EQ(lu[3][0], QStringLiteral("Awa Nom00004"));
 }
