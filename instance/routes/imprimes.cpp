@@ -188,8 +188,8 @@ QString coordonnees(const Json& ecole) {
     return l.join(u(" · "));
 }
 
-// The layout of a payment receipt on A5 landscape when the school keeps none of its own: the
-// school's letterhead, the receipt's number and year, who paid for whom, the object, the mode,
+// The layout of a payment receipt on A5 landscape (no template type of the school's holds a
+// receipt): the school's letterhead, the receipt's number and year, who paid for whom, the object, the mode,
 // the amount in figures and in words, the signatures.
 Json recu_livre() {
     Json blocs = Json::array({
@@ -302,16 +302,6 @@ Json fiche_de_classe_livree(int nombre, bool premiere) {
                 {"blocs", std::move(blocs)}};
 }
 
-// The school's active template of a type that only the instance draws, else its own layout.
-Json modele_ou(Services& s, const std::string& ecole, const std::string& type, Json livre) {
-    if (!ecole.empty())
-        for (const Json& m : s.lignes.toutes("modeles-documents"))
-            if (texte(m, "ecole") == ecole && texte(m, "type_document") == type && cle(m, "est_actif") == true &&
-                !valeurs::vide(cle(m, "mise_en_page")))
-                return cle(m, "mise_en_page");
-    return livre;
-}
-
 void valeurs_de_l_ecole(Services& s, rendu_modele::Feuille& f, const std::string& id_ecole) {
     const Json ecole = ligne(s, "ecoles", id_ecole);
     ajouter(f.valeurs, valeurs_modeles::valeurs_ecole(ecole.empty() ? Json() : ecole));
@@ -408,7 +398,7 @@ rendu_modele::Feuille recu(Services& s, const Json& p) {
         premier({texte(inscription, "annee_scolaire"), texte(classe, "annee_scolaire"), texte(p, "annee_scolaire")}));
     rendu_modele::Feuille f;
     f.type_document = u("recu");
-    f.mise_en_page = modele_ou(s, id_ecole, "recu", recu_livre());
+    f.mise_en_page = recu_livre();
     valeurs_de_l_ecole(s, f, id_ecole);
     ajouter(f.valeurs, valeurs_modeles::valeurs_eleve(eleve));
     const std::string nom =

@@ -26,8 +26,8 @@ rendu_modele::Feuille carte(Services& s, const Json& eleve);
 rendu_modele::Feuille bulletin(Services& s, const Json& bulletin);
 rendu_modele::Feuille document_delivre(Services& s, const Json& document);
 // A payment's receipt: the school's letterhead, its number, the pupil, the object, the mode, the
-// amount in figures and in words and the date, on the school's active "recu" template, else the
-// instance's own A5-landscape layout.
+// amount in figures and in words and the date, on the instance's own A5-landscape layout (the
+// school's templates hold no receipt).
 rendu_modele::Feuille recu(Services& s, const Json& encaissement);
 // A class's sheet: its letterhead, its level, teacher, room, roll and monthly fee, then its pupils
 // in the order of their names, one page per forty pupils.
