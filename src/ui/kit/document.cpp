@@ -262,7 +262,13 @@ ApercuPdf::ApercuPdf(const QString& fichier_, const QString& titre_, QWidget* pa
     connect(bouton_imprimer, &QPushButton::clicked, this, [this] { imprimer(); });
     bouton_fermer = bouton(QStringLiteral("Fermer"));
     connect(bouton_fermer, &QPushButton::clicked, this, [this] { reject(); });
-    // The keyboard goes through the buttons in the order the row shows them.
+    // The keyboard goes through the view's controls, the view, then the buttons in the order the
+    // row shows them.
+    setTabOrder(bouton_zoom_moins, bouton_zoom_plus);
+    setTabOrder(bouton_zoom_plus, bouton_ajuster);
+    setTabOrder(bouton_ajuster, bouton_page_precedente);
+    setTabOrder(bouton_page_precedente, bouton_page_suivante);
+    setTabOrder(bouton_page_suivante, vue);
     setTabOrder(vue, bouton_image);
     setTabOrder(bouton_image, bouton_enregistrer);
     setTabOrder(bouton_enregistrer, bouton_imprimer);
