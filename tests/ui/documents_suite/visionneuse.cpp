@@ -1,11 +1,11 @@
-// The PDF viewer on a document of many pages from the demo instance, a class's pupil cards: it is
-// named by the document's title, not by its kept copy, counts its pages, and zooms, fits and turns
-// the pages by its buttons and by the keyboard.
+// The PDF viewer on a document of many pages from the demo instance, a class's pupil cards opened
+// from the pupils' screen: it is named by the document's title, not by its kept copy, counts its
+// pages, and zooms, fits and turns the pages by its buttons and by the keyboard.
+#include "ui/ressource/poste_demo.h"
+
 #include "socle/litteral.h"
+#include "socle/valeurs.h"
 #include "soutien/attente.h"
-#include "soutien/instance_demo.h"
-#include "soutien/lectures_demo.h"
-#include "soutien/soutien.h"
 #include "ui/kit/document.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,10 @@
 using litteral::u;
 
 TEST(DocumentsVisionneuse, le_titre_du_document_le_compte_des_pages_le_zoom_et_les_pages_au_clavier) {
-    soutien::InstanceDemo instance;
-    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
-    soutien::DossierTemporaire dossier;
-    // The class with the most pupils: one card a page.
+    essai_ressource::PosteDemo poste({u("ecoles"), u("annees-scolaires"), u("classes"), u("eleves")});
+    // A pupil of the class with the most pupils: its cards are one a page.
     std::map<QString, int> effectifs;
-    for (const Json& e : soutien::toutes(client, u("eleves"))) ++effectifs[soutien::id(e["classe"])];
+    for (const Json& e : poste.banc.miroir->lister(u("eleves"))) ++effectifs[valeurs::texte_de(e, "classe")];
     QString classe;
     int pages = 0;
     for (const auto& [c, n] : effectifs)
@@ -34,22 +32,33 @@ TEST(DocumentsVisionneuse, le_titre_du_document_le_compte_des_pages_le_zoom_et_l
             pages = n;
         }
     ASSERT_GT(pages, 2);
-    QString nom_classe;
-    for (const Json& c : soutien::toutes(client, u("classes")))
-        if (soutien::id(c["id"]) == classe) nom_classe = valeurs::texte_de(c, "nom");
-    const QString titre = u("Cartes de la classe · ") + nom_classe;
-
-    QWidget parent;
-    parent.resize(1200, 900);
-    parent.show();
-    const QString phrase =
-        document::ouvrir(&parent, &client, dossier.chemin(),
-                         u("/ressources/eleves/cartes/?classe=") + QString::fromLatin1(QUrl::toPercentEncoding(classe)),
-                         titre, u("127.0.0.1|demo"));
-    ASSERT_EQ(phrase, QString());
-    const auto trouvees = parent.findChildren<document::ApercuPdf*>();
-    ASSERT_EQ(trouvees.size(), 1);
-    document::ApercuPdf* apercu = trouvees.front();
+    QString nom;
+    for (const Json& e : poste.banc.miroir->lister(u("eleves")))
+        if (valeurs::texte_de(e, "classe") == classe) nom = valeurs::texte_de(e, "matricule");
+    ASSERT_FALSE(nom.isEmpty());
+    auto e = poste.ecran(u("eleves"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    // The pupil found by the search (its matricule) and chosen by the mouse, then « Cartes de la classe ».
+    QTest::mouseClick(e->recherche, Qt::LeftButton);
+    QTest::keyClicks(e->recherche, nom);
+    QTest::keyClick(e->recherche, Qt::Key_Return);
+    soutien::attendre([&] { return e->tableau->rowCount() >= 1; }, 5000);
+    ASSERT_GE(e->tableau->rowCount(), 1);
+    QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, {},
+                      e->tableau->visualRect(e->tableau->model()->index(0, 1)).center());
+    ASSERT_TRUE(e->bouton_pdf_groupe && e->bouton_pdf_groupe->isEnabled());
+    QTest::mouseClick(e->bouton_pdf_groupe, Qt::LeftButton);
+    document::ApercuPdf* apercu = nullptr;
+    soutien::attendre(
+        [&] {
+            for (auto* a : e->findChildren<document::ApercuPdf*>())
+                if (!a->est_finie()) apercu = a;
+            return apercu != nullptr;
+        },
+        10000);
+    ASSERT_NE(apercu, nullptr) << e->bandeau->texte().toStdString();
+    const QString titre = apercu->titre->text();
+    EXPECT_TRUE(titre.startsWith(u("Cartes de la classe · "))) << titre.toStdString();
     apercu->resize(900, 800);
     apercu->show();
     apercu->activateWindow();
