@@ -6,16 +6,23 @@
 #include "socle/litteral.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
+#include "stockage/config.h"
 #include "ui/kit/document.h"
+#include "ui/kit/modale.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPdfView>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 using litteral::u;
 
@@ -110,4 +117,22 @@ TEST(DocumentsVisionneuse, le_titre_du_document_le_compte_des_pages_le_zoom_et_l
     soutien::attendre([&] { return apercu->position->text() == u("Page ") + QString::number(pages) + sur; }, 3000);
     EXPECT_EQ(apercu->position->text(), u("Page ") + QString::number(pages) + sur);
     EXPECT_FALSE(apercu->bouton_page_suivante->isEnabled());
+
+    // « Enregistrer sous… » writes a copy for others: under the common umask 022, 0644, while the
+    // kept copy stays the user's. (The workstation's start is done here as its entry does it.)
+    const mode_t masque = ::umask(022);
+    config::masquer_le_processus();
+    const QString copie = poste.banc.dossier.fichier(u("cle-usb/cartes.pdf"));
+    QDir().mkpath(QFileInfo(copie).absolutePath());
+    modale::Guichet g;
+    g.fichier_a_enregistrer = [&](QWidget*, const QString&, const QString&, const QString&) { return copie; };
+    modale::GuichetTemporaire guichet(g);
+    QTest::mouseClick(apercu->bouton_enregistrer, Qt::LeftButton);
+    EXPECT_EQ(apercu->bandeau->texte(), u("Enregistré : ") + copie);
+    const auto mode = [](const QString& f) { return static_cast<int>(QFile(f).permissions()); };
+    EXPECT_EQ(mode(copie), static_cast<int>(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                            QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_EQ(mode(apercu->fichier),
+              static_cast<int>(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    ::umask(masque);
 }
