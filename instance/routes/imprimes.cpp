@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace instance::imprimes {
@@ -425,7 +426,8 @@ rendu_modele::Feuille recu(Services& s, const Json& p) {
     f.valeurs.insert(u("recu.mode"), mode);
     f.valeurs.insert(u("recu.montant"), en_lettres::_francs(cle(p, "montant")));
     f.valeurs.insert(u("recu.lettres"), en_lettres::en_lettres(cle(p, "montant")));
-    f.valeurs.insert(u("recu.observation"), q(texte(p, "observation")));
+    const QString observation = q(texte(p, "observation")).trimmed();
+    f.valeurs.insert(u("recu.observation"), observation.isEmpty() ? QString() : u("Observation : ") + observation);
     const std::string statut = texte(p, "statut");
     f.valeurs.insert(u("recu.annule"), statut == "annule" || statut == "rembourse" ? u("VERSEMENT ANNULÉ") : QString());
     return f;
@@ -433,7 +435,14 @@ rendu_modele::Feuille recu(Services& s, const Json& p) {
 
 QList<rendu_modele::Feuille> fiche_de_classe(Services& s, const Json& classe) {
     const std::string id_ecole = texte(classe, "ecole");
+    // Its pupils: those enrolled in it (a class of a past year among them), and those whose
+    // current class it is.
     std::vector<Json> eleves = ou(s, "eleves", "classe", texte(classe, "id"));
+    std::set<std::string> vus;
+    for (const Json& e : eleves) vus.insert(texte(e, "id"));
+    for (const Json& i : ou(s, "inscriptions", "classe", texte(classe, "id")))
+        if (vus.insert(texte(i, "eleve")).second)
+            if (const Json e = ligne(s, "eleves", texte(i, "eleve")); !e.empty()) eleves.push_back(e);
     const auto nom = [](const Json& e) { return texte(e, "nom") + " " + texte(e, "prenom") + " " + texte(e, "id"); };
     std::sort(eleves.begin(), eleves.end(),
               [&](const Json& a, const Json& b) { return valeurs::comparer(q(nom(a)), q(nom(b))) < 0; });

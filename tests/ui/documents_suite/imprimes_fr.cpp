@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -138,11 +139,16 @@ TEST_F(DocumentsFr, le_recu_est_un_recu_et_la_fiche_de_classe_un_document) {
     // The class's sheet: the school, its title, its roll, every pupil once.
     Json classe;
     std::vector<Json> membres;
+    // Its pupils: those whose class it is and those enrolled in it.
     const std::vector<Json> eleves = de(u("eleves"));
     for (const Json& c : de(u("classes"))) {
+        std::set<QString> inscrits;
+        for (const auto& [id, i] : inscriptions)
+            if (soutien::id(i["classe"]) == soutien::id(c["id"])) inscrits.insert(soutien::id(i["eleve"]));
         std::vector<Json> m;
         for (const Json& e : eleves)
-            if (soutien::id(e["classe"]) == soutien::id(c["id"])) m.push_back(e);
+            if (soutien::id(e["classe"]) == soutien::id(c["id"]) || inscrits.count(soutien::id(e["id"])))
+                m.push_back(e);
         if (!m.empty() && soutien::n(c, "tarif_mensuel") >= 1000) {
             classe = c;
             membres = m;
