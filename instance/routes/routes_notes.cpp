@@ -542,10 +542,9 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
                        {"ecole", champ(classe, "ecole")}});
             continue;
         }
+        // The same mark in another writing (« 12.5 » stored, « 12.50 » sent) leaves the row as it is.
+        if (meme_etat(stocke, l.etat)) continue;
         Json n = it->second;
-        if (valeurs::champ(n, "valeur") == l.etat.valeur && vrai(n, "absent") == l.etat.absent &&
-            texte(n, "appreciation") == l.etat.appreciation)
-            continue;
         n["valeur"] = l.etat.valeur;
         n["absent"] = l.etat.absent;
         n["appreciation"] = l.etat.appreciation;

@@ -139,6 +139,8 @@ void PanneauSaisie::_dessiner_les_conflits() {
     titre->setWordWrap(true);
     titre->setProperty("role", QStringLiteral("fort"));
     pile->addWidget(titre);
+    // Shown with the band: a child added to a band already on show would appear only later.
+    titre->show();
     const bool ecrivable = _modifiable() && bouton_enregistrer->isEnabled();
     for (const ConflitNote& c : std::as_const(conflits)) {
         auto* rangee = new QHBoxLayout();
@@ -154,7 +156,9 @@ void PanneauSaisie::_dessiner_les_conflits() {
             b->setProperty(ELEVE_DU_BOUTON, c.eleve);
             b->setToolTip(phrase_du_conflit(c));
             rangee->addWidget(b);
+            b->show();
         }
+        phrase->show();
         const QString eleve = c.eleve;
         connect(ailleurs, &QPushButton::clicked, this, [this, eleve] { garder(eleve, false); });
         connect(mienne, &QPushButton::clicked, this, [this, eleve] { garder(eleve, true); });

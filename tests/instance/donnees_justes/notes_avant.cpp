@@ -77,8 +77,8 @@ struct NotesAvant : ::testing::Test {
         chemin = api::enseignant::chemin_du_tableau(d.evaluation);
     }
     soutien::InstanceDemo::Reponse poster(const Json& lignes) {
-        return instance.appeler(QStringLiteral("POST"), QStringLiteral("/evaluations/") + d.evaluation +
-                                                            QStringLiteral("/notes/"),
+        return instance.appeler(QStringLiteral("POST"),
+                                QStringLiteral("/evaluations/") + d.evaluation + QStringLiteral("/notes/"),
                                 Json{{"notes", lignes}}, instance.jeton());
     }
     std::map<std::string, Json> grille() { return par_eleve(prof.get(chemin)); }
@@ -167,8 +167,7 @@ TEST_F(NotesAvant, une_feuille_gardee_par_la_version_d_avant_ne_remplace_rien_d_
             notes_.push_back(n);
         }
         ancienne.empiler(QStringLiteral("Notes — Devoir n° 2"), QStringLiteral("POST"), chemin,
-                         Json{{"notes", notes_}, {"lignes", Json::array()}},
-                         QStringLiteral("notes:") + d.evaluation);
+                         Json{{"notes", notes_}, {"lignes", Json::array()}}, QStringLiteral("notes:") + d.evaluation);
         ancienne.fermer();
     }
     // Meanwhile the head changes x.
@@ -176,7 +175,9 @@ TEST_F(NotesAvant, une_feuille_gardee_par_la_version_d_avant_ne_remplace_rien_d_
 
     // The new version opens the queue and replays it.
     attente::FileDattente file(dossier.chemin(), compte);
-    for (const Json& l : valeurs::champ(file.file().front().corps, "notes"))
+    const std::vector<attente::Operation> gardees = file.file();
+    ASSERT_EQ(gardees.size(), 1u);
+    for (const Json& l : valeurs::champ(gardees.front().corps, "notes"))
         EXPECT_TRUE(valeurs::champ(l, "avant").is_object()) << json::compact(l);
     const synchro::Rapport rapport = synchro::rejouer(prof, file, nullptr);
     EXPECT_EQ(rapport.abandonnees, 1);

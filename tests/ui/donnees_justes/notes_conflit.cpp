@@ -189,9 +189,11 @@ TEST_P(NotesRejeuHorsLigne, seules_les_notes_changees_partent_et_le_conflit_se_r
     EXPECT_EQ(valeur_de(serveur[b]), QStringLiteral("16.00"));
     EXPECT_EQ(valeur_de(serveur[c]), QStringLiteral("11.00"));
     // Nobody else's line was touched by the replay.
-    for (const auto& [eleve, ligne] : avant_rejeu)
-        if (eleve != a && eleve != b && eleve != c && eleve != x)
+    for (const auto& [eleve, ligne] : avant_rejeu) {
+        if (eleve != a && eleve != b && eleve != c && eleve != x) {
             EXPECT_EQ(serveur[eleve], ligne) << eleve.toStdString();
+        }
+    }
 
     // The screen: the grid as the server holds it, c's line marked with both marks.
     EXPECT_EQ(texte(grille, rang_de(grille, x), COL_NOTE), QStringLiteral("19,00"));

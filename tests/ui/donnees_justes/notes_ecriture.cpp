@@ -70,7 +70,7 @@ TEST(NotesEcriture, une_note_tapee_se_lit_aussitot_comme_la_grille_les_ecrit) {
 
 namespace {
 
-Json carte(const char* id, const char* nom, Json moyenne) {
+Json carte_du_conseil(const char* id, const char* nom, Json moyenne) {
     return Json{{"id", id},
                 {"eleve", std::string("e") + id},
                 {"eleve_nom", nom},
@@ -95,7 +95,7 @@ TEST(NotesEcriture, le_conseil_ecrit_chaque_moyenne_avec_deux_decimales) {
     std::vector<Json> cartes;
     for (std::size_t i = 0; i < std::size(cas); ++i) {
         const std::string id = "b" + std::to_string(i);
-        cartes.push_back(carte(id.c_str(), ("Élève " + std::to_string(i)).c_str(), cas[i].first));
+        cartes.push_back(carte_du_conseil(id.c_str(), ("Élève " + std::to_string(i)).c_str(), cas[i].first));
     }
     poste.banc.poser(QStringLiteral("bulletins"), cartes);
     poste.banc.poser(QStringLiteral("periodes"), {Json{{"id", "t1"}, {"verrouillee", false}}});
