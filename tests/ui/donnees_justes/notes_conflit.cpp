@@ -4,7 +4,8 @@
 // pupil the teacher changed too. The replay writes the teacher's two other marks and leaves the
 // head's 19.00 alone; the line changed on both sides is shown with both marks, kept with the
 // refusal, and settled by the teacher: his own from the keyboard (the grid's menu), or the head's
-// with the mouse (the band's button). Marks typed read at once as the grid writes them.
+// with the mouse (the band's button). Online, a save refused as a conflict keeps it to settle after
+// the evaluation is opened again. Marks typed read at once as the grid writes them.
 #include "ui/enseignant/notes.h"
 
 #include "soutien/acces/enseignant.h"
@@ -250,3 +251,64 @@ TEST_P(NotesRejeuHorsLigne, seules_les_notes_changees_partent_et_le_conflit_se_r
 
 INSTANTIATE_TEST_SUITE_P(Reglements, NotesRejeuHorsLigne, ::testing::ValuesIn(REGLEMENTS),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// Online, the grid read before the head changed a mark: the save writes the teacher's other mark
+// at once, refuses the one changed elsewhere with the instance's sentence, and the conflict is
+// still there when the evaluation is opened again (kept with the refusals).
+TEST(NotesConflitEnLigne, la_note_changee_ailleurs_reste_a_regler_apres_reouverture) {
+    parcours::PosteEnseignant poste;
+    notes::EcranNotes* ecran = ouvrir_les_notes(*poste.espace);
+    ASSERT_NE(ecran, nullptr);
+    notes::PanneauSaisie& saisie = *ecran->saisie;
+    ASSERT_TRUE(choisir_le_devoir_2(saisie));
+    QTableWidget* grille = saisie.grille;
+    const QString evaluation = saisie.courante;
+    QStringList eleves;
+    for (int r = 0; r < grille->rowCount() && eleves.size() < 2; ++r)
+        if (grille->item(r, COL_ABSENT)->checkState() != Qt::Checked)
+            eleves << grille->item(r, 0)->data(notes::ROLE_ELEVE).toString();
+    ASSERT_EQ(eleves.size(), 2);
+    const QString a = eleves[0], c = eleves[1];
+    const QString direction = poste.instance.jeton();
+    const auto posee = poste.instance.appeler(
+        QStringLiteral("POST"), QStringLiteral("/evaluations/") + evaluation + QStringLiteral("/notes/"),
+        Json{{"notes", Json::array({Json{{"eleve", json::utf8(c)},
+                                         {"valeur", "18.00"},
+                                         {"absent", false},
+                                         {"appreciation", "Revu (direction)"}}})}},
+        direction);
+    ASSERT_EQ(posee.statut, 200) << posee.corps.toStdString();
+
+    taper_la_note(grille, rang_de(grille, a), QStringLiteral("4"));
+    taper_la_note(grille, rang_de(grille, c), QStringLiteral("5.25"));
+    touche(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(attendre([&] { return saisie.bandeau_conflits->isVisible(); }, 10000));
+    const QString nom = texte(grille, rang_de(grille, c), 0);
+    EXPECT_EQ(ecran->bandeau->texte(), QStringLiteral("L'établissement a répondu : La note de ") + nom +
+                                           QStringLiteral(" a changé ailleurs depuis votre lecture, elle n'est pas "
+                                                          "remplacée. Les autres sont enregistrées."));
+    auto serveur = grille_du_serveur(poste.instance, evaluation, direction);
+    EXPECT_EQ(valeur_de(serveur[a]), QStringLiteral("4.00"));
+    EXPECT_EQ(valeur_de(serveur[c]), QStringLiteral("18.00"));
+    EXPECT_EQ(texte(grille, rang_de(grille, c), COL_NOTE), QStringLiteral("18,00"));
+    EXPECT_EQ(poste.file->nombre(), 0);
+
+    // Another evaluation, then this one again: the conflict and the teacher's 5,25 are still there.
+    int autre = -1;
+    for (int r = 0; r < saisie.liste->rowCount() && autre < 0; ++r)
+        if (!texte(saisie.liste, r, 0).startsWith(QStringLiteral("Devoir n° 2"))) autre = r;
+    ASSERT_GE(autre, 0);
+    cliquer_cellule(saisie.liste, autre, 0);
+    EXPECT_FALSE(saisie.bandeau_conflits->isVisible());
+    ASSERT_TRUE(choisir_le_devoir_2(saisie));
+    ASSERT_TRUE(attendre([&] { return saisie.bandeau_conflits->isVisible(); }, 5000));
+    EXPECT_TRUE(texte_du_bandeau(saisie).contains(QStringLiteral("5,25"))) << texte_du_bandeau(saisie).toStdString();
+    QPushButton* mienne = bouton_du_bandeau(saisie, c, notes::GARDER_LA_MIENNE);
+    ASSERT_NE(mienne, nullptr);
+    cliquer(mienne);
+    ASSERT_TRUE(attendre([&] { return !saisie.bandeau_conflits->isVisible(); }, 10000));
+    serveur = grille_du_serveur(poste.instance, evaluation, direction);
+    EXPECT_EQ(valeur_de(serveur[c]), QStringLiteral("5.25"));
+    EXPECT_EQ(valeur_de(serveur[a]), QStringLiteral("4.00"));
+    EXPECT_FALSE(poste.file->rejet(notes::identifiant_operation(evaluation)).has_value());
+}
