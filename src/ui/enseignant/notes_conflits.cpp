@@ -56,7 +56,10 @@ QMap<QString, LigneSaisie> PanneauSaisie::_remplacees() const {
         if (!avant.is_object()) continue;
         LigneSaisie r = LigneSaisie::depuis(avant);
         r.eleve = valeurs::texte_ou_vide(l, "eleve");
-        if (!r.eleve.isEmpty()) remplacees.insert(r.eleve, r);
+        // A line replacing its own state names no base: a sheet kept by the earlier version, given
+        // that state when the queue was opened. Its base stays the grid as it was read.
+        if (r.eleve.isEmpty() || r.meme_saisie(LigneSaisie::depuis(l))) continue;
+        remplacees.insert(r.eleve, r);
     }
     return remplacees;
 }

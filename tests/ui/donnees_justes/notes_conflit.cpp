@@ -11,6 +11,7 @@
 #include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
+#include "stockage/config.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -311,4 +312,63 @@ TEST(NotesConflitEnLigne, la_note_changee_ailleurs_reste_a_regler_apres_reouvert
     EXPECT_EQ(valeur_de(serveur[c]), QStringLiteral("5.25"));
     EXPECT_EQ(valeur_de(serveur[a]), QStringLiteral("4.00"));
     EXPECT_FALSE(poste.file->rejet(notes::identifiant_operation(evaluation)).has_value());
+}
+
+// A sheet kept offline by the earlier version (every line, none naming what it replaces) is made
+// safe when the queue is opened; saved again on the grid, it goes with only its changed line,
+// based on the grid as it was read.
+TEST(NotesFileAncienne, une_feuille_d_avant_reprise_ne_part_qu_avec_ses_changements) {
+    parcours::PosteEnseignant poste;
+    notes::EcranNotes* ecran = ouvrir_les_notes(*poste.espace);
+    ASSERT_NE(ecran, nullptr);
+    notes::PanneauSaisie& saisie = *ecran->saisie;
+    ASSERT_TRUE(choisir_le_devoir_2(saisie));
+    const QString evaluation = saisie.courante;
+    const QList<api::enseignant::LigneSaisie> lues = saisie.lignes();
+    int a = -1;
+    for (int i = 0; i < lues.size() && a < 0; ++i)
+        if (!lues[i].absent && lues[i].valeur != QStringLiteral("6.00")) a = i;
+    ASSERT_GE(a, 0);
+
+    ASSERT_EQ(poste.instance.arreter(), 0);
+    {
+        // As the earlier version queued it; no gesture of this one writes that form.
+        Json notes_ = Json::array(), lignes = Json::array();
+        for (int i = 0; i < lues.size(); ++i) {
+            api::enseignant::LigneSaisie l = lues[i];
+            if (i == a) l.valeur = QStringLiteral("6.00");
+            notes_.push_back(l.corps());
+            lignes.push_back(l.ecrite());
+        }
+        poste.file->empiler(QStringLiteral("Notes — Devoir n° 2"), QStringLiteral("POST"),
+                            api::enseignant::chemin_du_tableau(evaluation), Json{{"notes", notes_}, {"lignes", lignes}},
+                            notes::identifiant_operation(evaluation));
+    }
+    // The workstation started again: its queue opened.
+    attente::FileDattente(poste.dossier.chemin(), QStringLiteral("demo|") + config::DEMO_ENSEIGNANT_IDENTIFIANT)
+        .fermer();
+    const std::vector<attente::Operation> gardees = poste.file->file();
+    ASSERT_EQ(gardees.size(), 1u);
+    for (const Json& l : valeurs::champ(gardees.front().corps, "notes"))
+        ASSERT_TRUE(valeurs::champ(l, "avant").is_object());
+
+    // Reopened offline: the kept mark on screen; saved again, only it goes, over the mark read.
+    int autre = -1;
+    for (int r = 0; r < saisie.liste->rowCount() && autre < 0; ++r)
+        if (!texte(saisie.liste, r, 0).startsWith(QStringLiteral("Devoir n° 2"))) autre = r;
+    ASSERT_GE(autre, 0);
+    cliquer_cellule(saisie.liste, autre, 0);
+    ASSERT_TRUE(choisir_le_devoir_2(saisie));
+    QTableWidget* grille = saisie.grille;
+    EXPECT_EQ(texte(grille, a, COL_NOTE), QStringLiteral("6,00"));
+    cliquer_cellule(grille, a, 0);
+    touche(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(attendre([&] {
+        const auto ops = poste.file->file();
+        return ops.size() == 1 && valeurs::champ(ops.front().corps, "notes").size() == 1;
+    }));
+    const Json note = valeurs::champ(poste.file->file().front().corps, "notes")[0];
+    EXPECT_EQ(valeurs::texte_ou_vide(note, "eleve"), lues[a].eleve);
+    EXPECT_EQ(valeurs::champ(note, "valeur"), Json("6.00"));
+    EXPECT_EQ(valeurs::champ(valeurs::champ(note, "avant"), "valeur"), lues[a].corps()["valeur"]);
 }
