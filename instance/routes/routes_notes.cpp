@@ -376,9 +376,9 @@ Json evaluation_permise(Services& s, const Requete& requete, Json& classe) {
     return *e;
 }
 
-Reponse tableau(Services& s, Requete& requete) {
-    Json classe;
-    const Json e = evaluation_permise(s, requete, classe);
+// The grid of an evaluation as the server holds it: its pupils, each with his mark, absence and
+// appreciation.
+Json grille(Services& s, const Json& e, const Json& classe) {
     const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
     std::map<std::string, Json> notes;
     for (Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
@@ -397,11 +397,51 @@ Reponse tableau(Services& s, Requete& requete) {
                               {"absent", note && vrai(*note, "absent")},
                               {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
     }
-    return Reponse::json(200, Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}});
+    return Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}};
 }
 
-// A whole grid of marks: every line is checked before anything is written; a line that does not
-// change its row leaves it as it is, so that a replayed grid changes nothing.
+Reponse tableau(Services& s, Requete& requete) {
+    Json classe;
+    const Json e = evaluation_permise(s, requete, classe);
+    return Reponse::json(200, grille(s, e, classe));
+}
+
+// What a line says of a pupil: his mark (null when none), his absence, his appreciation.
+struct Etat {
+    Json valeur;
+    bool absent = false;
+    std::string appreciation;
+    Json json() const { return Json{{"valeur", valeur}, {"absent", absent}, {"appreciation", appreciation}}; }
+};
+
+// The same marks: both none, or the same decimal (« 12.5 » is « 12.50 »), or the same text.
+bool meme_valeur(const Json& a, const Json& b) {
+    if (a.is_null() || b.is_null()) return a.is_null() && b.is_null();
+    const QString ta = valeurs::sans_blancs(valeurs::texte(a)), tb = valeurs::sans_blancs(valeurs::texte(b));
+    const auto da = Decimal::lire(ta), db = Decimal::lire(tb);
+    return da && db ? *da == *db : ta == tb;
+}
+
+bool meme_etat(const Etat& a, const Etat& b) {
+    return a.absent == b.absent && a.appreciation == b.appreciation && meme_valeur(a.valeur, b.valeur);
+}
+
+// A stored row's state (no row: no mark, present, no appreciation); an absent pupil has no mark.
+Etat etat_de(const Json* note) {
+    if (!note) return {};
+    Etat x{valeurs::champ(*note, "valeur"), vrai(*note, "absent"), texte(*note, "appreciation")};
+    if (x.absent ||
+        (x.valeur.is_string() && valeurs::sans_blancs(json::qstring(x.valeur.get<std::string>())).isEmpty()))
+        x.valeur = Json();
+    return x;
+}
+
+// Lines of a grid of marks: every line is checked before anything is written; a line that does not
+// change its row leaves it as it is, so that a replayed grid changes nothing. A line that names
+// the state it replaces (`avant`) is written only over that state: when the row changed elsewhere
+// since, it is refused as a conflict with both states, and the other lines are written all the
+// same (409, « conflit », the grid as it now stands under `serveur`). A line without `avant` is
+// written whatever the row holds.
 Reponse ecrire_tableau(Services& s, Requete& requete) {
     Json classe;
     const Json e = evaluation_permise(s, requete, classe);
@@ -424,9 +464,8 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         inscrits.insert(champ(eleve, "id"));
     struct Ligne {
         std::string eleve;
-        Json valeur;
-        bool absent;
-        std::string appreciation;
+        Etat etat;
+        std::optional<Etat> avant;
     };
     std::vector<Ligne> retenues;
     Json erreurs = Json::object();
@@ -460,7 +499,11 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
             erreurs[eleve] = "Une appréciation tient en 500 caractères.";
             continue;
         }
-        retenues.push_back({eleve, valeur, absent, appreciation});
+        std::optional<Etat> avant;
+        if (const Json& a = valeurs::champ(l, "avant"); a.is_object()) {
+            avant = etat_de(&a);
+        }
+        retenues.push_back({eleve, Etat{valeur, absent, appreciation}, avant});
     }
     if (!erreurs.empty()) {
         const std::string phrase = std::to_string(erreurs.size()) +
@@ -473,31 +516,53 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         const std::string eleve = champ(n, "eleve");
         existantes[eleve] = std::move(n);
     }
+    Json conflits = Json::object();
+    std::vector<std::string> noms;
     for (const Ligne& l : retenues) {
         const auto it = existantes.find(l.eleve);
+        const Etat stocke = etat_de(it == existantes.end() ? nullptr : &it->second);
+        // Already written (an answer lost on the way), or written over what the writer read.
+        if (l.avant && !meme_etat(stocke, l.etat) && !meme_etat(stocke, *l.avant)) {
+            std::string nom = l.eleve;
+            if (const auto eleve = s.lignes.lire("eleves", l.eleve)) nom = vues::nom_complet(*eleve);
+            conflits[l.eleve] = Json{{"nom_complet", nom}, {"serveur", stocke.json()}, {"envoyee", l.etat.json()}};
+            noms.push_back(nom);
+            continue;
+        }
         if (it == existantes.end()) {
-            if (l.valeur.is_null() && !l.absent && l.appreciation.empty()) continue;
+            if (l.etat.valeur.is_null() && !l.etat.absent && l.etat.appreciation.empty()) continue;
             poser(s, "notes",
                   Json{{"id", nouvel_identifiant()},
                        {"evaluation", champ(e, "id")},
                        {"eleve", l.eleve},
-                       {"valeur", l.valeur},
-                       {"absent", l.absent},
-                       {"appreciation", l.appreciation},
+                       {"valeur", l.etat.valeur},
+                       {"absent", l.etat.absent},
+                       {"appreciation", l.etat.appreciation},
                        {"annee_scolaire", champ(classe, "annee_scolaire")},
                        {"ecole", champ(classe, "ecole")}});
             continue;
         }
+        // The same mark in another writing (« 12.5 » stored, « 12.50 » sent) leaves the row as it is.
+        if (meme_etat(stocke, l.etat)) continue;
         Json n = it->second;
-        if (valeurs::champ(n, "valeur") == l.valeur && vrai(n, "absent") == l.absent &&
-            texte(n, "appreciation") == l.appreciation)
-            continue;
-        n["valeur"] = l.valeur;
-        n["absent"] = l.absent;
-        n["appreciation"] = l.appreciation;
+        n["valeur"] = l.etat.valeur;
+        n["absent"] = l.etat.absent;
+        n["appreciation"] = l.etat.appreciation;
         poser(s, "notes", std::move(n));
     }
-    return tableau(s, requete);
+    if (conflits.empty()) return Reponse::json(200, grille(s, e, classe));
+    std::string qui;
+    for (const std::string& nom : noms) qui += (qui.empty() ? "" : ", ") + nom;
+    std::string phrase = noms.size() > 1 ? std::to_string(noms.size()) + " notes ont changé ailleurs depuis votre "
+                                                                         "lecture, elles ne sont pas remplacées : "
+                                         : "La note de ";
+    phrase += qui + (noms.size() > 1 ? "." : " a changé ailleurs depuis votre lecture, elle n'est pas remplacée.");
+    if (retenues.size() > noms.size()) phrase += " Les autres sont enregistrées.";
+    return Reponse::json(409, Json{{"erreur", "conflit"},
+                                   {"detail", phrase},
+                                   {"message", phrase},
+                                   {"conflits", conflits},
+                                   {"serveur", grille(s, e, classe)}});
 }
 
 // A positive decimal of a body, at most `max`, as "12.50"; a refusal of the field otherwise.

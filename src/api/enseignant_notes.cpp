@@ -1,6 +1,7 @@
 #include "api/enseignant_notes.h"
 
 #include "api/client.h"
+#include "socle/decimal.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 
@@ -254,6 +255,44 @@ Json LigneSaisie::corps() const {
     corps["absent"] = absent;
     corps["appreciation"] = json::utf8(appreciation);
     return corps;
+}
+
+Json LigneSaisie::corps(const LigneSaisie& remplacee) const {
+    Json c = corps();
+    const Json avant = remplacee.corps();
+    c["avant"] =
+        Json{{"valeur", avant["valeur"]}, {"absent", avant["absent"]}, {"appreciation", avant["appreciation"]}};
+    return c;
+}
+
+bool LigneSaisie::meme_saisie(const LigneSaisie& autre) const {
+    if (absent != autre.absent || appreciation != autre.appreciation) return false;
+    if (absent) return true;
+    const QString a = valeurs::sans_blancs(valeur), b = valeurs::sans_blancs(autre.valeur);
+    if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty();
+    const std::optional<Decimal> da = Decimal::lire(QString(a).replace(QLatin1Char(','), QLatin1Char('.')));
+    const std::optional<Decimal> db = Decimal::lire(QString(b).replace(QLatin1Char(','), QLatin1Char('.')));
+    return da && db ? *da == *db : a == b;
+}
+
+QList<ConflitNote> ConflitNote::depuis(const Json& reponse) {
+    QList<ConflitNote> liste;
+    const Json& conflits = valeurs::champ(reponse, "conflits");
+    if (!conflits.is_object()) return liste;
+    for (const auto& [eleve, c] : conflits.items()) {
+        if (!c.is_object()) continue;
+        ConflitNote n;
+        n.eleve = json::qstring(eleve);
+        n.nom_complet = _texte(c, "nom_complet");
+        n.serveur = LigneSaisie::depuis(valeurs::champ(c, "serveur"));
+        n.poste = LigneSaisie::depuis(valeurs::champ(c, "envoyee"));
+        for (LigneSaisie* l : {&n.serveur, &n.poste}) {
+            l->eleve = n.eleve;
+            l->nom_complet = n.nom_complet;
+        }
+        liste.append(n);
+    }
+    return liste;
 }
 
 Json LigneSaisie::ecrite() const {

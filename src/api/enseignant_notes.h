@@ -108,9 +108,28 @@ struct LigneSaisie {
     // What the server takes: "eleve", "valeur" (null when absent or blank, else the text as it
     // is), "absent", "appreciation".
     Json corps() const;
+    // The same, with under "avant" the state it replaces (`remplacee`'s "valeur", "absent" and
+    // "appreciation" as `corps` writes them): the server writes it only over that state.
+    Json corps(const LigneSaisie& remplacee) const;
     // The six fields under their own names: the stored form that `depuis` reads back.
     Json ecrite() const;
+    // Whether both lines say the same of the pupil: the same absence, the same appreciation and,
+    // unless absent, the same mark (blank is none; « 12.5 » is « 12.50 »).
+    bool meme_saisie(const LigneSaisie& autre) const;
     bool operator==(const LigneSaisie&) const = default;
+};
+
+// A mark the server did not replace because it had changed elsewhere since it was read: the
+// pupil, what the server holds now and what this workstation sent.
+struct ConflitNote {
+    QString eleve{};
+    QString nom_complet{};
+    LigneSaisie serveur{};
+    LigneSaisie poste{};
+    // The "conflits" object of a conflict answer (pupil -> {"nom_complet", "serveur", "envoyee"}),
+    // in its order; none for anything else.
+    static QList<ConflitNote> depuis(const Json& reponse);
+    bool operator==(const ConflitNote&) const = default;
 };
 
 struct TableauSaisie {

@@ -1,6 +1,7 @@
 #include "stockage/attente.h"
 
 #include "socle/mise_de_cote.h"
+#include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/journal.h"
 
@@ -406,7 +407,7 @@ constexpr std::string_view CREER_A_RELIRE =
 constexpr std::string_view CREER_REJETS =
     "CREATE TABLE IF NOT EXISTS rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
     "libelle TEXT NOT NULL, raison TEXT NOT NULL, ressource TEXT NOT NULL DEFAULT '', "
-    "objet TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id))";
+    "objet TEXT NOT NULL DEFAULT '', reponse TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id))";
 
 struct AjoutDeColonne {
     std::string_view nom;
@@ -460,6 +461,38 @@ void recles(base::Connexion& c, std::string_view table, std::string_view creatio
 
 QString texte_colonne(base::Requete& r, int i) { return i < 0 ? QString() : r.qtexte(i); }
 
+// A grade sheet queued by an earlier version carries every line of its grid without the state
+// each replaced: sent as it is, it would write the grid read before the cut over any mark changed
+// elsewhere since. Each such line is given its own state as the one it replaces, so that the
+// server writes none of them over a different mark: a line the server already holds changes
+// nothing, and every other one comes back as a conflict for the teacher to settle.
+void proteger_les_notes_d_avant(base::Connexion& c) {
+    std::vector<std::pair<long long, std::string>> changees;
+    {
+        base::Requete r = c.preparer("SELECT rowid, corps FROM attente WHERE id LIKE 'notes:%'");
+        while (r.pas()) {
+            std::optional<Json> corps = json::lire(r.texte(1));
+            if (!corps || !corps->is_object()) continue;
+            const auto lignes = corps->find("notes");
+            if (lignes == corps->end() || !lignes->is_array()) continue;
+            bool change = false;
+            for (Json& l : *lignes) {
+                if (!l.is_object() || l.contains("avant")) continue;
+                l["avant"] = Json{{"valeur", valeurs::champ(l, "valeur")},
+                                  {"absent", valeurs::champ(l, "absent")},
+                                  {"appreciation", valeurs::champ(l, "appreciation")}};
+                change = true;
+            }
+            if (change) changees.emplace_back(r.entier(0), json::compact(*corps));
+        }
+    }
+    for (const auto& [ligne, corps] : changees) {
+        base::Requete u = c.preparer("UPDATE attente SET corps = ? WHERE rowid = ?");
+        u.lier(1, std::string_view(corps)).lier(2, ligne);
+        u.executer();
+    }
+}
+
 }  // namespace
 
 FileDattente::FileDattente(const QString& dossier, const QString& compte, const horloge::Horloge& horloge)
@@ -492,6 +525,7 @@ FileDattente::FileDattente(const QString& dossier, const QString& compte, const 
             }
         }
         if (!avant.compte_dans_la_cle) recles(connexion_, "attente", ATTENTE_COMPLETE, COLONNES_ATTENTE);
+        proteger_les_notes_d_avant(connexion_);
     });
     connexion_.executer(CREER_A_RELIRE);
     connexion_.executer(CREER_REJETS);
@@ -499,6 +533,9 @@ FileDattente::FileDattente(const QString& dossier, const QString& compte, const 
         if (!colonnes_de(connexion_, "rejets").compte_dans_la_cle) {
             recles(connexion_, "rejets", CREER_REJETS, COLONNES_REJETS);
         }
+        // The server's answer, kept since a later version: the older refusals have none.
+        if (!colonnes_de(connexion_, "rejets").noms.count("reponse"))
+            connexion_.executer("ALTER TABLE rejets ADD COLUMN reponse TEXT NOT NULL DEFAULT ''");
     });
 }
 
@@ -667,19 +704,31 @@ void FileDattente::noter_echec(const QString& identifiant, const QString& messag
     r.executer();
 }
 
-void FileDattente::noter_rejet(const Operation& op, const QString& raison) {
+void FileDattente::noter_rejet(const Operation& op, const QString& raison, const Json& reponse) {
     connexion_.executer("BEGIN IMMEDIATE");
     try {
         // Only the version that was refused: a gesture queued again under this identifier while
         // the request was under way stays, for the next replay.
         retirer_et_noter(op.identifiant, op.version);
+        Json gardee = reponse.is_object() ? reponse : Json::object();
+        if (const std::optional<Rejet> avant = rejet(op.identifiant)) {
+            const Json& anciens = valeurs::champ(avant->reponse, "conflits");
+            if (anciens.is_object() && !anciens.empty()) {
+                Json conflits = valeurs::champ(gardee, "conflits").is_object() ? gardee["conflits"] : Json::object();
+                for (const auto& [cle, valeur] : anciens.items())
+                    if (!conflits.contains(cle)) conflits[cle] = valeur;
+                gardee["conflits"] = conflits;
+            }
+        }
         {
             base::Requete r = connexion_.preparer(
-                "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
                 "ON CONFLICT (compte, id) DO UPDATE SET le = excluded.le, libelle = excluded.libelle, "
-                "raison = excluded.raison");
+                "raison = excluded.raison, reponse = excluded.reponse");
+            const std::string texte = json::compact(gardee);
             r.lier(1, op.identifiant).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, op.libelle);
-            r.lier(5, raison).lier(6, op.ressource).lier(7, op.objet);
+            r.lier(5, raison).lier(6, op.ressource).lier(7, op.objet).lier(8, std::string_view(texte));
             r.executer();
         }
         connexion_.executer("COMMIT");
@@ -687,6 +736,25 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison) {
         connexion_.annuler();
         throw;
     }
+}
+
+std::optional<Rejet> FileDattente::rejet(const QString& identifiant) {
+    for (Rejet& r : rejets())
+        if (r.identifiant == identifiant) return std::move(r);
+    return std::nullopt;
+}
+
+void FileDattente::changer_rejet(const QString& identifiant, const Json& reponse) {
+    if (reponse.is_null()) {
+        base::Requete r = connexion_.preparer("DELETE FROM rejets WHERE compte = ? AND id = ?");
+        r.lier(1, compte_).lier(2, identifiant);
+        r.executer();
+        return;
+    }
+    const std::string texte = json::compact(reponse);
+    base::Requete r = connexion_.preparer("UPDATE rejets SET reponse = ? WHERE compte = ? AND id = ?");
+    r.lier(1, std::string_view(texte)).lier(2, compte_).lier(3, identifiant);
+    r.executer();
 }
 
 std::vector<Rejet> FileDattente::rejets() {
@@ -701,6 +769,11 @@ std::vector<Rejet> FileDattente::rejets() {
         rejet.le = r.reel("le");
         rejet.ressource = r.qtexte("ressource");
         rejet.objet = r.qtexte("objet");
+        const QString reponse = r.qtexte("reponse");
+        if (!reponse.isEmpty()) {
+            const std::optional<Json> lue = json::lire(json::utf8(reponse));
+            if (lue && lue->is_object()) rejet.reponse = *lue;
+        }
         resultat.push_back(std::move(rejet));
     }
     return resultat;
@@ -744,7 +817,8 @@ void FileDattente::migrer_compte(const QString& ancien) {
                "WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.rang < n.rang");
         lancer("DELETE FROM attente WHERE compte = ?2 AND id IN (SELECT id FROM attente WHERE compte = ?1)");
         lancer("UPDATE attente SET compte = ?1 WHERE compte = ?2");
-        lancer("UPDATE rejets AS n SET le = o.le, libelle = o.libelle, raison = o.raison FROM rejets AS o "
+        lancer("UPDATE rejets AS n SET le = o.le, libelle = o.libelle, raison = o.raison, reponse = o.reponse "
+               "FROM rejets AS o "
                "WHERE n.compte = ?1 AND o.compte = ?2 AND o.id = n.id AND o.le > n.le");
         lancer("DELETE FROM rejets WHERE compte = ?2 AND id IN (SELECT id FROM rejets WHERE compte = ?1)");
         lancer("UPDATE rejets SET compte = ?1 WHERE compte = ?2");

@@ -82,6 +82,9 @@ struct Rejet {
     double le = 0.0;
     QString ressource;
     QString objet;
+    // The server's answer to the refused write (an empty object when it said nothing readable):
+    // what a screen shows of the refusal beyond its sentence, a conflict's both sides say.
+    Json reponse = Json::object();
 };
 
 // A mirror row that no waiting write touches any more and that the mirror has not yet taken back
@@ -137,8 +140,16 @@ public:
     // The operation at `version` went without any answer (not an attempt: nothing is counted).
     void noter_sans_reponse(const QString& identifiant, long long version);
     // Records the refusal and removes the operation, only at the version that was refused (a
-    // newer one queued under the same identifier meanwhile stays), in one transaction.
-    void noter_rejet(const Operation& operation, const QString& raison);
+    // newer one queued under the same identifier meanwhile stays), in one transaction. `reponse`
+    // is the server's answer; refused again under the same identifier, the entries of its
+    // `conflits` object that the new answer does not name are kept (a conflict still to settle
+    // is not forgotten because another came).
+    void noter_rejet(const Operation& operation, const QString& raison, const Json& reponse = Json::object());
+    // The account's refusal under `identifiant`, if any.
+    std::optional<Rejet> rejet(const QString& identifiant);
+    // Replaces the answer kept with the refusal `identifiant`, or forgets the refusal when
+    // `reponse` is null (what it asked was settled).
+    void changer_rejet(const QString& identifiant, const Json& reponse);
     // The rows to take back from the server, in the order they were noted.
     std::vector<ARelire> a_relire();
     // The row was taken back from the server (or a waiting write touches it again): forgotten.

@@ -331,12 +331,12 @@ void reprendre_les_lignes(api::client::ClientApi& client, attente::FileDattente&
 }
 
 void abandonner(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
-                const attente::Operation& operation, const QString& raison, Rapport& rapport) {
+                const attente::Operation& operation, const QString& raison, Rapport& rapport, const Json& reponse) {
     // The refusal first: in one transaction with it, the refused version leaves the queue (a
     // gesture queued again under its identifier during the request stays) and its row is noted
     // to be taken back when no other waiting write touches it. A cut anywhere after that leaves
     // the row noted, and the next replay takes it back.
-    file.noter_rejet(operation, raison);
+    file.noter_rejet(operation, raison, reponse);
     // A creation the server never received has no row there; one that went without an answer
     // may have reached it, and is read again like any other row.
     reparer(client, file, miroir, operation.ressource, operation.objet,
@@ -386,7 +386,7 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
                 continue;
             }
             if (verdict == REFUS) {
-                abandonner(client, file, miroir, op, raison(e), rapport);
+                abandonner(client, file, miroir, op, raison(e), rapport, e.corps);
                 continue;
             }
             file.noter_echec(op.identifiant, e.message());

@@ -149,9 +149,11 @@ QString raison(const ErreurApi& erreur);
 
 // Gives up a refused operation: records the refusal (the refused version leaves the queue; a
 // newer gesture queued under its identifier meanwhile stays), then its mirror row is the
-// server's again unless a waiting write still touches it; counts and words it in `rapport`.
+// server's again unless a waiting write still touches it; counts and words it in `rapport`. The
+// server's answer `reponse` is kept with the refusal.
 void abandonner(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
-                const attente::Operation& operation, const QString& raison, Rapport& rapport);
+                const attente::Operation& operation, const QString& raison, Rapport& rapport,
+                const Json& reponse = Json::object());
 
 // What the replay knows of the server's row when the write touching it leaves the queue.
 struct Connu {

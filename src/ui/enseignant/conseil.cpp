@@ -4,6 +4,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "catalogue/ressources.h"
+#include "socle/decimal.h"
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -41,6 +42,17 @@ const QStringList& COLONNES() {
 }
 
 namespace {
+
+// An average as the grade grid writes marks: two decimals after a comma (« 14,00 » beside
+// « 13,62 »); a value that is no number as it is.
+QString moyenne_ecrite(const Json& v) {
+    std::optional<Decimal> d;
+    if (v.is_number_float())
+        d = Decimal::depuis_reel(v.get<double>());
+    else if (v.is_number() || v.is_string())
+        d = Decimal::lire_plein(valeurs::sans_blancs(valeurs::texte(v)));
+    return d ? d->fixe(2).replace(QLatin1Char('.'), QLatin1Char(',')) : valeurs::texte(v);
+}
 
 struct Cle {
     bool sans_rang;
@@ -337,7 +349,7 @@ void PageConseil::dessiner() {
         const Json& moyenne = valeurs::champ(b, "moyenne");
         tableau::poser_cellule(tableau, i, MOYENNE,
                                moyenne.is_null() ? tableau::Cellule{}
-                                                 : tableau::cellule_pour(QStringLiteral("moyenne"), moyenne));
+                                                 : tableau::Cellule{.texte = moyenne_ecrite(moyenne), .nombre = true});
         const QString propose = valeurs::texte_ou_vide(b, "decision");
         tableau::poser_cellule(
             tableau, i, PROPOSITION,

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -243,6 +246,7 @@ const QList<std::pair<QString, QString>>& TYPES() {
 PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     : QWidget(parent),
       zone_histogramme(new QVBoxLayout()),
+      bandeau_conflits(new QFrame(this)),
       ecran(ecran_),
       bouton_nouvelle(new QPushButton(QStringLiteral("Nouvelle évaluation"), this)),
       liste(new QTableWidget(0, COLONNES_EVALUATIONS.size(), this)),
@@ -274,6 +278,18 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     entete->setObjectName(QStringLiteral("SousTitre"));
     entete->setWordWrap(true);
     colonne_d->addWidget(entete);
+    bandeau_conflits->setObjectName(QStringLiteral("ConflitsNotes"));
+    {
+        const auto [encre, fond] = widgets::couleurs_du_ton(QStringLiteral("alerte"));
+        bandeau_conflits->setStyleSheet(QStringLiteral("#ConflitsNotes { background: %1; border: 1px solid %2; "
+                                                       "border-radius: 6px; }")
+                                            .arg(fond, encre));
+    }
+    auto* pile_conflits = new QVBoxLayout(bandeau_conflits);
+    pile_conflits->setContentsMargins(10, 8, 10, 8);
+    pile_conflits->setSpacing(6);
+    bandeau_conflits->hide();
+    colonne_d->addWidget(bandeau_conflits);
     colonne_d->addWidget(grille, 1);
     auto* pied = new QHBoxLayout();
     compte->setObjectName(QStringLiteral("SousTitre"));
@@ -310,6 +326,13 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     connect(grille, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         widgets::MenuContextuel* menu = menu_de_la_grille(p);
         menu->ouvrir(grille->viewport()->mapToGlobal(p));
+    });
+    // The same menu from the keyboard, on the current cell.
+    auto* menu_au_clavier = new QShortcut(QKeySequence(QStringLiteral("Shift+F10")), grille);
+    menu_au_clavier->setContext(Qt::WidgetShortcut);
+    connect(menu_au_clavier, &QShortcut::activated, this, [this] {
+        const QModelIndex ici = grille->currentIndex();
+        if (ici.isValid()) Q_EMIT grille->customContextMenuRequested(grille->visualRect(ici).center());
     });
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
     _minuteur_histogramme->setSingleShot(true);
@@ -394,6 +417,8 @@ void PanneauSaisie::ouvrir(const QString& identifiant) {
     try {
         const auto [t, provenance] = tableau_de(*ecran->client, identifiant, ecran->cache);
         tableau = t;
+        lues_ = t.lignes;
+        conflits = _conflits_gardes(identifiant);
         // Marks typed here and not yet sent win over whatever the server or the cache knows.
         const std::optional<QList<LigneSaisie>> en_attente = _lignes_en_attente(identifiant);
         if (en_attente) tableau->lignes = *en_attente;
@@ -477,11 +502,21 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
     if (!raison.isEmpty()) ligne += QStringLiteral(" · ") + raison;
     entete->setText(ligne);
     bouton_enregistrer->setEnabled(ecrivable);
+    _dessiner_les_conflits();
     _compter();
 }
 
 void PanneauSaisie::_sur_cellule(QTableWidgetItem* item) {
     if (_remplissage || !item) return;
+    // A mark taken reads at once as the grid writes the server's.
+    if (item->column() == COL_NOTE) {
+        const QString ecrite = note_ecrite(item->text());
+        if (ecrite != item->text()) {
+            _remplissage = true;
+            item->setText(ecrite);
+            _remplissage = false;
+        }
+    }
     if (item->column() == COL_ABSENT && item->checkState() == Qt::Checked) {
         if (QTableWidgetItem* note = grille->item(item->row(), COL_NOTE)) {
             _remplissage = true;
@@ -564,9 +599,17 @@ void PanneauSaisie::enregistrer() {
         return;
     }
     if (!ecran->file || !ecran->client) return;
+    // Only what changed on this workstation goes, each line with the state it replaces: a mark
+    // changed elsewhere meanwhile is not written over, and the other lines go all the same.
+    const QMap<QString, LigneSaisie> remplacees = _remplacees();
     Json notes_ = Json::array(), ecrites = Json::array();
+    QSet<QString> envoyes;
     for (const LigneSaisie& l : lues) {
-        notes_.push_back(l.corps());
+        const LigneSaisie remplacee = remplacees.value(l.eleve, LigneSaisie{.eleve = l.eleve});
+        if (!l.meme_saisie(remplacee)) {
+            notes_.push_back(l.corps(remplacee));
+            envoyes.insert(l.eleve);
+        }
         ecrites.push_back(l.ecrite());
     }
     api::envoi::Geste geste;
@@ -579,6 +622,13 @@ void PanneauSaisie::enregistrer() {
     try {
         resultat = api::envoi::poser(*ecran->client, *ecran->file, geste);
     } catch (const ErreurApi& e) {
+        if (valeurs::champ(e.corps, "erreur") == "conflit" && valeurs::champ(e.corps, "conflits").is_object()) {
+            _sur_conflit(e.corps);
+            const QString gardee = courante;
+            relire(classe, matiere, periode);
+            courante = gardee;
+            return;
+        }
         QString detail;
         if (e.corps.is_object()) {
             const auto it = e.corps.find("erreurs");
@@ -593,6 +643,10 @@ void PanneauSaisie::enregistrer() {
         ecran->dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail), QStringLiteral("erreur"));
         return;
     }
+    // A line written over a conflict settles it: the teacher wrote it knowing both.
+    const qsizetype avant = conflits.size();
+    conflits.removeIf([&](const ConflitNote& c) { return envoyes.contains(c.eleve); });
+    if (conflits.size() != avant) _ranger_les_conflits();
     if (resultat.differe) {
         tableau = TableauSaisie{tableau->evaluation, lues};
         _dessiner_la_grille(false, true);
@@ -602,18 +656,12 @@ void PanneauSaisie::enregistrer() {
     } else {
         if (resultat.charge && resultat.charge->is_object()) {
             tableau = TableauSaisie::depuis(*resultat.charge);
-            if (ecran->cache) {
-                const QString chemin = chemin_du_tableau(courante);
-                QString annee;
-                if (PAR_ANNEE().contains(chemin)) annee = valeurs::texte_de(annees::parametre(*ecran->client), "annee");
-                const QString partie =
-                    annee.isEmpty() ? ecran->client->ecole : ecran->client->ecole + QLatin1Char('|') + annee;
-                ecran->cache->poser(ecran->client->racine(), chemin, *resultat.charge, partie);
-            }
+            _garder_en_cache(*resultat.charge);
         } else {
             // An answer without the grid: what was typed is what the server took.
             tableau = TableauSaisie{tableau->evaluation, lues};
         }
+        lues_ = tableau->lignes;
         _dessiner_la_grille(true, false);
         Q_EMIT ecran->reseau(true, QString());
         ecran->dire(resultat.libelle(), QStringLiteral("info"));
@@ -622,6 +670,15 @@ void PanneauSaisie::enregistrer() {
     relire(classe, matiere, periode);
     // The list's redraw reopens nothing that is on screen; the drawn grid stays.
     courante = gardee;
+}
+
+void PanneauSaisie::_garder_en_cache(const Json& charge) {
+    if (!ecran->cache) return;
+    const QString chemin = chemin_du_tableau(courante);
+    QString annee;
+    if (PAR_ANNEE().contains(chemin)) annee = valeurs::texte_de(annees::parametre(*ecran->client), "annee");
+    const QString partie = annee.isEmpty() ? ecran->client->ecole : ecran->client->ecole + QLatin1Char('|') + annee;
+    ecran->cache->poser(ecran->client->racine(), chemin, charge, partie);
 }
 
 bool PanneauSaisie::_modifiable() const { return tableau && tableau->evaluation.modifiable; }
@@ -656,6 +713,17 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
         const QTableWidgetItem* i = grille->item(r, c);
         return i ? i->text() : QString();
     };
+    const QTableWidgetItem* premiere = grille->item(rang, 0);
+    const QString eleve = premiere ? premiere->data(ROLE_ELEVE).toString() : QString();
+    for (const api::enseignant::ConflitNote& c : std::as_const(conflits)) {
+        if (c.eleve != eleve) continue;
+        menu->geste(GARDER_AILLEURS + QStringLiteral(" — ") + saisie_en_mots(c.serveur),
+                    [this, eleve] { garder(eleve, false); });
+        menu->geste(
+            GARDER_LA_MIENNE + QStringLiteral(" — ") + saisie_en_mots(c.poste), [this, eleve] { garder(eleve, true); },
+            QString(), _modifiable() && bouton_enregistrer->isEnabled());
+        menu->separer();
+    }
     if (_modifiable()) {
         const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
         const bool coche = absent && absent->checkState() == Qt::Checked;
@@ -726,6 +794,9 @@ void PanneauSaisie::remplir(int colonne, const QString& valeur, bool seulement_v
 void PanneauSaisie::vider_la_grille(const QString& message) {
     tableau.reset();
     ouverte.clear();
+    lues_.clear();
+    conflits.clear();
+    _dessiner_les_conflits();
     grille->setRowCount(0);
     entete->setText(message);
     compte->clear();
@@ -849,7 +920,7 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
     corps->addWidget(onglets, 1);
 }
 
-void EcranNotes::apres_le_rejeu() { saisie->_reprendre_l_attente(); }
+void EcranNotes::apres_le_rejeu() { saisie->_apres_le_rejeu(); }
 
 void EcranNotes::peupler(const ecran::Demande&) {
     const auto [ens, provenance] = api::enseignant::enseignement(*client, cache);

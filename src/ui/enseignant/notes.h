@@ -10,6 +10,7 @@
 #include "ui/kit/modale.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,20 @@ inline const QString LUE_SANS_RESEAU = QStringLiteral(" · lue sans réseau");
 inline const QString VALIDEE = QStringLiteral("validée : les notes sont définitives");
 inline const QString VERROUILLEE = QStringLiteral("période verrouillée : les notes sont figées");
 inline const QString REPARTITION = QStringLiteral("Répartition des notes (sur ");
+inline const QString GARDER_AILLEURS = QStringLiteral("Garder celle d'ailleurs");
+inline const QString GARDER_LA_MIENNE = QStringLiteral("Garder la mienne");
+// The property of a conflict band's button that names its pupil.
+inline constexpr const char* ELEVE_DU_BOUTON = "eleve";
+
+// A mark typed in the grid as the grid writes the server's: two decimals after a comma (« 7.5 »
+// and « 7,5 » read « 7,50 », « 16 » reads « 16,00 »); a text that is no number stays as it is.
+QString note_ecrite(const QString& tapee);
+// A line's mark in words: « absent », « sans note », or the mark as the grid writes it, then its
+// appreciation in guillemets when it has one.
+QString saisie_en_mots(const api::enseignant::LigneSaisie& ligne);
+// The sentence of a line changed elsewhere: the pupil, what the server holds, what this
+// workstation sent.
+QString phrase_du_conflit(const api::enseignant::ConflitNote& conflit);
 
 // The scale in its shortest general form ("20", "12.5").
 QString bareme_court(double bareme);
@@ -128,8 +143,13 @@ public:
     // The grid read back exactly as shown: marks trimmed with a decimal point, appreciations
     // trimmed, the mark of an absent line kept.
     QList<api::enseignant::LigneSaisie> lignes() const;
-    // Checks the grid, then hands it whole to the write road under "notes:<evaluation>".
+    // Checks the grid, then hands to the write road under "notes:<evaluation>" the lines changed
+    // on this workstation, each with the state it replaces (the server's when the grid was read).
     void enregistrer();
+    // Settles the open evaluation's line of `eleve` changed elsewhere: the server's state kept
+    // (nothing sent), or this workstation's written over it at once. False when that pupil's line
+    // is not in conflict.
+    bool garder(const QString& eleve, bool la_mienne);
     // The grid's right-click menu at a viewport position (built, not shown).
     widgets::MenuContextuel* menu_de_la_grille(const QPoint& position);
     void basculer_l_absence(int rang);
@@ -140,6 +160,11 @@ public:
     void remplir(int colonne, const QString& valeur, bool seulement_vides = false);
 
     QVBoxLayout* zone_histogramme;
+    // The lines of the open evaluation the server did not replace because they had changed
+    // elsewhere, each kept with the refusal until the teacher keeps one of its two states.
+    QList<api::enseignant::ConflitNote> conflits;
+    // Over the grid while there are conflicts: each one's sentence and its two buttons.
+    QWidget* bandeau_conflits;
 
     EcranNotes* const ecran;
     std::optional<api::enseignant::Classe> classe;
@@ -164,6 +189,24 @@ private:
     void _sur_cellule(QTableWidgetItem* item);
     void _marquer(const QList<std::pair<QString, QString>>& refus);
     std::optional<QList<api::enseignant::LigneSaisie>> _lignes_en_attente(const QString& evaluation) const;
+    // The state each pupil's line replaces in a write: the server's when the grid was read, or
+    // the one a write still waiting for this evaluation named.
+    QMap<QString, api::enseignant::LigneSaisie> _remplacees() const;
+    // The conflicts kept with the refusal of this evaluation's writes.
+    QList<api::enseignant::ConflitNote> _conflits_gardes(const QString& evaluation) const;
+    // Writes `conflits` back with the refusal (forgotten once none is left).
+    void _ranger_les_conflits();
+    // Marks the conflicting lines and rebuilds the band over the grid.
+    void _dessiner_les_conflits();
+    // The server wrote the other lines and refused those changed elsewhere: its grid is drawn,
+    // the refused lines are kept with both states.
+    void _sur_conflit(const Json& reponse);
+    // After a replay: the open evaluation's conflicts, if the replay brought some.
+    void _apres_le_rejeu();
+    // Stores the grid the server answered in the read cache, where its reading falls back.
+    void _garder_en_cache(const Json& charge);
+    // The lines as the server gave them when the grid was read (the base of the next write).
+    QList<api::enseignant::LigneSaisie> lues_;
     void _compter();
     QPointer<widgets::MenuContextuel> menu_grille_;
     QPointer<widgets::MenuContextuel> menu_;  // the list's last menu, replaced by the next

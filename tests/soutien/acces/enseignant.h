@@ -105,6 +105,7 @@ template <> struct Acces<notes::PanneauSaisie> {
     }
     auto& _minuteur_histogramme() { return o->_minuteur_histogramme; }
     template <class... A> decltype(auto) _modifiable(A&&... a) { return o->_modifiable(std::forward<A>(a)...); }
+    auto& menu_grille_() { return o->menu_grille_; }
 };
 
 }  // namespace essai

@@ -100,7 +100,7 @@ TEST(UsageNotes, UneGrilleEnvoyeeNAttendPlusLeReseau) {
     ASSERT_TRUE(attendre([&] { return poste.file->nombre() == 0 && poste.espace->bouton_synchro->isEnabled(); }));
     ASSERT_TRUE(attendre([&] { return !saisie.entete->text().contains(QStringLiteral("en attente")); }, 5000))
         << saisie.entete->text().toStdString();
-    EXPECT_EQ(saisie.grille->item(0, notes::COL_NOTE)->text(), QStringLiteral("13"));
+    EXPECT_EQ(saisie.grille->item(0, notes::COL_NOTE)->text(), QStringLiteral("13,00"));
 }
 
 TEST(UsageNotifications, QuandEnFrancais) {

@@ -88,7 +88,7 @@ struct Saisie {
     const char* note;
     const char* lue;  // as the grid shows it back
 };
-const Saisie NOTES[] = {{"12,5", "12,5"}, {"15", "15"}, {"8,75", "8,75"}};
+const Saisie NOTES[] = {{"12,5", "12,50"}, {"15", "15,00"}, {"8,75", "8,75"}};
 const QString APPRECIATION = QStringLiteral("Très bon travail");
 
 // Types the three marks and the appreciation: a click on the first mark, Tab to the

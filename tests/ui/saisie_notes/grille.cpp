@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
+#include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -119,6 +121,7 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     ASSERT_GE(douze, 0) << "the demo draft holds a mark served as 12.5";
     EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,5"));
     EXPECT_EQ(saisie().lignes()[douze].valeur, QStringLiteral("12.5"));
+    const QList<LigneSaisie> servies = saisie().tableau->lignes;
     // The four lines edited below, the 12.5 one left alone.
     QList<int> r;
     for (int i = 0; r.size() < 4; ++i)
@@ -135,26 +138,42 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     absent(r[3], true);
     poser(r[3], COL_NOTE, QStringLiteral("9"));  // typed after the tick: kept on screen
     const auto lues = saisie().lignes();
-    EXPECT_EQ(lues[r[0]].valeur, QStringLiteral("7.5"));
+    EXPECT_EQ(lues[r[0]].valeur, QStringLiteral("7.50"));  // taken as the grid writes marks
     EXPECT_EQ(lues[r[1]].valeur, QString());
     EXPECT_TRUE(lues[r[3]].absent);
-    EXPECT_EQ(lues[r[3]].valeur, QStringLiteral("9"));
+    EXPECT_EQ(lues[r[3]].valeur, QStringLiteral("9.00"));
 
-    // Kept offline: the queued body says exactly what goes.
+    // Kept offline: the queued body says exactly what goes: under "notes" the lines changed
+    // here, each with the state it replaces as served; under "lignes" the whole grid as typed.
     instance.arreter();
     saisie().enregistrer();
     ASSERT_EQ(operations(notes::identifiant_operation(id)), 1);
     const Json corps = file.file().front().corps;
-    const auto note = [&](int i) { return corps["notes"][static_cast<std::size_t>(i)]; };
-    EXPECT_EQ(note(douze)["valeur"], Json("12.5"));
+    std::map<QString, Json> envoyees;
+    for (const Json& n : corps["notes"]) envoyees[valeurs::texte_ou_vide(n, "eleve")] = n;
+    int changees = 0;
+    for (int i = 0; i < lues.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool changee = !lues[i].meme_saisie(servies[i]);
+        changees += changee;
+        ASSERT_EQ(envoyees.count(lues[i].eleve), changee ? 1u : 0u);
+        if (!changee) continue;
+        const Json& n = envoyees[lues[i].eleve];
+        EXPECT_EQ(n["avant"], (Json{{"valeur", servies[i].corps()["valeur"]},
+                                    {"absent", servies[i].absent},
+                                    {"appreciation", json::utf8(servies[i].appreciation)}}));
+        EXPECT_EQ(n["valeur"], lues[i].corps()["valeur"]);
+    }
+    EXPECT_EQ(corps["notes"].size(), static_cast<std::size_t>(changees));
+    EXPECT_EQ(envoyees.count(servies[douze].eleve), 0u);  // the 12.5 left alone does not go
+    EXPECT_EQ(corps["lignes"].size(), static_cast<std::size_t>(lues.size()));
     EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(douze)]["valeur"], Json("12.5"));
-    EXPECT_EQ(note(r[0])["valeur"], Json("7.5"));
-    EXPECT_TRUE(note(r[1])["valeur"].is_null());  // emptied: null, never 0
-    EXPECT_TRUE(note(r[2])["valeur"].is_null());
-    EXPECT_TRUE(note(r[3])["valeur"].is_null());
-    EXPECT_EQ(note(r[3])["absent"], Json(true));
-    EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(r[3])]["valeur"], Json("9"));
-    EXPECT_EQ(texte(grille(), r[0], COL_NOTE), QStringLiteral("7,5"));
+    if (envoyees.count(lues[r[0]].eleve)) EXPECT_EQ(envoyees[lues[r[0]].eleve]["valeur"], Json("7.50"));
+    for (int i : {r[1], r[2], r[3]})  // emptied or absent: null, never 0
+        if (envoyees.count(lues[i].eleve)) EXPECT_TRUE(envoyees[lues[i].eleve]["valeur"].is_null());
+    if (envoyees.count(lues[r[3]].eleve)) EXPECT_EQ(envoyees[lues[r[3]].eleve]["absent"], Json(true));
+    EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(r[3])]["valeur"], Json("9.00"));
+    EXPECT_EQ(texte(grille(), r[0], COL_NOTE), QStringLiteral("7,50"));
     EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,5"));
 }
 
@@ -208,7 +227,7 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
     EXPECT_EQ(files, 3);
     ASSERT_EQ(file.file().size(), 1u);
     EXPECT_EQ(file.file().front().identifiant, notes::identifiant_operation(id));
-    EXPECT_EQ(file.file().front().corps["lignes"][0]["valeur"], Json("5.5"));
+    EXPECT_EQ(file.file().front().corps["lignes"][0]["valeur"], Json("5.50"));
     EXPECT_EQ(ecran->bandeau->texte(),
               QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
 
@@ -216,7 +235,7 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
     instance.redemarrer();
     saisie().ouvrir(id);
     EXPECT_TRUE(saisie().entete->text().endsWith(notes::EN_ATTENTE));
-    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("5,5"));
+    EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("5,50"));
 
     // The replay sends it once; the server then holds it, and a second replay has nothing.
     synchro::rejouer(*client, file);
@@ -274,7 +293,7 @@ TEST_F(Grille, une_evaluation_validee_est_figee_et_les_refus_du_serveur_vont_aux
         EXPECT_EQ(grille()->item(r, 0)->toolTip(), hors) << r;
     }
     EXPECT_TRUE(grille()->item(2, COL_NOTE)->toolTip().isEmpty());
-    EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("50"));  // stays as typed
+    EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("50,00"));  // stays, as the grid writes marks
     EXPECT_TRUE(file.file().empty());
 }
 
@@ -292,16 +311,16 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     const QPoint sur_la_note = grille()->visualItemRect(grille()->item(0, COL_NOTE)).center();
     auto* menu = saisie().menu_de_la_grille(sur_la_note);
     EXPECT_EQ(entrees(menu), (QStringList{QStringLiteral("Marquer absent"), QStringLiteral("Effacer la note"),
-                                          QStringLiteral("—"), QStringLiteral("Remplir les vides avec « 15 »"),
-                                          QStringLiteral("Remplir la colonne avec « 15 »"), QStringLiteral("—"),
+                                          QStringLiteral("—"), QStringLiteral("Remplir les vides avec « 15,00 »"),
+                                          QStringLiteral("Remplir la colonne avec « 15,00 »"), QStringLiteral("—"),
                                           QStringLiteral("Enregistrer les notes"), QStringLiteral("—"),
-                                          QStringLiteral("Copier « 15 »"), QStringLiteral("Copier la grille")}));
+                                          QStringLiteral("Copier « 15,00 »"), QStringLiteral("Copier la grille")}));
     menu->entree(QStringLiteral("Remplir les vides"))->trigger();
-    EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("7"));
+    EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("7,00"));
     EXPECT_EQ(texte(grille(), 2, COL_NOTE), QString());
-    EXPECT_EQ(texte(grille(), 3, COL_NOTE), QStringLiteral("15"));
+    EXPECT_EQ(texte(grille(), 3, COL_NOTE), QStringLiteral("15,00"));
     saisie().menu_de_la_grille(sur_la_note)->entree(QStringLiteral("Remplir la colonne"))->trigger();
-    EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("15"));
+    EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("15,00"));
     EXPECT_EQ(texte(grille(), 2, COL_NOTE), QString());
     EXPECT_EQ(saisie().compte->text(), QString::number(n - 1) + QStringLiteral(" notes saisies sur ") +
                                            QString::number(n) + QStringLiteral(" · 1 absent"));

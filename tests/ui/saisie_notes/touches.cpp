@@ -69,10 +69,10 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
             const char* note;
             const char* appreciation;
             bool rien;
-        } cas[] = {{0, "14", "Bien", true},
-                   {1, "14", "Bien", true},
-                   {COL_ABSENT, "14", "Bien", true},
-                   {COL_APPRECIATION, "14", "", false},
+        } cas[] = {{0, "14,00", "Bien", true},
+                   {1, "14,00", "Bien", true},
+                   {COL_ABSENT, "14,00", "Bien", true},
+                   {COL_APPRECIATION, "14,00", "", false},
                    {COL_NOTE, "", "", false}};
         for (const auto& c : cas) {
             SCOPED_TRACE(c.colonne);
@@ -95,7 +95,7 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
         grille->setCurrentCell(1, COL_NOTE);
         saisie.liste->setFocus();
         essai_commandes::taper(saisie.liste, Qt::Key_Delete);
-        EXPECT_EQ(texte(grille, 1, COL_NOTE), QStringLiteral("9"));
+        EXPECT_EQ(texte(grille, 1, COL_NOTE), QStringLiteral("9,00"));
     }
     ressource::poser_le_dossier_de_configuration(QString());
 }
