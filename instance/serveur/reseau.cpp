@@ -297,7 +297,7 @@ void Serveur::fermer_apres() {
 bool Serveur::corps_expire() { return courant && courant->flux->expire(); }
 
 int part_par_adresse(int servies) {
-    constexpr int calme = CONNEXIONS_MAX / 4;
+    constexpr int calme = CONNEXIONS_MAX / 2;
     if (servies <= calme) return CONNEXIONS_PAR_ADRESSE;
     const int part =
         CONNEXIONS_PAR_ADRESSE - (CONNEXIONS_PAR_ADRESSE - PART_MIN) * (servies - calme) / (CONNEXIONS_MAX - calme);
@@ -325,10 +325,8 @@ const std::string* Serveur::admettre(Tenue& tenue) {
     std::lock_guard<std::mutex> g(verrou_tenues_);
     const int servies = static_cast<int>(tenues_.size()) - en_partance_;
     const auto deja = par_adresse_.find(tenue.adresse);
-    if (deja != par_adresse_.end() && deja->second >= part_par_adresse(servies)) {
-        // Past its share: the address's own oldest connection that waits or dawdles makes room.
-        if (!lacher(tenue.adresse, true)) return &reponse_503_adresse();
-    } else if (servies >= CONNEXIONS_MAX) {
+    if (deja != par_adresse_.end() && deja->second >= part_par_adresse(servies)) return &reponse_503_adresse();
+    if (servies >= CONNEXIONS_MAX) {
         // Full: a connection idle, else a head still coming from the address that holds the most.
         bool place = lacher({}, false);
         if (!place) {

@@ -5,12 +5,11 @@
 // each connection is served by a worker of a pool that grows with the connections up to a
 // bound, so that slow or silent clients never keep the others waiting. One client address holds
 // at most its share of the connections served at once: CONNEXIONS_PAR_ADRESSE while the instance
-// is quiet, fewer as the connections grow (`part_par_adresse`). A newcomer past its address's
-// share takes the place of that address's oldest connection that waits idle or still sends its
-// head; when every connection is taken, a connection waiting idle, else one still sending its
-// head from the address that holds the most, gives its place to the newcomer before any is
-// refused. So a crowd of slow heads, from one address or several, cannot close the door to
-// another client.
+// is half full or less, fewer as the connections grow (`part_par_adresse`); a newcomer past its
+// address's share is answered 503. When every connection is taken, a connection waiting idle for
+// a request, else one still sending its head from the address that holds the most, gives its
+// place to the newcomer before any is refused: a crowd of slow heads, however spread, cannot close
+// the door to another client.
 #pragma once
 
 #include <httplib.h>
@@ -43,10 +42,10 @@ inline constexpr std::size_t ENTETE_MAX = 64 * 1024;
 inline constexpr int CONNEXIONS_MAX = 256;
 // Connections one client address may hold at once while the instance is quiet.
 inline constexpr int CONNEXIONS_PAR_ADRESSE = 32;
-// The least share an address keeps however many connections are served.
-inline constexpr int PART_MIN = 4;
-// The share of one address while `servies` connections are served: CONNEXIONS_PAR_ADRESSE up to a
-// quarter of CONNEXIONS_MAX, then falling in a straight line to PART_MIN when all are served.
+// The share an address keeps when every connection is served.
+inline constexpr int PART_MIN = 26;
+// The share of one address while `servies` connections are served: CONNEXIONS_PAR_ADRESSE up to half
+// of CONNEXIONS_MAX, then falling in a straight line to PART_MIN when all are served.
 int part_par_adresse(int servies);
 // Connections waiting to be accepted.
 inline constexpr int FILE_D_ATTENTE = 1024;

@@ -1,7 +1,7 @@
 // A crowd of slow heads spread over several addresses does not close the instance's door: 256
-// clients over 127.0.0.1 to 127.0.0.8 (32 each) each send a request's head one byte at a time
-// and connect again as soon as they are closed, and meanwhile another client, from an address of
-// the crowd and from one of its own, is served every time.
+// clients over 127.0.0.1 to 127.0.0.8 (32 each), or 320 over sixteen addresses, each send a
+// request's head one byte at a time and connect again as soon as they are closed, and meanwhile
+// another client, from addresses of its own, is served every time.
 #include "soutien/instance_demo.h"
 
 #include <gtest/gtest.h>
@@ -79,19 +79,20 @@ int statut_servi(int port, const std::string& source) {
     return recu.rfind("HTTP/1.1 ", 0) == 0 && recu.size() >= 12 ? std::stoi(recu.substr(9, 3)) : 0;
 }
 
-}  // namespace
-
-TEST(FouleLente, HuitAdressesDeTetesLentesNeFermentPasLaPorteAUnAutre) {
+// A crowd of `adresses` × `par_adresse` slow heads, from 127.0.0.1 on, against the instance, while
+// another client asks 26 times from addresses of its own: how many of its requests were served.
+void sous_la_foule(int adresses, int par_adresse) {
     InstanceDemo instance;
     const int port = instance.port();
-    ASSERT_EQ(statut_servi(port, "127.0.0.9"), 200);
+    ASSERT_EQ(statut_servi(port, "127.0.1.9"), 200);
 
     std::atomic<bool> fin{false};
     std::atomic<int> ouvertes{0}, connexions{0};
     std::vector<std::thread> foule;
-    for (int i = 0; i < 256; ++i)
+    const int nombre = adresses * par_adresse;
+    for (int i = 0; i < nombre; ++i)
         foule.emplace_back([&, i] {
-            const std::string source = "127.0.0." + std::to_string(1 + i % 8);
+            const std::string source = "127.0.0." + std::to_string(1 + i % adresses);
             const std::string tete =
                 "GET /api/v1/marque/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Lent: ";
             while (!fin) {
@@ -115,23 +116,35 @@ TEST(FouleLente, HuitAdressesDeTetesLentesNeFermentPasLaPorteAUnAutre) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     int servies = 0;
-    int pendant_min = 256;
+    int pendant_min = nombre;
     for (int essai = 0; essai < 26; ++essai) {
-        // From an address the crowd uses, and from one of its own, in turn.
-        const std::string source = essai % 2 ? "127.0.0.1" : "127.0.0.9";
+        // From two addresses of its own, in turn.
+        const std::string source = essai % 2 ? "127.0.1.10" : "127.0.1.9";
         const int statut = statut_servi(port, source);
-        EXPECT_EQ(statut, 200) << "essai " << essai << " depuis " << source;
+        EXPECT_EQ(statut, 200) << adresses << " adresses, essai " << essai << " depuis " << source;
         servies += statut == 200;
         pendant_min = std::min(pendant_min, ouvertes.load());
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     fin = true;
     for (std::thread& t : foule) t.join();
-    EXPECT_EQ(servies, 26);
-    // The crowd pressed all along: many slow heads open at every try, and many more connections
-    // made than the crowd's own number (it came back as fast as it was shed).
-    EXPECT_GT(pendant_min, 64);
-    EXPECT_GT(connexions.load(), 256);
+    EXPECT_EQ(servies, 26) << adresses << " adresses";
+    // The crowd pressed all along: many slow heads open at every try.
+    EXPECT_GT(pendant_min, 150) << adresses << " adresses";
+    EXPECT_GE(connexions.load(), nombre);
     // The instance still serves as usual once the crowd is gone.
     EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/marque/")).statut, 200);
+}
+
+}  // namespace
+
+TEST(FouleLente, HuitAdressesDeTetesLentesNeFermentPasLaPorteAUnAutre) {
+    // Eight addresses of 32: each held below its share, the door stays open.
+    sous_la_foule(8, 32);
+}
+
+TEST(FouleLente, SeizeAdressesQuiRemplissentTout) {
+    // Sixteen addresses of 20, each within its share, more than the instance serves: once it is
+    // full, a half-sent head gives its place to the newcomer.
+    sous_la_foule(16, 20);
 }
