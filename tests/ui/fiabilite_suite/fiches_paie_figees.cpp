@@ -15,6 +15,7 @@
 #include "ui/ressource/formulaire.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,10 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
             .appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
                      Json{{"username", MIREVO_COMPTABLE_IDENTIFIANT}, {"password", MIREVO_ROLES_MOT_DE_PASSE}})
             .json.value("access", ""));
+    // This month's payslips, so that the open year has some whatever the day.
+    const QDate jour = QDate::currentDate();
+    instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/fiches-paie/generer/"),
+                     Json{{"mois", jour.month()}, {"annee", jour.year()}}, jeton);
     attente::FileDattente file(banc.dossier.chemin(), essai_ressource::COMPTE);
     const QStringList tirees = {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"),
                                 QStringLiteral("fiches-paie")};
