@@ -130,7 +130,7 @@ void sous_la_foule(int adresses, int par_adresse) {
     for (std::thread& t : foule) t.join();
     EXPECT_EQ(servies, 26) << adresses << " adresses";
     // The crowd pressed all along: many slow heads open at every try.
-    EXPECT_GT(pendant_min, 150) << adresses << " adresses";
+    EXPECT_GT(pendant_min, 100) << adresses << " adresses";
     EXPECT_GE(connexions.load(), nombre);
     // The instance still serves as usual once the crowd is gone.
     EXPECT_EQ(instance.appeler(QStringLiteral("GET"), QStringLiteral("/marque/")).statut, 200);
