@@ -1,6 +1,7 @@
 #include "donnees/ecritures.h"
 
 #include "donnees/affichage.h"
+#include "donnees/bureau.h"
 #include "donnees/familles.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
@@ -140,6 +141,44 @@ void retenir(const Ressource& r, Json& ligne) {
     }
 }
 
+// A payslip's bonus, never below nothing, carries its net pay, its employer's contributions (when
+// the pay bears them) and its lines with it.
+void suivre_les_primes(const Ressource& r, Json& ligne) {
+    if (r.nom != "fiches-paie") return;
+    const auto montant = [&](const Json& l, const char* k) { return valeurs::entier_ou(cle(l, k), 0); };
+    const long long primes = montant(ligne, "primes");
+    if (primes < 0) throw refus::champs(Json{{"primes", liste("Les primes ne peuvent pas être négatives.")}});
+    const long long brut = montant(ligne, "montant_brut");
+    ligne["montant_net"] = brut + primes - montant(ligne, "retenues");
+    const bool soumis = montant(ligne, "montant_cotisation_patronale") > 0 || montant(ligne, "charges_patronales") > 0;
+    const long long patronale = bureau::cotisation_patronale(brut + primes);
+    if (soumis) {
+        ligne["montant_cotisation_patronale"] = patronale;
+        ligne["charges_patronales"] = patronale;
+    }
+    Json& lignes = ligne["lignes"];
+    if (!lignes.is_array()) lignes = Json::array();
+    Json gardees = Json::array();
+    std::size_t apres_les_gains = 0;
+    bool prime = false;
+    for (Json& l : lignes) {
+        if (!l.is_object()) continue;
+        if (cle(l, "code") == "PRIME") {
+            if (primes == 0 || prime) continue;
+            l["montant"] = primes;
+            prime = true;
+        }
+        if (soumis && cle(l, "nature") == "cotisation" && montant(l, "montant_patronal") > 0)
+            l["montant_patronal"] = patronale;
+        gardees.push_back(l);
+        if (cle(l, "nature") == "gain") apres_les_gains = gardees.size();
+    }
+    if (primes > 0 && !prime)
+        gardees.insert(gardees.begin() + static_cast<std::ptrdiff_t>(apres_les_gains),
+                       Json{{"nature", "gain"}, {"code", "PRIME"}, {"libelle", "Primes"}, {"montant", primes}});
+    lignes = std::move(gardees);
+}
+
 // A dated change names its class, its day and its nature when it is created; its reason, which
 // families read, is at most 200 characters; an end, when given, follows the start.
 void juger_le_changement(const Ressource& r, const Json& ligne, bool creation) {
@@ -222,7 +261,7 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
 
 bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
     return ressource == "notes" || ressource == "evaluations" || ressource == "absences" ||
-           ressource == "justificatifs-absence" || ressource == "encaissements";
+           ressource == "justificatifs-absence" || ressource == "encaissements" || ressource == "fiches-paie";
 }
 
 void Ecritures::verifier(const Ressource& r, Json& ligne, const Json* cles, Json& champs, const Resolveur& resoudre) {
@@ -313,9 +352,12 @@ void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Re
     const std::string annee = texte_id(cle(ligne, "annee_scolaire"));
     if (annee.empty()) return;
     const Json* a = resoudre("annees-scolaires", "id", annee);
-    if (a && cle(*a, "cloturee") == true)
+    if (!a || cle(*a, "cloturee") != true) return;
+    if (r.nom == "fiches-paie")
         throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
-                                     " est close : on n'y enregistre plus de note, d'absence ni de versement.");
+                                     " est close : ses fiches de paie ne se modifient plus.");
+    throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
+                                 " est close : on n'y enregistre plus de note, d'absence ni de versement.");
 }
 
 void Ecritures::refuser_si_perime(const Json& ligne, const Json& corps) {
@@ -460,6 +502,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         const Champ* c = r.champ(k);
         if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme)) continue;
         if (c && (c->lecture_seule || c->creation_seule)) continue;
+        if (!c && !r.proprietes.champs_libres) continue;
         ligne[k] = v;
         cles[k] = true;
     }
@@ -478,6 +521,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     juger_le_creneau(s_, r, ligne);
     juger_l_affectation(s_, r, ligne);
     retenir(r, ligne);
+    suivre_les_primes(r, ligne);
     juger_le_changement(r, ligne, false);
     juger_le_modele(r, ligne);
     Base::Transaction t(s_.base);

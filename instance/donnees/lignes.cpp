@@ -517,9 +517,21 @@ Lignes::Lot Lignes::suite(std::string_view ressource, std::int64_t apres, int ta
     return l;
 }
 
-std::int64_t Lignes::compter(std::string_view ressource, std::int64_t apres) {
-    auto q = base_.preparer("SELECT count(*) FROM lignes WHERE ressource = ?1 AND rid > ?2");
+std::int64_t Lignes::compter(std::string_view ressource, std::int64_t apres, const std::vector<std::string>* ecoles) {
+    std::string sql = "SELECT count(*) FROM lignes WHERE ressource = ?1 AND rid > ?2";
+    if (ecoles) {
+        sql += " AND (ecole IS NULL";
+        if (!ecoles->empty()) {
+            sql += " OR ecole IN (";
+            for (std::size_t i = 0; i < ecoles->size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 3);
+            sql += ")";
+        }
+        sql += ")";
+    }
+    auto q = base_.preparer(sql);
     q.lier(1, ressource).lier(2, apres);
+    if (ecoles)
+        for (std::size_t i = 0; i < ecoles->size(); ++i) q.lier(static_cast<int>(i + 3), (*ecoles)[i]);
     return q.pas() ? q.entier(0) : 0;
 }
 

@@ -89,8 +89,10 @@ public:
     // The rows of a resource after the cursor `apres`, `taille` at most, in the order of the
     // pages, without filter.
     Lot suite(std::string_view ressource, std::int64_t apres, int taille);
-    // How many rows of the resource lie after the cursor `apres`.
-    std::int64_t compter(std::string_view ressource, std::int64_t apres = 0);
+    // How many rows of the resource lie after the cursor `apres`; with `ecoles`, only the rows of
+    // those schools and of no school.
+    std::int64_t compter(std::string_view ressource, std::int64_t apres = 0,
+                         const std::vector<std::string>* ecoles = nullptr);
     // The ids deleted since `depuis_us` (of the school and of no school), `max` at most.
     std::vector<std::string> supprimes(std::string_view ressource, const Filtre& filtre, int max);
 

@@ -64,6 +64,8 @@ struct Proprietes {
     // Rows created by a page of the workstation rather than by the resource form: created
     // although the form offers no creation, with the fields the form only shows.
     bool creation_par_le_poste = false;
+    // Keys the schema does not declare are written as they are sent; false: only its fields.
+    bool champs_libres = true;
 };
 
 struct Ressource {

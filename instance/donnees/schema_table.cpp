@@ -925,10 +925,12 @@ std::vector<Ressource> table() {
               f("montant_prevu", G::entier, 0),
           },
           {{"categorie_nom", "categorie", "nom"}}),
-        R("fiches-paie", {.par_annee = true, .creation = false, .suppression = false},
+        // Only the bonus is written by hand: the amounts follow from it, the status from the actions.
+        R("fiches-paie", {.par_annee = true, .creation = false, .suppression = false, .champs_libres = false},
           {
               f("primes", G::entier, 0),
-              choix("statut", {{"brouillon", "Brouillon"}, {"validee", "Validée"}, {"payee", "Payée"}}, 0, "brouillon"),
+              choix("statut", {{"brouillon", "Brouillon"}, {"validee", "Validée"}, {"payee", "Payée"}}, LECTURE,
+                    "brouillon"),
           },
           {{"statut_libelle", "statut", ""}, {"annee_libelle", "annee_scolaire", "libelle"}}),
         R("transactions-wave", {.par_annee = true, .creation = false, .suppression = false, .lecture_seule = true},

@@ -68,6 +68,11 @@ Reponse instantane(Services& s, const Requete& requete) {
             throw refus::champs(Json{{"apres", liste("Le curseur d'un lot déjà reçu est attendu avec « reprise ».")}});
     }
 
+    // An account of some schools only receives their rows and the rows of no school, and the plan
+    // counts no other.
+    std::optional<std::vector<std::string>> perimetre;
+    if (!requete.compte->acces_total) perimetre = requete.compte->ecoles;
+
     // Names the instance does not serve are left out of the plan: the workstation pulls them by
     // pages, which tells it plainly that they do not exist.
     std::vector<Entree> plan;
@@ -77,7 +82,7 @@ Reponse instantane(Services& s, const Requete& requete) {
         if (!s.schema.trouver(nom) || !requete.compte->peut_lire(nom) || !vus.insert(nom).second) continue;
         Entree e;
         e.depart = nom == reprise ? apres : 0;
-        e.lignes = s.lignes.compter(nom, e.depart);
+        e.lignes = s.lignes.compter(nom, e.depart, perimetre ? &*perimetre : nullptr);
         e.nom = std::move(nom);
         plan.push_back(std::move(e));
     }
@@ -95,9 +100,6 @@ Reponse instantane(Services& s, const Requete& requete) {
     const int taille = std::max(1, s.options.lot_instantane);
     Reponse rep;
     rep.type = "application/x-ndjson";
-    // An account of some schools only receives their rows and the rows of no school.
-    std::optional<std::vector<std::string>> perimetre;
-    if (!requete.compte->acces_total) perimetre = requete.compte->ecoles;
     rep.flux = [&s, plan = std::move(plan), ligne_plan = std::move(ligne_plan), pannes, taille,
                 perimetre = std::move(perimetre)](const Reponse::Ecrivain& ecrire) -> bool {
         int envoyees = 0;

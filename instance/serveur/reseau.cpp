@@ -175,6 +175,9 @@ public:
         if (entete_ && !tete_finie_) {
             n = mesurer_la_tete(n);
             if (n == 0) return -1;
+            // A head begun may be shed for a newcomer until its empty line comes.
+            int attendu = tete_finie_ ? Tenue::entamee : Tenue::occupee;
+            tenue_.etat.compare_exchange_strong(attendu, tete_finie_ ? Tenue::occupee : Tenue::entamee);
         }
         std::memcpy(ptr, tampon_ + debut_, n);
         debut_ += n;
@@ -220,7 +223,8 @@ private:
     }
 
     bool lecture_possible() const {
-        // Before the first byte of a request the connection is idle: it may be shed meanwhile.
+        // Before the first byte of a request the connection is idle: it may be shed meanwhile (and
+        // so it may while its head is begun, `entamee`).
         const int r = entete_ && lus_entete_ == 0 ? attendre_au_repos(echeance_) : attendre(POLLIN, echeance_);
         if (r == 0) expire_ = true;
         return r == 1;
@@ -292,20 +296,45 @@ void Serveur::fermer_apres() {
 
 bool Serveur::corps_expire() { return courant && courant->flux->expire(); }
 
-const std::string* Serveur::admettre(Tenue& tenue) {
-    std::lock_guard<std::mutex> g(verrou_tenues_);
-    const auto deja = par_adresse_.find(tenue.adresse);
-    if (deja != par_adresse_.end() && deja->second >= CONNEXIONS_PAR_ADRESSE) return &reponse_503_adresse();
-    if (static_cast<int>(tenues_.size()) - en_partance_ >= CONNEXIONS_MAX) {
-        // Full: the connection idle the longest leaves (it sees it within a slice of its wait).
-        bool place = false;
-        for (Tenue* autre : tenues_) {
-            int attendu = Tenue::au_repos;
+int part_par_adresse(int servies) {
+    constexpr int calme = CONNEXIONS_MAX / 2;
+    if (servies <= calme) return CONNEXIONS_PAR_ADRESSE;
+    const int part =
+        CONNEXIONS_PAR_ADRESSE - (CONNEXIONS_PAR_ADRESSE - PART_MIN) * (servies - calme) / (CONNEXIONS_MAX - calme);
+    return std::max(PART_MIN, part);
+}
+
+bool Serveur::lacher(const std::string& adresse, bool entamees) {
+    // The oldest first (it sees it within a slice of its wait).
+    for (Tenue* autre : tenues_) {
+        if (!adresse.empty() && autre->adresse != adresse) continue;
+        for (const int etat : {int(Tenue::au_repos), int(Tenue::entamee)}) {
+            if (etat == Tenue::entamee && !entamees) continue;
+            int attendu = etat;
             if (autre->etat.compare_exchange_strong(attendu, Tenue::lachee)) {
                 ++en_partance_;
-                place = true;
-                break;
+                if (--par_adresse_[autre->adresse] <= 0) par_adresse_.erase(autre->adresse);
+                return true;
             }
+        }
+    }
+    return false;
+}
+
+const std::string* Serveur::admettre(Tenue& tenue) {
+    std::lock_guard<std::mutex> g(verrou_tenues_);
+    const int servies = static_cast<int>(tenues_.size()) - en_partance_;
+    const auto deja = par_adresse_.find(tenue.adresse);
+    if (deja != par_adresse_.end() && deja->second >= part_par_adresse(servies)) return &reponse_503_adresse();
+    if (servies >= CONNEXIONS_MAX) {
+        // Full: a connection idle, else a head still coming from the address that holds the most.
+        bool place = lacher({}, false);
+        if (!place) {
+            std::string la_plus_chargee;
+            int plus = 0;
+            for (const auto& [adresse, n] : par_adresse_)
+                if (n > plus) plus = n, la_plus_chargee = adresse;
+            place = !la_plus_chargee.empty() && lacher(la_plus_chargee, true);
         }
         if (!place) return &reponse_503();
     }
@@ -317,7 +346,11 @@ const std::string* Serveur::admettre(Tenue& tenue) {
 void Serveur::liberer(Tenue& tenue) {
     std::lock_guard<std::mutex> g(verrou_tenues_);
     tenues_.remove(&tenue);
-    if (tenue.etat.load() == Tenue::lachee) --en_partance_;
+    // One told to leave was already taken off its address's count.
+    if (tenue.etat.load() == Tenue::lachee) {
+        --en_partance_;
+        return;
+    }
     const auto it = par_adresse_.find(tenue.adresse);
     if (it != par_adresse_.end() && --it->second <= 0) par_adresse_.erase(it);
 }
@@ -350,6 +383,7 @@ bool Serveur::process_and_close_socket(socket_t sock) {
 
     bool ok = true;
     bool vidanger = false;  // bytes of the client are left unread
+    const auto lachee = [&] { return tenue.etat.load() == Tenue::lachee; };
     for (std::size_t n = 0; ok; ++n) {
         // The first request's head counts from the connection; a later one's from its first byte.
         if (n > 0 && !flux.attendre_requete()) break;
@@ -358,6 +392,11 @@ bool Serveur::process_and_close_socket(socket_t sock) {
         bool fermee = false;
         etat.fermer = false;
         ok = process_request(flux, derniere, fermee, {});
+        if (lachee() && flux.en_entete()) {
+            // Shed for a newcomer with its head begun: told so, and closed at once.
+            if (flux.entete_commence()) envoyer_sans_attendre(sock, reponse_503());
+            break;
+        }
         if (flux.trop() != 0) {
             envoyer_sans_attendre(sock, flux.trop() == 414 ? reponse_414() : reponse_431());
             vidanger = true;

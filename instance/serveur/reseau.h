@@ -4,8 +4,12 @@
 // 414, header fields too large 431, each with its French sentence), and is closed past them;
 // each connection is served by a worker of a pool that grows with the connections up to a
 // bound, so that slow or silent clients never keep the others waiting. One client address holds
-// at most CONNEXIONS_PAR_ADRESSE of the connections served at once; when they are all taken, a
-// connection waiting idle for a request gives its place to the newcomer before any is refused.
+// at most its share of the connections served at once: CONNEXIONS_PAR_ADRESSE while the instance
+// is half full or less, fewer as the connections grow (`part_par_adresse`); a newcomer past its
+// address's share is answered 503. When every connection is taken, a connection waiting idle for
+// a request, else one still sending its head from the address that holds the most, gives its
+// place to the newcomer before any is refused: a crowd of slow heads, however spread, cannot close
+// the door to another client.
 #pragma once
 
 #include <httplib.h>
@@ -36,15 +40,20 @@ inline constexpr std::size_t ENTETE_MAX = 64 * 1024;
 // Connections served at once; any further one is answered 503 and closed at once, unless an idle
 // one can be closed for it.
 inline constexpr int CONNEXIONS_MAX = 256;
-// Connections one client address may hold at once; any further one from it is answered 503.
+// Connections one client address may hold at once while the instance is quiet.
 inline constexpr int CONNEXIONS_PAR_ADRESSE = 32;
+// The share an address keeps when every connection is served.
+inline constexpr int PART_MIN = 26;
+// The share of one address while `servies` connections are served: CONNEXIONS_PAR_ADRESSE up to half
+// of CONNEXIONS_MAX, then falling in a straight line to PART_MIN when all are served.
+int part_par_adresse(int servies);
 // Connections waiting to be accepted.
 inline constexpr int FILE_D_ATTENTE = 1024;
 
 // One connection being served: its client address, and whether it waits idle for the first byte
-// of a request (it may then be closed to make room).
+// of a request or has sent only part of a request's head (it may then be closed to make room).
 struct Tenue {
-    enum Etat : int { occupee = 0, au_repos = 1, lachee = 2 };
+    enum Etat : int { occupee = 0, au_repos = 1, lachee = 2, entamee = 3 };
     std::string adresse;
     std::atomic<int> etat{occupee};
 };
@@ -74,6 +83,9 @@ private:
     // leave for it), else the refusal's answer.
     const std::string* admettre(Tenue& tenue);
     void liberer(Tenue& tenue);
+    // Tells the oldest connection that may leave (idle, or with its head begun when `entamees`)
+    // to leave, among those of `adresse` (any when empty); under the lock.
+    bool lacher(const std::string& adresse, bool entamees);
 
     Delais delais_;
     std::atomic<int> ouvertes_{0};

@@ -49,10 +49,12 @@ struct AnneeRegardee {
 
 size_t qHash(const AnneeRegardee& annee, size_t graine = 0) noexcept;
 
-// The resources whose records a closed year freezes: no mark, absence or payment is offered.
-inline const QSet<QString> FIGEES_A_LA_CLOTURE = {QStringLiteral("notes"), QStringLiteral("evaluations"),
-                                                  QStringLiteral("absences"), QStringLiteral("justificatifs-absence"),
-                                                  QStringLiteral("encaissements")};
+// The resources whose records a closed year freezes: no mark, absence or payment is offered, and
+// no payslip is changed.
+inline const QSet<QString> FIGEES_A_LA_CLOTURE = {
+    QStringLiteral("notes"),         QStringLiteral("evaluations"),
+    QStringLiteral("absences"),      QStringLiteral("justificatifs-absence"),
+    QStringLiteral("encaissements"), QStringLiteral("fiches-paie")};
 
 // The years that can be chosen among rows of `annees-scolaires`, one per label, newest first
 // (latest start, then the greater label). With `ecole` given, rows of other schools are left out

@@ -4,32 +4,35 @@
 // the workstation itself: the workbook comes on standard input (a file already removed from its
 // folder), or from the path given.
 //
+// Its time and memory are capped before it opens the workbook, and once the workbook is open it is
+// closed to files, sockets and other processes (`confinement.h`). `--essai-confinement PATH`, for
+// the tests, opens the workbook on standard input the same way, then tries to open PATH, make
+// sockets and start a process, and writes one line of what each gave.
+//
 // Exit status 0 after the end frame; 2 when FreeXL does not open the file as a plain workbook.
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/trames_xls.h"
+#include "xls/confinement.h"
 
 #include <QString>
 
 #include <freexl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MIREVO_XLS_SOUS_ASAN 1
-#endif
 
 namespace {
 
 constexpr int OUVERTURE_IMPOSSIBLE = 2;
 constexpr int ECRITURE_IMPOSSIBLE = 3;
-#ifndef MIREVO_XLS_SOUS_ASAN
-// What FreeXL may take for the declared used range of a damaged file (65,536 × 256 cells at most).
-constexpr rlim_t MEMOIRE_MAX = rlim_t{2} << 30;
-#endif
 
 // Frames are gathered and written by large blocks; the process ends with _exit, so that a library
 // that does not free what it took is not reported at exit by the leak checker.
@@ -79,12 +82,45 @@ void ecrire_cellule(std::string& s, const FreeXL_CellValue& v) {
     }
 }
 
-int lire(const char* chemin) {
+// What each forbidden step gave, "refus" or "permis", on one line: a file opened, a socket made
+// (and a connection to the loopback), a process started.
+int essayer(const char* chemin, bool filtre) {
+    std::string ligne = filtre ? "filtre=oui" : "filtre=non";
+    const auto noter = [&](const char* quoi, bool permis) {
+        ligne += std::string(" ") + quoi + "=" + (permis ? "permis" : "refus");
+    };
+    const int fd = ::open(chemin, O_RDONLY);
+    noter("fichier", fd >= 0);
+    const int tcp = ::socket(AF_INET, SOCK_STREAM, 0);
+    noter("socket", tcp >= 0);
+    if (tcp >= 0) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(9);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        noter("connexion",
+              ::connect(tcp, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 || errno == ECONNREFUSED);
+    }
+    noter("unix", ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0);
+    const pid_t fils = ::fork();
+    if (fils == 0) ::_exit(0);
+    noter("processus", fils > 0);
+    if (fils > 0) ::waitpid(fils, nullptr, 0);
+    ligne += "\n";
+    return ::write(STDOUT_FILENO, ligne.data(), ligne.size()) == static_cast<ssize_t>(ligne.size())
+               ? 0
+               : ECRITURE_IMPOSSIBLE;
+}
+
+int lire(const char* chemin, const char* essai) {
     // Never closed: the process ends when the sheet is written.
     struct {
         const void* h = nullptr;
     } p;
     if (freexl_open(chemin, &p.h) != FREEXL_OK) return OUVERTURE_IMPOSSIBLE;
+    // FreeXL has read the whole workbook into memory: nothing more is opened from here on.
+    const bool filtre = confinement::resserrer();
+    if (essai) return essayer(essai, filtre);
     unsigned info = 0;
     if (freexl_get_info(p.h, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK || info != FREEXL_BIFF_PLAIN)
         return OUVERTURE_IMPOSSIBLE;
@@ -142,12 +178,8 @@ int lire(const char* chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifndef MIREVO_XLS_SOUS_ASAN
-    // The sanitizers reserve far more address space than this; without them, a damaged file's
-    // declared range cannot take the machine's memory.
-    const rlimit memoire{MEMOIRE_MAX, MEMOIRE_MAX};
-    setrlimit(RLIMIT_AS, &memoire);
-#endif
-    const int code = lire(argc > 1 ? argv[1] : "/dev/stdin");
+    confinement::plafonner();
+    const bool essai = argc > 2 && std::strcmp(argv[1], "--essai-confinement") == 0;
+    const int code = essai ? lire("/dev/stdin", argv[2]) : lire(argc > 1 ? argv[1] : "/dev/stdin", nullptr);
     ::_exit(code);
 }

@@ -2,10 +2,12 @@
 // brings FreeXL down, or makes it spin or leak, ends that process only. The bytes go to a user-only
 // temporary file, handed to the child as its standard input and removed as soon as the child is
 // started; the child writes the cells in the frames of `trames_xls.h`, read back here under a
-// bound on time and on size.
+// bound on time and on size. What it writes on its standard error (a sanitizer's report, a
+// library's complaint) goes to the log once it has ended, its first ERREURS_MAX bytes.
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/trames_xls.h"
 #include "socle/litteral.h"
+#include "stockage/journal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,11 +18,37 @@
 
 #include <cmath>
 
+MIREVO_CATEGORIE(journal_xls, "mirevo_bureau.xls")
+
 namespace tableur {
 
 namespace {
 
 using litteral::u;
+
+// The child's standard error kept for the log, at most; the rest is counted.
+constexpr qsizetype ERREURS_MAX = 16 * 1024;
+// The child's pipes are read in slices this long, its standard error drained at each.
+constexpr int TRANCHE_MS = 50;
+
+// The child's standard error, its first ERREURS_MAX bytes kept.
+struct Erreurs {
+    QByteArray gardees;
+    qint64 omises = 0;
+    void prendre(const QByteArray& morceau) {
+        const qsizetype place = std::max<qsizetype>(0, ERREURS_MAX - gardees.size());
+        gardees += morceau.left(place);
+        omises += std::max<qsizetype>(0, morceau.size() - place);
+    }
+    // One entry of the log, when the child wrote anything.
+    void journaliser(const QString& programme) const {
+        if (gardees.isEmpty()) return;
+        QString texte = QString::fromUtf8(gardees).trimmed();
+        if (omises > 0) texte += u("\n… (%1 octets de plus omis)").arg(omises);
+        qCWarning(journal_xls).noquote() << u("Le lecteur de classeurs .xls (%1) a écrit sur sa sortie d'erreur :\n%2")
+                                                .arg(QFileInfo(programme).fileName(), texte);
+    }
+};
 
 QString phrase_ne_s_ouvre_pas() { return u("Ce fichier Excel (.xls) ne s'ouvre pas."); }
 // Without its reader the workstation still reads the same workbook saved as .xlsx.
@@ -154,7 +182,6 @@ FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur) {
         p.setProgram(lecteur.programme);
         p.setArguments(lecteur.arguments);
         p.setStandardInputFile(fichier.fileName());  // opened by `start`, before it returns
-        p.setStandardErrorFile(QProcess::nullDevice());
         p.start(QIODevice::ReadOnly);
         fichier.remove();
     }
@@ -164,13 +191,29 @@ FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur) {
     if (!p.waitForStarted(std::max(1, reste())))
         throw FichierIllisible(p.error() == QProcess::FailedToStart ? phrase_sans_lecteur() : phrase_ne_s_ouvre_pas());
 
+    Erreurs erreurs;
+    // Whatever way the reading ends, what the child said goes to the log.
+    struct Journaliser {
+        Erreurs& erreurs;
+        QProcess& p;
+        QString programme;
+        ~Journaliser() {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+            erreurs.prendre(p.readAllStandardError());
+            erreurs.journaliser(programme);
+        }
+    } journaliser{erreurs, p, lecteur.programme};
     Assemblage assemblage;
     QByteArray tampon;
     qint64 recus = 0;
     try {
         for (bool ouvert = true; ouvert;) {
             if (reste() == 0) throw FichierIllisible(phrase_ne_s_ouvre_pas());
-            ouvert = p.waitForReadyRead(reste()) || p.state() != QProcess::NotRunning;
+            ouvert = p.waitForReadyRead(std::min(reste(), TRANCHE_MS)) || p.state() != QProcess::NotRunning;
+            erreurs.prendre(p.readAllStandardError());
             const QByteArray morceau = p.readAllStandardOutput();
             recus += morceau.size();
             if (recus > lecteur.octets_max) throw FichierIllisible(phrase_ne_s_ouvre_pas());

@@ -7,6 +7,7 @@
 
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
+#include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
 #include <QRegularExpression>
@@ -379,10 +380,46 @@ private:
     }
 };
 
-template <typename Lecteur> void parcourir(const std::string& texte, Lecteur& lecteur) {
+// The events handed on to a reader, each document required to begin past the one before: the
+// parser hands out a document without taking a byte when the next token can begin no node (a `,`
+// at block level), and would hand it out again for ever.
+class Avancee : public YAML::EventHandler {
+public:
+    explicit Avancee(YAML::EventHandler& lecteur) : lecteur_(lecteur) {}
+
+    void OnDocumentStart(const YAML::Mark& m) override {
+        if (m.pos <= debut_) throw MalForme{};
+        debut_ = m.pos;
+        lecteur_.OnDocumentStart(m);
+    }
+    void OnDocumentEnd() override { lecteur_.OnDocumentEnd(); }
+    void OnNull(const YAML::Mark& m, YAML::anchor_t a) override { lecteur_.OnNull(m, a); }
+    void OnAlias(const YAML::Mark& m, YAML::anchor_t a) override { lecteur_.OnAlias(m, a); }
+    void OnScalar(const YAML::Mark& m, const std::string& tag, YAML::anchor_t a, const std::string& v) override {
+        lecteur_.OnScalar(m, tag, a, v);
+    }
+    void OnSequenceStart(const YAML::Mark& m, const std::string& tag, YAML::anchor_t a,
+                         YAML::EmitterStyle::value style) override {
+        lecteur_.OnSequenceStart(m, tag, a, style);
+    }
+    void OnSequenceEnd() override { lecteur_.OnSequenceEnd(); }
+    void OnMapStart(const YAML::Mark& m, const std::string& tag, YAML::anchor_t a,
+                    YAML::EmitterStyle::value style) override {
+        lecteur_.OnMapStart(m, tag, a, style);
+    }
+    void OnMapEnd() override { lecteur_.OnMapEnd(); }
+    void OnAnchor(const YAML::Mark& m, const std::string& nom) override { lecteur_.OnAnchor(m, nom); }
+
+private:
+    YAML::EventHandler& lecteur_;
+    int debut_ = -1;
+};
+
+void parcourir(const std::string& texte, YAML::EventHandler& lecteur) {
     std::istringstream flux(texte);
     YAML::Parser analyseur(flux);
-    while (analyseur.HandleNextDocument(lecteur)) {
+    Avancee garde(lecteur);
+    while (analyseur.HandleNextDocument(garde)) {
     }
 }
 
