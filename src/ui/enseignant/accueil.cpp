@@ -174,8 +174,10 @@ void EcranAccueil::_remplir_journee() {
         if (deja == fermees.end()) deja = fermees.insert(fermees.end(), {*conge, QStringList()});
         if (!deja->second.contains(c.classe)) deja->second << c.classe;
     }
-    // Every lesson of the day closed: the day is a holiday for all who teach it.
-    if (!conge_du_jour && ouverts.isEmpty() && fermees.size() == 1) conge_du_jour = fermees.front().first;
+    // Every lesson of the day closed: the day is a holiday for all who teach it (for a head of
+    // school, whatever holidays close the classes).
+    if (!conge_du_jour && ouverts.isEmpty() && (fermees.size() == 1 || (!compte.est_enseignant && !fermees.empty())))
+        conge_du_jour = fermees.front().first;
     QStringList pour_les_classes;
     if (!conge_du_jour)
         for (const auto& [conge, classes] : fermees)

@@ -55,7 +55,7 @@ TEST(JoursInstance, les_etats_d_une_annee_sont_ceux_du_serveur_meme_dans_une_bas
         char* erreur = nullptr;
         EXPECT_EQ(sqlite3_exec(db,
                                "UPDATE lignes SET charge = replace(charge, '\"a_venir\"', '\"en_preparation\"') "
-                               "WHERE ressource = 'annees-scolaires'",
+                               "WHERE ressource = 'annees-scolaires' AND charge LIKE '%\"a_venir\"%'",
                                nullptr, nullptr, &erreur),
                   SQLITE_OK)
             << (erreur ? erreur : "");
@@ -66,7 +66,9 @@ TEST(JoursInstance, les_etats_d_une_annee_sont_ceux_du_serveur_meme_dans_une_bas
     i.redemarrer();
     EXPECT_EQ(compter(), neuve);
     for (const Json& a : lignes(i, QStringLiteral("annees-scolaires")))
-        if (t(a, "etat") == QLatin1String("a_venir")) EXPECT_GT(t(a, "updated_at"), avant);
+        if (t(a, "etat") == QLatin1String("a_venir")) {
+            EXPECT_GT(t(a, "updated_at"), avant);
+        }
 }
 
 TEST(JoursInstance, un_jour_de_conge_d_une_classe_n_a_ni_appel_ni_cours_ajoute) {

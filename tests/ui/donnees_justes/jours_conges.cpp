@@ -150,9 +150,9 @@ TEST(JoursConges, l_appel_n_offre_aucun_cours_un_jour_de_conge) {
     EXPECT_FALSE(e->bouton_cloturer->isEnabled());
 
     // The day typed in the chooser, a week later: the class to call, and the close offered.
-    cliquer(e->choix_jour);
-    QTest::keyClick(e->choix_jour, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(e->choix_jour, cal.ouvert.toString(QStringLiteral("dd/MM/yyyy")));
+    cliquer(e->choix_jour, QPoint(6, e->choix_jour->height() / 2));  // on its day digits
+    QTest::keyClicks(QApplication::focusWidget(), cal.ouvert.toString(QStringLiteral("dd/MM/yyyy")));
+    QTest::keyClick(e->choix_jour, Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(e->choix_jour->date(), cal.ouvert);
     ASSERT_TRUE(attendre([&] { return e->tableau->rowCount() > 0; }));
@@ -162,12 +162,14 @@ TEST(JoursConges, l_appel_n_offre_aucun_cours_un_jour_de_conge) {
 
 TEST(JoursConges, un_cours_ne_s_ajoute_pas_un_jour_de_conge) {
     const jours::Calendrier& cal = jours::calendrier();
-    auto poste = jours::direction(cal.ecole);
-    poste->regler(jours::matin(cal.ferme));
-    emploi::poser_l_horloge(&poste->horloge);
+    // The timetable reads today on the clock it is built with (a clock no person sets).
+    soutien::HorlogeFactice horloge{jours::matin(cal.ferme)};
+    emploi::poser_l_horloge(&horloge);
     struct Remise {
         ~Remise() { emploi::poser_l_horloge(nullptr); }
     } remise;
+    auto poste = jours::direction(cal.ecole);
+    poste->regler(jours::matin(cal.ferme));
     ASSERT_TRUE(parcours::ouvrir_du_volet(*poste->espace, emploi::EcranEmploiDuTemps::TITRE));
     auto* e = poste->ecran<emploi::EcranEmploiDuTemps>();
     ASSERT_NE(e, nullptr);

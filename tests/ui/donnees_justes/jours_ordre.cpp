@@ -8,6 +8,7 @@
 #include "ui/kit/widgets.h"
 
 #include <QCollator>
+#include <QDateEdit>
 #include <QLocale>
 #include <QTableWidget>
 #include <gtest/gtest.h>
