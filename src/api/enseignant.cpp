@@ -364,6 +364,9 @@ LigneAppel LigneAppel::depuis(const Json& source) {
 }
 
 void trier(QList<LigneAppel>& lignes) {
+    // A line that says neither surname nor first name cannot be placed: the order given stays.
+    for (const LigneAppel& l : std::as_const(lignes))
+        if (l.nom.trimmed().isEmpty() && l.prenom.trimmed().isEmpty()) return;
     const auto cle = [](const LigneAppel& l) {
         return Json{
             {"nom", json::utf8(l.nom)}, {"prenom", json::utf8(l.prenom)}, {"nom_complet", json::utf8(l.nom_complet)}};

@@ -202,7 +202,8 @@ struct Appel {
 };
 
 // The lines in the order of a class's pupils (surname, then first name, French collation), the
-// same online and offline; equal ones keep their order.
+// same online and offline; equal ones keep their order. Lines of which one names neither surname
+// nor first name (a server that does not send them) keep the order given.
 void trier(QList<LigneAppel>& lignes);
 
 // "/classes/<class>/appel/?date=<day>", both percent-encoded.

@@ -445,7 +445,9 @@ QList<LigneAppel> EcranAppel::lignes() const {
         LigneAppel l{.eleve = source.eleve,
                      .nom_complet = source.nom_complet,
                      .matricule = source.matricule,
-                     .justifiee = source.justifiee};
+                     .justifiee = source.justifiee,
+                     .nom = source.nom,
+                     .prenom = source.prenom};
         const auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT));
         l.statut = choix ? choix->currentData().toString() : QStringLiteral("present");
         r.append(l);
