@@ -185,6 +185,7 @@ void Instance::preparer() {
     if (avec_enseignant) profil_prof["utilisateur"]["username"] = options_.identifiant_enseignant;
     {
         Base::Transaction t(*base_);
+        graines::mettre_a_jour(*services_);
         graines::poser_les_comptes(*services_, options_, profil_compte, avec_enseignant ? &profil_prof : nullptr);
         enseignant::dater(*services_);
         t.valider();

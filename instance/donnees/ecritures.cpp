@@ -5,6 +5,7 @@
 #include "donnees/familles.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
+#include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
 #include "regles/modeles/mise_en_page.h"
 #include "serveur/routeur.h"
@@ -223,6 +224,12 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
     if (!jour) return;
     const std::string classe = texte_id(cle(ligne, "classe"));
     const Appartenance a = appartenance(s, ligne);
+    // A day a holiday closes for the class takes no lesson, by the workstation's own rule.
+    if (a.classe)
+        if (const auto conge = metier::conge_du_jour(s, *a.classe, texte_id(cle(ligne, "date")))) {
+            const std::string phrase = conges::raison(*conge).toStdString() + " : pas de cours ce jour-là.";
+            throw refus::simple(400, phrase, Json{{"date", phrase}});
+        }
     // The lesson as it would take place.
     Json lecon = ligne;
     std::optional<QString> sauf;

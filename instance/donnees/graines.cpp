@@ -214,4 +214,13 @@ void Graine::communs() {
 
 Json semer(Services& s, const Options& o) { return interne::Graine(s, o).semer(); }
 
+void mettre_a_jour(Services& s) {
+    for (Json& a : s.lignes.toutes("annees-scolaires")) {
+        const auto etat = a.find("etat");
+        if (etat == a.end() || !etat->is_string() || etat->get<std::string>() != "en_preparation") continue;
+        a["etat"] = "a_venir";
+        s.lignes.ecrire("annees-scolaires", a);
+    }
+}
+
 }  // namespace instance::graines

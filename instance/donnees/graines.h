@@ -17,6 +17,11 @@ namespace instance::graines {
 // demonstration account (what /moi/ tells of it, and the schools of its perimeter).
 Json semer(Services& services, const Options& options);
 
+// Brings a base seeded by an earlier build to this one's words, inside the caller's transaction:
+// a school year being prepared is `a_venir`, the server's word (an earlier seed wrote
+// `en_preparation`). Each row changed is stamped anew, so that a workstation's mirror pulls it.
+void mettre_a_jour(Services& services);
+
 // The number of pupils of the demo school when `--eleves` is not given.
 inline constexpr int ELEVES_DEMO = 240;
 // One pupil in this many has a photo (by registration number: the 1st, the 9th, the 17th...).

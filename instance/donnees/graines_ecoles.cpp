@@ -194,7 +194,7 @@ void Graine::annee_en_preparation() {
                                        {"date_fin", date(debut + 1, 6, 30)},
                                        {"est_active", false},
                                        {"cloturee", false},
-                                       {"etat", "en_preparation"},
+                                       {"etat", "a_venir"},
                                        {"ecole", ec.id}});
     std::vector<Json> courantes;
     for (Json& c : s.lignes.toutes("classes"))

@@ -3,9 +3,11 @@
 #include "donnees/carnets.h"
 #include "donnees/lignes.h"
 #include "regles/compta/ecriture.h"
+#include "regles/emploi/conges.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -306,6 +308,17 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
         affichage::completer(*s.schema.trouver("annees-scolaires"), annee, resoudre);
         s.lignes.ecrire("annees-scolaires", annee);
     }
+}
+
+std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::string& jour) {
+    const QDate d = QDate::fromString(QString::fromStdString(jour.substr(0, 10)), Qt::ISODate);
+    if (!d.isValid()) return std::nullopt;
+    std::vector<Json> conges = s.lignes.toutes("conges");
+    if (conges.empty()) return std::nullopt;
+    std::stable_sort(conges.begin(), conges.end(), [](const Json& a, const Json& b) {
+        return texte_id(cle(a, "date_debut")) < texte_id(cle(b, "date_debut"));
+    });
+    return conges::fermeture(conges, d, classe, s.lignes.toutes("niveaux"));
 }
 
 }  // namespace instance::metier

@@ -9,6 +9,9 @@
 #include "serveur/acces.h"
 #include "socle/json.h"
 
+#include <optional>
+#include <string>
+
 namespace instance::metier {
 
 // Before the new row is stored, inside the write's transaction. Throws Refus.
@@ -16,5 +19,9 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
 
 // After it is stored, in the same transaction: the other rows the creation changes.
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre);
+
+// The holiday that closes a day ("YYYY-MM-DD") for a class row, by the workstation's own rule
+// (`conges::fermeture`): its school's, its cycle's or its own; none when the class has lessons.
+std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::string& jour);
 
 }  // namespace instance::metier

@@ -2,6 +2,9 @@
 
 #include "donnees/affichage.h"
 #include "donnees/lignes.h"
+#include "donnees/metier.h"
+#include "regles/emploi/conges.h"
+#include "regles/ordre_eleves.h"
 #include "routes/routes.h"
 #include "socle/valeurs.h"
 
@@ -178,17 +181,15 @@ std::vector<Json> affectations_vues(Services& s, const Regard& r) {
     return retenues;
 }
 
-// The pupils enrolled in a class (any year), sorted by name: (pupil row, enrolment id).
+// The pupils enrolled in a class (any year), in the workstation's order of a class (surname, then
+// first name, French collation): (pupil row, enrolment id).
 std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::string& classe) {
     std::vector<std::pair<Json, std::string>> eleves;
     for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, classe))
         if (texte(i, "statut") != "annulee")
             if (auto e = s.lignes.lire("eleves", champ(i, "eleve"))) eleves.emplace_back(std::move(*e), champ(i, "id"));
-    std::stable_sort(eleves.begin(), eleves.end(), [](const auto& a, const auto& b) {
-        const std::string na = texte(a.first, "nom") + " " + texte(a.first, "prenom");
-        const std::string nb = texte(b.first, "nom") + " " + texte(b.first, "prenom");
-        return na < nb;
-    });
+    std::stable_sort(eleves.begin(), eleves.end(),
+                     [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
     return eleves;
 }
 
@@ -353,7 +354,9 @@ Reponse eleves(Services& s, const Requete& requete) {
                                  {"nom_complet", nom_complet(e)},
                                  {"initiales", initiale(texte(e, "prenom")) + initiale(texte(e, "nom"))},
                                  {"matricule", texte(e, "matricule")},
-                                 {"sexe", texte(e, "sexe")}});
+                                 {"sexe", texte(e, "sexe")},
+                                 {"nom", texte(e, "nom")},
+                                 {"prenom", texte(e, "prenom")}});
     }
     const std::string base = requete.origine + "/api/v1/classes/" + encoder(champ(classe, "id")) + "/eleves/?";
     const auto adresse = [&](long long p) {
@@ -373,6 +376,17 @@ Reponse appel(Services& s, const Requete& requete) {
     const std::string date = requete.param("date");
     if (!date_valide(date)) throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
     const std::string id = champ(classe, "id");
+    // A day a holiday closes has no lesson: no pupil to call, and the holiday said.
+    if (const auto conge = metier::conge_du_jour(s, classe, date))
+        return Reponse::json(200, Json{{"classe", id},
+                                       {"classe_nom", texte(classe, "nom")},
+                                       {"date", date},
+                                       {"lignes", Json::array()},
+                                       {"conge",
+                                        {{"id", champ(*conge, "id")},
+                                         {"nom", texte(*conge, "nom")},
+                                         {"date_debut", texte(*conge, "date_debut")},
+                                         {"date_fin", texte(*conge, "date_fin")}}}});
     std::map<std::string, Json> absences;  // pupil -> that day's absence
     for (const Json& a : s.lignes.toutes("absences"))
         if (champ(a, "classe") == id && texte(a, "date") == date) absences[champ(a, "eleve")] = a;
@@ -389,7 +403,9 @@ Reponse appel(Services& s, const Requete& requete) {
                               {"nom_complet", nom_complet(e)},
                               {"matricule", texte(e, "matricule")},
                               {"statut", statut},
-                              {"justifiee", justifiee}});
+                              {"justifiee", justifiee},
+                              {"nom", texte(e, "nom")},
+                              {"prenom", texte(e, "prenom")}});
     }
     return Reponse::json(
         200, Json{{"classe", id}, {"classe_nom", texte(classe, "nom")}, {"date", date}, {"lignes", lignes}});
@@ -419,6 +435,9 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
     const std::string annee = champ(classe, "annee_scolaire");
     if (const auto a = s.lignes.lire("annees-scolaires", annee); a && valeurs::champ(*a, "cloturee") == true)
         throw refus::simple(409, "L'année scolaire " + texte(*a, "libelle") + " est close : on n'y fait plus l'appel.");
+    if (const auto conge = metier::conge_du_jour(s, classe, date))
+        throw refus::simple(409,
+                            conges::raison(*conge).toStdString() + " : pas de cours, donc pas d'appel ce jour-là.");
     std::map<std::string, std::string> statuts;  // pupil -> status sent
     const Json& envoyees = valeurs::champ(corps, "lignes");
     if (envoyees.is_array())
@@ -562,7 +581,7 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
     const std::string ecole = texte_id(ecoles.front());
     std::string active, precedente;
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
-        if (champ(a, "ecole") == ecole && texte(a, "etat") != "en_preparation")
+        if (champ(a, "ecole") == ecole && texte(a, "etat") != "a_venir")
             (valeurs::champ(a, "est_active") == true ? active : precedente) = champ(a, "id");
     // The teacher of the school with the most lessons this year.
     std::map<std::string, int> lecons;

@@ -2,6 +2,7 @@
 
 #include "api/annees.h"
 #include "api/client.h"
+#include "regles/ordre_eleves.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/cache.h"
@@ -255,7 +256,9 @@ Eleve Eleve::depuis(const Json& source) {
             .nom_complet = _texte(source, "nom_complet"),
             .initiales = _texte(source, "initiales"),
             .matricule = _texte(source, "matricule"),
-            .sexe = _texte(source, "sexe")};
+            .sexe = _texte(source, "sexe"),
+            .nom = _texte(source, "nom"),
+            .prenom = _texte(source, "prenom")};
 }
 
 QStringList Enseignement::matieres_de(const Classe& classe) const {
@@ -355,7 +358,21 @@ LigneAppel LigneAppel::depuis(const Json& source) {
     l.statut = _texte(source, "statut", QStringLiteral("present"));
     if (l.statut.isEmpty()) l.statut = QStringLiteral("present");
     l.justifiee = !valeurs::vide(valeurs::champ(source, "justifiee"));
+    l.nom = _texte(source, "nom");
+    l.prenom = _texte(source, "prenom");
     return l;
+}
+
+void trier(QList<LigneAppel>& lignes) {
+    // A line that says neither surname nor first name cannot be placed: the order given stays.
+    for (const LigneAppel& l : std::as_const(lignes))
+        if (l.nom.trimmed().isEmpty() && l.prenom.trimmed().isEmpty()) return;
+    const auto cle = [](const LigneAppel& l) {
+        return Json{
+            {"nom", json::utf8(l.nom)}, {"prenom", json::utf8(l.prenom)}, {"nom_complet", json::utf8(l.nom_complet)}};
+    };
+    std::stable_sort(lignes.begin(), lignes.end(),
+                     [&](const LigneAppel& a, const LigneAppel& b) { return ordre_eleves::avant(cle(a), cle(b)); });
 }
 
 Appel Appel::depuis(const Json& source) {
@@ -366,6 +383,7 @@ Appel Appel::depuis(const Json& source) {
     for (const Json* l :
          elements(valeurs::champ(source, "lignes"), QStringLiteral("appel"), QStringLiteral("« lignes »")))
         if (l->is_object()) a.lignes.append(LigneAppel::depuis(*l));
+    if (const Json& c = valeurs::champ(source, "conge"); c.is_object() && !c.empty()) a.conge = c;
     return a;
 }
 

@@ -142,6 +142,8 @@ struct Eleve {
     QString initiales{};
     QString matricule{};
     QString sexe{};
+    QString nom{};  // surname and first name, the roll call's order
+    QString prenom{};
     static Eleve depuis(const Json& source);
     bool operator==(const Eleve&) const = default;
 };
@@ -181,6 +183,8 @@ struct LigneAppel {
     QString matricule{};
     QString statut = QStringLiteral("present");
     bool justifiee = false;
+    QString nom{};  // surname and first name, the roll call's order
+    QString prenom{};
     static LigneAppel depuis(const Json& source);
     bool operator==(const LigneAppel&) const = default;
 };
@@ -190,10 +194,17 @@ struct Appel {
     QString classe_nom{};
     QString date{};
     QList<LigneAppel> lignes{};
+    // The holiday that closes the class that day (`nom`, `date_debut`, `date_fin`); null when open.
+    Json conge{};
     // ValeurRefusee when "lignes" is true or a non-zero number.
     static Appel depuis(const Json& source);
     bool operator==(const Appel&) const = default;
 };
+
+// The lines in the order of a class's pupils (surname, then first name, French collation), the
+// same online and offline; equal ones keep their order. Lines of which one names neither surname
+// nor first name (a server that does not send them) keep the order given.
+void trier(QList<LigneAppel>& lignes);
 
 // "/classes/<class>/appel/?date=<day>", both percent-encoded.
 QString chemin_appel(const QString& classe, const QString& jour);

@@ -48,7 +48,7 @@ inline std::vector<Json> de_l_ecole(api::client::ClientApi& client, const QStrin
 inline std::pair<Json, Json> annees_de(api::client::ClientApi& client, const QString& ecole) {
     Json ouverte, close;
     for (const Json& a : de_l_ecole(client, QStringLiteral("annees-scolaires"), ecole))
-        if (valeurs::texte_de(a, "etat") != QLatin1String("en_preparation"))
+        if (valeurs::texte_de(a, "etat") != QLatin1String("a_venir"))
             (valeurs::champ(a, "est_active") == true ? ouverte : close) = a;
     return {ouverte, close};
 }

@@ -59,4 +59,32 @@ QString conge_du(const std::vector<Json>& conges, const QDate& jour) {
     return {};
 }
 
+bool de_l_ecole(const Json& conge, const QString& ecole) {
+    const QString sienne = valeurs::texte_ou_vide(conge, "ecole");
+    return ecole.isEmpty() || sienne.isEmpty() || sienne == ecole;
+}
+
+std::optional<Json> fermeture(const std::vector<Json>& conges, const QDate& jour, const Json& classe,
+                              const std::vector<Json>& niveaux, const QString& ecole) {
+    const QString la_sienne = classe.is_object() ? valeurs::texte_ou_vide(classe, "ecole") : QString();
+    const QString quelle = la_sienne.isEmpty() ? ecole : la_sienne;
+    std::vector<Json> de_l_ecole_;
+    for (const Json& c : conges)
+        if (de_l_ecole(c, quelle)) de_l_ecole_.push_back(c);
+    for (const Json& c : concernant(de_l_ecole_, classe.is_object() ? classe : Json(), niveaux))
+        if (!conge_du({c}, jour).isEmpty()) return c;
+    return std::nullopt;
+}
+
+QString raison(const Json& conge) {
+    QString nom = valeurs::texte_ou_vide(conge, "nom");
+    if (nom.isEmpty()) nom = QStringLiteral("Congé");
+    const auto debut = _jour(valeurs::champ(conge, "date_debut"));
+    const auto fin = _jour(valeurs::champ(conge, "date_fin"));
+    if (!debut || !fin) return nom;
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    if (*debut == *fin) return nom + QStringLiteral(", le ") + debut->toString(format);
+    return nom + QStringLiteral(", du ") + debut->toString(format) + QStringLiteral(" au ") + fin->toString(format);
+}
+
 }  // namespace conges

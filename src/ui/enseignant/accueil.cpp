@@ -4,6 +4,8 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/etablissement.h"
+#include "regles/emploi/conges.h"
+#include "regles/emploi/fermetures.h"
 #include "regles/series/series.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
@@ -105,6 +107,8 @@ void EcranAccueil::peupler(const ecran::Demande&) {
     }
     carte_jour->show();
     cours_du_jour = 0;
+    conge_du_jour.reset();
+    hors_conges.clear();
 
     const auto [lu, provenance] = api::enseignant::qui_suis_je(*client, cache);
     compte = lu;
@@ -138,7 +142,8 @@ void EcranAccueil::_remplir_journee() {
         return;
     }
     // Only today's lessons are asked for: a head of school's week is the whole school's.
-    const int jour = horloge->maintenant().toLocalTime().date().dayOfWeek() - 1;
+    const QDate aujourdhui = horloge->maintenant().toLocalTime().date();
+    const int jour = aujourdhui.dayOfWeek() - 1;
     QList<api::enseignant::Creneau> du_jour;
     try {
         du_jour = api::enseignant::emploi_du_jour(*client, jour, cache).first;
@@ -149,17 +154,55 @@ void EcranAccueil::_remplir_journee() {
         liste_jour->setText(JOURNEE_INDISPONIBLE);
         return;
     }
+    // A weekly slot has no lesson on a day a holiday closes: the school's, its class's cycle's or
+    // its class's own.
+    QString ecole = client->ecole;
+    if (ecole.isEmpty())
+        if (const auto seule = compte.ecole_unique()) ecole = seule->id;
+    fermetures::Fermetures fermes(miroir, ecole);
+    conge_du_jour = fermes.pour_l_ecole(aujourdhui);
+    QList<api::enseignant::Creneau> ouverts;
+    std::vector<std::pair<Json, QStringList>> fermees;  // each holiday, with the classes it closes
+    for (const auto& c : std::as_const(du_jour)) {
+        if (conge_du_jour) break;
+        const std::optional<Json> conge = fermes.pour_la_classe(c.classe_id, aujourdhui);
+        if (!conge) {
+            ouverts.append(c);
+            continue;
+        }
+        auto deja = std::find_if(fermees.begin(), fermees.end(), [&](const auto& f) { return f.first == *conge; });
+        if (deja == fermees.end()) deja = fermees.insert(fermees.end(), {*conge, QStringList()});
+        if (!deja->second.contains(c.classe)) deja->second << c.classe;
+    }
+    // Every lesson of the day closed: the day is a holiday for all who teach it (for a head of
+    // school, whatever holidays close the classes).
+    if (!conge_du_jour && ouverts.isEmpty() && (fermees.size() == 1 || (!compte.est_enseignant && !fermees.empty())))
+        conge_du_jour = fermees.front().first;
+    QStringList pour_les_classes;
+    if (!conge_du_jour)
+        for (const auto& [conge, classes] : fermees)
+            pour_les_classes << QStringLiteral("Pas de cours aujourd'hui en ") + classes.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" : ") + conges::raison(conge) + QLatin1Char('.');
     if (!compte.est_enseignant) {
         carte_jour->hide();
-        cours_du_jour = static_cast<int>(du_jour.size());
+        cours_du_jour = static_cast<int>(ouverts.size());
+        QStringList noms;
+        for (const auto& [conge, classes] : fermees) noms << valeurs::texte_ou_vide(conge, "nom");
+        if (!conge_du_jour && !noms.isEmpty()) hors_conges = QStringLiteral("hors ") + noms.join(QStringLiteral(", "));
         return;
     }
-    if (du_jour.isEmpty()) {
+    if (conge_du_jour) {
+        liste_jour->setText(QStringLiteral("Pas de cours aujourd'hui : ") + conges::raison(*conge_du_jour) +
+                            QLatin1Char('.'));
+        return;
+    }
+    if (ouverts.isEmpty() && pour_les_classes.isEmpty()) {
         liste_jour->setText(QStringLiteral("Aucun cours ") + JOURS().at(jour) + QStringLiteral("."));
         return;
     }
     QStringList lignes;
-    for (const auto& c : du_jour) lignes << _ligne(c);
+    for (const auto& c : std::as_const(ouverts)) lignes << _ligne(c);
+    lignes << pour_les_classes;
     liste_jour->setText(lignes.join(QLatin1Char('\n')));
 }
 
@@ -271,8 +314,12 @@ void EcranAccueil::_remplir_le_bord() {
     vider(graphiques_);
     releves_.reset();
     std::vector<cartes::Indicateur> liste;
-    if (cours_du_jour != 0)
-        liste.push_back(cartes::Indicateur{QStringLiteral("Cours aujourd'hui"), compte_fr::entier(cours_du_jour)});
+    if (conge_du_jour)
+        liste.push_back(cartes::Indicateur{QStringLiteral("Aujourd'hui"), QStringLiteral("En congé"), QString(),
+                                           conges::raison(*conge_du_jour)});
+    else if (cours_du_jour != 0)
+        liste.push_back(cartes::Indicateur{QStringLiteral("Cours aujourd'hui"), compte_fr::entier(cours_du_jour),
+                                           QString(), hors_conges});
     const std::optional<SeriesDirection> serveur = _series_du_serveur();
     if (!miroir) {
         poser_cartes(bord, liste);

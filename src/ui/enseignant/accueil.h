@@ -67,6 +67,10 @@ public:
     widgets::GrilleDeCartes* bord;
     QHBoxLayout* graphiques_;
     int cours_du_jour = 0;
+    // The holiday that closes the school today (none when it is open), and, when only some
+    // classes are closed, what the count leaves out.
+    std::optional<Json> conge_du_jour;
+    QString hors_conges;
     QPointer<widgets::Carte> carte_defaut;
 
     // After a synchronisation the home is built again only when what it counted changed.

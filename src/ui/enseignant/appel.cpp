@@ -3,6 +3,8 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "api/envoi.h"
+#include "regles/emploi/conges.h"
+#include "regles/emploi/fermetures.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "socle/valeurs.h"
@@ -100,6 +102,8 @@ void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QLis
                                   {"nom_complet", json::utf8(e.nom_complet)},
                                   {"matricule", json::utf8(e.matricule)},
                                   {"sexe", json::utf8(e.sexe)},
+                                  {"nom", json::utf8(e.nom)},
+                                  {"prenom", json::utf8(e.prenom)},
                                   {"classe", json::utf8(classe)},
                                   {GARDE_LE, json::utf8(jour)}});
         }
@@ -152,7 +156,9 @@ Json en_objet(const LigneAppel& l) {
                 {"nom_complet", json::utf8(l.nom_complet)},
                 {"matricule", json::utf8(l.matricule)},
                 {"statut", json::utf8(l.statut)},
-                {"justifiee", l.justifiee}};
+                {"justifiee", l.justifiee},
+                {"nom", json::utf8(l.nom)},
+                {"prenom", json::utf8(l.prenom)}};
 }
 
 }  // namespace
@@ -171,7 +177,10 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     choix_jour = new QDateEdit(horloge->maintenant().toLocalTime().date());
     choix_jour->setCalendarPopup(true);
     choix_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    connect(choix_jour, &QDateEdit::dateChanged, this, [this] { relire(); });
+    connect(choix_jour, &QDateEdit::dateChanged, this, [this] {
+        if (!_remplissage) _jour_choisi = true;
+        relire();
+    });
     barre->addWidget(choix_jour, 0);
     barre->addStretch(1);
     bouton_tous = new QPushButton(QStringLiteral("Tous présents"));
@@ -212,6 +221,8 @@ void EcranAppel::peupler(const ecran::Demande&) {
     }
     Q_EMIT reseau(provenance.en_ligne(), provenance.libelle(*horloge));
     _remplissage = true;
+    // Today is the screen's clock's until a day is chosen.
+    if (!_jour_choisi) choix_jour->setDate(horloge->maintenant().toLocalTime().date());
     choix_classe_->clear();
     for (const ClasseBreve& c : std::as_const(classes_)) choix_classe_->addItem(c.libelle());
     _remplissage = false;
@@ -270,6 +281,13 @@ void EcranAppel::relire() {
     const QString j = jour();
     // What was said of the class before is not said of this one.
     dire(QString());
+    bouton_cloturer->setToolTip(QString());
+    const QString ecole = client->ecole;
+    if (const std::optional<Json> conge =
+            fermetures::Fermetures(miroir, ecole).pour_la_classe(c->identifiant, choix_jour->date())) {
+        _ferme(*c, *conge);
+        return;
+    }
     std::optional<Appel> lu;
     std::optional<api::enseignant::Provenance> provenance;
     try {
@@ -279,8 +297,11 @@ void EcranAppel::relire() {
         if (p.en_ligne()) {
             QList<api::enseignant::Eleve> eleves;
             for (const LigneAppel& l : a.lignes)
-                eleves.append(api::enseignant::Eleve{
-                    .identifiant = l.eleve, .nom_complet = l.nom_complet, .matricule = l.matricule});
+                eleves.append(api::enseignant::Eleve{.identifiant = l.eleve,
+                                                     .nom_complet = l.nom_complet,
+                                                     .matricule = l.matricule,
+                                                     .nom = l.nom,
+                                                     .prenom = l.prenom});
             garder_les_eleves(miroir, c->identifiant, eleves,
                               horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
         }
@@ -297,11 +318,26 @@ void EcranAppel::relire() {
         bouton_cloturer->setEnabled(false);
         return;
     }
+    if (lu && lu->conge.is_object()) {
+        _ferme(*c, lu->conge);
+        return;
+    }
     const auto attente = _lignes_en_attente(c->identifiant, j);
     if (attente) lu = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = *attente};
     appel = lu;
     if (!provenance) Q_EMIT reseau(false, QStringLiteral("classe du miroir"));
     _dessiner(provenance && provenance->en_ligne(), attente.has_value());
+}
+
+void EcranAppel::_ferme(const ClasseBreve& c, const Json& conge) {
+    // A day a holiday closes has no lesson, so no roll call: nothing to mark, nothing to close.
+    appel.reset();
+    tableau->setRowCount(0);
+    const QString pourquoi = conges::raison(conge);
+    compte->setText(QStringLiteral("Pas de cours ce jour-là : ") + pourquoi + QLatin1Char('.'));
+    preciser(c.libelle() + QStringLiteral(" · ") + _jour_lisible() + QStringLiteral(" · ") + pourquoi);
+    bouton_cloturer->setEnabled(false);
+    bouton_cloturer->setToolTip(QStringLiteral("Pas d'appel un jour de congé."));
 }
 
 std::optional<Appel> EcranAppel::_depuis_le_miroir(const ClasseBreve& c, const QString& j) const {
@@ -316,7 +352,9 @@ std::optional<Appel> EcranAppel::_depuis_le_miroir(const ClasseBreve& c, const Q
         if (id.isEmpty()) continue;
         a.lignes.append(LigneAppel{.eleve = id,
                                    .nom_complet = valeurs::texte_ou_vide(e, "nom_complet"),
-                                   .matricule = valeurs::texte_ou_vide(e, "matricule")});
+                                   .matricule = valeurs::texte_ou_vide(e, "matricule"),
+                                   .nom = valeurs::texte_ou_vide(e, "nom"),
+                                   .prenom = valeurs::texte_ou_vide(e, "prenom")});
     }
     return a;
 }
@@ -338,6 +376,8 @@ std::optional<QList<LigneAppel>> EcranAppel::_lignes_en_attente(const QString& c
 
 void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
     const std::optional<ClasseBreve> c = classe();
+    // Online, offline or waiting, the pupils in one order: the list never re-sorts after a replay.
+    api::enseignant::trier(appel->lignes);
     _remplissage = true;
     const QList<LigneAppel>& lignes_ = appel->lignes;
     tableau->setRowCount(static_cast<int>(lignes_.size()));
@@ -405,7 +445,9 @@ QList<LigneAppel> EcranAppel::lignes() const {
         LigneAppel l{.eleve = source.eleve,
                      .nom_complet = source.nom_complet,
                      .matricule = source.matricule,
-                     .justifiee = source.justifiee};
+                     .justifiee = source.justifiee,
+                     .nom = source.nom,
+                     .prenom = source.prenom};
         const auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT));
         l.statut = choix ? choix->currentData().toString() : QStringLiteral("present");
         r.append(l);

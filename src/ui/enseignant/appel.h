@@ -97,6 +97,8 @@ protected:
 
 private:
     void _sans_donnees(const api::etablissement::ClasseBreve& classe);
+    // The class closed that day by a holiday: no pupil to mark, the reason said.
+    void _ferme(const api::etablissement::ClasseBreve& classe, const Json& conge);
     // Online, the pupils of each class of the list not kept today, read and kept for offline.
     void _garder_les_classes();
 
@@ -109,6 +111,7 @@ private:
     void _sur_statut();
     void _compter();
     bool _remplissage = false;
+    bool _jour_choisi = false;
 };
 
 }  // namespace appel

@@ -90,6 +90,8 @@ inline const QString LIBELLE_DEFAIT = QStringLiteral("Emploi du temps : changeme
 inline const QString CHEVAUCHEMENT = QStringLiteral("Ce qui est proposé chevauche ce qui est déjà pris : ");
 inline const QString SANS_FILE = QStringLiteral("Ce poste n'a ni file ni miroir : rien ne peut être enregistré.");
 inline const QString DIMANCHE = QStringLiteral("L'école ne fait pas cours le dimanche.");
+// After the holiday's reason: the class has no lesson that day.
+inline const QString FERME_CE_JOUR = QStringLiteral(" : pas de cours ce jour-là.");
 inline const QString RIEN_A_ECHANGER = QStringLiteral("Aucun autre cours de cette classe à échanger cette semaine.");
 
 class PageChangement : public modale::Page {

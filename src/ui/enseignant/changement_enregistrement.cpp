@@ -2,6 +2,8 @@
 #include "ui/enseignant/changement_interne.h"
 
 #include "api/client.h"
+#include "regles/emploi/conges.h"
+#include "regles/emploi/fermetures.h"
 #include "regles/emploi/occurrences.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -154,6 +156,9 @@ void PageChangement::actualiser() {
                     noter(conflits, cle, phrase);
             }
             if (le.dayOfWeek() == 7) noter(conflits, QStringLiteral("date"), DIMANCHE);
+            // A day a holiday closes for the class takes no lesson, added or moved.
+            if (const std::optional<Json> conge = fermetures::Fermetures(miroir, ecole).pour_la_classe(classe, le))
+                noter(conflits, QStringLiteral("date"), conges::raison(*conge) + FERME_CE_JOUR);
             _aide_du_jour(le, superposer(o, c), std::move(du_jour), noms);
         }
     }

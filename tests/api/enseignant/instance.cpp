@@ -45,7 +45,7 @@ struct Enseignant : ::testing::Test {
     std::pair<QString, QString> annees() {
         QString active, close;
         for (const Json& a : direction.pages(QStringLiteral("/ressources/annees-scolaires/")))
-            if (id(a["ecole"]) == ecole && a["etat"] != "en_preparation")
+            if (id(a["ecole"]) == ecole && a["etat"] != "a_venir")
                 (a["est_active"] == true ? active : close) = id(a["id"]);
         return {active, close};
     }

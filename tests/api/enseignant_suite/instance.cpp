@@ -106,7 +106,7 @@ TEST_F(NotesEnseignant, ses_matieres_et_les_periodes_de_la_classe_une_seule_acti
     QString close;
     const QString ecole = qui_suis_je(client).first.ecole_unique().value_or(Ecole{}).id;
     for (const Json& a : direction.pages(QStringLiteral("/ressources/annees-scolaires/")))
-        if (a["est_active"] != true && a["etat"] != "en_preparation" && id(a["ecole"]) == ecole) close = id(a["id"]);
+        if (a["est_active"] != true && a["etat"] != "a_venir" && id(a["ecole"]) == ecole) close = id(a["id"]);
     ASSERT_FALSE(close.isEmpty());
     ClientApi archive = connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     archive.ecole = ecole;

@@ -10,6 +10,7 @@
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jours_de_classe.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
@@ -97,7 +98,8 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     Poste poste;
     auto e = poste.ecran(client);
-    e->choix_jour->setDate(instance.horloge().date());
+    // A day with lessons: a holiday has no roll call.
+    e->choix_jour->setDate(soutien::caler_sur_un_jour_de_classe(instance));
     e->charger();
 
     // The school office's list refused to the teacher: his own classes, in the server's order.

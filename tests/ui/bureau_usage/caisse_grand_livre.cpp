@@ -56,7 +56,7 @@ TEST(CaisseGrandLivre, LesFraisDeChaqueAnneeEgalentCeQueLAnneeAEncaisse) {
     // The receiving year in preparation has collected nothing yet.
     QStringList a_venir;
     for (const Json& a : lignes_du_serveur(QStringLiteral("annees-scolaires")))
-        if (texte_de(a, "etat") == QLatin1String("en_preparation")) a_venir << texte_de(a, "id");
+        if (texte_de(a, "etat") == QLatin1String("a_venir")) a_venir << texte_de(a, "id");
     int annees_vues = 0;
     for (int rang = 0; rang < livre->choix_annee->count(); ++rang) {
         const QString annee = livre->choix_annee->itemData(rang).toString();

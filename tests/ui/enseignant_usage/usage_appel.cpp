@@ -3,6 +3,7 @@
 // class not opened that day is taken offline from the pupils kept when his classes were read, then
 // reaches the server once the network is back.
 #include "reglages.h"
+#include "soutien/jours_de_classe.h"
 #include "ui/enseignant/appel.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -28,8 +29,14 @@ bool marquer(appel::EcranAppel& ecran, int ligne, int rang) {
     return parcours::choisir_au_clavier(choix, rang);
 }
 
-// The roll call screen opened from the panel, loaded with its first class.
-appel::EcranAppel* ouvrir_l_appel(espace::Espace& e) {
+// The roll call screen opened from the panel on a day with lessons (a holiday has none: the
+// instance's clock and the screens' moved to one, a clock no person sets), loaded with its first
+// class.
+appel::EcranAppel* ouvrir_l_appel(parcours::PosteEnseignant& poste) {
+    static soutien::HorlogeFactice horloge;
+    horloge.poser(QDateTime(soutien::caler_sur_un_jour_de_classe(poste.instance), QTime(10, 0)).toMSecsSinceEpoch());
+    espace::Espace& e = *poste.espace;
+    for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &horloge;
     if (!usage::ouvrir_le_code(e, QStringLiteral("appel"))) return nullptr;
     auto* ecran = qobject_cast<appel::EcranAppel*>(e.pages->currentWidget());
     if (!ecran) return nullptr;
@@ -59,7 +66,7 @@ int absences_du_jour(const soutien::InstanceDemo& instance, const QString& eleve
 
 TEST(UsageAppel, ClotureRefaiteDitLaVeriteEtUneClasseIlliseNeGardeRienDeLaPrecedente) {
     parcours::PosteEnseignant poste;
-    appel::EcranAppel* ecran = ouvrir_l_appel(*poste.espace);
+    appel::EcranAppel* ecran = ouvrir_l_appel(poste);
     ASSERT_NE(ecran, nullptr);
 
     // One absent, two late, closed; then closed again without a change.
@@ -97,7 +104,7 @@ TEST(UsageAppel, ClotureRefaiteDitLaVeriteEtUneClasseIlliseNeGardeRienDeLaPreced
 
 TEST(UsageAppel, UneClasseJamaisOuverteCeJourSAppelleHorsLigneEtArriveUneFois) {
     parcours::PosteEnseignant poste(/*avec_miroir=*/true);
-    appel::EcranAppel* ecran = ouvrir_l_appel(*poste.espace);
+    appel::EcranAppel* ecran = ouvrir_l_appel(poste);
     ASSERT_NE(ecran, nullptr);
     const QString jour = ecran->jour();
 

@@ -78,7 +78,7 @@ TEST(GrandLivreInstance, chaque_ecole_du_premier_chargement_equilibre_son_livre)
         // The receiving year in preparation has no entry yet.
         QStringList a_venir;
         for (const Json& a : banc.miroir->lister(QStringLiteral("annees-scolaires"), ecole.id))
-            if (valeurs::texte_de(a, "etat") == QLatin1String("en_preparation")) a_venir << valeurs::texte_de(a, "id");
+            if (valeurs::texte_de(a, "etat") == QLatin1String("a_venir")) a_venir << valeurs::texte_de(a, "id");
         for (int periode = 0; periode < ecran.choix_annee->count(); ++periode) {
             if (a_venir.contains(ecran.choix_annee->itemData(periode).toString())) continue;
             ecran.choix_annee->setCurrentIndex(periode);

@@ -9,6 +9,7 @@
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jours_de_classe.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -35,8 +36,13 @@ using appel::EcranAppel;
 // side panel; null when it did not open.
 struct ParcoursAppelPoste : parcours::PosteEnseignant {
     EcranAppel* ecran = nullptr;
+    // The roll call of a day with lessons (a holiday has none): the instance's clock and the
+    // screen's on it, a clock no person sets.
+    soutien::HorlogeFactice horloge{
+        QDateTime(soutien::caler_sur_un_jour_de_classe(instance), QTime(10, 0)).toMSecsSinceEpoch()};
 
     ParcoursAppelPoste() {
+        for (ecran::EcranMetier* e : espace->findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
         if (parcours::ouvrir_du_volet(*espace, QStringLiteral("Appel")))
             ecran = qobject_cast<EcranAppel*>(espace->ecran_courant());
     }

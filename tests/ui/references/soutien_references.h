@@ -64,7 +64,7 @@ struct Demo {
     Annees annees(const QString& ecole) {
         Annees a;
         for (const Json& l : miroir.lister(QStringLiteral("annees-scolaires"), ecole)) {
-            if (valeurs::texte_de(l, "etat") == QLatin1String("en_preparation")) continue;  // neither
+            if (valeurs::texte_de(l, "etat") == QLatin1String("a_venir")) continue;  // neither
             const bool ouverte = valeurs::champ(l, "est_active") == Json(true);
             (ouverte ? a.ouverte : a.cloturee) = valeurs::texte_de(l, "id");
             (ouverte ? a.ouverte_libelle : a.cloturee_libelle) = valeurs::texte_de(l, "libelle");
@@ -86,7 +86,7 @@ struct Demo {
     // The school's seeded year in preparation; "" when it has none.
     QString annee_en_preparation(const QString& ecole) {
         for (const Json& l : miroir.lister(QStringLiteral("annees-scolaires"), ecole))
-            if (valeurs::texte_de(l, "etat") == QLatin1String("en_preparation")) return valeurs::texte_de(l, "id");
+            if (valeurs::texte_de(l, "etat") == QLatin1String("a_venir")) return valeurs::texte_de(l, "id");
         return {};
     }
     QString ajouter_une_annee(const QString& ecole, const QString& id, const QString& libelle) {
