@@ -176,8 +176,10 @@ using Arret = std::function<bool()>;
 // error, kept for later (`differees`) or to send again (`a_renvoyer`). `seulement`, when given,
 // names the lines to run (the others are neither run nor noted; an earlier line's identifier is
 // still found); `progression` then counts those lines only. When `arreter` answers true before a
-// line, the run ends there: the lines run so far are noted and counted, and the balance says it
-// was interrupted.
+// line, the run ends there: the lines run so far are noted and counted, the others of the run
+// noted « Non importée » (`non_importees`), and the balance says it was interrupted. A failure
+// (an Erreur, or any other exception) of a line ends the run the same way, that line and the
+// following ones « Non importée », with the failure's sentence in `echec`.
 Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMap<int, QString>& actions = {},
                const QString& action_par_defaut = {}, const Progression& progression = {}, const Arret& arreter = {},
                const std::optional<QSet<int>>& seulement = std::nullopt);
