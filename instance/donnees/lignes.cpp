@@ -175,12 +175,14 @@ void Lignes::creer_tables(bool index) {
         }
     }
     if (!index) return;
-    base_.executer("CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
-                   "CREATE INDEX IF NOT EXISTS lignes_par_ressource ON lignes (ressource);"
-                   "CREATE INDEX IF NOT EXISTS lignes_modifiees ON lignes (ressource, modifie_us);"
-                   "CREATE UNIQUE INDEX IF NOT EXISTS lignes_references ON lignes (ressource, reference_client)"
-                   " WHERE reference_client IS NOT NULL;"
-                   "CREATE INDEX IF NOT EXISTS lignes_liens ON lignes (ressource, lien) WHERE lien IS NOT NULL;");
+    base_.executer(
+        "CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
+        "CREATE INDEX IF NOT EXISTS lignes_par_ressource ON lignes (ressource);"
+        "CREATE INDEX IF NOT EXISTS lignes_modifiees ON lignes (ressource, modifie_us);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS lignes_references ON lignes (ressource, reference_client)"
+        " WHERE reference_client IS NOT NULL;"
+        "CREATE INDEX IF NOT EXISTS lignes_liens ON lignes (ressource, lien) WHERE lien IS NOT NULL;"
+        "CREATE INDEX IF NOT EXISTS lignes_matricules ON lignes (ressource, json_extract(charge, '$.matricule'));");
 }
 
 std::optional<Json> Lignes::lire(std::string_view ressource, std::string_view id) {
@@ -199,9 +201,11 @@ bool Lignes::existe(std::string_view ressource, std::string_view id) {
 std::optional<Json> Lignes::chercher(std::string_view ressource, std::string_view cle, std::string_view valeur) {
     if (cle == "id") return lire(ressource, valeur);
     if (!cle_sure(cle)) return std::nullopt;
-    auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3 "
-                            "ORDER BY rid LIMIT 1");
-    q.lier(1, ressource).lier(2, cle).lier(3, valeur);
+    // The key written into the statement (a safe name), so that an index on that key's value (the
+    // pupils' matricules, probed at each new pupil) serves the search.
+    auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$." +
+                            std::string(cle) + "') = ?2 ORDER BY rid LIMIT 1");
+    q.lier(1, ressource).lier(2, valeur);
     if (!q.pas()) return std::nullopt;
     return decoder(q.vue(0));
 }

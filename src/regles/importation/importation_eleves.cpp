@@ -3,7 +3,6 @@
 #include "regles/importation/importation_eleves.h"
 #include "socle/litteral.h"
 
-#include "catalogue/ressources.h"
 #include "socle/valeurs.h"
 
 namespace importation {
@@ -18,19 +17,6 @@ QString plie_de(const Json& ligne, const char* cle) { return plie(valeurs::texte
 
 QString identite(const QString& nom, const QString& prenom, const QString& date) {
     return nom + QChar(0x1f) + prenom + QChar(0x1f) + date;
-}
-
-// What a line must give: the names and the sex, and every other field the school's pupil form
-// requires among the kind's columns (the server refuses a pupil without it), the class apart
-// (it has its own sentence and its default).
-QStringList exigees(const tableur::TypeImport& type_import) {
-    QStringList cles{u("nom"), u("prenom"), u("sexe")};
-    if (const ressources::Ressource* eleves = ressources::trouver(u"eleves"))
-        for (const auto& champ : eleves->champs) {
-            if (champ.requis && champ.cle != u("classe") && !cles.contains(champ.cle) && type_import.colonne(champ.cle))
-                cles << champ.cle;
-        }
-    return cles;
 }
 
 }  // namespace
@@ -142,7 +128,7 @@ void MoteurEleves::juger(LigneLue& ligne) {
         if (ligne.erreurs.isEmpty()) ligne.erreur(u("Aucune année scolaire choisie."));
         return;
     }
-    exiger(ligne, exigees(type_import()));
+    exiger(ligne, {u("nom"), u("prenom"), u("sexe")});
     std::optional<Json> classe = classe_de(ligne, an);
     if (!_date_lue(ligne, u("date_naissance")) && ligne.erreurs.isEmpty())
         ligne.avertir(u("Sans date de naissance, un homonyme ne se distingue pas."));

@@ -170,6 +170,12 @@ using Ecrire = std::function<Reponse(const Ecriture&)>;
 // Asked before each line of a run: true stops the run there, between two lines.
 using Arret = std::function<bool()>;
 
+// The lines to create that leave empty a value the school's form of the kind's records requires
+// (a plain value read from a column of the kind, not a reference an engine resolves nor a value
+// the import supplies) are put in error, « Date de naissance : obligatoire, et vide ici. », as the
+// server would refuse them; a line that updates a known record is left as it is.
+void exiger_le_formulaire(Lecture& lecture, const Moteur& moteur);
+
 // Runs the analysed import line after line in the order of the file, the user's choices deciding
 // the duplicates (`actions` by line number, then `action_par_defaut`, then the line's proposal),
 // and notes what became of every line. Each line is counted once: created, updated, ignored, in

@@ -522,6 +522,8 @@ void PageImport::analyser() {
             occupation::respirer();
         };
         lecture = moteur->analyser(*tableau_lu, association, avancer);
+        // What the server would refuse is refused here already.
+        importation::exiger_le_formulaire(*lecture, *moteur);
     });
     dessiner();
 }
@@ -712,11 +714,13 @@ void PageImport::montrer_le_bilan() {
     QHash<int, const importation::LigneDuRapport*> issues;
     const QList<importation::LigneDuRapport> toutes = bilan->toutes();
     for (const importation::LigneDuRapport& l : toutes) issues.insert(l.numero, &l);
-    static const QHash<QString, QString> TONS{
-        {importation::CREE, u("ok")},         {importation::MIS_A_JOUR, u("ok")},
-        {importation::IGNORE, u("alerte")},   {importation::EN_ERREUR, u("erreur")},
-        {importation::A_ENVOYER, u("info")},  {importation::A_RENVOYER, u("alerte")},
-        {importation::NON_IMPORTEE, u("alerte")}};
+    static const QHash<QString, QString> TONS{{importation::CREE, u("ok")},
+                                              {importation::MIS_A_JOUR, u("ok")},
+                                              {importation::IGNORE, u("alerte")},
+                                              {importation::EN_ERREUR, u("erreur")},
+                                              {importation::A_ENVOYER, u("info")},
+                                              {importation::A_RENVOYER, u("alerte")},
+                                              {importation::NON_IMPORTEE, u("alerte")}};
     tableau->setUpdatesEnabled(false);
     for (int rang = 0; rang < tableau->rowCount(); ++rang) {
         const QTableWidgetItem* numero = tableau->item(rang, 0);

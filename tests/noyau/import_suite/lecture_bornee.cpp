@@ -1,12 +1,12 @@
 // The readers of a school's own files within their bounds: a CSV field or line past the reader's
 // bound refused with its line in French (an unclosed quote said so), a hidden first sheet passed
 // over in xlsx, ods and xls alike, a 1904 workbook whose plain numbers stay what they are, the report's
-// text columns kept as text under a row's tone, and a run stopped (cancelled or failing) whose
-// report still holds every line.
+// text columns kept as text under a row's tone, a shared-string list refused on its declared count
+// and a web page's document type read whole.
 #include "noyau/classeurs/fabrique_classeurs.h"
-#include "noyau/import_analyse/moteur_essai.h"
 
-#include "regles/importation/importation_moteur.h"
+#include "regles/importation/importation.h"
+#include "regles/modeles/import_modele.h"
 #include "regles/tableur/tableur.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
@@ -216,73 +216,6 @@ TEST(LectureBornee, les_colonnes_du_fichier_restent_du_texte_sous_le_ton_de_chaq
     EXPECT_NE(styles_des_cellules.value(u("D2")), styles_des_cellules.value(u("D3")));
 }
 
-namespace {
-
-importation::Lecture cinq_lignes() {
-    importation::Lecture l;
-    l.type_import = &essai::PERSONNES();
-    l.entetes = {u("Nom")};
-    for (int n = 2; n <= 6; ++n) {
-        importation::LigneLue ligne;
-        ligne.numero = n;
-        ligne.valeurs = {u("Nom ") + QString::number(n)};
-        ligne.libelle = u("Nom ") + QString::number(n);
-        ligne.plan["gestes"] = 1;
-        l.lignes << ligne;
-    }
-    return l;
-}
-
-}  // namespace
-
-TEST(LectureBornee, un_import_arrete_note_chaque_ligne_du_fichier) {
-    struct Cas {
-        const char* quoi;
-        int arret_apres;  // writes before the cancel, -1 for none
-        int panne_a;      // the write that fails, -1 for none
-        int faites;       // lines noted as run
-        QString message;  // of the first line not reached
-        QString echec;
-    };
-    const std::vector<Cas> cas{
-        {"cancelled after two lines", 2, -1, 2, u("Import annulé avant cette ligne."), QString()},
-        {"a failure on the third line", -1, 3, 2,
-         u("Import arrêté sur cette ligne : le miroir de ce poste ne s'écrit plus."),
-         u("Le miroir de ce poste ne s'écrit plus.")},
-    };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.quoi);
-        essai::Ecole ecole;
-        essai::MoteurEssai moteur(ecole.connu);
-        importation::Lecture l = cinq_lignes();
-        int ecrites = 0;
-        const importation::Ecrire ecrire = [&](const importation::Ecriture&) {
-            ++ecrites;
-            if (ecrites == c.panne_a) throw Erreur(u("Le miroir de ce poste ne s'écrit plus."));
-            return importation::Reponse{};
-        };
-        const importation::Arret arreter = [&] { return c.arret_apres >= 0 && ecrites >= c.arret_apres; };
-        const importation::Bilan b = importation::executer(moteur, l, ecrire, {}, {}, {}, arreter);
-        EXPECT_TRUE(b.interrompu);
-        EXPECT_EQ(b.echec, c.echec);
-        EXPECT_EQ(b.lignes.size(), c.faites);
-        EXPECT_EQ(b.crees, c.faites);
-        ASSERT_EQ(b.non_importees.size(), 5 - c.faites);
-        EXPECT_EQ(b.non_importees[0].message, c.message);
-        for (const tableur::LigneDuRapport& r : b.non_importees) EXPECT_EQ(r.statut, importation::NON_IMPORTEE);
-
-        // The report: every line of the file once, in its order, with its values.
-        const tableur::Tableau rapport = tableur::lire(u("rapport.xlsx"), b.xlsx());
-        ASSERT_EQ(rapport.lignes.size(), 5);
-        for (int i = 0; i < 5; ++i) {
-            const QList<Valeur>& r = rapport.lignes[i].second;
-            EXPECT_EQ(tableur::texte(r.value(0)), QString::number(2 + i)) << i;
-            EXPECT_EQ(tableur::texte(r.value(1)), i < c.faites ? u("Créé") : importation::NON_IMPORTEE) << i;
-            EXPECT_EQ(tableur::texte(r.value(3)), u("Nom ") + QString::number(2 + i)) << i;
-        }
-    }
-}
-
 TEST(LectureBornee, une_liste_de_chaines_trop_longue_est_refusee_sur_le_compte_qu_elle_declare) {
     // A few strings, each list declaring how many it holds: refused on the count alone past the
     // bound, before one is held; at the bound, read.
@@ -303,4 +236,21 @@ TEST(LectureBornee, une_liste_de_chaines_trop_longue_est_refusee_sur_le_compte_q
     EXPECT_EQ(refus(u("f.xlsx"), avec(tableur::CHAINES_PARTAGEES_MAX)), QString());
     EXPECT_EQ(tableur::_chaines_partagees(tableur::Archive(avec(tableur::CHAINES_PARTAGEES_MAX))),
               (QStringList{u("Nom"), u("Sow")}));
+}
+
+TEST(LectureBornee, une_page_web_avec_sa_dtd_ne_laisse_rien_de_sa_declaration) {
+    const auto page = [](const char* html) {
+        return import_modele::_borner(import_modele::_texte_html(QString::fromUtf8(html)));
+    };
+    struct Cas {
+        const char* html;
+        const char* texte;
+    };
+    for (const Cas& c : std::vector<Cas>{
+             {"<!DOCTYPE html [\n<!ENTITY ecole \"Lycée\">\n<!ENTITY nom \"B\">\n]>\n<p>Bonjour</p>", "Bonjour"},
+             {"<!doctype html [ <!ATTLIST p a CDATA \"]\"> ] >a<p>b</p>", "a\nb"},
+             {"<!DOCTYPE html><p>Bonjour</p>", "Bonjour"},
+         })
+        EXPECT_EQ(page(c.html), QString::fromUtf8(c.texte)) << c.html;
+    EXPECT_FALSE(page("<!DOCTYPE html [ <!ENTITY e \"x\"> ]><p>Bonjour</p>").contains(u("]>")));
 }

@@ -270,3 +270,32 @@ TEST(ImportSuite, un_bouton_desactive_se_voit_desactive_quel_que_soit_son_role) 
         EXPECT_NE(actif.grab().toImage(), inactif.grab().toImage()) << role.toStdString();
     }
 }
+
+TEST(ImportSuite, une_panne_pendant_la_course_laisse_un_rapport_de_toutes_les_lignes) {
+    PosteDeCourse p;
+    Rangees r{ENTETES};
+    for (int i = 0; i < 6; ++i)
+        r << QList<tableur::Valeur>{
+            u("Diop"), u("Awa") + QString::number(i), tableur::Valeur(), QDate(2014, 2, 2), u("F"), u("6e A")};
+    p.choisir(u("eleves.xlsx"), classeur(r));
+    ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
+    QSignalSpy termine(p.page.data(), &page_import::PageImport::termine);
+    // The third write fails as a local store that no longer writes would (no person can do it).
+    p.apres = [](int n) {
+        if (n == 3) throw Erreur(u("Le miroir de ce poste ne s'écrit plus."));
+    };
+    QTest::mouseClick(p.page->bouton_importer, Qt::LeftButton);
+    EXPECT_EQ(p.page->bandeau->texte(), u("Import interrompu : 2 créés. Le miroir de ce poste ne s'écrit plus."));
+    EXPECT_EQ(p.page->bandeau->ton, u("alerte"));
+    EXPECT_EQ(termine.count(), 1);
+    EXPECT_EQ(etat(p.page->tableau, 3), u("Créé"));
+    EXPECT_EQ(etat(p.page->tableau, 4), u("Non importée"));
+    EXPECT_EQ(etat(p.page->tableau, 4, 3), u("Import arrêté sur cette ligne : le miroir de ce poste ne s'écrit plus."));
+    EXPECT_EQ(etat(p.page->tableau, 7, 3), u("Import arrêté avant cette ligne."));
+    const tableur::Tableau lu = p.rapport();
+    ASSERT_EQ(lu.lignes.size(), 6);
+    QStringList statuts;
+    for (const auto& [numero, valeurs_ligne] : lu.lignes) statuts << tableur::texte(valeurs_ligne.value(1));
+    EXPECT_EQ(statuts, (QStringList{u("Créé"), u("Créé"), u("Non importée"), u("Non importée"), u("Non importée"),
+                                    u("Non importée")}));
+}
