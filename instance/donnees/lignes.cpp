@@ -182,7 +182,8 @@ void Lignes::creer_tables(bool index) {
         "CREATE UNIQUE INDEX IF NOT EXISTS lignes_references ON lignes (ressource, reference_client)"
         " WHERE reference_client IS NOT NULL;"
         "CREATE INDEX IF NOT EXISTS lignes_liens ON lignes (ressource, lien) WHERE lien IS NOT NULL;"
-        "CREATE INDEX IF NOT EXISTS lignes_matricules ON lignes (ressource, json_extract(charge, '$.matricule'));");
+        "CREATE INDEX IF NOT EXISTS lignes_matricules ON lignes (ressource, json_extract(charge, '$.matricule'));"
+        "CREATE INDEX IF NOT EXISTS lignes_par_ecole ON lignes (ressource, ecole);");
 }
 
 std::optional<Json> Lignes::lire(std::string_view ressource, std::string_view id) {

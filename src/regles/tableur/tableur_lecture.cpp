@@ -97,11 +97,16 @@ struct Ligne {
     qsizetype debut, fin, apres;
 };
 
-// The lines of the text at every line boundary a text file may use.
-QList<Ligne> lignes_de(const QString& t, qsizetype maximum) {
+// The lines of the text at every line boundary a text file may use; a line longer than `borne`
+// ends the list, cut one character past the bound (the rest of it is never scanned).
+QList<Ligne> lignes_de(const QString& t, qsizetype maximum, qsizetype borne) {
     QList<Ligne> r;
     qsizetype debut = 0;
     for (qsizetype i = 0; i < t.size() && r.size() < maximum; ++i) {
+        if (i - debut > borne) {
+            r.push_back({debut, i, i});
+            return r;
+        }
         const char16_t c = t[i].unicode();
         const bool fin = c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E ||
                          c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -288,7 +293,7 @@ QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur
         QStringList premieres;
         std::optional<Ligne> premiere;
         int numero = 0;
-        for (const Ligne& l : lignes_de(t, 30)) {
+        for (const Ligne& l : lignes_de(t, 30, LIGNE_CSV_MAX)) {
             ++numero;
             // A line past the bound is refused before it is copied or cut.
             if (l.fin - l.debut > LIGNE_CSV_MAX)

@@ -11,11 +11,14 @@
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 
+#include <QAbstractItemView>
 #include <QDate>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTimer>
+
+#include <functional>
 
 using namespace essai_import;
 
@@ -57,7 +60,9 @@ struct PosteDeCourse {
     QPointer<page_import::PageImport> page;
     QTemporaryDir dossier;
 
-    PosteDeCourse() {
+    // `avant` fills the school's rows before the page first reads them.
+    explicit PosteDeCourse(const std::function<void(Ecole&)>& avant = {}) {
+        if (avant) avant(ecole);
         page = new page_import::PageImport(
             {&importation::MoteurEleves::DESCRIPTEUR()}, ecole.connu,
             [this](const importation::Ecriture& e) {
@@ -298,4 +303,35 @@ TEST(ImportSuite, une_panne_pendant_la_course_laisse_un_rapport_de_toutes_les_li
     for (const auto& [numero, valeurs_ligne] : lu.lignes) statuts << tableur::texte(valeurs_ligne.value(1));
     EXPECT_EQ(statuts, (QStringList{u("Créé"), u("Créé"), u("Non importée"), u("Non importée"), u("Non importée"),
                                     u("Non importée")}));
+}
+
+TEST(ImportSuite, un_clic_sur_une_decision_la_deplie) {
+    PosteDeCourse p([](Ecole& ecole) {
+        ecole.lignes[u("eleves")] = {Json{{"id", "k1"},
+                                          {"nom", "Diallo"},
+                                          {"prenom", "Moussa"},
+                                          {"matricule", "M-001"},
+                                          {"nom_complet", "Moussa Diallo"},
+                                          {"date_naissance", "2013-05-02"},
+                                          {"ecole", "e1"}}};
+    });
+    const Rangees r{ENTETES, {u("Diallo"), u("Moussa"), u("M-001"), QDate(2013, 5, 2), u("M"), u("6e A")}};
+    p.choisir(u("eleves.xlsx"), classeur(r));
+    ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
+    QTableWidget* t = p.page->tableau;
+    ASSERT_EQ(etat(t, 2), u("Déjà là"));
+    ASSERT_EQ(p.page->decisions.keys(), QList<int>{2});
+    // One click on the cell: its list comes up unfolded.
+    const QRect ou = t->visualRect(t->model()->index(0, page_import::COLONNE_DECISION));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, ou.center());
+    QApplication::processEvents();
+    auto* liste = qobject_cast<QComboBox*>(t->indexWidget(t->model()->index(0, page_import::COLONNE_DECISION)));
+    ASSERT_NE(liste, nullptr);
+    EXPECT_TRUE(liste->view()->isVisible());
+    // A choice in it is taken at once.
+    QTest::keyClick(liste->view(), Qt::Key_Down);
+    QTest::keyClick(liste->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(p.page->decisions.value(2)->data(page_import::ROLE_ACTION).toString(), u("mettre_a_jour"));
+    EXPECT_EQ(p.page->decisions.value(2)->text(), u("Mettre à jour"));
 }
