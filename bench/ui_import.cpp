@@ -20,9 +20,9 @@
 //    100 ms. The veil's sentences are recorded as painted, to see the progress move. The pace
 //    is printed too: the writes a second over the run's first tenth, and over its last tenth
 //    beside it (a ratio of 1 when the instance keeps its pace as the school grows). The instance
-//    takes each creation in a time that grows with its pupils (20 ms at 4,000, 250 ms at
-//    40,000, the workstation idle meanwhile): 10,000 lines would hold the benchmark for tens of
-//    minutes, hence the smaller default. `MIREVO_BANC_ECARTS` prints every gap over 60 ms with
+//    took each creation in a time that grew with its pupils (20 ms at 4,000, 250 ms at 40,000);
+//    its guardian, matricule and count lookups are indexed now, but the pace still falls as the
+//    school grows, hence the smaller default. `MIREVO_BANC_ECARTS` prints every gap over 60 ms with
 //    the veil's sentence of that moment, to see where the long ones fall.
 #include "api/client.h"
 #include "commun/ecole.h"
