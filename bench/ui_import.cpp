@@ -17,10 +17,12 @@
 //    loop turns: in the breaths and in the network waits' local loops). Baselines of the same run:
 //    the same timer over the analysis of the same file by the page (`ouvrir`, which breathes the
 //    same way), and over an idle loop as long as the run (60 s at most). Target: never more than
-//    100 ms. The veil's sentences are recorded as painted, to see the progress move. The instance
-//    takes each creation in a time that grows with its pupils (20 ms at 4,000, 250 ms at
-//    40,000, the workstation idle meanwhile): 10,000 lines would hold the benchmark for tens of
-//    minutes, hence the smaller default. `MIREVO_BANC_ECARTS` prints every gap over 60 ms with
+//    100 ms. The veil's sentences are recorded as painted, to see the progress move. The pace
+//    is printed too: the writes a second over the run's first tenth, and over its last tenth
+//    beside it (a ratio of 1 when the instance keeps its pace as the school grows). The instance
+//    took each creation in a time that grew with its pupils (20 ms at 4,000, 250 ms at 40,000);
+//    its guardian, matricule and count lookups are indexed now, but the pace still falls as the
+//    school grows, hence the smaller default. `MIREVO_BANC_ECARTS` prints every gap over 60 ms with
 //    the veil's sentence of that moment, to see where the long ones fall.
 #include "api/client.h"
 #include "commun/ecole.h"
@@ -50,6 +52,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -270,6 +273,7 @@ void BM_ImportDeNouveauxEleves(benchmark::State& state) {
     const int n = nombre_de("MIREVO_BANC_IMPORT", 3000);
     const std::size_t m = p.eleves.size();
     double plus_long = 0, base = 0, repos = 0, crees = 0, a_creer = 0, duree = 0, textes = 0, progres = 0;
+    double rythme_debut = 0, rythme_fin = 0;
     int tour = 0;
     for (auto _ : state) {
         QList<QList<tableur::Valeur>> rangees;
@@ -284,7 +288,15 @@ void BM_ImportDeNouveauxEleves(benchmark::State& state) {
         }
         const QString chemin = p.ecrire(u("nouveaux-eleves-%1.xlsx").arg(tour++), classeur(rangees));
         importation::Ecrivain ecrivain(*p.ecole.client, *p.file, *p.ecole.miroir);
-        QPointer<page_import::PageImport> page = p.page(ecrivain.fonction());
+        // Each write's moment, for the pace of the run at its start and at its end.
+        std::vector<double> instants;
+        const auto t0 = std::chrono::steady_clock::now();
+        const importation::Ecrire ecrire = ecrivain.fonction();
+        QPointer<page_import::PageImport> page = p.page([&](const importation::Ecriture& e) {
+            const importation::Reponse r = ecrire(e);
+            instants.push_back(banc::depuis_ms(t0));
+            return r;
+        });
         Guet guet;
         guet.pendant([&] { page->ouvrir(chemin); });
         base = guet.plus_long_ms;
@@ -293,6 +305,14 @@ void BM_ImportDeNouveauxEleves(benchmark::State& state) {
         duree = guet.pendant([&] { cliquer(page->bouton_importer); });
         plus_long = guet.plus_long_ms;
         crees = page->bilan ? page->bilan->crees : 0;
+        // Writes a second over the run's first tenth and over its last tenth: equal when the
+        // instance keeps its pace as the school grows.
+        const std::size_t dixieme = instants.size() / 10;
+        if (dixieme >= 2) {
+            rythme_debut = 1000.0 * static_cast<double>(dixieme - 1) / (instants[dixieme - 1] - instants[0]);
+            rythme_fin =
+                1000.0 * static_cast<double>(dixieme - 1) / (instants.back() - instants[instants.size() - dixieme]);
+        }
         textes = static_cast<double>(voiles.textes.size());
         progres = 0;
         for (const QString& t : voiles.textes)
@@ -320,6 +340,11 @@ void BM_ImportDeNouveauxEleves(benchmark::State& state) {
     state.counters["duree_s"] = duree / 1000.0;
     state.counters["textes_du_voile"] = textes;
     state.counters["textes_de_progres"] = progres;
+    state.counters["ecritures_par_s_debut"] = rythme_debut;
+    state.counters["ecritures_par_s_fin"] = rythme_fin;
+    state.counters["rythme_fin_sur_debut"] = rythme_debut > 0 ? rythme_fin / rythme_debut : 0;
+    std::fprintf(stderr, "[import] rythme : %.1f écritures/s sur le premier dixième, %.1f sur le dernier (%.2f)\n",
+                 rythme_debut, rythme_fin, rythme_debut > 0 ? rythme_fin / rythme_debut : 0);
     std::fprintf(stderr,
                  "[import] %d lignes, %.0f à créer, %.0f créées en %.1f s ; plus long sans boucle %.1f ms "
                  "(analyse %.1f ms, boucle au repos %.1f ms, objectif 100 ms) ; %.0f textes du voile dont %.0f de "

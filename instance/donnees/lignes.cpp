@@ -27,8 +27,9 @@ bool cle_sure(std::string_view cle) {
 }
 
 // The reference of each resource that other lookups follow most (the marks of an evaluation, the
-// pupils of a class...): written with the row in the column `lien`, so that they are found by an
-// index rather than by reading every row's JSON.
+// pupils of a class, the parents of a telephone a new pupil's guardian gives...): written with the
+// row in the column `lien`, so that they are found by an index rather than by reading every row's
+// JSON.
 const std::map<std::string, std::string, std::less<>>& LIENS() {
     static const std::map<std::string, std::string, std::less<>> t = {
         {"notes", "evaluation"},      {"evaluations", "classe"},
@@ -37,6 +38,7 @@ const std::map<std::string, std::string, std::less<>>& LIENS() {
         {"inscriptions", "classe"},   {"affectations-enseignant", "classe"},
         {"seances", "enseignant"},    {"fiches-paie", "enseignant"},
         {"creneaux", "enseignant"},   {"encaissements", "inscription"},
+        {"parents", "telephone"},
     };
     return t;
 }
@@ -141,20 +143,19 @@ void Lignes::creer_tables(bool index) {
                    "CREATE TABLE IF NOT EXISTS fichiers ("
                    " ressource TEXT NOT NULL, id TEXT NOT NULL, cle TEXT NOT NULL, base64 TEXT NOT NULL,"
                    " PRIMARY KEY (ressource, id, cle));");
-    // A base written before the column `lien` existed gets it, filled from its rows.
+    // A base written before the column `lien` existed gets it.
     bool a_le_lien = false;
     {
         auto q = base_.preparer("SELECT 1 FROM pragma_table_info('lignes') WHERE name = 'lien'");
         a_le_lien = q.pas();
     }
-    if (!a_le_lien) {
-        base_.executer("ALTER TABLE lignes ADD COLUMN lien TEXT");
-        for (const auto& [ressource, cle] : LIENS()) {
-            auto q = base_.preparer("UPDATE lignes SET lien = json_extract(charge, '$.' || ?2) WHERE ressource = ?1"
-                                    " AND json_type(charge, '$.' || ?2) = 'text'");
-            q.lier(1, ressource).lier(2, cle);
-            q.faire();
-        }
+    if (!a_le_lien) base_.executer("ALTER TABLE lignes ADD COLUMN lien TEXT");
+    // Its rows written before their resource had a `lien` get theirs (nothing once done).
+    for (const auto& [ressource, cle] : LIENS()) {
+        auto q = base_.preparer("UPDATE lignes SET lien = json_extract(charge, '$.' || ?2) WHERE ressource = ?1"
+                                " AND lien IS NULL AND json_type(charge, '$.' || ?2) = 'text'");
+        q.lier(1, ressource).lier(2, cle);
+        q.faire();
     }
     bool a_le_resume = false;
     {
@@ -174,12 +175,15 @@ void Lignes::creer_tables(bool index) {
         }
     }
     if (!index) return;
-    base_.executer("CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
-                   "CREATE INDEX IF NOT EXISTS lignes_par_ressource ON lignes (ressource);"
-                   "CREATE INDEX IF NOT EXISTS lignes_modifiees ON lignes (ressource, modifie_us);"
-                   "CREATE UNIQUE INDEX IF NOT EXISTS lignes_references ON lignes (ressource, reference_client)"
-                   " WHERE reference_client IS NOT NULL;"
-                   "CREATE INDEX IF NOT EXISTS lignes_liens ON lignes (ressource, lien) WHERE lien IS NOT NULL;");
+    base_.executer(
+        "CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
+        "CREATE INDEX IF NOT EXISTS lignes_par_ressource ON lignes (ressource);"
+        "CREATE INDEX IF NOT EXISTS lignes_modifiees ON lignes (ressource, modifie_us);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS lignes_references ON lignes (ressource, reference_client)"
+        " WHERE reference_client IS NOT NULL;"
+        "CREATE INDEX IF NOT EXISTS lignes_liens ON lignes (ressource, lien) WHERE lien IS NOT NULL;"
+        "CREATE INDEX IF NOT EXISTS lignes_matricules ON lignes (ressource, json_extract(charge, '$.matricule'));"
+        "CREATE INDEX IF NOT EXISTS lignes_par_ecole ON lignes (ressource, ecole);");
 }
 
 std::optional<Json> Lignes::lire(std::string_view ressource, std::string_view id) {
@@ -198,9 +202,11 @@ bool Lignes::existe(std::string_view ressource, std::string_view id) {
 std::optional<Json> Lignes::chercher(std::string_view ressource, std::string_view cle, std::string_view valeur) {
     if (cle == "id") return lire(ressource, valeur);
     if (!cle_sure(cle)) return std::nullopt;
-    auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3 "
-                            "ORDER BY rid LIMIT 1");
-    q.lier(1, ressource).lier(2, cle).lier(3, valeur);
+    // The key written into the statement (a safe name), so that an index on that key's value (the
+    // pupils' matricules, probed at each new pupil) serves the search.
+    auto q = base_.preparer("SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$." +
+                            std::string(cle) + "') = ?2 ORDER BY rid LIMIT 1");
+    q.lier(1, ressource).lier(2, valeur);
     if (!q.pas()) return std::nullopt;
     return decoder(q.vue(0));
 }

@@ -106,7 +106,10 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     const std::string telephone = texte_id(cle(eleve, "tuteur_telephone"));
     const std::string ecole = texte_id(cle(eleve, "ecole"));
     const QString cle_nom = QString::fromStdString(nom_complet).simplified().toCaseFolded();
-    for (Json& parent : s.lignes.referencants("parents", "ecole", false, ecole)) {
+    // The school's parents of that telephone, found by the index of the telephone rather than by
+    // reading every parent of the school at each new pupil.
+    for (Json& parent : s.lignes.referencants("parents", "telephone", false, telephone)) {
+        if (texte_id(cle(parent, "ecole")) != ecole) continue;
         const QString nom =
             QString::fromStdString(texte_id(cle(parent, "prenom")) + " " + texte_id(cle(parent, "nom")));
         if (nom.simplified().toCaseFolded() != cle_nom || texte_id(cle(parent, "telephone")) != telephone) continue;

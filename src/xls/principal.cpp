@@ -20,8 +20,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -112,7 +115,95 @@ int essayer(const char* chemin, bool filtre) {
                : ECRITURE_IMPOSSIBLE;
 }
 
+// ---- The sheets a workbook hides ----
+//
+// FreeXL does not say which sheets are hidden: the declarations of the sheets (BOUNDSHEET records
+// of the workbook's globals) are read here from the compound file, bounded at every step, so that
+// a hidden sheet is passed over as in the other workbook formats. Any doubt gives no answer, and
+// every sheet counts as shown.
+
+std::uint32_t lu32(const std::string& o, std::size_t i) {
+    if (i + 4 > o.size()) return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(o[i])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 3])) << 24;
+}
+unsigned lu16(const std::string& o, std::size_t i) {
+    if (i + 2 > o.size()) return 0xFFFFu;
+    return static_cast<unsigned>(static_cast<unsigned char>(o[i])) |
+           static_cast<unsigned>(static_cast<unsigned char>(o[i + 1])) << 8;
+}
+
+// Whether each declared sheet is hidden, in the order of the declarations; empty when unknown.
+std::vector<bool> feuilles_cachees(const char* chemin) {
+    constexpr std::size_t OCTETS_MAX = std::size_t{64} << 20;
+    std::string o;
+    if (FILE* f = std::fopen(chemin, "rb")) {
+        char tampon[65536];
+        std::size_t n = 0;
+        while (o.size() <= OCTETS_MAX && (n = std::fread(tampon, 1, sizeof tampon, f)) > 0) o.append(tampon, n);
+        std::fclose(f);
+    }
+    if (o.size() < 512 || o.size() > OCTETS_MAX || o.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") != 0) return {};
+    const unsigned decalage = lu16(o, 0x1E);
+    if (decalage != 9 && decalage != 12) return {};
+    const std::size_t taille = std::size_t{1} << decalage;
+    const std::size_t secteurs = o.size() / taille;
+    const auto place = [&](std::uint32_t s) { return (static_cast<std::size_t>(s) + 1) * taille; };
+    // The allocation table, from the header's first 109 entries and the chain of the others.
+    std::vector<std::uint32_t> secteurs_fat;
+    for (std::size_t i = 0; i < 109; ++i) {
+        const std::uint32_t s = lu32(o, 0x4C + 4 * i);
+        if (s >= secteurs) break;
+        secteurs_fat.push_back(s);
+    }
+    for (std::uint32_t d = lu32(o, 0x44), tours = 0; d < secteurs && tours < secteurs; ++tours) {
+        for (std::size_t i = 0; i + 1 < taille / 4; ++i) {
+            const std::uint32_t s = lu32(o, place(d) + 4 * i);
+            if (s < secteurs) secteurs_fat.push_back(s);
+        }
+        d = lu32(o, place(d) + taille - 4);
+    }
+    std::vector<std::uint32_t> fat;
+    for (std::uint32_t s : secteurs_fat)
+        for (std::size_t i = 0; i < taille / 4; ++i) fat.push_back(lu32(o, place(s) + 4 * i));
+    const auto chaine = [&](std::uint32_t debut, std::size_t longueur) {
+        std::string r;
+        for (std::uint32_t s = debut, tours = 0;
+             s < secteurs && s < fat.size() && tours < secteurs && r.size() < longueur; ++tours, s = fat[s])
+            r.append(o, place(s), taille);
+        if (r.size() > longueur) r.resize(longueur);
+        return r;
+    };
+    // The Workbook stream (Book in older files), kept in ordinary sectors.
+    const std::string repertoire = chaine(lu32(o, 0x30), o.size());
+    std::string flux;
+    for (std::size_t e = 0; e + 128 <= repertoire.size(); e += 128) {
+        const unsigned longueur = lu16(repertoire, e + 0x40);
+        if (repertoire[e + 0x42] != 2 || longueur < 2 || longueur > 64) continue;
+        std::string nom;
+        for (unsigned i = 0; i + 2 < longueur; i += 2) nom += static_cast<char>(repertoire[e + i]);
+        if (nom != "Workbook" && nom != "Book") continue;
+        const std::uint32_t octets = lu32(repertoire, e + 0x78);
+        if (octets < lu32(o, 0x38)) return {};  // in the mini stream: left to FreeXL
+        flux = chaine(lu32(repertoire, e + 0x74), octets);
+        break;
+    }
+    // The globals' records up to their end: each sheet's declaration and its visibility.
+    std::vector<bool> cachees;
+    for (std::size_t p = 0; p + 4 <= flux.size();) {
+        const unsigned type = lu16(flux, p), longueur = lu16(flux, p + 2);
+        if (p + 4 + longueur > flux.size()) break;
+        if (type == 0x000A) return cachees;
+        if (type == 0x0085 && longueur >= 6) cachees.push_back((static_cast<unsigned char>(flux[p + 8]) & 3) != 0);
+        p += 4 + longueur;
+    }
+    return {};
+}
+
 int lire(const char* chemin, const char* essai) {
+    const std::vector<bool> cachees = feuilles_cachees(chemin);
     // Never closed: the process ends when the sheet is written.
     struct {
         const void* h = nullptr;
@@ -130,13 +221,16 @@ int lire(const char* chemin, const char* essai) {
     if (freexl_get_info(p.h, FREEXL_BIFF_SHEET_COUNT, &feuilles) != FREEXL_OK || feuilles == 0)
         return OUVERTURE_IMPOSSIBLE;
 
-    // The first sheet that is not a help sheet, else the first one.
+    // The first shown sheet that is not a help sheet, else the first one (the hidden ones known
+    // only when the declarations match FreeXL's sheets one for one).
+    const bool cachees_sures = cachees.size() == feuilles;
     unsigned short choisie = 0;
     std::string nom;
     for (unsigned i = 0; i < feuilles && i < 65535; ++i) {
         const char* n = nullptr;
         if (freexl_get_worksheet_name(p.h, static_cast<unsigned short>(i), &n) != FREEXL_OK) continue;
         if (i == 0) nom = texte_de(n);
+        if (cachees_sures && cachees[i]) continue;
         if (!tableur::_feuille_d_aide(QString::fromUtf8(texte_de(n)))) {
             choisie = static_cast<unsigned short>(i);
             nom = texte_de(n);

@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace importation {
 
 namespace {
@@ -105,7 +108,15 @@ void Bilan::reprendre(const Bilan& reprise) {
     a_renvoyer += reprise.a_renvoyer;
 }
 
-QByteArray Bilan::xlsx() const { return tableur::rapport_xlsx(entetes, lignes); }
+QList<LigneDuRapport> Bilan::toutes() const {
+    QList<LigneDuRapport> r;
+    r.reserve(lignes.size() + non_importees.size());
+    std::merge(lignes.begin(), lignes.end(), non_importees.begin(), non_importees.end(), std::back_inserter(r),
+               [](const LigneDuRapport& a, const LigneDuRapport& b) { return a.numero < b.numero; });
+    return r;
+}
+
+QByteArray Bilan::xlsx() const { return tableur::rapport_xlsx(entetes, toutes()); }
 
 QString Bilan::phrase() const {
     QStringList pieces;

@@ -43,6 +43,8 @@ inline const QString IGNORE = QStringLiteral("Ignoré");
 inline const QString EN_ERREUR = QStringLiteral("Erreur");
 inline const QString A_ENVOYER = QStringLiteral("À envoyer");
 inline const QString A_RENVOYER = QStringLiteral("À renvoyer");
+// The outcome word of a line the run did not reach (cancelled, or stopped by a failure).
+inline const QString NON_IMPORTEE = QStringLiteral("Non importée");
 // The actions of a duplicate line, each with its French label, in the order they are offered.
 const QList<std::pair<QString, QString>>& ACTIONS();
 
@@ -116,6 +118,10 @@ struct Bilan {
     int differees = 0;        // lines whose writes wait in the queue for lack of network
     int a_renvoyer = 0;       // lines the server could not take at once (5xx, 408, 429)
     bool interrompu = false;  // the run was stopped before its last line
+    // The lines of the run it did not reach, each « Non importée », in the order of the file.
+    QList<LigneDuRapport> non_importees;
+    // The failure that stopped the run, in one sentence; empty when none did.
+    QString echec;
 
     // Appends the report line; the counters are the caller's.
     void noter(const LigneLue& ligne, const QString& statut, const QString& message = {});
@@ -124,7 +130,10 @@ struct Bilan {
     // Takes in the balance of a run of some of this run's lines again: each of their report lines
     // is replaced by the new one (in place, the order of the file kept) and the counts follow.
     void reprendre(const Bilan& reprise);
-    // The report workbook of the run.
+    // Every line of the run in the order of the file: those it went through, then those it did
+    // not reach, merged.
+    QList<LigneDuRapport> toutes() const;
+    // The report workbook of the run: every line of the run with its outcome.
     QByteArray xlsx() const;
     // « 3 créés · 1 mis à jour · 2 ignorés », the lines left to send and to send again, then the
     // offline tail when some wait in the queue.

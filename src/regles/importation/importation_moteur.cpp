@@ -3,6 +3,8 @@
 #include "regles/importation/importation_moteur.h"
 #include "socle/litteral.h"
 
+#include "catalogue/ressources.h"
+
 namespace importation {
 
 namespace {
@@ -143,6 +145,31 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
         if (progression && rang % 50 == 0) progression(rang, total);
     }
     return lecture;
+}
+
+void exiger_le_formulaire(Lecture& lecture, const Moteur& moteur) {
+    const ressources::Ressource* r = ressources::trouver(moteur.descripteur().ressource);
+    if (!r) return;
+    // The plain values the school's form requires and the kind reads from a column; references are
+    // the engines' to resolve, and what the import supplies is not the file's to give.
+    const QSet<QString> fournies = moteur.fournies();
+    QList<const tableur::Colonne*> exigees;
+    for (const ressources::Champ& champ : r->champs) {
+        if (!champ.requis || champ.lecture_seule || champ.type == u("ref") || champ.type == u("refs") ||
+            champ.type == u("booleen") || fournies.contains(champ.cle))
+            continue;
+        if (const tableur::Colonne* c = moteur.type_import().colonne(champ.cle)) exigees << c;
+    }
+    for (LigneLue& ligne : lecture.lignes) {
+        // Only a creation sends the whole record; an update leaves an empty cell as it was.
+        if (ligne.statut != CREER) continue;
+        for (const tableur::Colonne* c : exigees) {
+            const auto it = ligne.donnees.constFind(c->cle);
+            if (ligne.refusees.contains(c->cle) || (it != ligne.donnees.constEnd() && !vide(*it))) continue;
+            const QString phrase = c->libelle + u(" : obligatoire, et vide ici.");
+            if (!ligne.erreurs.contains(phrase)) ligne.erreur(phrase);
+        }
+    }
 }
 
 // ---- Emptiness and text of a read value ----

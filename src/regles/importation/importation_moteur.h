@@ -170,14 +170,22 @@ using Ecrire = std::function<Reponse(const Ecriture&)>;
 // Asked before each line of a run: true stops the run there, between two lines.
 using Arret = std::function<bool()>;
 
+// The lines to create that leave empty a value the school's form of the kind's records requires
+// (a plain value read from a column of the kind, not a reference an engine resolves nor a value
+// the import supplies) are put in error, « Date de naissance : obligatoire, et vide ici. », as the
+// server would refuse them; a line that updates a known record is left as it is.
+void exiger_le_formulaire(Lecture& lecture, const Moteur& moteur);
+
 // Runs the analysed import line after line in the order of the file, the user's choices deciding
 // the duplicates (`actions` by line number, then `action_par_defaut`, then the line's proposal),
 // and notes what became of every line. Each line is counted once: created, updated, ignored, in
 // error, kept for later (`differees`) or to send again (`a_renvoyer`). `seulement`, when given,
 // names the lines to run (the others are neither run nor noted; an earlier line's identifier is
 // still found); `progression` then counts those lines only. When `arreter` answers true before a
-// line, the run ends there: the lines run so far are noted and counted, and the balance says it
-// was interrupted.
+// line, the run ends there: the lines run so far are noted and counted, the others of the run
+// noted « Non importée » (`non_importees`), and the balance says it was interrupted. A failure
+// (an Erreur, or any other exception) of a line ends the run the same way, that line and the
+// following ones « Non importée », with the failure's sentence in `echec`.
 Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMap<int, QString>& actions = {},
                const QString& action_par_defaut = {}, const Progression& progression = {}, const Arret& arreter = {},
                const std::optional<QSet<int>>& seulement = std::nullopt);

@@ -47,17 +47,13 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
         }
     } oubli{lecture};
 
-    for (int rang = 0; rang < total; ++rang) {
-        if (arreter && arreter()) {
-            bilan.interrompu = true;
-            break;
-        }
+    const auto courir_la_ligne = [&](int rang) {
         if (progression) progression(rang, total);
         LigneLue& ligne = *a_courir[static_cast<std::size_t>(rang)];
         if (ligne.statut == ERREUR) {
             ++bilan.erreurs;
             bilan.noter(ligne, EN_ERREUR, ligne.erreurs.join(QLatin1Char(' ')));
-            continue;
+            return;
         }
         QString action = CREER;
         if (ligne.statut == DOUBLON) {
@@ -65,7 +61,7 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
             if (action == IGNORER) {
                 ++bilan.ignores;
                 bilan.noter(ligne, IGNORE, ligne.doublon);
-                continue;
+                return;
             }
         }
         ligne.lignes = toutes;
@@ -102,6 +98,35 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
             ++bilan.crees;
             bilan.noter(ligne, CREE);
         }
+    };
+
+    // The lines from `depuis` on, not reached: in the report with what stopped the run, so that
+    // the report holds every line of the run and its corrected copy brings them in again.
+    const auto non_atteintes = [&](int depuis, const QString& la_premiere, const QString& les_suivantes) {
+        bilan.interrompu = true;
+        for (int r = depuis; r < total; ++r) {
+            const LigneLue& l = *a_courir[static_cast<std::size_t>(r)];
+            bilan.non_importees.append({l.numero, l.valeurs, NON_IMPORTEE, r == depuis ? la_premiere : les_suivantes});
+        }
+    };
+    int rang = 0;
+    try {
+        for (; rang < total; ++rang) {
+            if (arreter && arreter()) {
+                const QString annule = u("Import annulé avant cette ligne.");
+                non_atteintes(rang, annule, annule);
+                break;
+            }
+            courir_la_ligne(rang);
+        }
+    } catch (const Erreur& e) {
+        // A failure of the way to the server or to the mirror stops the run; what it wrote stays.
+        bilan.echec = e.message();
+        non_atteintes(rang, u("Import arrêté sur cette ligne : ") + _minuscule(e.message()),
+                      u("Import arrêté avant cette ligne."));
+    } catch (const std::exception&) {
+        bilan.echec = u("Une panne a arrêté l'import.");
+        non_atteintes(rang, u("Import arrêté sur cette ligne par une panne."), u("Import arrêté avant cette ligne."));
     }
     return bilan;
 }

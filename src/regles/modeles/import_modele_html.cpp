@@ -498,7 +498,19 @@ private:
         }
         if (i + 9 <= n_ && QStringView(t_).mid(i, 9).compare(u"<!doctype", Qt::CaseInsensitive) == 0) {
             const qsizetype sup = suivant_de(u'>', i + 9);
-            return sup < 0 ? -1 : sup + 1;
+            if (sup < 0) return -1;
+            // An internal subset ("[ <!ENTITY …> ]") ends the declaration at its "]" and ">", not
+            // at the first ">" inside it: nothing of it is left as text.
+            const qsizetype crochet = QStringView(t_).mid(i + 9, sup - i - 9).indexOf(u'[');
+            if (crochet < 0) return sup + 1;
+            for (qsizetype q = i + 9 + crochet + 1;;) {
+                const qsizetype fermant = QStringView(t_).indexOf(u']', q);
+                if (fermant < 0) return -1;
+                qsizetype r = fermant + 1;
+                while (r < n_ && espace(t_[r])) ++r;
+                if (r < n_ && t_[r] == u'>') return r + 1;
+                q = fermant + 1;
+            }
         }
         return fin_apres(u'>', i + 2);
     }

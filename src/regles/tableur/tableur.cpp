@@ -39,6 +39,11 @@ constexpr int STYLE_AIDE = 4;
 constexpr int FORMAT_DATE = 164;
 constexpr int FORMAT_DATE_HEURE = 165;
 
+// Whether the cell format writes every value as the text a person reads.
+constexpr bool texte_impose(int style) { return style == STYLE_TEXTE || style >= 3 * STYLES_NOMMES; }
+// The text look of a named style: the style itself when its number format is already text.
+constexpr int en_texte(int style) { return style >= 1 && style <= STYLE_TEXTE ? style : indice_de_texte(style); }
+
 // A character that an XML 1.0 document cannot hold, even as a reference.
 bool interdit_en_xml(char16_t u) {
     return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
@@ -178,6 +183,9 @@ constexpr std::array<FormatDeCellule, STYLES_NOMMES> FORMATS_NOMMES = {{
     {0, R"( fontId="0" fillId="5" borderId="0" xfId="0" applyFill="1")", ""},
 }};
 
+// The number format of text, "@".
+constexpr int FORMAT_TEXTE = 49;
+
 QString format_xml(const FormatDeCellule& f, std::optional<int> date) {
     QString x = QStringLiteral("<xf numFmtId=\"") + QString::number(date.value_or(f.nombre)) + QLatin1Char('"');
     x += QLatin1String(f.reste);
@@ -199,10 +207,11 @@ const QString STYLES = [] {
     s += QStringLiteral(R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)");
     s += QStringLiteral(
         R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)");
-    s += QStringLiteral("<cellXfs count=\"") + QString::number(3 * STYLES_NOMMES) + QStringLiteral("\">");
+    s += QStringLiteral("<cellXfs count=\"") + QString::number(4 * STYLES_NOMMES) + QStringLiteral("\">");
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, std::nullopt);
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_DATE);
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_DATE_HEURE);
+    for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_TEXTE);
     s += QStringLiteral("</cellXfs>");
     s += QStringLiteral(R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)");
     s += QStringLiteral("</styleSheet>");
@@ -374,12 +383,12 @@ QString cellule_xml(const QString& reference, const Valeur& valeur, int style) {
                QStringLiteral("</v></c>");
     // A date is its serial number under a date format that keeps the row's look; in a text cell
     // it stays the text the person reads.
-    if (const auto s = serie(valeur); s && style != STYLE_TEXTE && style >= 0 && style < STYLES_NOMMES)
+    if (const auto s = serie(valeur); s && !texte_impose(style) && style >= 0 && style < STYLES_NOMMES)
         return QStringLiteral("<c r=\"") + reference + QStringLiteral("\" s=\"") +
                QString::number(indice_de_date(style, s->second)) + QStringLiteral("\"><v>") + texte_de_serie(s->first) +
                QStringLiteral("</v></c>");
     const auto n = nombre_ecrit(valeur);
-    if (n && style != STYLE_TEXTE) return debut + QStringLiteral("><v>") + *n + QStringLiteral("</v></c>");
+    if (n && !texte_impose(style)) return debut + QStringLiteral("><v>") + *n + QStringLiteral("</v></c>");
     const QString texte = texte_brut(valeur);
     QString c = debut + QStringLiteral(" t=\"inlineStr\"><is><t");
     if (texte.trimmed() != texte || texte.contains(QLatin1Char('\n'))) c += QStringLiteral(" xml:space=\"preserve\"");
@@ -419,7 +428,8 @@ QString feuille_xml(const FeuilleEcrite& f, bool active) {
         const auto& ligne = f.lignes[r];
         for (int c = 0; c < ligne.size(); ++c) {
             int style = indice_de_style(nom);
-            if (style == 0 && f.colonnes_texte.contains(c)) style = STYLE_TEXTE;
+            // A text column stays text under its row's look.
+            if (f.colonnes_texte.contains(c)) style = style == 0 ? STYLE_TEXTE : en_texte(style);
             if (style == 0 && f.retour_a_la_ligne) style = STYLE_AIDE;
             p << cellule_xml(lettres(c) + numero, ligne[c], style);
         }

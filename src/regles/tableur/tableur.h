@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -67,6 +68,9 @@ bool trop_long(const Valeur& valeur);
 inline constexpr int STYLES_NOMMES = 9;
 // The cell-format index of a date (or a date-time) shown with the look of the named style `style`.
 constexpr int indice_de_date(int style, bool heure) { return style + (heure ? 2 : 1) * STYLES_NOMMES; }
+// The cell-format index of a text cell (number format "@") with the look of the named style
+// `style`: what a person types in it stays text, as in a text column, whatever its row's look.
+constexpr int indice_de_texte(int style) { return style + 3 * STYLES_NOMMES; }
 
 // The clean text of a cell value (never fails): nothing gives "", a boolean « oui » or « non », a
 // floating number its integer digits when whole (70000000.0 gives « 70000000 ») and its shortest
@@ -267,12 +271,14 @@ QString decoder(const QByteArray& octets);
 // The field separator the first lines use: ";", tab, "," or "|", the one that cuts every line into
 // the same number of fields, then the one that cuts the first line into more (";" when none).
 QString _deviner_separateur(const QStringList& lignes);
-// The longest field the CSV reader accepts, in characters.
+// The longest field the CSV reader accepts, and the longest record, in characters.
 inline constexpr int CHAMP_CSV_MAX = 131072;
+inline constexpr int LIGNE_CSV_MAX = 1048576;
 // The records of a CSV or TSV file, each a list of its fields as written (an empty line gives an
 // empty record). Without a separator, a first line « sep=X » names it and is dropped, else the
-// separator is guessed. FichierIllisible « Le fichier CSV est mal formé : … » for a field beyond
-// CHAMP_CSV_MAX.
+// separator is guessed. FichierIllisible « Le fichier CSV est mal formé : … » with the line in
+// the file for a field beyond CHAMP_CSV_MAX (a quote never closed said so), or a record beyond
+// LIGNE_CSV_MAX; nothing past the bound is held.
 QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur = {});
 
 // What a list file holds once read: the header texts, the data rows each with the row number the
@@ -513,9 +519,9 @@ QList<FormatDeNombre> _formats_des_cellules(const QByteArray& xml, Sorte sorte =
 std::optional<Valeur> _date_du_format(double serie, FormatDeNombre format, bool systeme_1904);
 // The rows of a sheet part: each row at the place its number gives, each cell at its column, no
 // row past COLONNES_MAX values. A number whose cell format (its `s`, an index in `formats`) is a
-// date becomes a QDate, or a QDateTime for a date and time; in the 1904 system every number left a
-// number with 1 <= v < 2958466 is moved by 1462. More than `lignes_max` rows, or a row numbered
-// above it, is refused.
+// date becomes a QDate, or a QDateTime for a date and time, counted in the workbook's date system;
+// every other number stays the number it is (a mark of 12.5 is 12.5 in either system). More than
+// `lignes_max` rows, or a row numbered above it, is refused.
 QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partagees, bool systeme_1904,
                                qint64 lignes_max = LIGNES_XLSX_MAX, const QList<FormatDeNombre>& formats = {});
 // The first shown data sheet of an Office Open XML workbook, its date cells as dates (the cell
@@ -527,8 +533,9 @@ FeuilleLue _lire_xlsx(const QByteArray& octets);
 inline constexpr int _COLONNES_REPETEES_MAX = COLONNES_MAX;
 // The most rows the OpenDocument reader holds; a filled row beyond is refused.
 inline constexpr int LIGNES_ODS_MAX = LIGNES_MAX + 20;
-// The first data sheet of an OpenDocument spreadsheet: dates as dates, numbers as the text they
-// are stored as, everything else as the text of the cell's paragraphs.
+// The first shown data sheet of an OpenDocument spreadsheet (a sheet whose table style says
+// `table:display="false"` is hidden; the first sheet when none is shown): dates as dates, numbers
+// as the text they are stored as, everything else as the text of the cell's paragraphs.
 FeuilleLue _lire_ods(const QByteArray& octets);
 
 // -- xls --
@@ -574,6 +581,33 @@ QList<Rangee> _lire_yaml(const QByteArray& octets);
 Valeur _scalaire_yaml(const QString& texte);
 
 // ---- Reading a list file ----
+
+// What a reading tells of its progress and how it learns that it is to stop, for the readings of
+// one thread (`SuiviDeLecture`); either may be empty.
+struct Suivi {
+    std::function<void(qint64 fait, qint64 total)> avancer;
+    std::function<bool()> arreter;
+};
+// A reading stopped at the person's request.
+class LectureAnnulee : public Erreur {
+public:
+    LectureAnnulee();
+};
+// Puts `suivi` on the readings of the calling thread for this object's life (the one before is
+// put back after).
+class SuiviDeLecture {
+public:
+    explicit SuiviDeLecture(const Suivi& suivi);
+    ~SuiviDeLecture();
+    SuiviDeLecture(const SuiviDeLecture&) = delete;
+    SuiviDeLecture& operator=(const SuiviDeLecture&) = delete;
+
+private:
+    const Suivi* avant_;
+};
+// Called by the readers between rows: tells the thread's follower `fait` of `total` (units of the
+// reader's own) and throws LectureAnnulee when it asks to stop; nothing without a follower.
+void _pas(qint64 fait, qint64 total);
 
 // One readable format: its code, its label, its extension.
 struct Format {

@@ -2,6 +2,7 @@
 // separator named or guessed, and the one table every format ends in (header row found under a
 // title, rows cut to its width, the template's example row set aside).
 #include "regles/tableur/tableur.h"
+#include "socle/compte_fr.h"
 #include "socle/litteral.h"
 
 #include <QRegularExpression>
@@ -96,11 +97,16 @@ struct Ligne {
     qsizetype debut, fin, apres;
 };
 
-// The lines of the text at every line boundary a text file may use.
-QList<Ligne> lignes_de(const QString& t, qsizetype maximum) {
+// The lines of the text at every line boundary a text file may use; a line longer than `borne`
+// ends the list, cut one character past the bound (the rest of it is never scanned).
+QList<Ligne> lignes_de(const QString& t, qsizetype maximum, qsizetype borne) {
     QList<Ligne> r;
     qsizetype debut = 0;
     for (qsizetype i = 0; i < t.size() && r.size() < maximum; ++i) {
+        if (i - debut > borne) {
+            r.push_back({debut, i, i});
+            return r;
+        }
         const char16_t c = t[i].unicode();
         const bool fin = c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E ||
                          c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -119,21 +125,27 @@ bool blanche(QStringView l) {
     return std::all_of(l.begin(), l.end(), [](QChar c) { return est_blanc(c.unicode()); });
 }
 
-class ChampTropLong {};
+// A field or a record past the reader's bounds: where it begins in the text, and whether it is a
+// quoted field that the text never closes.
+struct TropLong {
+    qsizetype debut;
+    bool champ;
+    bool guillemet_ouvert = false;
+};
 
 // The records of the text read leniently with `separateur` and the double quote: a bare field is
 // taken whole up to its end (a quote inside it is a character); a quoted field runs to the next
 // lone quote, doubled quotes standing for one, and what follows its closing quote up to the next
-// separator joins it; a quoted field still open at the end of the text ends there.
+// separator joins it; a quoted field still open at the end of the text ends there. A field past
+// CHAMP_CSV_MAX or a record past LIGNE_CSV_MAX stops the reading (TropLong), so that what is held
+// stays bounded by what a list can keep.
 QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype maximum = -1) {
     QList<QStringList> r;
     QStringList courant;
     const qsizetype n = t.size();
     const auto fin_de_ligne = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
-    const auto borne = [](qsizetype longueur) {
-        if (longueur > CHAMP_CSV_MAX) throw ChampTropLong();
-    };
     qsizetype i = 0;
+    qsizetype debut_enregistrement = 0;
     bool en_cours = false;  // a record has begun on this line
     while (i < n) {
         if (maximum >= 0 && r.size() >= maximum) return r;
@@ -143,24 +155,27 @@ QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype ma
             courant.clear();
             en_cours = false;
             i += (c == QLatin1Char('\r') && i + 1 < n && t[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+            if (maximum < 0 && r.size() % 256 == 0) _pas(i, n);
             continue;
         }
+        if (!en_cours) debut_enregistrement = i;
         en_cours = true;
+        const qsizetype debut_champ = i;
         QString champ;
         if (c == QLatin1Char('"')) {
             ++i;
             while (i < n) {
                 const qsizetype guillemet = t.indexOf(QLatin1Char('"'), i);
                 const qsizetype fin = guillemet < 0 ? n : guillemet;
+                if (champ.size() + (fin - i) > CHAMP_CSV_MAX) throw TropLong{debut_champ, true, guillemet < 0};
                 champ += t.mid(i, fin - i);
-                borne(champ.size());
                 if (guillemet < 0) {
                     i = n;
                     break;
                 }
                 if (guillemet + 1 < n && t[guillemet + 1] == QLatin1Char('"')) {
+                    if (champ.size() + 1 > CHAMP_CSV_MAX) throw TropLong{debut_champ, true};
                     champ += QLatin1Char('"');
-                    borne(champ.size());
                     i = guillemet + 2;
                     continue;
                 }
@@ -172,11 +187,12 @@ QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype ma
         qsizetype fin = i;
         while (fin < n && t[fin] != separateur && !fin_de_ligne(t[fin])) ++fin;
         if (fin > i) {
-            borne(champ.size() + (fin - i));
+            if (champ.size() + (fin - i) > CHAMP_CSV_MAX) throw TropLong{debut_champ, true};
             champ += t.mid(i, fin - i);
         }
         courant << champ;
         i = fin;
+        if (i - debut_enregistrement > LIGNE_CSV_MAX) throw TropLong{debut_enregistrement, false};
         if (i < n && t[i] == separateur) {
             ++i;
             // A separator at the very end of the line or text leaves one empty field after it.
@@ -185,6 +201,32 @@ QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype ma
     }
     if (en_cours) r << courant;
     return r;
+}
+
+// The number of the line (from 1) where the text's character `position` stands: one more than the
+// line ends before it, CR LF counting once.
+int numero_de_ligne(QStringView t, qsizetype position) {
+    int numero = 1;
+    for (qsizetype i = 0; i < position && i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= t.size() || t[i + 1] != QLatin1Char('\n'))))
+            ++numero;
+    }
+    return numero;
+}
+
+// The refusal of a field or record past the bounds, with its line in the file (`otees` lines were
+// taken off the text's head).
+FichierIllisible refus(QStringView t, const TropLong& trop, int otees) {
+    const QString ligne = compte_fr::entier(numero_de_ligne(t, trop.debut) + otees);
+    if (trop.guillemet_ouvert)
+        return FichierIllisible(u("Le fichier CSV est mal formé : le guillemet ouvert à la ligne ") + ligne +
+                                u(" n'est jamais refermé."));
+    if (trop.champ)
+        return FichierIllisible(u("Le fichier CSV est mal formé : à la ligne ") + ligne + u(", une case dépasse ") +
+                                compte_fr::entier(CHAMP_CSV_MAX) + u(" caractères."));
+    return FichierIllisible(u("Le fichier CSV est mal formé : la ligne ") + ligne + u(" dépasse ") +
+                            compte_fr::entier(LIGNE_CSV_MAX) + u(" caractères."));
 }
 
 const QString PHRASE_UTF16 =
@@ -226,7 +268,7 @@ QString _deviner_separateur(const QStringList& lignes) {
             try {
                 const QList<QStringList> e = enregistrements(l, candidat, 1);
                 champs = e.isEmpty() ? 0 : e.first().size();
-            } catch (const ChampTropLong&) {
+            } catch (const TropLong&) {
                 champs = 1;
             }
             comptes << std::max<qsizetype>(champs - 1, 0);
@@ -246,10 +288,17 @@ QString _deviner_separateur(const QStringList& lignes) {
 QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur) {
     QString t = decoder(octets);
     QString sep = separateur;
+    int otees = 0;  // lines taken off the text (the separator's)
     if (sep.isEmpty()) {
         QStringList premieres;
         std::optional<Ligne> premiere;
-        for (const Ligne& l : lignes_de(t, 30)) {
+        int numero = 0;
+        for (const Ligne& l : lignes_de(t, 30, LIGNE_CSV_MAX)) {
+            ++numero;
+            // A line past the bound is refused before it is copied or cut.
+            if (l.fin - l.debut > LIGNE_CSV_MAX)
+                throw FichierIllisible(u("Le fichier CSV est mal formé : la ligne ") + compte_fr::entier(numero) +
+                                       u(" dépasse ") + compte_fr::entier(LIGNE_CSV_MAX) + u(" caractères."));
             const QStringView vue = QStringView(t).mid(l.debut, l.fin - l.debut);
             if (blanche(vue)) continue;
             if (!premiere) premiere = l;
@@ -263,15 +312,15 @@ QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur
         if (premiere && indice.hasMatch()) {
             sep = indice.captured(1);
             t.remove(premiere->debut, premiere->apres - premiere->debut);
+            otees = 1;
         } else {
             sep = _deviner_separateur(premieres);
         }
     }
     try {
         return enregistrements(t, sep.at(0));
-    } catch (const ChampTropLong&) {
-        throw FichierIllisible(u("Le fichier CSV est mal formé : field larger than field limit (") +
-                               QString::number(CHAMP_CSV_MAX) + u(")."));
+    } catch (const TropLong& trop) {
+        throw refus(t, trop, otees);
     }
 }
 
@@ -314,6 +363,7 @@ Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const Type
     const qsizetype largeur = tableau.entetes.size();
     tableau.lignes.reserve(lignes.size() - numero_entete);
     for (int i = numero_entete; i < lignes.size(); ++i) {
+        if (i % 1024 == 0) _pas(i, lignes.size());
         const Rangee& brute = lignes[i];
         // Empty within the header's width: dropped before anything is copied.
         const qsizetype utiles = std::min(brute.size(), largeur);
@@ -350,6 +400,25 @@ void _ecarter_l_exemple(Tableau& tableau, const TypeImport& type_import) {
     if (communs < 3) return;
     tableau.exemple_ignore = numero;
     tableau.lignes.removeFirst();
+}
+
+// ---- Reading a list file: its follower ----
+
+namespace {
+thread_local const Suivi* suivi_du_fil = nullptr;
+}  // namespace
+
+LectureAnnulee::LectureAnnulee() : Erreur(u("Lecture annulée : le fichier n'est pas lu.")) {}
+
+SuiviDeLecture::SuiviDeLecture(const Suivi& suivi) : avant_(suivi_du_fil) { suivi_du_fil = &suivi; }
+
+SuiviDeLecture::~SuiviDeLecture() { suivi_du_fil = avant_; }
+
+void _pas(qint64 fait, qint64 total) {
+    const Suivi* suivi = suivi_du_fil;
+    if (!suivi) return;
+    if (suivi->arreter && suivi->arreter()) throw LectureAnnulee();
+    if (suivi->avancer) suivi->avancer(fait, total);
 }
 
 // ---- Reading a list file: the format and its reader ----

@@ -174,10 +174,10 @@ QString modele_csv(const TypeImport& type_import) {
 
 FeuilleEcrite feuille_du_rapport(const QStringList& entetes, const QList<LigneDuRapport>& lignes,
                                  const QString& titre) {
-    static const QMap<QString, QString> TONS{{u("Erreur"), u("erreur")},  {u("Créé"), u("ok")},
-                                             {u("Créée"), u("ok")},       {u("Mis à jour"), u("ok")},
-                                             {u("Mise à jour"), u("ok")}, {u("Ignoré"), u("alerte")},
-                                             {u("Ignorée"), u("alerte")}, {u("Doublon"), u("alerte")}};
+    static const QMap<QString, QString> TONS{
+        {u("Erreur"), u("erreur")},  {u("Créé"), u("ok")},        {u("Créée"), u("ok")},
+        {u("Mis à jour"), u("ok")},  {u("Mise à jour"), u("ok")}, {u("Ignoré"), u("alerte")},
+        {u("Ignorée"), u("alerte")}, {u("Doublon"), u("alerte")}, {u("Non importée"), u("alerte")}};
     FeuilleEcrite f;
     f.nom = titre.left(31);
     f.lignes << (QList<Valeur>{u("Ligne"), u("Statut"), u("Message")} + rangee(entetes));

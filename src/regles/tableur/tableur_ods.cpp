@@ -12,6 +12,7 @@ using litteral::u;
 const QString NS_OFFICE = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString NS_TABLE = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString NS_TEXT = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString NS_STYLE = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
 
 QString phrase_ne_s_ouvre_pas() {
     return u("Ce classeur LibreOffice ne s'ouvre pas : il est peut-être protégé par un mot de passe ou endommagé.");
@@ -79,7 +80,11 @@ FeuilleLue _lire_ods(const QByteArray& octets) {
         throw FichierIllisible(phrase_ne_s_ouvre_pas());
     }
 
-    // The sheet read: the first one, while it is a help sheet, until a data sheet comes.
+    // The sheet read: the first one, while it is hidden or a help sheet, until a shown data sheet
+    // comes (the rule of every workbook format). A sheet is hidden by its table style, declared
+    // before the sheets among the automatic styles.
+    QSet<QString> styles_caches;
+    QString style_de_table;  // the table style being declared, while one is
     bool une_feuille = false, definitive = false, debordee = false;
     int profondeur_feuille = -1;
     QString nom;
@@ -99,6 +104,7 @@ FeuilleLue _lire_ods(const QByteArray& octets) {
                 debordee = true;
         }
         ligne.clear();
+        if (lignes.size() % 256 == 0) _pas(lignes.size(), LIGNES_ODS_MAX);
     };
 
     try {
@@ -107,12 +113,29 @@ FeuilleLue _lire_ods(const QByteArray& octets) {
         for (auto t = flux.suivant(); t != QXmlStreamReader::EndDocument; t = flux.suivant()) {
             if (t == QXmlStreamReader::StartElement) {
                 const int p = flux.profondeur();
+                if (profondeur_feuille < 0 && est(x, NS_STYLE, QLatin1StringView("style"))) {
+                    const QXmlStreamAttributes a = x.attributes();
+                    style_de_table = a.value(NS_STYLE, QLatin1String("family")) == QLatin1String("table")
+                                         ? a.value(NS_STYLE, QLatin1String("name")).toString()
+                                         : QString();
+                    continue;
+                }
+                if (!style_de_table.isEmpty() && est(x, NS_STYLE, QLatin1StringView("table-properties"))) {
+                    if (x.attributes().value(NS_TABLE, QLatin1String("display")) == QLatin1String("false"))
+                        styles_caches.insert(style_de_table);
+                    continue;
+                }
                 if (est(x, NS_TABLE, QLatin1StringView("table"))) {
-                    const QString n = x.attributes().value(NS_TABLE, QLatin1String("name")).toString();
-                    if (!une_feuille || (!definitive && !_feuille_d_aide(n))) {
-                        // A data sheet after help sheets replaces what the first one gave.
+                    const QXmlStreamAttributes a = x.attributes();
+                    const QString n = a.value(NS_TABLE, QLatin1String("name")).toString();
+                    const bool cachee =
+                        styles_caches.contains(a.value(NS_TABLE, QLatin1String("style-name")).toString()) ||
+                        a.value(NS_TABLE, QLatin1String("display")) == QLatin1String("false");
+                    const bool lue = !_feuille_d_aide(n) && !cachee;
+                    if (!une_feuille || (!definitive && lue)) {
+                        // A shown data sheet after hidden or help sheets replaces what the first one gave.
                         une_feuille = true;
-                        definitive = !_feuille_d_aide(n);
+                        definitive = lue;
                         profondeur_feuille = p;
                         nom = n;
                         lignes.clear();
@@ -149,6 +172,7 @@ FeuilleLue _lire_ods(const QByteArray& octets) {
                 if (dans_c && c.dans_p > 0) c.paragraphes.back() += x.text();
             } else if (t == QXmlStreamReader::EndElement) {
                 const int p = flux.profondeur() + 1;  // depth of the element that ends
+                if (est(x, NS_STYLE, QLatin1StringView("style"))) style_de_table.clear();
                 if (profondeur_feuille < 0) continue;
                 if (p == profondeur_feuille) {
                     if (profondeur_ligne >= 0) fin_de_ligne();

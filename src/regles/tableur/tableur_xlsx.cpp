@@ -178,6 +178,13 @@ QStringList _chaines_partagees(const Archive& archive) {
         if (t == QXmlStreamReader::StartElement) {
             const int p = flux.profondeur();
             if (profondeur_si < 0) {
+                // The count the list declares is refused before any string is held.
+                if (p == 1 && est(x, NS_M, QLatin1StringView("sst"))) {
+                    bool lu = false;
+                    const qint64 declare = x.attributes().value(QLatin1String("uniqueCount")).toLongLong(&lu);
+                    if (lu && declare > CHAINES_PARTAGEES_MAX)
+                        throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
+                }
                 if (est(x, NS_M, QLatin1StringView("si"))) {
                     if (chaines.size() >= CHAINES_PARTAGEES_MAX)
                         throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
@@ -400,6 +407,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 ligne.append(valeur_de(c, partagees, systeme_1904));
             } else if (p == profondeur_ligne) {
                 profondeur_ligne = -1;
+                if (lignes.size() % 256 == 0) _pas(x.characterOffset(), xml.size());
                 const qint64 n = numero >= 0 ? numero : lignes.size() + 1;
                 while (lignes.size() < n - 1) {
                     if (lignes.size() >= lignes_max) throw trop();
@@ -409,14 +417,6 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 lignes.append(std::move(ligne));
                 ligne = {};
                 if (lignes.size() > lignes_max) throw trop();
-            }
-        }
-    }
-    if (systeme_1904) {
-        for (auto& l : lignes) {
-            for (Valeur& v : l) {
-                if (auto* i = std::get_if<long long>(&v); i && *i >= 1 && *i < 2958466) *i += 1462;
-                if (auto* d = std::get_if<double>(&v); d && *d >= 1 && *d < 2958466) *d += 1462;
             }
         }
     }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -204,6 +205,9 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     // A long file name gives way (whole in its tooltip) before the page grows wider than the screen.
     nom_fichier = new widgets::EtiquetteElidee(u("Aucun fichier."), this);
     nom_fichier->setObjectName(QStringLiteral("SousTitre"));
+    feuille_lue = new QLabel(this);
+    feuille_lue->setObjectName(QStringLiteral("SousTitre"));
+    feuille_lue->hide();
     choix_format = new selecteur::Selecteur(this, u("Format…"));
     choix_format->setObjectName(QStringLiteral("choix_format"));
     choix_format->addItem(u("Format : d'après le fichier"), QString());
@@ -222,6 +226,7 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee->addWidget(choix_type);
     rangee->addWidget(bouton_fichier);
     rangee->addWidget(nom_fichier, 1);
+    rangee->addWidget(feuille_lue);
     rangee->addWidget(choix_format);
     corps->addLayout(rangee);
     // The year and the class on a row of their own: the page fits a small screen with the menu open.
@@ -271,9 +276,14 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     tableau->setMinimumHeight(220);
     tableau->setTabKeyNavigation(false);
     tableau->setItemDelegateForColumn(COLONNE_DECISION, new DelegueDecision(tableau));
-    tableau->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                             QAbstractItemView::EditKeyPressed);
+    tableau->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     tableau->installEventFilter(new ClavierDesDecisions(tableau));
+    // One click on a decision opens its list, already unfolded.
+    connect(tableau, &QTableWidget::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() != COLONNE_DECISION || index.data(ROLE_ACTION).toString().isEmpty()) return;
+        if (QTableWidgetItem* cellule = tableau->item(index.row(), index.column())) tableau->editItem(cellule);
+        if (auto* liste = qobject_cast<QComboBox*>(tableau->indexWidget(index))) liste->showPopup();
+    });
     corps->addWidget(tableau, 1);
 
     bouton_modele = bouton(u("Enregistrer le modèle Excel…"), u("discret"), true);
@@ -420,6 +430,7 @@ void PageImport::rafraichir_le_connu() {
 }
 
 void PageImport::relire() {
+    feuille_lue->hide();
     bilan.reset();
     bouton_rapport->setEnabled(false);
     bouton_renvoyer->hide();
@@ -431,7 +442,18 @@ void PageImport::relire() {
         return;
     }
     try {
-        tableau_lu = tableur::lire(QFileInfo(*chemin).fileName(), octets, &neuf->type_import(), donnee(choix_format));
+        tableau_lu = lire_le_fichier(neuf->type_import());
+    } catch (const tableur::LectureAnnulee& e) {
+        // Cancelled: the file is put down, so that no later change reads it again unasked.
+        tableau_lu.reset();
+        lecture.reset();
+        chemin.reset();
+        octets.clear();
+        nom_fichier->setText(u("Aucun fichier."));
+        dire(e.message(), u("info"));
+        dessiner_colonnes();
+        dessiner();
+        return;
     } catch (const FichierIllisible& e) {
         tableau_lu.reset();
         lecture.reset();
@@ -440,6 +462,9 @@ void PageImport::relire() {
         dessiner();
         return;
     }
+    // The sheet of a workbook, the same in every format: the first shown one that is not a help.
+    feuille_lue->setText(u("Feuille « ") + tableau_lu->feuille + u(" »"));
+    feuille_lue->setVisible(!tableau_lu->feuille.isEmpty());
     if (association.isEmpty()) association = tableur::associer(tableau_lu->entetes, neuf->type_import());
     QSet<QString> offertes;
     for (const tableur::Colonne& c : neuf->colonnes()) offertes.insert(c.cle);
@@ -448,6 +473,27 @@ void PageImport::relire() {
     moteur = std::move(neuf);
     dessiner_colonnes();
     analyser();
+}
+
+tableur::Tableau PageImport::lire_le_fichier(const tableur::TypeImport& type_import) {
+    const QString nom = QFileInfo(*chemin).fileName();
+    const QString format = donnee(choix_format);
+    if (octets.size() < OCTETS_EN_PLACE) return tableur::lire(nom, octets, &type_import, format);
+    // A heavy file is parsed beside the window, which keeps painting under the veil; « Annuler »
+    // and Escape stop the reading between two of its rows.
+    std::optional<tableur::Tableau> lu;
+    const QByteArray contenu = octets;  // shared, never copied: the page keeps its own
+    occupation::travailler_a_cote(this, u("Ouverture de ") + nom + u("…"), [&](occupation::Avancement& avancement) {
+        tableur::Suivi suivi;
+        suivi.avancer = [&avancement](qint64 fait, qint64 total) {
+            avancement.poser_total(total);
+            avancement.poser_fait(fait);
+        };
+        suivi.arreter = [&avancement] { return avancement.annule(); };
+        const tableur::SuiviDeLecture pose(suivi);
+        lu.emplace(tableur::lire(nom, contenu, &type_import, format));
+    });
+    return std::move(*lu);
 }
 
 void PageImport::analyser() {
@@ -476,6 +522,8 @@ void PageImport::analyser() {
             occupation::respirer();
         };
         lecture = moteur->analyser(*tableau_lu, association, avancer);
+        // What the server would refuse is refused here already.
+        importation::exiger_le_formulaire(*lecture, *moteur);
     });
     dessiner();
 }
@@ -610,7 +658,8 @@ void PageImport::dessiner() {
     const int erreurs = lecture->compter(importation::ERREUR);
     const int deja = lecture->compter(importation::DOUBLON);
     const int importables = static_cast<int>(lecture->importables().size());
-    QString texte = compte_fr::entier(static_cast<qint64>(lecture->lignes.size())) + u(" lignes lues · ") +
+    const qsizetype lues = lecture->lignes.size();
+    QString texte = compte_fr::entier(lues) + (lues == 1 ? u(" ligne lue · ") : u(" lignes lues · ")) +
                     compte_fr::entier(lecture->compter(importation::CREER)) + u(" à créer · ") +
                     compte_fr::entier(deja) + u(" déjà là · ") + compte_fr::entier(erreurs) + u(" en erreur");
     if (lecture->exemple_ignore != 0)
@@ -649,12 +698,50 @@ importation::Bilan PageImport::courir(const QString& texte, const QMap<int, QStr
 void PageImport::dire_le_bilan() {
     if (!bilan) return;
     const bool alerte = bilan->erreurs > 0 || bilan->a_renvoyer > 0 || bilan->interrompu;
-    dire((bilan->interrompu ? u("Import interrompu : ") : u("Import terminé : ")) + bilan->phrase() + u("."),
-         alerte ? u("alerte") : u("info"));
+    QString phrase =
+        (bilan->interrompu ? u("Import interrompu : ") : u("Import terminé : ")) + bilan->phrase() + u(".");
+    if (!bilan->echec.isEmpty()) phrase += u(" ") + bilan->echec;
+    dire(phrase, alerte ? u("alerte") : u("info"));
     const int a_renvoyer = bilan->a_renvoyer;
     bouton_renvoyer->setText(a_renvoyer == 1 ? u("Renvoyer la ligne")
                                              : u("Renvoyer les ") + compte_fr::entier(a_renvoyer) + u(" lignes"));
     bouton_renvoyer->setVisible(a_renvoyer > 0);
+}
+
+void PageImport::montrer_le_bilan() {
+    if (!bilan) return;
+    // What became of each line, by its number in the file.
+    QHash<int, const importation::LigneDuRapport*> issues;
+    const QList<importation::LigneDuRapport> toutes = bilan->toutes();
+    for (const importation::LigneDuRapport& l : toutes) issues.insert(l.numero, &l);
+    static const QHash<QString, QString> TONS{{importation::CREE, u("ok")},
+                                              {importation::MIS_A_JOUR, u("ok")},
+                                              {importation::IGNORE, u("alerte")},
+                                              {importation::EN_ERREUR, u("erreur")},
+                                              {importation::A_ENVOYER, u("info")},
+                                              {importation::A_RENVOYER, u("alerte")},
+                                              {importation::NON_IMPORTEE, u("alerte")}};
+    tableau->setUpdatesEnabled(false);
+    for (int rang = 0; rang < tableau->rowCount(); ++rang) {
+        const QTableWidgetItem* numero = tableau->item(rang, 0);
+        const importation::LigneDuRapport* issue = numero ? issues.value(numero->text().toInt()) : nullptr;
+        if (!issue) continue;
+        tableau::Cellule badge;
+        badge.texte = issue->statut;
+        badge.ton = TONS.value(issue->statut, u("info"));
+        tableau::poser_cellule(tableau, rang, 2, badge);
+        if (!issue->message.isEmpty()) tableau::poser_cellule(tableau, rang, 3, tableau::Cellule{issue->message});
+        // The decision was taken by the run: it reads as the plain text of what was done.
+        for (int c : {2, 3, COLONNE_DECISION})
+            if (QTableWidgetItem* item = tableau->item(rang, c)) {
+                if (c == COLONNE_DECISION) item->setData(ROLE_ACTION, QString());
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            }
+    }
+    tableau->setUpdatesEnabled(true);
+    // The same lines do not leave twice: the button waits for the next analysis.
+    bouton_importer->setText(u("Importer"));
+    bouton_importer->setEnabled(false);
 }
 
 void PageImport::importer() {
@@ -679,6 +766,7 @@ void PageImport::importer() {
     // The keyboard stays on the page, on what comes next: the report.
     if (au_clavier) bouton_rapport->setFocus(Qt::OtherFocusReason);
     dire_le_bilan();
+    montrer_le_bilan();
     Q_EMIT termine(*bilan);
 }
 
@@ -693,6 +781,7 @@ void PageImport::renvoyer() {
     bilan->interrompu = reprise.interrompu;
     connu_a_relire_ = true;
     dire_le_bilan();
+    montrer_le_bilan();
     Q_EMIT termine(*bilan);
 }
 

@@ -37,6 +37,9 @@ inline const QStringList COLONNES_APERCU = {QStringLiteral("Ligne"), QStringLite
 inline constexpr int LIGNES_OK_MAX = 300;
 // The heaviest file the page reads into memory.
 inline constexpr qint64 OCTETS_MAX = 50LL * 1024 * 1024;
+// From this size on, a file is parsed beside the window under the veil, with its progress and
+// « Annuler »; a lighter one in place, in less time than a frame.
+inline constexpr qint64 OCTETS_EN_PLACE = 256LL * 1024;
 inline const QString TROP_LOURD =
     QStringLiteral("Le fichier est trop lourd (50 Mo au plus) : découpez-le en plusieurs fichiers.");
 inline const QString SANS_IMPORT = QStringLiteral("Votre rôle ne permet pas d'importer ces fiches.");
@@ -119,6 +122,8 @@ public:
     selecteur::Selecteur* choix_type = nullptr;
     QPushButton* bouton_fichier = nullptr;
     widgets::EtiquetteElidee* nom_fichier = nullptr;
+    // « Feuille « Élèves » »: the sheet a workbook was read from; hidden for a file without sheets.
+    QLabel* feuille_lue = nullptr;
     selecteur::Selecteur* choix_format = nullptr;
     QLabel* etiquette_annee = nullptr;
     selecteur::Selecteur* choix_annee = nullptr;
@@ -146,6 +151,9 @@ private:
     void sur_annee(bool relire_apres);
     void sur_format();
     std::unique_ptr<importation::Moteur> nouveau_moteur();
+    // The file parsed for the kind and the format chosen (heavy, beside the window): FichierIllisible
+    // for a file that does not read, tableur::LectureAnnulee when the person stopped it.
+    tableur::Tableau lire_le_fichier(const tableur::TypeImport& type_import);
     void analyser();
     void dessiner_colonnes();
     void sur_colonne(int rang, QComboBox* combo);
@@ -156,6 +164,9 @@ private:
     importation::Bilan courir(const QString& texte, const QMap<int, QString>& actions, const QString& par_defaut,
                               const std::optional<QSet<int>>& seulement);
     void dire_le_bilan();
+    // After a run, each line of the preview says what became of it (« Créé », « Non importée »…),
+    // its decision is no longer offered, and « Importer » waits for the next analysis.
+    void montrer_le_bilan();
     // Writes `octets` at `chemin` in one step; the sentence of success or of the failure.
     void enregistrer(const QString& chemin, const QByteArray& octets, const QString& dit);
     // After a run, the next analysis reads the mirror again and judges with a new engine.

@@ -91,8 +91,13 @@ public:
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         if (annulation_.avancement) {
-            if (evenement->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+            const QEvent::Type type = evenement->type();
+            if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+                static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
                 annulation_.avancement->annuler();
+                // Claimed before the shortcuts are looked at: a window's own Escape (a page that
+                // closes, a search that empties) never takes the key from the cancel.
+                evenement->accept();
                 return true;
             }
             if (clic_d_annulation(objet, evenement)) return false;

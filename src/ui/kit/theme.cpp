@@ -283,6 +283,10 @@ QString feuille(const Theme& t) {
     f.regle({"QPushButton[role=\"discret\"]"}, {{"border-color", transparent}, {"color", t.texte_faible}});
     f.regle({"QPushButton[role=\"discret\"]:hover"}, {{"background", t.fond_3}, {"color", t.texte}});
     f.regle({"QPushButton[role=\"discret\"]:checked"}, {{"background", t.accent_fond}, {"color", t.accent_doux}});
+    // A disabled button reads disabled whatever its role: these come after the roles' own colours.
+    f.regle({"QPushButton[role=\"principal\"]:disabled"}, {{"color", t.texte_tenu}, {"border-color", t.bord_faible}});
+    f.regle({"QPushButton[role=\"danger\"]:disabled"}, {{"color", t.texte_tenu}, {"border-color", t.bord_faible}});
+    f.regle({"QPushButton[role=\"discret\"]:disabled"}, {{"color", t.texte_tenu}});
     f.regle({"QPushButton#BoutonRecherche"}, {{"background", t.accent},
                                               {"border", aucun},
                                               {"border-radius", lit("26px")},

@@ -101,9 +101,12 @@ TEST(LectureOds, FeuilleChoisie) {
     for (const Cas& c : std::vector<Cas>{
              {feuille("Aide", rang(texte("aide"))) + feuille("Élèves", une), u("Élèves")},
              {feuille("Aide", une) + feuille("LISTES", rang(texte("liste"))), u("Aide")},
-             {"<table:table table:name=\"Masquée\" table:display=\"false\">" + une + "</table:table>" +
-                  feuille("Autre", rang(texte("autre"))),
-              u("Masquée")},
+             // A hidden sheet is passed over, as in every workbook format.
+             {"<table:table table:name=\"Masquée\" table:display=\"false\">" + rang(texte("cachée")) +
+                  "</table:table>" + feuille("Autre", une),
+              u("Autre")},
+             // Hidden and nothing else: the first sheet.
+             {"<table:table table:name=\"Masquée\" table:display=\"false\">" + une + "</table:table>", u("Masquée")},
          }) {
         const auto [lignes, nom] = tableur::_lire_ods(essai_classeurs::ods(c.corps));
         EXPECT_EQ(nom, c.attendue);

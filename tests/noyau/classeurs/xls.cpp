@@ -40,7 +40,9 @@ TEST(LectureXls, FeuilleChoisieParSonNom) {
     const std::vector<Cas> cas{
         {"aide puis données", {{u("Aide"), aide}, {u("Élèves"), donnees}}, {}, u("Élèves"), u("Nom")},
         {"seule une aide", {{u("Lisez-moi"), aide}, {u("LISTES"), aide}}, {}, u("Lisez-moi"), 1LL},
-        {"données cachées d'abord", {{u("Masquée"), aide}, {u("Élèves"), donnees}}, {true}, u("Masquée"), 1LL},
+        // A hidden sheet is passed over, as in every workbook format; hidden alone, it is read.
+        {"données cachées d'abord", {{u("Masquée"), aide}, {u("Élèves"), donnees}}, {true}, u("Élèves"), u("Nom")},
+        {"rien que du caché", {{u("Masquée"), aide}, {u("Autre"), donnees}}, {true, true}, u("Masquée"), 1LL},
     };
     for (const Cas& c : cas) {
         const auto [lignes, nom] = tableur::_lire_xls(essai_classeurs::xls(c.feuilles, false, c.cachees));

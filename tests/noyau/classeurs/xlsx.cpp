@@ -68,14 +68,18 @@ TEST(LectureXlsx, ValeursDesCellules) {
 }
 
 TEST(LectureXlsx, SystemeDe1904) {
+    // A workbook saved in the 1904 date system: its plain numbers (a mark, a fee, a serial without
+    // a date format) read as they are; only its date cells count from 1 January 1904.
     const std::string cellules =
         "<row r=\"1\"><c><v>40248</v></c><c><v>150000</v></c><c><v>3000000</v></c><c t=\"b\"><v>1</v></c>"
-        "<c t=\"str\"><v>40248</v></c><c><v>0.5</v></c><c><v>40248.5</v></c></row>";
+        "<c t=\"str\"><v>40248</v></c><c><v>0.5</v></c><c><v>40248.5</v></c><c><v>12.5</v></c>"
+        "<c s=\"1\"><v>40248</v></c></row>";
+    const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
     for (const bool systeme_1904 : {false, true}) {
-        const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx({{"F", "", cellules}}, {}, systeme_1904)).first;
-        const QList<Valeur> attendues =
-            systeme_1904 ? QList<Valeur>{41710LL, 151462LL, 3000000LL, true, u("40248"), 0.5, 41710.5}
-                         : QList<Valeur>{40248LL, 150000LL, 3000000LL, true, u("40248"), 0.5, 40248.5};
+        const auto lignes = tableur::_lire_xlsx(essai_classeurs::xlsx_style(cellules, styles, systeme_1904)).first;
+        const QList<Valeur> attendues{40248LL, 150000LL,   3000000LL,
+                                      true,    u("40248"), 0.5,
+                                      40248.5, 12.5,       systeme_1904 ? QDate(2014, 3, 12) : QDate(2010, 3, 11)};
         EXPECT_EQ(lignes, QList<QList<Valeur>>{attendues}) << systeme_1904;
     }
 }
@@ -210,16 +214,17 @@ TEST(LectureXlsx, DatesParLeurFormat) {
         {"41700", "3", utc(2014, 3, 2, 0, 0), utc(2018, 3, 3, 0, 0)},
         {"41700.604166666664", "8", utc(2014, 3, 2, 14, 30), utc(2018, 3, 3, 14, 30)},
         {"41700.999999999", "3", utc(2014, 3, 3, 0, 0), utc(2018, 3, 4, 0, 0)},
-        // Numbers that stay numbers (those of a 1904 workbook moved, as every plain number is).
-        {"41700", "4", 41700LL, 43162LL},
-        {"41700", "5", 41700LL, 43162LL},
-        {"41700", "0", 41700LL, 43162LL},
-        {"41700", "", 41700LL, 43162LL},
-        {"41700", "9", 41700LL, 43162LL},
-        {"41700", "x", 41700LL, 43162LL},
-        {"1.5", "6", 1.5, 1463.5},
+        // Numbers that stay numbers, the same in either system: only a date cell is counted from
+        // the workbook's day 0.
+        {"41700", "4", 41700LL, 41700LL},
+        {"41700", "5", 41700LL, 41700LL},
+        {"41700", "0", 41700LL, 41700LL},
+        {"41700", "", 41700LL, 41700LL},
+        {"41700", "9", 41700LL, 41700LL},
+        {"41700", "x", 41700LL, 41700LL},
+        {"1.5", "6", 1.5, 1.5},
         {"0.5", "7", 0.5, 0.5},
-        {"41700.5", "7", 41700.5, 43162.5},
+        {"41700.5", "7", 41700.5, 41700.5},
         {"0.5", "1", 0.5, 0.5},
         {"0", "1", 0LL, 0LL},
         {"-3", "1", -3LL, -3LL},
@@ -229,8 +234,8 @@ TEST(LectureXlsx, DatesParLeurFormat) {
         {"59", "1", QDate(1900, 2, 28), QDate(1904, 2, 29)},
         {"60", "1", QDate(1900, 2, 28), QDate(1904, 3, 1)},
         {"61", "1", QDate(1900, 3, 1), QDate(1904, 3, 2)},
-        // Past the last day, a plain number (in 1904, moved as every plain number).
-        {"2958465", "1", QDate(9999, 12, 31), 2958465LL + 1462},
+        // Past the last day, a plain number, left as it is.
+        {"2958465", "1", QDate(9999, 12, 31), 2958465LL},
         {"2958466", "1", 2958466LL, 2958466LL},
     };
     std::string ligne = "<row r=\"1\">";

@@ -93,7 +93,8 @@ TEST(LireCsv, indice_separateur_et_champs) {
     EXPECT_EQ(lire(o("\"a;b\"\nc\n")), (QList<QStringList>{{"a;b"}, {"c"}}));
 
     const QByteArray long_champ = "A;" + QByteArray(tableur::CHAMP_CSV_MAX + 1, 'x') + "\n";
-    EXPECT_EQ(refus(long_champ), "Le fichier CSV est mal formé : field larger than field limit (131072).");
+    EXPECT_EQ(refus(long_champ),
+              "Le fichier CSV est mal formé : à la ligne 1, une case dépasse 131\u202F072 caractères.");
     EXPECT_EQ(refus("A;" + QByteArray(tableur::CHAMP_CSV_MAX, 'x') + "\n"), "");
 }
 

@@ -151,7 +151,7 @@ TEST(ClasseursFideles, Xlsx) {
     EXPECT_TRUE(
         xml.contains(QStringLiteral("<c r=\"B3\" s=\"3\" t=\"inlineStr\"><is><t>15/03/2026 08:30</t></is></c>")))
         << xml.toStdString();
-    EXPECT_TRUE(tableur::styles_xml().contains(QStringLiteral("<cellXfs count=\"27\">")));
+    EXPECT_TRUE(tableur::styles_xml().contains(QStringLiteral("<cellXfs count=\"36\">")));
 }
 
 TEST(ClasseursFideles, Ods) {

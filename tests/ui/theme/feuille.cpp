@@ -67,8 +67,8 @@ Theme sentinelle() {
 TEST(Feuille, LaPremiereRegleDonneLeFondLeTexteEtLaPolice) {
     const auto sombre = lire(theme::feuille(theme::SOMBRE));
     const auto clair = lire(theme::feuille(theme::CLAIR));
-    ASSERT_EQ(sombre.size(), 109);
-    ASSERT_EQ(clair.size(), 109);
+    ASSERT_EQ(sombre.size(), 112);
+    ASSERT_EQ(clair.size(), 112);
     const QString famille = R"("IBM Plex Sans", Inter, Cantarell, sans-serif)";
     EXPECT_EQ(sombre[0].selecteurs, "QWidget");
     EXPECT_EQ(sombre[0].declarations.value("background"), "#161826");
@@ -116,6 +116,8 @@ TEST(Feuille, LesReglesDeChaqueModeSontPresentes) {
         {"QPushButton[role=\"principal\"]", "color", &Theme::accent_doux, nullptr},
         {"QPushButton[role=\"principal\"]", "font-weight", nullptr, "600"},
         {"QPushButton[role=\"principal\"]:hover", "background", &Theme::accent_fond, nullptr},
+        {"QPushButton[role=\"principal\"]:disabled", "color", &Theme::texte_tenu, nullptr},
+        {"QPushButton[role=\"discret\"]:disabled", "color", &Theme::texte_tenu, nullptr},
         {"QPushButton[role=\"danger\"]:hover", "background", &Theme::erreur_fond, nullptr},
         {"QPushButton#BoutonRecherche", "background", &Theme::accent, nullptr},
         {"QPushButton#BoutonRecherche:pressed", "background", &Theme::accent_fond, nullptr},
@@ -179,7 +181,7 @@ TEST(Feuille, AucunJetonNEstEcritEnDurDansLeConstructeur) {
     const Theme t = sentinelle();
     const QString texte = theme::feuille(t);
     const auto regles = lire(texte);
-    ASSERT_EQ(regles.size(), 109);
+    ASSERT_EQ(regles.size(), 112);
     for (const Theme* jeu : {&theme::SOMBRE, &theme::CLAIR}) {
         for (const QString& c : {jeu->fond, jeu->fond_2, jeu->fond_3, jeu->fond_creux, jeu->bord, jeu->bord_faible,
                                  jeu->texte, jeu->texte_faible, jeu->texte_tenu, jeu->accent, jeu->accent_doux,
