@@ -418,6 +418,9 @@ void PanneauSaisie::relire(const std::optional<Classe>& classe_, const std::opti
         ecran->dire(ecran::PREFIXE_REFUS + e.message(), QStringLiteral("erreur"));
     }
     dessiner_la_liste();
+    // The grid kept on screen across the redraw no longer says it waits once its write left the
+    // queue (replayed while another screen was shown).
+    _reprendre_l_attente();
 }
 
 void PanneauSaisie::dessiner_la_liste() {
@@ -735,6 +738,8 @@ void PanneauSaisie::_faire_tenir_la_liste() {
 void PanneauSaisie::_reprendre_l_attente() {
     if (ouverte.isEmpty() || !entete->text().contains(EN_ATTENTE) || _lignes_en_attente(ouverte)) return;
     entete->setText(entete->text().remove(EN_ATTENTE));
+    // The banner that said the marks were kept on this workstation is over too.
+    if (ecran->bandeau->ton == QStringLiteral("alerte")) ecran->dire(QString());
 }
 
 widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position) {

@@ -5,9 +5,13 @@
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant/trio.h"
 #include "ui/enseignant_usage/usage_banc.h"
+#include "ui/kit/modale.h"
 #include "ui/kit/selecteur.h"
 
+#include <QDateEdit>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -180,4 +184,108 @@ TEST(SuiteNotes, TabVaDeNoteEnNoteEtLaMoletteNeChangePasDOnglet) {
     ASSERT_EQ(ecran->onglets->currentIndex(), 0);
     ASSERT_TRUE(parcours::tourner_la_molette(ecran->onglets->tabBar()));
     EXPECT_EQ(ecran->onglets->currentIndex(), 0);
+}
+
+namespace {
+
+// The new-evaluation page on show, not yet done with; null when none.
+notes::NouvelleEvaluation* page_montree(QWidget& fenetre) {
+    for (notes::NouvelleEvaluation* p : fenetre.findChildren<notes::NouvelleEvaluation*>())
+        if (p->isVisible() && !p->est_finie()) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(SuiteNotes, EchapSurNouvelleEvaluationDemandeAvantDeJeterEtLaDateSeTape) {
+    parcours::PosteEnseignant poste;
+    notes::EcranNotes* ecran = ouvrir_les_notes(*poste.espace);
+    ASSERT_NE(ecran, nullptr);
+    int questions = 0;
+    int reponse = QDialog::Rejected;
+    modale::Guichet g;
+    g.executer = [&](QDialog&) {
+        ++questions;
+        return reponse;
+    };
+    modale::GuichetTemporaire guichet(g);
+
+    // Nothing typed: Escape closes the page without a word.
+    parcours::cliquer(ecran->saisie->bouton_nouvelle);
+    QPointer<notes::NouvelleEvaluation> vide = page_montree(*poste.espace);
+    ASSERT_TRUE(vide);
+    QTest::keyClick(parcours::clavier(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(vide.isNull() || vide->est_finie());
+
+    // A title typed, and a date typed after a click into the field.
+    parcours::cliquer(ecran->saisie->bouton_nouvelle);
+    QPointer<notes::NouvelleEvaluation> page = page_montree(*poste.espace);
+    ASSERT_TRUE(page);
+    parcours::cliquer(page->titre_champ);
+    QTest::keyClicks(page->titre_champ, QStringLiteral("Devoir 3"));
+    parcours::cliquer(page->date_champ, QPoint(12, page->date_champ->height() / 2));
+    QTest::keyClicks(parcours::clavier(), QStringLiteral("15032027"));
+    EXPECT_EQ(page->date_champ->date(), QDate(2027, 3, 15));
+
+    // Escape asks; « Annuler » keeps the page and what was typed.
+    parcours::cliquer(page->titre_champ);
+    QTest::keyClick(parcours::clavier(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(questions, 1);
+    ASSERT_TRUE(page && !page->est_finie());
+    EXPECT_EQ(page->titre_champ->text(), QStringLiteral("Devoir 3"));
+
+    // Asked again and confirmed: the page goes.
+    reponse = QDialog::Accepted;
+    QTest::keyClick(parcours::clavier(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(page.isNull() || page->est_finie());
+}
+
+TEST(SuiteNotes, ApresLeRejeuNiLeBandeauNiLaLigneNAttendentPlus) {
+    parcours::PosteEnseignant poste;
+    notes::EcranNotes* ecran = ouvrir_les_notes(*poste.espace);
+    ASSERT_NE(ecran, nullptr);
+    notes::PanneauSaisie& saisie = *ecran->saisie;
+    ASSERT_TRUE(ouvrir_une_grille_modifiable(saisie));
+    QTableWidget* grille = saisie.grille;
+    const auto sauver_hors_ligne = [&](int rang, const QString& note) {
+        const QRect cellule = grille->visualRect(grille->model()->index(rang, notes::COL_NOTE));
+        QTest::mouseClick(grille->viewport(), Qt::LeftButton, Qt::NoModifier, cellule.center());
+        taper(note);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        parcours::cliquer(saisie.bouton_enregistrer);
+        return attendre([&] { return poste.file->nombre() == 1; });
+    };
+    const auto renvoyer = [&] {
+        poste.instance.redemarrer();
+        if (!attendre([&] { return poste.espace->bouton_synchro->isEnabled(); })) return false;
+        parcours::cliquer(poste.espace->bouton_synchro);
+        return attendre([&] { return poste.file->nombre() == 0 && poste.espace->bouton_synchro->isEnabled(); });
+    };
+
+    // Saved offline, replayed while the grid is on show: the orange banner goes with the line.
+    ASSERT_EQ(poste.instance.arreter(), 0);
+    ASSERT_TRUE(sauver_hors_ligne(0, QStringLiteral("11")));
+    ASSERT_TRUE(ecran->bandeau->isVisible());
+    ASSERT_TRUE(saisie.entete->text().contains(notes::EN_ATTENTE));
+    ASSERT_TRUE(renvoyer());
+    EXPECT_TRUE(attendre([&] { return !saisie.entete->text().contains(notes::EN_ATTENTE); }, 5000));
+    EXPECT_FALSE(ecran->bandeau->isVisible()) << ecran->bandeau->texte().toStdString();
+
+    // Saved offline again, replayed while another screen is shown: back on the grades, nothing waits.
+    ASSERT_EQ(poste.instance.arreter(), 0);
+    ASSERT_TRUE(sauver_hors_ligne(1, QStringLiteral("9")));
+    ASSERT_TRUE(saisie.entete->text().contains(notes::EN_ATTENTE));
+    ASSERT_TRUE(usage::ouvrir_le_code(*poste.espace, QStringLiteral("classes")));
+    ASSERT_TRUE(renvoyer());
+    ASSERT_TRUE(usage::ouvrir_le_code(*poste.espace, QStringLiteral("notes")));
+    ASSERT_EQ(poste.espace->pages->currentWidget(), ecran);
+    EXPECT_TRUE(attendre([&] { return !saisie.entete->text().contains(notes::EN_ATTENTE); }, 5000))
+        << saisie.entete->text().toStdString();
+    EXPECT_EQ(grille->item(0, notes::COL_NOTE)->text(), QStringLiteral("11"));
+    EXPECT_EQ(grille->item(1, notes::COL_NOTE)->text(), QStringLiteral("9"));
 }
