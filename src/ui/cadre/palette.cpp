@@ -261,8 +261,9 @@ void PaletteRecherche::chercher(const QString& terme) {
                 _resultat(*r);
         }
     }
-    // A search that finds nothing says so rather than leaving the list blank.
-    if (_lignes.isEmpty() && !blanc) _section(AUCUN_RESULTAT);
+    // Words searched that find nothing say so rather than leaving the list blank (a prefix alone,
+    // « @ » or « # », still lists what it lists).
+    if (_lignes.isEmpty() && !blanc && mode.isEmpty()) _section(AUCUN_RESULTAT);
     _aller(0, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "ui/enseignant/moyennes.h"
+#include "ui/enseignant/notes_interne.h"
 #include "ui/enseignant/trio.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/graphiques.h"
@@ -173,66 +174,6 @@ void valider_l_edition(QTableWidget* table) {
     Q_EMIT delegue->closeEditor(editeur, QAbstractItemDelegate::NoHint);
 }
 
-// The grid of marks: Tab and Shift+Tab on a mark (or an appreciation) go to the next (previous)
-// pupil's, one key per pupil; past the last (first) pupil they leave the grid.
-class GrilleDesNotes : public QTableWidget {
-public:
-    explicit GrilleDesNotes(QWidget* parent) : QTableWidget(0, static_cast<int>(COLONNES_GRILLE.size()), parent) {}
-
-protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        const QModelIndex ici = currentIndex();
-        const bool suivant = action == MoveNext;
-        if ((suivant || action == MovePrevious) && ici.isValid() &&
-            (ici.column() == COL_NOTE || ici.column() == COL_APPRECIATION)) {
-            const int rang = ici.row() + (suivant ? 1 : -1);
-            if (rang < 0 || rang >= rowCount()) return QModelIndex();
-            return model()->index(rang, ici.column());
-        }
-        return QTableWidget::moveCursor(action, modifiers);
-    }
-};
-
-// Takes the wheel away from a tab bar (a wheel meant to scroll the page switched tabs); the
-// page's parents get it instead.
-class SansMolette : public QObject {
-public:
-    explicit SansMolette(QWidget* w) : QObject(w) { w->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* evenement) override {
-        if (evenement->type() != QEvent::Wheel) return false;
-        evenement->ignore();
-        return true;
-    }
-};
-
-// Runs `faire` once the watched widget is resized and its layout has placed its children.
-class AuRedimensionnement : public QObject {
-public:
-    AuRedimensionnement(QWidget* w, std::function<void()> faire) : QObject(w), faire_(std::move(faire)) {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* evenement) override {
-        if (evenement->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { faire_(); });
-        return false;
-    }
-
-private:
-    std::function<void()> faire_;
-};
-
-// The column of the evaluation list shows the distribution card only where it leaves the list
-// room for a header and three evaluations.
-void placer_l_histogramme(QWidget* colonne, QPushButton* bouton, QTableWidget* liste, QVBoxLayout* zone) {
-    QWidget* carte = zone->count() > 0 ? zone->itemAt(0)->widget() : nullptr;
-    if (!carte) return;
-    const int espacement = 8;
-    const int trois = liste->horizontalHeader()->sizeHint().height() +
-                      3 * liste->verticalHeader()->defaultSectionSize() + 2 * liste->frameWidth() +
-                      liste->horizontalScrollBar()->sizeHint().height();
-    const int voulue = bouton->sizeHint().height() + trois + carte->minimumSizeHint().height() + 2 * espacement;
-    carte->setVisible(colonne->height() >= voulue);
-}
-
 // The columns set aside where the panel is narrow: the list's count of marks entered, the
 // grid's matricules.
 constexpr int COL_SAISIES = 3;
@@ -316,7 +257,7 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
       bouton_nouvelle(new QPushButton(QStringLiteral("Nouvelle évaluation"), this)),
       liste(new QTableWidget(0, COLONNES_EVALUATIONS.size(), this)),
       entete(new QLabel(CHOISISSEZ, this)),
-      grille(new GrilleDesNotes(this)),
+      grille(grille_des_notes(this)),
       compte(new QLabel(this)),
       bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)),
       _minuteur_histogramme(new QTimer(this)) {
@@ -362,9 +303,9 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     partage->setStretchFactor(1, 3);
     partage->setSizes({420, 580});
     // The list's width and the distribution card follow the size of the panel.
-    new AuRedimensionnement(this, [this] { _faire_tenir_la_liste(); });
-    new AuRedimensionnement(gauche,
-                            [this, gauche] { placer_l_histogramme(gauche, bouton_nouvelle, liste, zone_histogramme); });
+    au_redimensionnement(this, [this] { _faire_tenir_la_liste(); });
+    au_redimensionnement(gauche,
+                         [this, gauche] { placer_l_histogramme(gauche, bouton_nouvelle, liste, zone_histogramme); });
 
     connect(bouton_nouvelle, &QPushButton::clicked, this, [this] { nouvelle(); });
     tableau::habiller(liste, COLONNES_EVALUATIONS);
@@ -965,7 +906,7 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
     connect(trio, &trio::Trio::change, this, [this] { _relire(); });
     corps->addWidget(trio);
     onglets->setDocumentMode(true);
-    new SansMolette(onglets->tabBar());
+    sans_molette(onglets->tabBar());
     connect(moyennes, &moyennes::PanneauMoyennes::reseau, this, &ecran::EcranMetier::reseau);
     connect(moyennes, &moyennes::PanneauMoyennes::erreur, this,
             [this](const QString& phrase) { dire(phrase, QStringLiteral("erreur")); });
