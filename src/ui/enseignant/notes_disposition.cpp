@@ -21,14 +21,29 @@ public:
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         const QModelIndex ici = currentIndex();
-        const bool suivant = action == MoveNext;
-        if ((suivant || action == MovePrevious) && ici.isValid() &&
-            (ici.column() == COL_NOTE || ici.column() == COL_APPRECIATION)) {
-            const int rang = ici.row() + (suivant ? 1 : -1);
-            if (rang < 0 || rang >= rowCount()) return QModelIndex();
-            return model()->index(rang, ici.column());
+        if ((action != MoveNext && action != MovePrevious) || !ici.isValid())
+            return QTableWidget::moveCursor(action, modifiers);
+        // The cells one changes, in reading order: the mark, the absence, the appreciation.
+        static constexpr int ARRETS[] = {COL_NOTE, COL_ABSENT, COL_APPRECIATION};
+        int rang = ici.row();
+        int arret = -1;  // the stop of the current column; none on the name or the matricule
+        for (int i = 0; i < 3; ++i)
+            if (ARRETS[i] == ici.column()) arret = i;
+        if (action == MoveNext) {
+            if (arret < 0)
+                arret = 0;
+            else if (++arret == 3) {
+                arret = 0;
+                ++rang;
+            }
+        } else if (arret <= 0) {
+            arret = 2;
+            --rang;
+        } else {
+            --arret;
         }
-        return QTableWidget::moveCursor(action, modifiers);
+        if (rang < 0 || rang >= rowCount()) return QModelIndex();
+        return model()->index(rang, ARRETS[arret]);
     }
 };
 

@@ -10,8 +10,9 @@ class QWidget;
 
 namespace notes {
 
-// The grid of marks: Tab and Shift+Tab on a mark (or an appreciation) go to the next (previous)
-// pupil's, one key per pupil; past the last (first) pupil they leave the grid.
+// The grid of marks: Tab and Shift+Tab walk only the cells one changes (the mark, the absence,
+// the appreciation, then the next pupil's mark), never the names and matricules; past the last
+// (first) pupil they leave the grid.
 QTableWidget* grille_des_notes(QWidget* parent);
 // Takes the wheel away from a tab bar (a wheel meant to scroll the page switched tabs); the
 // page's parents get it instead.

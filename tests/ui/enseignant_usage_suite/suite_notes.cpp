@@ -1,7 +1,7 @@
 // The grades screen on a 1024×600 screen, as the teacher meets it: every mark drawn whole, three
 // evaluations in view, the choosers' texts whole, « Enregistrer les notes » clear of the floating
-// search button; Tab walks from one pupil's mark to the next; the wheel over the tab bar leaves
-// « Saisie » on show.
+// search button; Tab walks the cells one changes, never a name or a matricule; the wheel over the
+// tab bar leaves « Saisie » on show.
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant/trio.h"
 #include "ui/enseignant_usage/usage_banc.h"
@@ -129,7 +129,7 @@ bool ouvrir_une_grille_modifiable(notes::PanneauSaisie& saisie) {
         const QRect rect = saisie.liste->visualRect(saisie.liste->model()->index(r, 0));
         QTest::mouseClick(saisie.liste->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         QApplication::processEvents();
-        if (saisie.bouton_enregistrer->isEnabled() && saisie.grille->rowCount() >= 3) return true;
+        if (saisie.bouton_enregistrer->isEnabled() && saisie.grille->rowCount() >= 4) return true;
     }
     return false;
 }
@@ -140,7 +140,7 @@ void taper(const QString& texte) {
 
 }  // namespace
 
-TEST(SuiteNotes, TabVaDeNoteEnNoteEtLaMoletteNeChangePasDOnglet) {
+TEST(SuiteNotes, TabNeSArreteNiSurLeNomNiSurLeMatriculeEtLaMoletteNeChangePasDOnglet) {
     parcours::PosteEnseignant poste;
     notes::EcranNotes* ecran = ouvrir_les_notes(*poste.espace);
     ASSERT_NE(ecran, nullptr);
@@ -149,30 +149,38 @@ TEST(SuiteNotes, TabVaDeNoteEnNoteEtLaMoletteNeChangePasDOnglet) {
     QTableWidget* grille = saisie.grille;
     const int n = grille->rowCount();
 
-    // A click on the first mark, then a mark and Tab for each pupil: one key per pupil.
+    // A click on the first mark; Tab goes to the absence, the appreciation, then straight to the
+    // next pupil's mark, never on his name or matricule.
     const QRect premiere = grille->visualRect(grille->model()->index(0, notes::COL_NOTE));
     QTest::mouseClick(grille->viewport(), Qt::LeftButton, Qt::NoModifier, premiere.center());
     const QStringList tapees = {QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("15")};
-    for (const QString& note : tapees) {
-        taper(note);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QApplication::processEvents();
+    for (int r = 0; r < tapees.size(); ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(grille->currentRow(), r);
+        ASSERT_EQ(grille->currentColumn(), notes::COL_NOTE);
+        taper(tapees.at(r));
+        const std::pair<int, int> arrets[] = {
+            {r, notes::COL_ABSENT}, {r, notes::COL_APPRECIATION}, {r + 1, notes::COL_NOTE}};
+        for (const auto& [rang, colonne] : arrets) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(grille->currentRow(), rang);
+            EXPECT_EQ(grille->currentColumn(), colonne);
+        }
     }
     for (int r = 0; r < tapees.size(); ++r)
         EXPECT_EQ(grille->item(r, notes::COL_NOTE)->text(), tapees.at(r)) << "row " << r;
-    EXPECT_EQ(grille->currentRow(), 3 % n);
-    EXPECT_EQ(grille->currentColumn(), notes::COL_NOTE);
 
-    // Shift+Tab goes back one pupil, on his mark.
+    // Shift+Tab from a mark goes back to the pupil before's appreciation.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QApplication::processEvents();
     EXPECT_EQ(grille->currentRow(), 2);
-    EXPECT_EQ(grille->currentColumn(), notes::COL_NOTE);
+    EXPECT_EQ(grille->currentColumn(), notes::COL_APPRECIATION);
 
-    // From the last pupil's mark, Tab leaves the grid.
+    // From the last pupil's appreciation, Tab leaves the grid.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // the open editor closes
-    grille->scrollToItem(grille->item(n - 1, notes::COL_NOTE));
-    const QRect derniere = grille->visualRect(grille->model()->index(n - 1, notes::COL_NOTE));
+    grille->scrollToItem(grille->item(n - 1, notes::COL_APPRECIATION));
+    const QRect derniere = grille->visualRect(grille->model()->index(n - 1, notes::COL_APPRECIATION));
     QTest::mouseClick(grille->viewport(), Qt::LeftButton, Qt::NoModifier, derniere.center());
     ASSERT_EQ(grille->currentRow(), n - 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
