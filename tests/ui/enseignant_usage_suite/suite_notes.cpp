@@ -2,6 +2,7 @@
 // evaluations in view, the choosers' texts whole, « Enregistrer les notes » clear of the floating
 // search button; Tab walks the cells one changes, never a name or a matricule; the wheel over the
 // tab bar leaves « Saisie » on show.
+#include "ui/enseignant/moyennes.h"
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant/trio.h"
 #include "ui/enseignant_usage/usage_banc.h"
@@ -119,6 +120,16 @@ TEST(SuiteNotes, A1024Sur600ToutSeLitEntier) {
     EXPECT_TRUE(tout_entier(saisie.bouton_enregistrer));
     EXPECT_FALSE(bouton.intersects(flottant)) << bouton.x() << "," << bouton.y() << " " << bouton.width() << "×"
                                               << bouton.height() << " / " << flottant.x() << "," << flottant.y();
+
+    // « Moyennes », chosen by a click on its tab: the floating button covers no average.
+    QTabBar* barre = ecran->onglets->tabBar();
+    QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
+    ASSERT_EQ(ecran->onglets->currentIndex(), 1);
+    QTableWidget* moyennes_ = ecran->moyennes->tableau;
+    ASSERT_TRUE(attendre([&] { return moyennes_->rowCount() > 0; }));
+    QApplication::processEvents();
+    const QRect table(moyennes_->mapTo(fenetre, QPoint(0, 0)), moyennes_->size());
+    EXPECT_FALSE(table.intersects(flottant)) << table.right() << " / " << flottant.x();
 }
 
 namespace {
