@@ -6,6 +6,7 @@
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "synchro/instantane.h"
+#include "ui/enseignant/appel.h"
 #include "ui/kit/colonne.h"
 
 #include <QDeadlineTimer>
@@ -28,6 +29,17 @@
 #endif
 
 namespace chargement {
+
+namespace {
+
+// After a pull, a teacher's classes' pupils kept for his roll calls offline: the school's pupil
+// list is not his to pull.
+void garder_les_classes_pour_l_appel(api::client::ClientApi& client, miroir::Miroir& miroir) {
+    appel::garder_les_classes_de_l_enseignant(
+        client, &miroir, horloge::systeme().maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+}  // namespace
 
 namespace {
 
@@ -305,6 +317,7 @@ void Telechargement::charger(miroir::Miroir& miroir, attente::FileDattente& file
         if (rapport.inacheves.isEmpty() || isInterruptionRequested() || rapport.session_a_renouveler) break;
         a_tirer = rapport.inacheves;
     }
+    if (!rapport.hors_ligne && !isInterruptionRequested()) garder_les_classes_pour_l_appel(client, miroir);
 }
 
 void Telechargement::sur_essentiel() {
@@ -374,6 +387,7 @@ void Synchronisation::executer() {
                 rapport = synchro::synchroniser(
                     client, *file, *miroir, ressources, revision,
                     [this](const synchro::Avancement& a) { sur_avancement(a); }, arret, flux);
+                if (!rapport.hors_ligne && !isInterruptionRequested()) garder_les_classes_pour_l_appel(client, *miroir);
             } else if (file->nombre() > 0) {
                 rapport = synchro::rejouer(client, *file, nullptr, arret);
             }

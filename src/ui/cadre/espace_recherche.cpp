@@ -80,7 +80,8 @@ void Espace::rechercher(const QString& texte, const QString& contexte) {
                                           .frequentes = frequentes,
                                           .texte = texte,
                                           .annees = client ? annees::ids(*client) : std::nullopt,
-                                          .contexte = contexte};
+                                          .contexte = contexte,
+                                          .ouvrable = [this](const QString& nom) { return sait_ouvrir(nom); }};
     auto* nouvelle =
         new ui::recherche::PaletteRecherche(miroir, client ? client->ecole : QString(), this, std::move(options));
     // Closed, the palette is deleted later, by the event loop; and what it chose runs once its key

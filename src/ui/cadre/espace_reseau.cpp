@@ -13,6 +13,7 @@
 #include "stockage/journal.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/sonde.h"
+#include "ui/kit/page.h"
 
 #include <QThread>
 #include <QTimer>
@@ -126,6 +127,7 @@ void Espace::_poser_liaison(bool en_ligne) {
         if (change) {
             qCInfo(journal_liaison).noquote() << QStringLiteral("Liaison : en ligne.");
             _armer_la_veille();
+            if (auto* montre = dynamic_cast<page::PageDuPoste*>(ecran_courant())) montre->apres_le_retour_du_reseau();
         }
         return;
     }

@@ -220,9 +220,10 @@ void PaletteRecherche::chercher(const QString& terme) {
         }
         return e;
     };
-    auto des_resultats = [](const QList<::recherche::Resultat>& l) {
+    auto des_resultats = [this](const QList<::recherche::Resultat>& l) {
         QList<Entree> e;
-        for (const ::recherche::Resultat& r : l) e.append(r);
+        for (const ::recherche::Resultat& r : l)
+            if (!options.ouvrable || options.ouvrable(r.ressource)) e.append(r);
         return e;
     };
     const ::recherche::Portee portee{.ecole = ecole, .annees = options.annees.value_or(QStringList())};
@@ -260,6 +261,9 @@ void PaletteRecherche::chercher(const QString& terme) {
                 _resultat(*r);
         }
     }
+    // Words searched that find nothing say so rather than leaving the list blank (a prefix alone,
+    // « @ » or « # », still lists what it lists).
+    if (_lignes.isEmpty() && !blanc && mode.isEmpty()) _section(AUCUN_RESULTAT);
     _aller(0, 1);
 }
 

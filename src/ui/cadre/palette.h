@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     static QString droite(const QModelIndex& index);
 };
 
+// What a search that finds nothing shows.
+inline const QString AUCUN_RESULTAT = QStringLiteral("Aucun résultat : essayez un autre mot.");
+
 struct OptionsPalette {
     QList<commandes::Commande> commandes{};
     QList<commandes::Commande> recents{};
@@ -62,6 +66,9 @@ struct OptionsPalette {
     std::optional<QStringList> annees{};
     // A resource searched alone first; empty: the whole school.
     QString contexte{};
+    // Whether the workspace opens a row of that resource for this account; empty: every one. A
+    // row it would refuse is never offered.
+    std::function<bool(const QString& ressource)> ouvrable{};
 };
 
 // What one row stands for: a section title (nothing), a command or a result of the school.

@@ -11,6 +11,7 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
+#include "ui/kit/modale.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -138,6 +140,44 @@ bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString&
 
 namespace {
 
+// Reads and keeps the pupils of each class not kept on `jour`; false when the network went.
+bool garder_ces_classes(api::client::ClientApi& client, miroir::Miroir* miroir, cache::Cache* cache,
+                        const QStringList& classes, const QString& jour) {
+    for (const QString& c : classes) {
+        if (eleves_gardes(miroir, c, jour)) continue;
+        try {
+            const auto [eleves, provenance] =
+                api::enseignant::eleves_de(client, api::enseignant::Classe{.identifiant = c}, cache);
+            if (!provenance.en_ligne()) return false;
+            garder_les_eleves(miroir, c, eleves, jour);
+        } catch (const HorsLigne&) {
+            return false;  // the network went: the classes kept so far stay kept
+        } catch (const ErreurApi&) {
+            continue;  // a class refused: its roll call will say so when it is chosen
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void garder_les_classes_de_l_enseignant(api::client::ClientApi& client, miroir::Miroir* miroir, const QString& jour) {
+    if (!miroir) return;
+    try {
+        if (miroir->ressources_tirees().contains(QStringLiteral("eleves"))) return;
+        const auto [e, provenance] = api::enseignant::enseignement(client);
+        if (!provenance.en_ligne()) return;
+        QStringList classes;
+        for (const auto& c : e.classes) classes << c.identifiant;
+        garder_ces_classes(client, miroir, nullptr, classes, jour);
+    } catch (const std::exception& e) {
+        // No teacher's view for this account, or the network went: nothing more is kept.
+        qInfo("Classes de l'enseignant non gardées pour l'appel : %s", e.what());
+    }
+}
+
+namespace {
+
 QLabel* discrete(const QString& texte) {
     auto* l = new QLabel(texte);
     l->setProperty("role", QStringLiteral("discret"));
@@ -220,11 +260,15 @@ void EcranAppel::peupler(const ecran::Demande&) {
         provenance = p;
     }
     Q_EMIT reseau(provenance.en_ligne(), provenance.libelle(*horloge));
+    const QString choisie = choix_classe_->currentIndex() >= 0 ? choix_classe_->currentData().toString() : QString();
     _remplissage = true;
     // Today is the screen's clock's until a day is chosen.
     if (!_jour_choisi) choix_jour->setDate(horloge->maintenant().toLocalTime().date());
     choix_classe_->clear();
-    for (const ClasseBreve& c : std::as_const(classes_)) choix_classe_->addItem(c.libelle());
+    for (const ClasseBreve& c : std::as_const(classes_)) choix_classe_->addItem(c.libelle(), c.identifiant);
+    // Read again (F5), the roll call stays on the class chosen.
+    if (const int rang = choix_classe_->findData(choisie); !choisie.isEmpty() && rang >= 0)
+        choix_classe_->setCurrentIndex(rang);
     _remplissage = false;
     if (provenance.en_ligne()) _garder_les_classes();
     if (!classes_.isEmpty()) {
@@ -240,19 +284,9 @@ void EcranAppel::peupler(const ecran::Demande&) {
 void EcranAppel::_garder_les_classes() {
     if (!miroir) return;
     const QString aujourdhui = horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const ClasseBreve& c : std::as_const(classes_)) {
-        if (eleves_gardes(miroir, c.identifiant, aujourdhui)) continue;
-        try {
-            const auto [eleves, provenance] =
-                api::enseignant::eleves_de(*client, api::enseignant::Classe{.identifiant = c.identifiant}, cache);
-            if (!provenance.en_ligne()) return;
-            garder_les_eleves(miroir, c.identifiant, eleves, aujourdhui);
-        } catch (const HorsLigne&) {
-            return;  // the network went: the classes kept so far stay kept
-        } catch (const ErreurApi&) {
-            continue;  // a class refused: its roll call will say so when it is chosen
-        }
-    }
+    QStringList ids;
+    for (const ClasseBreve& c : std::as_const(classes_)) ids << c.identifiant;
+    garder_ces_classes(*client, miroir, cache, ids, aujourdhui);
 }
 
 std::optional<ClasseBreve> EcranAppel::classe() const {
@@ -266,6 +300,7 @@ QString EcranAppel::jour() const { return choix_jour->date().toString(QStringLit
 QString EcranAppel::_jour_lisible() const { return choix_jour->date().toString(QStringLiteral("dd/MM/yyyy")); }
 
 void EcranAppel::_sans_donnees(const ClasseBreve& c) {
+    _lu_sans_reseau = true;
     tableau->setRowCount(0);
     compte->clear();
     Q_EMIT reseau(false, ecran::AUCUNE_DONNEE);
@@ -375,6 +410,7 @@ std::optional<QList<LigneAppel>> EcranAppel::_lignes_en_attente(const QString& c
 }
 
 void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
+    _lu_sans_reseau = !en_ligne;
     const std::optional<ClasseBreve> c = classe();
     // Online, offline or waiting, the pupils in one order: the list never re-sorts after a replay.
     api::enseignant::trier(appel->lignes);
@@ -526,12 +562,54 @@ void EcranAppel::apres_le_rejeu() {
     relire();
 }
 
+bool EcranAppel::_statuts_non_clotures() const {
+    if (!appel) return false;
+    const QList<LigneAppel> a_l_ecran = lignes();
+    for (int i = 0; i < a_l_ecran.size() && i < appel->lignes.size(); ++i) {
+        const QString lu =
+            appel->lignes.at(i).statut.isEmpty() ? QStringLiteral("present") : appel->lignes.at(i).statut;
+        if (a_l_ecran.at(i).statut != lu) return true;
+    }
+    return false;
+}
+
+bool EcranAppel::relire_la_page() {
+    if (!_statuts_non_clotures()) return ecran::EcranMetier::relire_la_page();
+    // Asked once the busy scope of the gesture is over, which would eat the answer's keys.
+    QTimer::singleShot(0, this, [this] {
+        if (_statuts_non_clotures() &&
+            !modale::confirmer(this, TITRE,
+                               QStringLiteral("Des statuts marqués ne sont pas clôturés : actualiser quand même ?"),
+                               QStringLiteral("Actualiser sans clôturer")))
+            return;
+        recharger();
+    });
+    return true;
+}
+
+void EcranAppel::apres_le_retour_du_reseau() {
+    if (!_lu_sans_reseau || !classe() || _statuts_non_clotures()) return;
+    if (_lignes_en_attente(classe()->identifiant, jour())) return;  // the replay reads it back
+    QTimer::singleShot(0, this, [this] {
+        if (_lu_sans_reseau && !_statuts_non_clotures()) relire();
+    });
+}
+
 void EcranAppel::keyPressEvent(QKeyEvent* evenement) {
-    if ((evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter) &&
-        (evenement->modifiers() & Qt::ControlModifier)) {
+    const bool entree = evenement->key() == Qt::Key_Return || evenement->key() == Qt::Key_Enter;
+    if (entree && (evenement->modifiers() & Qt::ControlModifier)) {
         if (bouton_cloturer->isEnabled()) cloturer();
         evenement->accept();
         return;
+    }
+    // Return on a focused button presses it, as Space does.
+    if (entree) {
+        for (QPushButton* b : {bouton_tous, bouton_cloturer})
+            if (b->hasFocus() && b->isEnabled()) {
+                evenement->accept();
+                b->click();
+                return;
+            }
     }
     ecran::EcranMetier::keyPressEvent(evenement);
 }

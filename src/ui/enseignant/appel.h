@@ -50,6 +50,11 @@ void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QLis
                        const QString& jour);
 // Whether the pupils of that class were kept that day.
 bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString& jour);
+// Online, the pupils of each of the teacher's classes not kept on `jour`, read and kept, so that
+// a roll call can be taken offline for any of his classes after a sign-in where it was never
+// opened. Stops at the network's loss; an account that is no teacher, or a mirror that holds the
+// school's pupil list, keeps nothing. Touches no widget: the synchronisation's threads call it.
+void garder_les_classes_de_l_enseignant(api::client::ClientApi& client, miroir::Miroir* miroir, const QString& jour);
 
 class EcranAppel : public ecran::EcranMetier {
     Q_OBJECT
@@ -70,6 +75,11 @@ public:
     // A roll call on show that waited in the queue and left it is read back from the server, once
     // the queue was replayed.
     void apres_le_rejeu() override;
+    // A roll call read without network, with nothing marked since, is read again when the network
+    // comes back (a class never read fills by itself).
+    void apres_le_retour_du_reseau() override;
+    // F5 with statuses marked and not closed asks first; the class and the day chosen stay.
+    bool relire_la_page() override;
 
     std::optional<api::etablissement::ClasseBreve> classe() const;
     QString jour() const;
@@ -99,6 +109,9 @@ private:
     void _sans_donnees(const api::etablissement::ClasseBreve& classe);
     // The class closed that day by a holiday: no pupil to mark, the reason said.
     void _ferme(const api::etablissement::ClasseBreve& classe, const Json& conge);
+    // Statuses marked on screen that differ from the roll call as read or closed.
+    bool _statuts_non_clotures() const;
+    bool _lu_sans_reseau = false;
     // Online, the pupils of each class of the list not kept today, read and kept for offline.
     void _garder_les_classes();
 

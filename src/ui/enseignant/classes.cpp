@@ -71,7 +71,11 @@ QString EcranClasses::_resume(const Classe& classe) const {
     QStringList morceaux = {classe.ecole, classe.niveau, classe.cycle};
     const QStringList matieres = mien.matieres_de(classe);
     if (!matieres.isEmpty()) morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
-    if (!classe.salle.isEmpty()) morceaux << QStringLiteral("salle ") + classe.salle;
+    // A room named « Salle 1 » is not written « salle Salle 1 ».
+    if (!classe.salle.isEmpty())
+        morceaux << (classe.salle.startsWith(QStringLiteral("salle"), Qt::CaseInsensitive)
+                         ? classe.salle
+                         : QStringLiteral("salle ") + classe.salle);
     morceaux << QStringLiteral("notes sur ") + QString::number(classe.note_sur);
     morceaux.removeAll(QString());
     return morceaux.join(QStringLiteral(" · "));

@@ -33,7 +33,9 @@ PanneauMoyennes::PanneauMoyennes(QWidget* parent)
       precision(new QLabel(this)),
       tableau(new QTableWidget(0, COLONNES.size(), this)) {
     auto* pile = new QVBoxLayout(this);
-    pile->setContentsMargins(0, 0, 0, 0);
+    // The workspace's floating search button sits over the bottom right corner: the table stops
+    // short of it, so that it covers no average.
+    pile->setContentsMargins(0, 0, ecran::PLACE_DU_BOUTON_FLOTTANT, 0);
     pile->setSpacing(8);
     precision->setObjectName(QStringLiteral("SousTitre"));
     precision->setWordWrap(true);

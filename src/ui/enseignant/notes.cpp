@@ -9,7 +9,9 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "ui/enseignant/moyennes.h"
+#include "ui/enseignant/notes_interne.h"
 #include "ui/enseignant/trio.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/nombre.h"
 #include "ui/kit/selecteur.h"
@@ -26,6 +28,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -34,6 +37,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -41,6 +45,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace notes {
 
@@ -172,6 +177,11 @@ void valider_l_edition(QTableWidget* table) {
     Q_EMIT delegue->closeEditor(editeur, QAbstractItemDelegate::NoHint);
 }
 
+// The columns set aside where the panel is narrow: the list's count of marks entered, the
+// grid's matricules.
+constexpr int COL_SAISIES = 3;
+constexpr int COL_MATRICULE = 1;
+
 }  // namespace
 
 QString identifiant_operation(const QString& evaluation) { return QStringLiteral("notes:") + evaluation; }
@@ -251,7 +261,7 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
       bouton_nouvelle(new QPushButton(QStringLiteral("Nouvelle évaluation"), this)),
       liste(new QTableWidget(0, COLONNES_EVALUATIONS.size(), this)),
       entete(new QLabel(CHOISISSEZ, this)),
-      grille(new QTableWidget(0, COLONNES_GRILLE.size(), this)),
+      grille(grille_des_notes(this)),
       compte(new QLabel(this)),
       bouton_enregistrer(new QPushButton(QStringLiteral("Enregistrer les notes"), this)),
       _minuteur_histogramme(new QTimer(this)) {
@@ -293,6 +303,8 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     colonne_d->addWidget(grille, 1);
     auto* pied = new QHBoxLayout();
     compte->setObjectName(QStringLiteral("SousTitre"));
+    // The count goes on two lines rather than widening the grid's side past the screen.
+    compte->setWordWrap(true);
     pied->addWidget(compte, 1);
     bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
     bouton_enregistrer->setEnabled(false);
@@ -306,6 +318,10 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     partage->setStretchFactor(0, 2);
     partage->setStretchFactor(1, 3);
     partage->setSizes({420, 580});
+    // The list's width and the distribution card follow the size of the panel.
+    au_redimensionnement(this, [this] { _faire_tenir_la_liste(); });
+    au_redimensionnement(gauche,
+                         [this, gauche] { placer_l_histogramme(gauche, bouton_nouvelle, liste, zone_histogramme); });
 
     connect(bouton_nouvelle, &QPushButton::clicked, this, [this] { nouvelle(); });
     tableau::habiller(liste, COLONNES_EVALUATIONS);
@@ -366,6 +382,9 @@ void PanneauSaisie::relire(const std::optional<Classe>& classe_, const std::opti
         ecran->dire(ecran::PREFIXE_REFUS + e.message(), QStringLiteral("erreur"));
     }
     dessiner_la_liste();
+    // The grid kept on screen across the redraw no longer says it waits once its write left the
+    // queue (replayed while another screen was shown).
+    _reprendre_l_attente();
 }
 
 void PanneauSaisie::dessiner_la_liste() {
@@ -396,6 +415,7 @@ void PanneauSaisie::dessiner_la_liste() {
         }
     const int avant = ouvertures_;
     liste->selectRow(rang);
+    liste->scrollToItem(liste->item(rang, 0));
     // A selection that did not move opens nothing by itself: the previous choice's grid would
     // stay under this list. The evaluation already on screen is never reopened.
     if (ouvertures_ == avant && evaluations.at(rang).identifiant != ouverte) ouvrir(evaluations.at(rang).identifiant);
@@ -469,7 +489,8 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
         const std::vector<tableau::Cellule> cellules = {
             tableau::Cellule{.texte = l.nom_complet, .fort = true},
             tableau::Cellule{.texte = l.matricule, .code = true},
-            tableau::Cellule{.texte = QString(l.valeur).replace(QLatin1Char('.'), QLatin1Char(',')), .nombre = true}};
+            tableau::Cellule{
+                .texte = QString(l.valeur).replace(QLatin1Char('.'), QLatin1Char(',')), .nombre = true, .fixe = true}};
         if (r == 0)
             tableau::aligner_entete(grille, {tableau::Cellule{}, tableau::Cellule{.code = true},
                                              tableau::Cellule{.nombre = true}, tableau::Cellule{.fixe = true},
@@ -569,6 +590,7 @@ void PanneauSaisie::_dessiner_l_histogramme() {
     toile->setMaximumHeight(210);
     carte->ajouter(toile);
     zone_histogramme->addWidget(carte);
+    placer_l_histogramme(liste->parentWidget(), bouton_nouvelle, liste, zone_histogramme);
 }
 
 void PanneauSaisie::_marquer(const QList<std::pair<QString, QString>>& refus) {
@@ -685,12 +707,28 @@ bool PanneauSaisie::_modifiable() const { return tableau && tableau->evaluation.
 
 void PanneauSaisie::_faire_tenir_la_liste() {
     if (liste->rowCount() == 0) return;
-    int voulue = 2 * liste->frameWidth() + liste->verticalScrollBar()->sizeHint().width() + 2;
-    for (int c = 0; c < liste->columnCount(); ++c)
-        if (!liste->isColumnHidden(c)) voulue += tableau::largeur_du_contenu(liste, c).first;
     const QList<int> tailles = partage->sizes();
     if (tailles.size() != 2) return;
     const int total = tailles.at(0) + tailles.at(1);
+    const auto voulue_de = [](QTableWidget* t) {
+        int v = 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width() + 2;
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (!t->isColumnHidden(c)) v += tableau::largeur_du_contenu(t, c).first;
+        return v;
+    };
+    // Where the list and the grid cannot both be whole, the list leaves out its count of marks
+    // and the grid its matricules (the footer counts the marks, the names tell the pupils).
+    liste->setColumnHidden(COL_SAISIES, false);
+    grille->setColumnHidden(COL_MATRICULE, false);
+    const bool etroit = total < voulue_de(liste) + LARGEUR_MIN_GRILLE;
+    liste->setColumnHidden(COL_SAISIES, etroit);
+    grille->setColumnHidden(COL_MATRICULE, etroit);
+    const int voulue = voulue_de(liste);
+    if (etroit) {
+        const int gauche = std::min(voulue, total - std::min(total / 2, voulue_de(grille)));
+        if (gauche != tailles.at(0)) partage->setSizes({gauche, total - gauche});
+        return;
+    }
     const int gauche = std::min(voulue, std::max(tailles.at(0), total - LARGEUR_MIN_GRILLE));
     if (gauche > tailles.at(0)) partage->setSizes({gauche, total - gauche});
 }
@@ -698,6 +736,8 @@ void PanneauSaisie::_faire_tenir_la_liste() {
 void PanneauSaisie::_reprendre_l_attente() {
     if (ouverte.isEmpty() || !entete->text().contains(EN_ATTENTE) || _lignes_en_attente(ouverte)) return;
     entete->setText(entete->text().remove(EN_ATTENTE));
+    // The banner that said the marks were kept on this workstation is over too.
+    if (ecran->bandeau->ton == QStringLiteral("alerte")) ecran->dire(QString());
 }
 
 widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position) {
@@ -855,6 +895,7 @@ NouvelleEvaluation::NouvelleEvaluation(const Classe& classe_, const Matiere& mat
     type_champ->setCurrentIndex(1);
     date_champ->setCalendarPopup(true);
     date_champ->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    gestes_champs::saisir_apres_un_clic(date_champ);
     bareme_champ->poser(classe.note_sur > 0 ? classe.note_sur : 20LL);
     coefficient_champ->poser(1);
     const std::pair<QString, QWidget*> champs[] = {{QStringLiteral("Intitulé *"), titre_champ},
@@ -871,6 +912,32 @@ NouvelleEvaluation::NouvelleEvaluation(const Classe& classe_, const Matiere& mat
     connect(bouton(QStringLiteral("Annuler")), &QPushButton::clicked, this, [this] { reject(); });
     bouton_creer = bouton(QStringLiteral("Créer"), QStringLiteral("principal"));
     connect(bouton_creer, &QPushButton::clicked, this, [this] { creer(); });
+    etat_initial_ = _etat();
+}
+
+QString NouvelleEvaluation::_etat() const {
+    return QStringList{titre_champ->text(), type_champ->currentText(), date_champ->date().toString(Qt::ISODate),
+                       valeurs::texte(bareme_champ->valeur()), valeurs::texte(coefficient_champ->valeur())}
+        .join(QChar(0x1f));
+}
+
+bool NouvelleEvaluation::abandonner() {
+    if (!est_finie() && _etat() != etat_initial_ &&
+        !modale::confirmer(this, QStringLiteral("Nouvelle évaluation"),
+                           QStringLiteral("Ce qui a été saisi n'est pas enregistré : fermer quand même ?"),
+                           QStringLiteral("Fermer sans enregistrer")))
+        return true;
+    reject();
+    return true;
+}
+
+void NouvelleEvaluation::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_Escape) {
+        evenement->accept();
+        abandonner();
+        return;
+    }
+    modale::Page::keyPressEvent(evenement);
 }
 
 void NouvelleEvaluation::creer() {
@@ -910,6 +977,7 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
     connect(trio, &trio::Trio::change, this, [this] { _relire(); });
     corps->addWidget(trio);
     onglets->setDocumentMode(true);
+    sans_molette(onglets->tabBar());
     connect(moyennes, &moyennes::PanneauMoyennes::reseau, this, &ecran::EcranMetier::reseau);
     connect(moyennes, &moyennes::PanneauMoyennes::erreur, this,
             [this](const QString& phrase) { dire(phrase, QStringLiteral("erreur")); });

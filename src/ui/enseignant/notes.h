@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -254,8 +255,19 @@ public:
     nombre::ChampNombre* coefficient_champ;
     QPushButton* bouton_creer;
 
+    // Escape, or the page given up, asks before throwing away what was typed.
+    bool abandonner() override;
+
 Q_SIGNALS:
     void creee(const api::enseignant::Evaluation& evaluation);
+
+protected:
+    void keyPressEvent(QKeyEvent* evenement) override;
+
+private:
+    // What the fields hold, to tell whether anything was typed since the page opened.
+    QString _etat() const;
+    QString etat_initial_;
 };
 
 // --- The screen --------------------------------------------------------------------------------

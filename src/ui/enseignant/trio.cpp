@@ -3,8 +3,9 @@
 #include "socle/erreurs.h"
 #include "ui/kit/selecteur.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QResizeEvent>
 
 namespace trio {
 
@@ -37,17 +38,16 @@ Trio::Trio(QWidget* parent)
       choix_classe(new selecteur::Selecteur(this, QStringLiteral("Classe…"))),
       choix_matiere(new selecteur::Selecteur(this, QStringLiteral("Matière…"))),
       choix_periode(new QComboBox(this)) {
-    auto* rangee = new QHBoxLayout(this);
-    rangee->setContentsMargins(0, 0, 0, 0);
-    rangee->setSpacing(10);
-    rangee->addWidget(etiquette(QStringLiteral("Classe"), this));
-    rangee->addWidget(choix_classe, 1);
-    rangee->addWidget(etiquette(QStringLiteral("Matière"), this));
-    rangee->addWidget(choix_matiere, 1);
-    rangee->addWidget(etiquette(QStringLiteral("Période"), this));
-    rangee->addWidget(choix_periode, 1);
+    _grille = new QGridLayout(this);
+    _grille->setContentsMargins(0, 0, 0, 0);
+    _grille->setHorizontalSpacing(10);
+    _grille->setVerticalSpacing(8);
+    _etiquettes[0] = etiquette(QStringLiteral("Classe"), this);
+    _etiquettes[1] = etiquette(QStringLiteral("Matière"), this);
+    _etiquettes[2] = etiquette(QStringLiteral("Période"), this);
     for (QComboBox* c : {static_cast<QComboBox*>(choix_classe), static_cast<QComboBox*>(choix_matiere), choix_periode})
         dimensionner(c);
+    _disposer();
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { _sur_classe(); });
     connect(choix_matiere, &QComboBox::currentIndexChanged, this, [this] { _sur_changement(); });
     connect(choix_periode, &QComboBox::currentIndexChanged, this, [this] { _sur_changement(); });
@@ -106,7 +106,45 @@ void Trio::_sur_classe() {
     }
     if (!periodes.isEmpty()) choix_periode->setCurrentIndex(active < 0 ? 0 : active);
     en_cours_ = false;
+    _disposer();
     Q_EMIT change();
+}
+
+void Trio::resizeEvent(QResizeEvent* evenement) {
+    QWidget::resizeEvent(evenement);
+    _disposer();
+}
+
+void Trio::_disposer() {
+    QWidget* choix[3] = {choix_classe, choix_matiere, choix_periode};
+    int voulue = 5 * _grille->horizontalSpacing();
+    for (int i = 0; i < 3; ++i) voulue += _etiquettes[i]->sizeHint().width() + choix[i]->sizeHint().width();
+    const bool deux = width() < voulue;
+    if (_dispose_une_fois && deux == _sur_deux_rangees) return;
+    _dispose_une_fois = true;
+    _sur_deux_rangees = deux;
+    for (int i = 0; i < 3; ++i) {
+        _grille->removeWidget(_etiquettes[i]);
+        _grille->removeWidget(choix[i]);
+    }
+    for (int c = 0; c < 6; ++c) _grille->setColumnStretch(c, 0);
+    if (!deux) {
+        for (int i = 0; i < 3; ++i) {
+            _grille->addWidget(_etiquettes[i], 0, 2 * i);
+            _grille->addWidget(choix[i], 0, 2 * i + 1);
+            _grille->setColumnStretch(2 * i + 1, 1);
+        }
+        return;
+    }
+    // The class, the longest text, alone on the first row; the subject and the period below.
+    _grille->addWidget(_etiquettes[0], 0, 0);
+    _grille->addWidget(choix[0], 0, 1, 1, 3);
+    _grille->addWidget(_etiquettes[1], 1, 0);
+    _grille->addWidget(choix[1], 1, 1);
+    _grille->addWidget(_etiquettes[2], 1, 2);
+    _grille->addWidget(choix[2], 1, 3);
+    _grille->setColumnStretch(1, 1);
+    _grille->setColumnStretch(3, 1);
 }
 
 void Trio::_sur_changement() {

@@ -1,7 +1,8 @@
 // The bar of the three choices that come before any mark: the class, the subject and the period.
 // The subjects and the periods depend on the class and are read again at each change of class
 // (server first, read cache second); the active period is chosen on arrival. It computes and
-// writes nothing: `change` tells its owner that one of the three moved.
+// writes nothing: `change` tells its owner that one of the three moved. Where its width cannot hold
+// the three choosers whole on one row, the class goes on a row of its own above the two others.
 #pragma once
 
 #include "api/enseignant_notes.h"
@@ -12,6 +13,9 @@
 
 #include <optional>
 #include <tuple>
+
+class QGridLayout;
+class QLabel;
 
 namespace selecteur {
 class Selecteur;
@@ -51,7 +55,16 @@ public:
 Q_SIGNALS:
     void change();
 
+protected:
+    void resizeEvent(QResizeEvent* evenement) override;
+
 private:
+    // One row when the width holds every label and chooser at its wanted width, else two.
+    void _disposer();
+    QGridLayout* _grille;
+    QLabel* _etiquettes[3];
+    bool _sur_deux_rangees = false;
+    bool _dispose_une_fois = false;
     void _sur_classe();
     void _sur_changement();
     bool en_cours_ = false;

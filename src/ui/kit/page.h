@@ -44,6 +44,8 @@ public:
     }
     // The write queue was replayed while the page was on show.
     virtual void apres_le_rejeu() {}
+    // The link to the school came back (the workstation was offline) while the page was on show.
+    virtual void apres_le_retour_du_reseau() {}
     // The button a gesture presses, when the page has it (null otherwise).
     virtual QAbstractButton* bouton(Bouton quoi) const {
         (void)quoi;

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <vector>
 
 namespace ui::paie {
@@ -37,6 +38,18 @@ double en_nombre(const Json& valeur) {
         return ok ? x : 0.0;
     }
     return 0.0;
+}
+
+// Hours as the timetable writes them: « 59 h 45 », « 3 h 05 », « 40 h » (the minutes rounded to
+// the nearest, half to even).
+QString en_heures(double heures) {
+    const double arrondi = std::nearbyint(heures * 60.0);
+    if (!std::isfinite(arrondi) || std::fabs(arrondi) >= 9.0e15) return QString::number(heures, 'g', 6) + " h";
+    const long long minutes = static_cast<long long>(arrondi);
+    const long long reste = minutes < 0 ? -minutes : minutes;
+    QString t = (minutes < 0 ? QStringLiteral("-") : QString()) + QString::number(reste / 60) + QStringLiteral(" h");
+    if (reste % 60 != 0) t += QStringLiteral(" %1").arg(reste % 60, 2, 10, QLatin1Char('0'));
+    return t;
 }
 
 }  // namespace
@@ -75,12 +88,11 @@ void EcranPaie::peupler(const ecran::Demande&) {
 // ---- The estimate ----------------------------------------------------------------------------
 
 QString EcranPaie::_explication(const api::enseignant::RecapHeures& recap) {
-    QString texte = QString::number(recap.heures_validees, 'g', 6) + QStringLiteral(" h validées × ") +
+    QString texte = en_heures(recap.heures_validees) + QStringLiteral(" validées × ") +
                     _somme(Json(recap.taux_horaire)) + QLatin1Char(' ') + monnaie::symbole_long();
     const Json& attente = cle(recap.par_statut, "en_attente");
     const double en_attente = attente.is_object() ? en_nombre(cle(attente, "heures")) : 0.0;
-    if (en_attente != 0.0)
-        texte += QStringLiteral(" · ") + QString::number(en_attente, 'g', 6) + QStringLiteral(" h encore à valider");
+    if (en_attente != 0.0) texte += QStringLiteral(" · ") + en_heures(en_attente) + QStringLiteral(" encore à valider");
     return texte + QStringLiteral("\nEstimation : la paie est arrêtée par l'établissement.");
 }
 

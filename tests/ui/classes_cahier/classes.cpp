@@ -59,8 +59,10 @@ QString resume_attendu(const Json& classe, const Json& affectations) {
             matieres << valeurs::texte_de(a, "matiere_nom");
     std::sort(matieres.begin(), matieres.end());
     if (!matieres.isEmpty()) morceaux << QStringLiteral("vous y enseignez : ") + matieres.join(QStringLiteral(", "));
-    if (!valeurs::texte_de(classe, "salle").isEmpty())
-        morceaux << QStringLiteral("salle ") + valeurs::texte_de(classe, "salle");
+    // A room named « Salle 1 » is written as it is, not « salle Salle 1 ».
+    if (const QString salle = valeurs::texte_de(classe, "salle"); !salle.isEmpty())
+        morceaux << (salle.startsWith(QStringLiteral("salle"), Qt::CaseInsensitive) ? salle
+                                                                                    : QStringLiteral("salle ") + salle);
     morceaux << QStringLiteral("notes sur ") + valeurs::texte_de(classe, "note_sur");
     return morceaux.join(QStringLiteral(" · "));
 }

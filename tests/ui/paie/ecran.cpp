@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,7 +109,10 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     ASSERT_TRUE(p.carte());
     EXPECT_EQ(p.carte()->valeur->text(), ui::paie::_somme(recap["montant_estime"]));
     EXPECT_TRUE(textes_des_etiquettes(p.carte()).contains("F CFA"));
-    EXPECT_TRUE(p.carte()->precision->text().contains(" h validées × 2 500 F CFA"))
+    // The hours as the timetable writes them (« 59 h 45 »), never with a decimal point.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ h( \\d{2})? validées × 2 500 F CFA"))
+                    .match(p.carte()->precision->text())
+                    .hasMatch())
         << p.carte()->precision->text().toStdString();
     EXPECT_TRUE(e.entete->sous_titre->text().isEmpty());
 

@@ -135,7 +135,7 @@ TEST(Paie, explication_de_l_estimation) {
     recap.taux_horaire = 2500;
     recap.par_statut = {{"en_attente", {{"heures", 3}}}};
     EXPECT_EQ(essai::Acces<ui::paie::EcranPaie>::_explication(recap),
-              "42.5 h validées × 2 500 F CFA · 3 h encore à valider\n"
+              "42 h 30 validées × 2 500 F CFA · 3 h encore à valider\n"
               "Estimation : la paie est arrêtée par l'établissement.");
     // Nothing pending, or a null count: the line ends after the currency; another currency.
     recap.heures_validees = 40.0;
@@ -149,7 +149,17 @@ TEST(Paie, explication_de_l_estimation) {
     monnaie::definir(QStringLiteral("GNF"));
     recap.heures_validees = 7.25;
     EXPECT_EQ(essai::Acces<ui::paie::EcranPaie>::_explication(recap).section(QLatin1Char('\n'), 0, 0),
-              "7.25 h validées × 2 500 GNF");
+              "7 h 15 validées × 2 500 GNF");
+    // Hours as the timetable writes them: the minutes in two digits, rounded to the nearest.
+    for (const auto& [heures, texte] : std::vector<std::pair<double, const char*>>{
+             {59.75, "59 h 45"}, {19.92, "19 h 55"}, {3.0833333, "3 h 05"}, {0.5, "0 h 30"}}) {
+        recap.heures_validees = heures;
+        recap.par_statut = {{"en_attente", {{"heures", heures}}}};
+        EXPECT_EQ(essai::Acces<ui::paie::EcranPaie>::_explication(recap).section(QLatin1Char('\n'), 0, 0),
+                  QString::fromUtf8(texte) + QStringLiteral(" validées × 2 500 GNF · ") + QString::fromUtf8(texte) +
+                      QStringLiteral(" encore à valider"))
+            << heures;
+    }
     monnaie::definir(QStringLiteral("F"));
 }
 

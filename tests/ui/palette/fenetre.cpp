@@ -114,7 +114,7 @@ TEST(Fenetre, les_sections_selon_le_terme) {
         {QStringLiteral("@"), 2, 0, {}},
         {QStringLiteral("@ ba"), 1, 0, {}},
         {QStringLiteral("#"), 0, 40, {}},
-        {QStringLiteral("zzz"), 0, 0, {}},
+        {QStringLiteral("zzz"), 0, 0, {ui::recherche::AUCUN_RESULTAT}},  // nothing found: one sentence
     };
     for (const Cas& cas : table) {
         p.champ->setText(cas.terme);
@@ -130,9 +130,8 @@ TEST(Fenetre, les_sections_selon_le_terme) {
         EXPECT_EQ(r, cas.resultats) << cas.terme.toStdString();
         EXPECT_EQ(vus, cas.titres) << cas.terme.toStdString();
         EXPECT_EQ(p.resultats.size(), r) << cas.terme.toStdString();
-        // The first row that can be chosen is current; none in an empty list.
-        EXPECT_EQ(p.liste->currentRow(), essai::acces(p)._lignes().isEmpty() ? -1 : (vus.isEmpty() ? 0 : 1))
-            << cas.terme.toStdString();
+        // The first row that can be chosen is current; none in a list without such a row.
+        EXPECT_EQ(p.liste->currentRow(), c + r == 0 ? -1 : (vus.isEmpty() ? 0 : 1)) << cas.terme.toStdString();
     }
     // "#": the classes of the viewed school, by folded name, forty at most, the unnamed first.
     p.champ->setText(QStringLiteral("#"));

@@ -215,7 +215,8 @@ inline QString texte_de(const Json& ligne, const char* cle) { return valeurs::te
 // The demo instance's teacher in his whole workspace, shown as the active window, with a write
 // queue so that a save goes to the server. Without a mirror (the default) the workspace starts no
 // synchronisation beside the test while the queue is empty; with one, it holds what his first
-// download gave him (no pupil: the school's pupil list is refused to a teacher).
+// download gave him (of the pupils, only those of his classes, kept for his roll calls: the school's
+// pupil list is refused to a teacher).
 struct PosteEnseignant {
     soutien::InstanceDemo instance;
     soutien::DossierTemporaire dossier;

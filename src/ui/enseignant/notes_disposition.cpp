@@ -1,0 +1,93 @@
+#include "ui/enseignant/notes_interne.h"
+
+#include "ui/enseignant/notes.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace notes {
+
+namespace {
+
+class GrilleDesNotes : public QTableWidget {
+public:
+    explicit GrilleDesNotes(QWidget* parent) : QTableWidget(0, static_cast<int>(COLONNES_GRILLE.size()), parent) {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex ici = currentIndex();
+        if ((action != MoveNext && action != MovePrevious) || !ici.isValid())
+            return QTableWidget::moveCursor(action, modifiers);
+        // The cells one changes, in reading order: the mark, the absence, the appreciation.
+        static constexpr int ARRETS[] = {COL_NOTE, COL_ABSENT, COL_APPRECIATION};
+        int rang = ici.row();
+        int arret = -1;  // the stop of the current column; none on the name or the matricule
+        for (int i = 0; i < 3; ++i)
+            if (ARRETS[i] == ici.column()) arret = i;
+        if (action == MoveNext) {
+            if (arret < 0)
+                arret = 0;
+            else if (++arret == 3) {
+                arret = 0;
+                ++rang;
+            }
+        } else if (arret <= 0) {
+            arret = 2;
+            --rang;
+        } else {
+            --arret;
+        }
+        if (rang < 0 || rang >= rowCount()) return QModelIndex();
+        return model()->index(rang, ARRETS[arret]);
+    }
+};
+
+class SansMolette : public QObject {
+public:
+    explicit SansMolette(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* evenement) override {
+        if (evenement->type() != QEvent::Wheel) return false;
+        evenement->ignore();
+        return true;
+    }
+};
+
+class AuRedimensionnement : public QObject {
+public:
+    AuRedimensionnement(QWidget* w, std::function<void()> faire) : QObject(w), faire_(std::move(faire)) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* evenement) override {
+        if (evenement->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { faire_(); });
+        return false;
+    }
+
+private:
+    std::function<void()> faire_;
+};
+
+}  // namespace
+
+void placer_l_histogramme(QWidget* colonne, QPushButton* bouton, QTableWidget* liste, QVBoxLayout* zone) {
+    QWidget* carte = zone->count() > 0 ? zone->itemAt(0)->widget() : nullptr;
+    if (!carte) return;
+    const int espacement = 8;
+    const int trois = liste->horizontalHeader()->sizeHint().height() +
+                      3 * liste->verticalHeader()->defaultSectionSize() + 2 * liste->frameWidth() +
+                      liste->horizontalScrollBar()->sizeHint().height();
+    const int voulue = bouton->sizeHint().height() + trois + carte->minimumSizeHint().height() + 2 * espacement;
+    carte->setVisible(colonne->height() >= voulue);
+}
+
+QTableWidget* grille_des_notes(QWidget* parent) { return new GrilleDesNotes(parent); }
+
+void sans_molette(QWidget* barre) { new SansMolette(barre); }
+
+void au_redimensionnement(QWidget* w, std::function<void()> faire) { new AuRedimensionnement(w, std::move(faire)); }
+
+}  // namespace notes
