@@ -127,7 +127,10 @@ void EcranRessource::decider(const ressources::Action& action) {
         const Cibles cibles = _cibles_du_geste(liste);
         auto* f = new formulaire::FormulaireRessource(petite, miroir, cibles.ecole, Json(), this);
         f->setObjectName(QStringLiteral("FormulaireAction"));
-        if (!cibles.noms.isEmpty()) f->sous_titre->setText(cibles.noms);
+        if (!cibles.noms.isEmpty()) {
+            f->sous_titre->setText(cibles.noms);
+            f->sous_titre->show();
+        }
         formulaire = f;
         const ressources::Action* a = &action;
         QPointer<formulaire::FormulaireRessource> garde(f);

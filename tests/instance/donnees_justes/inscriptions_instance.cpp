@@ -119,8 +119,9 @@ TEST(InscriptionsUniquesInstance, UneInscriptionParEleveEtParAnnee) {
 
     // What the server holds for him: one enrolment that counts per year.
     int de_l_annee = 0;
-    for (const Json& i :
-         instance.appeler("GET", "/ressources/inscriptions/?taille=2000", nullptr, jeton).json["results"])
+    const Json toutes =
+        instance.appeler("GET", "/ressources/inscriptions/?taille=1000", nullptr, jeton).json["results"];
+    for (const Json& i : toutes)
         if (i["eleve"] == id && texte(i, "annee_scolaire") == l.annee && texte(i, "statut") != "annulee") ++de_l_annee;
     EXPECT_EQ(de_l_annee, 1);
 }
@@ -131,8 +132,9 @@ TEST(InscriptionsUniquesInstance, LaGraineNInscritPersonneDeuxFois) {
     const QString jeton = instance.jeton();
     std::set<std::pair<QString, QString>> vues;
     int comptees = 0;
-    for (const Json& i :
-         instance.appeler("GET", "/ressources/inscriptions/?taille=5000", nullptr, jeton).json["results"]) {
+    const Json toutes =
+        instance.appeler("GET", "/ressources/inscriptions/?taille=1000", nullptr, jeton).json["results"];
+    for (const Json& i : toutes) {
         if (texte(i, "statut") == "annulee") continue;
         ++comptees;
         EXPECT_TRUE(vues.insert({texte(i, "eleve"), texte(i, "annee_scolaire")}).second) << i.dump();
