@@ -1,14 +1,16 @@
 // One enrolment per pupil and year, and forms that record only what someone chose, through the
 // window against the demo instance: a new form's reference lists open on « — Choisir — » and
-// Ctrl+S alone says what is missing; a second enrolment of a pupil in the same year is refused in
-// the form (by this workstation from its mirror, or by the school's server when only it knows the
-// first), the form kept open with what was typed; one kept offline and refused at replay is said
-// in the status bar and kept among the refused writes, its row gone; « Changer de classe » says
-// whose class it changes and in which school, and offers that school's classes only.
+// Ctrl+S alone says what is missing, while what the opening screen names stays chosen; a second
+// enrolment of a pupil in the same year is refused in the form (by this workstation from its
+// mirror, or by the school's server when only it knows the first), the form kept open with what
+// was typed; one kept offline and refused at replay is said in the status bar and kept among the
+// refused writes, its row gone; « Changer de classe » says whose class it changes and in which
+// school, and offers that school's classes only.
 #include "ui/donnees_justes/inscriptions_banc.h"
 #include "ui/parcours/banc.h"
 
 #include "regles/inscriptions.h"
+#include "ui/fiche/fiche_eleve.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -391,4 +393,42 @@ TEST(InscriptionsUniques, ChangerDeClasseNommeLEleveEtSonEcole) {
         p.instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/eleves/") + texte(*eleve, "id") + "/",
                            nullptr, p.instance.jeton());
     EXPECT_EQ(texte(lu.json, "classe"), nouvelle);
+}
+
+// What the screen a form is opened from names stays chosen: « Encaisser » in a pupil's record
+// opens the payment form on his enrolment.
+TEST(InscriptionsUniques, CeQueNommeLEcranDOrigineResteChoisi) {
+    Poste p;
+    miroir::Miroir& m = *p.miroir;
+    const std::optional<Json> eleve = eleve_sans_homonyme(m, [&](const Json& e) {
+        for (const Json& i : m.lister(QStringLiteral("inscriptions"), QString(), Json{{"eleve", e["id"]}}))
+            if (texte(i, "statut") == QLatin1String("validee") &&
+                texte(i, "annee_scolaire") == annee_ouverte(m, texte(i, "ecole")))
+                return true;
+        return false;
+    });
+    ASSERT_TRUE(eleve);
+    ressource::EcranRessource* ecran = ouvrir_la_liste(*p.e, QStringLiteral("Élèves"));
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_TRUE(cliquer_la_ligne(*ecran, texte(*eleve, "id")));
+    ASSERT_NE(ecran->bouton_fiche, nullptr);
+    cliquer(ecran->bouton_fiche);
+    ::fiche::FicheEleve* fiche = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        fiche = qobject_cast<::fiche::FicheEleve*>(ecran->fiche.data());
+        return fiche && fiche->isVisible() && fiche->bouton_encaisser && fiche->bouton_encaisser->isVisible();
+    }));
+    cliquer(fiche->bouton_encaisser);
+    FormulaireRessource* f = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        f = formulaire_montre(*p.e);
+        return f && f->ressource.nom == QLatin1String("encaissements");
+    }));
+    selecteur::Selecteur* inscription = choix(f, "inscription");
+    ASSERT_NE(inscription, nullptr);
+    const QString choisie = inscription->currentData().toString();
+    ASSERT_FALSE(choisie.isEmpty()) << "the record's enrolment stays chosen";
+    const std::optional<Json> ligne = m.lire(QStringLiteral("inscriptions"), choisie);
+    ASSERT_TRUE(ligne);
+    EXPECT_EQ(texte(*ligne, "eleve"), texte(*eleve, "id"));
 }
