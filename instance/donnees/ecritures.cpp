@@ -7,6 +7,7 @@
 #include "donnees/regles.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
+#include "regles/inscriptions.h"
 #include "regles/modeles/mise_en_page.h"
 #include "serveur/routeur.h"
 
@@ -114,6 +115,28 @@ void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
                         texte_id(cle(*enseignant, "nom_complet")) + " n'enseigne pas dans l'école de la classe " +
                             texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
                         Json{{"enseignant", liste("Cet enseignant appartient à une autre école.")}});
+}
+
+// A pupil holds one place per school year: a second enrolment of his in the same year (a cancelled
+// one holds none) is refused, with his name, the year and the class he is already in.
+void juger_l_inscription(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "inscriptions") return;
+    const std::string eleve = texte_id(cle(ligne, "eleve"));
+    if (eleve.empty()) return;
+    const std::optional<Json> premiere =
+        inscriptions::doublee(ligne, s.lignes.referencants("inscriptions", "eleve", false, eleve));
+    if (!premiere) return;
+    const auto fiche = s.lignes.lire("eleves", eleve);
+    const auto annee = s.lignes.lire("annees-scolaires", texte_id(cle(ligne, "annee_scolaire")));
+    std::string classe = texte_id(cle(*premiere, "classe_nom"));
+    if (classe.empty())
+        if (const auto c = s.lignes.lire("classes", texte_id(cle(*premiere, "classe"))))
+            classe = texte_id(cle(*c, "nom"));
+    const QString phrase = inscriptions::deja_inscrit(
+        fiche ? QString::fromStdString(texte_id(cle(*fiche, "nom_complet"))) : QString(),
+        annee ? QString::fromStdString(texte_id(cle(*annee, "libelle"))) : QString(), QString::fromStdString(classe));
+    throw refus::simple(400, phrase.toStdString(),
+                        Json{{"eleve", liste(inscriptions::DEJA_INSCRIT_CHAMP.toStdString())}});
 }
 
 // A report card of a locked term has gone out to the families: the council no longer writes it.
@@ -416,6 +439,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     if (!champs.empty()) throw refus::champs(std::move(champs));
     refuser_si_close(r, ligne, resoudre);
     juger_le_creneau(s_, r, ligne);
+    juger_l_inscription(s_, r, ligne);
     juger_le_changement(r, ligne, true);
     juger_le_modele(r, ligne);
     juger_le_jour(s_, r, ligne);
@@ -527,6 +551,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     }
     juger_le_creneau(s_, r, ligne);
     juger_l_affectation(s_, r, ligne);
+    juger_l_inscription(s_, r, ligne);
     retenir(r, ligne);
     suivre_les_primes(r, ligne);
     juger_le_changement(r, ligne, false);

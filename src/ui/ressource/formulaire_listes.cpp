@@ -15,14 +15,6 @@ namespace formulaire {
 
 using ressources::Champ;
 
-namespace {
-
-// Form resources whose references are each the person's own choice: a payment names the family
-// that pays, so that no required list opens on a row nobody chose.
-const QSet<QString> CHOIX_EXPRES = {QStringLiteral("encaissements")};
-
-}  // namespace
-
 QString FormulaireRessource::ecole_du_formulaire() const {
     if (!ecole.isEmpty()) return ecole;
     if (choix_ecole) {
@@ -195,15 +187,14 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
             const QSignalBlocker bloque(liste);
             liste->clear();
             const std::vector<Json> lignes = _lignes_de_reference(champ, ecole_);
-            // A form whose every choice is the person's opens its required lists on "— Choisir —"
-            // too, never on the first row by chance, and a row that a change of school takes away
-            // empties the list instead of giving way to another.
+            // A required list opens on "— Choisir —", never on its first row by chance: what the
+            // form records is a row someone chose, or one that the opening screen named (its
+            // defaults, put after this fill). A row that a change of school takes away empties
+            // the list instead of giving way to another.
             if (lignes.empty())
                 liste->addItem(pourquoi_vide(champ), QString());
-            else if (!champ.requis)
-                liste->addItem(QStringLiteral("—"), QString());
-            else if (CHOIX_EXPRES.contains(ressource.nom))
-                liste->addItem(QStringLiteral("— Choisir —"), QString());
+            else
+                liste->addItem(champ.requis ? QStringLiteral("— Choisir —") : QStringLiteral("—"), QString());
             for (const Json& l : lignes)
                 liste->addItem(texte_ou_id(l, champ.ref_libelle), texte_ou_id(l, champ.ref_cle));
             if (!avant.isEmpty()) liste->setCurrentIndex(std::max(liste->findData(avant), 0));

@@ -341,6 +341,14 @@ private:
     // the reload and the outcome. `formulaire`: the small form the values came from, or none.
     void _decider_avec(const ressources::Action& action, const Json& corps,
                        formulaire::FormulaireRessource* formulaire);
+    // Whom a decision's small form is for: the school whose rows it offers (the workspace's,
+    // else the one the chosen rows share) and the words that name them under its title (the
+    // row's label, or the number of rows, then that school's name).
+    struct Cibles {
+        QString ecole;
+        QString noms;
+    };
+    Cibles _cibles_du_geste(bool liste) const;
 
     // One write alone (a template, one of its images, a journal entry): the batch flag is reset
     // before and after it, so that an earlier queued write does not keep this one off the network.

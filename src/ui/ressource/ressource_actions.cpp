@@ -62,6 +62,35 @@ QString _retour(const ressources::Action& action, const Json& charge) {
 
 bool _est_un_danger(const ressources::Action& action) { return action.role == QLatin1String("danger"); }
 
+EcranRessource::Cibles EcranRessource::_cibles_du_geste(bool liste) const {
+    Cibles cibles;
+    cibles.ecole = client ? client->ecole : QString();
+    if (liste || !miroir) return cibles;
+    const QStringList identifiants = courants.isEmpty() ? QStringList{courant} : courants;
+    QSet<QString> ecoles;
+    QString nom;
+    for (const QString& identifiant : identifiants) {
+        const std::optional<Json> ligne =
+            identifiant.isEmpty() ? std::nullopt : miroir->lire(ressource.nom, identifiant);
+        if (!ligne) continue;
+        ecoles.insert(valeurs::texte_ou_vide(*ligne, "ecole"));
+        if (nom.isEmpty()) nom = _texte(valeurs::champ(*ligne, ressource.libelle_ligne.toStdString()));
+    }
+    // The rows' own school, when they share one and the workspace names none: the form offers
+    // that school's rows, and says whose it is.
+    if (cibles.ecole.isEmpty() && ecoles.size() == 1) cibles.ecole = *ecoles.cbegin();
+    QStringList morceaux;
+    if (identifiants.size() > 1)
+        morceaux << QString::number(identifiants.size()) + QStringLiteral(" lignes");
+    else if (!nom.isEmpty())
+        morceaux << nom;
+    if (ressource.par_ecole && !cibles.ecole.isEmpty())
+        if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), cibles.ecole))
+            if (const QString e = valeurs::texte_de(*fiche, "nom"); !e.isEmpty()) morceaux << e;
+    cibles.noms = morceaux.join(QStringLiteral(" · "));
+    return cibles;
+}
+
 void EcranRessource::decider(const ressources::Action& action) {
     if (!file || !miroir) return;
     const bool liste = action.sur_la_liste();
@@ -95,9 +124,13 @@ void EcranRessource::decider(const ressources::Action& action) {
         petite.groupe = ressource.groupe;
         petite.champs = action.champs;
         if (formulaire_ouvert()) formulaire_ouvert()->reject();
-        const QString ecole = client ? client->ecole : QString();
-        auto* f = new formulaire::FormulaireRessource(petite, miroir, ecole, Json(), this);
+        const Cibles cibles = _cibles_du_geste(liste);
+        auto* f = new formulaire::FormulaireRessource(petite, miroir, cibles.ecole, Json(), this);
         f->setObjectName(QStringLiteral("FormulaireAction"));
+        if (!cibles.noms.isEmpty()) {
+            f->sous_titre->setText(cibles.noms);
+            f->sous_titre->show();
+        }
         formulaire = f;
         const ressources::Action* a = &action;
         QPointer<formulaire::FormulaireRessource> garde(f);

@@ -13,6 +13,7 @@
 #include "api/client.h"
 #include "api/envoi.h"
 #include "api/recus.h"
+#include "regles/inscriptions.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/fiche/fiche_eleve.h"
@@ -83,6 +84,47 @@ Json json_de(const QVariant& v) {
 }
 
 const Json& corps_de_refus(const ErreurApi& erreur) { return valeurs::objet_ou_vide(erreur.corps); }
+
+// The name under `cle` of the mirror's row `identifiant` of `ressource`; empty when unknown.
+QString nom_dans(miroir::Miroir& miroir, const QString& ressource, const QString& identifiant, const char* cle) {
+    if (identifiant.isEmpty()) return {};
+    const std::optional<Json> ligne = miroir.lire(ressource, identifiant);
+    return ligne ? valeurs::texte_de(*ligne, cle) : QString();
+}
+
+// An enrolment with its school year: its own, else its class's, as the server gives it (a row
+// kept on this workstation until it leaves has only its class).
+Json avec_son_annee(miroir::Miroir& miroir, Json inscription) {
+    if (!valeurs::texte_ou_vide(inscription, "annee_scolaire").isEmpty()) return inscription;
+    const QString classe = valeurs::texte_ou_vide(inscription, "classe");
+    if (const std::optional<Json> c = classe.isEmpty() ? std::nullopt : miroir.lire(QStringLiteral("classes"), classe))
+        inscription["annee_scolaire"] = valeurs::champ(*c, "annee_scolaire");
+    return inscription;
+}
+
+// The server's own rule, read in the mirror before anything is sent (offline too): an enrolment
+// that would double one of the same pupil in the same year is refused in the server's words. The
+// empty text when nothing doubles it.
+QString inscription_doublee(miroir::Miroir& miroir, const Json& inscription) {
+    const Json candidate = avec_son_annee(miroir, inscription);
+    const QString eleve = valeurs::texte_ou_vide(candidate, "eleve");
+    if (eleve.isEmpty()) return {};
+    std::vector<Json> autres;
+    for (Json& autre : miroir.lister(QStringLiteral("inscriptions"), QString(),
+                                     Json{{"eleve", miroir::meme_texte(json::utf8(eleve))}}))
+        autres.push_back(avec_son_annee(miroir, std::move(autre)));
+    const std::optional<Json> premiere = inscriptions::doublee(candidate, autres);
+    if (!premiere) return {};
+    QString nom = nom_dans(miroir, QStringLiteral("eleves"), eleve, "nom_complet");
+    if (nom.isEmpty()) nom = valeurs::texte_de(*premiere, "eleve_nom");
+    QString classe = valeurs::texte_de(*premiere, "classe_nom");
+    if (classe.isEmpty())
+        classe = nom_dans(miroir, QStringLiteral("classes"), valeurs::texte_ou_vide(*premiere, "classe"), "nom");
+    return inscriptions::deja_inscrit(nom,
+                                      nom_dans(miroir, QStringLiteral("annees-scolaires"),
+                                               valeurs::texte_ou_vide(candidate, "annee_scolaire"), "libelle"),
+                                      classe);
+}
 
 }  // namespace
 
@@ -452,7 +494,19 @@ void EcranRessource::_enregistrer(Json corps_) {
             corps_["date_paiement"] = json::utf8(QDate::currentDate().toString(Qt::ISODate));
         if (ressource.carnet && !_numeroter(*f, corps_)) return;
     }
+    if (nom == QLatin1String("inscriptions")) {
+        Json inscription = existante ? *existante : Json::object();
+        superposer(inscription, corps_);
+        if (const QString refus = inscription_doublee(*miroir, inscription); !refus.isEmpty()) {
+            f->refuser(refus);
+            return;
+        }
+    }
     QString nom_ligne = _texte(valeurs::champ(corps_, ressource.libelle_ligne.toStdString()));
+    // A label the body names only by reference (an enrolment's pupil): the name the mirror gives
+    // it, so that a write kept here, and its refusal at replay, say whom it was for.
+    if (nom_ligne.isEmpty())
+        nom_ligne = _texte(valeurs::champ(libelles_des_references(corps_), ressource.libelle_ligne.toStdString()));
     if (nom_ligne.isEmpty()) nom_ligne = identifiant.left(8);
     const QString libelle = ressource.titre + QStringLiteral(" : ") + nom_ligne;
 

@@ -37,25 +37,35 @@ TEST(Cascade, LaClasseDUneAbsenceBorneSesElevesQuandUneInscriptionNon) {
     QComboBox* classe = liste(f, "classe");
     QComboBox* eleve = liste(f, "eleve");
     QComboBox* matiere = liste(f, "matiere");
-    // A required list with rows has no blank entry: the first class is chosen, and bounds the pupils.
-    EXPECT_EQ(donnees(classe), classes);
+    const QStringList tous =
+        d.ids(QStringLiteral("eleves"), a, QStringLiteral("nom_complet"), [](const Json&) { return true; });
+    // A required list with rows opens on « — Choisir — »: no class is chosen, and none bounds the
+    // pupils.
+    EXPECT_EQ(donnees(classe), QStringList{""} + classes);
+    EXPECT_EQ(classe->currentText(), "— Choisir —");
     EXPECT_EQ(eleve->currentIndex(), 0);
-    EXPECT_EQ(donnees(eleve), eleves_de(d, a, classes.at(0)));
+    EXPECT_EQ(eleve->currentText(), "— Choisir —");
+    EXPECT_EQ(donnees(eleve), QStringList{""} + tous);
     EXPECT_TRUE(donnees(eleve).contains("sans-classe"));
     EXPECT_EQ(libelles(matiere).value(0), "—");  // not required: a blank entry first
+    // The first class chosen bounds the pupils.
+    choisir(classe, classes.at(0));
+    EXPECT_EQ(donnees(eleve), QStringList{""} + eleves_de(d, a, classes.at(0)));
 
-    Compteur c_classe(classe), c_eleve(eleve), c_matiere(matiere);
-    // A pupil of the first class is no longer offered in the second: replaced, one signal.
-    const QString du_premier = eleve->currentData().toString();
+    // A pupil of the first class is no longer offered in the second: emptied, one signal.
+    const QString du_premier = eleves_de(d, a, classes.at(0)).at(0);
     ASSERT_NE(du_premier, "sans-classe");
+    choisir(eleve, du_premier);
+    Compteur c_classe(classe), c_eleve(eleve), c_matiere(matiere);
     choisir(classe, classes.at(1));
     EXPECT_EQ(c_eleve.remplissages, 1);
     EXPECT_EQ(c_eleve.signaux, 1);
     EXPECT_EQ(c_classe.remplissages, 0);
     EXPECT_EQ(c_matiere.remplissages, 0);
-    EXPECT_EQ(donnees(eleve), eleves_de(d, a, classes.at(1)));
+    EXPECT_EQ(donnees(eleve), QStringList{""} + eleves_de(d, a, classes.at(1)));
     EXPECT_FALSE(donnees(eleve).contains(du_premier));
     EXPECT_EQ(eleve->currentIndex(), 0);
+    EXPECT_TRUE(eleve->currentData().toString().isEmpty()) << "no other pupil in his place";
 
     // A pupil still offered stays chosen, and the list says nothing.
     choisir(eleve, "sans-classe");
@@ -64,16 +74,14 @@ TEST(Cascade, LaClasseDUneAbsenceBorneSesElevesQuandUneInscriptionNon) {
     EXPECT_EQ(c_eleve.remplissages, 1);
     EXPECT_EQ(c_eleve.signaux, 0);
     EXPECT_EQ(eleve->currentData().toString(), "sans-classe");
-    EXPECT_EQ(donnees(eleve), eleves_de(d, a, classes.at(0)));
+    EXPECT_EQ(donnees(eleve), QStringList{""} + eleves_de(d, a, classes.at(0)));
 
     // An enrolment's class is where the pupil goes: his list stays every pupil of the school.
-    const QStringList tous =
-        d.ids(QStringLiteral("eleves"), a, QStringLiteral("nom_complet"), [](const Json&) { return true; });
     FormulaireRessource inscription(catalogue(u"inscriptions"), &d.miroir, a);
     QComboBox* inscrit = liste(inscription, "eleve");
-    EXPECT_EQ(donnees(inscrit), tous);
+    EXPECT_EQ(donnees(inscrit), QStringList{""} + tous);
     choisir(liste(inscription, "classe"), classes.at(1));
-    EXPECT_EQ(donnees(inscrit), tous);
+    EXPECT_EQ(donnees(inscrit), QStringList{""} + tous);
     EXPECT_EQ(inscription.classe_choisie(*ressources::trouver(u"inscriptions")->champs.begin()), QString());
 }
 
@@ -131,13 +139,13 @@ TEST(Cascade, LeChoixDAnneeEtLaBanniereDUneArchive) {
     EXPECT_NE(bloc->findChild<QLabel*>(), nullptr);
     EXPECT_EQ(bloc->findChild<QLabel*>()->text(), "Année scolaire des listes");
     QComboBox* classe = liste(f, "classe");
-    EXPECT_EQ(donnees(classe), d.classes_de(a, an.ouverte));
+    EXPECT_EQ(donnees(classe), QStringList{""} + d.classes_de(a, an.ouverte));
     choisir(f.choix_annee, an.cloturee);
-    EXPECT_EQ(donnees(classe), d.classes_de(a, an.cloturee));
+    EXPECT_EQ(donnees(classe), QStringList{""} + d.classes_de(a, an.cloturee));
     choisir(f.choix_annee, "*");
     EXPECT_EQ(f.annees_retenues(), std::nullopt);
-    EXPECT_EQ(donnees(classe),
-              d.ids(QStringLiteral("classes"), a, QStringLiteral("nom"), [](const Json&) { return true; }));
+    EXPECT_EQ(donnees(classe), QStringList{""} + d.ids(QStringLiteral("classes"), a, QStringLiteral("nom"),
+                                                       [](const Json&) { return true; }));
 
     // The banner views the closed year: a creation belongs to it.
     Banniere archive(regardee(d.miroir, an.cloturee_libelle));
@@ -147,7 +155,7 @@ TEST(Cascade, LeChoixDAnneeEtLaBanniereDUneArchive) {
     FormulaireRessource absence(catalogue(u"absences"), &d.miroir, a, Json(), &archive.ecran);
     ASSERT_NE(absence.choix_annee, nullptr);
     EXPECT_EQ(absence.choix_annee->currentText(), "Année ouverte (" + an.ouverte_libelle + ")");
-    EXPECT_EQ(donnees(liste(absence, "classe")), d.classes_de(a, an.cloturee));
+    EXPECT_EQ(donnees(liste(absence, "classe")), QStringList{""} + d.classes_de(a, an.cloturee));
 }
 
 TEST(Cascade, UnChangementDEcoleRefaitLeChoixDAnneeEtRelitChaqueListeUneFois) {
@@ -168,7 +176,7 @@ TEST(Cascade, UnChangementDEcoleRefaitLeChoixDAnneeEtRelitChaqueListeUneFois) {
     EXPECT_EQ(donnees(f.choix_annee), (QStringList{"", d.annee_en_preparation(ecoles[0]), an0.cloturee, "*"}));
     choisir(f.choix_annee, an0.cloturee);
     QComboBox* classe = liste(f, "classe");
-    EXPECT_EQ(donnees(classe), d.classes_de(ecoles[0], an0.cloturee));
+    EXPECT_EQ(donnees(classe), QStringList{""} + d.classes_de(ecoles[0], an0.cloturee));
 
     Compteur c_classe(classe), c_matiere(liste(f, "matiere")), c_annee(f.choix_annee);
     // A year of the old school falls back to the open year of the new one.
@@ -179,7 +187,7 @@ TEST(Cascade, UnChangementDEcoleRefaitLeChoixDAnneeEtRelitChaqueListeUneFois) {
     EXPECT_EQ(c_annee.signaux, 0);
     EXPECT_EQ(c_classe.remplissages, 1);
     EXPECT_EQ(c_matiere.remplissages, 1);
-    EXPECT_EQ(donnees(classe), d.classes_de(ecoles[1], an1.ouverte));
+    EXPECT_EQ(donnees(classe), QStringList{""} + d.classes_de(ecoles[1], an1.ouverte));
 
     // "Toutes les années" stays chosen.
     choisir(f.choix_annee, "*");
@@ -189,6 +197,6 @@ TEST(Cascade, UnChangementDEcoleRefaitLeChoixDAnneeEtRelitChaqueListeUneFois) {
     EXPECT_EQ(f.choix_annee->currentData().toString(), "*");
     EXPECT_EQ(c_classe.remplissages, 1);
     EXPECT_EQ(c_matiere.remplissages, 1);
-    EXPECT_EQ(donnees(classe),
-              d.ids(QStringLiteral("classes"), ecoles[0], QStringLiteral("nom"), [](const Json&) { return true; }));
+    EXPECT_EQ(donnees(classe), QStringList{""} + d.ids(QStringLiteral("classes"), ecoles[0], QStringLiteral("nom"),
+                                                       [](const Json&) { return true; }));
 }

@@ -70,9 +70,9 @@ TEST(Vides, CyclesEcoleOuRienSansInstance) {
     };
     for (const Cas& c : std::initializer_list<Cas>{
              {"e1", niveau, {"Aucun niveau pour les cycles de cette école — cochez-les dans sa fiche"}},
-             {"e2", niveau, {"n1"}},
-             {"", niveau, {"n1", "n2"}},    // no school: no cycle bound
-             {"e9", niveau, {"n1", "n2"}},  // a school missing from the mirror: none either
+             {"e2", niveau, {"", "n1"}},        // required: « — Choisir — » first
+             {"", niveau, {"", "n1", "n2"}},    // no school: no cycle bound
+             {"e9", niveau, {"", "n1", "n2"}},  // a school missing from the mirror: none either
              {"e1", enseignant, {"Aucun enseignant dans cette école"}},
              {"", enseignant, {"Aucun enseignant"}},
              {"e1", poste, {"Rien à choisir"}},
@@ -120,7 +120,7 @@ TEST(Vides, LaValeurHorsListeEstAjouteeSousSonNom) {
         QStringList attendues;  // the list's data after the value is put
     };
     for (const Cas& c : std::initializer_list<Cas>{
-             {true, an.ouverte, cette_annee + QStringList{ancienne}},
+             {true, an.ouverte, QStringList{""} + cette_annee + QStringList{ancienne}},
              {false, an.ouverte, QStringList{""} + cette_annee + QStringList{ancienne}},
              {true, suivante, {ancienne}},       // replaces the empty-list sentence
              {false, suivante, {"", ancienne}},  // comes after it
@@ -140,6 +140,9 @@ TEST(Vides, LaValeurHorsListeEstAjouteeSousSonNom) {
         if (!c.requis && c.annee == suivante) {
             EXPECT_EQ(l->itemText(0), "Aucune inscription dans l'année " + libelle);
         }
+        if (c.annee == an.ouverte) {
+            EXPECT_EQ(l->itemText(0), c.requis ? "— Choisir —" : "—");
+        }
         EXPECT_EQ(f.corps_du_formulaire()["inscription"], Json(json::utf8(ancienne)));
         // A refill drops the entry the new list does not offer: the first entry, one signal.
         Compteur compte(l);
@@ -157,8 +160,9 @@ TEST(Vides, LaValeurHorsListeEstAjouteeSousSonNom) {
                             .ref = "inscriptions",
                             .ref_libelle = "eleve_nom"};
     FormulaireRessource f(ressource_de({inscription}), &d.miroir, a, Json{{"id", "x"}, {"inscription", "inconnue"}});
-    EXPECT_EQ(donnees(liste(f, "inscription")), cette_annee);
+    EXPECT_EQ(donnees(liste(f, "inscription")), QStringList{""} + cette_annee);
     EXPECT_EQ(liste(f, "inscription")->currentIndex(), 0);
+    EXPECT_TRUE(f.corps_du_formulaire()["inscription"].is_null()) << "nothing chosen in its place";
 }
 
 TEST(Vides, UneAnneeNulleSeLitCommeLeFiltreDuMiroir) {
@@ -190,7 +194,7 @@ TEST(Vides, UneAnneeNulleSeLitCommeLeFiltreDuMiroir) {
     for (const Cas& c :
          std::initializer_list<Cas>{{"a1", {"p1", "p3", "p4", "p6"}}, {"a2", {"p2", "p3", "p4", "p5", "p6"}}}) {
         FormulaireRessource f(r, &m, QString(), Json{{"id", "x"}, {"annee_scolaire", json::utf8(c.annee)}});
-        EXPECT_EQ(donnees(liste(f, "periode")), c.offertes) << c.annee.toStdString();
+        EXPECT_EQ(donnees(liste(f, "periode")), QStringList{""} + c.offertes) << c.annee.toStdString();
         // The mirror's own year filter reads the same rows.
         QStringList du_miroir;
         for (const Json& l :
