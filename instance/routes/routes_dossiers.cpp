@@ -652,7 +652,9 @@ void verifier_le_document(Services& s, const Json& corps) {
 
 void dossiers(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/eleves/{id}/", [&s](Requete& requete) {
-        const std::vector<std::string> ecoles = ecoles_de(requete, "scolarite", "Élèves", s);
+        // Every account that reads the pupils' list reads their records.
+        const std::vector<std::string> ecoles =
+            ecoles_de(requete, requete.compte->peut_lire("eleves") ? "" : "scolarite", "Élèves", s);
         const std::string id = requete.segment("id");
         const std::optional<Json> eleve = s.lignes.lire("eleves", id);
         if (!eleve || !parmi(ecoles, champ(*eleve, "ecole")))

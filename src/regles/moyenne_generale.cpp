@@ -60,9 +60,11 @@ Classement classer(const std::vector<Json>& evaluations, const std::vector<Json>
     };
     std::map<QString, Evaluation> par_id;
     for (const Json& e : evaluations) {
-        const double b = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
-        const double c = valeurs::reel(valeurs::champ(e, "coefficient")).value_or(1.0);
-        if (b <= 0 || c <= 0) continue;
+        // An evaluation without a scale counts no mark; a coefficient missing or zero counts one.
+        const double b = valeurs::reel(valeurs::champ(e, "bareme")).value_or(0.0);
+        double c = valeurs::reel(valeurs::champ(e, "coefficient")).value_or(0.0);
+        if (c == 0.0) c = 1.0;
+        if (!(b > 0) || !(c > 0)) continue;
         par_id[id_de(e, "id")] = {id_de(e, "matiere"), b, c, est_epreuve(id_de(e, "type_eval"))};
     }
     struct Somme {

@@ -5,7 +5,8 @@
 // A subject's average follows the class's formula: the plain mean of every mark, or two parts
 // (continuous assessment, exams) each the mean of its marks and weighted by the formula, a part
 // without marks leaving the whole weight to the other. Each mark is brought to the scale and
-// weighted by its evaluation's coefficient; an absent pupil has no mark. A subject's average is
+// weighted by its evaluation's coefficient (missing or zero: 1); an evaluation without a scale
+// counts no mark; an absent pupil has no mark. A subject's average is
 // rounded to two decimals, and the general average is the mean of the pupil's subject averages
 // weighted by each subject's coefficient, rounded to two decimals. The rank is one more than the
 // number of pupils whose general average is greater: equal averages share their rank.

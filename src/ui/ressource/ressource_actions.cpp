@@ -14,6 +14,7 @@
 #include "ui/kit/occupation.h"
 #include "ui/ressource/formulaire.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QUuid>
 
@@ -96,7 +97,17 @@ void EcranRessource::decider(const ressources::Action& action) {
         petite.champs = action.champs;
         if (formulaire_ouvert()) formulaire_ouvert()->reject();
         const QString ecole = client ? client->ecole : QString();
-        auto* f = new formulaire::FormulaireRessource(petite, miroir, ecole, Json(), this);
+        // A month asked is the month in view: the chosen row's, else the running month.
+        Json defauts = Json::object();
+        if (petite.champ(QStringLiteral("mois")) && petite.champ(QStringLiteral("annee"))) {
+            const Json* choisie = ligne_courante();
+            const long long mois = choisie ? valeurs::entier_ou(valeurs::champ(*choisie, "mois"), 0) : 0;
+            const long long annee = choisie ? valeurs::entier_ou(valeurs::champ(*choisie, "annee"), 0) : 0;
+            const QDate aujourdhui = QDate::currentDate();
+            defauts["mois"] = mois >= 1 && mois <= 12 && annee > 0 ? mois : aujourdhui.month();
+            defauts["annee"] = mois >= 1 && mois <= 12 && annee > 0 ? annee : aujourdhui.year();
+        }
+        auto* f = new formulaire::FormulaireRessource(petite, miroir, ecole, Json(), this, defauts);
         f->setObjectName(QStringLiteral("FormulaireAction"));
         formulaire = f;
         const ressources::Action* a = &action;
