@@ -210,20 +210,16 @@ void Repartiteur::brancher_les_raccourcis() {
         // Delete and Escape typed in a field edit the field, never a row; only the search field of
         // what is in view lets Escape through, which empties it.
         QWidget* focus = QApplication::focusWidget();
-        // An open list (a drop-down's popup) keeps its keys: Escape closes the list, not the page.
-        QWidget* liste_ouverte = QApplication::activePopupWidget();
-        if (liste_ouverte && !liste_ouverte->isAncestorOf(focus)) focus = liste_ouverte;
-        if ((liste_ouverte && focus) ||
-            (touche_de_champ(cle) && focus && espace_.isAncestorOf(focus) && gestes_champs::est_un_champ(focus) &&
-             focus != _champ_de_recherche(cible_des_gestes()))) {
+        if (touche_de_champ(cle) && focus && espace_.isAncestorOf(focus) && gestes_champs::est_un_champ(focus) &&
+            focus != _champ_de_recherche(cible_des_gestes())) {
             // The key is typed again with its shortcut off, so that it reaches the field.
             QShortcut* raccourci = raccourcis.value(cle);
             const QKeySequence sequence(cle, QKeySequence::PortableText);
             const int touche = sequence[0].key();
             if (raccourci) raccourci->setEnabled(false);
-            QKeyEvent presse(QEvent::KeyPress, touche, sequence[0].keyboardModifiers());
+            QKeyEvent presse(QEvent::KeyPress, touche, Qt::NoModifier);
             QCoreApplication::sendEvent(focus, &presse);
-            QKeyEvent relache(QEvent::KeyRelease, touche, sequence[0].keyboardModifiers());
+            QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier);
             QCoreApplication::sendEvent(focus, &relache);
             if (raccourci) raccourci->setEnabled(true);
             return;

@@ -41,7 +41,8 @@ TEST(BureauGenererLeMois, LeMoisProposeEstCeluiQuiEstEnVue) {
     const qsizetype attentes = poste.file.nombre();
 
     const QDate aujourdhui = QDate::currentDate();
-    EXPECT_EQ(propose(e), std::make_pair<long long, long long>(aujourdhui.month(), aujourdhui.year()));
+    const std::pair<long long, long long> courant{aujourdhui.month(), aujourdhui.year()};
+    EXPECT_EQ(propose(e), courant);
 
     cliquer_la_ligne(ecran->tableau, 0);
     ASSERT_FALSE(ecran->courant.isEmpty());
