@@ -279,8 +279,68 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
     }
 }
 
+void passer_au_journal(Services& s, const Json& versement, bool annulation, const Resolveur& resoudre) {
+    const long long montant = cle(versement, "montant").is_number_integer()
+                                  ? cle(versement, "montant").get<long long>()
+                                  : std::atoll(texte_id(cle(versement, "montant")).c_str());
+    if (montant <= 0) return;
+    const std::string mode = texte_id(cle(versement, "mode_paiement"));
+    const bool especes = mode == "especes" || mode.empty();
+    const bool mobile = mode == "wave" || mode == "orange_money";
+    const char* code = especes ? "CA" : mobile ? "MM" : "BQ";
+    const char* tresorerie = especes ? "571" : mobile ? "552" : "521";
+    const bool frais = texte_id(cle(versement, "type_paiement")) == "inscription";
+    const auto tresor = s.lignes.chercher("comptes-comptables", "numero", tresorerie);
+    const auto produit = s.lignes.chercher("comptes-comptables", "numero", frais ? "7062" : "7061");
+    const auto journal = s.lignes.chercher("journaux", "code", code);
+    if (!tresor || !produit || !journal) return;
+    std::string jour = annulation ? temps::texte(s.temps.maintenant_us()).substr(0, 10)
+                                  : texte_id(cle(versement, "date_paiement")).substr(0, 10);
+    if (jour.size() != 10) jour = temps::texte(s.temps.maintenant_us()).substr(0, 10);
+    const std::string prefixe = std::string(code) + "-" + jour.substr(0, 4) + "-";
+    long long plus_haut = 0;
+    for (const Json& e : s.lignes.toutes("ecritures")) {
+        const std::string n = texte_id(cle(e, "numero_piece"));
+        if (n.size() > prefixe.size() && n.compare(0, prefixe.size(), prefixe) == 0)
+            plus_haut = std::max(plus_haut, std::atoll(n.c_str() + prefixe.size()));
+    }
+    const std::string recu = texte_id(cle(versement, "numero_recu"));
+    const std::string objet = frais ? "Frais d'inscription" : "Mensualité";
+    const std::string eleve = texte_id(cle(versement, "eleve_nom"));
+    const std::string quoi = objet + (eleve.empty() ? std::string() : " — " + eleve);
+    const std::string somme = std::to_string(montant) + ".00";
+    const auto mouvement = [&](const Json& compte, const std::string& libelle, bool debit) {
+        return Json{{"compte", cle(compte, "id")},
+                    {"compte_numero", cle(compte, "numero")},
+                    {"compte_intitule", cle(compte, "intitule")},
+                    {"libelle", libelle},
+                    {"debit", debit ? somme : "0.00"},
+                    {"credit", debit ? "0.00" : somme}};
+    };
+    // The payment debits the treasury; its cancellation credits it back.
+    Json lignes = Json::array(
+        {mouvement(*tresor, "Versement des familles", !annulation), mouvement(*produit, objet, annulation)});
+    Json e{{"id", nouvel_identifiant()},
+           {"journal", cle(*journal, "id")},
+           {"date", jour},
+           {"libelle", (annulation ? "Annulation du versement " : "Versement ") + recu + " — " + quoi},
+           {"reference", recu},
+           {"numero_piece", prefixe + sur(plus_haut + 1, 5)},
+           {"statut", "validee"},
+           {"created_at", temps::texte(s.temps.maintenant_us())},
+           {"automatique", true},
+           {"saisi_par_nom", ""},
+           {"encaissement", cle(versement, "id")},
+           {"lignes", std::move(lignes)},
+           {"annee_scolaire", cle(versement, "annee_scolaire")},
+           {"ecole", cle(versement, "ecole")}};
+    affichage::completer(*s.schema.trouver("ecritures"), e, resoudre);
+    s.lignes.ecrire("ecritures", e);
+}
+
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
     if (r.nom == "encaissements" && cle(ligne, "statut") == "paye") {
+        passer_au_journal(s, ligne, false, resoudre);
         // The enrolment says how much is paid.
         const std::string inscription = texte_id(cle(ligne, "inscription"));
         if (auto i = s.lignes.lire("inscriptions", inscription)) {

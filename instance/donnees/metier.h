@@ -24,4 +24,10 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
 // (`conges::fermeture`): its school's, its cycle's or its own; none when the class has lessons.
 std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::string& jour);
 
+// Books a payment in the journal, as the seed books the families' payments: the treasury of its
+// mode debited (cash 571 in « CA », mobile money 552 in « MM », bank 521 in « BQ »), the tuition
+// (7061) or enrolment fees (7062) credited. `annulation` books the reverse entry of a cancelled
+// payment, dated the day of its cancellation. Nothing when the accounts are not in the plan.
+void passer_au_journal(Services& s, const Json& versement, bool annulation, const Resolveur& resoudre);
+
 }  // namespace instance::metier

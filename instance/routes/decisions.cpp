@@ -164,38 +164,34 @@ std::string rang_de(int rang) { return rang == 1 ? "1er" : std::to_string(rang) 
 
 namespace interne {
 
+moyenne_generale::Lecteur lecteur(Services& s) {
+    return [&s](const QString& ressource, const QString& id) -> std::optional<Json> {
+        if (id.isEmpty()) return std::nullopt;
+        return s.lignes.lire(ressource.toStdString(), id.toStdString());
+    };
+}
+
+moyenne_generale::Classement classement_de(Services& s, const Json& classe, const std::string& periode,
+                                           const std::string& matiere) {
+    std::vector<Json> evaluations, notes;
+    for (Json& e : ou(s, "evaluations", "classe", texte(classe, "id"))) {
+        if (texte(e, "periode") != periode || (!matiere.empty() && texte(e, "matiere") != matiere)) continue;
+        for (Json& n : ou(s, "notes", "evaluation", texte(e, "id"))) notes.push_back(std::move(n));
+        evaluations.push_back(std::move(e));
+    }
+    return moyenne_generale::classer(classe, evaluations, notes, lecteur(s));
+}
+
 std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger) {
     const std::optional<Json> cl = s.lignes.lire("classes", classe);
     const std::optional<Json> pe = s.lignes.lire("periodes", periode);
     if (!cl || !pe) return {};
-    std::map<std::string, std::pair<double, int>> sommes;  // pupil → (sum over 20, count)
-    int evaluations = 0;
-    for (const Json& e : ou(s, "evaluations", "classe", classe)) {
-        if (texte(e, "periode") != periode) continue;
-        ++evaluations;
-        const double bareme = reel(cle(e, "bareme")).value_or(20.0);
-        for (const Json& n : ou(s, "notes", "evaluation", texte(e, "id"))) {
-            const std::optional<double> v = reel(cle(n, "valeur"));
-            if (!v || bareme <= 0) continue;
-            auto& [somme, nombre] = sommes[texte(n, "eleve")];
-            somme += *v * 20.0 / bareme;
-            ++nombre;
-        }
-    }
-    if (exiger && sommes.empty())
+    const moyenne_generale::Classement classement = classement_de(s, *cl, periode);
+    if (exiger && classement.classes == 0)
         throw refus::simple(409, "Aucune note en « " + texte(*cl, "nom") + " » pour la période « " + texte(*pe, "nom") +
                                      " » : il n'y a rien à arrêter.");
+    const double bareme = moyenne_generale::bareme_de_la_classe(*cl);
     std::vector<Json> eleves = ou(s, "eleves", "classe", classe);
-    std::vector<std::pair<double, std::string>> moyennes;
-    for (const Json& e : eleves) {
-        const auto it = sommes.find(texte(e, "id"));
-        if (it != sommes.end() && it->second.second > 0)
-            moyennes.emplace_back(it->second.first / it->second.second, texte(e, "id"));
-    }
-    std::sort(moyennes.begin(), moyennes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::map<std::string, std::pair<double, int>> rangs;
-    for (std::size_t i = 0; i < moyennes.size(); ++i)
-        rangs[moyennes[i].second] = {moyennes[i].first, static_cast<int>(i) + 1};
     std::map<std::string, Json> existants;
     for (Json& b : ou(s, "bulletins", "classe", classe))
         if (texte(b, "periode") == periode) existants[texte(b, "eleve")] = std::move(b);
@@ -210,10 +206,12 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         b["classe"] = classe;
         b["periode"] = periode;
         b["effectif"] = effectif;
-        if (const auto it = rangs.find(id); it != rangs.end()) {
-            const double m = it->second.first;
-            b["moyenne"] = deux_decimales(m);
-            b["rang"] = rang_de(it->second.second);
+        const auto it = classement.eleves.find(QString::fromStdString(id));
+        if (it != classement.eleves.end() && it->second.moyenne) {
+            // The proposal's thresholds are on 20, whatever the class's scale.
+            const double m = *it->second.moyenne * 20.0 / bareme;
+            b["moyenne"] = deux_decimales(*it->second.moyenne);
+            b["rang"] = rang_de(static_cast<int>(it->second.rang));
             b["appreciation"] = m >= 16   ? "Très bien"
                                 : m >= 14 ? "Bien"
                                 : m >= 12 ? "Assez bien"

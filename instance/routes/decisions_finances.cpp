@@ -1,5 +1,7 @@
 #include "routes/decisions_interne.h"
 
+#include "donnees/metier.h"
+
 #include "donnees/lignes.h"
 #include "serveur/routeur.h"
 #include "socle/valeurs.h"
@@ -40,6 +42,7 @@ void regles_finances(std::map<std::string, Regle>& r) {
                 (*i)["montant_paye"] = std::max(0LL, paye - entier(cle(*c.ligne, "montant")).value_or(0));
                 ecrire(c.s, "inscriptions", std::move(*i));
             }
+            metier::passer_au_journal(c.s, *c.ligne, true, c.s.resolveur());
         }
         return la_ligne(c, change);
     };

@@ -5,6 +5,7 @@
 
 #include "catalogue/ressources.h"
 #include "donnees/services.h"
+#include "regles/moyenne_generale.h"
 
 #include <functional>
 #include <initializer_list>
@@ -55,9 +56,17 @@ std::optional<Json> annee_active(Services& s, const std::string& ecole);
 std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ecoles, long long mois, long long annee,
                                  const std::string& statut);
 
-// The report cards of a class for a period, computed from the marks of the class's evaluations
-// of that period (each mark brought to 20): one per pupil of the class, ranked, written over the
-// card of the same pupil and period. `exiger` refuses a class and period without any mark.
+// The averages and ranks of a class over a period, from the marks of its evaluations of that
+// period (of one subject when `matiere` names it), by the one rule of the grades screen, the
+// pupil's record and the report cards.
+moyenne_generale::Classement classement_de(Services& s, const Json& classe, const std::string& periode,
+                                           const std::string& matiere = {});
+// Reads a row of the base for the averages' rule.
+moyenne_generale::Lecteur lecteur(Services& s);
+
+// The report cards of a class for a period, their average and rank by `classement_de` on the
+// class's scale: one per pupil of the class, ranked, written over the card of the same pupil and
+// period. `exiger` refuses a class and period without any mark.
 std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger);
 
 // The rules of each domain, by the catalogue's address, added to `r` in this order: the school

@@ -124,29 +124,19 @@ long long heures_manquees(Services& s, const std::string& eleve, const Json& per
 // the class's average.
 std::vector<Json> notes_du_bulletin(Services& s, const std::string& classe, const std::string& periode,
                                     const std::string& eleve) {
-    // subject → pupil → (sum over 20, count)
-    std::map<std::string, std::map<std::string, std::pair<double, int>>> sommes;
-    for (const Json& ev : ou(s, "evaluations", "classe", classe)) {
-        if (texte(ev, "periode") != periode) continue;
-        const double bareme = interne::reel(cle(ev, "bareme")).value_or(20.0);
-        if (bareme <= 0) continue;
-        for (const Json& n : ou(s, "notes", "evaluation", texte(ev, "id"))) {
-            const std::optional<double> v = interne::reel(cle(n, "valeur"));
-            if (!v) continue;
-            auto& [somme, nombre] = sommes[texte(ev, "matiere")][texte(n, "eleve")];
-            somme += *v * 20.0 / bareme;
-            ++nombre;
-        }
-    }
+    // The subject averages of the term by the rule of the grades screen and the record.
+    std::map<std::string, std::map<std::string, double>> sommes;  // subject -> pupil -> average
+    for (const auto& [id, el] : interne::classement_de(s, ligne(s, "classes", classe), periode).eleves)
+        for (const auto& [m, x] : el.matieres)
+            if (x.moyenne) sommes[m.toStdString()][id.toStdString()] = *x.moyenne;
     std::vector<std::pair<std::string, Json>> rangees;
     for (const auto& [matiere, par_eleve] : sommes) {
         const auto it = par_eleve.find(eleve);
-        if (it == par_eleve.end() || it->second.second == 0) continue;
-        const double moyenne = it->second.first / it->second.second;
+        if (it == par_eleve.end()) continue;
+        const double moyenne = it->second;
         double total = 0;
         int rang = 1;
-        for (const auto& [autre, sn] : par_eleve) {
-            const double m = sn.first / std::max(1, sn.second);
+        for (const auto& [autre, m] : par_eleve) {
             total += m;
             if (autre != eleve && m > moyenne) ++rang;
         }
@@ -346,7 +336,7 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
     f.valeurs.insert(u("classe.nom"), q(texte(classe, "nom")));
     f.valeurs.insert(u("periode.nom"), q(texte(periode, "nom")));
     f.valeurs.insert(u("bulletin.moyenne"), moyenne_fr(cle(b, "moyenne")));
-    f.valeurs.insert(u("bulletin.bareme"), u("20"));
+    f.valeurs.insert(u("bulletin.bareme"), QString::number(moyenne_generale::bareme_de_la_classe(classe)));
     f.valeurs.insert(u("bulletin.rang"), q(texte(b, "rang")));
     f.valeurs.insert(u("bulletin.effectif"), q(texte(b, "effectif")));
     f.valeurs.insert(

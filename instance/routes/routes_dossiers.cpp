@@ -116,58 +116,32 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
     if (!periode) return nullptr;
     const std::string classe = champ(inscription, "classe");
     const Json cl = s.lignes.lire("classes", classe).value_or(Json::object());
-    const double bareme = reel(cl, "note_sur") > 0 ? reel(cl, "note_sur") : 20.0;
-    // Every pupil's marks of the period in that class, on the class's scale, by subject.
-    std::map<std::string, std::string> matiere_de;
-    std::map<std::string, double> bareme_de;
-    for (const Json& e : s.lignes.toutes("evaluations"))
-        if (champ(e, "classe") == classe && champ(e, "periode") == champ(*periode, "id")) {
-            matiere_de[champ(e, "id")] = champ(e, "matiere");
-            bareme_de[champ(e, "id")] = reel(e, "bareme") > 0 ? reel(e, "bareme") : bareme;
-        }
-    std::map<std::string, std::map<std::string, std::pair<double, int>>> notes;  // pupil -> subject -> (sum, n)
-    for (const Json& n : s.lignes.toutes("notes")) {
-        const auto it = matiere_de.find(champ(n, "evaluation"));
-        if (it == matiere_de.end() || valeurs::champ(n, "valeur").is_null()) continue;
-        auto& [somme, nombre] = notes[champ(n, "eleve")][it->second];
-        somme += reel(n, "valeur") * bareme / bareme_de[it->first];
-        ++nombre;
-    }
-    const auto moyenne_de = [](const std::map<std::string, std::pair<double, int>>& par_matiere) {
-        double somme = 0;
-        for (const auto& [m, sn] : par_matiere) somme += sn.first / sn.second;
-        return par_matiere.empty() ? 0.0 : somme / static_cast<double>(par_matiere.size());
-    };
-    const auto arrondi = [](double x) { return std::round(x * 100.0) / 100.0; };
+    const double bareme = moyenne_generale::bareme_de_la_classe(cl);
+    // The term's averages of the class, by the rule of the grades screen and the report cards.
+    const moyenne_generale::Classement classement = interne::classement_de(s, cl, champ(*periode, "id"));
     Json matieres = Json::array();
     Json moyenne = nullptr, rang = nullptr;
-    const std::string id = champ(eleve, "id");
-    if (const auto siennes = notes.find(id); siennes != notes.end()) {
-        for (const auto& [m, sn] : siennes->second) {
-            const Json matiere = s.lignes.lire("matieres", m).value_or(Json::object());
-            const double v = arrondi(sn.first / sn.second);
+    const auto note = [](const std::optional<double>& x) { return x ? Json(*x) : Json(); };
+    if (const auto sienne = classement.eleves.find(QString::fromStdString(champ(eleve, "id")));
+        sienne != classement.eleves.end()) {
+        for (const auto& [m, x] : sienne->second.matieres) {
+            const Json matiere = s.lignes.lire("matieres", m.toStdString()).value_or(Json::object());
+            const double coefficient = valeurs::reel(valeurs::champ(matiere, "coefficient")).value_or(1.0);
+            const double v = x.moyenne.value_or(0.0);
             matieres.push_back(Json{{"matiere", texte(matiere, "nom")},
-                                    {"coefficient", 1},
-                                    {"moyenne_devoirs", nullptr},
-                                    {"composition", v},
-                                    {"moyenne", v},
+                                    {"coefficient", coefficient > 0 ? coefficient : 1.0},
+                                    {"moyenne_devoirs", note(x.controle_continu)},
+                                    {"composition", note(x.epreuve)},
+                                    {"moyenne", note(x.moyenne)},
                                     {"appreciation", v >= bareme * 0.7 ? "Bien"
                                                      : v >= bareme / 2 ? "Passable"
                                                                        : "Insuffisant"}});
         }
-        const double sienne = moyenne_de(siennes->second);
-        moyenne = arrondi(sienne);
-        long long devant = 0;
-        for (const auto& [autre, par_matiere] : notes)
-            if (autre != id && moyenne_de(par_matiere) > sienne) ++devant;
-        rang = devant + 1;
+        moyenne = note(sienne->second.moyenne);
+        if (sienne->second.rang > 0) rang = sienne->second.rang;
     }
-    return Json{{"periode_nom", texte(*periode, "nom")},
-                {"bareme", bareme},
-                {"moyenne", moyenne},
-                {"rang", rang},
-                {"effectif", notes.size()},
-                {"matieres", matieres}};
+    return Json{{"periode_nom", texte(*periode, "nom")}, {"bareme", bareme},    {"moyenne", moyenne}, {"rang", rang},
+                {"effectif", classement.classes},        {"matieres", matieres}};
 }
 
 // Whether an official document can be issued to the pupil now, and why not.
@@ -678,7 +652,9 @@ void verifier_le_document(Services& s, const Json& corps) {
 
 void dossiers(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/eleves/{id}/", [&s](Requete& requete) {
-        const std::vector<std::string> ecoles = ecoles_de(requete, "scolarite", "Élèves", s);
+        // Every account that reads the pupils' list reads their records.
+        const std::vector<std::string> ecoles =
+            ecoles_de(requete, requete.compte->peut_lire("eleves") ? "" : "scolarite", "Élèves", s);
         const std::string id = requete.segment("id");
         const std::optional<Json> eleve = s.lignes.lire("eleves", id);
         if (!eleve || !parmi(ecoles, champ(*eleve, "ecole")))

@@ -121,11 +121,20 @@ bool droit(const Json& profil, const char* code) {
     return false;
 }
 
-Regard regard(Services& s, const Requete& requete, bool avec_annee) {
+// What a view lets the school office see besides the head's: the roll call, which the school-life
+// office takes over its schools too; a class's pupils, which every account that reads the pupils'
+// list reads as well.
+enum class Ouverture { enseignement, appel, eleves };
+
+Regard regard(Services& s, const Requete& requete, bool avec_annee, Ouverture vue = Ouverture::enseignement) {
     Regard r;
     const Json profil = s.acces.profil(requete.compte->identifiant).value_or(Json::object());
     r.enseignant = champ(valeurs::champ(profil, "enseignant"), "id");
-    r.direction = requete.compte->acces_total || droit(profil, "direction") || droit(profil, "scolarite");
+    const bool vie_scolaire = vue != Ouverture::enseignement && droit(profil, "vie_scolaire");
+    const bool lit_les_eleves =
+        vue == Ouverture::eleves && requete.compte->droits && requete.compte->peut_lire("eleves");
+    r.direction = requete.compte->acces_total || droit(profil, "direction") || droit(profil, "scolarite") ||
+                  vie_scolaire || lit_les_eleves;
     if (r.enseignant.empty() && !r.direction)
         throw refus::simple(403, "Cette vue est celle d'un enseignant ou de la direction.");
     const std::string ecole = requete.param("ecole");
@@ -202,10 +211,11 @@ std::string nom_complet(const Json& eleve) {
 
 // The class of a request's path, when the account may see it: 404 for an unknown class, 403 for a
 // class outside the account's school or outside a teacher's classes.
-Json classe_permise(Services& s, const Requete& requete, const std::string& id) {
+Json classe_permise(Services& s, const Requete& requete, const std::string& id,
+                    Ouverture vue = Ouverture::enseignement) {
     const auto classe = s.lignes.lire("classes", id);
     if (!classe) throw refus::simple(404, "Aucune classe « " + id + " ».");
-    const Regard r = regard(s, requete, false);
+    const Regard r = regard(s, requete, false, vue);
     if (!requete.compte->dans_le_perimetre(champ(*classe, "ecole")))
         throw refus::simple(403, "Cette classe n'est pas d'une école de votre périmètre.");
     if (!r.direction) {
@@ -220,7 +230,9 @@ Json classe_permise(Services& s, const Requete& requete, const std::string& id) 
     return *classe;
 }
 
-Json classe_permise(Services& s, const Requete& requete) { return classe_permise(s, requete, requete.segment("id")); }
+Json classe_permise(Services& s, const Requete& requete, Ouverture vue = Ouverture::enseignement) {
+    return classe_permise(s, requete, requete.segment("id"), vue);
+}
 
 long long entier(const Requete& requete, const std::string& nom, long long defaut, long long max) {
     const std::string t = requete.param(nom);
@@ -339,7 +351,7 @@ Reponse emploi_du_temps(Services& s, const Requete& requete) {
 }
 
 Reponse eleves(Services& s, const Requete& requete) {
-    const Json classe = classe_permise(s, requete);
+    const Json classe = classe_permise(s, requete, Ouverture::eleves);
     const auto tous = eleves_de(s, champ(classe, "id"));
     const std::string nom_taille = requete.param("taille").empty() ? "page_size" : "taille";
     const long long taille = entier(requete, nom_taille, s.options.taille_page, 1000);
@@ -372,7 +384,7 @@ Reponse eleves(Services& s, const Requete& requete) {
 }
 
 Reponse appel(Services& s, const Requete& requete) {
-    const Json classe = classe_permise(s, requete);
+    const Json classe = classe_permise(s, requete, Ouverture::appel);
     const std::string date = requete.param("date");
     if (!date_valide(date)) throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
     const std::string id = champ(classe, "id");
@@ -426,7 +438,7 @@ void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle)
 // day, late and absent set it. The same close sent again changes nothing. Answers the roll call as
 // recorded, with the number of absences this close created.
 Reponse cloturer_appel(Services& s, const Requete& requete) {
-    const Json classe = classe_permise(s, requete);
+    const Json classe = classe_permise(s, requete, Ouverture::appel);
     const Json corps = requete.objet_ou_vide();
     const std::string date =
         corps.contains("date") && corps["date"].is_string() ? corps["date"].get<std::string>() : "";

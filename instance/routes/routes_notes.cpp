@@ -6,6 +6,7 @@
 
 #include "donnees/affichage.h"
 #include "donnees/lignes.h"
+#include "routes/decisions_interne.h"
 #include "routes/routes.h"
 #include "serveur/temps.h"
 #include "socle/decimal.h"
@@ -285,49 +286,20 @@ Reponse moyennes(Services& s, Requete& requete) {
                            ? valeurs::reel(valeurs::champ(classe, "note_sur")).value_or(20.0)
                            : 20.0;
     const Formule f = formule_de(s, classe);
-
-    struct Somme {
-        double cc = 0, cc_poids = 0, ep = 0, ep_poids = 0;
-    };
-    std::map<std::string, Somme> sommes;
-    for (const Json& e : s.lignes.referencants("evaluations", "classe", false, id_classe)) {
-        if (champ(e, "matiere") != matiere || champ(e, "periode") != periode) continue;
-        const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
-        const double coefficient = valeurs::reel(valeurs::champ(e, "coefficient")).value_or(1.0);
-        if (bareme <= 0 || coefficient <= 0) continue;
-        const bool epreuve = est_epreuve(texte(e, "type_eval"));
-        for (const Json& n : s.lignes.referencants("notes", "evaluation", false, champ(e, "id"))) {
-            const auto valeur = valeur_de(n);
-            if (!valeur) continue;
-            Somme& somme = sommes[champ(n, "eleve")];
-            const double ramenee = *valeur * sur / bareme;
-            (epreuve ? somme.ep : somme.cc) += ramenee * coefficient;
-            (epreuve ? somme.ep_poids : somme.cc_poids) += coefficient;
-        }
-    }
-    const auto arrondie = [](std::optional<double> x) { return x ? Json(valeurs::arrondi_pair(*x, 2)) : Json(); };
+    const moyenne_generale::Classement classement = interne::classement_de(s, classe, periode, matiere);
+    const auto arrondie = [](std::optional<double> x) { return x ? Json(*x) : Json(); };
     Json eleves = Json::array();
     for (const auto& [e, inscription] : vues::eleves_inscrits(s, id_classe)) {
-        const auto it = sommes.find(champ(e, "id"));
-        std::optional<double> cc, ep, moyenne;
-        if (it != sommes.end()) {
-            const Somme& x = it->second;
-            if (x.cc_poids > 0) cc = x.cc / x.cc_poids;
-            if (x.ep_poids > 0) ep = x.ep / x.ep_poids;
-            if (!f.blocs)
-                moyenne = (x.cc + x.ep) / (x.cc_poids + x.ep_poids);
-            else if (cc && ep)
-                moyenne =
-                    (*cc * f.poids_cc + *ep * f.poids_epreuve) / static_cast<double>(f.poids_cc + f.poids_epreuve);
-            else
-                moyenne = cc ? cc : ep;
-        }
+        moyenne_generale::Matiere x;
+        if (const auto it = classement.eleves.find(QString::fromStdString(champ(e, "id")));
+            it != classement.eleves.end() && it->second.matieres.count(QString::fromStdString(matiere)))
+            x = it->second.matieres.at(QString::fromStdString(matiere));
         eleves.push_back(Json{{"eleve", champ(e, "id")},
                               {"nom_complet", vues::nom_complet(e)},
                               {"matricule", texte(e, "matricule")},
-                              {"controle_continu", arrondie(cc)},
-                              {"epreuve", arrondie(ep)},
-                              {"moyenne", arrondie(moyenne)}});
+                              {"controle_continu", arrondie(x.controle_continu)},
+                              {"epreuve", arrondie(x.epreuve)},
+                              {"moyenne", arrondie(x.moyenne)}});
     }
     Json m = Json::object();
     if (const auto r = s.lignes.lire("matieres", matiere))

@@ -345,6 +345,26 @@ void abandonner(api::client::ClientApi& client, attente::FileDattente& file, mir
     rapport.messages << operation.libelle + QStringLiteral(" : ") + raison;
 }
 
+namespace {
+
+// The body a queued write is sent with. A write queued by an earlier version of the workstation
+// carries what the server asks since: a payment created without its day is dated the day it was
+// queued, on this workstation's clock.
+Json corps_a_envoyer(const attente::Operation& op) {
+    Json corps = op.corps;
+    const bool versement = op.ressource == QLatin1String("encaissements") ||
+                           QUrl(op.url).path().endsWith(QLatin1String("/encaissements/"));
+    if (versement && op.methode.toUpper() == QLatin1String("POST") && corps.is_object() &&
+        valeurs::vide(valeurs::champ(corps, "date_paiement")) && op.cree_le > 0) {
+        const QDate jour =
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(op.cree_le * 1000.0)).toLocalTime().date();
+        corps["date_paiement"] = jour.toString(Qt::ISODate).toStdString();
+    }
+    return corps;
+}
+
+}  // namespace
+
 Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
                 const Arret& arret) {
     Rapport rapport;
@@ -362,7 +382,7 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
             // As ClientApi::envoyer does, keeping the status: a creation answered 200 was there
             // already.
             api::client::Appel appel;
-            appel.json = op.corps;
+            appel.json = corps_a_envoyer(op);
             const api::client::Reponse brute = client.appel(op.methode.toUpper(), op.url, std::move(appel));
             reponse = api::client::ClientApi::corps(brute);
             statut = brute.statut;

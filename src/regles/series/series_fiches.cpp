@@ -8,6 +8,7 @@
 #include "socle/valeurs.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,8 @@ Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& verse
     return du_et_verse(std::move(libelles), std::move(dus), std::move(verses));
 }
 
-Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes) {
+Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes,
+                             const moyenne_generale::Lecteur& ligne_de) {
     std::vector<const Json*> ordre;
     for (const Json& p : periodes) ordre.push_back(&p);
     std::stable_sort(ordre.begin(), ordre.end(), [](const Json* a, const Json* b) {
@@ -147,27 +149,42 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
     });
     QHash<QString, const Json*> par_id;
     for (const Json& e : evaluations) par_id.insert(texte_plein(lire(e, "id")), &e);
-    struct Sommes {
-        double notes = 0.0;
-        double poids = 0.0;
+    // The pupil's marks and their evaluations, period by period.
+    struct Periode {
+        Lignes evaluations, notes;
+        QSet<QString> vues;
     };
-    QHash<QString, Sommes> par_periode;
+    QHash<QString, Periode> par_periode;
     for (const Json& n : notes) {
         const auto e = par_id.constFind(texte_plein(lire(n, "evaluation")));
-        if (e == par_id.cend() || !valeurs::vide(lire(n, "absent"))) continue;
-        const auto note = sur_20(lire(n, "valeur"), lire(**e, "bareme"));
-        if (!note) continue;
-        double poids = _nombre(lire(**e, "coefficient"));
-        if (poids == 0.0) poids = 1.0;
-        Sommes& s = par_periode[texte_plein(lire(**e, "periode"))];
-        s.notes += *note * poids;
-        s.poids += poids;
+        if (e == par_id.cend()) continue;
+        Periode& p = par_periode[texte_plein(lire(**e, "periode"))];
+        if (!p.vues.contains(e.key())) {
+            p.vues.insert(e.key());
+            p.evaluations.push_back(**e);
+        }
+        p.notes.push_back(n);
+    }
+    const moyenne_generale::Lecteur sans_base = [](const QString&, const QString&) { return std::optional<Json>(); };
+    const moyenne_generale::Lecteur& lecteur = ligne_de ? ligne_de : sans_base;
+    QHash<QString, double> moyenne_de;  // period -> the pupil's average on 20
+    for (auto it = par_periode.cbegin(); it != par_periode.cend(); ++it) {
+        const QString classe = texte_plein(lire(it->evaluations.front(), "classe"));
+        const Json ligne =
+            (classe.isEmpty() ? std::nullopt : lecteur(QStringLiteral("classes"), classe)).value_or(Json::object());
+        const moyenne_generale::Classement c = moyenne_generale::classer(ligne, it->evaluations, it->notes, lecteur);
+        for (const auto& [eleve, el] : c.eleves)
+            if (el.moyenne) {
+                moyenne_de.insert(it.key(), valeurs::arrondi_pair(
+                                                *el.moyenne * 20.0 / moyenne_generale::bareme_de_la_classe(ligne), 2));
+                break;
+            }
     }
     Donnees d;
     Serie moyennes{QStringLiteral("Moyenne /20"), {}, QStringLiteral("accent")};
     for (const Json* p : ordre) {
-        const auto s = par_periode.constFind(texte_plein(lire(*p, "id")));
-        if (s == par_periode.cend() || s->poids == 0.0) continue;
+        const auto s = moyenne_de.constFind(texte_plein(lire(*p, "id")));
+        if (s == moyenne_de.cend()) continue;
         QString libelle = texte_ou_rien(lire(*p, "nom"));
         const QString annee = texte_ou_rien(lire(*p, "annee_libelle"));
         if (valeurs::longueur(annee) == 9) {
@@ -178,7 +195,7 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
             libelle += QLatin1Char(' ') + deux(2) + QLatin1Char('-') + deux(7);
         }
         d.libelles << libelle;
-        moyennes.valeurs.push_back(valeurs::arrondi_pair(s->notes / s->poids, 2));
+        moyennes.valeurs.push_back(*s);
     }
     d.courbes.push_back(std::move(moyennes));
     d.unite = QStringLiteral(" /20");

@@ -16,6 +16,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <QDate>
+
 namespace fiche {
 
 namespace {
@@ -159,7 +161,27 @@ void FicheEleve::_modifier() { Q_EMIT modifier(); }
 void FicheEleve::_encaisser() {
     const Json& id = valeurs::champ(objet_de(fiche, "inscription"), "id");
     if (valeurs::vide(id)) return;
-    Q_EMIT encaisser(QStringLiteral("encaissements"), {{QStringLiteral("inscription"), _texte(id)}});
+    QVariantMap defauts{{QStringLiteral("inscription"), _texte(id)}};
+    const QString ecole = valeurs::texte_ou_vide(objet_de(fiche, "eleve"), "ecole");
+    if (!ecole.isEmpty()) defauts.insert(QStringLiteral("ecole"), ecole);
+    // The first instalment still owed, as the unpaid list fills it: its type, month, year and
+    // what remains of it.
+    const Json& echeancier = valeurs::champ(fiche, "echeancier");
+    for (const Json& e : echeancier.is_array() ? echeancier : Json::array()) {
+        const long long reste = valeurs::entier_ou(valeurs::champ(e, "montant_du"), 0) -
+                                valeurs::entier_ou(valeurs::champ(e, "montant_verse"), 0);
+        if (reste <= 0) continue;
+        const bool frais = valeurs::texte_ou_vide(e, "libelle").startsWith(QStringLiteral("Frais"));
+        const QDate limite = QDate::fromString(valeurs::texte_ou_vide(e, "date_limite").left(10), Qt::ISODate);
+        if (!frais && !limite.isValid()) continue;
+        defauts.insert(QStringLiteral("type_paiement"),
+                       frais ? QStringLiteral("inscription") : QStringLiteral("mensualite"));
+        defauts.insert(QStringLiteral("mois"), frais ? 0 : limite.month());
+        defauts.insert(QStringLiteral("annee"), limite.isValid() ? limite.year() : QDate::currentDate().year());
+        defauts.insert(QStringLiteral("montant"), reste);
+        break;
+    }
+    Q_EMIT encaisser(QStringLiteral("encaissements"), defauts);
 }
 
 }  // namespace fiche

@@ -302,7 +302,10 @@ bool confirmer(QWidget* parent, const QString& titre, const QString& question, c
     QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     QPushButton* oui = d->bouton(bouton, role);
     QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    oui->setDefault(true);
+    // A destructive answer is never the one Return gives: the safe button holds the keyboard.
+    QPushButton* par_defaut = role == QLatin1String("danger") ? annuler : oui;
+    par_defaut->setDefault(true);
+    par_defaut->setFocus(Qt::OtherFocusReason);
     const int resultat = executer(*d);
     // The owner may have gone while the question was up, and the dialog with it.
     const bool confirme = d && resultat == QDialog::Accepted;

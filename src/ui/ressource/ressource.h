@@ -369,6 +369,7 @@ private:
     void _sur_refus(const ErreurApi& erreur, const QString& identifiant);
     // The receipt number of a new payment into `corps`; false (said in the form) when refused.
     bool _numeroter(formulaire::FormulaireRessource& formulaire, Json& corps);
+    void _afficher_comme_le_serveur(Json& ligne);
     QString _ecole_du_versement(const Json& corps);
 
     long long _total = 0;

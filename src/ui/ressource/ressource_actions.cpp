@@ -14,6 +14,7 @@
 #include "ui/kit/occupation.h"
 #include "ui/ressource/formulaire.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QUuid>
 
@@ -125,7 +126,17 @@ void EcranRessource::decider(const ressources::Action& action) {
         petite.champs = action.champs;
         if (formulaire_ouvert()) formulaire_ouvert()->reject();
         const Cibles cibles = _cibles_du_geste(liste);
-        auto* f = new formulaire::FormulaireRessource(petite, miroir, cibles.ecole, Json(), this);
+        // A month asked is the month in view: the chosen row's, else the running month.
+        Json defauts = Json::object();
+        if (petite.champ(QStringLiteral("mois")) && petite.champ(QStringLiteral("annee"))) {
+            const Json* choisie = ligne_courante();
+            const long long mois = choisie ? valeurs::entier_ou(valeurs::champ(*choisie, "mois"), 0) : 0;
+            const long long annee = choisie ? valeurs::entier_ou(valeurs::champ(*choisie, "annee"), 0) : 0;
+            const QDate aujourdhui = QDate::currentDate();
+            defauts["mois"] = mois >= 1 && mois <= 12 && annee > 0 ? mois : aujourdhui.month();
+            defauts["annee"] = mois >= 1 && mois <= 12 && annee > 0 ? annee : aujourdhui.year();
+        }
+        auto* f = new formulaire::FormulaireRessource(petite, miroir, cibles.ecole, Json(), this, defauts);
         f->setObjectName(QStringLiteral("FormulaireAction"));
         if (!cibles.noms.isEmpty()) {
             f->sous_titre->setText(cibles.noms);

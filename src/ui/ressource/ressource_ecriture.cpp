@@ -398,6 +398,24 @@ Json EcranRessource::libelles_des_references(const Json& corps_, const ressource
     return libelles;
 }
 
+void EcranRessource::_afficher_comme_le_serveur(Json& ligne) {
+    // The display columns the server would send, from the mirror's rows and the choices' labels:
+    // a row kept on this workstation shows its pupil, class and mode before its replay.
+    ressources::remplir_affichages(
+        ressource, ligne, [this](const QString& r, const QString& cle, const Json& v) -> std::optional<Json> {
+            if (!miroir) return std::nullopt;
+            if (cle == QLatin1String("id")) return miroir->lire(r, texte_ou_id(v));
+            const std::vector<Json> t = miroir->lister(r, QString(), Json{{cle.toStdString(), v}}, QString(), 1);
+            if (t.empty()) return std::nullopt;
+            return t.front();
+        });
+    // A payment is settled as it is recorded: the server says so at its replay.
+    if (ressource.carnet && valeurs::vide(valeurs::champ(ligne, "statut"))) {
+        ligne["statut"] = "paye";
+        ligne["statut_libelle"] = "Payé";
+    }
+}
+
 QString EcranRessource::_ecole_du_versement(const Json& corps_) {
     const QString inscription = texte_ou_id(valeurs::champ(corps_, "inscription"));
     if (!miroir || !donnee(valeurs::champ(corps_, "inscription"))) return QString();
@@ -539,6 +557,7 @@ void EcranRessource::_enregistrer(Json corps_) {
         superposer(ligne, libelles_des_references(corps_));
         // Its display name too, so that the list shows it and the search finds it.
         nommer_la_ligne(ressource, corps_, ligne);
+        if (creation) _afficher_comme_le_serveur(ligne);
         ligne["id"] = json::utf8(identifiant);
         if (resultat.envoye) {
             // Accepted without a row in the answer: nothing waits, so the row is not marked local.

@@ -219,7 +219,14 @@ TEST(Confirmer, RepondParLesBoutonsEtLesTouches) {
         return static_cast<QPushButton*>(nullptr);
     };
     const Geste gestes[] = {
-        {"Entrée", [](QDialog& d) { presser(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }, true},
+        // A destructive question: Return gives the safe answer, the button that holds the focus.
+        {"Entrée", [](QDialog& d) { presser(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }, false},
+        {"Tab puis Entrée",
+         [](QDialog& d) {
+             presser(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Tab);
+             presser(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return);
+         },
+         true},
         {"clic", [&](QDialog& d) { bouton(d, "Supprimer")->click(); }, true},
         {"Échap", [](QDialog& d) { presser(&d, Qt::Key_Escape); }, false},
         {"Annuler", [&](QDialog& d) { bouton(d, "Annuler")->click(); }, false},
@@ -245,7 +252,7 @@ TEST(Confirmer, RepondParLesBoutonsEtLesTouches) {
                   g.attendu)
             << g.nom;
         EXPECT_EQ(vus,
-                  QStringList({"Supprimer l'élève", "Supprimer Awa Diallo ?", "Annuler/", "Supprimer/danger/défaut"}))
+                  QStringList({"Supprimer l'élève", "Supprimer Awa Diallo ?", "Annuler//défaut", "Supprimer/danger"}))
             << g.nom;
     }
     // The default texts; a "principal" role is the default button too.

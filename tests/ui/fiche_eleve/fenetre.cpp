@@ -115,26 +115,37 @@ TEST(FicheEleveChargement, UnRefusMontreSonTexteSurLaFicheDuMiroir) {
     EXPECT_EQ(f->nom->text(), QStringLiteral("Élève du poste"));
     EXPECT_EQ(f->sous_nom->text(), QStringLiteral("CM1 B"));
 
-    // The school-life officer and the accountant may not read the record: the mirror's record,
-    // with what their rights allow of it.
+    // The school-life officer and the accountant read the pupils' list, and so the record, as the
+    // server gives it; the salaried teacher may not read it: the mirror's record, with what his
+    // rights allow of it.
     const Json awa = banc.eleve_inscrit();
     banc.refleter(awa);
     struct Cas {
         QString compte;
         QSet<QString> droits;
         QStringList actions;
+        bool lue;
     };
-    for (const Cas& cas : {Cas{soutien::VIE_SCOLAIRE, {QStringLiteral("vie_scolaire")}, {QStringLiteral("Bulletin")}},
-                           Cas{soutien::COMPTABLE,
-                               {QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"),
-                                QStringLiteral("compta_resultats")},
-                               {QStringLiteral("Encaisser")}}}) {
+    for (const Cas& cas :
+         {Cas{soutien::VIE_SCOLAIRE, {QStringLiteral("vie_scolaire")}, {QStringLiteral("Bulletin")}, true},
+          Cas{soutien::COMPTABLE,
+              {QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"),
+               QStringLiteral("compta_resultats")},
+              {QStringLiteral("Encaisser")},
+              true},
+          Cas{QString::fromUtf8(MIREVO_DEMO_SALARIE_IDENTIFIANT), {QStringLiteral("enseignement")}, {}, false}}) {
+        SCOPED_TRACE(cas.compte.toStdString());
         api::client::ClientApi role = banc.role(cas.compte);
         auto r = banc.fiche(awa, cas.droits, nullptr, &role);
         r->charger();
-        EXPECT_TRUE(banniere(*r).startsWith(QStringLiteral("403: "))) << banniere(*r).toStdString();
-        EXPECT_EQ(actions_visibles(*r), cas.actions) << cas.compte.toStdString();
-        EXPECT_EQ(r->fiche["echeancier"], nullptr);
+        EXPECT_EQ(actions_visibles(*r), cas.actions);
+        if (cas.lue) {
+            EXPECT_FALSE(banniere(*r).startsWith(QStringLiteral("403: "))) << banniere(*r).toStdString();
+            EXPECT_TRUE(r->fiche["echeancier"].is_array()) << r->fiche.dump().substr(0, 300);
+        } else {
+            EXPECT_TRUE(banniere(*r).startsWith(QStringLiteral("403: "))) << banniere(*r).toStdString();
+            EXPECT_EQ(r->fiche["echeancier"], nullptr);
+        }
     }
 }
 
@@ -268,8 +279,11 @@ TEST(FicheEleveDroits, LesActionsSuiventLesDroitsEtLaFiche) {
     QTest::mouseClick(f->bouton_encaisser, Qt::LeftButton);
     ASSERT_EQ(encaisser.count(), 1);
     EXPECT_EQ(encaisser.last().at(0).toString(), QStringLiteral("encaissements"));
-    EXPECT_EQ(encaisser.last().at(1).toMap(),
-              (QVariantMap{{QStringLiteral("inscription"), fiche::_texte(f->fiche["inscription"]["id"])}}));
+    // The current enrolment, with the school and the first instalment still owed, as the unpaid
+    // list fills the payment form.
+    const QVariantMap defauts = encaisser.last().at(1).toMap();
+    EXPECT_EQ(defauts.value(QStringLiteral("inscription")).toString(), fiche::_texte(f->fiche["inscription"]["id"]));
+    EXPECT_EQ(defauts.value(QStringLiteral("ecole")).toString(), fiche::_texte(f->fiche["eleve"]["ecole"]));
     QSignalSpy modifier(f.get(), &fiche::FicheEleve::modifier);
     QTest::mouseClick(f->bouton_modifier, Qt::LeftButton);
     EXPECT_EQ(modifier.count(), 1);
