@@ -178,7 +178,7 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     bouton_apercu = bouton(QStringLiteral("Aperçu PDF"), QString(), true);
     connect(bouton_apercu, &QPushButton::clicked, this, [this] { apercu(); });
     QPushButton* fermer = bouton(QStringLiteral("Fermer"));
-    connect(fermer, &QPushButton::clicked, this, [this] { reject(); });
+    connect(fermer, &QPushButton::clicked, this, [this] { this->fermer(); });
     bouton_enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
 
@@ -190,6 +190,7 @@ EditeurModele::EditeurModele(const Json& ligne_, const Paires& ecoles, const QSt
     connect(scene, &QGraphicsScene::selectionChanged, this, [this] { _sur_selection(); });
 
     _reconstruire();
+    _etat_enregistre = _etat();
 }
 
 EditeurModele::~EditeurModele() {

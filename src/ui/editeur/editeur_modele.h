@@ -171,6 +171,12 @@ public:
     // refused: the sentence takes the place of the confirmation, and a refused creation gives
     // its identifier back.
     void refuser_l_enregistrement(const QString& phrase);
+    // « Fermer », Escape and Ctrl+W: with changes not saved, asks before throwing them away.
+    void fermer();
+    bool abandonner() override {
+        fermer();
+        return true;
+    }
 
     // The template row's identifier, empty for a template never saved.
     QString identifiant;
@@ -204,9 +210,14 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
+    void keyPressEvent(QKeyEvent* evenement) override;
 
 private:
     friend struct essai::Acces<EditeurModele>;
+
+    // What a save would send, as text: compared with the state last saved (or opened).
+    QString _etat() const;
+    QString _etat_enregistre;
 
     // --- The page ---
     static QLabel* _etiquette(const QString& texte);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -67,6 +68,7 @@ void EditeurModele::enregistrer() {
             dire(*_refus, QStringLiteral("erreur"));
             return;
         }
+        _etat_enregistre = _etat();
         dire(QStringLiteral("Modèle enregistré : vous pouvez maintenant y ajouter des images."),
              QStringLiteral("info"));
         return;
@@ -76,7 +78,33 @@ void EditeurModele::enregistrer() {
         dire(*_refus, QStringLiteral("erreur"));
         return;
     }
+    _etat_enregistre = _etat();
     dire(QStringLiteral("Modèle enregistré."), QStringLiteral("info"));
+}
+
+QString EditeurModele::_etat() const {
+    Json corps = corps_a_enregistrer();
+    // The school's name follows its identifier; only what the person chose counts.
+    corps.erase("ecole_nom");
+    return QString::fromStdString(corps.dump());
+}
+
+void EditeurModele::fermer() {
+    if (!est_finie() && _etat() != _etat_enregistre &&
+        !modale::confirmer(this, QStringLiteral("Fermer l'éditeur"),
+                           QStringLiteral("Le modèle a des changements non enregistrés : fermer quand même ?"),
+                           QStringLiteral("Fermer sans enregistrer")))
+        return;
+    reject();
+}
+
+void EditeurModele::keyPressEvent(QKeyEvent* evenement) {
+    if (evenement->key() == Qt::Key_Escape) {
+        evenement->accept();
+        fermer();
+        return;
+    }
+    modale::Page::keyPressEvent(evenement);
 }
 
 void EditeurModele::refuser_l_enregistrement(const QString& phrase) {

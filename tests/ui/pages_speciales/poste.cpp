@@ -361,7 +361,8 @@ TEST(Document, apercu_compte_les_pages_et_enregistre_une_copie) {
     modale::GuichetTemporaire guichet(g);
     auto* apercu = new document::ApercuPdf(source, QStringLiteral("Bulletins · Awa Traoré"));
     EXPECT_EQ(apercu->pages(), 2);
-    EXPECT_EQ(apercu->sous_titre->text(), QStringLiteral("source.pdf · 2 pages"));
+    // Named by the document it shows, not by the file it was kept in.
+    EXPECT_EQ(apercu->sous_titre->text(), QStringLiteral("Bulletins-Awa-Traoré.pdf · 2 pages"));
     EXPECT_TRUE(apercu->bouton_imprimer->isDefault());
     apercu->bouton_enregistrer->click();
     EXPECT_EQ(QFileInfo(propose).fileName(), QStringLiteral("Bulletins-Awa-Traoré.pdf"));
