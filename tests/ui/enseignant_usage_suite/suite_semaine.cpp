@@ -112,3 +112,41 @@ TEST(SuiteSemaine, UnCoursDuDimancheAJoutUneSeptiemeColonneASaSemaine) {
         << sous_titre.toStdString();
     EXPECT_TRUE(sous_titre.contains(datees)) << sous_titre.toStdString();
 }
+
+// The week grid's columns by what falls on its Sunday: only a lesson of that very Sunday opens
+// the seventh column; the day and the month keep their own layout.
+TEST(SuiteSemaine, LaSeptiemeColonneNeVientQuAvecUnCoursDuDimanche) {
+    const QDate mercredi(2026, 12, 16);
+    const auto cours = [](const char* id, const char* date) {
+        return Json{{"id", id}, {"date", date}, {"heure_debut", "09:00"}, {"heure_fin", "10:00"}};
+    };
+    const struct {
+        const char* nom;
+        std::vector<Json> lecons;
+        const char* mode;
+        int colonnes;
+        bool dimanche;
+    } cas[] = {
+        {"aucun cours", {}, "semaine", 6, false},
+        {"un samedi", {cours("s", "2026-12-19")}, "semaine", 6, false},
+        {"son dimanche", {cours("d", "2026-12-20")}, "semaine", 7, true},
+        {"le dimanche d'avant", {cours("d", "2026-12-13")}, "semaine", 6, false},
+        {"le dimanche suivant", {cours("d", "2026-12-27")}, "semaine", 6, false},
+        {"horodaté", {cours("d", "2026-12-20T09:00:00")}, "semaine", 7, true},
+        {"la journée", {cours("d", "2026-12-20")}, "jour", 1, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        calendrier::Agenda agenda;
+        agenda.resize(1016, 650);
+        agenda.poser(c.lecons, QString::fromLatin1(c.mode), mercredi);
+        EXPECT_EQ(essai::acces(agenda)._colonnes().first, c.colonnes);
+        EXPECT_EQ(agenda.dimanche_montre(), c.dimanche);
+        if (c.dimanche) {
+            const double largeur = essai::acces(agenda)._colonnes().second;
+            const auto cellule = agenda.case_sous(QPointF(calendrier::LARGEUR_HEURES + 6.5 * largeur, 100));
+            ASSERT_TRUE(cellule);
+            EXPECT_EQ(cellule->first, QDate(2026, 12, 20));
+        }
+    }
+}
