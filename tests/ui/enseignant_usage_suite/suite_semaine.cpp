@@ -45,15 +45,33 @@ QPushButton* bouton_du_mode(emploi::EcranEmploiDuTemps& ecran, const QString& mo
 }  // namespace
 
 TEST(SuiteSemaine, UnCoursDuDimancheAJoutUneSeptiemeColonneASaSemaine) {
-    parcours::Poste poste;
-    espace::Espace& e = *poste.e;
-    // The demo school holds a make-up lesson on a Sunday.
+    // The demo school holds a make-up lesson on a Sunday; the same lesson is also given on a later
+    // Sunday that no holiday closes (the instance refuses a day a holiday closes).
+    soutien::InstanceDemo& instance = essai_commandes::instance();
+    Json modele;
+    for (const Json& ch : parcours::lignes_du_serveur(QStringLiteral("changements-edt")))
+        if (texte_de(ch, "nature") == occurrences::AJOUTE && date_de(ch).dayOfWeek() == 7) modele = ch;
+    ASSERT_FALSE(modele.is_null()) << "the demo school has a Sunday lesson";
     Json dimanche_;
-    for (const Json& ch : poste.demo.miroir->lister(QStringLiteral("changements-edt")))
-        if (texte_de(ch, "nature") == occurrences::AJOUTE && date_de(ch).dayOfWeek() == 7) dimanche_ = ch;
-    ASSERT_FALSE(dimanche_.is_null()) << "the demo school has a Sunday lesson";
+    for (int semaines = 1; semaines <= 12 && dimanche_.is_null(); ++semaines) {
+        Json corps = Json::object();
+        for (const char* cle : {"classe", "matiere", "enseignant", "heure_debut", "heure_fin", "salle", "nature",
+                                "scenario", "motif", "annee_scolaire", "ecole"})
+            if (modele.contains(cle)) corps[cle] = modele[cle];
+        corps["date"] = date_de(modele).addDays(7 * semaines).toString(Qt::ISODate).toStdString();
+        const auto reponse = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"),
+                                              corps, instance.jeton());
+        if (reponse.statut == 201 || reponse.statut == 200) dimanche_ = reponse.json;
+    }
+    ASSERT_FALSE(dimanche_.is_null()) << "a later Sunday takes the lesson";
     const QDate dimanche = date_de(dimanche_);
     const QString classe = texte_de(dimanche_, "classe");
+
+    // The head's workstation, its mirror pulled now.
+    essai_commandes::Demo demo;
+    std::unique_ptr<espace::Espace> espace_ = demo.espace();
+    essai_commandes::montrer(*espace_);
+    espace::Espace& e = *espace_;
 
     ASSERT_TRUE(parcours::ouvrir_du_volet(e, QStringLiteral("Emploi du temps")));
     emploi::EcranEmploiDuTemps* ecran = nullptr;
@@ -62,8 +80,13 @@ TEST(SuiteSemaine, UnCoursDuDimancheAJoutUneSeptiemeColonneASaSemaine) {
     ASSERT_TRUE(parcours::choisir(choix, choix->findData(classe)));
     calendrier::Agenda* agenda = ecran->agenda;
 
-    // The week before: six columns, no Sunday.
-    ASSERT_TRUE(aller_a_la_semaine(*ecran, dimanche.addDays(-7)));
+    // A week whose Sunday holds no lesson of the class: six columns.
+    QSet<QDate> dimanches;
+    for (const Json& ch : demo.miroir->lister(QStringLiteral("changements-edt")))
+        if (texte_de(ch, "classe") == classe) dimanches.insert(date_de(ch));
+    QDate sans = dimanche.addDays(7);
+    while (dimanches.contains(sans)) sans = sans.addDays(7);
+    ASSERT_TRUE(aller_a_la_semaine(*ecran, sans));
     agenda->repaint();
     EXPECT_EQ(essai::acces(*agenda)._colonnes().first, calendrier::JOURS_MONTRES);
     EXPECT_FALSE(agenda->dimanche_montre());
@@ -92,7 +115,7 @@ TEST(SuiteSemaine, UnCoursDuDimancheAJoutUneSeptiemeColonneASaSemaine) {
     cliquer(mois);
     ASSERT_TRUE(attendre([&] { return ecran->mode == QLatin1String("mois"); }));
     int dates = 0;
-    for (const Json& ch : poste.demo.miroir->lister(QStringLiteral("changements-edt"))) {
+    for (const Json& ch : demo.miroir->lister(QStringLiteral("changements-edt"))) {
         const QDate d = date_de(ch);
         if (texte_de(ch, "classe") == classe && texte_de(ch, "nature") == occurrences::AJOUTE &&
             d.month() == dimanche.month() && d.year() == dimanche.year())
