@@ -287,7 +287,13 @@ std::vector<QDate> Agenda::_jours_montres() const {
     std::vector<QDate> jours;
     const QDate lundi = lundi_de(reference);
     for (int i = 0; i < JOURS_MONTRES; ++i) jours.push_back(lundi.addDays(i));
+    if (dimanche_montre()) jours.push_back(lundi.addDays(JOURS_MONTRES));
     return jours;
+}
+
+bool Agenda::dimanche_montre() const {
+    if (mode != QLatin1String("semaine")) return false;
+    return !_du_jour(lundi_de(reference).addDays(JOURS_MONTRES)).empty();
 }
 
 std::pair<int, double> Agenda::_colonnes() const {

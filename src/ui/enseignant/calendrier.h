@@ -1,8 +1,8 @@
-// The painted agenda of the timetable: one day, one week (Monday to Saturday) or one month of
-// lessons on an hour grid, overlapping lessons side by side, closed days hatched, and the legend
-// that tells what its colours mean. It knows no data source: it shows the lessons and holidays it
-// is handed and reports the user's gestures by signals. Every colour is a theme token or a tint
-// of the theme's palette; today and the current time come from the clock it is given.
+// The painted agenda of the timetable: one day, one week (Monday to Saturday, and Sunday when a
+// lesson falls on it) or one month of lessons on an hour grid, overlapping lessons side by side,
+// closed days hatched, and the legend that tells what its colours mean. It knows no data source: it shows the lessons
+// and holidays it is handed and reports the user's gestures by signals. Every colour is a theme token or a tint of the
+// theme's palette; today and the current time come from the clock it is given.
 #pragma once
 
 #include "socle/horloge.h"
@@ -52,7 +52,7 @@ inline const QStringList MOIS = {QStringLiteral("janvier"), QStringLiteral("fév
                                  QStringLiteral("juillet"), QStringLiteral("août"),     QStringLiteral("septembre"),
                                  QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
 
-inline constexpr int JOURS_MONTRES = 6;          // columns of the week grid: Monday to Saturday
+inline constexpr int JOURS_MONTRES = 6;          // columns of the week grid: Monday to Saturday (Sunday aside)
 inline constexpr int HEURE_MIN_DEFAUT = 7;       // top of the grid when no lesson starts earlier
 inline constexpr int HEURE_MAX_DEFAUT = 18;      // bottom of the grid when no lesson ends later
 inline constexpr int HAUTEUR_HEURE = 56;         // pixels per hour of the day and week grid
@@ -127,6 +127,10 @@ public:
     // every lesson whose times read, whatever its day. The blocks of the previous paint are
     // dropped: they described lessons that are gone.
     void poser(std::vector<Json> creneaux, const QString& mode, const QDate& reference, std::vector<Json> conges = {});
+
+    // Whether the week grid has a seventh column: only when a lesson falls on its Sunday (a
+    // make-up lesson dated that day), which would otherwise be left out of the view.
+    bool dimanche_montre() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -320,7 +320,8 @@ QString EcranEmploiDuTemps::_libelle_periode() const {
     }
     if (mode == QLatin1String("semaine")) {
         const QDate lundi = calendrier::lundi_de(r);
-        const QDate samedi = lundi.addDays(calendrier::JOURS_MONTRES - 1);
+        // The last day shown: Saturday, or Sunday when a lesson gives it a column.
+        const QDate samedi = lundi.addDays(calendrier::JOURS_MONTRES - (agenda && agenda->dimanche_montre() ? 0 : 1));
         if (lundi.month() == samedi.month())
             return QStringLiteral("Du ") + QString::number(lundi.day()) + QStringLiteral(" au ") +
                    QString::number(samedi.day()) + QLatin1Char(' ') + mois(lundi) + QLatin1Char(' ') +
@@ -385,7 +386,8 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
             if (texte(c, cle.toStdString()) != valeur) garde = false;
         if (garde) gardes.push_back(c);
     }
-    const auto [debut, fin] = occurrences::bornes(mode, reference, calendrier::JOURS_MONTRES);
+    // The week's Sunday is read too: a lesson dated that day (a make-up lesson) gets its column.
+    const auto [debut, fin] = occurrences::bornes(mode, reference, calendrier::JOURS_MONTRES + 1);
     const QString classe = _filtre.count(QStringLiteral("classe")) ? _filtre.at(QStringLiteral("classe")) : QString();
     const QString enseignant =
         _filtre.count(QStringLiteral("enseignant")) ? _filtre.at(QStringLiteral("enseignant")) : QString();
@@ -417,10 +419,17 @@ void EcranEmploiDuTemps::_preciser_agenda() {
     QSet<QString> vus;
     std::vector<Json> distincts;
     int changements = 0;
+    int dates = 0;
     for (const Json& c : agenda->creneaux) {
         const QString statut = texte(c, "statut");
         if (!statut.isEmpty() && statut != QLatin1String("normal")) ++changements;
         if (statut == occurrences::ANNULE) continue;
+        // A lesson added on one day is no weekly slot: it is counted apart, and its hours are not
+        // those of a week.
+        if (statut == occurrences::AJOUTE) {
+            ++dates;
+            continue;
+        }
         const QString id = texte(c, "id");
         if (vus.contains(id)) continue;
         vus.insert(id);
@@ -434,6 +443,9 @@ void EcranEmploiDuTemps::_preciser_agenda() {
     const long long n = static_cast<long long>(distincts.size());
     QString phrase = qui + QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" créneau") +
                      (n > 1 ? QStringLiteral("x") : QString()) + QStringLiteral(" par semaine · ") + _heures(distincts);
+    if (dates > 0)
+        phrase += QStringLiteral(" · ") + QString::number(dates) + QStringLiteral(" cours daté") +
+                  (dates > 1 ? QStringLiteral("s") : QString());
     if (changements > 0)
         phrase += QStringLiteral(" · ") + QString::number(changements) + QStringLiteral(" changement") +
                   (changements > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" sur la période");

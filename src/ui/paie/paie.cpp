@@ -118,9 +118,12 @@ void EcranPaie::_mois_courant() {
     const QString mois = recap.mois > 0 && recap.mois < static_cast<long long>(MOIS.size())
                              ? MOIS[static_cast<std::size_t>(recap.mois)]
                              : QString::number(recap.mois);
-    auto* carte =
-        new widgets::CarteChiffre(mois + QLatin1Char(' ') + QString::number(recap.annee),
-                                  _somme(Json(recap.montant_estime)), monnaie::symbole_long(), _explication(recap));
+    // The card's figure is grouped as the other screens' figure cards group theirs, by the narrow
+    // no-break space: an ordinary space at that size reads as two.
+    QString estime = _somme(Json(recap.montant_estime));
+    estime.replace(QLatin1Char(' '), QChar(0x202F));
+    auto* carte = new widgets::CarteChiffre(mois + QLatin1Char(' ') + QString::number(recap.annee), estime,
+                                            monnaie::symbole_long(), _explication(recap));
     carte->setObjectName(QStringLiteral("CarteEstimation"));
     carte->setMinimumWidth(LARGEUR_CARTE);
     haut->addWidget(carte);

@@ -297,7 +297,8 @@ TEST(EcranEmploi, CoursMontresChangementsEtConges) {
     const Json* ajoute = trouver(cours, "ch2", "2026-12-17");
     ASSERT_TRUE(ajoute);
     EXPECT_EQ((*ajoute)["statut"], "ajoute");
-    EXPECT_EQ(sous_titre(*e), "6e A · 12 créneaux par semaine · 23 h · 2 changements sur la période");
+    // The lesson moved to Thursday is dated, no weekly slot: counted apart, its hour not in the week's.
+    EXPECT_EQ(sous_titre(*e), "6e A · 11 créneaux par semaine · 22 h · 1 cours daté · 2 changements sur la période");
     EXPECT_EQ(e->agenda->teinte_par, "matiere");
     // Wednesday alone: the cancelled lesson is one change, and neither a slot nor hours.
     essai::acces(*e)._changer_mode("jour");

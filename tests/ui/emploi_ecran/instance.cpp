@@ -54,7 +54,9 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
     for (int pas = 0; pas < 8 && semaine.isEmpty(); ++pas) {
         for (const Json& c : e.agenda->creneaux) {
             EXPECT_EQ(valeurs::texte_de(c, "classe"), classe);
-            if (valeurs::texte_de(c, "statut") != "annule") semaine.insert(valeurs::texte_de(c, "id"));
+            // A lesson added on one day is counted apart from the weekly slots.
+            const QString statut = valeurs::texte_de(c, "statut");
+            if (statut != "annule" && statut != "ajoute") semaine.insert(valeurs::texte_de(c, "id"));
         }
         if (semaine.isEmpty()) essai::acces(e)._naviguer(-1);  // a week of holidays or past the year: the one before
     }

@@ -107,7 +107,10 @@ TEST(PaieInstance, enseignant_a_l_heure) {
         soutien::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     const Json recap = lecteur.get(QStringLiteral("/recap-heures/"));
     ASSERT_TRUE(p.carte());
-    EXPECT_EQ(p.carte()->valeur->text(), ui::paie::_somme(recap["montant_estime"]));
+    // Grouped by the narrow no-break space of the other figure cards, never by a plain space.
+    EXPECT_EQ(p.carte()->valeur->text(),
+              ui::paie::_somme(recap["montant_estime"]).replace(QLatin1Char(' '), QChar(0x202F)));
+    EXPECT_FALSE(p.carte()->valeur->text().contains(QLatin1Char(' ')));
     EXPECT_TRUE(textes_des_etiquettes(p.carte()).contains("F CFA"));
     // The hours as the timetable writes them (« 59 h 45 »), never with a decimal point.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ h( \\d{2})? validées × 2 500 F CFA"))
