@@ -2,6 +2,7 @@
 // absence, the marks, the report cards, the assessments and the recorded lessons.
 #include "regles/series/series_interne.h"
 
+#include "regles/moyenne_generale.h"
 #include "socle/valeurs.h"
 
 #include <QHash>
@@ -167,6 +168,21 @@ Donnees moyenne_par_classe(const Lignes& lignes, const char* cle_valeur) {
                       QStringLiteral(" /20"), QStringLiteral("classe_nom"));
 }
 
+// The report cards with their average read on 20: each is written on its class's scale (a class
+// marked on 10 gives 7.19 for 14.38), and a chart across classes compares them on one scale.
+Lignes bulletins_sur_vingt(const Lignes& bulletins, const Autres& autres) {
+    QHash<QString, double> baremes;
+    if (autres)
+        for (const Json& c : autres(QStringLiteral("classes")))
+            baremes.insert(_texte(lire(c, "id")), moyenne_generale::bareme_de_la_classe(c));
+    Lignes lues = bulletins;
+    for (Json& b : lues) {
+        const double sur = baremes.value(_texte(lire(b, "classe")), 20.0);
+        if (const auto v = decimal_lu(lire(b, "moyenne")); v && sur != 20.0) b["moyenne"] = *v * 20.0 / sur;
+    }
+    return lues;
+}
+
 Donnees bulletins_reussite(const Lignes& lignes) {
     const Couples taux = par_classe<std::pair<int, int>>(
         lignes, "moyenne",
@@ -272,8 +288,13 @@ std::vector<std::pair<QString, FonctionSerie>> series_scolaires() {
         {QStringLiteral("notes_moyenne_par_classe"),
          des_lignes([](const Lignes& l) { return moyenne_par_classe(l, "_moyenne"); })},
         {QStringLiteral("bulletins_moyenne_par_classe"),
-         des_lignes([](const Lignes& l) { return moyenne_par_classe(l, "moyenne"); })},
-        {QStringLiteral("bulletins_reussite"), des_lignes(bulletins_reussite)},
+         [](const Lignes& l, const Autres& autres, bool, Date) -> std::optional<Donnees> {
+             return moyenne_par_classe(bulletins_sur_vingt(l, autres), "moyenne");
+         }},
+        {QStringLiteral("bulletins_reussite"),
+         [](const Lignes& l, const Autres& autres, bool, Date) -> std::optional<Donnees> {
+             return bulletins_reussite(bulletins_sur_vingt(l, autres));
+         }},
         {QStringLiteral("evaluations_par_mois"), datee(evaluations_par_mois)},
         {QStringLiteral("evaluations_par_matiere"), des_lignes([](const Lignes& l) {
              return repartition_bornee(l, QStringLiteral("matiere_nom"), {}, MAX_COUCHEES,

@@ -210,7 +210,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
-    void keyPressEvent(QKeyEvent* evenement) override;
 
 private:
     friend struct essai::Acces<EditeurModele>;

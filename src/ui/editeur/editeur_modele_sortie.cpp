@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -90,21 +89,8 @@ QString EditeurModele::_etat() const {
 }
 
 void EditeurModele::fermer() {
-    if (!est_finie() && _etat() != _etat_enregistre &&
-        !modale::confirmer(this, QStringLiteral("Fermer l'éditeur"),
-                           QStringLiteral("Le modèle a des changements non enregistrés : fermer quand même ?"),
-                           QStringLiteral("Fermer sans enregistrer")))
-        return;
-    reject();
-}
-
-void EditeurModele::keyPressEvent(QKeyEvent* evenement) {
-    if (evenement->key() == Qt::Key_Escape) {
-        evenement->accept();
-        fermer();
-        return;
-    }
-    modale::Page::keyPressEvent(evenement);
+    fermer_sans_perdre(_etat() != _etat_enregistre, QStringLiteral("Fermer l'éditeur"),
+                       QStringLiteral("Le modèle a des changements non enregistrés : fermer quand même ?"));
 }
 
 void EditeurModele::refuser_l_enregistrement(const QString& phrase) {

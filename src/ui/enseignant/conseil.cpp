@@ -515,21 +515,8 @@ void PageConseil::_remettre(const std::vector<std::pair<QString, std::pair<QStri
 }
 
 void PageConseil::fermer() {
-    if (!modifiees().empty() &&
-        !modale::confirmer(this, TITRE,
-                           QStringLiteral("Des lignes modifiées ne sont pas enregistrées : fermer quand même ?"),
-                           QStringLiteral("Fermer sans enregistrer")))
-        return;
-    reject();
-}
-
-void PageConseil::keyPressEvent(QKeyEvent* evenement) {
-    if (evenement->key() == Qt::Key_Escape) {
-        evenement->accept();
-        fermer();
-        return;
-    }
-    modale::Page::keyPressEvent(evenement);
+    fermer_sans_perdre(!modifiees().empty(), TITRE,
+                       QStringLiteral("Des lignes modifiées ne sont pas enregistrées : fermer quand même ?"));
 }
 
 void inscrire() {

@@ -74,8 +74,13 @@ public:
     std::vector<std::pair<Json, Json>> modifiees() const;
     void enregistrer();
 
-    // Closing with lines typed and not saved asks first; a plain close otherwise.
+    // Closing (« Fermer », Escape, Ctrl+W) with lines typed and not saved asks first; a plain
+    // close otherwise.
     void fermer();
+    bool abandonner() override {
+        fermer();
+        return true;
+    }
 
     ressource::EcranRessource* ecran;
     miroir::Miroir* miroir;
@@ -87,9 +92,6 @@ public:
     QLabel* etat;
     QTableWidget* tableau;
     QPushButton* bouton_enregistrer;
-
-protected:
-    void keyPressEvent(QKeyEvent* evenement) override;
 
 private:
     // Every report card of the school and year viewed, in the mirror's arrival order.

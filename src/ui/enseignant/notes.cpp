@@ -922,22 +922,9 @@ QString NouvelleEvaluation::_etat() const {
 }
 
 bool NouvelleEvaluation::abandonner() {
-    if (!est_finie() && _etat() != etat_initial_ &&
-        !modale::confirmer(this, QStringLiteral("Nouvelle évaluation"),
-                           QStringLiteral("Ce qui a été saisi n'est pas enregistré : fermer quand même ?"),
-                           QStringLiteral("Fermer sans enregistrer")))
-        return true;
-    reject();
+    fermer_sans_perdre(_etat() != etat_initial_, QStringLiteral("Nouvelle évaluation"),
+                       QStringLiteral("Ce qui a été saisi n'est pas enregistré : fermer quand même ?"));
     return true;
-}
-
-void NouvelleEvaluation::keyPressEvent(QKeyEvent* evenement) {
-    if (evenement->key() == Qt::Key_Escape) {
-        evenement->accept();
-        abandonner();
-        return;
-    }
-    modale::Page::keyPressEvent(evenement);
 }
 
 void NouvelleEvaluation::creer() {

@@ -261,9 +261,6 @@ public:
 Q_SIGNALS:
     void creee(const api::enseignant::Evaluation& evaluation);
 
-protected:
-    void keyPressEvent(QKeyEvent* evenement) override;
-
 private:
     // What the fields hold, to tell whether anything was typed since the page opened.
     QString _etat() const;

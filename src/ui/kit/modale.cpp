@@ -268,11 +268,17 @@ QPushButton* Page::bouton(const QString& texte, const QString& role, bool a_gauc
     return ajouter_bouton(*this, texte, role, a_gauche);
 }
 
+void Page::fermer_sans_perdre(bool a_perdre, const QString& titre, const QString& question) {
+    if (!est_finie() && a_perdre && !confirmer(this, titre, question, QStringLiteral("Fermer sans enregistrer")))
+        return;
+    reject();
+}
+
 void Page::keyPressEvent(QKeyEvent* evenement) {
     const int touche = evenement->key();
     if (touche == Qt::Key_Escape) {
-        reject();
         evenement->accept();
+        abandonner();
         return;
     }
     if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {

@@ -146,7 +146,8 @@ public:
     void done(int resultat);
     void accept() { done(1); }
     void reject() { done(0); }
-    // Giving a page up is rejecting it.
+    // Giving a page up (Escape, Ctrl+W) is rejecting it; a page that holds typed work asks first
+    // through `fermer_sans_perdre`.
     bool abandonner() override {
         reject();
         return true;
@@ -170,6 +171,9 @@ protected:
     void keyPressEvent(QKeyEvent* evenement) override;
     // The window system's close button on a page shown as its own window abandons it.
     void closeEvent(QCloseEvent* evenement) override;
+    // Rejects the page, after asking `question` (titled `titre`) when `a_perdre`: something typed
+    // is not saved. « Annuler » keeps the page as it is.
+    void fermer_sans_perdre(bool a_perdre, const QString& titre, const QString& question);
 
 private:
     bool finie_ = false;

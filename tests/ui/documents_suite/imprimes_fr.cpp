@@ -94,7 +94,13 @@ TEST_F(DocumentsFr, le_bulletin_ecrit_ses_moyennes_a_la_francaise_et_ses_heures_
     const QString bulletin = texte(u("/ressources/bulletins/") + soutien::id(choisi["id"]) + u("/pdf/"));
     const QString moyenne =
         QString::number(*valeurs::reel(valeurs::champ(choisi, "moyenne")), 'f', 2).replace(u'.', u',');
-    EXPECT_TRUE(bulletin.contains(u("Moyenne : ") + moyenne + u(" / 20"))) << bulletin.toStdString();
+    // Out of the class's scale (20 unless the class says otherwise).
+    QString sur = u("20");
+    for (const Json& c : de(u("classes")))
+        if (soutien::id(c["id"]) == soutien::id(choisi["classe"]))
+            if (const std::optional<double> n = valeurs::reel(valeurs::champ(c, "note_sur")); n && *n > 0)
+                sur = QString::number(*n);
+    EXPECT_TRUE(bulletin.contains(u("Moyenne : ") + moyenne + u(" / ") + sur)) << bulletin.toStdString();
     EXPECT_TRUE(bulletin.contains(u("Absences : ") + QString::number(heures_choisies) + u(" h")))
         << bulletin.toStdString();
     EXPECT_FALSE(bulletin.contains(u("Absences : h"))) << bulletin.toStdString();

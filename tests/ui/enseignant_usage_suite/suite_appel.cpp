@@ -3,6 +3,7 @@
 // and the class chosen stays; after a fresh sign-in where only the grades were used, the roll call
 // of a class never opened is taken offline; a roll call empty offline fills by itself once the
 // network is back.
+#include "soutien/jours_de_classe.h"
 #include "ui/enseignant/appel.h"
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant_usage/usage_banc.h"
@@ -33,7 +34,25 @@ QString statut(const appel::EcranAppel& ecran, int ligne) {
     return choix ? choix->currentData().toString() : QString();
 }
 
-appel::EcranAppel* ouvrir_l_appel(espace::Espace& e, bool avec_des_eleves = true) {
+// The clock of the screens, on a school day.
+soutien::HorlogeFactice& horloge_de_classe() {
+    static soutien::HorlogeFactice horloge;
+    return horloge;
+}
+
+// Moves the clocks to a school day; the instance must answer.
+void caler_le_jour(parcours::PosteEnseignant& poste) {
+    horloge_de_classe().poser(
+        QDateTime(soutien::caler_sur_un_jour_de_classe(poste.instance), QTime(10, 0)).toMSecsSinceEpoch());
+}
+
+// The roll call opened from the panel on a day with lessons (a holiday has none: the instance's
+// clock and the screens' moved to one, a clock no person sets), with its classes and, unless told
+// otherwise, its pupils. `caler`: false when the clocks were moved before the network went.
+appel::EcranAppel* ouvrir_l_appel(parcours::PosteEnseignant& poste, bool avec_des_eleves = true, bool caler = true) {
+    if (caler) caler_le_jour(poste);
+    espace::Espace& e = *poste.espace;
+    for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &horloge_de_classe();
     if (!usage::ouvrir_le_code(e, QStringLiteral("appel"))) return nullptr;
     auto* ecran = qobject_cast<appel::EcranAppel*>(e.pages->currentWidget());
     if (!ecran) return nullptr;
@@ -58,7 +77,7 @@ struct Questions {
 
 TEST(SuiteAppel, EntreePresseLeBoutonQuiALeClavier) {
     parcours::PosteEnseignant poste;
-    appel::EcranAppel* ecran = ouvrir_l_appel(*poste.espace);
+    appel::EcranAppel* ecran = ouvrir_l_appel(poste);
     ASSERT_NE(ecran, nullptr);
     ASSERT_TRUE(marquer(*ecran, 0, 2));
     ASSERT_EQ(statut(*ecran, 0), QStringLiteral("absent"));
@@ -79,7 +98,7 @@ TEST(SuiteAppel, EntreePresseLeBoutonQuiALeClavier) {
 
 TEST(SuiteAppel, F5DemandeAvantDOublierLesStatutsEtGardeLaClasse) {
     parcours::PosteEnseignant poste;
-    appel::EcranAppel* ecran = ouvrir_l_appel(*poste.espace);
+    appel::EcranAppel* ecran = ouvrir_l_appel(poste);
     ASSERT_NE(ecran, nullptr);
     ASSERT_TRUE(parcours::choisir(ecran->choix_classe_, 1));
     ASSERT_TRUE(attendre([&] { return ecran->tableau->rowCount() >= 1; }));
@@ -122,8 +141,9 @@ TEST(SuiteAppel, ApresLaConnexionUneClasseJamaisOuverteSAppelleHorsLigne) {
         60000));
 
     // Offline, the roll call, never opened on this workstation, on his second class.
+    caler_le_jour(poste);
     ASSERT_EQ(poste.instance.arreter(), 0);
-    appel::EcranAppel* ecran = ouvrir_l_appel(*poste.espace, /*avec_des_eleves=*/false);
+    appel::EcranAppel* ecran = ouvrir_l_appel(poste, /*avec_des_eleves=*/false, /*caler=*/false);
     ASSERT_NE(ecran, nullptr);
     for (int rang : {1, 0}) {
         SCOPED_TRACE(rang);
@@ -142,7 +162,7 @@ TEST(SuiteAppel, ApresLaConnexionUneClasseJamaisOuverteSAppelleHorsLigne) {
 
 TEST(SuiteAppel, UnAppelVideHorsLigneSeRemplitAuRetourDuReseau) {
     parcours::PosteEnseignant poste;
-    appel::EcranAppel* ecran = ouvrir_l_appel(*poste.espace);
+    appel::EcranAppel* ecran = ouvrir_l_appel(poste);
     ASSERT_NE(ecran, nullptr);
 
     // Offline, a class this workstation never read: nothing to show.

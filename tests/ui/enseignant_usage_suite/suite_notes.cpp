@@ -179,8 +179,9 @@ TEST(SuiteNotes, TabNeSArreteNiSurLeNomNiSurLeMatriculeEtLaMoletteNeChangePasDOn
             EXPECT_EQ(grille->currentColumn(), colonne);
         }
     }
+    // Each mark taken, written as the grid writes marks.
     for (int r = 0; r < tapees.size(); ++r)
-        EXPECT_EQ(grille->item(r, notes::COL_NOTE)->text(), tapees.at(r)) << "row " << r;
+        EXPECT_EQ(grille->item(r, notes::COL_NOTE)->text(), tapees.at(r) + QStringLiteral(",00")) << "row " << r;
 
     // Shift+Tab from a mark goes back to the pupil before's appreciation.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -305,6 +306,6 @@ TEST(SuiteNotes, ApresLeRejeuNiLeBandeauNiLaLigneNAttendentPlus) {
     ASSERT_EQ(poste.espace->pages->currentWidget(), ecran);
     EXPECT_TRUE(attendre([&] { return !saisie.entete->text().contains(notes::EN_ATTENTE); }, 5000))
         << saisie.entete->text().toStdString();
-    EXPECT_EQ(grille->item(0, notes::COL_NOTE)->text(), QStringLiteral("11"));
-    EXPECT_EQ(grille->item(1, notes::COL_NOTE)->text(), QStringLiteral("9"));
+    EXPECT_EQ(grille->item(0, notes::COL_NOTE)->text(), QStringLiteral("11,00"));
+    EXPECT_EQ(grille->item(1, notes::COL_NOTE)->text(), QStringLiteral("9,00"));
 }
