@@ -65,7 +65,9 @@ TEST(SuiteFiches, LEnseignantOuvreLaFicheDUnEleveDeMesClasses) {
 
     // A double click on the first pupil.
     const api::enseignant::Eleve premier = ecran->eleves.at(0);
-    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, centre(t, 0));
+    const QPoint ici = centre(t, 0);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, ici);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, ici);
     fiche::FicheEleve* f = fiche_chargee(*ecran, premier.nom_complet);
     ASSERT_NE(f, nullptr) << "aucune fiche pour " << premier.nom_complet.toStdString();
     verifier_la_fiche(*f, premier);
