@@ -108,6 +108,11 @@ void EcranClasses::_ouvrir_la_fiche(int rang) {
                      {"prenom", e.prenom.toStdString()},
                      {"matricule", e.matricule.toStdString()}};
     auto* f = new ::fiche::FicheEleve(ligne, client, cache, miroir, droits, this);
+    // The pupil's card is a document of the pupils' list: rights that only open the record do
+    // not print it.
+    const ressources::Ressource* r = ressources::PAR_NOM().value(QStringLiteral("eleves"), nullptr);
+    if (droits && r && !r->lisible_par(ressources::Droits(QStringList(droits->cbegin(), droits->cend()))))
+        f->bouton_carte->hide();
     connect(f, &::fiche::FicheEleve::reseau, this, &EcranClasses::reseau);
     connect(f, &::fiche::FicheEleve::encaisser, this, &EcranClasses::ouvrir_ressource);
     fiche = f;

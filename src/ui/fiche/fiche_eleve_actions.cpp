@@ -3,7 +3,6 @@
 #include "ui/fiche/fiche_eleve.h"
 
 #include "api/etablissement.h"
-#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -110,11 +109,6 @@ void FicheEleve::_appliquer_droits() {
     bouton_modifier->setVisible(_peut({"scolarite"}));
     bouton_encaisser->setVisible(_peut({"compta_saisie"}) && !valeurs::vide(valeurs::champ(inscription, "id")));
     bouton_bulletin->setVisible(_peut({"scolarite", "direction", "vie_scolaire"}));
-    // The pupil's card is a document of the pupils' list: rights that only open the record
-    // (a teacher's) do not print it.
-    const ressources::Ressource* liste = ressources::PAR_NOM().value(QStringLiteral("eleves"), nullptr);
-    bouton_carte->setVisible(!droits || !liste ||
-                             liste->lisible_par(ressources::Droits(QStringList(droits->cbegin(), droits->cend()))));
     _poser_les_documents();
 }
 
