@@ -359,10 +359,18 @@ Lignes::Page Lignes::page(std::string_view ressource, const Filtre& filtre, std:
     std::string conditions = " WHERE ressource = ?1";
     if (filtre.depuis_us) conditions += " AND modifie_us >= ?2";
     if (filtre.ecole) conditions += " AND (ecole = ?3 OR ecole IS NULL)";
+    if (filtre.classes) {
+        conditions += " AND json_extract(charge, '$.classe') IN (''";
+        for (std::size_t i = 0; i < filtre.classes->size(); ++i) conditions += ", ?" + std::to_string(6 + i);
+        conditions += ")";
+    }
     const auto lier = [&](Base::Instruction& q) {
         q.lier(1, ressource);
         if (filtre.depuis_us) q.lier(2, *filtre.depuis_us);
         if (filtre.ecole) q.lier(3, *filtre.ecole);
+        if (filtre.classes)
+            for (std::size_t i = 0; i < filtre.classes->size(); ++i)
+                q.lier(static_cast<int>(6 + i), (*filtre.classes)[i]);
     };
     {
         auto q = base_.preparer("SELECT count(*) FROM lignes" + conditions);

@@ -57,6 +57,8 @@ public:
     struct Filtre {
         std::optional<std::int64_t> depuis_us;  // rows changed at or after
         std::optional<std::string> ecole;       // rows of that school and rows of no school
+        // Rows whose `classe` is one of these (none: no row); nullopt: every class.
+        std::optional<std::vector<std::string>> classes;
     };
     struct Page {
         std::int64_t total = 0;             // rows the filter gives, all pages together

@@ -9,6 +9,8 @@
 #include "serveur/routeur.h"
 #include "socle/json.h"
 
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +53,11 @@ Vue vue(Services& services, const Requete& requete);
 Json classe_permise(Services& services, const Requete& requete, const std::string& classe);
 // The pupils enrolled in the class, by name: (pupil row, enrolment id).
 std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& services, const std::string& classe);
+// The classes of the open years of the account's schools that the account's teacher row teaches;
+// nullopt for an account that is no teacher.
+std::optional<std::set<std::string>> classes_enseignees(Services& services, const Requete& requete);
+// Whether the pupil `eleve` is enrolled (not cancelled) in one of the classes the account teaches.
+bool eleve_enseigne(Services& services, const Requete& requete, const std::string& eleve);
 std::string nom_complet(const Json& eleve);
 // A path segment or a query value percent-encoded.
 std::string encoder(std::string_view texte);

@@ -6,6 +6,7 @@
 
 #include "donnees/lignes.h"
 #include "routes/decisions_interne.h"
+#include "routes/enseignant.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
 #include "serveur/temps.h"
@@ -652,10 +653,15 @@ void verifier_le_document(Services& s, const Json& corps) {
 
 void dossiers(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/eleves/{id}/", [&s](Requete& requete) {
+        const std::string id = requete.segment("id");
+        // A teacher reads the records of the pupils of the classes he teaches this year, no other.
+        if (vues::eleve_enseigne(s, requete, id))
+            if (const std::optional<Json> sien = s.lignes.lire("eleves", id);
+                sien && requete.compte->dans_le_perimetre(champ(*sien, "ecole")))
+                return Reponse::json(200, fiche(s, *sien, bureau::aujourdhui(s)));
         // Every account that reads the pupils' list reads their records.
         const std::vector<std::string> ecoles =
             ecoles_de(requete, requete.compte->peut_lire("eleves") ? "" : "scolarite", "Élèves", s);
-        const std::string id = requete.segment("id");
         const std::optional<Json> eleve = s.lignes.lire("eleves", id);
         if (!eleve || !parmi(ecoles, champ(*eleve, "ecole")))
             throw refus::simple(404, "Aucun élève « " + id + " » dans votre périmètre.");

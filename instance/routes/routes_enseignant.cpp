@@ -914,6 +914,29 @@ std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& s, const std
     return eleves_de(s, classe);
 }
 
+std::optional<std::set<std::string>> classes_enseignees(Services& s, const Requete& requete) {
+    const Json profil = s.acces.profil(requete.compte->identifiant).value_or(Json::object());
+    const std::string moi = champ(valeurs::champ(profil, "enseignant"), "id");
+    if (moi.empty()) return std::nullopt;
+    std::set<std::string> annees;
+    for (const Json& a : s.lignes.toutes("annees-scolaires"))
+        if (valeurs::champ(a, "est_active") == true && requete.compte->dans_le_perimetre(champ(a, "ecole")))
+            annees.insert(champ(a, "id"));
+    std::set<std::string> classes;
+    for (const Json& a : s.lignes.toutes("affectations-enseignant"))
+        if (champ(a, "enseignant") == moi && annees.count(champ(a, "annee_scolaire")))
+            classes.insert(champ(a, "classe"));
+    return classes;
+}
+
+bool eleve_enseigne(Services& s, const Requete& requete, const std::string& eleve) {
+    const std::optional<std::set<std::string>> classes = classes_enseignees(s, requete);
+    if (!classes || classes->empty()) return false;
+    for (const Json& i : s.lignes.referencants("inscriptions", "eleve", false, eleve))
+        if (texte(i, "statut") != "annulee" && classes->count(champ(i, "classe"))) return true;
+    return false;
+}
+
 std::string nom_complet(const Json& eleve) { return instance::nom_complet(eleve); }
 
 std::string encoder(std::string_view texte) { return instance::encoder(texte); }

@@ -11,7 +11,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace instance {
 
@@ -58,8 +61,15 @@ const Ressource& inscriptible(const Requete& requete, const Ressource& r) {
 }
 
 Reponse lister(Services& s, const Requete& requete) {
-    const Ressource& r = lisible(s, requete);
+    const Ressource& r = ressource(s, requete);
     Lignes::Filtre filtre;
+    if (!requete.compte->peut_lire(r.nom)) {
+        // A teacher reads the lessons of the classes he teaches this year, no other.
+        std::optional<std::set<std::string>> siennes;
+        if (r.nom == "seances") siennes = vues::classes_enseignees(s, requete);
+        if (!siennes) throw refus::simple(403, lecture_refusee(r.nom));
+        filtre.classes = std::vector<std::string>(siennes->begin(), siennes->end());
+    }
     const std::string depuis = requete.param("modifie_depuis");
     if (!depuis.empty()) {
         filtre.depuis_us = temps::lire(depuis);

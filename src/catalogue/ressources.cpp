@@ -92,6 +92,11 @@ Affichage Affichage::serveur(QString cle, QString source) {
 
 bool Ressource::lisible_par(const Droits& personne) const { return permis(droits_lecture, personne); }
 
+bool Ressource::fiche_lisible_par(const Droits& personne) const {
+    if (fiche.isEmpty()) return false;
+    return lisible_par(personne) || (!droits_fiche.isEmpty() && permis(droits_fiche, personne));
+}
+
 bool Ressource::modifiable_par(const Droits& personne) const { return permis(droits_ecriture, personne); }
 
 bool Ressource::ecriture_servie(std::optional<long long> revision) const {

@@ -153,10 +153,16 @@ struct Ressource {
     QString pdf_groupe_libelle{};   // its button
     int revision_ecriture = 0;      // lowest API revision that can write it; 0: none
     QList<Affichage> affichages{};  // the display columns the server sends
+    // Rights that open a row's record, read only, without the list: the server serves them the
+    // rows of their own teaching only (a teacher and the pupils of his classes).
+    QStringList droits_fiche{};
 
     // "r:" followed by the name: the code of its menu entry, never a server's section code.
     QString code() const { return QStringLiteral("r:") + nom; }
     bool lisible_par(const Droits& personne) const;
+    // Whether its record window opens for `personne`: with the reading rights, or with one of
+    // `droits_fiche` (then read only: no change, no deletion, no payment offered).
+    bool fiche_lisible_par(const Droits& personne) const;
     bool modifiable_par(const Droits& personne) const;
     // Whether the instance can write it: `revision` is the revision the capabilities declare,
     // none when there are no capabilities. An unknown revision (0 or less) withholds nothing.

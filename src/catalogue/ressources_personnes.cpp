@@ -91,6 +91,7 @@ Ressource eleves() {
         .pdf_groupe_libelle = "Cartes de la classe",
         .affichages = {A::serveur("nom_complet", "nom"), A::reference("classe_nom", "classe", "classes"),
                        A::choix("sexe_libelle", "sexe"), A::serveur("etat_libelle", "is_active")},
+        .droits_fiche = {"enseignement"},
     };
 }
 

@@ -1,16 +1,25 @@
 // "Mes classes": the teacher's classes on the left, the whole list of the chosen class's pupils on
 // the right. Read from the server first, then the read cache, never the mirror; each read tells
-// the workspace where what it shows came from. Writes nothing.
+// the workspace where what it shows came from. Writes nothing. A double click, Return or the
+// right-click « Ouvrir » on a pupil opens his record, read only, when the catalogue lets the
+// account's rights open it.
 #pragma once
 
 #include "api/enseignant.h"
 #include "ui/kit/ecran.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class QListWidget;
 class QTableWidget;
+
+namespace fiche {
+class FicheEleve;
+}
 
 namespace ui::classes {
 
@@ -30,8 +39,17 @@ public:
     QString rien_en_memoire() const override { return RIEN_EN_MEMOIRE; }
 
     api::enseignant::Enseignement mien{};
+    QList<api::enseignant::Eleve> eleves{};  // the pupils shown, in the table's order
     QListWidget* liste;
     QTableWidget* tableau;
+    QPointer<fiche::FicheEleve> fiche;  // the pupil's record last opened, while it is open
+
+    // Whether the account's rights open a pupil's record (read only for a teacher).
+    bool ouvre_les_fiches() const;
+
+Q_SIGNALS:
+    // A link of an opened record (its class, its guardian), for the workspace to follow.
+    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
 
 protected:
     void peupler(const ecran::Demande& demande) override;
@@ -44,6 +62,8 @@ private:
     void _sur_classe(int rang);
     // Reads and shows the pupils of a class; handles the failures of that read itself.
     void _remplir(const api::enseignant::Classe& classe);
+    // Opens the record of the pupil at `rang` of the table; nothing outside it.
+    void _ouvrir_la_fiche(int rang);
 };
 
 }  // namespace ui::classes
