@@ -151,6 +151,12 @@ public:
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         if (evenement->type() != QEvent::ShortcutOverride) return false;
+        // Escape with a list open (a chooser's popup, a menu) is the list's: claimed before the
+        // shortcuts are looked at, it closes the list and nothing behind it.
+        if (static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape && QApplication::activePopupWidget()) {
+            evenement->accept();
+            return true;
+        }
         auto* champ = qobject_cast<QLineEdit*>(objet);
         if (!champ || !espace_->isAncestorOf(champ)) return false;
         auto* touche = static_cast<QKeyEvent*>(evenement);

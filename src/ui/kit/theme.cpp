@@ -350,7 +350,9 @@ QString feuille(const Theme& t) {
     f.regle({"QCheckBox::indicator", "QRadioButton::indicator"}, {{"width", lit("15px")}, {"height", lit("15px")}});
     f.regle({"QCheckBox::indicator"},
             {{"border", solide(t.texte_tenu)}, {"border-radius", lit("4px")}, {"background", transparent}});
-    f.regle({"QCheckBox::indicator:checked"}, {{"border-color", t.accent}, {"background", t.accent}});
+    // A ticked box shows its tick, drawn light on the accent, in both themes.
+    f.regle({"QCheckBox::indicator:checked"},
+            {{"border-color", t.accent}, {"background", t.accent}, {"image", lit("url(:/coche.svg)")}});
     f.regle({"QRadioButton::indicator"}, {{"border", solide(t.texte_tenu)}, {"border-radius", lit("8px")}});
     f.regle({"QRadioButton::indicator:checked"}, {{"border", QStringLiteral("5px solid ") + t.accent}});
 
