@@ -62,14 +62,19 @@ TEST(EmploiChiffres, LeSousTitreEtLaLegendeDeLaSemaineDeLEnseignant) {
     ASSERT_NE(e, nullptr);
     ASSERT_FALSE(e->agenda->creneaux.empty());
 
-    // The week's hours: each slot once, cancelled lessons aside.
+    // The week's hours: each weekly slot once, cancelled lessons and lessons added on one day
+    // (counted apart, as « cours daté ») aside.
+    // The legend gives the hours of the week shown, added lessons included.
     int total = 0;
+    int total_de_la_semaine = 0;
     QSet<QString> vus;
     for (const Json& c : e->agenda->creneaux) {
-        if (valeurs::texte_ou_vide(c, "statut") == occurrences::ANNULE) continue;
+        const QString statut = valeurs::texte_ou_vide(c, "statut");
+        if (statut == occurrences::ANNULE) continue;
         if (vus.contains(valeurs::texte_ou_vide(c, "id"))) continue;
         vus.insert(valeurs::texte_ou_vide(c, "id"));
-        total += minutes_du_cours(c);
+        total_de_la_semaine += minutes_du_cours(c);
+        if (statut != occurrences::AJOUTE) total += minutes_du_cours(c);
     }
     ASSERT_GT(total % 60, 0) << "a week of whole hours tells nothing of the minutes";
     const QString sous_titre = e->entete->sous_titre->text();
@@ -77,7 +82,7 @@ TEST(EmploiChiffres, LeSousTitreEtLaLegendeDeLaSemaineDeLEnseignant) {
     ASSERT_GE(parties.size(), 3) << sous_titre.toStdString();
     EXPECT_EQ(minutes_de(parties.at(2)), total) << sous_titre.toStdString();
 
-    // Each subject of the legend in hours and minutes, and the legend's hours add up to the week.
+    // Each subject of the legend in hours and minutes, and the legend's hours add up to the week's.
     static const QRegularExpression decimale(QStringLiteral("\\d[.,]\\d"));
     EXPECT_FALSE(decimale.match(e->legende->texte).hasMatch()) << e->legende->texte.toStdString();
     int somme = 0;
@@ -88,5 +93,5 @@ TEST(EmploiChiffres, LeSousTitreEtLaLegendeDeLaSemaineDeLEnseignant) {
             EXPECT_GE(m, 0) << entree.nom.toStdString() << " " << entree.detail.toStdString();
             somme += std::max(m, 0);
         }
-    EXPECT_EQ(somme, total);
+    EXPECT_EQ(somme, total_de_la_semaine);
 }

@@ -116,10 +116,12 @@ TEST(FicheEleveChargement, UnRefusMontreSonTexteSurLaFicheDuMiroir) {
     EXPECT_EQ(f->sous_nom->text(), QStringLiteral("CM1 B"));
 
     // The school-life officer and the accountant read the pupils' list, and so the record, as the
-    // server gives it; the salaried teacher may not read it: the mirror's record, with what his
-    // rights allow of it.
+    // server gives it; the salaried teacher reads only the records of the pupils he teaches: for a
+    // pupil enrolled in no class, the mirror's record, with what his rights allow of it.
     const Json awa = banc.eleve_inscrit();
     banc.refleter(awa);
+    const Json sans_classe = banc.creer_eleve(banc.classe_ouverte(), "Issa", "Coulibaly", "M", "2013-03-02", false);
+    banc.refleter(sans_classe);
     struct Cas {
         QString compte;
         QSet<QString> droits;
@@ -136,7 +138,7 @@ TEST(FicheEleveChargement, UnRefusMontreSonTexteSurLaFicheDuMiroir) {
           Cas{QString::fromUtf8(MIREVO_DEMO_SALARIE_IDENTIFIANT), {QStringLiteral("enseignement")}, {}, false}}) {
         SCOPED_TRACE(cas.compte.toStdString());
         api::client::ClientApi role = banc.role(cas.compte);
-        auto r = banc.fiche(awa, cas.droits, nullptr, &role);
+        auto r = banc.fiche(cas.lue ? awa : sans_classe, cas.droits, nullptr, &role);
         r->charger();
         EXPECT_EQ(actions_visibles(*r), cas.actions);
         if (cas.lue) {
