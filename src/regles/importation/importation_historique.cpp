@@ -1,6 +1,7 @@
 // The past-years engine: the year of a line (an archive year), the average on the class's scale,
 // the pupil known from the mirror or from an earlier line, and the enrolment written for the year.
 #include "regles/importation/importation_historique.h"
+#include "regles/inscriptions.h"
 #include "socle/litteral.h"
 
 #include "socle/json.h"
@@ -143,11 +144,13 @@ void MoteurHistorique::juger_l_inscription(LigneLue& ligne, const Json& eleve, c
     if (liste == inscriptions.constEnd()) return;
     for (const Json* inscription : *liste) {
         if (_cle_id(valeurs::champ(*inscription, "annee_scolaire")) != an) continue;
+        // A cancelled enrolment leaves the pupil's place free: the line enrols him again.
+        if (!inscriptions::tient_sa_place(*inscription)) continue;
         ligne.statut = DOUBLON;
         ligne.cible = eleve;
         ligne.plan["inscription"] = *inscription;
-        ligne.doublon = valeurs::texte_de(eleve, "nom_complet") + u(" est déjà inscrit(e) en ") + libelle_annee(an) +
-                        u(", en ") + valeurs::texte_de(*inscription, "classe_nom") + u(".");
+        ligne.doublon = inscriptions::deja_inscrit(valeurs::texte_de(eleve, "nom_complet"), libelle_annee(an),
+                                                   valeurs::texte_de(*inscription, "classe_nom"));
         return;
     }
 }

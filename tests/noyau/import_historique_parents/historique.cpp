@@ -201,3 +201,20 @@ TEST_F(Historique, eleve_du_miroir_inscription_tenue_mise_a_jour) {
     EXPECT_EQ(ecrivain.recues[2].corps["eleve"], "e2");
     EXPECT_EQ(ecrivain.recues[3].corps["eleve"], "e2");
 }
+
+TEST_F(Historique, une_inscription_annulee_laisse_la_place) {
+    // Awa's 2022-2023 enrolment was cancelled: the line enrolls her again, as the form and the
+    // server allow; Kadi's still holds her place.
+    ecole.lignes[u("inscriptions")] = {
+        j(R"({"id": "i1", "eleve": "e1", "annee_scolaire": "a22", "classe": "c22", "classe_nom": "5e A",
+              "statut": "annulee"})"),
+        j(R"({"id": "i2", "eleve": "e2", "annee_scolaire": "a22", "classe": "c22b", "classe_nom": "5e B",
+              "statut": "validee"})")};
+    MoteurHistorique moteur(ecole.connu);
+    const importation::Lecture l = lire(moteur, {rangee("2022-2023", "M-1", "Sow", "Awa", "5e A"),
+                                                 rangee("2022-2023", "", "Ba", "Kadi", "5e B", "", "", "06/05/2011")});
+    EXPECT_EQ(verdicts(l),
+              (QStringList{u("2 creer : "),
+                           u("3 doublon : Reconnu(e) par son nom et sa date de naissance : Kadi Ba (—). | Kadi Ba "
+                             "est déjà inscrit(e) en 2022-2023, en 5e B.")}));
+}
