@@ -20,10 +20,16 @@ std::string decaler(const std::string& d, int jours) {
     return temps::date(*us + static_cast<std::int64_t>(jours) * 86400LL * 1000000LL);
 }
 
-// A school day (Monday to Friday) at or before the date.
+// A school day at or before the date: Monday to Friday, outside the end-of-year holiday that every
+// seeded year holds (21 December to 5 January), so that nothing is seeded on a day without class.
 std::string jour_ouvre(const std::string& d) {
     std::string j = d;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
+        const std::string mois_jour = j.substr(5);
+        if (mois_jour >= "12-21")
+            j = j.substr(0, 5) + "12-20";
+        else if (mois_jour <= "01-05")
+            j = std::to_string(std::stoi(j.substr(0, 4)) - 1) + "-12-20";
         const auto us = *temps::lire(j + "T12:00:00Z");
         const long long jours = us / (86400LL * 1000000LL);
         const int semaine = static_cast<int>((jours + 3) % 7);  // 0 = Monday (1970-01-01 was a Thursday)

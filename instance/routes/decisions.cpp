@@ -6,6 +6,7 @@
 #include "donnees/bureau.h"
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
+#include "donnees/metier.h"
 #include "serveur/temps.h"
 
 #include <QString>
@@ -450,18 +451,28 @@ void semer_les_decisions(Services& s) {
 
         // Lessons of the last school days with their check-ins: the two last days still to
         // validate, the older ones validated, one rejected.
-        const std::vector<std::string> jours = jours_ouvres_avant(jour, 6);
+        // A class's six last days of lessons: weekdays its holidays leave open; the school's are
+        // its first class's.
+        const std::vector<std::string> ouvres = jours_ouvres_avant(jour, 40);
+        const auto jours_de = [&](const Json& classe) {
+            std::vector<std::string> r;
+            for (const std::string& d : ouvres)
+                if (r.size() < 6 && !metier::conge_du_jour(s, classe, d)) r.push_back(d);
+            return r;
+        };
+        const std::vector<std::string> jours = classes.empty() ? jours_ouvres_avant(jour, 6) : jours_de(classes[0]);
         for (std::size_t k = 0; k < classes.size() && k < 4; ++k) {
+            const std::vector<std::string> siens = jours_de(classes[k]);
             std::vector<const Json*> leurs;
             for (const Json& cr : creneaux)
                 if (texte(cr, "classe") == texte(classes[k], "id")) leurs.push_back(&cr);
             if (leurs.empty()) continue;
-            for (std::size_t d = 0; d < jours.size(); ++d) {
-                if (jours[d] < debut) continue;
+            for (std::size_t d = 0; d < siens.size(); ++d) {
+                if (siens[d] < debut) continue;
                 const Json& cr = *leurs[(k + d) % leurs.size()];
                 const char* statut = d < 2 ? "saisie" : (d == 4 && k == 1) ? "rejetee" : "valide";
                 Json seance = {{"id", nouvel_identifiant()},
-                               {"date", jours[d]},
+                               {"date", siens[d]},
                                {"heure_debut", cle(cr, "heure_debut")},
                                {"heure_fin", cle(cr, "heure_fin")},
                                {"classe", texte(classes[k], "id")},

@@ -558,6 +558,10 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
             if (jour < 0) continue;
             const std::string date = decaler(lundi, jour - 7 * semaine);
             if (date >= aujourdhui) continue;
+            // No lesson is given on a day its class is on holiday.
+            if (const auto classe = s.lignes.lire("classes", champ(c, "classe"));
+                classe && metier::conge_du_jour(s, *classe, date))
+                continue;
             const bool suit_le_programme = !chapitres.empty() && champ(c, "classe") == champ(premier, "classe") &&
                                            champ(c, "matiere") == champ(premier, "matiere");
             const char* statut = n % 7 == 3 ? "saisie" : n % 13 == 8 ? "rejetee" : "valide";

@@ -145,3 +145,28 @@ TEST(JoursInstance, un_jour_de_conge_d_une_classe_n_a_ni_appel_ni_cours_ajoute) 
 }
 
 }  // namespace
+
+// Every dated row the instance seeds (absences, compositions, checked-in lessons) falls on a school
+// day: Monday to Saturday (the timetable has Saturday lessons) outside its school's holidays, so
+// that a holiday's home says no absence today and a teacher declares no lesson given in them.
+TEST(JoursInstance, rien_n_est_seme_un_jour_sans_classe) {
+    InstanceDemo i;
+    std::map<QString, std::vector<std::pair<QDate, QDate>>> conges;
+    for (const Json& c : lignes(i, QStringLiteral("conges")))
+        conges[t(c, "ecole")].emplace_back(QDate::fromString(t(c, "date_debut"), Qt::ISODate),
+                                           QDate::fromString(t(c, "date_fin"), Qt::ISODate));
+    ASSERT_FALSE(conges.empty());
+    for (const char* ressource : {"absences", "evaluations", "seances"}) {
+        const std::vector<Json> rangs = lignes(i, QString::fromLatin1(ressource));
+        int datees = 0;
+        for (const Json& l : rangs) {
+            const QDate jour = QDate::fromString(t(l, "date").left(10), Qt::ISODate);
+            if (!jour.isValid()) continue;
+            ++datees;
+            EXPECT_LE(jour.dayOfWeek(), 6) << ressource << " " << t(l, "date").toStdString();
+            for (const auto& [debut, fin] : conges[t(l, "ecole")])
+                EXPECT_FALSE(jour >= debut && jour <= fin) << ressource << " " << t(l, "date").toStdString();
+        }
+        EXPECT_GT(datees, 0) << ressource;
+    }
+}
