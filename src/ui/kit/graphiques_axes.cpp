@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace graphiques {
@@ -79,6 +80,31 @@ QStringList _courts_en_pixels(const QStringList& libelles, const QFont& police, 
         donnes.insert(court);
         r << court;
     }
+    return r;
+}
+
+SousLesBarres _sous_les_barres(const QStringList& libelles, const QStringList& abreges, const QFont& police,
+                               double largeur, double hauteur) {
+    SousLesBarres r;
+    r.police = police;
+    if (libelles.isEmpty()) return r;
+    const double par_barre = std::max(largeur, 1.0) / static_cast<double>(libelles.size());
+    const auto en_travers = [&](const QStringList& l) {
+        return std::all_of(l.cbegin(), l.cend(),
+                           [&](const QString& t) { return _largeur_texte(police, t) <= par_barre + 2.0; });
+    };
+    if (en_travers(libelles)) {
+        r.libelles = libelles;
+        return r;
+    }
+    if (abreges.size() == libelles.size() && en_travers(abreges)) {
+        r.libelles = abreges;
+        return r;
+    }
+    r.angle = -90;
+    while (r.police.pointSizeF() > 6.0 && QFontMetricsF(r.police).height() + 2.0 > par_barre)
+        r.police.setPointSizeF(std::max(6.0, r.police.pointSizeF() - 1.0));
+    r.libelles = _courts_en_pixels(libelles, r.police, std::max(40.0, hauteur / 3.0));
     return r;
 }
 
