@@ -102,8 +102,8 @@ struct SousLesBarres {
 // The labels of `libelles` (or their `abreges`, when the axis has short forms) for bars sharing
 // `largeur` pixels in a view `hauteur` high: across, whole, when each fits its bar's room (the
 // full ones first, else the short ones); otherwise upright, the full ones cut on the right to a
-// third of the height, in `police` made smaller, down to 6 points, while a line is higher than a
-// bar's room.
+// third of the height (those too long without the first word most of them share), in `police`
+// made smaller, down to 6 points, while a line is higher than a bar's room.
 SousLesBarres _sous_les_barres(const QStringList& libelles, const QStringList& abreges, const QFont& police,
                                double largeur, double hauteur);
 // The category axis under vertical bars: one label in two beyond 8, never cut, equal labels told

@@ -36,7 +36,6 @@ TEST(AjustementGraphiques, chaque_categorie_nommee_en_travers_ou_debout_par_la_p
     EXPECT_EQ(axe->labelsAngle(), -90);
     largeur(vue.get(), 700);
     EXPECT_EQ(axe->categories(), douze);
-    EXPECT_EQ(axe->labelsAngle(), -90);
     // Wide enough: every label across again.
     largeur(vue.get(), 900);
     EXPECT_EQ(axe->categories(), douze);

@@ -141,6 +141,29 @@ TEST(PetitsEcransCartes, UnGraphiqueNommeChaqueBarreQuIlDessine) {
         }
 }
 
+TEST(PetitsEcransCartes, DeboutLesLibellesTropLongsPerdentLeMotQuIlsPartagent) {
+    polices();
+    const theme::Theme& t = theme::Theme::actuel();
+    const QFont police = graphiques::_police(t, 8);
+    const QStringList mensualites = {QStringLiteral("Frais d'inscription"), QStringLiteral("Mensualité oct. 2026"),
+                                     QStringLiteral("Mensualité nov. 2026"), QStringLiteral("Mensualité déc. 2026")};
+    // Room for them across: whole.
+    graphiques::SousLesBarres r = graphiques::_sous_les_barres(mensualites, {}, police, 900, 220);
+    EXPECT_EQ(r.angle, 0);
+    EXPECT_EQ(r.libelles, mensualites);
+    // Upright in a short view: the shared word dropped, the months whole; the lone label cut.
+    r = graphiques::_sous_les_barres(mensualites, {}, police, 120, 220);
+    EXPECT_EQ(r.angle, -90);
+    ASSERT_EQ(r.libelles.size(), 4);
+    EXPECT_EQ(r.libelles.mid(1), (QStringList{"oct. 2026", "nov. 2026", "déc. 2026"}));
+    EXPECT_TRUE(r.libelles.at(0).startsWith(QStringLiteral("Frais"))) << s(r.libelles.at(0));
+    // Short labels upright keep every word.
+    const QStringList classes = {QStringLiteral("6e A"), QStringLiteral("6e B"), QStringLiteral("5e A")};
+    r = graphiques::_sous_les_barres(classes, {}, police, 30, 220);
+    EXPECT_EQ(r.angle, -90);
+    EXPECT_EQ(r.libelles, classes);
+}
+
 TEST(PetitsEcransCartes, UnNomDeLegendeCoupeSeLitSousLaSouris) {
     polices();
     graphiques::Serie parts = {{QStringLiteral("Fournitures scolaires"), 40.0},

@@ -56,6 +56,19 @@ inline QStringList categories_sans_nom(graphiques::Toile& toile) {
     for (QAbstractAxis* a : c->axes(Qt::Horizontal)) {
         auto* axe = qobject_cast<QBarCategoryAxis*>(a);
         if (!axe || axe->count() == 0) continue;
+        // What the chart draws under its plot: as many names as bars (QtCharts hides a label that
+        // would overlap its neighbour).
+        int dessines = 0;
+        for (QGraphicsItem* item : toile.scene()->items()) {
+            auto* texte = dynamic_cast<QGraphicsTextItem*>(item);
+            if (texte && texte->isVisible() && !texte->toPlainText().trimmed().isEmpty() &&
+                texte->sceneBoundingRect().top() >= c->plotArea().bottom() - 1 &&
+                texte->sceneBoundingRect().bottom() <= c->plotArea().bottom() + c->size().height() / 2)
+                ++dessines;
+        }
+        if (dessines < axe->count())
+            fautes << QString::number(dessines) + QStringLiteral(" noms dessinés pour ") +
+                          QString::number(axe->count()) + QStringLiteral(" barres");
         const double part = c->plotArea().width() / axe->count();
         const QFontMetricsF mesure(axe->labelsFont());
         for (const QString& l : axe->categories()) {
