@@ -70,6 +70,8 @@ Toile::Toile(QChart* graphique, const theme::Theme& t, QWidget* parent) : QChart
     setMinimumHeight(HAUTEUR);
     setStyleSheet(QStringLiteral("background: ") + t.fond_2 + QStringLiteral("; border: none;"));
     setRubberBand(QChartView::NoRubberBand);
+    // The names under the bars are fitted again to the plot the chart has laid out.
+    if (graphique) connect(graphique, &QChart::plotAreaChanged, this, [this](const QRectF&) { _ajuster(); });
 }
 
 Toile* _vue(QChart* graphique, const theme::Theme& t) { return new Toile(graphique, t); }
@@ -262,7 +264,10 @@ void Toile::_ajuster() {
         if (!categories->property("police").isValid()) categories->setProperty("police", categories->labelsFont());
         const QFont police = categories->property("police").value<QFont>();
         const QStringList abreges = categories->property("abreges").toStringList();
-        const SousLesBarres voulus = _sous_les_barres(libelles, abreges, police, largeur, height());
+        // The plot laid out for this width when it is narrower than the estimate.
+        const double trace = graphique->plotArea().width();
+        const double place = trace > 0 ? std::min(largeur, trace) : largeur;
+        const SousLesBarres voulus = _sous_les_barres(libelles, abreges, police, place, height());
         if (categories->labelsAngle() != voulus.angle) categories->setLabelsAngle(voulus.angle);
         if (categories->labelsFont() != voulus.police) categories->setLabelsFont(voulus.police);
         const QStringList affiches = _affiches(voulus.libelles);
