@@ -7,18 +7,24 @@
 #include <QList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui::etablissement {
 
 widgets::Carte* carte_de_graphique(const QString& titre, graphiques::Toile* toile) {
     auto* carte = new widgets::Carte(titre);
     const theme::Theme& t = theme::Theme::actuel();
-    toile->setMaximumHeight(graphiques::HAUTEUR);
+    // The standard height, or what a chart of many lying bars asks to give each its row.
+    toile->setMaximumHeight(std::max(graphiques::HAUTEUR, toile->minimumHeight()));
     toile->setFocusPolicy(Qt::StrongFocus);
     // The view's own sheet, with room kept for the focus ring so that taking it moves nothing.
     toile->setStyleSheet(QStringLiteral("QChartView { background: ") + t.fond_2 +
                          QStringLiteral("; border: 2px solid transparent; } QChartView:focus { border: 2px solid ") +
                          t.accent + QStringLiteral("; }"));
     carte->ajouter(toile);
+    // A card stretched to its row's height keeps its title and chart at the top, level with its
+    // neighbours'.
+    carte->corps->addStretch(1);
     return carte;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 #include <algorithm>
@@ -45,6 +46,36 @@ EcranDirection::EcranDirection(api::client::ClientApi* client, const capacites::
     echeancier = new BlocEcheancier;
     echeancier->hide();
     inserer_bloc(echeancier);
+    corps->parentWidget()->installEventFilter(this);
+}
+
+bool EcranDirection::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == corps->parentWidget() && evenement->type() == QEvent::Resize) _disposer_les_rangees();
+    return EcranChiffres::eventFilter(objet, evenement);
+}
+
+void EcranDirection::_disposer_les_rangees() {
+    const QMargins marges = corps->contentsMargins();
+    const int largeur = corps->parentWidget()->width() - marges.left() - marges.right();
+    if (largeur <= 0) return;
+    for (QHBoxLayout* rangee : {graphiques_haut, graphiques_bas, graphiques_suite}) {
+        int besoin = 0;
+        int cartes_ = 0;
+        for (int i = 0; i < rangee->count(); ++i) {
+            QWidget* carte = rangee->itemAt(i)->widget();
+            if (!carte) continue;
+            int voulue = carte->minimumSizeHint().width();
+            if (auto* toile = carte->findChild<graphiques::Toile*>()) {
+                const QMargins bord = carte->contentsMargins() + carte->layout()->contentsMargins();
+                voulue = std::max(voulue, toile->largeur_pour_tout_nommer() + bord.left() + bord.right());
+            }
+            besoin += voulue;
+            ++cartes_;
+        }
+        besoin += std::max(0, cartes_ - 1) * rangee->spacing();
+        const QBoxLayout::Direction sens = besoin > largeur ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (rangee->direction() != sens) rangee->setDirection(sens);
+    }
 }
 
 bool EcranDirection::_peut(const QStringList& codes) const {
@@ -227,6 +258,19 @@ void EcranDirection::_dessiner_les_graphiques(const ecran::Demande& demande) {
 
     QHBoxLayout* rangees[] = {graphiques_haut, graphiques_bas, graphiques_suite};
     for (int r = 0; r < cartes_.size(); ++r) rangees[std::min(r / 3, 2)]->addWidget(cartes_[r], 1);
+    _disposer_les_rangees();
+    // The charts are made after the blocks beneath them: Tab reaches them in the page's order,
+    // before the day on site.
+    // (the chain is tied from a widget that takes the keyboard: the last one before the blocks)
+    QWidget* precedente = terrain->previousInFocusChain();
+    while (precedente && precedente != terrain && !(precedente->focusPolicy() & Qt::TabFocus))
+        precedente = precedente->previousInFocusChain();
+    if (precedente == terrain) precedente = nullptr;
+    for (QWidget* carte : cartes_)
+        for (graphiques::Toile* toile : carte->findChildren<graphiques::Toile*>()) {
+            if (precedente && precedente != toile) QWidget::setTabOrder(precedente, toile);
+            precedente = toile;
+        }
 }
 
 }  // namespace ui::etablissement

@@ -43,8 +43,12 @@ public:
 
 protected:
     void peupler(const ecran::Demande& demande) override;
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    // Each chart row across the body's width when its charts have the room to name every
+    // category there, else one chart under the other.
+    void _disposer_les_rangees();
     // The mirror's rows of a resource for the school and years of the fill, read at the first ask.
     const std::vector<Json>& _lues(const QString& ressource, const QString& ecole, const QStringList& annees);
     void _dessiner_le_terrain(const ecran::Demande& demande);

@@ -89,10 +89,12 @@ void FicheEleve::_dessiner_le_profil(const Json& fiche_, const Json& eleve, cons
     auto* droite = new QVBoxLayout;
     droite->setSpacing(18);
     droite->addWidget(_carte_echeancier(fiche_));
-    auto* chiffres = new QHBoxLayout;
-    chiffres->setSpacing(18);
-    for (const cartes::Indicateur& i : _indicateurs(fiche_)) chiffres->addWidget(cartes::carte_chiffre(i));
-    droite->addLayout(chiffres);
+    // The figures flow in as many columns as the record's width holds.
+    auto* chiffres = new widgets::GrilleDeCartes;
+    QList<QWidget*> cartes_;
+    for (const cartes::Indicateur& i : _indicateurs(fiche_)) cartes_ << cartes::carte_chiffre(i);
+    chiffres->poser(cartes_);
+    droite->addWidget(chiffres);
     droite->addStretch(1);
     rangee->addLayout(droite, 7);
 

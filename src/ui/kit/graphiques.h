@@ -93,8 +93,22 @@ QStringList _un_sur(const QStringList& libelles, int pas, int decalage = 0);
 double _largeur_texte(const QFont& police, const QString& texte);
 // The labels of a lying axis shortened from the right to fit `place` pixels, kept distinct.
 QStringList _courts_en_pixels(const QStringList& libelles, const QFont& police, double place);
+// How the labels under vertical bars are written to a width: every category named.
+struct SousLesBarres {
+    QStringList libelles;
+    int angle = 0;  // 0 across the axis, -90 turned upright
+    QFont police;
+};
+// The labels of `libelles` (or their `abreges`, when the axis has short forms) for bars sharing
+// `largeur` pixels in a view `hauteur` high: across, whole, when each fits its bar's room (the
+// full ones first, else the short ones); otherwise upright, the full ones cut on the right to a
+// third of the height (those too long without the first word most of them share), in `police`
+// made smaller, down to 6 points, while a line is higher than a bar's room.
+SousLesBarres _sous_les_barres(const QStringList& libelles, const QStringList& abreges, const QFont& police,
+                               double largeur, double hauteur);
 // The category axis under vertical bars: one label in two beyond 8, never cut, equal labels told
-// apart; its full labels are kept in the property "libelles" for the fitting of the view.
+// apart; its full labels are kept in the property "libelles" for the fitting of the view, which
+// names every one of them.
 QBarCategoryAxis* _axe_categories(const QStringList& libelles, const theme::Theme& t);
 // The value axis of a chart: from zero to 1.18 times the larger of `maximum` and 1, then on round
 // steps; labels without decimals for whole counts or from 20 up, with one decimal below.
@@ -134,6 +148,10 @@ public:
     void enregistrer_image();
     void copier_image();
     void copier_donnees();
+
+    // The width at which each category under its bars is named upright in its labels' own type:
+    // a line per category beside the room of the axes; 0 without categories under bars.
+    int largeur_pour_tout_nommer() const;
 
     // The categories, in order, as the factory drew them.
     QStringList libelles;

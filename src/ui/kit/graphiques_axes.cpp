@@ -5,10 +5,12 @@
 
 #include <QBarCategoryAxis>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPen>
 #include <QSet>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace graphiques {
@@ -79,6 +81,51 @@ QStringList _courts_en_pixels(const QStringList& libelles, const QFont& police, 
         donnes.insert(court);
         r << court;
     }
+    return r;
+}
+
+SousLesBarres _sous_les_barres(const QStringList& libelles, const QStringList& abreges, const QFont& police,
+                               double largeur, double hauteur) {
+    SousLesBarres r;
+    r.police = police;
+    if (libelles.isEmpty()) return r;
+    const double par_barre = std::max(largeur, 1.0) / static_cast<double>(libelles.size());
+    const auto en_travers = [&](const QStringList& l) {
+        return std::all_of(l.cbegin(), l.cend(),
+                           [&](const QString& t) { return _largeur_texte(police, t) <= par_barre + 2.0; });
+    };
+    if (en_travers(libelles)) {
+        r.libelles = libelles;
+        return r;
+    }
+    if (abreges.size() == libelles.size() && en_travers(abreges)) {
+        r.libelles = abreges;
+        return r;
+    }
+    r.angle = -90;
+    while (r.police.pointSizeF() > 6.0 && QFontMetricsF(r.police).height() + 2.0 > par_barre)
+        r.police.setPointSizeF(std::max(6.0, r.police.pointSizeF() - 1.0));
+    // Labels too long to stand upright lose the first word most of them share: "Mensualité oct.
+    // 2026" reads "oct. 2026" under its bar, whose tooltip names it whole.
+    const double place = std::max(40.0, hauteur / 3.0);
+    QStringList debout = libelles;
+    if (std::any_of(libelles.cbegin(), libelles.cend(),
+                    [&](const QString& l) { return _largeur_texte(r.police, l) > place; })) {
+        QHash<QString, int> premiers;
+        for (const QString& l : libelles)
+            if (l.contains(QLatin1Char(' '))) ++premiers[l.section(QLatin1Char(' '), 0, 0)];
+        QString commun;
+        int fois = 1;
+        for (auto it = premiers.cbegin(); it != premiers.cend(); ++it)
+            if (it.value() > fois || (it.value() == fois && !commun.isEmpty() && it.key() < commun)) {
+                commun = it.key();
+                fois = it.value();
+            }
+        if (!commun.isEmpty() && fois * 2 >= libelles.size())
+            for (QString& l : debout)
+                if (l.startsWith(commun + QLatin1Char(' '))) l = l.mid(commun.size() + 1).trimmed();
+    }
+    r.libelles = _courts_en_pixels(debout, r.police, place);
     return r;
 }
 

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLegend>
@@ -69,6 +70,8 @@ Toile::Toile(QChart* graphique, const theme::Theme& t, QWidget* parent) : QChart
     setMinimumHeight(HAUTEUR);
     setStyleSheet(QStringLiteral("background: ") + t.fond_2 + QStringLiteral("; border: none;"));
     setRubberBand(QChartView::NoRubberBand);
+    // The names under the bars are fitted again to the plot the chart has laid out.
+    if (graphique) connect(graphique, &QChart::plotAreaChanged, this, [this](const QRectF&) { _ajuster(); });
 }
 
 Toile* _vue(QChart* graphique, const theme::Theme& t) { return new Toile(graphique, t); }
@@ -157,6 +160,22 @@ void Toile::copier_donnees() {
     QGuiApplication::clipboard()->setText(tsv);
 }
 
+int Toile::largeur_pour_tout_nommer() const {
+    const QChart* graphique = chart();
+    if (!graphique) return 0;
+    int besoin = 0;
+    for (QAbstractAxis* axe : graphique->axes(Qt::Horizontal)) {
+        auto* categories = qobject_cast<QBarCategoryAxis*>(axe);
+        if (!categories) continue;
+        const qsizetype n = categories->property("libelles").toStringList().size();
+        if (n == 0) continue;
+        const QVariant police = categories->property("police");
+        const QFontMetricsF mesure(police.isValid() ? police.value<QFont>() : categories->labelsFont());
+        besoin = std::max(besoin, static_cast<int>(std::ceil(static_cast<double>(n) * (mesure.height() + 2.0))) + 80);
+    }
+    return besoin;
+}
+
 void Toile::_ajuster() {
     QChart* graphique = chart();
     if (!graphique) return;
@@ -181,6 +200,16 @@ void Toile::_ajuster() {
                 if (a_droite) largeur -= static_cast<double>(plus_long(noms)) * 6.0 + 34.0;
             }
         }
+    }
+
+    // Every name a legend cuts is read whole under the mouse: the cut entry tells its own, the
+    // legend around them the list of all.
+    if (legende && legende->isVisible()) {
+        legende->setShowToolTips(true);
+        QStringList noms = noms_visibles(legende);
+        for (QString& n : noms) n = _desechappe(n);
+        const QString liste = noms.isEmpty() ? QString() : _bulle_html(noms.join(QLatin1Char('\n')));
+        if (legende->toolTip() != liste) legende->setToolTip(liste);
     }
 
     // 2. Bar value labels, shown when the longest fits over its bar.
@@ -230,27 +259,19 @@ void Toile::_ajuster() {
         }
         auto* categories = qobject_cast<QBarCategoryAxis*>(axe);
         if (!categories) continue;
-        QStringList libelles = categories->property("libelles").toStringList();
+        const QStringList libelles = categories->property("libelles").toStringList();
         if (libelles.isEmpty()) continue;
-        const auto pas_de = [&largeur](const QStringList& l, double& place) {
-            place = static_cast<double>(plus_long(l)) * 6.2 + 18.0;
-            return std::max(
-                1, static_cast<int>(std::ceil(static_cast<double>(l.size()) * place / std::max(largeur, 60.0))));
-        };
-        double place = 0.0;
-        int pas = pas_de(libelles, place);
-        bool courts = false;
+        if (!categories->property("police").isValid()) categories->setProperty("police", categories->labelsFont());
+        const QFont police = categories->property("police").value<QFont>();
         const QStringList abreges = categories->property("abreges").toStringList();
-        if (pas > 1 && !abreges.isEmpty()) {
-            libelles = abreges;
-            pas = pas_de(libelles, place);
-            courts = true;
-        }
-        // QtCharts drops a last label wider than its bar: the one before it is named instead.
-        const bool deborde = !courts && _largeur_texte(categories->labelsFont(), libelles.constLast()) >
-                                            largeur / static_cast<double>(libelles.size()) + 2.0;
-        const QStringList voulus = _affiches(_un_sur(libelles, pas, pas > 1 && deborde ? 1 : 0));
-        if (categories->categories() != voulus) categories->setCategories(voulus);
+        // The plot laid out for this width when it is narrower than the estimate.
+        const double trace = graphique->plotArea().width();
+        const double place = trace > 0 ? std::min(largeur, trace) : largeur;
+        const SousLesBarres voulus = _sous_les_barres(libelles, abreges, police, place, height());
+        if (categories->labelsAngle() != voulus.angle) categories->setLabelsAngle(voulus.angle);
+        if (categories->labelsFont() != voulus.police) categories->setLabelsFont(voulus.police);
+        const QStringList affiches = _affiches(voulus.libelles);
+        if (categories->categories() != affiches) categories->setCategories(affiches);
     }
 
     // 4. Lying category axes, along the height: cut on the right to two fifths of the view.

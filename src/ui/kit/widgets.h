@@ -208,8 +208,13 @@ public:
                  const QString& precision = QString(), const QString& ton = QString(), const QString& icone = QString(),
                  QWidget* parent = nullptr);
 
-    // Fits the figure to the current width of its label, from TAILLE_MAX down to TAILLE_MIN.
+    // Fits the figure to the current width of its label, from TAILLE_MAX down to TAILLE_MIN; a
+    // figure still too wide at TAILLE_MIN wraps on whole lines, never cut.
     void ajuster_le_chiffre();
+    // The lines the figure is drawn on: one, its whole text, while it fits its label's width;
+    // else its words, each line at most that width (a number breaks between its digit groups only
+    // when no other break is enough).
+    QStringList lignes_du_chiffre() const;
     // Colours the figure in the ink of `ton` from now on, through every later fit; an empty or
     // unknown tone gives the figure the sheet's colour back.
     void teinter(const QString& ton);
@@ -232,6 +237,7 @@ private:
 
     QString couleur_;  // ink of the tone, empty when the figure keeps the sheet's colour
     int taille_ = 0;
+    QString ajuste_;  // the figure's text the last fit measured
 };
 
 // --- Card grid ---

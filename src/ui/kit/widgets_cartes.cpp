@@ -7,6 +7,7 @@
 #include "ui/kit/logo.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QSizePolicy>
 
 #include <algorithm>
+#include <vector>
 
 namespace widgets {
 
@@ -112,6 +114,152 @@ void Pictogramme::paintEvent(QPaintEvent*) {
 
 // --- Figure card ---
 
+namespace {
+
+// The figure's label: QLabel draws it on one line; once the fit wrapped it, it draws the fit's
+// lines one under the other and asks the height they take.
+class LibelleDuChiffre : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // The lines of `texte`, or none for one line.
+    void poser_lignes(const QString& texte, const QStringList& nouvelles) {
+        if (nouvelles == lignes_ && texte == texte_) return;
+        lignes_ = nouvelles;
+        texte_ = texte;
+        updateGeometry();
+        update();
+    }
+    // The lines drawn: none while QLabel draws the text on one line.
+    QStringList lignes() const { return enroule() ? lignes_ : QStringList(); }
+
+    QSize sizeHint() const override { return avec_les_lignes(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return avec_les_lignes(QLabel::minimumSizeHint()); }
+
+protected:
+    void paintEvent(QPaintEvent* evenement) override {
+        if (!enroule()) {
+            QLabel::paintEvent(evenement);
+            return;
+        }
+        QPainter peintre(this);
+        peintre.setFont(font());
+        peintre.setPen(palette().color(foregroundRole()));
+        const QFontMetrics mesure(font());
+        const QRect zone = contentsRect();
+        int y = zone.top();
+        for (const QString& ligne : lignes_) {
+            peintre.drawText(QRect(zone.left(), y, zone.width(), mesure.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             ligne);
+            y += mesure.lineSpacing();
+        }
+    }
+
+private:
+    bool enroule() const { return lignes_.size() > 1 && texte_ == text(); }
+    QSize avec_les_lignes(QSize taille) const {
+        if (!enroule()) return taille;
+        const QMargins marges = contentsMargins();
+        const QFontMetrics mesure(font());
+        taille.setHeight(static_cast<int>(lignes_.size() - 1) * mesure.lineSpacing() + mesure.height() + marges.top() +
+                         marges.bottom());
+        return taille;
+    }
+
+    QStringList lignes_;
+    QString texte_;
+};
+
+// A piece of a figure that stays on one line, and the space before it (empty for the first one
+// and for the pieces of a word broken between its characters).
+struct Morceau {
+    QString texte;
+    QString avant;
+};
+
+bool espace_de_nombre(QChar c) { return c == QChar(0x00A0) || c == QChar(0x202F); }
+
+// The pieces of `texte`: broken at the spaces between words (never inside a number, between two
+// digits, nor before a sign: "28 %"), or, `dans_les_nombres`, between digit groups too.
+std::vector<Morceau> morceaux_de(const QString& texte, bool dans_les_nombres) {
+    std::vector<Morceau> r;
+    QString courant;
+    QString avant;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        bool coupe = c == QLatin1Char(' ') || (dans_les_nombres && espace_de_nombre(c));
+        if (coupe) {
+            const QChar precedent = i > 0 ? texte.at(i - 1) : QChar();
+            const QChar suivant = i + 1 < texte.size() ? texte.at(i + 1) : QChar();
+            coupe = suivant.isLetterOrNumber() && (dans_les_nombres || !(precedent.isDigit() && suivant.isDigit()));
+        }
+        if (coupe && !courant.isEmpty()) {
+            r.push_back({courant, avant});
+            courant.clear();
+            avant = QString(c);
+            continue;
+        }
+        courant += c;
+    }
+    r.push_back({courant, avant});
+    return r;
+}
+
+// A piece wider than `place` broken between its characters (a surrogate pair kept whole).
+std::vector<Morceau> en_caracteres(const Morceau& m, const QFontMetrics& mesure, int place) {
+    std::vector<Morceau> r;
+    QString courant;
+    for (qsizetype i = 0; i < m.texte.size(); ++i) {
+        QString signe(m.texte.at(i));
+        if (m.texte.at(i).isHighSurrogate() && i + 1 < m.texte.size()) signe += m.texte.at(++i);
+        if (!courant.isEmpty() && mesure.horizontalAdvance(courant + signe) > place) {
+            r.push_back({courant, r.empty() ? m.avant : QString()});
+            courant.clear();
+        }
+        courant += signe;
+    }
+    r.push_back({courant, r.empty() ? m.avant : QString()});
+    return r;
+}
+
+// The lines of `texte` at most `place` wide, filled in order: its words when each fits, else its
+// digit groups too, else the characters of what is still too wide. One line when it fits whole.
+QStringList lignes_de(const QString& texte, const QFontMetrics& mesure, int place) {
+    if (mesure.horizontalAdvance(texte) <= place) return {texte};
+    std::vector<Morceau> morceaux = morceaux_de(texte, false);
+    const auto trop_large = [&](const Morceau& m) { return mesure.horizontalAdvance(m.texte) > place; };
+    if (std::any_of(morceaux.begin(), morceaux.end(), trop_large)) {
+        std::vector<Morceau> fins;
+        for (const Morceau& m : morceaux_de(texte, true)) {
+            if (!trop_large(m)) {
+                fins.push_back(m);
+                continue;
+            }
+            for (Morceau& bout : en_caracteres(m, mesure, place)) fins.push_back(std::move(bout));
+        }
+        morceaux = std::move(fins);
+    }
+    QStringList lignes;
+    QString ligne;
+    for (const Morceau& m : morceaux) {
+        if (lignes.isEmpty() && ligne.isEmpty()) {
+            ligne = m.texte;
+            continue;
+        }
+        const QString ensemble = ligne + m.avant + m.texte;
+        if (mesure.horizontalAdvance(ensemble) <= place) {
+            ligne = ensemble;
+            continue;
+        }
+        lignes << ligne;
+        ligne = m.texte;
+    }
+    lignes << ligne;
+    return lignes;
+}
+
+}  // namespace
+
 CarteChiffre::CarteChiffre(const QString& etiquette_, const QString& valeur_, const QString& unite,
                            const QString& precision_, const QString& ton, const QString& icone, QWidget* parent)
     : Carte(QString(), parent) {
@@ -131,7 +279,7 @@ CarteChiffre::CarteChiffre(const QString& etiquette_, const QString& valeur_, co
 
     auto* rangee = new QHBoxLayout();
     rangee->setSpacing(7);
-    valeur = new QLabel(this);
+    valeur = new LibelleDuChiffre(this);
     valeur->setTextFormat(Qt::PlainText);
     valeur->setText(valeur_);
     valeur->setObjectName(QStringLiteral("Chiffre"));
@@ -143,6 +291,8 @@ CarteChiffre::CarteChiffre(const QString& etiquette_, const QString& valeur_, co
     taille_ = 0;
     poser_taille(TAILLE_MAX);
     valeur->installEventFilter(this);
+    // A figure written after the card is laid asks the card's layout again: it is fitted then.
+    installEventFilter(this);
     rangee->addWidget(valeur, unite.isEmpty() ? 1 : 0);
     if (!unite.isEmpty()) {
         auto* etiquette_unite = new QLabel(unite, this);
@@ -179,18 +329,38 @@ void CarteChiffre::teinter(const QString& ton) {
 void CarteChiffre::ajuster_le_chiffre() {
     const int place = valeur->width();
     if (place <= 0) return;
+    const QString texte = valeur->text();
+    ajuste_ = texte;
     QFont police = valeur->font();
     int taille = TAILLE_MAX;
     while (taille > TAILLE_MIN) {
         police.setPixelSize(taille);
-        if (QFontMetrics(police).horizontalAdvance(valeur->text()) <= place) break;
+        if (QFontMetrics(police).horizontalAdvance(texte) <= place) break;
         --taille;
     }
     poser_taille(taille);
+    // A figure that has its row's width (no unit) wraps on whole lines rather than lose its end;
+    // one followed by its unit has the width of its own text.
+    QStringList lignes;
+    if (valeur->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+        police.setPixelSize(taille);
+        lignes = lignes_de(texte, QFontMetrics(police), valeur->contentsRect().width());
+    }
+    static_cast<LibelleDuChiffre*>(valeur)->poser_lignes(texte, lignes.size() > 1 ? lignes : QStringList());
+}
+
+QStringList CarteChiffre::lignes_du_chiffre() const {
+    const QStringList lignes = static_cast<const LibelleDuChiffre*>(valeur)->lignes();
+    return lignes.isEmpty() ? QStringList{valeur->text()} : lignes;
 }
 
 bool CarteChiffre::eventFilter(QObject* objet, QEvent* evenement) {
-    if (objet == valeur && evenement->type() == QEvent::Resize) ajuster_le_chiffre();
+    // A text set after the last fit (a screen writes its figures as they come) is fitted when
+    // the card lays it out again, or else before it is drawn.
+    const QEvent::Type type = evenement->type();
+    if ((objet == valeur && type == QEvent::Resize) ||
+        ((type == QEvent::Paint || type == QEvent::LayoutRequest) && valeur->text() != ajuste_))
+        ajuster_le_chiffre();
     return Carte::eventFilter(objet, evenement);
 }
 

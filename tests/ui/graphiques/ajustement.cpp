@@ -1,7 +1,7 @@
-// The chart view fits what it writes to its width, resized offscreen: category labels thinned
-// (and a histogram's classes written by their lower bounds), bar value labels shown or hidden,
-// legends placed at the right, on top or at the bottom, a capped axis along the width given the
-// tick count its room allows, lying labels cut on the right.
+// The chart view fits what it writes to its width, resized offscreen: every category label
+// written, across or upright (and a histogram's classes written by their lower bounds), bar
+// value labels shown or hidden, legends placed at the right, on top or at the bottom, a capped
+// axis along the width given the tick count its room allows, lying labels cut on the right.
 #include "commun.h"
 
 #include <QBarSeries>
@@ -24,27 +24,32 @@ Serie de_libelles(const QStringList& libelles) {
 
 QBarSeries* barres_de(QChartView* vue) { return qobject_cast<QBarSeries*>(vue->chart()->series().value(0)); }
 
-TEST(AjustementGraphiques, une_etiquette_de_categorie_sur_n_par_la_place) {
+TEST(AjustementGraphiques, chaque_categorie_nommee_en_travers_ou_debout_par_la_place) {
     polices();
     QStringList douze;
     for (int i = 1; i <= 12; ++i) douze << QStringLiteral("Classe%1").arg(i, 2, 10, QLatin1Char('0'));
     auto vue = montree(barres(de_libelles(douze), "Effectifs"), 400);
     QBarCategoryAxis* axe = axe_categories(vue->chart());
     ASSERT_NE(axe, nullptr);
-    // 400 pixels: one in three, counted from the last one (or the one before it when the last
-    // label would overflow the edge).
-    QList<int> n = nommes(axe->categories());
-    ASSERT_EQ(n.size(), 4) << axe->categories().join('|').toStdString();
-    EXPECT_TRUE(n.last() == 11 || n.last() == 10) << n.last();
-    for (int k = 1; k < n.size(); ++k) EXPECT_EQ(n.at(k) - n.at(k - 1), 3);
+    // 400 pixels: too narrow for the labels across their bars; every one named, upright.
+    EXPECT_EQ(axe->categories(), douze);
+    EXPECT_EQ(axe->labelsAngle(), -90);
     largeur(vue.get(), 700);
-    n = nommes(axe->categories());
-    EXPECT_EQ(n.size(), 6) << axe->categories().join('|').toStdString();
-    // Wide enough: every label again, none shifted.
+    EXPECT_EQ(axe->categories(), douze);
+    // Wide enough: every label across again.
     largeur(vue.get(), 900);
     EXPECT_EQ(axe->categories(), douze);
+    EXPECT_EQ(axe->labelsAngle(), 0);
     largeur(vue.get(), 400);
-    EXPECT_EQ(nommes(axe->categories()).size(), 4);
+    EXPECT_EQ(axe->categories(), douze);
+    EXPECT_EQ(axe->labelsAngle(), -90);
+    // Narrower than a line of its type per bar: a smaller type, down to 6 points, still every one.
+    largeur(vue.get(), 200);
+    EXPECT_EQ(axe->categories(), douze);
+    EXPECT_LT(axe->labelsFont().pointSizeF(), 8.0);
+    EXPECT_GE(axe->labelsFont().pointSizeF(), 6.0);
+    largeur(vue.get(), 900);
+    EXPECT_EQ(axe->labelsFont().pointSizeF(), 8.0);
 }
 
 TEST(AjustementGraphiques, un_histogramme_etroit_passe_a_ses_bornes_basses) {
@@ -58,11 +63,11 @@ TEST(AjustementGraphiques, un_histogramme_etroit_passe_a_ses_bornes_basses) {
     axe->setProperty("abreges", _bornes_basses(classes));
     largeur(vue.get(), 899);
     EXPECT_EQ(axe->categories(), _affiches(classes));
-    // Too narrow for the classes: their lower bounds, one in two, the last one named.
+    // Too narrow for the classes: their lower bounds, every one, across.
     largeur(vue.get(), 300);
-    QStringList ecrits = axe->categories();
-    ecrits.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
-    EXPECT_EQ(ecrits, (QStringList{"2", "6", "10", "14", "18"})) << axe->categories().join('|').toStdString();
+    EXPECT_EQ(axe->categories(), (QStringList{"0", "2", "4", "6", "8", "10", "12", "14", "16", "18"}))
+        << axe->categories().join('|').toStdString();
+    EXPECT_EQ(axe->labelsAngle(), 0);
     largeur(vue.get(), 900);
     EXPECT_EQ(axe->categories(), _affiches(classes));
 }

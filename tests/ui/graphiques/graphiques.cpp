@@ -149,17 +149,10 @@ TEST(Graphiques, les_mois_se_lisent_en_entier_et_reviennent_quand_la_vue_s_elarg
     QStringList complets;
     for (const auto& [libelle, v] : s) complets << libelle;
     auto vue = montree(graphiques::barres(s, QStringLiteral("Douze derniers mois"), nullptr, 210), 330);
-    // A card of the home screen at 1024 pixels: few labels, whole, the current month named.
+    // A card of the home screen at 1024 pixels: every month named, whole, in order (upright).
     Textes t = textes_dessines(vue.get());
-    ASSERT_GE(t.categories.size(), 2) << t.tous.join(" | ").toStdString();
-    EXPECT_LT(t.categories.size(), 12);
-    for (const QString& c : t.categories) {
-        EXPECT_TRUE(complets.contains(c)) << c.toStdString();
-        EXPECT_FALSE(c.contains(QChar(0x2026))) << c.toStdString();
-    }
-    // The current month, or the one before it when the last label would overflow the edge.
-    EXPECT_TRUE(t.categories.last() == complets.at(11) || t.categories.last() == complets.at(10))
-        << t.categories.last().toStdString();
+    EXPECT_EQ(t.categories, complets) << t.tous.join(" | ").toStdString();
+    for (const QString& c : t.categories) EXPECT_FALSE(c.contains(QChar(0x2026))) << c.toStdString();
     // Wide enough for all of them: every month again, in order.
     vue->resize(1000, vue->height());
     QCoreApplication::processEvents();
