@@ -19,6 +19,10 @@ clavier::Regles regles() {
     r.permis = {
         {QStringLiteral("*"), QStringLiteral("arreter()"),
          u("l'instance de démonstration arrêtée : une panne du réseau, que personne ne provoque depuis l'écran")},
+        // Still by hand, and said so: the school a person picks in the workspace's chooser, which
+        // needs the whole workspace open in the window.
+        {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
+         u("à convertir : le regard retenu, que l'on pose au choix d'école d'un espace ouvert dans la fenêtre")},
     };
     // Folders that hold no screen: kit units, writers, drawings, arithmetic.
     r.pas_des_ecrans[QStringLiteral("carte_tuiles")] =
@@ -101,8 +105,7 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 34 appels directs (charger(), click(), choisir()…)");
     r.a_convertir[QStringLiteral("export_fidele_suite")] =
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
-    r.a_convertir[QStringLiteral("fenetre")] =
-        litteral::u("aucun geste, 23 appels directs (setText(), entrer(), verifier()…)");
+    litteral::u("aucun geste, 23 appels directs (setText(), entrer(), verifier()…)");
     r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("fiche_classe")] =
         litteral::u("10 gestes, 13 appels directs (reject(), charger(), arreter()…)");

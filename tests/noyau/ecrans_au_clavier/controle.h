@@ -114,11 +114,12 @@ inline QString code_seul(const QString& texte) {
     return r;
 }
 
-// QTest's key and mouse events, and the events a test posts as the platform does.
+// QTest's key and mouse events, and the events a test posts or sends as the platform does.
 inline const QRegularExpression& motif_geste() {
     static const QRegularExpression m(QStringLiteral(
         R"(\bQTest::(?:keyClicks?|keyPress|keyRelease|keyEvent|keySequence|sendKeyEvent|mouseClick|mouseDClick|)"
-        R"(mousePress|mouseRelease|mouseMove|wheel)\s*\(|\bnew\s+Q(?:Wheel|ContextMenu)Event\b)"));
+        R"(mousePress|mouseRelease|mouseMove|wheel)\s*\(|\bnew\s+Q(?:Wheel|ContextMenu)Event\b|)"
+        R"(\bQ(?:Mouse|Key|Wheel|ContextMenu)Event\s+\w+\s*[({])"));
     return m;
 }
 

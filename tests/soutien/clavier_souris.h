@@ -1,0 +1,59 @@
+// The gestures of a person in front of a widget test, shared by the screens' tests: a window
+// shown and active, a click at a widget's visible place, a field emptied and typed into, a key.
+// For widget tests only (needs the application and Qt Test).
+#pragma once
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+namespace soutien {
+
+// Shows `fenetre` as the active window, as the window manager does when it opens.
+inline void montrer(QWidget& fenetre) {
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    QApplication::processEvents();
+}
+
+// A left click at `ici` of `w` (its middle by default), then the events it led to.
+inline void cliquer(QWidget* w, QPoint ici = {}) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ici.isNull() ? w->rect().center() : ici);
+    QApplication::processEvents();
+}
+
+// A click into the field, all of its text selected and typed over by `texte` (ASCII only: Qt
+// Test types plain keys). An empty `texte` empties the field.
+inline void taper(QLineEdit* champ, const QString& texte) {
+    cliquer(champ);
+    QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
+    if (texte.isEmpty())
+        QTest::keyClick(champ, Qt::Key_Delete);
+    else
+        QTest::keyClicks(champ, texte);
+}
+
+// `texte` typed over the field, then Return.
+inline void taper_et_entrer(QLineEdit* champ, const QString& texte) {
+    taper(champ, texte);
+    QTest::keyClick(champ, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// A key pressed where the keyboard is (on `w` when it has none).
+inline void touche(Qt::Key cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier, QWidget* w = nullptr) {
+    QWidget* cible = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    if (!cible) cible = QApplication::activeWindow();
+    QTest::keyClick(cible, cle, modificateurs);
+    QApplication::processEvents();
+}
+
+// A click on the cell `index` of a table or a list, at its visible place.
+inline void cliquer_la_cellule(QAbstractItemView* vue, const QModelIndex& index) {
+    vue->scrollTo(index);
+    cliquer(vue->viewport(), vue->visualRect(index).center());
+}
+
+}  // namespace soutien
