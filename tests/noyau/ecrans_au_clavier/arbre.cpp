@@ -19,6 +19,8 @@ clavier::Regles regles() {
     r.permis = {
         {QStringLiteral("*"), QStringLiteral("arreter()"),
          u("l'instance de démonstration arrêtée : une panne du réseau, que personne ne provoque depuis l'écran")},
+        {QStringLiteral("palette/espace.cpp"), QStringLiteral("_annees_proposees() ="),
+         u("la réponse du serveur : les années scolaires que l'instance propose")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -158,8 +160,7 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
     r.a_convertir[QStringLiteral("paie")] =
         litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
-    r.a_convertir[QStringLiteral("palette")] =
-        litteral::u("aucun geste, 30 appels directs (setText(), reject(), accept()…)");
+    litteral::u("aucun geste, 30 appels directs (setText(), reject(), accept()…)");
     r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
