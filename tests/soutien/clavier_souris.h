@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 
@@ -54,6 +55,20 @@ inline void touche(Qt::Key cle, Qt::KeyboardModifiers modificateurs = Qt::NoModi
 inline void cliquer_la_cellule(QAbstractItemView* vue, const QModelIndex& index) {
     vue->scrollTo(index);
     cliquer(vue->viewport(), vue->visualRect(index).center());
+}
+
+// Shows `menu` at `ou` (global) as a right click does, walks to `action` with the arrows and
+// takes it by Return. False when the menu did not show or the entry cannot be reached.
+inline bool prendre_dans_le_menu(QMenu* menu, QAction* action, QPoint ou) {
+    menu->popup(ou);
+    QApplication::processEvents();
+    if (!menu->isVisible()) return false;
+    for (qsizetype i = 0; i <= menu->actions().size() && menu->activeAction() != action; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    if (menu->activeAction() != action) return false;
+    QTest::keyClick(menu, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
 }
 
 }  // namespace soutien

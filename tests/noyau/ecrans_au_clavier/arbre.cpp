@@ -21,6 +21,14 @@ clavier::Regles regles() {
          u("l'instance de démonstration arrêtée : une panne du réseau, que personne ne provoque depuis l'écran")},
         {QStringLiteral("palette/espace.cpp"), QStringLiteral("_annees_proposees() ="),
          u("la réponse du serveur : les années scolaires que l'instance propose")},
+        {QStringLiteral("kit_cadre/barre_rail.cpp"), QStringLiteral("choisir()"),
+         u("le rail marqué par le programme, qui doit se taire : ce que ce cas vérifie, aucun clic ne le fait")},
+        {QStringLiteral("kit_cadre/barre_rail.cpp"), QStringLiteral("setText()"),
+         u("le visage d'un outil du rail, que seul le programme qui le bâtit pose")},
+        {QStringLiteral("kit_cadre/cadre.cpp"), QStringLiteral("setText()"),
+         u("le texte d'une étiquette, que seul le programme pose")},
+        {QStringLiteral("kit_cadre/menu.cpp"), QStringLiteral("Q_EMIT"),
+         u("le signal d'une entrée porteur d'un argument, qu'aucun clic n'envoie : ce que ce cas vérifie")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -141,8 +149,7 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
     r.a_convertir[QStringLiteral("instance_robuste")] =
         litteral::u("aucun geste, 7 appels directs (setText(), entrer()…)");
-    r.a_convertir[QStringLiteral("kit_cadre")] =
-        litteral::u("aucun geste, 15 appels directs (click(), choisir(), setText()…)");
+    litteral::u("aucun geste, 15 appels directs (click(), choisir(), setText()…)");
     r.a_convertir[QStringLiteral("listes")] =
         litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =

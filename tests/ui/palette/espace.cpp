@@ -4,7 +4,6 @@
 
 #include "api/annees.h"
 #include "soutien/acces/cadre.h"
-#include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
 #include "ui/cadre/aide.h"
 #include "ui/cadre/palette.h"
@@ -12,8 +11,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMenu>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace essai_commandes;
@@ -224,13 +221,8 @@ TEST(Espace, le_menu_de_l_historique_du_fil) {
     EXPECT_EQ(lecture(*retour).at(4), QStringLiteral("• ") + b + QStringLiteral(" [gris]"));
     // The menu shown under the breadcrumb (the right click's popup, which the workspace does not
     // open on the offscreen platform), its entry reached by the arrows and taken by Return.
-    retour->popup(espace->fil->mapToGlobal(QPoint(0, espace->fil->height())));
-    ASSERT_TRUE(soutien::attendre([&] { return retour->isVisible(); }, 3000));
-    for (int i = 0; i < 10 && retour->activeAction() != retour->entree(court); ++i)
-        QTest::keyClick(retour.get(), Qt::Key_Down);
-    ASSERT_EQ(retour->activeAction(), retour->entree(court));
-    QTest::keyClick(retour.get(), Qt::Key_Return);
-    QApplication::processEvents();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(retour.get(), retour->entree(court),
+                                              espace->fil->mapToGlobal(QPoint(0, espace->fil->height()))));
     EXPECT_EQ(espace->ecran_courant(), p);
     // The help page's step reads "Raccourcis".
     QApplication::setActiveWindow(espace.get());
