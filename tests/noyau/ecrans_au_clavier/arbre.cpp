@@ -29,6 +29,17 @@ clavier::Regles regles() {
          u("le texte d'une étiquette, que seul le programme pose")},
         {QStringLiteral("kit_cadre/menu.cpp"), QStringLiteral("Q_EMIT"),
          u("le signal d'une entrée porteur d'un argument, qu'aucun clic n'envoie : ce que ce cas vérifie")},
+        // The base of the screens: the loading contract the workspace calls, on a test screen.
+        {QStringLiteral("espace/ecran.cpp"), QStringLiteral("charger()"),
+         u("le contrat de chargement de la base des écrans, que l'espace appelle : ce que ce fichier vérifie")},
+        {QStringLiteral("espace/ecran.cpp"), QStringLiteral("recharger()"),
+         u("le contrat de chargement de la base des écrans, que l'espace appelle : ce que ce fichier vérifie")},
+        {QStringLiteral("espace/registre.cpp"), QStringLiteral("charger()"),
+         u("le chargement d'un écran « à venir » hors de tout espace, tel que l'espace l'appelle")},
+        {QStringLiteral("espace/volet.cpp"), QStringLiteral("choisir()"),
+         u("le volet marqué par l'espace à l'ouverture d'un écran : ce que ce cas vérifie, aucun clic ne le fait")},
+        {QStringLiteral("espace/chemin.cpp"), QStringLiteral("_dessiner_le_fil()"),
+         u("un historique posé par l'essai, dessiné comme l'espace le dessine après chaque pas")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -111,8 +122,7 @@ clavier::Regles regles() {
         litteral::u("27 gestes, 5 appels directs (arreter(), _jours_montres()…)");
     r.a_convertir[QStringLiteral("equipe_pedagogique")] =
         litteral::u("20 gestes, 28 appels directs (montrer(), enregistrer(), recharger()…)");
-    r.a_convertir[QStringLiteral("espace")] =
-        litteral::u("aucun geste, 34 appels directs (charger(), click(), choisir()…)");
+    litteral::u("aucun geste, 34 appels directs (charger(), click(), choisir()…)");
     r.a_convertir[QStringLiteral("export_fidele_suite")] =
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
     litteral::u("aucun geste, 23 appels directs (setText(), entrer(), verifier()…)");
