@@ -128,7 +128,7 @@ inline const QRegularExpression& motif_geste() {
 inline QMap<QString, QString> fonctions(const QString& code) {
     static const QRegularExpression tete(
         QStringLiteral(R"(^[ \t]*(?:(?:inline|static|constexpr|template\s*<[^>\n]*>)\s+)*[\w:<>,*& \t]*?\b(\w+)\s*\()"
-                       R"([^;{}]*\)\s*(?:const\s*)?(?:->\s*[\w:<>*&]+\s*)?\{)"),
+                       R"((?:[^;{}]|\{\})*\)\s*(?:const\s*)?(?:->\s*[\w:<>*&]+\s*)?\{)"),
         QRegularExpression::MultilineOption);
     static const QSet<QString> mots = {QStringLiteral("if"),     QStringLiteral("for"),   QStringLiteral("while"),
                                        QStringLiteral("switch"), QStringLiteral("catch"), QStringLiteral("return")};

@@ -43,7 +43,7 @@ TEST(EcransAuClavier, l_arbre_fautif_est_refuse_faute_par_faute) {
     // widget's handler is one of the screen's, not one of Qt's (close()).
     EXPECT_EQ(comptes.value(QStringLiteral("a_la_main")).gestes, 1);
     EXPECT_EQ(comptes.value(QStringLiteral("a_la_main")).reglages, 8);
-    EXPECT_EQ(comptes.value(QStringLiteral("par_l_aide")).gestes, 1);
+    EXPECT_EQ(comptes.value(QStringLiteral("par_l_aide")).gestes, 2);  // one helper with a default argument
     EXPECT_EQ(comptes.value(QStringLiteral("par_l_aide")).reglages, 0);
     EXPECT_EQ(comptes.value(QStringLiteral("sans_geste")).gestes, 0);
     EXPECT_FALSE(comptes.contains(QStringLiteral("theme")));

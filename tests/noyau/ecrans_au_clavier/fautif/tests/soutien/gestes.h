@@ -13,6 +13,10 @@ inline void taper_et_valider(QLineEdit* champ, const QString& texte) {
     QTest::keyClick(champ, Qt::Key_Return);
 }
 
+inline void cliquer(QWidget* w, QPoint ici = {}) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ici.isNull() ? w->rect().center() : ici);
+}
+
 inline QString lu(QLineEdit* champ) { return champ->text(); }
 
 }  // namespace soutien

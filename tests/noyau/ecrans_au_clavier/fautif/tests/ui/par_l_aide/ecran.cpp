@@ -5,6 +5,7 @@
 TEST(ParLAide, tape_par_l_aide) {
     ecran::Ecran ecran;
     soutien::taper_et_valider(ecran.champ, QStringLiteral("abc"));
+    soutien::cliquer(ecran.bouton);
     EXPECT_EQ(essai::acces(ecran)._table()->rowCount(), 1);
     EXPECT_EQ(config::charger(QString()).identifiant, QString());  // a namespace's loader, not a screen's
 }
