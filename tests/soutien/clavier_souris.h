@@ -25,15 +25,27 @@ inline void cliquer(QWidget* w, QPoint ici = {}) {
     QApplication::processEvents();
 }
 
-// A click into the field, all of its text selected and typed over by `texte` (ASCII only: Qt
-// Test types plain keys). An empty `texte` empties the field.
+// `texte` typed key by key where `w` is: a plain key for an ASCII character, else the key a
+// French keyboard sends with that character (QTest's own typing takes ASCII only).
+inline void frapper(QWidget* w, const QString& texte) {
+    for (const QChar c : texte) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                                c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+// A click into the field, all of its text selected and typed over by `texte`. An empty `texte`
+// empties the field.
 inline void taper(QLineEdit* champ, const QString& texte) {
     cliquer(champ);
     QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
     if (texte.isEmpty())
         QTest::keyClick(champ, Qt::Key_Delete);
     else
-        QTest::keyClicks(champ, texte);
+        frapper(champ, texte);
 }
 
 // `texte` typed over the field, then Return.

@@ -40,6 +40,16 @@ clavier::Regles regles() {
          u("le volet marqué par l'espace à l'ouverture d'un écran : ce que ce cas vérifie, aucun clic ne le fait")},
         {QStringLiteral("espace/chemin.cpp"), QStringLiteral("_dessiner_le_fil()"),
          u("un historique posé par l'essai, dessiné comme l'espace le dessine après chaque pas")},
+        {QStringLiteral("cadres/page.cpp"), QStringLiteral("accept()"),
+         u("la fin d'une page telle que l'écran qui l'ouvre l'appelle, une seule fois : ce contrat est ce que ce "
+           "fichier vérifie")},
+        {QStringLiteral("cadres/page.cpp"), QStringLiteral("reject()"),
+         u("la fin d'une page telle que l'écran qui l'ouvre l'appelle, une seule fois : ce contrat est ce que ce "
+           "fichier vérifie")},
+        {QStringLiteral("cadres/photo.cpp"), QStringLiteral("charger()"),
+         u("le refus qu'un fichier illisible lève, avant que le clic ne le change en phrase"), 1},
+        {QStringLiteral("cadres/selecteur.cpp"), QStringLiteral("setCurrentIndex()"),
+         u("un sélecteur sans choix, comme le programme le pose : aucune personne ne retire un choix"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -83,8 +93,7 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("appel")] =
         litteral::u("aucun geste, 18 appels directs (charger(), setCurrentIndex(), setDate()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
-    r.a_convertir[QStringLiteral("cadres")] =
-        litteral::u("aucun geste, 56 appels directs (setText(), click(), charger()…)");
+    litteral::u("aucun geste, 56 appels directs (setText(), click(), charger()…)");
     r.a_convertir[QStringLiteral("carte_ecran")] =
         litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
     r.a_convertir[QStringLiteral("changement")] =

@@ -20,11 +20,12 @@ namespace clavier {
 
 // A direct setting kept where no person can act: in `lieu` (a folder of tests/ui, one of its
 // files "dossier/fichier.cpp", or "*" for every folder), the call `appel` (its name, as the
-// fault names it), and why.
+// fault names it), and why; beyond `fois` calls in one file, the next ones are faults again.
 struct Permis {
     QString lieu;
     QString appel;
     QString raison;
+    int fois = 0;  // how many such calls it covers in each file, 0 for any number
 };
 
 struct Regles {
@@ -279,10 +280,14 @@ inline QStringList fautes(const QString& racine, const Regles& regles, QMap<QStr
             const QString code = code_seul(lire(ui + u'/' + lieu));
             compte.gestes += static_cast<int>(code.count(motif_geste()));
             if (!siennes_aides.isEmpty()) compte.gestes += static_cast<int>(code.count(appel_d_aide));
+            std::vector<int> servis(regles.permis.size(), 0);
             auto signaler = [&](qsizetype ou, const QString& appel, const QString& quoi) {
                 ++compte.reglages;
-                for (const Permis& p : regles.permis)
-                    if (p.appel == appel && (p.lieu == dossier || p.lieu == lieu || p.lieu == u'*')) return;
+                for (std::size_t k = 0; k < regles.permis.size(); ++k) {
+                    const Permis& p = regles.permis[k];
+                    if (p.appel != appel || !(p.lieu == dossier || p.lieu == lieu || p.lieu == u'*')) continue;
+                    if (p.fois == 0 || ++servis[k] <= p.fois) return;
+                }
                 const int ligne = static_cast<int>(code.left(ou).count(u'\n')) + 1;
                 siennes << QStringLiteral("tests/ui/%1:%2 : %3 (%4)").arg(lieu).arg(ligne).arg(appel, quoi);
             };

@@ -65,6 +65,14 @@ TEST(EcransAuClavier, un_permis_ou_une_liste_ote_rend_sa_faute) {
     EXPECT_TRUE(sans_listes.contains(QStringLiteral(
         "tests/ui/pas_encore/ecran.cpp:4 : charger() (appelé à la main, là où l'espace de travail l'appelle)")));
     EXPECT_FALSE(sans_listes.join(u'\n').contains(QStringLiteral("deja_fait")));
+    // A permit for one call covers one: the second charger() of the same file is reported.
+    r = regles_du_fautif();
+    r.pas_des_ecrans.clear();
+    r.a_convertir.clear();
+    r.permis.push_back({QStringLiteral("pas_encore"), QStringLiteral("charger()"), QStringLiteral("une fois"), 1});
+    const QString une_fois = clavier::fautes(fautif(), r).join(u'\n');
+    EXPECT_FALSE(une_fois.contains(QStringLiteral("pas_encore/ecran.cpp:4 ")));
+    EXPECT_TRUE(une_fois.contains(QStringLiteral("pas_encore/ecran.cpp:6 : charger()"))) << une_fois.toStdString();
     // A reason is owed for each entry.
     r.a_convertir[QStringLiteral("pas_encore")] = QStringLiteral(" ");
     EXPECT_TRUE(

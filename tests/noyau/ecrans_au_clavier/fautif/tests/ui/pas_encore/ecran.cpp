@@ -3,4 +3,5 @@ TEST(PasEncore, a_la_main) {
     ecran::Ecran ecran;
     ecran.charger();
     ecran.bouton->click();
+    ecran.charger();
 }
