@@ -50,6 +50,26 @@ clavier::Regles regles() {
          u("le refus qu'un fichier illisible lève, avant que le clic ne le change en phrase"), 1},
         {QStringLiteral("cadres/selecteur.cpp"), QStringLiteral("setCurrentIndex()"),
          u("un sélecteur sans choix, comme le programme le pose : aucune personne ne retire un choix"), 1},
+        {QStringLiteral("navigation/construction.cpp"), QStringLiteral("Q_EMIT"),
+         u("le signal d'un écran vers l'espace et une panne du réseau : le branchement est ce que ce cas vérifie"), 2},
+        {QStringLiteral("navigation/construction.cpp"), QStringLiteral("ouvrir_ressource()"),
+         u("le signal d'un écran vers l'espace : le branchement est ce que ce cas vérifie"), 1},
+        {QStringLiteral("navigation/construction.cpp"), QStringLiteral("reseau()"),
+         u("une panne du réseau dite par un écran"), 1},
+        {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("_pourquoi_pas()"),
+         u("une lecture : la phrase qui dit pourquoi un nom ne s'ouvre pas"), 2},
+        {QStringLiteral("navigation"), QStringLiteral("_visibles()"),
+         u("une lecture : les entrées que le rail et le volet montrent à cette école")},
+        {QStringLiteral("navigation/historique.cpp"), QStringLiteral("aller_au_rang()"),
+         u("les bornes de l'historique, qu'aucun maillon ni flèche n'offre"), 3},
+        {QStringLiteral("navigation/historique.cpp"), QStringLiteral("sur_groupe()"),
+         u("une clé de groupe inconnue, qu'aucun bouton du rail ne porte"), 1},
+        {QStringLiteral("navigation/historique.cpp"), QStringLiteral("accept()"),
+         u("la fin d'une page telle que l'écran qui l'ouvre l'appelle, après son enregistrement")},
+        {QStringLiteral("navigation/historique.cpp"), QStringLiteral("reject()"),
+         u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
+        {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("reject()"),
+         u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -78,6 +98,10 @@ clavier::Regles regles() {
         litteral::u("le thème appliqué à l'application et ses images, sans écran");
     // Still to convert: their tests still do by hand what a person does by keys and clicks. A
     // folder leaves this list once converted, and the check then keeps it so.
+    // Partly converted: what is left said.
+    r.a_convertir[QStringLiteral("navigation")] = u(
+        "les demandes d'ouverture des écrans appelées à la main (_ouvrir_ressource_avec, _ouvrir_la_liste) et l'école "
+        "regardée posée à la main (_regrouper_le_volet)");
     r.a_convertir[QStringLiteral("accueil")] =
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
@@ -175,8 +199,7 @@ clavier::Regles regles() {
         litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
     r.a_convertir[QStringLiteral("menu_ligne")] =
         litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
-    r.a_convertir[QStringLiteral("navigation")] =
-        litteral::u("aucun geste, 60 appels directs (reject(), click(), precedent()…)");
+    litteral::u("aucun geste, 60 appels directs (reject(), click(), precedent()…)");
     r.a_convertir[QStringLiteral("notes")] =
         litteral::u("aucun geste, 29 appels directs (relire(), setCurrentIndex(), setText()…)");
     r.a_convertir[QStringLiteral("notifications")] =
