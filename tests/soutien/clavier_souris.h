@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -61,6 +62,21 @@ inline void touche(Qt::Key cle, Qt::KeyboardModifiers modificateurs = Qt::NoModi
     if (!cible) cible = QApplication::activeWindow();
     QTest::keyClick(cible, cle, modificateurs);
     QApplication::processEvents();
+}
+
+// The entry `rang` of a drop-down taken as a person does: a click opens its list, the arrows move
+// to the entry, Return takes it. False when the list did not open or the entry was not taken.
+inline bool choisir_au_clavier(QComboBox* choix, int rang) {
+    if (!choix || rang < 0 || rang >= choix->count()) return false;
+    cliquer(choix);
+    if (!choix->view() || !choix->view()->isVisible()) return false;
+    QWidget* liste = choix->view();
+    for (int i = choix->currentIndex(); i < rang; ++i) QTest::keyClick(liste, Qt::Key_Down);
+    for (int i = choix->currentIndex(); i > rang; --i) QTest::keyClick(liste, Qt::Key_Up);
+    QTest::keyClick(liste, Qt::Key_Return);
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != choix->window()) QApplication::setActiveWindow(choix->window());
+    return choix->currentIndex() == rang;
 }
 
 // A click on the cell `index` of a table or a list, at its visible place.

@@ -99,6 +99,8 @@ clavier::Regles regles() {
     // Still to convert: their tests still do by hand what a person does by keys and clicks. A
     // folder leaves this list once converted, and the check then keeps it so.
     // Partly converted: what is left said.
+    r.a_convertir[QStringLiteral("appel")] =
+        u("les gestes passent au clavier et à la souris ; l'écran reste bâti et chargé hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("navigation")] = u(
         "les demandes d'ouverture des écrans appelées à la main (_ouvrir_ressource_avec, _ouvrir_la_liste) et l'école "
         "regardée posée à la main (_regrouper_le_volet)");
@@ -114,8 +116,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 6 appels directs (trigger(), _bloc_sous(), _peindre_mois()…)");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
-    r.a_convertir[QStringLiteral("appel")] =
-        litteral::u("aucun geste, 18 appels directs (charger(), setCurrentIndex(), setDate()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
     litteral::u("aucun geste, 56 appels directs (setText(), click(), charger()…)");
     r.a_convertir[QStringLiteral("carte_ecran")] =
