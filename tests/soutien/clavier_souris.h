@@ -6,8 +6,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -97,6 +99,45 @@ inline bool prendre_dans_le_menu(QMenu* menu, QAction* action, QPoint ou) {
     QTest::keyClick(menu, Qt::Key_Return);
     QApplication::processEvents();
     return true;
+}
+
+// `texte` typed into the cell (r, c) as a person does: a click on it, F2 opens its editor, the old
+// text selected and typed over (emptied by an empty `texte`), Return. False when no editor opened.
+inline bool saisir_la_cellule(QTableWidget* t, int r, int c, const QString& texte) {
+    cliquer_la_cellule(t, t->model()->index(r, c));
+    const auto editeur_ouvert = [t] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f != t && t->isAncestorOf(f) ? f : nullptr;
+    };
+    // A click on the cell already current may open its editor after the double-click delay.
+    QTest::keyClick(t, Qt::Key_F2);
+    QWidget* editeur = editeur_ouvert();
+    QElapsedTimer h;
+    h.start();
+    for (bool relance = false; !editeur && h.elapsed() < 1000;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        editeur = editeur_ouvert();
+        if (!editeur && !relance && h.elapsed() > 500) {
+            QTest::keyClick(t, Qt::Key_F2);
+            relance = true;
+        }
+    }
+    if (!editeur) return false;
+    QTest::keyClick(editeur, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editeur, Qt::Key_Delete);
+    frapper(editeur, texte);
+    QTest::keyClick(editeur, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+}
+
+// The check box of the cell (r, c) ticked or unticked as wanted: a click on the cell, then Space
+// when it is not so yet. False when it did not turn.
+inline bool cocher_la_cellule(QTableWidget* t, int r, int c, bool oui) {
+    cliquer_la_cellule(t, t->model()->index(r, c));
+    if ((t->item(r, c)->checkState() == Qt::Checked) != oui) QTest::keyClick(t->viewport(), Qt::Key_Space);
+    QApplication::processEvents();
+    return (t->item(r, c)->checkState() == Qt::Checked) == oui;
 }
 
 }  // namespace soutien

@@ -70,6 +70,12 @@ clavier::Regles regles() {
          u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
         {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("reject()"),
          u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
+        {QStringLiteral("saisie_notes/grille.cpp"), QStringLiteral("charger()"),
+         u("reste à passer par l'espace : la grille sur une file d'attente à elle, qu'un espace synchroniserait à côté "
+           "de l'essai ; chargée comme l'espace la charge"),
+         1},
+        {QStringLiteral("saisie_notes/touches.cpp"), QStringLiteral("_modifiable()"),
+         u("une lecture : la grille ouverte est-elle modifiable"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -228,8 +234,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 17 appels directs (setText(), arreter(), entrer_par_le_navigateur()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
-    r.a_convertir[QStringLiteral("saisie_notes")] =
-        litteral::u("aucun geste, 24 appels directs (enregistrer(), arreter(), trigger()…)");
     r.a_convertir[QStringLiteral("series_catalogue")] = litteral::u("aucun geste, 3 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("series_ecrans")] = litteral::u("2 gestes, 3 appels directs (charger(), _periode()…)");
     r.a_convertir[QStringLiteral("series_scolaires")] = litteral::u("1 gestes, 1 appels directs (charger()…)");

@@ -224,7 +224,7 @@ inline QStringList fautes(const QString& racine, const Regles& regles, QMap<QStr
     static const QRegularExpression reglage(
         QStringLiteral(R"((?:\.|->)\s*(setCurrentIndex|setCurrentRow|setCurrentCell|setCurrentItem|setCurrentText|)"
                        R"(setText|setPlainText|setChecked|setValue|setDate|setTime|setDateTime|setSelected|selectRow|)"
-                       R"(setCurrentDate|setEditText)\s*\()"));
+                       R"(setCurrentDate|setEditText|setCheckState)\s*\()"));
     static const QRegularExpression signal(QStringLiteral(R"(\b(emit|Q_EMIT)\b)"));
     static const QRegularExpression prive(
         QStringLiteral(R"((?:\.|->)\s*(_\w+)\s*\(\s*\)\s*(=)(?!=)|(?:\.|->)\s*(_\w+)\s*\()"));
