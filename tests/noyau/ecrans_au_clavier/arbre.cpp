@@ -107,6 +107,9 @@ clavier::Regles regles() {
     // Partly converted: what is left said.
     r.a_convertir[QStringLiteral("appel")] =
         u("les gestes passent au clavier et à la souris ; l'écran reste bâti et chargé hors de l'espace (charger())");
+    r.a_convertir[QStringLiteral("encaissements")] =
+        u("les lignes choisies d'un clic ; les écrans restent chargés hors de l'espace (charger()) et la recherche "
+          "posée (setText())");
     r.a_convertir[QStringLiteral("navigation")] = u(
         "les demandes d'ouverture des écrans appelées à la main (_ouvrir_ressource_avec, _ouvrir_la_liste) et l'école "
         "regardée posée à la main (_regrouper_le_volet)");
@@ -153,8 +156,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 32 appels directs (_naviguer(), _changer_mode(), charger()…)");
     r.a_convertir[QStringLiteral("emploi_ecran_suite")] =
         litteral::u("aucun geste, 27 appels directs (setCurrentIndex(), charger(), _naviguer()…)");
-    r.a_convertir[QStringLiteral("encaissements")] =
-        litteral::u("aucun geste, 15 appels directs (charger(), selectRow(), setText()…)");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("enseignant_usage_suite")] =
