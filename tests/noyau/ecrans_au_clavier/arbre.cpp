@@ -110,6 +110,9 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("encaissements")] =
         u("les lignes choisies d'un clic ; les écrans restent chargés hors de l'espace (charger()) et la recherche "
           "posée (setText())");
+    r.a_convertir[QStringLiteral("notes")] =
+        u("les choix, les champs, les onglets et la grille au clavier et à la souris ; l'écran reste chargé hors de "
+          "l'espace (charger()) et ses panneaux relus à la main (relire())");
     r.a_convertir[QStringLiteral("navigation")] = u(
         "les demandes d'ouverture des écrans appelées à la main (_ouvrir_ressource_avec, _ouvrir_la_liste) et l'école "
         "regardée posée à la main (_regrouper_le_volet)");
@@ -207,8 +210,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("menu_ligne")] =
         litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
     litteral::u("aucun geste, 60 appels directs (reject(), click(), precedent()…)");
-    r.a_convertir[QStringLiteral("notes")] =
-        litteral::u("aucun geste, 29 appels directs (relire(), setCurrentIndex(), setText()…)");
     r.a_convertir[QStringLiteral("notifications")] =
         litteral::u("aucun geste, 10 appels directs (selectRow(), Q_EMIT, arreter()…)");
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
